@@ -1,0 +1,42 @@
+#include "helper.h"
+
+#include "scriptevaluator.h"
+
+QString Helper::substituteVariables(const QString& text, quint16 index, quint8 subIndex, quint8 line)
+{
+    const QString hexIndex = QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
+    const QString hexSubIndex = QStringLiteral("%1").arg(subIndex, 2, 16, QLatin1Char('0'));
+    const QString hexLine = QStringLiteral("%1").arg(line, 2, 16, QLatin1Char('0'));
+
+    QString result = text;
+    result.replace(QLatin1String("$i"), QString::number(index));
+    result.replace(QLatin1String("$I"), hexIndex);
+    result.replace(QLatin1String("$s"), QString::number(subIndex));
+    result.replace(QLatin1String("$S"), hexSubIndex);
+    result.replace(QLatin1String("$l"), QString::number(line));
+    result.replace(QLatin1String("$L"), hexLine);
+    result.replace(QLatin1String("$z"), QString::number(static_cast<int>(subIndex) - 1));
+
+    if (!result.contains(QLatin1Char('{')) || !result.contains(QLatin1Char('}')))
+        return result;
+
+    // One engine per call: variables of an earlier expression are visible to
+    // later ones. The search goes on behind each inserted result, so a result
+    // is never evaluated again.
+    ScriptEvaluator evaluator;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype close = result.indexOf(QLatin1Char('}'), from);
+        if (close < 0)
+            break;
+        const qsizetype open = result.indexOf(QLatin1Char('{'), from);
+        if (open < 0 || close < open)
+            break;
+        const QString value = evaluator.evaluate(result.mid(open + 1, close - open - 1)).toString();
+        result.replace(open, close - open + 1, value);
+        from = open + value.size();
+        if (result.indexOf(QLatin1Char('{'), from) < 0)
+            break;
+    }
+    return result;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QJSEngine>
+#include <QJSValue>
+#include <QString>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// One script engine whose evaluations are interrupted by a watchdog thread
+// when they run longer than the time limit, so that an endless expression
+// yields an error value instead of hanging the caller. Internal to the
+// library; create and use it in one thread.
+class ScriptEvaluator
+{
+public:
+    static constexpr int defaultTimeLimitMs = 500;
+
+    explicit ScriptEvaluator(int timeLimitMs = defaultTimeLimitMs);
+    ~ScriptEvaluator();
+
+    ScriptEvaluator(const ScriptEvaluator&) = delete;
+    ScriptEvaluator& operator=(const ScriptEvaluator&) = delete;
+
+    // Evaluates program (empty file name, line 1). An interrupted
+    // evaluation gives an error value.
+    QJSValue evaluate(const QString& program);
+
+private:
+    void watch();
+
+    QJSEngine mEngine;
+    const int mTimeLimitMs;
+    std::thread mWatchdog;
+    std::mutex mMutex;
+    std::condition_variable mCondition;
+    quint64 mRun = 0;     // number of the evaluation in progress, 0 when idle
+    quint64 mLastRun = 0;
+    bool mQuit = false;
+};
