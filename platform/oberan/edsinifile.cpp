@@ -1,0 +1,172 @@
+#include "edsinifile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+bool EdsIniFile::load(const QString &fileName)
+{
+    clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        mError = QStringLiteral("Cannot open the file: %1").arg(file.errorString());
+        return false;
+    }
+    if (file.size() > maxFileSize) {
+        mError = QStringLiteral("The file is too large for an EDS file");
+        return false;
+    }
+    const QByteArray data = file.read(maxFileSize + 1);
+    if (data.size() > maxFileSize) {
+        mError = QStringLiteral("The file is too large for an EDS file");
+        return false;
+    }
+    return parse(data);
+}
+
+void EdsIniFile::clear()
+{
+    mSections.clear();
+    mOrder.clear();
+    mError.clear();
+    mWarnings.clear();
+}
+
+bool EdsIniFile::fail(int line, const QString &message)
+{
+    mSections.clear();
+    mOrder.clear();
+    mError = QStringLiteral("Line %1: %2").arg(line).arg(message);
+    return false;
+}
+
+QString EdsIniFile::decode(const QByteArray &data)
+{
+    // UTF-8 when the bytes are valid UTF-8, else Latin-1 (older tools).
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (utf8.hasError())
+        text = QString::fromLatin1(data);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+bool EdsIniFile::parse(const QByteArray &data)
+{
+    clear();
+    if (data.size() > maxFileSize) {
+        mError = QStringLiteral("The data is too large for an EDS file");
+        return false;
+    }
+    if (data.contains('\0')) {
+        mError = QStringLiteral("The file holds binary data, not an EDS text");
+        return false;
+    }
+
+    const QString text = decode(data);
+    Section *current = nullptr;
+    int lineNo = 0;
+    qsizetype pos = 0;
+    const qsizetype length = text.size();
+    while (pos < length) {
+        qsizetype end = pos;
+        while (end < length && text.at(end) != QLatin1Char('\n') && text.at(end) != QLatin1Char('\r'))
+            ++end;
+        const QString raw = text.mid(pos, end - pos);
+        // One line end: "\r\n", "\n" or "\r".
+        if (end < length && text.at(end) == QLatin1Char('\r') && end + 1 < length
+            && text.at(end + 1) == QLatin1Char('\n'))
+            ++end;
+        pos = end + 1;
+        ++lineNo;
+
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line == QChar(0x1A) && pos >= length)
+            continue; // DOS end-of-file mark
+        for (const QChar c : line) {
+            if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+                return fail(lineNo, QStringLiteral("control character in the text"));
+        }
+
+        if (line.startsWith(QLatin1Char('['))) {
+            const qsizetype close = line.indexOf(QLatin1Char(']'));
+            if (close < 0)
+                return fail(lineNo, QStringLiteral("section header without ']'"));
+            const QString rest = line.mid(close + 1).trimmed();
+            if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(';')))
+                return fail(lineNo, QStringLiteral("text after the section header"));
+            const QString name = line.mid(1, close - 1).trimmed().toLower();
+            if (name.isEmpty())
+                return fail(lineNo, QStringLiteral("empty section name"));
+            auto it = mSections.find(name);
+            if (it == mSections.end()) {
+                it = mSections.insert(name, Section());
+                it->line = lineNo;
+                mOrder.append(name);
+            } else {
+                mWarnings.append(QStringLiteral("Line %1: section [%2] appears again; its keys are merged")
+                                     .arg(lineNo)
+                                     .arg(name));
+            }
+            current = &it.value();
+            continue;
+        }
+
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            return fail(lineNo, QStringLiteral("neither a section, a key nor a comment"));
+        const QString key = line.left(eq).trimmed().toLower();
+        if (key.isEmpty())
+            return fail(lineNo, QStringLiteral("value without a key"));
+        if (!current)
+            return fail(lineNo, QStringLiteral("key outside of any section"));
+        const QString value = line.mid(eq + 1).trimmed();
+        if (current->values.contains(key)) {
+            mWarnings.append(QStringLiteral("Line %1: key %2 given again; the last value counts")
+                                 .arg(lineNo)
+                                 .arg(key));
+        } else {
+            current->keys.append(key);
+        }
+        current->values.insert(key, value);
+    }
+
+    if (mOrder.isEmpty()) {
+        mError = QStringLiteral("The file holds no sections");
+        return false;
+    }
+    return true;
+}
+
+bool EdsIniFile::hasSection(const QString &section) const
+{
+    return mSections.contains(section.toLower());
+}
+
+int EdsIniFile::sectionLine(const QString &section) const
+{
+    const auto it = mSections.constFind(section.toLower());
+    return it == mSections.constEnd() ? 0 : it->line;
+}
+
+QStringList EdsIniFile::keys(const QString &section) const
+{
+    const auto it = mSections.constFind(section.toLower());
+    return it == mSections.constEnd() ? QStringList() : it->keys;
+}
+
+bool EdsIniFile::hasKey(const QString &section, const QString &key) const
+{
+    const auto it = mSections.constFind(section.toLower());
+    return it != mSections.constEnd() && it->values.contains(key.toLower());
+}
+
+QString EdsIniFile::value(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const auto it = mSections.constFind(section.toLower());
+    if (it == mSections.constEnd())
+        return defaultValue;
+    return it->values.value(key.toLower(), defaultValue);
+}
