@@ -1,0 +1,724 @@
+#ifndef OBJECTDATABASE_H
+#define OBJECTDATABASE_H
+
+#include <QAtomicInt>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QMutex>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "udssiddefinitions.h"
+#include "canopendefs.h"
+#include "pdomapping.h"
+
+class QThread;
+class ObjectDataBaseConnections;
+
+// The project model: one SQLite working copy of a project, read and written
+// by every form, generator, importer and tool through the operations below.
+//
+// Threads: the SQL connection belongs to the thread that created this object.
+// Any other thread gets a connection of its own to the same working file from
+// connection() / newQuery(); a QSqlQuery handed to queryExec() must have been
+// created on connection() of the calling thread, otherwise it is refused.
+//
+// SQL: text from outside goes in as bound values (the queryExec overload with
+// a value list); table names are built only from the integer line number.
+class ObjectDataBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    // ---- change notification -------------------------------------------
+    enum ChangeType : qint32 {
+        NoChange = 0,
+        IndexChanged = 1,
+        SubIndexChanged = 2,
+        IndexRemoved = 3,
+        SubIndexRemoved = 4,
+        NodeChanged = 6,
+        NodeRemoved = 7,
+        GeneralSettingsChanged = 9,
+        DescriptionSettingsChanged = 10,
+        EnergyBusSettingsChanged = 11,
+        MiscSettingsChanged = 12,
+        J1939SettingsChanged = 13,
+        DatabaseReloaded = 14,
+        PGNChanged = 15,
+        PGNRemoved = 16,
+        CANIDChanged = 17,
+        CANIDRemoved = 18,
+        SPNChanged = 19,
+        SPNRemoved = 20,
+        DataElementChanged = 21
+    };
+    Q_ENUM(ChangeType)
+
+    struct ChangeSet
+    {
+        ChangeType type = NoChange;
+        quint16 index = 0;
+        quint8 subIndex = 0;
+        quint8 line = 0;
+        quint32 pgn = 0;
+        quint32 spn = 0;
+        quint32 canId = 0;
+        quint32 dataElement = 0;
+        quint8 direction = 0;
+
+        bool operator==(const ChangeSet& other) const;
+        bool operator!=(const ChangeSet& other) const { return !(*this == other); }
+    };
+
+    // ---- nodes / CAN lines -----------------------------------------------
+    struct NODE_DATA_T
+    {
+        QString name;
+        QString iconpath;
+        QString edspath;
+        QString dcfpath;
+        QString xddpath;
+        quint16 tpdocnt = 0;
+        quint16 rpdocnt = 0;
+        QString prefix = QStringLiteral("_");
+        QString outputpath = QStringLiteral("C:/");
+        bool ismaster = false;
+        bool issyncproducer = false;
+        bool issyncconsumer = false;
+        bool ishbconsumer = false;
+        bool isemergencyproducer = false;
+        bool isemergencyconsumer = false;
+        bool ismpdosupported = false;
+        bool iscanopengateway = false;
+        bool allpdosstatic = false;
+        bool excludegeneration = false;
+        bool generatedcf = true;
+        bool isbootupmanager = false;
+        bool isconfigmanager = false;
+        bool excludepdolinking = false;
+        quint32 multilinedata = 0;
+        bool lssslave = false;
+    };
+
+    explicit ObjectDataBase(QObject* parent = nullptr);
+    ~ObjectDataBase() override;
+
+    // ---- lifecycle -------------------------------------------------------
+    // Create, open and save run in the thread that created the object.
+    bool createNewDataBase();
+    bool openDataBase(QString path, bool flag = true);
+    bool openTextDataBase(QString path);
+    bool saveDatabase(QString path = QString());
+    bool saveDatabaseAsSql(QString path);
+    bool saveDatabaseAsText(QString path);
+    void closeDataBase();
+    // Creates a new, empty working file exclusively (name pattern
+    // "goxdatatemp_%1_%2"), records it for removal at destruction and
+    // returns its path. Write into it; a QFile::copy onto it fails.
+    QString newWorkingFilePath();
+    QString getLastError() const;
+    QString currentPath() const;
+    QString connectionName() const;
+    QStringList workingFiles() const;
+
+    bool createSubObjectsTable(int line, QSqlQuery& query);
+    bool createUDSSettingsTable(int line, QSqlQuery& query);
+    // Schema: the fourteen global tables in creation order, the base names
+    // of the per-line tables ("Objects", "SubObjects", "PGNs", "SPNs",
+    // "CANIDs", "DataElements", "UDSSettings"), the column list of a table
+    // (global name or per-line base name) and the "create table if not
+    // exists <base><line> (...)" statement of a per-line table.
+    static QStringList globalTableNames();
+    static QStringList lineTableBaseNames();
+    static QString tableColumns(const QString& baseName);
+    static QString createLineTableStatement(const QString& baseName, quint8 line);
+    // Adds the newer PGN columns to PGNs<line> when the table lacks them.
+    void ensurePGNColumns(quint8 line);
+    void addPGNColumns(quint8 line);
+
+    // ---- connections and statement execution ------------------------------
+    // The connection of the calling thread (the owner's own connection in
+    // the owning thread, a per-thread connection to the same file elsewhere).
+    QSqlDatabase connection() const;
+    // A query on connection() of the calling thread.
+    QSqlQuery newQuery() const;
+    // Closes the calling thread's own connection (a worker that is done).
+    void releaseThreadConnection() const;
+
+    bool queryExec(QSqlQuery& query, QString statement) const;
+    // Prepares `statement`, binds `values` in order (addBindValue) and runs
+    // it with the same query block, counting and write notification.
+    bool queryExec(QSqlQuery& query, const QString& statement, const QVariantList& values) const;
+    bool executeSql(QString statement);
+    static void escapeQuotes(QString& text);
+    void setBlockUpdates(bool block);
+    void setBlocked(bool block);
+    bool isBlocked() const;
+    void setWriteNotification(bool on);
+    bool writeNotification() const;
+    bool isQueryBlocked() const;
+    int runningStatements() const;
+
+    QStringList mSqlResult;
+
+    // ---- Strings table ---------------------------------------------------
+    void cacheStrings();
+    QString getString(uint id);
+    int getStringId(QString text);
+    void cleanupStrings();
+
+    // ---- file hash -------------------------------------------------------
+    QString computeFileHash() const;
+    void checkFileHash();
+    bool mFileHashMismatch = false;
+
+    // ---- nodes -----------------------------------------------------------
+    bool addNode(quint8 nodeId, NODE_DATA_T data);
+    bool deleteNode(quint8 nodeId);
+    bool getNodeData(quint8 nodeId, NODE_DATA_T& out);
+    QList<quint8> getNodes();
+    bool existsNode(quint8 nodeId);
+
+    // ---- settings tables -------------------------------------------------
+    static QStringList perLineSettingItems();
+
+    QString getGeneralSetting(QString item);
+    QString getGeneralSettingForLine(QString item, quint8 line);
+    QStringList getGeneralSettingItems();
+    bool existsGeneralSetting(QString item);
+    // Stores `value` unchanged (bound), quotes included: callers pass plain text.
+    bool setGeneralSetting(QString item, QString value);
+    bool setGeneralSettingForLine(QString item, QString value, quint8 line);
+
+    QString getJ1939Setting(QString item);
+    QString getJ1939SettingForLine(QString item, quint8 line);
+    QStringList getJ1939SettingItems();
+    bool setJ1939Setting(QString item, QString value);
+    bool setJ1939SettingForLine(QString item, QString value, quint8 line);
+
+    void setDescriptionLine(quint8 line);
+    quint8 descriptionLine() const;
+    QString getDescriptionSetting(QString item);
+    QStringList getDescriptionSettingItems();
+    bool existsDescriptionSetting(QString item);
+    bool setDescriptionSetting(QString item, QString value);
+    void addDefaultDescriptionSettings(quint8 line);
+    bool addDescriptionSettingIfMissing(QString item, QString value);
+
+    QString getEnergyBusSetting(QString item);
+    QStringList getEnergyBusSettingItems();
+    bool existsEnergyBusSetting(QString item);
+    bool setEnergyBusSetting(QString item, QString value);
+    bool removeEnergyBusSetting(QString item);
+
+    QString getMiscSetting(QString item);
+    bool existsMiscSetting(QString item);
+    bool setMiscSetting(QString item, QString value);
+
+    void removeLineDescriptionSettings(quint8 line);
+    void removeLineGeneralSettings(quint8 line);
+    void removeLineJ1939Settings(quint8 line);
+
+    // ---- UDS settings --------------------------------------------------------
+    bool isUDSServiceActive(quint8 line, UDS::SID sid);
+    QString getUDSServiceSessions(quint8 line, UDS::SID sid);
+    QString getUDSServiceUserLevels(quint8 line, UDS::SID sid);
+    QString getUDSAuthentication(quint8 line, UDS::SID sid);
+    quint8 getUDSServiceActiveCount(quint8 line);
+    void setUDSServiceActive(quint8 line, UDS::SID sid, bool active);
+    void setUDSServiceSessions(quint8 line, UDS::SID sid, QString sessions);
+    void setUDSServiceUserLevels(quint8 line, UDS::SID sid, QString userlevels);
+    void setUDSAuthentication(quint8 line, UDS::SID sid, QString authentication);
+
+    // Held around prepared statements that bypass queryExec.
+    mutable QMutex mMutex;
+
+public:
+    // ==== objects: BEGIN ====
+public:
+    // ---- CANopen objects and sub-objects -------------------------------------
+    // Names, descriptions, denotations and device classes are texts here and
+    // Strings ids in the rows; the object index and the sub-index are the row
+    // keys and travel beside the records.
+
+    // One object of a line (a row of Objects<line>).
+    struct INDEX_DATA_T
+    {
+        QString name = QStringLiteral("unnamed object");
+        quint16 datatype = 5;
+        CANopen::ObjectCode objecttype = CANopen::Variable;
+        QString description;
+        CANopen::ObjectCategory category = CANopen::Optional;
+        QString device_class;
+        bool fwsupported = false;
+        QMap<QString, QString> metadata;
+    };
+
+    // One sub-object of an object (a row of SubObjects<line>).
+    struct SUBINDEX_DATA_T
+    {
+        QString name = QStringLiteral("unnamed subindex");
+        quint16 datatype = 5;
+        QString accesstype = QStringLiteral("ro");
+        QString defaultvalue;
+        QString currentvalue;
+        PDOMapping pdomapping;
+        QString lowlimit = QStringLiteral("0");
+        QString uplimit = QStringLiteral("0");
+        quint32 size = 0;
+        bool defaultineds = true;
+        bool limitineds = false;
+        bool refuseread = false;
+        bool refusewrite = false;
+        bool dcfcomponent = false;
+        bool cyclicread = false;
+        QString allowedaccesstypes = QStringLiteral("const,ro,rw,wo,rww,rwr");
+        quint8 implementation = 0;  // 0 managed variable, 1 managed constant, 2 variable, 3 virtual
+        QString description;
+        QString varname;
+        CANopen::ObjectCategory category = CANopen::Optional;
+        quint8 writedefaulttoeds = 1;  // 0 never, 1 when defaultineds, 2 always
+        bool changedbyuser = false;
+        quint16 wizardsource = 0;
+        bool sharedlines = false;
+        QString denotation;
+        bool managedbytql = false;
+        quint32 signalid = 0;
+        bool nvstorage = false;
+        QMap<QString, QString> metadata;
+
+        // allowedaccesstypes, denotation, managedbytql and signalid take no
+        // part; varname is compared after QString::simplified().
+        bool operator==(const SUBINDEX_DATA_T& other) const;
+        bool operator!=(const SUBINDEX_DATA_T& other) const { return !(*this == other); }
+    };
+
+    // A sub-object with its address, for addSubIndices().
+    struct SubEntry
+    {
+        quint8 line = 0;
+        quint16 index = 0;
+        quint8 subIndex = 0;
+        SUBINDEX_DATA_T data;
+    };
+
+    // One row of getAllSubIndexMetaData().
+    struct SubIndexMetaData
+    {
+        quint16 index = 0;
+        quint8 subIndex = 0;
+        QMap<QString, QString> metadata;
+    };
+
+    using IndexSubIndex = QPair<quint16, quint8>;
+
+    // Writers refuse (false, nothing written, nothing sent) while isBlocked().
+    bool addIndex(quint8 line, quint16 index, INDEX_DATA_T data);
+    bool addSubIndex(quint8 line, quint16 index, quint8 sub, SUBINDEX_DATA_T data);
+    // All entries or none: one transaction, rolled back when any row fails.
+    // Sends no change notice.
+    bool addSubIndices(QList<SubEntry> entries);
+    bool existsIndex(quint8 line, quint16 index);
+    bool existsSubIndex(quint8 line, quint16 index, quint8 sub);
+    bool getIndexData(quint8 line, quint16 index, INDEX_DATA_T& data);
+    QString getIndexName(quint8 line, quint16 index);
+    bool getSubIndexData(quint8 line, quint16 index, quint8 sub, SUBINDEX_DATA_T& data);
+    QString getSubIndexName(quint8 line, quint16 index, quint8 sub, bool preferDenotation = false);
+    quint16 getSubIndexDataType(quint8 line, quint16 index, quint8 sub);
+    QString getSubIndexValue(quint8 line, quint16 index, quint8 sub);
+    QList<quint16> getIndices(quint8 line, quint16 firstIndex = 0x1000, quint16 lastIndex = 0xFFFF);
+    QList<quint8> getSubIndices(quint8 line, quint16 index, quint8 firstSub = 0);
+    bool deleteIndex(quint8 line, quint16 index, bool keepConnections = false);
+    bool deleteSubIndex(quint8 line, quint16 index, quint8 sub, bool keepConnections = false);
+    bool removeConnections(quint8 line, quint16 index);
+    bool removeConsumerConnection(quint8 line, quint16 index, quint8 sub);
+    void setIndexName(quint8 line, quint16 index, QString name);
+    void setSubIndexName(quint8 line, quint16 index, quint8 sub, QString name);
+    bool setSubIndexValue(quint8 line, quint16 index, quint8 sub, QString value);
+
+    // Read caches of whole sub-object records and of display names (index 0:
+    // every object of the line). The writers above keep cached entries current;
+    // clearSubCache() (the end of a generation run) empties both caches.
+    void cacheAllSubs(quint8 line, quint16 index);
+    void cacheAllSubDenotations(quint8 line, quint16 index);
+    void clearSubCache();
+    void clearLineSubCache(quint8 line);
+    void clearSubDenotationCache();
+
+    // ---- object copies and the copy buffer (object 0xF000 of line 254) --------
+    // A copy reads the whole source first and replaces the target in one
+    // transaction: on any failure the target stays as it was.
+    bool copyIndex(quint8 srcLine, quint16 srcIndex, quint8 dstLine, quint16 dstIndex);
+    bool copyIndexFrom(ObjectDataBase* src, quint8 srcLine, quint16 srcIndex, quint8 dstLine, quint16 dstIndex,
+                       bool withSubs = true);
+    bool copySubIndex(quint8 line, quint16 index, quint8 srcSub, quint8 dstSub);
+    bool copySubIndexFrom(ObjectDataBase* src, quint8 srcLine, quint16 srcIndex, quint8 srcSub, quint8 dstLine,
+                          quint16 dstIndex, quint8 dstSub);
+    bool copyIndexToBuffer(quint8 line, quint16 index);
+    bool pasteIndex(quint8 line, quint16 index);
+    bool getCopiedIndexData(INDEX_DATA_T& data);
+    void copyMetaDataEntry(QString key, QString value);
+    QPair<QString, QString> getCopiedMetaDataEntry() const;
+
+    // ---- object metadata (QDataStream Qt_5_6 blob of a QMap) ---------------
+    static QByteArray encodeMetaData(const QMap<QString, QString>& metadata);
+    // Leaves `metadata` untouched for an empty or NULL column; a blob that
+    // cannot be read gives an empty map.
+    static void decodeMetaData(const QVariant& column, QMap<QString, QString>& metadata);
+    bool saveIndexMetaData(quint8 line, quint16 index, QMap<QString, QString> metadata);
+    bool saveSubIndexMetaData(quint8 line, quint16 index, quint8 sub, QMap<QString, QString> metadata);
+    bool getAllIndexMetaData(quint8 line, QList<QMap<QString, QString>>& maps);
+    bool getAllSubIndexMetaData(quint8 line, QList<SubIndexMetaData>& entries);
+
+    // ---- PDO mapping and free-index queries -----------------------------------
+    QList<IndexSubIndex> getMappableSubIndices(quint8 line, quint16 firstIndex = 0x1000);
+    // (mapping object, entry sub-index) of every mapping entry of (index, sub).
+    QList<IndexSubIndex> getMappingEntries(quint8 line, quint16 index, quint8 sub);
+    bool isPDOMapped(quint8 line, quint16 index, quint8 sub);
+    // The first free index from `start` on; when every index from `start` to
+    // 0xFFFF is used, *ok becomes false and the result is 0.
+    quint16 getNextFreeIndex(quint8 line, quint16 start, bool* ok = nullptr);
+    // 255: no free sub-index follows `start`.
+    quint8 getNextFreeSubIndex(quint8 line, quint16 index, quint8 start);
+    // `column` must be a column of the table (or a number); `value` is bound.
+    QList<quint16> getIndicesWhere(quint8 line, QString column, QString value);
+    QList<IndexSubIndex> getSubIndicesWhere(quint8 line, QString column, QString value);
+
+private:
+    using SubObjectMap = QHash<quint32, SUBINDEX_DATA_T>;
+    struct ObjectStringIds
+    {
+        int name = -1;
+        int description = -1;
+        int third = -1;  // device_class of an object, denotation of a sub-object
+        bool valid() const { return name >= 0 && description >= 0 && third >= 0; }
+    };
+    struct ObjectsTransaction
+    {
+        QString savepoint;
+        QString journalMode;
+        bool open = false;
+    };
+
+    ObjectStringIds internIndexStrings(const INDEX_DATA_T& data);
+    ObjectStringIds internSubIndexStrings(const SUBINDEX_DATA_T& data);
+    bool writeIndexRow(quint8 line, quint16 index, const INDEX_DATA_T& data, const ObjectStringIds& ids,
+                       const char* function);
+    bool writeSubIndexRow(quint8 line, quint16 index, quint8 sub, const SUBINDEX_DATA_T& data,
+                          const ObjectStringIds& ids, const char* function);
+    bool deleteIndexRows(quint8 line, quint16 index, bool keepConnections);
+    void readSubIndexRecord(const QSqlQuery& query, SUBINDEX_DATA_T& data);
+    bool readSubObjects(quint8 line, quint16 index, bool wholeLine, SubObjectMap& subs);
+    bool replaceIndex(quint8 dstLine, quint16 dstIndex, const INDEX_DATA_T& data, const SubObjectMap* subs);
+    void emitObjectChange(ChangeType type, quint8 line, quint16 index, quint8 sub = 0);
+
+    // Cache upkeep after a successful write (data null: the sub-object is gone).
+    void updateCachedSubIndex(quint8 line, quint16 index, quint8 sub, const SUBINDEX_DATA_T* data);
+    void forgetCachedIndex(quint8 line, quint16 index);
+
+    void watchReloadsForSubCaches();
+    bool beginObjectsTransaction(ObjectsTransaction& transaction);
+    bool endObjectsTransaction(ObjectsTransaction& transaction, bool commit);
+
+    QString objectColumn(const QString& table, const QString& column);
+    QList<IndexSubIndex> findMappingEntries(quint8 line, quint16 index, quint8 sub, bool firstOnly);
+
+    mutable QMutex mSubCacheMutex;  // guards the two caches and the write serial
+    QHash<quint8, SubObjectMap> mSubCache;
+    QHash<quint32, QString> mSubDenotationCache;
+    quint64 mSubCacheWrites = 0;
+    bool mSubCacheWatchesReloads = false;
+    QString mCopiedMetaDataKey;
+    QString mCopiedMetaDataValue;
+    // ==== objects: END ====
+public:
+    // ==== j1939: BEGIN ====
+    // ---- J1939 and raw CAN records ----------------------------------------
+    // Direction codes of PGNs, SPNs, CAN-IDs and data elements.
+    static constexpr quint8 DirectionTransmit = 0x55;
+    static constexpr quint8 DirectionReceive = 0x77;
+
+    // One row of PGNs<line>: a J1939 parameter group.
+    struct PGN
+    {
+        QString name;
+        QString desc;
+        quint32 number = 0;
+        quint8 edp_dp_key = 0;
+        quint8 priority = 0;
+        quint16 cycletime_ms = 0;
+        quint16 inhibittime_ms = 0;
+        quint16 mappingcount = 0;
+        quint8 direction = 0;
+        quint16 srvt_ms = 0;
+        quint8 issafe = 0;
+        quint8 FD_TrailerFormat = 0;
+        quint8 FD_AssuranceType = 0;
+        quint8 FD_AssuranceDataSize = 0;
+        quint8 multisourceaddress = 0;
+        quint8 safetytype = 0;
+        quint32 FD_DataId = 0;
+
+        bool operator==(const PGN& other) const;
+        bool operator!=(const PGN& other) const { return !(*this == other); }
+    };
+
+    // One row of SPNs<line>: a parameter of a parameter group.
+    struct SPN
+    {
+        quint8 pos = 0;
+        QString name;
+        QString desc;
+        QString defaultvalue = QStringLiteral("0");
+        quint16 datatype = 0;
+        quint32 pgnnumber = 0;
+        quint8 direction = 0;
+        quint32 spnnumber = 0;
+        quint8 implementation = 2;
+        QString varname;
+        quint16 bitsize = 0;
+        quint16 slot_df = 0;
+        quint16 bitposition = 0;
+
+        bool operator==(const SPN& other) const;
+        bool operator!=(const SPN& other) const { return !(*this == other); }
+    };
+
+    // One row of CANIDs<line>: a raw CAN identifier (bit 29 marks a 29-bit id).
+    struct CANID
+    {
+        quint32 id = 0;
+        QString name;
+        QString desc;
+        quint16 cycletime_ms = 0;
+        quint16 inhibittime_ms = 0;
+        quint16 mappingcount = 0;
+        quint8 direction = 0;
+
+        bool operator==(const CANID& other) const;
+        bool operator!=(const CANID& other) const { return !(*this == other); }
+    };
+
+    // One row of DataElements<line>: a signal of a raw CAN identifier.
+    struct DataElement
+    {
+        quint8 pos = 0;
+        QString name;
+        QString desc;
+        QString defaultvalue = QStringLiteral("0");
+        quint16 datatype = 0;
+        quint32 canid = 0;
+        quint8 direction = 0;
+        quint32 number = 0;
+        quint8 implementation = 2;
+        QString varname;
+        quint16 bitsize = 0;
+        quint16 bitpos = 0;
+
+        bool operator==(const DataElement& other) const;
+        bool operator!=(const DataElement& other) const { return !(*this == other); }
+    };
+
+    // ---- PGNs and SPNs ----------------------------------------------------
+    bool addPGN(quint8 line, quint32 number, PGN data);
+    bool addSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn, SPN data);
+    bool deletePGN(quint8 line, quint32 pgn, quint8 direction);
+    bool deleteSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
+    bool existsPGN(quint8 line, quint32 pgn, quint8 direction);
+    bool existsSPN(quint8 line, quint32 pgn, quint32 spn, quint8 direction);
+    bool getPGNData(quint8 line, quint32 pgn, quint8 direction, PGN& data);
+    // "-" when the group does not exist, "--" when the query failed.
+    QString getPGNName(quint8 line, quint32 pgn, quint8 direction);
+    // The stored count, not cut to eight bits; 0 when missing.
+    quint16 getPGNMappingCount(quint8 line, quint32 pgn, quint8 direction);
+    // Direction 0 lists both directions (a number defined for both twice).
+    QList<quint32> getPGNs(quint8 line, quint8 direction, bool nonSafetyOnly = false);
+    bool getSPNData(quint8 line, quint32 pgn, quint8 direction, quint32 spn, SPN& data);
+    int getSPNDataType(quint8 line, quint32 pgn, quint32 spn, quint8 direction);
+    bool getSPNName(quint8 line, quint32 pgn, quint8 direction, quint32 spn, QString& name);
+    // SPN numbers of a group in ascending position.
+    QList<quint32> getSPNs(quint8 line, quint32 pgn, quint8 direction);
+    // Reads every SPN of a line into the SPN caches (one line at a time).
+    // The writers of this class keep the cached line current; a cache
+    // filled while the query block is set is dropped when the block lifts.
+    bool cacheAllSPNs(quint8 line);
+    void clearSPNCache();
+    // Copies run on the target database, in one transaction: the target
+    // group is replaced only when every write succeeded.
+    bool copyPGN(ObjectDataBase* source, quint8 sourceLine, quint8 targetLine, quint32 pgn,
+                 quint8 sourceDirection, quint8 targetDirection, quint8 implementationMode);
+    bool copyPGNs(ObjectDataBase* source, quint8 sourceLine, quint8 targetLine, quint32 firstPgn,
+                  quint32 lastPgn, quint8 direction);
+    void updateSPNPositions(quint8 line, quint8 direction, quint32 pgn, bool force);
+    void updatePGNMappingCounts();
+    bool isSafetyTypeUsed(quint8 type);
+    // Project corrections: folds edp_dp_key into the PGN number; gives safe
+    // groups without a safety type the type 1.
+    void updatePGNDataPageNumbers();
+    void updatePGNSafetyTypes();
+
+    // ---- CAN-IDs and data elements ----------------------------------------
+    bool addCANID(quint8 line, quint32 id, CANID data);
+    bool addDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number, DataElement data);
+    bool deleteCANID(quint8 line, quint32 id, quint8 direction);
+    bool deleteDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number);
+    bool existsCANID(quint8 line, quint32 id, quint8 direction);
+    bool getCANIDData(quint8 line, quint32 id, quint8 direction, CANID& data);
+    QString getCANIDName(quint8 line, quint32 id, quint8 direction);
+    QList<quint32> getCANIDs(quint8 line, quint8 direction);
+    bool getDataElementData(quint8 line, quint32 canId, quint8 direction, quint32 number, DataElement& data);
+    bool getDataElementName(quint8 line, quint32 canId, quint8 direction, quint32 number, QString& name);
+    QList<quint32> getDataElements(quint8 line, quint32 canId, quint8 direction);
+    bool copyCANID(ObjectDataBase* source, quint8 sourceLine, quint8 targetLine, quint32 id,
+                   quint8 sourceDirection, quint8 targetDirection, quint8 implementationMode);
+    void updateDataElementPositions(quint8 line, quint8 direction, quint32 canId);
+
+    // ---- migrations and repairs at open ----------------------------------
+    void migrationExec(QSqlQuery* query, const QString& statement) const;
+    bool addUniqueColumnsToSubDatabase(int line, QSqlQuery& query);
+    bool addUDSAuthenticationColumn(quint8 line, QSqlQuery& query, uint fromVersion);
+    bool repairSPNDirections(quint8 line);
+    void makeEdsPathsAbsolute();
+    void updateAllDataElementPositions();
+    void updateAllSPNPositions();
+    void trimPerLineSettings();
+    void trimPerLineSetting(QString item, quint8 lastLine);
+
+private:
+    // A write of several rows: a savepoint on the calling thread's
+    // connection, with a rollback journal while it is open (the working copy
+    // runs without one), and the change notices held back until it commits.
+    struct BulkWrite
+    {
+        QString savepoint;
+        bool journalSwitched = false;
+        bool canRollBack = false;
+        bool open = false;
+        QList<ChangeSet> notices;
+    };
+    bool beginBulkWrite(BulkWrite& bulk, const QString& name);
+    // Releases (ok) or rolls back the savepoint; notices are sent on success.
+    bool endBulkWrite(BulkWrite& bulk, bool ok);
+
+    // Row writers without blocked test, cache update or notice; `error`
+    // receives the failed statement and the SQL error text.
+    bool writePGNRow(quint8 line, quint32 number, const PGN& data, QString* error);
+    bool writeSPNRow(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data, QString* error);
+    bool deletePGNRows(quint8 line, quint32 pgn, quint8 direction);
+    bool writeCANIDRow(quint8 line, quint32 id, const CANID& data, QString* error);
+    bool writeDataElementRow(quint8 line, quint32 canId, quint8 direction, quint32 number,
+                             const DataElement& data, bool logStatement, QString* error);
+    bool deleteCANIDRows(quint8 line, quint32 id, quint8 direction);
+    // Bit length of a data type; the stored bit size for 10, 120 and 121.
+    static quint16 signalLengthBits(quint16 datatype, quint16 bitsize);
+    uint databaseVersion();
+    // Key indexes of PGNs, SPNs, CAN-IDs and data elements of a line, made
+    // once per line and database (the tables declare no key of their own).
+    void ensureJ1939Indexes(quint8 line);
+    // Connects the cache and index bookkeeping to reloads and line removals.
+    void installJ1939Hooks();
+    mutable QMutex mJ1939IndexMutex;
+    QHash<quint8, bool> mJ1939IndexedLines;
+
+    // SPN caches of one line: records and position-ordered number lists per
+    // group (key: pgn << 8 | direction). mSpnCacheMutex guards all four.
+    static quint64 spnGroupKey(quint32 pgn, quint8 direction) { return (quint64(pgn) << 8) | direction; }
+    void spnCacheStore(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& record);
+    void spnCacheRemove(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
+    void spnCacheRemoveGroup(quint8 line, quint32 pgn, quint8 direction);
+    void onBlockStateForSPNCache(bool blocked);
+    mutable QMutex mSpnCacheMutex;
+    int mSpnCacheLine = -1;
+    QHash<quint64, QHash<quint32, SPN>> mSpnRecordCache;
+    QHash<quint64, QList<quint32>> mSpnListCache;
+    bool mSpnCacheFromBlockedRun = false;
+    QAtomicInt mSpnCacheHooked;
+    // ==== j1939: END ====
+public:
+    // ==== textform-undo: BEGIN ====
+    // ==== textform-undo: END ====
+public:
+
+signals:
+    void updateNotify(ObjectDataBase::ChangeSet modification);
+    void wrongTool();
+    void blockStateChanged(bool blockupdates);
+    void databaseWriteExecuted();
+
+private:
+    // Hooks into the open and save of a project, implemented with the
+    // migrations and the text form:
+    // runMigrations: schema completion and column migrations of an opened
+    //   project file (before the wrong-tool check);
+    // runOpenRepairs: the data repairs after it (line types, UDS defaults,
+    //   description defaults, string cache, positions, per-line trimming);
+    // readTextForm / writeTextForm: a ".pxat" project into / out of the
+    //   current working database (weak fallbacks that fail in
+    //   objectdatabase_hooks_tmp.cpp until the text form defines them).
+    bool runMigrations();
+    bool runOpenRepairs();
+    bool readTextForm(const QString& path);
+    bool writeTextForm(const QString& path);
+
+    void notify(ChangeType type, quint8 line = 0);
+    bool openWorkingConnection(const QString& filePath);
+    bool createWorkingFile(const QString& sourcePath, QString* createdPath);
+    void runPragmas(int cacheSize);
+    bool createGlobalTables();
+    bool tableExists(const QString& table) const;
+    void waitForQueryBlock() const;
+    bool queryIsOnThreadConnection(const QSqlQuery& query) const;
+    bool runCounted(QSqlQuery& query, const QString& statement, bool prepared) const;
+
+    QString readSetting(const QString& table, const QString& item);
+    QStringList readSettingItems(const QString& table);
+    bool settingExists(const QString& table, const QString& item);
+    bool writeSetting(const QString& table, const QString& item, const QString& value, ChangeType notice, quint8 line);
+    QString settingForLine(const QString& value, quint8 line) const;
+    QString withSettingForLine(const QString& value, const QString& element, quint8 line) const;
+    void removeLinePerLineValues(const QString& table, quint8 line);
+    QString descriptionItem(const QString& item) const;
+
+    QString readUDSColumn(quint8 line, UDS::SID sid, const QString& column);
+    void writeUDSRow(quint8 line, UDS::SID sid, int column, const QVariant& value, const char* function);
+
+    mutable QString mLastError;
+    QSqlDatabase mDb;
+    QString mConnectionName;
+    QThread* mOwnerThread = nullptr;
+    std::shared_ptr<ObjectDataBaseConnections> mConnections;
+
+    mutable std::mutex mBlockMutex;  // guards mAllowedThreads and the wait below
+    mutable std::condition_variable mBlockReleased;
+    QList<Qt::HANDLE> mAllowedThreads;
+    QAtomicInt mBlocked;
+    QAtomicInt mQueryBlock;
+    QAtomicInt mWriteNotification;
+    mutable QAtomicInt mRunningStatements;
+
+    QString mCurrentPath;
+    quint8 mDescriptionLine = 0;
+    QStringList mWorkingFiles;
+
+    mutable QMutex mStringMutex;  // guards the two string caches
+    QHash<quint32, QString> mStringCache;
+    QHash<QString, int> mStringIdCache;
+
+    static QAtomicInt sConnectionCounter;
+};
+
+Q_DECLARE_METATYPE(ObjectDataBase::ChangeSet)
+
+#endif // OBJECTDATABASE_H

@@ -1,0 +1,443 @@
+// Raw CAN identifiers (CANIDs<line>) and their data elements
+// (DataElements<line>): writers, readers, copies and bit positions.
+
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QLoggingCategory>
+#include <QSqlError>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDataElements, "ozl.database.dataelements")
+
+ObjectDataBase::ChangeSet canIdNotice(ObjectDataBase::ChangeType type, quint8 line, quint32 id, quint8 direction)
+{
+    ObjectDataBase::ChangeSet change;
+    change.type = type;
+    change.line = line;
+    change.canId = id;
+    change.direction = direction;
+    return change;
+}
+
+ObjectDataBase::ChangeSet dataElementNotice(quint8 line, quint32 canId, quint32 number)
+{
+    ObjectDataBase::ChangeSet change;
+    change.type = ObjectDataBase::DataElementChanged;
+    change.line = line;
+    change.canId = canId;
+    change.dataElement = number;
+    return change;
+}
+
+} // namespace
+
+bool ObjectDataBase::CANID::operator==(const CANID& other) const
+{
+    return id == other.id && name == other.name && desc == other.desc && cycletime_ms == other.cycletime_ms
+        && inhibittime_ms == other.inhibittime_ms && mappingcount == other.mappingcount
+        && direction == other.direction;
+}
+
+bool ObjectDataBase::DataElement::operator==(const DataElement& other) const
+{
+    return pos == other.pos && name == other.name && desc == other.desc && defaultvalue == other.defaultvalue
+        && datatype == other.datatype && canid == other.canid && direction == other.direction
+        && number == other.number && implementation == other.implementation && varname == other.varname
+        && bitsize == other.bitsize && bitpos == other.bitpos;
+}
+
+// ---- row writers --------------------------------------------------------
+
+bool ObjectDataBase::writeCANIDRow(quint8 line, quint32 id, const CANID& data, QString* error)
+{
+    ensureJ1939Indexes(line);
+    const int nameId = getStringId(data.name);
+    const int descId = getStringId(data.desc);
+
+    QSqlQuery query = newQuery();
+    const QString select =
+        QStringLiteral("select id from CANIDs%2 where id = %1 and direction = %3").arg(id).arg(line).arg(data.direction);
+    if (!queryExec(query, select)) {
+        if (error)
+            *error = select + QLatin1Char(' ') + query.lastError().text();
+        return false;
+    }
+    const bool exists = query.next();
+    query.finish();
+
+    QString statement;
+    if (exists)
+        statement = QStringLiteral("update CANIDs%1 set name = %2, desc = %3, cycletime_ms = %4, inhibittime_ms = %5, "
+                                   "mappingcount = %6 where id = %8 and direction = %7")
+                        .arg(line)
+                        .arg(nameId)
+                        .arg(descId)
+                        .arg(data.cycletime_ms)
+                        .arg(data.inhibittime_ms)
+                        .arg(data.mappingcount)
+                        .arg(data.direction)
+                        .arg(id);
+    else
+        statement = QStringLiteral("insert into CANIDs%1 values(%2,%3,%4,%5,%6,%7,%8)")
+                        .arg(line)
+                        .arg(id)
+                        .arg(data.cycletime_ms)
+                        .arg(data.inhibittime_ms)
+                        .arg(data.mappingcount)
+                        .arg(data.direction)
+                        .arg(nameId)
+                        .arg(descId);
+    if (!queryExec(query, statement)) {
+        if (error)
+            *error = statement + QLatin1Char(' ') + query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ObjectDataBase::writeDataElementRow(quint8 line, quint32 canId, quint8 direction, quint32 number,
+                                         const DataElement& data, bool logStatement, QString* error)
+{
+    ensureJ1939Indexes(line);
+    const int nameId = getStringId(data.name);
+    const int descId = getStringId(data.desc);
+    const QString defaultValue = data.defaultvalue.isNull() ? QStringLiteral("") : data.defaultvalue;
+    const QString varName = data.varname.isNull() ? QStringLiteral("") : data.varname;
+
+    QSqlQuery query = newQuery();
+    const QString select = QStringLiteral("select number from DataElements%2 where canid = %1 AND number = %3 and direction = %4")
+                               .arg(canId)
+                               .arg(line)
+                               .arg(number)
+                               .arg(direction);
+    if (logStatement)
+        qCDebug(lcDataElements) << select;
+    if (!queryExec(query, select)) {
+        if (error)
+            *error = select + QLatin1Char(' ') + query.lastError().text();
+        return false;
+    }
+    const bool exists = query.next();
+    query.finish();
+
+    QString statement;
+    QVariantList values;
+    if (exists) {
+        // An existing data element keeps the place and bit size it was
+        // inserted with.
+        statement = QStringLiteral("update DataElements%1 set name = %2, desc = %3, defaultvalue = ?, datatype = %4, "
+                                   "implementation = %5, varname = ?, bitpos = %6 where canid = %7 and number = %8 "
+                                   "and direction = %9")
+                        .arg(line)
+                        .arg(nameId)
+                        .arg(descId)
+                        .arg(data.datatype)
+                        .arg(data.implementation)
+                        .arg(data.bitpos)
+                        .arg(canId)
+                        .arg(number)
+                        .arg(direction);
+        values = {defaultValue, varName};
+    } else {
+        statement = QStringLiteral("insert into DataElements%1 values(%2,%3,%4,%5,?,?,%6,%7,%8,%9,%10,%11)")
+                        .arg(line)
+                        .arg(canId)
+                        .arg(number)
+                        .arg(data.datatype)
+                        .arg(data.implementation)
+                        .arg(nameId)
+                        .arg(descId)
+                        .arg(data.pos)
+                        .arg(data.bitsize)
+                        .arg(direction)
+                        .arg(data.bitpos);
+        values = {varName, defaultValue};
+    }
+    if (logStatement)
+        qCDebug(lcDataElements) << statement << values;
+    if (!queryExec(query, statement, values)) {
+        if (error)
+            *error = statement + QLatin1Char(' ') + query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ObjectDataBase::deleteCANIDRows(quint8 line, quint32 id, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    queryExec(query, QStringLiteral("delete from DataElements%1 where canid = %2 and direction = %3").arg(line).arg(id).arg(direction));
+    return queryExec(query, QStringLiteral("delete from CANIDs%1 where id = %2 and direction = %3").arg(line).arg(id).arg(direction));
+}
+
+// ---- writers ------------------------------------------------------------
+
+bool ObjectDataBase::addCANID(quint8 line, quint32 id, CANID data)
+{
+    if (isBlocked())
+        return false;
+    QString error;
+    if (!writeCANIDRow(line, id, data, &error)) {
+        if (!error.startsWith(QLatin1String("select")))
+            qDebug() << "bool ObjectDataBase::addCANID(quint8, quint32, ObjectDataBase::CANID)" << error;
+        return false;
+    }
+    emit updateNotify(canIdNotice(CANIDChanged, line, id, data.direction));
+    return true;
+}
+
+bool ObjectDataBase::addDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number, DataElement data)
+{
+    if (isBlocked())
+        return false;
+    QString error;
+    const bool ok = writeDataElementRow(line, canId, direction, number, data, true, &error);
+    if (!ok)
+        qCDebug(lcDataElements) << error;
+    emit updateNotify(dataElementNotice(line, canId, number));
+    return ok;
+}
+
+bool ObjectDataBase::deleteCANID(quint8 line, quint32 id, quint8 direction)
+{
+    if (isBlocked())
+        return false;
+    if (!deleteCANIDRows(line, id, direction))
+        return false;
+    emit updateNotify(canIdNotice(CANIDRemoved, line, id, direction));
+    return true;
+}
+
+bool ObjectDataBase::deleteDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number)
+{
+    if (isBlocked())
+        return false;
+    const QString statement = QStringLiteral("delete from DataElements%1 where canid = %2 AND number = %3 and direction = %4")
+                                  .arg(line)
+                                  .arg(canId)
+                                  .arg(number)
+                                  .arg(direction);
+    qCDebug(lcDataElements) << statement;
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, statement))
+        return false;
+    ChangeSet change = canIdNotice(SPNRemoved, line, canId, direction);
+    change.dataElement = number;
+    emit updateNotify(change);
+    return true;
+}
+
+// ---- readers ------------------------------------------------------------
+
+bool ObjectDataBase::existsCANID(quint8 line, quint32 id, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select id from CANIDs%1 where id = %2 and direction = %3").arg(line).arg(id).arg(direction))) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return false;
+    }
+    return query.next();
+}
+
+bool ObjectDataBase::getCANIDData(quint8 line, quint32 id, quint8 direction, CANID& data)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select cycletime_ms,inhibittime_ms,mappingcount,direction,name,desc  from CANIDs%2 "
+                                         "where id = %1 and direction = %3")
+                              .arg(id)
+                              .arg(line)
+                              .arg(direction))
+        || !query.next())
+        return false;
+    CANID record;
+    record.id = id;
+    record.cycletime_ms = quint16(query.value(0).toUInt());
+    record.inhibittime_ms = quint16(query.value(1).toUInt());
+    record.mappingcount = quint16(query.value(2).toUInt());
+    record.direction = quint8(query.value(3).toUInt());
+    const uint nameId = query.value(4).toUInt();
+    const uint descId = query.value(5).toUInt();
+    query.finish();
+    record.name = getString(nameId);
+    record.desc = getString(descId);
+    data = record;
+    return true;
+}
+
+QString ObjectDataBase::getCANIDName(quint8 line, quint32 id, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select name from CANIDs%2 where id = %1 and direction = %3").arg(id).arg(line).arg(direction)))
+        return QStringLiteral("--");
+    if (!query.next())
+        return QStringLiteral("-");
+    const uint nameId = query.value(0).toUInt();
+    query.finish();
+    return getString(nameId);
+}
+
+QList<quint32> ObjectDataBase::getCANIDs(quint8 line, quint8 direction)
+{
+    const QString statement = direction != 0
+        ? QStringLiteral("select id from CANIDs%1 where direction = %2 order by id asc").arg(line).arg(direction)
+        : QStringLiteral("select id from CANIDs%1 order by id asc").arg(line);
+    QList<quint32> ids;
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query, statement))
+        return ids;
+    while (query.next())
+        ids.append(query.value(0).toUInt());
+    return ids;
+}
+
+bool ObjectDataBase::getDataElementData(quint8 line, quint32 canId, quint8 direction, quint32 number, DataElement& data)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select datatype,implementation,varname,defaultvalue,name,desc,pos,bitsize,bitpos  "
+                                         "from DataElements%2 where canid = %1 AND number = %3 and direction = %4")
+                              .arg(canId)
+                              .arg(line)
+                              .arg(number)
+                              .arg(direction))
+        || !query.next())
+        return false;
+    DataElement record;
+    record.canid = canId;
+    record.number = number;
+    record.direction = direction;
+    record.datatype = quint16(query.value(0).toUInt());
+    record.implementation = quint8(query.value(1).toUInt());
+    record.varname = query.value(2).toString();
+    record.defaultvalue = query.value(3).toString();
+    const uint nameId = query.value(4).toUInt();
+    const uint descId = query.value(5).toUInt();
+    record.pos = quint8(query.value(6).toUInt());
+    record.bitsize = quint16(query.value(7).toUInt());
+    record.bitpos = quint16(query.value(8).toUInt());
+    query.finish();
+    record.name = getString(nameId);
+    record.desc = getString(descId);
+    data = record;
+    return true;
+}
+
+bool ObjectDataBase::getDataElementName(quint8 line, quint32 canId, quint8 direction, quint32 number, QString& name)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select name from DataElements%2 where canid = %1 AND number = %3 and direction = %4")
+                              .arg(canId)
+                              .arg(line)
+                              .arg(number)
+                              .arg(direction))
+        || !query.next())
+        return false;
+    const uint nameId = query.value(0).toUInt();
+    query.finish();
+    name = getString(nameId);
+    return true;
+}
+
+QList<quint32> ObjectDataBase::getDataElements(quint8 line, quint32 canId, quint8 direction)
+{
+    QList<quint32> numbers;
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query, QStringLiteral("select number from DataElements%1 where canid = %3 and direction= %2 order by number asc")
+                              .arg(line)
+                              .arg(direction)
+                              .arg(canId)))
+        return numbers;
+    while (query.next())
+        numbers.append(query.value(0).toUInt());
+    return numbers;
+}
+
+// ---- copy ---------------------------------------------------------------
+
+bool ObjectDataBase::copyCANID(ObjectDataBase* source, quint8 sourceLine, quint8 targetLine, quint32 id,
+                               quint8 sourceDirection, quint8 targetDirection, quint8 implementationMode)
+{
+    if (!source || !source->existsCANID(sourceLine, id, sourceDirection))
+        return false;
+    CANID record;
+    if (!source->getCANIDData(sourceLine, id, sourceDirection, record))
+        return true;
+    if (isBlocked())
+        return false;
+    record.direction = targetDirection;
+
+    // Everything is read before the target changes.
+    QList<DataElement> elements;
+    const QList<quint32> numbers = source->getDataElements(sourceLine, id, sourceDirection);
+    for (quint32 number : numbers) {
+        DataElement element;
+        if (!source->getDataElementData(sourceLine, id, sourceDirection, number, element))
+            continue;
+        element.direction = targetDirection;
+        if (implementationMode == 0 || implementationMode == 2)
+            element.implementation = implementationMode;
+        elements.append(element);
+    }
+
+    ensureJ1939Indexes(targetLine);
+    BulkWrite bulk;
+    if (!beginBulkWrite(bulk, QStringLiteral("copy_canid")))
+        return false;
+    bool ok = deleteCANIDRows(targetLine, id, targetDirection);
+    bulk.notices.append(canIdNotice(CANIDRemoved, targetLine, id, targetDirection));
+    QString error;
+    if (ok && !writeCANIDRow(targetLine, id, record, &error)) {
+        qDebug() << "addCANID() failed: " << targetLine << id << record.name << error;
+        ok = false;
+    }
+    bulk.notices.append(canIdNotice(CANIDChanged, targetLine, id, targetDirection));
+    for (const DataElement& element : qAsConst(elements)) {
+        if (!ok)
+            break;
+        ok = writeDataElementRow(targetLine, id, targetDirection, element.number, element, false, &error);
+        if (!ok)
+            qDebug() << Q_FUNC_INFO << error;
+        bulk.notices.append(dataElementNotice(targetLine, id, element.number));
+    }
+    return endBulkWrite(bulk, ok);
+}
+
+// ---- positions ----------------------------------------------------------
+
+void ObjectDataBase::updateDataElementPositions(quint8 line, quint8 direction, quint32 canId)
+{
+    const QList<quint32> numbers = getDataElements(line, canId, direction);
+    if (numbers.size() < 2 || isBlocked())
+        return;
+    DataElement first;
+    DataElement second;
+    getDataElementData(line, canId, direction, 0, first);
+    getDataElementData(line, canId, direction, 1, second);
+    if (first.bitpos != 0 || second.bitpos != 0)
+        return;
+
+    BulkWrite bulk;
+    if (!beginBulkWrite(bulk, QStringLiteral("element_positions")))
+        return;
+    bool ok = true;
+    QString error;
+    quint16 offset = 0;
+    for (quint32 number : numbers) {
+        DataElement element;
+        const bool read = getDataElementData(line, canId, direction, number, element);
+        if (number != 0 && read) {
+            element.bitpos = offset;
+            ok = writeDataElementRow(line, canId, direction, number, element, false, &error);
+            if (!ok)
+                break;
+            bulk.notices.append(dataElementNotice(line, canId, number));
+        }
+        offset = quint16(offset + signalLengthBits(element.datatype, element.bitsize));
+    }
+    if (!ok)
+        qDebug() << Q_FUNC_INFO << "positions of CAN-ID" << canId << "on line" << line << "not changed:" << error;
+    endBulkWrite(bulk, ok);
+}

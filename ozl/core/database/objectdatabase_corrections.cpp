@@ -1,0 +1,61 @@
+// PGN record corrections that the project converter applies to projects of
+// older versions.
+
+#include "objectdatabase.h"
+
+void ObjectDataBase::updatePGNDataPageNumbers()
+{
+    BulkWrite bulk;
+    const bool open = beginBulkWrite(bulk, QStringLiteral("data_page_numbers"));
+    const QList<quint8> lines = getNodes();
+    for (quint8 line : lines) {
+        cacheAllSPNs(line);
+        for (quint8 direction : {DirectionReceive, DirectionTransmit}) {
+            const QList<quint32> groups = getPGNs(line, direction, false);
+            for (quint32 number : groups) {
+                PGN group;
+                if (!getPGNData(line, number, direction, group) || group.edp_dp_key == 0)
+                    continue;
+                const quint32 moved = (quint32(group.edp_dp_key) << 16) + number;
+                group.number = moved;
+                group.edp_dp_key = 0;
+                addPGN(line, moved, group);
+                const QList<quint32> spns = getSPNs(line, number, direction);
+                for (quint32 spn : spns) {
+                    SPN record;
+                    if (getSPNData(line, number, direction, spn, record))
+                        addSPN(line, moved, direction, spn, record);
+                }
+                deletePGN(line, number, direction);
+            }
+        }
+    }
+    if (open)
+        endBulkWrite(bulk, true);
+    clearSPNCache();
+}
+
+void ObjectDataBase::updatePGNSafetyTypes()
+{
+    BulkWrite bulk;
+    const bool open = beginBulkWrite(bulk, QStringLiteral("safety_types"));
+    const QList<quint8> lines = getNodes();
+    for (quint8 line : lines) {
+        cacheAllSPNs(line);
+        for (quint8 direction : {DirectionReceive, DirectionTransmit}) {
+            const QList<quint32> groups = getPGNs(line, direction, false);
+            for (quint32 number : groups) {
+                PGN group;
+                if (!getPGNData(line, number, direction, group))
+                    continue;
+                if (group.issafe == 1 && group.safetytype == 0) {
+                    group.safetytype = 1;
+                    addPGN(line, number, group);
+                }
+            }
+        }
+    }
+    if (open)
+        endBulkWrite(bulk, true);
+    clearSPNCache();
+}

@@ -1,0 +1,185 @@
+// Statement execution: the query block, the running-statement count, the
+// write notification and the per-thread connections.
+
+#include "objectdatabase.h"
+#include "objectdatabaseconnections.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QThread>
+
+#include <chrono>
+
+QSqlDatabase ObjectDataBase::connection() const
+{
+    if (QThread::currentThread() == mOwnerThread)
+        return mDb;
+    return mConnections ? mConnections->threadConnection() : QSqlDatabase();
+}
+
+QSqlQuery ObjectDataBase::newQuery() const
+{
+    return QSqlQuery(connection());
+}
+
+void ObjectDataBase::releaseThreadConnection() const
+{
+    if (QThread::currentThread() != mOwnerThread && mConnections)
+        mConnections->releaseThreadConnection();
+}
+
+bool ObjectDataBase::queryIsOnThreadConnection(const QSqlQuery& query) const
+{
+    const QSqlDriver* driver = query.driver();
+    if (!driver)
+        return false;
+    if (QThread::currentThread() == mOwnerThread)
+        return driver == mDb.driver();
+    return driver == connection().driver();
+}
+
+void ObjectDataBase::waitForQueryBlock() const
+{
+    if (!mQueryBlock.loadAcquire())
+        return;
+    const Qt::HANDLE self = QThread::currentThreadId();
+    std::unique_lock<std::mutex> locker(mBlockMutex);
+    if (mAllowedThreads.contains(self))
+        return;
+    while (mQueryBlock.loadAcquire()) {
+        locker.unlock();
+        QCoreApplication::processEvents();
+        locker.lock();
+        if (!mQueryBlock.loadAcquire())
+            break;
+        // Woken when the block is lifted; the time-out only keeps the
+        // calling thread's events flowing.
+        mBlockReleased.wait_for(locker, std::chrono::milliseconds(10));
+    }
+}
+
+bool ObjectDataBase::runCounted(QSqlQuery& query, const QString& statement, bool prepared) const
+{
+    if (!queryIsOnThreadConnection(query)) {
+        qWarning() << Q_FUNC_INFO << "query does not belong to the calling thread's connection:" << statement;
+        return false;
+    }
+
+    mRunningStatements.fetchAndAddOrdered(1);
+    const bool ok = prepared ? query.exec() : query.exec(statement);
+    mRunningStatements.fetchAndAddOrdered(-1);
+
+    if (!ok || !mWriteNotification.loadAcquire())
+        return ok;
+
+    static const char* const writers[] = {"insert", "update", "delete", "replace", "create", "drop", "alter"};
+    const QString trimmed = statement.trimmed();
+    for (const char* word : writers) {
+        if (trimmed.startsWith(QLatin1String(word), Qt::CaseInsensitive)) {
+            emit const_cast<ObjectDataBase*>(this)->databaseWriteExecuted();
+            break;
+        }
+    }
+    return true;
+}
+
+bool ObjectDataBase::queryExec(QSqlQuery& query, QString statement) const
+{
+    waitForQueryBlock();
+    return runCounted(query, statement, false);
+}
+
+bool ObjectDataBase::queryExec(QSqlQuery& query, const QString& statement, const QVariantList& values) const
+{
+    waitForQueryBlock();
+    if (!queryIsOnThreadConnection(query)) {
+        qWarning() << Q_FUNC_INFO << "query does not belong to the calling thread's connection:" << statement;
+        return false;
+    }
+    mRunningStatements.fetchAndAddOrdered(1);
+    const bool prepared = query.prepare(statement);
+    mRunningStatements.fetchAndAddOrdered(-1);
+    if (!prepared)
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return runCounted(query, statement, true);
+}
+
+bool ObjectDataBase::executeSql(QString statement)
+{
+    mSqlResult.clear();
+    QSqlQuery query = newQuery();
+    const bool ok = queryExec(query, statement);
+    if (ok) {
+        while (query.next()) {
+            QString line;
+            const QSqlRecord record = query.record();
+            for (int column = 0; column < 10 && column < record.count(); ++column)
+                line += query.value(column).toString() + QLatin1Char(' ');
+            mSqlResult.append(line);
+        }
+    } else {
+        qDebug() << Q_FUNC_INFO << statement << query.lastError().text();
+        mSqlResult.append(query.lastError().text());
+    }
+    return ok;
+}
+
+void ObjectDataBase::escapeQuotes(QString& text)
+{
+    if (text.contains(QLatin1Char('\'')))
+        text.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+void ObjectDataBase::setBlockUpdates(bool block)
+{
+    const Qt::HANDLE self = QThread::currentThreadId();
+    {
+        std::lock_guard<std::mutex> locker(mBlockMutex);
+        if (block) {
+            if (!mAllowedThreads.contains(self))
+                mAllowedThreads.append(self);
+            mQueryBlock.storeRelease(1);
+        } else {
+            mAllowedThreads.removeAll(self);
+            mQueryBlock.storeRelease(0);
+            mBlockReleased.notify_all();
+        }
+    }
+    emit blockStateChanged(block);
+}
+
+void ObjectDataBase::setBlocked(bool block)
+{
+    mBlocked.storeRelease(block ? 1 : 0);
+    setBlockUpdates(block);
+}
+
+bool ObjectDataBase::isBlocked() const
+{
+    return mBlocked.loadAcquire() != 0;
+}
+
+bool ObjectDataBase::isQueryBlocked() const
+{
+    return mQueryBlock.loadAcquire() != 0;
+}
+
+void ObjectDataBase::setWriteNotification(bool on)
+{
+    mWriteNotification.storeRelease(on ? 1 : 0);
+}
+
+bool ObjectDataBase::writeNotification() const
+{
+    return mWriteNotification.loadAcquire() != 0;
+}
+
+int ObjectDataBase::runningStatements() const
+{
+    return mRunningStatements.loadAcquire();
+}

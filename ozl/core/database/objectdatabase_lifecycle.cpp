@@ -1,0 +1,335 @@
+// Creating, opening, saving and closing a project database.
+
+#include "objectdatabase.h"
+#include "objectdatabaseconnections.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+const QString kDatabaseVersion = QStringLiteral("107");
+
+QString workingFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+} // namespace
+
+bool ObjectDataBase::createWorkingFile(const QString& sourcePath, QString* createdPath)
+{
+    const QString folder = workingFolder();
+    QDir().mkpath(folder);
+
+    QFile file;
+    // The name is taken by creating the file exclusively, so two objects
+    // (or two processes) can never end up on the same working file.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString name = QStringLiteral("%1/goxdatatemp_%2_%3")
+                                 .arg(folder)
+                                 .arg(QRandomGenerator::global()->bounded(RAND_MAX))
+                                 .arg(QRandomGenerator::global()->bounded(RAND_MAX));
+        file.setFileName(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+    }
+    if (!file.isOpen()) {
+        mLastError = tr("Cannot create a working file in %1.").arg(folder);
+        if (createdPath)
+            createdPath->clear();
+        return false;
+    }
+    mWorkingFiles.append(file.fileName());
+    if (createdPath)
+        *createdPath = file.fileName();
+
+    if (sourcePath.isEmpty())
+        return true;
+
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        mLastError = source.errorString();
+        return false;
+    }
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+            break;
+        if (file.write(chunk) != chunk.size()) {
+            mLastError = file.errorString();
+            return false;
+        }
+    }
+    if (source.error() != QFileDevice::NoError) {
+        mLastError = source.errorString();
+        return false;
+    }
+    return file.flush();
+}
+
+QString ObjectDataBase::newWorkingFilePath()
+{
+    QString path;
+    createWorkingFile(QString(), &path);
+    return path;
+}
+
+bool ObjectDataBase::openWorkingConnection(const QString& filePath)
+{
+    if (mDb.isOpen())
+        mDb.close();
+    mConnections->setFile(QString());
+    mDb.setDatabaseName(QDir::toNativeSeparators(filePath));
+    mDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
+    const bool ok = mDb.open();
+    if (ok)
+        mConnections->setFile(filePath);
+    return ok;
+}
+
+void ObjectDataBase::runPragmas(int cacheSize)
+{
+    // The working copy is private, unjournaled and never synced; its safety
+    // lies in the saved file. Locking stays normal so that the per-thread
+    // connections of worker threads can reach the same file.
+    const QStringList statements = {
+        QStringLiteral("PRAGMA page_size = 4096"),
+        QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize),
+        QStringLiteral("PRAGMA temp_store = MEMORY"),
+        QStringLiteral("PRAGMA journal_mode = OFF"),
+        QStringLiteral("PRAGMA synchronous  = OFF"),
+    };
+    QSqlQuery query(mDb);
+    for (const QString& statement : statements) {
+        if (!query.exec(statement))
+            qDebug() << Q_FUNC_INFO << statement << query.lastError().text();
+    }
+}
+
+bool ObjectDataBase::createNewDataBase()
+{
+    if (QThread::currentThread() != mOwnerThread) {
+        qWarning() << Q_FUNC_INFO << "called outside the thread that owns the database";
+        return false;
+    }
+    QString path;
+    createWorkingFile(QString(), &path);
+
+    bool ok = !path.isEmpty() && openWorkingConnection(path);
+    if (!ok)
+        qDebug() << Q_FUNC_INFO << "error sqlDbFile.open()" << mDb.lastError().text();
+
+    runPragmas(16384);
+    createGlobalTables();
+
+    {
+        QMutexLocker locker(&mStringMutex);
+        mStringCache.clear();
+        mStringIdCache.clear();
+    }
+
+    addNode(0, NODE_DATA_T());
+    notify(DatabaseReloaded);
+
+    setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion());
+    setMiscSetting(QStringLiteral("CreateToolName"), QCoreApplication::applicationName());
+    setMiscSetting(QStringLiteral("DatabaseVersion"), kDatabaseVersion);
+    return ok;
+}
+
+bool ObjectDataBase::openDataBase(QString path, bool flag)
+{
+    if (QThread::currentThread() != mOwnerThread) {
+        qWarning() << Q_FUNC_INFO << "called outside the thread that owns the database";
+        return false;
+    }
+    Q_UNUSED(flag)
+    mLastError.clear();
+
+    if (path.endsWith(QLatin1String("pxat")))
+        return openTextDataBase(path);
+
+    if (path.isEmpty())
+        return false;
+
+    QString workingPath;
+    const bool copied = createWorkingFile(path, &workingPath);
+    if (workingPath.isEmpty())
+        return false;
+
+    mCurrentPath = path;
+    if (!openWorkingConnection(workingPath)) {
+        if (mLastError.isEmpty())
+            mLastError = mDb.lastError().text();
+        return false;
+    }
+    if (!copied || getNodes().isEmpty())
+        return false;
+
+    runPragmas(64000);
+    runMigrations();
+
+    // Wrong-tool check: a project saved by another edition that holds lines
+    // of a protocol this edition does not handle.
+    const QString appName = QCoreApplication::applicationName();
+    const QString saveTool = getMiscSetting(QStringLiteral("SaveToolType"));
+    if (!saveTool.isEmpty() && saveTool != appName && appName != QLatin1String("CAN Varnafold")) {
+        bool canopen = false;
+        bool j1939 = false;
+        const QList<quint8> lines = getNodes();
+        for (quint8 line : lines) {
+            const uint type = getGeneralSetting(QStringLiteral("line%1type").arg(line)).toUInt(nullptr, 0);
+            canopen = canopen || type == 1 || type == 4 || type == 5;
+            j1939 = j1939 || type == 2 || type == 4 || type == 5;
+        }
+        if ((appName == QLatin1String("J1939 Varnafold") && canopen)
+            || (appName == QLatin1String("CANopen Varnafold") && j1939)) {
+            emit wrongTool();
+            mLastError = tr("File was not created with this tool.");
+            return false;
+        }
+    }
+
+    runOpenRepairs();
+
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("VACUUM")))
+        qDebug() << Q_FUNC_INFO << "VACUUM" << query.lastError().text();
+    query.finish();
+
+    notify(DatabaseReloaded);
+    checkFileHash();
+    return true;
+}
+
+bool ObjectDataBase::openTextDataBase(QString path)
+{
+    if (QThread::currentThread() != mOwnerThread) {
+        qWarning() << Q_FUNC_INFO << "called outside the thread that owns the database";
+        return false;
+    }
+    mCurrentPath = path;
+    createNewDataBase();
+    const bool ok = readTextForm(path);
+    if (ok) {
+        checkFileHash();
+        notify(DatabaseReloaded);
+    }
+    return ok;
+}
+
+bool ObjectDataBase::saveDatabase(QString path)
+{
+    if (path.isEmpty())
+        path = mCurrentPath;
+    if (path.endsWith(QLatin1String("pxat")))
+        return saveDatabaseAsText(path);
+    return saveDatabaseAsSql(path);
+}
+
+bool ObjectDataBase::saveDatabaseAsSql(QString path)
+{
+    if (QThread::currentThread() != mOwnerThread) {
+        qWarning() << Q_FUNC_INFO << "called outside the thread that owns the database";
+        return false;
+    }
+    deleteNode(254);
+    deleteNode(255);
+    cleanupStrings();
+
+    const QString source = mDb.databaseName();
+    if (path.isEmpty())
+        path = mCurrentPath;
+    if (path.isEmpty()) {
+        qDebug() << Q_FUNC_INFO << "ERROR copy " << source << "to " << path;
+        return false;
+    }
+
+    if (QFileInfo(path).completeSuffix().toLower() == QLatin1String("data")) {
+        QSqlQuery query = newQuery();
+        queryExec(query, QStringLiteral("update SubObjects0 set changedbyuser=0 where changedbyuser = 1"));
+        queryExec(query, QStringLiteral("update SubObjects0 set wizardsource=454 where changedbyuser = 0"));
+    }
+
+    setMiscSetting(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
+    setMiscSetting(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
+    setMiscSetting(QStringLiteral("DatabaseVersion"), kDatabaseVersion);
+    setMiscSetting(QStringLiteral("FileHash"), computeFileHash());
+
+    // The new content goes to a temporary file beside the target, which
+    // replaces the target only once it is complete; the previous file stays
+    // behind as "<path>.bak". Any failure leaves the target as it was.
+    auto fail = [&](const QString& reason) {
+        qDebug() << Q_FUNC_INFO << "ERROR copy " << source << "to " << path << reason;
+        mLastError = reason;
+        return false;
+    };
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    const QByteArray content = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return fail(in.errorString());
+    in.close();
+
+    QSaveFile out(path);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(out.errorString());
+    if (out.write(content) != content.size())
+        return fail(out.errorString());
+
+    const QString backup = path + QStringLiteral(".bak");
+    if (QFileInfo::exists(path)) {
+        QFile::remove(backup);
+        QFile target(path);
+        if (!target.copy(backup)) {
+            out.cancelWriting();
+            return fail(target.errorString());
+        }
+    }
+    if (!out.commit())
+        return fail(out.errorString());
+
+    mCurrentPath = path;
+    return true;
+}
+
+bool ObjectDataBase::saveDatabaseAsText(QString path)
+{
+    if (QThread::currentThread() != mOwnerThread) {
+        qWarning() << Q_FUNC_INFO << "called outside the thread that owns the database";
+        return false;
+    }
+    deleteNode(254);
+    deleteNode(255);
+    setMiscSetting(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
+    setMiscSetting(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
+    setMiscSetting(QStringLiteral("DatabaseVersion"), kDatabaseVersion);
+    setMiscSetting(QStringLiteral("FileHash"), computeFileHash());
+    mCurrentPath = path;
+    return writeTextForm(path);
+}
+
+void ObjectDataBase::closeDataBase()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (mRunningStatements.loadAcquire() > 0 && timer.elapsed() < 5000)
+        QThread::yieldCurrentThread();
+    // Other threads run on connections of their own; they get none from now on.
+    if (mConnections)
+        mConnections->setFile(QString());
+    mDb.close();
+}

@@ -1,0 +1,820 @@
+// CANopen objects and sub-objects of a line: the records, the row operations
+// and the two read caches.
+
+#include "objectdatabase.h"
+
+#include <QAtomicInteger>
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSqlError>
+
+namespace {
+
+constexpr quint32 subCacheKey(quint16 index, quint8 sub)
+{
+    return quint32(index) * 256u + sub;
+}
+
+constexpr quint32 denotationKey(quint8 line, quint16 index, quint8 sub)
+{
+    return quint32(index) * 65536u + quint32(line) * 256u + sub;
+}
+
+// How often a cache fill is retried when writes land while it reads.
+constexpr int cacheFillAttempts = 3;
+
+const char subIndexColumns[] =
+    "name,datatype,accesstype,allowedaccesstypes,currentvalue, defaultineds,defaultvalue,description,"
+    "implementation,limitineds, lowlimit,pdomapping,refuseread,refusewrite,size,uplimit,varname,category,"
+    "writedefaulttoeds, cyclicread, dcfcomponent,changedbyuser,wizardsource,denotation,sharedlines, managedbytql, "
+    "signalid, nvstorage, metadata";
+
+bool isSet(const QVariant& value)
+{
+    return value.toLongLong() != 0;
+}
+
+QVariant metadataColumn(const QMap<QString, QString>& metadata)
+{
+    if (metadata.isEmpty())
+        return QVariant(0);
+    return QVariant(ObjectDataBase::encodeMetaData(metadata));
+}
+
+QAtomicInteger<quint32> savepointSerial(0);
+
+} // namespace
+
+// ---- records -------------------------------------------------------------------
+
+bool ObjectDataBase::SUBINDEX_DATA_T::operator==(const SUBINDEX_DATA_T& other) const
+{
+    return name == other.name && datatype == other.datatype && accesstype == other.accesstype
+        && defaultvalue == other.defaultvalue && currentvalue == other.currentvalue
+        && pdomapping == other.pdomapping && lowlimit == other.lowlimit && uplimit == other.uplimit
+        && size == other.size && defaultineds == other.defaultineds && limitineds == other.limitineds
+        && refuseread == other.refuseread && refusewrite == other.refusewrite
+        && implementation == other.implementation && sharedlines == other.sharedlines
+        && description == other.description && varname.simplified() == other.varname.simplified()
+        && category == other.category && writedefaulttoeds == other.writedefaulttoeds
+        && changedbyuser == other.changedbyuser && wizardsource == other.wizardsource
+        && nvstorage == other.nvstorage && dcfcomponent == other.dcfcomponent && cyclicread == other.cyclicread
+        && metadata == other.metadata;
+}
+
+// ---- helpers -------------------------------------------------------------------
+
+void ObjectDataBase::emitObjectChange(ChangeType type, quint8 line, quint16 index, quint8 sub)
+{
+    ChangeSet change;
+    change.type = type;
+    change.line = line;
+    change.index = index;
+    change.subIndex = sub;
+    emit updateNotify(change);
+}
+
+ObjectDataBase::ObjectStringIds ObjectDataBase::internIndexStrings(const INDEX_DATA_T& data)
+{
+    ObjectStringIds ids;
+    ids.description = getStringId(data.description);
+    ids.name = getStringId(data.name);
+    ids.third = getStringId(data.device_class);
+    return ids;
+}
+
+ObjectDataBase::ObjectStringIds ObjectDataBase::internSubIndexStrings(const SUBINDEX_DATA_T& data)
+{
+    ObjectStringIds ids;
+    ids.description = getStringId(data.description);
+    ids.name = getStringId(data.name);
+    ids.third = getStringId(data.denotation);
+    return ids;
+}
+
+bool ObjectDataBase::writeIndexRow(quint8 line, quint16 index, const INDEX_DATA_T& data,
+                                   const ObjectStringIds& ids, const char* function)
+{
+    if (!ids.valid()) {
+        qDebug() << function << "cannot store the texts of object" << index << "of line" << line;
+        return false;
+    }
+
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select objectindex from Objects%2 where objectindex = %1").arg(index).arg(line)))
+        return false;
+    const bool exists = query.next();
+    query.finish();
+
+    QString statement;
+    QVariantList values;
+    if (exists) {
+        // An empty map keeps the metadata the row already has.
+        statement = QStringLiteral("update Objects%1 set name = ?, datatype = ?, objecttype = ?, description = ?, "
+                                   "category = ?, device_class = ?, fwsupported = ?%2 where objectindex = ?")
+                        .arg(line)
+                        .arg(data.metadata.isEmpty() ? QString() : QStringLiteral(", metadata = ?"));
+        values << ids.name << data.datatype << int(data.objecttype) << ids.description << int(data.category)
+               << ids.third << int(data.fwsupported);
+        if (!data.metadata.isEmpty())
+            values << encodeMetaData(data.metadata);
+        values << index;
+    } else {
+        statement = QStringLiteral("insert into Objects%1 (objectindex, name, datatype, objecttype, description, "
+                                   "category, device_class, fwsupported, metadata) values(?,?,?,?,?,?,?,?,?)")
+                        .arg(line);
+        values << index << ids.name << data.datatype << int(data.objecttype) << ids.description
+               << int(data.category) << ids.third << int(data.fwsupported) << metadataColumn(data.metadata);
+    }
+    if (!queryExec(query, statement, values)) {
+        qDebug() << function << statement << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 sub, const SUBINDEX_DATA_T& data,
+                                      const ObjectStringIds& ids, const char* function)
+{
+    if (!ids.valid()) {
+        qDebug() << function << "cannot store the texts of sub-object" << index << sub << "of line" << line;
+        return false;
+    }
+
+    const QString statement =
+        QStringLiteral("insert or replace into SubObjects%1 (objectindex, subindex, name, datatype, accesstype, "
+                       "defaultvalue, currentvalue, pdomapping, lowlimit, uplimit, size, defaultineds, limitineds, "
+                       "refuseread, refusewrite, allowedaccesstypes, implementation, varname, description, category, "
+                       "writedefaulttoeds, cyclicread, dcfcomponent, changedbyuser, wizardsource, denotation, "
+                       "sharedlines, managedbytql, signalid, nvstorage, metadata) "
+                       "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+            .arg(line);
+    const QVariantList values = {index,
+                                 sub,
+                                 ids.name,
+                                 data.datatype,
+                                 data.accesstype,
+                                 data.defaultvalue,
+                                 data.currentvalue,
+                                 uint(data.pdomapping.toUInt()),
+                                 data.lowlimit,
+                                 data.uplimit,
+                                 data.size,
+                                 int(data.defaultineds),
+                                 int(data.limitineds),
+                                 int(data.refuseread),
+                                 int(data.refusewrite),
+                                 data.allowedaccesstypes,
+                                 data.implementation,
+                                 data.varname,
+                                 ids.description,
+                                 quint8(data.category),
+                                 data.writedefaulttoeds,
+                                 int(data.cyclicread),
+                                 int(data.dcfcomponent),
+                                 int(data.changedbyuser),
+                                 data.wizardsource,
+                                 ids.third,
+                                 int(data.sharedlines),
+                                 int(data.managedbytql),
+                                 data.signalid,
+                                 int(data.nvstorage),
+                                 metadataColumn(data.metadata)};
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, statement, values)) {
+        qDebug() << function << statement << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+void ObjectDataBase::readSubIndexRecord(const QSqlQuery& query, SUBINDEX_DATA_T& data)
+{
+    data.name = getString(query.value(0).toUInt());
+    data.datatype = quint16(query.value(1).toUInt());
+    data.accesstype = query.value(2).toString();
+    data.allowedaccesstypes = query.value(3).toString();
+    data.currentvalue = query.value(4).toString();
+    data.defaultineds = isSet(query.value(5));
+    data.defaultvalue = query.value(6).toString();
+    data.description = getString(query.value(7).toUInt());
+    data.implementation = quint8(query.value(8).toUInt());
+    data.limitineds = isSet(query.value(9));
+    data.lowlimit = query.value(10).toString();
+    data.pdomapping = PDOMapping(query.value(11).toInt());
+    data.refuseread = isSet(query.value(12));
+    data.refusewrite = isSet(query.value(13));
+    data.size = query.value(14).toUInt();
+    data.uplimit = query.value(15).toString();
+    data.varname = query.value(16).toString();
+    data.category = CANopen::ObjectCategory(query.value(17).toInt());
+    data.writedefaulttoeds = quint8(query.value(18).toLongLong() & 0xFF);
+    data.cyclicread = isSet(query.value(19));
+    data.dcfcomponent = isSet(query.value(20));
+    data.changedbyuser = isSet(query.value(21));
+    data.wizardsource = quint16(query.value(22).toUInt());
+    data.denotation = getString(query.value(23).toUInt());
+    data.sharedlines = isSet(query.value(24));
+    data.managedbytql = isSet(query.value(25));
+    data.signalid = query.value(26).toUInt();
+    data.nvstorage = isSet(query.value(27));
+    decodeMetaData(query.value(28), data.metadata);
+}
+
+bool ObjectDataBase::readSubObjects(quint8 line, quint16 index, bool wholeLine, SubObjectMap& subs)
+{
+    QString statement = QStringLiteral("select %1, objectindex, subindex from SubObjects%2")
+                            .arg(QLatin1String(subIndexColumns))
+                            .arg(line);
+    if (!wholeLine)
+        statement += QStringLiteral(" where objectindex = %1").arg(index);
+
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query, statement)) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return false;
+    }
+    subs.clear();
+    while (query.next()) {
+        SUBINDEX_DATA_T data;
+        readSubIndexRecord(query, data);
+        subs.insert(subCacheKey(quint16(query.value(29).toUInt()), quint8(query.value(30).toUInt())), data);
+    }
+    return true;
+}
+
+// Savepoints nest inside a transaction a caller may already hold. The working
+// file runs without a journal, which would make a rollback a no-op, so an
+// in-memory journal is switched on while the outermost savepoint is open.
+bool ObjectDataBase::beginObjectsTransaction(ObjectsTransaction& transaction)
+{
+    QSqlQuery query = newQuery();
+    transaction.journalMode.clear();
+    if (query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next()) {
+        const QString mode = query.value(0).toString();
+        query.finish();
+        if (mode.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0
+            && query.exec(QStringLiteral("PRAGMA journal_mode = MEMORY")) && query.next()
+            && query.value(0).toString().compare(QLatin1String("memory"), Qt::CaseInsensitive) == 0)
+            transaction.journalMode = mode;
+        query.finish();
+    }
+    transaction.savepoint = QStringLiteral("ozl_objects_%1").arg(savepointSerial.fetchAndAddRelaxed(1) + 1);
+    transaction.open = query.exec(QStringLiteral("SAVEPOINT %1").arg(transaction.savepoint));
+    if (!transaction.open) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        if (!transaction.journalMode.isEmpty())
+            query.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(transaction.journalMode));
+        transaction.journalMode.clear();
+    }
+    return transaction.open;
+}
+
+bool ObjectDataBase::endObjectsTransaction(ObjectsTransaction& transaction, bool commit)
+{
+    if (!transaction.open)
+        return false;
+    QSqlQuery query = newQuery();
+    bool ok = true;
+    if (commit) {
+        ok = query.exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(transaction.savepoint));
+        if (!ok)
+            qDebug() << Q_FUNC_INFO << "commit failed" << query.lastError().text();
+    }
+    if (!commit || !ok) {
+        query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(transaction.savepoint));
+        query.exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(transaction.savepoint));
+        ok = false;
+    }
+    transaction.open = false;
+    if (!transaction.journalMode.isEmpty())
+        query.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(transaction.journalMode));
+    transaction.journalMode.clear();
+    return ok;
+}
+
+// ---- cache upkeep ----------------------------------------------------------------
+
+void ObjectDataBase::updateCachedSubIndex(quint8 line, quint16 index, quint8 sub, const SUBINDEX_DATA_T* data)
+{
+    QMutexLocker locker(&mSubCacheMutex);
+    ++mSubCacheWrites;
+    auto lineIt = mSubCache.find(line);
+    if (lineIt != mSubCache.end()) {
+        auto it = lineIt->find(subCacheKey(index, sub));
+        if (it != lineIt->end()) {
+            if (data)
+                *it = *data;
+            else
+                lineIt->erase(it);
+        }
+    }
+    auto denotation = mSubDenotationCache.find(denotationKey(line, index, sub));
+    if (denotation != mSubDenotationCache.end()) {
+        if (data)
+            *denotation = data->denotation.isEmpty() ? data->name : data->denotation;
+        else
+            mSubDenotationCache.erase(denotation);
+    }
+}
+
+void ObjectDataBase::forgetCachedIndex(quint8 line, quint16 index)
+{
+    QMutexLocker locker(&mSubCacheMutex);
+    ++mSubCacheWrites;
+    auto lineIt = mSubCache.find(line);
+    for (uint sub = 0; sub < 256; ++sub) {
+        if (lineIt != mSubCache.end())
+            lineIt->remove(subCacheKey(index, quint8(sub)));
+        mSubDenotationCache.remove(denotationKey(line, index, quint8(sub)));
+    }
+}
+
+// ---- writers ---------------------------------------------------------------------
+
+bool ObjectDataBase::addIndex(quint8 line, quint16 index, INDEX_DATA_T data)
+{
+    if (isBlocked())
+        return false;
+    const ObjectStringIds ids = internIndexStrings(data);
+    const bool ok = writeIndexRow(line, index, data, ids, Q_FUNC_INFO);
+    emitObjectChange(IndexChanged, line, index);
+    return ok;
+}
+
+bool ObjectDataBase::addSubIndex(quint8 line, quint16 index, quint8 sub, SUBINDEX_DATA_T data)
+{
+    if (isBlocked())
+        return false;
+    const ObjectStringIds ids = internSubIndexStrings(data);
+    const bool ok = writeSubIndexRow(line, index, sub, data, ids, Q_FUNC_INFO);
+    if (ok)
+        updateCachedSubIndex(line, index, sub, &data);
+    emitObjectChange(SubIndexChanged, line, index, sub);
+    return ok;
+}
+
+bool ObjectDataBase::addSubIndices(QList<SubEntry> entries)
+{
+    if (isBlocked())
+        return false;
+    if (entries.isEmpty())
+        return true;
+
+    // Texts first: a rollback must not take Strings rows that the string
+    // caches already hand out.
+    QList<ObjectStringIds> ids;
+    ids.reserve(entries.size());
+    for (const SubEntry& entry : qAsConst(entries))
+        ids.append(internSubIndexStrings(entry.data));
+
+    ObjectsTransaction transaction;
+    if (!beginObjectsTransaction(transaction))
+        return false;
+    bool ok = true;
+    for (int i = 0; i < entries.size() && ok; ++i) {
+        const SubEntry& entry = entries.at(i);
+        ok = writeSubIndexRow(entry.line, entry.index, entry.subIndex, entry.data, ids.at(i), Q_FUNC_INFO);
+    }
+    if (!endObjectsTransaction(transaction, ok))
+        return false;
+
+    for (const SubEntry& entry : qAsConst(entries))
+        updateCachedSubIndex(entry.line, entry.index, entry.subIndex, &entry.data);
+    return true;
+}
+
+bool ObjectDataBase::deleteIndexRows(quint8 line, quint16 index, bool keepConnections)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("delete from SubObjects%2 where objectindex = %1").arg(index).arg(line))) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return false;
+    }
+    if (!queryExec(query, QStringLiteral("delete from Objects%2 where objectindex = %1").arg(index).arg(line))) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return false;
+    }
+    if (keepConnections)
+        return true;
+    return queryExec(query, QStringLiteral("delete from Connections where prodnode = %1 AND prodindex = %2")
+                                .arg(line)
+                                .arg(index))
+        && queryExec(query, QStringLiteral("delete from Connections where connode = %1 AND conindex = %2")
+                                .arg(line)
+                                .arg(index));
+}
+
+bool ObjectDataBase::deleteIndex(quint8 line, quint16 index, bool keepConnections)
+{
+    if (isBlocked())
+        return false;
+    ObjectsTransaction transaction;
+    if (!beginObjectsTransaction(transaction))
+        return false;
+    // The object and its sub-objects go together or not at all; the
+    // connections are removed on their own below, as removeConnections does.
+    const bool removed = deleteIndexRows(line, index, true);
+    if (!endObjectsTransaction(transaction, removed))
+        return false;
+    forgetCachedIndex(line, index);
+    if (!keepConnections)
+        removeConnections(line, index);
+    emitObjectChange(IndexRemoved, line, index);
+    return true;
+}
+
+bool ObjectDataBase::deleteSubIndex(quint8 line, quint16 index, quint8 sub, bool keepConnections)
+{
+    if (isBlocked())
+        return false;
+    const bool existed = existsSubIndex(line, index, sub);
+    QSqlQuery query = newQuery();
+    const bool ok = queryExec(query, QStringLiteral("delete from SubObjects%1 where objectindex = %2 and subindex = %3")
+                                         .arg(line)
+                                         .arg(index)
+                                         .arg(sub));
+    if (ok)
+        updateCachedSubIndex(line, index, sub, nullptr);
+    else
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+    if (!keepConnections && !isBlocked()) {
+        queryExec(query, QStringLiteral("delete from Connections where prodnode = %1 AND prodindex = %2 AND prodsub = %3")
+                             .arg(line)
+                             .arg(index)
+                             .arg(sub));
+        removeConsumerConnection(line, index, sub);
+    }
+    if (existed)
+        emitObjectChange(SubIndexRemoved, line, index, sub);
+    return ok;
+}
+
+bool ObjectDataBase::removeConnections(quint8 line, quint16 index)
+{
+    if (isBlocked())
+        return false;
+    QSqlQuery query = newQuery();
+    queryExec(query, QStringLiteral("delete from Connections where prodnode = %1 AND prodindex = %2").arg(line).arg(index));
+    return queryExec(query,
+                     QStringLiteral("delete from Connections where connode = %1 AND conindex = %2").arg(line).arg(index));
+}
+
+bool ObjectDataBase::removeConsumerConnection(quint8 line, quint16 index, quint8 sub)
+{
+    if (isBlocked())
+        return false;
+    QSqlQuery query = newQuery();
+    const bool ok = queryExec(query, QStringLiteral("delete from Connections where connode = %1 AND conindex = %2 AND consub = %3")
+                                         .arg(line)
+                                         .arg(index)
+                                         .arg(sub));
+    if (!ok)
+        qDebug() << Q_FUNC_INFO << connection().lastError().text();
+    return ok;
+}
+
+void ObjectDataBase::setIndexName(quint8 line, quint16 index, QString name)
+{
+    if (isBlocked() || !existsIndex(line, index))
+        return;
+    const int id = getStringId(name);
+    if (id < 0)
+        return;
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("update Objects%1 set name=%2 where ((objectindex = %3))").arg(line).arg(id).arg(index)))
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+}
+
+void ObjectDataBase::setSubIndexName(quint8 line, quint16 index, quint8 sub, QString name)
+{
+    if (isBlocked() || !existsSubIndex(line, index, sub))
+        return;
+    const int id = getStringId(name);
+    if (id < 0)
+        return;
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("update SubObjects%1 set name=%2 where ((objectindex = %3) and (subindex = %4))")
+                              .arg(line)
+                              .arg(id)
+                              .arg(index)
+                              .arg(sub))) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return;
+    }
+
+    // A cached display name follows the new name unless a denotation wins.
+    bool denotationCached = false;
+    {
+        QMutexLocker locker(&mSubCacheMutex);
+        ++mSubCacheWrites;
+        auto lineIt = mSubCache.find(line);
+        if (lineIt != mSubCache.end()) {
+            auto it = lineIt->find(subCacheKey(index, sub));
+            if (it != lineIt->end())
+                it->name = name;
+        }
+        denotationCached = mSubDenotationCache.contains(denotationKey(line, index, sub));
+    }
+    if (denotationCached) {
+        QString display = name;
+        if (queryExec(query, QStringLiteral("select denotation from SubObjects%1 where objectindex = %2 and subindex = %3")
+                                 .arg(line)
+                                 .arg(index)
+                                 .arg(sub))
+            && query.next()) {
+            const QString denotation = getString(query.value(0).toUInt());
+            if (!denotation.isEmpty())
+                display = denotation;
+        }
+        QMutexLocker locker(&mSubCacheMutex);
+        mSubDenotationCache.insert(denotationKey(line, index, sub), display);
+    }
+}
+
+bool ObjectDataBase::setSubIndexValue(quint8 line, quint16 index, quint8 sub, QString value)
+{
+    if (isBlocked())
+        return false;
+    QSqlQuery query = newQuery();
+    const bool ok = queryExec(query,
+                              QStringLiteral("update SubObjects%1 set defaultvalue = ? where objectindex = ? and subindex = ?")
+                                  .arg(line),
+                              {value, index, sub});
+    if (!ok) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return false;
+    }
+    QMutexLocker locker(&mSubCacheMutex);
+    ++mSubCacheWrites;
+    auto lineIt = mSubCache.find(line);
+    if (lineIt != mSubCache.end()) {
+        auto it = lineIt->find(subCacheKey(index, sub));
+        if (it != lineIt->end())
+            it->defaultvalue = value;
+    }
+    return true;
+}
+
+// ---- readers ---------------------------------------------------------------------
+
+bool ObjectDataBase::existsIndex(quint8 line, quint16 index)
+{
+    QSqlQuery query = newQuery();
+    return queryExec(query, QStringLiteral("select objectindex from Objects%1 where objectindex = %2").arg(line).arg(index))
+        && query.next();
+}
+
+bool ObjectDataBase::existsSubIndex(quint8 line, quint16 index, quint8 sub)
+{
+    QSqlQuery query = newQuery();
+    return queryExec(query, QStringLiteral("select subindex from SubObjects%1 where objectindex = %2 and subindex = %3")
+                                .arg(line)
+                                .arg(index)
+                                .arg(sub))
+        && query.next();
+}
+
+bool ObjectDataBase::getIndexData(quint8 line, quint16 index, INDEX_DATA_T& data)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select name,datatype,objecttype,description,category,device_class,fwsupported,"
+                                         "metadata from Objects%2 where objectindex = %1")
+                              .arg(index)
+                              .arg(line))
+        || !query.next())
+        return false;
+    data.name = getString(query.value(0).toUInt());
+    data.datatype = quint16(query.value(1).toUInt());
+    data.objecttype = CANopen::ObjectCode(query.value(2).toInt());
+    data.description = getString(query.value(3).toUInt());
+    data.category = CANopen::ObjectCategory(query.value(4).toInt());
+    data.device_class = getString(query.value(5).toUInt());
+    data.fwsupported = isSet(query.value(6));
+    decodeMetaData(query.value(7), data.metadata);
+    return true;
+}
+
+QString ObjectDataBase::getIndexName(quint8 line, quint16 index)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select name from Objects%2 where objectindex = %1").arg(index).arg(line))
+        || !query.next())
+        return QString();
+    return getString(query.value(0).toUInt());
+}
+
+bool ObjectDataBase::getSubIndexData(quint8 line, quint16 index, quint8 sub, SUBINDEX_DATA_T& data)
+{
+    {
+        QMutexLocker locker(&mSubCacheMutex);
+        auto lineIt = mSubCache.constFind(line);
+        if (lineIt != mSubCache.constEnd()) {
+            auto it = lineIt->constFind(subCacheKey(index, sub));
+            if (it != lineIt->constEnd()) {
+                data = *it;
+                return true;
+            }
+        }
+    }
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select %4 from SubObjects%1 where objectindex = %2 and subindex = %3")
+                              .arg(line)
+                              .arg(index)
+                              .arg(sub)
+                              .arg(QLatin1String(subIndexColumns)))
+        || !query.next())
+        return false;
+    readSubIndexRecord(query, data);
+    return true;
+}
+
+QString ObjectDataBase::getSubIndexName(quint8 line, quint16 index, quint8 sub, bool preferDenotation)
+{
+    {
+        QMutexLocker locker(&mSubCacheMutex);
+        auto it = mSubDenotationCache.constFind(denotationKey(line, index, sub));
+        if (it != mSubDenotationCache.constEnd())
+            return *it;
+    }
+    QSqlQuery query = newQuery();
+    if (preferDenotation
+        && queryExec(query, QStringLiteral("select denotation from SubObjects%1 where objectindex = %2 and subindex = %3")
+                                .arg(line)
+                                .arg(index)
+                                .arg(sub))
+        && query.next()) {
+        const QString denotation = getString(query.value(0).toUInt());
+        if (!denotation.isEmpty())
+            return denotation;
+    }
+    if (!queryExec(query, QStringLiteral("select name from SubObjects%1 where objectindex = %2 and subindex = %3")
+                              .arg(line)
+                              .arg(index)
+                              .arg(sub))
+        || !query.next())
+        return QString();
+    return getString(query.value(0).toUInt());
+}
+
+quint16 ObjectDataBase::getSubIndexDataType(quint8 line, quint16 index, quint8 sub)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select datatype from SubObjects%1 where objectindex = %2 and subindex = %3")
+                              .arg(line)
+                              .arg(index)
+                              .arg(sub))
+        || !query.next())
+        return 0;
+    return quint16(query.value(0).toLongLong() & 0xFFFF);
+}
+
+QString ObjectDataBase::getSubIndexValue(quint8 line, quint16 index, quint8 sub)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select defaultvalue from SubObjects%1 where objectindex = %2 and subindex = %3")
+                              .arg(line)
+                              .arg(index)
+                              .arg(sub))
+        || !query.next())
+        return QString();
+    return query.value(0).toString();
+}
+
+QList<quint16> ObjectDataBase::getIndices(quint8 line, quint16 firstIndex, quint16 lastIndex)
+{
+    QList<quint16> indices;
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query, QStringLiteral("select objectindex from Objects%1 where objectindex >= %2 and objectindex <= %3 "
+                                         "order by objectindex asc")
+                              .arg(line)
+                              .arg(firstIndex)
+                              .arg(lastIndex)))
+        return indices;
+    while (query.next())
+        indices.append(quint16(query.value(0).toUInt()));
+    return indices;
+}
+
+QList<quint8> ObjectDataBase::getSubIndices(quint8 line, quint16 index, quint8 firstSub)
+{
+    QList<quint8> subs;
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query, QStringLiteral("select subindex from SubObjects%1 where objectindex = %2 and subindex >= %3 "
+                                         "order by subindex asc")
+                              .arg(line)
+                              .arg(index)
+                              .arg(firstSub)))
+        return subs;
+    while (query.next())
+        subs.append(quint8(query.value(0).toUInt()));
+    return subs;
+}
+
+// ---- caches ------------------------------------------------------------------------
+
+// Whatever replaces the whole database (create, open, snapshot restore)
+// announces DatabaseReloaded; the caches must not outlive the old content.
+void ObjectDataBase::watchReloadsForSubCaches()
+{
+    {
+        QMutexLocker locker(&mSubCacheMutex);
+        if (mSubCacheWatchesReloads)
+            return;
+        mSubCacheWatchesReloads = true;
+    }
+    connect(
+        this, &ObjectDataBase::updateNotify, this,
+        [this](ObjectDataBase::ChangeSet change) {
+            if (change.type == DatabaseReloaded) {
+                QMutexLocker locker(&mSubCacheMutex);
+                ++mSubCacheWrites;
+                mSubCache.clear();
+                mSubDenotationCache.clear();
+            }
+        },
+        Qt::DirectConnection);
+}
+
+void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
+{
+    watchReloadsForSubCaches();
+    {
+        QMutexLocker locker(&mSubCacheMutex);
+        mSubCache.remove(line);
+    }
+    for (int attempt = 0; attempt < cacheFillAttempts; ++attempt) {
+        quint64 writesBefore = 0;
+        {
+            QMutexLocker locker(&mSubCacheMutex);
+            writesBefore = mSubCacheWrites;
+        }
+        SubObjectMap subs;
+        if (!readSubObjects(line, index, index == 0, subs))
+            return;
+        QMutexLocker locker(&mSubCacheMutex);
+        // A write that landed while the rows were read may be missing from
+        // them; read again rather than keep a stale copy.
+        if (mSubCacheWrites == writesBefore) {
+            mSubCache.insert(line, subs);
+            return;
+        }
+    }
+}
+
+void ObjectDataBase::cacheAllSubDenotations(quint8 line, quint16 index)
+{
+    QString statement = QStringLiteral("select denotation, name, objectindex, subindex from SubObjects%1").arg(line);
+    if (index != 0)
+        statement += QStringLiteral(" where objectindex = %1").arg(index);
+
+    watchReloadsForSubCaches();
+    for (int attempt = 0; attempt < cacheFillAttempts; ++attempt) {
+        quint64 writesBefore = 0;
+        {
+            QMutexLocker locker(&mSubCacheMutex);
+            writesBefore = mSubCacheWrites;
+        }
+        QSqlQuery query = newQuery();
+        query.setForwardOnly(true);
+        if (!queryExec(query, statement))
+            return;
+        QList<QPair<quint32, QString>> names;
+        while (query.next()) {
+            QString text = getString(query.value(0).toUInt());
+            if (text.isEmpty())
+                text = getString(query.value(1).toUInt());
+            names.append({denotationKey(line, quint16(query.value(2).toUInt()), quint8(query.value(3).toUInt())), text});
+        }
+        QMutexLocker locker(&mSubCacheMutex);
+        if (mSubCacheWrites == writesBefore) {
+            for (const auto& entry : qAsConst(names))
+                mSubDenotationCache.insert(entry.first, entry.second);
+            return;
+        }
+    }
+}
+
+void ObjectDataBase::clearSubCache()
+{
+    QMutexLocker locker(&mSubCacheMutex);
+    mSubCache.clear();
+    // The display names of a run go with it: names written by other means
+    // since the fill would otherwise outlive it.
+    mSubDenotationCache.clear();
+}
+
+void ObjectDataBase::clearLineSubCache(quint8 line)
+{
+    QMutexLocker locker(&mSubCacheMutex);
+    mSubCache.remove(line);
+}
+
+void ObjectDataBase::clearSubDenotationCache()
+{
+    QMutexLocker locker(&mSubCacheMutex);
+    mSubDenotationCache.clear();
+}

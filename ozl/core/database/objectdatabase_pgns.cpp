@@ -1,0 +1,564 @@
+// J1939 parameter groups (PGNs<line>): writers, readers, copies, mapping
+// counts, and the savepoint helper shared by the multi-row writers.
+
+#include "objectdatabase.h"
+
+#include "cohelper.h"
+
+#include <QDebug>
+#include <QSqlError>
+
+namespace {
+
+ObjectDataBase::ChangeSet pgnNotice(ObjectDataBase::ChangeType type, quint8 line, quint32 pgn, quint8 direction)
+{
+    ObjectDataBase::ChangeSet change;
+    change.type = type;
+    change.line = line;
+    change.pgn = pgn;
+    change.direction = direction;
+    return change;
+}
+
+ObjectDataBase::ChangeSet spnNotice(quint8 line, quint32 pgn, quint32 spn)
+{
+    ObjectDataBase::ChangeSet change;
+    change.type = ObjectDataBase::SPNChanged;
+    change.line = line;
+    change.pgn = pgn;
+    change.spn = spn;
+    return change;
+}
+
+quint8 applyImplementationMode(quint8 implementation, quint8 mode)
+{
+    if (mode == 0 || mode == 2)
+        return mode;
+    return implementation;
+}
+
+} // namespace
+
+bool ObjectDataBase::PGN::operator==(const PGN& other) const
+{
+    return name == other.name && desc == other.desc && number == other.number && edp_dp_key == other.edp_dp_key
+        && priority == other.priority && cycletime_ms == other.cycletime_ms
+        && inhibittime_ms == other.inhibittime_ms && mappingcount == other.mappingcount
+        && direction == other.direction && srvt_ms == other.srvt_ms && issafe == other.issafe
+        && FD_TrailerFormat == other.FD_TrailerFormat && FD_AssuranceType == other.FD_AssuranceType
+        && FD_AssuranceDataSize == other.FD_AssuranceDataSize && multisourceaddress == other.multisourceaddress
+        && safetytype == other.safetytype && FD_DataId == other.FD_DataId;
+}
+
+// ---- multi-row writes ---------------------------------------------------
+
+bool ObjectDataBase::beginBulkWrite(BulkWrite& bulk, const QString& name)
+{
+    bulk.savepoint = name;
+    bulk.notices.clear();
+    bulk.journalSwitched = false;
+    bulk.canRollBack = false;
+    bulk.open = false;
+
+    // The working copy runs without a rollback journal, where a rollback
+    // would leave the file in an undefined state. A memory journal is
+    // switched on for the savepoint; inside a transaction that someone else
+    // opened the mode cannot change, and then nothing is rolled back.
+    QSqlQuery query = newQuery();
+    QString mode;
+    if (queryExec(query, QStringLiteral("PRAGMA journal_mode")) && query.next())
+        mode = query.value(0).toString().toLower();
+    query.finish();
+    if (mode == QLatin1String("off")) {
+        if (queryExec(query, QStringLiteral("PRAGMA journal_mode = MEMORY")) && query.next())
+            bulk.journalSwitched = query.value(0).toString().compare(QLatin1String("memory"), Qt::CaseInsensitive) == 0;
+        query.finish();
+        bulk.canRollBack = bulk.journalSwitched;
+    } else {
+        bulk.canRollBack = !mode.isEmpty();
+    }
+
+    bulk.open = queryExec(query, QStringLiteral("SAVEPOINT %1").arg(name));
+    if (!bulk.open) {
+        qDebug() << Q_FUNC_INFO << name << query.lastError().text();
+        if (bulk.journalSwitched) {
+            queryExec(query, QStringLiteral("PRAGMA journal_mode = OFF"));
+            bulk.journalSwitched = false;
+        }
+    }
+    return bulk.open;
+}
+
+bool ObjectDataBase::endBulkWrite(BulkWrite& bulk, bool ok)
+{
+    if (!bulk.open)
+        return false;
+    bulk.open = false;
+
+    QSqlQuery query = newQuery();
+    bool result = ok;
+    if (ok && !queryExec(query, QStringLiteral("RELEASE SAVEPOINT %1").arg(bulk.savepoint))) {
+        qDebug() << Q_FUNC_INFO << "release failed" << bulk.savepoint << query.lastError().text();
+        result = false;
+    }
+    if (!result) {
+        if (bulk.canRollBack)
+            queryExec(query, QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(bulk.savepoint));
+        else
+            qDebug() << Q_FUNC_INFO << bulk.savepoint << "failed inside an outer transaction without journal;"
+                     << "its completed statements stay";
+        queryExec(query, QStringLiteral("RELEASE SAVEPOINT %1").arg(bulk.savepoint));
+    }
+    query.finish();
+    if (bulk.journalSwitched) {
+        queryExec(query, QStringLiteral("PRAGMA journal_mode = OFF"));
+        bulk.journalSwitched = false;
+    }
+
+    if (result) {
+        for (const ChangeSet& change : qAsConst(bulk.notices))
+            emit updateNotify(change);
+    }
+    bulk.notices.clear();
+    return result;
+}
+
+quint16 ObjectDataBase::signalLengthBits(quint16 datatype, quint16 bitsize)
+{
+    if (datatype == CAN::TYPE_OCTET_STRING || datatype == CAN::TYPE_VIS_STRING_NULL
+        || datatype == CAN::TYPE_VIS_STRING_ASTERIKS)
+        return bitsize;
+    return COHelper::getDataLengthBits(datatype);
+}
+
+// ---- key indexes --------------------------------------------------------
+
+void ObjectDataBase::ensureJ1939Indexes(quint8 line)
+{
+    installJ1939Hooks();
+    {
+        QMutexLocker locker(&mJ1939IndexMutex);
+        if (mJ1939IndexedLines.contains(line))
+            return;
+    }
+    // Without them every keyed read and write scans the whole table, and
+    // walking all groups of a line grows with the square of its size.
+    static const char* const indexes[][2] = {
+        {"PGNs", "number, direction"},
+        {"SPNs", "pgnnumber, direction, spnnumber"},
+        {"CANIDs", "id, direction"},
+        {"DataElements", "canid, direction, number"},
+    };
+    bool all = true;
+    QSqlQuery query = newQuery();
+    for (const auto& index : indexes) {
+        const QString table = QStringLiteral("%1%2").arg(QLatin1String(index[0])).arg(line);
+        all = queryExec(query, QStringLiteral("create index if not exists %1_key on %1 (%2)").arg(table, QLatin1String(index[1])))
+            && all;
+    }
+    // A line whose tables are missing is tried again on its next write.
+    if (all) {
+        QMutexLocker locker(&mJ1939IndexMutex);
+        mJ1939IndexedLines.insert(line, true);
+    }
+}
+
+// ---- row writers --------------------------------------------------------
+
+bool ObjectDataBase::writePGNRow(quint8 line, quint32 number, const PGN& data, QString* error)
+{
+    ensurePGNColumns(line);
+    ensureJ1939Indexes(line);
+    const int nameId = getStringId(data.name);
+    const int descId = getStringId(data.desc);
+
+    QSqlQuery query = newQuery();
+    const QString select =
+        QStringLiteral("select number from PGNs%2 where number = %1 and direction = %3").arg(number).arg(line).arg(data.direction);
+    if (!queryExec(query, select)) {
+        if (error)
+            *error = select + QLatin1Char(' ') + query.lastError().text();
+        return false;
+    }
+    const bool exists = query.next();
+    query.finish();
+
+    QString statement;
+    if (exists) {
+        statement = QStringLiteral("update PGNs%1 set name = %2, desc = %3, edp_dp_key = %4, priority = %5, "
+                                   "cycletime_ms = %6, inhibittime_ms = %7, mappingcount = %8, issafe = %11, "
+                                   "srvt_ms = %12, FD_TrailerFormat = %13, FD_AssuranceType = %14, "
+                                   "multisourceaddress = %16, FD_AssuranceDataSize = %15, safetytype = %17, "
+                                   "FD_DataID = %18 where number = %10 and direction = %9")
+                        .arg(line)
+                        .arg(nameId)
+                        .arg(descId)
+                        .arg(data.edp_dp_key)
+                        .arg(data.priority)
+                        .arg(data.cycletime_ms)
+                        .arg(data.inhibittime_ms)
+                        .arg(data.mappingcount)
+                        .arg(data.direction)
+                        .arg(number)
+                        .arg(data.issafe)
+                        .arg(data.srvt_ms)
+                        .arg(data.FD_TrailerFormat)
+                        .arg(data.FD_AssuranceType)
+                        .arg(data.FD_AssuranceDataSize)
+                        .arg(data.multisourceaddress)
+                        .arg(data.safetytype)
+                        .arg(data.FD_DataId);
+    } else {
+        statement = QStringLiteral("insert into PGNs%1 values(%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14,%15,%16,%17,%18)")
+                        .arg(line)
+                        .arg(number)
+                        .arg(data.edp_dp_key)
+                        .arg(data.priority)
+                        .arg(data.cycletime_ms)
+                        .arg(data.inhibittime_ms)
+                        .arg(data.mappingcount)
+                        .arg(data.direction)
+                        .arg(nameId)
+                        .arg(descId)
+                        .arg(data.issafe)
+                        .arg(data.srvt_ms)
+                        .arg(data.FD_TrailerFormat)
+                        .arg(data.FD_AssuranceType)
+                        .arg(data.FD_AssuranceDataSize)
+                        .arg(data.multisourceaddress)
+                        .arg(data.safetytype)
+                        .arg(data.FD_DataId);
+    }
+    if (!queryExec(query, statement)) {
+        if (error)
+            *error = statement + QLatin1Char(' ') + query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ObjectDataBase::deletePGNRows(quint8 line, quint32 pgn, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    queryExec(query, QStringLiteral("delete from SPNs%1 where pgnnumber = %2 and direction = %3").arg(line).arg(pgn).arg(direction));
+    return queryExec(query,
+                     QStringLiteral("delete from PGNs%1 where number = %2 and direction = %3").arg(line).arg(pgn).arg(direction));
+}
+
+// ---- PGN writers --------------------------------------------------------
+
+bool ObjectDataBase::addPGN(quint8 line, quint32 number, PGN data)
+{
+    if (isBlocked())
+        return false;
+    QString error;
+    if (!writePGNRow(line, number, data, &error)) {
+        if (!error.startsWith(QLatin1String("select")))
+            qDebug() << "bool ObjectDataBase::addPGN(quint8, quint32, ObjectDataBase::PGN)" << error;
+        return false;
+    }
+    emit updateNotify(pgnNotice(PGNChanged, line, number, data.direction));
+    return true;
+}
+
+bool ObjectDataBase::deletePGN(quint8 line, quint32 pgn, quint8 direction)
+{
+    if (isBlocked())
+        return false;
+    if (!deletePGNRows(line, pgn, direction))
+        return false;
+    spnCacheRemoveGroup(line, pgn, direction);
+    emit updateNotify(pgnNotice(PGNRemoved, line, pgn, direction));
+    return true;
+}
+
+// ---- PGN readers --------------------------------------------------------
+
+bool ObjectDataBase::existsPGN(quint8 line, quint32 pgn, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    return queryExec(query, QStringLiteral("select number from PGNs%1 where number = %2 and direction = %3").arg(line).arg(pgn).arg(direction))
+        && query.next();
+}
+
+bool ObjectDataBase::getPGNData(quint8 line, quint32 pgn, quint8 direction, PGN& data)
+{
+    QSqlQuery query = newQuery();
+    const QString statement =
+        QStringLiteral("select edp_dp_key,priority,cycletime_ms,inhibittime_ms,mappingcount,direction,name,desc,issafe,"
+                       "srvt_ms,FD_TrailerFormat,FD_AssuranceType,FD_AssuranceDataSize,multisourceaddress,safetytype,"
+                       "FD_DataID from PGNs%2 where number = %1 and direction = %3")
+            .arg(pgn)
+            .arg(line)
+            .arg(direction);
+    if (!queryExec(query, statement) || !query.next())
+        return false;
+    const uint nameId = query.value(6).toUInt();
+    const uint descId = query.value(7).toUInt();
+    PGN record;
+    record.number = pgn;
+    record.edp_dp_key = quint8(query.value(0).toUInt());
+    record.priority = quint8(query.value(1).toUInt());
+    record.cycletime_ms = quint16(query.value(2).toUInt());
+    record.inhibittime_ms = quint16(query.value(3).toUInt());
+    record.mappingcount = quint16(query.value(4).toUInt());
+    record.direction = quint8(query.value(5).toUInt());
+    record.issafe = query.value(8).toLongLong() != 0 ? 1 : 0;
+    record.srvt_ms = quint16(query.value(9).toUInt());
+    record.FD_TrailerFormat = quint8(query.value(10).toUInt());
+    record.FD_AssuranceType = quint8(query.value(11).toUInt());
+    record.FD_AssuranceDataSize = quint8(query.value(12).toUInt());
+    record.multisourceaddress = quint8(query.value(13).toUInt());
+    record.safetytype = quint8(query.value(14).toUInt());
+    record.FD_DataId = query.value(15).toUInt();
+    query.finish();
+    record.name = getString(nameId);
+    record.desc = getString(descId);
+    data = record;
+    return true;
+}
+
+QString ObjectDataBase::getPGNName(quint8 line, quint32 pgn, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select name from PGNs%2 where number = %1 and direction = %3").arg(pgn).arg(line).arg(direction)))
+        return QStringLiteral("--");
+    if (!query.next())
+        return QStringLiteral("-");
+    const uint id = query.value(0).toUInt();
+    query.finish();
+    return getString(id);
+}
+
+quint16 ObjectDataBase::getPGNMappingCount(quint8 line, quint32 pgn, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select mappingcount from PGNs%2 where number = %1 and direction = %3")
+                              .arg(pgn)
+                              .arg(line)
+                              .arg(direction))
+        || !query.next())
+        return 0;
+    return quint16(qMin<qulonglong>(query.value(0).toULongLong(), 0xFFFF));
+}
+
+QList<quint32> ObjectDataBase::getPGNs(quint8 line, quint8 direction, bool nonSafetyOnly)
+{
+    QString statement;
+    if (direction != 0)
+        statement = QStringLiteral("select number from PGNs%1 where direction = %2 %3 order by number asc")
+                        .arg(line)
+                        .arg(direction)
+                        .arg(nonSafetyOnly ? QStringLiteral("AND (issafe = 0 or issafe is NULL)") : QString());
+    else
+        statement = QStringLiteral("select number from PGNs%1 %2 order by number asc")
+                        .arg(line)
+                        .arg(nonSafetyOnly ? QStringLiteral("where issafe = 0 or issafe is NULL") : QString());
+    QList<quint32> numbers;
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query, statement))
+        return numbers;
+    while (query.next())
+        numbers.append(query.value(0).toUInt());
+    return numbers;
+}
+
+bool ObjectDataBase::isSafetyTypeUsed(quint8 type)
+{
+    const QList<quint8> lines = getNodes();
+    for (quint8 line : lines) {
+        for (quint8 direction : {DirectionReceive, DirectionTransmit}) {
+            QSqlQuery query = newQuery();
+            const QString statement =
+                QStringLiteral("select number from PGNs%1 where direction = %2 and ifnull(safetytype,0) = %3 limit 1")
+                    .arg(line)
+                    .arg(direction)
+                    .arg(type);
+            if (queryExec(query, statement) && query.next())
+                return true;
+        }
+    }
+    return false;
+}
+
+// ---- copies -------------------------------------------------------------
+
+namespace {
+
+struct GroupCopy
+{
+    quint32 number = 0;
+    ObjectDataBase::PGN group;
+    QList<ObjectDataBase::SPN> spns;
+};
+
+// A group with its readable SPNs, read from `source`.
+GroupCopy readGroup(ObjectDataBase* source, quint8 line, quint32 pgn, quint8 direction, const ObjectDataBase::PGN& group)
+{
+    GroupCopy copy;
+    copy.number = pgn;
+    copy.group = group;
+    const QList<quint32> spns = source->getSPNs(line, pgn, direction);
+    for (quint32 spn : spns) {
+        ObjectDataBase::SPN record;
+        if (source->getSPNData(line, pgn, direction, spn, record))
+            copy.spns.append(record);
+    }
+    return copy;
+}
+
+} // namespace
+
+bool ObjectDataBase::copyPGN(ObjectDataBase* source, quint8 sourceLine, quint8 targetLine, quint32 pgn,
+                             quint8 sourceDirection, quint8 targetDirection, quint8 implementationMode)
+{
+    if (!source || !source->existsPGN(sourceLine, pgn, sourceDirection))
+        return false;
+    PGN group;
+    if (!source->getPGNData(sourceLine, pgn, sourceDirection, group))
+        return true;
+    if (isBlocked())
+        return false;
+
+    GroupCopy copy = readGroup(source, sourceLine, pgn, sourceDirection, group);
+    copy.group.direction = targetDirection;
+    for (SPN& spn : copy.spns) {
+        spn.direction = targetDirection;
+        spn.implementation = applyImplementationMode(spn.implementation, implementationMode);
+    }
+
+    ensureJ1939Indexes(targetLine);
+    BulkWrite bulk;
+    if (!beginBulkWrite(bulk, QStringLiteral("copy_pgn")))
+        return false;
+    bool ok = deletePGNRows(targetLine, pgn, targetDirection);
+    bulk.notices.append(pgnNotice(PGNRemoved, targetLine, pgn, targetDirection));
+    QString error;
+    if (ok && !writePGNRow(targetLine, pgn, copy.group, &error)) {
+        qDebug() << "adPGN() failed: " << targetLine << pgn << copy.group.name << error;
+        ok = false;
+    }
+    bulk.notices.append(pgnNotice(PGNChanged, targetLine, pgn, targetDirection));
+    for (const SPN& spn : qAsConst(copy.spns)) {
+        if (!ok)
+            break;
+        ok = writeSPNRow(targetLine, pgn, targetDirection, spn.spnnumber, spn, &error);
+        if (!ok)
+            qDebug() << Q_FUNC_INFO << error;
+        bulk.notices.append(spnNotice(targetLine, pgn, spn.spnnumber));
+    }
+    if (!endBulkWrite(bulk, ok))
+        return false;
+
+    spnCacheRemoveGroup(targetLine, pgn, targetDirection);
+    for (const SPN& spn : qAsConst(copy.spns))
+        spnCacheStore(targetLine, pgn, targetDirection, spn.spnnumber, spn);
+    return true;
+}
+
+bool ObjectDataBase::copyPGNs(ObjectDataBase* source, quint8 sourceLine, quint8 targetLine, quint32 firstPgn,
+                              quint32 lastPgn, quint8 direction)
+{
+    if (!source)
+        return false;
+    const QList<quint32> numbers = source->getPGNs(sourceLine, direction, false);
+    if (numbers.isEmpty())
+        return false;
+
+    // Everything is read before the target changes.
+    QList<GroupCopy> groups;
+    for (quint32 pgn : numbers) {
+        if (pgn < firstPgn || pgn > lastPgn)
+            continue;
+        PGN group;
+        if (!source->getPGNData(sourceLine, pgn, direction, group))
+            continue;
+        groups.append(readGroup(source, sourceLine, pgn, direction, group));
+    }
+    if (groups.isEmpty())
+        return true;
+    if (isBlocked())
+        return false;
+
+    ensureJ1939Indexes(targetLine);
+    BulkWrite bulk;
+    if (!beginBulkWrite(bulk, QStringLiteral("copy_pgns")))
+        return false;
+    bool ok = true;
+    QString error;
+    for (const GroupCopy& copy : qAsConst(groups)) {
+        ok = deletePGNRows(targetLine, copy.number, direction);
+        bulk.notices.append(pgnNotice(PGNRemoved, targetLine, copy.number, direction));
+        ok = ok && writePGNRow(targetLine, copy.number, copy.group, &error);
+        bulk.notices.append(pgnNotice(PGNChanged, targetLine, copy.number, copy.group.direction));
+        for (const SPN& spn : copy.spns) {
+            if (!ok)
+                break;
+            ok = writeSPNRow(targetLine, copy.number, direction, spn.spnnumber, spn, &error);
+            bulk.notices.append(spnNotice(targetLine, copy.number, spn.spnnumber));
+        }
+        if (!ok) {
+            qDebug() << Q_FUNC_INFO << "copy of PGN" << copy.number << "failed:" << error;
+            break;
+        }
+    }
+    if (!endBulkWrite(bulk, ok))
+        return false;
+
+    for (const GroupCopy& copy : qAsConst(groups)) {
+        spnCacheRemoveGroup(targetLine, copy.number, direction);
+        for (const SPN& spn : copy.spns)
+            spnCacheStore(targetLine, copy.number, direction, spn.spnnumber, spn);
+    }
+    return true;
+}
+
+// ---- mapping counts -----------------------------------------------------
+
+void ObjectDataBase::updatePGNMappingCounts()
+{
+    BulkWrite bulk;
+    const bool open = beginBulkWrite(bulk, QStringLiteral("mapping_counts"));
+    const QList<quint8> lines = getNodes();
+    for (quint8 line : lines) {
+        // SPN count per group of the line, in one pass over the table.
+        QHash<quint64, qint64> counts;
+        {
+            QSqlQuery query = newQuery();
+            query.setForwardOnly(true);
+            if (queryExec(query, QStringLiteral("select pgnnumber, direction, count(*) from SPNs%1 group by pgnnumber, direction").arg(line))) {
+                while (query.next())
+                    counts.insert(spnGroupKey(query.value(0).toUInt(), quint8(query.value(1).toUInt())),
+                                  query.value(2).toLongLong());
+            }
+        }
+        for (quint8 direction : {DirectionReceive, DirectionTransmit}) {
+            QList<QPair<quint32, qint64>> updates;
+            {
+                QSqlQuery query = newQuery();
+                query.setForwardOnly(true);
+                if (!queryExec(query, QStringLiteral("select number, mappingcount from PGNs%1 where direction = %2 order by number asc")
+                                          .arg(line)
+                                          .arg(direction)))
+                    continue;
+                while (query.next()) {
+                    const quint32 pgn = query.value(0).toUInt();
+                    const qint64 count = counts.value(spnGroupKey(pgn, direction), 0);
+                    if (query.value(1).toLongLong() != count)
+                        updates.append({pgn, count});
+                }
+            }
+            QSqlQuery update = newQuery();
+            for (const auto& entry : qAsConst(updates))
+                queryExec(update, QStringLiteral("update PGNs%1 SET mappingcount = %2 where number = %3 AND direction = %4 ")
+                                      .arg(line)
+                                      .arg(entry.second)
+                                      .arg(entry.first)
+                                      .arg(direction));
+        }
+    }
+    if (open)
+        endBulkWrite(bulk, true);
+    clearSPNCache();
+}

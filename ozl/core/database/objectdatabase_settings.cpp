@@ -1,0 +1,404 @@
+// The five settings tables: item/value pairs, per-line values and the
+// description items of each line.
+
+#include "objectdatabase.h"
+
+#include <QSet>
+
+namespace {
+
+const QString kGeneral = QStringLiteral("GeneralSettings");
+const QString kDescription = QStringLiteral("DescriptionSettings");
+const QString kEnergyBus = QStringLiteral("EnergyBusSettings");
+const QString kJ1939 = QStringLiteral("J1939Settings");
+const QString kMisc = QStringLiteral("MiscSettings");
+
+struct DefaultItem
+{
+    const char* item;
+    const char* value;
+};
+
+const DefaultItem defaultDescriptionItems[] = {
+    {"BaudRate_10", "0"},  {"BaudRate_20", "0"},   {"BaudRate_50", "0"},    {"BaudRate_125", "1"},
+    {"BaudRate_250", "1"}, {"BaudRate_500", "0"},  {"BaudRate_800", "0"},   {"BaudRate_1000", "0"},
+    {"Dummy0001", "0"},    {"Dummy0002", "0"},     {"Dummy0003", "0"},      {"Dummy0004", "0"},
+    {"Dummy0005", "0"},    {"Dummy0006", "0"},     {"Dummy0007", "0"},      {"LSS_Supported", "0"},
+    {"SelfStarting", "0"}, {"VendorName", ""},     {"ProductName", ""},     {"CreatedBy", ""},
+    {"ModifiedBy", ""},    {"FileVersion", "1"},   {"FileRevision", "1"},   {"OrderCode", "0815-BUY-ME"},
+    {"Granularity", "0"},  {"Comment", ""},        {"AdditionalSections", ""},
+};
+
+// Items known to hold one element per line besides perLineSettingItems().
+const char* const knownGeneralPerLineItems[] = {
+    "uds_physical_request_ext_addr", "uds_physical_response_ext_addr", "uds_functional_request_ext_addr",
+    "uds_ext_addressing", "uds_rdbip_canid", "uds_client_cnt", "uds_server_active", "usdo_server_enabled",
+    "usdo_server_cnt", "usdo_client_enabled", "usdo_client_cnt",
+};
+const char* const knownJ1939PerLineItems[] = {
+    "identitynumber", "manufacturercode", "ecuinstance", "functioninstance", "function",
+    "vehiclesystem", "vehicleinstance", "industrygroup", "startaddress",
+};
+// Free texts that are never split into per-line elements.
+const char* const knownFreeTextItems[] = {"user_defines", "hw_defines"};
+
+bool listed(const char* const* begin, const char* const* end, const QString& item)
+{
+    for (auto it = begin; it != end; ++it) {
+        if (item == QLatin1String(*it))
+            return true;
+    }
+    return false;
+}
+
+// Whether a value of an item that is not known either way has the form that
+// the per-line setters give: one line of text, at most one element per line,
+// no element with blanks around it except the one-blank filler.
+bool looksPerLine(const QString& value, int lineCount)
+{
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        return false;
+    const QStringList elements = value.split(QLatin1Char(','));
+    if (elements.size() > lineCount)
+        return false;
+    for (const QString& element : elements) {
+        if (element == QLatin1String(" "))
+            continue;
+        if (element != element.trimmed())
+            return false;
+    }
+    return true;
+}
+
+QString nonNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+} // namespace
+
+QStringList ObjectDataBase::perLineSettingItems()
+{
+    return {QStringLiteral("nmtmaster"),
+            QStringLiteral("co_node_id"),
+            QStringLiteral("co_node_id_fct"),
+            QStringLiteral("overwrite_predef"),
+            QStringLiteral("receivebuffersize"),
+            QStringLiteral("transmitbuffersize"),
+            QStringLiteral("isotp_client_con"),
+            QStringLiteral("isotp_server_con"),
+            QStringLiteral("uds_physical_request_id"),
+            QStringLiteral("uds_physical_response_id"),
+            QStringLiteral("uds_functional_request_id")};
+}
+
+// ---- shared helpers --------------------------------------------------------
+
+QString ObjectDataBase::readSetting(const QString& table, const QString& item)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select value from %1 where item = ?").arg(table), {nonNull(item)}))
+        return QString();
+    if (!query.next())
+        return QString();
+    return query.value(0).toString();
+}
+
+QStringList ObjectDataBase::readSettingItems(const QString& table)
+{
+    QStringList items;
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select item from %1").arg(table)))
+        return items;
+    while (query.next())
+        items.append(query.value(0).toString());
+    return items;
+}
+
+bool ObjectDataBase::settingExists(const QString& table, const QString& item)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select item from %1 where item = ?").arg(table), {nonNull(item)}))
+        return false;
+    return query.next();
+}
+
+bool ObjectDataBase::writeSetting(const QString& table, const QString& item, const QString& value,
+                                  ChangeType notice, quint8 line)
+{
+    QSqlQuery query = newQuery();
+    bool exists = false;
+    if (queryExec(query, QStringLiteral("select value from %1 where item = ?").arg(table), {nonNull(item)})
+        && query.next()) {
+        exists = true;
+        if (query.value(0).toString() == value)
+            return true;
+    }
+    query.finish();
+
+    bool ok;
+    if (exists)
+        ok = queryExec(query, QStringLiteral("update %1 set value = ? where item = ?").arg(table),
+                       {nonNull(value), nonNull(item)});
+    else
+        ok = queryExec(query, QStringLiteral("insert into %1 values(?,?)").arg(table), {nonNull(item), nonNull(value)});
+    notify(notice, line);
+    return ok;
+}
+
+QString ObjectDataBase::settingForLine(const QString& value, quint8 line) const
+{
+    if (value.isEmpty())
+        return QString();
+    const QStringList elements = value.split(QLatin1Char(','));
+    return line >= elements.size() ? elements.last() : elements.at(line);
+}
+
+QString ObjectDataBase::withSettingForLine(const QString& value, const QString& element, quint8 line) const
+{
+    QStringList elements = value.split(QLatin1Char(','));
+    while (line >= elements.size())
+        elements.append(QStringLiteral(" "));
+    elements[line] = element;
+    return elements.join(QLatin1Char(','));
+}
+
+// ---- GeneralSettings -------------------------------------------------------
+
+QString ObjectDataBase::getGeneralSetting(QString item)
+{
+    return readSetting(kGeneral, item);
+}
+
+QString ObjectDataBase::getGeneralSettingForLine(QString item, quint8 line)
+{
+    return settingForLine(getGeneralSetting(item), line);
+}
+
+QStringList ObjectDataBase::getGeneralSettingItems()
+{
+    return readSettingItems(kGeneral);
+}
+
+bool ObjectDataBase::existsGeneralSetting(QString item)
+{
+    return settingExists(kGeneral, item);
+}
+
+bool ObjectDataBase::setGeneralSetting(QString item, QString value)
+{
+    return writeSetting(kGeneral, item, value, GeneralSettingsChanged, 0);
+}
+
+bool ObjectDataBase::setGeneralSettingForLine(QString item, QString value, quint8 line)
+{
+    return setGeneralSetting(item, withSettingForLine(getGeneralSetting(item), value, line));
+}
+
+// ---- J1939Settings ---------------------------------------------------------
+
+QString ObjectDataBase::getJ1939Setting(QString item)
+{
+    return readSetting(kJ1939, item);
+}
+
+QString ObjectDataBase::getJ1939SettingForLine(QString item, quint8 line)
+{
+    return settingForLine(getJ1939Setting(item), line);
+}
+
+QStringList ObjectDataBase::getJ1939SettingItems()
+{
+    return readSettingItems(kJ1939);
+}
+
+bool ObjectDataBase::setJ1939Setting(QString item, QString value)
+{
+    if (isBlocked())
+        return false;
+    return writeSetting(kJ1939, item, value, J1939SettingsChanged, 0);
+}
+
+bool ObjectDataBase::setJ1939SettingForLine(QString item, QString value, quint8 line)
+{
+    if (isBlocked())
+        return false;
+    return setJ1939Setting(item, withSettingForLine(getJ1939Setting(item), value, line));
+}
+
+// ---- DescriptionSettings ---------------------------------------------------
+
+void ObjectDataBase::setDescriptionLine(quint8 line)
+{
+    mDescriptionLine = line;
+}
+
+quint8 ObjectDataBase::descriptionLine() const
+{
+    return mDescriptionLine;
+}
+
+QString ObjectDataBase::descriptionItem(const QString& item) const
+{
+    if (mDescriptionLine == 0)
+        return item;
+    return item + QStringLiteral("_%1").arg(mDescriptionLine);
+}
+
+QString ObjectDataBase::getDescriptionSetting(QString item)
+{
+    return readSetting(kDescription, descriptionItem(item));
+}
+
+QStringList ObjectDataBase::getDescriptionSettingItems()
+{
+    return readSettingItems(kDescription);
+}
+
+bool ObjectDataBase::existsDescriptionSetting(QString item)
+{
+    if (mDescriptionLine != 0 && !item.endsWith(QStringLiteral("_%1").arg(mDescriptionLine)))
+        item = descriptionItem(item);
+    return settingExists(kDescription, item);
+}
+
+bool ObjectDataBase::setDescriptionSetting(QString item, QString value)
+{
+    return writeSetting(kDescription, descriptionItem(item), value, DescriptionSettingsChanged, mDescriptionLine);
+}
+
+void ObjectDataBase::addDefaultDescriptionSettings(quint8 line)
+{
+    setDescriptionLine(line);
+    for (const DefaultItem& entry : defaultDescriptionItems)
+        addDescriptionSettingIfMissing(QLatin1String(entry.item), QLatin1String(entry.value));
+}
+
+bool ObjectDataBase::addDescriptionSettingIfMissing(QString item, QString value)
+{
+    const QString stored = descriptionItem(item);
+    if (existsDescriptionSetting(stored))
+        return true;
+    QSqlQuery query = newQuery();
+    return queryExec(query, QStringLiteral("insert into DescriptionSettings values(?,?)"),
+                     {nonNull(stored), nonNull(value)});
+}
+
+// ---- EnergyBusSettings -----------------------------------------------------
+
+QString ObjectDataBase::getEnergyBusSetting(QString item)
+{
+    return readSetting(kEnergyBus, item);
+}
+
+QStringList ObjectDataBase::getEnergyBusSettingItems()
+{
+    return readSettingItems(kEnergyBus);
+}
+
+bool ObjectDataBase::existsEnergyBusSetting(QString item)
+{
+    return settingExists(kEnergyBus, item);
+}
+
+bool ObjectDataBase::setEnergyBusSetting(QString item, QString value)
+{
+    return writeSetting(kEnergyBus, item, value, EnergyBusSettingsChanged, 0);
+}
+
+bool ObjectDataBase::removeEnergyBusSetting(QString item)
+{
+    QSqlQuery query = newQuery();
+    return queryExec(query, QStringLiteral("delete from EnergyBusSettings where item = ?"), {nonNull(item)});
+}
+
+// ---- MiscSettings ----------------------------------------------------------
+
+QString ObjectDataBase::getMiscSetting(QString item)
+{
+    return readSetting(kMisc, item);
+}
+
+bool ObjectDataBase::existsMiscSetting(QString item)
+{
+    return settingExists(kMisc, item);
+}
+
+bool ObjectDataBase::setMiscSetting(QString item, QString value)
+{
+    if (isBlocked())
+        return false;
+    return writeSetting(kMisc, item, value, MiscSettingsChanged, 0);
+}
+
+// ---- removing a line -------------------------------------------------------
+
+void ObjectDataBase::removeLineDescriptionSettings(quint8 line)
+{
+    // Line 0 stores plain names; some of its default items end like the
+    // items of other lines ("BaudRate_125"), so those names are never
+    // taken for items of line 125.
+    QSet<QString> lineZeroDefaults;
+    for (const DefaultItem& entry : defaultDescriptionItems)
+        lineZeroDefaults.insert(QLatin1String(entry.item));
+
+    const QString suffix = QStringLiteral("_%1").arg(line);
+    const QStringList items = getDescriptionSettingItems();
+    QSqlQuery query = newQuery();
+    for (const QString& item : items) {
+        if (!item.endsWith(suffix) || lineZeroDefaults.contains(item))
+            continue;
+        queryExec(query, QStringLiteral("DELETE FROM DescriptionSettings WHERE item = ?"), {item});
+    }
+}
+
+void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
+{
+    const bool general = table == kGeneral;
+    const QStringList known = general ? perLineSettingItems() : QStringList();
+
+    int lineCount = line + 1;
+    for (quint8 node : getNodes())
+        lineCount = qMax(lineCount, node + 1);
+
+    const QString lineType = QStringLiteral("line%1type").arg(line);
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("SELECT item, value FROM %1").arg(table)))
+        return;
+    QList<QPair<QString, QString>> rows;
+    while (query.next())
+        rows.append({query.value(0).toString(), query.value(1).toString()});
+    query.finish();
+
+    for (const auto& row : qAsConst(rows)) {
+        const QString& item = row.first;
+        if (item == lineType) {
+            queryExec(query, QStringLiteral("DELETE FROM %1 WHERE item = ?").arg(table), {item});
+            continue;
+        }
+        if (listed(std::begin(knownFreeTextItems), std::end(knownFreeTextItems), item))
+            continue;
+        const bool perLine = known.contains(item)
+            || (general ? listed(std::begin(knownGeneralPerLineItems), std::end(knownGeneralPerLineItems), item)
+                        : listed(std::begin(knownJ1939PerLineItems), std::end(knownJ1939PerLineItems), item))
+            || looksPerLine(row.second, lineCount);
+        if (!perLine)
+            continue;
+        QStringList elements = row.second.split(QLatin1Char(','));
+        if (elements.size() <= line)
+            continue;
+        elements.removeAt(line);
+        queryExec(query, QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table),
+                  {elements.join(QLatin1Char(',')), item});
+    }
+}
+
+void ObjectDataBase::removeLineGeneralSettings(quint8 line)
+{
+    removeLinePerLineValues(kGeneral, line);
+}
+
+void ObjectDataBase::removeLineJ1939Settings(quint8 line)
+{
+    removeLinePerLineValues(kJ1939, line);
+}

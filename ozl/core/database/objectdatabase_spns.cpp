@@ -1,0 +1,440 @@
+// J1939 parameters (SPNs<line>): writers, readers, the SPN caches and the
+// bit positions of the parameters within their group.
+
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QSqlError>
+
+bool ObjectDataBase::SPN::operator==(const SPN& other) const
+{
+    return pos == other.pos && name == other.name && desc == other.desc && defaultvalue == other.defaultvalue
+        && datatype == other.datatype && pgnnumber == other.pgnnumber && direction == other.direction
+        && spnnumber == other.spnnumber && implementation == other.implementation && varname == other.varname
+        && bitsize == other.bitsize && slot_df == other.slot_df && bitposition == other.bitposition;
+}
+
+// ---- row writer ---------------------------------------------------------
+
+bool ObjectDataBase::writeSPNRow(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data,
+                                 QString* error)
+{
+    ensureJ1939Indexes(line);
+    const int nameId = getStringId(data.name);
+    const int descId = getStringId(data.desc);
+    const QString defaultValue = data.defaultvalue.isNull() ? QStringLiteral("") : data.defaultvalue;
+    const QString varName = data.varname.isNull() ? QStringLiteral("") : data.varname;
+
+    QSqlQuery query = newQuery();
+    const QString select = QStringLiteral("select spnnumber from SPNs%2 where pgnnumber = %1 AND spnnumber = %3 and direction = %4")
+                               .arg(pgn)
+                               .arg(line)
+                               .arg(spn)
+                               .arg(direction);
+    if (!queryExec(query, select)) {
+        if (error)
+            *error = select + QLatin1Char(' ') + query.lastError().text();
+        return false;
+    }
+    const bool exists = query.next();
+    query.finish();
+
+    bool ok;
+    QString statement;
+    if (exists) {
+        statement = QStringLiteral("update SPNs%1 set name = %2, desc = %3, defaultvalue = ?, datatype = %4, "
+                                   "implementation = %5, varname = ?, pos = %6, bitsize = %7, slot_df = %8, "
+                                   "bitposition = %9 where pgnnumber = %10 and spnnumber = %11 and direction = %12")
+                        .arg(line)
+                        .arg(nameId)
+                        .arg(descId)
+                        .arg(data.datatype)
+                        .arg(data.implementation)
+                        .arg(data.pos)
+                        .arg(data.bitsize)
+                        .arg(data.slot_df)
+                        .arg(data.bitposition)
+                        .arg(pgn)
+                        .arg(spn)
+                        .arg(direction);
+        ok = queryExec(query, statement, {defaultValue, varName});
+    } else {
+        statement = QStringLiteral("insert into SPNs%1 values(%2,%3,%4,%5,?,?,%6,%7,%8,%9,%10,%11,%12)")
+                        .arg(line)
+                        .arg(pgn)
+                        .arg(spn)
+                        .arg(data.datatype)
+                        .arg(data.implementation)
+                        .arg(nameId)
+                        .arg(descId)
+                        .arg(data.pos)
+                        .arg(data.bitsize)
+                        .arg(direction)
+                        .arg(data.slot_df)
+                        .arg(data.bitposition);
+        ok = queryExec(query, statement, {varName, defaultValue});
+    }
+    if (!ok && error)
+        *error = statement + QLatin1Char(' ') + query.lastError().text();
+    return ok;
+}
+
+// ---- writers ------------------------------------------------------------
+
+bool ObjectDataBase::addSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn, SPN data)
+{
+    if (isBlocked())
+        return false;
+    const bool ok = writeSPNRow(line, pgn, direction, spn, data, nullptr);
+    if (ok)
+        spnCacheStore(line, pgn, direction, spn, data);
+
+    ChangeSet change;
+    change.type = SPNChanged;
+    change.line = line;
+    change.pgn = pgn;
+    change.spn = spn;
+    emit updateNotify(change);
+    return ok;
+}
+
+bool ObjectDataBase::deleteSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn)
+{
+    if (isBlocked())
+        return false;
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("delete from SPNs%1 where pgnnumber = %2 AND spnnumber = %3 and direction = %4")
+                              .arg(line)
+                              .arg(pgn)
+                              .arg(spn)
+                              .arg(direction)))
+        return false;
+    spnCacheRemove(line, pgn, direction, spn);
+
+    ChangeSet change;
+    change.type = SPNRemoved;
+    change.line = line;
+    change.pgn = pgn;
+    change.spn = spn;
+    change.direction = direction;
+    emit updateNotify(change);
+    return true;
+}
+
+// ---- readers ------------------------------------------------------------
+
+bool ObjectDataBase::existsSPN(quint8 line, quint32 pgn, quint32 spn, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    return queryExec(query, QStringLiteral("select spnnumber from SPNs%2 where pgnnumber = %1 AND spnnumber = %3 and direction = %4")
+                                .arg(pgn)
+                                .arg(line)
+                                .arg(spn)
+                                .arg(direction))
+        && query.next();
+}
+
+bool ObjectDataBase::getSPNData(quint8 line, quint32 pgn, quint8 direction, quint32 spn, SPN& data)
+{
+    {
+        QMutexLocker locker(&mSpnCacheMutex);
+        if (mSpnCacheLine == line) {
+            const auto group = mSpnRecordCache.constFind(spnGroupKey(pgn, direction));
+            if (group != mSpnRecordCache.constEnd()) {
+                const auto it = group->constFind(spn);
+                if (it != group->constEnd()) {
+                    data = *it;
+                    return true;
+                }
+            }
+        }
+    }
+
+    QSqlQuery query = newQuery();
+    const QString statement =
+        QStringLiteral("select datatype,implementation,varname,defaultvalue,name,desc,pos,bitsize,slot_df,bitposition  "
+                       "from SPNs%2 where pgnnumber = %1 AND spnnumber = %3 and direction = %4")
+            .arg(pgn)
+            .arg(line)
+            .arg(spn)
+            .arg(direction);
+    if (!queryExec(query, statement) || !query.next())
+        return false;
+    SPN record;
+    record.pgnnumber = pgn;
+    record.spnnumber = spn;
+    record.direction = direction;
+    record.datatype = quint16(query.value(0).toUInt());
+    record.implementation = quint8(query.value(1).toUInt());
+    record.varname = query.value(2).toString();
+    record.defaultvalue = query.value(3).toString();
+    const uint nameId = query.value(4).toUInt();
+    const uint descId = query.value(5).toUInt();
+    record.pos = quint8(query.value(6).toUInt());
+    record.bitsize = quint16(query.value(7).toUInt());
+    record.slot_df = quint16(query.value(8).toUInt());
+    record.bitposition = quint16(query.value(9).toUInt());
+    query.finish();
+    record.name = getString(nameId);
+    record.desc = getString(descId);
+    data = record;
+    return true;
+}
+
+int ObjectDataBase::getSPNDataType(quint8 line, quint32 pgn, quint32 spn, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select datatype from SPNs%2 where pgnnumber = %1 AND spnnumber = %3 AND direction = %4")
+                              .arg(pgn)
+                              .arg(line)
+                              .arg(spn)
+                              .arg(direction))
+        || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+bool ObjectDataBase::getSPNName(quint8 line, quint32 pgn, quint8 direction, quint32 spn, QString& name)
+{
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, QStringLiteral("select name from SPNs%2 where pgnnumber = %1 AND spnnumber = %3 and direction = %4")
+                              .arg(pgn)
+                              .arg(line)
+                              .arg(spn)
+                              .arg(direction))
+        || !query.next())
+        return false;
+    const uint id = query.value(0).toUInt();
+    query.finish();
+    name = getString(id);
+    return true;
+}
+
+QList<quint32> ObjectDataBase::getSPNs(quint8 line, quint32 pgn, quint8 direction)
+{
+    {
+        QMutexLocker locker(&mSpnCacheMutex);
+        if (mSpnCacheLine == line) {
+            const auto it = mSpnListCache.constFind(spnGroupKey(pgn, direction));
+            if (it != mSpnListCache.constEnd())
+                return *it;
+        }
+    }
+    QList<quint32> numbers;
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query, QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = %3 and direction= %2 order by pos asc")
+                              .arg(line)
+                              .arg(direction)
+                              .arg(pgn)))
+        return numbers;
+    while (query.next())
+        numbers.append(query.value(0).toUInt());
+    return numbers;
+}
+
+// ---- caches -------------------------------------------------------------
+
+void ObjectDataBase::installJ1939Hooks()
+{
+    if (!mSpnCacheHooked.testAndSetOrdered(0, 1))
+        return;
+    // Direct connections: the bookkeeping follows in the thread that lifts
+    // the block, replaces the database or removes a line.
+    connect(this, &ObjectDataBase::blockStateChanged, this,
+            [this](bool blocked) { onBlockStateForSPNCache(blocked); }, Qt::DirectConnection);
+    connect(this, &ObjectDataBase::updateNotify, this,
+            [this](const ChangeSet& change) {
+                if (change.type != DatabaseReloaded && change.type != NodeRemoved)
+                    return;
+                {
+                    QMutexLocker locker(&mJ1939IndexMutex);
+                    if (change.type == DatabaseReloaded)
+                        mJ1939IndexedLines.clear();
+                    else
+                        mJ1939IndexedLines.remove(change.line);
+                }
+                QMutexLocker locker(&mSpnCacheMutex);
+                if (change.type == DatabaseReloaded || mSpnCacheLine == change.line) {
+                    mSpnCacheLine = -1;
+                    mSpnRecordCache.clear();
+                    mSpnListCache.clear();
+                    mSpnCacheFromBlockedRun = false;
+                }
+            },
+            Qt::DirectConnection);
+}
+
+bool ObjectDataBase::cacheAllSPNs(quint8 line)
+{
+    installJ1939Hooks();
+    clearSPNCache();
+
+    QHash<quint64, QHash<quint32, SPN>> records;
+    QHash<quint64, QList<quint32>> lists;
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    const QString statement =
+        QStringLiteral("SELECT pgnnumber, spnnumber, datatype, implementation, varname, defaultvalue, name, desc, pos, "
+                       "bitsize, direction, slot_df, bitposition from SPNs%1 order by pgnnumber asc, pos asc")
+            .arg(line);
+    if (queryExec(query, statement)) {
+        while (query.next()) {
+            SPN record;
+            record.pgnnumber = query.value(0).toUInt();
+            record.spnnumber = query.value(1).toUInt();
+            record.datatype = quint16(query.value(2).toUInt());
+            record.implementation = quint8(query.value(3).toUInt());
+            record.varname = query.value(4).toString();
+            record.defaultvalue = query.value(5).toString();
+            record.name = getString(query.value(6).toUInt());
+            record.desc = getString(query.value(7).toUInt());
+            record.pos = quint8(query.value(8).toUInt());
+            record.bitsize = quint16(query.value(9).toUInt());
+            record.direction = quint8(query.value(10).toUInt());
+            record.slot_df = quint16(query.value(11).toUInt());
+            record.bitposition = quint16(query.value(12).toUInt());
+            const quint64 key = spnGroupKey(record.pgnnumber, record.direction);
+            records[key].insert(record.spnnumber, record);
+            lists[key].append(record.spnnumber);
+        }
+    }
+
+    QMutexLocker locker(&mSpnCacheMutex);
+    mSpnRecordCache.swap(records);
+    mSpnListCache.swap(lists);
+    mSpnCacheLine = line;
+    mSpnCacheFromBlockedRun = isQueryBlocked();
+    return true;
+}
+
+void ObjectDataBase::clearSPNCache()
+{
+    QMutexLocker locker(&mSpnCacheMutex);
+    mSpnCacheLine = -1;
+    mSpnRecordCache.clear();
+    mSpnListCache.clear();
+    mSpnCacheFromBlockedRun = false;
+}
+
+void ObjectDataBase::onBlockStateForSPNCache(bool blocked)
+{
+    if (blocked)
+        return;
+    QMutexLocker locker(&mSpnCacheMutex);
+    if (!mSpnCacheFromBlockedRun)
+        return;
+    mSpnCacheLine = -1;
+    mSpnRecordCache.clear();
+    mSpnListCache.clear();
+    mSpnCacheFromBlockedRun = false;
+}
+
+void ObjectDataBase::spnCacheStore(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& record)
+{
+    QMutexLocker locker(&mSpnCacheMutex);
+    if (mSpnCacheLine != line)
+        return;
+    SPN stored = record;
+    stored.pgnnumber = pgn;
+    stored.direction = direction;
+    stored.spnnumber = spn;
+
+    const quint64 key = spnGroupKey(pgn, direction);
+    QHash<quint32, SPN>& group = mSpnRecordCache[key];
+    QList<quint32>& order = mSpnListCache[key];
+    const auto previous = group.constFind(spn);
+    const bool keepsPlace = previous != group.constEnd() && previous->pos == stored.pos && order.contains(spn);
+    group.insert(spn, stored);
+    if (keepsPlace)
+        return;
+
+    // The list stays in ascending position; a new or moved SPN goes behind
+    // those of the same position, as a new row would be read.
+    order.removeAll(spn);
+    int at = 0;
+    for (int i = 0; i < order.size(); ++i) {
+        if (group.value(order.at(i)).pos <= stored.pos)
+            at = i + 1;
+    }
+    order.insert(at, spn);
+}
+
+void ObjectDataBase::spnCacheRemove(quint8 line, quint32 pgn, quint8 direction, quint32 spn)
+{
+    QMutexLocker locker(&mSpnCacheMutex);
+    if (mSpnCacheLine != line)
+        return;
+    const quint64 key = spnGroupKey(pgn, direction);
+    auto group = mSpnRecordCache.find(key);
+    if (group != mSpnRecordCache.end()) {
+        group->remove(spn);
+        if (group->isEmpty())
+            mSpnRecordCache.erase(group);
+    }
+    auto order = mSpnListCache.find(key);
+    if (order != mSpnListCache.end()) {
+        order->removeAll(spn);
+        if (order->isEmpty())
+            mSpnListCache.erase(order);
+    }
+}
+
+void ObjectDataBase::spnCacheRemoveGroup(quint8 line, quint32 pgn, quint8 direction)
+{
+    QMutexLocker locker(&mSpnCacheMutex);
+    if (mSpnCacheLine != line)
+        return;
+    const quint64 key = spnGroupKey(pgn, direction);
+    mSpnRecordCache.remove(key);
+    mSpnListCache.remove(key);
+}
+
+// ---- positions ----------------------------------------------------------
+
+void ObjectDataBase::updateSPNPositions(quint8 line, quint8 direction, quint32 pgn, bool force)
+{
+    const QList<quint32> spns = getSPNs(line, pgn, direction);
+    bool renumber = force;
+    if (!renumber && spns.size() >= 2) {
+        SPN first;
+        SPN second;
+        getSPNData(line, pgn, direction, spns.at(0), first);
+        getSPNData(line, pgn, direction, spns.at(1), second);
+        renumber = first.bitposition == 0 && second.bitposition == 0;
+    }
+    if (!renumber || spns.isEmpty() || isBlocked())
+        return;
+
+    BulkWrite bulk;
+    if (!beginBulkWrite(bulk, QStringLiteral("spn_positions")))
+        return;
+    QList<SPN> written;
+    QString error;
+    bool ok = true;
+    quint16 offset = 0;
+    for (quint32 spn : spns) {
+        SPN record;
+        const bool read = getSPNData(line, pgn, direction, spn, record);
+        if (spn != 0 && read) {
+            record.bitposition = offset;
+            ok = writeSPNRow(line, pgn, direction, spn, record, &error);
+            if (!ok)
+                break;
+            written.append(record);
+            ChangeSet change;
+            change.type = SPNChanged;
+            change.line = line;
+            change.pgn = pgn;
+            change.spn = spn;
+            bulk.notices.append(change);
+        }
+        offset = quint16(offset + signalLengthBits(record.datatype, record.bitsize));
+    }
+    if (!ok)
+        qDebug() << Q_FUNC_INFO << "positions of PGN" << pgn << "on line" << line << "not changed:" << error;
+    if (!endBulkWrite(bulk, ok))
+        return;
+    for (const SPN& record : qAsConst(written))
+        spnCacheStore(line, pgn, direction, record.spnnumber, record);
+}

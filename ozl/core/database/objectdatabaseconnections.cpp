@@ -1,0 +1,135 @@
+#include "objectdatabaseconnections.h"
+
+#include <QAtomicInteger>
+#include <QDebug>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QThreadStorage>
+
+namespace {
+
+// Connections of one thread, one per ObjectDataBase it has used.
+struct ThreadConnectionSet
+{
+    struct Entry
+    {
+        std::weak_ptr<ObjectDataBaseConnections> owner;
+        QString name;
+        quint64 generation = 0;
+    };
+
+    QHash<const ObjectDataBaseConnections*, Entry> entries;
+
+    static void drop(const QString& name)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    void dropExpired()
+    {
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (it->owner.expired()) {
+                drop(it->name);
+                it = entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    ~ThreadConnectionSet()
+    {
+        for (const Entry& entry : qAsConst(entries))
+            drop(entry.name);
+    }
+};
+
+QThreadStorage<ThreadConnectionSet*> threadConnections;
+QAtomicInteger<quint64> connectionSerial(0);
+
+ThreadConnectionSet* localSet()
+{
+    if (!threadConnections.hasLocalData())
+        threadConnections.setLocalData(new ThreadConnectionSet);
+    return threadConnections.localData();
+}
+
+} // namespace
+
+ObjectDataBaseConnections::ObjectDataBaseConnections(const QString& baseName)
+    : mBaseName(baseName)
+{
+}
+
+void ObjectDataBaseConnections::setFile(const QString& filePath)
+{
+    QMutexLocker locker(&mMutex);
+    mFilePath = filePath;
+    ++mGeneration;
+}
+
+QStringList ObjectDataBaseConnections::threadPragmas()
+{
+    return {QStringLiteral("PRAGMA temp_store = MEMORY"), QStringLiteral("PRAGMA journal_mode = OFF"),
+            QStringLiteral("PRAGMA synchronous  = OFF")};
+}
+
+QSqlDatabase ObjectDataBaseConnections::threadConnection()
+{
+    QString path;
+    quint64 generation = 0;
+    {
+        QMutexLocker locker(&mMutex);
+        path = mFilePath;
+        generation = mGeneration;
+    }
+
+    ThreadConnectionSet* set = localSet();
+    auto it = set->entries.find(this);
+    if (it != set->entries.end()) {
+        if (it->generation == generation && it->owner.lock().get() == this)
+            return QSqlDatabase::database(it->name, false);
+        ThreadConnectionSet::drop(it->name);
+        set->entries.erase(it);
+    }
+    set->dropExpired();
+    if (path.isEmpty())
+        return QSqlDatabase();
+
+    const QString name = QStringLiteral("%1_thread%2").arg(mBaseName).arg(++connectionSerial);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
+    if (!db.open()) {
+        qDebug() << Q_FUNC_INFO << "cannot open" << path << db.lastError().text();
+    } else {
+        QSqlQuery pragma(db);
+        for (const QString& statement : threadPragmas())
+            pragma.exec(statement);
+    }
+    ThreadConnectionSet::Entry entry;
+    entry.owner = weak_from_this();
+    entry.name = name;
+    entry.generation = generation;
+    set->entries.insert(this, entry);
+    return db;
+}
+
+void ObjectDataBaseConnections::releaseThreadConnection()
+{
+    if (!threadConnections.hasLocalData())
+        return;
+    ThreadConnectionSet* set = threadConnections.localData();
+    auto it = set->entries.find(this);
+    if (it != set->entries.end()) {
+        ThreadConnectionSet::drop(it->name);
+        set->entries.erase(it);
+    }
+}

@@ -1,0 +1,37 @@
+#ifndef OBJECTDATABASECONNECTIONS_H
+#define OBJECTDATABASECONNECTIONS_H
+
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+
+// The working file of one ObjectDataBase as seen by threads other than its
+// owner. Each such thread opens a connection of its own to the file (SQL
+// connections must not cross threads); the connection is closed when the
+// thread ends, when the database switches to another working file, or on
+// ObjectDataBase::releaseThreadConnection().
+class ObjectDataBaseConnections : public std::enable_shared_from_this<ObjectDataBaseConnections>
+{
+public:
+    explicit ObjectDataBaseConnections(const QString& baseName);
+
+    // Called by the owner whenever its connection points at a new file
+    // (an empty path: closed, other threads get no connection).
+    void setFile(const QString& filePath);
+
+    // The calling thread's connection to the current file, opened on first use.
+    QSqlDatabase threadConnection();
+    void releaseThreadConnection();
+
+    static QStringList threadPragmas();
+
+private:
+    QString mBaseName;
+    mutable QMutex mMutex;
+    QString mFilePath;
+    quint64 mGeneration = 0;
+};
+
+#endif // OBJECTDATABASECONNECTIONS_H

@@ -1,0 +1,339 @@
+// Statement execution: write notification, executeSql, quote doubling, the
+// blocked flag, the query block and the per-thread connections.
+
+#include "objectdatabase.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <thread>
+
+namespace {
+
+// Runs `work` in a thread of its own and waits for it.
+void runInThread(const std::function<void()>& work)
+{
+    std::thread thread(work);
+    thread.join();
+}
+
+} // namespace
+
+class TestDatabaseExec : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void writeNotification_data();
+    void writeNotification();
+    void executeSqlRows_data();
+    void executeSqlRows();
+    void escapeQuotes_data();
+    void escapeQuotes();
+    void blockedRefusesGuardedWriters();
+    void blockStateSignal();
+    void queryBlockHoldsOtherThreads();
+    void blockLiftedFromUnlistedThread();
+    void allowedWorkerRunsUnderBlock();
+    void workerUsesOwnConnection();
+    void foreignQueryRefused();
+    void lifecycleOnlyInOwnerThread();
+    void workerConnectionFollowsReopen();
+};
+
+void TestDatabaseExec::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestDatabaseExec::writeNotification_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("insert, upper case, leading blanks")
+        << QStringLiteral("   INSERT into GeneralSettings values('a','b')") << true << true << 1;
+    QTest::newRow("update") << QStringLiteral("update GeneralSettings set value='c'") << true << true << 1;
+    QTest::newRow("replace") << QStringLiteral("Replace into GeneralSettings values('r','1')") << true << true << 1;
+    QTest::newRow("create") << QStringLiteral("create table T1 (a integer)") << true << true << 1;
+    QTest::newRow("alter") << QStringLiteral("alter table Groups add extra integer") << true << true << 1;
+    QTest::newRow("drop") << QStringLiteral("drop table Groups") << true << true << 1;
+    QTest::newRow("delete") << QStringLiteral("delete from GeneralSettings where item='none'") << true << true << 1;
+    QTest::newRow("select") << QStringLiteral("select * from GeneralSettings") << true << true << 0;
+    QTest::newRow("vacuum") << QStringLiteral("VACUUM") << true << true << 0;
+    QTest::newRow("failed insert") << QStringLiteral("insert into NoSuchTable values(1)") << true << false << 0;
+    QTest::newRow("notification off") << QStringLiteral("insert into GeneralSettings values('x','y')") << false << true
+                                      << 0;
+}
+
+void TestDatabaseExec::writeNotification()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, on);
+    QFETCH(bool, ok);
+    QFETCH(int, expected);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    db.setWriteNotification(on);
+    QSignalSpy spy(&db, &ObjectDataBase::databaseWriteExecuted);
+    QSqlQuery query = db.newQuery();
+    QCOMPARE(db.queryExec(query, statement), ok);
+    QCOMPARE(spy.count(), expected);
+
+    // Bound statements notify by the same rule.
+    spy.clear();
+    QSqlQuery bound = db.newQuery();
+    QVERIFY(db.queryExec(bound, QStringLiteral("insert into EnergyBusSettings values(?,?)"), {"k", "v"}));
+    QCOMPARE(spy.count(), on ? 1 : 0);
+}
+
+void TestDatabaseExec::executeSqlRows_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("settings") << QStringLiteral("select * from EnergyBusSettings order by item") << true
+                              << QStringList{QStringLiteral("a 1 "), QStringLiteral("b it's "), QStringLiteral("n  ")};
+    QTest::newRow("twelve columns") << QStringLiteral("select 1,2,3,4,5,6,7,8,9,10,11,12") << true
+                                    << QStringList{QStringLiteral("1 2 3 4 5 6 7 8 9 10 ")};
+    QTest::newRow("no rows") << QStringLiteral("select * from EnergyBusSettings where item='none'") << true << QStringList();
+    QTest::newRow("faulty") << QStringLiteral("select from nowhere") << false << QStringList();
+}
+
+void TestDatabaseExec::executeSqlRows()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, rows);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setEnergyBusSetting(QStringLiteral("a"), QStringLiteral("1")));
+    QVERIFY(db.setEnergyBusSetting(QStringLiteral("b"), QStringLiteral("it's")));
+    QVERIFY(db.setEnergyBusSetting(QStringLiteral("n"), QString()));
+    QCOMPARE(db.executeSql(statement), ok);
+    if (ok) {
+        QCOMPARE(db.mSqlResult, rows);
+    } else {
+        QCOMPARE(db.mSqlResult.size(), 1);
+        QVERIFY(!db.mSqlResult.first().isEmpty());
+    }
+}
+
+void TestDatabaseExec::escapeQuotes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("two quotes") << QStringLiteral("''") << QStringLiteral("''''");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("inner") << QStringLiteral("O'Brien's") << QStringLiteral("O''Brien''s");
+    QTest::newRow("none") << QStringLiteral("plain") << QStringLiteral("plain");
+}
+
+void TestDatabaseExec::escapeQuotes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    ObjectDataBase::escapeQuotes(text);
+    QCOMPARE(text, expected);
+}
+
+void TestDatabaseExec::blockedRefusesGuardedWriters()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setMiscSetting(QStringLiteral("m"), QStringLiteral("old")));
+    QVERIFY(db.setJ1939Setting(QStringLiteral("j"), QStringLiteral("old")));
+    db.setUDSAuthentication(0, UDS::SecurityAccess, QStringLiteral("old"));
+
+    db.setBlocked(true);
+    QVERIFY(db.isBlocked());
+    QSignalSpy spy(&db, &ObjectDataBase::updateNotify);
+    QVERIFY(!db.setMiscSetting(QStringLiteral("m"), QStringLiteral("new")));
+    QVERIFY(!db.setJ1939Setting(QStringLiteral("j"), QStringLiteral("new")));
+    QVERIFY(!db.setJ1939SettingForLine(QStringLiteral("j"), QStringLiteral("new"), 1));
+    QVERIFY(!db.addNode(3, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(!db.deleteNode(0));
+    db.setUDSAuthentication(0, UDS::SecurityAccess, QStringLiteral("new"));
+    db.setUDSServiceActive(0, UDS::SecurityAccess, true);
+    QCOMPARE(spy.count(), 0);
+
+    // Unguarded writers still write.
+    QVERIFY(db.setGeneralSetting(QStringLiteral("g"), QStringLiteral("new")));
+    QVERIFY(db.setEnergyBusSetting(QStringLiteral("e"), QStringLiteral("new")));
+    QVERIFY(db.setDescriptionSetting(QStringLiteral("d"), QStringLiteral("new")));
+    db.setBlocked(false);
+
+    QCOMPARE(db.getMiscSetting(QStringLiteral("m")), QStringLiteral("old"));
+    QCOMPARE(db.getJ1939Setting(QStringLiteral("j")), QStringLiteral("old"));
+    QCOMPARE(db.getUDSAuthentication(0, UDS::SecurityAccess), QStringLiteral("old"));
+    QVERIFY(!db.isUDSServiceActive(0, UDS::SecurityAccess));
+    QCOMPARE(db.getNodes(), QList<quint8>{0});
+    QCOMPARE(db.getGeneralSetting(QStringLiteral("g")), QStringLiteral("new"));
+    QCOMPARE(db.getEnergyBusSetting(QStringLiteral("e")), QStringLiteral("new"));
+    QCOMPARE(db.getDescriptionSetting(QStringLiteral("d")), QStringLiteral("new"));
+}
+
+void TestDatabaseExec::blockStateSignal()
+{
+    ObjectDataBase db;
+    QSignalSpy spy(&db, &ObjectDataBase::blockStateChanged);
+    db.setBlockUpdates(true);
+    db.setBlockUpdates(true);
+    db.setBlocked(false);
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QCOMPARE(spy.at(2).at(0).toBool(), false);
+    QVERIFY(!db.isQueryBlocked());
+    QVERIFY(!db.isBlocked());
+}
+
+void TestDatabaseExec::queryBlockHoldsOtherThreads()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    db.setBlockUpdates(true);
+
+    std::promise<void> started;
+    std::atomic<int> seen{-1};
+    std::thread worker([&] {
+        started.set_value();
+        // Waits until the block is lifted, so it sees the owner's write.
+        seen = db.getGeneralSetting(QStringLiteral("written")).toInt();
+        db.releaseThreadConnection();
+    });
+    started.get_future().wait();
+
+    // The holder of the block runs at once.
+    QVERIFY(db.setGeneralSetting(QStringLiteral("written"), QStringLiteral("42")));
+    QCOMPARE(seen.load(), -1);
+    db.setBlockUpdates(false);
+    worker.join();
+    QCOMPARE(seen.load(), 42);
+}
+
+void TestDatabaseExec::blockLiftedFromUnlistedThread()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    db.setBlockUpdates(true);
+    QVERIFY(db.isQueryBlocked());
+    runInThread([&db] { db.setBlockUpdates(false); });
+    QVERIFY(!db.isQueryBlocked());
+    // The owner was listed and its statements run as before.
+    QVERIFY(db.setGeneralSetting(QStringLiteral("after"), QStringLiteral("1")));
+}
+
+void TestDatabaseExec::allowedWorkerRunsUnderBlock()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    bool wrote = false;
+    QString readBack;
+    // The importer pattern: the worker holds the block and writes.
+    runInThread([&] {
+        db.setBlocked(false);
+        db.setBlockUpdates(true);
+        wrote = db.setMiscSetting(QStringLiteral("fromWorker"), QStringLiteral("O'Brien %1 Ä"));
+        readBack = db.getMiscSetting(QStringLiteral("fromWorker"));
+        db.setBlockUpdates(false);
+        db.releaseThreadConnection();
+    });
+    QVERIFY(wrote);
+    QCOMPARE(readBack, QStringLiteral("O'Brien %1 Ä"));
+    QCOMPARE(db.getMiscSetting(QStringLiteral("fromWorker")), QStringLiteral("O'Brien %1 Ä"));
+}
+
+void TestDatabaseExec::workerUsesOwnConnection()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSetting(QStringLiteral("shared"), QStringLiteral("main")));
+    QString ownerConnection = db.connection().connectionName();
+    QString workerConnection;
+    QString value;
+    runInThread([&] {
+        workerConnection = db.connection().connectionName();
+        value = db.getGeneralSetting(QStringLiteral("shared"));
+        db.setGeneralSetting(QStringLiteral("shared"), QStringLiteral("worker"));
+    });
+    QCOMPARE(ownerConnection, db.connectionName());
+    QVERIFY(!workerConnection.isEmpty());
+    QVERIFY(workerConnection != ownerConnection);
+    QCOMPARE(value, QStringLiteral("main"));
+    QCOMPARE(db.getGeneralSetting(QStringLiteral("shared")), QStringLiteral("worker"));
+}
+
+void TestDatabaseExec::foreignQueryRefused()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QSqlQuery ownerQuery = db.newQuery();
+    const QRegularExpression refused(QStringLiteral("does not belong to the calling thread"));
+    QTest::ignoreMessage(QtWarningMsg, refused);
+    QTest::ignoreMessage(QtWarningMsg, refused);
+    bool result = true;
+    runInThread([&] {
+        // A query on the owner's connection must not run in another thread.
+        result = db.queryExec(ownerQuery, QStringLiteral("select * from Nodes"));
+        db.releaseThreadConnection();
+    });
+    QVERIFY(!result);
+    QSqlQuery defaultQuery;
+    QVERIFY(!db.queryExec(defaultQuery, QStringLiteral("select 1")));
+}
+
+void TestDatabaseExec::lifecycleOnlyInOwnerThread()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSetting(QStringLiteral("kept"), QStringLiteral("1")));
+    const QRegularExpression refused(QStringLiteral("outside the thread that owns"));
+    for (int i = 0; i < 3; ++i)
+        QTest::ignoreMessage(QtWarningMsg, refused);
+    bool created = true;
+    bool opened = true;
+    bool saved = true;
+    runInThread([&] {
+        created = db.createNewDataBase();
+        opened = db.openDataBase(QStringLiteral("/nonexistent/x.pxap"), true);
+        saved = db.saveDatabase(QStringLiteral("/nonexistent/y.pxap"));
+        db.releaseThreadConnection();
+    });
+    QVERIFY(!created && !opened && !saved);
+    QCOMPARE(db.getGeneralSetting(QStringLiteral("kept")), QStringLiteral("1"));
+}
+
+void TestDatabaseExec::workerConnectionFollowsReopen()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSetting(QStringLiteral("which"), QStringLiteral("first")));
+
+    std::promise<void> firstRead;
+    std::promise<void> reopened;
+    QStringList seen;
+    std::thread worker([&] {
+        seen << db.getGeneralSetting(QStringLiteral("which"));
+        firstRead.set_value();
+        reopened.get_future().wait();
+        seen << db.getGeneralSetting(QStringLiteral("which"));
+    });
+    firstRead.get_future().wait();
+    // A new working file: the worker's next statement reaches it.
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSetting(QStringLiteral("which"), QStringLiteral("second")));
+    reopened.set_value();
+    worker.join();
+    QCOMPARE(seen, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseExec)
+#include "tst_database_exec.moc"

@@ -1,0 +1,665 @@
+// Create, open, save and destroy of a project database; schema, file hash
+// and the Strings table.
+
+#include "objectdatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Reads or changes a saved project file the way another SQLite tool would.
+class ForeignTool
+{
+public:
+    explicit ForeignTool(const QString& path)
+        : mName(QStringLiteral("foreign_%1").arg(++sCounter))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), mName);
+        db.setDatabaseName(path);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+    }
+    ~ForeignTool()
+    {
+        QSqlDatabase::database(mName).close();
+        QSqlDatabase::removeDatabase(mName);
+    }
+    bool exec(const QString& statement)
+    {
+        QSqlQuery query(QSqlDatabase::database(mName));
+        return query.exec(statement);
+    }
+    QStringList column(const QString& statement)
+    {
+        QStringList values;
+        QSqlQuery query(QSqlDatabase::database(mName));
+        if (query.exec(statement)) {
+            while (query.next())
+                values << query.value(0).toString();
+        }
+        return values;
+    }
+    QString value(const QString& statement)
+    {
+        const QStringList values = column(statement);
+        return values.isEmpty() ? QString() : values.first();
+    }
+
+private:
+    static inline int sCounter = 0;
+    QString mName;
+};
+
+QStringList expectedTables(const QList<int>& lines)
+{
+    QStringList tables = ObjectDataBase::globalTableNames();
+    for (int line : lines) {
+        for (const QString& base : ObjectDataBase::lineTableBaseNames())
+            tables << base + QString::number(line);
+    }
+    tables.sort();
+    return tables;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+} // namespace
+
+class TestDatabaseLifecycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void newProjectHasSchemaAndCreationItems();
+    void createNotifiesInOrder();
+    void connectionNamesCount();
+    void saveWritesFileHashAndBackup();
+    void saveDropsWorkingLines();
+    void saveEmptyPathUsesCurrentPath();
+    void saveFailureKeepsPreviousFile_data();
+    void saveFailureKeepsPreviousFile();
+    void templateSuffixResetsUserFlags();
+    void openFailures_data();
+    void openFailures();
+    void openCompletesMissingTables();
+    void openCopiesReadOnlyProject();
+    void tamperDetection_data();
+    void tamperDetection();
+    void repeatedTamperAppendsStamps();
+    void wrongTool_data();
+    void wrongTool();
+    void textProjectThatCannotBeReadLeavesEmptyProject();
+    void destroyRemovesWorkingFiles();
+    void hashDependsOnRowOrder();
+    void stringIds_data();
+    void stringIds();
+    void cleanupStringsKeepsReferencedTexts();
+    void duplicateStringMapsToLastRow();
+    void ensurePGNColumns_data();
+    void ensurePGNColumns();
+
+private:
+    QString path(const QString& name) const { return mDir.filePath(name); }
+    QTemporaryDir mDir;
+};
+
+void TestDatabaseLifecycle::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(mDir.isValid());
+}
+
+void TestDatabaseLifecycle::init()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("CAN Varnafold"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
+}
+
+void TestDatabaseLifecycle::newProjectHasSchemaAndCreationItems()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+
+    QSqlQuery query = db.newQuery();
+    QVERIFY(query.exec(QStringLiteral("select name from sqlite_master where type='table'")));
+    QStringList tables;
+    while (query.next())
+        tables << query.value(0).toString();
+    tables.sort();
+    QCOMPARE(tables, expectedTables({0}));
+
+    QCOMPARE(db.getMiscSetting(QStringLiteral("CreateToolVersion")), QStringLiteral("4.3.2"));
+    QCOMPARE(db.getMiscSetting(QStringLiteral("CreateToolName")), QStringLiteral("CAN Varnafold"));
+    QCOMPARE(db.getMiscSetting(QStringLiteral("DatabaseVersion")), QStringLiteral("107"));
+    QCOMPARE(db.getNodes(), QList<quint8>{0});
+
+    // A new project has the two-column Groups table.
+    QVERIFY(query.exec(QStringLiteral("select * from Groups")));
+    QCOMPARE(query.record().count(), 2);
+}
+
+void TestDatabaseLifecycle::createNotifiesInOrder()
+{
+    ObjectDataBase db;
+    QList<ObjectDataBase::ChangeType> kinds;
+    connect(&db, &ObjectDataBase::updateNotify, this,
+            [&kinds](ObjectDataBase::ChangeSet change) { kinds << change.type; });
+    QVERIFY(db.createNewDataBase());
+
+    const int reload = kinds.indexOf(ObjectDataBase::DatabaseReloaded);
+    QVERIFY(reload > 0);
+    QCOMPARE(kinds.at(reload - 1), ObjectDataBase::NodeChanged);
+    QCOMPARE(kinds.mid(reload + 1),
+             (QList<ObjectDataBase::ChangeType>{ObjectDataBase::MiscSettingsChanged, ObjectDataBase::MiscSettingsChanged,
+                                                ObjectDataBase::MiscSettingsChanged}));
+    QCOMPARE(kinds.count(ObjectDataBase::DatabaseReloaded), 1);
+}
+
+void TestDatabaseLifecycle::connectionNamesCount()
+{
+    ObjectDataBase first;
+    ObjectDataBase second;
+    QVERIFY(first.connectionName().startsWith(QLatin1String("db")));
+    const int n = first.connectionName().mid(2).toInt();
+    QVERIFY(n >= 1);
+    QCOMPARE(second.connectionName(), QStringLiteral("db%1").arg(n + 1));
+}
+
+void TestDatabaseLifecycle::saveWritesFileHashAndBackup()
+{
+    const QString file = path(QStringLiteral("hash.pxap"));
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    // A typed line: the open has nothing to repair.
+    QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("first"), QStringLiteral("1")));
+    QVERIFY(db.saveDatabase(file));
+    QVERIFY(!QFile::exists(file + QStringLiteral(".bak")));
+    const QByteArray firstBytes = fileBytes(file);
+    QVERIFY(!firstBytes.isEmpty());
+
+    {
+        ForeignTool tool(file);
+        const QStringList tables = tool.column(QStringLiteral("select name from sqlite_master where type='table' order by name"));
+        QCOMPARE(tables, expectedTables({0}));
+        QCOMPARE(tool.value(QStringLiteral("select value from MiscSettings where item='DatabaseVersion'")),
+                 QStringLiteral("107"));
+        QCOMPARE(tool.value(QStringLiteral("select value from MiscSettings where item='SaveToolType'")),
+                 QStringLiteral("CAN Varnafold"));
+        const QString stored = tool.value(QStringLiteral("select value from MiscSettings where item='FileHash'"));
+        QCOMPARE(stored.size(), 64);
+        QCOMPARE(stored, db.computeFileHash());
+    }
+
+    QVERIFY(db.setGeneralSetting(QStringLiteral("second"), QStringLiteral("2")));
+    QVERIFY(db.saveDatabase(file));
+    QCOMPARE(fileBytes(file + QStringLiteral(".bak")), firstBytes);
+    const QByteArray secondBytes = fileBytes(file);
+    QVERIFY(secondBytes != firstBytes);
+
+    // A third save replaces the backup with the second state.
+    QVERIFY(db.saveDatabase(file));
+    QCOMPARE(fileBytes(file + QStringLiteral(".bak")), secondBytes);
+
+    ObjectDataBase reopened;
+    QVERIFY(reopened.openDataBase(file, true));
+    QVERIFY(!reopened.mFileHashMismatch);
+    QCOMPARE(reopened.getGeneralSetting(QStringLiteral("second")), QStringLiteral("2"));
+    QVERIFY(!reopened.existsMiscSetting(QStringLiteral("TamperLog")));
+}
+
+void TestDatabaseLifecycle::saveDropsWorkingLines()
+{
+    const QString file = path(QStringLiteral("lines.pxap"));
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db.addNode(254, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db.addNode(255, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db.saveDatabase(file));
+    QCOMPARE(db.getNodes(), (QList<quint8>{0, 1}));
+
+    ForeignTool tool(file);
+    QCOMPARE(tool.column(QStringLiteral("select name from sqlite_master where type='table' order by name")),
+             expectedTables({0, 1}));
+}
+
+void TestDatabaseLifecycle::saveEmptyPathUsesCurrentPath()
+{
+    const QString file = path(QStringLiteral("current.pxap"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.saveDatabase(file));
+    }
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(file, true));
+    QCOMPARE(db.currentPath(), file);
+    QVERIFY(db.setGeneralSetting(QStringLiteral("later"), QStringLiteral("x")));
+    QVERIFY(db.saveDatabase(QString()));
+    ForeignTool tool(file);
+    QCOMPARE(tool.value(QStringLiteral("select value from GeneralSettings where item='later'")), QStringLiteral("x"));
+}
+
+void TestDatabaseLifecycle::saveFailureKeepsPreviousFile_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    // The target itself is a folder; the backup cannot be written.
+    QTest::newRow("target is a folder") << QStringLiteral("target");
+    QTest::newRow("backup blocked") << QStringLiteral("backup");
+}
+
+void TestDatabaseLifecycle::saveFailureKeepsPreviousFile()
+{
+    QFETCH(QString, obstacle);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.pxap"));
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QByteArray before;
+    if (obstacle == QLatin1String("target")) {
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("p.pxap/inner")));
+    } else {
+        QVERIFY(db.saveDatabase(file));
+        before = fileBytes(file);
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("p.pxap.bak/inner")));
+    }
+
+    QVERIFY(db.setGeneralSetting(QStringLiteral("changed"), QStringLiteral("1")));
+    QVERIFY(!db.saveDatabase(file));
+    if (obstacle == QLatin1String("backup"))
+        QCOMPARE(fileBytes(file), before);
+    // No temporary file is left beside the target.
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, obstacle == QLatin1String("backup") ? QStringList{QStringLiteral("p.pxap")} : QStringList());
+}
+
+void TestDatabaseLifecycle::templateSuffixResetsUserFlags()
+{
+    const QString file = path(QStringLiteral("template.DATA"));
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QSqlQuery query = db.newQuery();
+    for (int sub = 0; sub < 3; ++sub) {
+        QVERIFY2(query.exec(QStringLiteral("insert into SubObjects0 (objectindex, subindex, datatype, accesstype, "
+                                           "implementation, changedbyuser, wizardsource) values (4096, %1, 7, 'rw', 0, %2, 3)")
+                                .arg(sub)
+                                .arg(sub == 2 ? 2 : sub)),
+                 qPrintable(query.lastError().text()));
+    }
+    QVERIFY(db.saveDatabase(file));
+
+    ForeignTool tool(file);
+    QCOMPARE(tool.column(QStringLiteral("select changedbyuser from SubObjects0 order by subindex")),
+             (QStringList{"0", "0", "2"}));
+    QCOMPARE(tool.column(QStringLiteral("select wizardsource from SubObjects0 order by subindex")),
+             (QStringList{"454", "454", "3"}));
+}
+
+void TestDatabaseLifecycle::openFailures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty path") << QString() << QByteArray();
+    QTest::newRow("missing file") << QStringLiteral("missing.pxap") << QByteArray();
+    QTest::newRow("not a project") << QStringLiteral("text.pxap") << QByteArray("just some text\n");
+    QTest::newRow("empty sqlite file") << QStringLiteral("empty.pxap") << QByteArray("");
+}
+
+void TestDatabaseLifecycle::openFailures()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QString full;
+    if (!file.isEmpty()) {
+        full = path(file);
+        if (!content.isNull()) {
+            QFile out(full);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+    }
+    ObjectDataBase db;
+    QVERIFY(!db.openDataBase(full, true));
+    if (full.isEmpty())
+        QVERIFY(db.getLastError().isEmpty());
+    else
+        QCOMPARE(db.currentPath(), full);
+}
+
+void TestDatabaseLifecycle::openCompletesMissingTables()
+{
+    const QString file = path(QStringLiteral("old.pxap"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.saveDatabase(file));
+    }
+    {
+        ForeignTool tool(file);
+        QVERIFY(tool.exec(QStringLiteral("drop table Groups")));
+        QVERIFY(tool.exec(QStringLiteral("drop table SPNs0")));
+        QVERIFY(tool.exec(QStringLiteral("drop table UDSSettings0")));
+        QVERIFY(tool.exec(QStringLiteral("delete from DescriptionSettings where item = 'OrderCode'")));
+    }
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(file, true));
+    QSqlQuery query = db.newQuery();
+    QVERIFY(query.exec(QStringLiteral("select * from Groups")));
+    QCOMPARE(query.record().count(), 3);
+    QVERIFY(query.exec(QStringLiteral("select * from SPNs0")));
+    QCOMPARE(query.record().fieldName(query.record().count() - 1), QStringLiteral("bitposition"));
+    QVERIFY(query.exec(QStringLiteral("select * from UDSSettings0")));
+    QCOMPARE(db.getDescriptionSetting(QStringLiteral("OrderCode")), QStringLiteral("0815-BUY-ME"));
+}
+
+void TestDatabaseLifecycle::openCopiesReadOnlyProject()
+{
+    const QString file = path(QStringLiteral("readonly.pxap"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.saveDatabase(file));
+    }
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    const QByteArray before = fileBytes(file);
+    {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(file, true));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("edited"), QStringLiteral("yes")));
+        QCOMPARE(db.getGeneralSetting(QStringLiteral("edited")), QStringLiteral("yes"));
+    }
+    QCOMPARE(fileBytes(file), before);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestDatabaseLifecycle::tamperDetection_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("mismatch");
+    QTest::newRow("setting value") << QStringLiteral("update GeneralSettings set value='9' where item='nmtmaster'") << true;
+    QTest::newRow("strings row") << QStringLiteral("insert into Strings values(NULL,'new')") << true;
+    QTest::newRow("node name") << QStringLiteral("update Nodes set name='x' where nodeId=0") << true;
+    QTest::newRow("uds row") << QStringLiteral("update UDSSettings0 set sessions='1,2' where sid=16") << true;
+    QTest::newRow("tamper log only") << QStringLiteral("insert into MiscSettings values('TamperLog','x')") << false;
+    QTest::newRow("hash removed") << QStringLiteral("delete from MiscSettings where item='FileHash'") << false;
+    QTest::newRow("hash emptied")
+        << QStringLiteral("update MiscSettings set value='' where item='FileHash'") << false;
+}
+
+void TestDatabaseLifecycle::tamperDetection()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, mismatch);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.pxap"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("1")));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
+        QVERIFY(db.saveDatabase(file));
+    }
+    QString logBefore;
+    {
+        ForeignTool tool(file);
+        QVERIFY(tool.exec(statement));
+        logBefore = tool.value(QStringLiteral("select value from MiscSettings where item='TamperLog'"));
+    }
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(file, true));
+    QCOMPARE(db.mFileHashMismatch, mismatch);
+    const QString log = db.getMiscSetting(QStringLiteral("TamperLog"));
+    if (mismatch) {
+        QVERIFY(QDateTime::fromString(log, Qt::ISODate).isValid());
+        QCOMPARE(log.size(), 19);
+    } else {
+        QCOMPARE(log, logBefore);
+    }
+}
+
+void TestDatabaseLifecycle::repeatedTamperAppendsStamps()
+{
+    const QString file = path(QStringLiteral("twice.pxap"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.saveDatabase(file));
+    }
+    auto tamper = [&file](const QString& value) {
+        ForeignTool tool(file);
+        return tool.exec(QStringLiteral("replace into GeneralSettings values('outside','%1')").arg(value));
+    };
+    QVERIFY(tamper(QStringLiteral("1")));
+
+    ObjectDataBase first;
+    QVERIFY(first.openDataBase(file, true));
+    QVERIFY(first.mFileHashMismatch);
+    QCOMPARE(first.getMiscSetting(QStringLiteral("TamperLog")).split(QLatin1Char(';')).size(), 1);
+
+    // The record lives in the working copy until a save writes it.
+    QVERIFY(first.saveDatabase(file));
+    QVERIFY(tamper(QStringLiteral("2")));
+
+    ObjectDataBase second;
+    QVERIFY(second.openDataBase(file, true));
+    QVERIFY(second.mFileHashMismatch);
+    const QStringList stamps = second.getMiscSetting(QStringLiteral("TamperLog")).split(QLatin1Char(';'));
+    QCOMPARE(stamps.size(), 2);
+    for (const QString& stamp : stamps)
+        QVERIFY2(QDateTime::fromString(stamp, Qt::ISODate).isValid(), qPrintable(stamp));
+}
+
+void TestDatabaseLifecycle::wrongTool_data()
+{
+    QTest::addColumn<QString>("savingTool");
+    QTest::addColumn<QString>("lineType");
+    QTest::addColumn<QString>("openingTool");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("j1939 project in canopen tool") << "J1939 Varnafold" << "2" << "CANopen Varnafold" << false;
+    QTest::newRow("canopen project in j1939 tool") << "CANopen Varnafold" << "1" << "J1939 Varnafold" << false;
+    QTest::newRow("mixed project in j1939 tool") << "CANopen Varnafold" << "5" << "J1939 Varnafold" << false;
+    QTest::newRow("j1939 project in can tool") << "J1939 Varnafold" << "2" << "CAN Varnafold" << true;
+    QTest::newRow("canopen project in can tool") << "CANopen Varnafold" << "1" << "CAN Varnafold" << true;
+    QTest::newRow("raw can types never wrong") << "J1939 Varnafold" << "6" << "CANopen Varnafold" << true;
+    QTest::newRow("same tool") << "J1939 Varnafold" << "2" << "J1939 Varnafold" << true;
+    QTest::newRow("no save tool") << "" << "2" << "CANopen Varnafold" << true;
+    QTest::newRow("hex line type") << "J1939 Varnafold" << "0x2" << "CANopen Varnafold" << false;
+}
+
+void TestDatabaseLifecycle::wrongTool()
+{
+    QFETCH(QString, savingTool);
+    QFETCH(QString, lineType);
+    QFETCH(QString, openingTool);
+    QFETCH(bool, opens);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("w.pxap"));
+    {
+        QCoreApplication::setApplicationName(savingTool.isEmpty() ? QStringLiteral("x") : savingTool);
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), lineType));
+        QVERIFY(db.saveDatabase(file));
+    }
+    if (savingTool.isEmpty()) {
+        ForeignTool tool(file);
+        QVERIFY(tool.exec(QStringLiteral("delete from MiscSettings where item='SaveToolType'")));
+    }
+    QCoreApplication::setApplicationName(openingTool);
+    ObjectDataBase db;
+    QSignalSpy wrong(&db, &ObjectDataBase::wrongTool);
+    QCOMPARE(db.openDataBase(file, true), opens);
+    QCOMPARE(wrong.count(), opens ? 0 : 1);
+    QCOMPARE(db.getLastError(), opens ? QString() : QStringLiteral("File was not created with this tool."));
+}
+
+void TestDatabaseLifecycle::textProjectThatCannotBeReadLeavesEmptyProject()
+{
+    ObjectDataBase db;
+    QVERIFY(!db.openDataBase(path(QStringLiteral("absent.pxat")), true));
+    QCOMPARE(db.currentPath(), path(QStringLiteral("absent.pxat")));
+    QCOMPARE(db.getNodes(), QList<quint8>{0});
+}
+
+void TestDatabaseLifecycle::destroyRemovesWorkingFiles()
+{
+    const QString file = path(QStringLiteral("destroy.pxap"));
+    QStringList files;
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.saveDatabase(file));
+        QVERIFY(db.openDataBase(file, true));
+        QVERIFY(db.createNewDataBase());
+        files = db.workingFiles();
+        QCOMPARE(files.size(), 3);
+        QCOMPARE(QSet<QString>(files.begin(), files.end()).size(), 3);
+        for (const QString& working : qAsConst(files)) {
+            QVERIFY(QFile::exists(working));
+            QVERIFY(QFileInfo(working).fileName().contains(QRegularExpression(QStringLiteral("^goxdatatemp_\\d+_\\d+$"))));
+        }
+    }
+    for (const QString& working : qAsConst(files))
+        QVERIFY2(!QFile::exists(working), qPrintable(working));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("goxdatatemp_*")}, QDir::Files), QStringList());
+}
+
+void TestDatabaseLifecycle::hashDependsOnRowOrder()
+{
+    ObjectDataBase first;
+    ObjectDataBase second;
+    QVERIFY(first.createNewDataBase());
+    QVERIFY(second.createNewDataBase());
+    QVERIFY(first.setEnergyBusSetting(QStringLiteral("a"), QStringLiteral("1")));
+    QVERIFY(first.setEnergyBusSetting(QStringLiteral("b"), QStringLiteral("2")));
+    QVERIFY(second.setEnergyBusSetting(QStringLiteral("a"), QStringLiteral("1")));
+    QVERIFY(second.setEnergyBusSetting(QStringLiteral("b"), QStringLiteral("2")));
+    // The creation items hold the same version and name in both.
+    QCOMPARE(first.computeFileHash(), second.computeFileHash());
+    QCOMPARE(first.computeFileHash(), first.computeFileHash());
+
+    QVERIFY(second.removeEnergyBusSetting(QStringLiteral("a")));
+    QVERIFY(second.setEnergyBusSetting(QStringLiteral("a"), QStringLiteral("1")));
+    QVERIFY(first.computeFileHash() != second.computeFileHash());
+
+    // The two items of the hash itself never count.
+    const QString before = first.computeFileHash();
+    QVERIFY(first.setMiscSetting(QStringLiteral("FileHash"), QStringLiteral("x")));
+    QVERIFY(first.setMiscSetting(QStringLiteral("TamperLog"), QStringLiteral("y")));
+    QCOMPARE(first.computeFileHash(), before);
+    QVERIFY(first.setMiscSetting(QStringLiteral("Other"), QStringLiteral("y")));
+    QVERIFY(first.computeFileHash() != before);
+}
+
+void TestDatabaseLifecycle::stringIds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quote") << QStringLiteral("O'Brien %1 Ä");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("sql") << QStringLiteral("x'); drop table Strings; --");
+    QTest::newRow("question mark") << QStringLiteral("?");
+}
+
+void TestDatabaseLifecycle::stringIds()
+{
+    QFETCH(QString, text);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    const int id = db.getStringId(text);
+    QVERIFY(id >= 0);
+    QCOMPARE(db.getStringId(text), id);
+    QCOMPARE(db.getString(uint(id)), text);
+
+    QSqlQuery query = db.newQuery();
+    QVERIFY(query.exec(QStringLiteral("select string from Strings")));
+    QStringList rows;
+    while (query.next())
+        rows << query.value(0).toString();
+    QCOMPARE(rows, QStringList{text});
+
+    // After a reload of the caches the same id comes back.
+    db.cacheStrings();
+    QCOMPARE(db.getStringId(text), id);
+    QCOMPARE(db.getString(uint(id)), text);
+    QCOMPARE(db.getString(uint(id) + 100), QString());
+}
+
+void TestDatabaseLifecycle::cleanupStringsKeepsReferencedTexts()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    const int orphan = db.getStringId(QStringLiteral("orphan"));
+    const int objectName = db.getStringId(QStringLiteral("object"));
+    const int pgnName = db.getStringId(QStringLiteral("pgn of line 1"));
+    QSqlQuery query = db.newQuery();
+    QVERIFY(query.exec(QStringLiteral("insert into Objects0 (objectindex, name, datatype, objecttype) values (4096, %1, 7, 7)")
+                           .arg(objectName)));
+    QVERIFY(query.exec(QStringLiteral("insert into PGNs1 (number, name, direction) values (61444, %1, 85)").arg(pgnName)));
+
+    db.cleanupStrings();
+    QCOMPARE(db.getString(uint(orphan)), QString());
+    QCOMPARE(db.getString(uint(objectName)), QStringLiteral("object"));
+    QCOMPARE(db.getString(uint(pgnName)), QStringLiteral("pgn of line 1"));
+    // A text that was cleaned up gets a new row when it is used again.
+    QVERIFY(db.getStringId(QStringLiteral("orphan")) >= 0);
+    QCOMPARE(db.getString(uint(db.getStringId(QStringLiteral("orphan")))), QStringLiteral("orphan"));
+}
+
+void TestDatabaseLifecycle::duplicateStringMapsToLastRow()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QSqlQuery query = db.newQuery();
+    QVERIFY(query.exec(QStringLiteral("insert into Strings values(5,'same')")));
+    QVERIFY(query.exec(QStringLiteral("insert into Strings values(9,'same')")));
+    db.cacheStrings();
+    QCOMPARE(db.getStringId(QStringLiteral("same")), 9);
+    QCOMPARE(db.getString(5), QStringLiteral("same"));
+}
+
+void TestDatabaseLifecycle::ensurePGNColumns_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("nine columns") << 9 << 17;
+    QTest::newRow("fifteen columns") << 15 << 15;
+}
+
+void TestDatabaseLifecycle::ensurePGNColumns()
+{
+    QFETCH(int, columns);
+    QFETCH(int, expected);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    const QStringList all = ObjectDataBase::tableColumns(QStringLiteral("PGNs")).split(QStringLiteral(", "));
+    QCOMPARE(all.size(), 17);
+    QSqlQuery query = db.newQuery();
+    QVERIFY(query.exec(QStringLiteral("create table PGNs7 (%1)").arg(all.mid(0, columns).join(QStringLiteral(", ")))));
+    db.ensurePGNColumns(7);
+    QVERIFY(query.exec(QStringLiteral("select * from PGNs7")));
+    QCOMPARE(query.record().count(), expected);
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseLifecycle)
+#include "tst_database_lifecycle.moc"
