@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+
+class ObjectDataBase;
+class QThread;
+
+// Base of every generator. A generator object serves one run: the driver
+// sets its parameters, asks checkOutputWritable(), calls start() and waits
+// with waitForFinished(); the job runs in doJob() in a worker thread of the
+// generator's own and ends with progress(100).
+class AbstractGenerator : public QObject
+{
+    Q_OBJECT
+
+public:
+    AbstractGenerator();
+    ~AbstractGenerator() override;
+
+    // Setters: 5 while the job runs (nothing changed); otherwise the value
+    // is stored and the result tells what is wrong with it (0: nothing).
+    int setDatabase(ObjectDataBase* db);         // 3: null or without nodes
+    int setNode(quint8 line);                    // 4: no such node
+    int setOutputDirectory(QString dir);         // 1: missing, 2: not readable
+    int setBaseName(QString name);
+    void setFileNameSuffix(QString suffix);
+
+    bool hasGeneratorError() const;
+    QString generatorErrorText() const;
+    // Keeps the caller's events flowing until the job has ended.
+    void waitForFinished();
+
+    bool isRunning() const;
+    quint8 node() const;
+    QString baseName() const;
+    QString outputDirectory() const;
+    QString fileNameSuffix() const;
+    ObjectDataBase* database() const;
+
+    void readGenerateML();
+    // C initialiser of a 24/40/48/64-bit value through the stack's byte macros.
+    static QString formatValueMacro(int dataType, quint64 value, qint64 signedValue);
+
+    // True when `path` may be (over)written: an existing file must be
+    // writable, a missing one counts as writable.
+    static bool isFileWritable(const QString& path);
+
+signals:
+    void progress(quint8 percent);
+
+public slots:
+    virtual bool checkOutputWritable() = 0;
+    virtual int start() = 0;
+    virtual int abort();
+    virtual QString completionInfo();
+    virtual void doJob() = 0;
+
+public:
+    // Run parameters and state; set by the driver or the job.
+    quint8 mNode = 0;
+    std::atomic<bool> mAbort { false };
+    std::atomic<bool> mRunning { false };
+    bool mMultiLine = false;
+    QString mBaseName;
+    QString mOutputDirectory;
+    QPointer<ObjectDataBase> mDatabase;
+    QPointer<QThread> mThread;
+    QString mAppVersion;
+    bool mHasJ1939 = false;
+    bool mMultiProtocol = false;
+    bool mGenerateML = false;
+    std::atomic<bool> mError { false };
+    QString mErrorText;
+    QString mFileNameSuffix;
+
+protected:
+    // The common start protocol: names the generator, refuses with 5 while
+    // running, moves the generator into a new worker thread, queues doJob()
+    // there and returns 0.
+    int startJob(const QString& outputName);
+
+    // First and last step of every doJob(): beginJob() marks the job as
+    // running and blocks the database for the worker thread (false when no
+    // database is set: the job has failed and must call finishJob()).
+    // finishJob() releases the block and the thread's connection, clears
+    // the running flag, quits the worker thread and emits progress(100).
+    bool beginJob();
+    void finishJob();
+
+    // Records a failure of the job (the first text is kept).
+    void setGeneratorError(const QString& text);
+
+private:
+    bool mBlockedDatabase = false;
+};

@@ -1,0 +1,234 @@
+#include "commongeneratorhelperbase.h"
+
+#include "ctext.h"
+#include "objectdatabase.h"
+
+CommonGeneratorHelperBase::CommonGeneratorHelperBase(ObjectDataBase* database, QObject* parent)
+    : QObject(parent)
+    , mDatabase(database)
+    , mSidNames(UDSSIDDefinitions::getSIDNames())
+{
+}
+
+CommonGeneratorHelperBase::~CommonGeneratorHelperBase() = default;
+
+QString CommonGeneratorHelperBase::sessionTypeName(quint8 session)
+{
+    switch (session) {
+    case 1: return QStringLiteral("UDS_SUB_SESSION_DS");
+    case 2: return QStringLiteral("UDS_SUB_SESSION_PRGS");
+    case 3: return QStringLiteral("UDS_SUB_SESSION_EXTDS");
+    case 4: return QStringLiteral("UDS_SUB_SESSION_SSDS");
+    case 0x40: return QStringLiteral("UDS_SUB_SESSION_MANU_40");
+    default:
+        break;
+    }
+    if (session > 0x40)
+        return QStringLiteral("UDS_SUB_SESSION_MANU_40 + 0x%1").arg(session - 0x40, 2, 16, QLatin1Char('0'));
+    return QStringLiteral("0x%1").arg(session, 2, 16, QLatin1Char('0'));
+}
+
+QString CommonGeneratorHelperBase::sessionTableName(quint8 line)
+{
+    return QStringLiteral("sessionTbl_%1").arg(line);
+}
+
+QString CommonGeneratorHelperBase::securityLevelTableName(quint8 line)
+{
+    if (serviceEntryCount(line) == QLatin1String("0"))
+        return QStringLiteral("NULL");
+    return QStringLiteral("securityLvlTbl_%1").arg(line);
+}
+
+QString CommonGeneratorHelperBase::serviceEntryCount(quint8 line)
+{
+    int count = 0;
+    for (const UdsService& service : activeServices(line)) {
+        if (service.userLevels.isEmpty())
+            continue;
+        count += 1;
+        if (service.sid == 0x11 || service.sid == 0x31)
+            count += 2;
+    }
+    return QString::number(count);
+}
+
+int CommonGeneratorHelperBase::sessionEntryCount(quint8 line, int resetRows)
+{
+    int count = 0;
+    for (const UdsService& service : activeServices(line)) {
+        if (service.sid == 0x11)
+            count += resetRows;
+        else if (service.sid == 0x31)
+            count += 3;
+        else
+            count += 1;
+    }
+    return count;
+}
+
+QList<uint> CommonGeneratorHelperBase::authenticationEntries(quint8 line)
+{
+    QList<uint> entries;
+    if (!mDatabase || settingInt(QStringLiteral("udsserver_supported")) < 1)
+        return entries;
+    for (uint sid = 0; sid <= 127; ++sid) {
+        if (!mDatabase->getUDSAuthentication(line, static_cast<UDS::SID>(sid)).isEmpty())
+            entries << sid;
+    }
+    return entries;
+}
+
+QList<quint8> CommonGeneratorHelperBase::lines()
+{
+    if (!mLinesRead && mDatabase) {
+        for (quint8 node : mDatabase->getNodes()) {
+            if (node < 32)
+                mLines << node;
+        }
+        mLinesRead = true;
+    }
+    return mLines;
+}
+
+QString CommonGeneratorHelperBase::setting(const QString& item)
+{
+    return mDatabase ? mDatabase->getGeneralSetting(item) : QString();
+}
+
+int CommonGeneratorHelperBase::settingInt(const QString& item)
+{
+    bool ok = false;
+    const int value = setting(item).trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+quint64 CommonGeneratorHelperBase::settingUnsigned(const QString& item)
+{
+    return CText::toUnsigned(setting(item));
+}
+
+bool CommonGeneratorHelperBase::udsOn()
+{
+    return settingInt(QStringLiteral("udsserver_supported")) == 1 || settingInt(QStringLiteral("udsclient_supported")) == 1;
+}
+
+int CommonGeneratorHelperBase::lineType(quint8 line)
+{
+    return settingInt(QStringLiteral("line%1type").arg(line));
+}
+
+quint8 CommonGeneratorHelperBase::udsVersion()
+{
+    const quint8 version = static_cast<quint8>(settingUnsigned(QStringLiteral("udsserver_version")) & 0xffu);
+    return version == 0 ? 1 : version;
+}
+
+QStringList CommonGeneratorHelperBase::perLineValues(const QString& item)
+{
+    return setting(item).split(QLatin1Char(','), Qt::KeepEmptyParts);
+}
+
+void CommonGeneratorHelperBase::extendToLines(QStringList& values)
+{
+    int needed = 0;
+    for (quint8 line : lines())
+        needed = qMax(needed, int(line) + 1);
+    const QString first = values.isEmpty() ? QString() : values.first();
+    while (values.size() < needed)
+        values << first;
+}
+
+QString CommonGeneratorHelperBase::valueAt(const QStringList& values, int position)
+{
+    return position >= 0 && position < values.size() ? values.at(position) : QString();
+}
+
+quint32 CommonGeneratorHelperBase::toUInt32(const QString& text)
+{
+    bool ok = false;
+    const uint value = text.trimmed().toUInt(&ok, 0);
+    return ok ? value : 0;
+}
+
+const QList<CommonGeneratorHelperBase::UdsService>& CommonGeneratorHelperBase::activeServices(quint8 line)
+{
+    auto it = mServiceCache.find(line);
+    if (it != mServiceCache.end())
+        return it.value();
+
+    QList<UdsService> services;
+    if (mDatabase) {
+        for (int sid = 0x10; sid <= 0xFE; ++sid) {
+            const auto s = static_cast<UDS::SID>(sid);
+            if (!mDatabase->isUDSServiceActive(line, s))
+                continue;
+            UdsService service;
+            service.sid = s;
+            service.sessions = mDatabase->getUDSServiceSessions(line, s);
+            service.userLevels = mDatabase->getUDSServiceUserLevels(line, s);
+            services << service;
+        }
+    }
+    return mServiceCache.insert(line, services).value();
+}
+
+QStringList CommonGeneratorHelperBase::sessionNames(const QString& sessionsText)
+{
+    const QString text = sessionsText.isEmpty() ? QStringLiteral("1") : sessionsText;
+    QStringList names;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::KeepEmptyParts))
+        names << sessionTypeName(static_cast<quint8>(CText::toUnsigned(part) & 0xffu));
+    return names;
+}
+
+QStringList CommonGeneratorHelperBase::userLevelValues(const QString& userLevelsText)
+{
+    // A part that is no number would make the braced list invalid C.
+    QStringList values;
+    for (const QString& part : userLevelsText.split(QLatin1Char(','), Qt::KeepEmptyParts)) {
+        const QString trimmed = part.trimmed();
+        values << (CText::isUnsignedLiteral(trimmed) ? trimmed : QStringLiteral("0"));
+    }
+    return values;
+}
+
+QString CommonGeneratorHelperBase::serviceName(quint8 sid) const
+{
+    return mSidNames.value(static_cast<UDS::SID>(sid));
+}
+
+QString CommonGeneratorHelperBase::serviceTable(quint8 line, const ServiceTableForm& form)
+{
+    static const QStringList routineRows {
+        QStringLiteral("UDS_ROUTINE_CTRL_START"),
+        QStringLiteral("UDS_ROUTINE_CTRL_STOP"),
+        QStringLiteral("UDS_ROUTINE_CTRL_REQ_RESULT"),
+    };
+
+    QString rows;
+    for (const UdsService& service : activeServices(line)) {
+        if (form.userLevels && service.userLevels.isEmpty())
+            continue;
+        const QStringList list = form.userLevels ? userLevelValues(service.userLevels) : sessionNames(service.sessions);
+        const QString listText = form.indent + QStringLiteral("\t{") + list.join(QStringLiteral(", "))
+                + QStringLiteral("}, %1u},\n").arg(list.size());
+        const QString sid = QStringLiteral("0x%1").arg(service.sid, 2, 16, QLatin1Char('0'));
+
+        QStringList subFunctions;
+        if (service.sid == 0x11)
+            subFunctions = form.resetRows;
+        else if (service.sid == 0x31)
+            subFunctions = routineRows;
+        else
+            subFunctions << QStringLiteral("0u");
+
+        rows += form.indent + QStringLiteral("/* ") + CText::comment(serviceName(service.sid)) + QStringLiteral(" */\n");
+        for (const QString& subFunction : subFunctions)
+            rows += form.indent + QStringLiteral("{ ") + sid + QStringLiteral(", ") + subFunction + QStringLiteral(",\n") + listText;
+    }
+    if (rows.isEmpty())
+        return QString();
+    rows.chop(2);
+    return form.heading + form.declaration + rows + form.closing;
+}

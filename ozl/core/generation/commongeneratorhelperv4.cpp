@@ -1,0 +1,347 @@
+#include "commongeneratorhelperv4.h"
+
+#include "ctext.h"
+#include "objectdatabase.h"
+
+namespace {
+
+const char* const kReturnCheck = "    if (retVal != RET_OK) {\n"
+                                 "    \treturn(retVal);\n"
+                                 "    }\n";
+
+struct StaticIndication
+{
+    const char* setting;
+    const char* macro;
+    const char* type;
+    const char* variable;
+};
+
+const StaticIndication kStaticIndications[] = {
+    { "uds_fct_check_req_session", "UDS_EVENT_STATIC_CHECK_REQ_SESSION", "UDS_EVENT_CHECK_REQUIRED_SESSION_TYPE_T", "udsCheckRequiredSessionInd" },
+    { "uds_fct_clear_dtc_info", "UDS_EVENT_STATIC_CLEAR_DTC_INFO", "UDS_EVENT_CLEAR_DTC_INFO_FCT_T", "udsClearDtcInfoInd" },
+    { "uds_fct_dtc_info", "UDS_EVENT_STATIC_DTC_INFO", "UDS_EVENT_DTC_INFO_FCT_T", "udsReadDtcInfoInd" },
+    { "uds_fct_id_data_transmit", "UDS_EVENT_STATIC_ID_DATA_TRANSMIT", "UDS_EVENT_DATA_TRANSMIT_T", "udsDataTransmitInd" },
+    { "uds_fct_mem_data_transmit", "UDS_EVENT_STATIC_MEM_DATA_TRANSMIT", "UDS_EVENT_MEM_DATA_TRANSMIT_T", "udsMemDataTransmitInd" },
+    { "uds_fct_sec_access_req_key", "UDS_EVENT_STATIC_SEC_ACCESS_REQ_KEY", "UDS_EVENT_SECURITY_ACCESS_REQ_KEY_T", "udsEventSecurityAccessReqKeyInd" },
+    { "uds_fct_req_commgt", "UDS_EVENT_STATIC_REQ_COMMGT", "UDS_EVENT_REQ_COMMGT_T", "udsReqCommgtInd" },
+    { "uds_fct_authent_req", "UDS_EVENT_STATIC_AUTHENT_REQ", "UDS_EVENT_AUTHENTICATION_REQ_T", "udsAuthReqInd" },
+    { "uds_fct_ioctrl", "UDS_EVENT_STATIC_IOCTRL", "UDS_EVENT_ROUTINE_IOCTRL_T", "udsIoCtrlInd" },
+    { "uds_fct_routine_ctrl", "UDS_EVENT_STATIC_ROUTINE_CTRL", "UDS_EVENT_ROUTINE_CTRL_T", "udsRoutineCtrlInd" },
+    { "uds_fct_data_transfer", "UDS_EVENT_STATIC_DATA_TRANSFER", "UDS_EVENT_DATA_TRANSFER_T", "udsEventDataTransferInd" },
+    { "uds_fct_generic", "UDS_EVENT_STATIC_GENERIC_FCT", "UDS_EVENT_GENERIC_FCT_T", "udsGenericInd" },
+};
+
+const QStringList kSessionResetRows {
+    QStringLiteral("UDS_SUB_RESET_HR"),
+    QStringLiteral("UDS_SUB_RESET_KOFFONR"),
+    QStringLiteral("UDS_SUB_RESET_SR"),
+    QStringLiteral("UDS_SUB_RESET_ERPSD"),
+    QStringLiteral("UDS_SUB_RESET_DRPSD"),
+};
+
+const QStringList kSecurityResetRows {
+    QStringLiteral("UDS_SUB_RESET_HR"),
+    QStringLiteral("UDS_SUB_RESET_KOFFONR"),
+    QStringLiteral("UDS_SUB_RESET_SR"),
+};
+
+} // namespace
+
+CommonGeneratorHelperV4::CommonGeneratorHelperV4(ObjectDataBase* database, QObject* parent)
+    : CommonGeneratorHelperBase(database, parent)
+{
+}
+
+CommonGeneratorHelperV4::~CommonGeneratorHelperV4() = default;
+
+QString CommonGeneratorHelperV4::protocolName(int lineType)
+{
+    switch (lineType) {
+    case 1: return QStringLiteral("CORE_PROT_TYPE_CANOPEN");
+    case 2: return QStringLiteral("CORE_PROT_TYPE_J1939");
+    case 4: return QStringLiteral("CORE_PROT_TYPE_RAWCAN");
+    case 5: return QStringLiteral("CORE_PROT_TYPE_J1939 | CORE_PROT_TYPE_CANOPEN");
+    case 6: return QStringLiteral("CORE_PROT_TYPE_CANOPEN | CORE_PROT_TYPE_RAWCAN");
+    case 7: return QStringLiteral("CORE_PROT_TYPE_J1939 | CORE_PROT_TYPE_RAWCAN");
+    default: return QStringLiteral("CORE_PROT_TYPE_UNKNOWN");
+    }
+}
+
+QString CommonGeneratorHelperV4::protocolText()
+{
+    const QList<quint8> projectLines = lines();
+    const bool uds = udsOn();
+    static const QString udsSuffix = QStringLiteral(" | CORE_PROT_TYPE_UDS");
+
+    if (projectLines.size() > 1) {
+        QStringList entries;
+        for (quint8 line : projectLines)
+            entries << protocolName(lineType(line)) + (uds ? udsSuffix : QString());
+        return entries.join(QStringLiteral(", "));
+    }
+
+    const quint8 line = projectLines.isEmpty() ? 0 : projectLines.first();
+    const int type = lineType(line);
+    const bool bootloader = setting(QStringLiteral("uds_bl_setting")) == QLatin1String("1");
+    QString text = (type == 4 && bootloader) ? QStringLiteral("CORE_PROT_TYPE_UDS") : protocolName(type);
+    if (!bootloader && uds)
+        text += udsSuffix;
+    return text;
+}
+
+QString CommonGeneratorHelperV4::coreInitSettings()
+{
+    QString text;
+    text += QStringLiteral("/* core initialization settings */\n");
+    text += QStringLiteral("CORE_COMMON_INIT_VAL_T    commonInitVars = {\n");
+    text += QStringLiteral("\t%1u,\n").arg(initStructVersion(0));
+    text += QStringLiteral("\t{ CORE_REC_BUFFER_COUNTS },\n");
+    text += QStringLiteral("\t{ CORE_TR_BUFFER_COUNTS },\n");
+    text += QStringLiteral("\t{ CORE_COB_COUNTS }, \n");
+    text += QStringLiteral("\t{ ") + protocolText() + QLatin1Char('}');
+    if (settingInt(QStringLiteral("isotp_supported")) == 1 || settingInt(QStringLiteral("udsserver_supported")) == 1)
+        text += QStringLiteral(",\n\t{ ISOTP_CLIENT_COUNTS },\n\t{ ISOTP_SERVER_COUNTS },\n");
+    else
+        text += QStringLiteral(",\n");
+    if (settingInt(QStringLiteral("canfd_supported")) > 0) {
+        QStringList modes;
+        for (int i = 0; i < lines().size(); ++i)
+            modes << QStringLiteral("CO_TRUE");
+        text += QStringLiteral("\t{ ") + modes.join(QStringLiteral(", ")) + QStringLiteral(" }\n");
+    }
+    text += QStringLiteral("};\n\n");
+    return text;
+}
+
+quint8 CommonGeneratorHelperV4::initStructVersion(int structKind)
+{
+    switch (structKind) {
+    case 0: return 1;
+    case 1:
+    case 2:
+    case 3: return 6;
+    case 5: return static_cast<quint8>(settingUnsigned(QStringLiteral("udsserver_version")) & 0xffu);
+    default: return 0;
+    }
+}
+
+QString CommonGeneratorHelperV4::udsCommonInitCall()
+{
+    if (!udsOn())
+        return QString();
+    return QStringLiteral("    /* UDS common initialization */ \n"
+                          "    retVal = udsStackInit_common(&udsServiceInitVars);\n")
+        + QLatin1String(kReturnCheck);
+}
+
+QString CommonGeneratorHelperV4::udsLineInitCall(quint8 line, bool multiLine)
+{
+    if (!udsOn())
+        return QString();
+    QString text = QStringLiteral("    /* UDS line initialization */ \n");
+    if (multiLine)
+        text += QStringLiteral("    retVal = udsStackInit_line(%1, &udsLine%2);\n").arg(line).arg(line);
+    else
+        text += QStringLiteral("    retVal = udsStackInit_line(&udsLine%1);\n").arg(line);
+    text += QLatin1String(kReturnCheck);
+    text += QLatin1Char('\n');
+    return text;
+}
+
+QString CommonGeneratorHelperV4::udsStaticIndications()
+{
+    if (settingInt(QStringLiteral("uds_static_indication")) != 1)
+        return QString();
+    QString rows;
+    for (const StaticIndication& entry : kStaticIndications) {
+        const QString value = setting(QLatin1String(entry.setting)).trimmed();
+        if (value.isEmpty())
+            continue;
+        rows += QStringLiteral("#if ") + QLatin1String(entry.macro) + QLatin1Char('\n');
+        rows += QStringLiteral("CORE_CONST ") + QLatin1String(entry.type) + QLatin1Char(' ') + QLatin1String(entry.variable)
+                + QStringLiteral(" = ") + CText::identifier(value) + QStringLiteral(";\n");
+        rows += QStringLiteral("#endif\n");
+    }
+    if (rows.isEmpty())
+        return QString();
+    return QStringLiteral("\n/* definition of static indication function pointers */\n") + rows + QLatin1Char('\n');
+}
+
+QString CommonGeneratorHelperV4::udsCanIdSetupCode()
+{
+    return QStringLiteral("    /* setup CAN-IDs */\n"
+                          "    if (udsLine0.serverPhysAddrReqCanID == 0u)  {\n"
+                          "        udsLine0.serverPhysAddrReqCanID = CFG_UDS_REQ_ID();\n"
+                          "    }\n"
+                          "    if (udsLine0.serverPhysAddrRespCanID == 0u)  {\n"
+                          "        udsLine0.serverPhysAddrRespCanID = CFG_UDS_RES_ID();\n"
+                          "    }\n"
+                          "    if (udsLine0.serverFuncAddrReqCanID == 0u)  {\n"
+                          "        udsLine0.serverFuncAddrReqCanID = CFG_UDS_FUNC_ID();\n"
+                          "    }");
+}
+
+QString CommonGeneratorHelperV4::sessionTables(quint8 line)
+{
+    ServiceTableForm form;
+    form.heading = QStringLiteral("/* UDS Service in Sessions table (line %1) */\n").arg(line);
+    form.declaration = QStringLiteral("static UDS_REQ_SESSION_TYPE_TABLE_T\t") + sessionTableName(line) + QStringLiteral("[] = {\n");
+    form.indent = QStringLiteral("\t");
+    form.resetRows = kSessionResetRows;
+    form.closing = QStringLiteral("\n};\n\n");
+    return serviceTable(line, form);
+}
+
+QString CommonGeneratorHelperV4::securityLevelTables(quint8 line)
+{
+    if (serviceEntryCount(line) == QLatin1String("0"))
+        return QString();
+    ServiceTableForm form;
+    form.heading = QStringLiteral("/* UDS Service in security level table (line %1) */\n").arg(line);
+    form.declaration = QStringLiteral("static UDS_SECURITY_LEVEL_TABLE_T\t") + securityLevelTableName(line) + QStringLiteral("[] = {\n");
+    form.indent = QStringLiteral("\t");
+    form.resetRows = kSecurityResetRows;
+    form.userLevels = true;
+    form.closing = QStringLiteral("\n};\n\n");
+    return serviceTable(line, form);
+}
+
+QString CommonGeneratorHelperV4::authenticationTable(quint8 line)
+{
+    const QList<uint> entries = authenticationEntries(line);
+    if (entries.isEmpty())
+        return QString();
+    QString text = QStringLiteral("/* UDS Authentication table (line %1) */\n").arg(line);
+    text += QStringLiteral("static UDS_AUTHENT_TABLE_T\tauthenticationTable_%1[] = {\n").arg(line);
+    for (uint sid : entries)
+        text += QStringLiteral("\t{ 0x%1 },\n").arg(sid, 2, 16, QLatin1Char('0'));
+    text.chop(2);
+    text += QStringLiteral("\n};\n\n");
+    return text;
+}
+
+QString CommonGeneratorHelperV4::udsInitValues()
+{
+    if (!udsOn() || !mDatabase)
+        return QString();
+
+    const QList<quint8> projectLines = lines();
+    const quint8 version = udsVersion();
+    const bool clients = settingInt(QStringLiteral("udsclient_supported")) == 1;
+    const bool bootloader = setting(QStringLiteral("uds_bl_setting")) == QLatin1String("1");
+
+    QStringList clientCounts;
+    for (quint8 line : projectLines) {
+        quint16 count = 0;
+        if (clients) {
+            bool ok = false;
+            const uint value = mDatabase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), line).trimmed().toUInt(&ok, 10);
+            count = ok ? static_cast<quint16>(value) : 0;
+        }
+        clientCounts << QString::number(count);
+    }
+
+    QString text;
+    text += QStringLiteral("\n/* UDS common initialization structure */ \n");
+    text += QStringLiteral("static CORE_CONST UDS_SERVICE_INIT_VAL_T udsServiceInitVars = {\n");
+    text += QStringLiteral("\t%1u,\n").arg(version);
+    text += QStringLiteral("\t{") + clientCounts.join(QLatin1Char(',')) + QStringLiteral("}\n");
+    text += QStringLiteral("};\n\n");
+
+    for (quint8 line : projectLines) {
+        if (activeServices(line).isEmpty())
+            continue;
+        text += sessionTables(line);
+        text += QLatin1Char('\n');
+        text += securityLevelTables(line);
+        text += QLatin1Char('\n');
+        text += authenticationTable(line);
+    }
+
+    QStringList physicalRequest = perLineValues(QStringLiteral("uds_physical_request_id"));
+    QStringList physicalResponse = perLineValues(QStringLiteral("uds_physical_response_id"));
+    QStringList functionalRequest = perLineValues(QStringLiteral("uds_functional_request_id"));
+    QStringList physicalRequestExt = perLineValues(QStringLiteral("uds_physical_request_ext_addr"));
+    QStringList physicalResponseExt = perLineValues(QStringLiteral("uds_physical_response_ext_addr"));
+    QStringList functionalRequestExt = perLineValues(QStringLiteral("uds_functional_request_ext_addr"));
+    QStringList extAddressing = perLineValues(QStringLiteral("uds_ext_addressing"));
+    const QStringList rdbip = perLineValues(QStringLiteral("uds_rdbip_canid"));
+
+    extendToLines(physicalRequest);
+    extendToLines(physicalResponse);
+    extendToLines(functionalRequest);
+    if (version >= 2) {
+        extendToLines(physicalRequestExt);
+        extendToLines(physicalResponseExt);
+        extendToLines(functionalRequestExt);
+        extendToLines(extAddressing);
+    }
+
+    auto field = [](quint64 value) { return QStringLiteral("\t%1u,\n").arg(value); };
+
+    for (quint8 line : projectLines) {
+        const quint32 request = toUInt32(valueAt(physicalRequest, line));
+        const quint32 response = toUInt32(valueAt(physicalResponse, line));
+        const quint32 functional = toUInt32(valueAt(functionalRequest, line));
+
+        text += QStringLiteral("/* UDS CAN-IDs for line %1 */\n").arg(line);
+        if (bootloader)
+            text += QStringLiteral("UDS_CONFIG_INIT_VAL_T\tudsLine%1 = {\n").arg(line);
+        else
+            text += QStringLiteral("CORE_CONST UDS_CONFIG_INIT_VAL_T\tudsLine%1 = {\n").arg(line);
+        text += field(request);
+        text += field(response);
+        text += field(response);
+        text += field(request);
+        text += field(functional);
+        if (version == 1)
+            text += QStringLiteral("\t%1u\n").arg(response);
+        else
+            text += field(response);
+
+        if (version >= 4) {
+            const QString value = valueAt(rdbip, line).trimmed();
+            bool ok = false;
+            const quint64 id = value.toULongLong(&ok, 0);
+            text += field(value.isEmpty() ? 1073741823ull : (ok ? id : 0));
+        }
+        if (version >= 2) {
+            const quint32 requestExt = toUInt32(valueAt(physicalRequestExt, line));
+            const quint32 responseExt = toUInt32(valueAt(physicalResponseExt, line));
+            text += field(requestExt);
+            text += field(responseExt);
+            text += field(toUInt32(valueAt(functionalRequestExt, line)));
+            text += field(responseExt);
+            switch (toUInt32(valueAt(extAddressing, line))) {
+            case 0: text += QStringLiteral("\tISOTP_FORMAT_NORMAL,\n"); break;
+            case 1: text += QStringLiteral("\tISOTP_FORMAT_NORMAL_FIXED,\n"); break;
+            case 2: text += QStringLiteral("\tISOTP_FORMAT_EXTENDED,\n"); break;
+            default: break;
+            }
+        }
+        if (version >= 3) {
+            if (!activeServices(line).isEmpty()) {
+                text += QStringLiteral("\t") + sessionTableName(line) + QStringLiteral(",\n");
+                text += QStringLiteral("\t%1,\n").arg(sessionEntryCount(line, kSessionResetRows.size()));
+                text += QStringLiteral("\t") + securityLevelTableName(line) + QStringLiteral(",\n");
+                text += QStringLiteral("\t") + serviceEntryCount(line) + QStringLiteral(",\n");
+            } else {
+                text += QStringLiteral("\tNULL,\n\t0,\n\tNULL,\n\t0,\n");
+            }
+        }
+        if (version >= 4) {
+            const bool active = mDatabase->getGeneralSettingForLine(QStringLiteral("uds_server_active"), line) == QLatin1String("1");
+            text += active ? QStringLiteral("\tCO_TRUE,\n") : QStringLiteral("\tCO_FALSE,\n");
+        }
+        if (version >= 5) {
+            const QList<uint> entries = authenticationEntries(line);
+            if (!entries.isEmpty())
+                text += QStringLiteral("\tauthenticationTable_%1,\n\t%2\n").arg(line).arg(entries.size());
+            else
+                text += QStringLiteral("\tNULL,\n\t0\n");
+        }
+        text += QStringLiteral("};\n\n");
+    }
+    return text;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "commongeneratorhelperbase.h"
+
+// C text fragments that the V4 stack's generators share: the core
+// initialisation structure, structure versions, UDS initialisation values,
+// calls and tables, the static UDS indication pointers and the UDS CAN-ID
+// set-up snippet. Every operation only reads the project.
+class CommonGeneratorHelperV4 : public CommonGeneratorHelperBase
+{
+    Q_OBJECT
+
+public:
+    explicit CommonGeneratorHelperV4(ObjectDataBase* database, QObject* parent = nullptr);
+    ~CommonGeneratorHelperV4() override;
+
+    QString coreInitSettings();
+    // Version written first in an initialisation structure: 0 core, 1 raw
+    // CAN, 2 CANopen, 3 J1939, 5 UDS.
+    quint8 initStructVersion(int structKind);
+    QString udsCommonInitCall();
+    QString udsLineInitCall(quint8 line, bool multiLine);
+    QString udsStaticIndications();
+    static QString udsCanIdSetupCode();
+
+    QString udsInitValues();
+    QString sessionTables(quint8 line);
+    QString securityLevelTables(quint8 line);
+    QString authenticationTable(quint8 line);
+
+    // The protocol name of a line type.
+    static QString protocolName(int lineType);
+    // The protocol entry of commonInitVars.
+    QString protocolText();
+};

@@ -1,0 +1,120 @@
+#include "ctext.h"
+
+QString CText::comment(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) {
+            result += QLatin1Char(' ');
+            continue;
+        }
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            continue;
+        // "*/" would end the comment, "/*" makes gcc warn about a nested one.
+        if (c == QLatin1Char('*') && !result.isEmpty() && result.back() == QLatin1Char('/'))
+            result += QLatin1Char(' ');
+        else if (c == QLatin1Char('/') && !result.isEmpty() && result.back() == QLatin1Char('*'))
+            result += QLatin1Char(' ');
+        result += c;
+    }
+    // A trailing backslash would splice the next line into the comment's
+    // line; harmless inside /* */, but keep the text on its own line.
+    if (result.endsWith(QLatin1Char('\\')))
+        result += QLatin1Char(' ');
+    return result;
+}
+
+static bool isIdentifierChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+bool CText::isIdentifier(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const ushort first = text.at(0).unicode();
+    if (first >= '0' && first <= '9')
+        return false;
+    for (const QChar c : text) {
+        if (!isIdentifierChar(c))
+            return false;
+    }
+    return true;
+}
+
+QString CText::identifier(const QString& text)
+{
+    if (isIdentifier(text))
+        return text;
+    if (text.isEmpty())
+        return QStringLiteral("_");
+    QString result;
+    result.reserve(text.size() + 1);
+    for (const QChar c : text)
+        result += isIdentifierChar(c) ? c : QLatin1Char('_');
+    const ushort first = result.at(0).unicode();
+    if (first >= '0' && first <= '9')
+        result.prepend(QLatin1Char('_'));
+    return result;
+}
+
+QString CText::stringLiteral(const QString& text)
+{
+    QString result;
+    const QByteArray utf8 = text.toUtf8();
+    result.reserve(utf8.size());
+    for (const char ch : utf8) {
+        const unsigned char b = static_cast<unsigned char>(ch);
+        switch (b) {
+        case '\\': result += QStringLiteral("\\\\"); break;
+        case '"': result += QStringLiteral("\\\""); break;
+        case '\n': result += QStringLiteral("\\n"); break;
+        case '\r': result += QStringLiteral("\\r"); break;
+        case '\t': result += QStringLiteral("\\t"); break;
+        case '?': result += QStringLiteral("\\?"); break; // no trigraphs
+        default:
+            // Always three octal digits, so a digit that follows stays a
+            // character of its own.
+            if (b < 0x20 || b >= 0x7f)
+                result += QStringLiteral("\\%1").arg(b, 3, 8, QLatin1Char('0'));
+            else
+                result += QLatin1Char(ch);
+        }
+    }
+    return result;
+}
+
+bool CText::isUnsignedLiteral(const QString& text)
+{
+    QString t = text;
+    if (t.endsWith(QLatin1Char('u')) || t.endsWith(QLatin1Char('U')))
+        t.chop(1);
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    t.toULongLong(&ok, 0);
+    if (!ok)
+        return false;
+    // toULongLong accepts blanks and a sign; a C constant does not.
+    for (const QChar c : t) {
+        const ushort u = c.unicode();
+        const bool hex = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')
+                || u == 'x' || u == 'X';
+        if (!hex)
+            return false;
+    }
+    return true;
+}
+
+quint64 CText::toUnsigned(const QString& text, bool* ok)
+{
+    bool converted = false;
+    const quint64 value = text.trimmed().toULongLong(&converted, 0);
+    if (ok)
+        *ok = converted;
+    return converted ? value : 0;
+}

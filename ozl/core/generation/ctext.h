@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Turns project texts into pieces of valid C for the generators.
+class CText
+{
+public:
+    // Text for the inside of a /* */ comment: on one line, and unable to
+    // open or close a comment.
+    static QString comment(const QString& text);
+
+    // A C identifier made from text: every character other than A-Z, a-z,
+    // 0-9 and '_' becomes '_', a leading digit gets a '_' in front, and an
+    // empty text gives "_". A text that is an identifier stays as it is.
+    static QString identifier(const QString& text);
+    static bool isIdentifier(const QString& text);
+
+    // The inside of a C string literal (without the quotes): backslash,
+    // quote and control characters escaped, non-ASCII characters as octal
+    // escapes of their UTF-8 bytes.
+    static QString stringLiteral(const QString& text);
+
+    // True for a C integer constant without sign: decimal, octal or "0x"
+    // hexadecimal digits, optionally followed by u/U.
+    static bool isUnsignedLiteral(const QString& text);
+
+    // An unsigned number in C notation ("0x" hexadecimal, leading "0"
+    // octal, else decimal); 0 and ok=false when the text is no such number.
+    static quint64 toUnsigned(const QString& text, bool* ok = nullptr);
+};

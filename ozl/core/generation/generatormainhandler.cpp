@@ -1,0 +1,275 @@
+// Generation handler services: project data, opening a project, messages of
+// checks and generators, EDS variants, the safety generator and the start of
+// the post-generation processing.
+
+#include "generatormainhandler.h"
+
+#include "abstractgenerator.h"
+#include "objectdatabase.h"
+#include "outputhandlerbase.h"
+#include "postgenprocessor.h"
+#include "postgenprogresshandler.h"
+#include "projectconverter.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+GeneratorMainHandler::GeneratorMainHandler(OutputHandlerBase* outputHandler, PostGenProgressHandler* progressHandler, QObject* parent)
+    : QObject(parent)
+    , mOutputHandler(outputHandler)
+    , mProgressHandler(progressHandler)
+{
+    qRegisterMetaType<GeneratorMainHandler::GeneratorResult>();
+    mOwnDatabase = new ObjectDataBase(this);
+    mOwnDatabase->createNewDataBase();
+    mOwnDatabase->addNode(0, ObjectDataBase::NODE_DATA_T());
+    mDatabase = mOwnDatabase;
+}
+
+GeneratorMainHandler::~GeneratorMainHandler() = default;
+
+void GeneratorMainHandler::setProjectData(QPointer<ObjectDataBase> database, QString outputDirectory, QString baseName)
+{
+    mDatabase = database;
+    mOutputDirectory = outputDirectory;
+    mBaseName = baseName;
+}
+
+void GeneratorMainHandler::setSkipEdsCheck(bool skip)
+{
+    mSkipEdsCheck = skip;
+}
+
+void GeneratorMainHandler::setHideProgress(bool hide)
+{
+    mHideProgress = hide;
+}
+
+void GeneratorMainHandler::setSpecialVirtualObjects(bool special)
+{
+    mSpecialVirtualObjects = special;
+}
+
+void GeneratorMainHandler::setGenerateSrdo(bool generate)
+{
+    mGenerateSrdo = generate;
+}
+
+void GeneratorMainHandler::setAllowProjectPostGenCommand(bool allow)
+{
+    mAllowProjectPostGenCommand = allow;
+    if (mPostGenProcessor)
+        mPostGenProcessor->setAllowProjectPostGenCommand(allow);
+}
+
+ObjectDataBase* GeneratorMainHandler::database() const
+{
+    return mDatabase.data();
+}
+
+QString GeneratorMainHandler::outputDirectory() const
+{
+    return mOutputDirectory;
+}
+
+QString GeneratorMainHandler::baseName() const
+{
+    return mBaseName;
+}
+
+QString GeneratorMainHandler::projectFilePath() const
+{
+    return mProjectFilePath;
+}
+
+PostGenProcessor* GeneratorMainHandler::postGenProcessor()
+{
+    if (!mPostGenProcessor) {
+        mPostGenProcessor = new PostGenProcessor(mOutputHandler, mProgressHandler.data(), this);
+        mPostGenProcessor->setAllowProjectPostGenCommand(mAllowProjectPostGenCommand);
+    }
+    return mPostGenProcessor.data();
+}
+
+GeneratorMainHandler::GeneratorResult GeneratorMainHandler::lastResult() const
+{
+    return mLastResult;
+}
+
+QStringList GeneratorMainHandler::missingOutputs() const
+{
+    return mMissingOutputs;
+}
+
+QString GeneratorMainHandler::errorLogPath(const QString& outputDirectory)
+{
+    return outputDirectory + QStringLiteral("/__pxaerrorlog.txt");
+}
+
+void GeneratorMainHandler::log(const QString& message)
+{
+    if (mOutputHandler)
+        mOutputHandler->appendLogging(QVariant(message));
+}
+
+void GeneratorMainHandler::logRaw(const QVariant& text)
+{
+    if (mOutputHandler)
+        mOutputHandler->appendLoggingRaw(text);
+}
+
+bool GeneratorMainHandler::openProject(QString filePath)
+{
+    qDebug() << Q_FUNC_INFO << filePath;
+    if (filePath.isEmpty() || !QFileInfo::exists(filePath))
+        return false;
+    QFileInfo info(filePath);
+    if (info.isRelative()) {
+        filePath = info.absoluteFilePath();
+        info = QFileInfo(filePath);
+    }
+    if (!mDatabase)
+        mDatabase = mOwnDatabase;
+
+    if (filePath.endsWith(QLatin1String("pxat"))) {
+        mDatabase->openTextDataBase(filePath);
+    } else if (!mDatabase->openDataBase(filePath, true)) {
+        return false;
+    }
+
+    ProjectConverter converter(nullptr);
+    converter.setDatabase(mDatabase.data());
+    converter.doGenericCorrection();
+    converter.doCANopenCorrection();
+    const QString application = QCoreApplication::applicationName();
+    if (application == QLatin1String("EnergyBus Quorrel")) {
+        converter.doEnergyBusCorrection();
+    } else if (application.contains(QLatin1String("J1939"))) {
+        converter.doJ1939Correction();
+    } else if (application.contains(QLatin1String("CAN Varnafold"))) {
+        converter.doRawCANCorrection();
+        converter.doJ1939Correction();
+    }
+
+    mOutputDirectory = info.absolutePath();
+    mBaseName = info.completeBaseName();
+    mProjectFilePath = filePath;
+
+    mDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    mDatabase->setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4"));
+    return true;
+}
+
+void GeneratorMainHandler::handleCheckError(QString errorString)
+{
+    log(errorString);
+}
+
+void GeneratorMainHandler::generatorProgress(quint8 progress)
+{
+    if (progress != 100)
+        return;
+    QObject* source = sender();
+    auto* generator = qobject_cast<AbstractGenerator*>(source);
+    if (generator) {
+        if (mCompleted.contains(generator))
+            return;
+        mCompleted.insert(generator);
+    }
+    const QString name = source ? source->objectName() : QStringLiteral("output");
+
+    if (generator && generator->hasGeneratorError()) {
+        log(tr("<b>ERROR - Generation of %1 failed.").arg(name) + QLatin1Char(' ') + generator->generatorErrorText() + QStringLiteral("</b>"));
+        noteMissing(name);
+        return;
+    }
+    QString extra;
+    if (generator && name.startsWith(QLatin1String("gen_sdg.c")))
+        extra = QStringLiteral("(%1)").arg(generator->completionInfo());
+    log(tr("Generation of %1 completed. %2").arg(name, extra));
+}
+
+QStringList GeneratorMainHandler::collectEdsDefines(quint8 line)
+{
+    QStringList variants { QString() };
+    if (!mDatabase)
+        return variants;
+    static const QString key = QStringLiteral("eds_define");
+    for (quint16 index : mDatabase->getIndices(line, 0x1000, 0xFFFF)) {
+        ObjectDataBase::INDEX_DATA_T object;
+        if (!mDatabase->getIndexData(line, index, object))
+            continue;
+        if (object.metadata.contains(key) && !variants.contains(object.metadata.value(key)))
+            variants << object.metadata.value(key);
+        for (quint8 sub : mDatabase->getSubIndices(line, index, 0)) {
+            ObjectDataBase::SUBINDEX_DATA_T subObject;
+            if (!mDatabase->getSubIndexData(line, index, sub, subObject))
+                continue;
+            if (subObject.metadata.contains(key) && !variants.contains(subObject.metadata.value(key)))
+                variants << subObject.metadata.value(key);
+        }
+    }
+    return variants;
+}
+
+void GeneratorMainHandler::generateEdsFiles(const bool& multiLine, const quint8& line, QStringList variants)
+{
+    for (const QString& variant : variants) {
+        Step step;
+        step.request.kind = GeneratorKind::Eds;
+        step.request.edsVariant = variant;
+        step.request.canFd = generalInt(QStringLiteral("canfd_supported")) >= 1;
+        step.request.classical = false;
+        step.setMultiLine = true;
+        step.multiLine = multiLine;
+        step.request.v4 = isV4();
+        step.line = line;
+        step.startedMessage = tr("Generation of %2 EDS file in %1 started").arg(mOutputDirectory, variant);
+        step.notWritableMessage = tr("The EDS file %2.eds in %1 is not writable").arg(mOutputDirectory, mBaseName);
+        step.eventsBeforeWait = true;
+        runStep(step);
+
+        if (generalInt(QStringLiteral("canfd_supported")) >= 1) {
+            Step classical = step;
+            classical.request.canFd = false;
+            classical.request.classical = true;
+            classical.startedMessage = tr("Generation of %2 classical EDS file in %1 started").arg(mOutputDirectory, variant);
+            classical.notWritableMessage = tr("The EDS file %2_classical.eds in %1 is not writable").arg(mOutputDirectory, mBaseName);
+            runStep(classical);
+        }
+    }
+}
+
+void GeneratorMainHandler::generateSdmFile()
+{
+    if (!mDatabase)
+        return;
+    bool ok = false;
+    const int safety = mDatabase->getJ1939Setting(QStringLiteral("safetysupport")).trimmed().toInt(&ok);
+    if (!ok || safety <= 0)
+        return;
+
+    Step step;
+    step.request.kind = GeneratorKind::Sdm;
+    step.request.v4 = isV4();
+    step.line = 0;
+    step.startedMessage = tr("Generation of file in %1 started").arg(mOutputDirectory);
+    step.notWritableMessage = tr("The file in %1 is not writable").arg(mOutputDirectory);
+    runStep(step);
+}
+
+void GeneratorMainHandler::runPostGenProcess()
+{
+    PostGenProcessor* processor = postGenProcessor();
+    processor->setProjectData(mDatabase, mOutputDirectory, mBaseName);
+    processor->setSkipEdsCheck(mSkipEdsCheck);
+    processor->setHideProgress(mHideProgress);
+    processor->setAllowProjectPostGenCommand(mAllowProjectPostGenCommand);
+    processor->setGenerationIncomplete(!mMissingOutputs.isEmpty());
+    qDebug() << QDateTime::currentDateTime().toString(Qt::ISODateWithMs) << "post generation start";
+    processor->startPostGenProcess();
+    qDebug() << QDateTime::currentDateTime().toString(Qt::ISODateWithMs) << "post generation started";
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "generatorregistry.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class AbstractGenerator;
+class ModelChecker;
+class ObjectDataBase;
+class OutputHandlerBase;
+class PostGenProcessor;
+class PostGenProgressHandler;
+
+// Generates all output files of one project: classifies its CAN lines,
+// runs the model checks and writes the error log, runs the generators of
+// every protocol family in their fixed order, makes the C++ copies and
+// starts the post-generation processing. Both programs generate through it.
+class GeneratorMainHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum GeneratorResult : int {
+        GenerationFinished = 0,
+        // The run went to its end, but some output was not written: a
+        // generator failed, could not write its file or is not part of this
+        // build.
+        GenerationIncomplete = 1,
+        ModelCheckFailed = 2,
+        OutputFolderNotWritable = 3,
+        SrdoGenerationFailed = 4
+    };
+    Q_ENUM(GeneratorResult)
+
+    GeneratorMainHandler(OutputHandlerBase* outputHandler, PostGenProgressHandler* progressHandler, QObject* parent = nullptr);
+    ~GeneratorMainHandler() override;
+
+    void setProjectData(QPointer<ObjectDataBase> database, QString outputDirectory, QString baseName);
+    void setSkipEdsCheck(bool skip);
+    void setHideProgress(bool hide);
+    void setSpecialVirtualObjects(bool special);
+    void setGenerateSrdo(bool generate);
+    // Whether the post-generation command stored in the project may run
+    // (off by default; the GUI allows it, the console program on request).
+    void setAllowProjectPostGenCommand(bool allow);
+
+    // Creates the checker of each run (a plain ModelChecker by default).
+    using CheckerFactory = std::function<std::unique_ptr<ModelChecker>()>;
+    void setModelCheckerFactory(CheckerFactory factory);
+
+    // Runs the whole generation; the outcome is finished(result).
+    void generate(bool continueOnCheckErrors);
+
+    QStringList collectEdsDefines(quint8 line);
+    void generateEdsFiles(const bool& multiLine, const quint8& line, QStringList variants);
+    void generateSdmFile();
+    void runPostGenProcess();
+
+    ObjectDataBase* database() const;
+    QString outputDirectory() const;
+    QString baseName() const;
+    QString projectFilePath() const;
+    // The processor of the post-generation phase (created on first use).
+    PostGenProcessor* postGenProcessor();
+
+    // Result of the last run, and the outputs it did not write.
+    GeneratorResult lastResult() const;
+    QStringList missingOutputs() const;
+
+    // "/__pxaerrorlog.txt" in the output folder.
+    static QString errorLogPath(const QString& outputDirectory);
+
+signals:
+    void finished(GeneratorMainHandler::GeneratorResult result);
+    void doneCorrection();
+
+public slots:
+    bool openProject(QString filePath);
+    void handleCheckError(QString errorString);
+    void generatorProgress(quint8 progress);
+
+private:
+    struct RunState
+    {
+        QList<quint8> lines;
+        bool multiLine = false;
+        bool canopen = false;
+        bool j1939 = false;
+        bool rawCan = false;
+        bool udsBootloader = false;
+    };
+
+    // One generator of the sequence.
+    struct Step
+    {
+        GeneratorRequest request;
+        bool setMultiLine = false;
+        bool multiLine = false;
+        bool setNode = true;
+        quint8 line = 0;
+        bool hasJ1939 = false;       // gen_define.h generators
+        bool multiProtocol = false;  // gen_define.h generators
+        QString fileNameSuffix;
+        QString startedMessage;
+        QString notWritableMessage;
+        bool eventsBeforeWait = false;
+    };
+
+    enum class StepOutcome { Finished, Failed, NotWritable, NotAvailable, NothingToDo };
+
+    void log(const QString& message);
+    void logRaw(const QVariant& text);
+    void finish(GeneratorResult result);
+
+    int lineType(quint8 line);
+    static bool isCANopenType(int type);
+    static bool isJ1939Type(int type);
+    static bool isRawCanType(int type);
+    bool isV4();
+    int generalInt(const QString& item);
+
+    bool runChecks(const RunState& state, bool continueOnCheckErrors);
+    // The generator sequence; false when the run has ended early.
+    bool runSequence(const RunState& state);
+    // Runs one generator; `finished` sees it after its job has ended.
+    StepOutcome runStep(const Step& step, const std::function<void(AbstractGenerator*)>& finished = {});
+    // Waits until the worker thread has ended and the generator's last
+    // progress has been handled, then deletes it.
+    void releaseGenerator(AbstractGenerator* generator);
+    void reportNotAvailable(GeneratorKind kind, const QString& what);
+    void noteMissing(const QString& what);
+    void removeOutputFile(const QString& name);
+
+public:
+    bool mSkipEdsCheck = false;
+    bool mHideProgress = false;
+    QPointer<ObjectDataBase> mDatabase;
+    QString mOutputDirectory;
+    QString mBaseName;
+    QString mProjectFilePath;
+    bool mSpecialVirtualObjects = false;
+    bool mGenerateSrdo = true;
+    OutputHandlerBase* mOutputHandler = nullptr;
+    QPointer<PostGenProcessor> mPostGenProcessor;
+    QPointer<PostGenProgressHandler> mProgressHandler;
+
+private:
+    ObjectDataBase* mOwnDatabase = nullptr;
+    CheckerFactory mCheckerFactory;
+    bool mAllowProjectPostGenCommand = false;
+    bool mRunning = false;
+    GeneratorResult mLastResult = GenerationFinished;
+    QStringList mMissingOutputs;
+    QSet<int> mReportedUnavailable;
+    // Generators whose progress(100) has been handled in this run.
+    QSet<AbstractGenerator*> mCompleted;
+};
+

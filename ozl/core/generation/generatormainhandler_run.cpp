@@ -1,0 +1,592 @@
+// The generation run: line classification, model checks with the error
+// log, the generator sequence and the end of the run.
+
+#include "generatormainhandler.h"
+
+#include "abstractgenerator.h"
+#include "cppoutputconverter.h"
+#include "ctext.h"
+#include "modelchecker.h"
+#include "objectdatabase.h"
+#include "outputhandlerbase.h"
+#include "postgenprocessor.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTextStream>
+#include <QThread>
+
+#include <algorithm>
+
+int GeneratorMainHandler::generalInt(const QString& item)
+{
+    if (!mDatabase)
+        return 0;
+    bool ok = false;
+    const int value = mDatabase->getGeneralSetting(item).trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+int GeneratorMainHandler::lineType(quint8 line)
+{
+    const int type = generalInt(QStringLiteral("line%1type").arg(line));
+    switch (type) {
+    case 1: case 2: case 4: case 5: case 6: case 7:
+        return type;
+    default:
+        return 0;
+    }
+}
+
+bool GeneratorMainHandler::isCANopenType(int type)
+{
+    return type == 1 || type == 5 || type == 6;
+}
+
+bool GeneratorMainHandler::isJ1939Type(int type)
+{
+    return type == 2 || type == 5 || type == 7;
+}
+
+bool GeneratorMainHandler::isRawCanType(int type)
+{
+    return type == 4 || type == 6 || type == 7;
+}
+
+bool GeneratorMainHandler::isV4()
+{
+    return mDatabase && mDatabase->getGeneralSetting(QStringLiteral("use_core_headers")) == QLatin1String("V4");
+}
+
+void GeneratorMainHandler::finish(GeneratorResult result)
+{
+    mLastResult = result;
+    mRunning = false;
+    emit finished(result);
+}
+
+void GeneratorMainHandler::noteMissing(const QString& what)
+{
+    mMissingOutputs << what;
+}
+
+void GeneratorMainHandler::reportNotAvailable(GeneratorKind kind, const QString& what)
+{
+    if (mReportedUnavailable.contains(static_cast<int>(kind)))
+        return;
+    mReportedUnavailable.insert(static_cast<int>(kind));
+    log(tr("<b>ERROR - Generation of %1 is not available in this build.</b>").arg(what));
+    noteMissing(what);
+}
+
+void GeneratorMainHandler::removeOutputFile(const QString& name)
+{
+    const QString path = mOutputDirectory + name;
+    if (QFileInfo::exists(path))
+        QFile::remove(path);
+}
+
+void GeneratorMainHandler::setModelCheckerFactory(CheckerFactory factory)
+{
+    mCheckerFactory = std::move(factory);
+}
+
+void GeneratorMainHandler::generate(bool continueOnCheckErrors)
+{
+    if (mRunning) {
+        qWarning() << Q_FUNC_INFO << "a generation is already running";
+        return;
+    }
+    mRunning = true;
+    mMissingOutputs.clear();
+    mReportedUnavailable.clear();
+    mCompleted.clear();
+
+    if (!mDatabase) {
+        log(tr("ABORT - No project database."));
+        finish(OutputFolderNotWritable);
+        return;
+    }
+
+    RunState state;
+
+    // Line classification; the PGN generator writes the address claim anew.
+    const QList<quint8> nodes = mDatabase->getNodes();
+    for (quint8 node : nodes) {
+        if (node >= 240)
+            continue;
+        const int type = lineType(node);
+        state.canopen = state.canopen || isCANopenType(type);
+        state.j1939 = state.j1939 || isJ1939Type(type);
+        state.rawCan = state.rawCan || isRawCanType(type);
+        if (isJ1939Type(type))
+            mDatabase->deletePGN(node, 0xEE00, 0x55);
+    }
+
+    for (quint8 node : mDatabase->getNodes()) {
+        if (node < 254)
+            state.lines << node;
+    }
+    std::sort(state.lines.begin(), state.lines.end());
+    state.multiLine = state.lines.size() > 1;
+
+    for (quint8 line : state.lines) {
+        mDatabase->cacheAllSubs(line, 0);
+        mDatabase->cacheAllSubDenotations(line, 0);
+    }
+    mDatabase->cacheStrings();
+
+    if (!runChecks(state, continueOnCheckErrors))
+        return;
+
+    if (!QFileInfo(mOutputDirectory).isWritable()) {
+        log(tr("ABORT - The output folder %1 is not writeable.").arg(mOutputDirectory));
+        mDatabase->clearSubCache();
+        finish(OutputFolderNotWritable);
+        return;
+    }
+
+    state.udsBootloader = mDatabase->getGeneralSetting(QStringLiteral("uds_bl_setting")) == QLatin1String("1") && !state.multiLine;
+
+    if (!runSequence(state)) {
+        mDatabase->clearSubCache();
+        finish(SrdoGenerationFailed);
+        return;
+    }
+
+    QCoreApplication::processEvents();
+    mDatabase->clearSubCache();
+    log(tr("Generation finished."));
+    runPostGenProcess();
+    finish(mMissingOutputs.isEmpty() ? GenerationFinished : GenerationIncomplete);
+}
+
+bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheckErrors)
+{
+    std::unique_ptr<ModelChecker> ownedChecker = mCheckerFactory ? mCheckerFactory() : nullptr;
+    if (!ownedChecker)
+        ownedChecker = std::make_unique<ModelChecker>(nullptr);
+    ModelChecker& checker = *ownedChecker;
+    log(tr("\nCheck of model consistency started"));
+    connect(&checker, &ModelChecker::newError, this, &GeneratorMainHandler::handleCheckError);
+
+    bool corrected = false;
+    int errors = checker.checkProject(mDatabase.data(), mOutputDirectory);
+
+    static const QList<quint32> stackPgns { 0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E00, 0xFED8, 0x2500 };
+    const quint8 lineCount = static_cast<quint8>(state.lines.size());
+    for (quint8 line : state.lines) {
+        if (state.multiLine) {
+            logRaw(QVariant());
+            logRaw(QStringLiteral("<strong>________________________________________ Checking line %1 "
+                                  "________________________________________</strong>").arg(line));
+        }
+        const int type = lineType(line);
+        if (type == 0) {
+            log(tr("Warning line type not set for line %1.").arg(line));
+            continue;
+        }
+        if (isCANopenType(type))
+            errors += checker.checkCANopenLine(line, mDatabase.data(), &corrected);
+        if (isJ1939Type(type))
+            errors += checker.checkJ1939Line(lineCount, line, mDatabase.data(), stackPgns);
+        if (isRawCanType(type))
+            errors += checker.checkRawCanLine(line, mDatabase.data());
+    }
+
+    if (corrected)
+        emit doneCorrection();
+
+    const QString logPath = errorLogPath(mOutputDirectory);
+    {
+        QFile file(logPath);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            QTextStream stream(&file);
+            stream << (mOutputHandler ? mOutputHandler->getLogging() : QString());
+        }
+    }
+
+    if (errors > 0 && !continueOnCheckErrors) {
+        log(tr("ABORT - Check of model consistency finished: failed (%1 errors)").arg(errors));
+        mDatabase->clearSubCache();
+        finish(ModelCheckFailed);
+        return false;
+    }
+
+    QFile::copy(logPath, logPath + QStringLiteral(".bak"));
+    QFile::remove(logPath);
+    log(tr("\nCheck of model consistency finished.\n"));
+    return true;
+}
+
+GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step, const std::function<void(AbstractGenerator*)>& finished)
+{
+    const GeneratorFamily family = GeneratorRegistry::family(step.request.kind);
+    AbstractGenerator* generator = family.create ? family.create(step.request) : nullptr;
+    if (!generator) {
+        reportNotAvailable(step.request.kind, GeneratorRegistry::outputName(step.request.kind));
+        return StepOutcome::NotAvailable;
+    }
+
+    if (step.setMultiLine)
+        generator->mMultiLine = step.multiLine;
+    generator->mHasJ1939 = step.hasJ1939;
+    generator->mMultiProtocol = step.multiProtocol;
+    generator->setDatabase(mDatabase.data());
+    generator->setOutputDirectory(mOutputDirectory);
+    generator->setBaseName(mBaseName);
+    if (step.setNode)
+        generator->setNode(step.line);
+    if (!step.fileNameSuffix.isEmpty())
+        generator->setFileNameSuffix(step.fileNameSuffix);
+
+    if (family.prepare && !family.prepare(generator)) {
+        delete generator;
+        return StepOutcome::NothingToDo;
+    }
+
+    if (!generator->checkOutputWritable()) {
+        log(step.notWritableMessage);
+        noteMissing(GeneratorRegistry::outputName(step.request.kind));
+        delete generator;
+        return StepOutcome::NotWritable;
+    }
+
+    connect(generator, &AbstractGenerator::progress, this, &GeneratorMainHandler::generatorProgress);
+    const int started = generator->start();
+    if (started != 0) {
+        const QString name = generator->objectName().isEmpty() ? GeneratorRegistry::outputName(step.request.kind) : generator->objectName();
+        log(tr("<b>ERROR - Generation of %1 failed.").arg(name) + QLatin1Char(' ')
+            + tr("The generator could not be started (%1).").arg(started) + QStringLiteral("</b>"));
+        noteMissing(name);
+        releaseGenerator(generator);
+        return StepOutcome::Failed;
+    }
+    log(step.startedMessage);
+    if (step.eventsBeforeWait)
+        QCoreApplication::processEvents();
+    generator->waitForFinished();
+
+    const bool failed = generator->hasGeneratorError();
+    if (finished)
+        finished(generator);
+    releaseGenerator(generator);
+    return failed ? StepOutcome::Failed : StepOutcome::Finished;
+}
+
+void GeneratorMainHandler::releaseGenerator(AbstractGenerator* generator)
+{
+    if (!generator)
+        return;
+    if (QThread* thread = generator->mThread.data()) {
+        while (!thread->wait(20))
+            QCoreApplication::processEvents();
+    }
+    // The job's last progress is queued to this object; handle it while the
+    // generator still exists.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (generator->mThread && !mCompleted.contains(generator)) {
+        const QString name = generator->objectName();
+        log(tr("<b>ERROR - Generation of %1 failed.").arg(name) + QLatin1Char(' ')
+            + tr("The generator ended without reporting its end.") + QStringLiteral("</b>"));
+        noteMissing(name);
+    }
+    mCompleted.remove(generator);
+    delete generator;
+}
+
+bool GeneratorMainHandler::runSequence(const RunState& state)
+{
+    const QString& folder = mOutputDirectory;
+    const QString& base = mBaseName;
+
+    auto perLine = [&](GeneratorKind kind, bool multiLine, quint8 line, const QString& started, const QString& notWritable) {
+        Step step;
+        step.request.kind = kind;
+        step.request.v4 = isV4();
+        step.setMultiLine = multiLine;
+        step.multiLine = state.multiLine;
+        step.line = line;
+        step.startedMessage = started;
+        step.notWritableMessage = notWritable;
+        return step;
+    };
+
+    // A1
+    if ((state.canopen || state.j1939 || state.rawCan) && !state.udsBootloader) {
+        Step step = perLine(GeneratorKind::Indices, true, 0, tr("Generation of gen_indices.h in %1 started").arg(folder),
+                            tr("The file in gen_indices.h in %1 is not writable").arg(folder));
+        step.request.lineList = state.lines;
+        step.setNode = false;
+        runStep(step);
+    }
+
+    const bool mixed = state.rawCan || (state.canopen && state.j1939);
+
+    if (state.canopen) {
+        // B1, B2
+        for (quint8 line : state.lines) {
+            if (!isCANopenType(lineType(line)))
+                continue;
+            runStep(perLine(GeneratorKind::TextDoc, true, line,
+                            tr("Generation of textual object dictionary documentation in %1 started").arg(folder),
+                            tr("The file in %2_doc.txt in %1 is not writable").arg(folder, base)));
+        }
+        for (quint8 line : state.lines) {
+            const int type = lineType(line);
+            if (!isCANopenType(type))
+                continue;
+            Step step = perLine(GeneratorKind::Html, true, line,
+                                tr("Generation of HTML object dictionary documentation in %1 started").arg(folder),
+                                tr("The file in %2.html in %1 is not writable").arg(folder, base));
+            if (type == 5 || type == 6)
+                step.fileNameSuffix = QStringLiteral("_co");
+            runStep(step);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    if (state.canopen && !state.j1939 && !state.rawCan) {
+        // B3
+        const bool compact = generalInt(QStringLiteral("compact_array_description")) == 1;
+        Step objdict = perLine(GeneratorKind::ObjDict, false, 0, tr("Generation of gen_objdict.c in %1 started").arg(folder),
+                               tr("The file gen_objdict.c in %1 is not writable").arg(folder));
+        objdict.request.compactArrayDescription = compact;
+        runStep(objdict);
+        QCoreApplication::processEvents();
+
+        // B4
+        Step vobjdict = perLine(GeneratorKind::VobjDict, false, 0, tr("Generation of gen_vobjdict.c in %1 started").arg(folder),
+                                tr("The file gen_vobjdict.c in %1 is not writable").arg(folder));
+        vobjdict.request.compactArrayDescription = generalInt(QStringLiteral("compact_array_description")) == 1;
+        vobjdict.request.specialVirtualObjects = mSpecialVirtualObjects;
+        if (runStep(vobjdict) == StepOutcome::NothingToDo)
+            removeOutputFile(QStringLiteral("/gen_vobjdict.c"));
+        QCoreApplication::processEvents();
+    } else if (mixed) {
+        // C1
+        runStep(perLine(GeneratorKind::MultiPro, false, 0, tr("Generation of gen_mp.c in %1 started").arg(folder),
+                        tr("The file gen_mp.c in %1 is not writable").arg(folder)));
+        // C2
+        for (quint8 line : state.lines) {
+            const int type = lineType(line);
+            if (isJ1939Type(type)) {
+                runStep(perLine(GeneratorKind::J1939TextDoc, true, line,
+                                tr("Generation of textual PGN documentation in %1 started").arg(folder),
+                                tr("The file in %2_doc.txt in %1 is not writable").arg(folder, base)));
+            }
+            if (isRawCanType(type)) {
+                runStep(perLine(GeneratorKind::RawCanTextDoc, true, line,
+                                tr("Generation of raw CAN text documentation in %1 started").arg(folder),
+                                tr("The file %2_doc.txt in %1 is not writable").arg(folder, base)));
+                runStep(perLine(GeneratorKind::RawCanDbc, true, line, tr("Generation of raw CAN DBC file in %1 started").arg(folder),
+                                tr("The file %2.dbc in %1 is not writable").arg(folder, base)));
+            }
+        }
+        // C3
+        for (quint8 line : state.lines) {
+            const int type = lineType(line);
+            if (!isJ1939Type(type))
+                continue;
+            Step step = perLine(GeneratorKind::J1939Html, true, line, tr("Generation of HTML pgn documentation in %1 started").arg(folder),
+                                tr("The file in %2.html in %1 is not writable").arg(folder, base));
+            if (type == 5 || type == 7)
+                step.fileNameSuffix = QStringLiteral("_j1939");
+            runStep(step);
+            QCoreApplication::processEvents();
+        }
+        // C4
+        for (quint8 line : state.lines) {
+            if (!isJ1939Type(lineType(line)))
+                continue;
+            runStep(perLine(GeneratorKind::Dbc, true, line, tr("Generation of DBC_file in %1 started").arg(folder),
+                            tr("The file %2.dbc in %1 is not writable").arg(folder, base)));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // D0
+    QCoreApplication::processEvents();
+
+    // D1
+    int srdoObjects = 0;
+    for (quint8 line : state.lines)
+        srdoObjects += mDatabase->getIndices(line, 0x1301, 0x137F).size();
+    if (srdoObjects != 0 && mGenerateSrdo) {
+        Step step = perLine(GeneratorKind::Srdo, false, 0, tr("Generation of gen_srdo.c in %1 started").arg(folder),
+                            tr("The file gen_srdo.c in %1 is not writable").arg(folder));
+        step.request.staticSrdoData = generalInt(QStringLiteral("static_srdo_data")) == 1;
+        bool srdoFailed = false;
+        QString srdoError;
+        runStep(step, [&](AbstractGenerator* generator) {
+            srdoFailed = generator->hasGeneratorError();
+            srdoError = generator->generatorErrorText();
+        });
+        if (srdoFailed) {
+            log(srdoError);
+            return false;
+        }
+    }
+    QCoreApplication::processEvents();
+
+    // D2
+    {
+        Step step = perLine(GeneratorKind::Define, false, 0, tr("Generation of gen_define.h in %1 started").arg(folder),
+                            tr("The file gen_define.h in %1 is not writable").arg(folder));
+        step.hasJ1939 = state.j1939;
+        step.multiProtocol = mixed;
+        const GeneratorFamily family = GeneratorRegistry::family(GeneratorKind::Define);
+        QString userSection;
+        runStep(step, [&](AbstractGenerator* generator) {
+            if (family.userSection)
+                userSection = family.userSection(generator).trimmed();
+        });
+        if (!userSection.isEmpty())
+            log(tr("gen_define.h contains user section:\n%1").arg(userSection));
+    }
+
+    // D3
+    if (generalInt(QStringLiteral("gen_csharp_props")) == 1) {
+        const auto writer = GeneratorRegistry::cSharpPropsWriter();
+        if (!writer) {
+            log(tr("<b>ERROR - Generation of gen_define.props and Directory.Build.props is not available in this build.</b>"));
+            noteMissing(QStringLiteral("gen_define.props"));
+        } else if (writer(QStringLiteral("%1/gen_define.h").arg(folder), folder)) {
+            log(tr("Generation of gen_define.props and Directory.Build.props in %1 finished").arg(folder));
+        } else {
+            log(tr("The files gen_define.props and Directory.Build.props in %1 are not writable").arg(folder));
+            noteMissing(QStringLiteral("gen_define.props"));
+        }
+    }
+    QCoreApplication::processEvents();
+
+    if (state.j1939 && !state.canopen && !state.rawCan) {
+        // E1
+        runStep(perLine(GeneratorKind::Pgn, false, 0, tr("Generation of gen_pgn.c in %1 started").arg(folder),
+                        tr("The file gen_pgn.c in %1 is not writable").arg(folder)));
+        // E2
+        const quint64 cia510 = CText::toUnsigned(mDatabase->getJ1939Setting(QStringLiteral("cia510serversupport")));
+        if (cia510 == 1) {
+            Step objdict = perLine(GeneratorKind::ObjDict, false, 0,
+                                   tr("Generation of gen_objdict.c for CAM11/CAM21 SDO server in %1 started").arg(folder),
+                                   tr("The file gen_objdict.c in %1 is not writable").arg(folder));
+            objdict.request.cia510SdoServer = true;
+            runStep(objdict);
+            Step eds = perLine(GeneratorKind::Eds, true, 0,
+                               tr("Generation of %2 EDS file in %1 started (for CAM11/CAM21 SDO Server)").arg(folder, base),
+                               tr("The EDS file %2.eds in %1 is not writable").arg(folder, base));
+            runStep(eds);
+        }
+        QCoreApplication::processEvents();
+        // E3
+        for (quint8 line : state.lines) {
+            runStep(perLine(GeneratorKind::J1939TextDoc, true, line,
+                            tr("Generation of textual PGN documentation in %1 started").arg(folder),
+                            tr("The file in %2_doc.txt in %1 is not writable").arg(folder, base)));
+        }
+        // E4
+        for (quint8 line : state.lines) {
+            runStep(perLine(GeneratorKind::J1939Html, true, line, tr("Generation of HTML pgn documentation in %1 started").arg(folder),
+                            tr("The file in %2.html in %1 is not writable").arg(folder, base)));
+            QCoreApplication::processEvents();
+        }
+        // E5
+        for (quint8 line : state.lines) {
+            if (!isJ1939Type(lineType(line)))
+                continue;
+            runStep(perLine(GeneratorKind::Dbc, true, line, tr("Generation of DBC_file in %1 started").arg(folder),
+                            tr("The file %2.dbc in %1 is not writable").arg(folder, base)));
+            QCoreApplication::processEvents();
+        }
+        // E6
+        if (CText::toUnsigned(mDatabase->getJ1939Setting(QStringLiteral("j1939adapter"))) != 1) {
+            removeOutputFile(QStringLiteral("/gen_j1939_adapter.c"));
+            removeOutputFile(QStringLiteral("/gen_j1939_adapter.cs"));
+            removeOutputFile(QStringLiteral("/j1939_adapter.cs"));
+            removeOutputFile(QStringLiteral("/j1939_adapter.c"));
+        } else {
+            QCoreApplication::processEvents();
+        }
+        // E7
+        removeOutputFile(QStringLiteral("/gen_indication.h"));
+    }
+
+    // F1, F2
+    if ((state.j1939 || state.rawCan) && !state.udsBootloader) {
+        runStep(perLine(GeneratorKind::ExtDecl, false, 0, tr("Generation of gen_extern_decl.h in %1 started").arg(folder),
+                        tr("The file gen_extern_decl.h in %1 is not writable").arg(folder)));
+        generateSdmFile();
+        QCoreApplication::processEvents();
+    }
+
+    // G0
+    const bool staticIndication = generalInt(QStringLiteral("uds_static_indication")) == 1;
+    if (!state.canopen && !staticIndication)
+        return true;
+
+    // G1
+    {
+        Step step = perLine(GeneratorKind::Indication, false, 0, tr("Generation of gen_indication in %1 started").arg(folder),
+                            tr("The file gen_indication.h in %1 is not writable").arg(folder));
+        step.request.v4 = isV4() || staticIndication;
+        runStep(step);
+        QCoreApplication::processEvents();
+    }
+
+    // G2
+    for (quint8 line : state.lines) {
+        if (isCANopenType(lineType(line))) {
+            runStep(perLine(GeneratorKind::Csv, true, line, tr("Generation of CSV file (deprecated) in %1 started").arg(folder),
+                            tr("The file %2.csv in %1 is not writable").arg(folder, base)));
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // G3
+    const bool noDescription = mDatabase->getMiscSetting(QStringLiteral("disableDocu")) == QLatin1String("true");
+    for (quint8 line : state.lines) {
+        if (isCANopenType(lineType(line))) {
+            Step step = perLine(GeneratorKind::Icsv, true, line, tr("Generation of ICSV file in %1 started").arg(folder),
+                                tr("The file %2.icsv in %1 is not writable").arg(folder, base));
+            if (noDescription)
+                step.request.writeDescription = false;
+            runStep(step);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // G4
+    for (quint8 line : state.lines) {
+        if (!isCANopenType(lineType(line)))
+            continue;
+        const QStringList variants = collectEdsDefines(line);
+        generateEdsFiles(state.multiLine, line, variants);
+        if (variants.size() > 1)
+            log(tr("Warning: multiple different EDS files to be generated.\n"));
+    }
+
+    // G5
+    if (generalInt(QStringLiteral("canfd_supported")) >= 1) {
+        for (quint8 line : state.lines) {
+            if (!isCANopenType(lineType(line)))
+                continue;
+            Step step = perLine(GeneratorKind::Xdd, true, line, tr("Generation of XDD file in %1 started").arg(folder),
+                                tr("The XDD file %2.xdd in %1 is not writable").arg(folder, base));
+            step.eventsBeforeWait = true;
+            runStep(step);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // G6
+    if (generalInt(QStringLiteral("generate_cpp_output")) == 1) {
+        CppOutputConverter converter(folder);
+        if (!converter.convert() && converter.lastError() != CppOutputConverter::Error::NoObjectDictionary) {
+            log(tr("<b>ERROR - Generation of the C++ copies in %1 failed.</b>").arg(folder) + QLatin1Char(' ') + converter.errorString());
+            noteMissing(QStringLiteral("gen_objdict.cpp"));
+        }
+    }
+    return true;
+}

@@ -1,0 +1,171 @@
+#include "modelchecker.h"
+
+#include "objectdatabase.h"
+#include "toolsettings.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+
+ModelChecker::ModelChecker(QObject* parent)
+    : QObject(parent)
+{
+    static const quint16 indices[] = { 0x1400, 0x1401, 0x1402, 0x1403, 0x1800, 0x1801, 0x1802, 0x1803 };
+    static const uint bases[] = { 0x200, 0x300, 0x400, 0x500, 0x180, 0x280, 0x380, 0x480 };
+    for (int i = 0; i < 8; ++i) {
+        PredefinedCobIdEntry entry;
+        entry.index = indices[i];
+        entry.subIndex = 1;
+        const QString padded = QStringLiteral("%1").arg(bases[i], 8, 16, QLatin1Char('0'));
+        entry.cobIds << QStringLiteral("$nodeid+0x%1").arg(bases[i], 3, 16, QLatin1Char('0'))
+                     << QStringLiteral("$nodeid+0x") + padded
+                     << QStringLiteral("$nodeid+0x8") + padded.mid(1)
+                     << QStringLiteral("$nodeid+0x4") + padded.mid(1)
+                     << QStringLiteral("$nodeid+0xc") + padded.mid(1);
+        mPredefinedCobIds << entry;
+    }
+}
+
+ModelChecker::~ModelChecker() = default;
+
+const QList<ModelChecker::PredefinedCobIdEntry>& ModelChecker::predefinedCobIds() const
+{
+    return mPredefinedCobIds;
+}
+
+int ModelChecker::checkProject(ObjectDataBase* database, QString projectPath)
+{
+    mDatabase = database;
+    mProjectPath = projectPath;
+    mErrorCount = 0;
+    if (mDatabase)
+        checkProjectSettings();
+    return mErrorCount;
+}
+
+void ModelChecker::beginLineCheck(quint8 line, ObjectDataBase* database)
+{
+    mLine = line;
+    mDatabase = database;
+    mErrorCount = 0;
+    mDisableAutoCorrection = readDisableAutoCorrection();
+}
+
+int ModelChecker::checkCANopenLine(quint8 line, ObjectDataBase* database, bool* corrected)
+{
+    beginLineCheck(line, database);
+    if (mDatabase)
+        checkCANopenLineContent(corrected);
+    return mErrorCount;
+}
+
+int ModelChecker::checkJ1939Line(quint8 lineCount, quint8 line, ObjectDataBase* database, QList<quint32> stackPgns)
+{
+    beginLineCheck(line, database);
+    if (mDatabase)
+        checkJ1939LineContent(lineCount, stackPgns);
+    return mErrorCount;
+}
+
+int ModelChecker::checkRawCanLine(quint8 line, ObjectDataBase* database)
+{
+    beginLineCheck(line, database);
+    if (mDatabase)
+        checkRawCanLineContent();
+    return mErrorCount;
+}
+
+bool ModelChecker::checkValueConversion(quint16 dataType, QString value)
+{
+    if (value.isEmpty())
+        return true;
+    bool ok = true;
+    switch (dataType) {
+    case 1: case 5: case 6: case 7: case 22: case 24: case 25: case 27:
+    case 100: case 101: case 102: case 103: case 104: case 105:
+        if (value.contains(QLatin1String("$NODEID")))
+            return true;
+        value.toULongLong(&ok, 0);
+        return ok;
+    case 2: case 3: case 4: case 16:
+        value.toInt(&ok, 0);
+        return ok;
+    case 8:
+        value.toFloat(&ok);
+        return ok;
+    default:
+        return true;
+    }
+}
+
+QString ModelChecker::disableCobId(QString cobId)
+{
+    static const QRegularExpression expression(QStringLiteral("(\\$nodeid\\+)*(0x[0-9A-Fa-f]+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = expression.match(cobId);
+    if (!match.hasMatch())
+        return cobId;
+
+    const QString whole = match.captured(0);
+    const QString prefix = match.captured(1);
+    const QString number = match.captured(2);
+    bool ok = false;
+    const quint64 value = number.toULongLong(&ok, 0);
+    QString newNumber = number;
+    if (!ok || !(value & 0x80000000ull))
+        newNumber = QStringLiteral("0x%1").arg(static_cast<quint32>(value | 0x80000000ull), 8, 16, QLatin1Char('0'));
+    if (whole == number)
+        return newNumber;
+    return prefix + newNumber;
+}
+
+bool ModelChecker::isDynamicMapping(quint8 line, quint16 index)
+{
+    if (!mDatabase)
+        return false;
+    ObjectDataBase::SUBINDEX_DATA_T data;
+    if (!mDatabase->getSubIndexData(line, index, 0, data))
+        return false;
+    return data.accesstype == QLatin1String("rw");
+}
+
+void ModelChecker::reportError(const QString& text)
+{
+    ++mErrorCount;
+    emit newError(text);
+}
+
+void ModelChecker::reportMessage(const QString& text)
+{
+    emit newError(text);
+}
+
+void ModelChecker::reportCorrection(const QString& text, bool* corrected)
+{
+    if (corrected)
+        *corrected = true;
+    emit newError(text);
+}
+
+bool ModelChecker::autoCorrectionAllowed() const
+{
+    return !mDisableAutoCorrection;
+}
+
+bool ModelChecker::readDisableAutoCorrection()
+{
+    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    return settings.value(QStringLiteral("General/disableautocorrection"), false).toBool();
+}
+
+QString ModelChecker::lineValue(const QString& item, quint8 line)
+{
+    if (!mDatabase)
+        return QString();
+    const QStringList values = mDatabase->getGeneralSetting(item).split(QLatin1Char(','), Qt::KeepEmptyParts);
+    return line < values.size() ? values.at(line) : QString();
+}
+
+// The check families are defined in modelchecker_project.cpp,
+// modelchecker_canopen.cpp, modelchecker_objects.cpp, modelchecker_pdo.cpp,
+// modelchecker_j1939.cpp and modelchecker_rawcan.cpp.
+

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class ObjectDataBase;
+
+// Consistency checks of a project before generation. The driver creates one
+// checker per run, calls checkProject() once and then the line checks by
+// line type, and adds up the error counts they return. Every finding is
+// emitted as an HTML text through newError(); errors are counted.
+class ModelChecker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A PDO communication object whose COB-ID default follows the
+    // pre-defined connection set.
+    struct PredefinedCobIdEntry
+    {
+        quint16 index = 0;
+        quint8 subIndex = 1;
+        QStringList cobIds;
+    };
+
+    explicit ModelChecker(QObject* parent = nullptr);
+    ~ModelChecker() override;
+
+    // Project-wide checks; must run before the line checks.
+    int checkProject(ObjectDataBase* database, QString projectPath);
+    int checkCANopenLine(quint8 line, ObjectDataBase* database, bool* corrected);
+    int checkJ1939Line(quint8 lineCount, quint8 line, ObjectDataBase* database, QList<quint32> stackPgns);
+    int checkRawCanLine(quint8 line, ObjectDataBase* database);
+
+    // Whether a default value text converts for its CANopen data type.
+    bool checkValueConversion(quint16 dataType, QString value);
+    // The COB-ID text with bit 31 (PDO not valid) set.
+    QString disableCobId(QString cobId);
+    // Sub-index 0 of the object exists and has the access type "rw".
+    bool isDynamicMapping(quint8 line, quint16 index);
+
+    const QList<PredefinedCobIdEntry>& predefinedCobIds() const;
+
+signals:
+    void newError(QString errorText);
+
+protected:
+    // Message plumbing of the checks.
+    // An error: emitted and counted.
+    void reportError(const QString& text);
+    // A warning, hint or information: emitted, not counted.
+    void reportMessage(const QString& text);
+    // An automatic correction: emitted, and the caller's flag set.
+    void reportCorrection(const QString& text, bool* corrected);
+    bool autoCorrectionAllowed() const;
+    // User setting General/disableautocorrection.
+    static bool readDisableAutoCorrection();
+    // Element `line` of a comma-separated per-line GeneralSettings item
+    // (empty when missing).
+    QString lineValue(const QString& item, quint8 line);
+
+    // The check families. Each adds its errors to mErrorCount. They are
+    // virtual so that a test can put a checker with known findings in place.
+    // Project-wide: UDS server and client, static indication callbacks,
+    // stack files of older projects, SDO block size, timer interval, NMT
+    // master of multi-protocol projects; ends with checkSettingValues().
+    virtual void checkProjectSettings();
+    // Numeric GeneralSettings items hold numbers only.
+    virtual void checkSettingValues();
+    // The CANopen line: default values, stack installation, per-line stack
+    // settings, mandatory and communication objects, EMCY routing, unique
+    // variable names; calls the object and PDO/SRDO checks at their steps.
+    virtual void checkCANopenLineContent(bool* corrected);
+    // Every object and sub-object of the line, predefined COB-IDs.
+    virtual void checkCANopenObjects(bool* corrected);
+    // PDO mapping and communication objects, SRDOs, granularity.
+    virtual void checkPdoSrdoConsistency(bool* corrected);
+    // The J1939 line: driver settings, node identity, stack PGNs, PGNs and SPNs.
+    virtual void checkJ1939LineContent(quint8 lineCount, const QList<quint32>& stackPgns);
+    // The raw CAN line: CAN-IDs and data elements.
+    virtual void checkRawCanLineContent();
+
+    quint8 mLine = 0;
+    QPointer<ObjectDataBase> mDatabase;
+    int mErrorCount = 0;
+    bool mLimitCheck = false;
+    bool mDisableAutoCorrection = false;
+    bool mEmcyRoutingReported = false;
+    quint8 mGranularity = 0;
+    QList<PredefinedCobIdEntry> mPredefinedCobIds;
+    QString mProjectPath;
+
+    // ---- check helpers (checks) ----
+public:
+    // Vendor-ID (0x1018 sub-index 1) and J1939 manufacturer code reserved for
+    // the maker of the tool; devices may not go to production with them.
+    static constexpr quint32 MakerVendorId = 0x00000B5Au;
+    static constexpr quint16 MakerJ1939ManufacturerCode = 1450;
+
+    // The application version cut to "major.minor" as the stack's
+    // feature information names it.
+    static QString cutToolVersion(const QString& version);
+
+protected:
+    // Default values that do not convert for their data type; returns the
+    // number of failures (each one emitted as an error).
+    int checkValueConversions();
+    // The stack installation's feature information against the tool version.
+    void checkStackVersion(QString stackPath);
+    // All checks of one object and of its sub-objects.
+    void checkIndex(quint16 index, bool* corrected);
+    // Sub-index 0 of the object holds a count that the configuration fixes.
+    bool hasStaticEntryCount(quint8 line, quint16 index);
+    void checkSubIndex(quint16 index, quint8 subIndex, int objectCode);
+    // Warnings for COB-IDs outside the pre-defined connection set; 0.
+    int checkPredefinedCobIds(quint8 line);
+
+    // "%04x" and "%02x" of an index and a sub-index.
+    static QString hex4(quint16 value);
+    static QString hex2(quint8 value);
+    // A number in C notation; text that is no number reads as 0.
+    static quint64 toUnsigned(const QString& text);
+
+    // Largest PDO in bits (512 on a CAN FD line) and the low byte of the
+    // "bitwise_mapping" setting, read by the CANopen line check.
+    quint16 mMaxPdoBits = 64;
+    quint8 mBitwiseMappingSetting = 0;
+    // ---- end check helpers ----
+
+private:
+    void beginLineCheck(quint8 line, ObjectDataBase* database);
+};

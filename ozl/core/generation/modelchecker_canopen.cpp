@@ -1,0 +1,357 @@
+// Check of a CANopen line: default values, the stack installation against
+// the tool version, per-line stack settings, mandatory and communication
+// objects, EMCY routing and unique variable names. The object checks and the
+// PDO/SRDO checks run at their places in between.
+
+#include "modelchecker.h"
+
+#include "objectdatabase.h"
+#include "versionreader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QPair>
+#include <QVersionNumber>
+
+QString ModelChecker::hex4(quint16 value)
+{
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
+}
+
+QString ModelChecker::hex2(quint8 value)
+{
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
+}
+
+quint64 ModelChecker::toUnsigned(const QString& text)
+{
+    bool ok = false;
+    const quint64 value = text.toULongLong(&ok, 0);
+    return ok ? value : 0;
+}
+
+QString ModelChecker::cutToolVersion(const QString& version)
+{
+    const int dots = int(version.count(QLatin1Char('.')));
+    const int lastDot = int(version.lastIndexOf(QLatin1Char('.')));
+    if (dots == 2)
+        return version.left(lastDot);
+    if (dots == 3)
+        return version.left(qMax(0, lastDot - 2));
+    return version;
+}
+
+int ModelChecker::checkValueConversions()
+{
+    ObjectDataBase* db = mDatabase.data();
+    int failed = 0;
+    const QList<quint16> indices = db->getIndices(mLine, 0x1000, 0xFFFF);
+    for (const quint16 index : indices) {
+        QCoreApplication::processEvents();
+        if (!mDatabase)
+            return failed;
+        const QList<quint8> subIndices = db->getSubIndices(mLine, index, 0);
+        for (const quint8 subIndex : subIndices) {
+            ObjectDataBase::SUBINDEX_DATA_T data;
+            if (!db->getSubIndexData(mLine, index, subIndex, data))
+                continue;
+            if (!checkValueConversion(data.datatype, data.defaultvalue)) {
+                reportMessage(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2.")
+                                  .arg(hex4(index), hex2(subIndex)));
+                ++failed;
+            }
+        }
+    }
+    return failed;
+}
+
+void ModelChecker::checkStackVersion(QString stackPath)
+{
+    if (!stackPath.isEmpty() && QDir::isRelativePath(stackPath))
+        stackPath = QFileInfo(mProjectPath + QLatin1Char('/') + stackPath).canonicalFilePath();
+
+    if (stackPath.isEmpty()) {
+        reportMessage(QStringLiteral("Info: Path to protocol stack not specified. Cannot check if generated code fits "
+                                     "to installed stack/framework."));
+        reportMessage(QStringLiteral("Specify path to protocol stack at Options -> Settings."));
+        return;
+    }
+
+    const QStringList files =
+        QDir(stackPath).entryList(QStringList{QStringLiteral("*_featureinfo_*.xml")}, QDir::Files | QDir::Hidden);
+    if (files.isEmpty()) {
+        reportMessage(tr("Info: No *_featureinfo_*.xml file found in protocol stack folder %1. Cannot check if "
+                         "generated code fits to installed stack/framework.")
+                          .arg(stackPath));
+        return;
+    }
+
+    const QString toolVersion = cutToolVersion(QCoreApplication::applicationVersion());
+    const QVersionNumber toolNumber = QVersionNumber::fromString(toolVersion).normalized();
+    for (const QString& file : files) {
+        VersionReader reader;
+        reader.setFile(stackPath + QLatin1Char('/') + file);
+        const QString required = reader.getRequiredToolVersion().trimmed();
+        if (required == toolVersion)
+            continue;
+        if (required == QLatin1String("0.0")) {
+            // No readable requirement: the stack is older than any tool that
+            // writes one.
+            reportError(tr("<strong><font color='red'>Error: </font></strong>Version of installed stack does not fit. "
+                           "It requires an older version of the tool. Cannot generate files."));
+            return;
+        }
+        // A stack made for this or an older tool version fits.
+        qsizetype suffix = 0;
+        const QVersionNumber requiredNumber = QVersionNumber::fromString(required, &suffix).normalized();
+        if (!requiredNumber.isNull() && suffix == required.size() && !toolNumber.isNull()
+            && requiredNumber <= toolNumber)
+            continue;
+        reportError(tr("<strong><font color='red'>Error: </font></strong>Version of installed stack does not fit. It "
+                       "requires tool version %1. Cannot generate files. This is version %2.")
+                        .arg(required, toolVersion));
+        return;
+    }
+}
+
+void ModelChecker::checkCANopenLineContent(bool* corrected)
+{
+    ObjectDataBase* db = mDatabase.data();
+    const quint8 line = mLine;
+    mLimitCheck = false;
+    mGranularity = 8;
+
+    mErrorCount += checkValueConversions();
+    if (!mDatabase)
+        return;
+
+    // Settings of the line.
+    mLimitCheck = db->getGeneralSetting(QStringLiteral("limit_check")).toInt(nullptr, 0) == 1;
+    const quint8 previousDescriptionLine = db->descriptionLine();
+    db->setDescriptionLine(line);
+    mGranularity = quint8(toUnsigned(db->getDescriptionSetting(QStringLiteral("Granularity"))));
+    db->setDescriptionLine(previousDescriptionLine);
+    const bool canFd = db->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() == 1;
+    mMaxPdoBits = canFd ? 512 : 64;
+    mBitwiseMappingSetting = quint8(db->getGeneralSetting(QStringLiteral("bitwise_mapping")).toInt());
+    const QString stackPath = db->getMiscSetting(QStringLiteral("costackpath"));
+    mDisableAutoCorrection = readDisableAutoCorrection();
+
+    checkStackVersion(stackPath);
+
+    // Node-id.
+    const QString nodeId = lineValue(QStringLiteral("co_node_id"), line);
+    const QString nodeIdFunction = lineValue(QStringLiteral("co_node_id_fct"), line);
+    if (nodeId.isEmpty() && nodeIdFunction.isEmpty())
+        reportError(tr("<strong>Error: </strong>CANopen basic Stack Settings: No Node-Id specified for line %1: Specify "
+                       "a number between 1 and 127, or 255 for LSS or a function name like e.g. readDipSwitch in the "
+                       "line below.")
+                        .arg(QString::number(line)));
+    if (nodeIdFunction.contains(QLatin1Char('(')))
+        reportError(tr("<strong>Error: </strong>CANopen basic Stack Settings: The name of the NodeId function may not "
+                       "include a (."));
+    if (nodeIdFunction.contains(QLatin1Char(')')))
+        reportError(tr("<strong>Error: </strong>CANopen basic Stack Settings: The name of the NodeId function may not "
+                       "include a )."));
+
+    // Buffer sizes, one decimal number per line.
+    bool ok = false;
+    lineValue(QStringLiteral("receivebuffersize"), line).toUInt(&ok, 10);
+    if (!ok)
+        reportError(tr("<strong>Error: </strong>Common Settings: CAN receive buffer size must be specified "
+                       "individually for each line."));
+    lineValue(QStringLiteral("transmitbuffersize"), line).toUInt(&ok, 10);
+    if (!ok)
+        reportError(tr("<strong>Error: </strong>Common Settings: CAN transmit buffer size must be specified "
+                       "individually for each line."));
+
+    const int nmtMaster = db->getGeneralSetting(QStringLiteral("nmtmaster")).toInt(nullptr, 0);
+    if (line != 0 && nmtMaster == 2 && !db->getGeneralSetting(QStringLiteral("co_ml_ms")).contains(QLatin1Char(',')))
+        reportError(tr("<strong>Error: </strong>General Settings: The ML master/slave settings size must be specified "
+                       "individually for each line. (e.g 0,1)"));
+
+    // Device type: a VARIABLE, or an ARRAY on a CAN FD line.
+    ObjectDataBase::INDEX_DATA_T deviceType;
+    db->getIndexData(line, 0x1000, deviceType);
+    if (canFd) {
+        if (deviceType.objecttype != 8)
+            reportError(tr("<strong>Error: </strong>Object 0x%1 (Device Type) must be an ARRAY according to the "
+                           "CANopen FD specification.")
+                            .arg(hex4(0x1000)));
+    } else if (deviceType.objecttype != 7) {
+        reportError(tr("<strong>Error: </strong>Object 0x%1 (Device Type) must be a VARIABLE according to the CANopen "
+                       "specification.")
+                        .arg(hex4(0x1000)));
+    }
+
+    // Mandatory objects.
+    if (!db->existsIndex(line, 0x1000))
+        reportError(tr("<strong>Error: </strong>Object 0x%1 (Device Type) does not exist, but it is mandatory according "
+                       "to CANopen specification.")
+                        .arg(hex4(0x1000)));
+    if (!db->existsIndex(line, 0x1001))
+        reportError(tr("<strong>Error: </strong>Object 0x%1 (Error Register) does not exist, but it is mandatory "
+                       "according to CANopen specification.")
+                        .arg(hex4(0x1001)));
+    if (!db->existsIndex(line, 0x1017) && !db->existsIndex(line, 0x100C))
+        reportError(tr("<strong>Error: </strong>Object 0x%1 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, "
+                       "but one of them is mandatory.")
+                        .arg(hex4(0x1017)));
+
+    // Slave assignment count against the entries of 0x1F81.
+    if (db->existsIndex(line, 0x1F81)) {
+        const QString assignments = db->getGeneralSetting(QStringLiteral("max_slave_assignment")).trimmed();
+        const quint16 count = quint16(assignments.toUInt());
+        if (!assignments.isEmpty() && count != 0 && count > db->getSubIndices(line, 0x1F81, 1).size())
+            reportError(tr("<strong>Error: </strong>Object 0x1f81: Value of 'max slave Assigment count' may not exceed "
+                           "number of subindices of object 0x1f81."));
+    }
+
+    // Lists of communication objects without gaps.
+    for (const quint16 index : {quint16(0x1016), quint16(0x1028), quint16(0x1F81)}) {
+        if (!db->existsIndex(line, index))
+            continue;
+        const QList<quint8> subIndices = db->getSubIndices(line, index, 1);
+        if (subIndices.isEmpty())
+            reportError(tr("<strong>Error: </strong>Object 0x%1 does not contain any sub-indices.").arg(hex4(index)));
+        else if (subIndices.last() != subIndices.size())
+            reportError(tr("<strong>Error: </strong>Object 0x%1 may not have gaps.").arg(hex4(index)));
+    }
+
+    // A SYNC producer needs the communication cycle period.
+    if ((toUnsigned(db->getSubIndexValue(line, 0x1005, 0)) & (quint64(1) << 30)) && !db->existsIndex(line, 0x1006))
+        reportError(tr("<strong>Error: </strong>Object 0x1006 must be present, if SYNC producer bit is set in object "
+                       "0x1005."));
+
+    if (canFd && db->getGeneralSettingForLine(QStringLiteral("usdo_server_enabled"), line) == QLatin1String("1")
+        && quint16(toUnsigned(db->getGeneralSettingForLine(QStringLiteral("usdo_server_cnt"), line))) == 0)
+        reportError(tr("<strong>Error: </strong>Number of USDO server connections must be at least 1."));
+
+    // Store and restore commands.
+    const int autoStoreByApplication =
+        db->getGeneralSetting(QStringLiteral("1010autostore_by_application")).toInt();
+    for (const quint16 index : {quint16(0x1010), quint16(0x1011)}) {
+        if (!db->existsIndex(line, index))
+            continue;
+        for (const quint8 subIndex : {quint8(1), quint8(2), quint8(3)}) {
+            if (!db->existsSubIndex(line, index, subIndex))
+                continue;
+            const QString text = db->getSubIndexValue(line, index, subIndex);
+            if (text.isEmpty())
+                continue;
+            const quint64 value = toUnsigned(text);
+            if (autoStoreByApplication != 0 && value >= 4)
+                reportError(tr("<strong>Error: </strong>Object 0x%1:%2 only default values between 0 and 3 are "
+                               "supported.")
+                                .arg(hex4(index), QString::number(subIndex)));
+            else if (autoStoreByApplication == 0 && value >= 2)
+                reportError(tr("<strong>Error: </strong>Object 0x%1:%2 only default values between 0 and 1 are "
+                               "supported. Enable CO_AUTO_STORE_HANDLED_BY_APPLICATION to support other values")
+                                .arg(hex4(index), QString::number(subIndex)));
+        }
+    }
+
+    if (nmtMaster == 1 && !db->existsIndex(line, 0x102A))
+        reportMessage(tr("Warning: Object 0x%1: The object 0x102A (NMT inhibit time) is highly recommended for masters. "
+                         "It may be added via 'Add Communication Service'.")
+                          .arg(hex4(0x102A)));
+
+    // Identity object.
+    const QString identity = hex4(0x1018);
+    const QString vendorId = db->getSubIndexValue(line, 0x1018, 1);
+    if (vendorId.isEmpty())
+        reportError(tr("<strong>Error: </strong>Object 0x%1-0x01: The value of subindex 1 (vendor-ID) is empty.")
+                        .arg(identity));
+    else if (toUnsigned(vendorId) == MakerVendorId)
+        reportMessage(tr("<strong>Warning: Object 0x%1 sub-index 0x01 holds the vendor-ID 0x%2 (Brisal Systems). It is "
+                         "reserved for the maker of the tool and may not be used for production.</strong>")
+                          .arg(identity, QStringLiteral("%1").arg(MakerVendorId, 8, 16, QLatin1Char('0'))));
+    if (db->existsSubIndex(line, 0x1018, 2) && db->getSubIndexValue(line, 0x1018, 2).isEmpty())
+        reportError(tr("<strong>Error: </strong>Object 0x%1-0x02: The value of subindex 2 (product code) is empty.")
+                        .arg(identity));
+    if (db->existsSubIndex(line, 0x1018, 3) && db->getSubIndexValue(line, 0x1018, 3).isEmpty())
+        reportError(tr("<strong>Error: </strong>Object 0x%1-0x03: The value of subindex 3 (revision number) is empty.")
+                        .arg(identity));
+    ObjectDataBase::SUBINDEX_DATA_T serialNumber;
+    if (db->getSubIndexData(line, 0x1018, 4, serialNumber) && serialNumber.implementation == 1)
+        reportMessage(tr("<strong>Warning</strong>: Object 0x%1: The implementation type of subindex 4 (serial number) "
+                         "is 'Managed Const'. This is not useful in most cases.")
+                          .arg(identity));
+
+    if (db->existsIndex(line, 0x1003) && !db->existsIndex(line, 0x1014))
+        reportError(tr("<strong>Error: </strong>Object 0x%1: This object can only be used, if object 0x1014 exists as "
+                       "well.")
+                        .arg(hex4(0x1003)));
+
+    // Emergency consumer entries must name a COB-ID.
+    if (db->existsIndex(line, 0x1028)) {
+        const QList<quint8> subIndices = db->getSubIndices(line, 0x1028, 1);
+        for (const quint8 subIndex : subIndices) {
+            if (subIndex > 127)
+                break;
+            if (toUnsigned(db->getSubIndexValue(line, 0x1028, subIndex)) == 0)
+                reportError(tr("<strong>Error: </strong>Object 0x%1-%2: The value of this sub index may not be "
+                               "0x00000000.")
+                                .arg(hex4(0x1028), QString::number(subIndex)));
+        }
+    }
+
+    checkCANopenObjects(corrected);
+    if (!mDatabase)
+        return;
+    checkPdoSrdoConsistency(corrected);
+
+    if (db->getGeneralSetting(QStringLiteral("use_core_headers")) != QLatin1String("V4")) {
+        const bool transmitEmpty = db->getGeneralSetting(QStringLiteral("fct_pdo")).trimmed().isEmpty();
+        const bool receiveEmpty = db->getGeneralSetting(QStringLiteral("fct_pdo_receive")).trimmed().isEmpty();
+        if (transmitEmpty != receiveEmpty)
+            reportError(tr("<strong>Error: </strong>Both static RPDO and TPDO event indication functions have to be "
+                           "defined."));
+    }
+
+    // EMCY routing needs producers and consumers somewhere in the project.
+    if (db->getGeneralSetting(QStringLiteral("emcy_routing")).toInt() >= 1) {
+        int producers = 0;
+        int consumers = 0;
+        const QList<quint8> nodes = db->getNodes();
+        for (const quint8 node : nodes) {
+            if (node >= 250)
+                continue;
+            if (db->existsIndex(node, 0x1014))
+                ++producers;
+            if (db->existsIndex(node, 0x1028))
+                ++consumers;
+        }
+        if (!mEmcyRoutingReported && (producers == 0 || consumers == 0)) {
+            reportError(tr("<strong>Error: </strong>Both EMCY producer objects and EMCY consumer objects must be present "
+                           "to use EMCY routing."));
+            mEmcyRoutingReported = true;
+        }
+    }
+
+    mErrorCount += checkPredefinedCobIds(line);
+
+    // Variable names of application variables used twice on the line.
+    QHash<QString, QPair<quint16, quint8>> firstUse;
+    const QList<quint16> indices = db->getIndices(line, 0x1000, 0xFFFF);
+    for (const quint16 index : indices) {
+        const QList<quint8> subIndices = db->getSubIndices(line, index, 0);
+        for (const quint8 subIndex : subIndices) {
+            ObjectDataBase::SUBINDEX_DATA_T data;
+            if (!db->getSubIndexData(line, index, subIndex, data) || data.implementation != 2)
+                continue;
+            const QString name = data.varname.trimmed();
+            if (name.isEmpty())
+                continue;
+            const auto found = firstUse.constFind(name);
+            if (found != firstUse.constEnd())
+                reportMessage(tr("<strong>Warning: </strong>Object 0x%1-0x%2: Variable name '%3' is already used by "
+                                 "object 0x%4-0x%5.")
+                                  .arg(hex4(index), hex2(subIndex), name, hex4(found->first), hex2(found->second)));
+            else
+                firstUse.insert(name, qMakePair(index, subIndex));
+        }
+    }
+}

@@ -1,0 +1,238 @@
+// Check of a J1939 line: driver settings, the node's NAME fields and
+// address, PGNs handled by the stack, and every PGN and SPN of the line.
+
+#include "modelchecker.h"
+
+#include "cohelper.h"
+#include "objectdatabase.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+
+namespace {
+
+const quint8 kDirections[] = {ObjectDataBase::DirectionReceive, ObjectDataBase::DirectionTransmit};
+
+// "%1/0x%2" parts of a PGN: decimal and at least four lower-case hex digits.
+QString pgnHex(quint32 pgn)
+{
+    return QStringLiteral("%1").arg(pgn, 4, 16, QLatin1Char('0'));
+}
+
+struct SpnRecord
+{
+    quint32 pgn;
+    quint32 spn;
+    ObjectDataBase::SPN data;
+};
+
+} // namespace
+
+void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>& stackPgns)
+{
+    Q_UNUSED(lineCount)
+    ObjectDataBase* db = mDatabase.data();
+    const quint8 line = mLine;
+
+    const bool canFd = db->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() == 1;
+
+    // Driver settings.
+    if (db->getGeneralSetting(QStringLiteral("sorted_coblist")).toInt() > 0)
+        reportError(tr("<strong>Error: </strong>Sorted COB list may not used with J1939 projects."));
+    if (db->getGeneralSetting(QStringLiteral("drv_group_filter")).toInt(nullptr, 0) == 1)
+        reportMessage(tr("<strong>Warning: </strong>Group filter is only useful for CANopen or mixed projects."));
+    if (db->getJ1939Setting(QStringLiteral("dynsupport")).toInt() > 0
+        && db->getGeneralSetting(QStringLiteral("additional_cob_count")).trimmed().isEmpty())
+        reportError(tr("<strong>Error: </strong>Additional COBs need to be specific with dynamic PGN support."));
+
+    // Identity of the node.
+    const QString lineText = QString::number(line);
+    auto requireIdentity = [&](const char* item, const QString& message) {
+        const QString value = db->getJ1939SettingForLine(QLatin1String(item), line).trimmed();
+        if (value.isEmpty())
+            reportError(message.arg(lineText));
+        return value;
+    };
+    requireIdentity("identitynumber",
+                    tr("<strong>Error: </strong>Identity number not defined in J1939 configuration tab for line %1."));
+    const QString manufacturer = requireIdentity(
+        "manufacturercode",
+        tr("<strong>Error: </strong>Manufacturer code not defined in J1939 configuration tab for line %1."));
+    if (quint16(manufacturer.toUInt()) == MakerJ1939ManufacturerCode)
+        reportMessage(tr("<strong>Warning: The manufacturer code %1 (Brisal Systems) is reserved for the maker of "
+                         "the tool and may not be used for production.</strong>")
+                          .arg(MakerJ1939ManufacturerCode));
+    requireIdentity("ecuinstance",
+                    tr("<strong>Error: </strong>ECU instance not defined in J1939 configuration tab for line %1."));
+    requireIdentity("functioninstance",
+                    tr("<strong>Error: </strong>Function instance not defined in J1939 configuration tab for line %1"));
+    requireIdentity("function",
+                    tr("<strong>Error: </strong>Function not defined in J1939 configuration tab for line %1."));
+    requireIdentity("vehiclesystem",
+                    tr("<strong>Error: </strong>Vehicle system not defined in J1939 configuration tab for line %1."));
+    requireIdentity("vehicleinstance",
+                    tr("<strong>Error: </strong>Vehicle instance not defined in J1939 configuration tab for line %1."));
+    requireIdentity("industrygroup",
+                    tr("<strong>Error: </strong>Industry Group not defined in J1939 configuration tab for line %1."));
+    requireIdentity("startaddress",
+                    tr("<strong>Error: </strong>An address needs to defined in the J1939 configuration for line %1."));
+
+    // The PGNs of both directions, read once for all passes.
+    QList<quint32> pgnsOf[2];
+    for (int d = 0; d < 2; ++d)
+        pgnsOf[d] = db->getPGNs(line, kDirections[d], false);
+
+    // PGNs that the stack handles itself.
+    for (int d = 0; d < 2; ++d) {
+        for (const quint32 pgn : stackPgns) {
+            if (pgnsOf[d].contains(pgn))
+                reportError(tr("<strong>Error: </strong>Special PGN %1/0x%2 is handled by the J1939 stack directly and "
+                               "may not be included in the signal definitions.\n")
+                                .arg(QString::number(pgn), pgnHex(pgn)));
+        }
+    }
+
+    const int bamSupport = db->getJ1939Setting(QStringLiteral("bamsupport")).toInt();
+    const int cmdtSupport = db->getJ1939Setting(QStringLiteral("cmdtsupport")).toInt();
+    const int safetySupport = db->getJ1939Setting(QStringLiteral("safetysupport")).toInt();
+    db->cacheAllSPNs(line);
+
+    // PGN pass: names, content, safety rules and total length.
+    bool longPgn = false;
+    for (int d = 0; d < 2; ++d) {
+        const quint8 direction = kDirections[d];
+        for (const quint32 pgn : std::as_const(pgnsOf[d])) {
+            const QString pgnText = QString::number(pgn);
+            const QString hexText = pgnHex(pgn);
+            ObjectDataBase::PGN record;
+            db->getPGNData(line, pgn, direction, record);
+            if (record.name.isEmpty())
+                reportMessage(tr("<strong>Warning: </strong>The PGN %1 des not have a name.").arg(pgnText));
+
+            const QList<quint32> spns = db->getSPNs(line, pgn, direction);
+            if (!stackPgns.contains(pgn) && spns.isEmpty())
+                reportError(tr("<strong>Error: </strong>PG (%1/0x%2) does not contain any SPNs.").arg(pgnText, hexText));
+
+            const bool safe = record.issafe == 1;
+            if (safe) {
+                if (record.safetytype == 0)
+                    reportError(tr("<strong>Error: </strong>PG (%1/0x%2) A safety type needs to be assigned to this PGN.")
+                                    .arg(pgnText, hexText));
+                if (!canFd && record.safetytype >= 3)
+                    reportError(tr("<strong>Error: </strong>PG (%1/0x%2) This safety type is not supported with "
+                                   "classical CAN.")
+                                    .arg(pgnText, hexText));
+            }
+
+            quint32 bits = 0;
+            for (const quint32 spn : spns) {
+                ObjectDataBase::SPN data;
+                if (!db->getSPNData(line, pgn, direction, spn, data))
+                    continue;
+                const quint8 typeBits = COHelper::getDataLengthBits(data.datatype);
+                bits += typeBits != 0 ? typeBits : data.bitsize;
+                if (safetySupport <= 0) {
+                    if (safe) {
+                        reportMessage(tr("<strong>Warning: </strong>PG (%1/0x%2) shall be transmitted as SDM but SHM "
+                                         "support is not activated.")
+                                          .arg(pgnText, hexText));
+                        break;
+                    }
+                    continue;
+                }
+                if (safe) {
+                    if (data.implementation == 0)
+                        reportError(tr("<strong>Error: </strong>PG (%1/0x%2) transmitted as SDM may not contain managed "
+                                       "variables.")
+                                        .arg(pgnText, hexText));
+                    const quint16 type = data.datatype;
+                    if (type == 0 || type == 9 || type == 15 || type == 120 || type == 121)
+                        reportError(tr("<strong>Error: </strong>PG (%1/0x%2) contains unsuppported data types.")
+                                        .arg(pgnText, hexText));
+                }
+            }
+            if (bits > 64) {
+                longPgn = true;
+                if (safetySupport > 0 && safe)
+                    reportError(tr("<strong>Error: </strong>PG (%1/0x%2) transmitted as SDM may not exceed 64 bit.")
+                                    .arg(pgnText, hexText));
+            }
+        }
+    }
+
+    // Transport protocols for long PGNs.
+    if (!canFd && longPgn && bamSupport <= 0 && cmdtSupport <= 0)
+        reportError(tr("<strong>Error: </strong>Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined."));
+    if (cmdtSupport > 0 && quint8(db->getJ1939Setting(QStringLiteral("cmdtpackets")).toUInt()) == 0)
+        reportError(tr("<strong>Error: </strong>CMDT packet count should not be 0 in J1939 configuration."));
+
+    // Bit-layout pass: names, positions and overlaps within each PGN. The
+    // application variables are kept for the variable-name pass, which
+    // visits them in the same order.
+    QList<SpnRecord> variables;
+    for (int d = 0; d < 2; ++d) {
+        const quint8 direction = kDirections[d];
+        for (const quint32 pgn : std::as_const(pgnsOf[d])) {
+            const QString pgnText = QString::number(pgn);
+            quint16 previousPosition = 0;
+            QList<QPair<quint16, quint16>> occupied;
+            const QList<quint32> spns = db->getSPNs(line, pgn, direction);
+            for (const quint32 spn : spns) {
+                ObjectDataBase::SPN data;
+                if (!db->getSPNData(line, pgn, direction, spn, data))
+                    continue;
+                const QString spnText = QString::number(spn);
+                if (data.implementation == 2) {
+                    if (data.varname.trimmed().isEmpty())
+                        reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2 needs a variable name.")
+                                        .arg(spnText, pgnText));
+                    else
+                        variables.append({pgn, spn, data});
+                }
+                const QString name = data.name.trimmed();
+                if (name.isEmpty())
+                    reportMessage(tr("<strong>Warning: </strong>The SPN %1 in PGN %2 needs a name.").arg(spnText, pgnText));
+                else if (name.at(0).isDigit())
+                    reportMessage(tr("<strong>Warning: </strong>The name of SPN %1 in PGN %2 should not start with a "
+                                     "number.")
+                                      .arg(spnText, pgnText));
+
+                const quint16 position = data.bitposition;
+                if (position < previousPosition)
+                    reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2: position not in ascending order.")
+                                    .arg(spnText, pgnText));
+                previousPosition = position;
+
+                const quint16 size = data.bitsize != 0 ? data.bitsize : COHelper::getDataLengthBits(data.datatype);
+                const quint16 end = quint16(position + size);
+                for (const auto& range : std::as_const(occupied)) {
+                    if (range.first < end && range.second > position) {
+                        reportMessage(tr("<strong>Warning: </strong>SPN %1 in PGN %2 overlaps in bit position with "
+                                         "another SPN in the same PGN.")
+                                          .arg(spnText, pgnText));
+                        break;
+                    }
+                }
+                occupied.append(qMakePair(position, end));
+            }
+        }
+    }
+
+    db->clearSPNCache();
+
+    // Variable names used twice on the line (both directions share one map).
+    QHash<QString, QPair<quint32, quint32>> firstUse;
+    for (const SpnRecord& record : std::as_const(variables)) {
+        const QString name = record.data.varname.trimmed();
+        const auto found = firstUse.constFind(name);
+        if (found != firstUse.constEnd()) {
+            reportMessage(tr("<strong>Warning: </strong>SPN %1 in PGN %2: variable name '%3' is already used by SPN %4 "
+                             "in PGN %5.")
+                              .arg(QString::number(record.spn), QString::number(record.pgn), name,
+                                   QString::number(found->second), QString::number(found->first)));
+        } else {
+            firstUse.insert(name, qMakePair(record.pgn, record.spn));
+        }
+    }
+}

@@ -1,0 +1,286 @@
+// Project-wide checks: UDS server and client, static UDS indication
+// callbacks, stack files of projects saved by an older tool, SDO block size,
+// timer interval, NMT master of multi-protocol projects and the numeric
+// settings tables.
+
+#include "modelchecker.h"
+
+#include "objectdatabase.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QStringList>
+
+namespace {
+
+// One numeric setting: its key, the CANopen data type its value must fit
+// and the name the error message shows.
+struct NumericSettingEntry
+{
+    QString item;
+    quint16 dataType;
+    QString displayName;
+};
+
+constexpr quint16 Integer32 = 4;
+constexpr quint16 Unsigned8 = 5;
+constexpr quint16 Unsigned16 = 6;
+constexpr quint16 Unsigned32 = 7;
+
+const QList<NumericSettingEntry>& generalNumericSettings()
+{
+    static const QList<NumericSettingEntry> table = {
+        {QStringLiteral("additional_cob_count"), Unsigned16, QStringLiteral("Additional COB objects")},
+        {QStringLiteral("user_tx_cob"), Unsigned16, QStringLiteral("Additional user transmit messages")},
+        {QStringLiteral("user_rx_cob"), Unsigned16, QStringLiteral("Additional user receive messages")},
+        {QStringLiteral("sdo_blocktransfer_block_size"), Unsigned8, QStringLiteral("SDO Block Transfer Block Size")},
+        {QStringLiteral("sdo_blocktransfer_min_data"), Unsigned16,
+         QStringLiteral("SDO Block Transfer use for data of [n] bytes or larger")},
+        {QStringLiteral("sdo_client_queue_size"), Unsigned16, QStringLiteral("SDO Client Queue Length")},
+        {QStringLiteral("sleep_wait_time"), Integer32, QStringLiteral("Sleep Mode Waiting Time (ms)")},
+        {QStringLiteral("usdo_server_cnt"), Unsigned16, QStringLiteral("USDO Server Connection count")},
+        {QStringLiteral("usdo_client_cnt"), Unsigned16, QStringLiteral("USDO Client Connection Count")},
+        {QStringLiteral("usdo_server_domain_write_ind_size"), Unsigned16,
+         QStringLiteral("USDO Domain Indication size in multiple of 60 bytes")},
+        {QStringLiteral("usdo_server_ind_read_cnt"), Unsigned16, QStringLiteral("USDO Server Read")},
+        {QStringLiteral("usdo_server_ind_read_finished_cnt"), Unsigned16, QStringLiteral("USDO Server Read Finished")},
+        {QStringLiteral("usdo_server_ind_write_cnt"), Unsigned16, QStringLiteral("USDO Server Write")},
+        {QStringLiteral("usdo_server_ind_check_write_cnt"), Unsigned16, QStringLiteral("USDO Server Check Write")},
+        {QStringLiteral("usdo_server_ind_domain_write_cnt"), Unsigned16, QStringLiteral("USDO Server Domain Write")},
+        {QStringLiteral("event_ssdo_domain_counter"), Unsigned16, QStringLiteral("SDO Domain Indication Size")},
+        {QStringLiteral("event_can"), Unsigned16, QStringLiteral("CAN Event")},
+        {QStringLiteral("event_sdo_server_read"), Unsigned16, QStringLiteral("SDO Server Read")},
+        {QStringLiteral("event_sdo_server_write"), Unsigned16, QStringLiteral("SDO Server Write")},
+        {QStringLiteral("event_sdo_server_check_write"), Unsigned16, QStringLiteral("SDO Server Check Write")},
+        {QStringLiteral("event_ssdo_domain_write"), Unsigned16, QStringLiteral("SDO Server Domain Write")},
+        {QStringLiteral("event_ssdo_domain_read"), Unsigned16, QStringLiteral("SDO Server Domain Read")},
+        {QStringLiteral("event_sdo_client_read"), Unsigned16, QStringLiteral("SDO Client Read")},
+        {QStringLiteral("event_sdo_client_write"), Unsigned16, QStringLiteral("SDO Client Write")},
+        {QStringLiteral("event_sdorouter"), Unsigned16, QStringLiteral("SDO Network Client Event")},
+        {QStringLiteral("event_srd"), Unsigned16, QStringLiteral("SDO Requesting Device (SRD) event")},
+        {QStringLiteral("event_pdo"), Unsigned16, QStringLiteral("PDO Event")},
+        {QStringLiteral("event_pdo_update"), Unsigned16, QStringLiteral("PDO Update Event")},
+        {QStringLiteral("event_mpdo"), Unsigned16, QStringLiteral("MPDO Event")},
+        {QStringLiteral("event_nmt"), Unsigned16, QStringLiteral("NMT Event")},
+        {QStringLiteral("event_errctrl"), Unsigned16, QStringLiteral("NMT Error Control Event")},
+        {QStringLiteral("event_store"), Unsigned16, QStringLiteral("Store/Restore/LOAD Event")},
+        {QStringLiteral("event_gfc"), Unsigned16, QStringLiteral("GFC Event")},
+        {QStringLiteral("event_sync"), Unsigned16, QStringLiteral("SYNC Event")},
+        {QStringLiteral("event_sync_finished"), Unsigned16, QStringLiteral("SYNC Event finished")},
+        {QStringLiteral("event_finished"), Unsigned16, QStringLiteral("SDO Finished Event")},
+        {QStringLiteral("event_led"), Unsigned16, QStringLiteral("LED Event")},
+        {QStringLiteral("event_cfg"), Unsigned16, QStringLiteral("Configuration Manager Event")},
+        {QStringLiteral("event_flyma"), Unsigned16, QStringLiteral("Flying Master Event")},
+    };
+    return table;
+}
+
+const QList<NumericSettingEntry>& udsNumericSettings()
+{
+    static const QList<NumericSettingEntry> table = {
+        {QStringLiteral("uds_seedkey_length"), Unsigned8, QStringLiteral("Security Seed/Key Length")},
+        {QStringLiteral("uds_session_timeout"), Unsigned32, QStringLiteral("Session Timeout (ms)")},
+        {QStringLiteral("uds_physical_request_id"), Unsigned32, QStringLiteral("Physical address request CAN-ID")},
+        {QStringLiteral("uds_physical_response_id"), Unsigned32, QStringLiteral("Physical address response CAN-ID")},
+        {QStringLiteral("uds_functional_request_id"), Unsigned32, QStringLiteral("Functional address request CAN-ID")},
+        {QStringLiteral("uds_physical_request_ext_addr"), Unsigned8,
+         QStringLiteral("Physical address request: device address")},
+        {QStringLiteral("uds_physical_response_ext_addr"), Unsigned8,
+         QStringLiteral("Physical address response: tool address")},
+        {QStringLiteral("uds_functional_request_ext_addr"), Unsigned8,
+         QStringLiteral("Functional address request: device address")},
+        {QStringLiteral("uds_rdbip_canid"), Unsigned32, QStringLiteral("Read Data by Periodic Identifier CAN-ID")},
+    };
+    return table;
+}
+
+const QList<NumericSettingEntry>& j1939NumericSettings()
+{
+    static const QList<NumericSettingEntry> table = {
+        {QStringLiteral("startaddress"), Unsigned8, QStringLiteral("Address (start address)")},
+        {QStringLiteral("identitynumber"), Unsigned32, QStringLiteral("Identity Number")},
+        {QStringLiteral("manufacturercode"), Unsigned16, QStringLiteral("Manufacturer Code")},
+        {QStringLiteral("ecuinstance"), Unsigned8, QStringLiteral("ECU Instance")},
+        {QStringLiteral("functioninstance"), Unsigned8, QStringLiteral("Function Instance")},
+        {QStringLiteral("function"), Unsigned8, QStringLiteral("Function")},
+        {QStringLiteral("vehiclesystem"), Unsigned8, QStringLiteral("Vehicle System")},
+        {QStringLiteral("vehicleinstance"), Unsigned8, QStringLiteral("Vehicle Instance")},
+        {QStringLiteral("industrygroup"), Unsigned8, QStringLiteral("Industry Group")},
+    };
+    return table;
+}
+
+// Callback items of the static UDS indication, in the order they are checked.
+const QStringList& udsCallbackItems()
+{
+    static const QStringList items = {
+        QStringLiteral("uds_fct_check_req_session"), QStringLiteral("uds_fct_clear_dtc_info"),
+        QStringLiteral("uds_fct_dtc_info"),          QStringLiteral("uds_fct_id_data_transmit"),
+        QStringLiteral("uds_fct_mem_data_transmit"), QStringLiteral("uds_fct_sec_access_req_key"),
+        QStringLiteral("uds_fct_req_commgt"),        QStringLiteral("uds_fct_authent_req"),
+        QStringLiteral("uds_fct_ioctrl"),            QStringLiteral("uds_fct_routine_ctrl"),
+        QStringLiteral("uds_fct_data_transfer"),     QStringLiteral("uds_fct_generic"),
+    };
+    return items;
+}
+
+// Unsigned number in C notation; text that is no number reads as 0.
+quint64 autoBaseValue(const QString& text)
+{
+    bool ok = false;
+    const quint64 value = text.toULongLong(&ok, 0);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+void ModelChecker::checkProjectSettings()
+{
+    ObjectDataBase* db = mDatabase.data();
+
+    // Census of the line protocols.
+    int lineCount = 0;
+    int canopenLines = 0;
+    int j1939Lines = 0;
+    int canopenJ1939Lines = 0;
+    int rawCanLines = 0;
+    QList<quint8> lines;
+    const QList<quint8> nodes = db->getNodes();
+    for (const quint8 node : nodes) {
+        if (node >= 32)
+            continue;
+        lines << node;
+        ++lineCount;
+        const int type = db->getGeneralSetting(QStringLiteral("line%1type").arg(node)).toInt();
+        if (type == 1 || type == 6)
+            ++canopenLines;
+        if (type == 2 || type == 7)
+            ++j1939Lines;
+        if (type == 5)
+            ++canopenJ1939Lines;
+        if (type == 4 || type == 6 || type == 7)
+            ++rawCanLines;
+    }
+
+    // UDS server and client on one line.
+    const quint8 udsServer = quint8(db->getGeneralSetting(QStringLiteral("udsserver_supported")).toInt());
+    const quint8 udsClient = quint8(db->getGeneralSetting(QStringLiteral("udsclient_supported")).toInt());
+    const QString udsError = tr("<strong><font color='red'>Error: </font></strong>UDS server and UDS client "
+                                "together on one line is not possible.");
+    if (udsServer != 0 && udsClient != 0) {
+        if (lineCount == 1) {
+            reportError(udsError);
+        } else if (lineCount >= 2) {
+            for (const quint8 line : std::as_const(lines)) {
+                const quint8 serverActive =
+                    quint8(autoBaseValue(db->getGeneralSettingForLine(QStringLiteral("uds_server_active"), line)));
+                const quint8 clientCount =
+                    quint8(autoBaseValue(db->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), line)));
+                if (serverActive != 0 && clientCount != 0) {
+                    reportError(udsError);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Callback names of the static UDS indication: each service needs its own.
+    if (db->getGeneralSetting(QStringLiteral("uds_static_indication")).toInt() == 1) {
+        QStringList seen;
+        QStringList repeated;
+        for (const QString& item : udsCallbackItems()) {
+            const QString name = db->getGeneralSetting(item).trimmed();
+            if (name.isEmpty())
+                continue;
+            if (seen.contains(name)) {
+                if (!repeated.contains(name))
+                    repeated << name;
+            } else {
+                seen << name;
+            }
+        }
+        if (seen.isEmpty())
+            reportMessage(tr("<strong>Warning: </strong>Static UDS indication is enabled but no service has a "
+                             "function name; no callback will be wired up."));
+        for (const QString& name : std::as_const(repeated))
+            reportError(tr("<strong><font color='red'>Error: </font></strong>The function name '%1' is used for "
+                           "more than one UDS static indication service; each service needs its own callback "
+                           "(different signature).")
+                            .arg(name));
+    }
+
+    // Stack files that a project saved by an older 3.x tool has to add.
+    const QString previousVersion = db->getMiscSetting(QStringLiteral("PreviousToolVersion"));
+    if (!previousVersion.isEmpty()) {
+        const QStringList parts = previousVersion.split(QLatin1Char('.'));
+        const quint8 major = quint8(parts.value(0).toUInt());
+        const quint8 minor = quint8(parts.value(1).toUInt());
+        if (major == 3 && minor < 9) {
+            const bool canopenEdition = QCoreApplication::applicationName() == QLatin1String("CANopen Varnafold");
+            if (minor < 7) {
+                if (canopenEdition)
+                    reportMessage(tr("<strong>Hint: </strong>Add <font color='red'>co_common.c and co_memcpy.c</font> "
+                                     "to your project or Makefile."));
+                else
+                    reportMessage(tr("<strong>Hint: </strong>Add <font color='red'>co_common.c, co_memcpy.c and "
+                                     "co_mapping.c</font> to your project or Makefile."));
+            } else {
+                if (canopenEdition)
+                    reportMessage(tr("<strong>Hint: </strong>Add <font color='red'>co_memcpy.c</font> to your "
+                                     "project or Makefile."));
+                else
+                    reportMessage(tr("<strong>Hint: </strong>Add <font color='red'>co_memcpy.c and "
+                                     "co_mapping.c</font> to your project or Makefile."));
+                if (udsServer > 0 || udsClient > 0)
+                    reportMessage(tr("<strong>Hint: </strong>Add <font color='red'>uds_init.c</font> to your "
+                                     "project or Makefile."));
+            }
+            db->setMiscSetting(QStringLiteral("PreviousToolVersion"), QString());
+        }
+    }
+
+    // SDO block size. The whole value is compared, so that a value above
+    // 255 cannot pass by wrapping around.
+    if (autoBaseValue(db->getGeneralSetting(QStringLiteral("sdo_blocktransfer_block_size"))) > 127)
+        reportError(tr("<strong><font color='red'>Error: </font></strong>CANopen SDO block size may not exceed 127."));
+
+    if (db->getGeneralSetting(QStringLiteral("co_timer_interval")).isEmpty())
+        reportError(tr("<strong><font color='red'>Error: </font></strong>Timer interval not set in Common "
+                       "Settings -> Hardware/Target."));
+
+    // NMT master or slave per line is not available in multi-protocol projects.
+    if (lineCount >= 2 && canopenLines >= 1 && (rawCanLines + j1939Lines + canopenJ1939Lines) >= 1
+        && db->getGeneralSetting(QStringLiteral("nmtmaster")).contains(QLatin1Char('2')))
+        reportError(tr("<strong><font color='red'>Error: </font></strong>The CANopen setting 'NMT Master or "
+                       "Slave' is not supported in multi-protocol projects."));
+
+    checkSettingValues();
+}
+
+void ModelChecker::checkSettingValues()
+{
+    ObjectDataBase* db = mDatabase.data();
+    if (!db)
+        return;
+
+    auto checkTable = [this](const QList<NumericSettingEntry>& table, auto read) {
+        for (const NumericSettingEntry& entry : table) {
+            const QString value = read(entry.item);
+            if (value.isEmpty())
+                continue;
+            const QStringList parts = value.split(QLatin1Char(','), Qt::KeepEmptyParts);
+            for (const QString& rawPart : parts) {
+                const QString part = rawPart.trimmed();
+                if (!part.isEmpty() && !checkValueConversion(entry.dataType, part))
+                    reportError(tr("<strong>Error: </strong>\"%1\" has non-numeric value \"%2\".")
+                                    .arg(entry.displayName, part));
+            }
+        }
+    };
+
+    auto general = [db](const QString& item) { return db->getGeneralSetting(item); };
+    checkTable(generalNumericSettings(), general);
+    if (db->getGeneralSetting(QStringLiteral("uds_bl_setting")) != QLatin1String("1"))
+        checkTable(udsNumericSettings(), general);
+    checkTable(j1939NumericSettings(), [db](const QString& item) { return db->getJ1939Setting(item); });
+}

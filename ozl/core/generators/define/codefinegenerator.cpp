@@ -1,0 +1,8 @@
+#include "codefinegenerator.h"
+
+CoDefineGenerator::CoDefineGenerator()
+    : DefineHeaderGenerator(false)
+{
+}
+
+CoDefineGenerator::~CoDefineGenerator() = default;

@@ -1,0 +1,8 @@
+#include "gendefinegenerator.h"
+
+GenDefineGenerator::GenDefineGenerator()
+    : DefineHeaderGenerator(true)
+{
+}
+
+GenDefineGenerator::~GenDefineGenerator() = default;

@@ -1,0 +1,681 @@
+#include "abstractgenerator.h"
+#include "generatormainhandler.h"
+#include "generatorregistry.h"
+#include "modelchecker.h"
+#include "objectdatabase.h"
+#include "postgenprocessor.h"
+#include "testoutputhandler.h"
+#include "testsupport.h"
+#include "toolsettings.h"
+
+#include <QtTest>
+
+namespace {
+
+QString kindName(GeneratorKind kind)
+{
+    switch (kind) {
+    case GeneratorKind::Indices: return "Indices";
+    case GeneratorKind::TextDoc: return "TextDoc";
+    case GeneratorKind::Html: return "Html";
+    case GeneratorKind::ObjDict: return "ObjDict";
+    case GeneratorKind::VobjDict: return "VobjDict";
+    case GeneratorKind::MultiPro: return "MultiPro";
+    case GeneratorKind::J1939TextDoc: return "J1939TextDoc";
+    case GeneratorKind::RawCanTextDoc: return "RawCanTextDoc";
+    case GeneratorKind::RawCanDbc: return "RawCanDbc";
+    case GeneratorKind::J1939Html: return "J1939Html";
+    case GeneratorKind::Dbc: return "Dbc";
+    case GeneratorKind::Srdo: return "Srdo";
+    case GeneratorKind::Define: return "Define";
+    case GeneratorKind::Pgn: return "Pgn";
+    case GeneratorKind::Eds: return "Eds";
+    case GeneratorKind::ExtDecl: return "ExtDecl";
+    case GeneratorKind::Sdm: return "Sdm";
+    case GeneratorKind::Indication: return "Indication";
+    case GeneratorKind::Csv: return "Csv";
+    case GeneratorKind::Icsv: return "Icsv";
+    case GeneratorKind::Xdd: return "Xdd";
+    }
+    return QString();
+}
+
+const QList<GeneratorKind> kAllKinds {
+    GeneratorKind::Indices, GeneratorKind::TextDoc, GeneratorKind::Html, GeneratorKind::ObjDict, GeneratorKind::VobjDict,
+    GeneratorKind::MultiPro, GeneratorKind::J1939TextDoc, GeneratorKind::RawCanTextDoc, GeneratorKind::RawCanDbc,
+    GeneratorKind::J1939Html, GeneratorKind::Dbc, GeneratorKind::Srdo, GeneratorKind::Define, GeneratorKind::Pgn,
+    GeneratorKind::Eds, GeneratorKind::ExtDecl, GeneratorKind::Sdm, GeneratorKind::Indication, GeneratorKind::Csv,
+    GeneratorKind::Icsv, GeneratorKind::Xdd,
+};
+
+} // namespace
+
+// Stands in for a real generator: records how the run configured it and
+// writes one small file. Knobs make it fail or report its file not writable.
+class RecordingGenerator : public AbstractGenerator
+{
+    Q_OBJECT
+
+public:
+    explicit RecordingGenerator(const GeneratorRequest& request)
+        : mRequest(request)
+    {
+    }
+
+    static QStringList sRecords;
+    static QSet<GeneratorKind> sFailing;
+    static QSet<GeneratorKind> sNotWritable;
+
+    bool checkOutputWritable() override { return !sNotWritable.contains(mRequest.kind); }
+
+    int start() override
+    {
+        QString record = kindName(mRequest.kind);
+        if (mRequest.kind != GeneratorKind::Indices)
+            record += QStringLiteral(":%1").arg(mNode);
+        if (mMultiLine)
+            record += ":ml";
+        if (!mFileNameSuffix.isEmpty())
+            record += ":" + mFileNameSuffix;
+        if (mRequest.v4)
+            record += ":v4";
+        if (mRequest.compactArrayDescription)
+            record += ":compact";
+        if (mRequest.cia510SdoServer)
+            record += ":cia510";
+        if (mRequest.kind == GeneratorKind::Eds)
+            record += QStringLiteral(":'%1'%2%3").arg(mRequest.edsVariant, mRequest.canFd ? ":fd" : "", mRequest.classical ? ":classical" : "");
+        if (mRequest.kind == GeneratorKind::Indices) {
+            QStringList lines;
+            for (quint8 line : mRequest.lineList)
+                lines << QString::number(line);
+            record += ":" + lines.join(',');
+        }
+        if (mRequest.kind == GeneratorKind::Define)
+            record += QStringLiteral(":j1939=%1:mp=%2").arg(mHasJ1939).arg(mMultiProtocol);
+        if (mRequest.kind == GeneratorKind::Icsv && mRequest.writeDescription.has_value())
+            record += ":nodesc";
+        sRecords << record;
+        return startJob(mRequest.kind == GeneratorKind::Sdm ? QStringLiteral("gen_sdg.c") : GeneratorRegistry::outputName(mRequest.kind));
+    }
+
+    QString completionInfo() override { return mRequest.kind == GeneratorKind::Sdm ? QStringLiteral("template.c") : QString(); }
+
+    void doJob() override
+    {
+        if (!beginJob()) {
+            finishJob();
+            return;
+        }
+        emit progress(50);
+        if (sFailing.contains(mRequest.kind))
+            setGeneratorError(QStringLiteral("boom"));
+        else
+            TestSupport::writeFile(QStringLiteral("%1/%2_%3.out").arg(mOutputDirectory, kindName(mRequest.kind)).arg(mNode), "x");
+        finishJob();
+    }
+
+private:
+    GeneratorRequest mRequest;
+};
+
+QStringList RecordingGenerator::sRecords;
+QSet<GeneratorKind> RecordingGenerator::sFailing;
+QSet<GeneratorKind> RecordingGenerator::sNotWritable;
+
+// A checker with known findings: `errors` errors in the project check and a
+// warning and an error on every J1939 line; the other lines pass. The run's
+// handling of findings is tested here, the checks themselves elsewhere.
+class ScriptedChecker : public ModelChecker
+{
+public:
+    explicit ScriptedChecker(int errors, bool lineFindings = true)
+        : mErrors(errors)
+        , mLineFindings(lineFindings)
+    {
+    }
+
+protected:
+    void checkCANopenLineContent(bool*) override {}
+    void checkRawCanLineContent() override {}
+    void checkProjectSettings() override
+    {
+        for (int i = 0; i < mErrors; ++i)
+            reportError(QStringLiteral("<strong>Error: </strong>project %1").arg(i));
+        reportMessage(QStringLiteral("Info: project checked"));
+    }
+    void checkJ1939LineContent(quint8, const QList<quint32>&) override
+    {
+        if (!mLineFindings)
+            return;
+        reportMessage(QStringLiteral("<strong>Warning: </strong>line %1").arg(mLine));
+        reportError(QStringLiteral("<strong>Error: </strong>line %1").arg(mLine));
+    }
+
+private:
+    int mErrors;
+    bool mLineFindings;
+};
+
+using Settings = QMap<QString, QString>;
+Q_DECLARE_METATYPE(Settings)
+
+class tst_GeneratorMainHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void sequence_data();
+    void sequence();
+    void messagesOfARun();
+    void incompleteRuns_data();
+    void incompleteRuns();
+    void srdoFailureEndsRun();
+    void checks_data();
+    void checks();
+    void outputFolderNotWritable();
+    void stackPgnRemoved();
+    void postGenCommand_data();
+    void postGenCommand();
+    void progressMessages();
+    void edsVariants();
+    void openProject_data();
+    void openProject();
+
+private:
+    struct Run
+    {
+        GeneratorMainHandler::GeneratorResult result = GeneratorMainHandler::GenerationFinished;
+        int finishedCount = 0;
+    };
+    // A handler on a new project with the given line types and settings.
+    void setUpProject(GeneratorMainHandler& handler, const QList<int>& lineTypes, const Settings& settings,
+                      const QList<quint8>& nodes = {});
+    Run generate(GeneratorMainHandler& handler, bool continueOnCheckErrors = false);
+
+    QTemporaryDir mDir;
+    TestOutputHandler* mOutput = nullptr;
+};
+
+void tst_GeneratorMainHandler::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    for (GeneratorKind kind : kAllKinds) {
+        GeneratorFamily family;
+        family.create = [](const GeneratorRequest& request) -> AbstractGenerator* { return new RecordingGenerator(request); };
+        if (kind == GeneratorKind::VobjDict)
+            family.prepare = [](AbstractGenerator* g) { return g->database()->getMiscSetting("test_virtual") == "1"; };
+        if (kind == GeneratorKind::Define)
+            family.userSection = [](AbstractGenerator* g) { return g->database()->getMiscSetting("test_user_section"); };
+        GeneratorRegistry::registerFamily(kind, family);
+    }
+    GeneratorRegistry::registerCSharpPropsWriter([](const QString& define, const QString& folder) {
+        RecordingGenerator::sRecords << "CSharpProps:" + QFileInfo(define).fileName();
+        return QFileInfo(folder).isDir();
+    });
+}
+
+void tst_GeneratorMainHandler::init()
+{
+    RecordingGenerator::sRecords.clear();
+    RecordingGenerator::sFailing.clear();
+    RecordingGenerator::sNotWritable.clear();
+    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    settings.clear();
+    mOutput = new TestOutputHandler;
+    QDir(mDir.path() + "/out").removeRecursively();
+    QVERIFY(QDir().mkpath(mDir.path() + "/out"));
+}
+
+void tst_GeneratorMainHandler::cleanup()
+{
+    delete mOutput;
+    mOutput = nullptr;
+    for (GeneratorKind kind : kAllKinds) {
+        if (!GeneratorRegistry::isAvailable(kind))
+            initTestCase();
+    }
+}
+
+void tst_GeneratorMainHandler::setUpProject(GeneratorMainHandler& handler, const QList<int>& lineTypes,
+                                            const Settings& settings, const QList<quint8>& nodes)
+{
+    ObjectDataBase* db = handler.database();
+    QList<quint8> lines = nodes;
+    if (lines.isEmpty()) {
+        for (int i = 0; i < lineTypes.size(); ++i)
+            lines << quint8(i);
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!db->existsNode(lines.at(i)))
+            db->addNode(lines.at(i), ObjectDataBase::NODE_DATA_T());
+        db->setGeneralSetting(QStringLiteral("line%1type").arg(lines.at(i)), QString::number(lineTypes.value(i)));
+    }
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+        if (it.key().startsWith("j1939:"))
+            db->setJ1939Setting(it.key().mid(6), it.value());
+        else if (it.key().startsWith("misc:"))
+            db->setMiscSetting(it.key().mid(5), it.value());
+        else
+            db->setGeneralSetting(it.key(), it.value());
+    }
+    handler.setProjectData(db, mDir.path() + "/out", "proj");
+    // A project that passes the checks unless a test says otherwise.
+    handler.setModelCheckerFactory([] { return std::make_unique<ScriptedChecker>(0, false); });
+}
+
+tst_GeneratorMainHandler::Run tst_GeneratorMainHandler::generate(GeneratorMainHandler& handler, bool continueOnCheckErrors)
+{
+    Run run;
+    QObject context;
+    connect(&handler, &GeneratorMainHandler::finished, &context, [&](GeneratorMainHandler::GeneratorResult result) {
+        run.result = result;
+        ++run.finishedCount;
+    });
+    handler.generate(continueOnCheckErrors);
+    return run;
+}
+
+void tst_GeneratorMainHandler::sequence_data()
+{
+    QTest::addColumn<QList<int>>("lineTypes");
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("CANopen only")
+        << QList<int> { 1 } << Settings { { "use_core_headers", "V4" }, { "compact_array_description", "1" } }
+        << QStringList { "Indices:v4:0", "TextDoc:0:v4", "Html:0:v4", "ObjDict:0:v4:compact",
+                         "Define:0:v4:j1939=0:mp=0", "Indication:0:v4", "Csv:0:v4", "Icsv:0:v4", "Eds:0:v4:''" };
+    QTest::newRow("CANopen and J1939")
+        << QList<int> { 1, 2 } << Settings {}
+        << QStringList { "Indices:ml:0,1", "TextDoc:0:ml", "Html:0:ml", "MultiPro:0", "J1939TextDoc:1:ml", "J1939Html:1:ml",
+                         "Dbc:1:ml", "Define:0:j1939=1:mp=1", "ExtDecl:0", "Indication:0", "Csv:0:ml", "Icsv:0:ml", "Eds:0:ml:''" };
+    QTest::newRow("J1939 only")
+        << QList<int> { 2 } << Settings { { "j1939:safetysupport", "1" } }
+        << QStringList { "Indices:0", "Define:0:j1939=1:mp=0", "Pgn:0", "J1939TextDoc:0", "J1939Html:0", "Dbc:0",
+                         "ExtDecl:0", "Sdm:0" };
+    QTest::newRow("J1939 with an untyped line")
+        << QList<int> { 2, 0 } << Settings {}
+        << QStringList { "Indices:ml:0,1", "Define:0:j1939=1:mp=0", "Pgn:0", "J1939TextDoc:0:ml", "J1939TextDoc:1:ml",
+                         "J1939Html:0:ml", "J1939Html:1:ml", "Dbc:0:ml", "ExtDecl:0" };
+    QTest::newRow("J1939 with CAM11/CAM21 server and static indication")
+        << QList<int> { 2 } << Settings { { "j1939:cia510serversupport", "0x1" }, { "uds_static_indication", "1" } }
+        << QStringList { "Indices:0", "Define:0:j1939=1:mp=0", "Pgn:0", "ObjDict:0:cia510", "Eds:0:''", "J1939TextDoc:0",
+                         "J1939Html:0", "Dbc:0", "ExtDecl:0", "Indication:0:v4" };
+    QTest::newRow("no line type") << QList<int> { 0 } << Settings {} << QStringList { "Define:0:j1939=0:mp=0" };
+    QTest::newRow("raw CAN bootloader")
+        << QList<int> { 4 } << Settings { { "uds_bl_setting", "1" } }
+        << QStringList { "MultiPro:0", "RawCanTextDoc:0", "RawCanDbc:0", "Define:0:j1939=0:mp=1" };
+    QTest::newRow("CANopen and J1939 on one line")
+        << QList<int> { 5 } << Settings { { "misc:disableDocu", "true" } }
+        << QStringList { "Indices:0", "TextDoc:0", "Html:0:_co", "MultiPro:0", "J1939TextDoc:0", "J1939Html:0:_j1939", "Dbc:0",
+                         "Define:0:j1939=1:mp=1", "ExtDecl:0", "Indication:0", "Csv:0", "Icsv:0:nodesc", "Eds:0:''" };
+    QTest::newRow("CANopen with virtual objects, CAN FD, C# and C++")
+        << QList<int> { 1 }
+        << Settings { { "misc:test_virtual", "1" }, { "canfd_supported", "1" }, { "gen_csharp_props", "1" },
+                      { "generate_cpp_output", "1" } }
+        << QStringList { "Indices:0", "TextDoc:0", "Html:0", "ObjDict:0", "VobjDict:0", "Define:0:j1939=0:mp=0",
+                         "CSharpProps:gen_define.h", "Indication:0", "Csv:0", "Icsv:0", "Eds:0:'':fd", "Eds:0:'':classical",
+                         "Xdd:0" };
+}
+
+void tst_GeneratorMainHandler::sequence()
+{
+    QFETCH(QList<int>, lineTypes);
+    QFETCH(Settings, settings);
+    QFETCH(QStringList, expected);
+
+    GeneratorMainHandler handler(mOutput, nullptr);
+    setUpProject(handler, lineTypes, settings);
+    const QString folder = mDir.path() + "/out";
+    QVERIFY(TestSupport::writeFile(folder + "/gen_vobjdict.c", "old"));
+    QVERIFY(TestSupport::writeFile(folder + "/gen_indication.h", "old"));
+
+    const Run run = generate(handler);
+    QCOMPARE(run.finishedCount, 1);
+    QCOMPARE(run.result, GeneratorMainHandler::GenerationFinished);
+    QCOMPARE(RecordingGenerator::sRecords.join(" "), expected.join(" "));
+    QCOMPARE(mOutput->countContaining("Generation completed."), 1);
+
+    // The virtual object dictionary of a project without virtual objects
+    // is removed; J1939-only projects lose gen_indication.h.
+    const bool j1939Only = expected.contains("Pgn:0");
+    const bool canopenOnly = !j1939Only && !expected.filter(QRegularExpression("^ObjDict:0")).isEmpty();
+    QCOMPARE(QFileInfo::exists(folder + "/gen_vobjdict.c"), !canopenOnly || settings.contains("misc:test_virtual"));
+    QCOMPARE(QFileInfo::exists(folder + "/gen_indication.h"), !j1939Only);
+    for (int line = 0; line < lineTypes.size(); ++line) {
+        if (lineTypes.at(line) == 0)
+            QVERIFY(mOutput->indexOf(QStringLiteral("Warning line type not set for line %1.").arg(line)) >= 0);
+    }
+}
+
+void tst_GeneratorMainHandler::messagesOfARun()
+{
+    GeneratorMainHandler handler(mOutput, nullptr);
+    setUpProject(handler, { 2, 2 }, { { "j1939:safetysupport", "1" }, { "misc:test_user_section", "  kept lines \n" } });
+    const QString folder = mDir.path() + "/out";
+    handler.setModelCheckerFactory([] { return std::make_unique<ScriptedChecker>(0); });
+
+    const Run run = generate(handler, true);
+    QCOMPARE(run.result, GeneratorMainHandler::GenerationFinished);
+
+    const QStringList expected {
+        "\nCheck of model consistency started",
+        "Info: project checked",
+        "raw:",
+        "raw:<strong>________________________________________ Checking line 0 ________________________________________</strong>",
+        "<strong>Warning: </strong>line 0",
+        "<strong>Error: </strong>line 0",
+        "raw:",
+        "raw:<strong>________________________________________ Checking line 1 ________________________________________</strong>",
+        "<strong>Warning: </strong>line 1",
+        "<strong>Error: </strong>line 1",
+        "\nCheck of model consistency finished.\n",
+        "Generation of gen_indices.h in " + folder + " started",
+        "Generation of gen_indices.h completed. ",
+        "Generation of gen_define.h in " + folder + " started",
+        "Generation of gen_define.h completed. ",
+        "gen_define.h contains user section:\nkept lines",
+        "Generation of gen_pgn.c in " + folder + " started",
+        "Generation of gen_pgn.c completed. ",
+        "Generation of textual PGN documentation in " + folder + " started",
+        "Generation of j1939 textual documentation completed. ",
+        "Generation of textual PGN documentation in " + folder + " started",
+        "Generation of j1939 textual documentation completed. ",
+        "Generation of HTML pgn documentation in " + folder + " started",
+        "Generation of J1939 HTML documentation completed. ",
+        "Generation of HTML pgn documentation in " + folder + " started",
+        "Generation of J1939 HTML documentation completed. ",
+        "Generation of DBC_file in " + folder + " started",
+        "Generation of DBC File completed. ",
+        "Generation of DBC_file in " + folder + " started",
+        "Generation of DBC File completed. ",
+        "Generation of gen_extern_decl.h in " + folder + " started",
+        "Generation of gen_extern_decl.h completed. ",
+        "Generation of file in " + folder + " started",
+        "Generation of gen_sdg.c completed. (template.c)",
+        "Generation finished.",
+        "Generation completed.",
+    };
+    QCOMPARE(mOutput->messages, expected);
+}
+
+void tst_GeneratorMainHandler::incompleteRuns_data()
+{
+    QTest::addColumn<QString>("fault");  // "missing", "failing", "not writable"
+    QTest::addColumn<QString>("message");
+    QTest::newRow("family not in this build")
+        << "missing" << "<b>ERROR - Generation of gen_objdict.c is not available in this build.</b>";
+    QTest::newRow("generator fails") << "failing" << "<b>ERROR - Generation of gen_objdict.c failed. boom</b>";
+    QTest::newRow("file not writable") << "not writable" << "The file gen_objdict.c in %1 is not writable";
+}
+
+void tst_GeneratorMainHandler::incompleteRuns()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    if (fault == "missing")
+        GeneratorRegistry::unregisterFamily(GeneratorKind::ObjDict);
+    else if (fault == "failing")
+        RecordingGenerator::sFailing << GeneratorKind::ObjDict;
+    else
+        RecordingGenerator::sNotWritable << GeneratorKind::ObjDict;
+
+    GeneratorMainHandler handler(mOutput, nullptr);
+    setUpProject(handler, { 1 }, {});
+    const Run run = generate(handler);
+
+    QCOMPARE(run.result, GeneratorMainHandler::GenerationIncomplete);
+    QCOMPARE(handler.lastResult(), GeneratorMainHandler::GenerationIncomplete);
+    QCOMPARE(handler.missingOutputs(), QStringList { "gen_objdict.c" });
+    if (message.contains("%1"))
+        message = message.arg(mDir.path() + "/out");
+    QVERIFY2(mOutput->indexOf(message) >= 0, qPrintable(mOutput->messages.join('\n')));
+    QCOMPARE(mOutput->countContaining("Generation of gen_objdict.c completed"), 0);
+    QCOMPARE(mOutput->countContaining("Generation completed."), 0);
+    QCOMPARE(mOutput->countContaining("<b>Warning: Generation incomplete"), 1);
+    // The rest of the sequence still ran.
+    QVERIFY(RecordingGenerator::sRecords.contains("Define:0:j1939=0:mp=0"));
+}
+
+void tst_GeneratorMainHandler::srdoFailureEndsRun()
+{
+    RecordingGenerator::sFailing << GeneratorKind::Srdo;
+    GeneratorMainHandler handler(mOutput, nullptr);
+    setUpProject(handler, { 1 }, {});
+    ObjectDataBase::INDEX_DATA_T srdo;
+    srdo.name = "SRDO communication parameter";
+    QVERIFY(handler.database()->addIndex(0, 0x1301, srdo));
+
+    const Run run = generate(handler);
+    QCOMPARE(run.finishedCount, 1);
+    QCOMPARE(run.result, GeneratorMainHandler::SrdoGenerationFailed);
+    QCOMPARE(RecordingGenerator::sRecords.last(), QString("Srdo:0"));
+    QCOMPARE(mOutput->messages.last(), QString("boom"));
+    QCOMPARE(mOutput->countContaining("Generation finished."), 0);
+    QCOMPARE(mOutput->countContaining("Generation completed."), 0);
+
+    // Without permission the SRDO generator is left out.
+    RecordingGenerator::sRecords.clear();
+    handler.setGenerateSrdo(false);
+    QCOMPARE(generate(handler).result, GeneratorMainHandler::GenerationFinished);
+    QVERIFY(!RecordingGenerator::sRecords.contains("Srdo:0"));
+    QVERIFY(RecordingGenerator::sRecords.contains("Define:0:j1939=0:mp=0"));
+}
+
+void tst_GeneratorMainHandler::checks_data()
+{
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<bool>("continueOnErrors");
+    QTest::addColumn<bool>("oldBackup");
+    QTest::addColumn<int>("result");
+    QTest::newRow("errors stop the run") << 2 << false << false << int(GeneratorMainHandler::ModelCheckFailed);
+    QTest::newRow("errors ignored") << 2 << true << false << int(GeneratorMainHandler::GenerationFinished);
+    QTest::newRow("backup kept") << 0 << false << true << int(GeneratorMainHandler::GenerationFinished);
+}
+
+void tst_GeneratorMainHandler::checks()
+{
+    QFETCH(int, errors);
+    QFETCH(bool, continueOnErrors);
+    QFETCH(bool, oldBackup);
+    QFETCH(int, result);
+
+    const QString log = GeneratorMainHandler::errorLogPath(mDir.path() + "/out");
+    if (oldBackup)
+        QVERIFY(TestSupport::writeFile(log + ".bak", "earlier run"));
+    GeneratorMainHandler handler(mOutput, nullptr);
+    setUpProject(handler, { 1 }, {});
+    handler.setModelCheckerFactory([errors] { return std::make_unique<ScriptedChecker>(errors); });
+
+    const Run run = generate(handler, continueOnErrors);
+    QCOMPARE(int(run.result), result);
+    QCOMPARE(run.finishedCount, 1);
+
+    if (result == GeneratorMainHandler::ModelCheckFailed) {
+        QCOMPARE(mOutput->messages.last(), QStringLiteral("ABORT - Check of model consistency finished: failed (%1 errors)").arg(errors));
+        QVERIFY(RecordingGenerator::sRecords.isEmpty());
+        const QString text = QString::fromUtf8(TestSupport::readFile(log));
+        QVERIFY(text.contains("Error: project 1"));
+        QVERIFY(!text.contains("ABORT"));
+        QVERIFY(!QFileInfo::exists(log + ".bak"));
+        return;
+    }
+    QVERIFY(!QFileInfo::exists(log));
+    const QString backup = QString::fromUtf8(TestSupport::readFile(log + ".bak"));
+    if (oldBackup)
+        QCOMPARE(backup, QString("earlier run"));
+    else
+        QVERIFY(backup.contains("Check of model consistency started") && backup.contains("Error: project 1"));
+    QVERIFY(!RecordingGenerator::sRecords.isEmpty());
+}
+
+void tst_GeneratorMainHandler::outputFolderNotWritable()
+{
+    GeneratorMainHandler handler(mOutput, nullptr);
+    setUpProject(handler, { 2 }, {});
+    handler.setProjectData(handler.database(), mDir.path() + "/not-there", "proj");
+    handler.setModelCheckerFactory([] { return std::make_unique<ScriptedChecker>(0); });
+
+    const Run run = generate(handler, true);
+    QCOMPARE(run.result, GeneratorMainHandler::OutputFolderNotWritable);
+    QVERIFY(mOutput->indexOf("<strong>Error: </strong>line 0") >= 0);
+    QCOMPARE(mOutput->messages.last(), QStringLiteral("ABORT - The output folder %1 is not writeable.").arg(mDir.path() + "/not-there"));
+    QVERIFY(RecordingGenerator::sRecords.isEmpty());
+
+    // Check errors are decided first.
+    mOutput->messages.clear();
+    QCOMPARE(generate(handler, false).result, GeneratorMainHandler::ModelCheckFailed);
+}
+
+// The address claim of every J1939 line below 240 is written anew by the
+// PGN generator; lines 240 and up keep theirs and set no protocol.
+void tst_GeneratorMainHandler::stackPgnRemoved()
+{
+    GeneratorMainHandler handler(mOutput, nullptr);
+    setUpProject(handler, { 2, 2 }, {}, { 0, 240 });
+    ObjectDataBase* db = handler.database();
+    ObjectDataBase::PGN claim;
+    claim.name = "Address Claimed";
+    claim.direction = ObjectDataBase::DirectionTransmit;
+    QVERIFY(db->addPGN(0, 0xEE00, claim));
+    QVERIFY(db->addPGN(240, 0xEE00, claim));
+    claim.direction = ObjectDataBase::DirectionReceive;
+    QVERIFY(db->addPGN(0, 0xEE00, claim));
+
+    QCOMPARE(generate(handler).result, GeneratorMainHandler::GenerationFinished);
+    QVERIFY(!db->existsPGN(0, 0xEE00, ObjectDataBase::DirectionTransmit));
+    QVERIFY(db->existsPGN(0, 0xEE00, ObjectDataBase::DirectionReceive));
+    QVERIFY(db->existsPGN(240, 0xEE00, ObjectDataBase::DirectionTransmit));
+    QVERIFY(RecordingGenerator::sRecords.contains("J1939TextDoc:240:ml"));
+    QVERIFY(RecordingGenerator::sRecords.contains("Dbc:240:ml"));
+}
+
+void tst_GeneratorMainHandler::postGenCommand_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("closing");
+    QTest::newRow("exit 3") << "exit 3" << "<b>Warning: Generation completed, but post gen process returned 3.</b>";
+    QTest::newRow("never ends") << "exec sleep 1000" << "<b>Warning: Generation completed, but post gen process returned 15.</b>";
+}
+
+void tst_GeneratorMainHandler::postGenCommand()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, closing);
+    const QString program = TestSupport::writeScript(mDir.path(), "post.sh", script);
+    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    settings.setValue("General/postGenEnabled", true);
+    settings.setValue("General/postgenerationcommand", program);
+    settings.setValue("General/waitPostGen", true);
+    settings.sync();
+
+    GeneratorMainHandler handler(mOutput, nullptr);
+    setUpProject(handler, { 1 }, {});
+    handler.postGenProcessor()->setCommandTimeout(300);
+    QCOMPARE(generate(handler).result, GeneratorMainHandler::GenerationFinished);
+    QCOMPARE(mOutput->messages.last(), closing);
+}
+
+void tst_GeneratorMainHandler::progressMessages()
+{
+    GeneratorMainHandler handler(mOutput, nullptr);
+    handler.generatorProgress(50);
+    QVERIFY(mOutput->messages.isEmpty());
+    handler.generatorProgress(100);
+    QCOMPARE(mOutput->messages, QStringList { "Generation of output completed. " });
+    handler.handleCheckError("<strong>Error: </strong>x");
+    QCOMPARE(mOutput->messages.last(), QString("<strong>Error: </strong>x"));
+}
+
+// Every distinct "eds_define" value of the objects and sub-objects of a line
+// gives one EDS variant, in the order found.
+void tst_GeneratorMainHandler::edsVariants()
+{
+    GeneratorMainHandler handler(mOutput, nullptr);
+    setUpProject(handler, { 1 }, {});
+    ObjectDataBase* db = handler.database();
+    QCOMPARE(handler.collectEdsDefines(0), QStringList { QString() });
+
+    ObjectDataBase::INDEX_DATA_T object;
+    object.metadata.insert("eds_define", "A");
+    QVERIFY(db->addIndex(0, 0x2000, object));
+    QVERIFY(db->addIndex(0, 0x2001, object));
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    QVERIFY(db->addSubIndex(0, 0x2001, 0, sub));
+    sub.metadata.insert("eds_define", "B");
+    QVERIFY(db->addSubIndex(0, 0x2001, 1, sub));
+    QVERIFY(db->addSubIndex(0, 0x2001, 2, sub));
+
+    const QStringList variants = handler.collectEdsDefines(0);
+    QCOMPARE(variants, QStringList({ QString(), "A", "B" }));
+
+    QCOMPARE(generate(handler).result, GeneratorMainHandler::GenerationFinished);
+    QStringList eds;
+    for (const QString& record : RecordingGenerator::sRecords) {
+        if (record.startsWith("Eds:"))
+            eds << record;
+    }
+    QCOMPARE(eds, QStringList({ "Eds:0:''", "Eds:0:'A'", "Eds:0:'B'" }));
+    QVERIFY(mOutput->indexOf("Warning: multiple different EDS files to be generated.\n") >= 0);
+}
+
+void tst_GeneratorMainHandler::openProject_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<bool>("valid");    // a project database, else junk bytes
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("baseName");
+    QTest::newRow("absolute") << "proj.pxap" << false << true << true << "proj";
+    QTest::newRow("relative, two dots") << "my.proj.pxap" << true << true << true << "my.proj";
+    QTest::newRow("missing") << "" << false << true << false << "";
+    QTest::newRow("broken database") << "bad.pxap" << false << false << false << "";
+    QTest::newRow("broken text form still opens") << "bad.pxat" << false << false << true << "bad";
+}
+
+void tst_GeneratorMainHandler::openProject()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, relative);
+    QFETCH(bool, valid);
+    QFETCH(bool, result);
+    QFETCH(QString, baseName);
+
+    const QString folder = QDir(mDir.path() + "/out").absolutePath();
+    const QString path = fileName.isEmpty() ? folder + "/none.pxap" : folder + "/" + fileName;
+    if (!fileName.isEmpty()) {
+        if (valid) {
+            ObjectDataBase db;
+            QVERIFY(db.createNewDataBase());
+            db.setGeneralSetting("use_core_headers", "1");
+            QVERIFY(db.saveDatabase(path));
+        } else {
+            QVERIFY(TestSupport::writeFile(path, "not a project"));
+        }
+    }
+
+    GeneratorMainHandler handler(mOutput, nullptr);
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder);
+    const bool opened = handler.openProject(relative ? fileName : path);
+    QDir::setCurrent(before);
+
+    QCOMPARE(opened, result);
+    if (!result) {
+        QVERIFY(handler.outputDirectory().isEmpty());
+        QVERIFY(handler.projectFilePath().isEmpty());
+        return;
+    }
+    QCOMPARE(handler.outputDirectory(), folder);
+    QCOMPARE(handler.baseName(), baseName);
+    QCOMPARE(handler.projectFilePath(), path);
+    QCOMPARE(handler.database()->getGeneralSetting("use_core_headers"), QString("V4"));
+    QCOMPARE(handler.database()->getGeneralSetting("new_init_structure"), QString("1"));
+}
+
+QTEST_GUILESS_MAIN(tst_GeneratorMainHandler)
+#include "tst_generatormainhandler.moc"

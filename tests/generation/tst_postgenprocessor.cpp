@@ -1,0 +1,358 @@
+#include "objectdatabase.h"
+#include "postgenprocessor.h"
+#include "postgenprogresshandler.h"
+#include "testoutputhandler.h"
+#include "testsupport.h"
+#include "toolsettings.h"
+
+#include <QtTest>
+
+// Records what the processor asks of the progress display.
+class RecordingProgressHandler : public PostGenProgressHandler
+{
+public:
+    int showMessageBox(QWidget*, QString, QString text, QString informativeText) override
+    {
+        boxes << text + QLatin1Char('|') + informativeText;
+        return 0;
+    }
+    QStringList boxes;
+};
+
+class tst_PostGenProcessor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void commandArguments_data();
+    void commandArguments();
+    void command_data();
+    void command();
+    void outputOfCommand();
+    void cancelAndRerun();
+    void edsChecker_data();
+    void edsChecker();
+    void lineEndings_data();
+    void lineEndings();
+
+private:
+    QSettings* settings();
+    void runToEnd(PostGenProcessor& processor);
+
+    ObjectDataBase* mDatabase = nullptr;
+    std::unique_ptr<QSettings> mSettings;
+};
+
+void tst_PostGenProcessor::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    mDatabase = new ObjectDataBase(this);
+    QVERIFY(mDatabase->createNewDataBase());
+}
+
+QSettings* tst_PostGenProcessor::settings()
+{
+    if (!mSettings)
+        mSettings = std::make_unique<QSettings>(ToolSettings::organization(), ToolSettings::applicationKey());
+    return mSettings.get();
+}
+
+void tst_PostGenProcessor::init()
+{
+    settings()->clear();
+    settings()->sync();
+    for (const char* item : { "postGenEnabled", "postgencmd", "postgencmdargs", "postGenWait" })
+        mDatabase->setMiscSetting(QLatin1String(item), QString());
+}
+
+void tst_PostGenProcessor::runToEnd(PostGenProcessor& processor)
+{
+    QSignalSpy done(&processor, &PostGenProcessor::postGenFinished);
+    processor.startPostGenProcess();
+    if (done.isEmpty())
+        QVERIFY(done.wait(20000));
+    QCOMPARE(done.count(), 1);
+    QVERIFY(processor.isIdle());
+}
+
+void tst_PostGenProcessor::commandArguments_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("placeholders")
+        << "-o %D/sub %N %P" << "/out" << QStringList { "-o", "/out/sub", "p.pxap", "/out/p.pxap" };
+    QTest::newRow("folder with blanks stays one argument")
+        << "%D %P" << "/my out" << QStringList { "/my out", "/my out/p.pxap" };
+    QTest::newRow("quoted argument") << "\"a b\" c" << "/out" << QStringList { "a b", "c" };
+    QTest::newRow("double blank") << "a  b" << "/out" << QStringList { "a", "b" };
+    QTest::newRow("empty") << "" << "/out" << QStringList {};
+    QTest::newRow("placeholder in folder not replaced again") << "%D" << "/x%N" << QStringList { "/x%N" };
+}
+
+void tst_PostGenProcessor::commandArguments()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, expected);
+    QCOMPARE(PostGenProcessor::commandArguments(text, folder, "p"), expected);
+}
+
+void tst_PostGenProcessor::command_data()
+{
+    QTest::addColumn<QString>("where");      // "user", "project", "project-denied"
+    QTest::addColumn<QString>("script");     // empty: a program that does not exist
+    QTest::addColumn<bool>("wait");
+    QTest::addColumn<QStringList>("expected"); // messages, in this order
+    QTest::addColumn<QStringList>("absent");
+
+    const QString completed = "Generation completed.";
+    QTest::newRow("awaited exit 3")
+        << "user" << "exit 3" << true
+        << QStringList { "Post generation process finished with code 3",
+                         "<b>Warning: Generation completed, but post gen process returned 3.</b>" }
+        << QStringList { completed };
+    QTest::newRow("not awaited exit 3")
+        << "user" << "exit 3" << false << QStringList { completed }
+        << QStringList { "Post generation process finished with code" };
+    QTest::newRow("project command")
+        << "project" << "exit 0" << true
+        << QStringList { "Post generation process finished with code 0", completed } << QStringList {};
+    QTest::newRow("project command not allowed")
+        << "project-denied" << "exit 0" << true
+        << QStringList { "The post generation command of the project was not run", completed }
+        << QStringList { "Post generation process finished with code" };
+    QTest::newRow("never ends")
+        << "user" << "exec sleep 1000" << true
+        << QStringList { "did not finish within", "Post generation process finished with code",
+                         "<b>Warning: Generation completed, but post gen process returned" }
+        << QStringList { completed };
+    QTest::newRow("cannot start")
+        << "user" << QString() << true << QStringList { "Could not start post gen process.", completed } << QStringList {};
+}
+
+void tst_PostGenProcessor::command()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, script);
+    QFETCH(bool, wait);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/out put";
+    QVERIFY(QDir().mkpath(folder));
+    // The command leaves its arguments and working folder behind.
+    const QString program = script.isEmpty()
+        ? folder + "/missing-program"
+        : TestSupport::writeScript(dir.path(), "post gen.sh", "pwd > args.txt; printf '%s\\n' \"$@\" >> args.txt; " + script);
+
+    if (where == "user") {
+        settings()->setValue("General/postGenEnabled", true);
+        settings()->setValue("General/postgenerationcommand", program);
+        settings()->setValue("General/postgenerationcommandarguments", "-p %P");
+        settings()->setValue("General/waitPostGen", wait);
+    } else {
+        mDatabase->setMiscSetting("postGenEnabled", "1");
+        mDatabase->setMiscSetting("postgencmd", program);
+        mDatabase->setMiscSetting("postgencmdargs", "-p %P");
+        mDatabase->setMiscSetting("postGenWait", wait ? "true" : "false");
+    }
+    settings()->sync();
+
+    TestOutputHandler output;
+    RecordingProgressHandler progress;
+    PostGenProcessor processor(&output, &progress);
+    processor.setProjectData(mDatabase, folder, "proj");
+    processor.setSkipEdsCheck(true);
+    processor.setAllowProjectPostGenCommand(where != "project-denied");
+    processor.setCommandTimeout(300);
+    runToEnd(processor);
+
+    int from = 0;
+    for (const QString& text : expected) {
+        const int at = output.indexContaining(text, from);
+        QVERIFY2(at >= 0, qPrintable(text + " missing in\n" + output.messages.join('\n')));
+        from = at + 1;
+    }
+    for (const QString& text : absent)
+        QVERIFY2(output.indexContaining(text) < 0, qPrintable(text + " found in\n" + output.messages.join('\n')));
+    QCOMPARE(output.countContaining("Generation completed") + output.countContaining("Generation incomplete"), 1);
+
+    if (script.isEmpty()) {
+        QCOMPARE(progress.boxes.size(), 1);
+        QVERIFY(progress.boxes.first().startsWith("Could not start post gen process.|"));
+    } else if (where != "project-denied" && wait) {
+        const QStringList lines = QString::fromUtf8(TestSupport::readFile(folder + "/args.txt")).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines, QStringList({ folder, "-p", folder + "/proj.pxap" }));
+    }
+    if (where == "project-denied")
+        QVERIFY(!QFileInfo::exists(folder + "/args.txt"));
+}
+
+// Output switching between the two streams repeats the stream's header. The
+// script waits for the log to show each part before it writes the next.
+void tst_PostGenProcessor::outputOfCommand()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QString script = TestSupport::writeScript(folder, "talk.sh",
+        "waitfor() { n=0; while [ ! -e \"$1\" ] && [ $n -lt 2000 ]; do sleep 0.01; n=$((n+1)); done; }\n"
+        "printf 'one\\ntwo\\n'; waitfor seen1\n"
+        "printf 'oops\\n' >&2; waitfor seen2\n"
+        "printf 'three\\n'; exit 0");
+    settings()->setValue("General/postGenEnabled", true);
+    settings()->setValue("General/postgenerationcommand", script);
+    settings()->setValue("General/waitPostGen", true);
+    settings()->sync();
+
+    TestOutputHandler output;
+    output.onMessage = [&](const QString& text) {
+        if (text == "\tone two")
+            TestSupport::writeFile(folder + "/seen1", "");
+        if (text == "\toops")
+            TestSupport::writeFile(folder + "/seen2", "");
+    };
+    PostGenProcessor processor(&output, nullptr);
+    processor.setProjectData(mDatabase, folder, "proj");
+    processor.setSkipEdsCheck(true);
+    runToEnd(processor);
+
+    const QStringList expected {
+        "Post generation process standard output:\n", "raw:\tone two",
+        "Post generation process error output:\n", "raw:\toops",
+        "Post generation process standard output:\n", "raw:\tthree",
+        "Post generation process finished with code 0", "Generation completed.",
+    };
+    QCOMPARE(output.messages, expected);
+}
+
+// Cancelling an awaited command ends it and the run goes on; a command that
+// is not awaited and still runs is not started a second time.
+void tst_PostGenProcessor::cancelAndRerun()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QString script = TestSupport::writeScript(folder, "slow.sh", "echo ready; exec sleep 1000");
+    settings()->setValue("General/postGenEnabled", true);
+    settings()->setValue("General/postgenerationcommand", script);
+    settings()->setValue("General/waitPostGen", true);
+    settings()->sync();
+
+    TestOutputHandler output;
+    RecordingProgressHandler progress;
+    output.onMessage = [&](const QString& text) {
+        if (text == "\tready")
+            progress.cancelProcessTriggered();
+    };
+    PostGenProcessor processor(&output, &progress);
+    processor.setProjectData(mDatabase, folder, "proj");
+    processor.setSkipEdsCheck(true);
+    runToEnd(processor);
+    QVERIFY(output.indexContaining("did not finish within") < 0);
+    QVERIFY(output.indexOf("Post generation process finished with code 15") >= 0);
+    QCOMPARE(output.messages.last(), QString("<b>Warning: Generation completed, but post gen process returned 15.</b>"));
+
+    settings()->setValue("General/waitPostGen", false);
+    settings()->sync();
+    output.messages.clear();
+    output.onMessage = nullptr;
+    runToEnd(processor);
+    QCOMPARE(output.messages.last(), QString("Generation completed."));
+    runToEnd(processor);
+    QVERIFY(output.indexOf("Post generation process is already running.") >= 0);
+    QCOMPARE(progress.boxes, QStringList { "Post generation process is already running.|" });
+    QCOMPARE(output.messages.last(), QString("Generation completed."));
+}
+
+void tst_PostGenProcessor::edsChecker_data()
+{
+    QTest::addColumn<bool>("checkerExists");
+    QTest::addColumn<bool>("skip");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("two files")
+        << true << false
+        << QStringList { "EDS Checker started", "EDS Checker started for line 1",
+                         "EDS Checker result:\n\nchecked proj.eds\n", "EDS Checker finished.\n",
+                         "EDS Checker result:\n\nchecked proj_1.eds\n", "EDS Checker finished.\n",
+                         "Generation completed." };
+    QTest::newRow("checker missing")
+        << false << false
+        << QStringList { "Start of EDS Checker failed", "Start of EDS Checker failed", "Generation completed." };
+    QTest::newRow("skipped") << true << true << QStringList { "Generation completed." };
+}
+
+void tst_PostGenProcessor::edsChecker()
+{
+    QFETCH(bool, checkerExists);
+    QFETCH(bool, skip);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    QVERIFY(TestSupport::writeFile(folder + "/proj.eds", "[FileInfo]\n"));
+    QVERIFY(TestSupport::writeFile(folder + "/proj_1.eds", "[FileInfo]\n"));
+    const QString checker = checkerExists
+        ? TestSupport::writeScript(folder, "checker.sh", "echo \"checked $(basename \"$2\")\"; exit 3")
+        : folder + "/nochecker";
+    settings()->setValue("EDSChecker/checkeds", true);
+    settings()->setValue("EDSChecker/EDSCheckerPath", checker);
+    settings()->sync();
+
+    TestOutputHandler output;
+    PostGenProcessor processor(&output, nullptr);
+    processor.setProjectData(mDatabase, folder, "proj");
+    processor.setSkipEdsCheck(skip);
+    runToEnd(processor);
+
+    QStringList messages = output.messages;
+    // Both checkers run at once; their reports may come in either order.
+    if (checkerExists && !skip && messages.size() == expected.size() && messages.at(2).contains("proj_1.eds")) {
+        messages.swapItemsAt(2, 4);
+    }
+    for (QString& m : messages) {
+        if (m.startsWith("Start of EDS Checker failed"))
+            m = "Start of EDS Checker failed";
+    }
+    QCOMPARE(messages, expected);
+}
+
+void tst_PostGenProcessor::lineEndings_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("none") << 0 << QByteArray("a\r\nb\r\n");
+    QTest::newRow("LF") << 2 << QByteArray("a\nb\n");
+    QTest::newRow("CR LF") << 1 << QByteArray("a\r\nb\r\n");
+    QTest::newRow("CR") << 3 << QByteArray("a\rb\r");
+    QTest::newRow("unknown") << 7 << QByteArray("a\r\nb\r\n");
+}
+
+void tst_PostGenProcessor::lineEndings()
+{
+    QFETCH(int, index);
+    QFETCH(QByteArray, expected);
+
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QStringList files { "gen_define.h", "gen_mp.c", "gen_objdict.c", "gen_var_decl.c" };
+    for (const QString& name : files)
+        QVERIFY(TestSupport::writeFile(folder + "/" + name, "a\r\nb\r\n"));
+    QVERIFY(TestSupport::writeFile(folder + "/proj_doc.txt", "a\r\nb\r\n"));
+    settings()->setValue("General/line_ending_index", index);
+    settings()->sync();
+
+    TestOutputHandler output;
+    PostGenProcessor processor(&output, nullptr);
+    processor.setProjectData(mDatabase, folder, "proj");
+    runToEnd(processor);
+
+    for (const QString& name : files)
+        QCOMPARE(TestSupport::readFile(folder + "/" + name), expected);
+    QCOMPARE(TestSupport::readFile(folder + "/proj_doc.txt"), QByteArray("a\r\nb\r\n"));
+}
+
+QTEST_GUILESS_MAIN(tst_PostGenProcessor)
+#include "tst_postgenprocessor.moc"

@@ -1,0 +1,178 @@
+#ifndef J1939_J1939_H
+#define J1939_J1939_H 1
+
+/*
+ * J1939 part of the stack stand-in: the types, constants and calls that a
+ * generated "gen_pgn.c" uses, for the classic and the V4 stack.
+ *
+ * The layout follows the "gen_define.h" included before: only the V4 stack's
+ * header defines J1939_RECEIVE_PGN_CFG_CNT, so that define selects the V4
+ * structures. CO_MULTI_LINE (classic) or CAN_MULTI_LINE (V4) selects the
+ * per-line forms of the calls. Define J1939_STUB_NO_INIT_EXTERNS to leave
+ * out the declarations of commonInitVars and serviceInitVars, which a
+ * generated file of the older initialisation form only refers to.
+ */
+
+#include <gen_define.h>
+#include <core_datatype.h>
+#include <co_canopen.h>
+
+#ifndef J1939_MAX_LINES
+# define J1939_MAX_LINES 32
+#endif
+
+#if defined(J1939_RECEIVE_PGN_CFG_CNT)
+# define J1939_STUB_V4 1
+#endif
+#if defined(CO_MULTI_LINE) || defined(CAN_MULTI_LINE)
+# define J1939_STUB_MULTI_LINE 1
+#endif
+
+/* type of a mapped value */
+typedef enum {
+    CORE_DTYPE_UNKNOWN = 0,
+    CORE_DTYPE_U1, CORE_DTYPE_U2, CORE_DTYPE_U3, CORE_DTYPE_U4, CORE_DTYPE_U5, CORE_DTYPE_U6, CORE_DTYPE_U7,
+    CORE_DTYPE_U8, CORE_DTYPE_U16, CORE_DTYPE_U32, CORE_DTYPE_U40, CORE_DTYPE_U48, CORE_DTYPE_U56, CORE_DTYPE_U64,
+    CORE_DTYPE_I8, CORE_DTYPE_I16, CORE_DTYPE_I24, CORE_DTYPE_I32, CORE_DTYPE_I40, CORE_DTYPE_I48, CORE_DTYPE_I56,
+    CORE_DTYPE_I64, CORE_DTYPE_R32, CORE_DTYPE_R64, CORE_DTYPE_VS, CORE_DTYPE_OS, CORE_DTYPE_US, CORE_DTYPE_D,
+    CORE_DTYPE_TOD, CORE_DTYPE_TD, CORE_DTYPE_VSN, CORE_DTYPE_VSA, CORE_DTYPE_UTF8,
+    CORE_DTYPE_STRING_NULL, CORE_DTYPE_STRING_ASTERIKS, CORE_DTYPE_NON_NUMERIC
+} J1939_DTYPE_T;
+
+/* CAN FD assurance of a parameter group */
+typedef enum {
+    J1939_ATF_SAE_NONE = 0,
+    J1939_ATF_MANU_CYBERSEC_32,
+    J1939_ATF_MANU_CYBERSEC_64,
+    J1939_ATF_MANU_FUNC_SAFETY_32,
+    J1939_ATF_MANU_FUNC_SAFETY_64,
+    J1939_ATF_MANU_FUNC_CYB_SAFE_32
+} J1939_ATF_T;
+typedef enum {
+    J1939_ADT_NONE = 0,
+    J1939_ADT_MANU_CYBERSEC,
+    J1939_ADT_MANU_FUNC_SAFETY,
+    J1939_ADT_MANU_FUNC_CYB_SAFE
+} J1939_ADT_T;
+#ifndef INVALID_VALUE
+# define INVALID_VALUE 0xffu
+#endif
+
+/* service counts, one array per kind (the initialisation forms list
+ * different kinds in different order) */
+typedef struct {
+    UNSIGNED8  structVersion;
+    UNSIGNED16 counts0[J1939_MAX_LINES];
+    UNSIGNED16 counts1[J1939_MAX_LINES];
+    UNSIGNED16 counts2[J1939_MAX_LINES];
+    UNSIGNED16 counts3[J1939_MAX_LINES];
+    UNSIGNED16 counts4[J1939_MAX_LINES];
+    UNSIGNED16 counts5[J1939_MAX_LINES];
+    UNSIGNED16 counts6[J1939_MAX_LINES];
+    UNSIGNED16 counts7[J1939_MAX_LINES];
+} J1939_SERVICE_INIT_VAL_T;
+
+#ifdef J1939_STUB_V4
+
+typedef struct {
+    UNSIGNED32 spn;
+    UNSIGNED16 bitPosition;
+    UNSIGNED16 bitLength;
+    UNSIGNED8  dataType;
+    UNSIGNED8  dynamic;
+} J1939_MAPPING_T;
+
+typedef struct {
+    UNSIGNED32 pgn;
+    const J1939_MAPPING_T *pMapping;
+    UNSIGNED8 * const *pData;
+    UNSIGNED16 mappingCnt;
+#ifdef J1939_MULTI_SRC_ADDR
+    UNSIGNED8  sourceAddressCnt;
+#endif
+    UNSIGNED16 cycleTime;
+    UNSIGNED16 inhibitTime;
+    UNSIGNED8  priority;
+    J1939_ATF_T trailerFormat;
+    J1939_ADT_T assuranceType;
+    UNSIGNED8  assuranceDataSize;
+} J1939_PGN_CONFIG_T;
+
+/* the stack's own mapping of the NAME (nine fields) */
+extern const J1939_MAPPING_T j1939AddressClaimMapping[];
+
+/* the generated CAN FD modes: the core structure of this stand-in calls
+ * the member canFd */
+#define fdMode canFd
+typedef CORE_COMMON_INIT_VAL_T J1939_STUB_COMMON_INIT_VAL_T;
+
+#else /* classic stack */
+
+typedef struct {
+    void      *pVariable;
+    UNSIGNED16 bitLength;
+    UNSIGNED32 spn;
+    UNSIGNED8  dataType;
+    UNSIGNED8  dynamic;
+} J1939_MAPPING_T;
+
+typedef struct {
+    UNSIGNED32 pgn;
+    const J1939_MAPPING_T *pMapping;
+    UNSIGNED16 cycleTime;
+    UNSIGNED16 inhibitTime;
+    UNSIGNED8  priority;
+    UNSIGNED16 mappingCnt;
+    J1939_ATF_T trailerFormat;
+    J1939_ADT_T assuranceType;
+    UNSIGNED8  assuranceDataSize;
+} J1939_PGN_CONFIG_T;
+
+#ifndef MP_PROT_TYPE_UNKNOWN
+# define MP_PROT_TYPE_UNKNOWN 0x00u
+# define MP_PROT_TYPE_CANOPEN 0x01u
+# define MP_PROT_TYPE_J1939   0x02u
+# define MP_PROT_TYPE_RAWCAN  0x04u
+# define MP_PROT_TYPE_UDS     0x08u
+#endif
+
+typedef struct {
+    UNSIGNED8  structVersion;
+    UNSIGNED16 recBufferCnt[J1939_MAX_LINES];
+    UNSIGNED16 trBufferCnt[J1939_MAX_LINES];
+    UNSIGNED16 cobCnt[J1939_MAX_LINES];
+    UNSIGNED8  protType[J1939_MAX_LINES];
+    UNSIGNED8  isoTpClientCnt[J1939_MAX_LINES];
+    UNSIGNED8  isoTpServerCnt[J1939_MAX_LINES];
+    BOOL_T     fdMode[J1939_MAX_LINES];
+} CO_COMMON_INIT_VAL_T;
+
+RET_T commonStackInit(const CO_COMMON_INIT_VAL_T *pInitVals);
+typedef CO_COMMON_INIT_VAL_T J1939_STUB_COMMON_INIT_VAL_T;
+
+#endif /* J1939_STUB_V4 */
+
+typedef struct {
+    const J1939_PGN_CONFIG_T *pTransmitConfig;
+    UNSIGNED16 transmitCnt;
+    const J1939_PGN_CONFIG_T *pReceiveConfig;
+    UNSIGNED16 receiveCnt;
+    const J1939_PGN_CONFIG_T *pAddressClaimConfig;
+    UNSIGNED8  startAddress;
+} J1939_CONFIG_T;
+
+#ifndef J1939_STUB_NO_INIT_EXTERNS
+extern J1939_STUB_COMMON_INIT_VAL_T commonInitVars;
+extern const J1939_SERVICE_INIT_VAL_T serviceInitVars;
+#endif
+
+RET_T j1939StackInit_common(const J1939_SERVICE_INIT_VAL_T *pInitVals);
+#ifdef J1939_STUB_MULTI_LINE
+RET_T j1939StackInit_line(UNSIGNED8 canLine, const J1939_CONFIG_T *pConfig);
+RET_T j1939OdInit(UNSIGNED8 canLine);
+#else
+RET_T j1939StackInit_line(const J1939_CONFIG_T *pConfig);
+RET_T j1939OdInit(void);
+#endif
+
+#endif /* J1939_J1939_H */
