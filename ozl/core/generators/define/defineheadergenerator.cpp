@@ -17,8 +17,10 @@ namespace {
 const QString kStartMarker = QStringLiteral("/* user-specific section: start */");
 const QString kEndMarker = QStringLiteral("/* user-specific section: end */");
 
-// TEMPORARY until CommonGeneratorHelper lands in generation.
-quint8 initStructVersionTmp(ObjectDataBase* db, int kind)
+// Init struct versions of the classic stack, which both stacks' headers
+// carry. Replace by CommonGeneratorHelper::initStructVersion once the
+// classic helper exists in generation.
+quint8 classicInitStructVersion(ObjectDataBase* db, int kind)
 {
     switch (kind) {
     case 0: return 1;
@@ -268,7 +270,7 @@ bool DefineHeaderGenerator::prepareOutputFile()
         }
     }
 
-    auto initStructVersion = [this](int kind) { return initStructVersionTmp(mDatabase, kind); };
+    auto initStructVersion = [this](int kind) { return classicInitStructVersion(mDatabase, kind); };
     out << "/* init struct versions */\n";
     out << "#define GEN_COMMON_INIT_STRUCT_VERSION \t" << initStructVersion(0) << "u\n";
     if ((udsServer & 0xFF) != 0 || (udsClient & 0xFF) != 0)

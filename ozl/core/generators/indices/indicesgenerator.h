@@ -1,0 +1,68 @@
+#ifndef INDICESGENERATOR_H
+#define INDICESGENERATOR_H
+
+#include "abstractgenerator.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSet>
+#include <QString>
+
+class QTextStream;
+
+// Writes "gen_indices.h": one define per object, sub-object of an array or
+// record, PDO communication object, raw CAN identifier and data element,
+// J1939 parameter group and parameter of every given line, and the
+// address-claim defines of J1939 lines. Every define name in the file is
+// unique.
+class IndicesGenerator : public AbstractGenerator
+{
+    Q_OBJECT
+
+public:
+    IndicesGenerator();
+    ~IndicesGenerator() override;
+
+    void setLineList(QList<quint8> lines);
+
+    bool checkOutputWritable() override;
+    int start() override;
+
+    // Cleans a name into an identifier: every character other than A-Z,
+    // a-z, 0-9 and '_' becomes '_', runs of '_' become one, and one leading
+    // and one trailing '_' are removed.
+    static QString toIdentifier(QString text);
+
+public slots:
+    void doJob() override;
+
+private:
+    bool writeFileHeader();
+    bool writeIndexDefines(QTextStream& out, quint8 line, quint16 index);
+    bool writePdoCommDefine(QTextStream& out, quint8 line, quint16 index, const QString& objectDefine);
+    bool writeCanIdDefines(QTextStream& out, quint8 line, quint32 canId, quint8 direction, int position);
+    bool writeDataElementDefine(QTextStream& out, quint8 line, quint32 canId, quint8 direction, quint32 number);
+    bool writePgnDefines(QTextStream& out, quint8 line, quint32 pgn, quint8 direction);
+    bool writeSpnDefine(QTextStream& out, quint8 line, quint32 pgn, quint8 direction, quint32 spn);
+    void writeAddressClaimBlock(QTextStream& out, quint8 line);
+
+    bool outputOpen() const;
+    QString linePrefix(quint8 line) const;
+    // Upper case, blanks as '_', the kind's prefix, cleaned.
+    static QString buildName(QString text, const QString& kindPrefix);
+    // A define name that no other define of the file uses with a different
+    // value: `name` itself, or `name` with "_2", "_3" ... appended. The
+    // prefix is part of the define but not of the returned name.
+    QString claimName(const QString& prefix, const QString& name, const QString& value);
+
+    QPointer<QSaveFile> mOutputFile;
+    QList<quint8> mLineList;
+    QMap<QString, int> mNameCounts;
+    QSet<QString> mWrittenNames;
+    QHash<QString, QString> mDefinedValues;
+};
+
+#endif // INDICESGENERATOR_H
