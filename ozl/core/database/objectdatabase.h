@@ -648,6 +648,83 @@ private:
     // ==== j1939: END ====
 public:
     // ==== textform-undo: BEGIN ====
+    // ---- column setters of the text form (".pxat" reader) -----------------
+    // One named column of one row; table and column must belong to the
+    // schema, keys and values are bound. Index and sub-index are "0x" hex or
+    // decimal. The object and sub-object setters refuse while isBlocked(),
+    // create a missing row with placeholders, store name, description (and a
+    // sub-object's denotation) as Strings ids and decode "metadata" (a blob)
+    // into the metadata map. No change notice is sent.
+    void setNodeSqlValue(QString nodeId, QString column, QString value);
+    void setObjectIndexSqlValue(QString table, QString index, QString column, QVariant value);
+    void setSubindexSqlValue(QString table, QString index, QString subIndex, QString column, QVariant value);
+
+    // ---- undo snapshots -----------------------------------------------------
+    // Both hold the query block for the calling thread while they work and
+    // refuse (false, getLastError() tells why) while another thread holds it.
+    bool createSnapshot(const QString& path);
+    bool restoreSnapshot(const QString& path);
+    // The query block is set by a thread other than the calling one.
+    bool isQueryBlockedByOtherThread() const;
+
+    // ---- line copy and EnergyBus device take-over ---------------------------
+    bool copyLine(ObjectDataBase* source, quint8 sourceLine, quint8 targetLine, quint16 firstIndex,
+                  quint16 lastIndex);
+    bool copyGeneralSettings(ObjectDataBase* source);
+    bool takeOverEnergyBusDevice(ObjectDataBase* source, quint8 line);
+    bool copyIndexKeepingUserValues(ObjectDataBase* source, quint8 sourceLine, quint16 sourceIndex,
+                                    quint8 targetLine, quint16 targetIndex);
+
+    // ---- comparison of two project databases --------------------------------
+    // A missing item (or a null database) compares as the default record.
+    bool compareIndex(ObjectDataBase* other, quint8 line, quint8 otherLine, quint16 index, quint16 otherIndex);
+    bool compareIndexReduced(ObjectDataBase* other, quint8 line, quint8 otherLine, quint16 index,
+                             quint16 otherIndex);
+    bool compareIndexReducedExpert(ObjectDataBase* other, quint8 line, quint8 otherLine, quint16 index,
+                                   quint16 otherIndex);
+    bool comparePGN(ObjectDataBase* other, quint8 line, quint8 otherLine, quint32 pgn, quint32 otherPgn,
+                    quint8 direction);
+    static bool compareCANID(ObjectDataBase* first, ObjectDataBase* second, quint8 firstLine, quint8 secondLine,
+                             quint32 id, quint32 secondId, quint8 direction);
+
+private:
+    // While a text project is read, the object and sub-object setters
+    // collect the columns of one row and write it with one statement when
+    // the next row begins (or the session ends); table layouts are read once.
+    struct TextFormRow
+    {
+        QString table;
+        quint8 line = 0;
+        quint16 index = 0;
+        int subIndex = -1;  // -1: an object row
+        QStringList columns;
+        QVariantList values;
+        QMap<QString, QString> metadata;
+    };
+    struct TextFormSession
+    {
+        QHash<QString, QStringList> tableColumns;
+        TextFormRow row;
+        bool pending = false;
+    };
+    void beginTextFormSession(TextFormSession& session);
+    void endTextFormSession();
+    void flushTextFormRow();
+    // The columns of a table of this schema (empty when there is no such
+    // table); `column` is then matched ignoring letter case.
+    QStringList textFormTableColumns(const QString& table);
+    bool textFormRowExists(const TextFormRow& row);
+    void writeTextFormRow(const TextFormRow& row);
+    void setTextFormValue(const char* function, const QString& table, const QString& index, int subIndex,
+                          const QString& column, const QVariant& value);
+    TextFormSession* mTextFormSession = nullptr;
+
+    // The snapshot operations take the query block only when no other
+    // thread holds it; releasing it leaves a block of other threads in place.
+    bool acquireSnapshotBlock();
+    void releaseSnapshotBlock();
+    bool mSnapshotAddedBlock = false;  // guarded by mBlockMutex
+    bool copyUdsSettings(ObjectDataBase* source, quint8 sourceLine, quint8 targetLine);
     // ==== textform-undo: END ====
 public:
 

@@ -1,0 +1,122 @@
+// Times EDS and CSV imports into a fresh project: a synthetic EDS of a
+// growing number of objects (up to 2,000 objects with 4 sub-objects each),
+// the same objects as a CSV table, and the real-world e35.eds.
+//
+//   bench_import [path/to/file.eds ...]
+
+#include "csvimporter.h"
+#include "edsimporter.h"
+#include "objectdatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QByteArray syntheticEds(int objects)
+{
+    QByteArray text = "[FileInfo]\nFileVersion=1\n\n[DeviceInfo]\nVendorName=Bench\nNrOfRXPDO=4\nNrOfTXPDO=4\n\n"
+                      "[MandatoryObjects]\nSupportedObjects=1\n1=0x1000\n\n"
+                      "[1000]\nParameterName=Device type\nObjectType=0x7\nDataType=0x0007\nAccessType=ro\n"
+                      "DefaultValue=0\n\n";
+    QByteArray list = "[ManufacturerObjects]\nSupportedObjects=" + QByteArray::number(objects) + "\n";
+    QByteArray body;
+    for (int i = 0; i < objects; ++i) {
+        const QByteArray index = QByteArray::number(0x2000 + i, 16).toUpper();
+        list += QByteArray::number(i + 1) + "=0x" + index + "\n";
+        body += "[" + index + "]\nParameterName=Object " + QByteArray::number(i) + "\nObjectType=0x9\nSubNumber=4\n";
+        if (i % 10 == 0)
+            body += ";;Description of object " + QByteArray::number(i) + "\n";
+        body += "\n[" + index + "sub0]\nParameterName=Highest sub-index\nObjectType=0x7\nDataType=0x0005\n"
+                "AccessType=ro\nDefaultValue=3\n\n";
+        for (int s = 1; s <= 3; ++s) {
+            body += "[" + index + "sub" + QByteArray::number(s) + "]\nParameterName=Value " + QByteArray::number(s)
+                + "\nObjectType=0x7\nDataType=0x0007\nAccessType=rw\nDefaultValue=" + QByteArray::number(s)
+                + "\nPDOMapping=1\n\n";
+        }
+    }
+    return text + list + "\n" + body;
+}
+
+QByteArray syntheticCsv(int objects)
+{
+    QByteArray text = "index,sub,edsname,datatype,access,objectcode,value,description\n";
+    for (int i = 0; i < objects; ++i) {
+        const QByteArray index = "0x" + QByteArray::number(0x2000 + i, 16);
+        text += index + ",0,Object " + QByteArray::number(i) + ",U8,ro,RECORD,3,text\n";
+        for (int s = 1; s <= 3; ++s)
+            text += index + "," + QByteArray::number(s) + ",Value,U32,rw,,1,\n";
+    }
+    return text;
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// Imports `path` into a new project; prints the time and what arrived.
+bool timeImport(BaseDataImporter& importer, const QString& label, const QString& path)
+{
+    ObjectDataBase db;
+    if (!db.createNewDataBase())
+        return false;
+    importer.setDatabase(&db);
+    if (!importer.setFile(path)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    importer.start();
+    importer.wait();
+    const qint64 ms = timer.elapsed();
+    const QList<quint16> indices = db.getIndices(0, 0, 0xFFFF);
+    int subs = 0;
+    for (quint16 index : indices)
+        subs += db.getSubIndices(0, index, 0).size();
+    std::printf("%-28s %8lld ms  %6lld objects  %7d sub-objects  %s\n", qPrintable(label), static_cast<long long>(ms),
+                static_cast<long long>(indices.size()), subs, importer.succeeded() ? "ok" : "FAILED");
+    return importer.succeeded();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The importers' diagnostic lines would drown the table.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+
+    bool ok = true;
+    for (int objects : {250, 500, 1000, 2000}) {
+        const QString eds = dir.filePath(QStringLiteral("synthetic_%1.eds").arg(objects));
+        const QString csv = dir.filePath(QStringLiteral("synthetic_%1.csv").arg(objects));
+        if (!writeFile(eds, syntheticEds(objects)) || !writeFile(csv, syntheticCsv(objects)))
+            return 1;
+        EDSImporter edsImporter;
+        ok = timeImport(edsImporter, QStringLiteral("EDS %1 objects").arg(objects), eds) && ok;
+        CsvImporter csvImporter;
+        ok = timeImport(csvImporter, QStringLiteral("CSV %1 objects").arg(objects), csv) && ok;
+    }
+
+    QStringList files = app.arguments().mid(1);
+    if (files.isEmpty())
+        files << QStringLiteral(OZL_SHARED_FIXTURES "/eds/e35.eds");
+    for (const QString& file : qAsConst(files)) {
+        EDSImporter importer;
+        ok = timeImport(importer, QFileInfo(file).fileName(), file) && ok;
+    }
+    return ok ? 0 : 1;
+}

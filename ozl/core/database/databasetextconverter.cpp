@@ -1,0 +1,843 @@
+#include "databasetextconverter.h"
+
+#include "objectdatabase.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <functional>
+
+namespace {
+
+const QString kMiscFileHash = QStringLiteral("MiscSettings/FileHash");
+const QString kMiscTamperLog = QStringLiteral("MiscSettings/TamperLog");
+
+const QStringList& settingsTables()
+{
+    static const QStringList tables = {QStringLiteral("DescriptionSettings"), QStringLiteral("EnergyBusSettings"),
+                                       QStringLiteral("GeneralSettings"), QStringLiteral("J1939Settings"),
+                                       QStringLiteral("MiscSettings")};
+    return tables;
+}
+
+// A per-line table: base name and line number.
+bool splitLineTable(const QString& table, QString* base, uint* line)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(Objects|SubObjects|PGNs|SPNs|CANIDs|DataElements|UDSSettings)(\\d+)$"));
+    const QRegularExpressionMatch match = pattern.match(table);
+    if (!match.hasMatch())
+        return false;
+    bool ok = false;
+    const uint number = match.captured(2).toUInt(&ok, 10);
+    if (!ok || number > 255)
+        return false;
+    *base = match.captured(1);
+    *line = number;
+    return true;
+}
+
+QStringList numberedKeyColumns(const QString& base)
+{
+    if (base == QLatin1String("PGNs"))
+        return {QStringLiteral("number")};
+    if (base == QLatin1String("SPNs"))
+        return {QStringLiteral("pgnnumber"), QStringLiteral("spnnumber")};
+    if (base == QLatin1String("CANIDs"))
+        return {QStringLiteral("id")};
+    if (base == QLatin1String("DataElements"))
+        return {QStringLiteral("canid"), QStringLiteral("number")};
+    return {};
+}
+
+// Columns that hold an id of the Strings table, by table (base) name.
+bool isStringIdColumn(const QString& table, const QString& column)
+{
+    QString base = table;
+    uint line = 0;
+    splitLineTable(table, &base, &line);
+    if (base == QLatin1String("Objects"))
+        return column == QLatin1String("name") || column == QLatin1String("description")
+            || column == QLatin1String("device_class");
+    if (base == QLatin1String("SubObjects"))
+        return column == QLatin1String("name") || column == QLatin1String("description")
+            || column == QLatin1String("denotation");
+    if (base == QLatin1String("PGNs") || base == QLatin1String("SPNs") || base == QLatin1String("CANIDs")
+        || base == QLatin1String("DataElements"))
+        return column == QLatin1String("name") || column == QLatin1String("desc");
+    if (base == QLatin1String("Signals"))
+        return column == QLatin1String("name");
+    return false;
+}
+
+QString quoted(const QString& identifier)
+{
+    QString text = identifier;
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// A column value as the file stores it: blobs as byte arrays, all else as text.
+QVariant fileValue(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QByteArray)
+        return value.toByteArray();
+    return QVariant(value.isNull() ? QStringLiteral("") : value.toString());
+}
+
+// A value read from the file as text (a hand-written unquoted list joined again).
+QString valueText(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    if (value.metaType().id() == QMetaType::QByteArray)
+        return QString::fromUtf8(value.toByteArray());
+    return value.toString();
+}
+
+// The number in front of a "_<direction>" suffix of a row group.
+QString rowNumber(const QString& group)
+{
+    const int cut = group.indexOf(QLatin1Char('_'));
+    return cut < 0 ? group : group.left(cut);
+}
+
+QString findColumn(const QStringList& columns, const QString& key)
+{
+    for (const QString& column : columns) {
+        if (column.compare(key, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return QString();
+}
+
+void addField(QCryptographicHash& hash, const QByteArray& bytes)
+{
+    const quint32 size = quint32(bytes.size());
+    const char length[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+    hash.addData(QByteArrayView(length, 4));
+    hash.addData(bytes);
+}
+
+} // namespace
+
+DatabaseTextConverter::DatabaseTextConverter(QObject* parent)
+    : QObject(parent)
+{
+}
+
+DatabaseTextConverter::~DatabaseTextConverter()
+{
+    delete mSettings.data();
+    mDatabase.clear();
+    mConnection = QSqlDatabase();
+}
+
+void DatabaseTextConverter::setDataBase(ObjectDataBase* database)
+{
+    mDatabase = database;
+}
+
+void DatabaseTextConverter::setSqlDatabase(QSqlDatabase connection)
+{
+    mConnection = connection;
+}
+
+void DatabaseTextConverter::setOutputFile(QString path)
+{
+    delete mSettings.data();
+    if (QFile::exists(path))
+        QFile::remove(path);
+    mSettings = new QSettings(path, QSettings::IniFormat, this);
+}
+
+void DatabaseTextConverter::setInputFile(QString path)
+{
+    delete mSettings.data();
+    mSettings = new QSettings(path, QSettings::IniFormat, this);
+}
+
+QSettings::Status DatabaseTextConverter::status() const
+{
+    return mSettings ? mSettings->status() : QSettings::AccessError;
+}
+
+bool DatabaseTextConverter::fileHashMatches() const
+{
+    return mHashMatches;
+}
+
+QString DatabaseTextConverter::contentHash(QSettings& settings)
+{
+    QStringList keys = settings.allKeys();
+    keys.sort();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString& key : qAsConst(keys)) {
+        if (key == kMiscFileHash || key == kMiscTamperLog)
+            continue;
+        const QVariant value = settings.value(key);
+        addField(hash, key.toUtf8());
+        if (value.metaType().id() == QMetaType::QByteArray) {
+            addField(hash, QByteArrayLiteral("b"));
+            addField(hash, value.toByteArray());
+        } else {
+            addField(hash, QByteArrayLiteral("s"));
+            addField(hash, valueText(value).toUtf8());
+        }
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// ---- writer -------------------------------------------------------------------
+
+bool DatabaseTextConverter::convertSqlToText()
+{
+    if (!mSettings)
+        return false;
+
+    // One read transaction: every table is written from the same state.
+    QSqlQuery transaction(mConnection);
+    const bool inTransaction = transaction.exec(QStringLiteral("BEGIN"));
+
+    normalizeEmptyValues();
+    loadStrings();
+
+    QStringList tables;
+    {
+        QSqlQuery query(mConnection);
+        if (query.exec(QStringLiteral("select name from sqlite_master where type = 'table' order by name"))) {
+            while (query.next())
+                tables.append(query.value(0).toString());
+        }
+    }
+
+    for (const QString& table : qAsConst(tables)) {
+        if (table == QLatin1String("Strings") || table.startsWith(QLatin1String("sqlite_"))) {
+            qDebug() << "Ignored table " << table;
+            continue;
+        }
+        QString base;
+        uint line = 0;
+        if (settingsTables().contains(table))
+            exportSettingsTable(table);
+        else if (table == QLatin1String("Nodes"))
+            exportNodes(table);
+        else if (!splitLineTable(table, &base, &line))
+            exportGenericTable(table);
+        else if (base == QLatin1String("Objects"))
+            exportObjects(table);
+        else if (base == QLatin1String("SubObjects"))
+            exportSubObjects(table);
+        else if (base == QLatin1String("UDSSettings"))
+            exportKeyedTable(table);
+        else
+            exportNumberedRows(table, numberedKeyColumns(base));
+    }
+
+    if (inTransaction)
+        transaction.exec(QStringLiteral("COMMIT"));
+
+    mSettings->setValue(kMiscFileHash, contentHash(*mSettings));
+    mSettings->sync();
+    mStrings.clear();
+    mColumnCache.clear();
+    return true;
+}
+
+QList<DatabaseTextConverter::Column> DatabaseTextConverter::tableColumns(const QString& table) const
+{
+    const auto cached = mColumnCache.constFind(table);
+    if (cached != mColumnCache.constEnd())
+        return *cached;
+    QList<Column> columns;
+    QSqlQuery query(mConnection);
+    query.prepare(QStringLiteral("select name, type from pragma_table_info(?) order by cid"));
+    query.addBindValue(table);
+    if (query.exec()) {
+        while (query.next())
+            columns.append({query.value(0).toString(), query.value(1).toString().toLower()});
+    }
+    const_cast<DatabaseTextConverter*>(this)->mColumnCache.insert(table, columns);
+    return columns;
+}
+
+void DatabaseTextConverter::normalizeEmptyValues()
+{
+    QStringList tables;
+    {
+        QSqlQuery query(mConnection);
+        if (query.exec(QStringLiteral("select name from sqlite_master where type = 'table' order by name"))) {
+            while (query.next())
+                tables.append(query.value(0).toString());
+        }
+    }
+    // One statement per column: NULL (or an empty text) becomes 0 in an
+    // integer column, NULL becomes the empty text in a text column.
+    QSqlQuery update(mConnection);
+    for (const QString& table : qAsConst(tables)) {
+        if (table.startsWith(QLatin1String("sqlite_")))
+            continue;
+        const QList<Column> columns = tableColumns(table);
+        for (const Column& column : columns) {
+            QString statement;
+            if (column.type.contains(QLatin1String("integer")))
+                statement = QStringLiteral("update %1 set %2 = 0 where %2 is null or %2 = ''");
+            else if (column.type.contains(QLatin1String("text")))
+                statement = QStringLiteral("update %1 set %2 = '' where %2 is null");
+            else
+                continue;
+            if (!update.exec(statement.arg(quoted(table), quoted(column.name))))
+                qDebug() << Q_FUNC_INFO << table << column.name << update.lastError().text();
+        }
+    }
+}
+
+void DatabaseTextConverter::loadStrings()
+{
+    mStrings.clear();
+    QSqlQuery query(mConnection);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select id, string from Strings")))
+        return;
+    while (query.next())
+        mStrings.insert(query.value(0).toUInt(), query.value(1).toString());
+}
+
+QString DatabaseTextConverter::lookupString(uint id) const
+{
+    return mStrings.value(id);
+}
+
+void DatabaseTextConverter::exportSettingsTable(const QString& table)
+{
+    QSqlQuery query(mConnection);
+    query.setForwardOnly(true);
+    mSettings->beginGroup(table);
+    if (query.exec(QStringLiteral("select item, value from %1 order by item").arg(quoted(table)))) {
+        while (query.next()) {
+            const QString item = query.value(0).toString();
+            if (item.isEmpty()) {
+                qDebug() << Q_FUNC_INFO << "item without a name in" << table;
+                continue;
+            }
+            mSettings->setValue(item, fileValue(query.value(1)).toString());
+        }
+    }
+    mSettings->endGroup();
+}
+
+void DatabaseTextConverter::exportNodes(const QString& table)
+{
+    QSqlQuery query(mConnection);
+    query.setForwardOnly(true);
+    mSettings->beginGroup(table);
+    if (query.exec(QStringLiteral("select * from %1 order by nodeId").arg(quoted(table)))) {
+        const QSqlRecord record = query.record();
+        const int idColumn = record.indexOf(QStringLiteral("nodeId"));
+        while (query.next()) {
+            mSettings->beginGroup(QString::number(query.value(idColumn).toUInt()));
+            for (int c = 0; c < record.count(); ++c) {
+                if (c != idColumn)
+                    mSettings->setValue(record.fieldName(c), fileValue(query.value(c)));
+            }
+            mSettings->endGroup();
+        }
+    }
+    mSettings->endGroup();
+}
+
+void DatabaseTextConverter::exportObjects(const QString& table)
+{
+    QSqlQuery query(mConnection);
+    query.setForwardOnly(true);
+    mSettings->beginGroup(table);
+    if (query.exec(QStringLiteral("select * from %1 order by objectindex").arg(quoted(table)))) {
+        const QSqlRecord record = query.record();
+        const int indexColumn = record.indexOf(QStringLiteral("objectindex"));
+        while (query.next()) {
+            mSettings->beginGroup(QStringLiteral("0x%1").arg(query.value(indexColumn).toUInt(), 0, 16));
+            for (int c = 0; c < record.count(); ++c) {
+                if (c == indexColumn)
+                    continue;
+                const QString column = record.fieldName(c);
+                const QVariant value = query.value(c);
+                if (isStringIdColumn(table, column)) {
+                    mSettings->setValue(column, lookupString(value.toUInt()));
+                } else if (column == QLatin1String("metadata")) {
+                    // Only a blob with entries is kept; anything else reads as "no metadata".
+                    QMap<QString, QString> map;
+                    ObjectDataBase::decodeMetaData(value, map);
+                    mSettings->setValue(column, map.isEmpty() ? QByteArray("0") : value.toByteArray());
+                } else {
+                    mSettings->setValue(column, fileValue(value));
+                }
+            }
+            mSettings->endGroup();
+        }
+    }
+    mSettings->endGroup();
+}
+
+void DatabaseTextConverter::exportSubObjects(const QString& table)
+{
+    QSqlQuery query(mConnection);
+    query.setForwardOnly(true);
+    mSettings->beginGroup(table);
+    if (query.exec(QStringLiteral("select * from %1 order by objectindex, subindex").arg(quoted(table)))) {
+        const QSqlRecord record = query.record();
+        const int indexColumn = record.indexOf(QStringLiteral("objectindex"));
+        const int subColumn = record.indexOf(QStringLiteral("subindex"));
+        while (query.next()) {
+            mSettings->beginGroup(QStringLiteral("0x%1/0x%2")
+                                      .arg(query.value(indexColumn).toUInt(), 0, 16)
+                                      .arg(query.value(subColumn).toUInt(), 0, 16));
+            for (int c = 0; c < record.count(); ++c) {
+                if (c == indexColumn || c == subColumn)
+                    continue;
+                const QString column = record.fieldName(c);
+                const QVariant value = query.value(c);
+                if (isStringIdColumn(table, column)) {
+                    mSettings->setValue(column, lookupString(value.toUInt()));
+                } else if (column == QLatin1String("metadata")) {
+                    const QByteArray blob = value.toByteArray();
+                    mSettings->setValue(column, blob.isEmpty() ? QByteArray("0") : blob);
+                } else {
+                    mSettings->setValue(column, fileValue(value));
+                }
+            }
+            mSettings->endGroup();
+        }
+    }
+    mSettings->endGroup();
+}
+
+void DatabaseTextConverter::exportNumberedRows(const QString& table, const QStringList& keyColumns)
+{
+    const QList<Column> columns = tableColumns(table);
+    bool hasDirection = false;
+    for (const Column& column : columns)
+        hasDirection = hasDirection || column.name == QLatin1String("direction");
+
+    QStringList order;
+    for (const QString& key : keyColumns)
+        order << quoted(key);
+    if (hasDirection)
+        order << QStringLiteral("direction");
+    order << QStringLiteral("rowid");
+
+    QSqlQuery query(mConnection);
+    query.setForwardOnly(true);
+    mSettings->beginGroup(table);
+    if (query.exec(QStringLiteral("select * from %1 order by %2").arg(quoted(table), order.join(QLatin1Char(','))))) {
+        const QSqlRecord record = query.record();
+        QList<int> keyIndexes;
+        for (const QString& key : keyColumns)
+            keyIndexes << record.indexOf(key);
+        const int directionIndex = record.indexOf(QStringLiteral("direction"));
+        QSet<QString> usedPaths;
+        while (query.next()) {
+            QStringList parts;
+            for (int k : qAsConst(keyIndexes))
+                parts << QString::number(query.value(k).toLongLong());
+            QString path = parts.join(QLatin1Char('/'));
+            if (usedPaths.contains(path)) {
+                // The same number once more (the other direction): the last
+                // level gets the direction as a suffix.
+                const QString direction =
+                    directionIndex >= 0 ? QString::number(query.value(directionIndex).toLongLong()) : QStringLiteral("0");
+                QString candidate = path + QLatin1Char('_') + direction;
+                for (int n = 2; usedPaths.contains(candidate); ++n)
+                    candidate = path + QLatin1Char('_') + direction + QLatin1Char('_') + QString::number(n);
+                path = candidate;
+            }
+            usedPaths.insert(path);
+            mSettings->beginGroup(path);
+            for (int c = 0; c < record.count(); ++c) {
+                if (keyIndexes.contains(c))
+                    continue;
+                const QString column = record.fieldName(c);
+                if (isStringIdColumn(table, column))
+                    mSettings->setValue(column, lookupString(query.value(c).toUInt()));
+                else
+                    mSettings->setValue(column, fileValue(query.value(c)));
+            }
+            mSettings->endGroup();
+        }
+    }
+    mSettings->endGroup();
+}
+
+void DatabaseTextConverter::exportKeyedTable(const QString& table)
+{
+    QString uniqueColumn;
+    {
+        QSqlQuery query(mConnection);
+        query.prepare(QStringLiteral("select name from pragma_index_list(?) where \"unique\" = 1 order by seq"));
+        query.addBindValue(table);
+        QStringList indexes;
+        if (query.exec()) {
+            while (query.next())
+                indexes << query.value(0).toString();
+        }
+        // SQLite lists the newest index first; the first unique constraint
+        // of the table is the last one in that list.
+        if (!indexes.isEmpty()) {
+            QSqlQuery info(mConnection);
+            info.prepare(QStringLiteral("select name from pragma_index_info(?) order by seqno"));
+            info.addBindValue(indexes.last());
+            if (info.exec() && info.next())
+                uniqueColumn = info.value(0).toString();
+        }
+    }
+    if (uniqueColumn.isEmpty()) {
+        qDebug() << Q_FUNC_INFO << "no unique column in" << table;
+        return;
+    }
+
+    QSqlQuery query(mConnection);
+    query.setForwardOnly(true);
+    mSettings->beginGroup(table);
+    if (query.exec(QStringLiteral("select * from %1 order by %2").arg(quoted(table), quoted(uniqueColumn)))) {
+        const QSqlRecord record = query.record();
+        const int keyIndex = record.indexOf(uniqueColumn);
+        while (query.next()) {
+            mSettings->beginGroup(uniqueColumn + QLatin1Char('/') + query.value(keyIndex).toString());
+            for (int c = 0; c < record.count(); ++c) {
+                if (c != keyIndex)
+                    mSettings->setValue(record.fieldName(c), fileValue(query.value(c)));
+            }
+            mSettings->endGroup();
+        }
+    }
+    mSettings->endGroup();
+}
+
+void DatabaseTextConverter::exportGenericTable(const QString& table)
+{
+    QSqlQuery query(mConnection);
+    query.setForwardOnly(true);
+    mSettings->beginGroup(table);
+    if (query.exec(QStringLiteral("select * from %1 order by rowid").arg(quoted(table)))) {
+        const QSqlRecord record = query.record();
+        int row = 0;
+        while (query.next()) {
+            mSettings->beginGroup(QString::number(++row));
+            for (int c = 0; c < record.count(); ++c) {
+                const QString column = record.fieldName(c);
+                if (isStringIdColumn(table, column))
+                    mSettings->setValue(column, lookupString(query.value(c).toUInt()));
+                else
+                    mSettings->setValue(column, fileValue(query.value(c)));
+            }
+            mSettings->endGroup();
+        }
+    }
+    mSettings->endGroup();
+}
+
+// ---- reader -------------------------------------------------------------------
+
+bool DatabaseTextConverter::convertTextToSql()
+{
+    if (!mSettings || !mDatabase)
+        return false;
+    if (mSettings->status() != QSettings::NoError) {
+        qDebug() << Q_FUNC_INFO << "not a readable text project:" << mSettings->fileName();
+        return false;
+    }
+    QStringList groups = mSettings->childGroups();
+    if (groups.isEmpty())
+        return false;
+
+    const QString storedHash = mSettings->value(kMiscFileHash).toString();
+    mHashMatches = !storedHash.isEmpty() && storedHash == contentHash(*mSettings);
+
+    // Lines first: adding a line creates its tables and its default
+    // settings, which the groups below fill or replace.
+    groups.removeAll(QStringLiteral("Nodes"));
+    importNodes();
+    loadTableNames();
+
+    for (const QString& group : qAsConst(groups)) {
+        QString base;
+        uint line = 0;
+        if (settingsTables().contains(group)) {
+            importSettingsGroup(group);
+        } else if (splitLineTable(group, &base, &line)) {
+            if (!mTables.contains(group))
+                continue;
+            if (base == QLatin1String("Objects"))
+                importObjects(group);
+            else if (base == QLatin1String("SubObjects"))
+                importSubObjects(group);
+            else if (base == QLatin1String("UDSSettings"))
+                importUDSSettings(group);
+            else
+                importNumberedRows(group, numberedKeyColumns(base));
+        } else if (mTables.contains(group) && group != QLatin1String("Strings")) {
+            importGenericTable(group);
+        } else {
+            qDebug() << "unhandled group" << group;
+        }
+    }
+    mColumnCache.clear();
+    return true;
+}
+
+void DatabaseTextConverter::loadTableNames()
+{
+    mTables.clear();
+    mColumnCache.clear();
+    QSqlQuery query(mConnection);
+    if (query.exec(QStringLiteral("select name from sqlite_master where type = 'table'"))) {
+        while (query.next())
+            mTables.insert(query.value(0).toString());
+    }
+}
+
+void DatabaseTextConverter::importNodes()
+{
+    mSettings->beginGroup(QStringLiteral("Nodes"));
+    const QStringList nodes = mSettings->childGroups();
+    for (const QString& node : nodes) {
+        bool ok = false;
+        const uint id = node.toUInt(&ok, 10);
+        if (!ok || id > 255) {
+            qDebug() << Q_FUNC_INFO << "not a line number:" << node;
+            continue;
+        }
+        mDatabase->addNode(quint8(id), ObjectDataBase::NODE_DATA_T());
+        mSettings->beginGroup(node);
+        const QStringList keys = mSettings->childKeys();
+        for (const QString& key : keys)
+            mDatabase->setNodeSqlValue(node, key, valueText(mSettings->value(key)));
+        mSettings->endGroup();
+    }
+    mSettings->endGroup();
+}
+
+void DatabaseTextConverter::importSettingsGroup(const QString& group)
+{
+    mSettings->beginGroup(group);
+    // allKeys: an item name with a "/" comes back as it was written.
+    const QStringList keys = mSettings->allKeys();
+    if (group == QLatin1String("DescriptionSettings"))
+        mDatabase->setDescriptionLine(0);
+    for (const QString& key : keys) {
+        const QString value = valueText(mSettings->value(key));
+        if (group == QLatin1String("DescriptionSettings"))
+            mDatabase->setDescriptionSetting(key, value);
+        else if (group == QLatin1String("GeneralSettings"))
+            mDatabase->setGeneralSetting(key, value);
+        else if (group == QLatin1String("J1939Settings"))
+            mDatabase->setJ1939Setting(key, value);
+        else if (group == QLatin1String("MiscSettings"))
+            mDatabase->setMiscSetting(key, value);
+        else if (group == QLatin1String("EnergyBusSettings"))
+            mDatabase->setEnergyBusSetting(key, value);
+    }
+    mSettings->endGroup();
+}
+
+void DatabaseTextConverter::importObjects(const QString& group)
+{
+    mSettings->beginGroup(group);
+    const QStringList objects = mSettings->childGroups();
+    for (const QString& object : objects) {
+        mSettings->beginGroup(object);
+        const QStringList keys = mSettings->childKeys();
+        for (const QString& key : keys) {
+            QVariant value = mSettings->value(key);
+            if (key == QLatin1String("device_class"))
+                value = QString::number(mDatabase->getStringId(valueText(value)));
+            else if (value.metaType().id() == QMetaType::QStringList)
+                value = valueText(value);
+            mDatabase->setObjectIndexSqlValue(group, object, key, value);
+        }
+        mSettings->endGroup();
+    }
+    mSettings->endGroup();
+}
+
+void DatabaseTextConverter::importSubObjects(const QString& group)
+{
+    mSettings->beginGroup(group);
+    const QStringList objects = mSettings->childGroups();
+    for (const QString& object : objects) {
+        mSettings->beginGroup(object);
+        const QStringList subs = mSettings->childGroups();
+        for (const QString& sub : subs) {
+            mSettings->beginGroup(sub);
+            const QStringList keys = mSettings->childKeys();
+            for (const QString& key : keys) {
+                QVariant value = mSettings->value(key);
+                if (value.metaType().id() == QMetaType::QStringList)
+                    value = valueText(value);
+                mDatabase->setSubindexSqlValue(group, object, sub, key, value);
+            }
+            mSettings->endGroup();
+        }
+        mSettings->endGroup();
+    }
+    mSettings->endGroup();
+}
+
+void DatabaseTextConverter::importNumberedRows(const QString& group, const QStringList& keyColumns)
+{
+    if (keyColumns.isEmpty())
+        return;
+    QStringList tableColumnNames;
+    for (const Column& column : tableColumns(group))
+        tableColumnNames << column.name;
+
+    // Walk the key levels; at the last level every sub-group is one row.
+    const std::function<void(int, QStringList&)> walk = [&](int depth, QStringList& keys) {
+        const QStringList children = mSettings->childGroups();
+        for (const QString& child : children) {
+            mSettings->beginGroup(child);
+            keys.append(rowNumber(child));
+            if (depth + 1 < keyColumns.size()) {
+                walk(depth + 1, keys);
+            } else {
+                QStringList columns = keyColumns;
+                QStringList values = keys;
+                const QStringList rowKeys = mSettings->childKeys();
+                for (const QString& key : rowKeys) {
+                    const QString column = findColumn(tableColumnNames, key);
+                    if (column.isEmpty() || findColumn(columns, column).size() > 0)
+                        continue;
+                    QString value = valueText(mSettings->value(key));
+                    if (isStringIdColumn(group, column))
+                        value = QString::number(mDatabase->getStringId(value));
+                    columns << column;
+                    values << value;
+                }
+                insertRow(Q_FUNC_INFO, group, columns, values);
+            }
+            keys.removeLast();
+            mSettings->endGroup();
+        }
+    };
+
+    mSettings->beginGroup(group);
+    QStringList keys;
+    walk(0, keys);
+    mSettings->endGroup();
+}
+
+void DatabaseTextConverter::importUDSSettings(const QString& group)
+{
+    QStringList tableColumnNames;
+    for (const Column& column : tableColumns(group))
+        tableColumnNames << column.name;
+
+    mSettings->beginGroup(group);
+    const QStringList keyGroups = mSettings->childGroups();
+    const QString keyColumn = keyGroups.size() == 1 ? findColumn(tableColumnNames, keyGroups.first()) : QString();
+    if (keyColumn.isEmpty()) {
+        mSettings->endGroup();
+        return;
+    }
+    mSettings->beginGroup(keyGroups.first());
+    const QStringList rows = mSettings->childGroups();
+    for (const QString& row : rows) {
+        mSettings->beginGroup(row);
+        QStringList columns = {keyColumn};
+        QStringList values = {row};
+        const QStringList rowKeys = mSettings->childKeys();
+        for (const QString& key : rowKeys) {
+            const QString column = findColumn(tableColumnNames, key);
+            if (column.isEmpty() || findColumn(columns, column).size() > 0)
+                continue;
+            columns << column;
+            values << valueText(mSettings->value(key));
+        }
+        insertRow(Q_FUNC_INFO, group, columns, values);
+        mSettings->endGroup();
+    }
+    mSettings->endGroup();
+    mSettings->endGroup();
+}
+
+void DatabaseTextConverter::importGenericTable(const QString& group)
+{
+    QStringList tableColumnNames;
+    for (const Column& column : tableColumns(group))
+        tableColumnNames << column.name;
+
+    mSettings->beginGroup(group);
+    const QStringList rows = mSettings->childGroups();
+    for (const QString& row : rows) {
+        mSettings->beginGroup(row);
+        QStringList columns;
+        QStringList values;
+        const QStringList rowKeys = mSettings->childKeys();
+        for (const QString& key : rowKeys) {
+            const QString column = findColumn(tableColumnNames, key);
+            if (column.isEmpty() || findColumn(columns, column).size() > 0)
+                continue;
+            QString value = valueText(mSettings->value(key));
+            if (isStringIdColumn(group, column))
+                value = QString::number(mDatabase->getStringId(value));
+            columns << column;
+            values << value;
+        }
+        if (!columns.isEmpty())
+            insertRow(Q_FUNC_INFO, group, columns, values);
+        mSettings->endGroup();
+    }
+    mSettings->endGroup();
+}
+
+void DatabaseTextConverter::insertRow(const char* function, const QString& table, const QStringList& columns,
+                                      const QStringList& values)
+{
+    QHash<QString, QString> types;
+    for (const Column& column : tableColumns(table))
+        types.insert(column.name, column.type);
+
+    QStringList names;
+    QStringList marks;
+    QVariantList bound;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString type = types.value(columns.at(i));
+        names << quoted(columns.at(i));
+        marks << QStringLiteral("?");
+        if (type.contains(QLatin1String("int"))) {
+            // A number column takes numbers only.
+            bool ok = false;
+            const qlonglong number = values.at(i).trimmed().toLongLong(&ok, 10);
+            if (!ok) {
+                qDebug() << function << table << columns.at(i) << "failed:" << "not a number:" << values.at(i);
+                return;
+            }
+            bound << number;
+        } else if (type.contains(QLatin1String("blob"))) {
+            bound << values.at(i).toUtf8();
+        } else if (type.isEmpty()) {
+            // No declared type: a number stays a number.
+            bool ok = false;
+            const qlonglong number = values.at(i).toLongLong(&ok, 10);
+            bound << (ok ? QVariant(number) : QVariant(values.at(i)));
+        } else {
+            bound << values.at(i);
+        }
+    }
+    const QString statement = QStringLiteral("insert or replace into %1 (%2) values(%3)")
+                                  .arg(quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    QSqlQuery query(mConnection);
+    if (!query.prepare(statement)) {
+        qDebug() << function << statement << "failed:" << query.lastError().text();
+        return;
+    }
+    for (const QVariant& value : qAsConst(bound))
+        query.addBindValue(value);
+    if (!query.exec())
+        qDebug() << function << statement << "failed:" << query.lastError().text();
+}

@@ -1,0 +1,111 @@
+#ifndef DATABASETEXTCONVERTER_H
+#define DATABASETEXTCONVERTER_H
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class ObjectDataBase;
+
+// The project text form ".pxat": an INI file (QSettings::IniFormat) with
+// one top-level group per table, one sub-group per row (named by the row's
+// key) and one key per column. Texts that the database keeps as Strings ids
+// are written as the texts themselves.
+//
+// Writer: setSqlDatabase + setOutputFile, then convertSqlToText.
+// Reader: setDataBase + setSqlDatabase + setInputFile, then convertTextToSql;
+// it lays the file over the database (normally a new, empty project).
+//
+// Rows whose key occurs twice in a table (a PGN, SPN, CAN-ID or data
+// element number held in both directions) get the sub-group name
+// "<number>_<direction>" for the second row; the reader takes the number in
+// front of the "_".
+//
+// The MiscSettings item "FileHash" of a written file is the hash of the
+// file's own content (contentHash), so that a reader can tell whether the
+// file was changed after it was written.
+class DatabaseTextConverter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DatabaseTextConverter(QObject* parent = nullptr);
+    ~DatabaseTextConverter() override;
+
+    void setDataBase(ObjectDataBase* database);
+    void setSqlDatabase(QSqlDatabase connection);
+    // Removes a file at the path first, so nothing of an earlier file survives.
+    void setOutputFile(QString path);
+    void setInputFile(QString path);
+
+    // False only without a settings object; check status() for the outcome
+    // of writing the file.
+    bool convertSqlToText();
+    // False without a settings object or database, for a file that is not
+    // valid INI text, or for a file without any group.
+    bool convertTextToSql();
+
+    // The settings object's status after the last conversion
+    // (AccessError without a settings object).
+    QSettings::Status status() const;
+    // The input file's "FileHash" item equals the hash of its content.
+    bool fileHashMatches() const;
+
+    // SHA-256 (hex) over every key and value except MiscSettings/FileHash
+    // and MiscSettings/TamperLog, in key order.
+    static QString contentHash(QSettings& settings);
+
+private:
+    struct Column
+    {
+        QString name;
+        QString type;  // declared type, lower case
+    };
+
+    // ---- writer ----
+    void normalizeEmptyValues();
+    void loadStrings();
+    QString lookupString(uint id) const;
+    QList<Column> tableColumns(const QString& table) const;
+    void exportSettingsTable(const QString& table);
+    void exportNodes(const QString& table);
+    void exportObjects(const QString& table);
+    void exportSubObjects(const QString& table);
+    // PGNs, SPNs, CAN-IDs and data elements: nested sub-groups by the key
+    // columns, a "_<direction>" suffix on a repeated key.
+    void exportNumberedRows(const QString& table, const QStringList& keyColumns);
+    void exportKeyedTable(const QString& table);
+    // Any other table: one sub-group per row, numbered from 1.
+    void exportGenericTable(const QString& table);
+
+    // ---- reader ----
+    void loadTableNames();
+    void importNodes();
+    void importSettingsGroup(const QString& group);
+    void importObjects(const QString& group);
+    void importSubObjects(const QString& group);
+    void importNumberedRows(const QString& group, const QStringList& keyColumns);
+    void importUDSSettings(const QString& group);
+    void importGenericTable(const QString& group);
+    // Inserts (or replaces) one row; `values` are texts, bound by the
+    // declared column types (a number column takes numbers only). Reports
+    // and skips a row it cannot bind or insert.
+    void insertRow(const char* function, const QString& table, const QStringList& columns,
+                   const QStringList& values);
+
+    QSqlDatabase mConnection;
+    QPointer<ObjectDataBase> mDatabase;
+    QPointer<QSettings> mSettings;
+
+    QHash<uint, QString> mStrings;
+    QSet<QString> mTables;
+    QHash<QString, QList<Column>> mColumnCache;
+    bool mHashMatches = false;
+};
+
+#endif // DATABASETEXTCONVERTER_H

@@ -1,0 +1,414 @@
+// The project text form ".pxat": reading and writing through the converter,
+// and the column setters that the reader uses for nodes, objects and
+// sub-objects.
+
+#include "objectdatabase.h"
+
+#include "databasetextconverter.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// "0x" and hexadecimal digits, otherwise decimal.
+bool parseNumber(const QString& text, uint maximum, uint* value)
+{
+    bool ok = false;
+    const QString trimmed = text.trimmed();
+    uint number = 0;
+    if (trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        number = trimmed.mid(2).toUInt(&ok, 16);
+    else
+        number = trimmed.toUInt(&ok, 10);
+    if (!ok || number > maximum)
+        return false;
+    *value = number;
+    return true;
+}
+
+// The line of "Objects<line>" or "SubObjects<line>".
+bool parseLineTable(const QString& table, const QString& base, quint8* line)
+{
+    static const QRegularExpression digits(QStringLiteral("^(\\d+)$"));
+    if (!table.startsWith(base))
+        return false;
+    const QString rest = table.mid(base.size());
+    uint number = 0;
+    if (!digits.match(rest).hasMatch() || !parseNumber(rest, 255, &number))
+        return false;
+    *line = quint8(number);
+    return true;
+}
+
+QString quotedIdentifier(const QString& name)
+{
+    QString text = name;
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString columnNamed(const QStringList& columns, const QString& name)
+{
+    for (const QString& column : columns) {
+        if (column.compare(name, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return QString();
+}
+
+} // namespace
+
+// ---- text session ---------------------------------------------------------------
+
+void ObjectDataBase::beginTextFormSession(TextFormSession& session)
+{
+    mTextFormSession = &session;
+}
+
+void ObjectDataBase::endTextFormSession()
+{
+    if (!mTextFormSession)
+        return;
+    flushTextFormRow();
+    mTextFormSession = nullptr;
+}
+
+void ObjectDataBase::flushTextFormRow()
+{
+    if (!mTextFormSession || !mTextFormSession->pending)
+        return;
+    mTextFormSession->pending = false;
+    writeTextFormRow(mTextFormSession->row);
+}
+
+QStringList ObjectDataBase::textFormTableColumns(const QString& table)
+{
+    if (mTextFormSession) {
+        const auto cached = mTextFormSession->tableColumns.constFind(table);
+        if (cached != mTextFormSession->tableColumns.constEnd())
+            return *cached;
+    }
+    QStringList columns;
+    QSqlQuery query = newQuery();
+    if (queryExec(query, QStringLiteral("select name from pragma_table_info(?) order by cid"), {table})) {
+        while (query.next())
+            columns << query.value(0).toString();
+    }
+    if (mTextFormSession)
+        mTextFormSession->tableColumns.insert(table, columns);
+    return columns;
+}
+
+bool ObjectDataBase::textFormRowExists(const TextFormRow& row)
+{
+    QSqlQuery query = newQuery();
+    bool ok;
+    if (row.subIndex < 0)
+        ok = queryExec(query, QStringLiteral("select objectindex from %1 where objectindex = ?").arg(row.table),
+                       {row.index});
+    else
+        ok = queryExec(query,
+                       QStringLiteral("select objectindex from %1 where objectindex = ? and subindex = ?").arg(row.table),
+                       {row.index, row.subIndex});
+    return ok && query.next();
+}
+
+void ObjectDataBase::writeTextFormRow(const TextFormRow& row)
+{
+    const char* function = row.subIndex < 0 ? "void ObjectDataBase::setObjectIndexSqlValue(...)"
+                                            : "void ObjectDataBase::setSubindexSqlValue(...)";
+    QVariantList keys = {row.index};
+    QString where = QStringLiteral("objectindex = ?");
+    if (row.subIndex >= 0) {
+        keys << row.subIndex;
+        where += QStringLiteral(" and subindex = ?");
+    }
+
+    QSqlQuery query = newQuery();
+    bool ok = true;
+    QString statement;
+    if (textFormRowExists(row)) {
+        if (!row.columns.isEmpty()) {
+            QStringList assignments;
+            for (const QString& column : row.columns)
+                assignments << quotedIdentifier(column) + QStringLiteral(" = ?");
+            statement = QStringLiteral("update %1 set %2 where %3").arg(row.table, assignments.join(QLatin1String(", ")), where);
+            ok = queryExec(query, statement, QVariantList(row.values) + keys);
+        }
+    } else {
+        // A new row starts from placeholders: 0 in the columns that must
+        // hold a value (all of them for an object), NULL elsewhere.
+        static const QStringList objectPlaceholders = {
+            QStringLiteral("name"),     QStringLiteral("datatype"),     QStringLiteral("objecttype"),
+            QStringLiteral("description"), QStringLiteral("category"), QStringLiteral("device_class"),
+            QStringLiteral("fwsupported"), QStringLiteral("metadata")};
+        // A sub-object without metadata holds 0, as the object writers leave it.
+        static const QStringList subPlaceholders = {QStringLiteral("datatype"), QStringLiteral("accesstype"),
+                                                    QStringLiteral("implementation"), QStringLiteral("metadata")};
+        QStringList columns = {QStringLiteral("objectindex")};
+        if (row.subIndex >= 0)
+            columns << QStringLiteral("subindex");
+        QVariantList values = keys;
+        const QStringList tableColumns = textFormTableColumns(row.table);
+        for (const QString& placeholder : row.subIndex < 0 ? objectPlaceholders : subPlaceholders) {
+            const QString column = columnNamed(tableColumns, placeholder);
+            if (!column.isEmpty() && columnNamed(row.columns, column).isEmpty()) {
+                columns << column;
+                values << 0;
+            }
+        }
+        columns += row.columns;
+        values += row.values;
+        QStringList names;
+        for (const QString& column : qAsConst(columns))
+            names << quotedIdentifier(column);
+        statement = QStringLiteral("insert into %1 (%2) values(%3)")
+                        .arg(row.table, names.join(QLatin1Char(',')),
+                             QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        ok = queryExec(query, statement, values);
+    }
+    if (!ok) {
+        qDebug() << function << statement << query.lastError().text();
+        return;
+    }
+
+    if (!row.metadata.isEmpty()) {
+        if (row.subIndex < 0)
+            saveIndexMetaData(row.line, row.index, row.metadata);
+        else
+            saveSubIndexMetaData(row.line, row.index, quint8(row.subIndex), row.metadata);
+    }
+    if (row.subIndex >= 0)
+        updateCachedSubIndex(row.line, row.index, quint8(row.subIndex), nullptr);
+}
+
+// ---- column setters -------------------------------------------------------------
+
+void ObjectDataBase::setNodeSqlValue(QString nodeId, QString column, QString value)
+{
+    // An empty value keeps what addNode wrote; any other is stored as given
+    // (the INI reader has already removed unquoted blanks around it).
+    if (value.isEmpty())
+        return;
+    bool ok = false;
+    const uint id = nodeId.trimmed().toUInt(&ok, 10);
+    const QString name = columnNamed(textFormTableColumns(QStringLiteral("Nodes")), column);
+    if (!ok || id > 255 || name.isEmpty() || name == QLatin1String("nodeId")) {
+        qDebug() << Q_FUNC_INFO << "rejected:" << nodeId << column;
+        return;
+    }
+    // A number written the way SQLite writes numbers goes in as a number, so
+    // that a column without declared type (lssslave) keeps its kind.
+    bool isNumber = false;
+    const qlonglong number = value.toLongLong(&isNumber, 10);
+    const QVariant bound = isNumber && QString::number(number) == value ? QVariant(number) : QVariant(value);
+    const QString statement = QStringLiteral("update Nodes set %1 = ? where nodeId = ?").arg(quotedIdentifier(name));
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, statement, {bound, id}))
+        qDebug() << Q_FUNC_INFO << statement << query.lastError().text();
+}
+
+void ObjectDataBase::setObjectIndexSqlValue(QString table, QString index, QString column, QVariant value)
+{
+    if (isBlocked() || !value.isValid())
+        return;
+    setTextFormValue(Q_FUNC_INFO, table, index, -1, column, value);
+}
+
+void ObjectDataBase::setSubindexSqlValue(QString table, QString index, QString subIndex, QString column,
+                                         QVariant value)
+{
+    if (isBlocked() || !value.isValid())
+        return;
+    uint sub = 0;
+    if (!parseNumber(subIndex, 255, &sub)) {
+        qDebug() << Q_FUNC_INFO << "rejected sub-index:" << subIndex;
+        return;
+    }
+    setTextFormValue(Q_FUNC_INFO, table, index, int(sub), column, value);
+}
+
+void ObjectDataBase::setTextFormValue(const char* function, const QString& table, const QString& index,
+                                      int subIndex, const QString& column, const QVariant& value)
+{
+    const bool object = subIndex < 0;
+    quint8 line = 0;
+    uint number = 0;
+    if (!parseLineTable(table, object ? QStringLiteral("Objects") : QStringLiteral("SubObjects"), &line)) {
+        qDebug() << function << "rejected table:" << table;
+        return;
+    }
+    const QStringList columns = textFormTableColumns(table);
+    const QString name = columnNamed(columns, column);
+    if (columns.isEmpty() || name.isEmpty() || name == QLatin1String("objectindex")
+        || name == QLatin1String("subindex")) {
+        qDebug() << function << "rejected column:" << table << column;
+        return;
+    }
+    if (!parseNumber(index, 0xFFFF, &number)) {
+        qDebug() << function << "rejected index:" << index;
+        return;
+    }
+
+    QMap<QString, QString> metadata;
+    QVariant stored;
+    if (name == QLatin1String("metadata")) {
+        const QByteArray blob = value.toByteArray();
+        if (!blob.isEmpty())
+            decodeMetaData(blob, metadata);
+        if (metadata.isEmpty())
+            return;
+    } else if (name == QLatin1String("name") || name == QLatin1String("description")
+               || (!object && name == QLatin1String("denotation"))) {
+        stored = QString::number(getStringId(value.toString()));
+    } else {
+        const QString text = value.toString();
+        // An empty text of a sub-object column leaves it as it is.
+        if (!object && text.isEmpty())
+            return;
+        stored = text;
+    }
+
+    TextFormSession* session = mTextFormSession;
+    TextFormRow single;
+    TextFormRow* row = &single;
+    if (session) {
+        TextFormRow& pending = session->row;
+        if (!session->pending || pending.table != table || pending.index != number || pending.subIndex != subIndex) {
+            flushTextFormRow();
+            pending = TextFormRow();
+            session->pending = true;
+        }
+        row = &pending;
+    }
+    row->table = table;
+    row->line = line;
+    row->index = quint16(number);
+    row->subIndex = subIndex;
+    if (!metadata.isEmpty()) {
+        row->metadata = metadata;
+    } else {
+        const int at = row->columns.indexOf(name);
+        if (at >= 0) {
+            row->values[at] = stored;
+        } else {
+            row->columns << name;
+            row->values << stored;
+        }
+    }
+    if (!session)
+        writeTextFormRow(single);
+}
+
+// ---- open and save ----------------------------------------------------------------
+
+bool ObjectDataBase::readTextForm(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        mLastError = tr("The text project %1 cannot be read.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+
+    // One transaction for the whole file; the working copy runs without a
+    // journal, so a failure part-way leaves what was read so far.
+    QSqlQuery transaction(mDb);
+    const bool inTransaction = transaction.exec(QStringLiteral("BEGIN"));
+    TextFormSession session;
+    beginTextFormSession(session);
+    bool ok = false;
+    bool hashMatches = false;
+    {
+        DatabaseTextConverter converter;
+        converter.setDataBase(this);
+        converter.setSqlDatabase(mDb);
+        converter.setInputFile(path);
+        ok = converter.convertTextToSql();
+        hashMatches = converter.fileHashMatches();
+    }
+    endTextFormSession();
+    if (inTransaction && !transaction.exec(QStringLiteral("COMMIT")))
+        qDebug() << Q_FUNC_INFO << "COMMIT" << transaction.lastError().text();
+
+    if (!ok) {
+        mLastError = tr("The file %1 is not a text project.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    // The stored hash covers the file's content, not the database rebuilt
+    // from it: an unchanged file gets the hash of the new working copy, so
+    // that the tamper check of the open finds nothing; a changed file keeps
+    // the stale hash and is reported.
+    if (hashMatches)
+        setMiscSetting(QStringLiteral("FileHash"), computeFileHash());
+    return true;
+}
+
+bool ObjectDataBase::writeTextForm(const QString& path)
+{
+    const QFileInfo target(path);
+    auto fail = [&](const QString& reason) {
+        qDebug() << Q_FUNC_INFO << "text project not written:" << path << reason;
+        mLastError = reason;
+        return false;
+    };
+    if (path.isEmpty() || target.isDir())
+        return fail(tr("Cannot write the text project %1.").arg(QDir::toNativeSeparators(path)));
+
+    // Written beside the target first; the target is replaced only by a
+    // complete file, and the previous one stays as "<path>.bak".
+    QString temporaryPath;
+    {
+        QTemporaryFile reserve(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
+        reserve.setAutoRemove(false);
+        if (!reserve.open())
+            return fail(tr("Cannot write the text project %1: %2")
+                            .arg(QDir::toNativeSeparators(path), reserve.errorString()));
+        temporaryPath = reserve.fileName();
+    }
+    auto discard = [&](const QString& reason) {
+        QFile::remove(temporaryPath);
+        return fail(reason);
+    };
+
+    QSettings::Status status = QSettings::AccessError;
+    bool converted = false;
+    {
+        DatabaseTextConverter converter;
+        converter.setSqlDatabase(connection());
+        converter.setOutputFile(temporaryPath);
+        converted = converter.convertSqlToText();
+        status = converter.status();
+    }
+    if (!converted || status != QSettings::NoError || !QFileInfo(temporaryPath).isFile())
+        return discard(tr("Cannot write the text project %1.").arg(QDir::toNativeSeparators(path)));
+
+    if (target.exists()) {
+        const QString backup = path + QStringLiteral(".bak");
+        QFile::remove(backup);
+        QFile previous(path);
+        if (!previous.copy(backup))
+            return discard(tr("Cannot keep the previous file as %1: %2")
+                               .arg(QDir::toNativeSeparators(backup), previous.errorString()));
+    }
+    // Replaces the target in one step (QFile::rename does not overwrite).
+#ifdef Q_OS_WIN
+    const std::filesystem::path from(temporaryPath.toStdWString());
+    const std::filesystem::path to(path.toStdWString());
+#else
+    const std::filesystem::path from(QFile::encodeName(temporaryPath).toStdString());
+    const std::filesystem::path to(QFile::encodeName(path).toStdString());
+#endif
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    if (error)
+        return discard(tr("Cannot write the text project %1: %2")
+                           .arg(QDir::toNativeSeparators(path), QString::fromStdString(error.message())));
+    return true;
+}

@@ -1,0 +1,268 @@
+#include "undomanager.h"
+
+#include "objectdatabase.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int kDebounceMs = 500;
+constexpr int kDefaultDepth = 20;
+constexpr qint64 kFolderMaxAgeDays = 7;
+
+int readMaximumDepth()
+{
+    QString organisation = QCoreApplication::organizationName();
+    if (organisation.isEmpty())
+        organisation = QStringLiteral("brisal");
+    const QString key = qApp ? qApp->property("AppNameWithVersion").toString() : QString();
+    QSettings settings(organisation, key.isEmpty() ? QCoreApplication::applicationName() : key);
+    bool ok = false;
+    const int depth = settings.value(QStringLiteral("General/undomaxdepth"), kDefaultDepth).toInt(&ok);
+    if (!ok)
+        return kDefaultDepth;
+    return qMax(1, depth);
+}
+
+QString localDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+} // namespace
+
+UndoManager::UndoManager(QObject* parent)
+    : QObject(parent)
+{
+    mMaxDepth = readMaximumDepth();
+
+    const QString base = localDataFolder();
+    QDir().mkpath(base);
+    cleanupOldSnapshotFolders();
+    mFolder = QStringLiteral("%1/undo_%2").arg(base).arg(QCoreApplication::applicationPid());
+    QDir().mkpath(mFolder);
+
+    mDebounce.setSingleShot(true);
+    mDebounce.setInterval(kDebounceMs);
+    connect(&mDebounce, &QTimer::timeout, this, &UndoManager::handleDebounceTimeout);
+}
+
+UndoManager::~UndoManager()
+{
+    clearHistory();
+    QDir(mFolder).removeRecursively();
+}
+
+void UndoManager::cleanupOldSnapshotFolders()
+{
+    const QDateTime limit = QDateTime::currentDateTime().addDays(-kFolderMaxAgeDays);
+    const QFileInfoList folders =
+        QDir(localDataFolder()).entryInfoList({QStringLiteral("undo_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : folders) {
+        if (folder.lastModified() < limit)
+            QDir(folder.absoluteFilePath()).removeRecursively();
+    }
+}
+
+void UndoManager::setDatabase(ObjectDataBase* database)
+{
+    if (mDatabase)
+        disconnect(mDatabase, &ObjectDataBase::databaseWriteExecuted, this, &UndoManager::handleDatabaseWrite);
+    clearHistory();
+    mDisabled = false;
+    mDatabase = database;
+    if (database) {
+        connect(database, &ObjectDataBase::databaseWriteExecuted, this, &UndoManager::handleDatabaseWrite);
+        // The baseline: the state of the project as it was handed over.
+        if (databaseBusy()) {
+            mPending = true;
+            mDebounce.start();
+        } else {
+            takeSnapshot();
+        }
+        database->setWriteNotification(true);
+    }
+    emitState();
+}
+
+void UndoManager::pause()
+{
+    ++mPauseCount;
+}
+
+void UndoManager::resume()
+{
+    if (mPauseCount > 0)
+        --mPauseCount;
+    // Edits seen before the pause still get their snapshot.
+    if (mPauseCount == 0 && mPending && !mDebounce.isActive())
+        mDebounce.start();
+}
+
+bool UndoManager::canUndo() const
+{
+    return mUndoStack.size() >= 2;
+}
+
+bool UndoManager::canRedo() const
+{
+    return !mRedoStack.isEmpty();
+}
+
+int UndoManager::maximumDepth() const
+{
+    return mMaxDepth;
+}
+
+QString UndoManager::snapshotFolder() const
+{
+    return mFolder;
+}
+
+QStringList UndoManager::undoFiles() const
+{
+    return mUndoStack;
+}
+
+QStringList UndoManager::redoFiles() const
+{
+    return mRedoStack;
+}
+
+bool UndoManager::databaseBusy() const
+{
+    // A generator or importer at work: its statements must not see the
+    // connection closed or swapped, nor a snapshot taken half-way through.
+    return mDatabase && (mDatabase->isBlocked() || mDatabase->isQueryBlocked());
+}
+
+bool UndoManager::takeSnapshot()
+{
+    if (!mDatabase)
+        return false;
+    ++mCounter;
+    const QString file = QStringLiteral("%1/snap_%2.db").arg(mFolder).arg(mCounter);
+    if (!mDatabase->createSnapshot(file)) {
+        if (mDatabase->isQueryBlocked()) {
+            // Another thread took the block meanwhile: try again later.
+            QFile::remove(file);
+            mPending = true;
+            mDebounce.start();
+            return false;
+        }
+        qWarning() << Q_FUNC_INFO << "snapshot failed, undo disabled:" << mDatabase->getLastError();
+        mDisabled = true;
+        clearHistory();
+        return false;
+    }
+    mUndoStack.append(file);
+    return true;
+}
+
+void UndoManager::handleDatabaseWrite()
+{
+    if (!mDatabase || mPauseCount > 0 || mDisabled)
+        return;
+    if (!mPending) {
+        mPending = true;
+        // A new change ends the redo history at once.
+        if (!mRedoStack.isEmpty()) {
+            removeSnapshotFiles(mRedoStack);
+            mRedoStack.clear();
+            emitState();
+        }
+    }
+    mDebounce.start();
+}
+
+void UndoManager::handleDebounceTimeout()
+{
+    if (mPending) {
+        if (!mDatabase || mPauseCount > 0) {
+            // Taken after resume() (or dropped with the next database).
+            return;
+        }
+        if (databaseBusy()) {
+            mDebounce.start();
+            return;
+        }
+        mPending = false;
+        if (takeSnapshot() && mUndoStack.size() > mMaxDepth + 1) {
+            removeSnapshotFiles({mUndoStack.takeFirst()});
+            emit historyLimitReached();
+        }
+    }
+    emitState();
+}
+
+void UndoManager::undo()
+{
+    if (!mDatabase || mPauseCount > 0 || databaseBusy())
+        return;
+    if (mPending) {
+        mDebounce.stop();
+        handleDebounceTimeout();
+    }
+    if (mUndoStack.size() < 2)
+        return;
+
+    ++mPauseCount;
+    const QString current = mUndoStack.takeLast();
+    if (mDatabase->restoreSnapshot(mUndoStack.last())) {
+        mRedoStack.append(current);
+        emit restored();
+    } else {
+        qWarning() << Q_FUNC_INFO << mDatabase->getLastError();
+        mUndoStack.append(current);
+    }
+    mPauseCount = qMax(0, mPauseCount - 1);
+    emitState();
+}
+
+void UndoManager::redo()
+{
+    if (!mDatabase || mPauseCount > 0 || databaseBusy() || mRedoStack.isEmpty())
+        return;
+
+    ++mPauseCount;
+    const QString next = mRedoStack.takeLast();
+    if (mDatabase->restoreSnapshot(next)) {
+        mUndoStack.append(next);
+        emit restored();
+    } else {
+        qWarning() << Q_FUNC_INFO << mDatabase->getLastError();
+        mRedoStack.append(next);
+    }
+    mPauseCount = qMax(0, mPauseCount - 1);
+    emitState();
+}
+
+void UndoManager::clearHistory()
+{
+    mDebounce.stop();
+    mPending = false;
+    removeSnapshotFiles(mUndoStack);
+    removeSnapshotFiles(mRedoStack);
+    mUndoStack.clear();
+    mRedoStack.clear();
+    emitState();
+}
+
+void UndoManager::emitState()
+{
+    emit canUndoChanged(mUndoStack.size() >= 2);
+    emit canRedoChanged(!mRedoStack.isEmpty());
+}
+
+void UndoManager::removeSnapshotFiles(const QStringList& files)
+{
+    for (const QString& file : files)
+        QFile::remove(file);
+}

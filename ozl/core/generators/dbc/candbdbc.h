@@ -1,0 +1,24 @@
+#pragma once
+
+#include "candbfileio.h"
+
+#include <QByteArray>
+
+struct CANdbAttribute;
+
+// The DBC text format of the CAN database (write only).
+class CANdbDBC : public CANdbFileIo
+{
+public:
+    explicit CANdbDBC(const char* fileName);
+    ~CANdbDBC() override;
+
+    int write(const CANdbDatabase& database) override;
+
+    // Output primitives, independent of the process locale.
+    static QByteArray quoted(const std::string* text);
+    static QByteArray number(double value);
+
+private:
+    static QByteArray attributeValue(const CANdbAttribute& attr);
+};

@@ -1,0 +1,475 @@
+#include "dbcgenerator.h"
+
+#include "cohelper.h"
+#include "objectdatabase.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QThread>
+
+namespace {
+
+constexpr quint32 kAddressClaimPgn = 60928;
+constexpr quint8 kTransmit = ObjectDataBase::DirectionTransmit;
+constexpr quint8 kReceive = ObjectDataBase::DirectionReceive;
+
+struct NameField
+{
+    const char* name;
+    quint32 spn;
+    quint16 dataType;
+    quint16 bitPosition;
+    const char* setting;   // null: fixed default
+};
+
+const NameField kNameFields[] = {
+    { "Identity Number", 2837, 119, 0, "identitynumber" },
+    { "Manufacturer Code", 2838, 108, 21, "manufacturercode" },
+    { "ECU Instance", 2840, 101, 32, "ecuinstance" },
+    { "Function Instance", 2839, 103, 35, "functioninstance" },
+    { "Function", 2841, 5, 40, "function" },
+    { "reserved", 0, 1, 48, nullptr },
+    { "Vehicle System", 2842, 105, 49, "vehiclesystem" },
+    { "Vehicle System Instance", 2843, 102, 56, "vehicleinstance" },
+    { "Industry Group", 2846, 101, 60, "industrygroup" },
+    { "Addr Claiming Supported", 2844, 1, 63, nullptr },
+};
+
+} // namespace
+
+DBCGenerator::DBCGenerator()
+{
+    sigTypeNames = { { 0, QStringLiteral("Default") },       { 1, QStringLiteral("Range") },
+                     { 2, QStringLiteral("RangeSigned") },   { 3, QStringLiteral("ASCII") },
+                     { 4, QStringLiteral("Discrete") },      { 5, QStringLiteral("Control") },
+                     { 6, QStringLiteral("ReferencePGN") },  { 7, QStringLiteral("DTC") },
+                     { 8, QStringLiteral("StringDelimiter") }, { 9, QStringLiteral("StringLength") },
+                     { 10, QStringLiteral("StringLengthControl") } };
+}
+
+DBCGenerator::~DBCGenerator()
+{
+    if (mDbHandle)
+        canDbClose(mDbHandle);
+}
+
+QString DBCGenerator::targetName() const
+{
+    if (mMultiLine)
+        return QStringLiteral("%1/%2_%3.dbc").arg(mOutputDirectory, mBaseName).arg(mNode);
+    return QStringLiteral("%1/%2.dbc").arg(mOutputDirectory, mBaseName);
+}
+
+bool DBCGenerator::checkOutputWritable()
+{
+    return isFileWritable(targetName());
+}
+
+quint8 DBCGenerator::sourceAddressFor(const QString& startAddress, quint8 line)
+{
+    const QStringList parts = startAddress.split(QLatin1Char(','));
+    const QString text = (line < parts.size() ? parts.at(line) : parts.first()).trimmed();
+    bool ok = false;
+    const uint value = text.toUInt(&ok, 0);
+    return ok ? static_cast<quint8>(value & 0xFF) : 0;
+}
+
+QString DBCGenerator::identifier(const QString& name)
+{
+    static const QRegularExpression other(QStringLiteral("[^0-9a-zA-Z_*]"));
+    QString result = name;
+    result.replace(other, QStringLiteral("_"));
+    return result;
+}
+
+void DBCGenerator::report(const char* operation, int result, const QByteArray& name)
+{
+    if (result == 0)
+        return;
+    if (name.isEmpty())
+        qDebug() << "Error" << operation << result;
+    else
+        qDebug() << "Error" << operation << result << name;
+}
+
+int DBCGenerator::start()
+{
+    if (mRunning)
+        return 5;
+    setObjectName(QStringLiteral("DBC File"));
+    const QSettings settings(QCoreApplication::organizationName(),
+                             qApp ? qApp->property("AppNameWithVersion").toString() : QString());
+    mImplInfo = settings.value(QStringLiteral("General/implinfo"), 0).toInt() == 1;
+    if (mDatabase) {
+        mDatabase->setBlocked(false);
+        declareIdentify();
+        mDatabase->setBlocked(true);
+    }
+    return startJob(QStringLiteral("DBC File"));
+}
+
+bool DBCGenerator::declareIdentify()
+{
+    if (!mDatabase)
+        return false;
+    ObjectDataBase::PGN pgn;
+    pgn.name = tr("Address Claiming");
+    pgn.desc = tr("This PGN is used to send the Address Claiming.");
+    pgn.number = kAddressClaimPgn;
+    pgn.priority = 6;
+    pgn.inhibittime_ms = 250;
+    pgn.direction = kTransmit;
+    mDatabase->deletePGN(mNode, kAddressClaimPgn, kTransmit);
+    if (!mDatabase->addPGN(mNode, kAddressClaimPgn, pgn))
+        return false;
+
+    const bool addressCapable = mDatabase->getJ1939Setting(QStringLiteral("addresscapable")).toInt(nullptr, 0) != 0;
+    for (const NameField& field : kNameFields) {
+        ObjectDataBase::SPN spn;
+        spn.pos = 0;
+        spn.name = QString::fromLatin1(field.name);
+        spn.datatype = field.dataType;
+        spn.pgnnumber = kAddressClaimPgn;
+        spn.direction = 0;
+        spn.implementation = 0;
+        spn.bitsize = 0;
+        spn.slot_df = 0;
+        spn.bitposition = field.bitPosition;
+        if (field.spn == 2844)
+            spn.defaultvalue = addressCapable ? QStringLiteral("1") : QStringLiteral("0");
+        else if (!field.setting)
+            spn.defaultvalue = QStringLiteral("0");
+        else
+            spn.defaultvalue = mDatabase->getJ1939SettingForLine(QString::fromLatin1(field.setting), mNode);
+        if (!mDatabase->addSPN(mNode, kAddressClaimPgn, kTransmit, field.spn, spn))
+            return false;
+    }
+    return true;
+}
+
+bool DBCGenerator::prepareOutputFile(QString& target, QString& tempName)
+{
+    qDebug() << "DBC prprae output";
+    if (mDbHandle) {
+        canDbClose(mDbHandle);
+        mDbHandle = nullptr;
+    }
+    if (canDbOpen(&mDbHandle) != 0) {
+        qDebug() << "Error open dbc Database";
+        mDbHandle = nullptr;
+        return false;
+    }
+    target = targetName();
+    if (!mTempFile.isOpen() && !mTempFile.open())
+        return false;
+    tempName = mTempFile.fileName();
+    const QByteArray name = QFile::encodeName(tempName);
+    if (canDbCreate(mDbHandle, name.constData(), nullptr) != 0) {
+        qDebug() << "Error create database";
+        return false;
+    }
+    if (canDbWriteFile(mDbHandle, name.constData()) != 0) {
+        qDebug() << "Error create dbc file";
+        return false;
+    }
+    qDebug() << "Creating Done";
+    return true;
+}
+
+void DBCGenerator::defineAttributes()
+{
+    auto define = [this](AttributeDefinitionHandle* out, const char* name, int owner, int type) -> bool {
+        *out = nullptr;
+        AttributeDefinitionHandle def = nullptr;
+        int rc = canDbAddAttributeDefinition(mDbHandle, &def);
+        report("canDbAddAttributeDefinition", rc);
+        if (rc == 0) {
+            rc = canDbSetAttributeDefinitionName(def, name);
+            report("canDbSetAttributeDefinitionName", rc);
+        }
+        if (rc == 0) {
+            rc = canDbSetAttributeDefinitionOwner(def, owner);
+            report("canDbSetAttributeDefinitionOwner", rc);
+        }
+        if (rc == 0) {
+            rc = canDbSetAttributeDefinitionType(def, type);
+            report("canDbSetAttributeDefinitionType", rc);
+        }
+        if (rc == 0)
+            *out = def;
+        return rc == 0;
+    };
+    auto setInt = [this](AttributeDefinitionHandle def, qint32 dflt, qint32 min, qint32 max) {
+        const int rc = canDbSetAttributeDefinitionInt(def, dflt, min, max);
+        report("canDbSetAttributeDefinitionInt", rc);
+        return rc == 0;
+    };
+    auto addEnum = [this](AttributeDefinitionHandle def, const QList<QPair<int, QByteArray>>& entries, qint32 dflt) {
+        for (const auto& entry : entries) {
+            const int rc = canDbAddAttributeDefinitionEnum(def, entry.second.constData(), entry.first);
+            report("canDbAddAttributeDefinitionEnum", rc);
+            if (rc != 0)
+                return false;
+        }
+        const int rc = canDbSetAttributeDefinitionEnumDefault(def, dflt);
+        report("canDbSetAttributeDefinitionEnumDefault", rc);
+        return rc == 0;
+    };
+
+    AttributeDefinitionHandle protocol = nullptr;
+    if (define(&protocol, "ProtocolType", 1, 5)) {
+        int rc = canDbSetAttributeDefinitionString(protocol, "");
+        report("canDbSetAttributeDefinitionString", rc);
+        AttributeHandle attr = nullptr;
+        if (rc == 0) {
+            rc = canDbAddDbAttribute(mDbHandle, protocol, &attr);
+            report("canDbAddDbAttribute", rc);
+        }
+        if (rc == 0)
+            report("canDbSetAttributeValueString", canDbSetAttributeValueString(attr, "J1939", 5));
+    }
+    if (define(&mAdhCycleTime, "GenMsgCycleTime", 2, 1))
+        setInt(mAdhCycleTime, 0, 0, 3600000);
+    if (define(&mAdhSendType, "GenMsgSendType", 2, 4)) {
+        addEnum(mAdhSendType,
+                { { 0, "cyclic" }, { 1, "reserved" }, { 2, "cyclicIfActive" }, { 3, "reserved" }, { 4, "reserved" },
+                  { 5, "reserved" }, { 6, "reserved" }, { 7, "reserved" }, { 8, "noMsgSendType" } },
+                8);
+    }
+    if (define(&mAdhSigType, "SigType", 4, 4)) {
+        QList<QPair<int, QByteArray>> entries;
+        for (auto it = sigTypeNames.cbegin(); it != sigTypeNames.cend(); ++it)
+            entries.append({ it.key(), it.value().toLatin1() });
+        addEnum(mAdhSigType, entries, 0);
+    }
+    if (define(&mAdhVFrameFormat, "VFrameFormat", 2, 4))
+        addEnum(mAdhVFrameFormat, { { 0, "StandardCAN" }, { 1, "ExtendedCAN" }, { 2, "reserved" }, { 3, "J1939PG" } }, 3);
+    if (define(&mAdhSpn, "SPN", 4, 1))
+        setInt(mAdhSpn, 0, 0, 524287);
+    mAdhImplType = mAdhVarName = nullptr;
+    if (mImplInfo) {
+        if (define(&mAdhImplType, "brisal_implementation_type", 4, 4) && addEnum(mAdhImplType, { { 0, "Managed" }, { 1, "Variable" } }, 0))
+            define(&mAdhVarName, "brisal_variable_name", 4, 5);
+    }
+    if (define(&mAdhBitSize, "brisal_bitsize", 4, 1))
+        setInt(mAdhBitSize, 64, 0, 5120);
+}
+
+namespace {
+
+void setMsgAttr(DBCGenerator* gen, MessageHandle msg, AttributeDefinitionHandle def, qint32 value)
+{
+    Q_UNUSED(gen)
+    AttributeHandle attr = nullptr;
+    int rc = canDbAddMsgAttribute(msg, def, &attr);
+    if (rc == 0)
+        rc = canDbSetAttributeValueInt(attr, value);
+    if (rc != 0)
+        qDebug() << "Error canDbAddMsgAttribute" << rc;
+}
+
+AttributeHandle addSigAttr(SignalHandle sig, AttributeDefinitionHandle def)
+{
+    AttributeHandle attr = nullptr;
+    const int rc = canDbAddSignalAttribute(sig, def, &attr);
+    if (rc != 0) {
+        qDebug() << "Error canDbAddSignalAttribute" << rc;
+        return nullptr;
+    }
+    return attr;
+}
+
+void setSigAttr(SignalHandle sig, AttributeDefinitionHandle def, qint32 value)
+{
+    if (AttributeHandle attr = addSigAttr(sig, def)) {
+        const int rc = canDbSetAttributeValueInt(attr, value);
+        if (rc != 0)
+            qDebug() << "Error canDbSetAttributeValueInt" << rc;
+    }
+}
+
+} // namespace
+
+void DBCGenerator::addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAddress)
+{
+    const QList<quint32> spns = mDatabase->getSPNs(mNode, pgn, direction);
+    ObjectDataBase::PGN data;
+    mDatabase->getPGNData(mNode, pgn, direction, data);
+
+    MessageHandle msg = nullptr;
+    int rc = canDbAddMsg(mDbHandle, &msg);
+    report("canDbAddMsg", rc);
+    if (rc != 0)
+        return;
+    const QByteArray name = identifier(data.name).toUtf8();
+    report("canDbSetMsgName", canDbSetMsgName(msg, name.constData()), name);
+
+    quint32 id = ((quint32(data.priority) << 18) + pgn) << 8;
+    if (direction == kReceive) {
+        if (pgn < 0xF000)
+            id += quint32(sourceAddress) << 8;
+        id += 0xFE;
+    } else {
+        id += sourceAddress;
+    }
+    report("canDbSetMsgId", canDbSetMsgId(msg, id + 0x80000000u, 0x80000000u));
+    if (!data.desc.isEmpty()) {
+        const QByteArray desc = data.desc.toUtf8();
+        report("canDbSetMsgComment", canDbSetMsgComment(msg, desc.constData()));
+    }
+    setMsgAttr(this, msg, mAdhVFrameFormat, 3);
+    if (data.cycletime_ms > 0) {
+        setMsgAttr(this, msg, mAdhCycleTime, data.cycletime_ms);
+        setMsgAttr(this, msg, mAdhSendType, 0);
+    } else {
+        setMsgAttr(this, msg, mAdhSendType, 8);
+    }
+
+    int bitPos = 0;
+    for (const quint32 spnNumber : spns) {
+        ObjectDataBase::SPN spn;
+        mDatabase->getSPNData(mNode, pgn, direction, spnNumber, spn);
+        int length = 0;
+        bool numeric = false;
+        if (spn.datatype == 121 || spn.datatype == 10) {
+            length = spn.bitsize;
+        } else {
+            length = COHelper::getDataLengthBits(spn.datatype);
+            numeric = true;
+        }
+        if (spn.name.contains(QLatin1String("dummy"))) {
+            bitPos += length;
+            continue;
+        }
+        SignalHandle sig = nullptr;
+        rc = canDbAddSignal(msg, &sig);
+        report("canDbAddSignal", rc);
+        if (rc != 0) {
+            bitPos += length;
+            continue;
+        }
+        const QByteArray sigName = identifier(spn.name).toUtf8();
+        report("canDbSetSignalName", canDbSetSignalName(sig, sigName.constData()));
+        if (spn.datatype == 121) {
+            report("canDbSetSignalValueSize", canDbSetSignalValueSize(sig, bitPos, 8));
+            setSigAttr(sig, mAdhBitSize, spn.bitsize);
+            length = 8;
+        } else {
+            report("canDbSetSignalValueSize", canDbSetSignalValueSize(sig, bitPos, length));
+        }
+        if (!spn.desc.isEmpty()) {
+            const QByteArray desc = spn.desc.toUtf8();
+            report("canDbSetSignalComment", canDbSetSignalComment(sig, desc.constData()));
+        }
+        setSigAttr(sig, mAdhSpn, qint32(spn.spnnumber));
+        if (spn.datatype == 121)
+            setSigAttr(sig, mAdhSigType, 8);
+        if (numeric)
+            report("canDbSetSignalRepresentationType", canDbSetSignalRepresentationType(sig, 2));
+        if (mImplInfo) {
+            if (spn.implementation != 0) {
+                setSigAttr(sig, mAdhImplType, 1);
+                if (AttributeHandle attr = addSigAttr(sig, mAdhVarName)) {
+                    const QByteArray var = spn.varname.toUtf8();
+                    report("canDbSetAttributeValueString", canDbSetAttributeValueString(attr, var.constData(), var.size()));
+                }
+            } else {
+                setSigAttr(sig, mAdhImplType, 0);
+            }
+        }
+        bitPos += length;
+    }
+    int dlc = bitPos / 8;
+    if (!mCanFd && dlc < 8)
+        dlc = 8;
+    report("canDbSetMsgDlc", canDbSetMsgDlc(msg, dlc));
+}
+
+void DBCGenerator::addFixedMessage(const char* name, quint32 id,
+                                   const QList<QPair<const char*, QPair<int, int>>>& signalList)
+{
+    MessageHandle msg = nullptr;
+    int rc = canDbAddMsg(mDbHandle, &msg);
+    report("canDbAddMsg", rc);
+    if (rc != 0)
+        return;
+    report("canDbSetMsgName", canDbSetMsgName(msg, name), name);
+    report("canDbSetMsgId", canDbSetMsgId(msg, id, 0x80000000u));
+    setMsgAttr(this, msg, mAdhVFrameFormat, 3);
+    report("canDbSetMsgDlc", canDbSetMsgDlc(msg, 8));
+    for (const auto& entry : signalList) {
+        SignalHandle sig = nullptr;
+        rc = canDbAddSignal(msg, &sig);
+        report("canDbAddSignal", rc);
+        if (rc != 0)
+            continue;
+        report("canDbSetSignalName", canDbSetSignalName(sig, entry.first));
+        report("canDbSetSignalValueSize", canDbSetSignalValueSize(sig, entry.second.first, entry.second.second));
+        report("canDbSetSignalRepresentationType", canDbSetSignalRepresentationType(sig, 2));
+    }
+}
+
+void DBCGenerator::addDiagnosticMessage(int number, quint8 sourceAddress)
+{
+    const QByteArray name = tr("Diagnostic_Message_%1").arg(number).toUtf8();
+    addFixedMessage(name.constData(), 0x98FECA00u + sourceAddress,
+                    { { "Protect_Lamp", { 0, 2 } }, { "AmberWarningLamp", { 2, 2 } }, { "RedStopLamp", { 4, 2 } },
+                      { "MILLamp", { 6, 2 } }, { "SPN", { 8, 19 } }, { "FMI", { 27, 5 } }, { "OC", { 32, 7 } },
+                      { "CM", { 39, 1 } } });
+}
+
+void DBCGenerator::doJob()
+{
+    if (!beginJob()) {
+        finishJob();
+        return;
+    }
+    QString target;
+    QString tempName;
+    if (!prepareOutputFile(target, tempName)) {
+        setGeneratorError(tr("Could not create output file."));
+        finishJob();
+        return;
+    }
+    mCanFd = mDatabase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0;
+    emit progress(25);
+    defineAttributes();
+
+    quint8 sourceAddress = 0xFE;
+    const QString startAddress = mDatabase->getJ1939Setting(QStringLiteral("startaddress"));
+    for (const quint8 direction : { kReceive, kTransmit }) {
+        for (const quint32 pgn : mDatabase->getPGNs(mNode, direction, false)) {
+            sourceAddress = sourceAddressFor(startAddress, mNode);
+            addPgnMessage(pgn, direction, sourceAddress);
+        }
+    }
+    emit progress(75);
+
+    addFixedMessage("Acknowledge_Message", 0x98E80000u + sourceAddress,
+                    { { "Control_Byte", { 0, 8 } }, { "Group_Function", { 8, 8 } }, { "reserved", { 16, 16 } },
+                      { "Address", { 32, 8 } }, { "PGN", { 40, 24 } } });
+    if (mDatabase->getJ1939Setting(QStringLiteral("diagsupport_dm1")).toInt() == 1)
+        addDiagnosticMessage(1, sourceAddress);
+
+    mDatabase->setBlocked(false);
+    const QByteArray tempEncoded = QFile::encodeName(tempName);
+    const int written = canDbWriteFile(mDbHandle, tempEncoded.constData());
+    if (written != 0)
+        qDebug() << "Error create dbc file" << written;
+    canDbClose(mDbHandle);
+    mDbHandle = nullptr;
+
+    if (target.isEmpty()) {
+        setGeneratorError(QStringLiteral("Empty target file name"));
+    } else {
+        QFile::remove(target);
+        mTempFile.close();
+        if (!QFile::copy(tempName, target))
+            setGeneratorError(tr("Could not copy output file. %1 - %2").arg(tempName, target));
+    }
+    mTempFile.remove();
+    finishJob();
+}

@@ -1,0 +1,8 @@
+#include "extdeclgenerator.h"
+
+ExtDeclGenerator::ExtDeclGenerator()
+    : ExtDeclGeneratorBase(false)
+{
+}
+
+ExtDeclGenerator::~ExtDeclGenerator() = default;

@@ -1,0 +1,865 @@
+#include "pgngeneratorbase.h"
+
+#include "cohelper.h"
+#include "ctext.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+
+namespace {
+
+struct ArrayInfo
+{
+    const char* name;
+    const char* type;
+    int bits;
+    bool isSigned;
+    const char* suffix;
+};
+
+const ArrayInfo kArrays[PGNGeneratorBase::NoManagedArray] = {
+    { "mv_u8", "UNSIGNED8", 8, false, "u" },
+    { "mv_i8", "INTEGER8", 8, true, "u" },
+    { "mv_u16", "UNSIGNED16", 16, false, "u" },
+    { "mv_i16", "INTEGER16", 16, true, "u" },
+    { "mv_u32", "UNSIGNED32", 32, false, "UL" },
+    { "mv_i32", "INTEGER32", 32, true, "UL" },
+    { "mv_u64", "UNSIGNED64", 64, false, "" },
+};
+
+quint64 widthMask(int bits)
+{
+    return bits >= 64 ? ~quint64(0) : ((quint64(1) << bits) - 1);
+}
+
+qint64 signExtended(quint64 value, int bits)
+{
+    if (bits >= 64)
+        return qint64(value);
+    const quint64 sign = quint64(1) << (bits - 1);
+    value &= widthMask(bits);
+    return qint64((value ^ sign) - sign);
+}
+
+// One field of the J1939 NAME, in the bit order of the NAME.
+struct NameField
+{
+    const char* name;
+    quint32 spn;
+    quint16 dataType;
+    quint16 bitPosition;
+    const char* setting; // nullptr: the reserved bit
+};
+
+const NameField kNameFields[] = {
+    { "Identity Number", 2837, 119, 0, "identitynumber" },
+    { "Manufacturer Code", 2838, 108, 21, "manufacturercode" },
+    { "ECU Instance", 2840, 101, 32, "ecuinstance" },
+    { "Function Instance", 2839, 103, 35, "functioninstance" },
+    { "Function", 2841, 5, 40, "function" },
+    { "reserved", 0, 1, 48, nullptr },
+    { "Vehicle System", 2842, 105, 49, "vehiclesystem" },
+    { "Vehicle System Instance", 2843, 102, 56, "vehicleinstance" },
+    { "Industry Group", 2846, 101, 60, "industrygroup" },
+    { "Addr Claiming Supported", 2844, 1, 63, "addresscapable" },
+};
+
+// The order in which the run-time initialisation assigns the NAME fields.
+const NameField* const kNameInitOrder[] = {
+    &kNameFields[0], &kNameFields[1], &kNameFields[3], &kNameFields[2], &kNameFields[4],
+    &kNameFields[6], &kNameFields[7], &kNameFields[9], &kNameFields[8],
+};
+
+} // namespace
+
+const char* const PGNGeneratorBase::kReturnCheck = "\tif (retVal != RET_OK) {\n"
+                                                   "\t\treturn(retVal);\n"
+                                                   "\t}\n";
+
+bool PGNGeneratorBase::ManagedKey::operator<(const ManagedKey& other) const
+{
+    if (number != other.number)
+        return number < other.number;
+    if (direction != other.direction)
+        return direction < other.direction;
+    return rawCan < other.rawCan;
+}
+
+PGNGeneratorBase::PGNGeneratorBase(bool v4)
+    : mV4(v4)
+{
+}
+
+PGNGeneratorBase::~PGNGeneratorBase() = default;
+
+quint64 PGNGeneratorBase::spnKey(quint8 line, quint32 pgnOrCanId, quint32 spnOrNumber)
+{
+    return (quint64(line) << 56) + (quint64(pgnOrCanId) << 24) + quint64(spnOrNumber & 0xFFFFFFu);
+}
+
+PGNGeneratorBase::ManagedArray PGNGeneratorBase::managedArrayOf(quint16 dataType)
+{
+    switch (dataType) {
+    case 1: case 5:
+    case 100: case 101: case 102: case 103: case 104: case 105:
+        return MvU8;
+    case 2:
+        return MvI8;
+    case 6:
+    case 106: case 107: case 108: case 109: case 110: case 111: case 112:
+        return MvU16;
+    case 3:
+        return MvI16;
+    case 7: case 22:
+    case 117: case 118: case 119: case 129:
+        return MvU32;
+    case 4: case 16:
+        return MvI32;
+    case 24: case 25: case 26: case 27:
+        return MvU64;
+    default:
+        return NoManagedArray;
+    }
+}
+
+QString PGNGeneratorBase::managedArrayName(ManagedArray array)
+{
+    return array < NoManagedArray ? QString::fromLatin1(kArrays[array].name) : QString();
+}
+
+int PGNGeneratorBase::managedArrayBits(ManagedArray array)
+{
+    return array < NoManagedArray ? kArrays[array].bits : 0;
+}
+
+void PGNGeneratorBase::setOutputFile(QFileDevice* file)
+{
+    mOutputFile = file;
+}
+
+QFileDevice* PGNGeneratorBase::outputFile() const
+{
+    return mOutputFile.data();
+}
+
+void PGNGeneratorBase::readSafetySupport()
+{
+    if (j1939Int(QStringLiteral("safetysupport")) > 0)
+        mSafetySupport = true;
+}
+
+bool PGNGeneratorBase::safetySupport() const
+{
+    return mSafetySupport;
+}
+
+// ---- settings --------------------------------------------------------------
+
+QString PGNGeneratorBase::general(const QString& item)
+{
+    return mDatabase ? mDatabase->getGeneralSetting(item) : QString();
+}
+
+QString PGNGeneratorBase::j1939(const QString& item)
+{
+    return mDatabase ? mDatabase->getJ1939Setting(item) : QString();
+}
+
+int PGNGeneratorBase::generalInt(const QString& item)
+{
+    return general(item).toInt();
+}
+
+int PGNGeneratorBase::j1939Int(const QString& item)
+{
+    return j1939(item).toInt();
+}
+
+bool PGNGeneratorBase::canFd()
+{
+    return generalInt(QStringLiteral("canfd_supported")) > 0;
+}
+
+bool PGNGeneratorBase::udsOn()
+{
+    return generalInt(QStringLiteral("udsserver_supported")) == 1
+        || generalInt(QStringLiteral("udsclient_supported")) == 1;
+}
+
+bool PGNGeneratorBase::dynamicTables()
+{
+    return j1939Int(QStringLiteral("dynsupport")) > 0;
+}
+
+// ---- lines -----------------------------------------------------------------
+
+int PGNGeneratorBase::lineType(quint8 line)
+{
+    return general(QStringLiteral("line%1type").arg(line)).toInt();
+}
+
+bool PGNGeneratorBase::isJ1939Type(int type) const
+{
+    return type == 2 || type == 5 || (mV4 && type == 7);
+}
+
+bool PGNGeneratorBase::isRawCanType(int type) const
+{
+    return type == 4 || (mV4 && (type == 6 || type == 7));
+}
+
+QList<quint8> PGNGeneratorBase::generatedLines()
+{
+    QList<quint8> lines;
+    if (!mDatabase)
+        return lines;
+    for (const quint8 line : mDatabase->getNodes()) {
+        if (line < 32)
+            lines.append(line);
+    }
+    return lines;
+}
+
+QList<quint8> PGNGeneratorBase::j1939Lines()
+{
+    QList<quint8> lines;
+    for (const quint8 line : generatedLines()) {
+        if (isJ1939Type(lineType(line)))
+            lines.append(line);
+    }
+    return lines;
+}
+
+QList<quint32> PGNGeneratorBase::mappedPgns(quint8 line, quint8 direction)
+{
+    if (!mDatabase || !isJ1939Type(lineType(line)))
+        return {};
+    QList<quint32> pgns = mDatabase->getPGNs(line, direction, mSafetySupport);
+    if (direction == Receive)
+        pgns.removeAll(AddressClaimPgn);
+    return pgns;
+}
+
+QList<quint32> PGNGeneratorBase::configuredPgns(quint8 line, quint8 direction)
+{
+    QList<quint32> pgns = mappedPgns(line, direction);
+    pgns.removeAll(AddressClaimPgn);
+    return pgns;
+}
+
+QList<quint32> PGNGeneratorBase::mappedCanIds(quint8 line, quint8 direction)
+{
+    if (!mDatabase || !isRawCanType(lineType(line)))
+        return {};
+    return mDatabase->getCANIDs(line, direction);
+}
+
+QString PGNGeneratorBase::linePrefix(bool multiLine, quint8 line)
+{
+    return multiLine ? QStringLiteral("l%1_").arg(line) : QString();
+}
+
+QString PGNGeneratorBase::lineSuffix(bool multiLine, quint8 line)
+{
+    return multiLine ? QStringLiteral("_l%1").arg(line) : QString();
+}
+
+QString PGNGeneratorBase::hexNumber(quint32 number)
+{
+    return QStringLiteral("0x%1").arg(number, 4, 16, QLatin1Char('0'));
+}
+
+QString PGNGeneratorBase::commentText(const QString& text)
+{
+    return CText::comment(text);
+}
+
+QString PGNGeneratorBase::dataTypeMacro(quint16 dataType)
+{
+    QString word = COHelper::index2DataTypeShortString(dataType).toLower();
+    static const QStringList to16 { QStringLiteral("u9"), QStringLiteral("u10"), QStringLiteral("u11"),
+                                    QStringLiteral("u12"), QStringLiteral("u13"), QStringLiteral("u14"),
+                                    QStringLiteral("u15") };
+    static const QStringList to32 { QStringLiteral("u18"), QStringLiteral("u19"), QStringLiteral("u21"),
+                                    QStringLiteral("u24"), QStringLiteral("u29") };
+    if (to16.contains(word))
+        word = QStringLiteral("u16");
+    else if (to32.contains(word))
+        word = QStringLiteral("u32");
+    else if (word == QLatin1String("b"))
+        word = QStringLiteral("u1");
+    return QStringLiteral("CORE_DTYPE_") + CText::identifier(word.toUpper());
+}
+
+bool PGNGeneratorBase::isStringType(quint16 dataType)
+{
+    return dataType == 120 || dataType == 121 || dataType == 10 || dataType == 15;
+}
+
+QString PGNGeneratorBase::stringTypeMacro(quint16 dataType)
+{
+    switch (dataType) {
+    case 121: return QStringLiteral("CORE_DTYPE_STRING_ASTERIKS");
+    case 120: return QStringLiteral("CORE_DTYPE_STRING_NULL");
+    default: return QStringLiteral("CORE_DTYPE_NON_NUMERIC");
+    }
+}
+
+QString PGNGeneratorBase::addressOf(const QString& reference)
+{
+    if (reference.contains(QLatin1Char('&')) || reference.contains(QLatin1Char('*')))
+        return reference;
+    return QLatin1Char('&') + reference;
+}
+
+QString PGNGeneratorBase::constantText(const QString& text, int bits)
+{
+    const QString trimmed = text.trimmed();
+    QString digits = trimmed;
+    if (digits.endsWith(QLatin1Char('u')) || digits.endsWith(QLatin1Char('U')))
+        digits.chop(1);
+    bool ok = false;
+    const quint64 value = digits.toULongLong(&ok, 0);
+    const quint64 mask = widthMask(bits);
+    if (ok && CText::isUnsignedLiteral(trimmed) && value <= mask)
+        return trimmed;
+    return QString::number(ok ? (value & mask) : 0);
+}
+
+QString PGNGeneratorBase::startAddressText(bool multiLine, int nodePosition, QString& previous)
+{
+    static const QString nullAddress = QStringLiteral("254");
+    auto withSuffix = [](const QString& text) {
+        return (text.endsWith(QLatin1Char('u')) || text.endsWith(QLatin1Char('U'))) ? text : text + QLatin1Char('u');
+    };
+    const QString value = j1939(QStringLiteral("startaddress"));
+    if (!multiLine) {
+        const QString text = value.trimmed();
+        previous = withSuffix(CText::isUnsignedLiteral(text) ? text : nullAddress);
+        return previous;
+    }
+    if (value.contains(QLatin1Char(','))) {
+        const QStringList parts = value.split(QLatin1Char(','));
+        if (nodePosition < parts.size()) {
+            const QString text = parts.at(nodePosition).trimmed();
+            previous = withSuffix(CText::isUnsignedLiteral(text) ? text : nullAddress);
+        }
+        return previous;
+    }
+    const QString text = value.trimmed();
+    previous = CText::isUnsignedLiteral(text) ? text : nullAddress;
+    return previous;
+}
+
+// ---- generator interface -----------------------------------------------------
+
+QString PGNGeneratorBase::outputPath() const
+{
+    return QStringLiteral("%1/gen_pgn.c").arg(mOutputDirectory);
+}
+
+bool PGNGeneratorBase::checkOutputWritable()
+{
+    return isFileWritable(outputPath());
+}
+
+int PGNGeneratorBase::start()
+{
+    if (mRunning)
+        return 5;
+    setObjectName(QStringLiteral("gen_pgn.c"));
+    if (mDatabase) {
+        // The address claim is written in the caller's thread, before the
+        // job blocks the writers.
+        mDatabase->setBlocked(false);
+        mDatabase->setBlockUpdates(true);
+        declareIdentify(true);
+        mDatabase->setBlocked(true);
+        mDatabase->setBlockUpdates(false);
+    }
+    return startJob(QStringLiteral("gen_pgn.c"));
+}
+
+void PGNGeneratorBase::doJob()
+{
+    if (!beginJob()) {
+        finishJob();
+        return;
+    }
+    if (mV4)
+        readGenerateML();
+    const bool multiLine = mDatabase->getNodes().size() > 1 || (mV4 && mGenerateML);
+    if (mV4)
+        mMultiLine = multiLine;
+    else if (multiLine)
+        mMultiLine = true;
+    readSafetySupport();
+
+    if (prepareOutputFile()) {
+        emit progress(25);
+        writeManagedVariables(multiLine);
+        writeMappingTables(multiLine);
+        emit progress(50);
+        writeTxPgnConfig(multiLine);
+        emit progress(70);
+        writeRxPgnConfig(multiLine);
+        emit progress(90);
+        writeNamePgnConfig(multiLine);
+        writeJ1939Config(multiLine);
+        writeStackInit(multiLine);
+
+        auto* file = qobject_cast<QSaveFile*>(mOutputFile.data());
+        const bool written = file && file->commit();
+        if (!written)
+            setGeneratorError(tr("The file gen_pgn.c in %1 is not writable").arg(mOutputDirectory));
+    } else {
+        setGeneratorError(tr("The file gen_pgn.c in %1 is not writable").arg(mOutputDirectory));
+    }
+    finishJob();
+}
+
+bool PGNGeneratorBase::prepareOutputFile()
+{
+    const bool noStdlib = QFileInfo::exists(QStringLiteral("%1/no_stdlib_include.txt").arg(mOutputDirectory));
+    auto* file = new QSaveFile(outputPath(), this);
+    mOutputFile = file;
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+
+    QString text;
+    text += QStringLiteral("/*\n");
+    text += QStringLiteral(" * J1939 PGN definitions for %1 - generated by %2 %3%4\n")
+                .arg(commentText(mBaseName), commentText(QCoreApplication::applicationName()),
+                     commentText(mAppVersion), mV4 ? QStringLiteral(" (V4)") : QString());
+    text += QStringLiteral(" * ") + QDateTime::currentDateTime().toString(Qt::TextDate) + QLatin1Char('\n');
+    text += QStringLiteral(" */\n\n");
+    if (!noStdlib)
+        text += QStringLiteral("#include <stdlib.h>\n\n");
+    text += QStringLiteral("#include <gen_define.h>\n#include <j1939_j1939.h>\n");
+    if (udsOn()) {
+        text += mV4 ? QStringLiteral("#include <core_isotp.h>\n") : QStringLiteral("#include <iso_tp.h>\n");
+        text += QStringLiteral("#include <uds_uds.h>\n");
+    }
+    text += QStringLiteral("#include <gen_extern_decl.h>\n\n");
+
+    if (mV4 && mDatabase->existsGeneralSetting(QStringLiteral("applicationheader"))) {
+        const QString headers = general(QStringLiteral("applicationheader")).trimmed();
+        if (!headers.isEmpty()) {
+            text += QStringLiteral("/* application header file(s) */\n");
+            // An empty name or one with a quote cannot be included.
+            for (const QString& header : headers.split(QLatin1Char(' '))) {
+                if (header.isEmpty() || header.contains(QLatin1Char('"')) || header != CText::comment(header))
+                    continue;
+                text += QStringLiteral("#include \"") + header + QStringLiteral("\"\n");
+            }
+            text += QLatin1Char('\n');
+        }
+    }
+
+    const QString prefix = mV4 ? QStringLiteral("CORE") : QStringLiteral("CO");
+    text += QStringLiteral("/* definition of memory specifier */\n");
+    text += QStringLiteral("#ifndef %1_CONST\n#define %1_CONST const\n#endif\n\n").arg(prefix);
+    text += QStringLiteral("/* definition of watchdog handle during initialization */\n");
+    text += QStringLiteral("#ifndef %1_HANDLE_WATCHDOG\n#define %1_HANDLE_WATCHDOG\n#endif /* %1_HANDLE_WATCHDOG */\n\n")
+                .arg(prefix);
+    text += QLatin1Char('\n');
+    write(text);
+    return true;
+}
+
+void PGNGeneratorBase::write(const QString& text)
+{
+    if (mOutputFile)
+        mOutputFile->write(text.toUtf8());
+}
+
+// ---- address claiming --------------------------------------------------------
+
+bool PGNGeneratorBase::declareIdentify(bool)
+{
+    if (!mDatabase)
+        return true;
+    for (const quint8 line : mDatabase->getNodes()) {
+        if (line > 32)
+            break;
+        const int type = lineType(line);
+        if (!isJ1939Type(type) && mDatabase->getPGNs(line, Transmit, false).size() < 2)
+            continue;
+        declareIdentifyLine(line);
+    }
+    return true;
+}
+
+void PGNGeneratorBase::declareIdentifyLine(quint8 line)
+{
+    ObjectDataBase::PGN pgn;
+    pgn.name = tr("Address Claiming");
+    pgn.desc = tr("This PGN is used to send the Address Claiming.");
+    pgn.number = AddressClaimPgn;
+    pgn.priority = 6;
+    pgn.inhibittime_ms = 250;
+    pgn.direction = Transmit;
+    const bool pgnWritten = mDatabase->addPGN(line, AddressClaimPgn, pgn);
+    qDebug() << Q_FUNC_INFO << "add Address Claiming PGN returns: " << pgnWritten;
+
+    const bool addressCapable = j1939(QStringLiteral("addresscapable")).toUInt() != 0;
+    bool spnWritten = false;
+    quint8 position = 0;
+    for (const NameField& field : kNameFields) {
+        // The V4 stack maps the NAME itself and has no reserved entry.
+        if (mV4 && !field.setting)
+            continue;
+        ObjectDataBase::SPN spn;
+        // Positions keep the NAME order of the rows when they are read back.
+        spn.pos = position++;
+        spn.name = QString::fromLatin1(field.name);
+        spn.desc = QString();
+        spn.datatype = field.dataType;
+        spn.pgnnumber = AddressClaimPgn;
+        spn.direction = 0;
+        spn.spnnumber = field.spn;
+        spn.implementation = 0;
+        spn.varname = QString();
+        spn.bitposition = mV4 ? field.bitPosition : 0;
+        if (!field.setting)
+            spn.defaultvalue = QStringLiteral("0");
+        else if (field.spn == 2844)
+            spn.defaultvalue = addressCapable ? QStringLiteral("1") : QStringLiteral("0");
+        else
+            spn.defaultvalue = mDatabase->getJ1939SettingForLine(QString::fromLatin1(field.setting), line);
+        spnWritten = mDatabase->addSPN(line, AddressClaimPgn, Transmit, field.spn, spn);
+    }
+    qDebug() << Q_FUNC_INFO << "add Address Claiming last SPN returns: " << spnWritten;
+}
+
+// ---- managed variables -------------------------------------------------------
+
+void PGNGeneratorBase::collectManagedVariable(const ManagedKey& key, ManagedArray array, quint64 value)
+{
+    QList<ManagedEntry>& entries = mManagedEntries[array];
+    ManagedEntry entry;
+    entry.value = value & widthMask(kArrays[array].bits);
+    entry.key = key.number;
+    mManagedVariableIndex.insert(key, ManagedSlot { array, quint16(entries.size()) });
+    entries.append(entry);
+}
+
+bool PGNGeneratorBase::writeManagedVariables(bool)
+{
+    if (!mDatabase)
+        return true;
+    for (QList<ManagedEntry>& entries : mManagedEntries)
+        entries.clear();
+
+    for (const quint8 line : generatedLines()) {
+        const QList<quint32> anyPgn = mDatabase->getPGNs(line, 0, false);
+        if (anyPgn.isEmpty() && mDatabase->getCANIDs(line, 0).isEmpty())
+            continue;
+        mDatabase->cacheAllSPNs(line);
+        for (const quint8 direction : { Receive, Transmit }) {
+            for (const quint32 pgn : mappedPgns(line, direction)) {
+                int instances = 1;
+                if (mV4) {
+                    ObjectDataBase::PGN record;
+                    if (mDatabase->getPGNData(line, pgn, direction, record) && record.multisourceaddress > 1)
+                        instances = record.multisourceaddress;
+                }
+                for (const quint32 number : mDatabase->getSPNs(line, pgn, direction)) {
+                    ObjectDataBase::SPN spn;
+                    if (!mDatabase->getSPNData(line, pgn, direction, number, spn) || spn.implementation != 0)
+                        continue;
+                    const ManagedArray array = managedArrayOf(spn.datatype);
+                    if (array == NoManagedArray)
+                        continue;
+                    quint64 value;
+                    if (pgn == AddressClaimPgn) {
+                        value = CText::toUnsigned(spn.defaultvalue);
+                    } else {
+                        // All bits set: the J1939 value for "not available".
+                        const int bits = COHelper::getDataLengthBits(spn.datatype);
+                        value = (array == MvU64 || bits <= 0) ? ~quint64(0) : widthMask(bits);
+                    }
+                    const ManagedKey key { spnKey(line, pgn, number), direction, false };
+                    // Instances of a multi-source PGN follow each other; the
+                    // index names the first.
+                    const int first = mManagedEntries[array].size();
+                    for (int i = 0; i < instances; ++i)
+                        collectManagedVariable(key, array, value);
+                    mManagedVariableIndex.insert(key, ManagedSlot { array, quint16(first) });
+                }
+            }
+            for (const quint32 canId : mappedCanIds(line, direction)) {
+                for (const quint32 number : mDatabase->getDataElements(line, canId, direction)) {
+                    ObjectDataBase::DataElement element;
+                    if (!mDatabase->getDataElementData(line, canId, direction, number, element)
+                        || element.implementation != 0)
+                        continue;
+                    const ManagedArray array = managedArrayOf(element.datatype);
+                    if (array == NoManagedArray)
+                        continue;
+                    quint64 value = 0;
+                    if (kArrays[array].isSigned) {
+                        bool ok = false;
+                        const qint64 signedValue = element.defaultvalue.trimmed().toLongLong(&ok, 0);
+                        value = ok ? quint64(signedValue) : 0;
+                    } else {
+                        value = CText::toUnsigned(element.defaultvalue);
+                    }
+                    collectManagedVariable(ManagedKey { spnKey(line, canId, number), direction, true }, array, value);
+                }
+            }
+        }
+    }
+    mDatabase->clearSPNCache();
+
+    QString text = QStringLiteral("\n/* definition of managed variables */\n");
+    const bool initialise = generalInt(QStringLiteral("init_static_variables")) == 1;
+    for (int a = 0; a < NoManagedArray; ++a) {
+        const QList<ManagedEntry>& entries = mManagedEntries[a];
+        if (entries.isEmpty())
+            continue;
+        const ArrayInfo& info = kArrays[a];
+        text += QStringLiteral("static %1\t%2[%3]").arg(QLatin1String(info.type), QLatin1String(info.name)).arg(entries.size());
+        if (!initialise) {
+            text += QStringLiteral(";\n");
+            continue;
+        }
+        text += QStringLiteral("= {\n");
+        for (int i = 0; i < entries.size(); ++i) {
+            const ManagedEntry& entry = entries.at(i);
+            if (a == MvU64) {
+                text += QLatin1Char('\t') + formatValueMacro(27, entry.value, 0);
+            } else {
+                text += QStringLiteral("\t(%1)").arg(QLatin1String(info.type));
+                text += info.isSigned ? QString::number(signExtended(entry.value, info.bits)) : QString::number(entry.value);
+                text += QLatin1String(info.suffix);
+            }
+            text += spnComment(entry.key);
+            text += i + 1 < entries.size() ? QStringLiteral(",\n") : QStringLiteral("};\n");
+        }
+    }
+    write(text);
+    return true;
+}
+
+PGNGeneratorBase::ManagedSlot PGNGeneratorBase::managedSlot(const ManagedKey& key) const
+{
+    return mManagedVariableIndex.value(key, ManagedSlot());
+}
+
+QString PGNGeneratorBase::mappingEntryPointer(quint8 line, quint32 pgnOrCanId, quint32 spnOrNumber, quint8 direction,
+                                              int dataType, bool rawCan)
+{
+    Q_UNUSED(dataType)
+    const ManagedSlot slot = managedSlot(ManagedKey { spnKey(line, pgnOrCanId, spnOrNumber), direction, rawCan });
+    if (slot.array == NoManagedArray)
+        return nullReference();
+    return QStringLiteral("&%1[%2]").arg(managedArrayName(slot.array)).arg(slot.index);
+}
+
+QString PGNGeneratorBase::spnComment(quint64 key) const
+{
+    const quint64 line = key >> 56;
+    const quint64 number = (key >> 24) & 0xFFFFFFFFu;
+    const quint64 spn = key & 0xFFFFFFu;
+    if (!mMultiLine)
+        return tr(" /* %1:%2 */").arg(number).arg(spn);
+    return tr(" /* %1-%2:%3 */").arg(line).arg(number).arg(spn);
+}
+
+QString PGNGeneratorBase::nameFieldInit(bool)
+{
+    QString text;
+    if (!mDatabase)
+        return text;
+    const bool addressCapable = j1939(QStringLiteral("addresscapable")).toUInt() != 0;
+    for (const quint8 line : generatedLines()) {
+        if (mDatabase->getPGNs(line, 0, false).isEmpty())
+            continue;
+        for (const NameField* field : kNameInitOrder) {
+            const ManagedSlot slot = managedSlot(ManagedKey { spnKey(line, AddressClaimPgn, field->spn), Transmit, false });
+            if (slot.array == NoManagedArray)
+                continue;
+            QString value;
+            if (field->spn == 2844)
+                value = addressCapable ? QStringLiteral("1") : QStringLiteral("0");
+            else
+                value = constantText(mDatabase->getJ1939SettingForLine(QString::fromLatin1(field->setting), line),
+                                     managedArrayBits(slot.array));
+            text += QStringLiteral("\t%1[%2] = %3;\n").arg(managedArrayName(slot.array)).arg(slot.index).arg(value);
+        }
+    }
+    return text;
+}
+
+QString PGNGeneratorBase::assuranceEnums(const ObjectDataBase::PGN& pgn)
+{
+    static const char* const trailer[] = { "J1939_ATF_SAE_NONE", "J1939_ATF_MANU_CYBERSEC_32",
+                                           "J1939_ATF_MANU_CYBERSEC_64", "J1939_ATF_MANU_FUNC_SAFETY_32",
+                                           "J1939_ATF_MANU_FUNC_SAFETY_64", "J1939_ATF_MANU_FUNC_CYB_SAFE_32" };
+    static const char* const assurance[] = { "J1939_ADT_NONE", "J1939_ADT_MANU_CYBERSEC",
+                                             "J1939_ADT_MANU_FUNC_SAFETY", "J1939_ADT_MANU_FUNC_CYB_SAFE" };
+    const char* invalid = "INVALID_VALUE";
+    QString text;
+    text += QStringLiteral("\t%1,\n").arg(QLatin1String(pgn.FD_TrailerFormat < 6 ? trailer[pgn.FD_TrailerFormat] : invalid));
+    text += QStringLiteral("\t%1,\n").arg(QLatin1String(pgn.FD_AssuranceType < 4 ? assurance[pgn.FD_AssuranceType] : invalid));
+    text += tr("\t%1u\n").arg(pgn.FD_AssuranceDataSize);
+    return text;
+}
+
+// ---- groups and texts ------------------------------------------------------
+
+QList<PGNGeneratorBase::PgnGroup> PGNGeneratorBase::pgnGroups(quint8 line, quint8 direction)
+{
+    QList<PgnGroup> groups;
+    for (const quint32 pgn : mappedPgns(line, direction)) {
+        PgnGroup group;
+        group.pgn = pgn;
+        group.record.number = pgn;
+        group.record.direction = direction;
+        mDatabase->getPGNData(line, pgn, direction, group.record);
+        for (const quint32 number : mDatabase->getSPNs(line, pgn, direction)) {
+            ObjectDataBase::SPN spn;
+            spn.spnnumber = number;
+            spn.pgnnumber = pgn;
+            spn.direction = direction;
+            mDatabase->getSPNData(line, pgn, direction, number, spn);
+            group.spns.append(spn);
+        }
+        groups.append(group);
+    }
+    return groups;
+}
+
+QList<PGNGeneratorBase::CanIdGroup> PGNGeneratorBase::canIdGroups(quint8 line, quint8 direction)
+{
+    QList<CanIdGroup> groups;
+    for (const quint32 canId : mappedCanIds(line, direction)) {
+        CanIdGroup group;
+        group.canId = canId;
+        group.record.id = canId;
+        group.record.direction = direction;
+        mDatabase->getCANIDData(line, canId, direction, group.record);
+        for (const quint32 number : mDatabase->getDataElements(line, canId, direction)) {
+            ObjectDataBase::DataElement element;
+            element.number = number;
+            element.canid = canId;
+            element.direction = direction;
+            mDatabase->getDataElementData(line, canId, direction, number, element);
+            group.elements.append(element);
+        }
+        groups.append(group);
+    }
+    return groups;
+}
+
+QString PGNGeneratorBase::nameComment(const QString& name)
+{
+    return name.isEmpty() ? QString() : QStringLiteral("\t/* ") + commentText(name) + QStringLiteral(" */");
+}
+
+QString PGNGeneratorBase::groupComment(const char* kind, quint32 number, const QString& name)
+{
+    return QStringLiteral("/* %1 %2/%3 %4 */\n")
+        .arg(QLatin1String(kind))
+        .arg(number)
+        .arg(hexNumber(number), commentText(name));
+}
+
+QString PGNGeneratorBase::watchdogLine() const
+{
+    return mV4 ? QStringLiteral("\tCORE_HANDLE_WATCHDOG\n") : QStringLiteral("\tCO_HANDLE_WATCHDOG\n");
+}
+
+// ---- J1939 configuration -------------------------------------------------------
+
+bool PGNGeneratorBase::writeJ1939Config(bool multiLine)
+{
+    if (!mDatabase)
+        return false;
+    QString text = QStringLiteral("\n/*  J1939 PGN configuration */\n");
+    QString receiveCount = mV4 ? QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT") : QStringLiteral("J1939_RECEIVE_PGN_CNT");
+    QString transmitCount = QStringLiteral("J1939_TRANSMIT_PGN_CNT");
+    QString address = QStringLiteral("254");
+    if (!multiLine)
+        startAddressText(false, 0, address);
+
+    bool written = false;
+    int position = -1;
+    for (const quint8 line : generatedLines()) {
+        ++position;
+        if (!isJ1939Type(lineType(line)))
+            continue;
+        const QString suffix = lineSuffix(multiLine, line);
+        const int transmitRows = configuredPgns(line, Transmit).size();
+        const int receiveRows = configuredPgns(line, Receive).size();
+        if (multiLine) {
+            receiveCount = QString::number(receiveRows);
+            transmitCount = QString::number(transmitRows);
+            startAddressText(true, position, address);
+        }
+        text += QStringLiteral("J1939_CONFIG_T  j1939Config") + suffix + QStringLiteral(" = {\n");
+        text += transmitRows > 0 ? QStringLiteral("\t&jPgnTransmitConfig") + suffix + QStringLiteral("[0],\n")
+                                 : QStringLiteral("\t0, \n");
+        text += QStringLiteral("\t") + transmitCount + QStringLiteral(", \n");
+        text += receiveRows > 0 ? QStringLiteral("\t&jPgnReceiveConfig") + suffix + QStringLiteral("[0], \n")
+                                : QStringLiteral("\t0, \n");
+        text += QStringLiteral("\t") + receiveCount + QStringLiteral(", \n");
+        text += QStringLiteral("\t&addrTrCfg") + suffix + QStringLiteral(",\n");
+        text += QStringLiteral("\t") + address + QStringLiteral(" \n");
+        text += QStringLiteral("};\n");
+        written = true;
+    }
+    write(text);
+    return written;
+}
+
+// ---- stack initialisation ----------------------------------------------------
+
+QString PGNGeneratorBase::stackInitTail(bool multiLine)
+{
+    QString text;
+    if (udsOn())
+        text += udsCommonInitCall() + QLatin1Char('\n');
+    text += watchdogLine();
+    if (generalInt(QStringLiteral("init_static_variables")) != 1)
+        text += QStringLiteral("\n\t/* initilization of managed variables for address claiming */ \n")
+                + nameFieldInit(true) + QLatin1Char('\n');
+
+    const QList<quint8> lines = j1939Lines();
+    if (multiLine) {
+        for (const quint8 line : lines) {
+            text += QStringLiteral("\tretVal = j1939StackInit_line(%1, &j1939Config_l%1);\n").arg(line);
+            text += QLatin1String(kReturnCheck);
+            if (udsOn())
+                text += udsLineInitCall(line, true) + QLatin1Char('\n');
+            text += watchdogLine();
+        }
+    } else if (!lines.isEmpty()) {
+        text += QStringLiteral("\tretVal = j1939StackInit_line(&j1939Config);\n");
+        text += QLatin1String(kReturnCheck);
+        if (udsOn())
+            text += udsLineInitCall(0, false) + QLatin1Char('\n') + watchdogLine();
+    }
+    text += watchdogLine();
+
+    if (CText::toUnsigned(j1939(QStringLiteral("cia510serversupport"))) == 1) {
+        text += QStringLiteral("\n\t/* initialize object dictionary for CiA510 server */\n");
+        if (multiLine) {
+            for (const quint8 line : lines) {
+                text += tr("\tretVal = j1939OdInit(%1);\n").arg(line);
+                text += QLatin1String(kReturnCheck);
+                text += watchdogLine();
+            }
+        } else {
+            text += QStringLiteral("\tretVal = j1939OdInit();\n");
+            text += QLatin1String(kReturnCheck);
+        }
+    }
+    text += QStringLiteral("\n\treturn RET_OK;\n}\n");
+    return text;
+}

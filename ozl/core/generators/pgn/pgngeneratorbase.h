@@ -1,0 +1,212 @@
+#pragma once
+
+#include "abstractgenerator.h"
+#include "objectdatabase.h"
+
+#include <QFileDevice>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+
+// What the classic and the V4 J1939 generators of "gen_pgn.c" share: the
+// start and the job, the file head, the address-claiming declaration, the
+// managed variables and their references, the line walk and the settings.
+// PGNGenerator and PGNGeneratorV4 add the stack-specific tables; where the
+// two stacks differ only in a word, the texts stand side by side here.
+//
+// The section writers are public: the multi-protocol generators lend their
+// own output file (setOutputFile) and call them directly.
+class PGNGeneratorBase : public AbstractGenerator
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint8 Transmit = ObjectDataBase::DirectionTransmit;
+    static constexpr quint8 Receive = ObjectDataBase::DirectionReceive;
+    static constexpr quint32 AddressClaimPgn = 60928;
+
+    // The seven arrays of managed variables, in the order they are written.
+    enum ManagedArray { MvU8, MvI8, MvU16, MvI16, MvU32, MvI32, MvU64, NoManagedArray };
+
+    // A managed variable belongs to one SPN of a PGN, or one data element of
+    // a CAN-ID, in one direction of one line.
+    struct ManagedKey
+    {
+        quint64 number = 0; // spnKey(line, PGN or CAN-ID, SPN or element)
+        quint8 direction = 0;
+        bool rawCan = false;
+
+        bool operator<(const ManagedKey& other) const;
+    };
+
+    struct ManagedSlot
+    {
+        ManagedArray array = NoManagedArray;
+        quint16 index = 0;
+    };
+
+    ~PGNGeneratorBase() override;
+
+    // line << 56 | PGN or CAN-ID << 24 | SPN or element number.
+    static quint64 spnKey(quint8 line, quint32 pgnOrCanId, quint32 spnOrNumber);
+    // The array that holds a managed variable of the data type; the signed
+    // arrays are used for SPNs and data elements alike.
+    static ManagedArray managedArrayOf(quint16 dataType);
+    static QString managedArrayName(ManagedArray array);  // "mv_u8" ...
+    // Bits of the array's element type.
+    static int managedArrayBits(ManagedArray array);
+
+    // Makes `file` the output of all section writers (not owned).
+    void setOutputFile(QFileDevice* file);
+    QFileDevice* outputFile() const;
+    void readSafetySupport();
+    bool safetySupport() const;
+
+    // Writes the transmit PGN 60928 "Address Claiming" with the NAME SPNs
+    // into every J1939 line of the project. Needs database writes allowed.
+    bool declareIdentify(bool unused);
+
+    bool writeManagedVariables(bool multiLine);
+    virtual bool writeMappingTables(bool multiLine) = 0;
+    virtual bool writeTxPgnConfig(bool multiLine) = 0;
+    virtual bool writeRxPgnConfig(bool multiLine) = 0;
+    virtual bool writeNamePgnConfig(bool multiLine) = 0;
+    virtual bool writeJ1939Config(bool multiLine);
+    virtual bool writeStackInit(bool multiLine) = 0;
+
+    // "&mv_<type>[<index>]" of a managed variable; "(void *)0" when the item
+    // has no managed variable (a data type without array, or not collected
+    // by writeManagedVariables, which must run first). The array is the one
+    // the variable was collected into, so the data type is not consulted.
+    QString mappingEntryPointer(quint8 line, quint32 pgnOrCanId, quint32 spnOrNumber, quint8 direction,
+                                int dataType, bool rawCan = false);
+    QString managedVariableRef(quint8 line, quint32 pgnOrCanId, quint32 spnOrNumber, quint8 direction,
+                               quint16 dataType)
+    {
+        return mappingEntryPointer(line, pgnOrCanId, spnOrNumber, direction, dataType);
+    }
+    // " /* pgn:spn */", with the line in front in the multi-line form.
+    QString spnComment(quint64 key) const;
+    QString managedVariableComment(quint64 key) const { return spnComment(key); }
+    // Run-time assignments of the NAME fields to their managed variables.
+    QString nameFieldInit(bool unused);
+    // The three CAN FD assurance lines of a PGN configuration row.
+    static QString assuranceEnums(const ObjectDataBase::PGN& pgn);
+    static QString assuranceFields(const ObjectDataBase::PGN& pgn) { return assuranceEnums(pgn); }
+
+    // The slot of a collected managed variable (array NoManagedArray when
+    // the item was not collected).
+    ManagedSlot managedSlot(const ManagedKey& key) const;
+
+    bool checkOutputWritable() override;
+    int start() override;
+
+public slots:
+    void doJob() override;
+
+protected:
+    explicit PGNGeneratorBase(bool v4);
+
+    // Opens "gen_pgn.c" and writes its head; false when it cannot be opened.
+    bool prepareOutputFile();
+    QString outputPath() const;
+    void write(const QString& text);
+
+    // ---- settings ----
+    QString general(const QString& item);
+    QString j1939(const QString& item);
+    // Decimal integer (QString::toInt); 0 when no number.
+    int generalInt(const QString& item);
+    int j1939Int(const QString& item);
+    bool canFd();
+    bool udsOn();
+    bool dynamicTables();
+
+    // ---- lines ----
+    int lineType(quint8 line);
+    // Line types whose J1939 or raw CAN part the stack variant generates.
+    bool isJ1939Type(int type) const;
+    bool isRawCanType(int type) const;
+    // Node ids below 32, in the order of the database.
+    QList<quint8> generatedLines();
+    QList<quint8> j1939Lines();
+    // PGNs that get a mapping table: those of a J1939 line in the direction
+    // (without the safety PGNs while safety support is on), without a
+    // received 60928, which has no configuration row.
+    QList<quint32> mappedPgns(quint8 line, quint8 direction);
+    // PGNs that get a row in the line's configuration table (60928 is
+    // configured on its own).
+    QList<quint32> configuredPgns(quint8 line, quint8 direction);
+    // CAN-IDs of a raw CAN line that get a mapping table.
+    QList<quint32> mappedCanIds(quint8 line, quint8 direction);
+
+    // A PGN with its record and its SPN records in the order of their
+    // positions; the caller fills the database's SPN cache of the line.
+    struct PgnGroup
+    {
+        quint32 pgn = 0;
+        ObjectDataBase::PGN record;
+        QList<ObjectDataBase::SPN> spns;
+    };
+    QList<PgnGroup> pgnGroups(quint8 line, quint8 direction);
+    struct CanIdGroup
+    {
+        quint32 canId = 0;
+        ObjectDataBase::CANID record;
+        QList<ObjectDataBase::DataElement> elements;
+    };
+    QList<CanIdGroup> canIdGroups(quint8 line, quint8 direction);
+
+    static QString linePrefix(bool multiLine, quint8 line);  // "l1_"
+    static QString lineSuffix(bool multiLine, quint8 line);  // "_l1"
+    static QString hexNumber(quint32 number);                 // "0x%04x"
+    // Project text made safe for the inside of a C comment.
+    static QString commentText(const QString& text);
+    // "\t/* name */" after a table row; empty for an empty name.
+    static QString nameComment(const QString& name);
+    // The mapping head comment: "/* PGN 65226/0xfeca name */\n".
+    static QString groupComment(const char* kind, quint32 number, const QString& name);
+    // The type macro word of a data type: "CORE_DTYPE_U8" ...
+    static QString dataTypeMacro(quint16 dataType);
+    // J1939 strings (120, 121) and non-numeric SPNs (10, 15): their length
+    // is the SPN's bit size and their variable is passed as it is named.
+    static bool isStringType(quint16 dataType);
+    static QString stringTypeMacro(quint16 dataType);
+    // A numeric variable is passed by its address.
+    static QString addressOf(const QString& reference);
+    static QString nullReference() { return QStringLiteral("(void *)0"); }
+
+    // "startaddress" of the line: the address text of the configuration.
+    QString startAddressText(bool multiLine, int nodePosition, QString& previous);
+    // A project number text as a C constant: unchanged when it is an
+    // unsigned constant that fits `bits`, else the number cut to `bits`.
+    static QString constantText(const QString& text, int bits);
+
+    // The lines of j1939StackInit from the common UDS call to the end; the
+    // stack-specific head stands before them.
+    QString stackInitTail(bool multiLine);
+    QString watchdogLine() const;
+    // The UDS calls of the stack's text emitter; empty when UDS is off.
+    virtual QString udsCommonInitCall() = 0;
+    virtual QString udsLineInitCall(quint8 line, bool multiLine) = 0;
+
+    static const char* const kReturnCheck;
+
+    QPointer<QFileDevice> mOutputFile;
+    QMap<ManagedKey, ManagedSlot> mManagedVariableIndex;
+    bool mSafetySupport = false;
+    const bool mV4;
+
+private:
+    struct ManagedEntry
+    {
+        quint64 value = 0; // bits of the element
+        quint64 key = 0;
+    };
+
+    void collectManagedVariable(const ManagedKey& key, ManagedArray array, quint64 value);
+    void declareIdentifyLine(quint8 line);
+
+    QList<ManagedEntry> mManagedEntries[NoManagedArray];
+};

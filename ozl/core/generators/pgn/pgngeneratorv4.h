@@ -1,0 +1,31 @@
+#pragma once
+
+#include "pgngeneratorbase.h"
+
+// "gen_pgn.c" for the V4 stack: mapping tables with bit positions, separate
+// data-pointer tables, PGN configuration rows with multi-source counts and
+// j1939StackInit with the core initialisation values at file level.
+class PGNGeneratorV4 : public PGNGeneratorBase
+{
+    Q_OBJECT
+
+public:
+    PGNGeneratorV4();
+    ~PGNGeneratorV4() override;
+
+    bool writeMappingTables(bool multiLine) override;
+    bool writeTxPgnConfig(bool multiLine) override;
+    bool writeRxPgnConfig(bool multiLine) override;
+    bool writeNamePgnConfig(bool multiLine) override;
+    bool writeStackInit(bool multiLine) override;
+
+protected:
+    QString udsCommonInitCall() override;
+    QString udsLineInitCall(quint8 line, bool multiLine) override;
+
+private:
+    QString pgnConfigTable(bool multiLine, quint8 direction);
+    // The data pointer of an SPN for its "_data" table.
+    QString dataPointer(quint8 line, quint8 direction, const ObjectDataBase::PGN& pgn,
+                        const ObjectDataBase::SPN& spn);
+};

@@ -1,0 +1,88 @@
+#ifndef BASEDATAIMPORTER_H
+#define BASEDATAIMPORTER_H
+
+#include "canopendefs.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class ObjectDataBase;
+
+// Base of every importer: the target database and line, the index range
+// and the source file; runs doImport() in a worker thread of its own.
+//
+// A caller configures the importer, connects progress() and
+// importError(QString), calls start() and then wait()s, polls isFinished()
+// or reacts to progress(100). The importer must not be destroyed before its
+// thread has finished. After the job, succeeded() tells whether the file
+// was imported; a failed job leaves the project as it was.
+class BaseDataImporter : public QObject
+{
+    Q_OBJECT
+
+public:
+    BaseDataImporter();
+    ~BaseDataImporter() override;
+
+    bool setCurrentLine(quint8 line);
+    bool setDatabase(ObjectDataBase* database);
+    bool setIndexRange(quint32 first, quint32 last);
+    bool setFile(QString path);
+
+    bool start();
+    void wait();
+    bool isFinished() const;
+
+    // Whether the last job imported its file; errorString() says why not.
+    bool succeeded() const;
+    QString errorString() const;
+
+    quint8 currentLine() const { return mLine; }
+    quint32 firstIndex() const { return mFirst; }
+    quint32 lastIndex() const { return mLast; }
+    QString file() const { return mFile; }
+
+    static CAN::CANopenDataType bitLengthToDataType(quint16 bits, quint8 isSigned);
+    static CAN::CANopenDataType bitLengthToFittingDataType(quint16& bits, quint8 isSigned);
+    QString makeUniqueVariableName(quint32 number, QString text);
+
+    // The CAN line of another project that the project line importer copies.
+    quint8 mSourceLine = 0;
+
+signals:
+    void progress(quint8 progress);
+    void importError(uint line, ushort index, uchar sub);
+    void importError(QString errorString);
+
+public slots:
+    virtual void doImport() = 0;
+
+protected:
+    // Job frame: beginJob() sets the running flag and enables the
+    // database's writers; endJob() clears the flag, quits the thread's event
+    // loop and emits progress(100).
+    void beginJob();
+    void endJob();
+    // Records a failure of the running job and reports it to the user.
+    void failJob(const QString& message);
+
+    QPointer<ObjectDataBase> mDatabase;
+    QPointer<QThread> mImportThread;
+    quint8 mLine = 0;
+    std::atomic<bool> mRunning{false};
+    QString mFile;
+    QSet<QString> mVariableNames;
+    quint32 mFirst = 0x1000;
+    quint32 mLast = 0xBFFF;
+
+private:
+    std::atomic<bool> mFailed{false};
+    QString mErrorString;
+};
+
+#endif // BASEDATAIMPORTER_H

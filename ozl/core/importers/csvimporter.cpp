@@ -1,0 +1,337 @@
+#include "csvimporter.h"
+
+#include "cohelper.h"
+#include "helper.h"
+#include "importtransaction.h"
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+
+// Unsigned number with C prefixes: "0x"/"0X" hexadecimal, leading 0 octal.
+quint32 readNumber(const QString& text, bool* ok = nullptr)
+{
+    return text.trimmed().toUInt(ok, 0);
+}
+
+bool inMappingRange(quint16 index)
+{
+    return (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
+}
+
+} // namespace
+
+CsvImporter::CsvImporter() = default;
+
+bool CsvImporter::write(bool ok)
+{
+    if (!ok)
+        mWriteFailed = true;
+    return ok;
+}
+
+int CsvImporter::column(const char* name) const
+{
+    return mColumns.indexOf(QLatin1String(name));
+}
+
+void CsvImporter::doImport()
+{
+    beginJob();
+    qDebug() << "Importing " << mFile;
+    mDeleteList.clear();
+    mCopyList.clear();
+    mWriteFailed = false;
+
+    QFile file(mFile);
+    if (!mDatabase) {
+        failJob(tr("No project database to import into."));
+    } else if (mFile.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        failJob(tr("Cannot open %1.").arg(mFile));
+    } else {
+        ImportTransaction transaction(mDatabase);
+        QTextStream in(&file);
+        bool haveHeader = false;
+        QString line;
+        while (!mWriteFailed && in.readLineInto(&line)) {
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            if (!haveHeader) {
+                if (line.contains(QLatin1Char(',')))
+                    mSeparator = QLatin1Char(',');
+                else if (line.contains(QLatin1Char(';')))
+                    mSeparator = QLatin1Char(';');
+                mColumns = line.toLower().split(mSeparator);
+                haveHeader = true;
+                continue;
+            }
+            const QChar first = line.at(0);
+            if (first == QLatin1Char('d'))
+                handleDeleteLine(line);
+            else if (first == QLatin1Char('c'))
+                handleCopyLine(line);
+            else
+                handleObjectLine(line);
+        }
+        if (mWriteFailed) {
+            transaction.rollback();
+            failJob(tr("Writing the objects of %1 into the project failed.").arg(mFile));
+        } else if (transaction.isOpen() && !transaction.commit()) {
+            failJob(tr("Writing the objects of %1 into the project failed.").arg(mFile));
+        }
+    }
+    qDebug() << "Import completeted";
+    endJob();
+}
+
+bool CsvImporter::getDeleteList(QList<SubAddress>& deleteListRef)
+{
+    deleteListRef = mDeleteList;
+    qDebug() << "mdl" << mDeleteList.size();
+    return !mDeleteList.isEmpty();
+}
+
+bool CsvImporter::getCopyList(QList<SubAddress>& copyListRef)
+{
+    copyListRef = mCopyList;
+    qDebug() << "mcl" << mCopyList.size();
+    return !mCopyList.isEmpty();
+}
+
+void CsvImporter::handleDeleteLine(const QString& line)
+{
+    const QStringList fields = line.split(mSeparator);
+    qDebug() << fields << fields.size();
+    bool ok = false;
+    if (fields.size() == 2) {
+        const quint32 index = readNumber(fields.at(1), &ok);
+        if (ok && index != 0 && index <= 0xFFFF)
+            mDeleteList.append({quint16(index), 0, true});
+    } else if (fields.size() == 3) {
+        bool subOk = false;
+        const quint32 index = readNumber(fields.at(1), &ok);
+        const quint32 sub = readNumber(fields.at(2), &subOk);
+        if (ok && subOk && index != 0 && index <= 0xFFFF && sub <= 0xFF)
+            mDeleteList.append({quint16(index), quint8(sub), false});
+    }
+}
+
+void CsvImporter::handleCopyLine(const QString& line)
+{
+    const QStringList fields = line.split(mSeparator);
+    qDebug() << fields << fields.size();
+    if (fields.size() == 3) {
+        bool okSource = false;
+        bool okTarget = false;
+        const quint32 source = readNumber(fields.at(1), &okSource);
+        const quint32 target = readNumber(fields.at(2), &okTarget);
+        if (okSource && okTarget && source != 0 && target != 0 && source <= 0xFFFF && target <= 0xFFFF) {
+            mCopyList.append({quint16(source), 0, true});
+            mCopyList.append({quint16(target), 0, true});
+        }
+    } else if (fields.size() == 4) {
+        bool okIndex = false;
+        bool okSource = false;
+        bool okTarget = false;
+        const quint32 index = readNumber(fields.at(1), &okIndex);
+        const quint32 source = readNumber(fields.at(2), &okSource);
+        const quint32 target = readNumber(fields.at(3), &okTarget);
+        if (okIndex && okSource && okTarget && index != 0 && index <= 0xFFFF && source <= 0xFF && target <= 0xFF
+            && source != target) {
+            mCopyList.append({quint16(index), quint8(source), false});
+            mCopyList.append({quint16(index), quint8(target), false});
+        }
+    }
+}
+
+void CsvImporter::handleObjectLine(const QString& line)
+{
+    const QStringList fields = line.split(mSeparator);
+    const int indexColumn = column("index");
+    if (indexColumn < 0 || fields.size() < 5 || indexColumn >= fields.size())
+        return;
+    bool ok = false;
+    const quint32 indexValue = readNumber(fields.at(indexColumn), &ok);
+    if (!ok || indexValue > 0xFFFF)
+        return;
+    const quint16 index = quint16(indexValue);
+
+    // Columns that a line must carry when the header names them.
+    static const char* const required[] = {"sub",     "datatype", "access",    "varname",    "nvstorage",
+                                           "edsname", "value",    "description", "objectcode", "size"};
+    for (const char* name : required) {
+        const int at = column(name);
+        if (at >= 0 && at >= fields.size())
+            return;
+    }
+    auto field = [&](const char* name, QString* out) {
+        const int at = column(name);
+        if (at < 0 || at >= fields.size())
+            return false;
+        *out = fields.at(at);
+        return true;
+    };
+    // Flag columns count only when they are not the header's first column.
+    auto flagField = [&](const char* name, QString* out) {
+        const int at = column(name);
+        if (at <= 0 || at >= fields.size())
+            return false;
+        *out = fields.at(at);
+        return true;
+    };
+
+    QString text;
+    quint8 sub = 0;
+    if (field("sub", &text))
+        sub = quint8(readNumber(text));
+    quint16 dataType = 0;
+    if (field("datatype", &text))
+        dataType = quint16(COHelper::mapDataTypeString(text.toLower().trimmed()));
+    QString access = QStringLiteral("ro");
+    if (field("access", &text))
+        access = COHelper::normalizeAccessType(text.toLower().trimmed());
+    QString varName;
+    field("varname", &varName);
+    bool nvStorage = false;
+    if (field("nvstorage", &text))
+        nvStorage = text == QLatin1String("yes");
+    QString edsName;
+    field("edsname", &edsName);
+    QString value;
+    field("value", &value);
+    QString description;
+    if (field("description", &description))
+        description.replace(QLatin1String(Helper::csvDescLinebreak), QLatin1String("\n"));
+    QString objectCode = QStringLiteral("VARIABLE");
+    field("objectcode", &objectCode);
+    quint16 size = 0;
+    if (field("size", &text))
+        size = quint16(readNumber(text) & 0xFFFF);
+    PDOMapping mapping(PDOMapping::NotMappable);
+    if (flagField("mapable", &text))
+        mapping = PDOMapping(PDOMapping::fromCSVString(text.toLower().trimmed()));
+    QString implementation = QStringLiteral("none");
+    if (field("implementation", &text))
+        implementation = text.toLower();
+    bool hasDefault = true;
+    if (flagField("hasdefault", &text))
+        hasDefault = readNumber(text) != 0;
+    bool defaultInEds = true;
+    if (flagField("defaultineds", &text))
+        defaultInEds = readNumber(text) != 0;
+    quint8 rowLine = mLine;
+    if (field("line", &text))
+        rowLine = quint8(text.trimmed().toUInt(nullptr, 10) & 0xFF);
+    QString lowLimit;
+    field("lowlimit", &lowLimit);
+    QString upLimit;
+    field("uplimit", &upLimit);
+    bool hasLimit = column("lowlimit") >= 0 || column("uplimit") >= 0;
+    if (flagField("haslimit", &text))
+        hasLimit = text == QLatin1String("yes");
+
+    QString name = edsName;
+    if (name.isEmpty())
+        name = varName;
+    if (name.isEmpty())
+        name = QStringLiteral("Object_%1").arg(index, 4, 16, QLatin1Char('0'));
+
+    if (objectCode == QLatin1String("ARRAY"))
+        mArrayDataType = dataType;
+
+    const quint16 u8sType = quint16(COHelper::mapDataTypeString(QStringLiteral("U8S")));
+    auto applyLimits = [&](ObjectDataBase::SUBINDEX_DATA_T& data) {
+        QString low;
+        QString up;
+        COHelper::getDefaultLimits(data.datatype, low, up);
+        data.lowlimit = lowLimit.isEmpty() ? low : lowLimit;
+        data.uplimit = upLimit.isEmpty() ? up : upLimit;
+    };
+
+    ObjectDataBase::SUBINDEX_DATA_T data;
+    data.name = name;
+    if (!varName.isEmpty()) {
+        data.implementation = 2;
+        data.varname = varName;
+    }
+
+    if (sub == 0) {
+        if (!mDatabase->existsIndex(rowLine, index)) {
+            ObjectDataBase::INDEX_DATA_T object;
+            object.name = name;
+            object.datatype = dataType;
+            object.objecttype = COHelper::string2objectCode(objectCode);
+            object.description = description;
+            write(mDatabase->addIndex(rowLine, index, object));
+        }
+        ObjectDataBase::INDEX_DATA_T object;
+        mDatabase->getIndexData(rowLine, index, object);
+        const bool compound = object.objecttype == CANopen::Array || object.objecttype == CANopen::Record;
+        if (compound) {
+            data.datatype = CAN::TYPE_UNSIGNED8;
+            data.defaultineds = true;
+            data.writedefaulttoeds = true;
+            if (inMappingRange(index) && access == QLatin1String("rw"))
+                data.implementation = 0;
+        } else {
+            data.datatype = dataType == 0 ? quint16(CAN::TYPE_UNSIGNED8) : dataType;
+            data.defaultineds = hasDefault;
+        }
+        data.accesstype = access;
+        data.pdomapping = mapping;
+        data.defaultvalue = value;
+        data.limitineds = hasLimit;
+        if (size != 0)
+            data.size = size;
+        applyLimits(data);
+        if (data.datatype == u8sType)
+            data.implementation = 1;
+        if (access == QLatin1String("const"))
+            data.implementation = 1;
+        if (implementation == QLatin1String("virtualobject")) {
+            data.implementation = 3;
+        } else if (data.datatype == CAN::TYPE_DOMAIN) {
+            data.implementation = 2;
+            data.varname = QStringLiteral("v_%1%2").arg(index).arg(0);
+        }
+        data.nvstorage = nvStorage;
+        data.writedefaulttoeds = compound ? true : defaultInEds;
+        write(mDatabase->addSubIndex(rowLine, index, 0, data));
+        return;
+    }
+
+    if (!mDatabase->existsSubIndex(rowLine, index, 0)) {
+        ObjectDataBase::SUBINDEX_DATA_T highest;
+        highest.name = QStringLiteral("Highest Subindex supported");
+        highest.datatype = CAN::TYPE_UNSIGNED8;
+        highest.accesstype = QStringLiteral("ro");
+        highest.implementation = 1;
+        write(mDatabase->addSubIndex(rowLine, index, 0, highest));
+    }
+    data.description = description;
+    data.datatype = dataType == 0 ? mArrayDataType : dataType;
+    data.accesstype = access;
+    data.pdomapping = mapping;
+    data.defaultvalue = value;
+    data.defaultineds = hasDefault;
+    data.writedefaulttoeds = defaultInEds;
+    data.limitineds = hasLimit;
+    applyLimits(data);
+    if (size != 0)
+        data.size = size;
+    if (data.datatype == u8sType)
+        data.implementation = 1;
+    if (access == QLatin1String("const"))
+        data.implementation = 1;
+    if (data.datatype == CAN::TYPE_DOMAIN) {
+        data.implementation = 2;
+        data.varname = QStringLiteral("v_%1%2").arg(index).arg(sub);
+    }
+    if (implementation == QLatin1String("virtualobject"))
+        data.implementation = 3;
+    data.nvstorage = nvStorage;
+    write(mDatabase->addSubIndex(rowLine, index, sub, data));
+}

@@ -1,0 +1,43 @@
+#ifndef CSVIMPORTER_H
+#define CSVIMPORTER_H
+
+#include "basedataimporter.h"
+#include "subaddress.h"
+
+#include <QChar>
+#include <QList>
+#include <QStringList>
+
+// Reads a table of objects and sub-objects (CSV or ICSV) into the object
+// dictionary. The header line names the columns; further lines describe one
+// object or sub-object each, or (first character "d" / "c") are delete and
+// copy instructions, which are only collected for the caller.
+class CsvImporter : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    CsvImporter();
+
+    void handleDeleteLine(const QString& line);
+    void handleCopyLine(const QString& line);
+    void handleObjectLine(const QString& line);
+
+public slots:
+    void doImport() override;
+    bool getDeleteList(QList<SubAddress>& deleteListRef);
+    bool getCopyList(QList<SubAddress>& copyListRef);
+
+private:
+    int column(const char* name) const;
+    bool write(bool ok);
+
+    QStringList mColumns;
+    QChar mSeparator = QLatin1Char(',');
+    quint16 mArrayDataType = 0;
+    QList<SubAddress> mDeleteList;
+    QList<SubAddress> mCopyList;
+    bool mWriteFailed = false;
+};
+
+#endif // CSVIMPORTER_H

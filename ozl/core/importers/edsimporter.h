@@ -1,0 +1,59 @@
+#ifndef EDSIMPORTER_H
+#define EDSIMPORTER_H
+
+#include "basedataimporter.h"
+#include "objectdatabase.h"
+
+#include <QList>
+#include <QPointer>
+
+#include "canopenindex.h"
+#include "canopensubindex.h"
+
+class EdsParser;
+
+// Reads an EDS or DCF file into the object dictionary of one line: the
+// objects and sub-objects the parser announces, the header sections into
+// the description settings, the PDO objects that the PDO counts call for,
+// and object descriptions from ";;" comment lines. All of it in one
+// transaction: a file that cannot be read leaves the project unchanged.
+class EDSImporter : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    EDSImporter();
+
+    // Copies the header sections of the file into the description settings
+    // of the database's current description line.
+    bool importFileInfo();
+
+    bool addRpdoObject(quint8 line, quint16 index);
+    bool addTpdoObject(quint8 line, quint16 index);
+    bool addPdoMappingObject(quint8 line, quint16 index);
+
+    // With the flag set, a sub-object's parameter value (when not empty)
+    // becomes its default value.
+    bool isDCF = false;
+
+public slots:
+    void doImport() override;
+    void newIndex(const CANopen::CANopenIndex& index);
+    void newSubIndex(const CANopenSubindex& subIndex);
+
+private:
+    bool inRange(quint32 index) const { return index >= mFirst && index <= mLast; }
+    bool write(bool ok);
+    void buildMissingPdos(quint16 countFirst, quint16 countLast, const QString& countItem, quint16 paramBase,
+                          quint16 mappingBase, bool transmit);
+    void buildMissingMappings(quint16 countFirst, quint16 countLast, const QString& countItem, quint16 mappingBase);
+    quint16 pdoCount(const QString& item);
+    void applyComments();
+    void applyComment(const QString& header, const QString& comment);
+
+    QPointer<EdsParser> mParser;
+    QList<ObjectDataBase::SubEntry> mSubEntries;
+    bool mWriteFailed = false;
+};
+
+#endif // EDSIMPORTER_H

@@ -1,0 +1,22 @@
+#ifndef PXAPIMPORTER_H
+#define PXAPIMPORTER_H
+
+#include "basedataimporter.h"
+
+// Copies one CAN line (mSourceLine) of another project file into the working
+// line 255 of the project database: its objects within the index range,
+// its PGNs of both directions and its UDS settings.
+class PXAPImporter : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    PXAPImporter();
+
+    static constexpr quint8 targetLine = 255;
+
+public slots:
+    void doImport() override;
+};
+
+#endif // PXAPIMPORTER_H

@@ -1,0 +1,185 @@
+#include "climainapp.h"
+
+#include "clioutputhandler.h"
+#include "outputhandlerbase.h"
+
+#include <QCoreApplication>
+
+CLIMainApp::CLIMainApp(QStringList arguments, OutputHandlerBase* output, QObject* parent)
+    : QObject(parent)
+    , mArguments(std::move(arguments))
+    , mOutput(output)
+    , mGenerator(new GeneratorMainHandler(output, nullptr, this))
+    , mOperations(mGenerator)
+{
+    connect(mGenerator, &GeneratorMainHandler::finished, this, &CLIMainApp::generatorFinished,
+            Qt::DirectConnection);
+
+    const QString saveText = tr("Saves the project file. Could be helpful in combination with import option.");
+    mHelp.insert(QStringLiteral("-dbmod"), tr("Apply a db modification. Only for internal use."));
+    mHelp.insert(QStringLiteral("-import"), tr("Sets an importfile. This argument is optional."));
+    mHelp.insert(QStringLiteral("-postgen"),
+                 tr("Runs the project's post-generation command after the generation. This argument is optional."));
+    mHelp.insert(QStringLiteral("-project"), tr("Sets the project file to use. This argument is mandatory."));
+    mHelp.insert(QStringLiteral("-s"), saveText);
+    mHelp.insert(QStringLiteral("-save"), saveText);
+    mHelp.insert(QStringLiteral("-stackpath"),
+                 tr("Sets the path to the stack. It is required for SRDO generation; otherwise optional."));
+
+    mExitTexts.insert(NoError, tr("No error"));
+    mExitTexts.insert(NoProject, tr("No project specified."));
+    mExitTexts.insert(OpenFailed, tr("Open project failed."));
+    mExitTexts.insert(ParameterError, tr("Parameter error."));
+    mExitTexts.insert(ImportFailed, tr("Import error."));
+    mExitTexts.insert(CheckFailed, tr("Check of model consistency returns error."));
+    mExitTexts.insert(OutputNotWritable, tr("The output folder is not writeable"));
+    mExitTexts.insert(SrdoTemplateMissing, tr("SRDO template not found."));
+    mExitTexts.insert(ModifierFailed, tr("Modifier file not applied."));
+    mExitTexts.insert(GenerationIncomplete, tr("Generation incomplete."));
+    mExitTexts.insert(SaveFailed, tr("Save project failed."));
+}
+
+CLIMainApp::~CLIMainApp() = default;
+
+QString CLIMainApp::optionValue(const QString& option) const
+{
+    const int at = mArguments.indexOf(option);
+    if (at < 0 || at + 1 >= mArguments.size())
+        return QString();
+    return mArguments.at(at + 1);
+}
+
+QStringList CLIMainApp::importFiles() const
+{
+    QStringList files;
+    for (int i = 0; i + 1 < mArguments.size(); ++i) {
+        if (mArguments.at(i) == QLatin1String("-import"))
+            files << mArguments.at(i + 1);
+    }
+    return files;
+}
+
+bool CLIMainApp::hasSwitch(const QString& option) const
+{
+    return mArguments.contains(option);
+}
+
+void CLIMainApp::log(const QString& text)
+{
+    if (mOutput)
+        mOutput->appendLogging(text);
+}
+
+void CLIMainApp::stop(int code)
+{
+    mExitCode = code;
+    emit finished();
+}
+
+void CLIMainApp::start()
+{
+    if (mArguments.size() < 2) {
+        printHelp();
+        stop(ParameterError);
+        return;
+    }
+    if (hasSwitch(QStringLiteral("-help"))) {
+        printHelp();
+        stop(NoError);
+        return;
+    }
+    const QString project = optionValue(QStringLiteral("-project"));
+    if (project.isEmpty()) {
+        log(tr("Project not given."));
+        printHelp();
+        stop(NoProject);
+        return;
+    }
+    if (!mGenerator->openProject(project)) {
+        stop(OpenFailed);
+        return;
+    }
+
+    const QString stackPath = optionValue(QStringLiteral("-stackpath"));
+    if (!stackPath.isEmpty())
+        mOperations.setStackPath(stackPath);
+
+    for (const QString& file : importFiles()) {
+        if (!mOperations.importFile(file)) {
+            log(tr("Import failed: %1").arg(file));
+            if (!mOperations.lastError().isEmpty())
+                log(mOperations.lastError());
+            stop(ImportFailed);
+            return;
+        }
+    }
+
+    const QString modifier = optionValue(QStringLiteral("-dbmod"));
+    if (!modifier.isEmpty() && !mOperations.applyDbModifier(modifier)) {
+        log(tr("Applying the modifier file failed: %1").arg(modifier));
+        if (!mOperations.lastError().isEmpty())
+            log(mOperations.lastError());
+        stop(ModifierFailed);
+        return;
+    }
+
+    mGenerator->setAllowProjectPostGenCommand(hasSwitch(QStringLiteral("-postgen")));
+    mGenerator->generate(false);
+
+    if (hasSwitch(QStringLiteral("-save")) || hasSwitch(QStringLiteral("-s"))) {
+        if (!mOperations.saveProject()) {
+            log(tr("Saving the project failed: %1").arg(mGenerator->projectFilePath()));
+            if (!mOperations.lastError().isEmpty())
+                log(mOperations.lastError());
+            if (mExitCode == NoError)
+                mExitCode = SaveFailed;
+        }
+    }
+}
+
+void CLIMainApp::generatorFinished(GeneratorMainHandler::GeneratorResult result)
+{
+    switch (result) {
+    case GeneratorMainHandler::GenerationFinished:
+        mExitCode = NoError;
+        break;
+    case GeneratorMainHandler::GenerationIncomplete:
+        mExitCode = GenerationIncomplete;
+        break;
+    case GeneratorMainHandler::ModelCheckFailed:
+        mExitCode = CheckFailed;
+        break;
+    case GeneratorMainHandler::OutputFolderNotWritable:
+        mExitCode = OutputNotWritable;
+        break;
+    case GeneratorMainHandler::SrdoGenerationFailed:
+        mExitCode = SrdoTemplateMissing;
+        break;
+    }
+    emit finished();
+}
+
+int CLIMainApp::exitCode()
+{
+    if (mExitCode != NoError)
+        log(QStringLiteral("Error - %1").arg(mExitTexts.value(mExitCode)));
+    return mExitCode;
+}
+
+void CLIMainApp::printHelp()
+{
+    auto* cli = qobject_cast<CLIOutputHandler*>(mOutput);
+    if (!cli) {
+        for (auto it = mHelp.cbegin(); it != mHelp.cend(); ++it)
+            log(it.key() + QLatin1Char('\t') + it.value());
+        return;
+    }
+    cli->appendInline(QCoreApplication::applicationName());
+    cli->appendInline(QCoreApplication::applicationVersion());
+    cli->appendLogging(QVariant(QString()));
+    for (auto it = mHelp.cbegin(); it != mHelp.cend(); ++it)
+        cli->printOptionLine(it.key(), it.value());
+    cli->printLine(tr("Exit codes:"));
+    for (auto it = mExitTexts.cbegin(); it != mExitTexts.cend(); ++it)
+        cli->printOptionLine(QString::number(it.key()), it.value());
+}

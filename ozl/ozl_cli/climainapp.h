@@ -1,0 +1,70 @@
+#ifndef CLIMAINAPP_H
+#define CLIMAINAPP_H
+
+#include "consoleprojectoperations.h"
+#include "generatormainhandler.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class OutputHandlerBase;
+
+// The command-line run of ozl_cli: opens the project, sets the stack
+// folder, imports files, applies a modifier file, generates, saves and
+// sets the exit code.
+class CLIMainApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ExitCode : int {
+        NoError = 0,
+        NoProject = 2,
+        OpenFailed = 3,
+        ParameterError = 4,
+        ImportFailed = 5,
+        CheckFailed = 7,
+        OutputNotWritable = 8,
+        SrdoTemplateMissing = 9,
+        ModifierFailed = 10,
+        GenerationIncomplete = 11,
+        SaveFailed = 12
+    };
+
+    CLIMainApp(QStringList arguments, OutputHandlerBase* output, QObject* parent = nullptr);
+    ~CLIMainApp() override;
+
+    // Prints "Error - <text>" for a code other than 0 and returns the code.
+    int exitCode();
+    void printHelp();
+
+    GeneratorMainHandler* generatorHandler() const { return mGenerator; }
+
+signals:
+    void finished();
+
+public slots:
+    void start();
+    void generatorFinished(GeneratorMainHandler::GeneratorResult result);
+
+private:
+    // The argument after the first occurrence of `option`; empty when the
+    // option is missing or the last argument.
+    QString optionValue(const QString& option) const;
+    QStringList importFiles() const;
+    bool hasSwitch(const QString& option) const;
+    void log(const QString& text);
+    void stop(int code);
+
+    QStringList mArguments;
+    OutputHandlerBase* mOutput = nullptr;
+    GeneratorMainHandler* mGenerator = nullptr;
+    QMap<QString, QString> mHelp;
+    QMap<int, QString> mExitTexts;
+    int mExitCode = 0;
+    ConsoleProjectOperations mOperations;
+};
+
+#endif // CLIMAINAPP_H

@@ -1,0 +1,575 @@
+#include "climainapp.h"
+#include "clioutputhandler.h"
+#include "objectdatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kCli = QStringLiteral(OZL_BINARY_DIR "/bin/ozl_cli");
+
+struct Result
+{
+    int code = -1;
+    QString out;
+    QStringList lines;
+};
+
+Result runCli(const QStringList& arguments, const QString& workDir)
+{
+    Result result;
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    process.setProgram(kCli);
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start();
+    if (!process.waitForStarted(30000))
+        return result;
+    // A generous bound so that a hanging program fails the test instead of
+    // blocking it; no timing is asserted.
+    if (!process.waitForFinished(240000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.lines = result.out.split(QLatin1Char('\n'));
+    if (!result.lines.isEmpty() && result.lines.last().isEmpty())
+        result.lines.removeLast();
+    return result;
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Objects of an EDS as an independent reader sees them: name, object code,
+// sub-indices and the DefaultValue of a single-value object.
+struct EdsObject
+{
+    QString name;
+    int objectType = 7;
+    QList<quint8> subs;
+    QString defaultValue;
+};
+
+QMap<quint16, EdsObject> readEds(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QMap<QString, QMap<QString, QString>> sections;
+    QString current;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString line = QString::fromLatin1(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            current = line.mid(1, line.size() - 2).toLower();
+            sections[current];
+            continue;
+        }
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && !current.isEmpty())
+            sections[current].insert(line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
+    }
+    static const QRegularExpression objectName(QStringLiteral("^[0-9a-f]{4}$"));
+    static const QRegularExpression subName(QStringLiteral("^([0-9a-f]{4})sub([0-9a-f]+)$"));
+    QMap<quint16, EdsObject> objects;
+    for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
+        if (!objectName.match(it.key()).hasMatch())
+            continue;
+        EdsObject object;
+        object.name = it.value().value(QStringLiteral("parametername"));
+        object.objectType = it.value().value(QStringLiteral("objecttype"), QStringLiteral("7")).toInt(nullptr, 0);
+        if (object.objectType == 0)
+            continue;
+        if (object.objectType == 7 || object.objectType == 2 || object.objectType == 5) {
+            object.subs = {0};
+            object.defaultValue = it.value().value(QStringLiteral("defaultvalue"));
+        } else {
+            QSet<quint8> subs;
+            const int compact = it.value().value(QStringLiteral("compactsubobj"), QStringLiteral("0")).toInt(nullptr, 0);
+            for (int s = 0; compact > 0 && s <= compact; ++s)
+                subs.insert(quint8(s));
+            for (auto sub = sections.cbegin(); sub != sections.cend(); ++sub) {
+                const QRegularExpressionMatch match = subName.match(sub.key());
+                if (match.hasMatch() && match.captured(1) == it.key())
+                    subs.insert(quint8(match.captured(2).toUInt(nullptr, 16)));
+            }
+            object.subs = QList<quint8>(subs.cbegin(), subs.cend());
+            std::sort(object.subs.begin(), object.subs.end());
+        }
+        objects.insert(quint16(it.key().toUInt(nullptr, 16)), object);
+    }
+    return objects;
+}
+
+bool isPdoIndex(quint16 index)
+{
+    return index >= 0x1400 && index <= 0x1BFF;
+}
+
+// Collects the messages of an in-process run.
+class CollectingOutput : public OutputHandlerBase
+{
+public:
+    QStringList messages;
+    void appendLogging(QVariant message) override { messages << message.toString(); }
+    QString getLogging() override { return messages.join(QLatin1Char('\n')); }
+};
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void stripTags_data();
+    void stripTags();
+    void generatorResults_data();
+    void generatorResults();
+
+    void noArgumentsPrintsHelp();
+    void exitCodes_data();
+    void exitCodes();
+    void outputFolderNotWritable();
+    void importChainStopsAtFirstFailure();
+    void importEdsFixtures_data();
+    void importEdsFixtures();
+    void garbledEdsLeavesSavedProject();
+    void importCsvAndDocText();
+    void mergeProject_data();
+    void mergeProject();
+    void modifierAndStackPathAreSaved();
+
+private:
+    QString makeProject(const QString& name, int lineType);
+    QString writeFile(const QString& name, const QByteArray& content);
+    QStringList expand(QStringList arguments) const;
+
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mProject;
+};
+
+void TestCli::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // Projects made here count as saved by the console program's edition,
+    // which refuses CANopen lines of projects that other editions saved.
+    QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
+    QVERIFY2(QFile::exists(kCli), qPrintable(kCli));
+}
+
+void TestCli::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mDir->isValid());
+    mProject = makeProject(QStringLiteral("project.pxap"), 2);
+    QVERIFY(!mProject.isEmpty());
+}
+
+void TestCli::cleanup()
+{
+    if (mDir)
+        QFile::setPermissions(mDir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    mDir.reset();
+}
+
+QString TestCli::makeProject(const QString& name, int lineType)
+{
+    const QString path = mDir->filePath(name);
+    ObjectDataBase db;
+    if (!db.createNewDataBase())
+        return QString();
+    db.setGeneralSetting(QStringLiteral("line0type"), QString::number(lineType));
+    return db.saveDatabase(path) ? path : QString();
+}
+
+QString TestCli::writeFile(const QString& name, const QByteArray& content)
+{
+    const QString path = mDir->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(content);
+    return path;
+}
+
+QStringList TestCli::expand(QStringList arguments) const
+{
+    for (QString& argument : arguments) {
+        argument.replace(QLatin1String("%P"), mProject);
+        argument.replace(QLatin1String("%D"), mDir->path());
+    }
+    return arguments;
+}
+
+// ---- in-process -----------------------------------------------------------
+
+void TestCli::stripTags_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("generation failed") << "<b>ERROR - Generation of gen_pgn.c failed.</b>"
+                                       << "ERROR - Generation of gen_pgn.c failed.";
+    QTest::newRow("error words stay") << "<strong><font color='red'>Error: </font></strong> CAN-ID 0x800 is higher"
+                                      << "Error:  CAN-ID 0x800 is higher";
+    QTest::newRow("line break tag") << "first<br/>second" << "firstsecond";
+    QTest::newRow("no tags") << "Import failed: a<b.csv" << "Import failed: a<b.csv";
+}
+
+void TestCli::stripTags()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, printed);
+    QCOMPARE(CLIOutputHandler::stripTags(message), printed);
+}
+
+void TestCli::generatorResults_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("finished") << 0 << 0 << QString();
+    QTest::newRow("incomplete") << 1 << 11 << "Error - Generation incomplete.";
+    QTest::newRow("check") << 2 << 7 << "Error - Check of model consistency returns error.";
+    QTest::newRow("folder") << 3 << 8 << "Error - The output folder is not writeable";
+    QTest::newRow("srdo") << 4 << 9 << "Error - SRDO template not found.";
+}
+
+void TestCli::generatorResults()
+{
+    QFETCH(int, result);
+    QFETCH(int, code);
+    QFETCH(QString, report);
+    CollectingOutput output;
+    CLIMainApp app({QStringLiteral("ozl_cli")}, &output);
+    QSignalSpy finished(&app, &CLIMainApp::finished);
+    app.generatorFinished(static_cast<GeneratorMainHandler::GeneratorResult>(result));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(app.exitCode(), code);
+    QCOMPARE(output.messages, report.isEmpty() ? QStringList() : QStringList{report});
+}
+
+// ---- the program ------------------------------------------------------------
+
+void TestCli::noArgumentsPrintsHelp()
+{
+    const Result result = runCli({}, mDir->path());
+    QCOMPARE(result.code, 4);
+    QVERIFY(result.lines.size() > 8);
+    QCOMPARE(result.lines.first(), QStringLiteral("J1939 Varnafold 4.3.2 "));
+    const QStringList options = {
+        "\t-dbmod\t\tApply a db modification. Only for internal use.",
+        "\t-import\t\tSets an importfile. This argument is optional.",
+        "\t-project\t\tSets the project file to use. This argument is mandatory.",
+        "\t-s\t\tSaves the project file. Could be helpful in combination with import option.",
+        "\t-save\t\tSaves the project file. Could be helpful in combination with import option.",
+        "\t-stackpath\t\tSets the path to the stack. It is required for SRDO generation; otherwise optional.",
+    };
+    int previous = 0;
+    for (const QString& option : options) {
+        const int at = result.lines.indexOf(option);
+        QVERIFY2(at > previous, qPrintable(option));
+        previous = at;
+    }
+    QVERIFY(result.lines.contains(QStringLiteral("\t5\t\tImport error.")));
+    QCOMPARE(result.lines.last(), QStringLiteral("Error - Parameter error."));
+}
+
+void TestCli::exitCodes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("expected");   // lines in this order; the last is the last line
+
+    QTest::newRow("help wins") << QStringList{"-help", "-project", "%P"} << 0
+                               << QStringList{"J1939 Varnafold 4.3.2 "};
+    QTest::newRow("project last") << QStringList{"%P", "-project"} << 2
+                                  << QStringList{"Project not given.", "J1939 Varnafold 4.3.2 ",
+                                                 "Error - No project specified."};
+    QTest::newRow("case-sensitive options") << QStringList{"-Project", "%P", "-HELP"} << 2
+                                            << QStringList{"Project not given.", "Error - No project specified."};
+    QTest::newRow("missing project") << QStringList{"-project", "%D/missing.pxap"} << 3
+                                     << QStringList{"Error - Open project failed."};
+    QTest::newRow("not a project") << QStringList{"-project", "%D/garbage.pxap"} << 3
+                                   << QStringList{"Error - Open project failed."};
+    QTest::newRow("unsupported import") << QStringList{"-project", "%P", "-import", "%D/device.xdd"} << 5
+                                        << QStringList{"Import failed: %D/device.xdd", "Error - Import error."};
+    QTest::newRow("import of -import") << QStringList{"-project", "%P", "-import", "-import", "%D/ok.csv"} << 5
+                                       << QStringList{"Import failed: -import", "Error - Import error."};
+    QTest::newRow("txt without doc") << QStringList{"-project", "%P", "-import", "%D/Report.TXT"} << 5
+                                     << QStringList{"Import failed: %D/Report.TXT", "Error - Import error."};
+    QTest::newRow("Doc is case-sensitive") << QStringList{"-project", "%P", "-import", "%D/MyDoc.txt"} << 5
+                                           << QStringList{"Import failed: %D/MyDoc.txt", "Error - Import error."};
+    QTest::newRow("other project missing") << QStringList{"-project", "%P", "-import", "%D/none.pxap"} << 5
+                                           << QStringList{"Import failed: %D/none.pxap", "Error - Import error."};
+    QTest::newRow("modifier too short") << QStringList{"-project", "%P", "-dbmod", "%D/short.txt"} << 10
+                                        << QStringList{"Applying the modifier file failed: %D/short.txt",
+                                                       "Error - Modifier file not applied."};
+    QTest::newRow("modifier without settings") << QStringList{"-project", "%P", "-dbmod", "%D/foreign.txt"} << 10
+                                               << QStringList{"Error - Modifier file not applied."};
+}
+
+void TestCli::exitCodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QStringList, expected);
+    writeFile(QStringLiteral("garbage.pxap"), "not a database at all");
+    writeFile(QStringLiteral("device.xdd"), "<xml/>");
+    writeFile(QStringLiteral("ok.csv"), "index,sub,edsname,datatype,access\n0x2000,0,A,U8,rw\n");
+    writeFile(QStringLiteral("Report.TXT"), "PGN:\t0xFEF1/65265\tName:\tA\tDirection:\tTX\tC:\t1\tP:\t6\n");
+    writeFile(QStringLiteral("MyDoc.txt"), "PGN:\t0xFEF1/65265\tName:\tA\tDirection:\tTX\tC:\t1\tP:\t6\n");
+    writeFile(QStringLiteral("short.txt"), "x:y:z\n");
+    writeFile(QStringLiteral("foreign.txt"), "# only\nOtherSettings:item:1\n");
+    const QByteArray before = fileHash(mProject);
+
+    const Result result = runCli(expand(arguments), mDir->path());
+    QCOMPARE(result.code, code);
+    expected = expand(expected);
+    int previous = -1;
+    for (const QString& line : qAsConst(expected)) {
+        const int at = result.lines.indexOf(line, previous + 1);
+        QVERIFY2(at > previous, qPrintable(QStringLiteral("%1 not in:\n%2").arg(line, result.out)));
+        previous = at;
+    }
+    if (code == 0) {
+        QVERIFY(!result.out.contains(QLatin1String("Error - ")));
+    } else if (!expected.isEmpty()) {
+        QCOMPARE(result.lines.last(), expected.last());
+    }
+    QCOMPARE(fileHash(mProject), before);
+}
+
+void TestCli::outputFolderNotWritable()
+{
+    QVERIFY(QFile::setPermissions(mDir->path(), QFile::ReadOwner | QFile::ExeOwner));
+    if (QFileInfo(mDir->path()).isWritable())
+        QSKIP("The folder stays writable for this user (superuser).");
+    const Result result = runCli({QStringLiteral("-project"), mProject}, mDir->path());
+    QCOMPARE(result.code, 8);
+    QCOMPARE(result.lines.last(), QStringLiteral("Error - The output folder is not writeable"));
+}
+
+void TestCli::importChainStopsAtFirstFailure()
+{
+    const QString csv = writeFile(QStringLiteral("a.csv"), "index,sub,edsname,datatype,access\n0x2000,0,A,U8,rw\n");
+    const QString xdd = writeFile(QStringLiteral("b.xdd"), "<xml/>");
+    const QString eds = QStringLiteral(OZL_SHARED_FIXTURES "/eds/sample.eds");
+    const QByteArray before = fileHash(mProject);
+    const Result result = runCli({"-project", mProject, "-import", csv, "-import", xdd, "-import", eds, "-s"},
+                                 mDir->path());
+    QCOMPARE(result.code, 5);
+    QVERIFY(result.lines.contains(QStringLiteral("Import failed: ") + xdd));
+    QCOMPARE(result.lines.last(), QStringLiteral("Error - Import error."));
+    // Nothing generated, nothing saved.
+    QCOMPARE(fileHash(mProject), before);
+    QVERIFY(!QFile::exists(mDir->filePath(QStringLiteral("__pxaerrorlog.txt"))));
+}
+
+void TestCli::importEdsFixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    const QDir fixtures(QStringLiteral(OZL_SHARED_FIXTURES "/eds"));
+    for (const QString& name : fixtures.entryList({QStringLiteral("*.eds")}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(name)) << fixtures.filePath(name);
+}
+
+void TestCli::importEdsFixtures()
+{
+    QFETCH(QString, file);
+    const QMap<quint16, EdsObject> reference = readEds(file);
+    QVERIFY(!reference.isEmpty());
+    const QString project = makeProject(QStringLiteral("canopen.pxap"), 1);
+    const Result result = runCli({"-project", project, "-import", file, "-s"}, mDir->path());
+    QVERIFY2(result.code >= 0 && result.code != 5, qPrintable(result.out));
+    QVERIFY(!result.out.contains(QLatin1String("Import failed")));
+
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(project, true));
+    const QList<quint16> indices = saved.getIndices(0, 0, 0xFFFF);
+    int expectedSubs = 0;
+    int storedSubs = 0;
+    for (auto it = reference.cbegin(); it != reference.cend(); ++it) {
+        const QString what = QStringLiteral("0x%1").arg(it.key(), 4, 16, QLatin1Char('0'));
+        QVERIFY2(indices.contains(it.key()), qPrintable(what));
+        bool ascii = true;
+        for (const QChar c : it.value().name)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii)
+            QCOMPARE(saved.getIndexName(0, it.key()), it.value().name);
+        const QList<quint8> subs = saved.getSubIndices(0, it.key(), 0);
+        QCOMPARE(subs, it.value().subs);
+        expectedSubs += it.value().subs.size();
+        storedSubs += subs.size();
+        if (it.value().objectType == 7 && !it.value().defaultValue.isEmpty()) {
+            ObjectDataBase::SUBINDEX_DATA_T sub;
+            QVERIFY(saved.getSubIndexData(0, it.key(), 0, sub));
+            QCOMPARE(sub.defaultvalue.trimmed(), it.value().defaultValue);
+        }
+    }
+    QCOMPARE(storedSubs, expectedSubs);
+    // Objects beyond the file's are only the PDO objects its counts call for.
+    for (quint16 index : indices)
+        QVERIFY2(reference.contains(index) || isPdoIndex(index), qPrintable(QString::number(index, 16)));
+}
+
+void TestCli::garbledEdsLeavesSavedProject()
+{
+    QByteArray content;
+    {
+        QFile sample(QStringLiteral(OZL_SHARED_FIXTURES "/eds/sample.eds"));
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        content = sample.readAll();
+    }
+    // Cut the file in the middle of its object sections and add a value
+    // line with an invalid object type.
+    content = content.left(content.size() / 2) + "\n[2FFF]\nParameterName=Broken\nObjectType=0x77\n";
+    const QString garbled = writeFile(QStringLiteral("garbled.eds"), content);
+    const QString project = makeProject(QStringLiteral("canopen.pxap"), 1);
+    const QByteArray before = fileHash(project);
+    const Result result = runCli({"-project", project, "-import", garbled, "-s"}, mDir->path());
+    QCOMPARE(result.code, 5);
+    QVERIFY(result.lines.contains(QStringLiteral("Import failed: ") + garbled));
+    QCOMPARE(result.lines.last(), QStringLiteral("Error - Import error."));
+    QCOMPARE(fileHash(project), before);
+}
+
+void TestCli::importCsvAndDocText()
+{
+    const QString csv = writeFile(QStringLiteral("objects.csv"),
+                                  "index;sub;edsname;datatype;access;value\n"
+                                  "0x2000;0;Speed;UNSIGNED16;rw;12\n"
+                                  "0x2100;0;Table;UNSIGNED8;ro;\n"
+                                  "0x2100;2;Second;UNSIGNED32;rw;7\n");
+    const QString doc = writeFile(QStringLiteral("line_doc.txt"),
+                                  "PGN:\t0xFEF1/65265\tName:\tCCVS\tDirection:\tRX\tCycle Time (ms):\t100\t"
+                                  "Priority:\t6\n\tSPN:\t84\tName:\tSpeed\tData type:\tUNSIGNED16\tSize:\t16\t\n");
+    const Result result = runCli({"-project", mProject, "-import", csv, "-import", doc, "-save"}, mDir->path());
+    QVERIFY2(result.code >= 0 && result.code != 5, qPrintable(result.out));
+
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(mProject, true));
+    QCOMPARE(saved.getIndexName(0, 0x2000), QStringLiteral("Speed"));
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    QVERIFY(saved.getSubIndexData(0, 0x2100, 2, sub));
+    QCOMPARE(sub.name, QStringLiteral("Second"));
+    QCOMPARE(int(sub.datatype), 7);
+    QCOMPARE(sub.defaultvalue, QStringLiteral("7"));
+    QVERIFY(saved.existsPGN(0, 65265, 0x77));
+    QCOMPARE(saved.getSPNs(0, 65265, 0x77), QList<quint32>{84});
+    QVERIFY(QFile::exists(mProject + QStringLiteral(".bak")));
+}
+
+void TestCli::mergeProject_data()
+{
+    QTest::addColumn<int>("lineType");
+    QTest::addColumn<bool>("objects");
+    QTest::addColumn<bool>("pgns");
+    QTest::addColumn<bool>("canIds");
+    QTest::newRow("CANopen") << 1 << true << true << false;
+    QTest::newRow("J1939") << 2 << false << true << false;
+    QTest::newRow("raw CAN") << 4 << false << false << true;
+    QTest::newRow("J1939 and raw CAN") << 7 << false << true << true;
+}
+
+void TestCli::mergeProject()
+{
+    QFETCH(int, lineType);
+    QFETCH(bool, objects);
+    QFETCH(bool, pgns);
+    QFETCH(bool, canIds);
+
+    const QString otherPath = mDir->filePath(QStringLiteral("other.pxap"));
+    {
+        ObjectDataBase other;
+        QVERIFY(other.createNewDataBase());
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("Merged object");
+        QVERIFY(other.addIndex(0, 0x2000, object));
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        sub.name = QStringLiteral("Merged sub");
+        QVERIFY(other.addSubIndex(0, 0x2000, 0, sub));
+        for (quint8 direction : {quint8(0x55), quint8(0x77)}) {
+            ObjectDataBase::PGN group;
+            group.name = QStringLiteral("Group");
+            group.direction = direction;
+            QVERIFY(other.addPGN(0, 0xFEF1, group));
+            ObjectDataBase::SPN spn;
+            spn.name = QStringLiteral("Param");
+            spn.datatype = 6;
+            QVERIFY(other.addSPN(0, 0xFEF1, direction, 84, spn));
+
+            ObjectDataBase::CANID id;
+            id.name = QStringLiteral("Frame");
+            id.direction = direction;
+            QVERIFY(other.addCANID(0, 0x123, id));
+            ObjectDataBase::DataElement element;
+            element.name = QStringLiteral("Signal");
+            element.datatype = 5;
+            element.implementation = direction == 0x55 ? 0 : 3;
+            QVERIFY(other.addDataElement(0, 0x123, direction, 1, element));
+        }
+        QVERIFY(other.saveDatabase(otherPath));
+    }
+    const QString project = makeProject(QStringLiteral("target.pxap"), lineType);
+    const Result result = runCli({"-project", project, "-import", otherPath, "-s"}, mDir->path());
+    QVERIFY2(result.code >= 0 && result.code != 5, qPrintable(result.out));
+
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(project, true));
+    QCOMPARE(saved.getIndexName(0, 0x2000) == QStringLiteral("Merged object"), objects);
+    QCOMPARE(saved.existsPGN(0, 0xFEF1, 0x55), pgns);
+    QCOMPARE(saved.existsPGN(0, 0xFEF1, 0x77), pgns);
+    if (pgns)
+        QCOMPARE(saved.getSPNs(0, 0xFEF1, 0x77), QList<quint32>{84});
+    QCOMPARE(saved.existsCANID(0, 0x123, 0x55), canIds);
+    QCOMPARE(saved.existsCANID(0, 0x123, 0x77), canIds);
+    if (canIds) {
+        ObjectDataBase::DataElement element;
+        QVERIFY(saved.getDataElementData(0, 0x123, 0x55, 1, element));
+        QCOMPARE(int(element.implementation), 0);
+        QVERIFY(saved.getDataElementData(0, 0x123, 0x77, 1, element));
+        QCOMPARE(int(element.implementation), 3);
+    }
+}
+
+void TestCli::modifierAndStackPathAreSaved()
+{
+    const QString modifier = writeFile(QStringLiteral("mod.txt"), "# settings\nGeneralSettings:my_item:it's 1\n"
+                                                                  "J1939Settings:my_j1939:0x80\n");
+    const Result result = runCli({"-project", mProject, "-dbmod", modifier, "-stackpath", "/opt/stack dir", "-s"},
+                                 mDir->path());
+    QVERIFY2(result.code >= 0 && result.code != 10, qPrintable(result.out));
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(mProject, true));
+    QCOMPARE(saved.getGeneralSetting(QStringLiteral("my_item")), QStringLiteral("it's 1"));
+    QCOMPARE(saved.getJ1939Setting(QStringLiteral("my_j1939")), QStringLiteral("0x80"));
+    QCOMPARE(saved.getMiscSetting(QStringLiteral("costackpath")), QStringLiteral("/opt/stack dir"));
+    QCOMPARE(saved.getGeneralSetting(QStringLiteral("use_core_headers")), QStringLiteral("V4"));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,538 @@
+// The project text form ".pxat": writer, reader, column setters, the file
+// hash of a text project and the round trip pxap -> pxat -> pxap.
+
+#include "databasetextconverter.h"
+#include "objectdatabase.h"
+#include "tst_textform_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace textform;
+
+namespace {
+
+QString scalar(ObjectDataBase& db, const QString& statement)
+{
+    QSqlQuery query = db.newQuery();
+    if (!query.exec(statement) || !query.next())
+        return QStringLiteral("<no row>");
+    return query.value(0).isNull() ? QStringLiteral("<null>") : query.value(0).toString();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every object, PGN and CAN-ID of both databases, compared field by field.
+QString firstDifference(ObjectDataBase& a, ObjectDataBase& b)
+{
+    const QList<quint8> lines = a.getNodes();
+    if (lines != b.getNodes())
+        return QStringLiteral("lines");
+    for (quint8 line : lines) {
+        const QList<quint16> indices = a.getIndices(line, 0, 0xFFFF);
+        if (indices != b.getIndices(line, 0, 0xFFFF))
+            return QStringLiteral("objects of line %1").arg(line);
+        for (quint16 index : indices) {
+            if (!a.compareIndex(&b, line, line, index, index))
+                return QStringLiteral("object %1 of line %2").arg(index, 0, 16).arg(line);
+        }
+        for (quint8 direction : {ObjectDataBase::DirectionReceive, ObjectDataBase::DirectionTransmit}) {
+            const QList<quint32> pgns = a.getPGNs(line, direction);
+            if (pgns != b.getPGNs(line, direction))
+                return QStringLiteral("PGNs of line %1").arg(line);
+            for (quint32 pgn : pgns) {
+                if (!a.comparePGN(&b, line, line, pgn, pgn, direction))
+                    return QStringLiteral("PGN %1/%2 of line %3").arg(pgn).arg(direction).arg(line);
+            }
+            const QList<quint32> ids = a.getCANIDs(line, direction);
+            if (ids != b.getCANIDs(line, direction))
+                return QStringLiteral("CAN-IDs of line %1").arg(line);
+            for (quint32 id : ids) {
+                if (!ObjectDataBase::compareCANID(&a, &b, line, line, id, id, direction))
+                    return QStringLiteral("CAN-ID %1/%2 of line %3").arg(id).arg(direction).arg(line);
+            }
+        }
+    }
+    return QString();
+}
+
+QString dumpDifference(const QMap<QString, QStringList>& a, const QMap<QString, QStringList>& b)
+{
+    if (a.keys() != b.keys())
+        return QStringLiteral("tables: %1 / %2").arg(a.keys().join(','), b.keys().join(','));
+    for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
+        const QStringList& other = b.value(it.key());
+        for (const QString& row : it.value()) {
+            if (!other.contains(row))
+                return it.key() + QStringLiteral(" lost: ") + row;
+        }
+        for (const QString& row : other) {
+            if (!it.value().contains(row))
+                return it.key() + QStringLiteral(" gained: ") + row;
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+class TstTextForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void roundTripKeepsEverything();
+    void writerLayout_data();
+    void writerLayout();
+    void writerNormalizesEmptyValues();
+    void savingAgainLeavesNothingOfTheOldFile();
+    void failedSaveKeepsTheOldFile();
+    void fileHashOfTextProject_data();
+    void fileHashOfTextProject();
+    void readerOfHandWrittenFiles_data();
+    void readerOfHandWrittenFiles();
+    void unreadableFilesFail_data();
+    void unreadableFilesFail();
+
+    void nodeSetter_data();
+    void nodeSetter();
+    void objectSetters_data();
+    void objectSetters();
+    void metadataSetters();
+    void blockedSetters();
+
+private:
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString path(const QString& name) const { return mDir->filePath(name); }
+};
+
+void TstTextForm::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName(QStringLiteral("CAN Varnafold"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
+}
+
+void TstTextForm::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mDir->isValid());
+}
+
+void TstTextForm::roundTripKeepsEverything()
+{
+    ObjectDataBase original;
+    QVERIFY(buildFixture(original));
+    QVERIFY(original.saveDatabase(path(QStringLiteral("p.pxat"))));
+    const QMap<QString, QStringList> before = dumpDatabase(original);
+    QVERIFY(before.value(QStringLiteral("SubObjects0")).size() == 5);
+
+    ObjectDataBase text;
+    QVERIFY(text.openDataBase(path(QStringLiteral("p.pxat"))));
+    QVERIFY2(!text.mFileHashMismatch, "an untouched text project was reported as changed");
+    QCOMPARE(firstDifference(original, text), QString());
+    QCOMPARE(dumpDifference(before, dumpDatabase(text)), QString());
+
+    QVERIFY(text.saveDatabase(path(QStringLiteral("p.pxap"))));
+    ObjectDataBase binary;
+    QVERIFY(binary.openDataBase(path(QStringLiteral("p.pxap"))));
+    QVERIFY(!binary.mFileHashMismatch);
+    QCOMPARE(firstDifference(original, binary), QString());
+    QCOMPARE(dumpDifference(before, dumpDatabase(binary)), QString());
+}
+
+void TstTextForm::writerLayout_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+
+    auto row = [](const char* key, const QVariant& value) { QTest::newRow(key) << QString::fromLatin1(key) << value; };
+    row("Objects0/0x1a00/name", QStringLiteral("Drive 'profile'"));
+    row("Objects0/0x1a00/device_class", QStringLiteral("rpdo"));
+    row("Objects0/0x1a00/metadata", ObjectDataBase::encodeMetaData({{"a", "1"}, {"b", "2"}}));
+    row("Objects0/0x1000/metadata", QByteArray("0"));
+    row("Objects0/0x1000/datatype", QStringLiteral("7"));
+    row("SubObjects0/0x1a00/0xa/name", QStringLiteral("Motor 'speed'"));
+    row("SubObjects0/0x1a00/0xa/denotation", richSub().denotation);
+    row("SubObjects0/0x1a00/0xa/wizardsource", QStringLiteral("454"));
+    row("SubObjects0/0x1a00/0xa/allowedaccesstypes", QStringLiteral("ro,rw"));
+    row("SubObjects0/0x1a00/0xa/defaultvalue", QStringLiteral("  Hello  World "));
+    row("SubObjects0/0x1a00/0xff/defaultvalue", QStringLiteral("   "));
+    row("SubObjects0/0x1a00/0x0/metadata", QByteArray("0"));
+    row("Nodes/1/name", QStringLiteral("Line 'one'"));
+    row("Nodes/2/outputpath", QStringLiteral("/tmp/out  dir"));
+    row("UDSSettings0/sid/34/sessions", QStringLiteral("1,3'x"));
+    row("UDSSettings0/sid/16/active", QStringLiteral("1"));
+    // A number held in both directions: transmit first, then receive.
+    row("PGNs1/61444/name", QStringLiteral("EEC1 tx"));
+    row("PGNs1/61444_119/name", QStringLiteral("EEC1 'rx'"));
+    row("SPNs1/61444/190/name", QStringLiteral("Speed tx"));
+    row("SPNs1/61444/190_119/name", QStringLiteral("Engine speed"));
+    row("SPNs1/61444/190_119/varname", QStringLiteral("v_Engine_speed"));
+    row("SPNs1/61444/899/direction", QStringLiteral("119"));
+    row("CANIDs2/385/name", QStringLiteral("Status"));
+    row("CANIDs2/385_119/name", QStringLiteral("Command"));
+    row("DataElements2/385/2/bitpos", QStringLiteral("8"));
+    row("DataElements2/385/1_119/name", QStringLiteral("c"));
+    row("GeneralSettings/line2type", QStringLiteral("4"));
+    row("GeneralSettings/item with blanks", QStringLiteral(" padded , list "));
+    row("DescriptionSettings/VendorName_1", QStringLiteral("Vendor of line 1"));
+    row("J1939Settings/startaddress", QStringLiteral("0x80,0x81"));
+    row("EnergyBusSettings/device_1", QStringLiteral("motor"));
+    row("MiscSettings/DatabaseVersion", QStringLiteral("107"));
+    row("Connections/1/prodindex", QStringLiteral("6656"));
+    row("Signals/1/name", QStringLiteral("signal name"));
+    row("VirtualNodes/1/name", QStringLiteral("virtual 'v'"));
+    row("Strings/1/string", QVariant());
+}
+
+void TstTextForm::writerLayout()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+
+    ObjectDataBase db;
+    QVERIFY(buildFixture(db));
+    QVERIFY(db.saveDatabase(path(QStringLiteral("layout.pxat"))));
+    QSettings file(path(QStringLiteral("layout.pxat")), QSettings::IniFormat);
+    QCOMPARE(file.value(key), value);
+}
+
+void TstTextForm::writerNormalizesEmptyValues()
+{
+    ObjectDataBase db;
+    QVERIFY(buildFixture(db));
+    QVERIFY(exec(db, QStringLiteral("insert into GeneralSettings values('empty', NULL)")));
+    QVERIFY(exec(db, QStringLiteral("update SubObjects0 set size = NULL, lowlimit = NULL where objectindex = 4096")));
+    QVERIFY(db.saveDatabase(path(QStringLiteral("n.pxat"))));
+
+    QSettings file(path(QStringLiteral("n.pxat")), QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("GeneralSettings/empty")), QVariant(QString()));
+    QCOMPARE(file.value(QStringLiteral("SubObjects0/0x1000/0x0/size")).toString(), QStringLiteral("0"));
+    QCOMPARE(scalar(db, QStringLiteral("select value from GeneralSettings where item = 'empty'")), QString());
+    QCOMPARE(scalar(db, QStringLiteral("select size from SubObjects0 where objectindex = 4096")), QStringLiteral("0"));
+    QCOMPARE(scalar(db, QStringLiteral("select lowlimit from SubObjects0 where objectindex = 4096")), QString());
+}
+
+void TstTextForm::savingAgainLeavesNothingOfTheOldFile()
+{
+    const QString file = path(QStringLiteral("twice.pxat"));
+    ObjectDataBase db;
+    QVERIFY(buildFixture(db));
+    QVERIFY(db.saveDatabase(file));
+    const QByteArray first = readFile(file);
+    QVERIFY(db.deleteNode(2));
+    QVERIFY(db.saveDatabase(file));
+
+    QSettings saved(file, QSettings::IniFormat);
+    QVERIFY(!saved.childGroups().contains(QStringLiteral("CANIDs2")));
+    QVERIFY(saved.childGroups().contains(QStringLiteral("PGNs1")));
+    QCOMPARE(readFile(file + QStringLiteral(".bak")), first);
+    QVERIFY(QDir(mDir->path()).entryList({QStringLiteral("twice.pxat.*")}, QDir::Files) == QStringList{"twice.pxat.bak"});
+}
+
+void TstTextForm::failedSaveKeepsTheOldFile()
+{
+    const QString file = path(QStringLiteral("keep.pxat"));
+    ObjectDataBase db;
+    QVERIFY(buildFixture(db));
+    QVERIFY(db.saveDatabase(file));
+    const QByteArray saved = readFile(file);
+
+    // A folder where the backup should go: the previous file cannot be kept.
+    QVERIFY(QDir().mkpath(file + QStringLiteral(".bak/blocker")));
+    db.setGeneralSetting(QStringLiteral("changed"), QStringLiteral("1"));
+    QVERIFY(!db.saveDatabase(file));
+    QVERIFY(!db.getLastError().isEmpty());
+    QCOMPARE(readFile(file), saved);
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.pxat")});
+
+    QVERIFY(QDir().mkpath(path(QStringLiteral("folder.pxat"))));
+    QVERIFY(!db.saveDatabase(path(QStringLiteral("folder.pxat"))));
+    QVERIFY(!db.saveDatabase(path(QStringLiteral("missing/folder/x.pxat"))));
+}
+
+void TstTextForm::fileHashOfTextProject_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<bool>("reported");
+
+    QTest::newRow("untouched") << QByteArray() << QByteArray() << false;
+    QTest::newRow("value changed") << QByteArray("Drive 'profile'") << QByteArray("Drive 'profil'") << true;
+    QTest::newRow("key added") << QByteArray("[Nodes]\n") << QByteArray("[Nodes]\n5\\name=ghost\n") << true;
+    QTest::newRow("hash removed") << QByteArray("FileHash=") << QByteArray("OldHash=") << false;
+}
+
+void TstTextForm::fileHashOfTextProject()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(bool, reported);
+
+    const QString file = path(QStringLiteral("hash.pxat"));
+    {
+        ObjectDataBase db;
+        QVERIFY(buildFixture(db));
+        QVERIFY(db.saveDatabase(file));
+    }
+    if (!from.isEmpty()) {
+        QByteArray content = readFile(file);
+        QVERIFY(content.contains(from));
+        QVERIFY(writeFile(file, content.replace(from, to)));
+    }
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(file));
+    QCOMPARE(db.mFileHashMismatch, reported);
+    QCOMPARE(db.getMiscSetting(QStringLiteral("TamperLog")).isEmpty(), !reported);
+}
+
+void TstTextForm::readerOfHandWrittenFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no Nodes group: line 0 only, other lines skipped")
+        << QByteArray("[GeneralSettings]\nline0type=1\n[Objects1]\n0x1000\\name=x\n")
+        << "select group_concat(nodeId) || ':' || (select count(*) from sqlite_master where name = 'Objects1') from Nodes"
+        << "0:0";
+    QTest::newRow("two lines, line 1 with default and file UDS services")
+        << QByteArray("[Nodes]\n0\\name=a\n1\\name=b\n[UDSSettings1]\nsid\\34\\active=1\nsid\\34\\sessions=\"1,2\"\n")
+        << "select group_concat(sid || '=' || active || '/' || sessions, ' ') from (select * from UDSSettings1 order by sid)"
+        << "16=1/1 17=1/1 34=1/1,2 46=1/1 62=1/1";
+    QTest::newRow("SPN keeps its variable name as text, name as Strings id")
+        << QByteArray("[Nodes]\n0\\name=a\n[SPNs0]\n61444\\190\\varname=v'x\n61444\\190\\name=Speed\n"
+                      "61444\\190\\direction=119\n61444\\190\\pos=1\n")
+        << "select varname || '|' || (select string from Strings where id = SPNs0.name) || '|' || pgnnumber || '/' || spnnumber from SPNs0"
+        << "v'x|Speed|61444/190";
+    QTest::newRow("UDS group with two sub-groups imports nothing")
+        << QByteArray("[UDSSettings0]\nsid\\35\\active=1\nother\\36\\active=1\n")
+        << "select count(*) from UDSSettings0 where sid in (35, 36)" << "0";
+    QTest::newRow("PGN key that is no column is left out")
+        << QByteArray("[PGNs0]\n65262\\name=Temp\n65262\\oldcolumn=5\n65262\\direction=85\n")
+        << "select number || '/' || direction from PGNs0" << "65262/85";
+    QTest::newRow("PGN with a value that is no number is not inserted")
+        << QByteArray("[PGNs0]\n65262\\priority=high\n65263\\priority=6\n")
+        << "select group_concat(number) from PGNs0" << "65263";
+    QTest::newRow("settings item replaces its default, a missing one keeps it")
+        << QByteArray("[DescriptionSettings]\nOrderCode=ABC\n")
+        << "select group_concat(value, ',') from (select value from DescriptionSettings where item in ('OrderCode', 'FileVersion') order by item)"
+        << "1,ABC";
+    QTest::newRow("quotes survive in settings")
+        << QByteArray("[GeneralSettings]\nuser_defines=\"it's \\\"here\\\"\"\n")
+        << "select value from GeneralSettings where item = 'user_defines'" << "it's \"here\"";
+    QTest::newRow("metadata 0 leaves the sub-object without metadata")
+        << QByteArray("[SubObjects0]\n0x2000\\0x1\\name=s\n0x2000\\0x1\\metadata=@ByteArray(0)\n")
+        << "select metadata from SubObjects0 where objectindex = 8192 and subindex = 1" << "0";
+    QTest::newRow("object index in decimal")
+        << QByteArray("[Objects0]\n4120\\name=Identity\n")
+        << "select (select string from Strings where id = name) || '/' || datatype from Objects0 where objectindex = 4120"
+        << "Identity/0";
+    QTest::newRow("unknown group is skipped")
+        << QByteArray("[Nonsense]\na=1\n[MiscSettings]\nNote=n\n")
+        << "select value from MiscSettings where item = 'Note'" << "n";
+}
+
+void TstTextForm::readerOfHandWrittenFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, statement);
+    QFETCH(QString, expected);
+
+    const QString name = path(QStringLiteral("hand.pxat"));
+    QVERIFY(writeFile(name, file));
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(name));
+    QCOMPARE(scalar(db, statement), expected);
+    QVERIFY(!db.mFileHashMismatch);
+}
+
+void TstTextForm::unreadableFilesFail_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("create");
+
+    QTest::newRow("missing file") << QByteArray() << false;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("no groups") << QByteArray("just=text\n") << true;
+    QTest::newRow("binary") << QByteArray("SQLite format 3\0\x10\x00\x01\x01\xff\xfe[\x01]\n\x80=\x81", 32) << true;
+    QTest::newRow("project database file") << QByteArray("pxap") << true;
+}
+
+void TstTextForm::unreadableFilesFail()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, create);
+
+    const QString name = path(QStringLiteral("bad.pxat"));
+    if (content == "pxap") {
+        ObjectDataBase project;
+        QVERIFY(buildFixture(project));
+        QVERIFY(project.saveDatabase(path(QStringLiteral("bad.pxap"))));
+        content = readFile(path(QStringLiteral("bad.pxap")));
+    }
+    if (create)
+        QVERIFY(writeFile(name, content));
+    ObjectDataBase db;
+    QVERIFY(!db.openDataBase(name));
+    QVERIFY(!db.getLastError().isEmpty());
+    QCOMPARE(db.getNodes(), QList<quint8>{0});
+    QCOMPARE(db.currentPath(), name);
+}
+
+void TstTextForm::nodeSetter_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty keeps the name") << "0" << "name" << "" << "orig";
+    QTest::newRow("blanks are kept") << "0" << "name" << "  a   b " << "  a   b ";
+    QTest::newRow("quote") << "0" << "name" << "O'Brien" << "O'Brien";
+    QTest::newRow("column in other case") << "0" << "NAME" << "upper" << "upper";
+    QTest::newRow("unknown column") << "0" << "nick" << "x" << "orig";
+    QTest::newRow("node id as text") << "zero" << "name" << "x" << "orig";
+    QTest::newRow("injection attempt") << "0" << "name = 'x' --" << "y" << "orig";
+}
+
+void TstTextForm::nodeSetter()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    db.setNodeSqlValue(QStringLiteral("0"), QStringLiteral("name"), QStringLiteral("orig"));
+    db.setNodeSqlValue(node, column, value);
+    QCOMPARE(scalar(db, QStringLiteral("select name from Nodes where nodeId = 0")), expected);
+}
+
+void TstTextForm::objectSetters_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("sub");  // empty: object setter
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("expected");
+
+    const QString object = QStringLiteral(
+        "select (select string from Strings where id = name) || '|' || datatype || objecttype || description || category"
+        " || device_class || fwsupported || metadata from Objects0 where objectindex = 4120");
+    QTest::newRow("name creates the object") << "Objects0" << "0x1018" << "" << "name" << "Identity" << object
+                                            << "Identity|0000000";
+    QTest::newRow("decimal index") << "Objects0" << "4120" << "" << "name" << "Id 'x'" << object << "Id 'x'|0000000";
+    QTest::newRow("empty category is stored")
+        << "Objects0" << "0x1018" << "" << "category" << ""
+        << "select quote(category) from Objects0 where objectindex = 4120" << "''";
+    QTest::newRow("not a column") << "Objects0" << "0x1018" << "" << "bogus" << "1"
+                                  << "select count(*) from Objects0" << "0";
+    QTest::newRow("not an object table") << "Nodes" << "0x1018" << "" << "name" << "x"
+                                         << "select name from Nodes" << "";
+    QTest::newRow("table of a missing line") << "Objects7" << "0x1018" << "" << "name" << "x"
+                                             << "select count(*) from sqlite_master where name = 'Objects7'" << "0";
+    QTest::newRow("index out of range") << "Objects0" << "0x10000" << "" << "name" << "x"
+                                        << "select count(*) from Objects0" << "0";
+    QTest::newRow("key column refused") << "Objects0" << "0x1018" << "" << "objectindex" << "5"
+                                        << "select count(*) from Objects0" << "0";
+    QTest::newRow("sub-object placeholder")
+        << "SubObjects0" << "0x1018" << "0x1" << "varname" << "v'ar"
+        << "select varname || '|' || datatype || accesstype || implementation || metadata || quote(name) || "
+           "quote(defaultvalue) from SubObjects0 where objectindex = 4120 and subindex = 1"
+        << "v'ar|0000NULLNULL";
+    QTest::newRow("empty sub-object text is not written")
+        << "SubObjects0" << "0x1018" << "0x1" << "defaultvalue" << ""
+        << "select count(*) from SubObjects0" << "0";
+    QTest::newRow("denotation becomes a Strings id")
+        << "SubObjects0" << "0x1018" << "0x1" << "denotation" << "DCF name"
+        << "select string from Strings where id = (select denotation from SubObjects0)" << "DCF name";
+    QTest::newRow("sub-index out of range") << "SubObjects0" << "0x1018" << "0x100" << "varname" << "v"
+                                            << "select count(*) from SubObjects0" << "0";
+}
+
+void TstTextForm::objectSetters()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, index);
+    QFETCH(QString, sub);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, statement);
+    QFETCH(QString, expected);
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    if (sub.isEmpty())
+        db.setObjectIndexSqlValue(table, index, column, value);
+    else
+        db.setSubindexSqlValue(table, index, sub, column, value);
+    QCOMPARE(scalar(db, statement), expected);
+}
+
+void TstTextForm::metadataSetters()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.addNode(12, ObjectDataBase::NODE_DATA_T()));
+    const QMap<QString, QString> map = {{QStringLiteral("eds_define"), QStringLiteral("V'1")}};
+
+    // Metadata alone makes the row; the map goes to the line of the table.
+    db.setObjectIndexSqlValue(QStringLiteral("Objects12"), QStringLiteral("0x2000"), QStringLiteral("metadata"),
+                              ObjectDataBase::encodeMetaData(map));
+    db.setSubindexSqlValue(QStringLiteral("SubObjects12"), QStringLiteral("0x2000"), QStringLiteral("0x0"),
+                           QStringLiteral("metadata"), ObjectDataBase::encodeMetaData(map));
+    db.setObjectIndexSqlValue(QStringLiteral("Objects12"), QStringLiteral("0x2001"), QStringLiteral("metadata"),
+                              QByteArray("0"));
+    Index object;
+    QVERIFY(db.getIndexData(12, 0x2000, object));
+    QCOMPARE(object.metadata, map);
+    Sub subObject;
+    QVERIFY(db.getSubIndexData(12, 0x2000, 0, subObject));
+    QCOMPARE(subObject.metadata, map);
+    QVERIFY(!db.existsIndex(12, 0x2001));
+    QVERIFY(!db.existsIndex(0, 0x2000));
+}
+
+void TstTextForm::blockedSetters()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    db.setBlocked(true);
+    db.setObjectIndexSqlValue(QStringLiteral("Objects0"), QStringLiteral("0x1000"), QStringLiteral("name"),
+                              QStringLiteral("x"));
+    db.setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x1000"), QStringLiteral("0x0"),
+                           QStringLiteral("varname"), QStringLiteral("x"));
+    db.setNodeSqlValue(QStringLiteral("0"), QStringLiteral("name"), QStringLiteral("written"));
+    db.setBlocked(false);
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from Objects0")), QStringLiteral("0"));
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from SubObjects0")), QStringLiteral("0"));
+    QCOMPARE(scalar(db, QStringLiteral("select name from Nodes")), QStringLiteral("written"));
+}
+
+QTEST_GUILESS_MAIN(TstTextForm)
+#include "tst_textform.moc"

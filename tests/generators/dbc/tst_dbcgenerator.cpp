@@ -1,0 +1,175 @@
+#include "dbc/dbcgenerator.h"
+#include "objectdatabase.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The J1939 DBC file of a fixture line, read back by an independent DBC parser.
+class TestDbcGenerator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void parsedByCanmatrix_data();
+    void parsedByCanmatrix();
+    void sourceAddress_data();
+    void sourceAddress();
+
+private:
+    QMap<QString, QString> mParsed;   // "id" -> parsed frame line
+    QString mText;
+    bool mHaveCanmatrix = false;
+};
+
+namespace {
+
+const char kDump[] =
+    "import sys, canmatrix.formats\n"
+    "db = canmatrix.formats.loadp_flat(sys.argv[1])\n"
+    "for f in db.frames:\n"
+    "    sigs = ' '.join('%s:%d:%d' % (s.name, s.start_bit, s.size) for s in sorted(f.signals, key=lambda s: s.start_bit))\n"
+    "    print('%d %d %d %s' % (f.arbitration_id.id, f.arbitration_id.extended, f.size, sigs))\n";
+
+struct SpnDef
+{
+    const char* name;
+    quint16 dataType;
+    quint16 bitSize;
+};
+
+bool addPgn(ObjectDataBase& db, quint32 number, quint8 direction, quint8 priority, quint16 cycle, const char* name,
+            const QList<SpnDef>& spns)
+{
+    ObjectDataBase::PGN pgn;
+    pgn.name = QString::fromLatin1(name);
+    pgn.number = number;
+    pgn.direction = direction;
+    pgn.priority = priority;
+    pgn.cycletime_ms = cycle;
+    if (!db.addPGN(0, number, pgn))
+        return false;
+    for (int i = 0; i < spns.size(); ++i) {
+        ObjectDataBase::SPN spn;
+        spn.pos = quint8(i);
+        spn.name = QString::fromLatin1(spns[i].name);
+        spn.datatype = spns[i].dataType;
+        spn.bitsize = spns[i].bitSize;
+        spn.pgnnumber = number;
+        spn.spnnumber = 5000 + number % 1000 + quint32(i);
+        if (!db.addSPN(0, number, direction, spn.spnnumber, spn))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TestDbcGenerator::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QStringLiteral("import canmatrix.formats") });
+    mHaveCanmatrix = probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+
+    static QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2")));
+    QVERIFY(db.setJ1939Setting(QStringLiteral("startaddress"), QStringLiteral("0x20")));
+    QVERIFY(db.setJ1939Setting(QStringLiteral("diagsupport_dm1"), QStringLiteral("1")));
+    const quint8 rx = ObjectDataBase::DirectionReceive;
+    const quint8 tx = ObjectDataBase::DirectionTransmit;
+    QVERIFY(addPgn(db, 0xEF00, rx, 6, 0, "Prop A (rx)", { { "a", 5, 0 }, { "b", 5, 0 }, { "c", 5, 0 } }));
+    QVERIFY(addPgn(db, 0xFF00, tx, 3, 100, "Engine speed (rpm)",
+                   { { "id21", 119, 0 }, { "dummy_1", 5, 0 }, { "w16", 6, 0 }, { "text", 121, 80 }, { "b3", 101, 0 } }));
+    QVERIFY(addPgn(db, 0xFEF1, tx, 6, 0, "Long", { { "d32", 7, 0 }, { "d32b", 7, 0 }, { "b1", 1, 0 } }));
+
+    DBCGenerator gen;
+    QCOMPARE(gen.setDatabase(&db), 0);
+    QCOMPARE(gen.setNode(0), 0);
+    QCOMPARE(gen.setOutputDirectory(dir.path()), 0);
+    gen.setBaseName(QStringLiteral("fixture"));
+    QVERIFY(gen.checkOutputWritable());
+    QCOMPARE(gen.start(), 0);
+    gen.waitForFinished();
+    QVERIFY2(!gen.hasGeneratorError(), qPrintable(gen.generatorErrorText()));
+
+    const QString path = dir.filePath(QStringLiteral("fixture.dbc"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    mText = QString::fromUtf8(file.readAll());
+
+    if (!mHaveCanmatrix)
+        return;
+    QProcess dump;
+    dump.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QString::fromLatin1(kDump), path });
+    QVERIFY(dump.waitForFinished(60000));
+    QCOMPARE(dump.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(dump.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines)
+        mParsed.insert(line.section(QLatin1Char(' '), 0, 0), line.section(QLatin1Char(' '), 1));
+}
+
+void TestDbcGenerator::parsedByCanmatrix_data()
+{
+    QTest::addColumn<quint32>("id");
+    QTest::addColumn<QString>("expected");   // extended dlc signals
+
+    // Receive PDU1: priority 6, destination = line address, source 0xFE.
+    QTest::newRow("rx PDU1") << 0x18EF20FEu << "1 8 a:0:8 b:8:8 c:16:8";
+    // Transmit PDU2 with a dummy gap and an asterisk-ended string.
+    QTest::newRow("tx PDU2 gap and string") << 0x0CFF0020u << "1 8 id21:0:21 w16:29:16 text:45:8 b3:53:3";
+    QTest::newRow("tx 65 bits") << 0x18FEF120u << "1 8 d32:0:32 d32b:32:32 b1:64:1";
+    QTest::newRow("address claim") << 0x18EE0020u
+                                   << "1 8 Identity_Number:0:21 Manufacturer_Code:21:11 ECU_Instance:32:3 "
+                                      "Function_Instance:35:5 Function:40:8 reserved:48:1 Vehicle_System:49:7 "
+                                      "Vehicle_System_Instance:56:4 Industry_Group:60:3 Addr_Claiming_Supported:63:1";
+    QTest::newRow("acknowledge") << 0x18E80020u
+                                 << "1 8 Control_Byte:0:8 Group_Function:8:8 reserved:16:16 Address:32:8 PGN:40:24";
+    QTest::newRow("DM1") << 0x18FECA20u
+                         << "1 8 Protect_Lamp:0:2 AmberWarningLamp:2:2 RedStopLamp:4:2 MILLamp:6:2 SPN:8:19 "
+                            "FMI:27:5 OC:32:7 CM:39:1";
+}
+
+void TestDbcGenerator::parsedByCanmatrix()
+{
+    QFETCH(quint32, id);
+    QFETCH(QString, expected);
+    if (!mHaveCanmatrix)
+        QSKIP("/usr/bin/python3 cannot import canmatrix");
+    QVERIFY2(mParsed.contains(QString::number(id)), qPrintable(mParsed.keys().join(QLatin1Char(','))));
+    QCOMPARE(mParsed.value(QString::number(id)), expected);
+}
+
+void TestDbcGenerator::sourceAddress_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("second element") << "0x20,0x30" << 1 << 0x30;
+    QTest::newRow("missing element uses first") << "0x20,0x30" << 2 << 0x20;
+    QTest::newRow("empty setting") << "" << 0 << 0;
+    QTest::newRow("octal") << "010" << 0 << 8;
+    QTest::newRow("low byte") << "0x1F3" << 0 << 0xF3;
+    QTest::newRow("no number") << "abc" << 0 << 0;
+}
+
+void TestDbcGenerator::sourceAddress()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, line);
+    QFETCH(int, expected);
+    QCOMPARE(int(DBCGenerator::sourceAddressFor(setting, quint8(line))), expected);
+    // Names of the fixture are made DBC identifiers; an asterisk stays.
+    QVERIFY(mText.contains(QLatin1String("BO_ 2365521952 Engine_speed__rpm_: 8 Vector__XXX")));
+    QCOMPARE(DBCGenerator::identifier(QStringLiteral("a*b c")), QStringLiteral("a*b_c"));
+}
+
+QTEST_GUILESS_MAIN(TestDbcGenerator)
+#include "tst_dbcgenerator.moc"

@@ -1,0 +1,78 @@
+/* A stack stand-in that keeps what j1939StackInit hands it. */
+
+#include <gen_define.h>
+#include <j1939_j1939.h>
+
+#define STUB_LINES 32
+
+const J1939_CONFIG_T *stubConfigs[STUB_LINES];
+int stubCommonCalls;
+int stubServiceCalls;
+
+/* Generated files of the older initialisation form only refer to these. */
+__attribute__((weak)) J1939_STUB_COMMON_INIT_VAL_T commonInitVars;
+__attribute__((weak)) const J1939_SERVICE_INIT_VAL_T serviceInitVars;
+
+#ifdef J1939_STUB_V4
+const J1939_MAPPING_T j1939AddressClaimMapping[] = {
+    { 2837u, 0u, 21u, CORE_DTYPE_U32, 0u },
+    { 2838u, 21u, 11u, CORE_DTYPE_U16, 0u },
+    { 2840u, 32u, 3u, CORE_DTYPE_U3, 0u },
+    { 2839u, 35u, 5u, CORE_DTYPE_U5, 0u },
+    { 2841u, 40u, 8u, CORE_DTYPE_U8, 0u },
+    { 2842u, 49u, 7u, CORE_DTYPE_U7, 0u },
+    { 2843u, 56u, 4u, CORE_DTYPE_U4, 0u },
+    { 2846u, 60u, 3u, CORE_DTYPE_U3, 0u },
+    { 2844u, 63u, 1u, CORE_DTYPE_U1, 0u }
+};
+
+RET_T coreStackInit(const CORE_COMMON_INIT_VAL_T *pInitVals)
+{
+    (void)pInitVals;
+    ++stubCommonCalls;
+    return RET_OK;
+}
+#else
+RET_T commonStackInit(const CO_COMMON_INIT_VAL_T *pInitVals)
+{
+    (void)pInitVals;
+    ++stubCommonCalls;
+    return RET_OK;
+}
+#endif
+
+RET_T j1939StackInit_common(const J1939_SERVICE_INIT_VAL_T *pInitVals)
+{
+    (void)pInitVals;
+    ++stubServiceCalls;
+    return RET_OK;
+}
+
+#ifdef J1939_STUB_MULTI_LINE
+RET_T j1939StackInit_line(UNSIGNED8 canLine, const J1939_CONFIG_T *pConfig)
+{
+    if (canLine >= STUB_LINES || pConfig == 0)
+        return RET_INVALID_PARAMETER;
+    stubConfigs[canLine] = pConfig;
+    return RET_OK;
+}
+
+RET_T j1939OdInit(UNSIGNED8 canLine)
+{
+    (void)canLine;
+    return RET_OK;
+}
+#else
+RET_T j1939StackInit_line(const J1939_CONFIG_T *pConfig)
+{
+    if (pConfig == 0)
+        return RET_INVALID_PARAMETER;
+    stubConfigs[0] = pConfig;
+    return RET_OK;
+}
+
+RET_T j1939OdInit(void)
+{
+    return RET_OK;
+}
+#endif
