@@ -16,7 +16,8 @@
 namespace {
 
 const QString kMiscFileHash = QStringLiteral("MiscSettings/FileHash");
-const QString kMiscTamperLog = QStringLiteral("MiscSettings/TamperLog");
+// Stands in for the hash until the file is complete; as long as a hash.
+const QString kHashPlaceholder(64, QLatin1Char('0'));
 
 const QStringList& settingsTables()
 {
@@ -117,14 +118,6 @@ QString findColumn(const QStringList& columns, const QString& key)
     return QString();
 }
 
-void addField(QCryptographicHash& hash, const QByteArray& bytes)
-{
-    const quint32 size = quint32(bytes.size());
-    const char length[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
-    hash.addData(QByteArrayView(length, 4));
-    hash.addData(bytes);
-}
-
 } // namespace
 
 DatabaseTextConverter::DatabaseTextConverter(QObject* parent)
@@ -165,7 +158,9 @@ void DatabaseTextConverter::setInputFile(QString path)
 
 QSettings::Status DatabaseTextConverter::status() const
 {
-    return mSettings ? mSettings->status() : QSettings::AccessError;
+    if (!mSettings || mStampFailed)
+        return QSettings::AccessError;
+    return mSettings->status();
 }
 
 bool DatabaseTextConverter::fileHashMatches() const
@@ -173,24 +168,37 @@ bool DatabaseTextConverter::fileHashMatches() const
     return mHashMatches;
 }
 
-QString DatabaseTextConverter::contentHash(QSettings& settings)
+bool DatabaseTextConverter::locateFileHash(const QByteArray& content, qsizetype* start, qsizetype* length)
 {
-    QStringList keys = settings.allKeys();
-    keys.sort();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString& key : qAsConst(keys)) {
-        if (key == kMiscFileHash || key == kMiscTamperLog)
-            continue;
-        const QVariant value = settings.value(key);
-        addField(hash, key.toUtf8());
-        if (value.metaType().id() == QMetaType::QByteArray) {
-            addField(hash, QByteArrayLiteral("b"));
-            addField(hash, value.toByteArray());
-        } else {
-            addField(hash, QByteArrayLiteral("s"));
-            addField(hash, valueText(value).toUtf8());
+    bool inMisc = false;
+    qsizetype pos = 0;
+    while (pos < content.size()) {
+        qsizetype end = content.indexOf('\n', pos);
+        if (end < 0)
+            end = content.size();
+        QByteArrayView line(content.constData() + pos, end - pos);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.startsWith('['))
+            inMisc = line == QByteArrayView("[MiscSettings]");
+        else if (inMisc && line.startsWith(QByteArrayView("FileHash="))) {
+            *start = pos + 9;
+            *length = line.size() - 9;
+            return true;
         }
+        pos = end + 1;
     }
+    return false;
+}
+
+QString DatabaseTextConverter::contentHash(const QByteArray& content)
+{
+    qsizetype start = content.size();
+    qsizetype length = 0;
+    locateFileHash(content, &start, &length);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView(content.constData(), start));
+    hash.addData(QByteArrayView(content.constData() + start + length, content.size() - start - length));
     return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -243,11 +251,31 @@ bool DatabaseTextConverter::convertSqlToText()
     if (inTransaction)
         transaction.exec(QStringLiteral("COMMIT"));
 
-    mSettings->setValue(kMiscFileHash, contentHash(*mSettings));
+    mSettings->setValue(kMiscFileHash, kHashPlaceholder);
     mSettings->sync();
     mStrings.clear();
     mColumnCache.clear();
+    if (mSettings->status() == QSettings::NoError)
+        stampFileHash();
     return true;
+}
+
+void DatabaseTextConverter::stampFileHash()
+{
+    // The hash covers the bytes of the file apart from its own value, and
+    // goes into the place the placeholder took (same length).
+    QFile file(mSettings->fileName());
+    if (!file.open(QIODevice::ReadWrite)) {
+        mStampFailed = true;
+        return;
+    }
+    const QByteArray content = file.readAll();
+    qsizetype start = 0;
+    qsizetype length = 0;
+    const QByteArray hash = contentHash(content).toLatin1();
+    if (!locateFileHash(content, &start, &length) || length != hash.size() || !file.seek(start)
+        || file.write(hash) != hash.size() || !file.flush())
+        mStampFailed = true;
 }
 
 QList<DatabaseTextConverter::Column> DatabaseTextConverter::tableColumns(const QString& table) const
@@ -555,14 +583,21 @@ bool DatabaseTextConverter::convertTextToSql()
     if (groups.isEmpty())
         return false;
 
-    const QString storedHash = mSettings->value(kMiscFileHash).toString();
-    mHashMatches = !storedHash.isEmpty() && storedHash == contentHash(*mSettings);
+    {
+        QFile file(mSettings->fileName());
+        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        qsizetype start = 0;
+        qsizetype length = 0;
+        mHashMatches = locateFileHash(content, &start, &length)
+            && content.mid(start, length) == contentHash(content).toLatin1();
+    }
 
     // Lines first: adding a line creates its tables and its default
     // settings, which the groups below fill or replace.
     groups.removeAll(QStringLiteral("Nodes"));
     importNodes();
     loadTableNames();
+    internTexts();
 
     for (const QString& group : qAsConst(groups)) {
         QString base;
@@ -588,6 +623,41 @@ bool DatabaseTextConverter::convertTextToSql()
     }
     mColumnCache.clear();
     return true;
+}
+
+void DatabaseTextConverter::internTexts()
+{
+    QSet<QString> texts;
+    const QStringList keys = mSettings->allKeys();
+    for (const QString& key : keys) {
+        const int first = key.indexOf(QLatin1Char('/'));
+        const int last = key.lastIndexOf(QLatin1Char('/'));
+        if (first <= 0 || last <= first)
+            continue;
+        const QString table = key.left(first);
+        if (mTables.contains(table) && isStringIdColumn(table, key.mid(last + 1)))
+            texts.insert(valueText(mSettings->value(key)));
+    }
+    if (texts.isEmpty())
+        return;
+
+    QSqlQuery query(mConnection);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select string from Strings")))
+        return;
+    while (query.next())
+        texts.remove(query.value(0).toString());
+    query.finish();
+    if (!query.prepare(QStringLiteral("insert into Strings (string) values(?)")))
+        return;
+    for (const QString& text : qAsConst(texts)) {
+        query.addBindValue(text);
+        if (!query.exec()) {
+            qDebug() << Q_FUNC_INFO << query.lastError().text();
+            break;
+        }
+    }
+    mDatabase->cacheStrings();
 }
 
 void DatabaseTextConverter::loadTableNames()

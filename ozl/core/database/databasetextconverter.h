@@ -27,7 +27,7 @@ class ObjectDataBase;
 // front of the "_".
 //
 // The MiscSettings item "FileHash" of a written file is the hash of the
-// file's own content (contentHash), so that a reader can tell whether the
+// file's own bytes (contentHash), so that a reader can tell whether the
 // file was changed after it was written.
 class DatabaseTextConverter : public QObject
 {
@@ -56,9 +56,11 @@ public:
     // The input file's "FileHash" item equals the hash of its content.
     bool fileHashMatches() const;
 
-    // SHA-256 (hex) over every key and value except MiscSettings/FileHash
-    // and MiscSettings/TamperLog, in key order.
-    static QString contentHash(QSettings& settings);
+    // SHA-256 (hex) of the file's bytes without the value of its
+    // MiscSettings item "FileHash".
+    static QString contentHash(const QByteArray& content);
+    // Where the value of the "FileHash" line of the MiscSettings section is.
+    static bool locateFileHash(const QByteArray& content, qsizetype* start, qsizetype* length);
 
 private:
     struct Column
@@ -82,9 +84,13 @@ private:
     void exportKeyedTable(const QString& table);
     // Any other table: one sub-group per row, numbered from 1.
     void exportGenericTable(const QString& table);
+    void stampFileHash();
 
     // ---- reader ----
     void loadTableNames();
+    // Puts every text of the file that becomes a Strings id into the table
+    // at once, so that the rows below find their ids in the string cache.
+    void internTexts();
     void importNodes();
     void importSettingsGroup(const QString& group);
     void importObjects(const QString& group);
@@ -106,6 +112,7 @@ private:
     QSet<QString> mTables;
     QHash<QString, QList<Column>> mColumnCache;
     bool mHashMatches = false;
+    bool mStampFailed = false;
 };
 
 #endif // DATABASETEXTCONVERTER_H

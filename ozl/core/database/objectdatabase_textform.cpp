@@ -334,6 +334,11 @@ bool ObjectDataBase::readTextForm(const QString& path)
         hashMatches = converter.fileHashMatches();
     }
     endTextFormSession();
+    // The key indexes that the J1939 and raw CAN writers give a line.
+    if (ok) {
+        for (quint8 line : getNodes())
+            ensureJ1939Indexes(line);
+    }
     if (inTransaction && !transaction.exec(QStringLiteral("COMMIT")))
         qDebug() << Q_FUNC_INFO << "COMMIT" << transaction.lastError().text();
 

@@ -1,6 +1,7 @@
 #include "dbc/dbcgenerator.h"
 #include "objectdatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,6 +19,8 @@ private slots:
     void parsedByCanmatrix();
     void sourceAddress_data();
     void sourceAddress();
+    void messageNames();
+    void targetNotWritable();
 
 private:
     QMap<QString, QString> mParsed;   // "id" -> parsed frame line
@@ -166,9 +169,34 @@ void TestDbcGenerator::sourceAddress()
     QFETCH(int, line);
     QFETCH(int, expected);
     QCOMPARE(int(DBCGenerator::sourceAddressFor(setting, quint8(line))), expected);
+}
+
+void TestDbcGenerator::messageNames()
+{
     // Names of the fixture are made DBC identifiers; an asterisk stays.
     QVERIFY(mText.contains(QLatin1String("BO_ 2365521952 Engine_speed__rpm_: 8 Vector__XXX")));
     QCOMPARE(DBCGenerator::identifier(QStringLiteral("a*b c")), QStringLiteral("a*b_c"));
+    QVERIFY(mText.contains(QLatin1String("BA_ \"GenMsgCycleTime\" BO_ 2365521952 100;")));
+    QVERIFY(mText.contains(QLatin1String("BA_ \"brisal_bitsize\" SG_ 2365521952 text 80;")));
+    QVERIFY(mText.contains(QLatin1String("BA_ \"ProtocolType\" \"J1939\";")));
+    QVERIFY(!mText.contains(QLatin1String("brisal_implementation_type")));
+}
+
+void TestDbcGenerator::targetNotWritable()
+{
+    // A folder in place of the target file: the copy fails and is reported.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("blocked.dbc")));
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    DBCGenerator gen;
+    QCOMPARE(gen.setDatabase(&db), 0);
+    QCOMPARE(gen.setOutputDirectory(dir.path()), 0);
+    gen.setBaseName(QStringLiteral("blocked"));
+    QCOMPARE(gen.start(), 0);
+    gen.waitForFinished();
+    QVERIFY(gen.hasGeneratorError());
+    QVERIFY(gen.generatorErrorText().startsWith(QLatin1String("Could not copy output file.")));
 }
 
 QTEST_GUILESS_MAIN(TestDbcGenerator)

@@ -127,9 +127,11 @@ bool DBCGenerator::declareIdentify()
         return false;
 
     const bool addressCapable = mDatabase->getJ1939Setting(QStringLiteral("addresscapable")).toInt(nullptr, 0) != 0;
+    quint8 position = 0;
     for (const NameField& field : kNameFields) {
         ObjectDataBase::SPN spn;
-        spn.pos = 0;
+        // Positions keep the NAME layout when the rows are read back in pos order.
+        spn.pos = position++;
         spn.name = QString::fromLatin1(field.name);
         spn.datatype = field.dataType;
         spn.pgnnumber = kAddressClaimPgn;
