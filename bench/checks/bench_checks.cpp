@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -171,6 +172,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
     QStandardPaths::setTestModeEnabled(true);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 
     QList<int> scales;
     for (int i = 1; i < argc; ++i) {
@@ -184,8 +186,8 @@ int main(int argc, char** argv)
         scales = {1, 4, 16};
 
     QTextStream out(stdout);
-    out << "scale  objects  subobjects  pgns   spns  canids  elements |  build ms  project ms  canopen ms  "
-           "j1939 ms  rawcan ms  errors\n";
+    out << "scale  objects  subobjects  pgns   spns  canids  elements |  build ms  cache ms  project ms  "
+           "canopen ms  j1939 ms  rawcan ms  errors\n";
     for (const int scale : std::as_const(scales)) {
         ObjectDataBase db;
         if (!db.createNewDataBase()) {
@@ -202,7 +204,12 @@ int main(int argc, char** argv)
         QObject::connect(&checker, &ModelChecker::newError, [&messages](const QString&) { ++messages; });
         bool corrected = false;
 
+        // The generation driver fills the read caches before the checks.
         timer.restart();
+        for (const quint8 line : {kCanopenLine, kJ1939Line, kRawCanLine})
+            db.cacheAllSubs(line, 0);
+        db.cacheStrings();
+        const qint64 cacheMs = timer.restart();
         int errors = checker.checkProject(&db, QString());
         const qint64 projectMs = timer.restart();
         errors += checker.checkCANopenLine(kCanopenLine, &db, &corrected);
@@ -212,7 +219,7 @@ int main(int argc, char** argv)
         errors += checker.checkRawCanLine(kRawCanLine, &db);
         const qint64 rawCanMs = timer.restart();
 
-        out << QStringLiteral("%1x %2 %3 %4 %5 %6 %7 | %8 %9 %10 %11 %12 %13\n")
+        out << QStringLiteral("%1x %2 %3 %4 %5 %6 %7 | %8 %9 %10 %11 %12 %13 %14\n")
                    .arg(scale, 4)
                    .arg(sizes.objects, 8)
                    .arg(sizes.subObjects, 11)
@@ -221,6 +228,7 @@ int main(int argc, char** argv)
                    .arg(sizes.canIds, 7)
                    .arg(sizes.elements, 9)
                    .arg(buildMs, 9)
+                   .arg(cacheMs, 9)
                    .arg(projectMs, 11)
                    .arg(canopenMs, 11)
                    .arg(j1939Ms, 9)

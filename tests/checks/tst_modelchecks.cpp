@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -284,6 +285,7 @@ private:
 void tst_ModelChecks::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
     QVERIFY(mStackDir.isValid());
@@ -482,7 +484,7 @@ void tst_ModelChecks::canopenLine_data()
         << quint8(0) << Fixture([=](ObjectDataBase& db) {
                addVar(db, 0, 0x2001, sub(U8, rw, QStringLiteral("abc")));
                addVar(db, 0, 0x2002, sub(I16, rw, QStringLiteral("1.5")));
-               addVar(db, 0, 0x2003, sub(U32, rw, QStringLiteral("$NODEID+0x180")));
+               addVar(db, 0, 0x2003, sub(U32, rw, QStringLiteral("$nodeid+0x180")));
                addVar(db, 0, 0x2004, sub(U32, rw, QStringLiteral("$NODEID+0x180")));
            })
         << false << 3
@@ -570,7 +572,7 @@ void tst_ModelChecks::canopenLine_data()
                addList(db, 0, 0x1016, 8, {sub(U32, rw, "0"), sub(U32, rw, "0"), sub(U32, rw, "0")});
            })
         << false << 0 << none;
-    QTest::newRow("emergency consumer without entries and a zero entry")
+    QTest::newRow("consumer lists without entries")
         << quint8(0) << Fixture([=](ObjectDataBase& db) {
                addList(db, 0, 0x1028, 8, {});
                addList(db, 0, 0x1F81, 8, {});

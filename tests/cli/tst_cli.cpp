@@ -75,8 +75,13 @@ QMap<quint16, EdsObject> readEds(const QString& path)
         return {};
     QMap<QString, QMap<QString, QString>> sections;
     QString current;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
-        const QString line = QString::fromLatin1(raw).trimmed();
+    const QByteArray data = file.readAll();
+    // UTF-8 where it decodes, else Latin-1.
+    QString text = QString::fromUtf8(data);
+    if (text.contains(QChar::ReplacementCharacter))
+        text = QString::fromLatin1(data);
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
@@ -154,6 +159,10 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void outputFolderNotWritable();
+    void modelCheckFailureStillSaves();
+    void generationAfterModifier();
+    void postGenCommandNeedsSwitch_data();
+    void postGenCommandNeedsSwitch();
     void importChainStopsAtFirstFailure();
     void importEdsFixtures_data();
     void importEdsFixtures();
@@ -371,6 +380,80 @@ void TestCli::outputFolderNotWritable()
     const Result result = runCli({QStringLiteral("-project"), mProject}, mDir->path());
     QCOMPARE(result.code, 8);
     QCOMPARE(result.lines.last(), QStringLiteral("Error - The output folder is not writeable"));
+}
+
+void TestCli::modelCheckFailureStillSaves()
+{
+    // An empty J1939 line lacks its identity settings.
+    const Result result = runCli({"-project", mProject, "-save", "-s"}, mDir->path());
+    QCOMPARE(result.code, 7);
+    QVERIFY(!result.lines.filter(QRegularExpression(QStringLiteral("^Error: \\S"))).isEmpty());
+    QVERIFY(!result.out.contains(QLatin1Char('<')));
+    QCOMPARE(result.lines.last(), QStringLiteral("Error - Check of model consistency returns error."));
+    QVERIFY(QFile::exists(mProject + QStringLiteral(".bak")));
+}
+
+void TestCli::generationAfterModifier()
+{
+    const QString modifier = writeFile(QStringLiteral("identity.txt"),
+                                       "# identity of line 0\n"
+                                       "GeneralSettings:co_timer_interval:1000\n"
+                                       "J1939Settings:identitynumber:1\nJ1939Settings:manufacturercode:100\n"
+                                       "J1939Settings:ecuinstance:0\nJ1939Settings:functioninstance:0\n"
+                                       "J1939Settings:function:1\nJ1939Settings:vehiclesystem:1\n"
+                                       "J1939Settings:vehicleinstance:0\nJ1939Settings:industrygroup:1\n"
+                                       "J1939Settings:startaddress:128\n");
+    const QByteArray before = fileHash(mProject);
+    const Result result = runCli({"-project", mProject, "-dbmod", modifier}, mDir->path());
+    QVERIFY2(result.lines.contains(QStringLiteral("Check of model consistency finished.")), qPrintable(result.out));
+    QVERIFY(QFile::exists(mDir->filePath(QStringLiteral("gen_define.h"))));
+    // "No error" only when every output was written.
+    const bool incomplete = result.out.contains(QLatin1String("not available in this build"))
+        || result.out.contains(QLatin1String("ERROR - Generation of"));
+    QCOMPARE(result.code, incomplete ? 11 : 0);
+    QCOMPARE(result.out.contains(QLatin1String("Error - ")), incomplete);
+    // Without -s the project file stays as it was.
+    QCOMPARE(fileHash(mProject), before);
+}
+
+void TestCli::postGenCommandNeedsSwitch_data()
+{
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("default") << false;
+    QTest::newRow("-postgen") << true;
+}
+
+void TestCli::postGenCommandNeedsSwitch()
+{
+    QFETCH(bool, allowed);
+    const QString touch = QStandardPaths::findExecutable(QStringLiteral("touch"));
+    if (touch.isEmpty())
+        QSKIP("no touch program");
+    const QString project = mDir->filePath(QStringLiteral("postgen.pxap"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2"));
+        db.setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000"));
+        const char* const identity[][2] = {{"identitynumber", "1"}, {"manufacturercode", "100"},
+                                           {"ecuinstance", "0"},    {"functioninstance", "0"},
+                                           {"function", "1"},       {"vehiclesystem", "1"},
+                                           {"vehicleinstance", "0"}, {"industrygroup", "1"},
+                                           {"startaddress", "128"}};
+        for (const auto& item : identity)
+            db.setJ1939Setting(QLatin1String(item[0]), QLatin1String(item[1]));
+        db.setMiscSetting(QStringLiteral("postGenEnabled"), QStringLiteral("1"));
+        db.setMiscSetting(QStringLiteral("postGenWait"), QStringLiteral("1"));
+        db.setMiscSetting(QStringLiteral("postgencmd"), touch);
+        db.setMiscSetting(QStringLiteral("postgencmdargs"), QStringLiteral("%D/postgen_marker"));
+        QVERIFY(db.saveDatabase(project));
+    }
+    QStringList arguments = {QStringLiteral("-project"), project};
+    if (allowed)
+        arguments << QStringLiteral("-postgen");
+    const Result result = runCli(arguments, mDir->path());
+    QVERIFY2(result.lines.contains(QStringLiteral("Check of model consistency finished.")), qPrintable(result.out));
+    QCOMPARE(QFile::exists(mDir->filePath(QStringLiteral("postgen_marker"))), allowed);
 }
 
 void TestCli::importChainStopsAtFirstFailure()

@@ -240,6 +240,21 @@ void TestImporters::freshImporterAndMissingDatabase()
     QVERIFY(!importer.succeeded());
     QVERIFY(importer.isFinished());
     QVERIFY(!mDb->existsIndex(0, 0x2000));
+
+    // A second start while the job is queued or running is refused.
+    CsvImporter twice;
+    twice.setDatabase(mDb.get());
+    twice.setFile(path);
+    std::atomic<int> hundreds{0};
+    connect(&twice, &BaseDataImporter::progress, &twice, [&hundreds](quint8 p) { hundreds += p == 100; },
+            Qt::DirectConnection);
+    QVERIFY(twice.start());
+    QVERIFY(!twice.start());
+    twice.wait();
+    QVERIFY(twice.isFinished());
+    QCOMPARE(hundreds.load(), 1);
+    QVERIFY(twice.succeeded());
+    QVERIFY(mDb->existsIndex(0, 0x2000));
 }
 
 // ---- EDS ----------------------------------------------------------------

@@ -704,6 +704,7 @@ private:
     struct TextFormSession
     {
         QHash<QString, QStringList> tableColumns;
+        QHash<QString, QSqlQuery> statements;  // prepared on the owner's connection
         TextFormRow row;
         bool pending = false;
     };
@@ -715,6 +716,11 @@ private:
     QStringList textFormTableColumns(const QString& table);
     bool textFormRowExists(const TextFormRow& row);
     void writeTextFormRow(const TextFormRow& row);
+    // A statement of the setters: in a session prepared once and run on the
+    // connection like the reader's own statements, else through queryExec.
+    // `local` serves outside a session; the result points at the query that
+    // ran (null when it could not be prepared).
+    QSqlQuery* textFormExec(QSqlQuery& local, const QString& statement, const QVariantList& values, bool* ok);
     void setTextFormValue(const char* function, const QString& table, const QString& index, int subIndex,
                           const QString& column, const QVariant& value);
     TextFormSession* mTextFormSession = nullptr;

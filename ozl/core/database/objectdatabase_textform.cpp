@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <filesystem>
 #include <system_error>
@@ -78,6 +79,7 @@ void ObjectDataBase::endTextFormSession()
     if (!mTextFormSession)
         return;
     flushTextFormRow();
+    mTextFormSession->statements.clear();
     mTextFormSession = nullptr;
 }
 
@@ -107,18 +109,45 @@ QStringList ObjectDataBase::textFormTableColumns(const QString& table)
     return columns;
 }
 
+QSqlQuery* ObjectDataBase::textFormExec(QSqlQuery& local, const QString& statement, const QVariantList& values,
+                                        bool* ok)
+{
+    if (!mTextFormSession || QThread::currentThread() != mOwnerThread) {
+        local = newQuery();
+        *ok = queryExec(local, statement, values);
+        return &local;
+    }
+    auto it = mTextFormSession->statements.find(statement);
+    if (it == mTextFormSession->statements.end()) {
+        local = QSqlQuery(mDb);
+        if (!local.prepare(statement)) {
+            *ok = false;
+            return &local;
+        }
+        it = mTextFormSession->statements.insert(statement, std::move(local));
+    }
+    it->finish();
+    for (int i = 0; i < values.size(); ++i)
+        it->bindValue(i, values.at(i));
+    *ok = it->exec();
+    return &*it;
+}
+
 bool ObjectDataBase::textFormRowExists(const TextFormRow& row)
 {
-    QSqlQuery query = newQuery();
-    bool ok;
+    QSqlQuery local;
+    bool ok = false;
+    QSqlQuery* query;
     if (row.subIndex < 0)
-        ok = queryExec(query, QStringLiteral("select objectindex from %1 where objectindex = ?").arg(row.table),
-                       {row.index});
+        query = textFormExec(local, QStringLiteral("select objectindex from %1 where objectindex = ?").arg(row.table),
+                             {row.index}, &ok);
     else
-        ok = queryExec(query,
-                       QStringLiteral("select objectindex from %1 where objectindex = ? and subindex = ?").arg(row.table),
-                       {row.index, row.subIndex});
-    return ok && query.next();
+        query = textFormExec(
+            local, QStringLiteral("select objectindex from %1 where objectindex = ? and subindex = ?").arg(row.table),
+            {row.index, row.subIndex}, &ok);
+    const bool found = ok && query->next();
+    query->finish();
+    return found;
 }
 
 void ObjectDataBase::writeTextFormRow(const TextFormRow& row)
@@ -132,7 +161,8 @@ void ObjectDataBase::writeTextFormRow(const TextFormRow& row)
         where += QStringLiteral(" and subindex = ?");
     }
 
-    QSqlQuery query = newQuery();
+    QSqlQuery local;
+    QSqlQuery* query = &local;
     bool ok = true;
     QString statement;
     if (textFormRowExists(row)) {
@@ -141,7 +171,7 @@ void ObjectDataBase::writeTextFormRow(const TextFormRow& row)
             for (const QString& column : row.columns)
                 assignments << quotedIdentifier(column) + QStringLiteral(" = ?");
             statement = QStringLiteral("update %1 set %2 where %3").arg(row.table, assignments.join(QLatin1String(", ")), where);
-            ok = queryExec(query, statement, QVariantList(row.values) + keys);
+            query = textFormExec(local, statement, QVariantList(row.values) + keys, &ok);
         }
     } else {
         // A new row starts from placeholders: 0 in the columns that must
@@ -173,10 +203,10 @@ void ObjectDataBase::writeTextFormRow(const TextFormRow& row)
         statement = QStringLiteral("insert into %1 (%2) values(%3)")
                         .arg(row.table, names.join(QLatin1Char(',')),
                              QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        ok = queryExec(query, statement, values);
+        query = textFormExec(local, statement, values, &ok);
     }
     if (!ok) {
-        qDebug() << function << statement << query.lastError().text();
+        qDebug() << function << statement << query->lastError().text();
         return;
     }
 
