@@ -5,8 +5,9 @@
 //
 // Scale 1 is 2,000 objects with 20,000 sub-objects on line 0, 1,000 PGNs
 // with 10,000 SPNs on line 1 and 1,000 CAN-IDs with 8,000 data elements on
-// line 2. The reopened project is checked against the one that was saved; a
-// difference ends with exit code 1.
+// line 2; object, PGN and CAN-ID names are unique, sub-object, SPN and data
+// element names repeat per position. The reopened project is checked against
+// the one that was saved; a difference ends with exit code 1.
 
 #include "objectdatabase.h"
 
@@ -63,7 +64,9 @@ bool fill(ObjectDataBase& db, int scale)
             entry.line = 0;
             entry.index = index;
             entry.subIndex = quint8(s);
-            entry.data.name = QStringLiteral("Sub %1.%2").arg(i).arg(s);
+            // Names and descriptions repeat across objects, as in real
+            // dictionaries (every new text costs the project a Strings row).
+            entry.data.name = QStringLiteral("Sub %1").arg(s);
             entry.data.defaultvalue = QString::number(i * s);
             entry.data.varname = QStringLiteral("g_obj_%1_%2").arg(i).arg(s);
             entry.data.description = QStringLiteral("description %1").arg(s);
@@ -84,7 +87,7 @@ bool fill(ObjectDataBase& db, int scale)
         for (int s = 0; s < SpnsPerPgn; ++s) {
             ObjectDataBase::SPN spn;
             spn.pos = quint8(s);
-            spn.name = QStringLiteral("SPN %1.%2").arg(i).arg(s);
+            spn.name = QStringLiteral("Parameter %1").arg(s);
             spn.varname = QStringLiteral("g_spn_%1_%2").arg(i).arg(s);
             spn.bitsize = 8;
             spn.bitposition = quint16(8 * s);
@@ -103,7 +106,7 @@ bool fill(ObjectDataBase& db, int scale)
         for (int e = 0; e < ElementsPerCanId; ++e) {
             ObjectDataBase::DataElement element;
             element.pos = quint8(e);
-            element.name = QStringLiteral("Signal %1.%2").arg(i).arg(e);
+            element.name = QStringLiteral("Signal %1").arg(e);
             element.bitsize = 8;
             element.bitpos = quint16(8 * e);
             if (!db.addDataElement(2, id, canId.direction, quint32(e), element))

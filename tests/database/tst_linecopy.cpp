@@ -102,19 +102,24 @@ void TstLineCopy::copyLineDuplicatesALine()
 
 void TstLineCopy::copyLineRange_data()
 {
+    QTest::addColumn<quint8>("source");
     QTest::addColumn<quint16>("first");
     QTest::addColumn<quint16>("last");
     QTest::addColumn<QString>("objects");  // target's objects afterwards
     QTest::addColumn<QString>("name1000");
 
     // Target holds 0x1000 (replaced when in range) and 0x3000 (not in the source).
-    QTest::newRow("everything") << quint16(0x1000) << quint16(0xFFFF) << "1000,1a00,2000,3000" << "Device type";
-    QTest::newRow("manufacturer range") << quint16(0x2000) << quint16(0x5FFF) << "1000,2000,3000" << "target";
-    QTest::newRow("range without objects") << quint16(0x7000) << quint16(0x7FFF) << "1000,3000" << "target";
+    QTest::newRow("everything") << quint8(0) << quint16(0x1000) << quint16(0xFFFF) << "1000,1a00,2000,3000"
+                                << "Device type";
+    QTest::newRow("manufacturer range") << quint8(0) << quint16(0x2000) << quint16(0x5FFF) << "1000,2000,3000"
+                                        << "target";
+    QTest::newRow("range without objects, with PGNs") << quint8(1) << quint16(0x7000) << quint16(0x7FFF)
+                                                      << "1000,3000" << "target";
 }
 
 void TstLineCopy::copyLineRange()
 {
+    QFETCH(quint8, source);
     QFETCH(quint16, first);
     QFETCH(quint16, last);
     QFETCH(QString, objects);
@@ -129,7 +134,8 @@ void TstLineCopy::copyLineRange()
     extra.name = QStringLiteral("only in the target");
     QVERIFY(addObject(db, 3, 0x1000, target, {Sub(), Sub(), extra}));
     QVERIFY(addObject(db, 3, 0x3000, target, {Sub()}));
-    QVERIFY(db.copyLine(&db, 0, 3, first, last));
+    db.setUDSServiceSessions(source, UDS::SID(0x10), QStringLiteral("source"));
+    QVERIFY(db.copyLine(&db, source, 3, first, last));
 
     QStringList found;
     for (quint16 index : db.getIndices(3, 0, 0xFFFF))
@@ -138,9 +144,12 @@ void TstLineCopy::copyLineRange()
     QCOMPARE(db.getIndexName(3, 0x1000), name1000);
     if (name1000 == QLatin1String("Device type"))
         QCOMPARE(db.getSubIndices(3, 0x1000, 0), QList<quint8>{0});
-    // PGNs (none on line 0) and UDS rows follow in every case.
+    // PGNs and UDS rows follow in every case.
+    for (quint8 direction : {ObjectDataBase::DirectionReceive, ObjectDataBase::DirectionTransmit})
+        QCOMPARE(db.getPGNs(3, direction), db.getPGNs(source, direction));
     QCOMPARE(rows(db, QStringLiteral("select * from UDSSettings3 order by sid")),
-             rows(db, QStringLiteral("select * from UDSSettings0 order by sid")));
+             rows(db, QStringLiteral("select * from UDSSettings%1 order by sid").arg(source)));
+    QCOMPARE(db.getUDSServiceSessions(3, UDS::SID(0x10)), QStringLiteral("source"));
 }
 
 void TstLineCopy::copyLineFromAnotherDatabase()

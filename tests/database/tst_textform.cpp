@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -129,6 +130,7 @@ private:
 void TstTextForm::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    QLoggingCategory::setFilterRules(QStringLiteral("ozl.database.*.debug=false"));
     QCoreApplication::setApplicationName(QStringLiteral("CAN Varnafold"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
 }

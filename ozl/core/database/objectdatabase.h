@@ -711,15 +711,14 @@ private:
     void beginTextFormSession(TextFormSession& session);
     void endTextFormSession();
     void flushTextFormRow();
-    // The columns of a table of this schema (empty when there is no such
-    // table); `column` is then matched ignoring letter case.
+    // The columns of a table of this schema (empty when there is no such table).
     QStringList textFormTableColumns(const QString& table);
     bool textFormRowExists(const TextFormRow& row);
     void writeTextFormRow(const TextFormRow& row);
     // A statement of the setters: in a session prepared once and run on the
     // connection like the reader's own statements, else through queryExec.
     // `local` serves outside a session; the result points at the query that
-    // ran (null when it could not be prepared).
+    // ran (its lastError() tells why when *ok is false).
     QSqlQuery* textFormExec(QSqlQuery& local, const QString& statement, const QVariantList& values, bool* ok);
     void setTextFormValue(const char* function, const QString& table, const QString& index, int subIndex,
                           const QString& column, const QVariant& value);
