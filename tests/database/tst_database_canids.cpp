@@ -500,6 +500,18 @@ void TstDatabaseCanIds::copyCANIDFailureKeepsTarget()
     CANID expected = c;
     expected.id = 0x300;
     QCOMPARE(read, expected);
+
+    // The rollback took the Strings row of "new" as well: names written later
+    // must not share its old id.
+    QVERIFY(exec(*target, QStringLiteral("create table DataElements1 as select * from DataElements0 where 0")));
+    c.name = QStringLiteral("other");
+    QVERIFY(target->addCANID(1, 0x301, c));
+    c.name = QStringLiteral("new");
+    QVERIFY(target->addCANID(1, 0x302, c));
+    QVERIFY(target->getCANIDData(1, 0x301, TX, read));
+    QCOMPARE(read.name, QStringLiteral("other"));
+    QVERIFY(target->getCANIDData(1, 0x302, TX, read));
+    QCOMPARE(read.name, QStringLiteral("new"));
 }
 
 QTEST_GUILESS_MAIN(TstDatabaseCanIds)

@@ -283,9 +283,17 @@ bool ObjectDataBase::endObjectsTransaction(ObjectsTransaction& transaction, bool
             qDebug() << Q_FUNC_INFO << "commit failed" << query.lastError().text();
     }
     if (!commit || !ok) {
-        query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(transaction.savepoint));
+        const bool rolledBack = query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(transaction.savepoint));
         query.exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(transaction.savepoint));
         ok = false;
+        transaction.open = false;
+        if (!transaction.journalMode.isEmpty())
+            query.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(transaction.journalMode));
+        transaction.journalMode.clear();
+        // Strings rows written inside the savepoint are gone again.
+        if (rolledBack)
+            cacheStrings();
+        return false;
     }
     transaction.open = false;
     if (!transaction.journalMode.isEmpty())

@@ -101,9 +101,10 @@ bool ObjectDataBase::endBulkWrite(BulkWrite& bulk, bool ok)
         qDebug() << Q_FUNC_INFO << "release failed" << bulk.savepoint << query.lastError().text();
         result = false;
     }
+    bool rolledBack = false;
     if (!result) {
         if (bulk.canRollBack)
-            queryExec(query, QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(bulk.savepoint));
+            rolledBack = queryExec(query, QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(bulk.savepoint));
         else
             qDebug() << Q_FUNC_INFO << bulk.savepoint << "failed inside an outer transaction without journal;"
                      << "its completed statements stay";
@@ -114,6 +115,9 @@ bool ObjectDataBase::endBulkWrite(BulkWrite& bulk, bool ok)
         queryExec(query, QStringLiteral("PRAGMA journal_mode = OFF"));
         bulk.journalSwitched = false;
     }
+    // Strings rows written inside the savepoint are gone again.
+    if (rolledBack)
+        cacheStrings();
 
     if (result) {
         for (const ChangeSet& change : qAsConst(bulk.notices))

@@ -50,10 +50,20 @@ int ObjectDataBase::getStringId(QString text)
     }
     const QString stored = text.isNull() ? QStringLiteral("") : text;
     QSqlQuery query = newQuery();
-    queryExec(query, QStringLiteral("insert into Strings values(NULL,?)"), {stored});
-    if (!queryExec(query, QStringLiteral("select id from Strings where string = ?"), {stored}) || !query.next())
-        return -1;
-    const int id = query.value(0).toInt();
+    // The table has no index on the text: take the new row's id directly and search only when the insert failed,
+    // so bulk writes stay linear.
+    int id = -1;
+    if (queryExec(query, QStringLiteral("insert into Strings values(NULL,?)"), {stored})) {
+        bool ok = false;
+        id = query.lastInsertId().toInt(&ok);
+        if (!ok)
+            id = -1;
+    }
+    if (id < 0) {
+        if (!queryExec(query, QStringLiteral("select id from Strings where string = ?"), {stored}) || !query.next())
+            return -1;
+        id = query.value(0).toInt();
+    }
     QMutexLocker locker(&mStringMutex);
     mStringIdCache.insert(text, id);
     return id;
