@@ -272,6 +272,8 @@ void TstTextForm::failedSaveKeepsTheOldFile()
     QVERIFY(QDir().mkpath(path(QStringLiteral("folder.pxat"))));
     QVERIFY(!db.saveDatabase(path(QStringLiteral("folder.pxat"))));
     QVERIFY(!db.saveDatabase(path(QStringLiteral("missing/folder/x.pxat"))));
+    // A failed save under another name leaves the project at its own path.
+    QCOMPARE(db.currentPath(), file);
 }
 
 void TstTextForm::fileHashOfTextProject_data()

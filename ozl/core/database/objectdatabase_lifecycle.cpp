@@ -318,8 +318,13 @@ bool ObjectDataBase::saveDatabaseAsText(QString path)
     setMiscSetting(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
     setMiscSetting(QStringLiteral("DatabaseVersion"), kDatabaseVersion);
     setMiscSetting(QStringLiteral("FileHash"), computeFileHash());
+    // A failed write keeps the project at the path it had.
+    const QString previousPath = mCurrentPath;
     mCurrentPath = path;
-    return writeTextForm(path);
+    if (writeTextForm(path))
+        return true;
+    mCurrentPath = previousPath;
+    return false;
 }
 
 void ObjectDataBase::closeDataBase()
