@@ -7,11 +7,15 @@ packages=(
     cmake ninja-build ccache g++ gcc pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-tools-dev qt6-tools-dev-tools
     libqt6sql6-sqlite libqt6opengl6-dev libgl-dev libquazip1-qt6-dev
-    sqlite3 libxml2-utils python3 python3-canmatrix
+    sqlite3 libxml2-utils python3 python3-canmatrix nodejs npm
 )
 
 missing=()
 for p in "${packages[@]}"; do
+    # Node.js builds from other sources bring their own npm.
+    if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then
+        continue
+    fi
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$p")
     fi

@@ -2,6 +2,7 @@
 #include "clioutputhandler.h"
 #include "cohelper.h"
 #include "helper.h"
+#include "mcpmainapp.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -10,9 +11,17 @@
 
 namespace {
 
-// No Qt diagnostic ever reaches the streams: stdout carries the program's
-// output (or, with --mcp, the protocol alone).
+// The command-line mode shows no Qt diagnostic: stdout carries the program's
+// own output alone.
 void silentMessageHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// MCP mode: warnings and worse go to standard error, never to stdout.
+void mcpMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
 
 int runCommandLine(const QStringList& arguments)
 {
@@ -27,9 +36,11 @@ int runCommandLine(const QStringList& arguments)
 
 int runMcpServer(const QStringList& arguments)
 {
-    Q_UNUSED(arguments)
-    std::fputs("MCP server not available in this build\n", stderr);
-    return 1;
+    MCPMainApp app(arguments);
+    QObject::connect(&app, &MCPMainApp::finished, QCoreApplication::instance(), &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    QTimer::singleShot(0, &app, &MCPMainApp::start);
+    return QCoreApplication::exec();
 }
 
 } // namespace
@@ -45,7 +56,9 @@ int main(int argc, char** argv)
     COHelper coHelper;
 
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.contains(QStringLiteral("--mcp")))
+    if (arguments.contains(QStringLiteral("--mcp"))) {
+        qInstallMessageHandler(mcpMessageHandler);
         return runMcpServer(arguments);
+    }
     return runCommandLine(arguments);
 }

@@ -634,7 +634,7 @@ void tst_GeneratorMainHandler::openProject_data()
     QTest::newRow("relative, two dots") << "my.proj.pxap" << true << true << true << "my.proj";
     QTest::newRow("missing") << "" << false << true << false << "";
     QTest::newRow("broken database") << "bad.pxap" << false << false << false << "";
-    QTest::newRow("broken text form still opens") << "bad.pxat" << false << false << true << "bad";
+    QTest::newRow("broken text form") << "bad.pxat" << false << false << false << "";
 }
 
 void tst_GeneratorMainHandler::openProject()

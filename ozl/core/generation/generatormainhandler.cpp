@@ -134,11 +134,12 @@ bool GeneratorMainHandler::openProject(QString filePath)
     if (!mDatabase)
         mDatabase = mOwnDatabase;
 
-    if (filePath.endsWith(QLatin1String("pxat"))) {
-        mDatabase->openTextDataBase(filePath);
-    } else if (!mDatabase->openDataBase(filePath, true)) {
+    // A text project that cannot be read is a failed open like a broken database file; generating from the
+    // empty database it leaves behind would report success for nothing.
+    const bool opened = filePath.endsWith(QLatin1String("pxat")) ? mDatabase->openTextDataBase(filePath)
+                                                                   : mDatabase->openDataBase(filePath, true);
+    if (!opened)
         return false;
-    }
 
     ProjectConverter converter(nullptr);
     converter.setDatabase(mDatabase.data());

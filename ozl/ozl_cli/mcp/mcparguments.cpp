@@ -1,0 +1,157 @@
+#include "mcparguments.h"
+
+#include "mcpmainapp.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace {
+
+constexpr int InvalidParams = -32602;
+
+bool fail(MCPMainApp* app, const QJsonValue& id, const QString& text)
+{
+    app->sendError(id, InvalidParams, text);
+    return false;
+}
+
+// Present: true with *present true. Missing: true when optional, else the
+// missing-argument error.
+bool lookUp(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name, bool required,
+            bool* present)
+{
+    *present = args.contains(name);
+    if (!*present && required)
+        return fail(app, id, mcpMissingText({name}));
+    return true;
+}
+
+QString rangeText(qint64 min, qint64 max)
+{
+    return QStringLiteral("from %1 to %2").arg(min).arg(max);
+}
+
+} // namespace
+
+QString mcpMissingText(const QStringList& names)
+{
+    QString list;
+    if (names.size() <= 1)
+        list = names.value(0);
+    else
+        list = QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and/or ")
+               + names.last();
+    return QStringLiteral("Missing required argument: ") + list;
+}
+
+bool mcpCheckRequired(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QStringList& names)
+{
+    for (const QString& name : names) {
+        if (!args.contains(name))
+            return fail(app, id, mcpMissingText(names));
+    }
+    return true;
+}
+
+bool mcpIsInt(const QJsonValue& value, qint64 min, qint64 max, qint64* result)
+{
+    if (!value.isDouble())
+        return false;
+    const double number = value.toDouble();
+    // Beyond 2^53 a double no longer holds every integer; no argument needs that.
+    if (!std::isfinite(number) || std::floor(number) != number || std::fabs(number) > 9007199254740992.0)
+        return false;
+    const auto integer = static_cast<qint64>(number);
+    if (integer < min || integer > max)
+        return false;
+    if (result)
+        *result = integer;
+    return true;
+}
+
+bool mcpReadInt(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name, qint64 min,
+                qint64 max, bool required, qint64* value, const QString& invalidText)
+{
+    bool present = false;
+    if (!lookUp(app, id, args, name, required, &present))
+        return false;
+    if (!present)
+        return true;
+    if (!mcpIsInt(args.value(name), min, max, value))
+        return fail(app, id,
+                    invalidText.isEmpty() ? QStringLiteral("Invalid argument %1: expected an integer %2")
+                                                .arg(name, rangeText(min, max))
+                                          : invalidText);
+    return true;
+}
+
+namespace {
+
+// A present argument of one JSON type; *found false when it is absent.
+bool readTyped(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name, bool required,
+               QJsonValue::Type type, const char* expected, const QString& invalidText, QJsonValue* found)
+{
+    bool present = false;
+    if (!lookUp(app, id, args, name, required, &present))
+        return false;
+    *found = present ? args.value(name) : QJsonValue(QJsonValue::Undefined);
+    if (present && found->type() != type)
+        return fail(app, id,
+                    invalidText.isEmpty()
+                        ? QStringLiteral("Invalid argument %1: expected %2").arg(name, QLatin1String(expected))
+                        : invalidText);
+    return true;
+}
+
+} // namespace
+
+bool mcpReadString(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name,
+                   bool required, QString* value, const QString& invalidText)
+{
+    QJsonValue v;
+    if (!readTyped(app, id, args, name, required, QJsonValue::String, "a string", invalidText, &v))
+        return false;
+    if (v.isString())
+        *value = v.toString();
+    return true;
+}
+
+bool mcpReadBool(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name, bool required,
+                 bool* value, const QString& invalidText)
+{
+    QJsonValue v;
+    if (!readTyped(app, id, args, name, required, QJsonValue::Bool, "a boolean", invalidText, &v))
+        return false;
+    if (v.isBool())
+        *value = v.toBool();
+    return true;
+}
+
+bool mcpReadIntList(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name, qint64 min,
+                    qint64 max, bool required, QList<qint64>* value, const QString& invalidText)
+{
+    bool present = false;
+    if (!lookUp(app, id, args, name, required, &present))
+        return false;
+    if (!present)
+        return true;
+    const QString text = invalidText.isEmpty()
+                             ? QStringLiteral("Invalid argument %1: expected an array of integers %2")
+                                   .arg(name, rangeText(min, max))
+                             : invalidText;
+    const QJsonValue v = args.value(name);
+    if (!v.isArray())
+        return fail(app, id, text);
+    QList<qint64> list;
+    const QJsonArray array = v.toArray();
+    list.reserve(array.size());
+    for (const QJsonValue& item : array) {
+        qint64 number = 0;
+        if (!mcpIsInt(item, min, max, &number))
+            return fail(app, id, text);
+        list.append(number);
+    }
+    *value = list;
+    return true;
+}

@@ -1,0 +1,50 @@
+#ifndef MCPARGUMENTS_H
+#define MCPARGUMENTS_H
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class MCPMainApp;
+
+// Readers for the "arguments" object of a tools/call request. Each returns
+// true with the value stored, or sends the JSON-RPC error -32602 for the
+// request `id` and returns false; the handler then returns at once.
+//
+// A missing optional argument leaves *value untouched and returns true; a
+// missing required one answers "Missing required argument: <name>".
+
+// "Missing required argument: " followed by the names: "a", "a and/or b",
+// "a, b and/or c". Sends it and returns false when any name is absent.
+bool mcpCheckRequired(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QStringList& names);
+// The text mcpCheckRequired sends for these names.
+QString mcpMissingText(const QStringList& names);
+
+// A JSON number with an integral value in [min, max]. Anything else (a
+// string, a fraction, a boolean, out of range) answers `invalidText`, or by
+// default "Invalid argument <name>: expected an integer from <min> to <max>".
+bool mcpReadInt(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name, qint64 min,
+                qint64 max, bool required, qint64* value, const QString& invalidText = {});
+
+// A JSON string. Anything else answers `invalidText`, or by default
+// "Invalid argument <name>: expected a string".
+bool mcpReadString(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name,
+                   bool required, QString* value, const QString& invalidText = {});
+
+// A JSON boolean. Anything else answers `invalidText`, or by default
+// "Invalid argument <name>: expected a boolean".
+bool mcpReadBool(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name, bool required,
+                 bool* value, const QString& invalidText = {});
+
+// A JSON array of integers, each in [min, max]. Anything else answers
+// `invalidText`, or by default "Invalid argument <name>: expected an array of
+// integers from <min> to <max>".
+bool mcpReadIntList(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name, qint64 min,
+                    qint64 max, bool required, QList<qint64>* value, const QString& invalidText = {});
+
+// Whether a JSON value is an integral number in [min, max] (no send).
+bool mcpIsInt(const QJsonValue& value, qint64 min, qint64 max, qint64* result = nullptr);
+
+#endif // MCPARGUMENTS_H

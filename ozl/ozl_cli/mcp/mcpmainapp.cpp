@@ -1,0 +1,283 @@
+#include "mcpmainapp.h"
+
+#include "mcpoutputhandler.h"
+#include "mcpstdinreader.h"
+#include "objectdatabase.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int ParseError = -32700;
+constexpr int MethodNotFound = -32601;
+
+const char* const ProtocolVersion = "2024-11-05";
+const char* const ServerName = "pxa-mcp";
+
+QString instructions()
+{
+    return QStringLiteral(
+        "CAN Varnafold MCP server. Send one request at a time and wait for its response before sending the next "
+        "one: all tools work on one shared project database, and generate or import_file may run for minutes.\n"
+        "Call open_project before any tool that reads or writes project data. Changes stay in memory until "
+        "save_project is called.\n"
+        "The reference profiles behind list_profiles, list_profile_indices, get_profile_index and "
+        "import_profile_indices are read-only internal CANopen profile databases, not projects: they are addressed "
+        "by a profile id such as \"402\" or \"454-2\", they cannot be opened, edited or saved, and single objects "
+        "are taken out of them with import_profile_indices.\n");
+}
+
+} // namespace
+
+MCPMainApp::MCPMainApp(QStringList arguments, QObject* parent)
+    : QObject(parent)
+    , mArguments(std::move(arguments))
+    , mOutputHandler(new MCPOutputHandler(this))
+    , mGenerator(new GeneratorMainHandler(mOutputHandler, nullptr, this))
+    , mOperations(mGenerator)
+{
+#ifdef OZL_HAVE_CODB_QRC
+    Q_INIT_RESOURCE(codb);
+#endif
+    connect(mGenerator, &GeneratorMainHandler::finished, this, &MCPMainApp::onGeneratorFinished,
+            Qt::DirectConnection);
+    mAllowPostGen = mArguments.contains(QStringLiteral("-allowpostgen"));
+    mGenerator->setAllowProjectPostGenCommand(mAllowPostGen);
+    const int codb = mArguments.indexOf(QStringLiteral("-codbpath"));
+    if (codb >= 0 && codb + 1 < mArguments.size() && !mArguments.at(codb + 1).isEmpty())
+        mCodbPath = mArguments.at(codb + 1);
+}
+
+MCPMainApp::~MCPMainApp()
+{
+    // The reader only ends with its input; start() is never followed by a
+    // destruction before that in the program.
+    if (mReader)
+        mReader->wait();
+    delete mCachedProfileDb;
+    delete mStdout;
+}
+
+void MCPMainApp::setOutputDevice(QIODevice* device)
+{
+    mOut = device;
+}
+
+bool MCPMainApp::allowPostGenCommand() const
+{
+    return mAllowPostGen;
+}
+
+void MCPMainApp::start()
+{
+    if (QCoreApplication::applicationName() == QLatin1String("EnergyBus Quorrel")) {
+        std::fputs("pxa_cli --mcp is not supported for EnergyBus Quorrel (EBQR) builds.\n", stderr);
+        QCoreApplication::exit(1);
+        return;
+    }
+    if (!mOut) {
+        auto* file = new QFile;
+        if (!file->open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
+            std::fputs("Cannot write to standard output\n", stderr);
+        mStdout = file;
+        mOut = file;
+    }
+    mReader = new MCPStdinReader(this);
+    connect(mReader, &MCPStdinReader::lineReceived, this, &MCPMainApp::onLineReceived);
+    connect(mReader, &QThread::finished, this, &MCPMainApp::onReaderFinished);
+    mReader->start(QThread::InheritPriority);
+}
+
+void MCPMainApp::onReaderFinished()
+{
+    mInputEnded = true;
+    if (!mBusy && mPending.isEmpty())
+        emit finished();
+}
+
+void MCPMainApp::onLineReceived(QByteArray line)
+{
+    mPending.append(line);
+    processPending();
+}
+
+void MCPMainApp::processPending()
+{
+    if (mBusy)
+        return;
+    mBusy = true;
+    while (!mPending.isEmpty())
+        handleLine(mPending.takeFirst());
+    mBusy = false;
+    if (mInputEnded)
+        emit finished();
+}
+
+void MCPMainApp::handleLine(const QByteArray& raw)
+{
+    const QByteArray line = raw.trimmed();
+    if (line.isEmpty())
+        return;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        sendError(QJsonValue::Null, ParseError, QStringLiteral("Parse error"));
+        return;
+    }
+    const QJsonObject message = document.object();
+    if (!message.contains(QLatin1String("id")))
+        return; // a notification: accepted silently
+    handleRequest(message);
+}
+
+void MCPMainApp::handleRequest(const QJsonObject& request)
+{
+    const QJsonValue id = request.value(QLatin1String("id"));
+    const QString method = request.value(QLatin1String("method")).toString();
+    const QJsonObject params = request.value(QLatin1String("params")).toObject();
+
+    if (method == QLatin1String("initialize")) {
+        const QJsonObject capabilities{{QStringLiteral("resources"), QJsonObject{}},
+                                       {QStringLiteral("tools"), QJsonObject{}}};
+        const QJsonObject serverInfo{{QStringLiteral("name"), QLatin1String(ServerName)},
+                                     {QStringLiteral("version"), QCoreApplication::applicationVersion()}};
+        sendResult(id, QJsonObject{{QStringLiteral("capabilities"), capabilities},
+                                   {QStringLiteral("instructions"), instructions()},
+                                   {QStringLiteral("protocolVersion"), QLatin1String(ProtocolVersion)},
+                                   {QStringLiteral("serverInfo"), serverInfo}});
+    } else if (method == QLatin1String("tools/list")) {
+        sendResult(id, QJsonObject{{QStringLiteral("tools"), toolList()}});
+    } else if (method == QLatin1String("tools/call")) {
+        handleToolCall(id, params);
+    } else if (method == QLatin1String("resources/list")) {
+        handleResourcesList(id, params);
+    } else if (method == QLatin1String("resources/read")) {
+        handleResourcesRead(id, params);
+    } else {
+        sendError(id, MethodNotFound, QStringLiteral("Method not found: ") + method);
+    }
+}
+
+QJsonArray MCPMainApp::toolList() const
+{
+    QJsonArray tools;
+    for (const QJsonArray& group : {projectTools(), lineTools(), profileTools(), j1939Tools(), rawCanTools()}) {
+        for (const QJsonValue& tool : group)
+            tools.append(tool);
+    }
+    return tools;
+}
+
+void MCPMainApp::handleToolCall(const QJsonValue& id, const QJsonObject& params)
+{
+    const QString name = params.value(QLatin1String("name")).toString();
+    const QJsonObject args = params.value(QLatin1String("arguments")).toObject();
+    if (callProjectTool(name, id, args) || callLineTool(name, id, args) || callProfileTool(name, id, args)
+        || callJ1939Tool(name, id, args) || callRawCanTool(name, id, args))
+        return;
+    sendError(id, MethodNotFound, QStringLiteral("Unknown tool: ") + name);
+}
+
+void MCPMainApp::writeMessage(const QJsonObject& message)
+{
+    if (!mOut)
+        return;
+    QByteArray bytes = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    bytes += '\n';
+    mOut->write(bytes);
+    // Standard output is fully buffered when it is a pipe.
+    if (auto* file = qobject_cast<QFileDevice*>(mOut))
+        file->flush();
+}
+
+void MCPMainApp::sendResult(const QJsonValue& id, const QJsonValue& result)
+{
+    writeMessage(QJsonObject{{QStringLiteral("id"), id},
+                             {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                             {QStringLiteral("result"), result}});
+}
+
+void MCPMainApp::sendError(const QJsonValue& id, int code, const QString& message)
+{
+    const QJsonObject error{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
+    writeMessage(QJsonObject{{QStringLiteral("error"), error},
+                             {QStringLiteral("id"), id},
+                             {QStringLiteral("jsonrpc"), QStringLiteral("2.0")}});
+}
+
+void MCPMainApp::sendToolResult(const QJsonValue& id, const QString& text, bool isError)
+{
+    const QJsonObject content{{QStringLiteral("text"), text.trimmed()}, {QStringLiteral("type"), QStringLiteral("text")}};
+    QJsonObject result{{QStringLiteral("content"), QJsonArray{content}}};
+    if (isError)
+        result.insert(QStringLiteral("isError"), true);
+    sendResult(id, result);
+}
+
+QJsonObject MCPMainApp::makeInputSchema(const QJsonObject& properties, const QJsonArray& required)
+{
+    QJsonObject schema{{QStringLiteral("type"), QStringLiteral("object")},
+                       {QStringLiteral("properties"), properties}};
+    if (!required.isEmpty())
+        schema.insert(QStringLiteral("required"), required);
+    return schema;
+}
+
+QJsonObject MCPMainApp::makeTool(const QString& name, const QString& description, const QJsonObject& properties,
+                                 const QJsonArray& required)
+{
+    return QJsonObject{{QStringLiteral("name"), name},
+                       {QStringLiteral("description"), description},
+                       {QStringLiteral("inputSchema"), makeInputSchema(properties, required)}};
+}
+
+bool MCPMainApp::projectGuard(const QJsonValue& id)
+{
+    if (mProjectOpen)
+        return true;
+    sendToolResult(id, QStringLiteral("No project open. Call open_project first."), true);
+    return false;
+}
+
+bool MCPMainApp::editionSupportsLineType(const QString& applicationName, int lineType)
+{
+    if (applicationName == QLatin1String("CAN Varnafold"))
+        return true;
+    if (applicationName == QLatin1String("J1939 Varnafold"))
+        return lineType == 2 || lineType == 7;
+    return lineType == 1 || lineType == 5 || lineType == 6;
+}
+
+bool MCPMainApp::buildSupportsLineType(int lineType) const
+{
+    return editionSupportsLineType(QCoreApplication::applicationName(), lineType);
+}
+
+void MCPMainApp::onGeneratorFinished(GeneratorMainHandler::GeneratorResult result)
+{
+    mLastGeneratorResult = int(result);
+}
+
+GeneratorMainHandler* MCPMainApp::generationHandler() const
+{
+    return mGenerator;
+}
+
+ObjectDataBase* MCPMainApp::database() const
+{
+    return mGenerator->database();
+}
+
+MCPOutputHandler* MCPMainApp::outputHandler() const
+{
+    return mOutputHandler;
+}
+
+QString MCPMainApp::codbPath() const
+{
+    return mCodbPath;
+}

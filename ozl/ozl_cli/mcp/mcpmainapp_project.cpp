@@ -1,0 +1,260 @@
+// Project tools: open_project, import_file, generate, save_project, check_model.
+#include "mcparguments.h"
+#include "mcpmainapp.h"
+#include "mcpoutputhandler.h"
+#include "mcpstdinreader.h"
+
+#include "modelchecker.h"
+#include "objectdatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+namespace {
+
+// The canonical path of an existing file (folder: false) or folder (true);
+// empty when the path names nothing of that kind.
+QString existingPath(const QString& path, bool folder)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(QDir::current(), path);
+    if (!info.exists() || info.isDir() != folder)
+        return {};
+    return info.canonicalFilePath();
+}
+
+// The "path" argument, required and not empty; false once answered.
+bool readPath(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, QString* path)
+{
+    if (!mcpReadString(app, id, args, QStringLiteral("path"), true, path))
+        return false;
+    if (path->isEmpty()) {
+        app->sendError(id, -32602, mcpMissingText({QStringLiteral("path")}));
+        return false;
+    }
+    return true;
+}
+
+// Messages of a file tool: a missing file is named first.
+QString fileMessages(const QString& path, const QString& file, QString messages)
+{
+    if (file.isEmpty())
+        messages.prepend(QStringLiteral("No such file: %1\n").arg(QFileInfo(QDir::current(), path).absoluteFilePath()));
+    return messages;
+}
+
+// The PGNs the stack itself serves, handed to the J1939 line check.
+const QList<quint32> StackPgns{0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E00, 0xFED8, 0x2500};
+
+} // namespace
+
+QJsonArray MCPMainApp::projectTools() const
+{
+    const auto property = &MCPMainApp::schemaProperty;
+    const auto tool = [](const QString& name, const QString& description, const QJsonObject& properties,
+                         const QJsonArray& required = {}) { return makeTool(name, description, properties, required); };
+    const QJsonObject path = property(QStringLiteral("string"), QStringLiteral("Absolute file path"));
+    const QJsonArray pathRequired{QStringLiteral("path")};
+    return QJsonArray{
+        tool(QStringLiteral("open_project"), QStringLiteral("Open a .pxap project file"),
+             QJsonObject{{QStringLiteral("path"), path}}, pathRequired),
+        tool(QStringLiteral("import_file"),
+             QStringLiteral("Import a file into the currently open project. Format is auto-detected: .csv, .eds, "
+                            ".dcf, a .txt file whose name contains \"doc\" (text documentation), or .pxap (merges "
+                            "matching-line-type entities from another native project). XDD/DBC/CODB/J1939-XLSX "
+                            "import exist in the source tree but are not compiled into this build (see "
+                            "pxa_cli/MCP_PLAN.md Phase 6)."),
+             QJsonObject{{QStringLiteral("path"), path}}, pathRequired),
+        tool(QStringLiteral("generate"),
+             QStringLiteral("Run the generator pipeline on the currently open project - always generates every "
+                            "output applicable to the project's line type(s), there is no per-format selection."),
+             QJsonObject{
+                 {QStringLiteral("disableCheck"),
+                  property(QStringLiteral("boolean"), QStringLiteral("Skip model consistency check (default: false)"))},
+                 {QStringLiteral("outputPath"),
+                  property(QStringLiteral("string"),
+                           QStringLiteral("Absolute directory to write generated files into (default: the open "
+                                          "project's own directory)"))}}),
+        tool(QStringLiteral("save_project"), QStringLiteral("Save the currently open project to disk"), QJsonObject{}),
+        tool(QStringLiteral("check_model"),
+             QStringLiteral("Run the model consistency check on the currently open project, without generating "
+                            "output"),
+             QJsonObject{}),
+    };
+}
+
+bool MCPMainApp::callProjectTool(const QString& name, const QJsonValue& id, const QJsonObject& args)
+{
+    if (name == QLatin1String("open_project"))
+        handleOpenProject(id, args);
+    else if (name == QLatin1String("import_file"))
+        handleImportFile(id, args);
+    else if (name == QLatin1String("generate"))
+        handleGenerate(id, args);
+    else if (name == QLatin1String("save_project"))
+        handleSaveProject(id);
+    else if (name == QLatin1String("check_model"))
+        handleCheckModel(id);
+    else
+        return false;
+    return true;
+}
+
+void MCPMainApp::handleOpenProject(const QJsonValue& id, const QJsonObject& args)
+{
+    QString path;
+    if (!readPath(this, id, args, &path))
+        return;
+    mProjectOpen = false;
+    mOutputHandler->takeText();
+    const QString file = existingPath(path, false);
+    const bool opened = !file.isEmpty() && mGenerator->openProject(file);
+    const QString messages = fileMessages(path, file, mOutputHandler->takeText());
+    mProjectOpen = opened;
+    if (opened)
+        sendToolResult(id, QStringLiteral("Project opened: ") + path + QLatin1Char('\n') + messages, false);
+    else
+        sendToolResult(id, QStringLiteral("Failed to open project: ") + path + QLatin1Char('\n') + messages, true);
+}
+
+void MCPMainApp::handleImportFile(const QJsonValue& id, const QJsonObject& args)
+{
+    if (!projectGuard(id))
+        return;
+    QString path;
+    if (!readPath(this, id, args, &path))
+        return;
+    mOutputHandler->takeText();
+    const QString file = existingPath(path, false);
+    const bool imported = !file.isEmpty() && mOperations.importFile(file);
+    QString messages = fileMessages(path, file, mOutputHandler->takeText());
+    if (!file.isEmpty() && !imported && !mOperations.lastError().isEmpty())
+        messages += mOperations.lastError() + QLatin1Char('\n');
+    if (imported)
+        sendToolResult(id, QStringLiteral("Import successful: ") + path + QLatin1Char('\n') + messages, false);
+    else
+        sendToolResult(id, QStringLiteral("Import failed: ") + path + QLatin1Char('\n') + messages, true);
+}
+
+void MCPMainApp::handleGenerate(const QJsonValue& id, const QJsonObject& args)
+{
+    if (!projectGuard(id))
+        return;
+    bool disableCheck = false;
+    if (!mcpReadBool(this, id, args, QStringLiteral("disableCheck"), false, &disableCheck))
+        return;
+    QString outputPath;
+    if (!mcpReadString(this, id, args, QStringLiteral("outputPath"), false, &outputPath))
+        return;
+    const bool ownFolder = args.contains(QLatin1String("outputPath"));
+    QString folder;
+    if (ownFolder) {
+        folder = existingPath(outputPath, true);
+        if (folder.isEmpty()) {
+            sendToolResult(id,
+                           QStringLiteral("Generation failed.\nOutput folder does not exist: %1")
+                               .arg(outputPath.isEmpty() ? QStringLiteral("(empty)") : outputPath),
+                           true);
+            return;
+        }
+    }
+
+    const QString projectFolder = mGenerator->outputDirectory();
+    if (ownFolder)
+        mGenerator->mOutputDirectory = folder;
+    mOutputHandler->takeText();
+    // Unset results (a run that ends without reporting) count as failure.
+    mLastGeneratorResult = -1;
+    if (mReader)
+        mReader->setReady(false);
+    mGenerator->generate(disableCheck);
+    if (mReader)
+        mReader->setReady(true);
+    const QString messages = mOutputHandler->takeText();
+    if (ownFolder)
+        mGenerator->mOutputDirectory = projectFolder;
+
+    if (mLastGeneratorResult == GeneratorMainHandler::GenerationFinished)
+        sendToolResult(id, QStringLiteral("Generation completed.\n") + messages, false);
+    else
+        sendToolResult(id, QStringLiteral("Generation failed.\n") + messages, true);
+}
+
+void MCPMainApp::handleSaveProject(const QJsonValue& id)
+{
+    if (!projectGuard(id))
+        return;
+    mOutputHandler->takeText();
+    const bool saved = mOperations.saveProject();
+    QString messages = mOutputHandler->takeText();
+    if (saved) {
+        sendToolResult(id, QStringLiteral("Project saved.\n") + messages, false);
+        return;
+    }
+    if (!mOperations.lastError().isEmpty())
+        messages += mOperations.lastError() + QLatin1Char('\n');
+    sendToolResult(id, QStringLiteral("Failed to save project: %1\n").arg(mGenerator->projectFilePath()) + messages,
+                   true);
+}
+
+void MCPMainApp::handleCheckModel(const QJsonValue& id)
+{
+    if (!projectGuard(id))
+        return;
+    QStringList messages;
+    const uint errors = checkModel(messages);
+    const QJsonObject result{{QStringLiteral("errorCount"), qint64(errors)},
+                             {QStringLiteral("errors"), QJsonArray::fromStringList(messages)}};
+    sendToolResult(id, QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact)), errors != 0);
+}
+
+uint MCPMainApp::checkModel(QStringList& messages)
+{
+    messages.clear();
+    ObjectDataBase* db = database();
+    if (!db) {
+        messages.append(QStringLiteral("No project open."));
+        return 1;
+    }
+    ModelChecker checker;
+    connect(&checker, &ModelChecker::newError, this, [&messages](const QString& text) { messages.append(text); });
+
+    QList<quint8> lines;
+    for (quint8 line : db->getNodes()) {
+        if (line < 254)
+            lines.append(line);
+    }
+    int errors = checker.checkProject(db, mGenerator->outputDirectory());
+    bool corrected = false;
+    for (quint8 line : lines) {
+        bool ok = false;
+        int type = db->getGeneralSetting(QStringLiteral("line%1type").arg(line)).toInt(&ok);
+        if (!ok)
+            type = 0;
+        const bool canopen = type == 1 || type == 5 || type == 6;
+        const bool j1939 = type == 2 || type == 5 || type == 7;
+        const bool rawCan = type == 4 || type == 6 || type == 7;
+        if (!canopen && !j1939 && !rawCan) {
+            messages.append(QStringLiteral("Warning: line type not set for line %1.").arg(line));
+            continue;
+        }
+        if (canopen)
+            errors += checker.checkCANopenLine(line, db, &corrected);
+        if (j1939)
+            errors += checker.checkJ1939Line(quint8(lines.size()), line, db, StackPgns);
+        if (rawCan)
+            errors += checker.checkRawCanLine(line, db);
+    }
+    return uint(qMax(errors, 0));
+}
+
+QString MCPMainApp::checkSummary()
+{
+    QStringList messages;
+    const uint errors = checkModel(messages);
+    if (errors == 0)
+        return QStringLiteral("check_model: OK (0 errors).");
+    return QStringLiteral("check_model: %1 error(s):\n%2").arg(errors).arg(messages.join(QLatin1Char('\n')));
+}
