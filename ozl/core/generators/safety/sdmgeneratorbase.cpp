@@ -1,0 +1,447 @@
+#include "sdmgeneratorbase.h"
+
+#include "cohelper.h"
+#include "ctext.h"
+#include "safetytext.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+quint64 lowMask(int bits)
+{
+    if (bits <= 0)
+        return 0;
+    return bits >= 64 ? ~quint64(0) : ((quint64(1) << bits) - 1);
+}
+
+QString hexMask(quint64 mask)
+{
+    return QStringLiteral("%1").arg(qulonglong(mask), 2, 16, QLatin1Char('0'));
+}
+
+// The cast that carries every bit of a value of `bits` bits.
+QString castWord(int bits)
+{
+    if (bits <= 8)
+        return QStringLiteral("(UNSIGNED8)");
+    if (bits <= 16)
+        return QStringLiteral("(UNSIGNED16)");
+    if (bits <= 32)
+        return QStringLiteral("(UNSIGNED32)");
+    return QStringLiteral("(UNSIGNED64)");
+}
+
+const QString kLead = QStringLiteral("        ");
+
+} // namespace
+
+const QList<quint16> SDMGeneratorBase::excludedSafetyDataTypes { 0, 9, 10, 12, 15, 124, 120, 121, 50, 51, 52, 53 };
+
+bool SDMGeneratorBase::checkOutputWritable()
+{
+    return isFileWritable(outputPath());
+}
+
+int SDMGeneratorBase::start()
+{
+    return startJob(QStringLiteral("gen_sdg.c"));
+}
+
+QString SDMGeneratorBase::general(const QString& item)
+{
+    return mDatabase ? mDatabase->getGeneralSetting(item) : QString();
+}
+
+QString SDMGeneratorBase::j1939(const QString& item)
+{
+    return mDatabase ? mDatabase->getJ1939Setting(item) : QString();
+}
+
+QString SDMGeneratorBase::outputPath() const
+{
+    return QStringLiteral("%1/").arg(mOutputDirectory) + QStringLiteral("gen_sdg.c");
+}
+
+bool SDMGeneratorBase::writeOutput(const QString& text)
+{
+    return SafetyText::writeFile(outputPath(), text);
+}
+
+QString SDMGeneratorBase::informationLine(const QString& head) const
+{
+    return head.arg(CText::comment(mBaseName), CText::comment(QCoreApplication::applicationName()),
+                    CText::comment(mAppVersion));
+}
+
+bool SDMGeneratorBase::beginSafetyJob()
+{
+    if (!beginJob())
+        return false;
+    mMultiLine = false;
+    buildSafetyLines();
+    mDeclaredVariables.clear();
+    return true;
+}
+
+void SDMGeneratorBase::buildSafetyLines()
+{
+    mSafetyLines.clear();
+    mSafetyPgnCache.clear();
+    if (!mDatabase || mDatabase->getPGNs(1, 0, false).size() < 2) {
+        mMultiLine = false;
+        mSafetyLines << 0;
+        return;
+    }
+    mMultiLine = true;
+    for (quint8 node : mDatabase->getNodes()) {
+        if (node < 32 && mDatabase->getPGNs(node, 0, false).size() >= 2)
+            mSafetyLines << node;
+    }
+}
+
+quint32 SDMGeneratorBase::pgnIdentifier(const ObjectDataBase::PGN& pgn)
+{
+    return (quint32(pgn.priority) << 18) | pgn.number;
+}
+
+QString SDMGeneratorBase::sdgTypeName(quint8 safetyType)
+{
+    switch (safetyType) {
+    case 1: return QStringLiteral("SDG_TYPE_1");
+    case 2: return QStringLiteral("SDG_TYPE_2");
+    case 3: return QStringLiteral("SDG_FUSA_PROFILE_1");
+    default: return QStringLiteral("SDG_TYPE_0");
+    }
+}
+
+int SDMGeneratorBase::receptionRecordCount()
+{
+    const quint8 count = quint8(CText::toUnsigned(j1939(QStringLiteral("sdm_rec_addr_cnt"))) & 0xFFu);
+    return count == 0 ? 1 : count;
+}
+
+QList<ObjectDataBase::PGN> SDMGeneratorBase::safetyPgns(quint8 line, quint8 direction)
+{
+    const quint32 key = (quint32(line) << 8) | direction;
+    auto it = mSafetyPgnCache.constFind(key);
+    if (it != mSafetyPgnCache.constEnd())
+        return it.value();
+    QList<ObjectDataBase::PGN> pgns;
+    if (mDatabase) {
+        for (quint32 number : mDatabase->getPGNs(line, direction, false)) {
+            ObjectDataBase::PGN record;
+            if (mDatabase->getPGNData(line, number, direction, record) && record.issafe == 1)
+                pgns << record;
+        }
+    }
+    mSafetyPgnCache.insert(key, pgns);
+    return pgns;
+}
+
+QList<ObjectDataBase::SPN> SDMGeneratorBase::spnRecords(quint8 line, quint32 pgn, quint8 direction)
+{
+    QList<ObjectDataBase::SPN> spns;
+    if (!mDatabase)
+        return spns;
+    for (quint32 number : mDatabase->getSPNs(line, pgn, direction)) {
+        ObjectDataBase::SPN record;
+        if (mDatabase->getSPNData(line, pgn, direction, number, record))
+            spns << record;
+    }
+    return spns;
+}
+
+QString SDMGeneratorBase::variableTypeName(quint16 dataType)
+{
+    const QString name = COHelper::index2DataTypeString(dataType);
+    int bits = 0;
+    bool isSigned = false;
+    if (name == QLatin1String("BOOLEAN")) {
+        bits = 1;
+    } else if (name.startsWith(QLatin1String("UNSIGNED"))) {
+        bits = name.mid(8).toInt();
+    } else if (name.startsWith(QLatin1String("INTEGER"))) {
+        bits = name.mid(7).toInt();
+        isSigned = true;
+    }
+    if (bits <= 0 || bits > 64)
+        return name;
+    const int width = bits <= 8 ? 8 : bits <= 16 ? 16 : bits <= 32 ? 32 : 64;
+    return (isSigned ? QStringLiteral("INTEGER%1") : QStringLiteral("UNSIGNED%1")).arg(width);
+}
+
+// ---- pack and unpack code ----------------------------------------------------
+
+bool SDMGeneratorBase::hasVariable(const ObjectDataBase::SPN& spn)
+{
+    return !spn.varname.trimmed().isEmpty();
+}
+
+QString SDMGeneratorBase::packedValue(const ObjectDataBase::SPN& spn)
+{
+    return hasVariable(spn) ? spn.varname : QStringLiteral("0u");
+}
+
+void SDMGeneratorBase::writeSignalUnpack(QTextStream& out, const ObjectDataBase::SPN& spn, int& byteIndex,
+                                         int& bitInByte, int& bitPosition, const QString& indent,
+                                         const QString& suffix)
+{
+    const int length = COHelper::getDataLengthBits(spn.datatype);
+    const QString target = spn.varname + suffix;
+    int free = 8 - bitInByte;
+    if (!hasVariable(spn)) {
+        // Nothing to assign to: the SPN only takes its bits.
+        bitPosition += length;
+        byteIndex = bitPosition / 8;
+        bitInByte = bitPosition % 8;
+        return;
+    }
+
+    if (length <= free) {
+        const QString mask = hexMask(lowMask(length));
+        if (bitInByte == 0 && length == 8)
+            out << indent << kLead << target << " = pBuffer[" << byteIndex << "];\n";
+        else if (bitInByte == 0)
+            out << indent << kLead << target << " = pBuffer[" << byteIndex << "] & 0x" << mask << "u;\n";
+        else
+            out << indent << kLead << target << " = (pBuffer[" << byteIndex << "] >> " << bitInByte << ") & 0x" << mask
+                << "u;\n";
+        bitInByte += length;
+        bitPosition += length;
+        byteIndex = bitPosition / 8;
+        return;
+    }
+
+    bitPosition += length;
+    const QString cast = castWord(length);
+    out << indent << kLead << target << " = 0x00u;\n";
+    int taken = 0;
+    bool first = true;
+    while (taken < length) {
+        const int chunk = std::min({ free, length - taken, 8 });
+        if (first && bitInByte != 0)
+            out << indent << kLead << target << " |= (" << cast << "pBuffer[" << byteIndex << "] >> " << bitInByte
+                << "u) & 0x" << hexMask(lowMask(chunk)) << "u;\n";
+        else if (first)
+            out << indent << kLead << target << " |= (" << cast << "pBuffer[" << byteIndex << "]);\n";
+        else
+            out << indent << kLead << target << " |= (" << cast << "pBuffer[" << byteIndex << "] << " << taken
+                << "u) & 0x" << hexMask(lowMask(length)) << "u;\n";
+        first = false;
+        taken += chunk;
+        bitInByte += chunk;
+        if (bitInByte % 8 == 0 && taken < length) {
+            bitInByte = 0;
+            ++byteIndex;
+            free = 8;
+        }
+    }
+}
+
+void SDMGeneratorBase::writeSignalPack(QTextStream& out, const ObjectDataBase::SPN& spn, int& byteIndex,
+                                       int& bitInByte, int& bitPosition, const QString& buffer)
+{
+    const int length = COHelper::getDataLengthBits(spn.datatype);
+    const QString var = packedValue(spn);
+    int free = 8 - bitInByte;
+
+    if (bitInByte == 0 && length != 8)
+        out << kLead << buffer << "[" << byteIndex << "] = 0x00u;\n";
+
+    if (length <= free) {
+        const QString mask = hexMask(lowMask(length));
+        if (bitInByte == 0 && length == 8)
+            out << kLead << buffer << "[" << byteIndex << "] = " << var << ";\n";
+        else if (bitInByte == 0)
+            out << kLead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)(" << var << " & 0x" << mask << "u);\n";
+        else
+            out << kLead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)((" << var << " & 0x" << mask << "u) << "
+                << bitInByte << "u);\n";
+        bitInByte += length;
+        bitPosition += length;
+        byteIndex = bitPosition / 8;
+        return;
+    }
+
+    bitPosition += length;
+    int taken = 0;
+    bool first = true;
+    while (taken < length) {
+        const int chunk = std::min({ free, length - taken, 8 });
+        const QString mask = hexMask(lowMask(chunk) << taken);
+        if (first && bitInByte == 0)
+            out << kLead << buffer << "[" << byteIndex << "] = (UNSIGNED8)(" << var << " & 0x" << mask << "u);\n";
+        else if (first)
+            out << kLead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)((" << var << " & 0x" << mask << "u) << "
+                << bitInByte << "u);\n";
+        else
+            out << kLead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)((" << var << " & 0x" << mask << "u) >> "
+                << taken << "u);\n";
+        first = false;
+        taken += chunk;
+        bitInByte += chunk;
+        if (bitInByte % 8 == 0 && taken < length) {
+            bitInByte = 0;
+            ++byteIndex;
+            free = 8;
+            out << kLead << buffer << "[" << byteIndex << "] = 0x00u;\n";
+        }
+    }
+}
+
+int SDMGeneratorBase::walkSpns(QTextStream& out, quint8 line, quint32 pgn, quint8 direction, bool skipExcluded,
+                               const std::function<bool(const ObjectDataBase::SPN&, int, int, int&)>& step)
+{
+    int bitPosition = 0;
+    for (const ObjectDataBase::SPN& spn : spnRecords(line, pgn, direction)) {
+        const int byteIndex = bitPosition / 8;
+        const int bitInByte = bitPosition % 8;
+        if (bitInByte == 0 && byteIndex != 0)
+            out << "\n";
+        if (skipExcluded && excludedSafetyDataTypes.contains(spn.datatype))
+            continue;
+        if (!step(spn, byteIndex, bitInByte, bitPosition))
+            break;
+    }
+    return bitPosition;
+}
+
+void SDMGeneratorBase::writeNewUnpackCode(QTextStream& out, quint8 line, quint32 pgn, const QString& indent,
+                                          const QString& suffix)
+{
+    walkSpns(out, line, pgn, Receive, true, [&](const ObjectDataBase::SPN& spn, int byteIndex, int bitInByte, int& bitPosition) {
+        writeSignalUnpack(out, spn, byteIndex, bitInByte, bitPosition, indent, suffix);
+        return true;
+    });
+}
+
+void SDMGeneratorBase::writeNewPackCode(QTextStream& out, quint8 line, quint32 pgn, const CodeForm& form)
+{
+    const int end = walkSpns(out, line, pgn, Transmit, true,
+                             [&](const ObjectDataBase::SPN& spn, int byteIndex, int bitInByte, int& bitPosition) {
+                                 writeSignalPack(out, spn, byteIndex, bitInByte, bitPosition, form.packBuffer);
+                                 return true;
+                             });
+    writeTrailer(out, end, form, false);
+}
+
+void SDMGeneratorBase::writeTrailer(QTextStream& out, int bitPosition, const CodeForm& form, bool failed)
+{
+    const QString& buffer = form.packBuffer;
+    const int unused = (8 - bitPosition % 8) % 8;
+    static const char* const kUnusedMasks[] = { nullptr, nullptr, "c0", "e0", "f0", "f8", "fc", nullptr };
+    if (kUnusedMasks[unused]) {
+        out << kLead << "/* set " << unused << " unused bits */\n";
+        out << kLead << buffer << "[" << bitPosition / 8 << "] |= 0x" << kUnusedMasks[unused] << ";\n";
+    }
+    const int end = bitPosition + unused;
+    if (form.pgLen) {
+        out << kLead << "pgLen = " << end / 8 << ";\n";
+    } else {
+        for (int k = 1; k <= 7; ++k) {
+            if (end < 8 * (k + 1))
+                out << kLead << buffer << "[" << k << "] = 0xff;\n";
+        }
+    }
+    if (form.retValLine)
+        out << kLead << (failed ? "retVal = RET_INVALID_PARAMETER;\n" : "retVal = RET_OK;\n");
+    out << "    }\n\n";
+}
+
+// ---- variables -----------------------------------------------------------------
+
+QHash<QString, int> SDMGeneratorBase::collectArraySizes()
+{
+    QHash<QString, int> sizes;
+    if (!mDatabase)
+        return sizes;
+    for (quint8 node : mDatabase->getNodes()) {
+        if (node > 32)
+            break;
+        const int type = general(QStringLiteral("line%1type").arg(node)).toInt();
+        if (type != 2 && type != 5)
+            continue;
+        mDatabase->cacheAllSPNs(node);
+        for (quint8 direction : { Receive, Transmit }) {
+            for (const ObjectDataBase::PGN& pgn : safetyPgns(node, direction)) {
+                for (const ObjectDataBase::SPN& spn : spnRecords(node, pgn.number, direction)) {
+                    const QString& name = spn.varname;
+                    const int open = name.indexOf(QLatin1Char('['));
+                    if (spn.implementation == 0 || open <= 0)
+                        continue;
+                    const int close = name.indexOf(QLatin1Char(']'), open);
+                    bool ok = false;
+                    const quint64 index = close > open ? CText::toUnsigned(name.mid(open + 1, close - open - 1), &ok) : 0;
+                    const QString base = name.left(open);
+                    const int size = ok && index < 0x7fffffff ? int(index) + 1 : -1;
+                    const int known = sizes.value(base, 0);
+                    sizes.insert(base, (known < 0 || size < 0) ? -1 : std::max(known, size));
+                }
+            }
+        }
+    }
+    return sizes;
+}
+
+void SDMGeneratorBase::writeVariables(QTextStream& out, const QString& receiveSuffix)
+{
+    if (!mDatabase)
+        return;
+    mArraySizes = collectArraySizes();
+    for (quint8 node : mDatabase->getNodes()) {
+        if (node > 32)
+            break;
+        const int type = general(QStringLiteral("line%1type").arg(node)).toInt();
+        mDatabase->cacheAllSPNs(node);
+        if (type == 2 || type == 5) {
+            for (quint8 direction : { Receive, Transmit }) {
+                for (const ObjectDataBase::PGN& pgn : safetyPgns(node, direction)) {
+                    out << "/* line " << int(node) << " PGN " << pgn.number << "/"
+                        << QStringLiteral("0x%1").arg(pgn.number, 4, 16, QLatin1Char('0')) << " "
+                        << CText::comment(pgn.name) << " */\n";
+                    for (const ObjectDataBase::SPN& spn : spnRecords(node, pgn.number, direction)) {
+                        if (spn.implementation != 0)
+                            writeVariableDeclaration(spn, out, direction == Receive ? receiveSuffix : QString());
+                    }
+                }
+            }
+        }
+        out << "\n";
+    }
+}
+
+void SDMGeneratorBase::writeVariableDeclaration(const ObjectDataBase::SPN& spn, QTextStream& out,
+                                                const QString& suffix)
+{
+    const QString& name = spn.varname;
+    if (name.contains(QLatin1Char('&')) || name.contains(QLatin1Char('.')) || name.contains(QLatin1Char('*')))
+        return;
+    const QString typeName = variableTypeName(spn.datatype);
+    const QString comment = spn.name.isEmpty()
+            ? QString()
+            : QStringLiteral("\t/* SPN%1 %2 */").arg(spn.spnnumber).arg(CText::comment(spn.name));
+
+    if (!name.contains(QLatin1Char('[')) && !name.contains(QLatin1Char(']'))) {
+        // Only C identifiers are declared; any other text is the
+        // application's expression.
+        if (!CText::isIdentifier(name) || mDeclaredVariables.contains(name))
+            return;
+        out << typeName << "\t" << name << suffix << ";" << comment << "\n";
+        mDeclaredVariables << name;
+        return;
+    }
+
+    const int open = name.indexOf(QLatin1Char('['));
+    const QString base = open < 0 ? name : name.left(open);
+    if (!CText::isIdentifier(base) || mDeclaredVariables.contains(base))
+        return;
+    // Sized by the largest index the project uses, so that no element of
+    // the SPNs lies outside the array.
+    const int size = mArraySizes.value(base, -1);
+    out << typeName << "\t" << base << "[" << (size > 0 ? QString::number(size) : QString()) << "]" << suffix << ";"
+        << comment << "\n";
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "sdmgeneratorbase.h"
+
+// "gen_sdg.c" for the V4 stack: the stack's template "gen_sdg.tpl" with its
+// placeholders filled from the project.
+class SDMGeneratorV4 : public SDMGeneratorBase
+{
+    Q_OBJECT
+
+public:
+    SDMGeneratorV4();
+
+    QString completionInfo() override;
+    bool canFd() const { return mCanFd; }
+
+    void writeUnpackCode(QTextStream& out, quint8 line, quint32 pgn, quint16 recordIndex, const QString& indent);
+    void writePackCode(QTextStream& out, quint8 line, quint32 pgn);
+    // Bytes of a safety message: the end of its last SPN.
+    int safetyDataLength(quint8 line, quint32 pgn, quint8 direction);
+
+public slots:
+    void doJob() override;
+
+private:
+    bool loadTemplate();
+    QString fillInformation() const;
+    QString fillDataDefinition();
+    QString fillVariables();
+    QString fillTransmitMapping();
+    QString fillReceiveMapping();
+
+    QString mTemplate;
+    QString mTemplatePath;
+    bool mCanFd = false;
+};

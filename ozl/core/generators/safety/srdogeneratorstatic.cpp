@@ -1,0 +1,490 @@
+#include "srdogeneratorstatic.h"
+
+#include "cohelper.h"
+#include "ctext.h"
+#include "objectdatabase.h"
+#include "safetytext.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTextStream>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// A value of the project as a 32-bit number: "0x" hexadecimal, "0b"
+// binary, a leading 0 octal, else decimal; 0 when it is no number.
+quint32 toUnsigned32(const QString& text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    quint64 value = 0;
+    if (t.startsWith(QLatin1String("0b")) || t.startsWith(QLatin1String("0B")))
+        value = t.mid(2).toULongLong(&ok, 2);
+    else
+        value = t.toULongLong(&ok, 0);
+    return ok ? quint32(value) : 0;
+}
+
+// A project number as a C constant with the suffix "u": the text when it
+// is a constant, else the number it converts to (0 for no number).
+QString unsignedText(const QString& text)
+{
+    QString t = text.trimmed();
+    if (CText::isUnsignedLiteral(t)) {
+        if (t.endsWith(QLatin1Char('u')) || t.endsWith(QLatin1Char('U')))
+            t.chop(1);
+        return t + QLatin1Char('u');
+    }
+    return QString::number(toUnsigned32(t)) + QLatin1Char('u');
+}
+
+// A project expression kept on one line.
+QString oneLine(QString text)
+{
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+QString hex(quint32 value)
+{
+    return QString::number(value, 16);
+}
+
+} // namespace
+
+SrdoGeneratorStatic::SrdoGeneratorStatic() = default;
+
+SrdoGeneratorStatic::~SrdoGeneratorStatic() = default;
+
+bool SrdoGeneratorStatic::checkOutputWritable()
+{
+    return isFileWritable(QStringLiteral("%1/gen_srdo.c").arg(mOutputDirectory));
+}
+
+int SrdoGeneratorStatic::start()
+{
+    if (mRunning)
+        return 5;
+    mSingleLine = 0;
+    return startJob(QStringLiteral("gen_srdo.c"));
+}
+
+void SrdoGeneratorStatic::doJob()
+{
+    if (!beginJob()) {
+        finishJob();
+        return;
+    }
+    mMultiLine = false;
+    mLines.clear();
+    if (mDatabase->getIndices(1, 0x1000, 0xFFFF).size() <= 1) {
+        mLines << 0;
+    } else {
+        mMultiLine = true;
+        for (quint8 node : mDatabase->getNodes()) {
+            if (node < 32 && mDatabase->getIndices(node, 0x1000, 0xFFFF).size() >= 2)
+                mLines << node;
+        }
+    }
+    mCoreHeaders = mDatabase->getGeneralSetting(QStringLiteral("use_core_headers")) == QLatin1String("V4") ? 1 : 0;
+
+    if (!readTemplate()) {
+        setGeneratorError(tr("Template file not found."));
+        finishJob();
+        return;
+    }
+    emit progress(25);
+
+    createInformation();
+    createIncludes();
+    createInitValues();
+    createDataDefinition();
+    createOdVariables();
+    if (mStaticData)
+        createOdEntryTables();
+    else
+        replace(QStringLiteral("__GEN_SRDO_OD_ENTRY__"), QStringLiteral("\n"));
+    createSetDefaultValue();
+    createTransmitMapping();
+    createReceiveMapping1();
+    createReceiveMapping2();
+    createGetDataPtr();
+
+    // The blocks of the entry types that have no table are dropped before
+    // the file is written, so the file is written once and whole.
+    const struct { quint8 flag; const char* name; } blocks[] = {
+        { mI8Entries, "SRDO_OD_ENTRY_I8_CNT" },
+        { mI16Entries, "SRDO_OD_ENTRY_I16_CNT" },
+        { mI32Entries, "SRDO_OD_ENTRY_I32_CNT" },
+        { mR32Entries, "SRDO_OD_ENTRY_R32_CNT" },
+    };
+    QString text = mTemplate;
+    for (const auto& block : blocks) {
+        if (block.flag == 0)
+            text = removeUnusedBlock(text, QLatin1String(block.name));
+    }
+
+    const QString path = QStringLiteral("%1/gen_srdo.c").arg(mOutputDirectory);
+    if (!SafetyText::writeFile(path, text))
+        setGeneratorError(tr("The file gen_srdo.c in %1 is not writable").arg(mOutputDirectory));
+    finishJob();
+}
+
+bool SrdoGeneratorStatic::readTemplate()
+{
+    const QString key = QStringLiteral("General/costackpath");
+    QString path = mDatabase->getMiscSetting(QStringLiteral("costackpath"));
+    for (const char* application : { "CANopenHalvoren_2.5", "CANopenHalvoren_2.4" }) {
+        if (!path.isEmpty())
+            break;
+        QSettings settings(QSettings::UserScope, QStringLiteral("brisal"), QLatin1String(application));
+        path = settings.value(key).toString();
+    }
+    qDebug() << "coPath: " + path;
+    if (path.isEmpty())
+        return false;
+    if (QDir::isRelativePath(path)) {
+        path = QFileInfo(mOutputDirectory + QLatin1Char('/') + path).canonicalFilePath();
+        // A folder that does not exist must not turn the name into a path
+        // from the root folder.
+        if (path.isEmpty())
+            return false;
+    }
+    path += mMultiLine ? QStringLiteral("/co_lib_ml/src/gen_srdo.tpl") : QStringLiteral("/co_lib_sl/src/gen_srdo.tpl");
+    mLineSelector = QStringLiteral("CAN_LINE");
+
+    return SafetyText::readFile(path, mTemplate);
+}
+
+void SrdoGeneratorStatic::replace(const QString& placeholder, const QString& text)
+{
+    mTemplate.replace(placeholder, text);
+}
+
+QString SrdoGeneratorStatic::removeUnusedBlock(const QString& text, const QString& name)
+{
+    const QString open = QStringLiteral("#ifdef ") + name;
+    const QString close = QStringLiteral("#endif /* ") + name;
+    QString kept;
+    bool inside = false;
+    for (const QString& piece : text.split(QLatin1Char('\n'))) {
+        if (!inside) {
+            if (piece.contains(open)) {
+                inside = true;
+                continue;
+            }
+            kept += piece + QLatin1Char('\n');
+        } else if (piece.contains(close)) {
+            inside = false;
+        }
+    }
+    return kept;
+}
+
+// ---- project ---------------------------------------------------------------
+
+QList<quint8> SrdoGeneratorStatic::loopLines() const
+{
+    return mMultiLine ? mLines : QList<quint8> { mSingleLine };
+}
+
+QList<quint16> SrdoGeneratorStatic::srdos(quint8 line)
+{
+    return mDatabase->getIndices(line, 0x1301, 0x1340);
+}
+
+QList<quint16> SrdoGeneratorStatic::mappedSrdos(quint8 line)
+{
+    QList<quint16> result;
+    for (quint16 index : srdos(line)) {
+        const quint8 direction = quint8(toUnsigned32(mDatabase->getSubIndexValue(line, index, 1)) & 0xFFu);
+        if (direction <= 2)
+            result << index;
+    }
+    return result;
+}
+
+int SrdoGeneratorStatic::entryCount(quint8 line, quint16 mappingIndex)
+{
+    return mDatabase->getSubIndices(line, mappingIndex, 1).size() & 0xFF;
+}
+
+QString SrdoGeneratorStatic::lineSuffix(quint8 line) const
+{
+    return mMultiLine ? QStringLiteral("_line%1").arg(int(line)) : QString();
+}
+
+QString SrdoGeneratorStatic::indent() const
+{
+    return mMultiLine ? QStringLiteral("\t") : QString();
+}
+
+SrdoGeneratorStatic::MappedEntry SrdoGeneratorStatic::mappedEntry(quint8 line, quint16 mappingIndex, quint8 subIndex)
+{
+    MappedEntry entry;
+    const quint32 value = toUnsigned32(mDatabase->getSubIndexValue(line, mappingIndex, subIndex));
+    entry.index = quint16(value >> 16);
+    entry.subIndex = quint8((value >> 8) & 0xFFu);
+    entry.bits = quint8(value & 0xFFu);
+    ObjectDataBase::SUBINDEX_DATA_T record;
+    mDatabase->getSubIndexData(line, entry.index, entry.subIndex, record);
+    entry.dataType = record.datatype;
+    entry.variable = record.varname;
+    return entry;
+}
+
+// ---- small texts -------------------------------------------------------------
+
+void SrdoGeneratorStatic::createInformation()
+{
+    const QString text = QStringLiteral("SRDO definitions for %1 - generated by %2 %3\n")
+                                 .arg(CText::comment(mBaseName), CText::comment(QCoreApplication::applicationName()),
+                                      CText::comment(mAppVersion))
+                       + QStringLiteral(" * ") + SafetyText::dateText();
+    replace(QStringLiteral("__GEN_SRDO_PXA_INFORMATION__"), text);
+}
+
+void SrdoGeneratorStatic::createIncludes()
+{
+    QString text;
+    const QString item = QStringLiteral("applicationheader");
+    if (!mStaticData && mDatabase->existsGeneralSetting(item))
+        text = SafetyText::includeLines(mDatabase->getGeneralSetting(item));
+    replace(QStringLiteral("__GEN_SRDO_INCLUDES__"), text);
+}
+
+void SrdoGeneratorStatic::createInitValues()
+{
+    auto value = [this](const QString& single) {
+        if (!mMultiLine)
+            return single;
+        QString list = QStringLiteral("{ ");
+        for (int i = 0; i < mLines.size(); ++i)
+            list += single + QStringLiteral(", ");
+        list.chop(2);
+        return list + QStringLiteral(" }");
+    };
+    replace(QStringLiteral("__GEN_SRDO_INIT_CONFIG_VALID__"), value(QStringLiteral("0u")));
+    replace(QStringLiteral("__GEN_SRDO_INIT_NMT_STATE__"), value(QStringLiteral("CO_NMT_STATE_PREOP")));
+    replace(QStringLiteral("__GEN_SRDO_INIT_CONFIG_READY__"), value(QStringLiteral("0u")));
+    replace(QStringLiteral("__GEN_SRDO_INIT_SRDO_TIMER__"), value(QStringLiteral("NULL")));
+}
+
+// ---- data, defaults and object dictionary texts --------------------------------
+
+void SrdoGeneratorStatic::createDataDefinition()
+{
+    QString text;
+    for (quint8 line : loopLines()) {
+        const QString suffix = lineSuffix(line);
+        for (quint16 comm : srdos(line)) {
+            const int n = comm - 0x1300;
+            const quint16 mapping = comm + 0x80;
+            const int count = entryCount(line, mapping);
+            QStringList values;
+            for (int k = 1; k <= count; ++k)
+                values << unsignedText(mDatabase->getSubIndexValue(line, mapping, quint8(k)));
+            text += QStringLiteral("static CO_SRDO_DATA_T\tsrdo%1%2;\n").arg(n).arg(suffix);
+            text += QStringLiteral("static const UNSIGNED32\tmapTable%1%2[%3] = {").arg(n).arg(suffix).arg(count)
+                  + values.join(QStringLiteral(", ")) + QStringLiteral(" };\n");
+        }
+    }
+    replace(QStringLiteral("__GEN_SRDO_DATA_DEFINITION__"), text);
+}
+
+void SrdoGeneratorStatic::createGetDataPtr()
+{
+    QString text;
+    if (!mMultiLine) {
+        text += QStringLiteral("\tswitch (index)  {\n");
+        for (quint16 comm : srdos(mSingleLine)) {
+            text += QStringLiteral("\tcase 0x%1u:\n").arg(hex(comm));
+            text += QStringLiteral("\tcase 0x%1u:\n").arg(hex(comm + 0x80u));
+            text += QStringLiteral("\t\tpSrdo = &srdo%1;\n").arg(comm - 0x1300);
+            text += QStringLiteral("\t\tbreak;\n");
+        }
+        text += QStringLiteral("\tdefault:\n\t\tbreak;\n\t}\n");
+    } else {
+        text += QStringLiteral("\tswitch(") + mLineSelector + QStringLiteral(") {\n");
+        for (quint8 line : mLines) {
+            text += QStringLiteral("\t\tcase %1:\n").arg(int(line));
+            text += QStringLiteral("\t\tswitch (index)  {\n");
+            for (quint16 comm : srdos(line)) {
+                text += QStringLiteral("\t\t\tcase 0x%1u:\n").arg(hex(comm));
+                text += QStringLiteral("\t\t\tcase 0x%1u:\n").arg(hex(comm + 0x80u));
+                text += QStringLiteral("\t\t\tpSrdo = &srdo%1_line%2;\n").arg(comm - 0x1300).arg(int(line));
+                text += QStringLiteral("\t\t\tbreak;\n");
+            }
+            text += QStringLiteral("\t\t\tdefault:\n\t\t\tbreak;\n\t\t}\n\t\tbreak;\n\t\t\n");
+        }
+        text += QStringLiteral("\t\tdefault:\n\t\tbreak;\n\t}\n");
+    }
+    replace(QStringLiteral("__GEN_SRDO_GET_DATA_PTR__"), text);
+}
+
+void SrdoGeneratorStatic::createSetDefaultValue()
+{
+    const QString I = indent();
+    QString text;
+    if (mMultiLine)
+        text += QStringLiteral("\tswitch(") + mLineSelector + QStringLiteral(") {\n");
+    for (quint8 line : loopLines()) {
+        if (mMultiLine)
+            text += QStringLiteral("\tcase %1:\n").arg(int(line));
+        const QString suffix = lineSuffix(line);
+        for (quint16 comm : srdos(line)) {
+            const int n = comm - 0x1300;
+            const quint16 mapping = comm + 0x80;
+            const QString field = I + QStringLiteral("\tsrdo%1%2").arg(n).arg(suffix);
+            const int count = entryCount(line, mapping);
+            QString signature = mDatabase->getSubIndexValue(line, 0x13FF, quint8(n));
+            if (signature.trimmed().isEmpty())
+                signature = QStringLiteral("0x0000");
+            int length = 0;
+            for (quint8 sub : mDatabase->getSubIndices(line, mapping, 1))
+                length += mappedEntry(line, mapping, sub).bits >> 3;
+            length /= 2;
+            QString cobId1;
+            QString cobId2;
+            if (comm == 0x1301) {
+                cobId1 = QStringLiteral("0xfful + (ownNodeId * 2ul)");
+                cobId2 = QStringLiteral("0x100ul + (ownNodeId * 2ul)");
+            } else {
+                auto cobId = [this, line, comm](quint8 sub) {
+                    const QString value = mDatabase->getSubIndexValue(line, comm, sub);
+                    bool ok = false;
+                    value.trimmed().toULongLong(&ok, 0);
+                    if (ok)
+                        return unsignedText(value);
+                    QString expression = oneLine(value);
+                    return expression.replace(QStringLiteral("$NODEID"), QStringLiteral("ownNodeId"));
+                };
+                cobId1 = cobId(5);
+                cobId2 = cobId(6);
+            }
+            text += field + QStringLiteral(".direction = ") + unsignedText(mDatabase->getSubIndexValue(line, comm, 1)) + QStringLiteral(";\n");
+            text += field + QStringLiteral(".refreshTime = ") + unsignedText(mDatabase->getSubIndexValue(line, comm, 2)) + QStringLiteral(";\n");
+            text += field + QStringLiteral(".srvt = ") + unsignedText(mDatabase->getSubIndexValue(line, comm, 3)) + QStringLiteral(";\n");
+            text += field + QStringLiteral(".transType = 254u;\n");
+            text += field + QStringLiteral(".cobId1 = ") + cobId1 + QStringLiteral(";\n");
+            text += field + QStringLiteral(".cobId2 = ") + cobId2 + QStringLiteral(";\n");
+            text += field + QStringLiteral(".mapCnt = %1u;\n").arg(count);
+            text += field + QStringLiteral(".mapLen = %1u;\n").arg(length);
+            text += field + QStringLiteral(".dataValid = CO_SRDO_DATA_UNKNOWN;\n");
+            text += field + QStringLiteral(".maxMapCnt = %1u;\n").arg(count);
+            text += field + QStringLiteral(".mapTable = &mapTable%1%2[0];\n").arg(n).arg(suffix);
+            text += field + QStringLiteral(".signature = ") + unsignedText(signature) + QStringLiteral(";\n");
+            text += QStringLiteral("#ifdef CORE_CAN_TIMESTAMP_SUPPORTED\n");
+            text += field + QStringLiteral(".timeStamp = 0u;\n");
+            text += QStringLiteral("#endif /* CORE_CAN_TIMESTAMP_SUPPORTED */\n");
+            text += QStringLiteral("\n");
+        }
+        if (mMultiLine)
+            text += I + QStringLiteral("\tbreak;\n");
+    }
+    if (mMultiLine)
+        text += QStringLiteral("\tdefault:\n\t\tbreak;\n\t}\n");
+    if (!text.contains(QLatin1String("ownNodeId")))
+        text.prepend(QStringLiteral("\t(void)ownNodeId;\n\n"));
+    replace(QStringLiteral("__GEN_SRDO_SET_DEFAULT_VALUE__"), text);
+}
+
+void SrdoGeneratorStatic::createOdVariables()
+{
+    const QString prefix = mStaticData ? QStringLiteral("static ") : QString();
+    QString text;
+    for (quint8 line : loopLines()) {
+        if (mMultiLine)
+            text += QStringLiteral("/* line %1 */\n").arg(int(line));
+        for (quint16 mapping : mDatabase->getIndices(line, 0x1381, 0x13C0)) {
+            for (quint8 sub : mDatabase->getSubIndices(line, mapping, 1)) {
+                const MappedEntry entry = mappedEntry(line, mapping, sub);
+                // Only names that C can declare; any other text is the
+                // application's own expression.
+                if (!CText::isIdentifier(entry.variable))
+                    continue;
+                const QString type = COHelper::index2DataTypeString(entry.dataType);
+                const QString where = QStringLiteral(" /* 0x%1:%2*/\n").arg(hex(entry.index), hex(entry.subIndex));
+                text += prefix + type + QLatin1Char('\t') + entry.variable + QLatin1Char(';') + where;
+                if (sub % 2 == 1) {
+                    QString unsignedType = type;
+                    if (type == QLatin1String("INTEGER8"))
+                        unsignedType = QStringLiteral("UNSIGNED8");
+                    else if (type == QLatin1String("INTEGER16"))
+                        unsignedType = QStringLiteral("UNSIGNED16");
+                    else if (type == QLatin1String("INTEGER32") || type == QLatin1String("REAL32"))
+                        unsignedType = QStringLiteral("UNSIGNED32");
+                    text += QStringLiteral("static ") + unsignedType + QLatin1Char('\t') + entry.variable
+                          + QStringLiteral("_temp;") + where;
+                }
+            }
+        }
+        text += QStringLiteral("\n");
+    }
+    text += QStringLiteral("\n");
+    replace(QStringLiteral("__GEN_SRDO_OD_VARIABLES__"), text);
+}
+
+void SrdoGeneratorStatic::createOdEntryTables()
+{
+    static const quint16 kOrder[] = { 5, 6, 7, 27, 2, 3, 4, 8 };
+    QMap<quint16, int> counts;
+    for (quint8 line : mLines) {
+        for (quint16 mapping : mDatabase->getIndices(line, 0x1381, 0x13B0)) {
+            const int count = entryCount(line, mapping);
+            for (int k = 1; k <= count; ++k) {
+                const quint16 type = mappedEntry(line, mapping, quint8(k)).dataType;
+                if (std::find(std::begin(kOrder), std::end(kOrder), type) != std::end(kOrder))
+                    ++counts[type];
+            }
+        }
+    }
+    mI8Entries = counts.value(2) > 0;
+    mI16Entries = counts.value(3) > 0;
+    mI32Entries = counts.value(4) > 0;
+    mR32Entries = counts.value(8) > 0;
+
+    QString text;
+    for (quint16 type : kOrder) {
+        if (counts.value(type) == 0)
+            continue;
+        const QString shortName = COHelper::index2DataTypeShortString(type).toUpper();
+        text += QStringLiteral("static const SRDO_OD_ENTRY_%1_T\todEntry_%1[SRDO_OD_ENTRY_%1_CNT] = {\n").arg(shortName);
+        text += odEntryRows(type);
+        text += QStringLiteral("};\n");
+    }
+    replace(QStringLiteral("__GEN_SRDO_OD_ENTRY__"), text);
+}
+
+QString SrdoGeneratorStatic::odEntryRows(quint16 dataType)
+{
+    QString rows;
+    for (quint8 line : mLines) {
+        const QString linePart = mMultiLine ? QStringLiteral("%1u,\t").arg(int(line)) : QString();
+        for (quint16 mapping : mDatabase->getIndices(line, 0x1381, 0x13B0)) {
+            const int count = entryCount(line, mapping);
+            for (int k = 1; k <= count; ++k) {
+                const MappedEntry entry = mappedEntry(line, mapping, quint8(k));
+                if (entry.dataType != dataType)
+                    continue;
+                rows += QStringLiteral("\t{ ") + linePart
+                      + QStringLiteral("0x%1u,\t0x%2u,\t&%3,\t%4u},\n")
+                                .arg(entry.index, 4, 16, QLatin1Char('0'))
+                                .arg(int(entry.subIndex), 2, 16, QLatin1Char('0'))
+                                .arg(entry.variable)
+                                .arg(mapping - 0x1380);
+            }
+        }
+    }
+    rows.chop(2);
+    return rows + QStringLiteral("\n");
+}

@@ -1,0 +1,7 @@
+#ifndef CO_DRV_H
+#define CO_DRV_H 1
+
+/* Included by generated J1939 safety code; nothing of it is used there. */
+#include <co_datatype.h>
+
+#endif /* CO_DRV_H */
