@@ -7,6 +7,7 @@
 // Scale 1 is 1,000 PGNs with 10,000 SPNs and 1,000 CAN-IDs with 8,000 data
 // elements. Every phase checks what it read; a mismatch ends with exit code 1.
 
+#include "benchfill.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -19,15 +20,10 @@
 
 namespace {
 
-constexpr int PgnsPerScale = 1000;
-constexpr int SpnsPerPgn = 10;
-constexpr int CanIdsPerScale = 1000;
-constexpr int ElementsPerCanId = 8;
-
-quint8 directionOf(int i)
-{
-    return i % 2 ? ObjectDataBase::DirectionTransmit : ObjectDataBase::DirectionReceive;
-}
+using benchfill::CanIdsPerScale;
+using benchfill::ElementsPerCanId;
+using benchfill::PgnsPerScale;
+using benchfill::SpnsPerPgn;
 
 struct Timings
 {
@@ -59,28 +55,8 @@ bool run(int scale, const QString& folder, Timings& t)
             return fail("create failed", scale);
 
         timer.start();
-        for (int i = 0; i < pgns; ++i) {
-            ObjectDataBase::PGN group;
-            group.name = QStringLiteral("PGN '%1'").arg(i);
-            group.desc = QStringLiteral("group %1").arg(i % 97);
-            group.direction = directionOf(i);
-            group.priority = 6;
-            group.cycletime_ms = 100;
-            group.mappingcount = SpnsPerPgn;
-            const quint32 number = quint32(0x10000 + i);
-            if (!db.addPGN(0, number, group))
-                return fail("addPGN failed", scale);
-            for (int s = 0; s < SpnsPerPgn; ++s) {
-                ObjectDataBase::SPN spn;
-                spn.pos = quint8(s);
-                spn.name = QStringLiteral("SPN %1.%2").arg(i).arg(s);
-                spn.datatype = s % 3 == 0 ? 6 : 5;
-                spn.varname = QStringLiteral("g_spn_%1_%2").arg(i).arg(s);
-                if (!db.addSPN(0, number, group.direction, quint32(i * SpnsPerPgn + s), spn))
-                    return fail("addSPN failed", scale);
-            }
-            db.updateSPNPositions(0, group.direction, number, true);
-        }
+        if (!benchfill::fillPgns(db, 0, scale, benchfill::Texts::Unique))
+            return fail("filling the PGNs failed", scale);
         t.writePgns = timer.restart();
 
         qint64 spnCount = 0;
@@ -119,24 +95,8 @@ bool run(int scale, const QString& folder, Timings& t)
         if (bits != qint64(pgns) * 504)
             return fail("SPN positions read back differ", scale);
 
-        for (int i = 0; i < canIds; ++i) {
-            ObjectDataBase::CANID canId;
-            canId.name = QStringLiteral("CAN-ID %1").arg(i);
-            canId.direction = directionOf(i);
-            canId.cycletime_ms = 10;
-            const quint32 id = 0x20000000u | quint32(0x18000000 + i);
-            if (!db.addCANID(0, id, canId))
-                return fail("addCANID failed", scale);
-            for (int e = 0; e < ElementsPerCanId; ++e) {
-                ObjectDataBase::DataElement element;
-                element.pos = quint8(e);
-                element.name = QStringLiteral("Signal %1.%2").arg(i).arg(e);
-                element.datatype = 5;
-                element.bitpos = quint16(8 * e);
-                if (!db.addDataElement(0, id, canId.direction, quint32(e), element))
-                    return fail("addDataElement failed", scale);
-            }
-        }
+        if (!benchfill::fillCanIds(db, 0, scale, benchfill::Texts::Unique))
+            return fail("filling the CAN-IDs failed", scale);
         t.writeCanIds = timer.restart();
 
         qint64 elementCount = 0;

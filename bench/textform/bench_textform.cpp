@@ -9,6 +9,7 @@
 // element names repeat per position. The reopened project is checked against
 // the one that was saved; a difference ends with exit code 1.
 
+#include "benchfill.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -24,15 +25,10 @@ namespace {
 
 constexpr int ObjectsPerScale = 2000;
 constexpr int SubsPerObject = 10;
-constexpr int PgnsPerScale = 1000;
-constexpr int SpnsPerPgn = 10;
-constexpr int CanIdsPerScale = 1000;
-constexpr int ElementsPerCanId = 8;
-
-quint8 directionOf(int i)
-{
-    return i % 2 ? ObjectDataBase::DirectionTransmit : ObjectDataBase::DirectionReceive;
-}
+using benchfill::CanIdsPerScale;
+using benchfill::ElementsPerCanId;
+using benchfill::PgnsPerScale;
+using benchfill::SpnsPerPgn;
 
 bool fail(const char* what, int scale)
 {
@@ -76,44 +72,8 @@ bool fill(ObjectDataBase& db, int scale)
     if (!db.addSubIndices(subs))
         return false;
 
-    for (int i = 0; i < PgnsPerScale * scale; ++i) {
-        ObjectDataBase::PGN group;
-        group.name = QStringLiteral("PGN %1").arg(i);
-        group.direction = directionOf(i);
-        group.mappingcount = SpnsPerPgn;
-        const quint32 number = quint32(0x10000 + i);
-        if (!db.addPGN(1, number, group))
-            return false;
-        for (int s = 0; s < SpnsPerPgn; ++s) {
-            ObjectDataBase::SPN spn;
-            spn.pos = quint8(s);
-            spn.name = QStringLiteral("Parameter %1").arg(s);
-            spn.varname = QStringLiteral("g_spn_%1_%2").arg(i).arg(s);
-            spn.bitsize = 8;
-            spn.bitposition = quint16(8 * s);
-            if (!db.addSPN(1, number, group.direction, quint32(i * SpnsPerPgn + s), spn))
-                return false;
-        }
-    }
-
-    for (int i = 0; i < CanIdsPerScale * scale; ++i) {
-        ObjectDataBase::CANID canId;
-        canId.name = QStringLiteral("CAN-ID %1").arg(i);
-        canId.direction = directionOf(i);
-        const quint32 id = 0x20000000u | quint32(0x18000000 + i);
-        if (!db.addCANID(2, id, canId))
-            return false;
-        for (int e = 0; e < ElementsPerCanId; ++e) {
-            ObjectDataBase::DataElement element;
-            element.pos = quint8(e);
-            element.name = QStringLiteral("Signal %1").arg(e);
-            element.bitsize = 8;
-            element.bitpos = quint16(8 * e);
-            if (!db.addDataElement(2, id, canId.direction, quint32(e), element))
-                return false;
-        }
-    }
-    return true;
+    return benchfill::fillPgns(db, 1, scale, benchfill::Texts::Repeating)
+        && benchfill::fillCanIds(db, 2, scale, benchfill::Texts::Repeating);
 }
 
 bool sameContent(ObjectDataBase& a, ObjectDataBase& b, int scale)

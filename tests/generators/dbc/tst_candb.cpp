@@ -16,6 +16,7 @@ private slots:
     void writerText_data();
     void writerText();
     void emptyDatabaseText();
+    void renameFreesName();
 };
 
 namespace {
@@ -275,6 +276,27 @@ void TestCanDb::emptyDatabaseText()
     const QByteArray text = file.readAll();
     QVERIFY(text.startsWith("VERSION \"HIPBNYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY/4/%%%/4/'%**4YYY///\"\n\n\nNS_ : \n\tNS_DESC_\n"));
     QVERIFY(text.endsWith("\tSG_MUL_VAL_\n\nBS_:\n\nBU_:\n\n\n\n"));
+}
+
+void TestCanDb::renameFreesName()
+{
+    // Names stay unique through renames: the old name becomes free, the new
+    // one is taken.
+    Fixture f;
+    QVERIFY(f.build());
+    MessageHandle second = nullptr;
+    MessageHandle third = nullptr;
+    QCOMPARE(canDbAddMsg(f.db, &second), 0);
+    QCOMPARE(canDbAddMsg(f.db, &third), 0);
+    QCOMPARE(canDbSetMsgName(f.msg, "Renamed"), 0);
+    QCOMPARE(canDbSetMsgName(second, "First"), 0);
+    QCOMPARE(canDbSetMsgName(third, "Renamed"), -11);
+    QCOMPARE(canDbSetMsgName(third, "First"), -11);
+    QCOMPARE(canDbSetMsgName(f.msg, "Renamed"), 0);
+    QCOMPARE(canDbSetMsgName(third, "Third"), 0);
+    QCOMPARE(canDbSetMsgName(third, ""), 0);
+    QCOMPARE(canDbClose(f.db), 0);
+    f.db = nullptr;
 }
 
 QTEST_GUILESS_MAIN(TestCanDb)

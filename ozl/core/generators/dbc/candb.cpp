@@ -245,6 +245,7 @@ int canDbAddMsg(DatabaseHandle db, MessageHandle* out)
         return -6;
     }
     msg->database->messages.push_back(msg);
+    ++msg->database->messageNameCount[msg->name];
     *out = msg;
     return 0;
 }
@@ -255,11 +256,18 @@ int canDbSetMsgName(MessageHandle msg, const char* name)
         return -3;
     if (!msg->database)
         return -2;
-    for (const CANdbMessage* other : msg->database->messages) {
-        if (other != msg && other->name == name)
-            return -11;
+    auto& counts = msg->database->messageNameCount;
+    const std::string newName(name);
+    const auto taken = counts.find(newName);
+    const int others = taken == counts.end() ? 0 : taken->second - (msg->name == newName ? 1 : 0);
+    if (others > 0)
+        return -11;
+    if (msg->name != newName) {
+        if (--counts[msg->name] == 0)
+            counts.erase(msg->name);
+        ++counts[newName];
+        msg->name = newName;
     }
-    msg->name = name;
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct CANdbDatabase;
@@ -74,6 +75,9 @@ struct CANdbDatabase
     std::vector<CANdbMessage*> messages;
     std::vector<CANdbAttributeDefinition*> definitions;
     std::vector<CANdbAttribute*> attributes;
+    // How many messages carry each name (new messages the empty one), so
+    // that naming a message does not scan all others.
+    std::unordered_map<std::string, int> messageNameCount;
 };
 
 struct CANdbDatabaseHandleRec

@@ -1,0 +1,17 @@
+// Registers the raw CAN DBC writer with the generation run.
+
+#include "generatorregistry.h"
+#include "rawcandbcgenerator.h"
+
+namespace {
+
+GeneratorFamily rawCanDbcFamily()
+{
+    GeneratorFamily family;
+    family.create = [](const GeneratorRequest&) -> AbstractGenerator* { return new RawCANDBCGenerator; };
+    return family;
+}
+
+const bool registered = GeneratorRegistry::registerFamily(GeneratorKind::RawCanDbc, rawCanDbcFamily());
+
+} // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "docs/docgeneratorbase.h"
+#include "objectdatabase.h"
+
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+// "<base>.dbc" of a raw CAN line: one message per CAN-ID and direction, one
+// signal per data element, with cycle time and send type attributes. The
+// DBC text is written directly, without the CAN database library.
+class RawCANDBCGenerator : public DocGeneratorBase
+{
+    Q_OBJECT
+
+public:
+    QString outputFilePath() const override;
+    int start() override;
+    void doJob() override;
+
+    // DBC message id of a stored identifier: extended identifiers (any of
+    // the bits 29 to 31 set) as their low 29 bits with bit 31 set.
+    static quint32 dbcMessageId(quint32 storedId);
+    // Every character other than 0-9, a-z, A-Z and "_" replaced by "_".
+    static QString dbcName(const QString& name);
+    // Whole bytes up to the end of the last element; 8 without elements.
+    static quint8 messageLength(const QList<ObjectDataBase::DataElement>& elements);
+
+private:
+    // One CAN-ID with its data elements, read once for all sections.
+    struct Message
+    {
+        ObjectDataBase::CANID record;
+        quint8 direction = 0;
+        QString name;
+        QList<ObjectDataBase::DataElement> elements;
+        QStringList signalNames;
+    };
+
+    bool openDbcFile();
+    void readMessages(quint8 direction);
+    void writeMessages(QTextStream& stream, quint8 direction);
+    void writeComments(QTextStream& stream, quint8 direction);
+    void writeAttributes(QTextStream& stream, quint8 direction);
+    static QByteArray quoted(const QString& text);
+
+    QList<Message> mMessages;
+    QSet<QString> mTakenMessageNames;
+};

@@ -1,0 +1,69 @@
+#include "csvgenerator.h"
+
+#include "cohelper.h"
+#include "helper.h"
+#include "objectdatabase.h"
+
+QString CSVGenerator::outputFilePath() const
+{
+    if (mMultiLine)
+        return QStringLiteral("%1/%2_%3.csv").arg(mOutputDirectory, mBaseName, QString::number(mNode));
+    return QStringLiteral("%1/%2.csv").arg(mOutputDirectory, mBaseName);
+}
+
+int CSVGenerator::start()
+{
+    return startJob(QStringLiteral("CSV documentation"));
+}
+
+void CSVGenerator::writeHeader()
+{
+    out() << tr("Index,Sub,EDSname,Datatype,Access,Value,varname,LowLimit,UpLimit,hasDefault,hasLimit,refuseRead,"
+                "refuseWrite,defaultInEDS,implementation,Size,ObjectCode,mapable")
+          << "\n";
+}
+
+void CSVGenerator::writeObjectRows(quint16 index)
+{
+    for (quint8 sub : mDatabase->getSubIndices(mNode, index, 0))
+        writeCsvRow(mNode, index, sub);
+}
+
+bool CSVGenerator::writeCsvRow(quint8 line, quint16 index, quint8 subIndex)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    if (!isOutputOpen() || !mDatabase->getIndexData(line, index, object)
+        || !mDatabase->getSubIndexData(line, index, subIndex, sub))
+        return false;
+
+    QString name = Helper::substituteVariables(object.name, index, 0, 0);
+    if (object.objecttype != CANopen::Variable)
+        name += tr(" %1").arg(Helper::substituteVariables(sub.name, index, subIndex, 0));
+    QString objectKind;
+    if (subIndex == 0 && object.objecttype == CANopen::Array)
+        objectKind = QStringLiteral("ARRAY");
+    else if (subIndex == 0 && object.objecttype == CANopen::Record)
+        objectKind = QStringLiteral("RECORD");
+
+    writeRow({ QStringLiteral("0x") + hex(index, 4),
+               QStringLiteral("0x") + hex(subIndex, 2),
+               name,
+               COHelper::index2DataTypeString(sub.datatype),
+               sub.accesstype,
+               valueColumn(sub.datatype, sub.defaultvalue, true),
+               sub.implementation == 2 ? Helper::substituteVariables(sub.varname, index, subIndex, line)
+                                       : QStringLiteral("NONE"),
+               sub.lowlimit,
+               sub.uplimit,
+               yesNo(sub.defaultineds),
+               yesNo(sub.limitineds),
+               yesNo(sub.refuseread),
+               yesNo(sub.refusewrite),
+               QString::number(sub.writedefaulttoeds),
+               implementationWord(sub.implementation),
+               QString::number(sub.size),
+               objectKind,
+               sub.pdomapping.getCSVStringValue() });
+    return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "objectlistgenerator.h"
+
+// "<base>.csv": the older documentation list of a CANopen line, one row per
+// sub-object.
+class CSVGenerator : public ObjectListGenerator
+{
+    Q_OBJECT
+
+public:
+    QString outputFilePath() const override;
+    int start() override;
+
+    bool writeCsvRow(quint8 line, quint16 index, quint8 subIndex);
+
+protected:
+    void writeHeader() override;
+    void writeObjectRows(quint16 index) override;
+};

@@ -1,0 +1,107 @@
+#include "icsvgenerator.h"
+
+#include "cohelper.h"
+#include "helper.h"
+#include "objectdatabase.h"
+
+QString ICSVGenerator::outputFilePath() const
+{
+    if (mMultiLine)
+        return QStringLiteral("%1/%2_%3.icsv").arg(mOutputDirectory, mBaseName, QString::number(mNode));
+    return QStringLiteral("%1/%2.icsv").arg(mOutputDirectory, mBaseName);
+}
+
+int ICSVGenerator::start()
+{
+    return startJob(QStringLiteral("ICSV documentation"));
+}
+
+void ICSVGenerator::setWriteDescription(bool write)
+{
+    mWriteDescription = write;
+}
+
+QString ICSVGenerator::descriptionField(const QString& text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('\r'), QLatin1String(Helper::csvDescLinebreak));
+    result.replace(QLatin1Char('\n'), QLatin1String(Helper::csvDescLinebreak));
+    return result.simplified();
+}
+
+void ICSVGenerator::writeHeader()
+{
+    // The base name is kept on the comment line: a line break in it would
+    // start a line that the importer reads as data.
+    const QString base = QString(mBaseName).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    out() << tr("#\n") << tr("# This is an importable ICSV file for the %1 project.\n").arg(base) << tr("#\n");
+    if (mWriteDescription)
+        out() << "index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,value,description,"
+                 "size,implementation,haslimit,lowlimit,uplimit,nvstorage\n";
+    else
+        out() << "index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,value,"
+                 "size,implementation,haslimit,lowlimit,uplimit,nvstorage\n";
+}
+
+void ICSVGenerator::writeObjectRows(quint16 index)
+{
+    writeObjectRow(mNode, index);
+    for (quint8 sub : mDatabase->getSubIndices(mNode, index, 0))
+        writeSubObjectRow(mNode, index, sub);
+    out() << " \n";
+}
+
+bool ICSVGenerator::writeObjectRow(quint8 line, quint16 index)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!isOutputOpen() || !mDatabase->getIndexData(line, index, object) || object.objecttype == CANopen::Variable
+        || !mDatabase->existsSubIndex(line, index, 0))
+        return false;
+    QString kind;
+    if (object.objecttype == CANopen::Array)
+        kind = QStringLiteral("ARRAY");
+    else if (object.objecttype == CANopen::Record)
+        kind = QStringLiteral("RECORD");
+    QStringList fields { QStringLiteral("0x") + hex(index, 4), QString(), kind,
+                         COHelper::index2DataTypeString(object.datatype), Helper::substituteVariables(object.name, index, 0, 0) };
+    // varname, access, mapable, hasdefault, defaultineds, value
+    for (int i = 0; i < 6; ++i)
+        fields << QString();
+    if (mWriteDescription)
+        fields << descriptionField(object.description);
+    // size, implementation, haslimit, lowlimit, uplimit, nvstorage
+    for (int i = 0; i < 6; ++i)
+        fields << QString();
+    writeRow(fields);
+    return true;
+}
+
+bool ICSVGenerator::writeSubObjectRow(quint8 line, quint16 index, quint8 subIndex)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    if (!isOutputOpen() || !mDatabase->getIndexData(line, index, object)
+        || !mDatabase->getSubIndexData(line, index, subIndex, sub))
+        return false;
+    const bool varZero = subIndex == 0 && object.objecttype == CANopen::Variable;
+    const bool arrayZero = subIndex == 0 && object.objecttype == CANopen::Array;
+    QStringList fields {
+        QStringLiteral("0x") + hex(index, 4),
+        QStringLiteral("0x") + hex(subIndex, 2),
+        varZero ? QStringLiteral("VARIABLE") : QString(),
+        COHelper::index2DataTypeString(arrayZero ? object.datatype : sub.datatype),
+        Helper::substituteVariables(sub.name, index, subIndex, 0),
+        sub.implementation == 2 ? Helper::substituteVariables(sub.varname, index, subIndex, 0) : QString(),
+        sub.accesstype,
+        sub.pdomapping.getCSVStringValue(),
+        sub.defaultineds ? QStringLiteral("1") : QStringLiteral("0"),
+        QString::number(sub.writedefaulttoeds),
+        valueColumn(sub.datatype, sub.defaultvalue, false),
+    };
+    if (mWriteDescription)
+        fields << descriptionField(varZero ? object.description : sub.description);
+    fields << QString::number(sub.size) << implementationWord(sub.implementation) << yesNo(sub.limitineds) << sub.lowlimit
+           << sub.uplimit << yesNo(sub.nvstorage);
+    writeRow(fields);
+    return true;
+}

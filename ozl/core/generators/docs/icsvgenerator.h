@@ -1,0 +1,29 @@
+#pragma once
+
+#include "objectlistgenerator.h"
+
+// "<base>.icsv": the importable object list of a CANopen line, read back by
+// the CSV importer through its column names.
+class ICSVGenerator : public ObjectListGenerator
+{
+    Q_OBJECT
+
+public:
+    QString outputFilePath() const override;
+    int start() override;
+    // Call before start(): false leaves the description column out.
+    void setWriteDescription(bool write);
+
+    bool writeObjectRow(quint8 line, quint16 index);
+    bool writeSubObjectRow(quint8 line, quint16 index, quint8 subIndex);
+    // The description on one line: line breaks as the import's marker,
+    // white space simplified.
+    static QString descriptionField(const QString& text);
+
+protected:
+    void writeHeader() override;
+    void writeObjectRows(quint16 index) override;
+
+private:
+    bool mWriteDescription = true;
+};

@@ -1,0 +1,124 @@
+#include "objectlistgenerator.h"
+
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QLocale>
+#include <QThread>
+
+#include <cmath>
+
+void ObjectListGenerator::doJob()
+{
+    if (!beginJob() || !openOutput()) {
+        endJob();
+        return;
+    }
+    writeHeader();
+    int previous = -1;
+    for (quint16 index : mDatabase->getIndices(mNode, 0x1000, 0xFFFF)) {
+        if (mAbort) {
+            qDebug() << "Generation aborted";
+            break;
+        }
+        for (int i = separatorLines(previous, index); i > 0; --i)
+            out() << " \n";
+        previous = index;
+        writeObjectRows(index);
+        QThread::yieldCurrentThread();
+    }
+    endJob();
+}
+
+QString ObjectListGenerator::csvField(const QString& text)
+{
+    const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))
+                    || text.contains(QLatin1Char('\r')) || (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
+    if (!quote)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString ObjectListGenerator::csvRow(const QStringList& fields)
+{
+    QString row;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i)
+            row += QLatin1Char(',');
+        row += csvField(fields.at(i));
+    }
+    return row;
+}
+
+QString ObjectListGenerator::valueColumn(quint16 dataType, const QString& stored, bool wide)
+{
+    bool ok = false;
+    QString result;
+    switch (dataType) {
+    case 2: case 3: case 4: case 16:
+        result = QString::number(stored.toInt(&ok, 0));
+        break;
+    case 5: case 18: case 100: case 101: case 102: case 103: case 104: case 105:
+        result = QString::number(stored.toUShort(&ok, 0));
+        break;
+    case 6: case 7: case 22: case 106: case 107: case 108: case 109: case 110: case 111: case 112:
+    case 117: case 118: case 119:
+        result = QString::number(stored.toUInt(&ok, 0));
+        break;
+    case 8: {
+        const float value = stored.toFloat(&ok);
+        ok = ok && std::isfinite(value);
+        result = QString::number(double(value), 'g', QLocale::FloatingPointShortest);
+        break;
+    }
+    case 17: {
+        const double value = stored.toDouble(&ok);
+        ok = ok && std::isfinite(value);
+        result = QString::number(value, 'g', QLocale::FloatingPointShortest);
+        break;
+    }
+    case 21:
+        result = wide ? QString::number(stored.toLongLong(&ok, 0)) : QString::number(stored.toInt(&ok, 0));
+        break;
+    case 24: case 25: case 27:
+        result = wide ? QString::number(stored.toULongLong(&ok, 0)) : QString::number(stored.toUInt(&ok, 0));
+        break;
+    default:
+        break;
+    }
+    return ok ? result : stored;
+}
+
+QString ObjectListGenerator::implementationWord(quint8 implementation)
+{
+    switch (implementation) {
+    case 0: return QStringLiteral("ManagedVariable");
+    case 1: return QStringLiteral("ManagedConst");
+    case 2: return QStringLiteral("Variable");
+    case 3: return QStringLiteral("VirtualObject");
+    default: return QString();
+    }
+}
+
+int ObjectListGenerator::separatorLines(int previous, quint16 index)
+{
+    int lines = 0;
+    if (index >= 0x2000 && (previous < 0x2000))
+        ++lines;
+    if (index >= 0x6000 && (previous < 0x6000))
+        ++lines;
+    return lines;
+}
+
+void ObjectListGenerator::writeRow(const QStringList& fields)
+{
+    out() << csvRow(fields) << "\n";
+    out().flush();
+}
+
+QString ObjectListGenerator::yesNo(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "docgeneratorbase.h"
+
+#include <QStringList>
+
+// Common job of the CSV and ICSV object lists: a header, then the rows of
+// every object of the line in ascending order, with a blank separator line
+// where the list enters the manufacturer (0x2000) and the device profile
+// (0x6000) segments.
+class ObjectListGenerator : public DocGeneratorBase
+{
+    Q_OBJECT
+
+public:
+    void doJob() override;
+
+    // The field as it reads back as one field: quoted (inner quotes doubled)
+    // when it holds a comma, a quote, a line break or surrounding blanks.
+    static QString csvField(const QString& text);
+    // One row: the fields joined by commas, each through csvField().
+    static QString csvRow(const QStringList& fields);
+
+    // The value column: the stored default re-written in decimal when it
+    // parses as a number of the data type; `wide` parses the 64-bit integer
+    // types as 64 bits (CSV), else as 32 bits (ICSV).
+    static QString valueColumn(quint16 dataType, const QString& stored, bool wide);
+    // "ManagedVariable", "ManagedConst", "Variable", "VirtualObject"; empty
+    // for any other code.
+    static QString implementationWord(quint8 implementation);
+    // Number of separator lines before `index`; `previous` < 0 for the first.
+    static int separatorLines(int previous, quint16 index);
+
+protected:
+    virtual void writeHeader() = 0;
+    virtual void writeObjectRows(quint16 index) = 0;
+    // Writes one finished row and flushes it.
+    void writeRow(const QStringList& fields);
+    static QString yesNo(bool value);
+};

@@ -1,0 +1,77 @@
+#include "textdocgenerator.h"
+
+#include "cohelper.h"
+#include "helper.h"
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QThread>
+
+QString TextDocGenerator::outputFilePath() const
+{
+    if (mMultiLine)
+        return QStringLiteral("%1/%2_%3.txt").arg(mOutputDirectory, mBaseName, QString::number(mNode));
+    return QStringLiteral("%1/%2_doc.txt").arg(mOutputDirectory, mBaseName);
+}
+
+int TextDocGenerator::start()
+{
+    return startJob(QStringLiteral("textual documentation"));
+}
+
+void TextDocGenerator::openDocFile()
+{
+    out() << tr("CANopen Object Dictionary Documenation for %1").arg(mBaseName) << "\n\n";
+}
+
+void TextDocGenerator::doJob()
+{
+    if (!beginJob() || !openOutput()) {
+        endJob();
+        return;
+    }
+    openDocFile();
+    for (quint16 index : mDatabase->getIndices(mNode, 0x1000, 0xFFFF)) {
+        if (mAbort) {
+            qDebug() << "Generation aborted";
+            break;
+        }
+        writeIndex(mNode, index);
+        for (quint8 sub : mDatabase->getSubIndices(mNode, index, 0))
+            writeSubIndex(mNode, index, sub);
+        QThread::yieldCurrentThread();
+    }
+    endJob();
+}
+
+bool TextDocGenerator::writeIndex(quint8 line, quint16 index)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!isOutputOpen() || !mDatabase->getIndexData(line, index, object))
+        return false;
+    QTextStream& s = out();
+    s << "\nIndex:       0x" << hex(index, 4) << " - " << Helper::substituteVariables(object.name, index, 0, line) << "\n";
+    s << "DataType:    " << COHelper::index2DataTypeString(object.datatype) << "\n";
+    s << "ObjectCode:  " << COHelper::objectCode2String(object.objecttype) << "\n";
+    if (!object.description.isEmpty())
+        s << "Description: " << object.description << "\n";
+    return true;
+}
+
+bool TextDocGenerator::writeSubIndex(quint8 line, quint16 index, quint8 subIndex)
+{
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    if (!isOutputOpen() || !mDatabase->getSubIndexData(line, index, subIndex, sub))
+        return false;
+    QTextStream& s = out();
+    s << "  Sub:          0x" << hex(subIndex, 2) << " - " << Helper::substituteVariables(sub.name, index, subIndex, line)
+      << "\n";
+    s << "  DataType:     " << COHelper::index2DataTypeString(sub.datatype) << "\n";
+    if (!sub.defaultvalue.isEmpty())
+        s << "  DefaultValue: " << sub.defaultvalue << "\n";
+    s << "  AccessType:   " << sub.accesstype << "\n";
+    s << "  PDOMapping:   " << uint(sub.pdomapping.toUInt()) << "\n";
+    if (!sub.description.isEmpty())
+        s << "  Description: " << sub.description << "\n";
+    return true;
+}

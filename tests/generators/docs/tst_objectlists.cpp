@@ -1,0 +1,294 @@
+#include "csvimporter.h"
+#include "docs/csvgenerator.h"
+#include "docs/icsvgenerator.h"
+#include "docsfixture.h"
+#include "objectdatabase.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The CSV and ICSV object lists: value column, quoting, field counts read
+// by Python's csv module, and the way back through the CSV importer.
+class TestObjectLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void valueColumn_data();
+    void valueColumn();
+    void csvField_data();
+    void csvField();
+    void separators();
+    void icsvRows();
+    void fieldCounts_data();
+    void fieldCounts();
+    void reimport_data();
+    void reimport();
+    void unopenableFile();
+
+private:
+    QString generate(ObjectListGenerator& generator, bool awkward, const QString& base);
+    static bool import(ObjectDataBase& target, const QString& path);
+    // Writes the list of the plain fixture and imports it into `copy`.
+    void roundTrip(ObjectListGenerator& generator, ObjectDataBase& original, ObjectDataBase& copy, const QString& base);
+
+    QTemporaryDir mDir;
+};
+
+namespace {
+
+// Rows that are neither comments nor blank separator lines must all have
+// the header's number of fields.
+const char kFieldCounts[] =
+    "import csv, sys\n"
+    "rows = [r for r in csv.reader(open(sys.argv[1], newline='', encoding='utf-8'))\n"
+    "        if r and not r[0].startswith('#') and ''.join(r).strip()]\n"
+    "bad = [r for r in rows if len(r) != len(rows[0])]\n"
+    "print('%d %d %d' % (len(rows), len(rows[0]), len(bad)))\n"
+    "for r in bad: print(r)\n";
+
+} // namespace
+
+void TestObjectLists::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(mDir.isValid());
+}
+
+QString TestObjectLists::generate(ObjectListGenerator& generator, bool awkward, const QString& base)
+{
+    ObjectDataBase db;
+    if (!db.createNewDataBase() || !db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1"))
+        || !docsfixture::fillCanopen(db, 0, awkward))
+        return QString();
+    if (!docsfixture::run(generator, db, mDir.path(), 0, false, base))
+        return QString();
+    return generator.outputFilePath();
+}
+
+bool TestObjectLists::import(ObjectDataBase& target, const QString& path)
+{
+    CsvImporter importer;
+    importer.setDatabase(&target);
+    importer.setCurrentLine(0);
+    importer.setIndexRange(0x1000, 0xFFFF);
+    importer.setFile(path);
+    if (!importer.start())
+        return false;
+    importer.wait();
+    return importer.succeeded();
+}
+
+void TestObjectLists::roundTrip(ObjectListGenerator& generator, ObjectDataBase& original, ObjectDataBase& copy,
+                                const QString& base)
+{
+    QVERIFY(original.createNewDataBase());
+    QVERIFY(docsfixture::fillCanopen(original, 0, false));
+    QVERIFY(docsfixture::run(generator, original, mDir.path(), 0, false, base));
+    QVERIFY(copy.createNewDataBase());
+    QVERIFY(import(copy, generator.outputFilePath()));
+    QCOMPARE(copy.getIndices(0), original.getIndices(0));
+}
+
+void TestObjectLists::valueColumn_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QString>("icsv");
+
+    QTest::newRow("u8 hex") << 5 << "0x10" << "16" << "16";
+    QTest::newRow("u8 text") << 5 << "abc" << "abc" << "abc";
+    QTest::newRow("u8 octal") << 5 << "010" << "8" << "8";
+    QTest::newRow("i16 negative") << 3 << "-5" << "-5" << "-5";
+    QTest::newRow("u32 hex") << 7 << "0xFFFFFFFF" << "4294967295" << "4294967295";
+    QTest::newRow("u64 beyond 32 bits") << 27 << "0x1234567890" << "78187493520" << "0x1234567890";
+    QTest::newRow("i64 beyond 32 bits") << 21 << "-5000000000" << "-5000000000" << "-5000000000";
+    QTest::newRow("real32 widened") << 8 << "0.1" << "0.10000000149011612" << "0.10000000149011612";
+    QTest::newRow("real64") << 17 << "0.1" << "0.1" << "0.1";
+    QTest::newRow("visible string") << 9 << "0x10" << "0x10" << "0x10";
+    QTest::newRow("empty") << 7 << "" << "" << "";
+}
+
+void TestObjectLists::valueColumn()
+{
+    QFETCH(int, type);
+    QFETCH(QString, stored);
+    QFETCH(QString, csv);
+    QFETCH(QString, icsv);
+    QCOMPARE(ObjectListGenerator::valueColumn(quint16(type), stored, true), csv);
+    QCOMPARE(ObjectListGenerator::valueColumn(quint16(type), stored, false), icsv);
+}
+
+void TestObjectLists::csvField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain") << "Device Type" << "Device Type";
+    QTest::newRow("comma") << "a,b" << "\"a,b\"";
+    QTest::newRow("quote") << "Say \"hi\"" << "\"Say \"\"hi\"\"\"";
+    QTest::newRow("line break") << "a\nb" << "\"a\nb\"";
+    QTest::newRow("leading blank") << " a" << "\" a\"";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestObjectLists::csvField()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QCOMPARE(ObjectListGenerator::csvField(text), field);
+}
+
+void TestObjectLists::separators()
+{
+    QCOMPARE(ObjectListGenerator::separatorLines(-1, 0x1000), 0);
+    QCOMPARE(ObjectListGenerator::separatorLines(-1, 0x2000), 1);
+    QCOMPARE(ObjectListGenerator::separatorLines(0x1018, 0x2000), 1);
+    QCOMPARE(ObjectListGenerator::separatorLines(0x2000, 0x2001), 0);
+    QCOMPARE(ObjectListGenerator::separatorLines(0x1018, 0x6000), 2);
+    QCOMPARE(ObjectListGenerator::separatorLines(0x2001, 0x6000), 1);
+
+    CSVGenerator csv;
+    const QString text = docsfixture::readText(generate(csv, false, QStringLiteral("sep")));
+    QVERIFY(text.contains(QLatin1String("\n \n0x2000,0x00,")));
+    QVERIFY(text.contains(QLatin1String("\n \n0x6000,0x00,")));
+    QVERIFY(text.startsWith(QLatin1String("Index,Sub,EDSname,")));
+}
+
+void TestObjectLists::icsvRows()
+{
+    ICSVGenerator icsv;
+    const QString text = docsfixture::readText(generate(icsv, true, QStringLiteral("rows")));
+    QVERIFY(text.startsWith(QLatin1String("#\n# This is an importable ICSV file for the rows project.\n#\n")));
+    // A VAR object: no object row; its sub-index 0 carries VARIABLE and the
+    // object's description, line breaks as markers.
+    QVERIFY(!text.contains(QLatin1String("0x2001,,")));
+    QVERIFY(text.contains(QLatin1String("0x2001,0x00,VARIABLE,UNSIGNED64,Big,,rw,no,1,1,0x1234567890,"
+                                        "line one<br/><br/>line two,0,ManagedVariable,no,0,0,no\n")));
+    QVERIFY(text.contains(QLatin1String("0x2000,,ARRAY,UNSIGNED16,Values,,,,,,,An array,,,,,,\n")));
+    QVERIFY(text.contains(QLatin1String("0x2000,0x01,,UNSIGNED16,Value 1,g_value1,rw,yes,1,1,16,first value,0,Variable,no,0,0,yes\n")));
+    QVERIFY(text.contains(QLatin1String("0x2000,0x02,,UNSIGNED16,Value 2,,ro,no,0,1,abc,,0,ManagedVariable,yes,1,100,no\n")));
+    // Texts with separators are quoted as one field.
+    QVERIFY(text.contains(QLatin1String("0x2002,,RECORD,")));
+    QVERIFY(text.contains(QLatin1String("\"Say \"\"hi\"\", world\"")));
+    QVERIFY(text.contains(QLatin1String("\"a, b & <c><br/>d\"")));
+
+    ICSVGenerator noDescription;
+    noDescription.setWriteDescription(false);
+    const QString short_ = docsfixture::readText(generate(noDescription, false, QStringLiteral("nodesc")));
+    QVERIFY(short_.contains(QLatin1String("value,size,implementation")));
+    QVERIFY(short_.contains(QLatin1String("0x2000,,ARRAY,UNSIGNED16,Values,,,,,,,,,,,,\n")));
+    QVERIFY(!short_.contains(QLatin1String("An array")));
+}
+
+void TestObjectLists::fieldCounts_data()
+{
+    QTest::addColumn<int>("kind");   // 0 CSV, 1 ICSV, 2 ICSV without descriptions
+    QTest::addColumn<int>("fields");
+    QTest::newRow("csv") << 0 << 18;
+    QTest::newRow("icsv") << 1 << 18;
+    QTest::newRow("icsv without descriptions") << 2 << 17;
+}
+
+void TestObjectLists::fieldCounts()
+{
+    QFETCH(int, kind);
+    QFETCH(int, fields);
+    std::unique_ptr<ObjectListGenerator> generator;
+    if (kind == 0) {
+        generator = std::make_unique<CSVGenerator>();
+    } else {
+        auto* icsv = new ICSVGenerator;
+        icsv->setWriteDescription(kind == 1);
+        generator.reset(icsv);
+    }
+    const QString path = generate(*generator, true, QStringLiteral("count%1").arg(kind));
+    QVERIFY(!path.isEmpty());
+    QString output;
+    int exitCode = -1;
+    if (!docsfixture::python(QString::fromLatin1(kFieldCounts), { path }, &output, &exitCode))
+        QSKIP("/usr/bin/python3 is missing");
+    QVERIFY2(exitCode == 0, qPrintable(output));
+    const QStringList counts = output.section(QLatin1Char('\n'), 0, 0).split(QLatin1Char(' '));
+    QCOMPARE(counts.value(1).toInt(), fields);
+    QVERIFY2(counts.value(2) == QLatin1String("0"), qPrintable(output));
+    // Header and one row per sub-object (ICSV: plus the object rows).
+    const int subObjects = 10;
+    const int objectRows = kind == 0 ? 0 : 3;
+    QCOMPARE(counts.value(0).toInt(), 1 + subObjects + objectRows);
+}
+
+void TestObjectLists::reimport_data()
+{
+    QTest::addColumn<bool>("icsv");
+    QTest::newRow("icsv") << true;
+    QTest::newRow("csv") << false;
+}
+
+void TestObjectLists::reimport()
+{
+    // The ICSV brings every column back. The older CSV carries fewer: the
+    // addresses, types, access, defaults and mappings come back, and names
+    // as the list writes them (object and sub-object name for compound
+    // objects).
+    QFETCH(bool, icsv);
+    ObjectDataBase original;
+    ObjectDataBase copy;
+    std::unique_ptr<ObjectListGenerator> generator;
+    if (icsv)
+        generator = std::make_unique<ICSVGenerator>();
+    else
+        generator = std::make_unique<CSVGenerator>();
+    roundTrip(*generator, original, copy, icsv ? QStringLiteral("back") : QStringLiteral("backcsv"));
+    if (QTest::currentTestFailed())
+        return;
+    for (quint16 index : original.getIndices(0)) {
+        ObjectDataBase::INDEX_DATA_T a;
+        ObjectDataBase::INDEX_DATA_T b;
+        QVERIFY(original.getIndexData(0, index, a));
+        QVERIFY(copy.getIndexData(0, index, b));
+        if (icsv) {
+            QCOMPARE(b.name, a.name);
+            QCOMPARE(b.objecttype, a.objecttype);
+            QCOMPARE(b.description, QString(a.description).replace(QLatin1String("\r\n"), QLatin1String("\n\n")));
+        }
+        QCOMPARE(copy.getSubIndices(0, index), original.getSubIndices(0, index));
+        for (quint8 s : original.getSubIndices(0, index)) {
+            ObjectDataBase::SUBINDEX_DATA_T x;
+            ObjectDataBase::SUBINDEX_DATA_T y;
+            QVERIFY(original.getSubIndexData(0, index, s, x));
+            QVERIFY(copy.getSubIndexData(0, index, s, y));
+            const QByteArray where = QStringLiteral("0x%1/%2").arg(index, 4, 16).arg(s).toLatin1();
+            QVERIFY2(y.datatype == x.datatype, where);
+            QVERIFY2(y.accesstype == x.accesstype, where);
+            QVERIFY2(y.defaultvalue == ObjectListGenerator::valueColumn(x.datatype, x.defaultvalue, !icsv), where);
+            QVERIFY2(y.pdomapping.type() == x.pdomapping.type(), where);
+            if (!icsv) {
+                const QString name = a.objecttype == CANopen::Variable ? x.name : a.name + QLatin1Char(' ') + x.name;
+                QVERIFY2(y.name == name, where);
+                continue;
+            }
+            QVERIFY2(y.name == x.name, where);
+            QVERIFY2(y.varname == x.varname, where);
+            QVERIFY2(y.nvstorage == x.nvstorage, where);
+            QVERIFY2(y.defaultineds == x.defaultineds, where);
+            QVERIFY2(y.limitineds == x.limitineds, where);
+            QVERIFY2(y.lowlimit == x.lowlimit && y.uplimit == x.uplimit, where);
+            if (!(s == 0 && a.objecttype == CANopen::Variable))
+                QVERIFY2(y.description == x.description, where);
+        }
+    }
+}
+
+void TestObjectLists::unopenableFile()
+{
+    QTemporaryDir dir;
+    ICSVGenerator icsv;
+    QString error;
+    QVERIFY2(docsfixture::failsOnBlockedFile(icsv, dir.path(), QStringLiteral("proj.icsv"), &error), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(TestObjectLists)
+#include "tst_objectlists.moc"
