@@ -102,6 +102,8 @@ private slots:
 
     void csvSeparator_data();
     void csvSeparator();
+    void csvQuotedFields_data();
+    void csvQuotedFields();
     void csvObjectRules();
     void csvInstructionLists_data();
     void csvInstructionLists();
@@ -551,6 +553,35 @@ void TestImporters::csvSeparator()
     QCOMPARE(mDb->existsIndex(0, 0x2000), imported);
     if (imported)
         QCOMPARE(mDb->getIndexName(0, 0x2000), QStringLiteral("A"));
+}
+
+void TestImporters::csvQuotedFields_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QString>("name");       // of 0x2000; empty: not imported
+    QTest::addColumn<bool>("nextImported");  // 0x2001 from the row after it
+    const QByteArray next("0x2001,0,B,U8,rw\n");
+    QTest::newRow("separator in quotes") << "0x2000,0,\"Speed, actual\",U8,rw\n" + next << "Speed, actual" << true;
+    QTest::newRow("doubled quote") << "0x2000,0,\"5\"\" display\",U8,rw\n" + next << "5\" display" << true;
+    QTest::newRow("line break in quotes") << "0x2000,0,\"two\nlines\",U8,rw\n" + next << "two\nlines" << true;
+    QTest::newRow("quote inside a plain field") << "0x2000,0,5\" display,U8,rw\n" + next << "5\" display" << true;
+    QTest::newRow("unterminated quote") << "0x2000,0,\"open,U8,rw\n" + next << "" << false;
+}
+
+void TestImporters::csvQuotedFields()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QString, name);
+    QFETCH(bool, nextImported);
+    CsvImporter importer;
+    importer.setDatabase(mDb.get());
+    importer.setFile(writeFile(QStringLiteral("q.csv"), "index,sub,edsname,datatype,access\n" + rows));
+    run(importer);
+    QVERIFY(importer.succeeded());
+    QCOMPARE(mDb->existsIndex(0, 0x2000), !name.isEmpty());
+    if (!name.isEmpty())
+        QCOMPARE(mDb->getIndexName(0, 0x2000), name);
+    QCOMPARE(mDb->existsIndex(0, 0x2001), nextImported);
 }
 
 void TestImporters::csvObjectRules()

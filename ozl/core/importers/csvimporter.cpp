@@ -17,6 +17,56 @@ quint32 readNumber(const QString& text, bool* ok = nullptr)
     return text.trimmed().toUInt(ok, 0);
 }
 
+// Splits one record. A field that starts with a quote runs to its closing
+// quote ("" inside stands for one quote) and may hold separators and line
+// breaks; other fields are taken as they stand. Returns false while a quoted
+// field is still open at the end of `text`.
+bool splitRecord(const QString& text, QChar separator, QStringList* fields)
+{
+    fields->clear();
+    const QChar quote = QLatin1Char('"');
+    int at = 0;
+    const int size = text.size();
+    while (true) {
+        QString field;
+        if (at < size && text.at(at) == quote) {
+            ++at;
+            bool closed = false;
+            while (at < size) {
+                const QChar c = text.at(at++);
+                if (c != quote) {
+                    field.append(c);
+                } else if (at < size && text.at(at) == quote) {
+                    field.append(quote);
+                    ++at;
+                } else {
+                    closed = true;
+                    break;
+                }
+            }
+            if (!closed)
+                return false;
+            // Anything between the closing quote and the separator belongs to the field.
+            while (at < size && text.at(at) != separator)
+                field.append(text.at(at++));
+        } else {
+            const int end = text.indexOf(separator, at);
+            field = text.mid(at, end < 0 ? -1 : end - at);
+            at = end < 0 ? size : end;
+        }
+        fields->append(field);
+        if (at >= size)
+            return true;
+        ++at;  // separator
+        if (at == size) {
+            fields->append(QString());
+            return true;
+        }
+    }
+}
+
+constexpr int MaxRecordLines = 1000;
+
 bool inMappingRange(quint16 index)
 {
     return (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
@@ -68,13 +118,25 @@ void CsvImporter::doImport()
                 haveHeader = true;
                 continue;
             }
-            const QChar first = line.at(0);
+            QStringList fields;
+            QString record = line;
+            bool complete = splitRecord(record, mSeparator, &fields);
+            // A quoted field may span lines; one that never closes ends the file's records.
+            for (int spanned = 0; !complete && spanned < MaxRecordLines && in.readLineInto(&line); ++spanned) {
+                record += QLatin1Char('\n') + line;
+                complete = splitRecord(record, mSeparator, &fields);
+            }
+            if (!complete) {
+                qDebug() << "Unterminated quoted field in" << mFile;
+                break;
+            }
+            const QChar first = record.at(0);
             if (first == QLatin1Char('d'))
-                handleDeleteLine(line);
+                handleDeleteLine(fields);
             else if (first == QLatin1Char('c'))
-                handleCopyLine(line);
+                handleCopyLine(fields);
             else
-                handleObjectLine(line);
+                handleObjectLine(fields);
         }
         if (mWriteFailed) {
             transaction.rollback();
@@ -101,9 +163,8 @@ bool CsvImporter::getCopyList(QList<SubAddress>& copyListRef)
     return !mCopyList.isEmpty();
 }
 
-void CsvImporter::handleDeleteLine(const QString& line)
+void CsvImporter::handleDeleteLine(const QStringList& fields)
 {
-    const QStringList fields = line.split(mSeparator);
     qDebug() << fields << fields.size();
     bool ok = false;
     if (fields.size() == 2) {
@@ -119,9 +180,8 @@ void CsvImporter::handleDeleteLine(const QString& line)
     }
 }
 
-void CsvImporter::handleCopyLine(const QString& line)
+void CsvImporter::handleCopyLine(const QStringList& fields)
 {
-    const QStringList fields = line.split(mSeparator);
     qDebug() << fields << fields.size();
     if (fields.size() == 3) {
         bool okSource = false;
@@ -147,9 +207,8 @@ void CsvImporter::handleCopyLine(const QString& line)
     }
 }
 
-void CsvImporter::handleObjectLine(const QString& line)
+void CsvImporter::handleObjectLine(const QStringList& fields)
 {
-    const QStringList fields = line.split(mSeparator);
     const int indexColumn = column("index");
     if (indexColumn < 0 || fields.size() < 5 || indexColumn >= fields.size())
         return;

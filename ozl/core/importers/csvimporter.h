@@ -19,9 +19,9 @@ class CsvImporter : public BaseDataImporter
 public:
     CsvImporter();
 
-    void handleDeleteLine(const QString& line);
-    void handleCopyLine(const QString& line);
-    void handleObjectLine(const QString& line);
+    void handleDeleteLine(const QStringList& fields);
+    void handleCopyLine(const QStringList& fields);
+    void handleObjectLine(const QStringList& fields);
 
 public slots:
     void doImport() override;

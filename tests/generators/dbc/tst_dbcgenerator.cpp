@@ -21,6 +21,7 @@ private slots:
     void sourceAddress();
     void messageNames();
     void targetNotWritable();
+    void targetReplacedWithUsualMode();
 
 private:
     QMap<QString, QString> mParsed;   // "id" -> parsed frame line
@@ -197,6 +198,36 @@ void TestDbcGenerator::targetNotWritable()
     gen.waitForFinished();
     QVERIFY(gen.hasGeneratorError());
     QVERIFY(gen.generatorErrorText().startsWith(QLatin1String("Could not copy output file.")));
+}
+
+void TestDbcGenerator::targetReplacedWithUsualMode()
+{
+    // An old file is replaced; the new one has the mode of any file made here
+    // (not the temporary file's), and a "%1" in the base name stays as it is.
+    QTemporaryDir dir;
+    const QString base = QStringLiteral("odd%1name");
+    const QString target = dir.filePath(base + QStringLiteral("_0.dbc"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    QFile reference(dir.filePath(QStringLiteral("reference")));
+    QVERIFY(reference.open(QIODevice::WriteOnly));
+    reference.close();
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    DBCGenerator gen;
+    gen.mMultiLine = true;
+    QCOMPARE(gen.setDatabase(&db), 0);
+    QCOMPARE(gen.setOutputDirectory(dir.path()), 0);
+    gen.setBaseName(base);
+    QCOMPARE(gen.start(), 0);
+    gen.waitForFinished();
+    QVERIFY2(!gen.hasGeneratorError(), qPrintable(gen.generatorErrorText()));
+    QFile result(target);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QVERIFY(result.readAll().startsWith("VERSION"));
+    QCOMPARE(QFileInfo(target).permissions(), QFileInfo(reference.fileName()).permissions());
 }
 
 QTEST_GUILESS_MAIN(TestDbcGenerator)

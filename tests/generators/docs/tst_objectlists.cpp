@@ -32,7 +32,8 @@ private:
     QString generate(ObjectListGenerator& generator, bool awkward, const QString& base);
     static bool import(ObjectDataBase& target, const QString& path);
     // Writes the list of the plain fixture and imports it into `copy`.
-    void roundTrip(ObjectListGenerator& generator, ObjectDataBase& original, ObjectDataBase& copy, const QString& base);
+    void roundTrip(ObjectListGenerator& generator, ObjectDataBase& original, ObjectDataBase& copy, const QString& base,
+                   bool awkward);
 
     QTemporaryDir mDir;
 };
@@ -82,10 +83,10 @@ bool TestObjectLists::import(ObjectDataBase& target, const QString& path)
 }
 
 void TestObjectLists::roundTrip(ObjectListGenerator& generator, ObjectDataBase& original, ObjectDataBase& copy,
-                                const QString& base)
+                                const QString& base, bool awkward)
 {
     QVERIFY(original.createNewDataBase());
-    QVERIFY(docsfixture::fillCanopen(original, 0, false));
+    QVERIFY(docsfixture::fillCanopen(original, 0, awkward));
     QVERIFY(docsfixture::run(generator, original, mDir.path(), 0, false, base));
     QVERIFY(copy.createNewDataBase());
     QVERIFY(import(copy, generator.outputFilePath()));
@@ -223,8 +224,11 @@ void TestObjectLists::fieldCounts()
 void TestObjectLists::reimport_data()
 {
     QTest::addColumn<bool>("icsv");
-    QTest::newRow("icsv") << true;
-    QTest::newRow("csv") << false;
+    QTest::addColumn<bool>("awkward");  // texts with quotes, separators and line breaks
+    QTest::newRow("icsv") << true << false;
+    QTest::newRow("csv") << false << false;
+    QTest::newRow("icsv, awkward texts") << true << true;
+    QTest::newRow("csv, awkward texts") << false << true;
 }
 
 void TestObjectLists::reimport()
@@ -234,6 +238,7 @@ void TestObjectLists::reimport()
     // as the list writes them (object and sub-object name for compound
     // objects).
     QFETCH(bool, icsv);
+    QFETCH(bool, awkward);
     ObjectDataBase original;
     ObjectDataBase copy;
     std::unique_ptr<ObjectListGenerator> generator;
@@ -241,7 +246,7 @@ void TestObjectLists::reimport()
         generator = std::make_unique<ICSVGenerator>();
     else
         generator = std::make_unique<CSVGenerator>();
-    roundTrip(*generator, original, copy, icsv ? QStringLiteral("back") : QStringLiteral("backcsv"));
+    roundTrip(*generator, original, copy, icsv ? QStringLiteral("back") : QStringLiteral("backcsv"), awkward);
     if (QTest::currentTestFailed())
         return;
     for (quint16 index : original.getIndices(0)) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QSaveFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
@@ -59,7 +60,7 @@ DBCGenerator::~DBCGenerator()
 QString DBCGenerator::targetName() const
 {
     if (mMultiLine)
-        return QStringLiteral("%1/%2_%3.dbc").arg(mOutputDirectory, mBaseName).arg(mNode);
+        return QStringLiteral("%1/%2_%3.dbc").arg(mOutputDirectory, mBaseName, QString::number(mNode));
     return QStringLiteral("%1/%2.dbc").arg(mOutputDirectory, mBaseName);
 }
 
@@ -459,17 +460,21 @@ void DBCGenerator::doJob()
     mDatabase->setBlocked(false);
     const QByteArray tempEncoded = QFile::encodeName(tempName);
     const int written = canDbWriteFile(mDbHandle, tempEncoded.constData());
-    if (written != 0)
-        qDebug() << "Error create dbc file" << written;
     canDbClose(mDbHandle);
     mDbHandle = nullptr;
 
-    if (target.isEmpty()) {
+    if (written != 0) {
+        setGeneratorError(tr("Could not write the DBC file %1 (error %2).").arg(tempName).arg(written));
+    } else if (target.isEmpty()) {
         setGeneratorError(QStringLiteral("Empty target file name"));
     } else {
-        QFile::remove(target);
+        // The target is replaced only by a complete copy and gets the usual file mode, not the temporary file's.
         mTempFile.close();
-        if (!QFile::copy(tempName, target))
+        QFile in(tempName);
+        QSaveFile out(target);
+        const bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
+            && out.write(in.readAll()) == in.size() && out.commit();
+        if (!copied)
             setGeneratorError(tr("Could not copy output file. %1 - %2").arg(tempName, target));
     }
     mTempFile.remove();
