@@ -16,6 +16,7 @@
 #include <QVariantList>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -161,6 +162,20 @@ public:
     // Prepares `statement`, binds `values` in order (addBindValue) and runs
     // it with the same query block, counting and write notification.
     bool queryExec(QSqlQuery& query, const QString& statement, const QVariantList& values) const;
+    // The first column of every row of `statement`, as numbers of type T
+    // (empty when the statement fails).
+    template <typename T>
+    QList<T> selectNumbers(const QString& statement, const QVariantList& values = {}) const
+    {
+        QList<T> numbers;
+        QSqlQuery query = newQuery();
+        query.setForwardOnly(true);
+        if (values.isEmpty() ? queryExec(query, statement) : queryExec(query, statement, values)) {
+            while (query.next())
+                numbers.append(T(query.value(0).toUInt()));
+        }
+        return numbers;
+    }
     bool executeSql(QString statement);
     static void escapeQuotes(QString& text);
     void setBlockUpdates(bool block);
@@ -597,6 +612,10 @@ public:
     void trimPerLineSetting(QString item, quint8 lastLine);
 
 private:
+    // Calls `visit` for every PGN of every line inside one savepoint, with the
+    // line's SPNs cached.
+    void forEachPGN(const QString& savepoint, const std::function<void(quint8 line, quint8 direction, PGN& group)>& visit);
+
     // A write of several rows: a savepoint on the calling thread's
     // connection, with a rollback journal while it is open (the working copy
     // runs without one), and the change notices held back until it commits.

@@ -283,14 +283,7 @@ QList<quint32> ObjectDataBase::getCANIDs(quint8 line, quint8 direction)
     const QString statement = direction != 0
         ? QStringLiteral("select id from CANIDs%1 where direction = %2 order by id asc").arg(line).arg(direction)
         : QStringLiteral("select id from CANIDs%1 order by id asc").arg(line);
-    QList<quint32> ids;
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query, statement))
-        return ids;
-    while (query.next())
-        ids.append(query.value(0).toUInt());
-    return ids;
+    return selectNumbers<quint32>(statement);
 }
 
 bool ObjectDataBase::getDataElementData(quint8 line, quint32 canId, quint8 direction, quint32 number, DataElement& data)
@@ -342,17 +335,11 @@ bool ObjectDataBase::getDataElementName(quint8 line, quint32 canId, quint8 direc
 
 QList<quint32> ObjectDataBase::getDataElements(quint8 line, quint32 canId, quint8 direction)
 {
-    QList<quint32> numbers;
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query, QStringLiteral("select number from DataElements%1 where canid = %3 and direction= %2 order by number asc")
-                              .arg(line)
-                              .arg(direction)
-                              .arg(canId)))
-        return numbers;
-    while (query.next())
-        numbers.append(query.value(0).toUInt());
-    return numbers;
+    return selectNumbers<quint32>(
+        QStringLiteral("select number from DataElements%1 where canid = %3 and direction= %2 order by number asc")
+            .arg(line)
+            .arg(direction)
+            .arg(canId));
 }
 
 // ---- copy ---------------------------------------------------------------

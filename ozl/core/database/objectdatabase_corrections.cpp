@@ -3,10 +3,11 @@
 
 #include "objectdatabase.h"
 
-void ObjectDataBase::updatePGNDataPageNumbers()
+void ObjectDataBase::forEachPGN(const QString& savepoint,
+                                const std::function<void(quint8 line, quint8 direction, PGN& group)>& visit)
 {
     BulkWrite bulk;
-    const bool open = beginBulkWrite(bulk, QStringLiteral("data_page_numbers"));
+    const bool open = beginBulkWrite(bulk, savepoint);
     const QList<quint8> lines = getNodes();
     for (quint8 line : lines) {
         cacheAllSPNs(line);
@@ -14,19 +15,10 @@ void ObjectDataBase::updatePGNDataPageNumbers()
             const QList<quint32> groups = getPGNs(line, direction, false);
             for (quint32 number : groups) {
                 PGN group;
-                if (!getPGNData(line, number, direction, group) || group.edp_dp_key == 0)
-                    continue;
-                const quint32 moved = (quint32(group.edp_dp_key) << 16) + number;
-                group.number = moved;
-                group.edp_dp_key = 0;
-                addPGN(line, moved, group);
-                const QList<quint32> spns = getSPNs(line, number, direction);
-                for (quint32 spn : spns) {
-                    SPN record;
-                    if (getSPNData(line, number, direction, spn, record))
-                        addSPN(line, moved, direction, spn, record);
+                if (getPGNData(line, number, direction, group)) {
+                    group.number = number;
+                    visit(line, direction, group);
                 }
-                deletePGN(line, number, direction);
             }
         }
     }
@@ -35,27 +27,32 @@ void ObjectDataBase::updatePGNDataPageNumbers()
     clearSPNCache();
 }
 
+void ObjectDataBase::updatePGNDataPageNumbers()
+{
+    forEachPGN(QStringLiteral("data_page_numbers"), [this](quint8 line, quint8 direction, PGN& group) {
+        if (group.edp_dp_key == 0)
+            return;
+        const quint32 number = group.number;
+        const quint32 moved = (quint32(group.edp_dp_key) << 16) + number;
+        group.number = moved;
+        group.edp_dp_key = 0;
+        addPGN(line, moved, group);
+        const QList<quint32> spns = getSPNs(line, number, direction);
+        for (quint32 spn : spns) {
+            SPN record;
+            if (getSPNData(line, number, direction, spn, record))
+                addSPN(line, moved, direction, spn, record);
+        }
+        deletePGN(line, number, direction);
+    });
+}
+
 void ObjectDataBase::updatePGNSafetyTypes()
 {
-    BulkWrite bulk;
-    const bool open = beginBulkWrite(bulk, QStringLiteral("safety_types"));
-    const QList<quint8> lines = getNodes();
-    for (quint8 line : lines) {
-        cacheAllSPNs(line);
-        for (quint8 direction : {DirectionReceive, DirectionTransmit}) {
-            const QList<quint32> groups = getPGNs(line, direction, false);
-            for (quint32 number : groups) {
-                PGN group;
-                if (!getPGNData(line, number, direction, group))
-                    continue;
-                if (group.issafe == 1 && group.safetytype == 0) {
-                    group.safetytype = 1;
-                    addPGN(line, number, group);
-                }
-            }
+    forEachPGN(QStringLiteral("safety_types"), [this](quint8 line, quint8, PGN& group) {
+        if (group.issafe == 1 && group.safetytype == 0) {
+            group.safetytype = 1;
+            addPGN(line, group.number, group);
         }
-    }
-    if (open)
-        endBulkWrite(bulk, true);
-    clearSPNCache();
+    });
 }

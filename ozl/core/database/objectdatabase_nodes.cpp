@@ -160,13 +160,7 @@ bool ObjectDataBase::getNodeData(quint8 nodeId, NODE_DATA_T& out)
 
 QList<quint8> ObjectDataBase::getNodes()
 {
-    QList<quint8> nodes;
-    QSqlQuery query = newQuery();
-    if (!queryExec(query, QStringLiteral("select nodeId from nodes")))
-        return nodes;
-    while (query.next())
-        nodes.append(quint8(query.value(0).toUInt()));
-    return nodes;
+    return selectNumbers<quint8>(QStringLiteral("select nodeId from nodes"));
 }
 
 bool ObjectDataBase::existsNode(quint8 nodeId)

@@ -692,34 +692,20 @@ QString ObjectDataBase::getSubIndexValue(quint8 line, quint16 index, quint8 sub)
 
 QList<quint16> ObjectDataBase::getIndices(quint8 line, quint16 firstIndex, quint16 lastIndex)
 {
-    QList<quint16> indices;
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query, QStringLiteral("select objectindex from Objects%1 where objectindex >= %2 and objectindex <= %3 "
-                                         "order by objectindex asc")
-                              .arg(line)
-                              .arg(firstIndex)
-                              .arg(lastIndex)))
-        return indices;
-    while (query.next())
-        indices.append(quint16(query.value(0).toUInt()));
-    return indices;
+    return selectNumbers<quint16>(QStringLiteral("select objectindex from Objects%1 where objectindex >= %2 and "
+                                                 "objectindex <= %3 order by objectindex asc")
+                                      .arg(line)
+                                      .arg(firstIndex)
+                                      .arg(lastIndex));
 }
 
 QList<quint8> ObjectDataBase::getSubIndices(quint8 line, quint16 index, quint8 firstSub)
 {
-    QList<quint8> subs;
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query, QStringLiteral("select subindex from SubObjects%1 where objectindex = %2 and subindex >= %3 "
-                                         "order by subindex asc")
-                              .arg(line)
-                              .arg(index)
-                              .arg(firstSub)))
-        return subs;
-    while (query.next())
-        subs.append(quint8(query.value(0).toUInt()));
-    return subs;
+    return selectNumbers<quint8>(QStringLiteral("select subindex from SubObjects%1 where objectindex = %2 and "
+                                                "subindex >= %3 order by subindex asc")
+                                     .arg(line)
+                                     .arg(index)
+                                     .arg(firstSub));
 }
 
 // ---- caches ------------------------------------------------------------------------

@@ -166,14 +166,8 @@ QList<quint16> ObjectDataBase::getIndicesWhere(quint8 line, QString column, QStr
         return result;
     }
     const QVariant number = numberValue(value);
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query, QStringLiteral("select objectindex from %1 where %2 = ?").arg(table, checked),
-                   {number.isValid() ? number : QVariant(value)}))
-        return result;
-    while (query.next())
-        result.append(quint16(query.value(0).toUInt()));
-    return result;
+    return selectNumbers<quint16>(QStringLiteral("select objectindex from %1 where %2 = ?").arg(table, checked),
+                                  {number.isValid() ? number : QVariant(value)});
 }
 
 QList<ObjectDataBase::IndexSubIndex> ObjectDataBase::getSubIndicesWhere(quint8 line, QString column, QString value)

@@ -358,14 +358,7 @@ QList<quint32> ObjectDataBase::getPGNs(quint8 line, quint8 direction, bool nonSa
         statement = QStringLiteral("select number from PGNs%1 %2 order by number asc")
                         .arg(line)
                         .arg(nonSafetyOnly ? QStringLiteral("where issafe = 0 or issafe is NULL") : QString());
-    QList<quint32> numbers;
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query, statement))
-        return numbers;
-    while (query.next())
-        numbers.append(query.value(0).toUInt());
-    return numbers;
+    return selectNumbers<quint32>(statement);
 }
 
 bool ObjectDataBase::isSafetyTypeUsed(quint8 type)

@@ -220,17 +220,11 @@ QList<quint32> ObjectDataBase::getSPNs(quint8 line, quint32 pgn, quint8 directio
                 return *it;
         }
     }
-    QList<quint32> numbers;
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query, QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = %3 and direction= %2 order by pos asc")
-                              .arg(line)
-                              .arg(direction)
-                              .arg(pgn)))
-        return numbers;
-    while (query.next())
-        numbers.append(query.value(0).toUInt());
-    return numbers;
+    return selectNumbers<quint32>(
+        QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = %3 and direction= %2 order by pos asc")
+            .arg(line)
+            .arg(direction)
+            .arg(pgn));
 }
 
 // ---- caches -------------------------------------------------------------
