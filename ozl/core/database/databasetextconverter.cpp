@@ -360,89 +360,76 @@ void DatabaseTextConverter::exportSettingsTable(const QString& table)
     mSettings->endGroup();
 }
 
-void DatabaseTextConverter::exportNodes(const QString& table)
+void DatabaseTextConverter::exportRows(const QString& table, const QString& statement, const QStringList& keyColumns,
+                                       const std::function<QString(const QSqlQuery& query, const QList<int>& keys)>& path)
 {
     QSqlQuery query(mConnection);
     query.setForwardOnly(true);
     mSettings->beginGroup(table);
-    if (query.exec(QStringLiteral("select * from %1 order by nodeId").arg(quoted(table)))) {
+    if (query.exec(statement)) {
         const QSqlRecord record = query.record();
-        const int idColumn = record.indexOf(QStringLiteral("nodeId"));
+        QList<int> keys;
+        for (const QString& key : keyColumns)
+            keys << record.indexOf(key);
         while (query.next()) {
-            mSettings->beginGroup(QString::number(query.value(idColumn).toUInt()));
+            mSettings->beginGroup(path(query, keys));
             for (int c = 0; c < record.count(); ++c) {
-                if (c != idColumn)
-                    mSettings->setValue(record.fieldName(c), fileValue(query.value(c)));
+                if (!keys.contains(c))
+                    mSettings->setValue(record.fieldName(c), cellValue(table, record.fieldName(c), query.value(c)));
             }
             mSettings->endGroup();
         }
     }
     mSettings->endGroup();
+}
+
+QVariant DatabaseTextConverter::cellValue(const QString& table, const QString& column, const QVariant& value) const
+{
+    if (isStringIdColumn(table, column))
+        return lookupString(value.toUInt());
+    if (column == QLatin1String("metadata")) {
+        QString base = table;
+        uint line = 0;
+        splitLineTable(table, &base, &line);
+        if (base == QLatin1String("Objects")) {
+            // Only a blob with entries is kept; anything else reads as "no metadata".
+            QMap<QString, QString> map;
+            ObjectDataBase::decodeMetaData(value, map);
+            return map.isEmpty() ? QByteArray("0") : value.toByteArray();
+        }
+        if (base == QLatin1String("SubObjects")) {
+            const QByteArray blob = value.toByteArray();
+            return blob.isEmpty() ? QByteArray("0") : blob;
+        }
+    }
+    return fileValue(value);
+}
+
+void DatabaseTextConverter::exportNodes(const QString& table)
+{
+    exportRows(table, QStringLiteral("select * from %1 order by nodeId").arg(quoted(table)), {QStringLiteral("nodeId")},
+               [](const QSqlQuery& query, const QList<int>& keys) {
+                   return QString::number(query.value(keys.at(0)).toUInt());
+               });
 }
 
 void DatabaseTextConverter::exportObjects(const QString& table)
 {
-    QSqlQuery query(mConnection);
-    query.setForwardOnly(true);
-    mSettings->beginGroup(table);
-    if (query.exec(QStringLiteral("select * from %1 order by objectindex").arg(quoted(table)))) {
-        const QSqlRecord record = query.record();
-        const int indexColumn = record.indexOf(QStringLiteral("objectindex"));
-        while (query.next()) {
-            mSettings->beginGroup(QStringLiteral("0x%1").arg(query.value(indexColumn).toUInt(), 0, 16));
-            for (int c = 0; c < record.count(); ++c) {
-                if (c == indexColumn)
-                    continue;
-                const QString column = record.fieldName(c);
-                const QVariant value = query.value(c);
-                if (isStringIdColumn(table, column)) {
-                    mSettings->setValue(column, lookupString(value.toUInt()));
-                } else if (column == QLatin1String("metadata")) {
-                    // Only a blob with entries is kept; anything else reads as "no metadata".
-                    QMap<QString, QString> map;
-                    ObjectDataBase::decodeMetaData(value, map);
-                    mSettings->setValue(column, map.isEmpty() ? QByteArray("0") : value.toByteArray());
-                } else {
-                    mSettings->setValue(column, fileValue(value));
-                }
-            }
-            mSettings->endGroup();
-        }
-    }
-    mSettings->endGroup();
+    exportRows(table, QStringLiteral("select * from %1 order by objectindex").arg(quoted(table)),
+               {QStringLiteral("objectindex")}, [](const QSqlQuery& query, const QList<int>& keys) {
+                   return QStringLiteral("0x%1").arg(query.value(keys.at(0)).toUInt(), 0, 16);
+               });
 }
 
 void DatabaseTextConverter::exportSubObjects(const QString& table)
 {
-    QSqlQuery query(mConnection);
-    query.setForwardOnly(true);
-    mSettings->beginGroup(table);
-    if (query.exec(QStringLiteral("select * from %1 order by objectindex, subindex").arg(quoted(table)))) {
-        const QSqlRecord record = query.record();
-        const int indexColumn = record.indexOf(QStringLiteral("objectindex"));
-        const int subColumn = record.indexOf(QStringLiteral("subindex"));
-        while (query.next()) {
-            mSettings->beginGroup(QStringLiteral("0x%1/0x%2")
-                                      .arg(query.value(indexColumn).toUInt(), 0, 16)
-                                      .arg(query.value(subColumn).toUInt(), 0, 16));
-            for (int c = 0; c < record.count(); ++c) {
-                if (c == indexColumn || c == subColumn)
-                    continue;
-                const QString column = record.fieldName(c);
-                const QVariant value = query.value(c);
-                if (isStringIdColumn(table, column)) {
-                    mSettings->setValue(column, lookupString(value.toUInt()));
-                } else if (column == QLatin1String("metadata")) {
-                    const QByteArray blob = value.toByteArray();
-                    mSettings->setValue(column, blob.isEmpty() ? QByteArray("0") : blob);
-                } else {
-                    mSettings->setValue(column, fileValue(value));
-                }
-            }
-            mSettings->endGroup();
-        }
-    }
-    mSettings->endGroup();
+    exportRows(table, QStringLiteral("select * from %1 order by objectindex, subindex").arg(quoted(table)),
+               {QStringLiteral("objectindex"), QStringLiteral("subindex")},
+               [](const QSqlQuery& query, const QList<int>& keys) {
+                   return QStringLiteral("0x%1/0x%2")
+                       .arg(query.value(keys.at(0)).toUInt(), 0, 16)
+                       .arg(query.value(keys.at(1)).toUInt(), 0, 16);
+               });
 }
 
 void DatabaseTextConverter::exportNumberedRows(const QString& table, const QStringList& keyColumns)
@@ -459,46 +446,30 @@ void DatabaseTextConverter::exportNumberedRows(const QString& table, const QStri
         order << QStringLiteral("direction");
     order << QStringLiteral("rowid");
 
-    QSqlQuery query(mConnection);
-    query.setForwardOnly(true);
-    mSettings->beginGroup(table);
-    if (query.exec(QStringLiteral("select * from %1 order by %2").arg(quoted(table), order.join(QLatin1Char(','))))) {
-        const QSqlRecord record = query.record();
-        QList<int> keyIndexes;
-        for (const QString& key : keyColumns)
-            keyIndexes << record.indexOf(key);
-        const int directionIndex = record.indexOf(QStringLiteral("direction"));
-        QSet<QString> usedPaths;
-        while (query.next()) {
-            QStringList parts;
-            for (int k : qAsConst(keyIndexes))
-                parts << QString::number(query.value(k).toLongLong());
-            QString path = parts.join(QLatin1Char('/'));
-            if (usedPaths.contains(path)) {
-                // The same number once more (the other direction): the last
-                // level gets the direction as a suffix.
-                const QString direction =
-                    directionIndex >= 0 ? QString::number(query.value(directionIndex).toLongLong()) : QStringLiteral("0");
-                QString candidate = path + QLatin1Char('_') + direction;
-                for (int n = 2; usedPaths.contains(candidate); ++n)
-                    candidate = path + QLatin1Char('_') + direction + QLatin1Char('_') + QString::number(n);
-                path = candidate;
-            }
-            usedPaths.insert(path);
-            mSettings->beginGroup(path);
-            for (int c = 0; c < record.count(); ++c) {
-                if (keyIndexes.contains(c))
-                    continue;
-                const QString column = record.fieldName(c);
-                if (isStringIdColumn(table, column))
-                    mSettings->setValue(column, lookupString(query.value(c).toUInt()));
-                else
-                    mSettings->setValue(column, fileValue(query.value(c)));
-            }
-            mSettings->endGroup();
+    const QString statement =
+        QStringLiteral("select * from %1 order by %2").arg(quoted(table), order.join(QLatin1Char(',')));
+    QSet<QString> usedPaths;
+    int directionIndex = -2;
+    exportRows(table, statement, keyColumns, [&](const QSqlQuery& query, const QList<int>& keys) {
+        if (directionIndex == -2)
+            directionIndex = query.record().indexOf(QStringLiteral("direction"));
+        QStringList parts;
+        for (int k : keys)
+            parts << QString::number(query.value(k).toLongLong());
+        QString path = parts.join(QLatin1Char('/'));
+        if (usedPaths.contains(path)) {
+            // The same number once more (the other direction): the last
+            // level gets the direction as a suffix.
+            const QString direction =
+                directionIndex >= 0 ? QString::number(query.value(directionIndex).toLongLong()) : QStringLiteral("0");
+            QString candidate = path + QLatin1Char('_') + direction;
+            for (int n = 2; usedPaths.contains(candidate); ++n)
+                candidate = path + QLatin1Char('_') + direction + QLatin1Char('_') + QString::number(n);
+            path = candidate;
         }
-    }
-    mSettings->endGroup();
+        usedPaths.insert(path);
+        return path;
+    });
 }
 
 void DatabaseTextConverter::exportKeyedTable(const QString& table)
@@ -528,45 +499,17 @@ void DatabaseTextConverter::exportKeyedTable(const QString& table)
         return;
     }
 
-    QSqlQuery query(mConnection);
-    query.setForwardOnly(true);
-    mSettings->beginGroup(table);
-    if (query.exec(QStringLiteral("select * from %1 order by %2").arg(quoted(table), quoted(uniqueColumn)))) {
-        const QSqlRecord record = query.record();
-        const int keyIndex = record.indexOf(uniqueColumn);
-        while (query.next()) {
-            mSettings->beginGroup(uniqueColumn + QLatin1Char('/') + query.value(keyIndex).toString());
-            for (int c = 0; c < record.count(); ++c) {
-                if (c != keyIndex)
-                    mSettings->setValue(record.fieldName(c), fileValue(query.value(c)));
-            }
-            mSettings->endGroup();
-        }
-    }
-    mSettings->endGroup();
+    exportRows(table, QStringLiteral("select * from %1 order by %2").arg(quoted(table), quoted(uniqueColumn)),
+               {uniqueColumn}, [&uniqueColumn](const QSqlQuery& query, const QList<int>& keys) {
+                   return uniqueColumn + QLatin1Char('/') + query.value(keys.at(0)).toString();
+               });
 }
 
 void DatabaseTextConverter::exportGenericTable(const QString& table)
 {
-    QSqlQuery query(mConnection);
-    query.setForwardOnly(true);
-    mSettings->beginGroup(table);
-    if (query.exec(QStringLiteral("select * from %1 order by rowid").arg(quoted(table)))) {
-        const QSqlRecord record = query.record();
-        int row = 0;
-        while (query.next()) {
-            mSettings->beginGroup(QString::number(++row));
-            for (int c = 0; c < record.count(); ++c) {
-                const QString column = record.fieldName(c);
-                if (isStringIdColumn(table, column))
-                    mSettings->setValue(column, lookupString(query.value(c).toUInt()));
-                else
-                    mSettings->setValue(column, fileValue(query.value(c)));
-            }
-            mSettings->endGroup();
-        }
-    }
-    mSettings->endGroup();
+    int row = 0;
+    exportRows(table, QStringLiteral("select * from %1 order by rowid").arg(quoted(table)), {},
+               [&row](const QSqlQuery&, const QList<int>&) { return QString::number(++row); });
 }
 
 // ---- reader -------------------------------------------------------------------

@@ -2,6 +2,9 @@
 #define DATABASETEXTCONVERTER_H
 
 #include <QHash>
+#include <QList>
+#include <QSqlQuery>
+#include <QVariant>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -9,6 +12,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class ObjectDataBase;
 
@@ -75,6 +80,12 @@ private:
     QString lookupString(uint id) const;
     QList<Column> tableColumns(const QString& table) const;
     void exportSettingsTable(const QString& table);
+    // Writes the rows of `statement` on `table` as sub-groups of the table's
+    // group: `path` names a row's sub-group, the key columns are left out and
+    // every other column is written as cellValue() gives it.
+    void exportRows(const QString& table, const QString& statement, const QStringList& keyColumns,
+                    const std::function<QString(const QSqlQuery& query, const QList<int>& keys)>& path);
+    QVariant cellValue(const QString& table, const QString& column, const QVariant& value) const;
     void exportNodes(const QString& table);
     void exportObjects(const QString& table);
     void exportSubObjects(const QString& table);
