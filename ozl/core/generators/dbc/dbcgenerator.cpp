@@ -2,6 +2,7 @@
 
 #include "cohelper.h"
 #include "objectdatabase.h"
+#include "pgn/pgngeneratorbase.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -16,28 +17,6 @@ namespace {
 constexpr quint32 kAddressClaimPgn = 60928;
 constexpr quint8 kTransmit = ObjectDataBase::DirectionTransmit;
 constexpr quint8 kReceive = ObjectDataBase::DirectionReceive;
-
-struct NameField
-{
-    const char* name;
-    quint32 spn;
-    quint16 dataType;
-    quint16 bitPosition;
-    const char* setting;   // null: fixed default
-};
-
-const NameField kNameFields[] = {
-    { "Identity Number", 2837, 119, 0, "identitynumber" },
-    { "Manufacturer Code", 2838, 108, 21, "manufacturercode" },
-    { "ECU Instance", 2840, 101, 32, "ecuinstance" },
-    { "Function Instance", 2839, 103, 35, "functioninstance" },
-    { "Function", 2841, 5, 40, "function" },
-    { "reserved", 0, 1, 48, nullptr },
-    { "Vehicle System", 2842, 105, 49, "vehiclesystem" },
-    { "Vehicle System Instance", 2843, 102, 56, "vehicleinstance" },
-    { "Industry Group", 2846, 101, 60, "industrygroup" },
-    { "Addr Claiming Supported", 2844, 1, 63, nullptr },
-};
 
 } // namespace
 
@@ -116,20 +95,13 @@ bool DBCGenerator::declareIdentify()
 {
     if (!mDatabase)
         return false;
-    ObjectDataBase::PGN pgn;
-    pgn.name = tr("Address Claiming");
-    pgn.desc = tr("This PGN is used to send the Address Claiming.");
-    pgn.number = kAddressClaimPgn;
-    pgn.priority = 6;
-    pgn.inhibittime_ms = 250;
-    pgn.direction = kTransmit;
     mDatabase->deletePGN(mNode, kAddressClaimPgn, kTransmit);
-    if (!mDatabase->addPGN(mNode, kAddressClaimPgn, pgn))
+    if (!mDatabase->addPGN(mNode, kAddressClaimPgn, PGNGeneratorBase::addressClaimRecord()))
         return false;
 
     const bool addressCapable = mDatabase->getJ1939Setting(QStringLiteral("addresscapable")).toInt(nullptr, 0) != 0;
     quint8 position = 0;
-    for (const NameField& field : kNameFields) {
+    for (const PGNGeneratorBase::NameField& field : PGNGeneratorBase::nameFields) {
         ObjectDataBase::SPN spn;
         // Positions keep the NAME layout when the rows are read back in pos order.
         spn.pos = position++;

@@ -12,16 +12,13 @@ public:
     PGNGenerator();
     ~PGNGenerator() override;
 
-    bool writeMappingTables(bool multiLine) override;
-    bool writeTxPgnConfig(bool multiLine) override;
-    bool writeRxPgnConfig(bool multiLine) override;
-    bool writeNamePgnConfig(bool multiLine) override;
     bool writeStackInit(bool multiLine) override;
 
 protected:
     QString udsCommonInitCall() override;
     QString udsLineInitCall(quint8 line, bool multiLine) override;
-
-private:
-    QString pgnConfigTable(bool multiLine, quint8 direction);
+    QString pgnMappingTable(quint8 line, quint8 direction, const QString& prefix, const PgnGroup& group) override;
+    QString pgnConfigType(PgnConfigTable table) override;
+    QString pgnConfigFields(const PgnConfigRow& row) override;
+    QString namePgnConfigFields(const QString& prefix, bool declared, bool fd) override;
 };

@@ -45,17 +45,16 @@ qint64 signExtended(quint64 value, int bits)
     return qint64((value ^ sign) - sign);
 }
 
-// One field of the J1939 NAME, in the bit order of the NAME.
-struct NameField
-{
-    const char* name;
-    quint32 spn;
-    quint16 dataType;
-    quint16 bitPosition;
-    const char* setting; // nullptr: the reserved bit
+// The order in which the run-time initialisation assigns the NAME fields.
+const PGNGeneratorBase::NameField* const kNameInitOrder[] = {
+    &PGNGeneratorBase::nameFields[0], &PGNGeneratorBase::nameFields[1], &PGNGeneratorBase::nameFields[3],
+    &PGNGeneratorBase::nameFields[2], &PGNGeneratorBase::nameFields[4], &PGNGeneratorBase::nameFields[6],
+    &PGNGeneratorBase::nameFields[7], &PGNGeneratorBase::nameFields[9], &PGNGeneratorBase::nameFields[8],
 };
 
-const NameField kNameFields[] = {
+} // namespace
+
+const std::array<PGNGeneratorBase::NameField, 10> PGNGeneratorBase::nameFields = { {
     { "Identity Number", 2837, 119, 0, "identitynumber" },
     { "Manufacturer Code", 2838, 108, 21, "manufacturercode" },
     { "ECU Instance", 2840, 101, 32, "ecuinstance" },
@@ -66,15 +65,7 @@ const NameField kNameFields[] = {
     { "Vehicle System Instance", 2843, 102, 56, "vehicleinstance" },
     { "Industry Group", 2846, 101, 60, "industrygroup" },
     { "Addr Claiming Supported", 2844, 1, 63, "addresscapable" },
-};
-
-// The order in which the run-time initialisation assigns the NAME fields.
-const NameField* const kNameInitOrder[] = {
-    &kNameFields[0], &kNameFields[1], &kNameFields[3], &kNameFields[2], &kNameFields[4],
-    &kNameFields[6], &kNameFields[7], &kNameFields[9], &kNameFields[8],
-};
-
-} // namespace
+} };
 
 const char* const PGNGeneratorBase::kReturnCheck = "\tif (retVal != RET_OK) {\n"
                                                    "\t\treturn(retVal);\n"
@@ -494,7 +485,7 @@ bool PGNGeneratorBase::declareIdentify(bool)
     return true;
 }
 
-void PGNGeneratorBase::declareIdentifyLine(quint8 line)
+ObjectDataBase::PGN PGNGeneratorBase::addressClaimRecord()
 {
     ObjectDataBase::PGN pgn;
     pgn.name = tr("Address Claiming");
@@ -503,13 +494,18 @@ void PGNGeneratorBase::declareIdentifyLine(quint8 line)
     pgn.priority = 6;
     pgn.inhibittime_ms = 250;
     pgn.direction = Transmit;
-    const bool pgnWritten = mDatabase->addPGN(line, AddressClaimPgn, pgn);
+    return pgn;
+}
+
+void PGNGeneratorBase::declareIdentifyLine(quint8 line)
+{
+    const bool pgnWritten = mDatabase->addPGN(line, AddressClaimPgn, addressClaimRecord());
     qDebug() << Q_FUNC_INFO << "add Address Claiming PGN returns: " << pgnWritten;
 
     const bool addressCapable = j1939(QStringLiteral("addresscapable")).toUInt() != 0;
     bool spnWritten = false;
     quint8 position = 0;
-    for (const NameField& field : kNameFields) {
+    for (const NameField& field : nameFields) {
         // The V4 stack maps the NAME itself and has no reserved entry.
         if (mV4 && !field.setting)
             continue;
@@ -775,6 +771,190 @@ QString PGNGeneratorBase::watchdogLine() const
     return mV4 ? QStringLiteral("\tCORE_HANDLE_WATCHDOG\n") : QStringLiteral("\tCO_HANDLE_WATCHDOG\n");
 }
 
+// ---- mapping tables ------------------------------------------------------------
+
+QString PGNGeneratorBase::constQualifier() const
+{
+    return mV4 ? QStringLiteral(" CORE_CONST ") : QStringLiteral(" CO_CONST ");
+}
+
+QString PGNGeneratorBase::mappingTableName(const QString& prefix, quint8 direction, quint32 number)
+{
+    return prefix + (direction == Receive ? QStringLiteral("rx_mapping_") : QStringLiteral("tx_mapping_"))
+         + QString::number(number);
+}
+
+QString PGNGeneratorBase::mappingTableHead(const QString& storage, const char* type, const QString& prefix,
+                                           quint8 direction, quint32 number)
+{
+    return QStringLiteral("static ") + storage + QLatin1String(type) + QLatin1Char(' ')
+         + mappingTableName(prefix, direction, number) + QStringLiteral("[] = {\n");
+}
+
+QString PGNGeneratorBase::entryReference(quint8 line, quint32 pgn, quint8 direction, const ObjectDataBase::SPN& spn)
+{
+    const QString reference = spn.implementation == 0
+            ? mappingEntryPointer(line, pgn, spn.spnnumber, direction, spn.datatype)
+            : spn.varname;
+    return reference.trimmed().isEmpty() ? nullReference() : reference;
+}
+
+QString PGNGeneratorBase::entryReference(quint8 line, quint32 canId, quint8 direction,
+                                         const ObjectDataBase::DataElement& element)
+{
+    const QString reference = element.implementation == 0
+            ? mappingEntryPointer(line, canId, element.number, direction, element.datatype, true)
+            : element.varname;
+    return reference.trimmed().isEmpty() ? nullReference() : reference;
+}
+
+bool PGNGeneratorBase::writeMappingTables(bool multiLine)
+{
+    if (!mDatabase)
+        return true;
+    QString text = QStringLiteral("\n/*  PGN Mapping Definitions */\n");
+    for (const quint8 line : generatedLines()) {
+        const QString prefix = linePrefix(multiLine, line);
+        const int type = lineType(line);
+        if (isJ1939Type(type)) {
+            mDatabase->cacheAllSPNs(line);
+            for (const quint8 direction : { Receive, Transmit }) {
+                for (const PgnGroup& group : pgnGroups(line, direction))
+                    text += pgnMappingTable(line, direction, prefix, group);
+            }
+        }
+        if (isRawCanType(type)) {
+            mDatabase->cacheAllSPNs(line);
+            for (const quint8 direction : { Receive, Transmit }) {
+                for (const CanIdGroup& group : canIdGroups(line, direction))
+                    text += canIdMappingTable(line, direction, prefix, group);
+            }
+        }
+    }
+    mDatabase->clearSPNCache();
+    write(text);
+    return true;
+}
+
+QString PGNGeneratorBase::canIdMappingTable(quint8 line, quint8 direction, const QString& prefix,
+                                            const CanIdGroup& group)
+{
+    // The V4 stack has no table for a CAN-ID without data elements.
+    if (mV4 && group.elements.isEmpty())
+        return QString();
+    QString text = groupComment("canid", group.canId, group.record.name);
+    text += mappingTableHead(constQualifier(), "CORE_MAPPING_T", prefix, direction, group.canId);
+    for (int i = 0; i < group.elements.size(); ++i) {
+        const ObjectDataBase::DataElement& element = group.elements.at(i);
+        const int bits = COHelper::getDataLengthBits(element.datatype);
+        text += QStringLiteral("\t{ ") + addressOf(entryReference(line, group.canId, direction, element));
+        if (mV4)
+            text += QStringLiteral(", %1, %2u, %3 }")
+                        .arg(element.bitpos)
+                        .arg(bits)
+                        .arg(dataTypeMacro(element.datatype));
+        else
+            text += QStringLiteral(", %1u, %2 }").arg(bits).arg(dataTypeMacro(element.datatype));
+        text += nameComment(element.name);
+        text += i + 1 < group.elements.size() ? QStringLiteral(",\n") : QStringLiteral("\n");
+    }
+    text += QStringLiteral("};\n");
+    return text;
+}
+
+// ---- PGN configuration tables ------------------------------------------------
+
+QString PGNGeneratorBase::receivePgnCountMacro() const
+{
+    return mV4 ? QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT") : QStringLiteral("J1939_RECEIVE_PGN_CNT");
+}
+
+QString PGNGeneratorBase::pgnTimeFields(const ObjectDataBase::PGN& record)
+{
+    return QStringLiteral("\t%1u, /* cycletime in ms */ \n").arg(record.cycletime_ms)
+         + QStringLiteral("\t%1u, /* inhibit time in ms */ \n").arg(record.inhibittime_ms);
+}
+
+QString PGNGeneratorBase::pgnConfigTable(bool multiLine, quint8 direction)
+{
+    const bool receive = direction == Receive;
+    const bool fd = canFd();
+    QString text = QStringLiteral("\n");
+    for (const quint8 line : j1939Lines()) {
+        const QString suffix = lineSuffix(multiLine, line);
+        const QList<quint32> rows = configuredPgns(line, direction);
+        if (rows.isEmpty())
+            continue;
+        const QString dimension = multiLine ? QString::number(rows.size())
+                                            : (receive ? receivePgnCountMacro() : QStringLiteral("J1939_TRANSMIT_PGN_CNT"));
+        if (receive)
+            text += QStringLiteral("/*  RX PGN definitions */\n") + pgnConfigType(RxPgnConfig)
+                    + QStringLiteral("\tjPgnReceiveConfig") + suffix + QLatin1Char('[') + dimension
+                    + QStringLiteral("]= {\n");
+        else
+            text += QStringLiteral("/*  TX PGN definitions */\n") + pgnConfigType(TxPgnConfig)
+                    + QStringLiteral("\tjPgnTransmitConfig") + suffix + QLatin1Char('[') + dimension
+                    + QStringLiteral("] = {\n");
+
+        PgnConfigRow row;
+        row.table = linePrefix(multiLine, line)
+                    + (receive ? QStringLiteral("rx_mapping_") : QStringLiteral("tx_mapping_"));
+        row.receive = receive;
+        row.fd = fd;
+        mDatabase->cacheAllSPNs(line);
+        for (int i = 0; i < rows.size(); ++i) {
+            row.pgn = rows.at(i);
+            row.record = ObjectDataBase::PGN();
+            mDatabase->getPGNData(line, row.pgn, direction, row.record);
+            // The stack walks exactly the rows of the mapping table.
+            row.mappings = mDatabase->getSPNs(line, row.pgn, direction).size();
+            text += QStringLiteral("    {\n");
+            text += QStringLiteral("\t%1u, /* PGN number */ \n").arg(row.pgn);
+            text += QStringLiteral("\t&%1%2[0], \n").arg(row.table).arg(row.pgn);
+            text += pgnConfigFields(row);
+            text += QStringLiteral("    }") + (i + 1 < rows.size() ? QStringLiteral(",\n") : QStringLiteral("\n"));
+        }
+        mDatabase->clearSPNCache();
+        text += QStringLiteral("};\n");
+    }
+    return text;
+}
+
+bool PGNGeneratorBase::writeTxPgnConfig(bool multiLine)
+{
+    if (mDatabase)
+        write(pgnConfigTable(multiLine, Transmit));
+    return true;
+}
+
+bool PGNGeneratorBase::writeRxPgnConfig(bool multiLine)
+{
+    if (mDatabase)
+        write(pgnConfigTable(multiLine, Receive));
+    return true;
+}
+
+bool PGNGeneratorBase::writeNamePgnConfig(bool multiLine)
+{
+    if (!mDatabase)
+        return true;
+    QString text = QStringLiteral("\n");
+    if (isJ1939Type(lineType(0)))
+        text += QStringLiteral("/*  J1939 device Identifiy information (NAME PGN) */\n");
+    const bool fd = canFd();
+    for (const quint8 line : j1939Lines()) {
+        // Without the address claim in the project there is no table to refer to.
+        const bool declared = mappedPgns(line, Transmit).contains(AddressClaimPgn);
+        text += pgnConfigType(NamePgnConfig) + QStringLiteral("\taddrTrCfg") + lineSuffix(multiLine, line)
+                + QStringLiteral(" = {\n");
+        text += QStringLiteral("\t60928u, /* PGN number */\n");
+        text += namePgnConfigFields(linePrefix(multiLine, line), declared, fd);
+        text += QStringLiteral("};\n");
+    }
+    write(text);
+    return true;
+}
+
 // ---- J1939 configuration -------------------------------------------------------
 
 bool PGNGeneratorBase::writeJ1939Config(bool multiLine)
@@ -782,7 +962,7 @@ bool PGNGeneratorBase::writeJ1939Config(bool multiLine)
     if (!mDatabase)
         return false;
     QString text = QStringLiteral("\n/*  J1939 PGN configuration */\n");
-    QString receiveCount = mV4 ? QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT") : QStringLiteral("J1939_RECEIVE_PGN_CNT");
+    QString receiveCount = receivePgnCountMacro();
     QString transmitCount = QStringLiteral("J1939_TRANSMIT_PGN_CNT");
     QString address = QStringLiteral("254");
     if (!multiLine)
@@ -819,6 +999,42 @@ bool PGNGeneratorBase::writeJ1939Config(bool multiLine)
 }
 
 // ---- stack initialisation ----------------------------------------------------
+
+QString PGNGeneratorBase::stackInitHead(bool multiLine, bool fd)
+{
+    QString text = QStringLiteral("RET_T j1939StackInit(\n");
+    text += fd ? QStringLiteral("\tBOOL_T *pModes\n") : QStringLiteral("\tvoid\n");
+    text += QStringLiteral("\t)\n{\nRET_T retVal;\n");
+    if (fd && multiLine)
+        text += QStringLiteral("UNSIGNED8 i;\n");
+    return text;
+}
+
+QString PGNGeneratorBase::fdModeCopy(bool multiLine) const
+{
+    QString text = QStringLiteral("\tif (pModes != NULL) {\n");
+    if (multiLine)
+        text += QStringLiteral("\t\tfor (i = 0; i < %1_MULTI_LINE_CNT; i++)  {\n"
+                               "\t\t\tcommonInitVars.fdMode[i] = pModes[i];\n"
+                               "\t\t}\n")
+                    .arg(mV4 ? QStringLiteral("CAN") : QStringLiteral("CO"));
+    else
+        text += QStringLiteral("\t\tcommonInitVars.fdMode[0] = pModes[0];\n");
+    text += QStringLiteral("\t}\n");
+    return text;
+}
+
+QString PGNGeneratorBase::stackInitCalls(bool multiLine)
+{
+    QString text = mV4 ? QStringLiteral("\tretVal = coreStackInit(&commonInitVars);\n")
+                       : QStringLiteral("\tretVal = commonStackInit(&commonInitVars);\n");
+    text += QLatin1String(kReturnCheck);
+    text += watchdogLine();
+    text += QStringLiteral("\tretVal = j1939StackInit_common(&serviceInitVars);\n");
+    text += QLatin1String(kReturnCheck);
+    text += stackInitTail(multiLine);
+    return text;
+}
 
 QString PGNGeneratorBase::stackInitTail(bool multiLine)
 {

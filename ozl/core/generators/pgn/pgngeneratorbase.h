@@ -9,11 +9,14 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
+
 // What the classic and the V4 J1939 generators of "gen_pgn.c" share: the
 // start and the job, the file head, the address-claiming declaration, the
 // managed variables and their references, the line walk and the settings.
-// PGNGenerator and PGNGeneratorV4 add the stack-specific tables; where the
-// two stacks differ only in a word, the texts stand side by side here.
+// The table writers are here too; PGNGenerator and PGNGeneratorV4 fill in
+// the stack-specific rows and j1939StackInit. Where the two stacks differ
+// only in a word, the texts stand side by side here.
 //
 // The section writers are public: the multi-protocol generators lend their
 // own output file (setOutputFile) and call them directly.
@@ -46,6 +49,20 @@ public:
         quint16 index = 0;
     };
 
+    // One field of the J1939 NAME.
+    struct NameField
+    {
+        const char* name;
+        quint32 spn;
+        quint16 dataType;
+        quint16 bitPosition;
+        const char* setting; // nullptr: the reserved bit
+    };
+    // The fields of the NAME in its bit order, the reserved bit included.
+    static const std::array<NameField, 10> nameFields;
+    // The record of the transmit PGN 60928 "Address Claiming".
+    static ObjectDataBase::PGN addressClaimRecord();
+
     ~PGNGeneratorBase() override;
 
     // line << 56 | PGN or CAN-ID << 24 | SPN or element number.
@@ -68,10 +85,10 @@ public:
     bool declareIdentify(bool unused);
 
     bool writeManagedVariables(bool multiLine);
-    virtual bool writeMappingTables(bool multiLine) = 0;
-    virtual bool writeTxPgnConfig(bool multiLine) = 0;
-    virtual bool writeRxPgnConfig(bool multiLine) = 0;
-    virtual bool writeNamePgnConfig(bool multiLine) = 0;
+    virtual bool writeMappingTables(bool multiLine);
+    virtual bool writeTxPgnConfig(bool multiLine);
+    virtual bool writeRxPgnConfig(bool multiLine);
+    virtual bool writeNamePgnConfig(bool multiLine);
     virtual bool writeJ1939Config(bool multiLine);
     virtual bool writeStackInit(bool multiLine) = 0;
 
@@ -183,6 +200,13 @@ protected:
     // unsigned constant that fits `bits`, else the number cut to `bits`.
     static QString constantText(const QString& text, int bits);
 
+    // "RET_T j1939StackInit(" with its parameter and its locals.
+    static QString stackInitHead(bool multiLine, bool fd);
+    // Copies the CAN FD modes of the parameter into the common
+    // initialisation values.
+    QString fdModeCopy(bool multiLine) const;
+    // The stack's and the service's initialisation calls, then stackInitTail.
+    QString stackInitCalls(bool multiLine);
     // The lines of j1939StackInit from the common UDS call to the end; the
     // stack-specific head stands before them.
     QString stackInitTail(bool multiLine);
@@ -190,6 +214,50 @@ protected:
     // The UDS calls of the stack's text emitter; empty when UDS is off.
     virtual QString udsCommonInitCall() = 0;
     virtual QString udsLineInitCall(quint8 line, bool multiLine) = 0;
+
+    // ---- mapping tables ----
+    // The mapping table of a PGN (and the V4 data pointers).
+    virtual QString pgnMappingTable(quint8 line, quint8 direction, const QString& prefix, const PgnGroup& group) = 0;
+    // The mapping table of a raw CAN-ID.
+    QString canIdMappingTable(quint8 line, quint8 direction, const QString& prefix, const CanIdGroup& group);
+    // " CO_CONST " or " CORE_CONST ".
+    QString constQualifier() const;
+    // "l1_rx_mapping_65226"
+    static QString mappingTableName(const QString& prefix, quint8 direction, quint32 number);
+    // "static <storage><type> <name>[] = {\n"
+    static QString mappingTableHead(const QString& storage, const char* type, const QString& prefix, quint8 direction,
+                                    quint32 number);
+    // The variable of a mapping entry: the managed variable of an item
+    // implemented as one (implementation 0), else its own name; "(void *)0"
+    // when there is none.
+    QString entryReference(quint8 line, quint32 pgn, quint8 direction, const ObjectDataBase::SPN& spn);
+    QString entryReference(quint8 line, quint32 canId, quint8 direction, const ObjectDataBase::DataElement& element);
+
+    // ---- PGN configuration tables ----
+    enum PgnConfigTable { TxPgnConfig, RxPgnConfig, NamePgnConfig };
+    // One row of the TX or RX configuration table of a line.
+    struct PgnConfigRow
+    {
+        QString table; // mapping table name without the PGN: "l1_rx_mapping_"
+        quint32 pgn = 0;
+        ObjectDataBase::PGN record;
+        int mappings = 0;
+        bool receive = false;
+        bool fd = false;
+    };
+    // The TX or RX configuration tables of all J1939 lines.
+    QString pgnConfigTable(bool multiLine, quint8 direction);
+    // "J1939_RECEIVE_PGN_CNT" or, for V4, "J1939_RECEIVE_PGN_CFG_CNT".
+    QString receivePgnCountMacro() const;
+    // "static <storage> J1939_PGN_CONFIG_T" in front of a table name.
+    virtual QString pgnConfigType(PgnConfigTable table) = 0;
+    // The fields of a row after the PGN number and the mapping table.
+    virtual QString pgnConfigFields(const PgnConfigRow& row) = 0;
+    // The fields of the address claim row after the PGN number; `prefix`
+    // is the line prefix, `declared` whether the line has the PGN.
+    virtual QString namePgnConfigFields(const QString& prefix, bool declared, bool fd) = 0;
+    // The cycle and inhibit time fields of a row.
+    static QString pgnTimeFields(const ObjectDataBase::PGN& record);
 
     static const char* const kReturnCheck;
 

@@ -13,18 +13,17 @@ public:
     PGNGeneratorV4();
     ~PGNGeneratorV4() override;
 
-    bool writeMappingTables(bool multiLine) override;
-    bool writeTxPgnConfig(bool multiLine) override;
-    bool writeRxPgnConfig(bool multiLine) override;
-    bool writeNamePgnConfig(bool multiLine) override;
     bool writeStackInit(bool multiLine) override;
 
 protected:
     QString udsCommonInitCall() override;
     QString udsLineInitCall(quint8 line, bool multiLine) override;
+    QString pgnMappingTable(quint8 line, quint8 direction, const QString& prefix, const PgnGroup& group) override;
+    QString pgnConfigType(PgnConfigTable table) override;
+    QString pgnConfigFields(const PgnConfigRow& row) override;
+    QString namePgnConfigFields(const QString& prefix, bool declared, bool fd) override;
 
 private:
-    QString pgnConfigTable(bool multiLine, quint8 direction);
     // The data pointer of an SPN for its "_data" table.
     QString dataPointer(quint8 line, quint8 direction, const ObjectDataBase::PGN& pgn,
                         const ObjectDataBase::SPN& spn);

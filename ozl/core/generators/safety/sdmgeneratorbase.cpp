@@ -37,6 +37,20 @@ QString castWord(int bits)
 
 const QString kLead = QStringLiteral("        ");
 
+// Counts `chunk` more bits of a value of `length` bits as taken; true when
+// the value goes on in the next byte.
+bool takeChunk(int chunk, int length, int& taken, int& bitInByte, int& byteIndex, int& free)
+{
+    taken += chunk;
+    bitInByte += chunk;
+    if (bitInByte % 8 != 0 || taken >= length)
+        return false;
+    bitInByte = 0;
+    ++byteIndex;
+    free = 8;
+    return true;
+}
+
 } // namespace
 
 const QList<quint16> SDMGeneratorBase::excludedSafetyDataTypes { 0, 9, 10, 12, 15, 124, 120, 121, 50, 51, 52, 53 };
@@ -232,13 +246,7 @@ void SDMGeneratorBase::writeSignalUnpack(QTextStream& out, const ObjectDataBase:
             out << indent << kLead << target << " |= (" << cast << "pBuffer[" << byteIndex << "] << " << taken
                 << "u) & 0x" << hexMask(lowMask(length)) << "u;\n";
         first = false;
-        taken += chunk;
-        bitInByte += chunk;
-        if (bitInByte % 8 == 0 && taken < length) {
-            bitInByte = 0;
-            ++byteIndex;
-            free = 8;
-        }
+        takeChunk(chunk, length, taken, bitInByte, byteIndex, free);
     }
 }
 
@@ -282,14 +290,8 @@ void SDMGeneratorBase::writeSignalPack(QTextStream& out, const ObjectDataBase::S
             out << kLead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)((" << var << " & 0x" << mask << "u) >> "
                 << taken << "u);\n";
         first = false;
-        taken += chunk;
-        bitInByte += chunk;
-        if (bitInByte % 8 == 0 && taken < length) {
-            bitInByte = 0;
-            ++byteIndex;
-            free = 8;
+        if (takeChunk(chunk, length, taken, bitInByte, byteIndex, free))
             out << kLead << buffer << "[" << byteIndex << "] = 0x00u;\n";
-        }
     }
 }
 
