@@ -1,6 +1,7 @@
 /* Packs the fixture's transmitted safety PGN through the generated code,
  * prints the bytes, unpacks them into the received PGN's variables and
- * prints their values. SDG_FD selects the CAN FD layout. */
+ * prints their values (REALs as their bit pattern). The test writes the
+ * layout's part, sdg_signals.h. SDG_FD selects the CAN FD functions. */
 
 #include <stdio.h>
 #include <string.h>
@@ -11,14 +12,26 @@
 
 #ifdef SDG_FD
 # define SDG_BYTES 64
-extern UNSIGNED64 txW0, txW1, txW2, txW3, txY, rxW0, rxW1, rxW2, rxW3, rxY;
-extern UNSIGNED16 txX, rxX;
-extern UNSIGNED8 txZ, rxZ;
 #else
 # define SDG_BYTES 8
-extern UNSIGNED8 txA, txC, txD, txF, rxA, rxC, rxD, rxF;
-extern UNSIGNED16 txB, txE, rxB, rxE;
 #endif
+
+unsigned long long real32Bits(REAL32 value)
+{
+    UNSIGNED32 bits;
+    memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+unsigned long long real64Bits(REAL64 value)
+{
+    UNSIGNED64 bits;
+    memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+/* the layout's variables, SDG_SET_TX() and SDG_PRINT_RX() */
+#include <sdg_signals.h>
 
 #ifdef SDG_CLASSIC
 void sdgProducerIndication(UNSIGNED32 pgn)
@@ -40,17 +53,14 @@ int main(void)
     int i;
 
     memset(buffer, 0, sizeof(buffer));
+    SDG_SET_TX();
 #ifdef SDG_FD
-    txW0 = 0x0123456789abcdefull; txW1 = 0xfedcba9876543210ull; txW2 = 0x8000000000000001ull;
-    txW3 = 0x00ff00ff00ff00ffull; txX = 0xfed; txY = 0xa5a5a5a5a5ull; txZ = 3;
     if (sdgTransmitMapping(0, buffer, &length) != RET_OK)
         return 1;
 #elif defined(SDG_CLASSIC)
-    txA = 2; txB = 0xabc; txC = 0x5a; txD = 5; txE = 0x1234; txF = 1;
     if (genSdgTransmitMapping(0x18ff10ul, buffer) != RET_OK)
         return 1;
 #else
-    txA = 2; txB = 0xabc; txC = 0x5a; txD = 5; txE = 0x1234; txF = 1;
     if (sdgTransmitMapping(0, buffer) != RET_OK)
         return 1;
 #endif
@@ -71,13 +81,8 @@ int main(void)
     if (sdgReceiveMapping(0, buffer) != RET_OK)
         return 2;
 #endif
-#ifdef SDG_FD
-    printf("rx %llx %llx %llx %llx %llx %llx %llx\n", (unsigned long long)rxW0, (unsigned long long)rxW1,
-           (unsigned long long)rxW2, (unsigned long long)rxW3, (unsigned long long)rxX, (unsigned long long)rxY,
-           (unsigned long long)rxZ);
-#else
-    printf("rx %llx %llx %llx %llx %llx %llx\n", (unsigned long long)rxA, (unsigned long long)rxB,
-           (unsigned long long)rxC, (unsigned long long)rxD, (unsigned long long)rxE, (unsigned long long)rxF);
-#endif
+    printf("rx");
+    SDG_PRINT_RX();
+    printf("\n");
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -36,28 +37,67 @@ bool writeFile(const QString& path, const QString& text)
     return file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(text.toUtf8()) >= 0;
 }
 
-// One signal of a safety PGN: data type, variable suffix, value.
+// One signal of a safety PGN: data type, variable suffix, value (the IEEE
+// bit pattern of a REAL, sign-extended to 64 bits for a signed type) and,
+// for a REAL, the C text of the value.
 struct Signal
 {
     quint16 type;
     QString name;
     quint64 value;
+    const char* literal = nullptr;
 };
+
+// Bits and declared C type of the data types of the fixture.
+struct SignalType
+{
+    quint16 type;
+    int bits;
+    const char* cType;
+};
+
+const SignalType kSignalTypes[] {
+    { 1, 1, "UNSIGNED8" },    { 5, 8, "UNSIGNED8" },    { 6, 16, "UNSIGNED16" },  { 8, 32, "REAL32" },
+    { 16, 24, "INTEGER32" },  { 17, 64, "REAL64" },     { 18, 40, "INTEGER64" },  { 24, 40, "UNSIGNED64" },
+    { 27, 64, "UNSIGNED64" }, { 100, 2, "UNSIGNED8" },  { 101, 3, "UNSIGNED8" },  { 102, 4, "UNSIGNED8" },
+    { 105, 7, "UNSIGNED8" },  { 109, 12, "UNSIGNED16" },
+};
+
+const SignalType* signalType(quint16 type)
+{
+    for (const SignalType& t : kSignalTypes) {
+        if (t.type == type)
+            return &t;
+    }
+    return nullptr; // the excluded types of the fixture
+}
 
 int typeBits(quint16 type)
 {
-    switch (type) {
-    case 5: return 8;
-    case 6: return 16;
-    case 24: return 40;
-    case 27: return 64;
-    case 100: return 2;
-    case 101: return 3;
-    case 102: return 4;
-    case 109: return 12;
-    default: return 0; // the excluded types of the fixture
-    }
+    const SignalType* t = signalType(type);
+    return t ? t->bits : 0;
 }
+
+bool hasSignalVariable(const Signal& s)
+{
+    return typeBits(s.type) && s.name != QLatin1String("-");
+}
+
+quint64 realBits(float value)
+{
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+quint64 realBits(double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+#define REAL_SIGNAL(type, name, value) Signal { type, name, realBits(value), #value }
 
 // Layouts of a safety PGN; the values are those that sdg_main.c sets.
 // Across byte boundaries, 2- and 3-bit fields, a 12-bit SPN, an excluded
@@ -76,6 +116,21 @@ const QList<Signal> kOldFormLayout {
 const QList<Signal> kFdLayout {
     { 27, "W0", 0x0123456789abcdefull }, { 27, "W1", 0xfedcba9876543210ull }, { 27, "W2", 0x8000000000000001ull },
     { 27, "W3", 0x00ff00ff00ff00ffull }, { 109, "X", 0xfed }, { 24, "Y", 0xa5a5a5a5a5ull }, { 100, "Z", 3 },
+};
+// A 7-bit SPN, then REAL32 and a negative INTEGER24 off the byte
+// boundaries; 63 bits, so 1 unused bit.
+const QList<Signal> kRealLayout {
+    { 105, "U", 0x55 }, REAL_SIGNAL(8, "R", -12.375f), { 16, "I", quint64(qint64(-0x123456)) },
+};
+// A BOOLEAN, then a negative INTEGER40; 41 bits, so 7 unused bits.
+const QList<Signal> kWideLayout {
+    { 1, "K", 1 }, { 18, "J", quint64(qint64(-0x123456789aLL)) },
+};
+const QList<Signal> kReal64Layout { REAL_SIGNAL(17, "D", -2.718281828459045) };
+// CAN FD: all of these after a BOOLEAN; 161 bits, so 7 unused bits.
+const QList<Signal> kFdTypesLayout {
+    { 1, "K", 1 }, REAL_SIGNAL(17, "D", -2.718281828459045), REAL_SIGNAL(8, "R", -12.375f),
+    { 16, "I", quint64(qint64(-0x123456)) }, { 18, "J", quint64(qint64(-0x123456789aLL)) },
 };
 
 void addSafetyPgn(ObjectDataBase& db, quint8 direction, quint32 number, const QList<Signal>& layout, const QString& prefix,
@@ -102,7 +157,7 @@ void addSafetyPgn(ObjectDataBase& db, quint8 direction, quint32 number, const QL
         spn.direction = direction;
         spn.spnnumber = 5000u + pos;
         // The excluded string SPN and "-" have no variable of their own.
-        const bool variable = typeBits(s.type) && s.name != QLatin1String("-");
+        const bool variable = hasSignalVariable(s);
         spn.implementation = variable ? 2 : 0;
         spn.varname = variable ? prefix + s.name : QString();
         spn.bitposition = bit;
@@ -129,8 +184,46 @@ void buildSdgProject(ObjectDataBase& db, const QList<Signal>& layout)
     QVERIFY(db.addPGN(0, plain.number, plain));
 }
 
+QList<Signal> byName(QList<Signal> layout)
+{
+    std::sort(layout.begin(), layout.end(), [](const Signal& a, const Signal& b) { return a.name < b.name; });
+    return layout;
+}
+
+// The layout's part of sdg_main.c: the variables, SDG_SET_TX() that sets
+// the transmitted ones and SDG_PRINT_RX() that prints the received ones in
+// the order of their names, REALs as their bit pattern.
+QString signalHeader(const QList<Signal>& layout)
+{
+    QString text;
+    QString set;
+    QString print;
+    for (const Signal& s : layout) {
+        if (!hasSignalVariable(s))
+            continue;
+        const QLatin1String type(signalType(s.type)->cType);
+        text += QStringLiteral("extern %1 tx%2, rx%2;\n").arg(type, s.name);
+        const QString value = s.literal ? QString::fromLatin1(s.literal)
+                : type.startsWith(QLatin1String("INTEGER")) ? QStringLiteral("%1ll").arg(qint64(s.value))
+                                                            : QStringLiteral("0x%1ull").arg(s.value, 0, 16);
+        set += QStringLiteral(" tx%1 = %2;").arg(s.name, value);
+    }
+    for (const Signal& s : byName(layout)) {
+        if (!hasSignalVariable(s))
+            continue;
+        const QLatin1String type(signalType(s.type)->cType);
+        const QString value = type.startsWith(QLatin1String("REAL"))
+                ? QStringLiteral("%1Bits(rx%2)").arg(type.toString().toLower(), s.name)
+                : QStringLiteral("(unsigned long long)rx%1").arg(s.name);
+        print += QStringLiteral(" printf(\" %llx\", %1);").arg(value);
+    }
+    text += QStringLiteral("#define SDG_SET_TX() do {%1 } while (0)\n").arg(set);
+    text += QStringLiteral("#define SDG_PRINT_RX() do {%1 } while (0)\n").arg(print);
+    return text;
+}
+
 // The bytes a correct packer makes of the layout: little-endian bit fields,
-// the unused bits of the last byte set (2 to 6 of them), unused bytes 0xff.
+// the unused bits of the last byte set, unused bytes 0xff.
 QString expectedBytes(const QList<Signal>& layout, bool fd)
 {
     QByteArray bytes(64, '\0');
@@ -142,7 +235,7 @@ QString expectedBytes(const QList<Signal>& layout, bool fd)
         }
     }
     const int unused = (8 - bit % 8) % 8;
-    if (unused >= 2 && unused <= 6)
+    if (unused != 0)
         bytes[bit / 8] = char(bytes[bit / 8] | (0xff << (8 - unused)));
     const int used = (bit + unused) / 8;
     const int length = fd ? used : 8;
@@ -152,11 +245,9 @@ QString expectedBytes(const QList<Signal>& layout, bool fd)
     for (int i = 0; i < length; ++i)
         text += QStringLiteral(" %1").arg(quint8(bytes.at(i)), 2, 16, QLatin1Char('0'));
     // The test program prints the received values in the order of their names.
-    QList<Signal> received = layout;
-    std::sort(received.begin(), received.end(), [](const Signal& a, const Signal& b) { return a.name < b.name; });
     text += QStringLiteral("\nrx");
-    for (const Signal& s : received) {
-        if (typeBits(s.type) && s.name != QLatin1String("-"))
+    for (const Signal& s : byName(layout)) {
+        if (hasSignalVariable(s))
             text += QStringLiteral(" %1").arg(s.value, 0, 16);
     }
     return text + QLatin1Char('\n');
@@ -312,6 +403,8 @@ public:
 
 } // namespace
 
+Q_DECLARE_METATYPE(QList<Signal>)
+
 class TestSafetyGenerators : public QObject
 {
     Q_OBJECT
@@ -345,10 +438,18 @@ void TestSafetyGenerators::sdgPackRoundTrip_data()
     QTest::addColumn<bool>("v4");
     QTest::addColumn<bool>("fd");
     QTest::addColumn<bool>("oldForm");
-    QTest::newRow("classic stack functions") << false << false << false;
-    QTest::newRow("classic stack functions, old form") << false << false << true;
-    QTest::newRow("V4 template blocks") << true << false << false;
-    QTest::newRow("V4 CAN FD, 64- and 40-bit SPNs beyond bit 255") << true << true << false;
+    QTest::addColumn<QList<Signal>>("layout");
+    QTest::newRow("classic stack functions") << false << false << false << kClassicLayout;
+    QTest::newRow("classic stack functions, old form") << false << false << true << kOldFormLayout;
+    QTest::newRow("V4 template blocks") << true << false << false << kClassicLayout;
+    QTest::newRow("V4 CAN FD, 64- and 40-bit SPNs beyond bit 255") << true << true << false << kFdLayout;
+    QTest::newRow("classic, REAL32, negative INTEGER24, 1 unused bit") << false << false << false << kRealLayout;
+    QTest::newRow("V4, REAL32, negative INTEGER24, 1 unused bit") << true << false << false << kRealLayout;
+    QTest::newRow("classic, negative INTEGER40, 7 unused bits") << false << false << false << kWideLayout;
+    QTest::newRow("V4, negative INTEGER40, 7 unused bits") << true << false << false << kWideLayout;
+    QTest::newRow("classic, REAL64") << false << false << false << kReal64Layout;
+    QTest::newRow("V4 CAN FD, REAL64, REAL32, INTEGER24, INTEGER40 off byte boundaries")
+        << true << true << false << kFdTypesLayout;
 }
 
 void TestSafetyGenerators::sdgPackRoundTrip()
@@ -356,9 +457,9 @@ void TestSafetyGenerators::sdgPackRoundTrip()
     QFETCH(bool, v4);
     QFETCH(bool, fd);
     QFETCH(bool, oldForm);
+    QFETCH(QList<Signal>, layout);
     if (!haveCompiler())
         QSKIP("no C compiler");
-    const QList<Signal>& layout = fd ? kFdLayout : oldForm ? kOldFormLayout : kClassicLayout;
     ObjectDataBase db;
     buildSdgProject(db, layout);
     if (v4)
@@ -381,6 +482,7 @@ void TestSafetyGenerators::sdgPackRoundTrip()
         defines << QStringLiteral("SDG_CLASSIC");
     if (fd)
         defines << QStringLiteral("SDG_FD");
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("sdg_signals.h")), signalHeader(layout)));
     bool ok = false;
     const QString output = buildAndRun(dir.path(), QStringLiteral("gen_sdg.c"), QLatin1String(kSdgDefines), QString(),
                                        { kSources + QStringLiteral("/sdg_main.c") }, defines, &ok);

@@ -36,6 +36,42 @@ QString castWord(int bits)
 }
 
 const QString kLead = QStringLiteral("        ");
+const QString kBlockLead = QStringLiteral("    ");
+
+// Bits of a REAL data type, 0 for every other type.
+int realBits(quint16 dataType)
+{
+    const QString name = COHelper::index2DataTypeString(dataType);
+    if (name == QLatin1String("REAL32"))
+        return 32;
+    if (name == QLatin1String("REAL64"))
+        return 64;
+    return 0;
+}
+
+// The union through which a REAL is packed as its IEEE bit pattern.
+const QString kRealTemp = QStringLiteral("sdgReal");
+
+QString realUnion(int bits)
+{
+    return QStringLiteral("union { REAL%1 value; UNSIGNED%1 bits; } %2;\n").arg(bits).arg(kRealTemp);
+}
+
+// The SPN as the unsigned bit pattern of the REAL union.
+ObjectDataBase::SPN realPatternSpn(const ObjectDataBase::SPN& spn, int bits)
+{
+    ObjectDataBase::SPN pattern = spn;
+    pattern.varname = kRealTemp + QStringLiteral(".bits");
+    pattern.datatype = bits == 32 ? CAN::TYPE_UNSIGNED32 : CAN::TYPE_UNSIGNED64;
+    return pattern;
+}
+
+// A signed integer type whose width is no C type's.
+bool needsSignExtension(quint16 dataType, int bits)
+{
+    return COHelper::index2DataTypeString(dataType).startsWith(QLatin1String("INTEGER")) && bits < 64 && bits != 8
+        && bits != 16 && bits != 32;
+}
 
 // Counts `chunk` more bits of a value of `length` bits as taken; true when
 // the value goes on in the next byte.
@@ -215,6 +251,28 @@ void SDMGeneratorBase::writeSignalUnpack(QTextStream& out, const ObjectDataBase:
         return;
     }
 
+    if (const int bits = realBits(spn.datatype)) {
+        out << indent << kLead << "{\n";
+        out << indent << kLead << kBlockLead << realUnion(bits);
+        writeSignalUnpack(out, realPatternSpn(spn, bits), byteIndex, bitInByte, bitPosition, indent + kBlockLead,
+                          QString());
+        out << indent << kLead << kBlockLead << target << " = " << kRealTemp << ".value;\n";
+        out << indent << kLead << "}\n";
+        return;
+    }
+    if (needsSignExtension(spn.datatype, length)) {
+        // The bits as those of the unsigned type of the width, then the
+        // sign bit carried into the bits above the width.
+        ObjectDataBase::SPN bits = spn;
+        bits.datatype = quint16(COHelper::mapDataTypeString(QStringLiteral("UNSIGNED%1").arg(length)));
+        writeSignalUnpack(out, bits, byteIndex, bitInByte, bitPosition, indent, suffix);
+        out << indent << kLead << "if ((" << target << " & 0x" << hexMask(quint64(1) << (length - 1)) << "u) != 0u) {\n";
+        out << indent << kLead << kBlockLead << target << " -= (" << variableTypeName(spn.datatype) << ")0x"
+            << hexMask(quint64(1) << length) << ";\n";
+        out << indent << kLead << "}\n";
+        return;
+    }
+
     if (length <= free) {
         const QString mask = hexMask(lowMask(length));
         if (bitInByte == 0 && length == 8)
@@ -251,23 +309,32 @@ void SDMGeneratorBase::writeSignalUnpack(QTextStream& out, const ObjectDataBase:
 }
 
 void SDMGeneratorBase::writeSignalPack(QTextStream& out, const ObjectDataBase::SPN& spn, int& byteIndex,
-                                       int& bitInByte, int& bitPosition, const QString& buffer)
+                                       int& bitInByte, int& bitPosition, const QString& buffer, const QString& lead)
 {
     const int length = COHelper::getDataLengthBits(spn.datatype);
     const QString var = packedValue(spn);
     int free = 8 - bitInByte;
 
+    if (const int bits = hasVariable(spn) ? realBits(spn.datatype) : 0) {
+        out << lead << "{\n";
+        out << lead << kBlockLead << realUnion(bits);
+        out << lead << kBlockLead << kRealTemp << ".value = " << var << ";\n";
+        writeSignalPack(out, realPatternSpn(spn, bits), byteIndex, bitInByte, bitPosition, buffer, lead + kBlockLead);
+        out << lead << "}\n";
+        return;
+    }
+
     if (bitInByte == 0 && length != 8)
-        out << kLead << buffer << "[" << byteIndex << "] = 0x00u;\n";
+        out << lead << buffer << "[" << byteIndex << "] = 0x00u;\n";
 
     if (length <= free) {
         const QString mask = hexMask(lowMask(length));
         if (bitInByte == 0 && length == 8)
-            out << kLead << buffer << "[" << byteIndex << "] = " << var << ";\n";
+            out << lead << buffer << "[" << byteIndex << "] = " << var << ";\n";
         else if (bitInByte == 0)
-            out << kLead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)(" << var << " & 0x" << mask << "u);\n";
+            out << lead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)(" << var << " & 0x" << mask << "u);\n";
         else
-            out << kLead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)((" << var << " & 0x" << mask << "u) << "
+            out << lead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)((" << var << " & 0x" << mask << "u) << "
                 << bitInByte << "u);\n";
         bitInByte += length;
         bitPosition += length;
@@ -282,16 +349,16 @@ void SDMGeneratorBase::writeSignalPack(QTextStream& out, const ObjectDataBase::S
         const int chunk = std::min({ free, length - taken, 8 });
         const QString mask = hexMask(lowMask(chunk) << taken);
         if (first && bitInByte == 0)
-            out << kLead << buffer << "[" << byteIndex << "] = (UNSIGNED8)(" << var << " & 0x" << mask << "u);\n";
+            out << lead << buffer << "[" << byteIndex << "] = (UNSIGNED8)(" << var << " & 0x" << mask << "u);\n";
         else if (first)
-            out << kLead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)((" << var << " & 0x" << mask << "u) << "
+            out << lead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)((" << var << " & 0x" << mask << "u) << "
                 << bitInByte << "u);\n";
         else
-            out << kLead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)((" << var << " & 0x" << mask << "u) >> "
+            out << lead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)((" << var << " & 0x" << mask << "u) >> "
                 << taken << "u);\n";
         first = false;
         if (takeChunk(chunk, length, taken, bitInByte, byteIndex, free))
-            out << kLead << buffer << "[" << byteIndex << "] = 0x00u;\n";
+            out << lead << buffer << "[" << byteIndex << "] = 0x00u;\n";
     }
 }
 
@@ -335,7 +402,7 @@ void SDMGeneratorBase::writeTrailer(QTextStream& out, int bitPosition, const Cod
 {
     const QString& buffer = form.packBuffer;
     const int unused = (8 - bitPosition % 8) % 8;
-    static const char* const kUnusedMasks[] = { nullptr, nullptr, "c0", "e0", "f0", "f8", "fc", nullptr };
+    static const char* const kUnusedMasks[] = { nullptr, "80", "c0", "e0", "f0", "f8", "fc", "fe" };
     if (kUnusedMasks[unused]) {
         out << kLead << "/* set " << unused << " unused bits */\n";
         out << kLead << buffer << "[" << bitPosition / 8 << "] |= 0x" << kUnusedMasks[unused] << ";\n";

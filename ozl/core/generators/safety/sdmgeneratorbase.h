@@ -68,8 +68,10 @@ public:
     // so CAN FD messages beyond bit 255 are packed as they are.
     static void writeSignalUnpack(QTextStream& out, const ObjectDataBase::SPN& spn, int& byteIndex, int& bitInByte,
                                   int& bitPosition, const QString& indent, const QString& suffix);
+    // REALs go through their IEEE bit pattern; `lead` indents the statements.
     static void writeSignalPack(QTextStream& out, const ObjectDataBase::SPN& spn, int& byteIndex, int& bitInByte,
-                                int& bitPosition, const QString& buffer);
+                                int& bitPosition, const QString& buffer,
+                                const QString& lead = QStringLiteral("        "));
 
 protected:
     SDMGeneratorBase() = default;
