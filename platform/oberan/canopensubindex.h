@@ -27,8 +27,8 @@ struct CANopenSubindex
     quint32 objFlags = 0;
     bool writeDefaultToEds = false;  // the file gives a DefaultValue
     bool limitsPresent = false;      // the file gives LowLimit or HighLimit
-    bool refuseRead = false;         // ObjFlags bit 0
-    bool refuseWrite = false;        // ObjFlags bit 1
+    bool refuseRead = false;         // ObjFlags bit 1
+    bool refuseWrite = false;        // ObjFlags bit 0
     bool pdoMappable = false;
 
     // The mapping direction that the access type allows: not mappable when

@@ -294,8 +294,9 @@ bool EdsParser::readValueKeys(const QString &section, const QString &what, quint
         const QString text = mIni.value(section, QStringLiteral("ObjFlags"));
         if (parseUnsigned(text, 0xFFFFFFFFu, number)) {
             sub.objFlags = quint32(number);
-            sub.refuseRead = (number & 0x1) != 0;
-            sub.refuseWrite = (number & 0x2) != 0;
+            // Bit 0 refuses write on download, bit 1 read on scan.
+            sub.refuseWrite = (number & 0x1) != 0;
+            sub.refuseRead = (number & 0x2) != 0;
         } else {
             warn(QStringLiteral("%1: ObjFlags \"%2\" is not a number; ignored").arg(what, text));
         }
@@ -552,8 +553,8 @@ QList<CANopenSubindex> EdsParser::getCompactSubObjects(ushort index) const
         sub.highLimit = object->highLimit;
         sub.limitsPresent = object->limitsPresent;
         sub.objFlags = object->objFlags;
-        sub.refuseRead = (object->objFlags & 0x1) != 0;
-        sub.refuseWrite = (object->objFlags & 0x2) != 0;
+        sub.refuseWrite = (object->objFlags & 0x1) != 0;
+        sub.refuseRead = (object->objFlags & 0x2) != 0;
         sub.pdoMappable = object->pdoMappable;
         subs.append(sub);
     }

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "docs/docgeneratorbase.h"
+#include "objectdatabase.h"
+
+#include <QList>
+#include <QString>
+
+// "<base>.eds": the electronic data sheet (CiA 306 key/value text) of one
+// CANopen line. One generator writes one file: the ordinary one (empty EDS
+// name) or the one of an "eds_define" name, for a CAN FD device or for its
+// classical counterpart.
+class EDSGenerator : public DocGeneratorBase
+{
+    Q_OBJECT
+
+public:
+    EDSGenerator(const QString& edsName = QString(), bool canFd = false, bool classical = false);
+    ~EDSGenerator() override;
+
+    QString outputFilePath() const override;
+    int start() override;
+
+    QString edsName() const { return mEdsName; }
+    bool isCanFd() const { return mCanFd; }
+    bool isClassical() const { return mClassical; }
+
+    // ";;" comment lines of a description: one per line of the text, long
+    // lines cut into pieces of 250 characters; nothing for an empty text.
+    static QString commentLines(const QString& description);
+    // The DataType value of a sub-object: bit-field codes (100 and up) as
+    // UNSIGNED8, replaced by the metadata item "eds_datatype" when present.
+    static quint16 edsDataType(const ObjectDataBase::SUBINDEX_DATA_T& sub);
+
+public slots:
+    void doJob() override;
+
+private:
+    void writeFirstLine();
+    void writeFileInfo();
+    void writeDeviceInfo();
+    void writeDummyUsage();
+    void writeObjectLists();
+    void writeObject(quint16 index);
+    void writeDeviceTypeAsVar();
+    void writeSubObjectKeys(const ObjectDataBase::SUBINDEX_DATA_T& sub);
+    void writeList(const QString& section, const QList<quint16>& indices);
+
+    QList<quint16> filterIndices(quint8 line, const QList<quint16>& indices, const QString& name) const;
+    QList<quint8> filterSubIndices(quint8 line, quint16 index, const QList<quint8>& subIndices,
+                                   const QString& name) const;
+    // The objects of a range without 0x1030 and 0x1032 when CAN FD is off.
+    QList<quint16> withoutFdObjects(const QList<quint16>& indices) const;
+    QString description(const QString& item) const;
+
+    QString mEdsName;
+    bool mCanFd = false;
+    bool mClassical = false;
+};
