@@ -1,0 +1,30 @@
+#ifndef RAWCANDBCIMPORTER_H
+#define RAWCANDBCIMPORTER_H
+
+#include "basedbcimporter.h"
+
+#include <QPointer>
+
+// Imports the messages of a DBC file as raw CAN identifiers with their
+// signals as data elements, always into line 255.
+class RawCanDBCImporter : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    RawCanDBCImporter();
+
+    bool addCanId(quint32 identifier);
+    static QString makeVariableName(const QString& name);
+    // The stored form of a file identifier: 29-bit identifiers carry bit 29.
+    static quint32 storedCanId(quint32 identifier);
+
+public slots:
+    void doImport() override;
+
+private:
+    QPointer<BASEDBCImporter> mParser;
+    bool mWriteFailed = false;
+};
+
+#endif // RAWCANDBCIMPORTER_H

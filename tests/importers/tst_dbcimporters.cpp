@@ -1,0 +1,612 @@
+#include "basedbcimporter.h"
+#include "dbc/dbcgenerator.h"
+#include "dbc/rawcandbcgenerator.h"
+#include "../fixtures/docs/docsfixture.h"
+#include "j1939dbcimporter.h"
+#include "objectdatabase.h"
+#include "rawcandbcimporter.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+constexpr quint8 Tx = ObjectDataBase::DirectionTransmit;
+
+struct Outcome
+{
+    bool succeeded = false;
+    int progress100 = 0;
+    QString error;
+};
+
+// Runs the importer in its thread and waits for it.
+Outcome run(BaseDataImporter& importer, ObjectDataBase* db, const QString& path, quint8 line = 0)
+{
+    Outcome outcome;
+    auto hundreds = std::make_shared<std::atomic<int>>(0);
+    QObject::connect(&importer, &BaseDataImporter::progress, &importer,
+                     [hundreds](quint8 p) {
+                         if (p == 100)
+                             ++*hundreds;
+                     },
+                     Qt::DirectConnection);
+    importer.setCurrentLine(line);
+    if (db)
+        importer.setDatabase(db);
+    importer.setFile(path);
+    if (!importer.start())
+        return outcome;
+    importer.wait();
+    outcome.succeeded = importer.succeeded();
+    outcome.error = importer.errorString();
+    outcome.progress100 = *hundreds;
+    return outcome;
+}
+
+QString shared(const char* name)
+{
+    return QStringLiteral(OZL_SHARED_FIXTURES "/dbc/") + QLatin1String(name);
+}
+
+// A DBC around the given message lines.
+QByteArray dbc(const QByteArray& body)
+{
+    return "VERSION \"\"\n\nBS_:\n\nBU_: A\n\n" + body;
+}
+
+} // namespace
+
+class TestDbcImporters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void makeVariableName_data();
+    void makeVariableName();
+    void startBit_data();
+    void startBit();
+
+    void rawFixtures_data();
+    void rawFixtures();
+    void parserTables();
+    void j1939Fixture();
+    void j1939Edges();
+    void j1939Blocks();
+    void rawEdges();
+
+    void j1939RoundTrip();
+    void rawRoundTrip();
+
+    void brokenInputs_data();
+    void brokenInputs();
+    void missingFileOrDatabase();
+    void failedWriteRollsBack_data();
+    void failedWriteRollsBack();
+
+private:
+    QString write(const QByteArray& content, const char* name = "in.dbc");
+
+    std::unique_ptr<QTemporaryDir> mDir;
+    std::unique_ptr<ObjectDataBase> mDb;
+};
+
+void TestDbcImporters::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestDbcImporters::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mDir->isValid());
+    mDb = std::make_unique<ObjectDataBase>();
+    QVERIFY(mDb->createNewDataBase());
+    for (const quint8 line : { 1, 2, 3, 255 })
+        QVERIFY(mDb->addNode(line, ObjectDataBase::NODE_DATA_T()));
+}
+
+void TestDbcImporters::cleanup()
+{
+    mDb.reset();
+    mDir.reset();
+}
+
+QString TestDbcImporters::write(const QByteArray& content, const char* name)
+{
+    const QString path = mDir->filePath(QLatin1String(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+void TestDbcImporters::makeVariableName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("digits after letters") << "EngSpeed_1" << "es1";
+    QTest::newRow("underscores") << "ENGINE_SPEED" << "enginespeed";
+    QTest::newRow("leading digit") << "1Xy" << "x";
+    QTest::newRow("lower case only") << "speed" << "";
+    QTest::newRow("multiplexed") << "Val m1" << "v1";
+}
+
+void TestDbcImporters::makeVariableName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(DBCImporter::makeVariableName(name), expected);
+    QCOMPARE(RawCanDBCImporter::makeVariableName(name), expected);
+}
+
+void TestDbcImporters::startBit_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("start");
+    QTest::newRow("plain") << " SG_ A : 12|8@1+ (1,0) [0|0] \"\" X" << 12;
+    QTest::newRow("multiplexed") << " SG_ A m3 : 40|8@1+ (1,0) [0|0] \"\" X" << 40;
+    QTest::newRow("hex") << "SG_ A : 0x10|8@1+ (1,0) [0|0] \"\" X" << 16;
+    QTest::newRow("too short") << "SG_ A" << 65535;
+    QTest::newRow("no bit spec") << "SG_ A :" << 65535;
+    QTest::newRow("no number") << "SG_ A : x|8@1+" << 0;
+}
+
+void TestDbcImporters::startBit()
+{
+    QFETCH(QString, line);
+    QFETCH(int, start);
+    QCOMPARE(int(BASEDBCImporter::getSignalStartBit(line)), start);
+}
+
+void TestDbcImporters::rawFixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<quint32>("canId");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("elements");
+    QTest::addColumn<int>("element");
+    QTest::addColumn<QString>("elementName");
+    QTest::addColumn<int>("bitpos");
+    QTest::addColumn<int>("bitsize");
+    QTest::addColumn<int>("datatype");
+
+    QTest::newRow("motohawk") << shared("motohawk.dbc") << 1 << 0x1F0u << "ExampleMessage" << 3 << 0
+                              << "Temperature" << 0 << 12 << 109;
+    QTest::newRow("motohawk overlap") << shared("motohawk.dbc") << 1 << 0x1F0u << "ExampleMessage" << 3 << 2
+                                      << "Enable" << 7 << 1 << 1;
+    QTest::newRow("choices signed 8") << shared("choices.dbc") << 1 << 0u << "Foo" << 1 << 0 << "Foo" << 0 << 8 << 2;
+    QTest::newRow("signed 32") << shared("signed.dbc") << 11 << 0u << "Message32" << 1 << 0 << "s32" << 0 << 32 << 4;
+    QTest::newRow("signed 64") << shared("signed.dbc") << 11 << 2u << "Message64" << 1 << 0 << "s64" << 0 << 64 << 27;
+    QTest::newRow("signed padding") << shared("signed.dbc") << 11 << 1u << "Message33" << 1 << 0 << "s33" << 0 << 33
+                                    << 0;
+    QTest::newRow("multiplex padding") << shared("multiplex.dbc") << 1 << 0x20123456u << "Message1" << 19 << 0
+                                       << "padding" << 0 << 2 << 100;
+    QTest::newRow("multiplexor") << shared("multiplex.dbc") << 1 << 0x20123456u << "Message1" << 19 << 1
+                                 << "Multiplexor M" << 2 << 6 << 104;
+    QTest::newRow("j1939 extended") << shared("j1939.dbc") << 2 << 0x35340201u << "Message1" << 1 << 0 << "Signal1"
+                                    << 0 << 8 << 2;
+}
+
+void TestDbcImporters::rawFixtures()
+{
+    QFETCH(QString, file);
+    QFETCH(int, messages);
+    QFETCH(quint32, canId);
+    QFETCH(QString, name);
+    QFETCH(int, elements);
+    QFETCH(int, element);
+    QFETCH(QString, elementName);
+    QFETCH(int, bitpos);
+    QFETCH(int, bitsize);
+    QFETCH(int, datatype);
+
+    RawCanDBCImporter importer;
+    const Outcome outcome = run(importer, mDb.get(), file, 3);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
+    QCOMPARE(outcome.progress100, 1);
+    QCOMPARE(mDb->getCANIDs(255, Tx).size(), messages);
+    QVERIFY(mDb->getCANIDs(3, Tx).isEmpty());
+    ObjectDataBase::CANID record;
+    QVERIFY(mDb->getCANIDData(255, canId, Tx, record));
+    QCOMPARE(record.name, name);
+    QCOMPARE(int(record.mappingcount), elements);
+    QCOMPARE(mDb->getDataElements(255, canId, Tx).size(), elements);
+    ObjectDataBase::DataElement data;
+    QVERIFY(mDb->getDataElementData(255, canId, Tx, quint32(element), data));
+    QCOMPARE(data.name, elementName);
+    QCOMPARE(int(data.bitpos), bitpos);
+    QCOMPARE(int(data.bitsize), bitsize);
+    QCOMPARE(int(data.datatype), datatype);
+}
+
+void TestDbcImporters::parserTables()
+{
+    const QString path = write(dbc(" SG_ Early : 0|8@1+ (1,0) [0|0] \"\" A\n\n"
+                                   "BO_ 2566844672 Ext: 8 A\n"
+                                   " SG_ Wide : 8|12@1- (0.5,-3) [0|1] \"u\" A\n"
+                                   " SG_ Bad : 0|8@1+ (1) [0|1] \"u\" A\n"
+                                   " SG_ First : 0|8@1+ (1,0) [0|0] \"\" A\n\n"
+                                   "BO_ 1 One: 8 A\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" A\n\n"
+                                   "BO_ 10 Ten: 8 A\n SG_ b : 0|8@1+ (1,0) [0|0] \"\" A\n\n"
+                                   "BO_ 1 Again: 8 A\n SG_ c : 8|8@1+ (1,0) [0|0] \"\" A\n\n"
+                                   "BA_ \"GenMsgCycleTime\" BO_ 10 250;\n"
+                                   "CM_ BO_ 1 \"first\n  second  \n  third\";\n"
+                                   "CM_ BO_ 10 \"one line\";\n"));
+    QVERIFY(!path.isEmpty());
+    BASEDBCImporter parser;
+    QVERIFY(run(parser, mDb.get(), path).succeeded);
+    QCOMPARE(parser.getCanIds(), (QList<quint32>{ 2566844672u, 1, 10 }));
+    QCOMPARE(parser.getMessageName(1), QStringLiteral("One"));
+    QCOMPARE(parser.getMessageName(2566844672u), QStringLiteral("Ext"));
+    QCOMPARE(parser.getCycleTime(10), 250u);
+    QCOMPARE(parser.getCycleTime(1), 0u);
+    QCOMPARE(parser.getMessageComment(1), QStringLiteral("first\n  second  \nthird"));
+    QCOMPARE(parser.getMessageComment(10), QStringLiteral("one line"));
+    QCOMPARE(parser.getMessageName(99), QString());
+
+    const QList<DBCSignal> ext = parser.getSignals(2566844672u);
+    QCOMPARE(ext.size(), 2);
+    QCOMPARE(ext.at(0).name, QStringLiteral("First"));
+    QCOMPARE(ext.at(1).name, QStringLiteral("Wide"));
+    QCOMPARE(ext.at(1).dataType, 109u);
+    QCOMPARE(ext.at(1).bitLength, quint16(12));
+    const QList<DBCSignal> one = parser.getSignals(1);
+    QCOMPARE(one.size(), 2);
+    QCOMPARE(one.at(1).name, QStringLiteral("c"));
+    QCOMPARE(parser.getSignals(10).size(), 1);
+    QCOMPARE(parser.getSignals(0).size(), 1);
+}
+
+void TestDbcImporters::j1939Fixture()
+{
+    DBCImporter importer;
+    const Outcome outcome = run(importer, mDb.get(), shared("j1939.dbc"), 0);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
+    QCOMPARE(outcome.progress100, 1);
+    QCOMPARE(mDb->getPGNs(0, Tx), (QList<quint32>{ 78850, 126992 }));
+    ObjectDataBase::PGN pgn;
+    QVERIFY(mDb->getPGNData(0, 78850, Tx, pgn));
+    QCOMPARE(pgn.name, QStringLiteral("Message1"));
+    QCOMPARE(int(pgn.priority), 5);
+    QCOMPARE(int(pgn.mappingcount), 1);
+    QCOMPARE(mDb->getSPNs(0, 78850, Tx), QList<quint32>{ 500 });
+    ObjectDataBase::SPN spn;
+    QVERIFY(mDb->getSPNData(0, 78850, Tx, 500, spn));
+    QCOMPARE(spn.name, QStringLiteral("Signal1"));
+    QCOMPARE(int(spn.datatype), 5);
+    QCOMPARE(spn.varname, QStringLiteral("s1"));
+    QCOMPARE(mDb->getSPNs(0, 126992, Tx), QList<quint32>{ 0 });
+}
+
+void TestDbcImporters::j1939Edges()
+{
+    const QString path = write(dbc(
+        "BO_ 2364540158 EEC1: 8 A\n"
+        " SG_ Speed : 0|8@1+ (1,0) [0|0] \"\" A\n"
+        " SG_ Torque : 16|16@1- (1,0) [0|0] \"\" A\n"
+        " SG_ Text : 32|9@1+ (1,0) [0|0] \"\" A\n"
+        " SG_ Val m1 : 48|8@1+ (1,0) [0|0] \"\" A\n"
+        " SG_ Val m2 : 48|8@1+ (1,0) [0|0] \"\" A\n\n"
+        "BA_ \"GenMsgCycleTime\" BO_ 2364540158 100;\n"
+        "BA_ \"SPN\" SG_ 2364540158 Speed 190;\n"
+        "BA_ \"GenSigStartValue\" SG_ 2364540158 Speed 0;\n"
+        "BA_ \"SPN\" SG_ 2364540158 Val 77;\n"
+        "BA_ \"SigType\" SG_ 2364540158 Text 8;\n"
+        "BA_ \"brisal_bitsize\" SG_ 2364540158 Text 40;\n"
+        "BA_ \"brisal_implementation_type\" SG_ 2364540158 Torque 0;\n"
+        "BA_ \"brisal_variable_name\" SG_ 2364540158 Torque \"tq\";\n"
+        "CM_ SG_ 2364540158 Speed \"Actual engine speed\";\n"
+        "CM_ BO_ 2364540158 \"Engine\n  controller \n1\";\n"));
+    QVERIFY(!path.isEmpty());
+    DBCImporter importer;
+    const Outcome outcome = run(importer, mDb.get(), path, 2);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
+    ObjectDataBase::PGN pgn;
+    QVERIFY(mDb->getPGNData(2, 61444, Tx, pgn));
+    QCOMPARE(pgn.name, QStringLiteral("EEC1"));
+    QCOMPARE(int(pgn.priority), 3);
+    QCOMPARE(int(pgn.cycletime_ms), 100);
+    QCOMPARE(pgn.desc, QStringLiteral("Engine\n  controller \n1"));
+
+    struct Expected
+    {
+        quint32 number;
+        int pos;
+        const char* name;
+        int datatype;
+        int bitpos;
+        int bitsize;
+        int implementation;
+        const char* varname;
+    };
+    const QList<Expected> expected = {
+        { 190, 0, "Speed", 5, 0, 0, 2, "s" },
+        { 516352, 1, "Dummy", 5, 8, 8, 0, "" },
+        { 0, 2, "Torque", 6, 16, 0, 0, "tq" },
+        { 1, 3, "Text", 121, 32, 40, 2, "t" },
+        { 516353, 4, "Dummy", 105, 41, 7, 0, "" },
+    };
+    for (const Expected& e : expected) {
+        ObjectDataBase::SPN spn;
+        QVERIFY2(mDb->getSPNData(2, 61444, Tx, e.number, spn), e.name);
+        QCOMPARE(int(spn.pos), e.pos);
+        QCOMPARE(spn.name, QLatin1String(e.name));
+        QCOMPARE(int(spn.datatype), e.datatype);
+        QCOMPARE(int(spn.bitposition), e.bitpos);
+        QCOMPARE(int(spn.bitsize), e.bitsize);
+        QCOMPARE(int(spn.implementation), e.implementation);
+        QCOMPARE(spn.varname, QLatin1String(e.varname));
+    }
+    ObjectDataBase::SPN speed;
+    QVERIFY(mDb->getSPNData(2, 61444, Tx, 190, speed));
+    QCOMPARE(speed.desc, QStringLiteral("Actual engine speed"));
+    // The multiplexed signals keep their indicator and do not get the SPN
+    // attribute of the bare name; the second one overlaps and gets no filler.
+    QStringList names;
+    for (const quint32 number : mDb->getSPNs(2, 61444, Tx)) {
+        QString name;
+        QVERIFY(mDb->getSPNName(2, 61444, Tx, number, name));
+        names << name;
+    }
+    QCOMPARE(names.size(), 7);
+    QVERIFY(names.contains(QStringLiteral("Val m1")));
+    QVERIFY(names.contains(QStringLiteral("Val m2")));
+    QVERIFY(!mDb->existsSPN(2, 61444, 77, Tx));
+}
+
+void TestDbcImporters::j1939Blocks()
+{
+    // Two messages of one PGN, the second without a separating empty line.
+    const QString path = write(dbc("BO_ 2364540158 EEC1: 8 A\n"
+                                   " SG_ A : 0|8@1+ (1,0) [0|0] \"\" A\n"
+                                   "BO_ 2364540157 EEC1b: 8 A\n"
+                                   " SG_ B : 0|8@1+ (1,0) [0|0] \"\" A\n"
+                                   "\nBO_ 3221225472 Zero: 8 A\n"
+                                   " SG_ Z : 0|8@1+ (1,0) [0|0] \"\" A\n"
+                                   "BA_ \"SPN\" SG_ 2364540158 A 5;\n"
+                                   "BA_ \"SPN\" SG_ 2364540157 B 5;\n"));
+    DBCImporter importer;
+    QVERIFY(run(importer, mDb.get(), path, 1).succeeded);
+    QCOMPARE(mDb->getPGNs(1, Tx), QList<quint32>{ 61444 });
+    ObjectDataBase::PGN pgn;
+    QVERIFY(mDb->getPGNData(1, 61444, Tx, pgn));
+    QCOMPARE(pgn.name, QStringLiteral("EEC1b"));
+    QCOMPARE(mDb->getSPNs(1, 61444, Tx).size(), 2);
+    QString name;
+    QVERIFY(mDb->getSPNName(1, 61444, Tx, 5, name));
+    QCOMPARE(name, QStringLiteral("A"));
+    QVERIFY(mDb->getSPNName(1, 61444, Tx, 6, name));
+    QCOMPARE(name, QStringLiteral("B"));
+}
+
+void TestDbcImporters::rawEdges()
+{
+    const QString path = write(dbc("BO_ 291 Msg: 8 A\n"
+                                   " SG_ First : 0|8@1+ (1,0) [0|0] \"\" A\n"
+                                   " SG_ ENGINE_SPEED : 16|16@1- (1,0) [0|0] \"\" A\n"
+                                   " SG_ Far : 300|8@1+ (1,0) [0|0] \"\" A\n\n"
+                                   "BO_ 2047 Std: 0 A\n\n"
+                                   "BO_ 2048 Plain29: 8 A\n"));
+    RawCanDBCImporter importer;
+    QVERIFY(run(importer, mDb.get(), path, 0).succeeded);
+    QCOMPARE(mDb->getCANIDs(255, Tx).size(), 3);
+    QVERIFY(mDb->existsCANID(255, 0x7FF, Tx));
+    QVERIFY(mDb->existsCANID(255, 0x20000800, Tx));
+    ObjectDataBase::CANID record;
+    QVERIFY(mDb->getCANIDData(255, 0x7FF, Tx, record));
+    QCOMPARE(int(record.mappingcount), 0);
+    QVERIFY(mDb->getCANIDData(255, 291, Tx, record));
+    QCOMPARE(int(record.mappingcount), 5);
+    ObjectDataBase::DataElement e;
+    QVERIFY(mDb->getDataElementData(255, 291, Tx, 1, e));
+    QCOMPARE(e.name, QStringLiteral("padding"));
+    QCOMPARE(e.varname, QStringLiteral("dummy8"));
+    QCOMPARE(int(e.bitpos), 8);
+    QCOMPARE(int(e.datatype), 5);
+    QCOMPARE(int(e.implementation), 0);
+    QVERIFY(mDb->getDataElementData(255, 291, Tx, 2, e));
+    QCOMPARE(e.varname, QStringLiteral("enginespeed"));
+    QCOMPARE(int(e.datatype), 3);
+    // Positions beyond bit 255 do not wrap.
+    QVERIFY(mDb->getDataElementData(255, 291, Tx, 3, e));
+    QCOMPARE(int(e.bitpos), 32);
+    QCOMPARE(int(e.bitsize), 268);
+    QVERIFY(mDb->getDataElementData(255, 291, Tx, 4, e));
+    QCOMPARE(int(e.bitpos), 300);
+}
+
+void TestDbcImporters::j1939RoundTrip()
+{
+    ObjectDataBase source;
+    QVERIFY(source.createNewDataBase());
+    QVERIFY(source.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("7")));
+    QVERIFY(docsfixture::fillJ1939(source, 0));
+    DBCGenerator generator;
+    QVERIFY2(docsfixture::run(generator, source, mDir->path(), 0), qPrintable(generator.generatorErrorText()));
+
+    DBCImporter importer;
+    const Outcome outcome = run(importer, mDb.get(), mDir->filePath(QStringLiteral("proj.dbc")), 0);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
+    for (const quint32 number : source.getPGNs(0, Tx)) {
+        QVERIFY2(mDb->existsPGN(0, number, Tx), qPrintable(QString::number(number, 16)));
+        ObjectDataBase::PGN a;
+        ObjectDataBase::PGN b;
+        QVERIFY(source.getPGNData(0, number, Tx, a));
+        QVERIFY(mDb->getPGNData(0, number, Tx, b));
+        QCOMPARE(b.priority, a.priority);
+        QCOMPARE(b.cycletime_ms, a.cycletime_ms);
+        QStringList sourceSpns;
+        for (const quint32 spn : source.getSPNs(0, number, Tx)) {
+            ObjectDataBase::SPN s;
+            QVERIFY(source.getSPNData(0, number, Tx, spn, s));
+            // Dummies are written as gaps and come back as fillers.
+            if (!s.name.startsWith(QLatin1String("dummy"), Qt::CaseInsensitive))
+                sourceSpns << QStringLiteral("%1 %2 %3").arg(spn).arg(s.datatype).arg(DBCGenerator::identifier(s.name));
+        }
+        QStringList importedSpns;
+        for (const quint32 spn : mDb->getSPNs(0, number, Tx)) {
+            ObjectDataBase::SPN s;
+            QVERIFY(mDb->getSPNData(0, number, Tx, spn, s));
+            if (s.name != QLatin1String("Dummy"))
+                importedSpns << QStringLiteral("%1 %2 %3").arg(spn).arg(s.datatype).arg(s.name);
+        }
+        if (!source.existsPGN(0, number, ObjectDataBase::DirectionReceive)) {
+            QCOMPARE(importedSpns, sourceSpns);
+            continue;
+        }
+        // Every message becomes a transmit group: a receive message of the
+        // same PGN joins it and may move the numbers of the transmit SPNs.
+        const auto withoutNumber = [](QStringList list) {
+            for (QString& entry : list)
+                entry = entry.section(QLatin1Char(' '), 1);
+            return list;
+        };
+        const QStringList imported = withoutNumber(importedSpns);
+        for (const QString& entry : withoutNumber(sourceSpns))
+            QVERIFY2(imported.contains(entry), qPrintable(entry));
+    }
+}
+
+void TestDbcImporters::rawRoundTrip()
+{
+    ObjectDataBase source;
+    QVERIFY(source.createNewDataBase());
+    QVERIFY(source.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("7")));
+    QVERIFY(docsfixture::fillRawCan(source, 0));
+    RawCANDBCGenerator generator;
+    QVERIFY2(docsfixture::run(generator, source, mDir->path(), 0), qPrintable(generator.generatorErrorText()));
+
+    RawCanDBCImporter importer;
+    const Outcome outcome = run(importer, mDb.get(), generator.outputFilePath(), 0);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
+    for (const quint32 id : source.getCANIDs(0, Tx)) {
+        const quint32 stored = RawCanDBCImporter::storedCanId(RawCANDBCGenerator::dbcMessageId(id));
+        QVERIFY2(mDb->existsCANID(255, stored, Tx), qPrintable(QString::number(id, 16)));
+        ObjectDataBase::CANID a;
+        ObjectDataBase::CANID b;
+        QVERIFY(source.getCANIDData(0, id, Tx, a));
+        QVERIFY(mDb->getCANIDData(255, stored, Tx, b));
+        QCOMPARE(b.cycletime_ms, a.cycletime_ms);
+        QStringList sourceElements;
+        for (const quint32 n : source.getDataElements(0, id, Tx)) {
+            ObjectDataBase::DataElement e;
+            QVERIFY(source.getDataElementData(0, id, Tx, n, e));
+            // The file carries the length: a record whose bit size differs
+            // from its data type comes back with the type of that length.
+            const int type = e.bitsize ? int(BaseDataImporter::bitLengthToDataType(e.bitsize, 0)) : int(e.datatype);
+            sourceElements << QStringLiteral("%1 %2 %3").arg(e.bitpos).arg(type).arg(e.name.isEmpty() ? QStringLiteral("SIG_%1").arg(n) : RawCANDBCGenerator::dbcName(e.name));
+        }
+        QStringList importedElements;
+        for (const quint32 n : mDb->getDataElements(255, stored, Tx)) {
+            ObjectDataBase::DataElement e;
+            QVERIFY(mDb->getDataElementData(255, stored, Tx, n, e));
+            if (e.name != QLatin1String("padding"))
+                importedElements << QStringLiteral("%1 %2 %3").arg(e.bitpos).arg(e.datatype).arg(e.name);
+        }
+        QCOMPARE(importedElements, sourceElements);
+    }
+}
+
+void TestDbcImporters::brokenInputs_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<int>("pgns");
+    QTest::addColumn<int>("canIds");
+
+    QTest::newRow("empty file") << QByteArray() << true << 0 << 0;
+    QTest::newRow("comments only") << QByteArray("# one\n#two\n\n") << true << 0 << 0;
+    static const char garbage[] = "BO_ 100 X: 8 A\n\0\x01\xff\xfe garbage";
+    QTest::newRow("binary garbage") << QByteArray(garbage, sizeof(garbage) - 1) << false << 0 << 0;
+    QTest::newRow("truncated message line") << QByteArray("BO_ 2364540158\n SG_ A : 0|8@1+ (1,0) [0|0] \"\" A\n")
+                                            << true << 0 << 0;
+    QTest::newRow("truncated signal line") << QByteArray("BO_ 2364540158 M: 8 A\n SG_ A : 0|8@1+ (1,0)\n SG_ B\n")
+                                           << true << 1 << 1;
+    QTest::newRow("bad numbers") << QByteArray("BO_ abc M: 8 A\n SG_ A : x|y@1+ (1,0) [0|0] \"\" A\n\n"
+                                               "BA_ \"GenMsgCycleTime\" BO_ zz 1x;\nBA_ \"SPN\" SG_ qq A ;\n")
+                                 << true << 0 << 1;
+    QTest::newRow("unclosed quote") << QByteArray("BO_ 2364540158 M: 8 A\n\nCM_ BO_ 2364540158 \"open\nstill\n")
+                                    << true << 1 << 1;
+    QTest::newRow("unclosed signal comment") << QByteArray("BO_ 2364540158 M: 8 A\n SG_ A : 0|8@1+ (1,0) [0|0] \"\" A\n"
+                                                           "\nCM_ SG_ 2364540158 A \"open\n")
+                                             << true << 1 << 1;
+    QTest::newRow("huge numbers") << QByteArray("BO_ 99999999999999 M: 8 A\n SG_ A : 99999999|99999@1+ (1,0) [0|0] \"\" A\n")
+                                  << true << 0 << 1;
+}
+
+void TestDbcImporters::brokenInputs()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, succeeds);
+    QFETCH(int, pgns);
+    QFETCH(int, canIds);
+    const QString path = write(content);
+    QVERIFY(!path.isEmpty());
+
+    DBCImporter j1939;
+    const Outcome first = run(j1939, mDb.get(), path, 0);
+    QCOMPARE(first.succeeded, succeeds);
+    QCOMPARE(first.progress100, 1);
+    QCOMPARE(first.error.isEmpty(), succeeds);
+    QCOMPARE(mDb->getPGNs(0, Tx).size(), pgns);
+
+    RawCanDBCImporter raw;
+    const Outcome second = run(raw, mDb.get(), path, 0);
+    QCOMPARE(second.succeeded, succeeds);
+    QCOMPARE(second.progress100, 1);
+    QCOMPARE(mDb->getCANIDs(255, Tx).size(), canIds);
+}
+
+void TestDbcImporters::missingFileOrDatabase()
+{
+    DBCImporter missing;
+    const Outcome noFile = run(missing, mDb.get(), mDir->filePath(QStringLiteral("absent.dbc")));
+    QVERIFY(!noFile.succeeded);
+    QVERIFY(!noFile.error.isEmpty());
+    QCOMPARE(noFile.progress100, 1);
+    RawCanDBCImporter noDb;
+    const Outcome withoutDb = run(noDb, nullptr, shared("motohawk.dbc"));
+    QVERIFY(!withoutDb.succeeded);
+    QVERIFY(!withoutDb.error.isEmpty());
+    QCOMPARE(withoutDb.progress100, 1);
+}
+
+void TestDbcImporters::failedWriteRollsBack_data()
+{
+    QTest::addColumn<bool>("raw");
+    QTest::newRow("j1939") << false;
+    QTest::newRow("raw can") << true;
+}
+
+void TestDbcImporters::failedWriteRollsBack()
+{
+    // The groups can be written but their signals cannot: nothing stays.
+    QFETCH(bool, raw);
+    QVERIFY(mDb->addNode(7, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(mDb->executeSql(raw ? QStringLiteral("drop table DataElements255") : QStringLiteral("drop table SPNs7")));
+    std::unique_ptr<BaseDataImporter> importer;
+    if (raw)
+        importer = std::make_unique<RawCanDBCImporter>();
+    else
+        importer = std::make_unique<DBCImporter>();
+    const Outcome outcome = run(*importer, mDb.get(), shared("j1939.dbc"), 7);
+    QVERIFY(!outcome.succeeded);
+    QVERIFY(!outcome.error.isEmpty());
+    QCOMPARE(outcome.progress100, 1);
+    QVERIFY(mDb->getPGNs(7, Tx).isEmpty());
+    QVERIFY(mDb->getCANIDs(255, Tx).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDbcImporters)
+#include "tst_dbcimporters.moc"
