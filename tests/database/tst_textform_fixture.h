@@ -11,43 +11,20 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include "tst_database_objects_helpers.h"
+
 namespace textform {
 
 using Index = ObjectDataBase::INDEX_DATA_T;
 using Sub = ObjectDataBase::SUBINDEX_DATA_T;
 
+// The object tests' full sub-object, with texts the text form must keep as they are.
 inline Sub richSub()
 {
-    Sub s;
-    s.name = QStringLiteral("Motor 'speed'");
-    s.datatype = 7;
-    s.accesstype = QStringLiteral("rww");
+    Sub s = objecttest::fullSub();
     s.defaultvalue = QStringLiteral("  Hello  World ");
-    s.currentvalue = QStringLiteral("17");
-    s.pdomapping = PDOMapping(PDOMapping::TPDO);
-    s.lowlimit = QStringLiteral("-5");
-    s.uplimit = QStringLiteral("4000");
-    s.size = 0xFFFFFFF0u;
-    s.defaultineds = false;
-    s.limitineds = true;
-    s.refuseread = true;
-    s.refusewrite = true;
-    s.dcfcomponent = true;
-    s.cyclicread = true;
-    s.allowedaccesstypes = QStringLiteral("ro,rw");
-    s.implementation = 3;
     s.description = QStringLiteral("line one\nline \"two\"; = [x] \\ %");
-    s.varname = QStringLiteral("gMotorSpeed");
-    s.category = CANopen::Conditional;
-    s.writedefaulttoeds = 2;
-    s.changedbyuser = true;
-    s.wizardsource = 454;
-    s.sharedlines = true;
     s.denotation = QStringLiteral("Speed (DCF) \u00b5");
-    s.managedbytql = true;
-    s.signalid = 0xFFFFFFFEu;
-    s.nvstorage = true;
-    s.metadata = {{QStringLiteral("eds_define"), QStringLiteral("VARIANT_A")}, {QStringLiteral("k"), QString()}};
     return s;
 }
 
