@@ -92,7 +92,10 @@ void tst_ModelChecker::disableCobId_data()
     QTest::newRow("plain hex") << "0x181" << "0x80000181";
     QTest::newRow("upper case prefix") << "$NODEID+0x180" << "$NODEID+0x80000180";
     QTest::newRow("decimal") << "385" << "385";
-    QTest::newRow("text around") << "x 0x10 y" << "0x80000010";
+    QTest::newRow("text around") << "x 0x10 y" << "x 0x80000010 y";
+    QTest::newRow("node id after the number") << "0x380+$NODEID" << "0x80000380+$NODEID";
+    QTest::newRow("disabled, node id after") << "0xC0000380+$NODEID" << "0xC0000380+$NODEID";
+    QTest::newRow("disabled, blanks around") << " 0x80000180 " << " 0x80000180 ";
 }
 
 void tst_ModelChecker::disableCobId()

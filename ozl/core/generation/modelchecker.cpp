@@ -105,17 +105,16 @@ QString ModelChecker::disableCobId(QString cobId)
     if (!match.hasMatch())
         return cobId;
 
-    const QString whole = match.captured(0);
-    const QString prefix = match.captured(1);
+    // Only the number changes: a node-ID term before or after it stays, and
+    // a COB-ID that is already disabled is returned as it is.
     const QString number = match.captured(2);
     bool ok = false;
     const quint64 value = number.toULongLong(&ok, 0);
-    QString newNumber = number;
-    if (!ok || !(value & 0x80000000ull))
-        newNumber = QStringLiteral("0x%1").arg(static_cast<quint32>(value | 0x80000000ull), 8, 16, QLatin1Char('0'));
-    if (whole == number)
-        return newNumber;
-    return prefix + newNumber;
+    if (ok && (value & 0x80000000ull))
+        return cobId;
+    const QString newNumber =
+        QStringLiteral("0x%1").arg(static_cast<quint32>(value | 0x80000000ull), 8, 16, QLatin1Char('0'));
+    return cobId.replace(match.capturedStart(2), match.capturedLength(2), newNumber);
 }
 
 bool ModelChecker::isDynamicMapping(quint8 line, quint16 index)

@@ -37,7 +37,9 @@ public:
 
     // Whether a default value text converts for its CANopen data type.
     bool checkValueConversion(quint16 dataType, QString value);
-    // The COB-ID text with bit 31 (PDO not valid) set.
+    // The COB-ID text with bit 31 (PDO not valid) set in its first
+    // hexadecimal number; the text around the number stays, and a COB-ID
+    // with bit 31 already set comes back unchanged.
     QString disableCobId(QString cobId);
     // Sub-index 0 of the object exists and has the access type "rw".
     bool isDynamicMapping(quint8 line, quint16 index);
