@@ -1038,6 +1038,12 @@ void tst_ModelChecks::autoCorrection_data()
         << "<i>Corrected: Object 0x1800</i>: The COB-ID of this PDO has been disabled ($nodeid+0x80000180), because it "
            "does not contain active mapping entries."
         << "$nodeid+0x80000180" << 0;
+    QTest::newRow("empty dynamic TPDO disabled, node id after the number")
+        << Fixture([](ObjectDataBase& db) { addPdo(db, 0, 0x1800, "0x180+$NODEID", {"0x20000008"}, "rw", 0); })
+        << quint16(0x1800) << quint8(1)
+        << "<i>Corrected: Object 0x1800</i>: The COB-ID of this PDO has been disabled (0x80000180+$NODEID), because it "
+           "does not contain active mapping entries."
+        << "0x80000180+$NODEID" << 0;
 }
 
 void tst_ModelChecks::autoCorrection()
@@ -1127,8 +1133,9 @@ void tst_ModelChecks::stackVersion_data()
     // files: "name=content"; "@" in stackPath stands for the stack folder.
     QTest::newRow("same version") << "@" << QStringList{"a_featureinfo_x.xml=4.3"} << 0 << none;
     QTest::newRow("version with blanks") << "@" << QStringList{"a_featureinfo_x.xml= 4.3\n"} << 0 << none;
-    QTest::newRow("older stack") << "@" << QStringList{"a_featureinfo_x.xml=4.2"} << 0 << none;
-    QTest::newRow("older stack with three parts") << "@" << QStringList{"a_featureinfo_x.xml=3.10.1"} << 0 << none;
+    QTest::newRow("older stack") << "@" << QStringList{"a_featureinfo_x.xml=4.2"} << 1 << QStringList{newer.arg("4.2")};
+    QTest::newRow("older stack with three parts") << "@" << QStringList{"a_featureinfo_x.xml=3.10.1"} << 1
+                                                  << QStringList{newer.arg("3.10.1")};
     QTest::newRow("newer stack") << "@" << QStringList{"a_featureinfo_x.xml=4.4"} << 1 << QStringList{newer.arg("4.4")};
     QTest::newRow("newer minor in two digits") << "@" << QStringList{"a_featureinfo_x.xml=4.10"} << 1
                                                << QStringList{newer.arg("4.10")};

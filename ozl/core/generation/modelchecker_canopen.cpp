@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPair>
-#include <QVersionNumber>
 
 QString ModelChecker::hex4(quint16 value)
 {
@@ -89,11 +88,11 @@ void ModelChecker::checkStackVersion(QString stackPath)
     }
 
     const QString toolVersion = cutToolVersion(QCoreApplication::applicationVersion());
-    const QVersionNumber toolNumber = QVersionNumber::fromString(toolVersion).normalized();
     for (const QString& file : files) {
         VersionReader reader;
         reader.setFile(stackPath + QLatin1Char('/') + file);
         const QString required = reader.getRequiredToolVersion().trimmed();
+        // The stack fits only the tool version it names, older ones included.
         if (required == toolVersion)
             continue;
         if (required == QLatin1String("0.0")) {
@@ -103,12 +102,6 @@ void ModelChecker::checkStackVersion(QString stackPath)
                            "It requires an older version of the tool. Cannot generate files."));
             return;
         }
-        // A stack made for this or an older tool version fits.
-        qsizetype suffix = 0;
-        const QVersionNumber requiredNumber = QVersionNumber::fromString(required, &suffix).normalized();
-        if (!requiredNumber.isNull() && suffix == required.size() && !toolNumber.isNull()
-            && requiredNumber <= toolNumber)
-            continue;
         reportError(tr("<strong><font color='red'>Error: </font></strong>Version of installed stack does not fit. It "
                        "requires tool version %1. Cannot generate files. This is version %2.")
                         .arg(required, toolVersion));
