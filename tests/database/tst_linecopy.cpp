@@ -63,6 +63,7 @@ private slots:
     void copyGeneralSettings();
     void takeOverEnergyBusDevice_data();
     void takeOverEnergyBusDevice();
+    void takeOverKeepsUserValuesOfRewrittenObjects();
     void takeOverKeepsUserValues();
     void nullSourcesAreRefused();
 };
@@ -222,7 +223,7 @@ void TstLineCopy::takeOverEnergyBusDevice_data()
     QTest::addColumn<bool>("remains");
     QTest::addColumn<QString>("description");  // afterwards, when it remains
 
-    QTest::newRow("rpdo object rewritten from the source") << quint16(0x1400) << "rpdo" << quint16(0) << true << true << "";
+    QTest::newRow("rpdo object rewritten from the source") << quint16(0x1400) << "rpdo" << quint16(0) << true << true << "mine";
     QTest::newRow("rpdo object missing in the source") << quint16(0x1401) << "rpdo" << quint16(0) << false << false << "";
     QTest::newRow("other 0x14xx class stays") << quint16(0x1402) << "user" << quint16(0) << false << true << "mine";
     QTest::newRow("any class in 0x18xx goes") << quint16(0x1800) << "user" << quint16(0) << false << false << "";
@@ -308,6 +309,39 @@ void TstLineCopy::takeOverKeepsUserValues()
     QCOMPARE(sub1.name, QStringLiteral("theirs"));
     QVERIFY(sub1.changedbyuser);
     QCOMPARE(db.getSubIndices(0, 0x6010, 0), (QList<quint8>{0, 1}));
+}
+
+void TstLineCopy::takeOverKeepsUserValuesOfRewrittenObjects()
+{
+    // An RPDO is deleted and written back from the source; what the user set
+    // in it survives all the same.
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    Index rpdo;
+    rpdo.device_class = QStringLiteral("rpdo");
+    rpdo.description = QStringLiteral("my receive PDO");
+    Sub cobId = wizardSub(QStringLiteral("mine"));
+    cobId.defaultvalue = QStringLiteral("$NODEID+0x210");
+    cobId.changedbyuser = true;
+    QVERIFY(addObject(db, 0, 0x1400, rpdo, {wizardSub(QStringLiteral("mine")), cobId}));
+
+    ObjectDataBase source;
+    QVERIFY(source.createNewDataBase());
+    Index theirs;
+    theirs.device_class = QStringLiteral("rpdo");
+    Sub fresh = wizardSub(QStringLiteral("theirs"));
+    fresh.defaultvalue = QStringLiteral("$NODEID+0x200");
+    QVERIFY(addObject(source, 0, 0x1400, theirs, {fresh, fresh}));
+
+    QVERIFY(db.takeOverEnergyBusDevice(&source, 0));
+    Index after;
+    QVERIFY(db.getIndexData(0, 0x1400, after));
+    QCOMPARE(after.description, QStringLiteral("my receive PDO"));
+    Sub sub1;
+    QVERIFY(db.getSubIndexData(0, 0x1400, 1, sub1));
+    QCOMPARE(sub1.defaultvalue, QStringLiteral("$NODEID+0x210"));
+    QVERIFY(sub1.changedbyuser);
+    QCOMPARE(sub1.name, QStringLiteral("theirs"));
 }
 
 void TstLineCopy::nullSourcesAreRefused()

@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -155,6 +156,62 @@ bool ObjectDataBase::copyGeneralSettings(ObjectDataBase* source)
     return ok;
 }
 
+namespace {
+
+// What the user set in an object that a take-over refreshes: its
+// description and the sub-objects marked as changed by the user.
+struct UserValues
+{
+    QString description;
+    QHash<quint8, ObjectDataBase::SUBINDEX_DATA_T> changedSubs;
+};
+
+UserValues readUserValues(ObjectDataBase* db, quint8 line, quint16 index)
+{
+    UserValues values;
+    ObjectDataBase::INDEX_DATA_T object;
+    db->getIndexData(line, index, object);
+    values.description = object.description;
+    for (quint8 sub : db->getSubIndices(line, index, 0)) {
+        ObjectDataBase::SUBINDEX_DATA_T data;
+        if (db->getSubIndexData(line, index, sub, data) && data.changedbyuser)
+            values.changedSubs.insert(sub, data);
+    }
+    return values;
+}
+
+// Writes the source's object with the user's values over the target's.
+void writeKeepingUserValues(ObjectDataBase* target, ObjectDataBase* source, quint8 sourceLine, quint16 sourceIndex,
+                            quint8 targetLine, quint16 targetIndex, const UserValues& user)
+{
+    ObjectDataBase::INDEX_DATA_T record;
+    if (!source->getIndexData(sourceLine, sourceIndex, record))
+        return;
+    record.description = user.description;
+    target->addIndex(targetLine, targetIndex, record);
+
+    const QList<quint8> sourceSubs = source->getSubIndices(sourceLine, sourceIndex, 0);
+    for (quint8 sub : sourceSubs) {
+        ObjectDataBase::SUBINDEX_DATA_T data;
+        if (!source->getSubIndexData(sourceLine, sourceIndex, sub, data))
+            continue;
+        const auto changed = user.changedSubs.constFind(sub);
+        if (changed != user.changedSubs.constEnd()) {
+            data.defaultvalue = changed->defaultvalue;
+            data.description = changed->description;
+            data.changedbyuser = true;
+        }
+        target->addSubIndex(targetLine, targetIndex, sub, data);
+    }
+    const QList<quint8> targetSubs = target->getSubIndices(targetLine, targetIndex, 0);
+    for (quint8 sub : targetSubs) {
+        if (!sourceSubs.contains(sub))
+            target->deleteSubIndex(targetLine, targetIndex, sub, false);
+    }
+}
+
+} // namespace
+
 bool ObjectDataBase::takeOverEnergyBusDevice(ObjectDataBase* source, quint8 line)
 {
     if (!source) {
@@ -177,6 +234,15 @@ bool ObjectDataBase::takeOverEnergyBusDevice(ObjectDataBase* source, quint8 line
         return object.device_class;
     };
 
+    // The user's values of every object that the source refreshes are read
+    // before anything is deleted, so that a deleted and rewritten object
+    // (an RPDO, a TPDO with a device class) keeps them too.
+    QHash<quint16, UserValues> userValues;
+    for (quint16 index : theirs) {
+        if (ownSet.contains(index))
+            userValues.insert(index, readUserValues(this, line, index));
+    }
+
     QList<quint16> doomed;
     for (quint16 index : own) {
         bool remove = false;
@@ -197,8 +263,9 @@ bool ObjectDataBase::takeOverEnergyBusDevice(ObjectDataBase* source, quint8 line
         deleteIndex(line, index, false);
 
     for (quint16 index : theirs) {
-        if (ownSet.contains(index))
-            copyIndexKeepingUserValues(source, line, index, line, index);
+        const auto user = userValues.constFind(index);
+        if (user != userValues.constEnd())
+            writeKeepingUserValues(this, source, line, index, line, index, *user);
         else
             copyIndexFrom(source, line, index, line, index, true);
     }
@@ -213,33 +280,7 @@ bool ObjectDataBase::copyIndexKeepingUserValues(ObjectDataBase* source, quint8 s
 {
     if (!source || !source->existsIndex(sourceLine, sourceIndex))
         return false;
-
-    INDEX_DATA_T mine;
-    getIndexData(targetLine, targetIndex, mine);
-    INDEX_DATA_T record;
-    if (!source->getIndexData(sourceLine, sourceIndex, record))
-        return true;
-    record.description = mine.description;
-    addIndex(targetLine, targetIndex, record);
-
-    const QList<quint8> sourceSubs = source->getSubIndices(sourceLine, sourceIndex, 0);
-    for (quint8 sub : sourceSubs) {
-        SUBINDEX_DATA_T data;
-        if (!source->getSubIndexData(sourceLine, sourceIndex, sub, data))
-            continue;
-        SUBINDEX_DATA_T user;
-        getSubIndexData(targetLine, targetIndex, sub, user);
-        if (user.changedbyuser) {
-            data.defaultvalue = user.defaultvalue;
-            data.description = user.description;
-            data.changedbyuser = true;
-        }
-        addSubIndex(targetLine, targetIndex, sub, data);
-    }
-    const QList<quint8> targetSubs = getSubIndices(targetLine, targetIndex, 0);
-    for (quint8 sub : targetSubs) {
-        if (!sourceSubs.contains(sub))
-            deleteSubIndex(targetLine, targetIndex, sub, false);
-    }
+    writeKeepingUserValues(this, source, sourceLine, sourceIndex, targetLine, targetIndex,
+                           readUserValues(this, targetLine, targetIndex));
     return true;
 }
