@@ -1,15 +1,17 @@
 #pragma once
 
-// The J1939 and raw CAN content of the big benchmark projects, shared by
-// the benchmark programs. Scale 1 is 1,000 PGNs with 10,000 SPNs and 1,000
+// The CANopen, J1939 and raw CAN content of the big benchmark projects,
+// shared by the benchmark programs. Scale 1 is 1,000 PGNs with 10,000 SPNs and 1,000
 // CAN-IDs with 8,000 data elements; half of them transmit, half receive.
 //
 // Texts::Unique gives every group, parameter and signal a name of its own
-// plus descriptions, priorities, cycle times and data types (positions of
-// the SPNs from updateSPNPositions); Texts::Repeating repeats the parameter
-// and signal names per position and places every value in 8 bits.
+// plus descriptions, priorities, cycle times, data types and variable names
+// (positions of the SPNs from updateSPNPositions); Texts::Repeating repeats
+// the parameter and signal names per position and places every value in
+// 8 bits.
 
 #include "objectdatabase.h"
+#include "pdomapping.h"
 
 namespace benchfill {
 
@@ -25,11 +27,11 @@ inline quint8 directionOf(int i)
     return i % 2 ? ObjectDataBase::DirectionTransmit : ObjectDataBase::DirectionReceive;
 }
 
-// PGN 0x10000 + i with the SPNs i * SpnsPerPgn + s.
-inline bool fillPgns(ObjectDataBase& db, quint8 line, int scale, Texts texts)
+// `count` PGNs 0x10000 + i with the SPNs i * SpnsPerPgn + s.
+inline bool fillPgnCount(ObjectDataBase& db, quint8 line, int count, Texts texts)
 {
     const bool unique = texts == Texts::Unique;
-    for (int i = 0; i < PgnsPerScale * scale; ++i) {
+    for (int i = 0; i < count; ++i) {
         ObjectDataBase::PGN group;
         group.direction = directionOf(i);
         group.mappingcount = SpnsPerPgn;
@@ -65,11 +67,17 @@ inline bool fillPgns(ObjectDataBase& db, quint8 line, int scale, Texts texts)
     return true;
 }
 
-// Extended CAN-ID 0x18000000 + i with the data elements 0 to 7, 8 bits apart.
-inline bool fillCanIds(ObjectDataBase& db, quint8 line, int scale, Texts texts)
+inline bool fillPgns(ObjectDataBase& db, quint8 line, int scale, Texts texts)
+{
+    return fillPgnCount(db, line, PgnsPerScale * scale, texts);
+}
+
+// `count` extended CAN-IDs 0x18000000 + i with the data elements 0 to 7,
+// 8 bits apart.
+inline bool fillCanIdCount(ObjectDataBase& db, quint8 line, int count, Texts texts)
 {
     const bool unique = texts == Texts::Unique;
-    for (int i = 0; i < CanIdsPerScale * scale; ++i) {
+    for (int i = 0; i < count; ++i) {
         ObjectDataBase::CANID canId;
         canId.name = QStringLiteral("CAN-ID %1").arg(i);
         canId.direction = directionOf(i);
@@ -85,6 +93,7 @@ inline bool fillCanIds(ObjectDataBase& db, quint8 line, int scale, Texts texts)
             if (unique) {
                 element.name = QStringLiteral("Signal %1.%2").arg(i).arg(e);
                 element.datatype = 5;
+                element.varname = QStringLiteral("g_de_%1_%2").arg(i).arg(e);
             } else {
                 element.name = QStringLiteral("Signal %1").arg(e);
                 element.bitsize = 8;
@@ -94,6 +103,66 @@ inline bool fillCanIds(ObjectDataBase& db, quint8 line, int scale, Texts texts)
         }
     }
     return true;
+}
+
+inline bool fillCanIds(ObjectDataBase& db, quint8 line, int scale, Texts texts)
+{
+    return fillCanIdCount(db, line, CanIdsPerScale * scale, texts);
+}
+
+// CANopen objects of a line: the mandatory 0x1000, 0x1001, 0x1017 and 0x1018,
+// then ARRAYs from 0x2000 on of sub-index 0 and nine application variables,
+// until there are `count` objects (10 sub-objects each on average).
+constexpr int SubsPerObject = 10;
+
+inline ObjectDataBase::SUBINDEX_DATA_T subObject(quint16 type, const QString& access, const QString& value,
+                                                 quint8 implementation, const QString& varname)
+{
+    ObjectDataBase::SUBINDEX_DATA_T data;
+    data.name = QStringLiteral("Entry");
+    data.datatype = type;
+    data.accesstype = access;
+    data.defaultvalue = value;
+    data.implementation = implementation;
+    data.varname = varname;
+    data.pdomapping = PDOMapping(PDOMapping::Optional);
+    return data;
+}
+
+inline bool fillObjects(ObjectDataBase& db, quint8 line, int count)
+{
+    bool ok = true;
+    const auto variable = [&](quint16 index, quint16 type) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("Variable %1").arg(index, 4, 16);
+        object.objecttype = CANopen::Variable;
+        ok = ok && db.addIndex(line, index, object)
+             && db.addSubIndex(line, index, 0, subObject(type, QStringLiteral("ro"), QStringLiteral("0"), 0, QString()));
+    };
+    variable(0x1000, 7);
+    variable(0x1001, 5);
+    variable(0x1017, 6);
+    ObjectDataBase::INDEX_DATA_T identity;
+    identity.name = QStringLiteral("Identity");
+    identity.objecttype = CANopen::Record;
+    ok = ok && db.addIndex(line, 0x1018, identity)
+         && db.addSubIndex(line, 0x1018, 0, subObject(5, QStringLiteral("const"), QStringLiteral("4"), 1, QString()));
+    for (quint8 s = 1; s <= 4 && ok; ++s)
+        ok = db.addSubIndex(line, 0x1018, s, subObject(7, QStringLiteral("ro"), QStringLiteral("0x1234"), 0, QString()));
+    for (int i = 0; i < count - 4 && ok; ++i) {
+        const quint16 index = quint16(0x2000 + i);
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("Array %1").arg(i);
+        object.objecttype = CANopen::Array;
+        ok = db.addIndex(line, index, object)
+             && db.addSubIndex(line, index, 0,
+                               subObject(5, QStringLiteral("const"), QString::number(SubsPerObject - 1), 1, QString()));
+        for (int s = 1; s < SubsPerObject && ok; ++s)
+            ok = db.addSubIndex(line, index, quint8(s),
+                                subObject(7, QStringLiteral("rw"), QString::number(s), 2,
+                                          QStringLiteral("value_%1_%2").arg(i).arg(s)));
+    }
+    return ok;
 }
 
 } // namespace benchfill
