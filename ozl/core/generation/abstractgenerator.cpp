@@ -31,6 +31,8 @@ int AbstractGenerator::setDatabase(ObjectDataBase* db)
         return 5;
     if (!db)
         return 3;
+    if (db != mDatabase.data())
+        mOptionsSet = false;
     mDatabase = db;
     return db->getNodes().isEmpty() ? 3 : 0;
 }
@@ -69,6 +71,21 @@ int AbstractGenerator::setBaseName(QString name)
 void AbstractGenerator::setFileNameSuffix(QString suffix)
 {
     mFileNameSuffix = suffix;
+}
+
+void AbstractGenerator::setOptions(const ProjectOptions& options)
+{
+    mOptions = options;
+    mOptionsSet = true;
+}
+
+const ProjectOptions& AbstractGenerator::options()
+{
+    if (!mOptionsSet) {
+        mOptions = ProjectOptions::read(mDatabase.data());
+        mOptionsSet = true;
+    }
+    return mOptions;
 }
 
 bool AbstractGenerator::hasGeneratorError() const
@@ -140,9 +157,7 @@ QString AbstractGenerator::completionInfo()
 
 void AbstractGenerator::readGenerateML()
 {
-    mGenerateML = false;
-    if (mDatabase)
-        mGenerateML = mDatabase->getMiscSetting(QStringLiteral("generateML")) == QLatin1String("true");
+    mGenerateML = options().generateMultiLine;
 }
 
 QString AbstractGenerator::formatValueMacro(int dataType, quint64 value, qint64 signedValue)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "projectoptions.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,6 +30,12 @@ public:
     int setOutputDirectory(QString dir);         // 1: missing, 2: not readable
     int setBaseName(QString name);
     void setFileNameSuffix(QString suffix);
+
+    // The project options of the run. The driver sets them once for all
+    // generators; a generator used on its own reads them from its database
+    // at the first use.
+    void setOptions(const ProjectOptions& options);
+    const ProjectOptions& options();
 
     bool hasGeneratorError() const;
     QString generatorErrorText() const;
@@ -96,4 +104,6 @@ protected:
 
 private:
     bool mBlockedDatabase = false;
+    ProjectOptions mOptions;
+    bool mOptionsSet = false;
 };

@@ -222,18 +222,18 @@ void GeneratorMainHandler::generateEdsFiles(const bool& multiLine, const quint8&
         Step step;
         step.request.kind = GeneratorKind::Eds;
         step.request.edsVariant = variant;
-        step.request.canFd = generalInt(QStringLiteral("canfd_supported")) >= 1;
+        step.request.canFd = mOptions.canFdSupported >= 1;
         step.request.classical = false;
         step.setMultiLine = true;
         step.multiLine = multiLine;
-        step.request.v4 = isV4();
+        step.request.v4 = mOptions.isV4();
         step.line = line;
         step.startedMessage = tr("Generation of %2 EDS file in %1 started").arg(mOutputDirectory, variant);
         step.notWritableMessage = tr("The EDS file %2.eds in %1 is not writable").arg(mOutputDirectory, mBaseName);
         step.eventsBeforeWait = true;
         runStep(step);
 
-        if (generalInt(QStringLiteral("canfd_supported")) >= 1) {
+        if (mOptions.canFdSupported >= 1) {
             Step classical = step;
             classical.request.canFd = false;
             classical.request.classical = true;
@@ -248,14 +248,12 @@ void GeneratorMainHandler::generateSdmFile()
 {
     if (!mDatabase)
         return;
-    bool ok = false;
-    const int safety = mDatabase->getJ1939Setting(QStringLiteral("safetysupport")).trimmed().toInt(&ok);
-    if (!ok || safety <= 0)
+    if (!mOptions.safety())
         return;
 
     Step step;
     step.request.kind = GeneratorKind::Sdm;
-    step.request.v4 = isV4();
+    step.request.v4 = mOptions.isV4();
     step.line = 0;
     step.startedMessage = tr("Generation of file in %1 started").arg(mOutputDirectory);
     step.notWritableMessage = tr("The file in %1 is not writable").arg(mOutputDirectory);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generatorregistry.h"
+#include "projectoptions.h"
 
 #include <QList>
 #include <QObject>
@@ -120,12 +121,8 @@ private:
     void logRaw(const QVariant& text);
     void finish(GeneratorResult result);
 
-    int lineType(quint8 line);
-    static bool isCANopenType(int type);
-    static bool isJ1939Type(int type);
-    static bool isRawCanType(int type);
-    bool isV4();
-    int generalInt(const QString& item);
+    // The options of the project, read once per run.
+    ProjectOptions mOptions;
 
     bool runChecks(const RunState& state, bool continueOnCheckErrors);
     // The generator sequence; false when the run has ended early.

@@ -20,46 +20,6 @@
 
 #include <algorithm>
 
-int GeneratorMainHandler::generalInt(const QString& item)
-{
-    if (!mDatabase)
-        return 0;
-    bool ok = false;
-    const int value = mDatabase->getGeneralSetting(item).trimmed().toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
-int GeneratorMainHandler::lineType(quint8 line)
-{
-    const int type = generalInt(QStringLiteral("line%1type").arg(line));
-    switch (type) {
-    case 1: case 2: case 4: case 5: case 6: case 7:
-        return type;
-    default:
-        return 0;
-    }
-}
-
-bool GeneratorMainHandler::isCANopenType(int type)
-{
-    return type == 1 || type == 5 || type == 6;
-}
-
-bool GeneratorMainHandler::isJ1939Type(int type)
-{
-    return type == 2 || type == 5 || type == 7;
-}
-
-bool GeneratorMainHandler::isRawCanType(int type)
-{
-    return type == 4 || type == 6 || type == 7;
-}
-
-bool GeneratorMainHandler::isV4()
-{
-    return mDatabase && mDatabase->getGeneralSetting(QStringLiteral("use_core_headers")) == QLatin1String("V4");
-}
-
 void GeneratorMainHandler::finish(GeneratorResult result)
 {
     mLastResult = result;
@@ -111,18 +71,17 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
     }
 
     RunState state;
+    mOptions = ProjectOptions::read(mDatabase.data());
 
     // Line classification; the PGN generator writes the address claim anew.
-    const QList<quint8> nodes = mDatabase->getNodes();
-    for (quint8 node : nodes) {
-        if (node >= 240)
+    for (const ProjectOptions::Line& line : mOptions.lines) {
+        if (line.id >= 240)
             continue;
-        const int type = lineType(node);
-        state.canopen = state.canopen || isCANopenType(type);
-        state.j1939 = state.j1939 || isJ1939Type(type);
-        state.rawCan = state.rawCan || isRawCanType(type);
-        if (isJ1939Type(type))
-            mDatabase->deletePGN(node, 0xEE00, 0x55);
+        state.canopen = state.canopen || line.isCANopen();
+        state.j1939 = state.j1939 || line.isJ1939();
+        state.rawCan = state.rawCan || line.isRawCan();
+        if (line.isJ1939())
+            mDatabase->deletePGN(line.id, 0xEE00, 0x55);
     }
 
     for (quint8 node : mDatabase->getNodes()) {
@@ -148,7 +107,7 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
         return;
     }
 
-    state.udsBootloader = mDatabase->getGeneralSetting(QStringLiteral("uds_bl_setting")) == QLatin1String("1") && !state.multiLine;
+    state.udsBootloader = mOptions.udsBootloader && !state.multiLine;
 
     if (!runSequence(state)) {
         mDatabase->clearSubCache();
@@ -169,6 +128,7 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
     if (!ownedChecker)
         ownedChecker = std::make_unique<ModelChecker>(nullptr);
     ModelChecker& checker = *ownedChecker;
+    checker.setOptions(mOptions);
     log(tr("\nCheck of model consistency started"));
     connect(&checker, &ModelChecker::newError, this, &GeneratorMainHandler::handleCheckError);
 
@@ -183,16 +143,16 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
             logRaw(QStringLiteral("<strong>________________________________________ Checking line %1 "
                                   "________________________________________</strong>").arg(line));
         }
-        const int type = lineType(line);
-        if (type == 0) {
+        const ProjectOptions::Line entry = mOptions.line(line);
+        if (entry.type == ProjectOptions::LineType::None) {
             log(tr("Warning line type not set for line %1.").arg(line));
             continue;
         }
-        if (isCANopenType(type))
+        if (entry.isCANopen())
             errors += checker.checkCANopenLine(line, mDatabase.data(), &corrected);
-        if (isJ1939Type(type))
+        if (entry.isJ1939())
             errors += checker.checkJ1939Line(lineCount, line, mDatabase.data(), stackPgns);
-        if (isRawCanType(type))
+        if (entry.isRawCan())
             errors += checker.checkRawCanLine(line, mDatabase.data());
     }
 
@@ -235,6 +195,7 @@ GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step
     generator->mHasJ1939 = step.hasJ1939;
     generator->mMultiProtocol = step.multiProtocol;
     generator->setDatabase(mDatabase.data());
+    generator->setOptions(mOptions);
     generator->setOutputDirectory(mOutputDirectory);
     generator->setBaseName(mBaseName);
     if (step.setNode)
@@ -305,7 +266,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
     auto perLine = [&](GeneratorKind kind, bool multiLine, quint8 line, const QString& started, const QString& notWritable) {
         Step step;
         step.request.kind = kind;
-        step.request.v4 = isV4();
+        step.request.v4 = mOptions.isV4();
         step.setMultiLine = multiLine;
         step.multiLine = state.multiLine;
         step.line = line;
@@ -328,20 +289,20 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
     if (state.canopen) {
         // B1, B2
         for (quint8 line : state.lines) {
-            if (!isCANopenType(lineType(line)))
+            if (!mOptions.line(line).isCANopen())
                 continue;
             runStep(perLine(GeneratorKind::TextDoc, true, line,
                             tr("Generation of textual object dictionary documentation in %1 started").arg(folder),
                             tr("The file in %2_doc.txt in %1 is not writable").arg(folder, base)));
         }
         for (quint8 line : state.lines) {
-            const int type = lineType(line);
-            if (!isCANopenType(type))
+            const ProjectOptions::Line entry = mOptions.line(line);
+            if (!entry.isCANopen())
                 continue;
             Step step = perLine(GeneratorKind::Html, true, line,
                                 tr("Generation of HTML object dictionary documentation in %1 started").arg(folder),
                                 tr("The file in %2.html in %1 is not writable").arg(folder, base));
-            if (type == 5 || type == 6)
+            if (entry.isJ1939() || entry.isRawCan())
                 step.fileNameSuffix = QStringLiteral("_co");
             runStep(step);
             QCoreApplication::processEvents();
@@ -350,7 +311,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
 
     if (state.canopen && !state.j1939 && !state.rawCan) {
         // B3
-        const bool compact = generalInt(QStringLiteral("compact_array_description")) == 1;
+        const bool compact = mOptions.compactArrayDescription;
         Step objdict = perLine(GeneratorKind::ObjDict, false, 0, tr("Generation of gen_objdict.c in %1 started").arg(folder),
                                tr("The file gen_objdict.c in %1 is not writable").arg(folder));
         objdict.request.compactArrayDescription = compact;
@@ -360,7 +321,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         // B4
         Step vobjdict = perLine(GeneratorKind::VobjDict, false, 0, tr("Generation of gen_vobjdict.c in %1 started").arg(folder),
                                 tr("The file gen_vobjdict.c in %1 is not writable").arg(folder));
-        vobjdict.request.compactArrayDescription = generalInt(QStringLiteral("compact_array_description")) == 1;
+        vobjdict.request.compactArrayDescription = mOptions.compactArrayDescription;
         vobjdict.request.specialVirtualObjects = mSpecialVirtualObjects;
         if (runStep(vobjdict) == StepOutcome::NothingToDo)
             removeOutputFile(QStringLiteral("/gen_vobjdict.c"));
@@ -371,13 +332,13 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
                         tr("The file gen_mp.c in %1 is not writable").arg(folder)));
         // C2
         for (quint8 line : state.lines) {
-            const int type = lineType(line);
-            if (isJ1939Type(type)) {
+            const ProjectOptions::Line entry = mOptions.line(line);
+            if (entry.isJ1939()) {
                 runStep(perLine(GeneratorKind::J1939TextDoc, true, line,
                                 tr("Generation of textual PGN documentation in %1 started").arg(folder),
                                 tr("The file in %2_doc.txt in %1 is not writable").arg(folder, base)));
             }
-            if (isRawCanType(type)) {
+            if (entry.isRawCan()) {
                 runStep(perLine(GeneratorKind::RawCanTextDoc, true, line,
                                 tr("Generation of raw CAN text documentation in %1 started").arg(folder),
                                 tr("The file %2_doc.txt in %1 is not writable").arg(folder, base)));
@@ -387,19 +348,19 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         }
         // C3
         for (quint8 line : state.lines) {
-            const int type = lineType(line);
-            if (!isJ1939Type(type))
+            const ProjectOptions::Line entry = mOptions.line(line);
+            if (!entry.isJ1939())
                 continue;
             Step step = perLine(GeneratorKind::J1939Html, true, line, tr("Generation of HTML pgn documentation in %1 started").arg(folder),
                                 tr("The file in %2.html in %1 is not writable").arg(folder, base));
-            if (type == 5 || type == 7)
+            if (entry.isCANopen() || entry.isRawCan())
                 step.fileNameSuffix = QStringLiteral("_j1939");
             runStep(step);
             QCoreApplication::processEvents();
         }
         // C4
         for (quint8 line : state.lines) {
-            if (!isJ1939Type(lineType(line)))
+            if (!mOptions.line(line).isJ1939())
                 continue;
             runStep(perLine(GeneratorKind::Dbc, true, line, tr("Generation of DBC_file in %1 started").arg(folder),
                             tr("The file %2.dbc in %1 is not writable").arg(folder, base)));
@@ -417,7 +378,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
     if (srdoObjects != 0 && mGenerateSrdo) {
         Step step = perLine(GeneratorKind::Srdo, false, 0, tr("Generation of gen_srdo.c in %1 started").arg(folder),
                             tr("The file gen_srdo.c in %1 is not writable").arg(folder));
-        step.request.staticSrdoData = generalInt(QStringLiteral("static_srdo_data")) == 1;
+        step.request.staticSrdoData = mOptions.staticSrdoData;
         bool srdoFailed = false;
         QString srdoError;
         runStep(step, [&](AbstractGenerator* generator) {
@@ -448,7 +409,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
     }
 
     // D3
-    if (generalInt(QStringLiteral("gen_csharp_props")) == 1) {
+    if (mOptions.cSharpProps) {
         const auto writer = GeneratorRegistry::cSharpPropsWriter();
         if (!writer) {
             log(tr("<b>ERROR - Generation of gen_define.props and Directory.Build.props is not available in this build.</b>"));
@@ -467,8 +428,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         runStep(perLine(GeneratorKind::Pgn, false, 0, tr("Generation of gen_pgn.c in %1 started").arg(folder),
                         tr("The file gen_pgn.c in %1 is not writable").arg(folder)));
         // E2
-        const quint64 cia510 = CText::toUnsigned(mDatabase->getJ1939Setting(QStringLiteral("cia510serversupport")));
-        if (cia510 == 1) {
+        if (mOptions.cia510Server) {
             Step objdict = perLine(GeneratorKind::ObjDict, false, 0,
                                    tr("Generation of gen_objdict.c for CAM11/CAM21 SDO server in %1 started").arg(folder),
                                    tr("The file gen_objdict.c in %1 is not writable").arg(folder));
@@ -494,14 +454,14 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         }
         // E5
         for (quint8 line : state.lines) {
-            if (!isJ1939Type(lineType(line)))
+            if (!mOptions.line(line).isJ1939())
                 continue;
             runStep(perLine(GeneratorKind::Dbc, true, line, tr("Generation of DBC_file in %1 started").arg(folder),
                             tr("The file %2.dbc in %1 is not writable").arg(folder, base)));
             QCoreApplication::processEvents();
         }
         // E6
-        if (CText::toUnsigned(mDatabase->getJ1939Setting(QStringLiteral("j1939adapter"))) != 1) {
+        if (!mOptions.j1939Adapter) {
             removeOutputFile(QStringLiteral("/gen_j1939_adapter.c"));
             removeOutputFile(QStringLiteral("/gen_j1939_adapter.cs"));
             removeOutputFile(QStringLiteral("/j1939_adapter.cs"));
@@ -522,7 +482,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
     }
 
     // G0
-    const bool staticIndication = generalInt(QStringLiteral("uds_static_indication")) == 1;
+    const bool staticIndication = mOptions.udsStaticIndication;
     if (!state.canopen && !staticIndication)
         return true;
 
@@ -530,14 +490,14 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
     {
         Step step = perLine(GeneratorKind::Indication, false, 0, tr("Generation of gen_indication in %1 started").arg(folder),
                             tr("The file gen_indication.h in %1 is not writable").arg(folder));
-        step.request.v4 = isV4() || staticIndication;
+        step.request.v4 = mOptions.isV4() || staticIndication;
         runStep(step);
         QCoreApplication::processEvents();
     }
 
     // G2
     for (quint8 line : state.lines) {
-        if (isCANopenType(lineType(line))) {
+        if (mOptions.line(line).isCANopen()) {
             runStep(perLine(GeneratorKind::Csv, true, line, tr("Generation of CSV file (deprecated) in %1 started").arg(folder),
                             tr("The file %2.csv in %1 is not writable").arg(folder, base)));
         }
@@ -545,9 +505,9 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
     }
 
     // G3
-    const bool noDescription = mDatabase->getMiscSetting(QStringLiteral("disableDocu")) == QLatin1String("true");
+    const bool noDescription = mOptions.documentationDisabled;
     for (quint8 line : state.lines) {
-        if (isCANopenType(lineType(line))) {
+        if (mOptions.line(line).isCANopen()) {
             Step step = perLine(GeneratorKind::Icsv, true, line, tr("Generation of ICSV file in %1 started").arg(folder),
                                 tr("The file %2.icsv in %1 is not writable").arg(folder, base));
             if (noDescription)
@@ -559,7 +519,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
 
     // G4
     for (quint8 line : state.lines) {
-        if (!isCANopenType(lineType(line)))
+        if (!mOptions.line(line).isCANopen())
             continue;
         const QStringList variants = collectEdsDefines(line);
         generateEdsFiles(state.multiLine, line, variants);
@@ -568,9 +528,9 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
     }
 
     // G5
-    if (generalInt(QStringLiteral("canfd_supported")) >= 1) {
+    if (mOptions.canFdSupported >= 1) {
         for (quint8 line : state.lines) {
-            if (!isCANopenType(lineType(line)))
+            if (!mOptions.line(line).isCANopen())
                 continue;
             Step step = perLine(GeneratorKind::Xdd, true, line, tr("Generation of XDD file in %1 started").arg(folder),
                                 tr("The XDD file %2.xdd in %1 is not writable").arg(folder, base));
@@ -581,7 +541,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
     }
 
     // G6
-    if (generalInt(QStringLiteral("generate_cpp_output")) == 1) {
+    if (mOptions.cppOutput) {
         CppOutputConverter converter(folder);
         if (!converter.convert() && converter.lastError() != CppOutputConverter::Error::NoObjectDictionary) {
             log(tr("<b>ERROR - Generation of the C++ copies in %1 failed.</b>").arg(folder) + QLatin1Char(' ') + converter.errorString());

@@ -168,3 +168,18 @@ QString ModelChecker::lineValue(const QString& item, quint8 line)
 // modelchecker_canopen.cpp, modelchecker_objects.cpp, modelchecker_pdo.cpp,
 // modelchecker_j1939.cpp and modelchecker_rawcan.cpp.
 
+
+void ModelChecker::setOptions(const ProjectOptions& options)
+{
+    mOptions = options;
+    mOptionsSet = true;
+}
+
+const ProjectOptions& ModelChecker::options()
+{
+    if (!mOptionsSet) {
+        mOptions = ProjectOptions::read(mDatabase.data());
+        mOptionsSet = true;
+    }
+    return mOptions;
+}

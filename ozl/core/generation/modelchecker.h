@@ -1,5 +1,7 @@
 #pragma once
 
+#include "projectoptions.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -28,6 +30,10 @@ public:
 
     explicit ModelChecker(QObject* parent = nullptr);
     ~ModelChecker() override;
+
+    // The project options of the run; the driver sets them before the
+    // checks. Without them the checks read them from their database.
+    void setOptions(const ProjectOptions& options);
 
     // Project-wide checks; must run before the line checks.
     int checkProject(ObjectDataBase* database, QString projectPath);
@@ -85,6 +91,9 @@ protected:
     // The raw CAN line: CAN-IDs and data elements.
     virtual void checkRawCanLineContent();
 
+    // The options set by the driver, or those of mDatabase.
+    const ProjectOptions& options();
+
     quint8 mLine = 0;
     QPointer<ObjectDataBase> mDatabase;
     int mErrorCount = 0;
@@ -133,5 +142,8 @@ protected:
     // ---- end check helpers ----
 
 private:
+    ProjectOptions mOptions;
+    bool mOptionsSet = false;
+
     void beginLineCheck(quint8 line, ObjectDataBase* database);
 };

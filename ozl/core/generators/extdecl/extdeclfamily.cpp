@@ -1,8 +1,7 @@
-// Registers the "gen_extern_decl.h" / "gen_var_decl.c" generators with the
+// Registers the "gen_extern_decl.h" / "gen_var_decl.c" generator with the
 // generation run.
 
 #include "extdeclgenerator.h"
-#include "extdeclgeneratorv4.h"
 #include "generatorregistry.h"
 
 namespace {
@@ -11,9 +10,7 @@ GeneratorFamily extDeclFamily()
 {
     GeneratorFamily family;
     family.create = [](const GeneratorRequest& request) -> AbstractGenerator* {
-        if (request.v4)
-            return new ExtDeclGeneratorV4;
-        return new ExtDeclGenerator;
+        return new ExtDeclGenerator(request.v4 ? ProjectOptions::Stack::V4 : ProjectOptions::Stack::Classic);
     };
     return family;
 }

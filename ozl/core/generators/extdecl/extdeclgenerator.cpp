@@ -1,8 +1,313 @@
 #include "extdeclgenerator.h"
 
-ExtDeclGenerator::ExtDeclGenerator()
-    : ExtDeclGeneratorBase(false)
+#include "codewriter.h"
+#include "cohelper.h"
+#include "ctext.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+namespace {
+
+constexpr quint8 kTransmit = ObjectDataBase::DirectionTransmit;
+constexpr quint8 kReceive = ObjectDataBase::DirectionReceive;
+
+const ExtDeclGenerator::StackForm kForms[] = {
+    // stack                        tag       ML     limit  core   safety multi-source
+    { ProjectOptions::Stack::Classic, "",       false, 33,    false, false, false },
+    { ProjectOptions::Stack::V4,      " (V4)",  true,  32,    true,  true,  true },
+};
+
+const QString kFileName = QStringLiteral("gen_extern_decl.h");
+const QString kVarFileName = QStringLiteral("gen_var_decl.c");
+
+// The C type of an application variable: the type the mapping tables give
+// the stack for it.
+QString writtenType(const QString& typeName, bool& isString)
+{
+    static const QStringList to8 { QStringLiteral("BOOLEAN"), QStringLiteral("UNSIGNED2"), QStringLiteral("UNSIGNED3"),
+                                   QStringLiteral("UNSIGNED4"), QStringLiteral("UNSIGNED5"), QStringLiteral("UNSIGNED6"),
+                                   QStringLiteral("UNSIGNED7"), QStringLiteral("UNSIGNED8") };
+    static const QStringList to16 { QStringLiteral("UNSIGNED9"), QStringLiteral("UNSIGNED10"), QStringLiteral("UNSIGNED11"),
+                                    QStringLiteral("UNSIGNED12"), QStringLiteral("UNSIGNED13"), QStringLiteral("UNSIGNED14"),
+                                    QStringLiteral("UNSIGNED15") };
+    static const QStringList to32 { QStringLiteral("UNSIGNED18"), QStringLiteral("UNSIGNED19"), QStringLiteral("UNSIGNED21"),
+                                    QStringLiteral("UNSIGNED24"), QStringLiteral("UNSIGNED29") };
+    static const QStringList strings { QStringLiteral("OCTET_STRING"), QStringLiteral("VIS_STRING_NULL"),
+                                       QStringLiteral("VISIBLE_STRING"), QStringLiteral("VIS_STRING_ASTERIKS"),
+                                       QStringLiteral("UTF8_STRING") };
+    isString = false;
+    if (to8.contains(typeName))
+        return QStringLiteral("UNSIGNED8");
+    if (to16.contains(typeName))
+        return QStringLiteral("UNSIGNED16");
+    if (to32.contains(typeName))
+        return QStringLiteral("UNSIGNED32");
+    if (strings.contains(typeName)) {
+        isString = true;
+        return QStringLiteral("UNSIGNED8");
+    }
+    return typeName;
+}
+
+// The number between the first "[" and the next "]", when it is one.
+bool arrayIndex(const QString& name, quint64& index)
+{
+    const int open = name.indexOf(QLatin1Char('['));
+    const int close = name.indexOf(QLatin1Char(']'), open + 1);
+    if (open < 0 || close < 0)
+        return false;
+    bool ok = false;
+    index = name.mid(open + 1, close - open - 1).trimmed().toULongLong(&ok, 0);
+    return ok;
+}
+
+} // namespace
+
+const ExtDeclGenerator::StackForm& ExtDeclGenerator::form(ProjectOptions::Stack stack)
+{
+    return kForms[stack == ProjectOptions::Stack::V4 ? 1 : 0];
+}
+
+ExtDeclGenerator::ExtDeclGenerator(ProjectOptions::Stack stack)
+    : mForm(form(stack))
 {
 }
 
 ExtDeclGenerator::~ExtDeclGenerator() = default;
+
+bool ExtDeclGenerator::checkOutputWritable()
+{
+    return isFileWritable(mOutputDirectory + QLatin1Char('/') + kFileName);
+}
+
+int ExtDeclGenerator::start()
+{
+    if (mRunning)
+        return 5;
+    return startJob(kFileName);
+}
+
+void ExtDeclGenerator::doJob()
+{
+    mDeclaredNames.clear();
+    mDefinitions.clear();
+    mArraySizes.clear();
+    if (!beginJob()) {
+        finishJob();
+        return;
+    }
+    if (mForm.projectMultiLine)
+        readGenerateML();
+    const bool multiLine = mDatabase->getNodes().size() > 1 || (mForm.projectMultiLine && mGenerateML);
+
+    CodeWriter ext(mOutputDirectory, kFileName);
+    CodeWriter var(mOutputDirectory, kVarFileName);
+    if (!ext.open() || !var.open()) {
+        setGeneratorError(ext.errorText());
+        finishJob();
+        return;
+    }
+    emit progress(25);
+    writeHeads(ext);
+    declareAllVariables(ext, multiLine);
+    emit progress(90);
+    ext.print("\n#endif /* GEN_EXTERN_DECL_H */\n");
+    var.raw(varDeclText());
+    if (!ext.commit() || !var.commit())
+        setGeneratorError(ext.errorText());
+    mDefinitions.clear();
+    mArraySizes.clear();
+    finishJob();
+}
+
+void ExtDeclGenerator::writeHeads(CodeWriter& ext)
+{
+    const CodeWriter::Variables head = {
+        { "base", CText::comment(mBaseName) },
+        { "application", CText::comment(QCoreApplication::applicationName()) },
+        { "version", CText::comment(mAppVersion) },
+        { "variant", QString::fromLatin1(mForm.variantTag) },
+        { "date", QDateTime::currentDateTime().toString(Qt::TextDate) },
+        { "types", (mForm.coreDataTypes || options().coreDataTypeHeader) ? QStringLiteral("core_datatype.h")
+                                                                          : QStringLiteral("co_datatype.h") },
+    };
+    ext.print("/*\n"
+              " *  variable declarations for $base$ - generated by $application$ $version$$variant$\n"
+              " * $date$\n"
+              " */\n"
+              "/* protect against multiple inclusion of the file */\n"
+              "#ifndef GEN_EXTERN_DECL_H\n"
+              "#define GEN_EXTERN_DECL_H 1\n"
+              "\n"
+              "#include <gen_define.h>\n"
+              "#include <$types$>\n"
+              "\n",
+              head);
+    const QString varHead = CodeWriter::substitute(
+            QStringLiteral("/*\n"
+                           " * variable definitions for $base$ - generated by $application$ $version$$variant$\n"
+                           " * $date$\n"
+                           " * (This file may be used optionally if variables are not defined yet by the application.)\n"
+                           " */\n"
+                           "\n"
+                           "#include <gen_define.h>\n"
+                           "#include <$types$>\n"
+                           "\n"
+                           "#ifdef OZL_USE_GENERATED_VARIABLES\n"),
+            head);
+    mDefinitions.append(Definition { varHead, QString(), QString() });
+}
+
+QString ExtDeclGenerator::varDeclText() const
+{
+    QString text;
+    for (const Definition& definition : mDefinitions) {
+        text += definition.text;
+        if (!definition.arrayBase.isEmpty())
+            text += QStringLiteral("[%1]").arg(mArraySizes.value(definition.arrayBase, 1)) + definition.rest;
+    }
+    return text;
+}
+
+void ExtDeclGenerator::writeGroupComment(CodeWriter& ext, const QString& comment, bool toVarDecl)
+{
+    ext.raw(comment);
+    if (toVarDecl)
+        mDefinitions.append(Definition { comment, QString(), QString() });
+}
+
+void ExtDeclGenerator::declareAllVariables(CodeWriter& ext, bool multiLine)
+{
+    ext.print("\n/* external variables */\n");
+    for (const quint8 id : mDatabase->getNodes()) {
+        if (id >= mForm.lineLimit)
+            break;
+        if (multiLine)
+            ext.print("\n/* line $line$$note$*/\n",
+                      { { "line", QString::number(id) },
+                        { "note", id != 0 ? QStringLiteral(": (variables that exist in multiple lines are only declared once)")
+                                          : QString() } });
+        const ProjectOptions::Line line = options().line(id);
+        mDatabase->cacheAllSPNs(id);
+        for (const quint8 direction : { kReceive, kTransmit }) {
+            if (line.isJ1939(mForm.stack))
+                declarePgnVariables(ext, id, direction);
+            if (line.isRawCan(mForm.stack))
+                declareCanIdVariables(ext, id, direction);
+        }
+        ext.line();
+    }
+    mDatabase->clearSPNCache();
+    mDefinitions.append(Definition { QStringLiteral("\n#endif /* OZL_USE_GENERATED_VARIABLES */\n"), QString(), QString() });
+}
+
+void ExtDeclGenerator::declarePgnVariables(CodeWriter& ext, quint8 line, quint8 direction)
+{
+    for (const quint32 pgn : mDatabase->getPGNs(line, direction, !mForm.safetyPgns)) {
+        ObjectDataBase::PGN record;
+        mDatabase->getPGNData(line, pgn, direction, record);
+        QList<ObjectDataBase::SPN> spns;
+        bool application = false;
+        for (const quint32 number : mDatabase->getSPNs(line, pgn, direction)) {
+            ObjectDataBase::SPN spn;
+            mDatabase->getSPNData(line, pgn, direction, number, spn);
+            application = application || spn.implementation == 2;
+            spns.append(spn);
+        }
+        if (!application)
+            continue;
+        const bool define = record.issafe == 0 || !mForm.safetyPgns;
+        writeGroupComment(ext,
+                          CodeWriter::substitute(QStringLiteral("/* PGN $pgn$/0x$hex$ $name$ */\n"),
+                                                 { { "pgn", QString::number(pgn) },
+                                                   { "hex", QStringLiteral("%1").arg(pgn, 4, 16, QLatin1Char('0')) },
+                                                   { "name", CText::comment(record.name) } }),
+                          define);
+        const QString suffix = (mForm.multiSourceArrays && record.multisourceaddress > 1)
+                ? QStringLiteral("[%1]").arg(record.multisourceaddress)
+                : QString();
+        for (const ObjectDataBase::SPN& spn : qAsConst(spns)) {
+            if (spn.implementation != 0)
+                declareVariable(ext, spn, suffix, define);
+        }
+    }
+}
+
+void ExtDeclGenerator::declareCanIdVariables(CodeWriter& ext, quint8 line, quint8 direction)
+{
+    for (const quint32 canId : mDatabase->getCANIDs(line, direction)) {
+        ObjectDataBase::CANID record;
+        mDatabase->getCANIDData(line, canId, direction, record);
+        QList<ObjectDataBase::DataElement> elements;
+        bool application = false;
+        for (const quint32 number : mDatabase->getDataElements(line, canId, direction)) {
+            ObjectDataBase::DataElement element;
+            mDatabase->getDataElementData(line, canId, direction, number, element);
+            application = application || element.implementation == 2;
+            elements.append(element);
+        }
+        if (!application)
+            continue;
+        const quint32 masked = canId & 0x1FFFFFFFu;
+        writeGroupComment(ext,
+                          CodeWriter::substitute(QStringLiteral("/* CAN-ID $id$/0x$hex$$ext$ $name$ */\n"),
+                                                 { { "id", QString::number(masked) },
+                                                   { "hex", QStringLiteral("%1").arg(masked, 4, 16, QLatin1Char('0')) },
+                                                   { "ext", masked != canId ? QStringLiteral(" ext") : QString() },
+                                                   { "name", CText::comment(record.name) } }),
+                          true);
+        for (const ObjectDataBase::DataElement& element : qAsConst(elements)) {
+            if (element.implementation == 0)
+                continue;
+            ObjectDataBase::SPN spn;
+            spn.pos = element.pos;
+            spn.name = element.name;
+            spn.datatype = element.datatype;
+            spn.implementation = element.implementation;
+            spn.varname = element.varname;
+            declareVariable(ext, spn, QString(), true);
+        }
+    }
+}
+
+void ExtDeclGenerator::declareVariable(CodeWriter& ext, const ObjectDataBase::SPN& spn, const QString& arraySuffix,
+                                       bool define)
+{
+    bool isString = false;
+    const QString type = writtenType(COHelper::index2DataTypeString(spn.datatype), isString);
+    QString arrayPart;
+    if (isString)
+        arrayPart = QStringLiteral("[%1]").arg(qMax(1, (int(spn.bitsize) + 7) / 8));
+
+    const QString name = spn.varname;
+    if (name.contains(QLatin1Char('&')) || name.contains(QLatin1Char('.')) || name.contains(QLatin1Char('*')))
+        return;
+    const QString comment = spn.name.isEmpty()
+            ? QString()
+            : QStringLiteral("\t/* SPN%1 %2 */").arg(spn.spnnumber).arg(CText::comment(spn.name));
+
+    if (!name.contains(QLatin1Char('[')) && !name.contains(QLatin1Char(']'))) {
+        // Only an identifier can be declared.
+        if (!CText::isIdentifier(name) || mDeclaredNames.contains(name))
+            return;
+        const QString declaration = type + QLatin1Char('\t') + name + arrayPart + arraySuffix + QLatin1Char(';')
+                + comment + QLatin1Char('\n');
+        ext.raw(QStringLiteral("extern ") + declaration);
+        if (define)
+            mDefinitions.append(Definition { declaration, QString(), QString() });
+        mDeclaredNames.append(name);
+        return;
+    }
+
+    const QString base = name.left(name.indexOf(QLatin1Char('[')) < 0 ? name.size() : name.indexOf(QLatin1Char('[')));
+    quint64 index = 0;
+    if (CText::isIdentifier(base) && arrayIndex(name, index) && index < 0xFFFFFFu)
+        mArraySizes.insert(base, qMax(mArraySizes.value(base, 1), index + 1));
+    if (!CText::isIdentifier(base) || mDeclaredNames.contains(base))
+        return;
+    ext.raw(QStringLiteral("extern ") + type + QLatin1Char('\t') + base + QStringLiteral("[];") + comment + QLatin1Char('\n'));
+    if (define)
+        mDefinitions.append(Definition { type + QLatin1Char('\t') + base, base, QLatin1Char(';') + comment + QLatin1Char('\n') });
+    mDeclaredNames.append(base);
+}

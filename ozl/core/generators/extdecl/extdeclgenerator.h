@@ -1,13 +1,68 @@
 #pragma once
 
-#include "extdeclgeneratorbase.h"
+#include "abstractgenerator.h"
+#include "objectdatabase.h"
 
-// "gen_extern_decl.h" and "gen_var_decl.c" for the classic stack.
-class ExtDeclGenerator : public ExtDeclGeneratorBase
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+class CodeWriter;
+
+// "gen_extern_decl.h" (an extern declaration of every application variable
+// of an SPN or raw CAN data element) and "gen_var_decl.c" (the matching
+// definitions, compiled when the application defines
+// OZL_USE_GENERATED_VARIABLES), for the classic or the V4 stack. What the
+// two stacks do differently is a row of StackForm.
+class ExtDeclGenerator : public AbstractGenerator
 {
     Q_OBJECT
 
 public:
-    ExtDeclGenerator();
+    struct StackForm
+    {
+        ProjectOptions::Stack stack;
+        const char* variantTag;       // after the version in the file heads
+        bool projectMultiLine;        // the project's multi-line setting counts
+        int lineLimit;                // lines from this id on are not declared
+        bool coreDataTypes;           // core_datatype.h whatever the project says
+        bool safetyPgns;              // safety PGNs declared, but not defined
+        bool multiSourceArrays;       // a variable of a multi-source PGN is an array per source
+    };
+    static const StackForm& form(ProjectOptions::Stack stack);
+
+    explicit ExtDeclGenerator(ProjectOptions::Stack stack);
     ~ExtDeclGenerator() override;
+
+    bool checkOutputWritable() override;
+    int start() override;
+
+public slots:
+    void doJob() override;
+
+private:
+    // gen_var_decl.c is written at the end: an array named with an index
+    // ("abc[2]") is defined with the size its highest index needs.
+    struct Definition
+    {
+        QString text;      // the whole line, or the part before the size
+        QString arrayBase;
+        QString rest;      // after the size
+    };
+
+    void writeHeads(CodeWriter& ext);
+    void declareAllVariables(CodeWriter& ext, bool multiLine);
+    void declarePgnVariables(CodeWriter& ext, quint8 line, quint8 direction);
+    void declareCanIdVariables(CodeWriter& ext, quint8 line, quint8 direction);
+    // Declares and defines the record's variable once per run. `arraySuffix`
+    // follows the type's own array part (a variable of a multi-source PGN);
+    // without `define` only the declaration is written.
+    void declareVariable(CodeWriter& ext, const ObjectDataBase::SPN& spn, const QString& arraySuffix, bool define);
+    void writeGroupComment(CodeWriter& ext, const QString& comment, bool toVarDecl);
+    QString varDeclText() const;
+
+    const StackForm& mForm;
+    QStringList mDeclaredNames;
+    QList<Definition> mDefinitions;
+    QHash<QString, quint64> mArraySizes;
 };

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <memory>
+
+class QSaveFile;
+
+// The one way generators write text files.
+//
+// A writer either owns an output file or collects its text in memory (for a
+// section that is assembled before it is placed, and for tests). The file is
+// written through QSaveFile: the target is replaced only by commit(), and
+// only by the complete text; a writer destroyed without commit() leaves the
+// target as it was.
+//
+//   CodeWriter w(folder, QStringLiteral("gen_pgn.c"));
+//   if (!w.open())
+//       return setGeneratorError(w.errorText());      // "The file gen_pgn.c in <folder> is not writable"
+//   w.print("static $storage$ $type$ $name$[] = {\n",
+//           { { "storage", storage }, { "type", "J1939_MAPPING_T" }, { "name", table } });
+//   {
+//       CodeWriter::Indent rows(w);                  // every line below starts with "\t"
+//       for (...)
+//           w.line(row);
+//   }
+//   w.line("};");
+//   if (!w.commit())
+//       setGeneratorError(w.errorText());
+//
+// Text is written as UTF-8, exactly as given: the writer adds nothing but the
+// indentation at the start of a non-empty line and the "\n" of line().
+//
+// Templates (print): "$name$" is replaced by the value of the variable
+// `name`; "$$" writes one "$". A variable that is not given is a programming
+// error: it is written as "$name$" and reported with qWarning. Values are
+// inserted as they are (they may hold line breaks; the lines they start are
+// indented like the template's own).
+//
+// Project texts never reach the file unchecked: comment() and commentText()
+// keep them inside their comment, identifier() makes them C identifiers,
+// define() makes its name one (see CText).
+//
+// A writer is used by one thread at a time.
+class CodeWriter
+{
+public:
+    using Variables = std::initializer_list<QPair<const char*, QString>>;
+
+    // A writer that collects its text in memory; text() returns it.
+    CodeWriter();
+    // A writer of `fileName` in `folder`; nothing is written before open().
+    CodeWriter(const QString& folder, const QString& fileName);
+    ~CodeWriter();
+
+    CodeWriter(const CodeWriter&) = delete;
+    CodeWriter& operator=(const CodeWriter&) = delete;
+
+    // The standard message of a file that cannot be written:
+    // "The file <fileName> in <folder> is not writable".
+    static QString notWritableText(const QString& folder, const QString& fileName);
+    // Replaces the message errorText() gives (a few outputs have their own).
+    void setNotWritableText(const QString& text);
+
+    // Opens the output file; false when it cannot be opened. A memory writer
+    // is always open.
+    bool open();
+    bool isOpen() const;
+    // Writes out what is pending and replaces the target; false when any
+    // part could not be written (the target then stays as it was). A memory
+    // writer returns true.
+    bool commit();
+    // Drops the output: the target stays as it was.
+    void cancel();
+    // The not-writable message after a failed open() or commit().
+    QString errorText() const;
+    QString filePath() const;
+
+    // The text of a memory writer (a file writer: the text not yet flushed).
+    QString text() const;
+
+    // ---- verbs ---------------------------------------------------------------
+    // The text exactly as given, without indentation.
+    void raw(const QString& text);
+    // Indentation, text and "\n".
+    void line(const QString& text = QString());
+    // The template with its variables substituted, indented line by line.
+    void print(const char* text, Variables variables = {});
+    void print(const QString& text, Variables variables = {});
+    // "#define <identifier(name)><separator><value>\n"; without a value
+    // "#define <identifier(name)>\n".
+    void define(const QString& name, const QString& value = QString(), const QString& separator = QStringLiteral("\t"));
+    // "/* <commentText(text)> */\n".
+    void comment(const QString& text);
+    // The rows of a C initialiser list: `head` (e.g. "static const T t[] = {"),
+    // then every row on its own line with `rowIndent` in front and
+    // `separator` after every row but the last, then `close`. Each part ends
+    // its line.
+    struct ArrayForm
+    {
+        QString rowIndent = QStringLiteral("\t");
+        QString separator = QStringLiteral(",");
+        QString close = QStringLiteral("};");
+    };
+    void array(const QString& head, const QStringList& rows, const ArrayForm& form);
+    void array(const QString& head, const QStringList& rows) { array(head, rows, ArrayForm()); }
+
+    // Project text made safe for the inside of a C comment (CText::comment).
+    static QString commentText(const QString& text);
+    // Project text made a C identifier (CText::identifier).
+    static QString identifier(const QString& text);
+    // The template with its variables substituted, as text.
+    static QString substitute(const QString& text, Variables variables);
+
+    // Indents every line written while it lives by one more `unit`.
+    class Indent
+    {
+    public:
+        explicit Indent(CodeWriter& writer, const QString& unit = QStringLiteral("\t"));
+        ~Indent();
+        Indent(const Indent&) = delete;
+        Indent& operator=(const Indent&) = delete;
+
+    private:
+        CodeWriter& mWriter;
+        int mSize;
+    };
+
+private:
+    void append(const QString& text);
+    void flushIfLarge();
+    bool flush();
+
+    std::unique_ptr<QSaveFile> mFile;
+    QString mFolder;
+    QString mFileName;
+    QString mNotWritableText;
+    QString mPending;
+    QString mIndent;
+    bool mAtLineStart = true;
+    bool mFailed = false;
+};

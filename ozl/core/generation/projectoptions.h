@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class ObjectDataBase;
+
+// The project's settings as generators and checks use them, read once per
+// run from the database into typed members (see read()). Every settings
+// key is spelled in projectoptions.cpp only; code that needs a setting adds
+// a member here rather than asking the database.
+//
+// Numbers are read in one way: decimal members are the decimal number the
+// text holds (blanks around it allowed), 0 when it holds none; Value gives
+// the other readings of a text (C notation, per-line lists).
+//
+// Options are a plain value: copy them freely, also into worker threads.
+struct ProjectOptions
+{
+    // What a CAN line carries; the numbers are those the project stores.
+    enum class LineType : int {
+        None = 0,
+        CANopen = 1,
+        J1939 = 2,
+        RawCan = 4,
+        CANopenJ1939 = 5,
+        CANopenRawCan = 6,
+        J1939RawCan = 7
+    };
+
+    // The embedded stack the generated files are for.
+    enum class Stack { Classic, V4 };
+
+    struct Line
+    {
+        quint8 id = 0;
+        LineType type = LineType::None;
+
+        bool isCANopen() const;
+        bool isJ1939() const;
+        bool isRawCan() const;
+        // The parts the stack generates for the line: the classic stack
+        // knows no line that combines raw CAN with another protocol.
+        bool isJ1939(Stack stack) const;
+        bool isRawCan(Stack stack) const;
+    };
+
+    // One setting as the project stores it.
+    struct Value
+    {
+        QString text;
+        bool present = false;
+
+        // Decimal (blanks around it allowed); 0 when no number.
+        int toInt() const;
+        // C notation ("0x" hexadecimal, leading 0 octal, else decimal),
+        // unsigned or signed; 0 when no number.
+        quint64 toUnsigned() const;
+        qint64 toSigned() const;
+        // The element of a comma-separated per-line list; the last element
+        // for lines beyond the list, the whole text when it has no comma.
+        QString forLine(quint8 line) const;
+        // The elements of a comma-separated list (an empty text: none).
+        QStringList list() const;
+    };
+
+    // Reads the options of the project; empty options without a database.
+    static ProjectOptions read(ObjectDataBase* db);
+
+    // ---- lines ---------------------------------------------------------------
+    // Every line of the project in the database's order.
+    QList<Line> lines;
+    // The line's entry; type None when the project has no such line.
+    Line line(quint8 id) const;
+    LineType lineType(quint8 id) const;
+    // Ids of the lines below `limit` (the generated lines: 32).
+    QList<quint8> lineIds(int limit = 256) const;
+
+    // ---- stack ---------------------------------------------------------------
+    Stack stack = Stack::Classic;               // "V4" headers
+    bool isV4() const { return stack == Stack::V4; }
+    bool coreDataTypeHeader = false;            // classic stack with the core data types
+    bool generateMultiLine = false;             // the project asks for multi-line code
+    bool newInitStructure = false;
+    bool initStaticVariables = false;
+    bool udsBootloader = false;
+    bool compactArrayDescription = false;
+    bool staticSrdoData = false;
+    bool udsStaticIndication = false;
+    bool cSharpProps = false;             // gen_define.props and Directory.Build.props
+    bool cppOutput = false;               // C++ copies of the generated C
+    bool documentationDisabled = false;   // ICSV files without descriptions
+
+    // ---- CAN, UDS, ISO-TP --------------------------------------------------------
+    int canFdSupported = 0;
+    bool canFd() const { return canFdSupported > 0; }
+    int udsServerSupported = 0;
+    int udsClientSupported = 0;
+    bool udsServer() const { return udsServerSupported == 1; }
+    bool udsClient() const { return udsClientSupported == 1; }
+    bool uds() const { return udsServer() || udsClient(); }
+
+    // ---- J1939 ---------------------------------------------------------------
+    int safetySupport = 0;
+    bool safety() const { return safetySupport > 0; }
+    int dynamicSupport = 0;
+    bool dynamicTables() const { return dynamicSupport > 0; }
+    bool cia510Server = false;
+    bool j1939Adapter = false;
+
+    // ---- texts the generated files carry ---------------------------------------
+    Value applicationHeaders;       // V4 gen_pgn.c: application header files
+    Value startAddress;             // J1939 source address(es) per line
+
+    // ---- tool ----------------------------------------------------------------
+    QString stackPath;              // folder of the installed stack (templates)
+};

@@ -1,0 +1,174 @@
+// The writer under every generator: templates, indentation, C verbs and the
+// output file's life (replaced only by a complete commit).
+
+#include "codewriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestCodeWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void templates_data();
+    void templates();
+    void indentation();
+    void verbs();
+    void fileReplacedOnlyByCommit();
+    void notWritable();
+    void largeOutput();
+};
+
+void TestCodeWriter::templates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no variables") << "static int a;\n" << "static int a;\n";
+    QTest::newRow("variables") << "static $type$ $name$[] = {\n" << "static J1939_MAPPING_T tx_mapping_256[] = {\n";
+    QTest::newRow("adjacent") << "$name$$type$" << "tx_mapping_256J1939_MAPPING_T";
+    QTest::newRow("dollar") << "cost $$5 $name$" << "cost $5 tx_mapping_256";
+    QTest::newRow("empty value") << "a$empty$b" << "ab";
+    QTest::newRow("unknown stays") << "x $nope$ y" << "x $nope$ y";
+    QTest::newRow("unclosed stays") << "x $name" << "x $name";
+}
+
+void TestCodeWriter::templates()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    if (text.contains(QLatin1String("nope")) || text.endsWith(QLatin1String("$name")))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^CodeWriter: ")));
+    CodeWriter w;
+    w.print(text, { { "type", QStringLiteral("J1939_MAPPING_T") },
+                    { "name", QStringLiteral("tx_mapping_256") },
+                    { "empty", QString() } });
+    QCOMPARE(w.text(), expected);
+}
+
+void TestCodeWriter::indentation()
+{
+    CodeWriter w;
+    w.line(QStringLiteral("{"));
+    {
+        CodeWriter::Indent block(w);
+        w.line(QStringLiteral("a;"));
+        w.line();
+        // A value with line breaks is indented like the template's lines.
+        w.print("if ($cond$) {\n$body$\n}\n", { { "cond", QStringLiteral("x") }, { "body", QStringLiteral("\ty;\n\tz;") } });
+        {
+            CodeWriter::Indent inner(w, QStringLiteral("    "));
+            w.print("part");
+            w.print(" of one line\n");
+        }
+        w.raw(QStringLiteral("raw\n"));
+    }
+    w.line(QStringLiteral("}"));
+    QCOMPARE(w.text(), QStringLiteral("{\n\ta;\n\n\tif (x) {\n\t\ty;\n\t\tz;\n\t}\n\t    part of one line\nraw\n}\n"));
+}
+
+void TestCodeWriter::verbs()
+{
+    CodeWriter w;
+    w.define(QStringLiteral("J1939_RX_CNT"), QStringLiteral("4u"));
+    w.define(QStringLiteral("MY-FLAG 2"));
+    w.define(QStringLiteral("X"), QStringLiteral("1"), QStringLiteral(" "));
+    w.comment(QStringLiteral("name */ with /* marks\nand a break"));
+    w.array(QStringLiteral("static const int t[] = {"), { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") });
+    CodeWriter::ArrayForm form;
+    form.rowIndent = QStringLiteral("    ");
+    form.separator = QStringLiteral(" ,");
+    form.close = QStringLiteral("}};");
+    w.array(QStringLiteral("{"), { QStringLiteral("a") }, form);
+    w.array(QStringLiteral("static int e[] = {"), {});
+    QCOMPARE(w.text(), QStringLiteral("#define J1939_RX_CNT\t4u\n"
+                                      "#define MY_FLAG_2\n"
+                                      "#define X 1\n"
+                                      "/* name * / with / * marks and a break */\n"
+                                      "static const int t[] = {\n\t1,\n\t2,\n\t3\n};\n"
+                                      "{\n    a\n}};\n"
+                                      "static int e[] = {\n};\n"));
+    QCOMPARE(CodeWriter::identifier(QStringLiteral("3 way")), QStringLiteral("_3_way"));
+    QCOMPARE(CodeWriter::commentText(QStringLiteral("a*/b")), QStringLiteral("a* /b"));
+}
+
+void TestCodeWriter::fileReplacedOnlyByCommit()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gen_x.c"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old\n");
+    old.close();
+
+    {
+        CodeWriter w(dir.path(), QStringLiteral("gen_x.c"));
+        QVERIFY(w.open());
+        w.line(QStringLiteral("new"));
+        // Destroyed without commit: the old file stays.
+    }
+    QCOMPARE(readAll(path), QByteArray("old\n"));
+
+    {
+        CodeWriter w(dir.path(), QStringLiteral("gen_x.c"));
+        QVERIFY(w.open());
+        w.line(QStringLiteral("new \u00fc"));
+        w.cancel();
+        QVERIFY(!w.commit());
+    }
+    QCOMPARE(readAll(path), QByteArray("old\n"));
+
+    CodeWriter w(dir.path(), QStringLiteral("gen_x.c"));
+    QVERIFY(w.open());
+    w.line(QStringLiteral("new \u00fc"));
+    QVERIFY(w.commit());
+    QCOMPARE(readAll(path), QByteArray("new \xc3\xbc\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("gen_x.c") });
+}
+
+void TestCodeWriter::notWritable()
+{
+    QTemporaryDir dir;
+    // A folder where the file should be.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("gen_y.c")));
+    CodeWriter w(dir.path(), QStringLiteral("gen_y.c"));
+    w.line(QStringLiteral("x"));
+    QVERIFY(!w.open() || !w.commit());
+    QCOMPARE(w.errorText(), QStringLiteral("The file gen_y.c in %1 is not writable").arg(dir.path()));
+    w.setNotWritableText(QStringLiteral("The file in gen_y.c in %1 is not writable").arg(dir.path()));
+    QCOMPARE(w.errorText(), QStringLiteral("The file in gen_y.c in %1 is not writable").arg(dir.path()));
+
+    CodeWriter missing(dir.filePath(QStringLiteral("no/such/folder")), QStringLiteral("gen_z.c"));
+    QVERIFY(!missing.open());
+    QVERIFY(!missing.commit());
+}
+
+void TestCodeWriter::largeOutput()
+{
+    // Far beyond the writer's buffer: everything arrives, in order.
+    QTemporaryDir dir;
+    CodeWriter w(dir.path(), QStringLiteral("big.c"));
+    QVERIFY(w.open());
+    QByteArray expected;
+    for (int i = 0; i < 40000; ++i) {
+        w.print("int v$i$;\n", { { "i", QString::number(i) } });
+        expected += "int v" + QByteArray::number(i) + ";\n";
+    }
+    QVERIFY(w.commit());
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("big.c"))), expected);
+}
+
+QTEST_GUILESS_MAIN(TestCodeWriter)
+#include "tst_codewriter.moc"
