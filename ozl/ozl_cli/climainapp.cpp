@@ -3,7 +3,10 @@
 #include "clioutputhandler.h"
 #include "outputhandlerbase.h"
 
+#include "objectdatabase.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 
 CLIMainApp::CLIMainApp(QStringList arguments, OutputHandlerBase* output, QObject* parent)
     : QObject(parent)
@@ -64,6 +67,50 @@ bool CLIMainApp::hasSwitch(const QString& option) const
     return mArguments.contains(option);
 }
 
+bool CLIMainApp::helpAsked() const
+{
+    return hasSwitch(QStringLiteral("-help")) || hasSwitch(QStringLiteral("--help")) || hasSwitch(QStringLiteral("-h"));
+}
+
+QString CLIMainApp::unknownOption() const
+{
+    static const QStringList valueOptions{QStringLiteral("-project"), QStringLiteral("-stackpath"),
+                                          QStringLiteral("-dbmod"), QStringLiteral("-import")};
+    static const QStringList switches{QStringLiteral("-help"), QStringLiteral("--help"), QStringLiteral("-h"),
+                                      QStringLiteral("-save"),  QStringLiteral("-s"),     QStringLiteral("-postgen"),
+                                      QStringLiteral("--mcp")};
+    // Element 0 is the program path.
+    for (int i = 1; i < mArguments.size(); ++i) {
+        const QString& argument = mArguments.at(i);
+        if (valueOptions.contains(argument)) {
+            // The value stands as it is, even when it looks like an option;
+            // "-import -import" still examines the second one.
+            if (i + 1 < mArguments.size() && mArguments.at(i + 1) != QLatin1String("-import"))
+                ++i;
+            continue;
+        }
+        if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1 && !switches.contains(argument))
+            return argument;
+    }
+    return QString();
+}
+
+QString CLIMainApp::openFailureReason(const QString& path) const
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return tr("the file does not exist");
+    if (!info.isFile())
+        return tr("it is not a file");
+    if (!info.isReadable())
+        return tr("the file is not readable");
+    ObjectDataBase* db = mGenerator->database();
+    const QString detail = db ? db->getLastError().trimmed() : QString();
+    if (!detail.isEmpty())
+        return detail;
+    return tr("it is not a project of this tool, or it is damaged");
+}
+
 void CLIMainApp::log(const QString& text)
 {
     if (mOutput)
@@ -83,9 +130,16 @@ void CLIMainApp::start()
         stop(ParameterError);
         return;
     }
-    if (hasSwitch(QStringLiteral("-help"))) {
+    if (helpAsked()) {
         printHelp();
         stop(NoError);
+        return;
+    }
+    const QString unknown = unknownOption();
+    if (!unknown.isEmpty()) {
+        log(tr("Unknown option: %1").arg(unknown));
+        printHelp();
+        stop(ParameterError);
         return;
     }
     const QString project = optionValue(QStringLiteral("-project"));
@@ -96,6 +150,7 @@ void CLIMainApp::start()
         return;
     }
     if (!mGenerator->openProject(project)) {
+        log(tr("Cannot open the project %1: %2.").arg(project, openFailureReason(project)));
         stop(OpenFailed);
         return;
     }

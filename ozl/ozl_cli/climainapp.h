@@ -55,6 +55,12 @@ private:
     QString optionValue(const QString& option) const;
     QStringList importFiles() const;
     bool hasSwitch(const QString& option) const;
+    bool helpAsked() const;
+    // The first argument that looks like an option ("-...") but is none of
+    // ours and no option's value; empty when there is none.
+    QString unknownOption() const;
+    // Why the project at `path` could not be opened, for the user.
+    QString openFailureReason(const QString& path) const;
     void log(const QString& text);
     void stop(int code);
 

@@ -318,12 +318,29 @@ void TestCli::exitCodes_data()
     QTest::newRow("project last") << QStringList{"%P", "-project"} << 2
                                   << QStringList{"Project not given.", "J1939 Varnafold 4.3.2 ",
                                                  "Error - No project specified."};
-    QTest::newRow("case-sensitive options") << QStringList{"-Project", "%P", "-HELP"} << 2
-                                            << QStringList{"Project not given.", "Error - No project specified."};
+    QTest::newRow("--help") << QStringList{"-project", "%P", "--help"} << 0
+                            << QStringList{"J1939 Varnafold 4.3.2 "};
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << QStringList{"J1939 Varnafold 4.3.2 "};
+    QTest::newRow("case-sensitive options") << QStringList{"-Project", "%P", "-HELP"} << 4
+                                            << QStringList{"Unknown option: -Project", "J1939 Varnafold 4.3.2 ",
+                                                           "Error - Parameter error."};
+    QTest::newRow("unknown option after the project")
+        << QStringList{"-project", "%P", "-generate"} << 4
+        << QStringList{"Unknown option: -generate", "Error - Parameter error."};
+    QTest::newRow("MCP option without --mcp") << QStringList{"-project", "%P", "-s", "-codbpath", "%D"} << 4
+                                              << QStringList{"Unknown option: -codbpath", "Error - Parameter error."};
+    QTest::newRow("option values may look like options")
+        << QStringList{"-project", "%P", "-stackpath", "-odd", "-import", "-import", "%D/device.xdd"} << 5
+        << QStringList{"Import failed: -import", "Error - Import error."};
     QTest::newRow("missing project") << QStringList{"-project", "%D/missing.pxap"} << 3
-                                     << QStringList{"Error - Open project failed."};
+                                     << QStringList{"Cannot open the project %D/missing.pxap: the file does not exist.",
+                                                    "Error - Open project failed."};
+    QTest::newRow("folder as project") << QStringList{"-project", "%D"} << 3
+                                       << QStringList{"Cannot open the project %D: it is not a file.",
+                                                      "Error - Open project failed."};
     QTest::newRow("not a project") << QStringList{"-project", "%D/garbage.pxap"} << 3
-                                   << QStringList{"Error - Open project failed."};
+                                   << QStringList{"Cannot open the project %D/garbage.pxap: it is not a project of this tool, or it is damaged.",
+                                                  "Error - Open project failed."};
     QTest::newRow("unsupported import") << QStringList{"-project", "%P", "-import", "%D/device.xdd"} << 5
                                         << QStringList{"Import failed: %D/device.xdd", "Error - Import error."};
     QTest::newRow("import of -import") << QStringList{"-project", "%P", "-import", "-import", "%D/ok.csv"} << 5

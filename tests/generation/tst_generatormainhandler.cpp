@@ -474,7 +474,8 @@ void tst_GeneratorMainHandler::checks_data()
     QTest::addColumn<int>("result");
     QTest::newRow("errors stop the run") << 2 << false << false << int(GeneratorMainHandler::ModelCheckFailed);
     QTest::newRow("errors ignored") << 2 << true << false << int(GeneratorMainHandler::GenerationFinished);
-    QTest::newRow("backup kept") << 0 << false << true << int(GeneratorMainHandler::GenerationFinished);
+    QTest::newRow("backup of an earlier run replaced")
+        << 0 << false << true << int(GeneratorMainHandler::GenerationFinished);
 }
 
 void tst_GeneratorMainHandler::checks()
@@ -505,11 +506,12 @@ void tst_GeneratorMainHandler::checks()
         return;
     }
     QVERIFY(!QFileInfo::exists(log));
+    // The backup is this run's log, whatever an earlier run left.
     const QString backup = QString::fromUtf8(TestSupport::readFile(log + ".bak"));
-    if (oldBackup)
-        QCOMPARE(backup, QString("earlier run"));
-    else
-        QVERIFY(backup.contains("Check of model consistency started") && backup.contains("Error: project 1"));
+    QVERIFY(!backup.contains("earlier run"));
+    QVERIFY(backup.contains("Check of model consistency started"));
+    if (errors > 0)
+        QVERIFY(backup.contains("Error: project 1"));
     QVERIFY(!RecordingGenerator::sRecords.isEmpty());
 }
 

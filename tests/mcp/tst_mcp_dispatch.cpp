@@ -267,6 +267,14 @@ void TestMcpDispatch::initialize()
     QVERIFY(instructions.contains(QStringLiteral("such as \"402\" or \"454-2\"")));
     // Again at any time, with the same answer.
     QCOMPARE(server.request(QStringLiteral("initialize"), {}, 2).value("result").toObject(), result);
+
+    // A ping is answered with an empty result, with or without params.
+    for (const QJsonObject& params : {QJsonObject{}, QJsonObject{{"x", 1}}}) {
+        const QJsonObject pong = server.request(QStringLiteral("ping"), params, 3);
+        QCOMPARE(pong.value("id"), QJsonValue(3));
+        QVERIFY(!pong.contains("error"));
+        QCOMPARE(pong.value("result"), QJsonValue(QJsonObject{}));
+    }
 }
 
 void TestMcpDispatch::toolList()
@@ -674,6 +682,21 @@ void TestMcpDispatch::checkModel()
     result = QJsonDocument::fromJson(toolText(r).toUtf8()).object();
     QCOMPARE(result.value("errorCount").toInt(), errorsBefore);
     QVERIFY(result.value("errors").toArray().contains(QStringLiteral("Warning: line type not set for line 7.")));
+
+    // The checker's findings come as plain text, like the console prints them.
+    QVERIFY(server.app.database()->setGeneralSetting(QStringLiteral("line7type"), QStringLiteral("2")));
+    ObjectDataBase::PGN pgn;
+    pgn.name = QStringLiteral("Empty");
+    pgn.direction = ObjectDataBase::DirectionTransmit;
+    QVERIFY(server.app.database()->addPGN(7, 100, pgn));
+    r = server.call("check_model");
+    result = QJsonDocument::fromJson(toolText(r).toUtf8()).object();
+    QVERIFY(toolFailed(r));
+    const QJsonArray errors = result.value("errors").toArray();
+    QVERIFY(errors.contains(
+        QStringLiteral("Error: PG (100/0x0064) does not contain any SPNs.")));
+    for (const QJsonValue& error : errors)
+        QVERIFY2(!error.toString().contains(QLatin1Char('<')), qPrintable(error.toString()));
 }
 
 void TestMcpDispatch::generateOutputPath()

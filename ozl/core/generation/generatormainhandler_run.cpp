@@ -175,8 +175,11 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
         return false;
     }
 
-    QFile::copy(logPath, logPath + QStringLiteral(".bak"));
-    QFile::remove(logPath);
+    // The backup holds the log of the latest run that passed the checks.
+    const QString backupPath = logPath + QStringLiteral(".bak");
+    QFile::remove(backupPath);
+    if (!QFile::rename(logPath, backupPath))
+        QFile::remove(logPath);
     log(tr("\nCheck of model consistency finished.\n"));
     return true;
 }

@@ -149,6 +149,8 @@ void MCPMainApp::handleRequest(const QJsonObject& request)
                                    {QStringLiteral("instructions"), instructions()},
                                    {QStringLiteral("protocolVersion"), QLatin1String(ProtocolVersion)},
                                    {QStringLiteral("serverInfo"), serverInfo}});
+    } else if (method == QLatin1String("ping")) {
+        sendResult(id, QJsonObject{});
     } else if (method == QLatin1String("tools/list")) {
         sendResult(id, QJsonObject{{QStringLiteral("tools"), toolList()}});
     } else if (method == QLatin1String("tools/call")) {

@@ -1,4 +1,5 @@
 // Project tools: open_project, import_file, generate, save_project, check_model.
+#include "clioutputhandler.h"
 #include "mcparguments.h"
 #include "mcpmainapp.h"
 #include "mcpoutputhandler.h"
@@ -131,7 +132,7 @@ void MCPMainApp::handleImportFile(const QJsonValue& id, const QJsonObject& args)
     const bool imported = !file.isEmpty() && mOperations.importFile(file);
     QString messages = fileMessages(path, file, mOutputHandler->takeText());
     if (!file.isEmpty() && !imported && !mOperations.lastError().isEmpty())
-        messages += mOperations.lastError() + QLatin1Char('\n');
+        messages += CLIOutputHandler::stripTags(mOperations.lastError()) + QLatin1Char('\n');
     if (imported)
         sendToolResult(id, QStringLiteral("Import successful: ") + path + QLatin1Char('\n') + messages, false);
     else
@@ -194,7 +195,7 @@ void MCPMainApp::handleSaveProject(const QJsonValue& id)
         return;
     }
     if (!mOperations.lastError().isEmpty())
-        messages += mOperations.lastError() + QLatin1Char('\n');
+        messages += CLIOutputHandler::stripTags(mOperations.lastError()) + QLatin1Char('\n');
     sendToolResult(id, QStringLiteral("Failed to save project: %1\n").arg(mGenerator->projectFilePath()) + messages,
                    true);
 }
@@ -219,7 +220,9 @@ uint MCPMainApp::checkModel(QStringList& messages)
         return 1;
     }
     ModelChecker checker;
-    connect(&checker, &ModelChecker::newError, this, [&messages](const QString& text) { messages.append(text); });
+    // Plain text, as the console prints it.
+    connect(&checker, &ModelChecker::newError, this,
+            [&messages](const QString& text) { messages.append(CLIOutputHandler::stripTags(text).trimmed()); });
 
     QList<quint8> lines;
     for (quint8 line : db->getNodes()) {
