@@ -741,8 +741,13 @@ void tst_ModelChecks::canopenLine_data()
                        error("Object 0x2003-0x00: The implementation type 'Managed Variable' is not possible for UTF8 "
                              "strings. Use 'Managed Const' or 'Variable' instead.")};
     QTest::newRow("unknown data type")
-        << quint8(0) << Fixture([=](ObjectDataBase& db) { addVar(db, 0, 0x2001, sub(0, rw, "0")); }) << false << 1
-        << QStringList{error("Object 0x2001-0x00: Unknown or unsupported datatype.")};
+        << quint8(0) << Fixture([=](ObjectDataBase& db) {
+               addVar(db, 0, 0x2001, sub(0, rw, "0"));
+               addVar(db, 0, 0x2002, sub(0xFFFF, rw, "0"));
+           })
+        << false << 2
+        << QStringList{error("Object 0x2001-0x00: Unknown or unsupported datatype."),
+                       error("Object 0x2002-0x00: Unknown or unsupported datatype.")};
 
     auto limited = [](quint16 type, const QString& low, const QString& value, const QString& high) {
         Sub data = sub(type, QStringLiteral("rw"), value);
@@ -1321,7 +1326,7 @@ void tst_ModelChecks::j1939Line_data()
     QTest::newRow("long PGN with BAM")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
                applySettings(db, {"J:bamsupport=1"});
-               addSpn(db, 0, 65280, TX, 2, 1, "Wide", 0, 8, 60);
+               addSpn(db, 0, 65280, TX, 2, 1, "Wide", OS, 8, 60);
            })
         << 0 << none;
     QTest::newRow("CMDT without packet count")
@@ -1353,6 +1358,24 @@ void tst_ModelChecks::j1939Line_data()
         << QStringList{error("The SPN 3 in PGN 65280: position not in ascending order."),
                        error("The SPN 4 in PGN 65280: position not in ascending order."),
                        boldWarning("SPN 4 in PGN 65280 overlaps in bit position with another SPN in the same PGN.")};
+    QTest::newRow("largest PGN and SPN numbers")
+        << quint8(0) << Fixture([](ObjectDataBase& db) {
+               addPgn(db, 0, 0x3FFFF, TX, "Top");
+               addSpn(db, 0, 0x3FFFF, TX, 0x7FFFF, 0, "Top", U8, 0, 8);
+           })
+        << 0 << none;
+    QTest::newRow("numbers and data type beyond what C can hold")
+        << quint8(0) << Fixture([](ObjectDataBase& db) {
+               addPgn(db, 0, 0x40000, TX, "Wide");
+               addSpn(db, 0, 0x40000, TX, 0x80000, 0, "Big", 0xFFFF, 0, 8);
+               addSpn(db, 0, 65280, TX, 5, 1, "None", 0, 8, 8);
+           })
+        << 4
+        << QStringList{error("PG (262144/0x40000): a PGN has 18 bits, its number may not exceed 262143 (0x3ffff)."),
+                       error("The SPN 5 in PGN 65280 has the unknown data type code 0."),
+                       error("The SPN 524288 in PGN 262144: an SPN has 19 bits, its number may not exceed 524287 "
+                             "(0x7ffff)."),
+                       error("The SPN 524288 in PGN 262144 has the unknown data type code 65535.")};
     QTest::newRow("variable name in both directions")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
                addPgn(db, 0, 65300, RX, "Incoming");
@@ -1423,7 +1446,7 @@ void tst_ModelChecks::rawCanLine_data()
         << Fixture([](ObjectDataBase& db) {
                addCanId(db, 0, 0x200, TX);
                addSignal(db, 0, 0x200, TX, 0, "a", U32, 0, 32, "a");
-               addSignal(db, 0, 0x200, TX, 1, "b", 0, 32, 40, "b");
+               addSignal(db, 0, 0x200, TX, 1, "b", OS, 32, 40, "b");
            })
         << 1
         << QStringList{redError(QStringLiteral(" CAN-ID 0x200: signals require 72 bits but the maximum payload is 64 bits."))};
@@ -1432,7 +1455,7 @@ void tst_ModelChecks::rawCanLine_data()
                applySettings(db, {"G:canfd_supported=1"});
                addCanId(db, 0, 0x200, TX);
                addSignal(db, 0, 0x200, TX, 0, "a", U32, 0, 32, "a");
-               addSignal(db, 0, 0x200, TX, 1, "b", 0, 32, 40, "b");
+               addSignal(db, 0, 0x200, TX, 1, "b", OS, 32, 40, "b");
            })
         << 0 << none;
     QTest::newRow("size from the data type")
@@ -1453,6 +1476,15 @@ void tst_ModelChecks::rawCanLine_data()
         << 1
         << QStringList{redError(QStringLiteral(" Signal 'third' in CAN-ID 0x300 overlaps with another signal in the same "
                                                "message."))};
+    QTest::newRow("unknown data type codes")
+        << Fixture([](ObjectDataBase& db) {
+               addCanId(db, 0, 0x300, RX);
+               addSignal(db, 0, 0x300, RX, 0, "none", 0, 0, 8, "none");
+               addSignal(db, 0, 0x300, RX, 1, "beyond", 0xFFFF, 8, 8, "beyond");
+           })
+        << 2
+        << QStringList{redError(QStringLiteral(" Signal # 1 in CAN-ID 0x300 has the unknown data type code 0.")),
+                       redError(QStringLiteral(" Signal # 2 in CAN-ID 0x300 has the unknown data type code 65535."))};
     QTest::newRow("variable name missing")
         << Fixture([](ObjectDataBase& db) {
                addCanId(db, 0, 0x300, RX);

@@ -420,6 +420,10 @@ void TestMcpDispatch::argumentErrors_data()
     QTest::newRow("add_index missing")
         << "add_index" << QJsonObject{{"line", 0}, {"index", 8192}, {"name", "x"}}
         << "Missing required argument: line, index, name, objectType and/or dataType";
+    QTest::newRow("add_subindex of an unknown data type")
+        << "add_subindex" << QJsonObject{{"line", 0}, {"index", 0x2000}, {"sub", 0}, {"name", "x"}, {"dataType", 65535}}
+        << "Invalid argument dataType: 65535 is not a known data type code (e.g. 5 for UNSIGNED8, 7 for UNSIGNED32, "
+           "9 for VISIBLE_STRING)";
     QTest::newRow("copy_index missing") << "copy_index" << QJsonObject{{"srcLine", 0}}
                                         << "Missing required argument: srcLine, srcIndex, destLine and/or destIndex";
     QTest::newRow("empty glob") << "find_indices" << QJsonObject{{"line", 0}, {"globPattern", ""}}

@@ -189,6 +189,16 @@ void TestMcpJ1939::argumentErrors_data()
                                             << "Invalid argument bitSize: expected an integer from 0 to 65535";
     QTest::newRow("dataType fraction") << "add_spn" << with(addSpn, "dataType", 5.5)
                                        << "Invalid argument dataType: expected an integer from 0 to 65535";
+    const QString pgnBits = QStringLiteral("Invalid argument pgn: a PGN has 18 bits, expected an integer from 0 to 262143");
+    QTest::newRow("PGN above 18 bits") << "add_pgn" << with(addPgn, "pgn", 262144) << pgnBits;
+    QTest::newRow("SPN of a PGN above 18 bits") << "add_spn" << with(addSpn, "pgn", 0x7FFFF) << pgnBits;
+    QTest::newRow("SPN above 19 bits")
+        << "add_spn" << with(addSpn, "spn", 524288)
+        << "Invalid argument spn: an SPN has 19 bits, expected an integer from 0 to 524287";
+    QTest::newRow("data type the table does not hold")
+        << "add_spn" << with(addSpn, "dataType", 65535)
+        << "Invalid argument dataType: 65535 is not a known data type code (e.g. 5 for UNSIGNED8, 7 for UNSIGNED32, "
+           "9 for VISIBLE_STRING)";
     QTest::newRow("excludeSafety as string") << "list_pgns" << QJsonObject({{"line", 0}, {"excludeSafety", "yes"}})
                                              << "Invalid argument excludeSafety: expected a boolean";
 }

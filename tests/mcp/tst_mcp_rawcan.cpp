@@ -199,6 +199,12 @@ void TestMcpRawCan::argumentErrors_data()
                                            << "Invalid argument bitPosition: expected an integer from 0 to 65535";
     QTest::newRow("defaultValue as number") << "add_data_element" << with(addElement, "defaultValue", 0)
                                             << "Invalid argument defaultValue: expected a string";
+    const QString unknownType =
+        QStringLiteral("Invalid argument dataType: %1 is not a known data type code (e.g. 5 for UNSIGNED8, 7 for "
+                       "UNSIGNED32, 9 for VISIBLE_STRING)");
+    QTest::newRow("data type the table does not hold")
+        << "add_data_element" << with(addElement, "dataType", 65535) << unknownType.arg(65535);
+    QTest::newRow("data type 0") << "add_data_element" << with(addElement, "dataType", 0) << unknownType.arg(0);
 }
 
 void TestMcpRawCan::argumentErrors()

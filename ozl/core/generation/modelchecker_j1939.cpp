@@ -13,6 +13,9 @@
 namespace {
 
 const quint8 kDirections[] = {ObjectDataBase::DirectionReceive, ObjectDataBase::DirectionTransmit};
+// A PGN has 18 bits, an SPN 19.
+constexpr quint32 kPgnMax = 0x3FFFF;
+constexpr quint32 kSpnMax = 0x7FFFF;
 
 // "%1/0x%2" parts of a PGN: decimal and at least four lower-case hex digits.
 QString pgnHex(quint32 pgn)
@@ -105,6 +108,10 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
         for (const quint32 pgn : std::as_const(pgnsOf[d])) {
             const QString pgnText = QString::number(pgn);
             const QString hexText = pgnHex(pgn);
+            if (pgn > kPgnMax)
+                reportError(tr("<strong>Error: </strong>PG (%1/0x%2): a PGN has 18 bits, its number may not exceed "
+                               "%3 (0x%4).")
+                                .arg(pgnText, hexText, QString::number(kPgnMax), pgnHex(kPgnMax)));
             ObjectDataBase::PGN record;
             db->getPGNData(line, pgn, direction, record);
             if (record.name.isEmpty())
@@ -183,6 +190,13 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
                 if (!db->getSPNData(line, pgn, direction, spn, data))
                     continue;
                 const QString spnText = QString::number(spn);
+                if (spn > kSpnMax)
+                    reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2: an SPN has 19 bits, its number may "
+                                   "not exceed %3 (0x%4).")
+                                    .arg(spnText, pgnText, QString::number(kSpnMax), QString::number(kSpnMax, 16)));
+                if (!COHelper::isKnownDataType(data.datatype))
+                    reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2 has the unknown data type code %3.")
+                                    .arg(spnText, pgnText, QString::number(data.datatype)));
                 if (data.implementation == 2) {
                     if (data.varname.trimmed().isEmpty())
                         reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2 needs a variable name.")

@@ -3,6 +3,8 @@
 
 #include "modelchecker.h"
 
+
+#include "cohelper.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -172,7 +174,7 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
     if (data.datatype == 9 || data.datatype == 10 || data.datatype == 15)
         return;
 
-    if (data.datatype == 0)
+    if (!COHelper::isKnownDataType(data.datatype))
         reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: Unknown or unsupported datatype.")
                         .arg(indexText, subText));
 

@@ -74,6 +74,10 @@ void ModelChecker::checkRawCanLineContent()
                 ObjectDataBase::DataElement data;
                 if (!db->getDataElementData(line, listedId, pass.direction, number, data))
                     continue;
+                if (!COHelper::isKnownDataType(data.datatype))
+                    reportError(tr("<strong><font color='red'>Error: </font></strong> Signal # %1 in CAN-ID 0x%2 has "
+                                   "the unknown data type code %3.")
+                                    .arg(QString::number(data.pos + 1), identifier, QString::number(data.datatype)));
                 if (data.implementation == 2) {
                     if (data.varname.trimmed().isEmpty())
                         reportError(tr("<strong><font color='red'>Error: </font></strong> Variable name missing for "

@@ -1,5 +1,6 @@
 #include "mcparguments.h"
 
+#include "cohelper.h"
 #include "mcpmainapp.h"
 
 #include <QJsonArray>
@@ -83,6 +84,24 @@ bool mcpReadInt(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, 
                     invalidText.isEmpty() ? QStringLiteral("Invalid argument %1: expected an integer %2")
                                                 .arg(name, rangeText(min, max))
                                           : invalidText);
+    return true;
+}
+
+bool mcpReadDataType(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name,
+                     bool required, qint64* value)
+{
+    qint64 code = 0;
+    if (!mcpReadInt(app, id, args, name, 0, 0xFFFF, required, &code))
+        return false;
+    if (!args.contains(name))
+        return true;
+    if (!COHelper::isKnownDataType(quint16(code)))
+        return fail(app, id,
+                    QStringLiteral("Invalid argument %1: %2 is not a known data type code (e.g. 5 for UNSIGNED8, "
+                                   "7 for UNSIGNED32, 9 for VISIBLE_STRING)")
+                        .arg(name)
+                        .arg(code));
+    *value = code;
     return true;
 }
 

@@ -28,6 +28,12 @@ QString mcpMissingText(const QStringList& names);
 bool mcpReadInt(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name, qint64 min,
                 qint64 max, bool required, qint64* value, const QString& invalidText = {});
 
+// A data type code (an integer) that the type table holds. Anything else
+// answers "Invalid argument <name>: <value> is not a known data type code
+// ...".
+bool mcpReadDataType(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name,
+                     bool required, qint64* value);
+
 // A JSON string. Anything else answers `invalidText`, or by default
 // "Invalid argument <name>: expected a string".
 bool mcpReadString(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name,

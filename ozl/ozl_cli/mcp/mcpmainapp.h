@@ -131,6 +131,8 @@ public:
     // required arguments, "line" and, when named, the number, "direction" and
     // the item number, the database, with `lineMustExist` the line's node,
     // and the line check. The database, or null once answered.
+    // "pgn" of the add tools: at most 18 bits.
+    bool readPgnNumber(const QJsonValue& id, const QJsonObject& args, qint64* number);
     ObjectDataBase* beginLineTool(const QJsonValue& id, const QJsonObject& args, const QStringList& required,
                                   const QString& numberName, const QString& itemName, LineCheck check,
                                   bool lineMustExist, LineKey* key);

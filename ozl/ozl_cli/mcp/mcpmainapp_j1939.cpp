@@ -18,6 +18,10 @@ constexpr int InvalidParams = -32602;
 constexpr qint64 U8Max = 0xFF;
 constexpr qint64 U16Max = 0xFFFF;
 constexpr qint64 U32Max = 0xFFFFFFFFLL;
+// A PGN has 18 bits (data page, extended data page, PDU format and
+// specific), an SPN 19.
+constexpr qint64 PgnMax = 0x3FFFF;
+constexpr qint64 SpnMax = 0x7FFFF;
 
 const char* const kInvalidDirection = "Invalid direction: expected Transmit, Receive or Invalid";
 
@@ -207,6 +211,13 @@ bool MCPMainApp::readDirectionFilter(const QJsonValue& id, const QJsonObject& ar
     return false;
 }
 
+bool MCPMainApp::readPgnNumber(const QJsonValue& id, const QJsonObject& args, qint64* number)
+{
+    return mcpReadInt(this, id, args, QStringLiteral("pgn"), 0, PgnMax, true, number,
+                      QStringLiteral("Invalid argument pgn: a PGN has 18 bits, expected an integer from 0 to %1")
+                          .arg(PgnMax));
+}
+
 bool MCPMainApp::requireJ1939Line(const QJsonValue& id, ObjectDataBase* db, quint8 line)
 {
     if (!buildSupportsLineType(2)) {
@@ -392,7 +403,8 @@ void MCPMainApp::handleAddPgn(const QJsonValue& id, const QJsonObject& args)
     qint64 priority = 0;
     qint64 cycleTime = 0;
     qint64 inhibitTime = 0;
-    if (!db || !mcpReadString(this, id, args, QStringLiteral("name"), true, &pgn.name)
+    qint64 number = 0;
+    if (!db || !readPgnNumber(id, args, &number) || !mcpReadString(this, id, args, QStringLiteral("name"), true, &pgn.name)
         || !mcpReadString(this, id, args, QStringLiteral("description"), false, &pgn.desc)
         || !mcpReadInt(this, id, args, QStringLiteral("priority"), 0, U8Max, false, &priority)
         || !mcpReadInt(this, id, args, QStringLiteral("cycleTimeMs"), 0, U16Max, false, &cycleTime)
@@ -472,8 +484,13 @@ void MCPMainApp::handleAddSpn(const QJsonValue& id, const QJsonObject& args)
     qint64 bitSize = 0;
     qint64 bitPosition = 0;
     qint64 slotDf = 0;
-    if (!db || !mcpReadString(this, id, args, QStringLiteral("name"), true, &spn.name)
-        || !mcpReadInt(this, id, args, QStringLiteral("dataType"), 0, U16Max, true, &dataType)
+    qint64 number = 0;
+    if (!db || !readPgnNumber(id, args, &number)
+        || !mcpReadInt(this, id, args, QStringLiteral("spn"), 0, SpnMax, true, &number,
+                       QStringLiteral("Invalid argument spn: an SPN has 19 bits, expected an integer from 0 to %1")
+                           .arg(SpnMax))
+        || !mcpReadString(this, id, args, QStringLiteral("name"), true, &spn.name)
+        || !mcpReadDataType(this, id, args, QStringLiteral("dataType"), true, &dataType)
         || !mcpReadString(this, id, args, QStringLiteral("description"), false, &spn.desc)
         || !mcpReadString(this, id, args, QStringLiteral("defaultValue"), false, &spn.defaultvalue)
         || !mcpReadInt(this, id, args, QStringLiteral("pos"), 0, U8Max, false, &pos)

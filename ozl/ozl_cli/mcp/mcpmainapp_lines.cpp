@@ -520,7 +520,7 @@ void addSubindex(const Call& c)
     QString name, accessType, defaultValue;
     qint64 dataType = 0, size = 0;
     if (!c.readLis(&line, &index, &sub) || !mcpReadString(c.app, c.id, c.args, QStringLiteral("name"), true, &name)
-        || !mcpReadInt(c.app, c.id, c.args, QStringLiteral("dataType"), 0, 0xFFFF, true, &dataType)
+        || !mcpReadDataType(c.app, c.id, c.args, QStringLiteral("dataType"), true, &dataType)
         || !mcpReadString(c.app, c.id, c.args, QStringLiteral("accessType"), false, &accessType)
         || !mcpReadString(c.app, c.id, c.args, QStringLiteral("defaultValue"), false, &defaultValue)
         || !mcpReadInt(c.app, c.id, c.args, QStringLiteral("size"), 0, 0xFFFFFFFF, false, &size))

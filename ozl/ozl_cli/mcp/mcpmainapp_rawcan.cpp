@@ -267,7 +267,7 @@ void MCPMainApp::handleAddDataElement(const QJsonValue& id, const QJsonObject& a
     qint64 bitSize = 0;
     qint64 bitPosition = 0;
     if (!db || !mcpReadString(this, id, args, QStringLiteral("name"), true, &element.name)
-        || !mcpReadInt(this, id, args, QStringLiteral("dataType"), 0, U16Max, true, &dataType)
+        || !mcpReadDataType(this, id, args, QStringLiteral("dataType"), true, &dataType)
         || !mcpReadString(this, id, args, QStringLiteral("description"), false, &element.desc)
         || !mcpReadString(this, id, args, QStringLiteral("defaultValue"), false, &element.defaultvalue)
         || !mcpReadInt(this, id, args, QStringLiteral("pos"), 0, U8Max, false, &pos)
