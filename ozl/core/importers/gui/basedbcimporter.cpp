@@ -1,5 +1,6 @@
 #include "basedbcimporter.h"
 
+#include "importnumbers.h"
 #include "importtransaction.h"
 #include "objectdatabase.h"
 
@@ -20,16 +21,12 @@ QStringList fields(const QString& line)
 
 quint32 cNumber(const QString& text)
 {
-    bool ok = false;
-    const quint32 value = text.toUInt(&ok, 0);
-    return ok ? value : 0;
+    return ImportNumbers::cNumber(text);
 }
 
 quint32 decimal(const QString& text)
 {
-    bool ok = false;
-    const quint32 value = text.toUInt(&ok, 10);
-    return ok ? value : 0;
+    return ImportNumbers::decimal(text);
 }
 
 bool endsWithClosingPair(const QString& text)

@@ -1,0 +1,62 @@
+#ifndef J1939IMPORTER_H
+#define J1939IMPORTER_H
+
+#include "basedataimporter.h"
+
+#include <QStringList>
+
+class ImportTransaction;
+
+// Reads a text export of the J1939 digital annex ("§"-separated records,
+// one parameter each) into transmit PGNs and SPNs of one line. The layout
+// of a group is carried by the order of its SPNs and by filler SPNs in
+// the gaps. All of it in one transaction: a file that cannot be read, is no
+// such export or ends inside a record leaves the project as it was.
+//
+// Also the base of the XLSX importer, which shares the text readers, the
+// gap fillers and the removal of groups without SPNs.
+class J1939Importer : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    J1939Importer();
+
+    // Cycle and inhibit time from a transmission rate text ("100 ms",
+    // "no faster than every 50 ms", "100 ms ... 10 ms"); false, the outputs
+    // untouched, when the text gives no time or more than two.
+    static bool getCycleTimeAndInhibitTime(quint16& cycleTime, quint16& inhibitTime, const QString& rate);
+    // Bit length from a length text ("2 bytes", "4 bits", "Variable - up to
+    // 1785 bytes"); variable is set for a variable length with a maximum.
+    static quint16 getLength(QString text, bool& variable);
+    // Start bit from a position of 1-based byte and bit numbers ("3.5",
+    // "5-8", "4.1-5.8").
+    static quint16 getPosition(QString text);
+
+    void importSPN(quint32 pgn, const QStringList& fields);
+
+public slots:
+    void doImport() override;
+
+protected:
+    enum class FillerNames { Width, Remainder };
+
+    // Fills the gap from the running bit position up to the start bit with
+    // filler SPNs of fitting data types, one bit gaps too; `pos` counts on.
+    void fillGap(quint32 pgn, quint16 startBit, quint16& pos, FillerNames names);
+    // Deletes the group in both directions where it has no SPNs.
+    void removeEmptyGroup(quint32 pgn, bool log);
+    // The bit size an SPN of that data type and length keeps: its length
+    // where the data type does not give one.
+    static quint16 keptBitSize(quint16 dataType, quint16 length);
+    void write(bool ok);
+    // Commits, or rolls back and reports; false when the import failed.
+    bool finish(ImportTransaction& transaction, QStringList errors);
+
+    quint32 mFillerNumber = 10000;
+    quint32 mCurrentGroup = 0xFFFFFFFF;
+    quint16 mBitPosition = 0;
+    bool mWriteFailed = false;
+};
+
+#endif // J1939IMPORTER_H

@@ -1,0 +1,77 @@
+#pragma once
+
+// Runs an importer in its thread as the import dialogs do, and compares
+// whole projects before and after a failed import.
+
+#include "../database/tst_textform_fixture.h"
+#include "basedataimporter.h"
+#include "objectdatabase.h"
+
+#include <QMutex>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+namespace importrunner {
+
+struct Outcome
+{
+    bool started = false;
+    bool succeeded = false;
+    int progress100 = 0;
+    QStringList errors; // the importError(QString) texts, in order
+};
+
+inline Outcome run(BaseDataImporter& importer, ObjectDataBase* db, const QString& path, quint8 line = 0)
+{
+    auto hundreds = std::make_shared<std::atomic<int>>(0);
+    auto errors = std::make_shared<QStringList>();
+    auto mutex = std::make_shared<QMutex>();
+    QObject::connect(&importer, &BaseDataImporter::progress, &importer,
+                     [hundreds](quint8 p) {
+                         if (p == 100)
+                             ++*hundreds;
+                     },
+                     Qt::DirectConnection);
+    QObject::connect(&importer, qOverload<QString>(&BaseDataImporter::importError), &importer,
+                     [errors, mutex](const QString& text) {
+                         QMutexLocker locker(mutex.get());
+                         errors->append(text);
+                     },
+                     Qt::DirectConnection);
+    importer.setCurrentLine(line);
+    if (db)
+        importer.setDatabase(db);
+    importer.setFile(path);
+    Outcome outcome;
+    outcome.started = importer.start();
+    if (!outcome.started)
+        return outcome;
+    importer.wait();
+    outcome.succeeded = importer.succeeded();
+    outcome.progress100 = *hundreds;
+    QMutexLocker locker(mutex.get());
+    outcome.errors = *errors;
+    return outcome;
+}
+
+// The tables that differ between two dumps, for a readable failure.
+inline QString difference(const QMap<QString, QStringList>& before, const QMap<QString, QStringList>& after)
+{
+    QStringList tables;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (before.value(it.key()) != it.value())
+            tables << it.key();
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!after.contains(it.key()))
+            tables << it.key();
+    }
+    return tables.join(QStringLiteral(", "));
+}
+
+using textform::buildFixture;
+using textform::dumpDatabase;
+
+} // namespace importrunner
