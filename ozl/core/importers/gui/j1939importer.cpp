@@ -112,7 +112,7 @@ quint16 J1939Importer::keptBitSize(quint16 dataType, quint16 length)
     return COHelper::getDataLengthBits(dataType) == 0 ? length : 0;
 }
 
-void J1939Importer::fillGap(quint32 pgn, quint16 startBit, quint16& pos, FillerNames names)
+void J1939Importer::fillGap(quint32 pgn, quint16 startBit, FillerNames names)
 {
     quint16 rest = startBit > mBitPosition ? quint16(startBit - mBitPosition) : 0;
     while (rest > 0 && !mWriteFailed) {
@@ -130,12 +130,12 @@ void J1939Importer::fillGap(quint32 pgn, quint16 startBit, quint16& pos, FillerN
         filler.spnnumber = mFillerNumber;
         filler.pgnnumber = pgn;
         filler.datatype = type;
-        filler.pos = quint8(pos);
+        filler.pos = quint8(mPosition);
         filler.direction = Transmit;
         filler.bitsize = keptBitSize(type, width);
         write(mDatabase->addSPN(mLine, pgn, Transmit, mFillerNumber, filler));
         ++mFillerNumber;
-        ++pos;
+        ++mPosition;
         mBitPosition = quint16(mBitPosition + width);
         rest = remainder;
     }
@@ -152,9 +152,15 @@ void J1939Importer::removeEmptyGroup(quint32 pgn, bool log)
     }
 }
 
+void J1939Importer::beginGroup(quint32 pgn)
+{
+    mBitPosition = 0;
+    mFillerNumber = 10000;
+    mPosition = quint8(mDatabase->getSPNs(mLine, pgn, Transmit).size());
+}
+
 void J1939Importer::importSPN(quint32 pgn, const QStringList& fields)
 {
-    quint16 pos = quint8(mDatabase->getSPNs(mLine, pgn, Transmit).size());
     const quint32 number = ImportNumbers::cNumber(fields.value(17));
     const QString name = fields.value(18).trimmed();
     if (name.isEmpty())
@@ -162,14 +168,14 @@ void J1939Importer::importSPN(quint32 pgn, const QStringList& fields)
     bool variable = false;
     const quint16 length = getLength(fields.value(19), variable);
     const quint16 start = getPosition(fields.value(16));
-    fillGap(pgn, start, pos, FillerNames::Width);
+    fillGap(pgn, start, FillerNames::Width);
     mBitPosition = quint16(mBitPosition + length);
 
     ObjectDataBase::SPN spn;
     spn.spnnumber = number;
     spn.pgnnumber = pgn;
     spn.name = name;
-    spn.pos = quint8(pos);
+    spn.pos = quint8(mPosition++);
     spn.datatype = bitLengthToDataType(length, 0);
     spn.bitsize = keptBitSize(spn.datatype, length);
     spn.varname = makeUniqueVariableName(pgn, name);
@@ -238,8 +244,7 @@ void J1939Importer::doImport()
                 getCycleTimeAndInhibitTime(group.cycletime_ms, group.inhibittime_ms, fields.at(12));
                 group.direction = Transmit;
                 write(mDatabase->addPGN(mLine, pgn, group));
-                mBitPosition = 0;
-                mFillerNumber = 10000;
+                beginGroup(pgn);
             }
             importSPN(pgn, fields);
             mCurrentGroup = pgn;

@@ -41,9 +41,12 @@ public slots:
 protected:
     enum class FillerNames { Width, Remainder };
 
+    // Starts the layout of a group: its SPNs are placed after the ones it
+    // already has.
+    void beginGroup(quint32 pgn);
     // Fills the gap from the running bit position up to the start bit with
-    // filler SPNs of fitting data types, one bit gaps too; `pos` counts on.
-    void fillGap(quint32 pgn, quint16 startBit, quint16& pos, FillerNames names);
+    // filler SPNs of fitting data types, one bit gaps too.
+    void fillGap(quint32 pgn, quint16 startBit, FillerNames names);
     // Deletes the group in both directions where it has no SPNs.
     void removeEmptyGroup(quint32 pgn, bool log);
     // The bit size an SPN of that data type and length keeps: its length
@@ -56,6 +59,8 @@ protected:
     quint32 mFillerNumber = 10000;
     quint32 mCurrentGroup = 0xFFFFFFFF;
     quint16 mBitPosition = 0;
+    // The pos of the next SPN of the current group.
+    quint16 mPosition = 0;
     bool mWriteFailed = false;
 };
 

@@ -168,13 +168,11 @@ void J1939XLSXImporter::createPGN(quint32 pgn, int row)
         mGroupInLine = mDatabase->addPGN(mLine, pgn, group);
         write(mGroupInLine);
     }
-    mBitPosition = 0;
-    mFillerNumber = 10000;
+    beginGroup(pgn);
 }
 
 void J1939XLSXImporter::createSPN(quint32 pgn, int row)
 {
-    quint16 pos = quint8(mDatabase->getSPNs(mLine, pgn, Transmit).size());
     const quint32 spnNumber = number(row, SPN);
     const QString name = text(row, SPLabel);
     // Parameters of a group that is not in the line would stand alone.
@@ -183,14 +181,14 @@ void J1939XLSXImporter::createSPN(quint32 pgn, int row)
     bool variable = false;
     const quint16 length = hasCell(row, SPLength) ? getLength(text(row, SPLength), variable) : 0;
     const quint16 start = getPosition(text(row, SPPosition));
-    fillGap(pgn, start, pos, FillerNames::Remainder);
+    fillGap(pgn, start, FillerNames::Remainder);
     mBitPosition = quint16(mBitPosition + length);
 
     ObjectDataBase::SPN spn;
     spn.spnnumber = spnNumber;
     spn.pgnnumber = pgn;
     spn.name = name;
-    spn.pos = quint8(pos);
+    spn.pos = quint8(mPosition++);
     spn.datatype = variable ? quint16(CAN::TYPE_VIS_STRING_ASTERIKS) : quint16(bitLengthToDataType(length, 0));
     spn.bitsize = variable ? length : keptBitSize(spn.datatype, length);
     spn.varname = makeUniqueVariableName(pgn, name);
