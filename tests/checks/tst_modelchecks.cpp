@@ -703,6 +703,10 @@ void tst_ModelChecks::canopenLine_data()
     QTest::newRow("variable with two sub-indices")
         << quint8(0) << Fixture([=](ObjectDataBase& db) { addSub(db, 0, 0x1001, 1, sub(U8, ro, "0")); }) << false << 1
         << QStringList{error("Object 0x1001: The object is a VARIABLE but has multiple subindices.")};
+    QTest::newRow("object code the object dictionary cannot describe")
+        << quint8(0) << Fixture([=](ObjectDataBase& db) { addList(db, 0, 0x2001, 5, {sub(U8, rw, "0")}); }) << false << 1
+        << QStringList{error("Object 0x2001: The object code 5 is not supported. Use VAR (7), ARRAY (8), RECORD (9) "
+                             "or DOMAIN (2).")};
     QTest::newRow("record entry without name")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
                setSubField(db, 0, 0x1018, 2, [](Sub& data) { data.name.clear(); });

@@ -89,6 +89,8 @@ private slots:
     void subIndicesWhere_data();
     void subIndicesWhere();
 
+    void lineObjects();
+
 private:
     QTemporaryDir mDir;
 };
@@ -490,6 +492,35 @@ void tst_DatabaseObjectQueries::subIndicesWhere()
     sub.varname = QStringLiteral("it's");
     QVERIFY(db->addSubIndex(0, 0x2000, 2, sub));
     QCOMPARE(db->getSubIndicesWhere(0, column, value), expected);
+}
+
+// The whole-line read: objects and sub-objects in key order with their
+// records, orphan sub-object rows dropped, a line without tables empty.
+void tst_DatabaseObjectQueries::lineObjects()
+{
+    auto db = mappingFixture();
+    QVERIFY(db);
+    QList<ObjectDataBase::LineObject> objects;
+    QVERIFY(db->getLineObjects(0, objects));
+
+    QStringList seen;
+    for (const ObjectDataBase::LineObject& object : objects) {
+        QStringList subs;
+        for (const auto& sub : object.subs) {
+            subs << QString::number(sub.first);
+            Sub single;
+            QVERIFY(db->getSubIndexData(0, object.index, sub.first, single));
+            QVERIFY(single == sub.second);
+        }
+        Index data;
+        QVERIFY(db->getIndexData(0, object.index, data));
+        QCOMPARE(object.data.name, data.name);
+        seen << QStringLiteral("%1:%2").arg(object.index, 0, 16).arg(subs.join(QLatin1Char(',')));
+    }
+    QCOMPARE(seen, QStringList({ "1600:0,1,5", "1800:1", "1a00:0,1,2,3", "6000:0,1,2,3", "a001:1" }));
+
+    QVERIFY(db->getLineObjects(7, objects));
+    QVERIFY(objects.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_DatabaseObjectQueries)

@@ -363,6 +363,19 @@ public:
     void setSubIndexName(quint8 line, quint16 index, quint8 sub, QString name);
     bool setSubIndexValue(quint8 line, quint16 index, quint8 sub, QString value);
 
+    // One object of a line with its sub-objects (whole-line reads).
+    struct LineObject
+    {
+        quint16 index = 0;
+        INDEX_DATA_T data;
+        QList<QPair<quint8, SUBINDEX_DATA_T>> subs;  // ascending sub-index
+    };
+    // Every object of the line in ascending index order, each with its
+    // sub-objects in ascending sub-index order, in two statements; rows of
+    // sub-objects without an object are left out. An empty list for a line
+    // without tables; false when a statement fails.
+    bool getLineObjects(quint8 line, QList<LineObject>& objects);
+
     // Read caches of whole sub-object records and of display names (index 0:
     // every object of the line). The writers above keep cached entries current;
     // clearSubCache() (the end of a generation run) empties both caches.

@@ -708,6 +708,54 @@ QList<quint8> ObjectDataBase::getSubIndices(quint8 line, quint16 index, quint8 f
                                      .arg(firstSub));
 }
 
+bool ObjectDataBase::getLineObjects(quint8 line, QList<LineObject>& objects)
+{
+    objects.clear();
+    if (!existsNode(line))
+        return true;
+
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query, QStringLiteral("select objectindex,name,datatype,objecttype,description,category,device_class,"
+                                         "fwsupported,metadata from Objects%1 order by objectindex asc")
+                              .arg(line)))
+        return false;
+    QHash<quint16, int> position;
+    while (query.next()) {
+        LineObject object;
+        object.index = quint16(query.value(0).toUInt());
+        object.data.name = getString(query.value(1).toUInt());
+        object.data.datatype = quint16(query.value(2).toUInt());
+        object.data.objecttype = CANopen::ObjectCode(query.value(3).toInt());
+        object.data.description = getString(query.value(4).toUInt());
+        object.data.category = CANopen::ObjectCategory(query.value(5).toInt());
+        object.data.device_class = getString(query.value(6).toUInt());
+        object.data.fwsupported = isSet(query.value(7));
+        decodeMetaData(query.value(8), object.data.metadata);
+        position.insert(object.index, int(objects.size()));
+        objects.append(object);
+    }
+
+    query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query, QStringLiteral("select %1, objectindex, subindex from SubObjects%2 "
+                                         "order by objectindex asc, subindex asc")
+                              .arg(QLatin1String(subIndexColumns))
+                              .arg(line))) {
+        objects.clear();
+        return false;
+    }
+    while (query.next()) {
+        const auto it = position.constFind(quint16(query.value(29).toUInt()));
+        if (it == position.constEnd())
+            continue;
+        SUBINDEX_DATA_T data;
+        readSubIndexRecord(query, data);
+        objects[*it].subs.append(qMakePair(quint8(query.value(30).toUInt()), data));
+    }
+    return true;
+}
+
 // ---- caches ------------------------------------------------------------------------
 
 // Whatever replaces the whole database (create, open, snapshot restore)

@@ -64,6 +64,14 @@ void ModelChecker::checkIndex(quint16 index, bool* corrected)
     db->getIndexData(mLine, index, object);
     const QList<quint8> subIndices = db->getSubIndices(mLine, index, 0);
 
+    // The object dictionary tables describe DOMAIN, VAR, ARRAY and RECORD only.
+    const int code = int(object.objecttype);
+    if (code != 2 && code != 7 && code != 8 && code != 9)
+        reportError(tr("<strong>Error: </strong>Object 0x%1: The object code %2 is not supported. Use VAR (7), "
+                       "ARRAY (8), RECORD (9) or DOMAIN (2).")
+                        .arg(indexText)
+                        .arg(code));
+
     if (object.objecttype != 7) {
         if (subIndices.isEmpty()) {
             reportError(tr("<strong>Error: </strong>Object 0x%1: This array does not contain any sub-indices")
