@@ -125,6 +125,29 @@ bool readTyped(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, c
 
 } // namespace
 
+bool mcpReadLine(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name, bool required,
+                 quint8* line)
+{
+    qint64 value = 0;
+    if (!args.contains(name)) {
+        if (required)
+            return fail(app, id, mcpMissingText({name}));
+        return true;
+    }
+    if (!mcpReadInt(app, id, args, name, 0, 255, required, &value))
+        return false;
+    if (value >= 254)
+        return fail(app, id,
+                    QStringLiteral("Invalid argument %1: line %2 is a working line of the tool (%3) that is never "
+                                   "saved; use a line from 0 to 253")
+                        .arg(name)
+                        .arg(value)
+                        .arg(value == 254 ? QStringLiteral("the object copy buffer")
+                                          : QStringLiteral("the import and reference line")));
+    *line = quint8(value);
+    return true;
+}
+
 bool mcpReadString(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name,
                    bool required, QString* value, const QString& invalidText)
 {

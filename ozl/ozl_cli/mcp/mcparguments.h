@@ -34,6 +34,12 @@ bool mcpReadInt(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, 
 bool mcpReadDataType(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name,
                      bool required, qint64* value);
 
+// A line number: an integer from 0 to 255 as mcpReadInt reads it, except
+// the tool's working lines 254 (the object copy buffer) and 255 (the import
+// line), which are never saved and are answered with their own message.
+bool mcpReadLine(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name, bool required,
+                 quint8* line);
+
 // A JSON string. Anything else answers `invalidText`, or by default
 // "Invalid argument <name>: expected a string".
 bool mcpReadString(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name,

@@ -162,10 +162,9 @@ ObjectDataBase* MCPMainApp::beginLineTool(const QJsonValue& id, const QJsonObjec
 {
     if (!projectGuard(id) || !mcpCheckRequired(this, id, args, required))
         return nullptr;
-    qint64 value = 0;
-    if (!mcpReadInt(this, id, args, QStringLiteral("line"), 0, U8Max, true, &value))
+    if (!mcpReadLine(this, id, args, QStringLiteral("line"), true, &key->line))
         return nullptr;
-    key->line = quint8(value);
+    qint64 value = 0;
     if (!numberName.isEmpty()) {
         if (!mcpReadInt(this, id, args, numberName, 0, U32Max, true, &value))
             return nullptr;

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -221,12 +222,13 @@ struct Call
     void replyJson(const QJsonArray& value) const { reply(MCPMainApp::compactJson(value)); }
     // A change went through: the confirmation, a blank line and the summary.
     void confirm(const QString& text) const { reply(text + QStringLiteral("\n\n") + app->checkSummary()); }
-    bool readLine(const QString& name, quint8* line) const
+    bool readLine(const QString& name, quint8* line) const { return mcpReadLine(app, id, args, name, true, line); }
+    bool readSub(quint8* sub) const
     {
         qint64 value = 0;
-        if (!mcpReadInt(app, id, args, name, 0, 255, true, &value))
+        if (!mcpReadInt(app, id, args, QStringLiteral("sub"), 0, 255, true, &value))
             return false;
-        *line = quint8(value);
+        *sub = quint8(value);
         return true;
     }
     bool readIndex(const QString& name, quint16* index) const
@@ -244,7 +246,7 @@ struct Call
             return false;
         if (index && !readIndex(QStringLiteral("index"), index))
             return false;
-        if (sub && !readLine(QStringLiteral("sub"), sub))
+        if (sub && !readSub(sub))
             return false;
         return true;
     }
@@ -364,6 +366,14 @@ void deleteLine(const Call& c)
         return;
     if (!c.db->existsNode(line)) {
         c.fail(QStringLiteral("Line %1 does not exist.").arg(line));
+        return;
+    }
+    // A project without a line cannot be opened again.
+    const QList<quint8> lines = c.db->getNodes();
+    const bool onlyLine = std::none_of(lines.cbegin(), lines.cend(), [line](quint8 other) { return other != line && other < 254; });
+    if (onlyLine) {
+        c.fail(QStringLiteral("Line %1 is the only line of the project and cannot be deleted; add another line first.")
+                   .arg(line));
         return;
     }
     c.db->deleteNode(line);

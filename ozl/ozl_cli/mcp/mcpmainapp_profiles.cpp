@@ -295,9 +295,9 @@ void MCPMainApp::handleImportProfileIndices(const QJsonValue& id, const QJsonObj
                              {QStringLiteral("profile"), QStringLiteral("line"), QStringLiteral("indices")}))
         return;
     QString profile;
-    qint64 lineValue = 0;
+    quint8 line = 0;
     if (!mcpReadString(this, id, args, QStringLiteral("profile"), true, &profile)
-        || !mcpReadInt(this, id, args, QStringLiteral("line"), 0, 255, true, &lineValue))
+        || !mcpReadLine(this, id, args, QStringLiteral("line"), true, &line))
         return;
     const QJsonValue indicesValue = args.value(QStringLiteral("indices"));
     if (!indicesValue.isArray() || indicesValue.toArray().isEmpty()) {
@@ -313,7 +313,6 @@ void MCPMainApp::handleImportProfileIndices(const QJsonValue& id, const QJsonObj
         sendToolResult(id, QStringLiteral("Internal error: no database available."), true);
         return;
     }
-    const auto line = quint8(lineValue);
     if (!requireCanopenLine(id, project, line))
         return;
     ObjectDataBase* db = loadProfileForTool(id, profile);
