@@ -105,7 +105,9 @@ QString CLIMainApp::openFailureReason(const QString& path) const
     if (!info.isReadable())
         return tr("the file is not readable");
     ObjectDataBase* db = mGenerator->database();
-    const QString detail = db ? db->getLastError().trimmed() : QString();
+    QString detail = db ? db->getLastError().trimmed() : QString();
+    if (detail.endsWith(QLatin1Char('.')))
+        detail.chop(1);
     if (!detail.isEmpty())
         return detail;
     return tr("it is not a project of this tool, or it is damaged");
@@ -154,6 +156,9 @@ void CLIMainApp::start()
         stop(OpenFailed);
         return;
     }
+    const QString tampered = mOperations.tamperWarning();
+    if (!tampered.isEmpty())
+        log(tampered);
 
     const QString stackPath = optionValue(QStringLiteral("-stackpath"));
     if (!stackPath.isEmpty())

@@ -5,7 +5,9 @@
 #include "doctxtimporter.h"
 #include "edsimporter.h"
 #include "generatormainhandler.h"
+#include "importtransaction.h"
 #include "objectdatabase.h"
+#include "regularfile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -38,6 +40,15 @@ QString ConsoleProjectOperations::lastError() const
     return mLastError;
 }
 
+QString ConsoleProjectOperations::tamperWarning() const
+{
+    const ObjectDataBase* db = database();
+    if (!db || !db->mFileHashMismatch)
+        return QString();
+    return tr("Warning: This project file has been modified outside of the tool. The modification has been recorded "
+              "in the project file.");
+}
+
 bool ConsoleProjectOperations::applyDbModifier(QString filePath)
 {
     mLastError.clear();
@@ -61,10 +72,9 @@ bool ConsoleProjectOperations::applyDbModifier(QString filePath)
 bool ConsoleProjectOperations::importFile(QString filePath)
 {
     mLastError.clear();
-    if (!QFile::exists(filePath)) {
-        mLastError = tr("The file %1 does not exist.").arg(filePath);
+    // Regular files only: a FIFO or a device would block the import for ever.
+    if (!RegularFile::check(filePath, &mLastError))
         return false;
-    }
     ObjectDataBase* db = database();
     if (!db) {
         mLastError = tr("No project is open.");
@@ -122,8 +132,15 @@ bool ConsoleProjectOperations::mergeProject(const QString& filePath)
     ObjectDataBase other(nullptr);
     if (!other.openDataBase(filePath, true)) {
         mLastError = tr("The project %1 cannot be opened.").arg(filePath);
+        if (!other.getLastError().isEmpty())
+            mLastError += QLatin1Char(' ') + other.getLastError();
         return false;
     }
+    // All lines or none: one transaction, rolled back when any statement of
+    // the copies failed (their results do not tell a failure from an empty
+    // source).
+    ImportTransaction transaction(db);
+    const int failedBefore = db->failedStatementCount();
     for (quint8 line : db->getNodes()) {
         const int type = db->getGeneralSetting(QStringLiteral("line%1type").arg(line)).toInt();
         if (type == 1 || type == 5 || type == 6)
@@ -134,6 +151,15 @@ bool ConsoleProjectOperations::mergeProject(const QString& filePath)
         }
         if (type == 4 || type == 6 || type == 7)
             copyCANIDs(db, &other, line, line, 0, 0x1FFFFFFF, 0);
+    }
+    const bool atomic = transaction.isOpen();
+    const bool failed = db->failedStatementCount() != failedBefore;
+    if (failed)
+        transaction.rollback();
+    if (failed || (atomic && !transaction.commit())) {
+        mLastError = atomic ? tr("Merging %1 into the project failed; the project stays as it was.").arg(filePath)
+                            : tr("Merging %1 into the project failed.").arg(filePath);
+        return false;
     }
     return true;
 }

@@ -29,6 +29,9 @@ public:
     void setStackPath(QString path);
 
     QString lastError() const;
+    // After an open: the warning that the project file was changed outside
+    // the tool (its stored hash differs), or an empty text.
+    QString tamperWarning() const;
 
     // Copies every CAN-ID of `srcLine` in `src` whose low 29 bits lie in
     // [firstId, lastId] with its data elements into `dstLine` of `target`,

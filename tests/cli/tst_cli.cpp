@@ -1,4 +1,6 @@
 #include "climainapp.h"
+#include "consoleprojectoperations.h"
+#include "generatormainhandler.h"
 #include "clioutputhandler.h"
 #include "objectdatabase.h"
 
@@ -7,11 +9,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -170,6 +176,8 @@ private slots:
     void importCsvAndDocText();
     void mergeProject_data();
     void mergeProject();
+    void failedMergeLeavesNoHalfMerge();
+    void tamperedProjectIsReported();
     void modifierAndStackPathAreSaved();
 
 private:
@@ -341,6 +349,21 @@ void TestCli::exitCodes_data()
     QTest::newRow("not a project") << QStringList{"-project", "%D/garbage.pxap"} << 3
                                    << QStringList{"Cannot open the project %D/garbage.pxap: it is not a project of this tool, or it is damaged.",
                                                   "Error - Open project failed."};
+    // Only regular files: a FIFO, a device or a folder must not block the program.
+    QTest::newRow("FIFO as project") << QStringList{"-project", "%D/fifo.pxap"} << 3
+                                     << QStringList{"Cannot open the project %D/fifo.pxap: it is not a file.",
+                                                    "Error - Open project failed."};
+    QTest::newRow("FIFO as text project") << QStringList{"-project", "%D/fifo.pxat"} << 3
+                                          << QStringList{"Cannot open the project %D/fifo.pxat: it is not a file.",
+                                                         "Error - Open project failed."};
+    QTest::newRow("device as project") << QStringList{"-project", "/dev/zero"} << 3
+                                       << QStringList{"Cannot open the project /dev/zero: it is not a file.",
+                                                      "Error - Open project failed."};
+    QTest::newRow("FIFO as import") << QStringList{"-project", "%P", "-import", "%D/fifo.csv"} << 5
+                                    << QStringList{"Import failed: %D/fifo.csv", "%D/fifo.csv is not a regular file.",
+                                                   "Error - Import error."};
+    QTest::newRow("FIFO as other project") << QStringList{"-project", "%P", "-import", "%D/fifo.pxap"} << 5
+                                           << QStringList{"Import failed: %D/fifo.pxap", "Error - Import error."};
     QTest::newRow("unsupported import") << QStringList{"-project", "%P", "-import", "%D/device.xdd"} << 5
                                         << QStringList{"Import failed: %D/device.xdd", "Error - Import error."};
     QTest::newRow("import of -import") << QStringList{"-project", "%P", "-import", "-import", "%D/ok.csv"} << 5
@@ -370,6 +393,8 @@ void TestCli::exitCodes()
     writeFile(QStringLiteral("MyDoc.txt"), "PGN:\t0xFEF1/65265\tName:\tA\tDirection:\tTX\tC:\t1\tP:\t6\n");
     writeFile(QStringLiteral("short.txt"), "x:y:z\n");
     writeFile(QStringLiteral("foreign.txt"), "# only\nOtherSettings:item:1\n");
+    for (const char* fifo : {"fifo.pxap", "fifo.pxat", "fifo.csv"})
+        QVERIFY(::mkfifo(QFile::encodeName(mDir->filePath(QLatin1String(fifo))).constData(), 0600) == 0);
     const QByteArray before = fileHash(mProject);
 
     const Result result = runCli(expand(arguments), mDir->path());
@@ -654,6 +679,82 @@ void TestCli::mergeProject()
         QVERIFY(saved.getDataElementData(0, 0x123, 0x77, 1, element));
         QCOMPARE(int(element.implementation), 3);
     }
+}
+
+void TestCli::failedMergeLeavesNoHalfMerge()
+{
+    // The other project has a group on each of two J1939 lines; the target's
+    // second line has lost its SPN table, so the copy into it fails after
+    // the first line was merged.
+    const QString otherPath = mDir->filePath(QStringLiteral("other.pxap"));
+    {
+        ObjectDataBase other;
+        QVERIFY(other.createNewDataBase());
+        QVERIFY(other.addNode(1, ObjectDataBase::NODE_DATA_T()));
+        for (quint8 line : {quint8(0), quint8(1)}) {
+            QVERIFY(other.setGeneralSetting(QStringLiteral("line%1type").arg(line), QStringLiteral("2")));
+            ObjectDataBase::PGN group;
+            group.name = QStringLiteral("Group");
+            group.direction = 0x55;
+            QVERIFY(other.addPGN(line, 0xFEF1, group));
+            ObjectDataBase::SPN spn;
+            spn.name = QStringLiteral("Param");
+            spn.datatype = 6;
+            QVERIFY(other.addSPN(line, 0xFEF1, 0x55, 84, spn));
+        }
+        QVERIFY(other.saveDatabase(otherPath));
+    }
+    const QString target = mDir->filePath(QStringLiteral("target.pxap"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2")));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("line1type"), QStringLiteral("2")));
+        QVERIFY(db.saveDatabase(target));
+    }
+
+    CollectingOutput output;
+    GeneratorMainHandler handler(&output, nullptr);
+    QVERIFY(handler.openProject(target));
+    ObjectDataBase* db = handler.database();
+    QVERIFY(db->executeSql(QStringLiteral("drop table SPNs1")));
+
+    ConsoleProjectOperations operations(&handler);
+    QVERIFY(!operations.importFile(otherPath));
+    QCOMPARE(operations.lastError(),
+             QStringLiteral("Merging %1 into the project failed; the project stays as it was.").arg(otherPath));
+    QVERIFY(!db->existsPGN(0, 0xFEF1, 0x55));
+    QVERIFY(!db->existsPGN(1, 0xFEF1, 0x55));
+
+    // A merge that goes through is kept whole.
+    QVERIFY(db->executeSql(QStringLiteral("drop table PGNs1")));
+    QVERIFY(db->addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY2(operations.importFile(otherPath), qPrintable(operations.lastError()));
+    QVERIFY(db->existsPGN(0, 0xFEF1, 0x55));
+    QCOMPARE(db->getSPNs(1, 0xFEF1, 0x55), QList<quint32>{84});
+}
+
+void TestCli::tamperedProjectIsReported()
+{
+    const QString warning = QStringLiteral("Warning: This project file has been modified outside of the tool. The "
+                                           "modification has been recorded in the project file.");
+    Result result = runCli({"-project", mProject}, mDir->path());
+    QVERIFY2(!result.lines.contains(warning), qPrintable(result.out));
+
+    // A value changed with another SQLite tool.
+    {
+        QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tamper"));
+        sql.setDatabaseName(mProject);
+        QVERIFY(sql.open());
+        QSqlQuery query(sql);
+        QVERIFY(query.exec(QStringLiteral("insert into GeneralSettings values('outside', 'x')")));
+        query.finish();
+        sql.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
+    result = runCli({"-project", mProject}, mDir->path());
+    QVERIFY2(result.lines.contains(warning), qPrintable(result.out));
 }
 
 void TestCli::modifierAndStackPathAreSaved()

@@ -9,11 +9,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -119,6 +123,7 @@ private slots:
     void openProject_data();
     void openProject();
     void failedOpenClosesProject();
+    void tamperedProjectIsReported();
     void argumentErrors_data();
     void argumentErrors();
     void j1939Edition_data();
@@ -384,13 +389,54 @@ void TestMcpDispatch::failedOpenClosesProject()
     QVERIFY(toolFailed(response));
     QVERIFY2(toolText(response).startsWith(QStringLiteral("Failed to open project: ") + missing + QLatin1Char('\n')),
              qPrintable(toolText(response)));
-    // A folder is not a project file.
-    response = server.call(QStringLiteral("open_project"), {{"path", mDir->path()}});
+    // A folder, a FIFO or a device is not a project file; none blocks the server.
+    const QString fifo = mDir->filePath(QStringLiteral("fifo.pxap"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    for (const QString& path : {mDir->path(), fifo, QStringLiteral("/dev/zero")}) {
+        response = server.call(QStringLiteral("open_project"), {{"path", path}});
+        QVERIFY(toolFailed(response));
+        QVERIFY2(toolText(response).startsWith(QStringLiteral("Failed to open project: %1\nNot a regular file: ").arg(path)),
+                 qPrintable(toolText(response)));
+    }
+    // A file that is not a project says why.
+    const QString garbage = mDir->filePath(QStringLiteral("garbage.pxap"));
+    QFile file(garbage);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("no database") > 0);
+    file.close();
+    response = server.call(QStringLiteral("open_project"), {{"path", garbage}});
     QVERIFY(toolFailed(response));
-    QVERIFY(toolText(response).startsWith(QStringLiteral("Failed to open project: ")));
+    QVERIFY2(toolText(response).contains(QStringLiteral("The file is not a project of this tool, or it is damaged.")), qPrintable(toolText(response)));
 
     response = server.call(QStringLiteral("generate"));
     QCOMPARE(toolText(response), QStringLiteral("No project open. Call open_project first."));
+}
+
+void TestMcpDispatch::tamperedProjectIsReported()
+{
+    const QString warning = QStringLiteral("Warning: This project file has been modified outside of the tool.");
+    const QString path = copyExample();
+    {
+        Server server;
+        const QJsonObject opened = server.call(QStringLiteral("open_project"), {{"path", path}});
+        QVERIFY(!toolFailed(opened));
+        QVERIFY(!toolText(server.call(QStringLiteral("save_project"))).contains(warning));
+        QVERIFY2(!toolText(server.call(QStringLiteral("open_project"), {{"path", path}})).contains(warning),
+                 "a project saved by the tool is no tampered project");
+    }
+    {
+        QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tamper"));
+        sql.setDatabaseName(path);
+        QVERIFY(sql.open());
+        QSqlQuery query(sql);
+        QVERIFY(query.exec(QStringLiteral("insert into GeneralSettings values('outside', 'x')")));
+        query.finish();
+        sql.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
+    Server server;
+    const QJsonObject opened = server.call(QStringLiteral("open_project"), {{"path", path}});
+    QVERIFY(!toolFailed(opened));
+    QVERIFY2(toolText(opened).contains(warning), qPrintable(toolText(opened)));
 }
 
 void TestMcpDispatch::argumentErrors_data()
@@ -411,6 +457,25 @@ void TestMcpDispatch::argumentErrors_data()
                                       << "Invalid argument line: expected an integer from 0 to 255";
     QTest::newRow("line as boolean") << "list_indices" << QJsonObject{{"line", true}}
                                      << "Invalid argument line: expected an integer from 0 to 255";
+    // The working lines are never saved: no tool takes them.
+    const QString copyBuffer = QStringLiteral("Invalid argument %1: line 254 is a working line of the tool (the object "
+                                              "copy buffer) that is never saved; use a line from 0 to 253");
+    const QString importLine = QStringLiteral("Invalid argument %1: line 255 is a working line of the tool (the import "
+                                              "and reference line) that is never saved; use a line from 0 to 253");
+    QTest::newRow("add_line 254") << "add_line" << QJsonObject{{"line", 254}} << copyBuffer.arg("line");
+    QTest::newRow("add_line 255") << "add_line" << QJsonObject{{"line", 255}} << importLine.arg("line");
+    QTest::newRow("get_line 255") << "get_line" << QJsonObject{{"line", 255}} << importLine.arg("line");
+    QTest::newRow("add_index 254")
+        << "add_index"
+        << QJsonObject{{"line", 254}, {"index", 8192}, {"name", "x"}, {"objectType", "Variable"}, {"dataType", 5}}
+        << copyBuffer.arg("line");
+    QTest::newRow("copy_index to 255")
+        << "copy_index" << QJsonObject{{"srcLine", 0}, {"srcIndex", 1}, {"destLine", 255}, {"destIndex", 2}}
+        << importLine.arg("destLine");
+    QTest::newRow("add_pgn 255") << "add_pgn"
+                                 << QJsonObject{{"line", 255}, {"pgn", 65280}, {"direction", "Transmit"}, {"name", "x"}}
+                                 << importLine.arg("line");
+    QTest::newRow("list_can_ids 254") << "list_can_ids" << QJsonObject{{"line", 254}} << copyBuffer.arg("line");
     QTest::newRow("index 65536") << "get_index" << QJsonObject{{"line", 0}, {"index", 65536}}
                                  << "Invalid argument index: expected an integer from 0 to 65535";
     QTest::newRow("get_index missing") << "get_index" << QJsonObject{{"index", 1}}
@@ -476,6 +541,9 @@ void TestMcpDispatch::j1939Edition_data()
                                       << "Line 200 does not exist.";
     QTest::newRow("delete_line missing") << "delete_line" << QJsonObject{{"line", 200}} << true
                                          << "Line 200 does not exist.";
+    QTest::newRow("delete_line only line") << "delete_line" << QJsonObject{{"line", 0}} << true
+                                           << "Line 0 is the only line of the project and cannot be deleted; add "
+                                              "another line first.";
     QTest::newRow("list_lines") << "list_lines" << QJsonObject{} << false << R"([{"line":0,"lineTypeCode":2}])";
 }
 
@@ -739,6 +807,13 @@ void TestMcpDispatch::importFile()
     QJsonObject r = server.call("import_file", {{"path", missing}});
     QVERIFY(toolFailed(r));
     QVERIFY2(toolText(r).startsWith(QStringLiteral("Import failed: ") + missing), qPrintable(toolText(r)));
+
+    const QString fifo = mDir->filePath(QStringLiteral("fifo.csv"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    r = server.call("import_file", {{"path", fifo}});
+    QVERIFY(toolFailed(r));
+    QVERIFY2(toolText(r).startsWith(QStringLiteral("Import failed: %1\nNot a regular file: ").arg(fifo)),
+             qPrintable(toolText(r)));
 
     QFile other(mDir->filePath(QStringLiteral("notes.txt")));
     QVERIFY(other.open(QIODevice::WriteOnly));

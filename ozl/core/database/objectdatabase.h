@@ -185,6 +185,10 @@ public:
     bool writeNotification() const;
     bool isQueryBlocked() const;
     int runningStatements() const;
+    // The number of statements through queryExec that failed since the
+    // object was made. A bulk operation built from writers whose results
+    // do not tell a failure from "nothing to do" compares it before and after.
+    int failedStatementCount() const;
 
     QStringList mSqlResult;
 
@@ -821,6 +825,7 @@ private:
     QAtomicInt mQueryBlock;
     QAtomicInt mWriteNotification;
     mutable QAtomicInt mRunningStatements;
+    mutable QAtomicInt mFailedStatements;
 
     QString mCurrentPath;
     quint8 mDescriptionLine = 0;

@@ -71,6 +71,8 @@ bool ObjectDataBase::runCounted(QSqlQuery& query, const QString& statement, bool
     mRunningStatements.fetchAndAddOrdered(1);
     const bool ok = prepared ? query.exec() : query.exec(statement);
     mRunningStatements.fetchAndAddOrdered(-1);
+    if (!ok)
+        mFailedStatements.fetchAndAddOrdered(1);
 
     if (!ok || !mWriteNotification.loadAcquire())
         return ok;
@@ -102,8 +104,10 @@ bool ObjectDataBase::queryExec(QSqlQuery& query, const QString& statement, const
     mRunningStatements.fetchAndAddOrdered(1);
     const bool prepared = query.prepare(statement);
     mRunningStatements.fetchAndAddOrdered(-1);
-    if (!prepared)
+    if (!prepared) {
+        mFailedStatements.fetchAndAddOrdered(1);
         return false;
+    }
     for (const QVariant& value : values)
         query.addBindValue(value);
     return runCounted(query, statement, true);
@@ -182,4 +186,9 @@ bool ObjectDataBase::writeNotification() const
 int ObjectDataBase::runningStatements() const
 {
     return mRunningStatements.loadAcquire();
+}
+
+int ObjectDataBase::failedStatementCount() const
+{
+    return mFailedStatements.loadAcquire();
 }

@@ -2,6 +2,7 @@
 
 #include "objectdatabase.h"
 #include "objectdatabaseconnections.h"
+#include "regularfile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -56,11 +57,9 @@ bool ObjectDataBase::createWorkingFile(const QString& sourcePath, QString* creat
     if (sourcePath.isEmpty())
         return true;
 
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly)) {
-        mLastError = source.errorString();
+    QFile source;
+    if (!RegularFile::open(source, sourcePath, &mLastError))
         return false;
-    }
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(1 << 20);
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
@@ -173,7 +172,9 @@ bool ObjectDataBase::openDataBase(QString path, bool flag)
             mLastError = mDb.lastError().text();
         return false;
     }
-    if (!copied || getNodes().isEmpty())
+    if (!copied)
+        return false;
+    if (getNodes().isEmpty())
         return false;
 
     runPragmas(64000);
@@ -218,6 +219,7 @@ bool ObjectDataBase::openTextDataBase(QString path)
         qWarning() << Q_FUNC_INFO << "called outside the thread that owns the database";
         return false;
     }
+    mLastError.clear();
     mCurrentPath = path;
     createNewDataBase();
     const bool ok = readTextForm(path);

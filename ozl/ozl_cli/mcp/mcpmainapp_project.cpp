@@ -14,14 +14,15 @@
 
 namespace {
 
-// The canonical path of an existing file (folder: false) or folder (true);
-// empty when the path names nothing of that kind.
+// The canonical path of an existing regular file (folder: false) or folder
+// (true); empty when the path names nothing of that kind. A FIFO or a device
+// is no file: reading one would block the server.
 QString existingPath(const QString& path, bool folder)
 {
     if (path.isEmpty())
         return {};
     const QFileInfo info(QDir::current(), path);
-    if (!info.exists() || info.isDir() != folder)
+    if (folder ? !info.isDir() : !info.isFile())
         return {};
     return info.canonicalFilePath();
 }
@@ -38,11 +39,15 @@ bool readPath(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, QS
     return true;
 }
 
-// Messages of a file tool: a missing file is named first.
+// Messages of a file tool: a missing file, or a path that names no regular
+// file, is named first.
 QString fileMessages(const QString& path, const QString& file, QString messages)
 {
-    if (file.isEmpty())
-        messages.prepend(QStringLiteral("No such file: %1\n").arg(QFileInfo(QDir::current(), path).absoluteFilePath()));
+    if (file.isEmpty()) {
+        const QFileInfo info(QDir::current(), path);
+        messages.prepend(info.exists() ? QStringLiteral("Not a regular file: %1\n").arg(info.absoluteFilePath())
+                                       : QStringLiteral("No such file: %1\n").arg(info.absoluteFilePath()));
+    }
     return messages;
 }
 
@@ -112,7 +117,15 @@ void MCPMainApp::handleOpenProject(const QJsonValue& id, const QJsonObject& args
     mOutputHandler->takeText();
     const QString file = existingPath(path, false);
     const bool opened = !file.isEmpty() && mGenerator->openProject(file);
-    const QString messages = fileMessages(path, file, mOutputHandler->takeText());
+    QString messages = fileMessages(path, file, mOutputHandler->takeText());
+    if (opened && !mOperations.tamperWarning().isEmpty())
+        messages += mOperations.tamperWarning() + QLatin1Char('\n');
+    if (!opened && !file.isEmpty()) {
+        const QString reason = database() ? database()->getLastError() : QString();
+        messages += (reason.isEmpty() ? QStringLiteral("The file is not a project of this tool, or it is damaged.")
+                                      : reason)
+            + QLatin1Char('\n');
+    }
     mProjectOpen = opened;
     if (opened)
         sendToolResult(id, QStringLiteral("Project opened: ") + path + QLatin1Char('\n') + messages, false);

@@ -1,0 +1,84 @@
+#include "regularfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("RegularFile", text);
+}
+
+QString notRegular(const QString& path)
+{
+    return tr("%1 is not a regular file.").arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+bool RegularFile::check(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    QString reason;
+    if (path.isEmpty() || !info.exists())
+        reason = tr("The file %1 does not exist.").arg(QDir::toNativeSeparators(path));
+    else if (!info.isFile())
+        reason = notRegular(path);
+    if (error)
+        *error = reason;
+    return reason.isEmpty();
+}
+
+bool RegularFile::open(QFile& file, const QString& path, QString* error)
+{
+    QString reason;
+    if (!check(path, &reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = notRegular(path);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+#else
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+#endif
+}

@@ -1,0 +1,24 @@
+#ifndef REGULARFILE_H
+#define REGULARFILE_H
+
+#include <QFile>
+#include <QString>
+
+// Reading files that the user names (projects, import files): only regular
+// files are accepted, so that a FIFO, a device or a folder given as a path
+// is refused at once instead of blocking the program or reading for ever.
+class RegularFile
+{
+public:
+    // Whether `path` names a regular file (a symbolic link to one counts);
+    // otherwise false with the reason in `error` when it is given.
+    static bool check(const QString& path, QString* error = nullptr);
+
+    // Opens `path` read-only into `file` when it is a regular file. The
+    // test and the open are one step (the file is opened without blocking
+    // and then examined), so a path that turns into something else in
+    // between is refused too.
+    static bool open(QFile& file, const QString& path, QString* error = nullptr);
+};
+
+#endif // REGULARFILE_H
