@@ -3,6 +3,7 @@
 #include "databasemodifier.h"
 #include "doctxtimporter.h"
 #include "edsimporter.h"
+#include "importrunner.h"
 #include "objectdatabase.h"
 #include "pxapimporter.h"
 
@@ -116,6 +117,7 @@ private slots:
     void docTextGroupLines();
 
     void pxapCopiesRangeIntoWorkingLine();
+    void pxapRefusesWhatIsNoProject();
 
     void modifierSetFile_data();
     void modifierSetFile();
@@ -876,6 +878,23 @@ void TestImporters::pxapCopiesRangeIntoWorkingLine()
     missingLine.setFile(sourcePath);
     run(missingLine);
     QCOMPARE(mDb->getIndices(255, 0, 0xFFFF), QList<quint16>{0x6000});
+}
+
+void TestImporters::pxapRefusesWhatIsNoProject()
+{
+    QVERIFY(importrunner::buildFixture(*mDb));
+    QVERIFY(mDb->addNode(255, ObjectDataBase::NODE_DATA_T()));
+    const auto before = importrunner::dumpDatabase(*mDb);
+    PXAPImporter importer;
+    importer.setDatabase(mDb.get());
+    importer.mSourceLine = 0;
+    importer.setIndexRange(0, 0xFFFF);
+    importer.setFile(writeFile(QStringLiteral("text.pxap"), "not a project, just text\n"));
+    const Job job = run(importer);
+    QCOMPARE(job.progress100, 1);
+    QVERIFY(!importer.succeeded());
+    QCOMPARE(job.errors.size(), 1);
+    QCOMPARE(importrunner::difference(before, importrunner::dumpDatabase(*mDb)), QString());
 }
 
 // ---- modifier files -------------------------------------------------------

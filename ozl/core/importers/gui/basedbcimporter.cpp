@@ -122,10 +122,9 @@ QList<DBCSignal> BASEDBCImporter::getSignals(quint32 identifier) const
 {
     const QString prefix = QString::number(identifier) + QLatin1Char('_');
     QList<DBCSignal> result;
-    for (auto it = mSignals.cbegin(); it != mSignals.cend(); ++it) {
-        if (it.key().startsWith(prefix))
-            result.append(it.value());
-    }
+    // The keys of one identifier are neighbours in the map.
+    for (auto it = mSignals.lowerBound(prefix); it != mSignals.cend() && it.key().startsWith(prefix); ++it)
+        result.append(it.value());
     std::stable_sort(result.begin(), result.end(),
                      [](const DBCSignal& a, const DBCSignal& b) { return a.startBit < b.startBit; });
     return result;
@@ -156,7 +155,7 @@ void BASEDBCImporter::readLine(const QString& line, quint32& current)
             return;
         const quint32 id = cNumber(f.at(1));
         current = id;
-        if (!mCanIds.contains(id)) {
+        if (!mMessageNames.contains(id)) {
             mCanIds.append(id);
             mMessageNames[id] = f.at(2).chopped(qMin<int>(1, f.at(2).size()));
         }
