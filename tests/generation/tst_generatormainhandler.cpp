@@ -64,6 +64,7 @@ public:
 
     static QStringList sRecords;
     static QSet<GeneratorKind> sFailing;
+    static QSet<GeneratorKind> sLeavingOut;
     static QSet<GeneratorKind> sNotWritable;
 
     bool checkOutputWritable() override { return !sNotWritable.contains(mRequest.kind); }
@@ -108,6 +109,8 @@ public:
             return;
         }
         emit progress(50);
+        if (sLeavingOut.contains(mRequest.kind))
+            noteLeftOut(GeneratorRegistry::outputName(mRequest.kind));
         if (sFailing.contains(mRequest.kind))
             setGeneratorError(QStringLiteral("boom"));
         else
@@ -121,6 +124,7 @@ private:
 
 QStringList RecordingGenerator::sRecords;
 QSet<GeneratorKind> RecordingGenerator::sFailing;
+QSet<GeneratorKind> RecordingGenerator::sLeavingOut;
 QSet<GeneratorKind> RecordingGenerator::sNotWritable;
 
 // A checker with known findings: `errors` errors in the project check and a
@@ -222,6 +226,7 @@ void tst_GeneratorMainHandler::init()
 {
     RecordingGenerator::sRecords.clear();
     RecordingGenerator::sFailing.clear();
+    RecordingGenerator::sLeavingOut.clear();
     RecordingGenerator::sNotWritable.clear();
     QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
     settings.clear();
@@ -405,12 +410,14 @@ void tst_GeneratorMainHandler::messagesOfARun()
 
 void tst_GeneratorMainHandler::incompleteRuns_data()
 {
-    QTest::addColumn<QString>("fault");  // "missing", "failing", "not writable"
+    QTest::addColumn<QString>("fault");  // "missing", "failing", "not writable", "leaves out"
     QTest::addColumn<QString>("message");
     QTest::newRow("family not in this build")
         << "missing" << "<b>ERROR - Generation of gen_objdict.c is not available in this build.</b>";
     QTest::newRow("generator fails") << "failing" << "<b>ERROR - Generation of gen_objdict.c failed. boom</b>";
     QTest::newRow("file not writable") << "not writable" << "The file gen_objdict.c in %1 is not writable";
+    QTest::newRow("part not in this build")
+        << "leaves out" << "<b>ERROR - Generation of gen_objdict.c is not available in this build.</b>";
 }
 
 void tst_GeneratorMainHandler::incompleteRuns()
@@ -421,6 +428,8 @@ void tst_GeneratorMainHandler::incompleteRuns()
         GeneratorRegistry::unregisterFamily(GeneratorKind::ObjDict);
     else if (fault == "failing")
         RecordingGenerator::sFailing << GeneratorKind::ObjDict;
+    else if (fault == "leaves out")
+        RecordingGenerator::sLeavingOut << GeneratorKind::ObjDict;
     else
         RecordingGenerator::sNotWritable << GeneratorKind::ObjDict;
 
@@ -434,7 +443,8 @@ void tst_GeneratorMainHandler::incompleteRuns()
     if (message.contains("%1"))
         message = message.arg(mDir.path() + "/out");
     QVERIFY2(mOutput->indexOf(message) >= 0, qPrintable(mOutput->messages.join('\n')));
-    QCOMPARE(mOutput->countContaining("Generation of gen_objdict.c completed"), 0);
+    // A file written without a part of it is still reported as written.
+    QCOMPARE(mOutput->countContaining("Generation of gen_objdict.c completed"), fault == "leaves out" ? 1 : 0);
     QCOMPARE(mOutput->countContaining("Generation completed."), 0);
     QCOMPARE(mOutput->countContaining("<b>Warning: Generation incomplete"), 1);
     // The rest of the sequence still ran.

@@ -251,3 +251,14 @@ void AbstractGenerator::setGeneratorError(const QString& text)
         mErrorText = text;
     mError = true;
 }
+
+void AbstractGenerator::noteLeftOut(const QString& what)
+{
+    if (!mLeftOut.contains(what))
+        mLeftOut.append(what);
+}
+
+QStringList AbstractGenerator::leftOut() const
+{
+    return mLeftOut;
+}

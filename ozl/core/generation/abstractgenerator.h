@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -39,6 +40,9 @@ public:
 
     bool hasGeneratorError() const;
     QString generatorErrorText() const;
+    // Parts of the output the job could not write because this build lacks
+    // them; the file is written without them and the run reports them.
+    QStringList leftOut() const;
     // Keeps the caller's events flowing until the job has ended.
     void waitForFinished();
 
@@ -101,9 +105,12 @@ protected:
 
     // Records a failure of the job (the first text is kept).
     void setGeneratorError(const QString& text);
+    // Records a part of the output that this build cannot write.
+    void noteLeftOut(const QString& what);
 
 private:
     bool mBlockedDatabase = false;
     ProjectOptions mOptions;
     bool mOptionsSet = false;
+    QStringList mLeftOut;
 };

@@ -233,6 +233,10 @@ GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step
         QCoreApplication::processEvents();
     generator->waitForFinished();
 
+    for (const QString& what : generator->leftOut()) {
+        log(tr("<b>ERROR - Generation of %1 is not available in this build.</b>").arg(what));
+        noteMissing(what);
+    }
     const bool failed = generator->hasGeneratorError();
     if (finished)
         finished(generator);

@@ -182,6 +182,17 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     options.cia510Server = j1939.value(QStringLiteral("cia510serversupport")).toUnsigned() == 1;
     options.j1939Adapter = j1939.value(QStringLiteral("j1939adapter")).toUnsigned() == 1;
 
+    ProjectOptions::J1939Name& name = options.name;
+    name.identityNumber = j1939.value(QStringLiteral("identitynumber"));
+    name.manufacturerCode = j1939.value(QStringLiteral("manufacturercode"));
+    name.ecuInstance = j1939.value(QStringLiteral("ecuinstance"));
+    name.functionInstance = j1939.value(QStringLiteral("functioninstance"));
+    name.function = j1939.value(QStringLiteral("function"));
+    name.vehicleSystem = j1939.value(QStringLiteral("vehiclesystem"));
+    name.vehicleInstance = j1939.value(QStringLiteral("vehicleinstance"));
+    name.industryGroup = j1939.value(QStringLiteral("industrygroup"));
+    name.addressCapable = j1939.value(QStringLiteral("addresscapable"));
+
     options.applicationHeaders = general.value(QStringLiteral("applicationheader"));
     options.startAddress = j1939.value(QStringLiteral("startaddress"));
 

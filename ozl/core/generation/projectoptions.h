@@ -110,6 +110,21 @@ struct ProjectOptions
     bool cia510Server = false;
     bool j1939Adapter = false;
 
+    // The fields of the J1939 NAME, per line.
+    struct J1939Name
+    {
+        Value identityNumber;
+        Value manufacturerCode;
+        Value ecuInstance;
+        Value functionInstance;
+        Value function;
+        Value vehicleSystem;
+        Value vehicleInstance;
+        Value industryGroup;
+        Value addressCapable;
+    };
+    J1939Name name;
+
     // ---- texts the generated files carry ---------------------------------------
     Value applicationHeaders;       // V4 gen_pgn.c: application header files
     Value startAddress;             // J1939 source address(es) per line

@@ -3,6 +3,7 @@
 #include "pgn/pgngeneratorv4.h"
 
 #include "abstractgenerator.h"
+#include "codewriter.h"
 #include "generatorregistry.h"
 #include "objectdatabase.h"
 
@@ -103,10 +104,8 @@ QString writeSections(ObjectDataBase& db, const QString& folder, bool declare)
     if (declare)
         generator.declareIdentify(true);
     generator.readSafetySupport();
-    QFile file(folder + QStringLiteral("/sections.c"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return QString();
-    generator.setOutputFile(&file);
+    CodeWriter writer;
+    generator.setWriter(&writer);
     generator.writeManagedVariables(multiLine);
     generator.writeMappingTables(multiLine);
     generator.writeTxPgnConfig(multiLine);
@@ -114,8 +113,7 @@ QString writeSections(ObjectDataBase& db, const QString& folder, bool declare)
     generator.writeNamePgnConfig(multiLine);
     generator.writeJ1939Config(multiLine);
     generator.writeStackInit(multiLine);
-    file.close();
-    return readFile(file.fileName());
+    return writer.text();
 }
 
 // Small projects for the text cases, by name.
@@ -244,6 +242,8 @@ private slots:
     void addressClaimIsSavedWithProject();
     void fileHead_data();
     void fileHead();
+    void leftOutParts_data();
+    void leftOutParts();
 };
 
 void TestPgnGenerator::initTestCase()
@@ -645,6 +645,48 @@ void TestPgnGenerator::fileHead()
         QVERIFY2(text.contains(part), qPrintable(QStringLiteral("missing:\n%1\nin:\n%2").arg(part, text)));
     for (const QString& part : absent)
         QVERIFY2(!text.contains(part), qPrintable(QStringLiteral("unexpected:\n%1").arg(part)));
+}
+
+void TestPgnGenerator::leftOutParts_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<QString>("newInit");
+    QTest::addColumn<QString>("uds");
+    QTest::addColumn<QStringList>("leftOut");
+    const QString common = QStringLiteral("the common initialisation values in gen_pgn.c (classic stack)");
+    const QString udsInit = QStringLiteral("the UDS initialisation in gen_pgn.c (classic stack)");
+    QTest::newRow("classic, old init structure") << false << "0" << "0" << QStringList();
+    QTest::newRow("classic, new init structure") << false << "1" << "0" << QStringList { common };
+    QTest::newRow("classic, new init structure, UDS") << false << "1" << "1" << QStringList { common, udsInit };
+    QTest::newRow("classic, UDS") << false << "0" << "1" << QStringList { udsInit };
+    QTest::newRow("V4, new init structure, UDS") << true << "1" << "1" << QStringList();
+}
+
+// The classic stack's common and UDS initialisation are not in this build:
+// the job names them instead of leaving them out silently.
+void TestPgnGenerator::leftOutParts()
+{
+    QFETCH(bool, v4);
+    QFETCH(QString, newInit);
+    QFETCH(QString, uds);
+    QFETCH(QStringList, leftOut);
+    ObjectDataBase db;
+    QVERIFY(build(db, PgnFixture::project(QStringLiteral("single"))));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("new_init_structure"), newInit));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("udsserver_supported"), uds));
+    QTemporaryDir dir;
+    GeneratorRequest request;
+    request.kind = GeneratorKind::Pgn;
+    request.v4 = v4;
+    std::unique_ptr<AbstractGenerator> generator(GeneratorRegistry::create(request));
+    QVERIFY(generator);
+    generator->setDatabase(&db);
+    generator->setOutputDirectory(dir.path());
+    QCOMPARE(generator->start(), 0);
+    generator->waitForFinished();
+    QVERIFY2(!generator->hasGeneratorError(), qPrintable(generator->generatorErrorText()));
+    QCOMPARE(generator->leftOut(), leftOut);
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("gen_pgn.c"))));
 }
 
 QTEST_GUILESS_MAIN(TestPgnGenerator)

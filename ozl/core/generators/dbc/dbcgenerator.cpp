@@ -99,7 +99,7 @@ bool DBCGenerator::declareIdentify()
     if (!mDatabase->addPGN(mNode, kAddressClaimPgn, PGNGeneratorBase::addressClaimRecord()))
         return false;
 
-    const bool addressCapable = mDatabase->getJ1939Setting(QStringLiteral("addresscapable")).toInt(nullptr, 0) != 0;
+    const bool addressCapable = options().name.addressCapable.toSigned() != 0;
     quint8 position = 0;
     for (const PGNGeneratorBase::NameField& field : PGNGeneratorBase::nameFields) {
         ObjectDataBase::SPN spn;
@@ -118,7 +118,7 @@ bool DBCGenerator::declareIdentify()
         else if (!field.setting)
             spn.defaultvalue = QStringLiteral("0");
         else
-            spn.defaultvalue = mDatabase->getJ1939SettingForLine(QString::fromLatin1(field.setting), mNode);
+            spn.defaultvalue = (options().name.*field.setting).forLine(mNode);
         if (!mDatabase->addSPN(mNode, kAddressClaimPgn, kTransmit, field.spn, spn))
             return false;
     }

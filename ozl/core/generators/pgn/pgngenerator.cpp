@@ -2,13 +2,13 @@
 
 #include "cohelper.h"
 
-#if __has_include("commongeneratorhelper.h")
-#include "commongeneratorhelper.h"
-#define OZL_CLASSIC_HELPER 1
-#endif
+// The classic stack's text emitter for the common and the UDS
+// initialisation is not part of this build yet: the job writes the rest of
+// the file and names what it leaves out (noteLeftOut), so that the run
+// reports the file as incomplete.
 
 PGNGenerator::PGNGenerator()
-    : PGNGeneratorBase(false)
+    : PGNGeneratorBase(ProjectOptions::Stack::Classic)
 {
 }
 
@@ -16,7 +16,7 @@ PGNGenerator::~PGNGenerator() = default;
 
 QString PGNGenerator::pgnMappingTable(quint8 line, quint8 direction, const QString& prefix, const PgnGroup& group)
 {
-    const bool dynamic = dynamicTables();
+    const bool dynamic = options().dynamicTables();
     const QString dynamicField = dynamic ? QStringLiteral(", 0u") : QString();
     QString text = groupComment("PGN", group.pgn, group.record.name);
     text += mappingTableHead(dynamic ? QString() : constQualifier(), "J1939_MAPPING_T", prefix, direction, group.pgn);
@@ -74,46 +74,31 @@ QString PGNGenerator::namePgnConfigFields(const QString& prefix, bool declared, 
 
 QString PGNGenerator::udsCommonInitCall()
 {
-#ifdef OZL_CLASSIC_HELPER
-    CommonGeneratorHelper helper(mDatabase.data(), nullptr);
-    return helper.udsCommonInitCall();
-#else
     return QString();
-#endif
 }
 
-QString PGNGenerator::udsLineInitCall(quint8 line, bool multiLine)
+QString PGNGenerator::udsLineInitCall(quint8, bool)
 {
-#ifdef OZL_CLASSIC_HELPER
-    CommonGeneratorHelper helper(mDatabase.data(), nullptr);
-    return helper.udsLineInitCall(line, multiLine);
-#else
-    Q_UNUSED(line) Q_UNUSED(multiLine)
     return QString();
-#endif
 }
 
 bool PGNGenerator::writeStackInit(bool multiLine)
 {
     if (!mDatabase)
         return true;
-    const bool fd = canFd();
+    const ProjectOptions& project = options();
+    const bool fd = project.canFd();
     QString text = QStringLiteral("\n/*  J1939 stack initialization function */\n\n") + stackInitHead(multiLine, fd);
 
-    if (general(QStringLiteral("new_init_structure")).toUInt() == 1) {
-        quint8 version = 5;
-#ifdef OZL_CLASSIC_HELPER
-        {
-            CommonGeneratorHelper helper(mDatabase.data(), nullptr);
-            text += helper.commonInitValues();
-            version = helper.initStructVersion(3);
-        }
-#endif
-        text += QStringLiteral("CO_CONST J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
-        text += QStringLiteral("\t%1u,\n").arg(version);
-        text += QStringLiteral("\t{ J1939_RECEIVE_PGN_COUNTS },\n\t{ J1939_TRANSMIT_PGN_COUNTS },\n"
-                               "\t{ J1939_SSDO_COUNTS },\n\t{ J1939_CSDO_COUNTS }");
-        if (j1939Int(QStringLiteral("safetysupport")) > 0)
+    if (project.newInitStructure) {
+        noteLeftOut(QStringLiteral("the common initialisation values in gen_pgn.c (classic stack)"));
+        text += QStringLiteral("CO_CONST J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n"
+                               "\t5u,\n"
+                               "\t{ J1939_RECEIVE_PGN_COUNTS },\n"
+                               "\t{ J1939_TRANSMIT_PGN_COUNTS },\n"
+                               "\t{ J1939_SSDO_COUNTS },\n"
+                               "\t{ J1939_CSDO_COUNTS }");
+        if (project.safety())
             text += QStringLiteral(",\n\t{ J1939_SDG_TRANS_COUNTS },\n\t{ J1939_SDG_REC_COUNTS }");
         if (fd)
             text += QStringLiteral(",\n\t{ J1939_DEST_BUFFER_COUNTS }\n");
@@ -130,12 +115,8 @@ bool PGNGenerator::writeStackInit(bool multiLine)
                                "\t{ J1939_TRANSMIT_PGN_COUNTS }\n"
                                "};\n\n");
     }
-#ifdef OZL_CLASSIC_HELPER
-    if (udsOn()) {
-        CommonGeneratorHelper helper(mDatabase.data(), nullptr);
-        text += helper.udsInitValues() + QLatin1Char('\n');
-    }
-#endif
+    if (project.uds())
+        noteLeftOut(QStringLiteral("the UDS initialisation in gen_pgn.c (classic stack)"));
     text += stackInitCalls(multiLine);
     write(text);
     return true;

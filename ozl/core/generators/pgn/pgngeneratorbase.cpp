@@ -1,5 +1,6 @@
 #include "pgngeneratorbase.h"
 
+#include "codewriter.h"
 #include "cohelper.h"
 #include "ctext.h"
 
@@ -52,19 +53,35 @@ const PGNGeneratorBase::NameField* const kNameInitOrder[] = {
     &PGNGeneratorBase::nameFields[7], &PGNGeneratorBase::nameFields[9], &PGNGeneratorBase::nameFields[8],
 };
 
+const PGNGeneratorBase::StackForm kForms[] = {
+    { ProjectOptions::Stack::Classic,
+      "", "CO", "iso_tp.h", false, false, "commonStackInit", "CO", "J1939_RECEIVE_PGN_CNT",
+      true, false, false, false, true },
+    { ProjectOptions::Stack::V4,
+      " (V4)", "CORE", "core_isotp.h", true, true, "coreStackInit", "CAN", "J1939_RECEIVE_PGN_CFG_CNT",
+      false, true, true, true, false },
+};
+
+const QString kFileName = QStringLiteral("gen_pgn.c");
+
 } // namespace
 
+const PGNGeneratorBase::StackForm& PGNGeneratorBase::form(ProjectOptions::Stack stack)
+{
+    return kForms[stack == ProjectOptions::Stack::V4 ? 1 : 0];
+}
+
 const std::array<PGNGeneratorBase::NameField, 10> PGNGeneratorBase::nameFields = { {
-    { "Identity Number", 2837, 119, 0, "identitynumber" },
-    { "Manufacturer Code", 2838, 108, 21, "manufacturercode" },
-    { "ECU Instance", 2840, 101, 32, "ecuinstance" },
-    { "Function Instance", 2839, 103, 35, "functioninstance" },
-    { "Function", 2841, 5, 40, "function" },
+    { "Identity Number", 2837, 119, 0, &ProjectOptions::J1939Name::identityNumber },
+    { "Manufacturer Code", 2838, 108, 21, &ProjectOptions::J1939Name::manufacturerCode },
+    { "ECU Instance", 2840, 101, 32, &ProjectOptions::J1939Name::ecuInstance },
+    { "Function Instance", 2839, 103, 35, &ProjectOptions::J1939Name::functionInstance },
+    { "Function", 2841, 5, 40, &ProjectOptions::J1939Name::function },
     { "reserved", 0, 1, 48, nullptr },
-    { "Vehicle System", 2842, 105, 49, "vehiclesystem" },
-    { "Vehicle System Instance", 2843, 102, 56, "vehicleinstance" },
-    { "Industry Group", 2846, 101, 60, "industrygroup" },
-    { "Addr Claiming Supported", 2844, 1, 63, "addresscapable" },
+    { "Vehicle System", 2842, 105, 49, &ProjectOptions::J1939Name::vehicleSystem },
+    { "Vehicle System Instance", 2843, 102, 56, &ProjectOptions::J1939Name::vehicleInstance },
+    { "Industry Group", 2846, 101, 60, &ProjectOptions::J1939Name::industryGroup },
+    { "Addr Claiming Supported", 2844, 1, 63, &ProjectOptions::J1939Name::addressCapable },
 } };
 
 const char* const PGNGeneratorBase::kReturnCheck = "\tif (retVal != RET_OK) {\n"
@@ -80,8 +97,8 @@ bool PGNGeneratorBase::ManagedKey::operator<(const ManagedKey& other) const
     return rawCan < other.rawCan;
 }
 
-PGNGeneratorBase::PGNGeneratorBase(bool v4)
-    : mV4(v4)
+PGNGeneratorBase::PGNGeneratorBase(ProjectOptions::Stack stack)
+    : mForm(form(stack))
 {
 }
 
@@ -127,19 +144,19 @@ int PGNGeneratorBase::managedArrayBits(ManagedArray array)
     return array < NoManagedArray ? kArrays[array].bits : 0;
 }
 
-void PGNGeneratorBase::setOutputFile(QFileDevice* file)
+void PGNGeneratorBase::setWriter(CodeWriter* writer)
 {
-    mOutputFile = file;
+    mWriter = writer;
 }
 
-QFileDevice* PGNGeneratorBase::outputFile() const
+CodeWriter* PGNGeneratorBase::writer() const
 {
-    return mOutputFile.data();
+    return mWriter;
 }
 
 void PGNGeneratorBase::readSafetySupport()
 {
-    if (j1939Int(QStringLiteral("safetysupport")) > 0)
+    if (options().safety())
         mSafetySupport = true;
 }
 
@@ -148,59 +165,16 @@ bool PGNGeneratorBase::safetySupport() const
     return mSafetySupport;
 }
 
-// ---- settings --------------------------------------------------------------
-
-QString PGNGeneratorBase::general(const QString& item)
-{
-    return mDatabase ? mDatabase->getGeneralSetting(item) : QString();
-}
-
-QString PGNGeneratorBase::j1939(const QString& item)
-{
-    return mDatabase ? mDatabase->getJ1939Setting(item) : QString();
-}
-
-int PGNGeneratorBase::generalInt(const QString& item)
-{
-    return general(item).toInt();
-}
-
-int PGNGeneratorBase::j1939Int(const QString& item)
-{
-    return j1939(item).toInt();
-}
-
-bool PGNGeneratorBase::canFd()
-{
-    return generalInt(QStringLiteral("canfd_supported")) > 0;
-}
-
-bool PGNGeneratorBase::udsOn()
-{
-    return generalInt(QStringLiteral("udsserver_supported")) == 1
-        || generalInt(QStringLiteral("udsclient_supported")) == 1;
-}
-
-bool PGNGeneratorBase::dynamicTables()
-{
-    return j1939Int(QStringLiteral("dynsupport")) > 0;
-}
-
 // ---- lines -----------------------------------------------------------------
 
-int PGNGeneratorBase::lineType(quint8 line)
+bool PGNGeneratorBase::isJ1939Line(quint8 line)
 {
-    return general(QStringLiteral("line%1type").arg(line)).toInt();
+    return options().line(line).isJ1939(mForm.stack);
 }
 
-bool PGNGeneratorBase::isJ1939Type(int type) const
+bool PGNGeneratorBase::isRawCanLine(quint8 line)
 {
-    return type == 2 || type == 5 || (mV4 && type == 7);
-}
-
-bool PGNGeneratorBase::isRawCanType(int type) const
-{
-    return type == 4 || (mV4 && (type == 6 || type == 7));
+    return options().line(line).isRawCan(mForm.stack);
 }
 
 QList<quint8> PGNGeneratorBase::generatedLines()
@@ -219,7 +193,7 @@ QList<quint8> PGNGeneratorBase::j1939Lines()
 {
     QList<quint8> lines;
     for (const quint8 line : generatedLines()) {
-        if (isJ1939Type(lineType(line)))
+        if (isJ1939Line(line))
             lines.append(line);
     }
     return lines;
@@ -227,7 +201,7 @@ QList<quint8> PGNGeneratorBase::j1939Lines()
 
 QList<quint32> PGNGeneratorBase::mappedPgns(quint8 line, quint8 direction)
 {
-    if (!mDatabase || !isJ1939Type(lineType(line)))
+    if (!mDatabase || !isJ1939Line(line))
         return {};
     QList<quint32> pgns = mDatabase->getPGNs(line, direction, mSafetySupport);
     if (direction == Receive)
@@ -244,7 +218,7 @@ QList<quint32> PGNGeneratorBase::configuredPgns(quint8 line, quint8 direction)
 
 QList<quint32> PGNGeneratorBase::mappedCanIds(quint8 line, quint8 direction)
 {
-    if (!mDatabase || !isRawCanType(lineType(line)))
+    if (!mDatabase || !isRawCanLine(line))
         return {};
     return mDatabase->getCANIDs(line, direction);
 }
@@ -327,7 +301,7 @@ QString PGNGeneratorBase::startAddressText(bool multiLine, int nodePosition, QSt
     auto withSuffix = [](const QString& text) {
         return (text.endsWith(QLatin1Char('u')) || text.endsWith(QLatin1Char('U'))) ? text : text + QLatin1Char('u');
     };
-    const QString value = j1939(QStringLiteral("startaddress"));
+    const QString value = options().startAddress.text;
     if (!multiLine) {
         const QString text = value.trimmed();
         previous = withSuffix(CText::isUnsignedLiteral(text) ? text : nullAddress);
@@ -350,7 +324,7 @@ QString PGNGeneratorBase::startAddressText(bool multiLine, int nodePosition, QSt
 
 QString PGNGeneratorBase::outputPath() const
 {
-    return QStringLiteral("%1/gen_pgn.c").arg(mOutputDirectory);
+    return mOutputDirectory + QLatin1Char('/') + kFileName;
 }
 
 bool PGNGeneratorBase::checkOutputWritable()
@@ -362,7 +336,7 @@ int PGNGeneratorBase::start()
 {
     if (mRunning)
         return 5;
-    setObjectName(QStringLiteral("gen_pgn.c"));
+    setObjectName(kFileName);
     if (mDatabase) {
         // The address claim is written in the caller's thread, before the
         // job blocks the writers.
@@ -372,7 +346,7 @@ int PGNGeneratorBase::start()
         mDatabase->setBlocked(true);
         mDatabase->setBlockUpdates(false);
     }
-    return startJob(QStringLiteral("gen_pgn.c"));
+    return startJob(kFileName);
 }
 
 void PGNGeneratorBase::doJob()
@@ -381,16 +355,17 @@ void PGNGeneratorBase::doJob()
         finishJob();
         return;
     }
-    if (mV4)
+    if (mForm.projectMultiLine)
         readGenerateML();
-    const bool multiLine = mDatabase->getNodes().size() > 1 || (mV4 && mGenerateML);
-    if (mV4)
+    const bool multiLine = mDatabase->getNodes().size() > 1 || (mForm.projectMultiLine && mGenerateML);
+    if (mForm.projectMultiLine || multiLine)
         mMultiLine = multiLine;
-    else if (multiLine)
-        mMultiLine = true;
     readSafetySupport();
 
-    if (prepareOutputFile()) {
+    CodeWriter writer(mOutputDirectory, kFileName);
+    if (writer.open()) {
+        setWriter(&writer);
+        writeHead();
         emit progress(25);
         writeManagedVariables(multiLine);
         writeMappingTables(multiLine);
@@ -402,70 +377,71 @@ void PGNGeneratorBase::doJob()
         writeNamePgnConfig(multiLine);
         writeJ1939Config(multiLine);
         writeStackInit(multiLine);
-
-        auto* file = qobject_cast<QSaveFile*>(mOutputFile.data());
-        const bool written = file && file->commit();
-        if (!written)
-            setGeneratorError(tr("The file gen_pgn.c in %1 is not writable").arg(mOutputDirectory));
+        setWriter(nullptr);
+        if (!writer.commit())
+            setGeneratorError(writer.errorText());
     } else {
-        setGeneratorError(tr("The file gen_pgn.c in %1 is not writable").arg(mOutputDirectory));
+        setGeneratorError(writer.errorText());
     }
     finishJob();
 }
 
-bool PGNGeneratorBase::prepareOutputFile()
+void PGNGeneratorBase::writeHead()
 {
     const bool noStdlib = QFileInfo::exists(QStringLiteral("%1/no_stdlib_include.txt").arg(mOutputDirectory));
-    auto* file = new QSaveFile(outputPath(), this);
-    mOutputFile = file;
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-
-    QString text;
-    text += QStringLiteral("/*\n");
-    text += QStringLiteral(" * J1939 PGN definitions for %1 - generated by %2 %3%4\n")
-                .arg(commentText(mBaseName), commentText(QCoreApplication::applicationName()),
-                     commentText(mAppVersion), mV4 ? QStringLiteral(" (V4)") : QString());
-    text += QStringLiteral(" * ") + QDateTime::currentDateTime().toString(Qt::TextDate) + QLatin1Char('\n');
-    text += QStringLiteral(" */\n\n");
+    const ProjectOptions& project = options();
+    CodeWriter& w = *mWriter;
+    w.print("/*\n"
+            " * J1939 PGN definitions for $base$ - generated by $application$ $version$$variant$\n"
+            " * $date$\n"
+            " */\n\n",
+            { { "base", CText::comment(mBaseName) },
+              { "application", CText::comment(QCoreApplication::applicationName()) },
+              { "version", CText::comment(mAppVersion) },
+              { "variant", QString::fromLatin1(mForm.variantTag) },
+              { "date", QDateTime::currentDateTime().toString(Qt::TextDate) } });
     if (!noStdlib)
-        text += QStringLiteral("#include <stdlib.h>\n\n");
-    text += QStringLiteral("#include <gen_define.h>\n#include <j1939_j1939.h>\n");
-    if (udsOn()) {
-        text += mV4 ? QStringLiteral("#include <core_isotp.h>\n") : QStringLiteral("#include <iso_tp.h>\n");
-        text += QStringLiteral("#include <uds_uds.h>\n");
-    }
-    text += QStringLiteral("#include <gen_extern_decl.h>\n\n");
+        w.print("#include <stdlib.h>\n\n");
+    w.print("#include <gen_define.h>\n"
+            "#include <j1939_j1939.h>\n");
+    if (project.uds())
+        w.print("#include <$isotp$>\n"
+                "#include <uds_uds.h>\n",
+                { { "isotp", QString::fromLatin1(mForm.isoTpHeader) } });
+    w.print("#include <gen_extern_decl.h>\n\n");
 
-    if (mV4 && mDatabase->existsGeneralSetting(QStringLiteral("applicationheader"))) {
-        const QString headers = general(QStringLiteral("applicationheader")).trimmed();
+    if (mForm.applicationHeaders && project.applicationHeaders.present) {
+        const QString headers = project.applicationHeaders.text.trimmed();
         if (!headers.isEmpty()) {
-            text += QStringLiteral("/* application header file(s) */\n");
+            w.print("/* application header file(s) */\n");
             // An empty name or one with a quote cannot be included.
             for (const QString& header : headers.split(QLatin1Char(' '))) {
                 if (header.isEmpty() || header.contains(QLatin1Char('"')) || header != CText::comment(header))
                     continue;
-                text += QStringLiteral("#include \"") + header + QStringLiteral("\"\n");
+                w.print("#include \"$header$\"\n", { { "header", header } });
             }
-            text += QLatin1Char('\n');
+            w.line();
         }
     }
 
-    const QString prefix = mV4 ? QStringLiteral("CORE") : QStringLiteral("CO");
-    text += QStringLiteral("/* definition of memory specifier */\n");
-    text += QStringLiteral("#ifndef %1_CONST\n#define %1_CONST const\n#endif\n\n").arg(prefix);
-    text += QStringLiteral("/* definition of watchdog handle during initialization */\n");
-    text += QStringLiteral("#ifndef %1_HANDLE_WATCHDOG\n#define %1_HANDLE_WATCHDOG\n#endif /* %1_HANDLE_WATCHDOG */\n\n")
-                .arg(prefix);
-    text += QLatin1Char('\n');
-    write(text);
-    return true;
+    w.print("/* definition of memory specifier */\n"
+            "#ifndef $prefix$_CONST\n"
+            "#define $prefix$_CONST const\n"
+            "#endif\n"
+            "\n"
+            "/* definition of watchdog handle during initialization */\n"
+            "#ifndef $prefix$_HANDLE_WATCHDOG\n"
+            "#define $prefix$_HANDLE_WATCHDOG\n"
+            "#endif /* $prefix$_HANDLE_WATCHDOG */\n"
+            "\n"
+            "\n",
+            { { "prefix", QString::fromLatin1(mForm.prefix) } });
 }
 
 void PGNGeneratorBase::write(const QString& text)
 {
-    if (mOutputFile)
-        mOutputFile->write(text.toUtf8());
+    if (mWriter)
+        mWriter->raw(text);
 }
 
 // ---- address claiming --------------------------------------------------------
@@ -477,8 +453,7 @@ bool PGNGeneratorBase::declareIdentify(bool)
     for (const quint8 line : mDatabase->getNodes()) {
         if (line > 32)
             break;
-        const int type = lineType(line);
-        if (!isJ1939Type(type) && mDatabase->getPGNs(line, Transmit, false).size() < 2)
+        if (!isJ1939Line(line) && mDatabase->getPGNs(line, Transmit, false).size() < 2)
             continue;
         declareIdentifyLine(line);
     }
@@ -488,8 +463,8 @@ bool PGNGeneratorBase::declareIdentify(bool)
 ObjectDataBase::PGN PGNGeneratorBase::addressClaimRecord()
 {
     ObjectDataBase::PGN pgn;
-    pgn.name = tr("Address Claiming");
-    pgn.desc = tr("This PGN is used to send the Address Claiming.");
+    pgn.name = QStringLiteral("Address Claiming");
+    pgn.desc = QStringLiteral("This PGN is used to send the Address Claiming.");
     pgn.number = AddressClaimPgn;
     pgn.priority = 6;
     pgn.inhibittime_ms = 250;
@@ -502,12 +477,12 @@ void PGNGeneratorBase::declareIdentifyLine(quint8 line)
     const bool pgnWritten = mDatabase->addPGN(line, AddressClaimPgn, addressClaimRecord());
     qDebug() << Q_FUNC_INFO << "add Address Claiming PGN returns: " << pgnWritten;
 
-    const bool addressCapable = j1939(QStringLiteral("addresscapable")).toUInt() != 0;
+    const bool addressCapable = options().name.addressCapable.text.toUInt() != 0;
     bool spnWritten = false;
     quint8 position = 0;
     for (const NameField& field : nameFields) {
         // The V4 stack maps the NAME itself and has no reserved entry.
-        if (mV4 && !field.setting)
+        if (!mForm.nameReservedBit && !field.setting)
             continue;
         ObjectDataBase::SPN spn;
         // Positions keep the NAME order of the rows when they are read back.
@@ -520,13 +495,13 @@ void PGNGeneratorBase::declareIdentifyLine(quint8 line)
         spn.spnnumber = field.spn;
         spn.implementation = 0;
         spn.varname = QString();
-        spn.bitposition = mV4 ? field.bitPosition : 0;
+        spn.bitposition = mForm.nameBitPositions ? field.bitPosition : 0;
         if (!field.setting)
             spn.defaultvalue = QStringLiteral("0");
         else if (field.spn == 2844)
             spn.defaultvalue = addressCapable ? QStringLiteral("1") : QStringLiteral("0");
         else
-            spn.defaultvalue = mDatabase->getJ1939SettingForLine(QString::fromLatin1(field.setting), line);
+            spn.defaultvalue = (options().name.*field.setting).forLine(line);
         spnWritten = mDatabase->addSPN(line, AddressClaimPgn, Transmit, field.spn, spn);
     }
     qDebug() << Q_FUNC_INFO << "add Address Claiming last SPN returns: " << spnWritten;
@@ -559,7 +534,7 @@ bool PGNGeneratorBase::writeManagedVariables(bool)
         for (const quint8 direction : { Receive, Transmit }) {
             for (const quint32 pgn : mappedPgns(line, direction)) {
                 int instances = 1;
-                if (mV4) {
+                if (mForm.multiSourceInstances) {
                     ObjectDataBase::PGN record;
                     if (mDatabase->getPGNData(line, pgn, direction, record) && record.multisourceaddress > 1)
                         instances = record.multisourceaddress;
@@ -613,7 +588,7 @@ bool PGNGeneratorBase::writeManagedVariables(bool)
     mDatabase->clearSPNCache();
 
     QString text = QStringLiteral("\n/* definition of managed variables */\n");
-    const bool initialise = generalInt(QStringLiteral("init_static_variables")) == 1;
+    const bool initialise = options().initStaticVariables;
     for (int a = 0; a < NoManagedArray; ++a) {
         const QList<ManagedEntry>& entries = mManagedEntries[a];
         if (entries.isEmpty())
@@ -663,8 +638,8 @@ QString PGNGeneratorBase::spnComment(quint64 key) const
     const quint64 number = (key >> 24) & 0xFFFFFFFFu;
     const quint64 spn = key & 0xFFFFFFu;
     if (!mMultiLine)
-        return tr(" /* %1:%2 */").arg(number).arg(spn);
-    return tr(" /* %1-%2:%3 */").arg(line).arg(number).arg(spn);
+        return QStringLiteral(" /* %1:%2 */").arg(number).arg(spn);
+    return QStringLiteral(" /* %1-%2:%3 */").arg(line).arg(number).arg(spn);
 }
 
 QString PGNGeneratorBase::nameFieldInit(bool)
@@ -672,7 +647,7 @@ QString PGNGeneratorBase::nameFieldInit(bool)
     QString text;
     if (!mDatabase)
         return text;
-    const bool addressCapable = j1939(QStringLiteral("addresscapable")).toUInt() != 0;
+    const bool addressCapable = options().name.addressCapable.text.toUInt() != 0;
     for (const quint8 line : generatedLines()) {
         if (mDatabase->getPGNs(line, 0, false).isEmpty())
             continue;
@@ -684,8 +659,7 @@ QString PGNGeneratorBase::nameFieldInit(bool)
             if (field->spn == 2844)
                 value = addressCapable ? QStringLiteral("1") : QStringLiteral("0");
             else
-                value = constantText(mDatabase->getJ1939SettingForLine(QString::fromLatin1(field->setting), line),
-                                     managedArrayBits(slot.array));
+                value = constantText((options().name.*field->setting).forLine(line), managedArrayBits(slot.array));
             text += QStringLiteral("\t%1[%2] = %3;\n").arg(managedArrayName(slot.array)).arg(slot.index).arg(value);
         }
     }
@@ -703,7 +677,7 @@ QString PGNGeneratorBase::assuranceEnums(const ObjectDataBase::PGN& pgn)
     QString text;
     text += QStringLiteral("\t%1,\n").arg(QLatin1String(pgn.FD_TrailerFormat < 6 ? trailer[pgn.FD_TrailerFormat] : invalid));
     text += QStringLiteral("\t%1,\n").arg(QLatin1String(pgn.FD_AssuranceType < 4 ? assurance[pgn.FD_AssuranceType] : invalid));
-    text += tr("\t%1u\n").arg(pgn.FD_AssuranceDataSize);
+    text += QStringLiteral("\t%1u\n").arg(pgn.FD_AssuranceDataSize);
     return text;
 }
 
@@ -768,14 +742,14 @@ QString PGNGeneratorBase::groupComment(const char* kind, quint32 number, const Q
 
 QString PGNGeneratorBase::watchdogLine() const
 {
-    return mV4 ? QStringLiteral("\tCORE_HANDLE_WATCHDOG\n") : QStringLiteral("\tCO_HANDLE_WATCHDOG\n");
+    return QStringLiteral("\t%1_HANDLE_WATCHDOG\n").arg(QLatin1String(mForm.prefix));
 }
 
 // ---- mapping tables ------------------------------------------------------------
 
 QString PGNGeneratorBase::constQualifier() const
 {
-    return mV4 ? QStringLiteral(" CORE_CONST ") : QStringLiteral(" CO_CONST ");
+    return QStringLiteral(" %1_CONST ").arg(QLatin1String(mForm.prefix));
 }
 
 QString PGNGeneratorBase::mappingTableName(const QString& prefix, quint8 direction, quint32 number)
@@ -815,15 +789,14 @@ bool PGNGeneratorBase::writeMappingTables(bool multiLine)
     QString text = QStringLiteral("\n/*  PGN Mapping Definitions */\n");
     for (const quint8 line : generatedLines()) {
         const QString prefix = linePrefix(multiLine, line);
-        const int type = lineType(line);
-        if (isJ1939Type(type)) {
+        if (isJ1939Line(line)) {
             mDatabase->cacheAllSPNs(line);
             for (const quint8 direction : { Receive, Transmit }) {
                 for (const PgnGroup& group : pgnGroups(line, direction))
                     text += pgnMappingTable(line, direction, prefix, group);
             }
         }
-        if (isRawCanType(type)) {
+        if (isRawCanLine(line)) {
             mDatabase->cacheAllSPNs(line);
             for (const quint8 direction : { Receive, Transmit }) {
                 for (const CanIdGroup& group : canIdGroups(line, direction))
@@ -839,8 +812,7 @@ bool PGNGeneratorBase::writeMappingTables(bool multiLine)
 QString PGNGeneratorBase::canIdMappingTable(quint8 line, quint8 direction, const QString& prefix,
                                             const CanIdGroup& group)
 {
-    // The V4 stack has no table for a CAN-ID without data elements.
-    if (mV4 && group.elements.isEmpty())
+    if (!mForm.emptyCanIdTables && group.elements.isEmpty())
         return QString();
     QString text = groupComment("canid", group.canId, group.record.name);
     text += mappingTableHead(constQualifier(), "CORE_MAPPING_T", prefix, direction, group.canId);
@@ -848,7 +820,7 @@ QString PGNGeneratorBase::canIdMappingTable(quint8 line, quint8 direction, const
         const ObjectDataBase::DataElement& element = group.elements.at(i);
         const int bits = COHelper::getDataLengthBits(element.datatype);
         text += QStringLiteral("\t{ ") + addressOf(entryReference(line, group.canId, direction, element));
-        if (mV4)
+        if (mForm.canIdBitPositions)
             text += QStringLiteral(", %1, %2u, %3 }")
                         .arg(element.bitpos)
                         .arg(bits)
@@ -866,7 +838,7 @@ QString PGNGeneratorBase::canIdMappingTable(quint8 line, quint8 direction, const
 
 QString PGNGeneratorBase::receivePgnCountMacro() const
 {
-    return mV4 ? QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT") : QStringLiteral("J1939_RECEIVE_PGN_CNT");
+    return QString::fromLatin1(mForm.receivePgnCount);
 }
 
 QString PGNGeneratorBase::pgnTimeFields(const ObjectDataBase::PGN& record)
@@ -878,7 +850,7 @@ QString PGNGeneratorBase::pgnTimeFields(const ObjectDataBase::PGN& record)
 QString PGNGeneratorBase::pgnConfigTable(bool multiLine, quint8 direction)
 {
     const bool receive = direction == Receive;
-    const bool fd = canFd();
+    const bool fd = options().canFd();
     QString text = QStringLiteral("\n");
     for (const quint8 line : j1939Lines()) {
         const QString suffix = lineSuffix(multiLine, line);
@@ -939,9 +911,9 @@ bool PGNGeneratorBase::writeNamePgnConfig(bool multiLine)
     if (!mDatabase)
         return true;
     QString text = QStringLiteral("\n");
-    if (isJ1939Type(lineType(0)))
+    if (isJ1939Line(0))
         text += QStringLiteral("/*  J1939 device Identifiy information (NAME PGN) */\n");
-    const bool fd = canFd();
+    const bool fd = options().canFd();
     for (const quint8 line : j1939Lines()) {
         // Without the address claim in the project there is no table to refer to.
         const bool declared = mappedPgns(line, Transmit).contains(AddressClaimPgn);
@@ -972,7 +944,7 @@ bool PGNGeneratorBase::writeJ1939Config(bool multiLine)
     int position = -1;
     for (const quint8 line : generatedLines()) {
         ++position;
-        if (!isJ1939Type(lineType(line)))
+        if (!isJ1939Line(line))
             continue;
         const QString suffix = lineSuffix(multiLine, line);
         const int transmitRows = configuredPgns(line, Transmit).size();
@@ -1017,7 +989,7 @@ QString PGNGeneratorBase::fdModeCopy(bool multiLine) const
         text += QStringLiteral("\t\tfor (i = 0; i < %1_MULTI_LINE_CNT; i++)  {\n"
                                "\t\t\tcommonInitVars.fdMode[i] = pModes[i];\n"
                                "\t\t}\n")
-                    .arg(mV4 ? QStringLiteral("CAN") : QStringLiteral("CO"));
+                    .arg(QLatin1String(mForm.multiLineCount));
     else
         text += QStringLiteral("\t\tcommonInitVars.fdMode[0] = pModes[0];\n");
     text += QStringLiteral("\t}\n");
@@ -1026,8 +998,7 @@ QString PGNGeneratorBase::fdModeCopy(bool multiLine) const
 
 QString PGNGeneratorBase::stackInitCalls(bool multiLine)
 {
-    QString text = mV4 ? QStringLiteral("\tretVal = coreStackInit(&commonInitVars);\n")
-                       : QStringLiteral("\tretVal = commonStackInit(&commonInitVars);\n");
+    QString text = QStringLiteral("\tretVal = %1(&commonInitVars);\n").arg(QLatin1String(mForm.stackInitCall));
     text += QLatin1String(kReturnCheck);
     text += watchdogLine();
     text += QStringLiteral("\tretVal = j1939StackInit_common(&serviceInitVars);\n");
@@ -1039,10 +1010,11 @@ QString PGNGeneratorBase::stackInitCalls(bool multiLine)
 QString PGNGeneratorBase::stackInitTail(bool multiLine)
 {
     QString text;
-    if (udsOn())
+    const bool uds = options().uds();
+    if (uds)
         text += udsCommonInitCall() + QLatin1Char('\n');
     text += watchdogLine();
-    if (generalInt(QStringLiteral("init_static_variables")) != 1)
+    if (!options().initStaticVariables)
         text += QStringLiteral("\n\t/* initilization of managed variables for address claiming */ \n")
                 + nameFieldInit(true) + QLatin1Char('\n');
 
@@ -1051,23 +1023,23 @@ QString PGNGeneratorBase::stackInitTail(bool multiLine)
         for (const quint8 line : lines) {
             text += QStringLiteral("\tretVal = j1939StackInit_line(%1, &j1939Config_l%1);\n").arg(line);
             text += QLatin1String(kReturnCheck);
-            if (udsOn())
+            if (uds)
                 text += udsLineInitCall(line, true) + QLatin1Char('\n');
             text += watchdogLine();
         }
     } else if (!lines.isEmpty()) {
         text += QStringLiteral("\tretVal = j1939StackInit_line(&j1939Config);\n");
         text += QLatin1String(kReturnCheck);
-        if (udsOn())
+        if (uds)
             text += udsLineInitCall(0, false) + QLatin1Char('\n') + watchdogLine();
     }
     text += watchdogLine();
 
-    if (CText::toUnsigned(j1939(QStringLiteral("cia510serversupport"))) == 1) {
+    if (options().cia510Server) {
         text += QStringLiteral("\n\t/* initialize object dictionary for CiA510 server */\n");
         if (multiLine) {
             for (const quint8 line : lines) {
-                text += tr("\tretVal = j1939OdInit(%1);\n").arg(line);
+                text += QStringLiteral("\tretVal = j1939OdInit(%1);\n").arg(line);
                 text += QLatin1String(kReturnCheck);
                 text += watchdogLine();
             }

@@ -3,23 +3,24 @@
 #include "abstractgenerator.h"
 #include "objectdatabase.h"
 
-#include <QFileDevice>
 #include <QList>
 #include <QMap>
-#include <QPointer>
 #include <QString>
 
 #include <array>
+#include <memory>
+
+class CodeWriter;
 
 // What the classic and the V4 J1939 generators of "gen_pgn.c" share: the
 // start and the job, the file head, the address-claiming declaration, the
-// managed variables and their references, the line walk and the settings.
-// The table writers are here too; PGNGenerator and PGNGeneratorV4 fill in
-// the stack-specific rows and j1939StackInit. Where the two stacks differ
-// only in a word, the texts stand side by side here.
+// managed variables and their references, the line walk. The table writers
+// are here too; PGNGenerator and PGNGeneratorV4 fill in the stack-specific
+// rows and j1939StackInit. Where the two stacks differ only in words or in
+// a rule, the difference is a row of StackForm.
 //
 // The section writers are public: the multi-protocol generators lend their
-// own output file (setOutputFile) and call them directly.
+// own writer (setWriter) and call them directly.
 class PGNGeneratorBase : public AbstractGenerator
 {
     Q_OBJECT
@@ -56,12 +57,33 @@ public:
         quint32 spn;
         quint16 dataType;
         quint16 bitPosition;
-        const char* setting; // nullptr: the reserved bit
+        ProjectOptions::Value ProjectOptions::J1939Name::*setting; // nullptr: the reserved bit
     };
     // The fields of the NAME in its bit order, the reserved bit included.
     static const std::array<NameField, 10> nameFields;
     // The record of the transmit PGN 60928 "Address Claiming".
     static ObjectDataBase::PGN addressClaimRecord();
+
+    // What the two stacks write differently, beyond the rows and the stack
+    // initialisation of the subclasses.
+    struct StackForm
+    {
+        ProjectOptions::Stack stack;
+        const char* variantTag;          // after the version in the file head
+        const char* prefix;              // of CONST and HANDLE_WATCHDOG: "CO", "CORE"
+        const char* isoTpHeader;         // included with UDS
+        bool applicationHeaders;         // the project's application headers are included
+        bool projectMultiLine;           // the project's multi-line setting counts
+        const char* stackInitCall;       // the common stack initialisation
+        const char* multiLineCount;      // prefix of _MULTI_LINE_CNT
+        const char* receivePgnCount;     // dimension of a single-line RX table
+        bool nameReservedBit;            // the NAME's reserved bit is an SPN of 60928
+        bool nameBitPositions;           // the NAME SPNs carry their bit positions
+        bool multiSourceInstances;       // a managed variable per source of a multi-source PGN
+        bool canIdBitPositions;          // raw CAN mapping rows carry the bit position
+        bool emptyCanIdTables;           // a CAN-ID without data elements gets a table
+    };
+    static const StackForm& form(ProjectOptions::Stack stack);
 
     ~PGNGeneratorBase() override;
 
@@ -74,9 +96,9 @@ public:
     // Bits of the array's element type.
     static int managedArrayBits(ManagedArray array);
 
-    // Makes `file` the output of all section writers (not owned).
-    void setOutputFile(QFileDevice* file);
-    QFileDevice* outputFile() const;
+    // Makes `writer` the output of all section writers (not owned).
+    void setWriter(CodeWriter* writer);
+    CodeWriter* writer() const;
     void readSafetySupport();
     bool safetySupport() const;
 
@@ -123,28 +145,17 @@ public slots:
     void doJob() override;
 
 protected:
-    explicit PGNGeneratorBase(bool v4);
+    explicit PGNGeneratorBase(ProjectOptions::Stack stack);
 
-    // Opens "gen_pgn.c" and writes its head; false when it cannot be opened.
-    bool prepareOutputFile();
+    // Writes the head of "gen_pgn.c".
+    void writeHead();
     QString outputPath() const;
     void write(const QString& text);
 
-    // ---- settings ----
-    QString general(const QString& item);
-    QString j1939(const QString& item);
-    // Decimal integer (QString::toInt); 0 when no number.
-    int generalInt(const QString& item);
-    int j1939Int(const QString& item);
-    bool canFd();
-    bool udsOn();
-    bool dynamicTables();
-
     // ---- lines ----
-    int lineType(quint8 line);
-    // Line types whose J1939 or raw CAN part the stack variant generates.
-    bool isJ1939Type(int type) const;
-    bool isRawCanType(int type) const;
+    // Whether the stack generates the J1939 or raw CAN part of the line.
+    bool isJ1939Line(quint8 line);
+    bool isRawCanLine(quint8 line);
     // Node ids below 32, in the order of the database.
     QList<quint8> generatedLines();
     QList<quint8> j1939Lines();
@@ -261,10 +272,10 @@ protected:
 
     static const char* const kReturnCheck;
 
-    QPointer<QFileDevice> mOutputFile;
+    CodeWriter* mWriter = nullptr;
     QMap<ManagedKey, ManagedSlot> mManagedVariableIndex;
     bool mSafetySupport = false;
-    const bool mV4;
+    const StackForm& mForm;
 
 private:
     struct ManagedEntry

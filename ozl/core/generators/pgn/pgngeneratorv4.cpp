@@ -11,7 +11,7 @@ const quint32 kNameSpns[] = { 2837, 2838, 2840, 2839, 2841, 2842, 2843, 2846, 28
 } // namespace
 
 PGNGeneratorV4::PGNGeneratorV4()
-    : PGNGeneratorBase(true)
+    : PGNGeneratorBase(ProjectOptions::Stack::V4)
 {
 }
 
@@ -36,13 +36,13 @@ QString PGNGeneratorV4::dataPointer(quint8 line, quint8 direction, const ObjectD
     }
     // A variable received from several source addresses is an array.
     if (direction == Receive && pgn.multisourceaddress >= 2 && spn.implementation == 2)
-        reference += tr("[0]");
+        reference += QStringLiteral("[0]");
     return cast + reference;
 }
 
 QString PGNGeneratorV4::pgnMappingTable(quint8 line, quint8 direction, const QString& prefix, const PgnGroup& group)
 {
-    const bool dynamic = dynamicTables();
+    const bool dynamic = options().dynamicTables();
     const QString dynamicField = dynamic ? QStringLiteral(", 0u") : QString();
     QString text;
     QStringList pointers;
@@ -87,7 +87,7 @@ QString PGNGeneratorV4::pgnMappingTable(quint8 line, quint8 direction, const QSt
 QString PGNGeneratorV4::pgnConfigType(PgnConfigTable table)
 {
     // The three declarations space the storage word differently.
-    const QString storage = dynamicTables() ? QString() : QStringLiteral(" CORE_CONST ");
+    const QString storage = options().dynamicTables() ? QString() : QStringLiteral(" CORE_CONST ");
     switch (table) {
     case TxPgnConfig:
         return QStringLiteral("static") + storage + QStringLiteral(" J1939_PGN_CONFIG_T");
@@ -149,9 +149,10 @@ bool PGNGeneratorV4::writeStackInit(bool multiLine)
 {
     if (!mDatabase)
         return true;
-    const bool fd = canFd();
+    const ProjectOptions& project = options();
+    const bool fd = project.canFd();
     QString text = QStringLiteral("\n");
-    if (general(QStringLiteral("new_init_structure")).toUInt() == 1) {
+    if (project.newInitStructure) {
         CommonGeneratorHelperV4 helper(mDatabase.data(), nullptr);
         text += helper.coreInitSettings();
         text += QStringLiteral("/* service intialization values */\n");
@@ -160,11 +161,11 @@ bool PGNGeneratorV4::writeStackInit(bool multiLine)
         text += QStringLiteral("\t{ J1939_RECEIVE_PGN_CFG_COUNTS },\n\t{ J1939_RECEIVE_PGN_COUNTS },\n"
                                "\t{ J1939_TRANSMIT_PGN_COUNTS },\n\t{ J1939_SSDO_COUNTS },\n\t{ J1939_CSDO_COUNTS }");
         text += fd ? QStringLiteral(",\n\t{ J1939_DEST_BUFFER_COUNTS }\n") : QStringLiteral("\n");
-        if (j1939Int(QStringLiteral("safetysupport")) > 0)
+        if (project.safety())
             text += QStringLiteral(",\n\t{ J1939_SDG_TRANS_COUNTS },\n\t{ J1939_SDG_REC_COUNTS }");
         text += QStringLiteral("};\n\n");
     }
-    if (udsOn()) {
+    if (project.uds()) {
         CommonGeneratorHelperV4 helper(mDatabase.data(), nullptr);
         text += helper.udsInitValues() + QLatin1Char('\n');
     }
