@@ -1,5 +1,7 @@
 #include "simplestatisticcalculator.h"
 
+#include "statisticmath.h"
+
 #include <QCoreApplication>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -16,17 +18,6 @@ void waitProcessingEvents(const QFuture<T>& future)
 {
     while (!future.isFinished())
         QCoreApplication::processEvents();
-}
-
-// Strict weak order also for NaN (sorted last), so sorting a floating-point
-// list that holds NaN stays well defined.
-template<typename T>
-bool lessForSort(T a, T b)
-{
-    if constexpr (std::is_floating_point_v<T>)
-        return a < b || (std::isnan(b) && !std::isnan(a));
-    else
-        return a < b;
 }
 
 } // namespace
@@ -118,15 +109,7 @@ double SimpleStatisticCalculator<T>::calcAverage(const QList<T>& values)
 template<typename T>
 double SimpleStatisticCalculator<T>::calcDeviation(const QList<T>& values, double average)
 {
-    const qint32 count = static_cast<qint32>(values.size());
-    if (count < 2)
-        return 0.0;
-    double sum = 0.0;
-    for (const T& value : values) {
-        const double difference = static_cast<double>(value) - average;
-        sum += difference * difference;
-    }
-    return std::sqrt(sum / count);
+    return StatisticMath::populationDeviation(values, average);
 }
 
 template<typename T>
@@ -136,7 +119,7 @@ double SimpleStatisticCalculator<T>::calcMedian(const QList<T>& values)
     if (count < 2)
         return -1.0;
     QList<T> sorted = values;
-    std::sort(sorted.begin(), sorted.end(), lessForSort<T>);
+    std::sort(sorted.begin(), sorted.end(), StatisticMath::lessForSort<T>);
     if (count % 2 == 1)
         return static_cast<double>(sorted.at((count - 1) / 2));
     return (static_cast<double>(sorted.at(count / 2 - 1)) + static_cast<double>(sorted.at(count / 2))) * 0.5;
