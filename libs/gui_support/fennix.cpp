@@ -1,0 +1,7 @@
+#include "fennix.h"
+
+namespace Fennix {
+
+const QString version = QStringLiteral("0.9");
+
+} // namespace Fennix

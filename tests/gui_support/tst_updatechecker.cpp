@@ -1,0 +1,425 @@
+#include <QtTest>
+
+#include <dialogrunner.h>
+#include <guihelper.h>
+#include <newupdatechecker.h>
+#include <updatechecker.h>
+#include <updateendpoint.h>
+
+#include <QDataStream>
+#include <QMessageBox>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+// A tiny HTTP server on 127.0.0.1 that records each request and answers
+// with the body it was given.
+class StubServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path;
+        QByteArray contentType;
+        QByteArray body;
+    };
+
+    StubServer()
+    {
+        connect(&mServer, &QTcpServer::newConnection, this, &StubServer::accept);
+        mServer.listen(QHostAddress::LocalHost);
+    }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(mServer.serverPort()); }
+    void setReply(const QByteArray& body) { mReply = body; }
+
+    QList<Request> requests;
+    int answered = 0;
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = mServer.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    void read(QTcpSocket* socket)
+    {
+        QByteArray& buffer = mBuffers[socket];
+        buffer += socket->readAll();
+        const int end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        Request request;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.path = first.value(1);
+        qsizetype length = 0;
+        for (const QByteArray& line : lines.mid(1)) {
+            const int colon = line.indexOf(':');
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-length")
+                length = value.toLongLong();
+            if (name == "content-type")
+                request.contentType = value;
+        }
+        if (buffer.size() < end + 4 + length)
+            return;
+        request.body = buffer.mid(end + 4, length);
+        mBuffers.remove(socket);
+        requests.append(request);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\nContent-Length: "
+                      + QByteArray::number(mReply.size()) + "\r\n\r\n" + mReply);
+        socket->flush();
+        socket->disconnectFromHost();
+        ++answered;
+    }
+
+    QTcpServer mServer;
+    QByteArray mReply;
+    QHash<QTcpSocket*, QByteArray> mBuffers;
+};
+
+QByteArray streamed(const std::function<void(QDataStream&)>& write)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_1);
+    write(out);
+    return bytes;
+}
+
+// A reply frame as the service sends it.
+QByteArray replyFrame(qint16 command, qint8 status, const QMap<QString, QString>& versions)
+{
+    const QByteArray map = streamed([&](QDataStream& out) { out << versions; });
+    const QByteArray record = streamed([&](QDataStream& out) { out << status << map; });
+    const QByteArray middle = streamed([&](QDataStream& out) { out << command << record; });
+    return streamed([&](QDataStream& out) { out << qint64(middle.size() + 4) << middle; });
+}
+
+QByteArray versionReply(const QString& key, const QString& value)
+{
+    return replyFrame(0x200A, 1, {{key, value}});
+}
+
+} // namespace
+
+class TestUpdateChecker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void endpoint_data();
+    void endpoint();
+    void requestBytes();
+    void leadingZeroRule();
+    void silentAnswer_data();
+    void silentAnswer();
+    void interactiveAnswer_data();
+    void interactiveAnswer();
+    void nothingIsSentWithoutService();
+    void networkError();
+    void olderChecker_data();
+    void olderChecker();
+
+private:
+    void useService(const QString& url);
+    // Runs one silent check and gives the versionAvailable emissions.
+    QList<QList<QVariant>> silentCheck(const QByteArray& reply, const QString& product, const QString& version);
+
+    std::unique_ptr<StubServer> mServer;
+    QStringList mBoxes;
+};
+
+void TestUpdateChecker::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("brisal"));
+    qApp->setProperty("AppNameWithVersion", QStringLiteral("J1939Varnafold_4.3.2"));
+}
+
+void TestUpdateChecker::init()
+{
+    mServer = std::make_unique<StubServer>();
+    useService(mServer->url());
+    mBoxes.clear();
+    DialogRunner::setHandler([this](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        mBoxes << box->text() + QLatin1Char('|') + box->informativeText() + QLatin1Char('|')
+                      + QString::number(box->icon());
+        return int(QMessageBox::Ok);
+    });
+}
+
+void TestUpdateChecker::cleanup()
+{
+    DialogRunner::setHandler(nullptr);
+    useService(QString());
+}
+
+void TestUpdateChecker::useService(const QString& url)
+{
+    GuiHelper::saveSetting(QLatin1String(UpdateEndpoint::settingsGroup), QLatin1String(UpdateEndpoint::settingsKey),
+                           url);
+}
+
+void TestUpdateChecker::endpoint_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("url");
+
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("https") << "https://updates.example.com" << "https://updates.example.com/p";
+    QTest::newRow("https with port and path") << "https://updates.example.com:8443/x" << "https://updates.example.com:8443/p";
+    QTest::newRow("http to a remote host") << "http://updates.example.com" << "";
+    QTest::newRow("http to loopback") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080/p";
+    QTest::newRow("http by host name") << "http://localhost:8080" << "";
+    QTest::newRow("other scheme") << "ftp://updates.example.com" << "";
+    QTest::newRow("credentials") << "https://user:secret@updates.example.com" << "";
+    QTest::newRow("no host") << "https:///x" << "";
+}
+
+void TestUpdateChecker::endpoint()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, url);
+    QCOMPARE(UpdateEndpoint::serviceUrl(setting, QStringLiteral("/p")).toString(), url);
+}
+
+void TestUpdateChecker::requestBytes()
+{
+    newUpdateChecker checker;
+    checker.checkForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), -1, false);
+    QTRY_COMPARE(mServer->requests.size(), 1);
+
+    const StubServer::Request request = mServer->requests.first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, QByteArray("/versioninfo/versionstest.php"));
+    QCOMPARE(request.contentType, QByteArray("application/x-www-form-urlencoded"));
+    QVERIFY(request.body.startsWith("productid="));
+    const QByteArray frame = QByteArray::fromBase64(request.body.mid(10));
+    QCOMPARE(frame.toHex(' '), QByteArray("00 00 00 00 00 00 00 1c 00 00 00 18 20 0a 00 00 00 12 00 00 00 01 "
+                                          "00 00 00 0a 00 30 00 38 00 33 00 37 00 32"));
+    QCOMPARE(request.body.mid(10), frame.toBase64());
+}
+
+void TestUpdateChecker::leadingZeroRule()
+{
+    const QList<QList<QVariant>> answers =
+        silentCheck(versionReply(QStringLiteral("123-10"), QStringLiteral("1000000")), QStringLiteral("0123"),
+                    QStringLiteral("0.9.0"));
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().at(1).toString(), QStringLiteral("123-10"));
+    QCOMPARE(answers.first().at(2).toBool(), true);
+    const QByteArray frame = QByteArray::fromBase64(mServer->requests.first().body.mid(10));
+    QVERIFY(frame.endsWith(QByteArray("\x00\x00\x00\x06\x00" "1\x00" "2\x00" "3", 10)));
+}
+
+QList<QList<QVariant>> TestUpdateChecker::silentCheck(const QByteArray& reply, const QString& product,
+                                                      const QString& version)
+{
+    mServer->setReply(reply);
+    newUpdateChecker checker;
+    QSignalSpy answers(&checker, &newUpdateChecker::versionAvailable);
+    checker.checkForUpdates(product, version, -1, false);
+    // The reply has been sent once the server counted it; give the queued
+    // answer a moment to arrive.
+    [&] { QTRY_COMPARE(mServer->answered, 1); }();
+    QTest::qWait(answers.isEmpty() ? 150 : 0);
+    QList<QList<QVariant>> result;
+    for (const QList<QVariant>& answer : answers)
+        result << answer;
+    return result;
+}
+
+void TestUpdateChecker::silentAnswer_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QVariantList>("answer"); // empty: no versionAvailable at all
+
+    const QString key = QStringLiteral("08372-10");
+    QTest::newRow("newer patch above 9") << versionReply(key, "4003010") << "4.3.2" << QVariantList{"4.3.10", key, true};
+    QTest::newRow("older minor, larger patch") << versionReply(key, "4002010") << "4.3.2"
+                                               << QVariantList{"4.2.10", key, false};
+    QTest::newRow("equal") << versionReply(key, "4003002") << "4.3.2" << QVariantList{"4.3.2", key, false};
+    QTest::newRow("short current version completed") << versionReply(key, "4003000") << "4.3"
+                                                     << QVariantList{"4.3.0", key, false};
+    QTest::newRow("two-part version not completed") << versionReply(key, "4003010") << "10.3" << QVariantList{};
+    QTest::newRow("key missing") << versionReply("other-10", "9000000") << "4.3.2" << QVariantList{"0.0.0", key, false};
+    QTest::newRow("value no number") << versionReply(key, "4.4.0") << "4.3.2" << QVariantList{"0.0.0", key, false};
+    QTest::newRow("later of equal keys wins")
+        << [&] {
+               const QByteArray map = streamed([&](QDataStream& out) {
+                   out << quint32(2) << key << QStringLiteral("1000000") << key << QStringLiteral("5000000");
+               });
+               const QByteArray record = streamed([&](QDataStream& out) { out << qint8(1) << map; });
+               const QByteArray middle = streamed([&](QDataStream& out) { out << qint16(0x200A) << record; });
+               return streamed([&](QDataStream& out) { out << qint64(middle.size() + 4) << middle; });
+           }()
+        << "4.3.2" << QVariantList{"5.0.0", key, true};
+    QTest::newRow("status 0") << replyFrame(0x200A, 0, {{key, "9000000"}}) << "4.3.2" << QVariantList{};
+    QTest::newRow("other command") << replyFrame(0x200B, 1, {{key, "9000000"}}) << "4.3.2" << QVariantList{};
+    QTest::newRow("command without payload bit") << replyFrame(0x000A, 1, {{key, "9000000"}}) << "4.3.2"
+                                                  << QVariantList{};
+    QTest::newRow("framing only") << versionReply(key, "9000000").left(12) << "4.3.2" << QVariantList{};
+    QTest::newRow("cut inside the record") << versionReply(key, "9000000").left(20) << "4.3.2" << QVariantList{};
+    QTest::newRow("map cut short") << [&] {
+        const QByteArray map = streamed([&](QDataStream& out) { out << quint32(3) << key << QStringLiteral("9000000"); });
+        const QByteArray record = streamed([&](QDataStream& out) { out << qint8(1) << map; });
+        const QByteArray middle = streamed([&](QDataStream& out) { out << qint16(0x200A) << record; });
+        return streamed([&](QDataStream& out) { out << qint64(middle.size() + 4) << middle; });
+    }() << "4.3.2" << QVariantList{"0.0.0", key, false};
+    QTest::newRow("huge lengths") << QByteArray(12, '\0') + QByteArray::fromHex("200a7fffffff01ffffff00") << "4.3.2"
+                                  << QVariantList{};
+    QTest::newRow("garbage") << QByteArray("<html>Service unavailable</html>") << "4.3.2" << QVariantList{};
+    QTest::newRow("oversized") << versionReply(key, "9000000") + QByteArray(UpdateEndpoint::maxReplySize, 'x') << "4.3.2"
+                               << QVariantList{};
+    QTest::newRow("empty") << QByteArray() << "4.3.2" << QVariantList{};
+}
+
+void TestUpdateChecker::silentAnswer()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, version);
+    QFETCH(QVariantList, answer);
+
+    const QList<QList<QVariant>> answers = silentCheck(reply, QStringLiteral("08372"), version);
+    QCOMPARE(answers.size(), answer.isEmpty() ? 0 : 1);
+    if (!answer.isEmpty())
+        QCOMPARE(QVariantList(answers.first()), answer);
+    QVERIFY(mBoxes.isEmpty());
+}
+
+void TestUpdateChecker::interactiveAnswer_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("box"); // empty: no box
+
+    const QString key = QStringLiteral("08372-10");
+    QTest::newRow("newer") << versionReply(key, "4003010") << "4.3.2"
+                           << QStringLiteral("Query for update successful.|New version 4.3.10 is available.|%1")
+                                  .arg(QMessageBox::Information);
+    QTest::newRow("equal, completed version in the text")
+        << versionReply(key, "4003000") << "4.3"
+        << QStringLiteral("Query for update successful.|No new version available. Version 4.3.0 is current version.|%1")
+               .arg(QMessageBox::Warning);
+    QTest::newRow("status 0") << replyFrame(0x200A, 0, {{key, "9000000"}}) << "4.3.2" << QString();
+    QTest::newRow("empty body") << QByteArray() << "4.3.2"
+                                << QStringLiteral("Query for update has failed.|No connection to %1/versioninfo/versionstest.php|%2")
+                                       .arg("SERVER")
+                                       .arg(QMessageBox::Warning);
+}
+
+void TestUpdateChecker::interactiveAnswer()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, version);
+    QFETCH(QString, box);
+    box.replace(QLatin1String("SERVER"), mServer->url());
+
+    mServer->setReply(reply);
+    newUpdateChecker checker;
+    QSignalSpy answers(&checker, &newUpdateChecker::versionAvailable);
+    checker.checkForUpdates(QStringLiteral("08372"), version, -1, true);
+    QTRY_COMPARE(mServer->answered, 1);
+    if (box.isEmpty()) {
+        QTest::qWait(150);
+        QVERIFY(mBoxes.isEmpty());
+    } else {
+        QTRY_COMPARE(mBoxes, QStringList{box});
+    }
+    QVERIFY(answers.isEmpty());
+}
+
+void TestUpdateChecker::nothingIsSentWithoutService()
+{
+    useService(QString());
+    newUpdateChecker checker;
+    QSignalSpy answers(&checker, &newUpdateChecker::versionAvailable);
+    checker.checkForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), -1, false);
+    QVERIFY(mBoxes.isEmpty());
+    checker.checkForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), -1, true);
+    QCOMPARE(mBoxes, QStringList{QStringLiteral("Query for update has failed.|No update service is configured.|%1")
+                                     .arg(QMessageBox::Warning)});
+    QTest::qWait(100);
+    QVERIFY(mServer->requests.isEmpty());
+    QVERIFY(answers.isEmpty());
+}
+
+void TestUpdateChecker::networkError()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    useService(QStringLiteral("http://127.0.0.1:%1").arg(port));
+
+    newUpdateChecker checker;
+    QSignalSpy errors(&checker, &newUpdateChecker::networkReplyError);
+    QSignalSpy answers(&checker, &newUpdateChecker::versionAvailable);
+    checker.checkForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), -1, false);
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().first().value<QNetworkReply::NetworkError>(), QNetworkReply::ConnectionRefusedError);
+    QTest::qWait(100);
+    QVERIFY(answers.isEmpty());
+    QVERIFY(mBoxes.isEmpty());
+}
+
+void TestUpdateChecker::olderChecker_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("signal");
+
+    QTest::newRow("newer, part-wise") << QByteArray("08372:4.3.10") << false
+                                      << QStringLiteral("Query for update successful.|New version 4.3.10 is available.")
+                                      << QString();
+    QTest::newRow("newer, silent") << QByteArray("08372:4.3.10") << true << QString()
+                                   << QStringLiteral("New version 4.3.10 is available.");
+    QTest::newRow("same") << QByteArray("08372:4.3.2") << false
+                          << QStringLiteral("Query for update successful.|No new version available. Version 4.3.2 is current version.")
+                          << QString();
+    QTest::newRow("other product") << QByteArray("09999:9.0.0") << false
+                                   << QStringLiteral("Query for update has failed.|Invalid data received from update server:")
+                                   << QString();
+}
+
+void TestUpdateChecker::olderChecker()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, silent);
+    QFETCH(QString, box);
+    QFETCH(QString, signal);
+
+    mServer->setReply(reply);
+    QPointer<UpdateChecker> checker = new UpdateChecker;
+    QSignalSpy versions(checker.data(), &UpdateChecker::newVersion);
+    checker->queryForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), silent);
+    QTRY_VERIFY(checker.isNull()); // one query, then it deletes itself
+    QCOMPARE(mServer->requests.value(0).path, QByteArray("/versioninfo/08372.info"));
+    QStringList boxes;
+    for (const QString& b : qAsConst(mBoxes))
+        boxes << b.section(QLatin1Char('|'), 0, 1);
+    QCOMPARE(boxes, box.isEmpty() ? QStringList() : QStringList{box});
+    QCOMPARE(versions.size(), signal.isEmpty() ? 0 : 1);
+    if (!signal.isEmpty())
+        QCOMPARE(versions.first().first().toString(), signal);
+}
+
+QTEST_MAIN(TestUpdateChecker)
+#include "tst_updatechecker.moc"
