@@ -1,5 +1,6 @@
 #include "basedataimporter.h"
 
+#include "importtransaction.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
@@ -117,6 +118,19 @@ void BaseDataImporter::failJob(const QString& message)
     mFailed = true;
     mErrorString = message;
     emit importError(message);
+}
+
+bool BaseDataImporter::finishTransaction(ImportTransaction& transaction, QStringList errors, bool writeFailed,
+                                         const QString& writeError)
+{
+    if (errors.isEmpty() && (writeFailed || (transaction.isOpen() && !transaction.commit())))
+        errors << writeError;
+    if (errors.isEmpty())
+        return true;
+    transaction.rollback();
+    for (const QString& error : qAsConst(errors))
+        failJob(error);
+    return false;
 }
 
 CAN::CANopenDataType BaseDataImporter::bitLengthToDataType(quint16 bits, quint8 isSigned)

@@ -7,10 +7,12 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
 
+class ImportTransaction;
 class ObjectDataBase;
 
 // Base of every importer: the target database and line, the index range
@@ -70,6 +72,11 @@ protected:
     void endJob();
     // Records a failure of the running job and reports it to the user.
     void failJob(const QString& message);
+    // Ends the transaction of a job: commits when there is no error and no
+    // write failed; otherwise rolls back and reports each error, a failed
+    // write or commit as writeError. False when the job failed.
+    bool finishTransaction(ImportTransaction& transaction, QStringList errors, bool writeFailed,
+                           const QString& writeError);
 
     QPointer<ObjectDataBase> mDatabase;
     QPointer<QThread> mImportThread;

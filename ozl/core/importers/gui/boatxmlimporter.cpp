@@ -63,19 +63,15 @@ void BoatXMLImporter::doImport()
                 readField(xml, current);
         }
 
-        QString error;
+        QStringList errors;
         if (xml.hasError())
-            error = xmlErrorText(xml);
+            errors << xmlErrorText(xml);
         else if (mWrittenGroups.isEmpty() && !mWriteFailed)
-            error = tr("%1 holds no parameter group (no \"PGNInfo\" element with a \"PGN\").").arg(mFile);
-        if (error.isEmpty())
+            errors << tr("%1 holds no parameter group (no \"PGNInfo\" element with a \"PGN\").").arg(mFile);
+        if (errors.isEmpty())
             removeIncompleteGroups();
-        if (error.isEmpty() && (mWriteFailed || (transaction.isOpen() && !transaction.commit())))
-            error = tr("Writing the parameter groups of %1 into the project failed.").arg(mFile);
-        if (!error.isEmpty()) {
-            transaction.rollback();
-            failJob(error);
-        }
+        finishTransaction(transaction, errors, mWriteFailed,
+                          tr("Writing the parameter groups of %1 into the project failed.").arg(mFile));
     }
 
     mDatabase->setBlockUpdates(false);

@@ -165,10 +165,16 @@ void J1939Importer::importSPN(quint32 pgn, const QStringList& fields)
     const QString name = fields.value(18).trimmed();
     if (name.isEmpty())
         return;
+    // The text importer gives a variable length its maximum as an octet string.
     bool variable = false;
     const quint16 length = getLength(fields.value(19), variable);
-    const quint16 start = getPosition(fields.value(16));
-    fillGap(pgn, start, FillerNames::Width);
+    placeParameter(pgn, number, name, getPosition(fields.value(16)), length, false, FillerNames::Width);
+}
+
+void J1939Importer::placeParameter(quint32 pgn, quint32 number, const QString& name, quint16 startBit,
+                                   quint16 length, bool variable, FillerNames names)
+{
+    fillGap(pgn, startBit, names);
     mBitPosition = quint16(mBitPosition + length);
 
     ObjectDataBase::SPN spn;
@@ -176,23 +182,16 @@ void J1939Importer::importSPN(quint32 pgn, const QStringList& fields)
     spn.pgnnumber = pgn;
     spn.name = name;
     spn.pos = quint8(mPosition++);
-    spn.datatype = bitLengthToDataType(length, 0);
-    spn.bitsize = keptBitSize(spn.datatype, length);
+    spn.datatype = variable ? quint16(CAN::TYPE_VIS_STRING_ASTERIKS) : quint16(bitLengthToDataType(length, 0));
+    spn.bitsize = variable ? length : keptBitSize(spn.datatype, length);
     spn.varname = makeUniqueVariableName(pgn, name);
     spn.direction = Transmit;
     write(mDatabase->addSPN(mLine, pgn, Transmit, number, spn));
 }
 
-bool J1939Importer::finish(ImportTransaction& transaction, QStringList errors)
+QString J1939Importer::writeError() const
 {
-    if (errors.isEmpty() && (mWriteFailed || (transaction.isOpen() && !transaction.commit())))
-        errors << tr("Writing the parameter groups of %1 into the project failed.").arg(mFile);
-    if (errors.isEmpty())
-        return true;
-    transaction.rollback();
-    for (const QString& error : qAsConst(errors))
-        failJob(error);
-    return false;
+    return tr("Writing the parameter groups of %1 into the project failed.").arg(mFile);
 }
 
 void J1939Importer::doImport()
@@ -256,7 +255,7 @@ void J1939Importer::doImport()
             errors << tr("%1 ends inside a record: its last record has fewer than %2 fields.").arg(mFile).arg(kFields);
         else if (!records)
             errors << tr("%1 holds no record of the J1939 digital annex (\"J1939DA\").").arg(mFile);
-        finish(transaction, errors);
+        finishTransaction(transaction, errors, mWriteFailed, writeError());
     }
     qDebug() << "Import completeted";
     endJob();

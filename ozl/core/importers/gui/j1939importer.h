@@ -5,8 +5,6 @@
 
 #include <QStringList>
 
-class ImportTransaction;
-
 // Reads a text export of the J1939 digital annex ("§"-separated records,
 // one parameter each) into transmit PGNs and SPNs of one line. The layout
 // of a group is carried by the order of its SPNs and by filler SPNs in
@@ -47,14 +45,16 @@ protected:
     // Fills the gap from the running bit position up to the start bit with
     // filler SPNs of fitting data types, one bit gaps too.
     void fillGap(quint32 pgn, quint16 startBit, FillerNames names);
+    // Fills the gap before the start bit and writes the SPN after the fillers.
+    void placeParameter(quint32 pgn, quint32 number, const QString& name, quint16 startBit, quint16 length,
+                        bool variable, FillerNames names);
     // Deletes the group in both directions where it has no SPNs.
     void removeEmptyGroup(quint32 pgn, bool log);
     // The bit size an SPN of that data type and length keeps: its length
     // where the data type does not give one.
     static quint16 keptBitSize(quint16 dataType, quint16 length);
     void write(bool ok);
-    // Commits, or rolls back and reports; false when the import failed.
-    bool finish(ImportTransaction& transaction, QStringList errors);
+    QString writeError() const;
 
     quint32 mFillerNumber = 10000;
     quint32 mCurrentGroup = 0xFFFFFFFF;

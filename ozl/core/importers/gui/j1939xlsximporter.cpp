@@ -144,7 +144,7 @@ void J1939XLSXImporter::doImport()
                 createSPN(pgn, r);
             }
             removeEmptyGroup(mCurrentGroup, false);
-            finish(transaction, {});
+            finishTransaction(transaction, {}, mWriteFailed, writeError());
         }
     }
 
@@ -180,18 +180,6 @@ void J1939XLSXImporter::createSPN(quint32 pgn, int row)
         return;
     bool variable = false;
     const quint16 length = hasCell(row, SPLength) ? getLength(text(row, SPLength), variable) : 0;
-    const quint16 start = getPosition(text(row, SPPosition));
-    fillGap(pgn, start, FillerNames::Remainder);
-    mBitPosition = quint16(mBitPosition + length);
-
-    ObjectDataBase::SPN spn;
-    spn.spnnumber = spnNumber;
-    spn.pgnnumber = pgn;
-    spn.name = name;
-    spn.pos = quint8(mPosition++);
-    spn.datatype = variable ? quint16(CAN::TYPE_VIS_STRING_ASTERIKS) : quint16(bitLengthToDataType(length, 0));
-    spn.bitsize = variable ? length : keptBitSize(spn.datatype, length);
-    spn.varname = makeUniqueVariableName(pgn, name);
-    spn.direction = Transmit;
-    write(mDatabase->addSPN(mLine, pgn, Transmit, spnNumber, spn));
+    placeParameter(pgn, spnNumber, name, getPosition(text(row, SPPosition)), length, variable,
+                   FillerNames::Remainder);
 }

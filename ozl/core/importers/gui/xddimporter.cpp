@@ -78,13 +78,8 @@ void XDDImporter::doImport()
         }
         if (xml.hasError())
             errors << xmlErrorText(xml);
-        if (errors.isEmpty() && (mWriteFailed || (transaction.isOpen() && !transaction.commit())))
-            errors << tr("Writing the objects of %1 into the project failed.").arg(mFile);
-        if (!errors.isEmpty()) {
-            transaction.rollback();
-            for (const QString& error : qAsConst(errors))
-                failJob(error);
-        }
+        finishTransaction(transaction, errors, mWriteFailed,
+                          tr("Writing the objects of %1 into the project failed.").arg(mFile));
     }
 
     mDatabase->setBlockUpdates(false);
