@@ -165,4 +165,33 @@ inline bool fillObjects(ObjectDataBase& db, quint8 line, int count)
     return ok;
 }
 
+// The three-line project of the generation and MCP benchmarks: line 0
+// CANopen with `objects` objects, line 1 J1939 with `pgns` PGNs, line 2 raw
+// CAN with `canIds` CAN-IDs, and the settings that make it pass the checks.
+// L is (2000, 1000, 1000).
+inline bool fillThreeLines(ObjectDataBase& db, int objects, int pgns, int canIds)
+{
+    bool ok = true;
+    for (quint8 line : {0, 1, 2}) {
+        if (!db.existsNode(line))
+            ok = ok && db.addNode(line, ObjectDataBase::NODE_DATA_T());
+    }
+    const auto general = [&](const char* item, const char* value) {
+        ok = ok && db.setGeneralSetting(QLatin1String(item), QLatin1String(value));
+    };
+    general("line0type", "1");
+    general("line1type", "2");
+    general("line2type", "4");
+    general("co_node_id", "1,2,3");
+    general("receivebuffersize", "10,10,10");
+    general("transmitbuffersize", "10,10,10");
+    general("co_timer_interval", "1000");
+    ok = ok && db.setJ1939Setting(QStringLiteral("bamsupport"), QStringLiteral("1"));
+    for (const char* item : {"identitynumber", "manufacturercode", "ecuinstance", "functioninstance", "function",
+                             "vehiclesystem", "vehicleinstance", "industrygroup", "startaddress"})
+        ok = ok && db.setJ1939Setting(QLatin1String(item), QStringLiteral("1,1,1"));
+    return ok && fillObjects(db, 0, objects) && fillPgnCount(db, 1, pgns, Texts::Unique)
+           && fillCanIdCount(db, 2, canIds, Texts::Unique);
+}
+
 } // namespace benchfill

@@ -44,30 +44,8 @@ struct Size
 bool buildProject(const Size& size, const QString& path)
 {
     ObjectDataBase db;
-    if (!db.createNewDataBase())
-        return false;
-    bool ok = true;
-    for (quint8 line : {0, 1, 2}) {
-        if (!db.existsNode(line))
-            ok = ok && db.addNode(line, ObjectDataBase::NODE_DATA_T());
-    }
-    const auto general = [&](const char* item, const char* value) {
-        ok = ok && db.setGeneralSetting(QLatin1String(item), QLatin1String(value));
-    };
-    general("line0type", "1");
-    general("line1type", "2");
-    general("line2type", "4");
-    general("co_node_id", "1,2,3");
-    general("receivebuffersize", "10,10,10");
-    general("transmitbuffersize", "10,10,10");
-    general("co_timer_interval", "1000");
-    ok = ok && db.setJ1939Setting(QStringLiteral("bamsupport"), QStringLiteral("1"));
-    for (const char* item : {"identitynumber", "manufacturercode", "ecuinstance", "functioninstance", "function",
-                             "vehiclesystem", "vehicleinstance", "industrygroup", "startaddress"})
-        ok = ok && db.setJ1939Setting(QLatin1String(item), QStringLiteral("1,1,1"));
-    return ok && benchfill::fillObjects(db, 0, size.objects)
-           && benchfill::fillPgnCount(db, 1, size.pgns, benchfill::Texts::Unique)
-           && benchfill::fillCanIdCount(db, 2, size.canIds, benchfill::Texts::Unique) && db.saveDatabase(path);
+    return db.createNewDataBase() && benchfill::fillThreeLines(db, size.objects, size.pgns, size.canIds)
+           && db.saveDatabase(path);
 }
 
 struct Run

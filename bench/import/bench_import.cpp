@@ -1,11 +1,13 @@
-// Times EDS and CSV imports into a fresh project: a synthetic EDS of a
+// Times EDS, CSV and DBC imports into a fresh project: a synthetic EDS of a
 // growing number of objects (up to 2,000 objects with 4 sub-objects each),
-// the same objects as a CSV table, and the real-world e35.eds.
+// the same objects as a CSV table, a synthetic J1939 DBC file of about
+// 500 KB (357 messages with 2,390 signals) and the real-world e35.eds.
 //
 //   bench_import [path/to/file.eds ...]
 
 #include "csvimporter.h"
 #include "edsimporter.h"
+#include "j1939dbcimporter.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -56,6 +58,36 @@ QByteArray syntheticCsv(int objects)
     return text;
 }
 
+// J1939 messages 0x18FF0000 + m with six or seven 8-bit signals each, a
+// description per message and signal, SPN numbers and cycle times.
+QByteArray syntheticDbc(int messages, int signalCount)
+{
+    QByteArray head = "VERSION \"\"\n\nNS_ :\n\tCM_\n\tBA_DEF_\n\tBA_\n\nBS_:\n\nBU_: Bench Tester\n\n";
+    QByteArray body;
+    QByteArray comments;
+    QByteArray attributes = "BA_DEF_ SG_  \"SPN\" INT 0 524287;\nBA_DEF_ BO_  \"GenMsgCycleTime\" INT 0 3600000;\n"
+                            "BA_DEF_DEF_  \"SPN\" 0;\nBA_DEF_DEF_  \"GenMsgCycleTime\" 0;\n";
+    int spn = 1000;
+    for (int m = 0; m < messages; ++m) {
+        const int count = signalCount / messages + (m < signalCount % messages ? 1 : 0);
+        const QByteArray id = QByteArray::number(0x80000000u | (0x18FF0000u + quint32(m) * 0x100u + 0x80u));
+        const QByteArray message = "Bench_Message_" + QByteArray::number(m);
+        body += "BO_ " + id + " " + message + ": 8 Bench\n";
+        comments += "CM_ BO_ " + id + " \"Parameter group " + QByteArray::number(m)
+                    + " sent by the bench node\";\n";
+        attributes += "BA_ \"GenMsgCycleTime\" BO_ " + id + " 100;\n";
+        for (int g = 0; g < count; ++g, ++spn) {
+            const QByteArray name = "Bench_Signal_" + QByteArray::number(m) + "_" + QByteArray::number(g);
+            body += " SG_ " + name + " : " + QByteArray::number(8 * g) + "|8@1+ (0.5,-20) [-20|107.5] \"degC\" Tester\n";
+            comments += "CM_ SG_ " + id + " " + name + " \"Measured value " + QByteArray::number(g)
+                        + " of parameter group " + QByteArray::number(m) + "\";\n";
+            attributes += "BA_ \"SPN\" SG_ " + id + " " + name + " " + QByteArray::number(spn) + ";\n";
+        }
+        body += "\n";
+    }
+    return head + body + "\n" + comments + attributes;
+}
+
 bool writeFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
@@ -79,11 +111,22 @@ bool timeImport(BaseDataImporter& importer, const QString& label, const QString&
     importer.wait();
     const qint64 ms = timer.elapsed();
     const QList<quint16> indices = db.getIndices(0, 0, 0xFFFF);
-    int subs = 0;
-    for (quint16 index : indices)
-        subs += db.getSubIndices(0, index, 0).size();
-    std::printf("%-28s %8lld ms  %6lld objects  %7d sub-objects  %s\n", qPrintable(label), static_cast<long long>(ms),
-                static_cast<long long>(indices.size()), subs, importer.succeeded() ? "ok" : "FAILED");
+    const QList<quint32> pgns = db.getPGNs(0, 0);
+    if (pgns.isEmpty()) {
+        int subs = 0;
+        for (quint16 index : indices)
+            subs += db.getSubIndices(0, index, 0).size();
+        std::printf("%-28s %8lld ms  %6lld objects  %7d sub-objects  %s\n", qPrintable(label),
+                    static_cast<long long>(ms), static_cast<long long>(indices.size()), subs,
+                    importer.succeeded() ? "ok" : "FAILED");
+    } else {
+        int spns = 0;
+        for (quint32 pgn : pgns)
+            spns += db.getSPNs(0, pgn, ObjectDataBase::DirectionTransmit).size();
+        std::printf("%-28s %8lld ms  %6lld PGNs     %7d SPNs         %s\n", qPrintable(label),
+                    static_cast<long long>(ms), static_cast<long long>(pgns.size()), spns,
+                    importer.succeeded() ? "ok" : "FAILED");
+    }
     return importer.succeeded();
 }
 
@@ -109,6 +152,15 @@ int main(int argc, char** argv)
         ok = timeImport(edsImporter, QStringLiteral("EDS %1 objects").arg(objects), eds) && ok;
         CsvImporter csvImporter;
         ok = timeImport(csvImporter, QStringLiteral("CSV %1 objects").arg(objects), csv) && ok;
+    }
+
+    {
+        const QString dbc = dir.filePath(QStringLiteral("synthetic.dbc"));
+        const QByteArray content = syntheticDbc(357, 2390);
+        if (!writeFile(dbc, content))
+            return 1;
+        DBCImporter importer;
+        ok = timeImport(importer, QStringLiteral("DBC %1 KB").arg(content.size() / 1024), dbc) && ok;
     }
 
     QStringList files = app.arguments().mid(1);

@@ -1,23 +1,35 @@
-// Times tools/call requests through `ozl_cli --mcp` over its standard
-// streams: a project with 1,000 PGNs (10,000 SPNs) on one J1939 line, then
-// get_pgn on each PGN in a row. Reports the median and the 99th percentile
-// of the time from writing a request to reading its response.
+// Times MCP tools/call requests.
 //
-//   bench_mcp [requests]     (default: 1000)
+// 1. Through `ozl_cli --mcp` over its standard streams: a project with 1,000
+//    PGNs (10,000 SPNs) on one J1939 line, then get_pgn on each PGN in a row
+//    (the time from writing a request to reading its response).
+// 2. In this process, on the three-line project L (2,000 objects, 1,000
+//    PGNs, 1,000 CAN-IDs; the edition with every line type): the read tools
+//    and every change tool of PGNs, SPNs, CAN-IDs, data elements, objects
+//    and sub-objects, `rounds` times each (the time of handling the request
+//    up to its response line).
+// Both report the median and the 99th percentile per tool.
+//
+//   bench_mcp [requests] [rounds]     (default: 1000 and 50)
 
 #include "benchfill.h"
+#include "mcpmainapp.h"
 #include "objectdatabase.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -64,12 +76,131 @@ double percentile(std::vector<double> values, double p)
 
 } // namespace
 
+// ---- the tools on L, in this process -----------------------------------
+
+bool makeProjectL(const QString& path)
+{
+    ObjectDataBase db;
+    return db.createNewDataBase() && benchfill::fillThreeLines(db, 2000, 1000, 1000) && db.saveDatabase(path);
+}
+
+// Handles one request; the response line lands in `output`.
+struct InProcessServer
+{
+    MCPMainApp app{QStringList{QStringLiteral("ozl_cli"), QStringLiteral("--mcp")}};
+    QBuffer output;
+    int nextId = 1;
+
+    InProcessServer()
+    {
+        output.open(QIODevice::ReadWrite);
+        app.setOutputDevice(&output);
+    }
+
+    // The reply text; false when the tool reported an error.
+    bool call(const QString& tool, const QJsonObject& arguments, double* ms, QString* text)
+    {
+        output.buffer().clear();
+        output.seek(0);
+        const QJsonObject request = toolCall(nextId++, tool, arguments);
+        QElapsedTimer timer;
+        timer.start();
+        app.handleRequest(request);
+        *ms = double(timer.nsecsElapsed()) / 1e6;
+        const QJsonObject result = QJsonDocument::fromJson(output.buffer()).object().value("result").toObject();
+        *text = result.value("content").toArray().at(0).toObject().value("text").toString();
+        return !result.value("isError").toBool();
+    }
+};
+
+int runToolsOnL(int rounds)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("CAN Varnafold"));
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("L.pxap"));
+    QElapsedTimer timer;
+    timer.start();
+    if (!makeProjectL(project)) {
+        std::fprintf(stderr, "cannot build L\n");
+        return 1;
+    }
+    std::printf("\nproject L built in %lld ms\n", timer.elapsed());
+
+    InProcessServer server;
+    double ms = 0;
+    QString text;
+    if (!server.call(QStringLiteral("open_project"), {{"path", project}}, &ms, &text)) {
+        std::fprintf(stderr, "open_project failed: %s\n", qPrintable(text));
+        return 1;
+    }
+    std::printf("open_project: %.1f ms\n", ms);
+
+    // One round: every tool once, on keys of its own round.
+    struct Step
+    {
+        QString tool;
+        std::function<QJsonObject(int round)> arguments;
+    };
+    const QJsonValue tx = QStringLiteral("Transmit");
+    const std::vector<Step> steps{
+        {"get_pgn", [&](int r) { return QJsonObject{{"line", 1}, {"pgn", 0x10000 + 2 * (r % 500) + 1}, {"direction", tx}}; }},
+        {"list_pgns", [&](int) { return QJsonObject{{"line", 1}}; }},
+        {"add_pgn", [&](int r) { return QJsonObject{{"line", 1}, {"pgn", 0x30000 + r}, {"direction", tx}, {"name", "Bench"}}; }},
+        {"add_spn", [&](int r) {
+             return QJsonObject{{"line", 1}, {"pgn", 0x30000 + r}, {"direction", tx}, {"spn", 500000 + r},
+                                {"name", "Bench"}, {"dataType", 5}, {"bitSize", 8}, {"varname", QStringLiteral("bench_spn_%1").arg(r)}};
+         }},
+        {"delete_spn", [&](int r) { return QJsonObject{{"line", 1}, {"pgn", 0x30000 + r}, {"direction", tx}, {"spn", 500000 + r}}; }},
+        {"delete_pgn", [&](int r) { return QJsonObject{{"line", 1}, {"pgn", 0x30000 + r}, {"direction", tx}}; }},
+        {"get_can_id", [&](int r) { return QJsonObject{{"line", 2}, {"canId", qint64(0x38000000 + 2 * (r % 500) + 1)}, {"direction", tx}}; }},
+        {"list_can_ids", [&](int) { return QJsonObject{{"line", 2}}; }},
+        {"add_can_id", [&](int r) { return QJsonObject{{"line", 2}, {"canId", 0x500 + r}, {"direction", tx}, {"name", "Bench"}}; }},
+        {"add_data_element", [&](int r) {
+             return QJsonObject{{"line", 2}, {"canId", 0x500 + r}, {"direction", tx}, {"number", 0}, {"name", "Bench"},
+                                {"dataType", 5}, {"bitSize", 8}, {"varname", QStringLiteral("bench_de_%1").arg(r)}};
+         }},
+        {"delete_data_element", [&](int r) { return QJsonObject{{"line", 2}, {"canId", 0x500 + r}, {"direction", tx}, {"number", 0}}; }},
+        {"delete_can_id", [&](int r) { return QJsonObject{{"line", 2}, {"canId", 0x500 + r}, {"direction", tx}}; }},
+        {"get_index", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x2000 + r % 1996}}; }},
+        {"list_indices", [&](int) { return QJsonObject{{"line", 0}}; }},
+        {"add_index", [&](int r) {
+             return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"name", "Bench"}, {"objectType", "Record"}, {"dataType", 5}};
+         }},
+        {"add_subindex", [&](int r) {
+             return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"sub", 0}, {"name", "Count"}, {"dataType", 5}, {"defaultValue", "0"}};
+         }},
+        {"set_subindex_value", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"sub", 0}, {"defaultValue", "1"}}; }},
+        {"set_index_name", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"name", "Bench renamed"}}; }},
+        {"delete_subindex", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"sub", 0}}; }},
+        {"delete_index", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}}; }},
+    };
+    std::map<QString, std::vector<double>> times;
+    for (int round = 0; round < rounds; ++round) {
+        for (const Step& step : steps) {
+            if (!server.call(step.tool, step.arguments(round), &ms, &text)) {
+                std::fprintf(stderr, "%s failed in round %d: %s\n", qPrintable(step.tool), round, qPrintable(text));
+                return 1;
+            }
+            times[step.tool].push_back(ms);
+        }
+    }
+    std::printf("%d rounds on L:\n%-22s %12s %12s %12s\n", rounds, "tool", "median ms", "p99 ms", "max ms");
+    for (const Step& step : steps) {
+        const std::vector<double>& t = times[step.tool];
+        std::printf("%-22s %12.3f %12.3f %12.3f\n", qPrintable(step.tool), percentile(t, 0.5), percentile(t, 0.99),
+                    percentile(t, 1.0));
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
     QStandardPaths::setTestModeEnabled(true);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const int requests = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
 
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("bench_mcp.pxap"));
@@ -124,5 +255,5 @@ int main(int argc, char** argv)
 
     std::printf("%d get_pgn requests: median %.3f ms, 99th percentile %.3f ms, max %.3f ms\n", requests,
                 percentile(times, 0.5), percentile(times, 0.99), percentile(times, 1.0));
-    return 0;
+    return runToolsOnL(rounds);
 }
