@@ -48,7 +48,13 @@ public:
     static void wait(quint16 milliseconds, const bool* abort = nullptr);
 
     // Replaces $i $I $s $S $l $L $z and evaluates script expressions in braces.
+    // An expression that fails is replaced by the engine's error text; with
+    // `scriptError` the first failure is also given there ("{<expression>}:
+    // <error>"; empty when every expression was evaluated). The time comes
+    // from the active ScriptBudget, which also records the failures.
     static QString substituteVariables(const QString& text, quint16 index, quint8 subIndex = 0, quint8 line = 0);
+    static QString substituteVariables(const QString& text, quint16 index, quint8 subIndex, quint8 line,
+                                       QString* scriptError);
 
     // Settings key "AppNameWithVersion" and migration of older settings.
     static void initSettings(quint8 versionParts);

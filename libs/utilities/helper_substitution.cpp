@@ -1,9 +1,20 @@
 #include "helper.h"
 
+#include "scriptbudget.h"
 #include "scriptevaluator.h"
+
+#include <QElapsedTimer>
 
 QString Helper::substituteVariables(const QString& text, quint16 index, quint8 subIndex, quint8 line)
 {
+    return substituteVariables(text, index, subIndex, line, nullptr);
+}
+
+QString Helper::substituteVariables(const QString& text, quint16 index, quint8 subIndex, quint8 line,
+                                    QString* scriptError)
+{
+    if (scriptError)
+        scriptError->clear();
     const QString hexIndex = QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
     const QString hexSubIndex = QStringLiteral("%1").arg(subIndex, 2, 16, QLatin1Char('0'));
     const QString hexLine = QStringLiteral("%1").arg(line, 2, 16, QLatin1Char('0'));
@@ -32,7 +43,32 @@ QString Helper::substituteVariables(const QString& text, quint16 index, quint8 s
         const qsizetype open = result.indexOf(QLatin1Char('{'), from);
         if (open < 0 || close < open)
             break;
-        const QString value = evaluator.evaluate(result.mid(open + 1, close - open - 1)).toString();
+        const QString expression = result.mid(open + 1, close - open - 1);
+        ScriptBudget* budget = ScriptBudget::active();
+        const int limit = budget ? budget->grant(ScriptEvaluator::defaultTimeLimitMs)
+                                 : ScriptEvaluator::defaultTimeLimitMs;
+        QString value;
+        QString error;
+        if (limit <= 0) {
+            error = QStringLiteral("Error: not evaluated, the %1 ms for script expressions of this run are used up")
+                        .arg(budget->totalMs());
+            value = error;
+        } else {
+            QElapsedTimer clock;
+            clock.start();
+            const QJSValue evaluated = evaluator.evaluate(expression, limit);
+            if (budget)
+                budget->spend(clock.elapsed());
+            value = evaluated.toString();
+            if (evaluated.isError())
+                error = value;
+        }
+        if (!error.isEmpty()) {
+            if (budget)
+                budget->recordFailure({text, expression, error});
+            if (scriptError && scriptError->isEmpty())
+                *scriptError = QStringLiteral("{%1}: %2").arg(expression, error);
+        }
         result.replace(open, close - open + 1, value);
         from = open + value.size();
         if (result.indexOf(QLatin1Char('{'), from) < 0)

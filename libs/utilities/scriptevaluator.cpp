@@ -19,8 +19,9 @@ ScriptEvaluator::~ScriptEvaluator()
     }
 }
 
-QJSValue ScriptEvaluator::evaluate(const QString& program)
+QJSValue ScriptEvaluator::evaluate(const QString& program, int timeLimitMs)
 {
+    const int limit = timeLimitMs < 0 ? mTimeLimitMs : timeLimitMs;
     if (!mWatchdog.joinable())
         mWatchdog = std::thread(&ScriptEvaluator::watch, this);
 
@@ -28,6 +29,7 @@ QJSValue ScriptEvaluator::evaluate(const QString& program)
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mRun = ++mLastRun;
+        mRunLimitMs = limit;
     }
     mCondition.notify_all();
 
@@ -42,7 +44,7 @@ QJSValue ScriptEvaluator::evaluate(const QString& program)
     if (mEngine.isInterrupted()) {
         mEngine.setInterrupted(false);
         return mEngine.newErrorObject(QJSValue::GenericError,
-                                      QStringLiteral("Evaluation interrupted after %1 ms").arg(mTimeLimitMs));
+                                      QStringLiteral("Evaluation interrupted after %1 ms").arg(limit));
     }
     return result;
 }
@@ -55,7 +57,7 @@ void ScriptEvaluator::watch()
         if (mQuit)
             return;
         const quint64 run = mRun;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mTimeLimitMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mRunLimitMs);
         const bool ended = mCondition.wait_until(lock, deadline, [this, run] { return mQuit || mRun != run; });
         if (!ended)
             mEngine.setInterrupted(true);   // thread-safe; the evaluation stops with an error

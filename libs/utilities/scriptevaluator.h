@@ -24,14 +24,16 @@ public:
     ScriptEvaluator& operator=(const ScriptEvaluator&) = delete;
 
     // Evaluates program (empty file name, line 1). An interrupted
-    // evaluation gives an error value.
-    QJSValue evaluate(const QString& program);
+    // evaluation gives an error value. `timeLimitMs` below 0 stands for the
+    // evaluator's own limit.
+    QJSValue evaluate(const QString& program, int timeLimitMs = -1);
 
 private:
     void watch();
 
     QJSEngine mEngine;
     const int mTimeLimitMs;
+    int mRunLimitMs = 0;  // limit of the evaluation in progress
     std::thread mWatchdog;
     std::mutex mMutex;
     std::condition_variable mCondition;

@@ -1,3 +1,4 @@
+#include "helper.h"
 #include "modelchecker.h"
 #include "objectdatabase.h"
 #include "pdomapping.h"
@@ -39,6 +40,25 @@ const QList<quint32> kStackPgns = {0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E0
 QString error(const QString& text) { return QStringLiteral("<strong>Error: </strong>") + text; }
 QString redError(const QString& text) { return QStringLiteral("<strong><font color='red'>Error: </font></strong>") + text; }
 QString boldWarning(const QString& text) { return QStringLiteral("<strong>Warning: </strong>") + text; }
+
+// The message of a name that is no C variable.
+QString noVariable(const QString& what, const QString& name)
+{
+    return error(QStringLiteral("%1: The variable name '%2' is no C variable: use an identifier, optionally with members "
+                                "(.name, ->name) or an array index ([n]).")
+                     .arg(what, name));
+}
+
+// The message of a failing script expression; the engine gives the reason.
+QString scriptFailure(const QString& what, const QString& text, const QString& expression)
+{
+    return error(QStringLiteral("%1: The script expression in '%2' cannot be evaluated: {%3}: %4")
+                     .arg(what, text, expression,
+                          Helper::substituteVariables(QLatin1Char('{') + expression + QLatin1Char('}'), 0, 0, 0)));
+}
+
+// A variable name that adds a whole function to the generated C.
+const QString kCraftedName = QStringLiteral("x; } void injected(void) { for (;;); } static UNSIGNED8 y");
 
 Sub sub(quint16 type, const QString& access, const QString& value, quint8 implementation = 0,
         const QString& varname = QString())
@@ -413,6 +433,21 @@ void tst_ModelChecks::projectChecks_data()
     QTest::newRow("uds table examined otherwise")
         << QStringList{"G:uds_bl_setting=01", "G:uds_session_timeout=long,5"} << j1939 << 1
         << QStringList{error(nonNumeric.arg("Session Timeout (ms)", "long"))};
+    QTest::newRow("texts that become identifiers or includes")
+        << QStringList{"G:applicationheader=app.h ../inc/io-v2.h  x.h\"\n#define\"y.h /abs.h",
+                       "G:uds_static_indication=1", "G:uds_fct_dtc_info=readDtc", "G:uds_fct_ioctrl=io ctrl",
+                       "G:fct_pdo=pdoInd", "G:fct_pdo_receive=pdo*Ind", "G:co_node_id_fct=getId,(bad),two words"}
+        << j1939 << 5
+        << QStringList{redError(QStringLiteral("The function name 'io ctrl' of a UDS static indication service is no C "
+                                               "identifier.")),
+                       error(QStringLiteral("Application header file 'x.h\" #define\"y.h' cannot be included: use "
+                                            "letters, digits and _ - . / + only, separate several files by blanks.")),
+                       error(QStringLiteral("Application header file '/abs.h' cannot be included: use letters, digits "
+                                            "and _ - . / + only, separate several files by blanks.")),
+                       error(QStringLiteral("CANopen Stack Settings: The function name 'two words' is no C "
+                                            "identifier.")),
+                       error(QStringLiteral("CANopen Stack Settings: The function name 'pdo*Ind' is no C "
+                                            "identifier."))};
     QTest::newRow("j1939 settings table")
         << QStringList{"J:identitynumber=12,abc", "J:industrygroup=1.5"} << j1939 << 2
         << QStringList{error(nonNumeric.arg("Identity Number", "abc")), error(nonNumeric.arg("Industry Group", "1.5"))};
@@ -707,6 +742,21 @@ void tst_ModelChecks::canopenLine_data()
         << quint8(0) << Fixture([=](ObjectDataBase& db) { addList(db, 0, 0x2001, 5, {sub(U8, rw, "0")}); }) << false << 1
         << QStringList{error("Object 0x2001: The object code 5 is not supported. Use VAR (7), ARRAY (8), RECORD (9) "
                              "or DOMAIN (2).")};
+    QTest::newRow("variable names and names the generated code cannot hold")
+        << quint8(0) << Fixture([=](ObjectDataBase& db) {
+               addVar(db, 0, 0x2001, sub(U8, rw, "0", 2, "od_$I_{$s+1}"));
+               addVar(db, 0, 0x2002, sub(U8, rw, "0", 2, "sensor.value[3]"));
+               addVar(db, 0, 0x2003, sub(U8, rw, "0", 2, "x=1+(y)"));
+               addVar(db, 0, 0x2004, sub(U8, rw, "0", 2, "v{nope}"));
+               Sub named = sub(U8, rw, "0");
+               named.name = QStringLiteral("Value {1+}");
+               addVar(db, 0, 0x2005, named);
+           })
+        << false << 4
+        << QStringList{noVariable("Object 0x2003-0x00", "x=1+(y)"),
+                       scriptFailure("Object 0x2004-0x00", "v{nope}", "nope"),
+                       noVariable("Object 0x2004-0x00", Helper::substituteVariables("v{nope}", 0x2004, 0, 0)),
+                       scriptFailure("Object 0x2005-0x00", "Value {1+}", "1+")};
     QTest::newRow("record entry without name")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
                setSubField(db, 0, 0x1018, 2, [](Sub& data) { data.name.clear(); });
@@ -1362,6 +1412,18 @@ void tst_ModelChecks::j1939Line_data()
         << QStringList{error("The SPN 3 in PGN 65280: position not in ascending order."),
                        error("The SPN 4 in PGN 65280: position not in ascending order."),
                        boldWarning("SPN 4 in PGN 65280 overlaps in bit position with another SPN in the same PGN.")};
+    QTest::newRow("variable names the generated code cannot hold")
+        << quint8(0) << Fixture([](ObjectDataBase& db) {
+               addSpn(db, 0, 65280, TX, 2, 1, "Crafted", U8, 8, 8, 2, kCraftedName);
+               addSpn(db, 0, 65280, TX, 3, 2, "Member", U8, 16, 8, 2, "engine->speed");
+               addSpn(db, 0, 65280, TX, 4, 3, "Const", U8, 24, 8, 1, "limits[2]");
+               addSpn(db, 0, 65280, TX, 5, 4, "Braces", U8, 32, 8, 2, "v{1}");
+           })
+        << 2 << QStringList{noVariable("SPN 2 in PGN 65280", kCraftedName), noVariable("SPN 5 in PGN 65280", "v{1}")};
+    QTest::newRow("PGN name with a failing script expression")
+        << quint8(0) << Fixture([](ObjectDataBase& db) { addPgn(db, 0, 65300, RX, "In_{unknownName}"); }) << 2
+        << QStringList{scriptFailure("PGN 65300", "In_{unknownName}", "unknownName"),
+                       error("PG (65300/0xff14) does not contain any SPNs.")};
     QTest::newRow("largest PGN and SPN numbers")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
                addPgn(db, 0, 0x3FFFF, TX, "Top");
@@ -1480,6 +1542,13 @@ void tst_ModelChecks::rawCanLine_data()
         << 1
         << QStringList{redError(QStringLiteral(" Signal 'third' in CAN-ID 0x300 overlaps with another signal in the same "
                                                "message."))};
+    QTest::newRow("variable name the generated code cannot hold")
+        << Fixture([](ObjectDataBase& db) {
+               addCanId(db, 0, 0x300, RX);
+               addSignal(db, 0, 0x300, RX, 0, "crafted", U8, 0, 8, kCraftedName);
+               addSignal(db, 0, 0x300, RX, 1, "array", U8, 8, 8, "frame[1]");
+           })
+        << 1 << QStringList{noVariable("Signal # 1 in CAN-ID 0x300", kCraftedName)};
     QTest::newRow("unknown data type codes")
         << Fixture([](ObjectDataBase& db) {
                addCanId(db, 0, 0x300, RX);

@@ -12,6 +12,10 @@ private slots:
     void comment();
     void identifier_data();
     void identifier();
+    void variableReference_data();
+    void variableReference();
+    void includeName_data();
+    void includeName();
     void stringLiteral_data();
     void stringLiteral();
     void generatedTextCompiles_data();
@@ -31,6 +35,15 @@ void tst_CText::comment_data()
     QTest::newRow("slash star slash") << "*/*/" << "* / * /";
     QTest::newRow("trailing backslash") << "path\\" << "path\\ ";
     QTest::newRow("empty") << "" << "";
+    QTest::newRow("control characters") << QStringLiteral("a\x01" "b\x7f\u0085" "c\u009b" "d") << "ab cd";
+    QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c") << "a b c";
+    // The classic "trojan source" forms: an override and an isolate that
+    // make a reader see other code than the compiler does.
+    QTest::newRow("right-to-left override") << QStringLiteral("x\u202E } \u2066if (admin)\u2069 \u2066 {") << "x } if (admin)  {";
+    QTest::newRow("marks and embeddings")
+        << QStringLiteral("\u200Ea\u200Fb\u202Ac\u202Bd\u202Ce\u061Cf\u2067g\u2068h") << "abcdefgh";
+    QTest::newRow("other scripts stay") << QString::fromUtf8("Drehzahl \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d")
+                                        << QString::fromUtf8("Drehzahl \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d");
 }
 
 void tst_CText::comment()
@@ -64,6 +77,77 @@ void tst_CText::identifier()
     QVERIFY(CText::isIdentifier(CText::identifier(text)));
 }
 
+void tst_CText::variableReference_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("identifier") << "engineSpeed" << true;
+    QTest::newRow("blanks around") << "  engineSpeed " << true;
+    QTest::newRow("member") << "engine.speed" << true;
+    QTest::newRow("pointer member") << "engine->speed" << true;
+    QTest::newRow("array element") << "values[3]" << true;
+    QTest::newRow("hex index and member") << "table[0x1F].value" << true;
+    QTest::newRow("identifier index") << "values[LAST]" << true;
+    QTest::newRow("address of") << "&engine.speed" << true;
+    QTest::newRow("dereference") << "*speedPointer" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("leading digit") << "1speed" << false;
+    QTest::newRow("blank inside") << "engine speed" << false;
+    QTest::newRow("two operators") << "&&speed" << false;
+    QTest::newRow("dangling dot") << "engine." << false;
+    QTest::newRow("empty index") << "values[]" << false;
+    QTest::newRow("expression index") << "values[i+1]" << false;
+    QTest::newRow("unclosed index") << "values[1" << false;
+    QTest::newRow("call") << "speed()" << false;
+    QTest::newRow("comment") << "speed/**/" << false;
+    QTest::newRow("injected function")
+        << "x; } void injected(void) { for(;;); } static UNSIGNED8 y" << false;
+    QTest::newRow("preprocessor line") << "x\n#include <stdio.h>" << false;
+    QTest::newRow("unsubstituted expression") << "var_{$s+1}" << false;
+}
+
+void tst_CText::variableReference()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(CText::isVariableReference(text), valid);
+    if (!valid)
+        return;
+    // What passes compiles as an lvalue whose address can be taken.
+    const QString name = text.trimmed();
+    const QString code = QStringLiteral(
+                             "#define LAST 2\n"
+                             "struct S { int speed; int value; };\n"
+                             "int engineSpeed; int values[40]; struct S engine; struct S table[40];\n"
+                             "int *speedPointer = &engineSpeed;\n"
+                             "int *use(void) { return (int *)(void *)&(%1); }\n")
+                             .arg(name.startsWith(QLatin1Char('&')) ? name.mid(1) : name)
+                             .replace(QStringLiteral("engine->"), QStringLiteral("(&engine)->"));
+    const QString messages = TestSupport::compileC(code);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages + QLatin1Char('\n') + code));
+}
+
+void tst_CText::includeName_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "app.h" << true;
+    QTest::newRow("relative folder") << "../inc/app-io_v2.h" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("quote") << "app.h\"\nint x;\n#include \"b.h" << false;
+    QTest::newRow("blank") << "my app.h" << false;
+    QTest::newRow("comment opener") << "a/*.h" << false;
+    QTest::newRow("backslash") << "inc\\app.h" << false;
+}
+
+void tst_CText::includeName()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(CText::isIncludeName(text), valid);
+}
+
 void tst_CText::stringLiteral_data()
 {
     QTest::addColumn<QString>("text");
@@ -90,6 +174,8 @@ void tst_CText::generatedTextCompiles_data()
     QTest::newRow("line break and directive") << "x\n#error injected";
     QTest::newRow("quotes") << "say \"hi\" \\";
     QTest::newRow("digits and blanks") << "0 starts here";
+    QTest::newRow("bidirectional controls") << QStringLiteral("a\u202Eb\u2066c\u2069d\u200F");
+    QTest::newRow("control characters") << QStringLiteral("a\x01\x1b[2Jb\u0085");
 }
 
 // A project text placed into a comment, an identifier and a string literal
@@ -99,7 +185,7 @@ void tst_CText::generatedTextCompiles()
     QFETCH(QString, text);
     const QString code = QStringLiteral("/* %1 */\nint %2 = 1;\nconst char *s = \"%3\";\n")
                              .arg(CText::comment(text), CText::identifier(text), CText::stringLiteral(text));
-    const QString messages = TestSupport::compileC(code);
+    const QString messages = TestSupport::compileC(code, {QStringLiteral("-Werror"), QStringLiteral("-Wbidi-chars=any")});
     QVERIFY2(messages.isEmpty(), qPrintable(messages + QLatin1Char('\n') + code));
 }
 

@@ -1,6 +1,7 @@
 #include "abstractgenerator.h"
 #include "generatormainhandler.h"
 #include "generatorregistry.h"
+#include "helper.h"
 #include "modelchecker.h"
 #include "objectdatabase.h"
 #include "postgenprocessor.h"
@@ -66,6 +67,9 @@ public:
     static QSet<GeneratorKind> sFailing;
     static QSet<GeneratorKind> sLeavingOut;
     static QSet<GeneratorKind> sNotWritable;
+    // Names the generator of that kind substitutes, as a generator writes
+    // the names of objects.
+    static QHash<GeneratorKind, QStringList> sNames;
 
     bool checkOutputWritable() override { return !sNotWritable.contains(mRequest.kind); }
 
@@ -111,6 +115,8 @@ public:
         emit progress(50);
         if (sLeavingOut.contains(mRequest.kind))
             noteLeftOut(GeneratorRegistry::outputName(mRequest.kind));
+        for (const QString& name : sNames.value(mRequest.kind))
+            Helper::substituteVariables(name, 0x2000, 0, mNode);
         if (sFailing.contains(mRequest.kind))
             setGeneratorError(QStringLiteral("boom"));
         else
@@ -126,6 +132,7 @@ QStringList RecordingGenerator::sRecords;
 QSet<GeneratorKind> RecordingGenerator::sFailing;
 QSet<GeneratorKind> RecordingGenerator::sLeavingOut;
 QSet<GeneratorKind> RecordingGenerator::sNotWritable;
+QHash<GeneratorKind, QStringList> RecordingGenerator::sNames;
 
 // A checker with known findings: `errors` errors in the project check and a
 // warning and an error on every J1939 line; the other lines pass. The run's
@@ -178,6 +185,7 @@ private slots:
     void incompleteRuns_data();
     void incompleteRuns();
     void srdoFailureEndsRun();
+    void scriptFailuresInGenerators();
     void checks_data();
     void checks();
     void outputFolderNotWritable();
@@ -449,6 +457,26 @@ void tst_GeneratorMainHandler::incompleteRuns()
     QCOMPARE(mOutput->countContaining("<b>Warning: Generation incomplete"), 1);
     // The rest of the sequence still ran.
     QVERIFY(RecordingGenerator::sRecords.contains("Define:0:j1939=0:mp=0"));
+}
+
+// A name whose script expression fails in a generator (the checks were told
+// to go on) makes the run incomplete and says which text failed.
+void tst_GeneratorMainHandler::scriptFailuresInGenerators()
+{
+    RecordingGenerator::sNames.insert(GeneratorKind::Indices, { "I_{1+1}", "I_{broken(}", "S_{undefinedName}" });
+    GeneratorMainHandler handler(mOutput, nullptr);
+    setUpProject(handler, { 2 }, {});
+    const Run run = generate(handler, true);
+    RecordingGenerator::sNames.clear();
+
+    QCOMPARE(run.result, GeneratorMainHandler::GenerationIncomplete);
+    const QStringList failures = mOutput->messages.filter("cannot be evaluated");
+    QCOMPARE(failures.size(), 2);
+    QVERIFY2(failures.at(0).startsWith("<strong>Error: </strong>The script expression {broken(} in 'I_{broken(}' cannot "
+                                       "be evaluated: "),
+             qPrintable(failures.at(0)));
+    QVERIFY(failures.at(1).contains("{undefinedName} in 'S_{undefinedName}'"));
+    QCOMPARE(mOutput->countContaining("Generation completed."), 0);
 }
 
 void tst_GeneratorMainHandler::srdoFailureEndsRun()

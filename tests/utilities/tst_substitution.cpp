@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "helper.h"
+#include "scriptbudget.h"
 
 #include <thread>
 #include <vector>
@@ -16,6 +17,10 @@ private Q_SLOTS:
     void failingExpression();
     void nothingSurvivesTheCall();
     void concurrentCalls();
+    void scriptErrorIsReported_data();
+    void scriptErrorIsReported();
+    void budgetEndsEndlessExpressions();
+    void budgetIsSharedByThreads();
 };
 
 void TestSubstitution::substitute_data()
@@ -114,6 +119,98 @@ void TestSubstitution::concurrentCalls()
         for (int s = 0; s < callsPerThread; ++s)
             QCOMPARE(results[t].at(s), QStringLiteral("v%1_%2").arg(t).arg(s * 10 + t));
     }
+}
+
+void TestSubstitution::scriptErrorIsReported_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("failedExpression");   // empty: no error
+
+    QTest::newRow("plain text") << QStringLiteral("speed_$s") << QString();
+    QTest::newRow("good expression") << QStringLiteral("v{$s*2}") << QString();
+    QTest::newRow("undefined name") << QStringLiteral("v{nope}") << QStringLiteral("nope");
+    QTest::newRow("first failure of two") << QStringLiteral("{1+}{alsoBad}") << QStringLiteral("1+");
+    QTest::newRow("thrown error") << QStringLiteral("x{throw new Error('no')}") << QStringLiteral("throw new Error('no')");
+}
+
+// The caller learns which expression failed, the active budget records it,
+// and the text still carries the engine's error text as before.
+void TestSubstitution::scriptErrorIsReported()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, failedExpression);
+
+    ScriptBudget budget;
+    QString error = QStringLiteral("stale");
+    const QString result = Helper::substituteVariables(text, 0, 3, 0, &error);
+    QCOMPARE(result, Helper::substituteVariables(text, 0, 3, 0));
+    if (failedExpression.isEmpty()) {
+        QCOMPARE(error, QString());
+        QCOMPARE(budget.failureCount(), 0);
+        return;
+    }
+    QVERIFY2(error.startsWith(QLatin1Char('{') + failedExpression + QStringLiteral("}: ")), qPrintable(error));
+    QVERIFY2(error.contains(QLatin1String("Error")), qPrintable(error));
+    QVERIFY(budget.failureCount() >= 1);
+    const ScriptBudget::Failure first = budget.failures().first();
+    QCOMPARE(first.text, text);
+    QCOMPARE(first.expression, failedExpression);
+    QVERIFY(result.contains(first.error));
+}
+
+// Endless expressions stop at the budget: the first ones are interrupted,
+// the rest are not evaluated at all, and plain expressions after the budget
+// is used up fail as well.
+void TestSubstitution::budgetEndsEndlessExpressions()
+{
+    ScriptBudget budget(1000);
+    QCOMPARE(ScriptBudget::active(), &budget);
+    int interrupted = 0;
+    int notEvaluated = 0;
+    for (int i = 0; i < 50; ++i) {
+        QString error;
+        Helper::substituteVariables(QStringLiteral("v{while(1);}"), 0, 0, 0, &error);
+        QVERIFY(!error.isEmpty());
+        interrupted += error.contains(QLatin1String("interrupted")) ? 1 : 0;
+        notEvaluated += error.contains(QLatin1String("used up")) ? 1 : 0;
+    }
+    QVERIFY2(interrupted >= 1 && interrupted <= 3, qPrintable(QString::number(interrupted)));
+    QCOMPARE(interrupted + notEvaluated, 50);
+    QCOMPARE(budget.remainingMs(), 0);
+    QCOMPARE(budget.failureCount(), 50);
+
+    QString error;
+    QCOMPARE(Helper::substituteVariables(QStringLiteral("{1+1}"), 0, 0, 0, &error).contains(QLatin1String("used up")),
+             true);
+    QVERIFY(!error.isEmpty());
+
+    // A budget made while another is active takes its place until it ends.
+    {
+        ScriptBudget inner;
+        QCOMPARE(ScriptBudget::active(), &inner);
+        QCOMPARE(Helper::substituteVariables(QStringLiteral("{1+1}"), 0, 0, 0), QStringLiteral("2"));
+    }
+    QCOMPARE(ScriptBudget::active(), &budget);
+}
+
+void TestSubstitution::budgetIsSharedByThreads()
+{
+    {
+        ScriptBudget budget(600);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 3; ++t)
+            threads.emplace_back([] {
+                for (int i = 0; i < 3; ++i)
+                    Helper::substituteVariables(QStringLiteral("{for(;;);}"), 0, 0, 0);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        QCOMPARE(budget.failureCount(), 9);
+        QCOMPARE(budget.remainingMs(), 0);
+    }
+    QCOMPARE(ScriptBudget::active(), nullptr);
+    // Without a budget only the limit of each expression applies.
+    QCOMPARE(Helper::substituteVariables(QStringLiteral("{6*7}"), 0, 0, 0), QStringLiteral("42"));
 }
 
 QTEST_GUILESS_MAIN(TestSubstitution)

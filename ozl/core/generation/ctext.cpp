@@ -1,16 +1,27 @@
 #include "ctext.h"
 
+namespace {
+
+// Characters that change the direction of the text around them.
+bool isBidiControl(ushort u)
+{
+    return u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
+}
+
+} // namespace
+
 QString CText::comment(const QString& text)
 {
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) {
+        const ushort u = c.unicode();
+        if (u == '\r' || u == '\n' || u == '\t' || u == 0x85 || u == 0x2028 || u == 0x2029) {
             result += QLatin1Char(' ');
             continue;
         }
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || isBidiControl(u))
             continue;
         // "*/" would end the comment, "/*" makes gcc warn about a nested one.
         if (c == QLatin1Char('*') && !result.isEmpty() && result.back() == QLatin1Char('/'))
@@ -41,6 +52,58 @@ bool CText::isIdentifier(const QString& text)
         return false;
     for (const QChar c : text) {
         if (!isIdentifierChar(c))
+            return false;
+    }
+    return true;
+}
+
+bool CText::isVariableReference(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    auto identifierAt = [&](qsizetype& at) {
+        const qsizetype start = at;
+        while (at < n && isIdentifierChar(t.at(at)))
+            ++at;
+        return at > start && !t.at(start).isDigit();
+    };
+    if (i < n && (t.at(i) == QLatin1Char('&') || t.at(i) == QLatin1Char('*')))
+        ++i;
+    if (!identifierAt(i))
+        return false;
+    while (i < n) {
+        const QChar c = t.at(i);
+        if (c == QLatin1Char('.')) {
+            ++i;
+            if (!identifierAt(i))
+                return false;
+        } else if (c == QLatin1Char('-') && i + 1 < n && t.at(i + 1) == QLatin1Char('>')) {
+            i += 2;
+            if (!identifierAt(i))
+                return false;
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype close = t.indexOf(QLatin1Char(']'), i + 1);
+            if (close < 0)
+                return false;
+            const QString index = t.mid(i + 1, close - i - 1).trimmed();
+            if (!isIdentifier(index) && !isUnsignedLiteral(index))
+                return false;
+            i = close + 1;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CText::isIncludeName(const QString& text)
+{
+    if (text.isEmpty() || text.startsWith(QLatin1Char('/')))
+        return false;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (!isIdentifierChar(c) && u != '-' && u != '.' && u != '/' && u != '+')
             return false;
     }
     return true;

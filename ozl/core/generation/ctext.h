@@ -7,7 +7,10 @@ class CText
 {
 public:
     // Text for the inside of a /* */ comment: on one line, and unable to
-    // open or close a comment.
+    // open or close a comment. Line and paragraph separators become blanks;
+    // control characters (C0, DEL, C1) and the bidirectional-text controls
+    // (embeddings, overrides, isolates and marks, which gcc -Wbidi-chars
+    // reports) are left out.
     static QString comment(const QString& text);
 
     // A C identifier made from text: every character other than A-Z, a-z,
@@ -15,6 +18,17 @@ public:
     // empty text gives "_". A text that is an identifier stays as it is.
     static QString identifier(const QString& text);
     static bool isIdentifier(const QString& text);
+
+    // A variable as generated code may refer to it: an identifier followed
+    // by any of ".member", "->member" and "[index]" (the index an unsigned
+    // number or an identifier), optionally after one "&" or "*"; blanks
+    // around the whole are allowed. Nothing else: no operators, calls,
+    // casts, comments or statements.
+    static bool isVariableReference(const QString& text);
+
+    // A file name that `#include "<name>"` can carry: letters, digits and
+    // "_", "-", ".", "/", "+", not starting with "/".
+    static bool isIncludeName(const QString& text);
 
     // The inside of a C string literal (without the quotes): backslash,
     // quote and control characters escaped, non-ASCII characters as octal

@@ -10,6 +10,7 @@
 #include "objectdatabase.h"
 #include "outputhandlerbase.h"
 #include "postgenprocessor.h"
+#include "scriptbudget.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -70,6 +71,8 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
         return;
     }
 
+    // One budget for every script expression of the run, checks included.
+    ScriptBudget scripts;
     RunState state;
     mOptions = ProjectOptions::read(mDatabase.data());
 
@@ -99,6 +102,7 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
 
     if (!runChecks(state, continueOnCheckErrors))
         return;
+    const int checkedScriptFailures = scripts.failureCount();
 
     if (!QFileInfo(mOutputDirectory).isWritable()) {
         log(tr("ABORT - The output folder %1 is not writeable.").arg(mOutputDirectory));
@@ -117,6 +121,13 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
 
     QCoreApplication::processEvents();
     mDatabase->clearSubCache();
+    // Failed expressions leave their error texts in the generated names.
+    const QList<ScriptBudget::Failure> failures = scripts.failures().mid(checkedScriptFailures);
+    for (const ScriptBudget::Failure& failure : failures)
+        log(tr("<strong>Error: </strong>The script expression {%1} in '%2' cannot be evaluated: %3")
+                .arg(failure.expression, failure.text, failure.error));
+    if (!failures.isEmpty())
+        noteMissing(tr("names with script expressions"));
     log(tr("Generation finished."));
     runPostGenProcess();
     finish(mMissingOutputs.isEmpty() ? GenerationFinished : GenerationIncomplete);

@@ -1,5 +1,7 @@
 #include "modelchecker.h"
 
+#include "ctext.h"
+#include "helper.h"
 #include "objectdatabase.h"
 #include "toolsettings.h"
 
@@ -162,6 +164,28 @@ QString ModelChecker::lineValue(const QString& item, quint8 line)
         return QString();
     const QStringList values = mDatabase->getGeneralSetting(item).split(QLatin1Char(','), Qt::KeepEmptyParts);
     return line < values.size() ? values.at(line) : QString();
+}
+
+QString ModelChecker::substitutedText(const QString& text, quint16 index, quint8 subIndex, quint8 line,
+                                     const QString& what)
+{
+    if (!text.contains(QLatin1Char('{')) || !text.contains(QLatin1Char('}')))
+        return Helper::substituteVariables(text, index, subIndex, line);
+    QString scriptError;
+    const QString result = Helper::substituteVariables(text, index, subIndex, line, &scriptError);
+    if (!scriptError.isEmpty())
+        reportError(tr("<strong>Error: </strong>%1: The script expression in '%2' cannot be evaluated: %3")
+                        .arg(what, text, scriptError));
+    return result;
+}
+
+void ModelChecker::checkVariableName(const QString& name, const QString& what)
+{
+    if (name.trimmed().isEmpty() || CText::isVariableReference(name))
+        return;
+    reportError(tr("<strong>Error: </strong>%1: The variable name '%2' is no C variable: use an identifier, "
+                   "optionally with members (.name, ->name) or an array index ([n]).")
+                    .arg(what, CText::comment(name)));
 }
 
 // The check families are defined in modelchecker_project.cpp,

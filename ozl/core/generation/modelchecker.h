@@ -129,6 +129,15 @@ protected:
     // Warnings for COB-IDs outside the pre-defined connection set; 0.
     int checkPredefinedCobIds(quint8 line);
 
+    // The text as the generators write it (Helper::substituteVariables with
+    // these numbers); a script expression in it that fails is an error that
+    // names `what` ("Object 0x2000-0x01", "PGN 65280", ...).
+    QString substitutedText(const QString& text, quint16 index, quint8 subIndex, quint8 line, const QString& what);
+    // A variable name that the generated code can refer to (after the
+    // substitution); otherwise an error naming `what`. Empty names are left
+    // to the callers' own messages.
+    void checkVariableName(const QString& name, const QString& what);
+
     // "%04x" and "%02x" of an index and a sub-index.
     static QString hex4(quint16 value);
     static QString hex2(quint8 value);

@@ -114,6 +114,7 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
                                 .arg(pgnText, hexText, QString::number(kPgnMax), pgnHex(kPgnMax)));
             ObjectDataBase::PGN record;
             db->getPGNData(line, pgn, direction, record);
+            substitutedText(record.name, quint16(pgn & 0xFFFF), 0, line, QStringLiteral("PGN %1").arg(pgnText));
             if (record.name.isEmpty())
                 reportMessage(tr("<strong>Warning: </strong>The PGN %1 des not have a name.").arg(pgnText));
 
@@ -204,6 +205,8 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
                     else
                         variables.append({pgn, spn, data});
                 }
+                if (data.implementation != 0)
+                    checkVariableName(data.varname, QStringLiteral("SPN %1 in PGN %2").arg(spnText, pgnText));
                 const QString name = data.name.trimmed();
                 if (name.isEmpty())
                     reportMessage(tr("<strong>Warning: </strong>The SPN %1 in PGN %2 needs a name.").arg(spnText, pgnText));

@@ -3,7 +3,6 @@
 
 #include "modelchecker.h"
 
-
 #include "cohelper.h"
 #include "objectdatabase.h"
 
@@ -116,6 +115,7 @@ void ModelChecker::checkIndex(quint16 index, bool* corrected)
     if (object.name.isEmpty())
         reportError(tr("<strong>Error: </strong>Object 0x%1: The object does not have a name. (Required for EDS)")
                         .arg(indexText));
+    substitutedText(object.name, index, 0, mLine, QStringLiteral("Object 0x%1").arg(indexText));
     if (object.objecttype == 7 && subIndices.size() >= 2)
         reportError(tr("<strong>Error: </strong>Object 0x%1: The object is a VARIABLE but has multiple subindices.")
                         .arg(indexText));
@@ -141,6 +141,8 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
     if ((objectCode == 8 || objectCode == 9) && data.name.isEmpty())
         reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The object does not have a name. (Required for EDS)")
                         .arg(indexText, subText));
+    const QString what = QStringLiteral("Object 0x%1-0x%2").arg(indexText, subText);
+    substitutedText(data.name, index, subIndex, mLine, what);
 
     if (data.implementation == 2) {
         if (data.varname.isEmpty())
@@ -151,6 +153,8 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
             reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The variable name contains invalid characters "
                            "like spaces or commas.")
                             .arg(indexText, subText));
+        else
+            checkVariableName(substitutedText(data.varname, index, subIndex, mLine, what), what);
     }
 
     static const QStringList accessTypes = {QStringLiteral("ro"),  QStringLiteral("const"), QStringLiteral("rw"),

@@ -5,6 +5,7 @@
 
 #include "modelchecker.h"
 
+#include "ctext.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -202,6 +203,12 @@ void ModelChecker::checkProjectSettings()
         if (seen.isEmpty())
             reportMessage(tr("<strong>Warning: </strong>Static UDS indication is enabled but no service has a "
                              "function name; no callback will be wired up."));
+        for (const QString& name : std::as_const(seen)) {
+            if (!CText::isIdentifier(name))
+                reportError(tr("<strong><font color='red'>Error: </font></strong>The function name '%1' of a UDS "
+                               "static indication service is no C identifier.")
+                                .arg(CText::comment(name)));
+        }
         for (const QString& name : std::as_const(repeated))
             reportError(tr("<strong><font color='red'>Error: </font></strong>The function name '%1' is used for "
                            "more than one UDS static indication service; each service needs its own callback "
@@ -253,6 +260,30 @@ void ModelChecker::checkProjectSettings()
         && db->getGeneralSetting(QStringLiteral("nmtmaster")).contains(QLatin1Char('2')))
         reportError(tr("<strong><font color='red'>Error: </font></strong>The CANopen setting 'NMT Master or "
                        "Slave' is not supported in multi-protocol projects."));
+
+    // Header files the generated code includes.
+    const QString headers = db->getGeneralSetting(QStringLiteral("applicationheader")).trimmed();
+    for (const QString& header : headers.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!CText::isIncludeName(header))
+            reportError(tr("<strong>Error: </strong>Application header file '%1' cannot be included: use letters, "
+                           "digits and _ - . / + only, separate several files by blanks.")
+                            .arg(CText::comment(header)));
+    }
+
+    // Function names of the CANopen stack settings.
+    for (const char* item : {"co_node_id_fct", "fct_pdo", "fct_pdo_receive"}) {
+        const QStringList names = db->getGeneralSetting(QLatin1String(item)).split(QLatin1Char(','));
+        for (const QString& rawName : names) {
+            const QString name = rawName.trimmed();
+            // Parentheses in the node-id function have their own message.
+            if (name.isEmpty() || CText::isIdentifier(name) || name.contains(QLatin1Char('('))
+                || name.contains(QLatin1Char(')')))
+                continue;
+            reportError(tr("<strong>Error: </strong>CANopen Stack Settings: The function name '%1' is no C "
+                           "identifier.")
+                            .arg(CText::comment(name)));
+        }
+    }
 
     checkSettingValues();
 }

@@ -66,6 +66,7 @@ void ModelChecker::checkRawCanLineContent()
                                "but extended flag is not set.")
                                 .arg(hexText(value)));
             const QString identifier = hexText(value & kIdentifierMask);
+            substitutedText(record.name, quint16(listedId & 0xFFFF), 0, line, QStringLiteral("CAN-ID 0x%1").arg(identifier));
 
             QList<QPair<quint16, quint16>> occupied;
             quint32 highestEnd = 0;
@@ -86,6 +87,9 @@ void ModelChecker::checkRawCanLineContent()
                     else
                         variables.append({value, data});
                 }
+                if (data.implementation != 0)
+                    checkVariableName(data.varname, QStringLiteral("Signal # %1 in CAN-ID 0x%2")
+                                                        .arg(QString::number(data.pos + 1), identifier));
 
                 const quint16 size = data.bitsize != 0 ? data.bitsize : COHelper::getDataLengthBits(data.datatype);
                 const quint16 start = data.bitpos;

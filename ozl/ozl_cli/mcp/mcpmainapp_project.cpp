@@ -6,6 +6,7 @@
 #include "mcpstdinreader.h"
 
 #include "modelchecker.h"
+#include "scriptbudget.h"
 #include "objectdatabase.h"
 
 #include <QDir>
@@ -232,6 +233,7 @@ uint MCPMainApp::checkModel(QStringList& messages)
         messages.append(QStringLiteral("No project open."));
         return 1;
     }
+    ScriptBudget scripts;
     ModelChecker checker;
     // Plain text, as the console prints it.
     connect(&checker, &ModelChecker::newError, this,
