@@ -85,6 +85,7 @@ void TestCodeWriter::verbs()
     w.define(QStringLiteral("J1939_RX_CNT"), QStringLiteral("4u"));
     w.define(QStringLiteral("MY-FLAG 2"));
     w.define(QStringLiteral("X"), QStringLiteral("1"), QStringLiteral(" "));
+    w.define(QStringLiteral("EMPTY"), QString());
     w.comment(QStringLiteral("name */ with /* marks\nand a break"));
     w.array(QStringLiteral("static const int t[] = {"), { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") });
     CodeWriter::ArrayForm form;
@@ -96,6 +97,7 @@ void TestCodeWriter::verbs()
     QCOMPARE(w.text(), QStringLiteral("#define J1939_RX_CNT\t4u\n"
                                       "#define MY_FLAG_2\n"
                                       "#define X 1\n"
+                                      "#define EMPTY\t\n"
                                       "/* name * / with / * marks and a break */\n"
                                       "static const int t[] = {\n\t1,\n\t2,\n\t3\n};\n"
                                       "{\n    a\n}};\n"

@@ -216,10 +216,12 @@ void CodeWriter::print(const QString& text, Variables variables)
 
 void CodeWriter::define(const QString& name, const QString& value, const QString& separator)
 {
-    if (value.isEmpty())
-        line(QStringLiteral("#define ") + CText::identifier(name));
-    else
-        line(QStringLiteral("#define ") + CText::identifier(name) + separator + value);
+    line(QStringLiteral("#define ") + CText::identifier(name) + separator + value);
+}
+
+void CodeWriter::define(const QString& name)
+{
+    line(QStringLiteral("#define ") + CText::identifier(name));
 }
 
 void CodeWriter::comment(const QString& text)

@@ -91,9 +91,10 @@ public:
     // The template with its variables substituted, indented line by line.
     void print(const char* text, Variables variables = {});
     void print(const QString& text, Variables variables = {});
-    // "#define <identifier(name)><separator><value>\n"; without a value
+    // "#define <identifier(name)><separator><value>\n", also for an empty value.
+    void define(const QString& name, const QString& value, const QString& separator = QStringLiteral("\t"));
     // "#define <identifier(name)>\n".
-    void define(const QString& name, const QString& value = QString(), const QString& separator = QStringLiteral("\t"));
+    void define(const QString& name);
     // "/* <commentText(text)> */\n".
     void comment(const QString& text);
     // The rows of a C initialiser list: `head` (e.g. "static const T t[] = {"),

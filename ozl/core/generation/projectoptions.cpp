@@ -15,43 +15,15 @@ bool isKnownLineType(int type)
     }
 }
 
-// The settings of one group, each item read once.
-class SettingsReader
+// All items of one settings group, read once.
+QHash<QString, ProjectOptions::Value> readGroup(ObjectDataBase* db, QStringList (ObjectDataBase::*items)(),
+                                               QString (ObjectDataBase::*value)(QString))
 {
-public:
-    using Getter = QString (ObjectDataBase::*)(QString);
-    using Exists = bool (ObjectDataBase::*)(QString);
-
-    SettingsReader(ObjectDataBase* db, Getter getter, Exists exists = nullptr)
-        : mDb(db)
-        , mGetter(getter)
-        , mExists(exists)
-    {
-    }
-
-    QString text(const QString& key)
-    {
-        return (mDb->*mGetter)(key);
-    }
-
-    ProjectOptions::Value value(const QString& key)
-    {
-        ProjectOptions::Value value;
-        value.text = text(key);
-        value.present = mExists ? (mDb->*mExists)(key) : !value.text.isEmpty();
-        return value;
-    }
-
-    int decimal(const QString& key)
-    {
-        return text(key).toInt();
-    }
-
-private:
-    ObjectDataBase* mDb;
-    Getter mGetter;
-    Exists mExists;
-};
+    QHash<QString, ProjectOptions::Value> group;
+    for (const QString& item : (db->*items)())
+        group.insert(item, ProjectOptions::Value { (db->*value)(item), true });
+    return group;
+}
 
 } // namespace
 
@@ -142,60 +114,181 @@ QList<quint8> ProjectOptions::lineIds(int limit) const
     return ids;
 }
 
+ProjectOptions::Value ProjectOptions::generalItem(const QString& key) const
+{
+    return generalItems.value(key);
+}
+
+ProjectOptions::Value ProjectOptions::j1939Item(const QString& key) const
+{
+    return j1939Items.value(key);
+}
+
+ProjectOptions::Value ProjectOptions::diagnosticDm(int dm) const
+{
+    return j1939Item(QStringLiteral("diagsupport_dm%1").arg(dm));
+}
+
+ProjectOptions::Value ProjectOptions::diagnosticToolDm(int dm) const
+{
+    return j1939Item(QStringLiteral("diagsupport_dmtool%1").arg(dm));
+}
+
+ProjectOptions::Value ProjectOptions::targetItem(int index, const char* field) const
+{
+    return generalItem(QStringLiteral("targetsettings_%1_%2").arg(index).arg(QLatin1String(field)));
+}
+
 ProjectOptions ProjectOptions::read(ObjectDataBase* db)
 {
     ProjectOptions options;
     if (!db)
         return options;
-    SettingsReader general(db, &ObjectDataBase::getGeneralSetting, &ObjectDataBase::existsGeneralSetting);
-    SettingsReader j1939(db, &ObjectDataBase::getJ1939Setting);
-    SettingsReader misc(db, &ObjectDataBase::getMiscSetting, &ObjectDataBase::existsMiscSetting);
+    options.generalItems = readGroup(db, &ObjectDataBase::getGeneralSettingItems, &ObjectDataBase::getGeneralSetting);
+    options.j1939Items = readGroup(db, &ObjectDataBase::getJ1939SettingItems, &ObjectDataBase::getJ1939Setting);
+    struct Group
+    {
+        const QHash<QString, Value>& items;
+        Value value(const char* key) const { return items.value(QLatin1String(key)); }
+        QString text(const char* key) const { return items.value(QLatin1String(key)).text; }
+        int decimal(const char* key) const { return text(key).toInt(); }
+    };
+    const Group general { options.generalItems };
+    const Group j1939 { options.j1939Items };
+    auto misc = [db](const char* key) { return db->getMiscSetting(QLatin1String(key)); };
 
     for (const quint8 id : db->getNodes()) {
         Line entry;
         entry.id = id;
-        const int type = general.decimal(QStringLiteral("line%1type").arg(id));
+        const int type = options.generalItem(QStringLiteral("line%1type").arg(id)).toInt();
         entry.type = isKnownLineType(type) ? LineType(type) : LineType::None;
         options.lines.append(entry);
     }
 
-    const QString headers = general.text(QStringLiteral("use_core_headers"));
+    const QString headers = general.text("use_core_headers");
     options.stack = headers == QLatin1String("V4") ? Stack::V4 : Stack::Classic;
     options.coreDataTypeHeader = headers == QLatin1String("1");
-    options.generateMultiLine = misc.text(QStringLiteral("generateML")) == QLatin1String("true");
-    options.newInitStructure = general.decimal(QStringLiteral("new_init_structure")) == 1;
-    options.initStaticVariables = general.decimal(QStringLiteral("init_static_variables")) == 1;
-    options.udsBootloader = general.text(QStringLiteral("uds_bl_setting")) == QLatin1String("1");
-    options.compactArrayDescription = general.decimal(QStringLiteral("compact_array_description")) == 1;
-    options.staticSrdoData = general.decimal(QStringLiteral("static_srdo_data")) == 1;
-    options.udsStaticIndication = general.decimal(QStringLiteral("uds_static_indication")) == 1;
-    options.cSharpProps = general.decimal(QStringLiteral("gen_csharp_props")) == 1;
-    options.cppOutput = general.decimal(QStringLiteral("generate_cpp_output")) == 1;
-    options.documentationDisabled = misc.text(QStringLiteral("disableDocu")) == QLatin1String("true");
+    options.generateMultiLine = misc("generateML") == QLatin1String("true");
+    options.newInitStructure = general.decimal("new_init_structure") == 1;
+    options.initStaticVariables = general.decimal("init_static_variables") == 1;
+    options.udsBootloader = general.text("uds_bl_setting") == QLatin1String("1");
+    options.compactArrayDescription = general.decimal("compact_array_description") == 1;
+    options.staticSrdoData = general.decimal("static_srdo_data") == 1;
+    options.udsStaticIndication = general.decimal("uds_static_indication") == 1;
+    options.cSharpProps = general.decimal("gen_csharp_props") == 1;
+    options.cppOutput = general.decimal("generate_cpp_output") == 1;
+    options.documentationDisabled = misc("disableDocu") == QLatin1String("true");
 
-    options.canFdSupported = general.decimal(QStringLiteral("canfd_supported"));
-    options.udsServerSupported = general.decimal(QStringLiteral("udsserver_supported"));
-    options.udsClientSupported = general.decimal(QStringLiteral("udsclient_supported"));
+    options.canFdSupported = general.decimal("canfd_supported");
+    options.udsServerSupported = general.decimal("udsserver_supported");
+    options.udsClientSupported = general.decimal("udsclient_supported");
 
-    options.safetySupport = j1939.decimal(QStringLiteral("safetysupport"));
-    options.dynamicSupport = j1939.decimal(QStringLiteral("dynsupport"));
-    options.cia510Server = j1939.value(QStringLiteral("cia510serversupport")).toUnsigned() == 1;
-    options.j1939Adapter = j1939.value(QStringLiteral("j1939adapter")).toUnsigned() == 1;
+    options.safetySupport = j1939.decimal("safetysupport");
+    options.dynamicSupport = j1939.decimal("dynsupport");
+    options.cia510Server = j1939.value("cia510serversupport").toUnsigned() == 1;
+    options.j1939Adapter = j1939.value("j1939adapter").toUnsigned() == 1;
 
     ProjectOptions::J1939Name& name = options.name;
-    name.identityNumber = j1939.value(QStringLiteral("identitynumber"));
-    name.manufacturerCode = j1939.value(QStringLiteral("manufacturercode"));
-    name.ecuInstance = j1939.value(QStringLiteral("ecuinstance"));
-    name.functionInstance = j1939.value(QStringLiteral("functioninstance"));
-    name.function = j1939.value(QStringLiteral("function"));
-    name.vehicleSystem = j1939.value(QStringLiteral("vehiclesystem"));
-    name.vehicleInstance = j1939.value(QStringLiteral("vehicleinstance"));
-    name.industryGroup = j1939.value(QStringLiteral("industrygroup"));
-    name.addressCapable = j1939.value(QStringLiteral("addresscapable"));
+    name.identityNumber = j1939.value("identitynumber");
+    name.manufacturerCode = j1939.value("manufacturercode");
+    name.ecuInstance = j1939.value("ecuinstance");
+    name.functionInstance = j1939.value("functioninstance");
+    name.function = j1939.value("function");
+    name.vehicleSystem = j1939.value("vehiclesystem");
+    name.vehicleInstance = j1939.value("vehicleinstance");
+    name.industryGroup = j1939.value("industrygroup");
+    name.addressCapable = j1939.value("addresscapable");
 
-    options.applicationHeaders = general.value(QStringLiteral("applicationheader"));
-    options.startAddress = j1939.value(QStringLiteral("startaddress"));
+    options.applicationHeaders = general.value("applicationheader");
+    options.startAddress = j1939.value("startaddress");
 
-    options.stackPath = misc.text(QStringLiteral("costackpath"));
+    Can& can = options.can;
+    can.receiveBufferSize = general.value("receivebuffersize");
+    can.transmitBufferSize = general.value("transmitbuffersize");
+    can.userTxCob = general.value("user_tx_cob");
+    can.userRxCob = general.value("user_rx_cob");
+    can.sortedCobList = general.value("sorted_coblist");
+    can.onlyOneHeartbeatBuffer = general.value("only_one_hb_buffer");
+    can.eventCan = general.value("event_can");
+    can.canIndicationCount = general.value("canindication_cnt");
+    can.additionalCobCount = general.value("additional_cob_count");
+    can.receiveIndicationCount = general.value("rxindication_cnt");
+    can.transmitIndicationCount = general.value("txindication_cnt");
+    can.changedIndicationCount = general.value("changedindication_cnt");
+    can.driverGroupFilter = general.value("drv_group_filter");
+
+    IsoTp& isoTp = options.isoTp;
+    isoTp.supported = general.value("isotp_supported");
+    isoTp.clientConnections = general.value("isotp_client_con");
+    isoTp.serverConnections = general.value("isotp_server_con");
+    isoTp.connectionCount = general.value("isotp_connection_cnt");
+    isoTp.dynamicServerIndications = general.value("isotp_dyn_server_ind");
+    isoTp.dynamicClientIndications = general.value("isotp_dyn_client_ind");
+    isoTp.dynamicSplitIndications = general.value("isotp_dyn_split_ind");
+    isoTp.dynamicClientTxAckIndications = general.value("isotp_dyn_client_txack_ind");
+
+    Uds& uds = options.udsTexts;
+    uds.serverVersion = general.value("udsserver_version");
+    uds.clientCount = general.value("uds_client_cnt");
+    uds.serverActive = general.value("uds_server_active");
+    uds.seedKeyLength = general.value("uds_seedkey_length");
+    uds.sessionTimeout = general.value("uds_session_timeout");
+    uds.onlyApplicationSessionCheck = general.value("uds_only_appl_session_check");
+    uds.onlyApplicationSecurityCheck = general.value("uds_only_appl_security_check");
+    uds.clientPartialDownload = general.value("uds_client_partial_download");
+    uds.physicalRequestId = general.value("uds_physical_request_id");
+    uds.physicalResponseId = general.value("uds_physical_response_id");
+    uds.functionalRequestId = general.value("uds_functional_request_id");
+    uds.physicalRequestExtAddress = general.value("uds_physical_request_ext_addr");
+    uds.physicalResponseExtAddress = general.value("uds_physical_response_ext_addr");
+    uds.functionalRequestExtAddress = general.value("uds_functional_request_ext_addr");
+    uds.extendedAddressing = general.value("uds_ext_addressing");
+    uds.rdbipCanId = general.value("uds_rdbip_canid");
+
+    J1939Features& features = options.j1939;
+    features.cia510Server = j1939.value("cia510serversupport");
+    features.cia510Client = j1939.value("cia510clientsupport");
+    features.bamSupport = j1939.value("bamsupport");
+    features.bamCycleTime = j1939.value("bamcycletime");
+    features.cmdtSupport = j1939.value("cmdtsupport");
+    features.cmdtPackets = j1939.value("cmdtpackets");
+    features.nmea2000Support = j1939.value("nmea2000support");
+    features.requestSupport = j1939.value("requestsupport");
+    features.acknowledgeIndicationCount = j1939.value("acknowledgeindication_cnt");
+    features.diagnosticSupport = j1939.value("diagsupport");
+    features.diagnosticToolSupport = j1939.value("diagtoolsupport");
+    features.dynamicPgns = j1939.value("dynsupport");
+    features.fd11BitMultiPg = j1939.value("j1939fd_11bitmultipg");
+    features.fdMultiPgBuffers = j1939.value("j1939fd_multipgbuffer");
+    features.sdgTimerInterval = j1939.value("sdm_timer_interval");
+    features.sdgReceiveAddressCount = j1939.value("sdm_rec_addr_cnt");
+    features.sdgLoopCounter = j1939.value("sdm_loop_counter");
+    features.canIndicationCount = j1939.value("canindication_cnt");
+    features.recallAddressClaims = j1939.value("recalladdrclaims");
+    features.spnChanged = j1939.value("spnchanged");
+    features.proprietarySupport = j1939.value("propsupport");
+    features.bitwiseMapping = j1939.value("bitwisemapping");
+    features.diagnosticReceiveSize = j1939.value("dm_receivesize");
+    features.diagnosticTransmitSize = j1939.value("dm_transmitsize");
+    features.diagnosticToolReceiveSize = j1939.value("dmtool_receivesize");
+    features.diagnosticToolTransmitSize = j1939.value("dmtool_transmitsize");
+
+    Target& target = options.target;
+    target.count = general.value("targetsettings_cnt");
+    target.active = general.value("targetsettings_active");
+    target.all = general.value("all_targets");
+    target.id = general.value("target_id");
+    target.name = general.value("targetsettings_0_name");
+    target.timerInterval = general.value("co_timer_interval");
+    target.bigEndian = general.value("endian");
+    target.driverFilter = general.value("drv_filter");
+    target.defines = general.value("hw_defines");
+    target.srdoTimerInterval = general.value("co_srdo_interval");
+
+    options.userDefines = general.value("user_defines");
+    options.generationCounter = general.value("generate_generation_counter");
+    options.overwritePredefinedConnectionSet = general.value("overwrite_predef");
+
+    options.stackPath = misc(("costackpath"));
     return options;
 }

@@ -129,6 +129,128 @@ struct ProjectOptions
     Value applicationHeaders;       // V4 gen_pgn.c: application header files
     Value startAddress;             // J1939 source address(es) per line
 
+    // CAN driver, buffers and COBs.
+    struct Can
+    {
+        Value receiveBufferSize;        // per line
+        Value transmitBufferSize;       // per line
+        Value userTxCob;
+        Value userRxCob;
+        Value sortedCobList;
+        Value onlyOneHeartbeatBuffer;
+        Value eventCan;
+        Value canIndicationCount;
+        Value additionalCobCount;
+        Value receiveIndicationCount;   // raw CAN
+        Value transmitIndicationCount;  // raw CAN
+        Value changedIndicationCount;   // raw CAN
+        Value driverGroupFilter;
+    };
+    Can can;
+
+    // ISO-TP and the UDS texts.
+    struct IsoTp
+    {
+        Value supported;
+        Value clientConnections;        // per line
+        Value serverConnections;        // per line
+        Value connectionCount;
+        Value dynamicServerIndications;
+        Value dynamicClientIndications;
+        Value dynamicSplitIndications;
+        Value dynamicClientTxAckIndications;
+    };
+    IsoTp isoTp;
+
+    struct Uds
+    {
+        Value serverVersion;
+        Value clientCount;              // per line
+        Value serverActive;             // per line
+        Value seedKeyLength;
+        Value sessionTimeout;
+        Value onlyApplicationSessionCheck;
+        Value onlyApplicationSecurityCheck;
+        Value clientPartialDownload;
+        // CAN-IDs and addressing, per line.
+        Value physicalRequestId;
+        Value physicalResponseId;
+        Value functionalRequestId;
+        Value physicalRequestExtAddress;
+        Value physicalResponseExtAddress;
+        Value functionalRequestExtAddress;
+        Value extendedAddressing;
+        Value rdbipCanId;
+    };
+    Uds udsTexts;
+
+    // J1939 feature switches and counts beyond the flags above.
+    struct J1939Features
+    {
+        Value cia510Server;
+        Value cia510Client;
+        Value bamSupport;
+        Value bamCycleTime;
+        Value cmdtSupport;
+        Value cmdtPackets;
+        Value nmea2000Support;
+        Value requestSupport;
+        Value acknowledgeIndicationCount;
+        Value diagnosticSupport;
+        Value diagnosticToolSupport;
+        Value dynamicPgns;
+        Value fd11BitMultiPg;
+        Value fdMultiPgBuffers;         // per line
+        Value sdgTimerInterval;
+        Value sdgReceiveAddressCount;
+        Value sdgLoopCounter;
+        Value canIndicationCount;
+        Value recallAddressClaims;
+        Value spnChanged;
+        Value proprietarySupport;
+        Value bitwiseMapping;
+        Value diagnosticReceiveSize;
+        Value diagnosticTransmitSize;
+        Value diagnosticToolReceiveSize;
+        Value diagnosticToolTransmitSize;
+    };
+    J1939Features j1939;
+    // The switch of diagnostic message `dm` (1 and up) of the ECU and of the tool.
+    Value diagnosticDm(int dm) const;
+    Value diagnosticToolDm(int dm) const;
+
+    // Hardware targets: target 0 in its own items, targets 1.. in
+    // targetItem(t, ...).
+    struct Target
+    {
+        Value count;
+        Value active;
+        Value all;
+        Value id;
+        Value name;
+        Value timerInterval;
+        Value bigEndian;
+        Value driverFilter;
+        Value defines;
+        Value srdoTimerInterval;
+    };
+    Target target;
+    // Item `field` ("name", "timer", ...) of target `index` (1 and up).
+    Value targetItem(int index, const char* field) const;
+
+    // Texts the user adds to the generated files.
+    Value userDefines;
+    Value generationCounter;
+    Value overwritePredefinedConnectionSet;
+
+    // Every item of the general and J1939 settings by key, for the tables of
+    // items a generator walks (key and output side by side). A setting read
+    // on its own is a member above.
+    Value generalItem(const QString& key) const;
+    Value j1939Item(const QString& key) const;
+    QHash<QString, Value> generalItems;
+    QHash<QString, Value> j1939Items;
+
     // ---- tool ----------------------------------------------------------------
     QString stackPath;              // folder of the installed stack (templates)
 };

@@ -1,8 +1,7 @@
 // The stack configuration header "gen_define.h" of the classic and the V4
 // stack for J1939, raw CAN and mixed projects.
 
-#include "define/codefinegenerator.h"
-#include "define/gendefinegenerator.h"
+#include "define/defineheadergenerator.h"
 #include "generatorregistry.h"
 #include "objectdatabase.h"
 
@@ -159,11 +158,7 @@ struct RunResult
 RunResult runGenerator(ObjectDataBase* db, bool v4, Fixture fixture, const QString& folder)
 {
     RunResult result;
-    std::unique_ptr<DefineHeaderGenerator> generator;
-    if (v4)
-        generator = std::make_unique<GenDefineGenerator>();
-    else
-        generator = std::make_unique<CoDefineGenerator>();
+    auto generator = std::make_unique<DefineHeaderGenerator>(v4 ? ProjectOptions::Stack::V4 : ProjectOptions::Stack::Classic);
     generator->mHasJ1939 = true;
     generator->mMultiProtocol = fixture == Fixture::Mixed;
     generator->setDatabase(db);
@@ -751,7 +746,7 @@ void tst_DefineGenerator::startRefusedWhileRunning()
     QVERIFY(db);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    GenDefineGenerator generator;
+    DefineHeaderGenerator generator(ProjectOptions::Stack::V4);
     generator.setDatabase(db.get());
     generator.setOutputDirectory(dir.path());
     generator.mRunning = true;

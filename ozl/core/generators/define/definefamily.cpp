@@ -1,9 +1,8 @@
 // Registers the "gen_define.h" generators and the C# build-properties writer
 // with the generation run.
 
-#include "codefinegenerator.h"
 #include "csharpprops.h"
-#include "gendefinegenerator.h"
+#include "defineheadergenerator.h"
 #include "generatorregistry.h"
 
 namespace {
@@ -11,9 +10,7 @@ namespace {
 const bool registeredDefine = GeneratorRegistry::registerFamily(
         GeneratorKind::Define,
         {[](const GeneratorRequest& request) -> AbstractGenerator* {
-             if (request.v4)
-                 return new GenDefineGenerator;
-             return new CoDefineGenerator;
+             return new DefineHeaderGenerator(request.v4 ? ProjectOptions::Stack::V4 : ProjectOptions::Stack::Classic);
          },
          nullptr,
          [](AbstractGenerator* generator) {

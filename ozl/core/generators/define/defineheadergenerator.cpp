@@ -1,5 +1,6 @@
 #include "defineheadergenerator.h"
 
+#include "codewriter.h"
 #include "ctext.h"
 #include "objectdatabase.h"
 
@@ -10,55 +11,107 @@
 #include <QSettings>
 #include <QStringConverter>
 #include <QTextStream>
-#include <QThread>
 
 namespace {
 
+const QString kFileName = QStringLiteral("gen_define.h");
 const QString kStartMarker = QStringLiteral("/* user-specific section: start */");
 const QString kEndMarker = QStringLiteral("/* user-specific section: end */");
 
+DefineHeaderGenerator::StackForm classicForm()
+{
+    DefineHeaderGenerator::StackForm form {};
+    form.stack = ProjectOptions::Stack::Classic;
+    form.prefix = "CO";
+    form.linePrefix = "CO";
+    form.variantTag = "";
+    form.userDateFormat = true;
+    form.dynamicPgnInhibit = true;
+    form.receiveCheckIndications = true;
+    form.lastDm = 64;
+    form.cobDms = { 7, 13, 14, 16, 17, 18, 22, 23, 57, 34, 36, 37, 39 };
+    form.cobToolDms = { 1, 2, 7, 13, 14, 16, 17, 18, 22, 23, 57, 34, 36, 37, 39 };
+    form.j1939TimerInterval = true;
+    return form;
+}
+
+DefineHeaderGenerator::StackForm v4Form()
+{
+    DefineHeaderGenerator::StackForm form {};
+    form.stack = ProjectOptions::Stack::V4;
+    form.prefix = "CORE";
+    form.linePrefix = "CAN";
+    form.variantTag = " (v4)";
+    form.projectMultiLine = true;
+    form.deviceProfileEvents = true;
+    form.bufferCountLists = true;
+    form.bootLoader = true;
+    form.inhibitAfterRawCan = true;
+    form.objectChanged = true;
+    form.safetyTypes = true;
+    form.receiveConfigCounts = true;
+    form.combinedRawCanBridge = true;
+    form.destBuffersPerNode = true;
+    form.generalCanIndications = true;
+    form.lastDm = 32;
+    form.cobDms = { 7, 13, 14, 16, 17, 18, 22, 23 };
+    form.cobToolDms = { 1, 2, 7, 13, 14, 16, 17, 18, 22, 23 };
+    form.fdCob = true;
+    form.udsLineCobs = true;
+    form.isoTpEventsAlways = true;
+    form.udsSplitEvents = true;
+    form.udsAuthentication = true;
+    form.udsPartialDownload = true;
+    form.udsStaticIndications = true;
+    form.overwritePredefined = true;
+    return form;
+}
+
 // Init struct versions of the classic stack, which both stacks' headers
-// carry. Replace by CommonGeneratorHelper::initStructVersion once the
-// classic helper exists in generation.
-quint8 classicInitStructVersion(ObjectDataBase* db, int kind)
+// carry: 0 common, 1 raw CAN, 2 CANopen, 3 J1939, 5 UDS. Replace by
+// CommonGeneratorHelper::initStructVersion once the classic helper exists
+// in generation.
+quint8 classicInitStructVersion(const ProjectOptions& options, int kind)
 {
     switch (kind) {
     case 0: return 1;
     case 1: return 4;
     case 2:
     case 3: return 5;
-    case 5: return quint8(CText::toUnsigned(db->getGeneralSetting(QStringLiteral("udsserver_version"))));
+    case 5: return quint8(options.udsTexts.serverVersion.toUnsigned());
     default: return 0;
     }
 }
 
 } // namespace
 
-DefineHeaderGenerator::DefineHeaderGenerator(bool v4)
-    : mV4(v4)
+const DefineHeaderGenerator::StackForm& DefineHeaderGenerator::form(ProjectOptions::Stack stack)
+{
+    static const StackForm classic = classicForm();
+    static const StackForm v4 = v4Form();
+    return stack == ProjectOptions::Stack::V4 ? v4 : classic;
+}
+
+DefineHeaderGenerator::DefineHeaderGenerator(ProjectOptions::Stack stack)
+    : mForm(form(stack))
 {
 }
 
 DefineHeaderGenerator::~DefineHeaderGenerator() = default;
 
-QString DefineHeaderGenerator::name(const char* classic, const char* v4) const
+QString DefineHeaderGenerator::stackName(const char* name) const
 {
-    return QString::fromLatin1(mV4 ? v4 : classic);
+    return QLatin1String(mForm.prefix) + QLatin1Char('_') + QLatin1String(name);
+}
+
+QString DefineHeaderGenerator::lineName(const char* name) const
+{
+    return QLatin1String(mForm.linePrefix) + QLatin1Char('_') + QLatin1String(name);
 }
 
 QString DefineHeaderGenerator::outputPath() const
 {
-    return QStringLiteral("%1/gen_define.h").arg(mOutputDirectory);
-}
-
-QString DefineHeaderGenerator::general(const QString& item)
-{
-    return mDatabase ? mDatabase->getGeneralSetting(item) : QString();
-}
-
-QString DefineHeaderGenerator::j1939(const QString& item)
-{
-    return mDatabase ? mDatabase->getJ1939Setting(item) : QString();
+    return mOutputDirectory + QLatin1Char('/') + kFileName;
 }
 
 qint64 DefineHeaderGenerator::decimal(const QString& text)
@@ -73,16 +126,16 @@ quint64 DefineHeaderGenerator::cStyle(const QString& text)
     return CText::toUnsigned(text);
 }
 
-qint64 DefineHeaderGenerator::cStyleSigned(const QString& text)
+QString DefineHeaderGenerator::receiveBufferSize()
 {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok, 0);
-    return ok ? value : 0;
+    const ProjectOptions::Value& value = options().can.receiveBufferSize;
+    return value.present ? value.text : QStringLiteral("10");
 }
 
-quint8 DefineHeaderGenerator::lineType(quint8 line)
+QString DefineHeaderGenerator::transmitBufferSize()
 {
-    return quint8(decimal(general(QStringLiteral("line%1type").arg(line))));
+    const ProjectOptions::Value& value = options().can.transmitBufferSize;
+    return value.present ? value.text : QStringLiteral("5");
 }
 
 bool DefineHeaderGenerator::checkOutputWritable()
@@ -96,18 +149,7 @@ int DefineHeaderGenerator::start()
     if (mRunning)
         return 5;
     mDynamicCanEventDefined = false;
-    return startJob(QStringLiteral("gen_define.h"));
-}
-
-QString DefineHeaderGenerator::getLineSetting(QString item, quint8 line)
-{
-    const QString text = general(item);
-    if (!text.contains(QLatin1Char(',')))
-        return text;
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (line >= parts.size() - 1)
-        return parts.last();
-    return parts.at(line);
+    return startJob(kFileName);
 }
 
 void DefineHeaderGenerator::computeDeviceProfile()
@@ -122,6 +164,13 @@ void DefineHeaderGenerator::computeDeviceProfile()
     }
 }
 
+void DefineHeaderGenerator::writeMultiLineDefines(int lines)
+{
+    mWriter->define(lineName("MULTI_LINE"), QStringLiteral("1u"));
+    mWriter->define(lineName("MULTI_LINE_CNT"), QStringLiteral("%1u").arg(lines));
+    mMultiLineDefined = true;
+}
+
 void DefineHeaderGenerator::doJob()
 {
     if (!beginJob()) {
@@ -129,13 +178,15 @@ void DefineHeaderGenerator::doJob()
         return;
     }
     readGenerateML();
+    const ProjectOptions& project = options();
 
-    mCanFdSupported = decimal(general(QStringLiteral("canfd_supported"))) > 0;
+    mCanFdSupported = project.canFd();
     mUserSection = extractUserSection();
     mGenerationCount = extractGenerationCount();
-    if (mV4)
+    if (mForm.deviceProfileEvents)
         computeDeviceProfile();
 
+    mWriter = std::make_unique<CodeWriter>(mOutputDirectory, kFileName);
     if (prepareOutputFile()) {
         emit progress(25);
         if (!mHasJ1939 || mMultiProtocol) {
@@ -149,10 +200,12 @@ void DefineHeaderGenerator::doJob()
         generateCanDriverDefines();
         if (mHasJ1939 || mMultiProtocol)
             generateJ1939Defines();
-        if (mV4 && general(QStringLiteral("uds_bl_setting")) == QLatin1String("1")) {
-            QTextStream out(mOutputFile);
-            out.setEncoding(QStringConverter::Utf8);
-            writeBootLoaderBufferCounts(out);
+        if (mForm.bootLoader && project.udsBootloader) {
+            if (!mBufferCountsDefined) {
+                mWriter->define(stackName("REC_BUFFER_COUNTS"), bufferCountText(receiveBufferSize()));
+                mWriter->define(stackName("TR_BUFFER_COUNTS"), bufferCountText(transmitBufferSize()));
+                mBufferCountsDefined = true;
+            }
         } else {
             generateCanRawDefines();
         }
@@ -160,79 +213,53 @@ void DefineHeaderGenerator::doJob()
         generateVirtualObjectDefines();
         generateHardwareSettings();
         writeApplicationDefines();
-        if (!mV4 && (mHasJ1939 || mMultiProtocol)) {
-            QTextStream out(mOutputFile);
-            out.setEncoding(QStringConverter::Utf8);
-            out << "#define J1939_TIMER_INTERVAL\tCO_TIMER_INTERVAL\n";
-        }
+        if (mForm.j1939TimerInterval && (mHasJ1939 || mMultiProtocol))
+            mWriter->define(QStringLiteral("J1939_TIMER_INTERVAL"), QStringLiteral("CO_TIMER_INTERVAL"));
         if (mMultiProtocol)
             generateMultiProtocolCobDefines();
         writeClosingBlock();
+        // The previous file is replaced only by a complete new one.
+        if (!mWriter->commit())
+            setGeneratorError(mWriter->errorText());
+    } else {
+        setGeneratorError(mWriter->errorText());
     }
-    // The previous file is replaced only by a complete new one.
-    if (!finishOutputFile())
-        setGeneratorError(QStringLiteral("The file gen_define.h in %1 is not writable").arg(mOutputDirectory));
+    mWriter.reset();
     finishJob();
-}
-
-bool DefineHeaderGenerator::finishOutputFile()
-{
-    if (!mOutputFile || !mOutputFile->isOpen())
-        return false;
-    return mOutputFile->commit();
-}
-
-void DefineHeaderGenerator::writeBootLoaderBufferCounts(QTextStream& out)
-{
-    if (mBufferCountsDefined)
-        return;
-    const QString rec = mDatabase->existsGeneralSetting(QStringLiteral("receivebuffersize"))
-            ? general(QStringLiteral("receivebuffersize")) : QStringLiteral("10");
-    const QString tr = mDatabase->existsGeneralSetting(QStringLiteral("transmitbuffersize"))
-            ? general(QStringLiteral("transmitbuffersize")) : QStringLiteral("5");
-    out << "#define CORE_REC_BUFFER_COUNTS\t" << bufferCountText(rec) << "\n";
-    out << "#define CORE_TR_BUFFER_COUNTS\t" << bufferCountText(tr) << "\n";
-    mBufferCountsDefined = true;
 }
 
 bool DefineHeaderGenerator::prepareOutputFile()
 {
-    mOutputFile = new QSaveFile(outputPath(), this);
-    if (!mOutputFile->open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!mWriter->open())
         return false;
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
 
     QString date;
-    if (mV4) {
-        date = QDateTime::currentDateTime().toString(Qt::TextDate);
-    } else {
+    if (mForm.userDateFormat) {
         const QSettings settings(QCoreApplication::organizationName(),
                                  qApp ? qApp->property("AppNameWithVersion").toString() : QString());
         const QString format = settings.value(QStringLiteral("General/date_time_format"),
                                               QStringLiteral("dd MM yyyy HH:mm:ss")).toString();
         date = QDateTime::currentDateTime().toString(format);
-    }
-
-    const QString baseName = CText::comment(mBaseName);
-    const QString appName = QCoreApplication::applicationName();
-
-    QTextStream out(mOutputFile);
-    out.setEncoding(QStringConverter::Utf8);
-    out << "/*\n";
-    if (mV4) {
-        out << QStringLiteral(" * Stack definitions for %1 - generated by %2 %3 (v4)\n")
-                       .arg(baseName, CText::comment(appName), CText::comment(mAppVersion));
-        out << " * " << CText::comment(date) << "\n";
-        out << " */\n\n";
     } else {
-        out << QStringLiteral(" * Stack definitions for %1 - generated by %2 %3\n")
-                       .arg(baseName)
-                       .arg(CText::comment(appName))
-                       .arg(CText::comment(mAppVersion));
-        out << " * " << CText::comment(date) << " */\n\n";
+        date = QDateTime::currentDateTime().toString(Qt::TextDate);
     }
-    out << "/* protect against multiple inclusion of the file */\n";
-    out << "#ifndef GEN_DEFINE_H\n";
-    out << "#define GEN_DEFINE_H 1\n\n";
+
+    const QString appName = QCoreApplication::applicationName();
+    w.print("/*\n"
+            " * Stack definitions for $base$ - generated by $application$ $version$$variant$\n"
+            " * $date$",
+            { { "base", CText::comment(mBaseName) },
+              { "application", CText::comment(appName) },
+              { "version", CText::comment(mAppVersion) },
+              { "variant", QString::fromLatin1(mForm.variantTag) },
+              { "date", CText::comment(date) } });
+    w.print(mForm.userDateFormat ? " */\n\n" : "\n */\n\n");
+    w.print("/* protect against multiple inclusion of the file */\n"
+            "#ifndef GEN_DEFINE_H\n"
+            "#define GEN_DEFINE_H 1\n"
+            "\n");
 
     const QStringList versionParts = mAppVersion.split(QLatin1Char('.'));
     QString version = QStringLiteral("0x");
@@ -245,43 +272,37 @@ bool DefineHeaderGenerator::prepareOutputFile()
     QString toolName = appName.toUpper();
     toolName.replace(QLatin1Char(' '), QLatin1Char('_'));
 
-    out << "/* some information about the tool that has generated this file */\n";
-    out << "#define GEN_TOOL_NAME\t" << toolName << "\n";
-    out << "#define GEN_TOOL_VERSION\t" << version << "\n";
-
-    const qint64 udsServer = decimal(general(QStringLiteral("udsserver_supported")));
-    const qint64 udsClient = decimal(general(QStringLiteral("udsclient_supported")));
+    w.print("/* some information about the tool that has generated this file */\n"
+            "#define GEN_TOOL_NAME\t$name$\n"
+            "#define GEN_TOOL_VERSION\t$version$\n",
+            { { "name", toolName }, { "version", version } });
 
     bool canopen = false;
     bool j1939Line = false;
     bool rawCan = false;
-    const QList<quint8> nodes = mDatabase->getNodes();
-    for (const quint8 node : nodes) {
-        if (node >= 32)
+    for (const ProjectOptions::Line& line : project.lines) {
+        if (line.id >= 32)
             continue;
-        switch (lineType(node)) {
-        case 1: canopen = true; break;
-        case 2: j1939Line = true; break;
-        case 4: rawCan = true; break;
-        case 5: canopen = true; j1939Line = true; break;
-        case 6: canopen = true; rawCan = true; break;
-        case 7: j1939Line = true; rawCan = true; break;
-        default: break;
-        }
+        canopen = canopen || line.isCANopen();
+        j1939Line = j1939Line || line.isJ1939();
+        rawCan = rawCan || line.isRawCan();
     }
 
-    auto initStructVersion = [this](int kind) { return classicInitStructVersion(mDatabase, kind); };
-    out << "/* init struct versions */\n";
-    out << "#define GEN_COMMON_INIT_STRUCT_VERSION \t" << initStructVersion(0) << "u\n";
-    if ((udsServer & 0xFF) != 0 || (udsClient & 0xFF) != 0)
-        out << "#define GEN_UDS_INIT_STRUCT_VERSION \t" << initStructVersion(5) << "u\n";
+    auto structVersion = [&project](int kind) {
+        return QStringLiteral("%1u").arg(classicInitStructVersion(project, kind));
+    };
+    const QString separator = QStringLiteral(" \t");
+    w.line(QStringLiteral("/* init struct versions */"));
+    w.define(QStringLiteral("GEN_COMMON_INIT_STRUCT_VERSION"), structVersion(0), separator);
+    if ((project.udsServerSupported & 0xFF) != 0 || (project.udsClientSupported & 0xFF) != 0)
+        w.define(QStringLiteral("GEN_UDS_INIT_STRUCT_VERSION"), structVersion(5), separator);
     if (canopen)
-        out << "#define GEN_CANOPEN_INIT_STRUCT_VERSION \t" << initStructVersion(2) << "u\n";
+        w.define(QStringLiteral("GEN_CANOPEN_INIT_STRUCT_VERSION"), structVersion(2), separator);
     if (j1939Line)
-        out << "#define GEN_J1939_INIT_STRUCT_VERSION \t" << initStructVersion(3) << "u\n";
-    if (rawCan && !(mV4 && general(QStringLiteral("uds_bl_setting")) == QLatin1String("1")))
-        out << "#define GEN_RAWCAN_INIT_STRUCT_VERSION \t" << initStructVersion(1) << "u\n";
-    out << "\n";
+        w.define(QStringLiteral("GEN_J1939_INIT_STRUCT_VERSION"), structVersion(3), separator);
+    if (rawCan && !(mForm.bootLoader && project.udsBootloader))
+        w.define(QStringLiteral("GEN_RAWCAN_INIT_STRUCT_VERSION"), structVersion(1), separator);
+    w.line();
     return true;
 }
 
@@ -331,32 +352,31 @@ quint32 DefineHeaderGenerator::extractGenerationCount()
 
 bool DefineHeaderGenerator::writeApplicationDefines()
 {
-    QTextStream out(mOutputFile);
-    out.setEncoding(QStringConverter::Utf8);
-    const QString userDefines = general(QStringLiteral("user_defines"));
-    if (userDefines.size() > 1) {
-        out << "/* application-specific defines as defined in Varnafold */\n";
-        out << userDefines << "\n";
-        out << "/* end of application-specific defines */\n";
-        out << "\n";
-    }
-    if (decimal(general(QStringLiteral("generate_generation_counter"))) == 1)
-        out << "#define GEN_GENERATION_COUNT\t" << quint32(mGenerationCount + 1) << "ul\n";
-    if (mV4 && (decimal(general(QStringLiteral("overwrite_predef"))) & 0xFF) != 0)
-        out << "#define GEN_OVERWRITE_PREDEF_CONN_SET\t1u\n";
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    const QString userDefines = project.userDefines.text;
+    if (userDefines.size() > 1)
+        w.print("/* application-specific defines as defined in Varnafold */\n"
+                "$defines$\n"
+                "/* end of application-specific defines */\n"
+                "\n",
+                { { "defines", userDefines } });
+    if (decimal(project.generationCounter.text) == 1)
+        w.define(QStringLiteral("GEN_GENERATION_COUNT"), QStringLiteral("%1ul").arg(quint32(mGenerationCount + 1)));
+    if (mForm.overwritePredefined && (decimal(project.overwritePredefinedConnectionSet.text) & 0xFF) != 0)
+        w.define(QStringLiteral("GEN_OVERWRITE_PREDEF_CONN_SET"), QStringLiteral("1u"));
     return true;
 }
 
 void DefineHeaderGenerator::writeClosingBlock()
 {
-    QTextStream out(mOutputFile);
-    out.setEncoding(QStringConverter::Utf8);
-    out << "/* do not modify comments starting with 'user-specific section:' */\n";
-    out << kStartMarker << "\n";
-    if (mUserSection.isEmpty())
-        out << "\n";
-    else
-        out << mUserSection;
-    out << kEndMarker << "\n";
-    out << "\n#endif /* GEN_DEFINE_H */\n";
+    mWriter->print("/* do not modify comments starting with 'user-specific section:' */\n"
+                   "$start$\n"
+                   "$section$"
+                   "$end$\n"
+                   "\n"
+                   "#endif /* GEN_DEFINE_H */\n",
+                   { { "start", kStartMarker },
+                     { "section", mUserSection.isEmpty() ? QStringLiteral("\n") : mUserSection },
+                     { "end", kEndMarker } });
 }

@@ -4,22 +4,56 @@
 #include "abstractgenerator.h"
 
 #include <QList>
-#include <QPointer>
-#include <QSaveFile>
 #include <QString>
 
-class QTextStream;
+#include <memory>
 
-// Common frame of the two "gen_define.h" generators: the job, the file head,
-// the kept user sections and every section writer. The classic stack
-// (CoDefineGenerator) and the V4 stack (GenDefineGenerator) differ only in
-// define names and a few rules; each writer keeps both forms side by side,
-// chosen by isV4().
+class CodeWriter;
+
+// "gen_define.h", the stack configuration header, for the classic or the V4
+// stack: the job, the file head, the kept user sections and every section
+// writer. What the two stacks write differently is a row of StackForm.
 class DefineHeaderGenerator : public AbstractGenerator
 {
     Q_OBJECT
 
 public:
+    struct StackForm
+    {
+        ProjectOptions::Stack stack;
+        const char* prefix;               // of most stack defines: "CO", "CORE"
+        const char* linePrefix;           // of MULTI_LINE and MULTI_LINE_CNT: "CO", "CAN"
+        const char* variantTag;           // after the version in the file head
+        bool userDateFormat;              // the head's date in the user's format; its comment ends on that line
+        bool projectMultiLine;            // the project's multi-line setting counts
+        bool deviceProfileEvents;         // a device profile needs at least 4 dynamic CAN events
+        bool bufferCountLists;            // buffer counts of several lines: every number gets its "u"
+        bool bootLoader;                  // the UDS boot loader replaces the raw CAN section
+        bool inhibitAfterRawCan;          // the raw CAN inhibit switch follows the raw CAN defines
+        bool objectChanged;               // CORE_OBJECT_CHANGED with the changed indications
+        bool dynamicPgnInhibit;           // dynamic PGNs switch the inhibit time on
+        bool safetyTypes;                 // the SDG types in use, the SDG source address count
+        bool receiveConfigCounts;         // RX configuration rows and source slots of multi-source PGNs
+        bool combinedRawCanBridge;        // a J1939 + raw CAN line serves the CiA 510 SDOs
+        bool destBuffersPerNode;          // CAN FD destination buffers of one value: one per node
+        bool receiveCheckIndications;
+        bool generalCanIndications;       // the CAN indication count of the general settings
+        int lastDm;                       // highest DM that gets a switch
+        QList<int> cobDms;                // DMs that take a COB
+        QList<int> cobToolDms;
+        bool fdCob;                       // CAN FD takes one COB more
+        bool udsLineCobs;                 // UDS COBs per line (server active, clients) instead of 6
+        bool isoTpEventsAlways;           // the ISO-TP event counts also when 0
+        bool udsSplitEvents;              // the split indication counts the UDS server
+        bool udsAuthentication;
+        bool udsPartialDownload;
+        bool udsStaticIndications;
+        bool overwritePredefined;
+        bool j1939TimerInterval;          // J1939_TIMER_INTERVAL from CO_TIMER_INTERVAL
+    };
+    static const StackForm& form(ProjectOptions::Stack stack);
+
+    explicit DefineHeaderGenerator(ProjectOptions::Stack stack);
     ~DefineHeaderGenerator() override;
 
     bool checkOutputWritable() override;
@@ -29,11 +63,7 @@ public:
     // driver after the job.
     QString userSection() const { return mUserSection; }
 
-    bool isV4() const { return mV4; }
-
-    // Per-line element of a comma-separated GeneralSettings item; the last
-    // element for lines beyond the list, the whole text without commas.
-    QString getLineSetting(QString item, quint8 line);
+    bool isV4() const { return mForm.stack == ProjectOptions::Stack::V4; }
 
     // Sum of a per-line list of queue sizes, or the single size.
     static QString combineLineValues(QString text);
@@ -49,9 +79,7 @@ public slots:
     void doJob() override;
 
 protected:
-    explicit DefineHeaderGenerator(bool v4);
-
-    // Section writers, in the order of the job.
+    // Section writers, in the order of the job; they write to mWriter.
     bool prepareOutputFile();
     bool generateLineSettings();
     bool generateEnergyBusDefines();
@@ -66,7 +94,11 @@ protected:
     bool generateMultiProtocolCobDefines();
     bool checkUdsAuthentication();
 
-    QPointer<QSaveFile> mOutputFile;
+    // "<prefix>_<name>" and "<linePrefix>_<name>" of the stack.
+    QString stackName(const char* name) const;
+    QString lineName(const char* name) const;
+
+    std::unique_ptr<CodeWriter> mWriter;
     QString mUserSection;
     quint32 mGenerationCount = 0;
     bool mMultiLineDefined = false;
@@ -74,33 +106,27 @@ protected:
     bool mInhibitDefined = false;
     bool mSdoServerCountDefined = false;
     bool mSdoClientCountDefined = false;
-    bool mDeviceProfilePresent = false; // V4 only
-    quint8 mNodeCount = 0;              // V4 only
+    bool mDeviceProfilePresent = false;
+    quint8 mNodeCount = 0;
     bool mDynamicCanEventDefined = false;
     bool mCanFdSupported = false;
 
 private:
-    // Settings as the sections read them: missing items are empty texts,
-    // texts that are no number count 0.
-    QString general(const QString& item);
-    QString j1939(const QString& item);
     static qint64 decimal(const QString& text);
     static quint64 cStyle(const QString& text);
-    static qint64 cStyleSigned(const QString& text);
 
-    // The classic define name, or the V4 one.
-    QString name(const char* classic, const char* v4) const;
     QString outputPath() const;
     void computeDeviceProfile();
-    void writeBootLoaderBufferCounts(QTextStream& out);
-    void writeJ1939FeatureSwitches(QTextStream& out, bool multiLine);
-    void writeJ1939CobAndBuffers(QTextStream& out, bool multiLine);
+    void writeMultiLineDefines(int lines);
+    void writeJ1939FeatureSwitches(bool multiLine);
+    void writeJ1939CobAndBuffers(bool multiLine);
     void writeClosingBlock();
-    bool finishOutputFile();
     QString bufferCountText(QString text) const;
-    quint8 lineType(quint8 line);
+    // The configured buffer sizes, or 10 and 5.
+    QString receiveBufferSize();
+    QString transmitBufferSize();
 
-    const bool mV4;
+    const StackForm& mForm;
 };
 
 #endif // DEFINEHEADERGENERATOR_H

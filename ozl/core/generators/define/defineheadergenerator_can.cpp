@@ -2,11 +2,9 @@
 
 #include "defineheadergenerator.h"
 
+#include "codewriter.h"
 #include "helper.h"
 #include "objectdatabase.h"
-
-#include <QStringConverter>
-#include <QTextStream>
 
 namespace {
 
@@ -17,7 +15,7 @@ constexpr quint8 kReceive = 0x77;
 
 QString DefineHeaderGenerator::bufferCountText(QString text) const
 {
-    if (mV4)
+    if (mForm.bufferCountLists)
         return Helper::addLowerCaseUtoNumberLists(text);
     if (!text.endsWith(QLatin1Char('u')))
         text.append(QLatin1Char('u'));
@@ -39,69 +37,56 @@ QString DefineHeaderGenerator::combineLineValues(QString text)
 
 bool DefineHeaderGenerator::generateCanDriverDefines()
 {
-    QTextStream out(mOutputFile);
-    out.setEncoding(QStringConverter::Utf8);
+    CodeWriter& w = *mWriter;
+    const ProjectOptions::Can& can = options().can;
 
-    QString rec = QStringLiteral("10");
-    if (mDatabase->existsGeneralSetting(QStringLiteral("receivebuffersize")))
-        rec = general(QStringLiteral("receivebuffersize"));
-    QString tr = QStringLiteral("5");
-    if (mDatabase->existsGeneralSetting(QStringLiteral("transmitbuffersize")))
-        tr = general(QStringLiteral("transmitbuffersize"));
-
-    const qint64 userTx = decimal(general(QStringLiteral("user_tx_cob")));
-    const qint64 userRx = decimal(general(QStringLiteral("user_rx_cob")));
+    const qint64 userTx = decimal(can.userTxCob.text);
+    const qint64 userRx = decimal(can.userRxCob.text);
     if (userTx > 0)
-        out << "#define USER_TRANSMIT_MSG_CNT\t" << userTx << "u\n";
+        w.define(QStringLiteral("USER_TRANSMIT_MSG_CNT"), QStringLiteral("%1u").arg(userTx));
     if (userRx > 0)
-        out << "#define USER_RECEIVE_MSG_CNT\t" << userRx << "u\n";
+        w.define(QStringLiteral("USER_RECEIVE_MSG_CNT"), QStringLiteral("%1u").arg(userRx));
     if (userTx > 0 || userRx > 0)
-        out << "#define " << name("CO_USER_EXTENSION_SUPPORTED", "CORE_USER_EXTENSION_SUPPORTED") << "\t1u\n";
-    if (decimal(general(QStringLiteral("sorted_coblist"))) > 0) {
-        out << "/* Use of sorted COB list*/\n";
-        out << "#define " << name("CO_COB_SORTED_LIST", "CORE_COB_SORTED_LIST") << "\t1u\n";
-        out << "\n";
+        w.define(stackName("USER_EXTENSION_SUPPORTED"), QStringLiteral("1u"));
+    if (decimal(can.sortedCobList.text) > 0) {
+        w.line(QStringLiteral("/* Use of sorted COB list*/"));
+        w.define(stackName("COB_SORTED_LIST"), QStringLiteral("1u"));
+        w.line();
     }
-    if (decimal(general(QStringLiteral("only_one_hb_buffer"))) > 0)
-        out << "#define CO_ONE_HB_CONSUMER_COB\t1u\n";
+    if (decimal(can.onlyOneHeartbeatBuffer.text) > 0)
+        w.define(QStringLiteral("CO_ONE_HB_CONSUMER_COB"), QStringLiteral("1u"));
 
-    out << "/* Definition of CAN queue sizes */\n";
-    out << "#define " << name("CO_CONFIG_REC_BUFFER_CNT", "CORE_CONFIG_REC_BUFFER_CNT") << "\t"
-        << combineLineValues(rec) << "u\n";
-    out << "#define " << name("CO_CONFIG_TRANS_BUFFER_CNT", "CORE_CONFIG_TRANS_BUFFER_CNT") << "\t"
-        << combineLineValues(tr) << "u\n";
+    w.line(QStringLiteral("/* Definition of CAN queue sizes */"));
+    w.define(stackName("CONFIG_REC_BUFFER_CNT"), combineLineValues(receiveBufferSize()) + QLatin1Char('u'));
+    w.define(stackName("CONFIG_TRANS_BUFFER_CNT"), combineLineValues(transmitBufferSize()) + QLatin1Char('u'));
     if (mCanFdSupported)
-        out << "#define " << name("CO_CANFD_SUPPORTED", "CORE_CANFD_SUPPORTED") << "\t1u\n";
-    out << "\n";
+        w.define(stackName("CANFD_SUPPORTED"), QStringLiteral("1u"));
+    w.line();
     return true;
 }
 
 bool DefineHeaderGenerator::generateCanRawDefines()
 {
+    const ProjectOptions& project = options();
     const QList<quint8> nodes = mDatabase->getNodes();
     QList<quint8> rawLines;
     for (const quint8 node : nodes) {
-        const quint8 type = lineType(node);
-        if (type == 4 || type == 6 || type == 7)
+        if (project.line(node).isRawCan())
             rawLines.append(node);
     }
     if (rawLines.isEmpty())
         return false;
 
-    QTextStream out(mOutputFile);
-    out.setEncoding(QStringConverter::Utf8);
+    CodeWriter& w = *mWriter;
+    const bool listForm = nodes.size() > 1 || (mForm.projectMultiLine && mGenerateML);
+    if (!nodes.isEmpty() && (nodes.size() > 1 || mGenerateML) && !mMultiLineDefined)
+        writeMultiLineDefines(int(nodes.size()));
 
-    if (!nodes.isEmpty() && (nodes.size() > 1 || mGenerateML) && !mMultiLineDefined) {
-        out << "#define " << name("CO_MULTI_LINE", "CAN_MULTI_LINE") << "\t1u\n";
-        out << "#define " << name("CO_MULTI_LINE_CNT", "CAN_MULTI_LINE_CNT") << "\t" << nodes.size() << "u\n";
-        mMultiLineDefined = true;
-    }
-
-    qint64 eventCan = decimal(general(QStringLiteral("event_can")));
-    if (mV4 && mDeviceProfilePresent && eventCan < 4)
+    qint64 eventCan = decimal(project.can.eventCan.text);
+    if (mForm.deviceProfileEvents && mDeviceProfilePresent && eventCan < 4)
         eventCan = 4;
     if (eventCan >= 1 && !mDynamicCanEventDefined) {
-        out << "#define " << name("CO_EVENT_DYNAMIC_CAN", "CORE_EVENT_DYNAMIC_CAN") << "\t" << eventCan << "u\n";
+        w.define(stackName("EVENT_DYNAMIC_CAN"), QStringLiteral("%1u").arg(eventCan));
         mDynamicCanEventDefined = true;
     }
 
@@ -119,26 +104,25 @@ bool DefineHeaderGenerator::generateCanRawDefines()
     };
     auto writeInhibit = [&]() {
         if (!mInhibitDefined && inhibitUsed()) {
-            out << "#define " << name("CO_INHIBIT_SUPPORTED", "CORE_INHIBIT_SUPPORTED") << "\t1u\n";
+            w.define(stackName("INHIBIT_SUPPORTED"), QStringLiteral("1u"));
             mInhibitDefined = true;
         }
     };
-    if (!mV4)
+    if (!mForm.inhibitAfterRawCan)
         writeInhibit();
 
-    out << "\n/* CAN RAW Defines */\n";
-    out << "#define RAWCAN_SUPPORTED\t" << "1u" << "\n";
+    w.print("\n/* CAN RAW Defines */\n");
+    w.define(QStringLiteral("RAWCAN_SUPPORTED"), QStringLiteral("1u"));
 
-    const bool listForm = nodes.size() > 1 || (mV4 && mGenerateML);
     if (!listForm) {
         const quint16 rx = quint16(mDatabase->getCANIDs(0, kReceive).size());
         const quint16 tx = quint16(mDatabase->getCANIDs(0, kTransmit).size());
         if (rx != 0)
-            out << "#define RAWCAN_RECEIVE_CNT\t" << rx << "u\n";
-        out << "#define RAWCAN_RECEIVE_COUNTS\t" << rx << "u\n";
+            w.define(QStringLiteral("RAWCAN_RECEIVE_CNT"), QStringLiteral("%1u").arg(rx));
+        w.define(QStringLiteral("RAWCAN_RECEIVE_COUNTS"), QStringLiteral("%1u").arg(rx));
         if (tx != 0)
-            out << "#define RAWCAN_TRANSMIT_CNT\t" << tx << "u\n";
-        out << "#define RAWCAN_TRANSMIT_COUNTS\t" << tx << "u\n";
+            w.define(QStringLiteral("RAWCAN_TRANSMIT_CNT"), QStringLiteral("%1u").arg(tx));
+        w.define(QStringLiteral("RAWCAN_TRANSMIT_COUNTS"), QStringLiteral("%1u").arg(tx));
     } else {
         quint16 rxTotal = 0;
         quint16 txTotal = 0;
@@ -155,103 +139,83 @@ bool DefineHeaderGenerator::generateCanRawDefines()
         rxList.remove(0, 1);
         txList.remove(0, 1);
         if (rxTotal != 0)
-            out << "#define RAWCAN_RECEIVE_CNT\t" << rxTotal << "u\n";
-        out << "#define RAWCAN_RECEIVE_COUNTS\t" << rxList << "\n";
+            w.define(QStringLiteral("RAWCAN_RECEIVE_CNT"), QStringLiteral("%1u").arg(rxTotal));
+        w.define(QStringLiteral("RAWCAN_RECEIVE_COUNTS"), rxList);
         if (txTotal != 0)
-            out << "#define RAWCAN_TRANSMIT_CNT\t" << txTotal << "u\n";
-        out << "#define RAWCAN_TRANSMIT_COUNTS\t" << txList << "\n";
+            w.define(QStringLiteral("RAWCAN_TRANSMIT_CNT"), QStringLiteral("%1u").arg(txTotal));
+        w.define(QStringLiteral("RAWCAN_TRANSMIT_COUNTS"), txList);
     }
 
     if (!mBufferCountsDefined) {
-        QString rec = QStringLiteral("10");
-        if (mDatabase->existsGeneralSetting(QStringLiteral("receivebuffersize")))
-            rec = general(QStringLiteral("receivebuffersize"));
-        QString tr = QStringLiteral("5");
-        if (mDatabase->existsGeneralSetting(QStringLiteral("transmitbuffersize")))
-            tr = general(QStringLiteral("transmitbuffersize"));
-        out << "#define " << name("CO_REC_BUFFER_COUNTS", "CORE_REC_BUFFER_COUNTS") << "\t" << bufferCountText(rec)
-            << "\n";
-        out << "#define " << name("CO_TR_BUFFER_COUNTS", "CORE_TR_BUFFER_COUNTS") << "\t" << bufferCountText(tr)
-            << "\n";
+        w.define(stackName("REC_BUFFER_COUNTS"), bufferCountText(receiveBufferSize()));
+        w.define(stackName("TR_BUFFER_COUNTS"), bufferCountText(transmitBufferSize()));
         mBufferCountsDefined = true;
     }
 
-    const QString rxInd = general(QStringLiteral("rxindication_cnt"));
-    if (decimal(rxInd) >= 1)
-        out << "#define RAWCAN_REC_INDICATION_CNT\t" << rxInd << "u\n";
-    const QString txInd = general(QStringLiteral("txindication_cnt"));
-    if (decimal(txInd) >= 1)
-        out << "#define RAWCAN_TR_INDICATION_CNT\t" << txInd << "u\n";
-    const QString changedInd = general(QStringLiteral("changedindication_cnt"));
-    if (decimal(changedInd) >= 1) {
-        out << "#define RAWCAN_CHANGED_INDICATION_CNT\t" << changedInd << "u\n";
-        if (mV4)
-            out << "#define CORE_OBJECT_CHANGED\t1u\n";
+    const ProjectOptions::Can& can = project.can;
+    if (decimal(can.receiveIndicationCount.text) >= 1)
+        w.define(QStringLiteral("RAWCAN_REC_INDICATION_CNT"), can.receiveIndicationCount.text + QLatin1Char('u'));
+    if (decimal(can.transmitIndicationCount.text) >= 1)
+        w.define(QStringLiteral("RAWCAN_TR_INDICATION_CNT"), can.transmitIndicationCount.text + QLatin1Char('u'));
+    if (decimal(can.changedIndicationCount.text) >= 1) {
+        w.define(QStringLiteral("RAWCAN_CHANGED_INDICATION_CNT"), can.changedIndicationCount.text + QLatin1Char('u'));
+        if (mForm.objectChanged)
+            w.define(QStringLiteral("CORE_OBJECT_CHANGED"), QStringLiteral("1u"));
     }
 
-    if (mV4)
+    if (mForm.inhibitAfterRawCan)
         writeInhibit();
     return true;
 }
 
 bool DefineHeaderGenerator::generateMultiProtocolCobDefines()
 {
-    QTextStream out(mOutputFile);
-    out.setEncoding(QStringConverter::Utf8);
-    out << "/* COB Definitions */\n";
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    w.line(QStringLiteral("/* COB Definitions */"));
 
-    const qint64 additional = decimal(general(QStringLiteral("additional_cob_count")));
+    const qint64 additional = decimal(project.can.additionalCobCount.text);
     const quint16 extra = additional > 0 ? quint16(additional) : 0;
-    const bool isoTp = decimal(general(QStringLiteral("isotp_supported"))) == 1;
-    const bool udsServer = decimal(general(QStringLiteral("udsserver_supported"))) == 1;
-    const bool udsClient = decimal(general(QStringLiteral("udsclient_supported"))) == 1;
+    const bool isoTp = decimal(project.isoTp.supported.text) == 1;
+    const bool udsServer = project.udsServer();
+    const bool udsClient = project.udsClient();
 
-    out << "#define " << name("CO_COB_COUNTS", "CORE_COB_COUNTS") << " ";
+    QString counts;
     const QList<quint8> nodes = mDatabase->getNodes();
     const quint8 count = quint8(nodes.size());
     quint16 total = 0;
     int position = 0;
-    for (const quint8 line : nodes) {
+    for (const quint8 id : nodes) {
         ++position;
-        const quint8 type = lineType(line);
+        const ProjectOptions::Line line = project.line(id);
 
         quint8 isoUds = 0;
         if (isoTp) {
-            const quint64 clients = cStyle(getLineSetting(QStringLiteral("isotp_client_con"), line));
-            const quint64 servers = cStyle(getLineSetting(QStringLiteral("isotp_server_con"), line));
+            const quint64 clients = cStyle(project.isoTp.clientConnections.forLine(id));
+            const quint64 servers = cStyle(project.isoTp.serverConnections.forLine(id));
             isoUds = quint8(2 * clients + 2 * servers);
         }
-        if (udsServer
-            && mDatabase->getGeneralSettingForLine(QStringLiteral("uds_server_active"), line) == QLatin1String("1"))
+        if (udsServer && project.udsTexts.serverActive.forLine(id) == QLatin1String("1"))
             isoUds = quint8(isoUds + 6);
         if (udsClient)
-            isoUds = quint8(isoUds
-                            + 3 * cStyle(mDatabase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), line)));
+            isoUds = quint8(isoUds + 3 * cStyle(project.udsTexts.clientCount.forLine(id)));
 
-        auto canIds = [this, line]() {
-            return quint16(mDatabase->getCANIDs(line, kTransmit).size() + mDatabase->getCANIDs(line, kReceive).size());
-        };
-        bool known = true;
+        // A line of another type takes no COB, but keeps its place in the list.
         quint16 value = 0;
-        switch (type) {
-        case 1: value = getCanopenCobCount(line); break;
-        case 2: value = getJ1939CobCount(line); break;
-        case 4: value = canIds(); break;
-        case 5: value = quint16(getCanopenCobCount(line) + getJ1939CobCount(line)); break;
-        case 6: value = quint16(getCanopenCobCount(line) + canIds()); break;
-        case 7: value = quint16(getJ1939CobCount(line) + canIds()); break;
-        default: known = false; break;
-        }
-        if (known) {
+        if (line.type != ProjectOptions::LineType::None) {
+            if (line.isCANopen())
+                value = quint16(value + getCanopenCobCount(id));
+            if (line.isJ1939())
+                value = quint16(value + getJ1939CobCount(id));
+            if (line.isRawCan())
+                value = quint16(value + mDatabase->getCANIDs(id, kTransmit).size()
+                                + mDatabase->getCANIDs(id, kReceive).size());
             value = quint16(value + isoUds + extra);
             total = quint16(total + value);
         }
-        // A line of another type takes no COB, but keeps its place in the list.
-        out << value;
-        out << (position < count ? ", " : "\n");
+        counts += QString::number(value) + (position < count ? QStringLiteral(", ") : QString());
     }
-    if (nodes.isEmpty())
-        out << "\n";
-    out << "#define " << name("CO_COB_CNT", "CORE_COB_CNT") << " \t" << total << "\n";
+    w.line(QStringLiteral("#define ") + stackName("COB_COUNTS") + QLatin1Char(' ') + counts);
+    w.define(stackName("COB_CNT"), QString::number(total), QStringLiteral(" \t"));
     return true;
 }

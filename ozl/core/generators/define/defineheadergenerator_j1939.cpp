@@ -3,12 +3,10 @@
 
 #include "defineheadergenerator.h"
 
-#include "helper.h"
+#include "codewriter.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
-#include <QStringConverter>
-#include <QTextStream>
 
 namespace {
 
@@ -42,58 +40,77 @@ quint16 sum(const QList<quint16>& values)
     return total;
 }
 
+QString count(quint64 value)
+{
+    return QStringLiteral("%1u").arg(value);
+}
+
+// Indication counts written as the project holds them, when at least 1.
+enum class Needs { Always, ClassicOnly, Requests };
+struct IndicationCount
+{
+    const char* item;
+    const char* define;
+    Needs needs;
+};
+const IndicationCount kIndicationCounts[] = {
+    { "rxindication_cnt", "J1939_REC_PGN_INDICATION_CNT", Needs::Always },
+    { "rxcheckindication_cnt", "J1939_REC_PGN_CHECK_INDICATION_CNT", Needs::ClassicOnly },
+    { "txindication_cnt", "J1939_TR_PGN_INDICATION_CNT", Needs::Always },
+    { "requestindication_cnt", "J1939_REQ_PGN_INDICATION_CNT", Needs::Requests },
+    { "acknowledgeindication_cnt", "J1939_ACK_PGN_INDICATION_CNT", Needs::Always },
+};
+const IndicationCount kNmeaGroupIndications = { "nmea2000groupindication_cnt", "J1939_NMEA_GROUP_INDICATION_CNT",
+                                                Needs::Always };
+
 } // namespace
 
 bool DefineHeaderGenerator::generateJ1939Defines()
 {
+    const ProjectOptions& project = options();
     const QList<quint8> nodes = mDatabase->getNodes();
 
     if (QCoreApplication::applicationName() == QLatin1String("CAN Varnafold")) {
         bool j1939Line = false;
-        for (const quint8 line : nodes) {
-            const quint8 type = lineType(line);
-            j1939Line = j1939Line || type == 2 || type == 5 || type == 7;
-        }
+        for (const quint8 line : nodes)
+            j1939Line = j1939Line || project.line(line).isJ1939();
         if (!j1939Line)
             return true;
     }
 
-    QTextStream out(mOutputFile);
-    out.setEncoding(QStringConverter::Utf8);
-    out << "/* J1939 Defines */\n";
+    CodeWriter& w = *mWriter;
+    w.line(QStringLiteral("/* J1939 Defines */"));
 
-    const bool multiLine = nodes.size() > 1 || (mV4 && mGenerateML);
-    if (multiLine && !mMultiLineDefined) {
-        out << "#define " << name("CO_MULTI_LINE", "CAN_MULTI_LINE") << "\t1u\n";
-        out << "#define " << name("CO_MULTI_LINE_CNT", "CAN_MULTI_LINE_CNT") << "\t" << nodes.size() << "u\n";
-        mMultiLineDefined = true;
-    }
-    out << "#define J1939_SUPPORTED\t" << "1u" << "\n";
+    const bool multiLine = nodes.size() > 1 || (mForm.projectMultiLine && mGenerateML);
+    if (multiLine && !mMultiLineDefined)
+        writeMultiLineDefines(int(nodes.size()));
+    w.define(QStringLiteral("J1939_SUPPORTED"), QStringLiteral("1u"));
 
-    const quint64 serverValue = cStyle(j1939(QStringLiteral("cia510serversupport")));
-    const quint64 clientValue = cStyle(j1939(QStringLiteral("cia510clientsupport")));
+    const ProjectOptions::J1939Features& features = project.j1939;
+    const quint64 serverValue = features.cia510Server.toUnsigned();
+    const quint64 clientValue = features.cia510Client.toUnsigned();
     const bool cia510Server = serverValue == 1;
     const bool cia510Client = clientValue == 1;
     if (cia510Server || cia510Client)
-        out << "#define J1939_CAM11_CAM21_SUPPORTED\t1u\n";
+        w.define(QStringLiteral("J1939_CAM11_CAM21_SUPPORTED"), QStringLiteral("1u"));
 
-    const bool safety = decimal(j1939(QStringLiteral("safetysupport"))) >= 1;
+    const bool safety = project.safetySupport >= 1;
     if (safety) {
-        out << "#define J1939_SDG_SUPPORTED\t1u\n";
-        if (mV4) {
+        w.define(QStringLiteral("J1939_SDG_SUPPORTED"), QStringLiteral("1u"));
+        if (mForm.safetyTypes) {
             if (mDatabase->isSafetyTypeUsed(1))
-                out << "#define J1939_SDG_TYPE_1_SUPPORTED\t1u\n";
+                w.define(QStringLiteral("J1939_SDG_TYPE_1_SUPPORTED"), QStringLiteral("1u"));
             if (mDatabase->isSafetyTypeUsed(2))
-                out << "#define J1939_SDG_TYPE_2_SUPPORTED\t1u\n";
+                w.define(QStringLiteral("J1939_SDG_TYPE_2_SUPPORTED"), QStringLiteral("1u"));
         }
-        const QString interval = j1939(QStringLiteral("sdm_timer_interval"));
+        const QString interval = features.sdgTimerInterval.text;
         if (!interval.isEmpty())
-            out << "#define J1939_SDG_TIMER_INTERVAL\t" << interval << (cStyle(interval) != 0 ? "u\n" : "\n");
-        if (mV4) {
-            quint8 addresses = quint8(cStyle(j1939(QStringLiteral("sdm_rec_addr_cnt"))));
+            w.define(QStringLiteral("J1939_SDG_TIMER_INTERVAL"), interval + (cStyle(interval) != 0 ? QStringLiteral("u") : QString()));
+        if (mForm.safetyTypes) {
+            quint8 addresses = quint8(features.sdgReceiveAddressCount.toUnsigned());
             if (addresses == 0)
                 addresses = 1;
-            out << "#define J1939_SDG_REC_ADDR_CNT\t" << addresses << "u\n";
+            w.define(QStringLiteral("J1939_SDG_REC_ADDR_CNT"), count(addresses));
         }
     }
 
@@ -113,132 +130,139 @@ bool DefineHeaderGenerator::generateJ1939Defines()
             counts.tx = quint16(counts.tx - 1);
         const QList<quint32> rx = mDatabase->getPGNs(line, kReceive, safety);
         counts.rx = quint16(rx.size());
-        if (mV4) {
-            for (const quint32 pgn : rx) {
-                ObjectDataBase::PGN record;
-                quint8 sources = 0;
-                if (mDatabase->getPGNData(line, pgn, kReceive, record))
-                    sources = record.multisourceaddress;
-                if (sources > 1) {
-                    counts.sourceSlots = quint16(counts.sourceSlots + sources);
-                    counts.multiSource = true;
-                } else {
-                    counts.sourceSlots = quint16(counts.sourceSlots + 1);
-                }
+        // Without receive configuration rows a receive row is a PGN.
+        counts.sourceSlots = counts.rx;
+        if (!mForm.receiveConfigCounts)
+            return counts;
+        counts.sourceSlots = 0;
+        for (const quint32 pgn : rx) {
+            ObjectDataBase::PGN record;
+            quint8 sources = 0;
+            if (mDatabase->getPGNData(line, pgn, kReceive, record))
+                sources = record.multisourceaddress;
+            if (sources > 1) {
+                counts.sourceSlots = quint16(counts.sourceSlots + sources);
+                counts.multiSource = true;
+            } else {
+                counts.sourceSlots = quint16(counts.sourceSlots + 1);
             }
         }
         return counts;
     };
     auto safeCount = [this](quint8 line, quint8 direction) {
-        quint16 count = 0;
+        quint16 safe = 0;
         const QList<quint32> pgns = mDatabase->getPGNs(line, direction, false);
         for (const quint32 pgn : pgns) {
             ObjectDataBase::PGN record;
             if (mDatabase->getPGNData(line, pgn, direction, record) && record.issafe)
-                ++count;
+                ++safe;
         }
-        return count;
+        return safe;
     };
 
     if (!multiLine) {
         const LineCounts counts = countsOf(0);
-        if (mV4)
-            out << "#define J1939_RECEIVE_PGN_CFG_CNT\t" << counts.rx << "u\n";
-        out << "#define J1939_RECEIVE_PGN_CNT\t" << (mV4 ? counts.sourceSlots : counts.rx) << "u\n";
-        out << "#define J1939_TRANSMIT_PGN_CNT\t" << counts.tx << "u\n";
-        if (mV4)
-            out << "#define J1939_RECEIVE_PGN_CFG_COUNTS\t" << counts.rx << "u\n";
-        out << "#define J1939_RECEIVE_PGN_COUNTS\t" << (mV4 ? counts.sourceSlots : counts.rx) << "u\n";
-        out << "#define J1939_TRANSMIT_PGN_COUNTS\t" << counts.tx << "u\n";
-        if (mV4 && counts.multiSource)
-            out << "#define J1939_MULTI_SRC_ADDR\t1u\n";
+        if (mForm.receiveConfigCounts)
+            w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT"), count(counts.rx));
+        w.define(QStringLiteral("J1939_RECEIVE_PGN_CNT"), count(counts.sourceSlots));
+        w.define(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), count(counts.tx));
+        if (mForm.receiveConfigCounts)
+            w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_COUNTS"), count(counts.rx));
+        w.define(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), count(counts.sourceSlots));
+        w.define(QStringLiteral("J1939_TRANSMIT_PGN_COUNTS"), count(counts.tx));
+        if (counts.multiSource)
+            w.define(QStringLiteral("J1939_MULTI_SRC_ADDR"), QStringLiteral("1u"));
 
         if (safety) {
             const quint16 txSafe = safeCount(0, kTransmit);
             const quint16 rxSafe = safeCount(0, kReceive);
             if (txSafe != 0)
-                out << "#define J1939_SDG_TRANS_CNT\t" << txSafe << "u\n";
-            out << "#define J1939_SDG_TRANS_COUNTS\t" << txSafe << "u\n";
+                w.define(QStringLiteral("J1939_SDG_TRANS_CNT"), count(txSafe));
+            w.define(QStringLiteral("J1939_SDG_TRANS_COUNTS"), count(txSafe));
             if (rxSafe != 0)
-                out << "#define J1939_SDG_REC_CNT\t" << rxSafe << "u\n";
-            out << "#define J1939_SDG_REC_COUNTS\t" << rxSafe << "u\n";
+                w.define(QStringLiteral("J1939_SDG_REC_CNT"), count(rxSafe));
+            w.define(QStringLiteral("J1939_SDG_REC_COUNTS"), count(rxSafe));
         }
 
-        out << "#define J1939_SSDO_COUNTS\t" << (cia510Server ? 1 : 0) << "u\n";
+        w.define(QStringLiteral("J1939_SSDO_COUNTS"), count(cia510Server ? 1 : 0));
         if (cia510Server && !mSdoServerCountDefined)
-            out << "#define CO_SDO_SERVER_CNT\t" << 1 << "u\n";
-        out << "#define J1939_CSDO_COUNTS\t" << (cia510Client ? 1 : 0) << "u\n";
+            w.define(QStringLiteral("CO_SDO_SERVER_CNT"), count(1));
+        w.define(QStringLiteral("J1939_CSDO_COUNTS"), count(cia510Client ? 1 : 0));
         if (cia510Client && !mSdoClientCountDefined)
-            out << "#define CO_SDO_CLIENT_CNT\t" << 1 << "u\n";
+            w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), count(1));
     } else {
         QList<quint16> tx, rx, sourceSlots, ssdo, csdo;
         bool multiSource = false;
         quint16 bridgeLines = 0;
-        for (const quint8 line : nodes) {
-            const LineCounts counts = countsOf(line);
+        for (const quint8 id : nodes) {
+            const LineCounts counts = countsOf(id);
             tx.append(counts.tx);
             rx.append(counts.rx);
             sourceSlots.append(counts.sourceSlots);
             multiSource = multiSource || counts.multiSource;
 
-            const quint8 type = lineType(line);
-            const bool bridge = type == 2 || (mV4 && type == 7);
+            const ProjectOptions::LineType type = project.lineType(id);
+            const bool bridge = type == ProjectOptions::LineType::J1939
+                    || (mForm.combinedRawCanBridge && type == ProjectOptions::LineType::J1939RawCan);
             if (bridge) {
                 ++bridgeLines;
                 ssdo.append(quint16(serverValue));
                 csdo.append(quint16(clientValue));
             } else {
-                ssdo.append(quint16(mDatabase->getIndices(line, 0x1200, 0x127F).size()));
-                csdo.append(quint16(mDatabase->getIndices(line, 0x1280, 0x12FF).size()));
+                ssdo.append(quint16(mDatabase->getIndices(id, 0x1200, 0x127F).size()));
+                csdo.append(quint16(mDatabase->getIndices(id, 0x1280, 0x12FF).size()));
             }
         }
-        if (mV4)
-            out << "#define J1939_RECEIVE_PGN_CFG_CNT\t" << sum(rx) << "u\n";
-        out << "#define J1939_RECEIVE_PGN_CNT\t" << sum(mV4 ? sourceSlots : rx) << "u\n";
-        out << "#define J1939_TRANSMIT_PGN_CNT\t" << sum(tx) << "u\n";
-        if (mV4)
-            out << "#define J1939_RECEIVE_PGN_CFG_COUNTS\t" << pgnList(rx) << "\n";
-        out << "#define J1939_RECEIVE_PGN_COUNTS\t" << pgnList(mV4 ? sourceSlots : rx) << "\n";
-        out << "#define J1939_TRANSMIT_PGN_COUNTS\t" << pgnList(tx) << "\n";
-        out << "#define J1939_SSDO_COUNTS\t" << sdoList(ssdo) << "\n";
-        out << "#define J1939_CSDO_COUNTS\t" << sdoList(csdo) << "\n";
-        if (mV4 && multiSource)
-            out << "#define J1939_PGN_BUFFER_USAGE\t1u\n";
+        if (mForm.receiveConfigCounts)
+            w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT"), count(sum(rx)));
+        w.define(QStringLiteral("J1939_RECEIVE_PGN_CNT"), count(sum(sourceSlots)));
+        w.define(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), count(sum(tx)));
+        if (mForm.receiveConfigCounts)
+            w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_COUNTS"), pgnList(rx));
+        w.define(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), pgnList(sourceSlots));
+        w.define(QStringLiteral("J1939_TRANSMIT_PGN_COUNTS"), pgnList(tx));
+        w.define(QStringLiteral("J1939_SSDO_COUNTS"), sdoList(ssdo));
+        w.define(QStringLiteral("J1939_CSDO_COUNTS"), sdoList(csdo));
+        if (multiSource)
+            w.define(QStringLiteral("J1939_PGN_BUFFER_USAGE"), QStringLiteral("1u"));
         if (cia510Server && !mSdoServerCountDefined)
-            out << "#define CO_SDO_SERVER_CNT\t" << bridgeLines << "u\n";
+            w.define(QStringLiteral("CO_SDO_SERVER_CNT"), count(bridgeLines));
         if (cia510Client && !mSdoClientCountDefined)
-            out << "#define CO_SDO_CLIENT_CNT\t" << bridgeLines << "u\n";
+            w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), count(bridgeLines));
 
         if (safety) {
             QList<quint16> txSafe, rxSafe;
-            for (const quint8 line : nodes) {
-                txSafe.append(safeCount(line, kTransmit));
-                rxSafe.append(safeCount(line, kReceive));
+            for (const quint8 id : nodes) {
+                txSafe.append(safeCount(id, kTransmit));
+                rxSafe.append(safeCount(id, kReceive));
             }
             if (sum(txSafe) != 0)
-                out << "#define J1939_SDG_TRANS_CNT\t" << sum(txSafe) << "u\n";
-            out << "#define J1939_SDG_TRANS_COUNTS\t" << pgnList(txSafe) << "\n";
+                w.define(QStringLiteral("J1939_SDG_TRANS_CNT"), count(sum(txSafe)));
+            w.define(QStringLiteral("J1939_SDG_TRANS_COUNTS"), pgnList(txSafe));
             if (sum(rxSafe) != 0)
-                out << "#define J1939_SDG_REC_CNT\t" << sum(rxSafe) << "u\n";
-            out << "#define J1939_SDG_REC_COUNTS\t" << pgnList(rxSafe) << "\n";
+                w.define(QStringLiteral("J1939_SDG_REC_CNT"), count(sum(rxSafe)));
+            w.define(QStringLiteral("J1939_SDG_REC_COUNTS"), pgnList(rxSafe));
         }
     }
-    out << "\n";
+    w.line();
 
-    writeJ1939FeatureSwitches(out, multiLine);
-    writeJ1939CobAndBuffers(out, multiLine);
+    writeJ1939FeatureSwitches(multiLine);
+    writeJ1939CobAndBuffers(multiLine);
     return true;
 }
 
-void DefineHeaderGenerator::writeJ1939FeatureSwitches(QTextStream& out, bool multiLine)
+void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
 {
-    auto on = [this](const char* item) { return decimal(j1939(QString::fromLatin1(item))) >= 1; };
-    // A count written as the project holds it, when it is at least 1.
-    auto storedCount = [this, &out](const char* item, const char* define) {
-        const QString value = j1939(QString::fromLatin1(item));
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    const ProjectOptions::J1939Features& features = project.j1939;
+    auto on = [](const ProjectOptions::Value& value) { return decimal(value.text) >= 1; };
+    auto storedCount = [&](const IndicationCount& entry) {
+        const QString value = project.j1939Item(QLatin1String(entry.item)).text;
         if (decimal(value) >= 1)
-            out << "#define " << define << "\t" << value << "u\n";
+            w.define(QLatin1String(entry.define), value + QLatin1Char('u'));
     };
+    auto enable = [&w](const char* define) { w.define(QLatin1String(define), QStringLiteral("1u")); };
 
     const QList<quint8> nodes = mDatabase->getNodes();
     bool inhibitUse = false;
@@ -255,26 +279,26 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(QTextStream& out, bool mul
             break;
     }
 
-    const bool canFd = decimal(general(QStringLiteral("canfd_supported"))) >= 1;
-    if (canFd && (decimal(j1939(QStringLiteral("j1939fd_11bitmultipg"))) & 0xFF) == 1)
-        out << "#define J1939_MULTI_PG_11BIT\t1u\n";
+    const bool canFd = project.canFdSupported >= 1;
+    if (canFd && (decimal(features.fd11BitMultiPg.text) & 0xFF) == 1)
+        enable("J1939_MULTI_PG_11BIT");
 
     if (canFd) {
-        QString buffers = j1939(QStringLiteral("j1939fd_multipgbuffer"));
+        QString buffers = features.fdMultiPgBuffers.text;
         if (buffers.isEmpty())
             buffers = multiLine ? QStringLiteral("1,1") : QStringLiteral("1");
         if (!buffers.contains(QLatin1Char(','))) {
-            if (mV4 && multiLine) {
+            if (mForm.destBuffersPerNode && multiLine) {
                 const qint64 perNode = decimal(buffers);
                 QString list;
                 for (int i = 0; i < mNodeCount; ++i)
                     list += buffers + QStringLiteral("u,");
                 list.chop(1);
-                out << "#define J1939_DEST_BUFFER_CNT\t" << mNodeCount * perNode << "u\n";
-                out << "#define J1939_DEST_BUFFER_COUNTS\t" << list << "\n";
+                w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), count(quint64(mNodeCount * perNode)));
+                w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), list);
             } else {
-                out << "#define J1939_DEST_BUFFER_CNT\t" << buffers << "u\n";
-                out << "#define J1939_DEST_BUFFER_COUNTS\t" << buffers << "u\n";
+                w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), buffers + QLatin1Char('u'));
+                w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), buffers + QLatin1Char('u'));
             }
         } else {
             quint16 total = 0;
@@ -283,144 +307,140 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(QTextStream& out, bool mul
                 total = quint16(total + quint16(decimal(part)));
             QString list = buffers;
             list.replace(QLatin1Char(','), QStringLiteral("u,"));
-            out << "#define J1939_DEST_BUFFER_CNT\t" << total << "u\n";
-            out << "#define J1939_DEST_BUFFER_COUNTS\t" << list << "u\n";
+            w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), count(total));
+            w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), list + QLatin1Char('u'));
         }
     }
 
-    const bool inhibitWanted = mV4 ? inhibitUse : (inhibitUse || on("dynsupport"));
+    const bool inhibitWanted = inhibitUse || (mForm.dynamicPgnInhibit && on(features.dynamicPgns));
     if (inhibitWanted && !mInhibitDefined) {
-        out << "#define " << name("CO_INHIBIT_SUPPORTED", "CORE_INHIBIT_SUPPORTED") << "\t1u\n";
+        w.define(stackName("INHIBIT_SUPPORTED"), QStringLiteral("1u"));
         mInhibitDefined = true;
     }
 
-    storedCount("rxindication_cnt", "J1939_REC_PGN_INDICATION_CNT");
-    if (!mV4)
-        storedCount("rxcheckindication_cnt", "J1939_REC_PGN_CHECK_INDICATION_CNT");
-    storedCount("txindication_cnt", "J1939_TR_PGN_INDICATION_CNT");
-    if (on("requestsupport"))
-        storedCount("requestindication_cnt", "J1939_REQ_PGN_INDICATION_CNT");
-    storedCount("acknowledgeindication_cnt", "J1939_ACK_PGN_INDICATION_CNT");
+    for (const IndicationCount& entry : kIndicationCounts) {
+        if ((entry.needs == Needs::ClassicOnly && !mForm.receiveCheckIndications)
+            || (entry.needs == Needs::Requests && !on(features.requestSupport)))
+            continue;
+        storedCount(entry);
+    }
 
-    if (mV4) {
-        qint64 events = decimal(general(QStringLiteral("canindication_cnt")));
+    if (mForm.generalCanIndications) {
+        qint64 events = decimal(project.can.canIndicationCount.text);
         if (mDeviceProfilePresent && events < 4)
             events = 4;
         if (events >= 1 && !mDynamicCanEventDefined) {
-            out << "#define CORE_EVENT_DYNAMIC_CAN\t" << events << "u\n";
+            w.define(stackName("EVENT_DYNAMIC_CAN"), count(quint64(events)));
             mDynamicCanEventDefined = true;
         }
     } else {
-        const QString events = j1939(QStringLiteral("canindication_cnt"));
+        const QString events = features.canIndicationCount.text;
         if (decimal(events) >= 1 && !mDynamicCanEventDefined) {
-            out << "#define CO_EVENT_DYNAMIC_CAN\t" << events << "u\n";
+            w.define(stackName("EVENT_DYNAMIC_CAN"), events + QLatin1Char('u'));
             mDynamicCanEventDefined = true;
         }
     }
-    storedCount("nmea2000groupindication_cnt", "J1939_NMEA_GROUP_INDICATION_CNT");
-    out << "\n";
+    storedCount(kNmeaGroupIndications);
+    w.line();
 
-    if (on("recalladdrclaims"))
-        out << "#define J1939_REC_ALL_CLAIM_SUPPORT\t1u\n";
-    out << "\n";
+    if (on(features.recallAddressClaims))
+        enable("J1939_REC_ALL_CLAIM_SUPPORT");
+    w.line();
 
-    if (on("spnchanged")) {
-        out << "#define J1939_EVENT_SPN_CHANGED\t1u\n";
-        if (mV4)
-            out << "#define CORE_OBJECT_CHANGED\t1u\n";
+    if (on(features.spnChanged)) {
+        enable("J1939_EVENT_SPN_CHANGED");
+        if (mForm.objectChanged)
+            enable("CORE_OBJECT_CHANGED");
     }
-    if (on("bamsupport")) {
-        out << "#define J1939_BAM_SUPPORTED\t1u\n";
-        const quint8 cycle = quint8(cStyle(j1939(QStringLiteral("bamcycletime"))));
+    if (on(features.bamSupport)) {
+        enable("J1939_BAM_SUPPORTED");
+        const quint8 cycle = quint8(features.bamCycleTime.toUnsigned());
         if (cycle != 0)
-            out << "#define J1939_BAM_CYLE_TIME\t" << cycle << "u\n";
+            w.define(QStringLiteral("J1939_BAM_CYLE_TIME"), count(cycle));
     }
-    if (on("nmea2000support"))
-        out << "#define J1939_NMEA2000_SUPPORTED\t1u\n";
-    if (on("cmdtsupport")) {
-        out << "#define J1939_CMDT_SUPPORTED\t1u\n";
-        out << "#define J1939_CMDT_MAX_PACKETS\t" << j1939(QStringLiteral("cmdtpackets")) << "u\n";
+    if (on(features.nmea2000Support))
+        enable("J1939_NMEA2000_SUPPORTED");
+    if (on(features.cmdtSupport)) {
+        enable("J1939_CMDT_SUPPORTED");
+        w.define(QStringLiteral("J1939_CMDT_MAX_PACKETS"), features.cmdtPackets.text + QLatin1Char('u'));
     }
-    const qint64 eventCan = decimal(general(QStringLiteral("event_can")));
+    const qint64 eventCan = decimal(project.can.eventCan.text);
     if (eventCan >= 1 && !mDynamicCanEventDefined) {
-        out << "#define " << name("CO_EVENT_DYNAMIC_CAN", "CORE_EVENT_DYNAMIC_CAN") << "\t" << eventCan << "u\n";
+        w.define(stackName("EVENT_DYNAMIC_CAN"), count(quint64(eventCan)));
         mDynamicCanEventDefined = true;
     }
 
-    const int lastDm = mV4 ? 32 : 64;
     // A buffer size: a number gets the suffix, a symbol stays as it is.
-    auto bufferSize = [this](const char* item) {
-        QString value = j1939(QString::fromLatin1(item));
+    auto bufferSize = [](const ProjectOptions::Value& setting) {
+        QString value = setting.text;
         bool ok = false;
         value.toULongLong(&ok, 0);
         if (ok)
             value += QLatin1Char('u');
         return value;
     };
-    if (on("diagsupport")) {
-        out << "#define J1939_DIAGNOSTIC_SUPPORTED\t1u\n";
-        out << "#define J1939_DIAG_REC_BUF_SIZE\t" << bufferSize("dm_receivesize") << "\n";
-        out << "#define J1939_DIAG_TR_BUF_SIZE\t" << bufferSize("dm_transmitsize") << "\n";
-        for (int dm = 1; dm <= lastDm; ++dm) {
-            if (decimal(j1939(QStringLiteral("diagsupport_dm%1").arg(dm))) != 0)
-                out << "#define J1939_DIAGNOSTIC_DM" << dm << "_SUPPORTED\t1u\n";
+    if (on(features.diagnosticSupport)) {
+        enable("J1939_DIAGNOSTIC_SUPPORTED");
+        w.define(QStringLiteral("J1939_DIAG_REC_BUF_SIZE"), bufferSize(features.diagnosticReceiveSize));
+        w.define(QStringLiteral("J1939_DIAG_TR_BUF_SIZE"), bufferSize(features.diagnosticTransmitSize));
+        for (int dm = 1; dm <= mForm.lastDm; ++dm) {
+            if (decimal(project.diagnosticDm(dm).text) != 0)
+                w.define(QStringLiteral("J1939_DIAGNOSTIC_DM%1_SUPPORTED").arg(dm), QStringLiteral("1u"));
         }
     }
-    if (on("diagtoolsupport")) {
-        out << "#define J1939_DIAGNOSTIC_TOOL_SUPPORTED\t1u\n";
-        out << "#define J1939_DIAGTOOL_REC_BUF_SIZE\t" << bufferSize("dmtool_receivesize") << "\n";
-        out << "#define J1939_DIAGTOOL_TR_BUF_SIZE\t" << bufferSize("dmtool_transmitsize") << "\n";
-        for (int dm = 1; dm <= lastDm; ++dm) {
-            if (decimal(j1939(QStringLiteral("diagsupport_dmtool%1").arg(dm))) != 0)
-                out << "#define J1939_DIAGNOSTIC_TOOL_DM" << dm << "_SUPPORTED\t1u\n";
+    if (on(features.diagnosticToolSupport)) {
+        enable("J1939_DIAGNOSTIC_TOOL_SUPPORTED");
+        w.define(QStringLiteral("J1939_DIAGTOOL_REC_BUF_SIZE"), bufferSize(features.diagnosticToolReceiveSize));
+        w.define(QStringLiteral("J1939_DIAGTOOL_TR_BUF_SIZE"), bufferSize(features.diagnosticToolTransmitSize));
+        for (int dm = 1; dm <= mForm.lastDm; ++dm) {
+            if (decimal(project.diagnosticToolDm(dm).text) != 0)
+                w.define(QStringLiteral("J1939_DIAGNOSTIC_TOOL_DM%1_SUPPORTED").arg(dm), QStringLiteral("1u"));
         }
     }
-    if (on("requestsupport"))
-        out << "#define J1939_REQUEST_SUPPORTED\t1u\n";
-    if (on("propsupport"))
-        out << "#define J1939_PROPRIETARY_SUPPORTED\t1u\n";
-    if (on("dynsupport"))
-        out << "#define J1939_DYNAMIC_PGN\t1u\n";
-    if (on("bitwisemapping"))
-        out << "#define BITWISE_MAPPING\t1u\n";
-    const quint8 isoTpConnections = quint8(cStyle(general(QStringLiteral("isotp_connection_cnt"))));
+    if (on(features.requestSupport))
+        enable("J1939_REQUEST_SUPPORTED");
+    if (on(features.proprietarySupport))
+        enable("J1939_PROPRIETARY_SUPPORTED");
+    if (on(features.dynamicPgns))
+        enable("J1939_DYNAMIC_PGN");
+    if (on(features.bitwiseMapping))
+        enable("BITWISE_MAPPING");
+    const quint8 isoTpConnections = quint8(project.isoTp.connectionCount.toUnsigned());
     if (isoTpConnections != 0) {
-        out << "#define ISOTP_SUPPORTED\t1u\n";
-        out << "#define ISOTP_CONNECTION_CNT\t" << isoTpConnections << "u\n";
+        enable("ISOTP_SUPPORTED");
+        w.define(QStringLiteral("ISOTP_CONNECTION_CNT"), count(isoTpConnections));
     }
-    if (cStyle(j1939(QStringLiteral("cia510serversupport"))) == 1) {
-        out << "#define CO_EVENT_DYNAMIC_SDO_SERVER_READ\t1u\n";
-        out << "#define CO_EVENT_DYNAMIC_SDO_SERVER_WRITE\t1u\n";
+    if (features.cia510Server.toUnsigned() == 1) {
+        enable("CO_EVENT_DYNAMIC_SDO_SERVER_READ");
+        enable("CO_EVENT_DYNAMIC_SDO_SERVER_WRITE");
     }
-    if (cStyle(j1939(QStringLiteral("cia510clientsupport"))) == 1) {
-        out << "#define CO_EVENT_DYNAMIC_SDO_CLIENT_READ\t1u\n";
-        out << "#define CO_EVENT_DYNAMIC_SDO_CLIENT_WRITE\t1u\n";
+    if (features.cia510Client.toUnsigned() == 1) {
+        enable("CO_EVENT_DYNAMIC_SDO_CLIENT_READ");
+        enable("CO_EVENT_DYNAMIC_SDO_CLIENT_WRITE");
     }
 }
 
 quint16 DefineHeaderGenerator::getJ1939CobCount(quint8 line)
 {
-    auto on = [this](const char* item) { return decimal(j1939(QString::fromLatin1(item))) >= 1; };
-    const bool canFd = decimal(general(QStringLiteral("canfd_supported"))) == 1;
+    const ProjectOptions& project = options();
+    const ProjectOptions::J1939Features& features = project.j1939;
+    auto on = [](const ProjectOptions::Value& value) { return decimal(value.text) >= 1; };
+    const bool canFd = project.canFdSupported == 1;
 
-    quint16 n = (mV4 && canFd) ? 4 : 3;
+    quint16 n = (mForm.fdCob && canFd) ? 4 : 3;
 
-    static const QList<int> classicDms{7, 13, 14, 16, 17, 18, 22, 23, 57, 34, 36, 37, 39};
-    static const QList<int> v4Dms{7, 13, 14, 16, 17, 18, 22, 23};
-    static const QList<int> classicToolDms{1, 2, 7, 13, 14, 16, 17, 18, 22, 23, 57, 34, 36, 37, 39};
-    static const QList<int> v4ToolDms{1, 2, 7, 13, 14, 16, 17, 18, 22, 23};
-    const bool diagTool = on("diagtoolsupport");
-    if (on("diagsupport")) {
+    const bool diagTool = on(features.diagnosticToolSupport);
+    if (on(features.diagnosticSupport)) {
         n = quint16(n + 1);
-        for (const int dm : mV4 ? v4Dms : classicDms) {
-            if (decimal(j1939(QStringLiteral("diagsupport_dm%1").arg(dm))) > 0)
+        for (const int dm : mForm.cobDms) {
+            if (decimal(project.diagnosticDm(dm).text) > 0)
                 n = quint16(n + 1);
         }
     }
     if (diagTool) {
         n = quint16(n + 1);
-        for (const int dm : mV4 ? v4ToolDms : classicToolDms) {
-            if (decimal(j1939(QStringLiteral("diagsupport_dmtool%1").arg(dm))) > 0)
+        for (const int dm : mForm.cobToolDms) {
+            if (decimal(project.diagnosticToolDm(dm).text) > 0)
                 n = quint16(n + 1);
         }
     }
@@ -441,60 +461,57 @@ quint16 DefineHeaderGenerator::getJ1939CobCount(quint8 line)
         n = quint16(n + 2);
     if (tx + rx < 3 && canFd)
         n = quint16(n + 3 - tx - rx);
-    if (on("requestsupport"))
+    if (on(features.requestSupport))
         n = quint16(n + 1);
-    if (on("acknowledgeindication_cnt"))
+    if (on(features.acknowledgeIndicationCount))
         n = quint16(n + 1);
-    if (on("bamsupport") || on("cmdtsupport"))
+    if (on(features.bamSupport) || on(features.cmdtSupport))
         n = quint16(n + 6);
-    if (on("nmea2000support"))
+    if (on(features.nmea2000Support))
         n = quint16(n + 2);
-    if (on("safetysupport"))
+    if (project.safetySupport >= 1)
         n = quint16(n + 2);
-    if (on("dynsupport"))
+    if (on(features.dynamicPgns))
         n = quint16(n + 1);
-    if (cStyle(j1939(QStringLiteral("cia510serversupport"))) == 1)
+    if (features.cia510Server.toUnsigned() == 1)
         n = quint16(n + 2);
-    if (cStyle(j1939(QStringLiteral("cia510clientsupport"))) == 1)
+    if (features.cia510Client.toUnsigned() == 1)
         n = quint16(n + 2);
-    const qint64 additional = decimal(general(QStringLiteral("additional_cob_count")));
+    const qint64 additional = decimal(project.can.additionalCobCount.text);
     if (additional >= 1)
         n = quint16(n + additional);
-    if ((decimal(j1939(QStringLiteral("j1939fd_11bitmultipg"))) & 0xFF) == 1)
+    if ((decimal(features.fd11BitMultiPg.text) & 0xFF) == 1)
         n = quint16(n + 1);
     return n;
 }
 
-void DefineHeaderGenerator::writeJ1939CobAndBuffers(QTextStream& out, bool multiLine)
+void DefineHeaderGenerator::writeJ1939CobAndBuffers(bool multiLine)
 {
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
     if (!mMultiProtocol) {
-        out << "\n";
-        const bool isoTp = decimal(general(QStringLiteral("isotp_supported"))) == 1;
-        const bool udsServer = decimal(general(QStringLiteral("udsserver_supported"))) == 1;
-        const bool udsClient = decimal(general(QStringLiteral("udsclient_supported"))) == 1;
+        w.line();
+        const bool isoTp = decimal(project.isoTp.supported.text) == 1;
         auto cobsOf = [&](quint8 line) {
             quint8 iso = 0;
             if (isoTp) {
-                const quint8 clients = quint8(cStyle(getLineSetting(QStringLiteral("isotp_client_con"), line)));
-                const quint8 servers = quint8(cStyle(getLineSetting(QStringLiteral("isotp_server_con"), line)));
+                const quint8 clients = quint8(cStyle(project.isoTp.clientConnections.forLine(line)));
+                const quint8 servers = quint8(cStyle(project.isoTp.serverConnections.forLine(line)));
                 iso = quint8(2 * clients + 2 * servers);
             }
             quint8 uds = 0;
-            if (!mV4) {
-                uds = udsServer ? 6 : 0;
+            if (!mForm.udsLineCobs) {
+                uds = project.udsServer() ? 6 : 0;
             } else {
-                if (mDatabase->getGeneralSettingForLine(QStringLiteral("uds_server_active"), line)
-                    == QLatin1String("1"))
+                if (project.udsTexts.serverActive.forLine(line) == QLatin1String("1"))
                     uds = 7;
-                if (udsClient)
-                    uds = quint8(uds
-                                 + 3 * cStyle(mDatabase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"),
-                                                                                  line)));
+                if (project.udsClient())
+                    uds = quint8(uds + 3 * cStyle(project.udsTexts.clientCount.forLine(line)));
             }
             return quint16(iso + uds + getJ1939CobCount(line));
         };
 
-        out << "/* COB definitions */\n";
+        w.line(QStringLiteral("/* COB definitions */"));
         if (multiLine) {
             quint16 total = 0;
             QStringList perLine;
@@ -504,31 +521,24 @@ void DefineHeaderGenerator::writeJ1939CobAndBuffers(QTextStream& out, bool multi
                 total = quint16(total + cobs);
                 perLine.append(QString::number(cobs));
             }
-            out << "#define " << name("CO_COB_CNT", "CORE_COB_CNT") << " \t" << total << "u" << "\n";
-            out << "#define " << name("CO_COB_COUNTS", "CORE_COB_COUNTS") << "\t" << perLine.join(QStringLiteral(", "))
-                << "\n" << "\n";
+            w.define(stackName("COB_CNT"), count(total), QStringLiteral(" \t"));
+            w.define(stackName("COB_COUNTS"), perLine.join(QStringLiteral(", ")));
+            w.line();
         } else {
-            out << "#define " << name("CO_COB_CNT", "CORE_COB_CNT") << " \t" << cobsOf(0) << "u" << "\n";
-            out << "#define " << name("CO_COB_COUNTS", "CORE_COB_COUNTS") << "\t"
-                << name("CO_COB_CNT", "CORE_COB_CNT") << "\n";
+            w.define(stackName("COB_CNT"), count(cobsOf(0)), QStringLiteral(" \t"));
+            w.define(stackName("COB_COUNTS"), stackName("COB_CNT"));
         }
     }
 
     if (!mBufferCountsDefined) {
-        QString rec = QStringLiteral("10");
-        if (mDatabase->existsGeneralSetting(QStringLiteral("receivebuffersize")))
-            rec = general(QStringLiteral("receivebuffersize"));
-        QString tr = QStringLiteral("5");
-        if (mDatabase->existsGeneralSetting(QStringLiteral("transmitbuffersize")))
-            tr = general(QStringLiteral("transmitbuffersize"));
-        rec = bufferCountText(rec);
-        tr = bufferCountText(tr);
-        out << "\n";
-        out << "/* Number of receive/transmit buffer entries per line */\n";
-        out << "#define " << name("CO_REC_BUFFER_CNT", "CORE_REC_BUFFER_CNT") << "\t" << rec << "\n";
-        out << "#define " << name("CO_TR_BUFFER_CNT", "CORE_TR_BUFFER_CNT") << "\t" << tr << "\n";
-        out << "#define " << name("CO_REC_BUFFER_COUNTS", "CORE_REC_BUFFER_COUNTS") << "\t" << rec << "\n";
-        out << "#define " << name("CO_TR_BUFFER_COUNTS", "CORE_TR_BUFFER_COUNTS") << "\t" << tr << "\n";
+        const QString rec = bufferCountText(receiveBufferSize());
+        const QString tr = bufferCountText(transmitBufferSize());
+        w.line();
+        w.line(QStringLiteral("/* Number of receive/transmit buffer entries per line */"));
+        w.define(stackName("REC_BUFFER_CNT"), rec);
+        w.define(stackName("TR_BUFFER_CNT"), tr);
+        w.define(stackName("REC_BUFFER_COUNTS"), rec);
+        w.define(stackName("TR_BUFFER_COUNTS"), tr);
         mBufferCountsDefined = true;
     }
 }

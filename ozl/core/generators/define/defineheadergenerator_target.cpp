@@ -2,11 +2,9 @@
 
 #include "defineheadergenerator.h"
 
+#include "codewriter.h"
 #include "ctext.h"
 #include "objectdatabase.h"
-
-#include <QStringConverter>
-#include <QTextStream>
 
 namespace {
 
@@ -33,11 +31,33 @@ quint64 unsignedValue(const QString& text)
     return text.trimmed().toULongLong();
 }
 
+QString count(quint64 value)
+{
+    return QStringLiteral("%1u").arg(value);
+}
+
+// The static UDS indications: the setting that names the function and the
+// define that switches it on.
+const char* const kStaticIndications[][2] = {
+    { "uds_fct_check_req_session", "UDS_EVENT_STATIC_CHECK_REQ_SESSION" },
+    { "uds_fct_clear_dtc_info", "UDS_EVENT_STATIC_CLEAR_DTC_INFO" },
+    { "uds_fct_dtc_info", "UDS_EVENT_STATIC_DTC_INFO" },
+    { "uds_fct_id_data_transmit", "UDS_EVENT_STATIC_ID_DATA_TRANSMIT" },
+    { "uds_fct_mem_data_transmit", "UDS_EVENT_STATIC_MEM_DATA_TRANSMIT" },
+    { "uds_fct_sec_access_req_key", "UDS_EVENT_STATIC_SEC_ACCESS_REQ_KEY" },
+    { "uds_fct_req_commgt", "UDS_EVENT_STATIC_REQ_COMMGT" },
+    { "uds_fct_authent_req", "UDS_EVENT_STATIC_AUTHENT_REQ" },
+    { "uds_fct_ioctrl", "UDS_EVENT_STATIC_IOCTRL" },
+    { "uds_fct_routine_ctrl", "UDS_EVENT_STATIC_ROUTINE_CTRL" },
+    { "uds_fct_data_transfer", "UDS_EVENT_STATIC_DATA_TRANSFER" },
+    { "uds_fct_generic", "UDS_EVENT_STATIC_GENERIC_FCT" },
+};
+
 } // namespace
 
 bool DefineHeaderGenerator::checkUdsAuthentication()
 {
-    if ((decimal(general(QStringLiteral("udsserver_supported"))) & 0xFF) == 0)
+    if ((options().udsServerSupported & 0xFF) == 0)
         return false;
     const int lines = int(mDatabase->getNodes().size());
     for (int line = 0; line < lines && line < 256; ++line) {
@@ -51,29 +71,29 @@ bool DefineHeaderGenerator::checkUdsAuthentication()
 
 bool DefineHeaderGenerator::generateIsoTpUdsDefines()
 {
-    QTextStream out(mOutputFile);
-    out.setEncoding(QStringConverter::Utf8);
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    const ProjectOptions::IsoTp& isoTpTexts = project.isoTp;
+    const ProjectOptions::Uds& udsTexts = project.udsTexts;
 
-    const bool udsServer = (decimal(general(QStringLiteral("udsserver_supported"))) & 0xFF) == 1;
-    const bool udsClient = (decimal(general(QStringLiteral("udsclient_supported"))) & 0xFF) == 1;
-    const bool isoTp = (decimal(general(QStringLiteral("isotp_supported"))) & 0xFF) == 1;
+    const bool udsServer = (project.udsServerSupported & 0xFF) == 1;
+    const bool udsClient = (project.udsClientSupported & 0xFF) == 1;
+    const bool isoTp = (decimal(isoTpTexts.supported.text) & 0xFF) == 1;
     const int lineCount = qMin(int(mDatabase->getNodes().size()), 32);
 
     if (isoTp || udsServer || udsClient) {
         quint8 clientSum = 0;
         if (udsClient) {
             for (int line = 0; line < lineCount; ++line)
-                clientSum = quint8(clientSum
-                                   + quint8(unsignedValue(mDatabase->getGeneralSettingForLine(
-                                           QStringLiteral("uds_client_cnt"), quint8(line)))));
+                clientSum = quint8(clientSum + quint8(unsignedValue(udsTexts.clientCount.forLine(quint8(line)))));
         }
         const quint64 udsInUse = (udsServer || udsClient) ? 1 : 0;
 
-        out << "\n/* ISO-TP Defines */\n";
-        out << "#define ISOTP_SUPPORTED\t1u\n";
+        w.print("\n/* ISO-TP Defines */\n");
+        w.define(QStringLiteral("ISOTP_SUPPORTED"), QStringLiteral("1u"));
 
-        const QString clientItem = general(QStringLiteral("isotp_client_con"));
-        const QString serverItem = general(QStringLiteral("isotp_server_con"));
+        const QString clientItem = isoTpTexts.clientConnections.text;
+        const QString serverItem = isoTpTexts.serverConnections.text;
         QStringList clients = clientItem.split(QLatin1Char(','));
         QStringList servers = serverItem.split(QLatin1Char(','));
         if (!isoTp && udsServer) {
@@ -87,9 +107,9 @@ bool DefineHeaderGenerator::generateIsoTpUdsDefines()
             clients.clear();
             servers.clear();
             for (int line = 0; line < lineCount; ++line) {
-                const QString count = mDatabase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), quint8(line));
-                clients.append(count);
-                servers.append(QString::number(2 * unsignedValue(count)));
+                const QString clientCount = udsTexts.clientCount.forLine(quint8(line));
+                clients.append(clientCount);
+                servers.append(QString::number(2 * unsignedValue(clientCount)));
             }
         } else if (isoTp && udsServer) {
             for (QString& entry : clients)
@@ -101,76 +121,58 @@ bool DefineHeaderGenerator::generateIsoTpUdsDefines()
         if (lineCount == 0) {
             const quint64 clientTotal = (udsServer ? 1 : 0) + unsignedValue(clientItem);
             const quint64 serverTotal = (udsServer ? 2 : 0) + unsignedValue(serverItem);
-            out << "#define ISOTP_CLIENT_CONNECTION_CNT\t" << clientTotal << "u\n";
-            out << "#define ISOTP_SERVER_CONNECTION_CNT\t" << serverTotal << "u\n";
-            out << "#define ISOTP_CLIENT_COUNTS\t" << clientTotal << "u\n";
-            out << "#define ISOTP_SERVER_COUNTS\t" << serverTotal << "u\n";
+            w.define(QStringLiteral("ISOTP_CLIENT_CONNECTION_CNT"), count(clientTotal));
+            w.define(QStringLiteral("ISOTP_SERVER_CONNECTION_CNT"), count(serverTotal));
+            w.define(QStringLiteral("ISOTP_CLIENT_COUNTS"), count(clientTotal));
+            w.define(QStringLiteral("ISOTP_SERVER_COUNTS"), count(serverTotal));
         } else {
-            out << "#define ISOTP_CLIENT_CONNECTION_CNT\t" << connectionTotal(clients) << "u\n";
-            out << "#define ISOTP_SERVER_CONNECTION_CNT\t" << connectionTotal(servers) << "u\n";
-            out << "#define ISOTP_CLIENT_COUNTS\t" << connectionText(clients) << "u\n";
-            out << "#define ISOTP_SERVER_COUNTS\t" << connectionText(servers) << "u\n";
+            w.define(QStringLiteral("ISOTP_CLIENT_CONNECTION_CNT"), count(connectionTotal(clients)));
+            w.define(QStringLiteral("ISOTP_SERVER_CONNECTION_CNT"), count(connectionTotal(servers)));
+            w.define(QStringLiteral("ISOTP_CLIENT_COUNTS"), connectionText(clients) + QLatin1Char('u'));
+            w.define(QStringLiteral("ISOTP_SERVER_COUNTS"), connectionText(servers) + QLatin1Char('u'));
         }
 
-        const QString serverInd = general(QStringLiteral("isotp_dyn_server_ind"));
-        const QString clientInd = general(QStringLiteral("isotp_dyn_client_ind"));
-        const QString splitInd = general(QStringLiteral("isotp_dyn_split_ind"));
-        const QString txAckInd = general(QStringLiteral("isotp_dyn_client_txack_ind"));
-        const quint64 serverEvents = unsignedValue(serverInd) + udsInUse;
-        const quint64 clientEvents = unsignedValue(clientInd) + udsInUse;
-        if (mV4 || serverEvents != 0)
-            out << "#define ISOTP_EVENT_DYNAMIC_SERVER\t" << serverEvents << "u\n";
-        if (mV4 || clientEvents != 0)
-            out << "#define ISOTP_EVENT_DYNAMIC_CLIENT\t" << clientEvents << "u\n";
-        if (mV4) {
+        const QString splitInd = isoTpTexts.dynamicSplitIndications.text;
+        const QString txAckInd = isoTpTexts.dynamicClientTxAckIndications.text;
+        const quint64 serverEvents = unsignedValue(isoTpTexts.dynamicServerIndications.text) + udsInUse;
+        const quint64 clientEvents = unsignedValue(isoTpTexts.dynamicClientIndications.text) + udsInUse;
+        if (mForm.isoTpEventsAlways || serverEvents != 0)
+            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SERVER"), count(serverEvents));
+        if (mForm.isoTpEventsAlways || clientEvents != 0)
+            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_CLIENT"), count(clientEvents));
+        if (mForm.udsSplitEvents) {
             if (!(splitInd.isEmpty() && !udsServer))
-                out << "#define ISOTP_EVENT_DYNAMIC_SSPLIT\t" << unsignedValue(splitInd) + udsInUse << "u\n";
+                w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SSPLIT"), count(unsignedValue(splitInd) + udsInUse));
         } else if (unsignedValue(splitInd) != 0) {
-            out << "#define ISOTP_EVENT_DYNAMIC_SSPLIT\t" << unsignedValue(splitInd) << "u\n";
+            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SSPLIT"), count(unsignedValue(splitInd)));
         }
         if (!(txAckInd.isEmpty() && !udsServer))
-            out << "#define ISOTP_EVENT_DYNAMIC_CLIENT_TXACK\t" << unsignedValue(txAckInd) + udsInUse << "u\n";
+            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_CLIENT_TXACK"), count(unsignedValue(txAckInd) + udsInUse));
 
         if (udsServer) {
-            out << "#define UDS_SERVER_SUPPORTED\t1u\n";
-            out << "#define UDS_SECURITY_SEED_KEY_LEN\t"
-                << unsignedValue(general(QStringLiteral("uds_seedkey_length"))) << "u\n";
-            out << "#define UDS_SESSION_TIMEOUT\t" << unsignedValue(general(QStringLiteral("uds_session_timeout")))
-                << "u\n";
-            if (mV4 && checkUdsAuthentication())
-                out << "#define UDS_AUTHENTICATION_REQUIRED\t1u\n";
-            if (decimal(general(QStringLiteral("uds_only_appl_session_check"))) == 1)
-                out << "#define UDS_ONLY_APPL_REQUIRED_SESSION_CHECK\t1u\n";
-            if (decimal(general(QStringLiteral("uds_only_appl_security_check"))) == 1)
-                out << "#define UDS_ONLY_APPL_SECURITY_LEVEL_CHECK\t1u\n";
+            w.define(QStringLiteral("UDS_SERVER_SUPPORTED"), QStringLiteral("1u"));
+            w.define(QStringLiteral("UDS_SECURITY_SEED_KEY_LEN"), count(unsignedValue(udsTexts.seedKeyLength.text)));
+            w.define(QStringLiteral("UDS_SESSION_TIMEOUT"), count(unsignedValue(udsTexts.sessionTimeout.text)));
+            if (mForm.udsAuthentication && checkUdsAuthentication())
+                w.define(QStringLiteral("UDS_AUTHENTICATION_REQUIRED"), QStringLiteral("1u"));
+            if (decimal(udsTexts.onlyApplicationSessionCheck.text) == 1)
+                w.define(QStringLiteral("UDS_ONLY_APPL_REQUIRED_SESSION_CHECK"), QStringLiteral("1u"));
+            if (decimal(udsTexts.onlyApplicationSecurityCheck.text) == 1)
+                w.define(QStringLiteral("UDS_ONLY_APPL_SECURITY_LEVEL_CHECK"), QStringLiteral("1u"));
         }
         if (udsClient) {
-            out << "#define UDS_CLIENT_SUPPORTED\t1u\n";
-            out << "#define UDS_CLIENT_CNT\t" << clientSum << "\n";
-            if (mV4 && general(QStringLiteral("uds_client_partial_download")) == QLatin1String("1"))
-                out << "#define UDSCLIENT_EVENT_DYNAMIC_DATA_DOWNLOAD\t1u\n";
+            w.define(QStringLiteral("UDS_CLIENT_SUPPORTED"), QStringLiteral("1u"));
+            w.define(QStringLiteral("UDS_CLIENT_CNT"), QString::number(clientSum));
+            if (mForm.udsPartialDownload && udsTexts.clientPartialDownload.text == QLatin1String("1"))
+                w.define(QStringLiteral("UDSCLIENT_EVENT_DYNAMIC_DATA_DOWNLOAD"), QStringLiteral("1u"));
         }
     }
 
-    if (mV4 && decimal(general(QStringLiteral("uds_static_indication"))) == 1) {
-        static const char* const bindings[][2] = {
-            {"uds_fct_check_req_session", "UDS_EVENT_STATIC_CHECK_REQ_SESSION"},
-            {"uds_fct_clear_dtc_info", "UDS_EVENT_STATIC_CLEAR_DTC_INFO"},
-            {"uds_fct_dtc_info", "UDS_EVENT_STATIC_DTC_INFO"},
-            {"uds_fct_id_data_transmit", "UDS_EVENT_STATIC_ID_DATA_TRANSMIT"},
-            {"uds_fct_mem_data_transmit", "UDS_EVENT_STATIC_MEM_DATA_TRANSMIT"},
-            {"uds_fct_sec_access_req_key", "UDS_EVENT_STATIC_SEC_ACCESS_REQ_KEY"},
-            {"uds_fct_req_commgt", "UDS_EVENT_STATIC_REQ_COMMGT"},
-            {"uds_fct_authent_req", "UDS_EVENT_STATIC_AUTHENT_REQ"},
-            {"uds_fct_ioctrl", "UDS_EVENT_STATIC_IOCTRL"},
-            {"uds_fct_routine_ctrl", "UDS_EVENT_STATIC_ROUTINE_CTRL"},
-            {"uds_fct_data_transfer", "UDS_EVENT_STATIC_DATA_TRANSFER"},
-            {"uds_fct_generic", "UDS_EVENT_STATIC_GENERIC_FCT"},
-        };
-        out << "\n/* static UDS indication binding */\n";
-        for (const auto& binding : bindings) {
-            if (!general(QString::fromLatin1(binding[0])).trimmed().isEmpty())
-                out << "#define " << binding[1] << "\t1u\n";
+    if (mForm.udsStaticIndications && project.udsStaticIndication) {
+        w.print("\n/* static UDS indication binding */\n");
+        for (const auto& binding : kStaticIndications) {
+            if (!project.generalItem(QLatin1String(binding[0])).text.trimmed().isEmpty())
+                w.define(QLatin1String(binding[1]), QStringLiteral("1u"));
         }
     }
     return true;
@@ -178,17 +180,22 @@ bool DefineHeaderGenerator::generateIsoTpUdsDefines()
 
 bool DefineHeaderGenerator::generateHardwareSettings()
 {
-    QTextStream out(mOutputFile);
-    out.setEncoding(QStringConverter::Utf8);
-    const QString timerDefine = name("CO_TIMER_INTERVAL", "CORE_TIMER_INTERVAL");
-    const QString bigEndian = name("CO_BIG_ENDIAN", "CORE_BIG_ENDIAN");
-    const QString driverFilter = name("CO_DRV_FILTER", "CORE_DRV_FILTER");
-    const QString groupFilter = name("CO_DRV_GROUP_FILTER", "CORE_DRV_GROUP_FILTER");
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    const ProjectOptions::Target& target = project.target;
+    const QString timerDefine = stackName("TIMER_INTERVAL");
+    const QString bigEndian = stackName("BIG_ENDIAN");
+    const QString driverFilter = stackName("DRV_FILTER");
+    const QString groupFilter = stackName("DRV_GROUP_FILTER");
+    // A value with the suffix when it is a number other than 0.
+    auto interval = [](const QString& text) {
+        return text + (CText::toUnsigned(text) != 0 ? QStringLiteral("u") : QString());
+    };
 
-    out << "/* Hardware settings */\n";
-    const quint8 targets = quint8(cStyle(general(QStringLiteral("targetsettings_cnt"))));
-    const qint32 active = qint32(cStyleSigned(general(QStringLiteral("targetsettings_active"))));
-    const bool allTargets = cStyleSigned(general(QStringLiteral("all_targets"))) != 0;
+    w.line(QStringLiteral("/* Hardware settings */"));
+    const quint8 targets = quint8(target.count.toUnsigned());
+    const qint32 active = qint32(target.active.toSigned());
+    const bool allTargets = target.all.toSigned() != 0;
     const bool activeOnly = !allTargets && active != 0 && active != -1 && targets >= 2;
 
     // A target identifier guards a block and may be defined: it must be an
@@ -200,27 +207,25 @@ bool DefineHeaderGenerator::generateHardwareSettings()
     };
 
     if (!activeOnly) {
-        QString id = general(QStringLiteral("target_id"));
+        QString id = target.id.text;
         if (allTargets) {
             id = guardName(id, QStringLiteral("TARGET_0"));
             if (active == 0)
-                out << "#define " << id << " 1u\n";
-            out << "#ifdef " << id << "\n";
+                w.define(id, QStringLiteral("1u"), QStringLiteral(" "));
+            w.line(QStringLiteral("#ifdef ") + id);
         }
         // Name and identifier meet without a blank: made safe together.
-        out << "/* " << CText::comment(general(QStringLiteral("targetsettings_0_name")) + id) << " */\n";
-        const QString interval = general(QStringLiteral("co_timer_interval"));
-        if (!interval.isEmpty())
-            out << "#define " << timerDefine << "\t" << interval << (cStyle(interval) != 0 ? "u\n" : "\n");
-        if (cStyleSigned(general(QStringLiteral("endian"))) == 1)
-            out << "#define " << bigEndian << "\t1u\n";
-        if (cStyleSigned(general(QStringLiteral("drv_filter"))) == 1)
-            out << "#define " << driverFilter << "\t1u\n";
-        const QString defines = general(QStringLiteral("hw_defines"));
-        if (!defines.isEmpty())
-            out << "\n/* target-specific defines */\n" << defines << "\n";
+        w.comment(target.name.text + id);
+        if (!target.timerInterval.text.isEmpty())
+            w.define(timerDefine, interval(target.timerInterval.text));
+        if (target.bigEndian.toSigned() == 1)
+            w.define(bigEndian, QStringLiteral("1u"));
+        if (target.driverFilter.toSigned() == 1)
+            w.define(driverFilter, QStringLiteral("1u"));
+        if (!target.defines.text.isEmpty())
+            w.print("\n/* target-specific defines */\n$defines$\n", { { "defines", target.defines.text } });
         if (allTargets)
-            out << "#endif /* " << id << "*/ \n\n";
+            w.print("#endif /* $id$*/ \n\n", { { "id", id } });
     }
 
     QList<int> indices;
@@ -231,39 +236,35 @@ bool DefineHeaderGenerator::generateHardwareSettings()
         indices.append(active);
     }
     for (const int t : indices) {
-        auto item = [this, t](const char* suffix) {
-            return general(QStringLiteral("targetsettings_%1_%2").arg(t).arg(QLatin1String(suffix)));
-        };
-        const QString targetName = item("name");
-        const QString defines = item("defines");
-        const quint32 timer = quint32(cStyle(item("timer")));
-        const quint8 endianness = quint8(cStyle(item("endianess")));
-        const quint8 fullCan = quint8(cStyle(item("fullcan")));
-        const quint8 groupFiltering = quint8(cStyle(item("groupfilter")));
-        QString id = item("targetid");
+        const QString targetName = project.targetItem(t, "name").text;
+        const QString defines = project.targetItem(t, "defines").text;
+        const quint32 timer = quint32(project.targetItem(t, "timer").toUnsigned());
+        const quint8 endianness = quint8(project.targetItem(t, "endianess").toUnsigned());
+        const quint8 fullCan = quint8(project.targetItem(t, "fullcan").toUnsigned());
+        const quint8 groupFiltering = quint8(project.targetItem(t, "groupfilter").toUnsigned());
+        QString id = project.targetItem(t, "targetid").text;
         if (allTargets) {
             id = guardName(id, QStringLiteral("TARGET_%1").arg(t));
             if (t == active)
-                out << "#define " << id << " 1u\n";
-            out << "#ifdef " << id << "\n";
+                w.define(id, QStringLiteral("1u"), QStringLiteral(" "));
+            w.line(QStringLiteral("#ifdef ") + id);
         }
-        out << "/* " << CText::comment(targetName + QLatin1Char(' ') + id) << " */\n";
-        out << "#define " << timerDefine << "\t" << timer << "u\n";
+        w.comment(targetName + QLatin1Char(' ') + id);
+        w.define(timerDefine, count(timer));
         if (endianness == 1)
-            out << "#define " << bigEndian << "\t1u\n";
+            w.define(bigEndian, QStringLiteral("1u"));
         if (fullCan == 1)
-            out << "#define " << driverFilter << "\t1u\n";
+            w.define(driverFilter, QStringLiteral("1u"));
         if (groupFiltering == 1)
-            out << "#define " << groupFilter << "\t1u\n";
+            w.define(groupFilter, QStringLiteral("1u"));
         if (!defines.isEmpty())
-            out << "\n/* target-specific defines */\n" << defines << "\n";
+            w.print("\n/* target-specific defines */\n$defines$\n", { { "defines", defines } });
         if (allTargets)
-            out << "#endif /* " << id << "*/ \n\n";
+            w.print("#endif /* $id$*/ \n\n", { { "id", id } });
     }
 
-    const QString srdo = general(QStringLiteral("co_srdo_interval"));
-    if (!srdo.isEmpty())
-        out << "#define CO_SRDO_TIMER_INTERVAL\t" << srdo << (cStyle(srdo) != 0 ? "u\n" : "\n");
-    out << "\n";
+    if (!target.srdoTimerInterval.text.isEmpty())
+        w.define(QStringLiteral("CO_SRDO_TIMER_INTERVAL"), interval(target.srdoTimerInterval.text));
+    w.line();
     return true;
 }

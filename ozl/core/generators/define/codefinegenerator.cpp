@@ -1,8 +1,0 @@
-#include "codefinegenerator.h"
-
-CoDefineGenerator::CoDefineGenerator()
-    : DefineHeaderGenerator(false)
-{
-}
-
-CoDefineGenerator::~CoDefineGenerator() = default;

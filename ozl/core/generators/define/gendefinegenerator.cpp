@@ -1,8 +1,0 @@
-#include "gendefinegenerator.h"
-
-GenDefineGenerator::GenDefineGenerator()
-    : DefineHeaderGenerator(true)
-{
-}
-
-GenDefineGenerator::~GenDefineGenerator() = default;
