@@ -46,6 +46,12 @@ function(ozl_add_test name)
         XDG_CACHE_HOME=${home}/.cache
         XDG_RUNTIME_DIR=${home}/runtime
         ${ARG_ENV})
+    if(OZL_SANITIZE)
+        list(APPEND env ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+                        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1)
+    elseif(OZL_TSAN)
+        list(APPEND env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp)
+    endif()
     set(timeout 300)
     if(ARG_TIMEOUT)
         set(timeout ${ARG_TIMEOUT})

@@ -7,9 +7,10 @@
 #include <QSet>
 #include <QThread>
 #include <QTimer>
-#include <QWaitCondition>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -34,7 +35,7 @@ public:
 
     void add(CyclicOccurrenceTester* tester)
     {
-        QMutexLocker locker(&mMutex);
+        std::lock_guard<std::mutex> locker(mMutex);
         mTesters.insert(tester);
         if (!mTimer.isNull())
             return;
@@ -53,15 +54,14 @@ public:
     // Waits while the silence check works on the tester in another thread.
     void remove(CyclicOccurrenceTester* tester)
     {
-        QMutexLocker locker(&mMutex);
+        std::unique_lock<std::mutex> locker(mMutex);
         mTesters.remove(tester);
-        while (mDispatching == tester && mDispatchThread != QThread::currentThread())
-            mIdle.wait(&mMutex);
+        mIdle.wait(locker, [&] { return mDispatching != tester || mDispatchThread == QThread::currentThread(); });
     }
 
     void setPaused(bool paused)
     {
-        QMutexLocker locker(&mMutex);
+        std::lock_guard<std::mutex> locker(mMutex);
         if (paused == mPaused)
             return;
         if (paused) {
@@ -82,7 +82,7 @@ public:
     {
         if (!CAN::CanRxMessage::getLiveMode())
             return;
-        QMutexLocker locker(&mMutex);
+        std::unique_lock<std::mutex> locker(mMutex);
         if (mPaused)
             return;
         const QList<CyclicOccurrenceTester*> testers = mTesters.values();
@@ -95,18 +95,19 @@ public:
             mDispatchThread = QThread::currentThread();
             locker.unlock();
             tester->checkSilence();
-            locker.relock();
+            locker.lock();
             mDispatching = nullptr;
             mDispatchThread = nullptr;
-            mIdle.wakeAll();
+            mIdle.notify_all();
         }
     }
 
 private:
     CyclicTesterRegistry() = default;
 
-    QMutex mMutex;
-    QWaitCondition mIdle;
+    // Standard types, which thread checkers follow through the wait.
+    std::mutex mMutex;
+    std::condition_variable mIdle;
     QSet<CyclicOccurrenceTester*> mTesters;
     bool mPaused = false;
     qint64 mPauseStart = 0;

@@ -79,17 +79,17 @@ SignalManager::~SignalManager()
 
 void SignalManager::notifySigValueAdded(GenericSignal* signal)
 {
-    QMutexLocker locker(&mMutex);
+    std::lock_guard<std::mutex> locker(mMutex);
     mPendingSignals.insert(signal);
 }
 
 void SignalManager::removeSignal(GenericSignal* signal)
 {
-    QMutexLocker locker(&mMutex);
+    std::unique_lock<std::mutex> locker(mMutex);
     mPendingSignals.remove(signal);
     mInFlight.remove(signal);
-    while (mDispatching == signal && mDispatchThread != QThread::currentThread())
-        mDispatchDone.wait(&mMutex);
+    mDispatchDone.wait(locker,
+                       [&] { return mDispatching != signal || mDispatchThread == QThread::currentThread(); });
 }
 
 void SignalManager::setTimerInterval(uint ms)
@@ -106,7 +106,7 @@ void SignalManager::setTimerInterval(uint ms)
 
 void SignalManager::processUpdates()
 {
-    QMutexLocker locker(&mMutex);
+    std::unique_lock<std::mutex> locker(mMutex);
     mInFlight.swap(mPendingSignals);
     mPendingSignals.clear();
     while (!mInFlight.isEmpty()) {
@@ -116,9 +116,9 @@ void SignalManager::processUpdates()
         mDispatchThread = QThread::currentThread();
         locker.unlock();
         signal->processCallbacks();
-        locker.relock();
+        locker.lock();
         mDispatching = nullptr;
         mDispatchThread = nullptr;
-        mDispatchDone.wakeAll();
+        mDispatchDone.notify_all();
     }
 }

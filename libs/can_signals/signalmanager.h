@@ -2,14 +2,14 @@
 
 #include "quellis_global.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class GenericSignal;
 
@@ -51,12 +51,12 @@ private:
 
     QPointer<QTimer> mTimer;
     QSet<GenericSignal*> mPendingSignals;
-    QMutex mMutex;
+    std::mutex mMutex;
     std::atomic<uint> mTimerInterval{200};
 
     // The batch of the tick that runs, and the signal being called.
     QSet<GenericSignal*> mInFlight;
     GenericSignal* mDispatching = nullptr;
     QThread* mDispatchThread = nullptr;
-    QWaitCondition mDispatchDone;
+    std::condition_variable mDispatchDone;
 };

@@ -4,9 +4,8 @@
 #include "j1939value.h"
 
 #include <QMutexLocker>
-#include <QReadLocker>
-#include <QWriteLocker>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -139,7 +138,7 @@ GenericSignalImpl<T>::~GenericSignalImpl()
 template<typename T>
 bool GenericSignalImpl<T>::setNewValue(T value)
 {
-    QWriteLocker locker(&valuesLock);
+    std::unique_lock<std::shared_mutex> locker(valuesLock);
     switch (valueHandling) {
     case GenericSignal::ReplaceNewest:
         if (!values.isEmpty())
@@ -165,7 +164,7 @@ bool GenericSignalImpl<T>::setNewValue(T value, double scaling, double offset)
         return false;
     T newest;
     {
-        QWriteLocker locker(&valuesLock);
+        std::unique_lock<std::shared_mutex> locker(valuesLock);
         if (values.isEmpty())
             return true;
         scaleAndAppendValue(values.last(), scaling, offset);
@@ -184,7 +183,7 @@ template<typename T>
 void GenericSignalImpl<T>::appendValues(const QList<T>& newValues, double scaling, double offset)
 {
     {
-        QWriteLocker locker(&valuesLock);
+        std::unique_lock<std::shared_mutex> locker(valuesLock);
         values.append(newValues);
     }
     updateScaledValues(scaling, offset);
@@ -205,7 +204,7 @@ void GenericSignalImpl<T>::scaleAndAppendValue(T& value, double scaling, double 
 template<typename T>
 void GenericSignalImpl<T>::updateScaledValues(double scaling, double offset)
 {
-    QWriteLocker locker(&valuesLock);
+    std::unique_lock<std::shared_mutex> locker(valuesLock);
     for (T& value : values)
         scaleAndAppendValue(value, scaling, offset);
 }
@@ -213,7 +212,7 @@ void GenericSignalImpl<T>::updateScaledValues(double scaling, double offset)
 template<typename T>
 void GenericSignalImpl<T>::clearValues()
 {
-    QWriteLocker locker(&valuesLock);
+    std::unique_lock<std::shared_mutex> locker(valuesLock);
     values.clear();
     values.squeeze();
     QMutexLocker statisticsLocker(&statisticsMutex);
@@ -224,7 +223,7 @@ template<typename T>
 void GenericSignalImpl<T>::rebuildStatisticsFromValues()
 {
     {
-        QReadLocker locker(&valuesLock);
+        std::shared_lock<std::shared_mutex> locker(valuesLock);
         QMutexLocker statisticsLocker(&statisticsMutex);
         std::visit([](auto& calc) { calc.clear(); }, calculator);
         for (const T& value : values)
@@ -281,7 +280,7 @@ T GenericSignalImpl<T>::getValue() const
 template<typename T>
 bool GenericSignalImpl<T>::getValue(int index, T& value) const
 {
-    QReadLocker locker(&valuesLock);
+    std::shared_lock<std::shared_mutex> locker(valuesLock);
     if (index < 0 || index >= values.size())
         return false;
     value = values.at(index);
@@ -291,14 +290,14 @@ bool GenericSignalImpl<T>::getValue(int index, T& value) const
 template<typename T>
 unsigned int GenericSignalImpl<T>::getValueCount() const
 {
-    QReadLocker locker(&valuesLock);
+    std::shared_lock<std::shared_mutex> locker(valuesLock);
     return static_cast<unsigned int>(values.size());
 }
 
 template<typename T>
 const QList<T> GenericSignalImpl<T>::getValues() const
 {
-    QReadLocker locker(&valuesLock);
+    std::shared_lock<std::shared_mutex> locker(valuesLock);
     return values;
 }
 
@@ -354,7 +353,7 @@ unsigned char GenericSignalImpl<T>::getRating(double deviationFactor, bool useUs
 {
     T newest;
     {
-        QReadLocker locker(&valuesLock);
+        std::shared_lock<std::shared_mutex> locker(valuesLock);
         if (values.size() < 2)
             return 100;
         newest = values.last();
@@ -415,7 +414,7 @@ QList<T> GenericSignalImpl<T>::getDeviators(double deviationFactor)
     const double a = average.load();
     const double d = deviation.load();
     QList<T> deviators;
-    QReadLocker locker(&valuesLock);
+    std::shared_lock<std::shared_mutex> locker(valuesLock);
     for (const T& value : values) {
         const double v = value.scaledValue.toDouble();
         if (v > d * deviationFactor + a || v < a - d * deviationFactor)
@@ -455,7 +454,7 @@ double GenericSignalImpl<T>::calcMedian() const
 {
     if (valueHandling != GenericSignal::AppendValue)
         return 0.0;
-    QReadLocker locker(&valuesLock);
+    std::shared_lock<std::shared_mutex> locker(valuesLock);
     QMutexLocker statisticsLocker(&statisticsMutex);
     return std::visit(
         [this](const auto& calc) {
@@ -484,10 +483,10 @@ template<typename T>
 void GenericSignalImpl<T>::setUpdatingEnabled(bool enabled)
 {
     {
-        QMutexLocker locker(&waitMutex);
+        std::lock_guard<std::mutex> locker(waitMutex);
         updatingEnabled.store(enabled);
     }
-    waitCondition.wakeAll();
+    waitCondition.notify_all();
     {
         QMutexLocker locker(&statisticsMutex);
         std::visit([enabled](auto& calc) { calc.setLogValues(enabled); }, calculator);
@@ -502,6 +501,9 @@ void GenericSignalImpl<T>::setUpdatingEnabled(bool enabled)
     }
     if (QThread* thread = workerThread.data()) {
         thread->wait();
+        // pairs with the worker's last unlock, so that thread checkers (which
+        // do not see into QThread::wait) know the worker is done
+        { std::lock_guard<std::mutex> joined(waitMutex); }
         delete thread;
         workerThread = nullptr;
     }
@@ -510,13 +512,19 @@ void GenericSignalImpl<T>::setUpdatingEnabled(bool enabled)
 template<typename T>
 void GenericSignalImpl<T>::updateCalculations()
 {
-    while (updatingEnabled.load()) {
+    std::unique_lock<std::mutex> locker(waitMutex, std::defer_lock);
+    for (;;) {
         average.store(calcAverage());
         deviation.store(calcDeviation());
-        QMutexLocker locker(&waitMutex);
-        if (updatingEnabled.load())
-            waitCondition.wait(&waitMutex, 100);
+        locker.lock();
+        if (!updatingEnabled.load())
+            break;
+        waitCondition.wait_for(locker, std::chrono::milliseconds(100));
+        if (!updatingEnabled.load())
+            break;
+        locker.unlock();
     }
+    // leaves holding waitMutex: setUpdatingEnabled takes it after the join
 }
 
 template class MORVANE_EXPORT GenericSignalImpl<J1939Value>;

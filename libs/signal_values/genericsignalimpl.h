@@ -11,12 +11,13 @@
 #include <QList>
 #include <QMutex>
 #include <QPointer>
-#include <QReadWriteLock>
 #include <QThread>
 #include <QVariant>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <shared_mutex>
 #include <variant>
 
 // The values of one decoded signal (T is J1939Value or CANopenObjectValue):
@@ -121,10 +122,13 @@ private:
     std::atomic<bool> updatingEnabled{false};
     QElapsedTimer ageTimer;
     Calculator calculator{std::in_place_type<StatisticCalculator<int>>};
-    mutable QReadWriteLock valuesLock;
+    // A read-write lock (standard type: thread checkers follow it with the
+    // distribution's Qt, whose QReadWriteLock they cannot see into).
+    mutable std::shared_mutex valuesLock;
     mutable QMutex statisticsMutex;
-    QMutex waitMutex;
-    QWaitCondition waitCondition;
+    // The worker's 100 ms sleep (standard types for the same reason).
+    std::mutex waitMutex;
+    std::condition_variable waitCondition;
     std::atomic<double> average{0.0};
     std::atomic<double> deviation{0.0};
     GenericSignal::NewValueHandlingType valueHandling = GenericSignal::ReplaceNewest;

@@ -75,7 +75,8 @@ static void check(const Values& input, bool hasValue, double maximum, double min
 
     // the caller's list keeps its order (NaN never equals itself: compare bits)
     QCOMPARE(values.size(), original.size());
-    QVERIFY(std::memcmp(values.constData(), original.constData(), sizeof(T) * size_t(values.size())) == 0);
+    QVERIFY(values.isEmpty()
+            || std::memcmp(values.constData(), original.constData(), sizeof(T) * size_t(values.size())) == 0);
 }
 
 void TestStatistics::statistics_data()
