@@ -1,0 +1,76 @@
+#include "manualhandler.h"
+
+#include "urllauncher.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMenu>
+#include <QUrl>
+
+namespace {
+
+const QHash<QString, QString> manualTitles = {
+    {QStringLiteral("erweiterung_08541_de"), QStringLiteral("Erweiterungshandbuch - Script (de)")},
+    {QStringLiteral("manual_08541_de"), QStringLiteral("Handbuch (de)")},
+    {QStringLiteral("manual_08541_en"), QStringLiteral("Manual (en)")},
+    {QStringLiteral("vendor_erweiterung_08541_de"), QStringLiteral("Erweiterungshandbuch - Vendor (de)")},
+    {QStringLiteral("vendor_erweiterung_08541_en"), QStringLiteral("Extension Manual - Vendor (en)")},
+    {QStringLiteral("manual_06839_de"), QStringLiteral("Handbuch (de)")},
+    {QStringLiteral("manual_06839_en"), QStringLiteral("Manual (en)")},
+    {QStringLiteral("manual_05423_de"), QStringLiteral("Handbuch (de)")},
+    {QStringLiteral("manual_05423_en"), QStringLiteral("Manual (en)")},
+    {QStringLiteral("manual_07695_de"), QStringLiteral("Handbuch (de)")},
+    {QStringLiteral("manual_07695_en"), QStringLiteral("Manual (en)")},
+    {QStringLiteral("manual_08372_de"), QStringLiteral("Handbuch (de)")},
+    {QStringLiteral("manual_08372_en"), QStringLiteral("Manual (en)")},
+    {QStringLiteral("manual_07418_de"), QStringLiteral("Handbuch (de)")},
+    {QStringLiteral("manual_07418_en"), QStringLiteral("Manual (en)")},
+    {QStringLiteral("gox_script_api"), QStringLiteral("Script API (en)")},
+    {QStringLiteral("manual_tql_02781_de"), QStringLiteral("Handbuch (de)")},
+    {QStringLiteral("manual_tql_02781_en"), QStringLiteral("Manual (en)")},
+};
+
+} // namespace
+
+ManualHandler::ManualHandler(QObject* parent)
+    : QObject(parent)
+    , mMenu(new QMenu(tr("Manuals")))
+{
+}
+
+ManualHandler::~ManualHandler() = default;
+
+void ManualHandler::setManualsPath(const QString& path)
+{
+    mManualsPath = path;
+}
+
+QString ManualHandler::manualTitle(const QString& baseName)
+{
+    return manualTitles.value(baseName, baseName);
+}
+
+QMenu* ManualHandler::getManualsMenu()
+{
+    const QList<QAction*> old = mMenu->actions();
+    mMenu->clear();
+    qDeleteAll(old);
+
+    const QDir folder(mManualsPath, QStringLiteral("*.pdf"));
+    const QFileInfoList entries = folder.entryInfoList();
+    for (const QFileInfo& entry : entries) {
+        auto* action = new QAction(manualTitle(entry.baseName()));
+        action->setData(entry.absoluteFilePath());
+        connect(action, &QAction::triggered, this, &ManualHandler::actionTriggered);
+        mMenu->addAction(action);
+    }
+    return mMenu->actions().isEmpty() ? nullptr : mMenu;
+}
+
+void ManualHandler::actionTriggered()
+{
+    if (const auto* action = qobject_cast<const QAction*>(sender()))
+        UrlLauncher::openUrl(QUrl::fromLocalFile(action->data().toString()));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "fennix_global.h"
+
+#include <QObject>
+#include <QString>
+
+class QMenu;
+
+// The "Manuals" menu: one entry per "*.pdf" of a folder (sorted by name,
+// ignoring case), titled from a table of known manual names (by the part
+// of the file name before its first dot, case-sensitive; unknown names are
+// shown as they are). Choosing an entry opens the PDF through UrlLauncher.
+//
+// The menu is created without parent and never deleted by the handler: the
+// caller that puts it into its menu bar keeps it.
+class FENNIX_EXPORT ManualHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ManualHandler(QObject* parent = nullptr);
+    ~ManualHandler() override;
+
+    void setManualsPath(const QString& path);
+    // Rebuilds the menu; null when the folder holds no PDF (or is missing).
+    QMenu* getManualsMenu();
+
+    // Menu title of a manual by its base name.
+    static QString manualTitle(const QString& baseName);
+
+private slots:
+    void actionTriggered();
+
+private:
+    QString mManualsPath;
+    QMenu* mMenu;
+};

@@ -1,0 +1,120 @@
+#include <QtTest>
+
+#include <aboutdialog.h>
+#include <manualhandler.h>
+#include <urllauncher.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+class TestManualsAndAbout : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void manualsMenu();
+    void noManuals_data();
+    void noManuals();
+    void menuIsRebuilt();
+    void aboutBox();
+
+private:
+    std::unique_ptr<QTemporaryDir> mDir;
+    QList<QUrl> mOpened;
+};
+
+void TestManualsAndAbout::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mDir->isValid());
+    mOpened.clear();
+    UrlLauncher::setHandler([this](const QUrl& url) {
+        mOpened << url;
+        return true;
+    });
+}
+
+void TestManualsAndAbout::cleanup()
+{
+    UrlLauncher::setHandler(nullptr);
+}
+
+void TestManualsAndAbout::manualsMenu()
+{
+    for (const char* name : {"manual_08372_de.pdf", "Notes.pdf", "Manual_07418_en.pdf", "manual_06839_de.v2.pdf",
+                             "readme.txt"}) {
+        QFile file(mDir->filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(mDir->path()).mkdir(QStringLiteral("zz.pdf")));
+
+    ManualHandler handler;
+    handler.setManualsPath(mDir->path());
+    QMenu* menu = handler.getManualsMenu();
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), QStringLiteral("Manuals"));
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        titles << action->text();
+    // Sorted by file name ignoring case; unknown and differently spelled
+    // names are shown as they are; a folder named *.pdf is listed too.
+    QCOMPARE(titles, QStringList({"Handbuch (de)", "Manual_07418_en", "Handbuch (de)", "Notes", "zz"}));
+
+    menu->actions().at(2)->trigger();
+    menu->actions().at(0)->trigger();
+    QCOMPARE(mOpened, (QList<QUrl>{QUrl::fromLocalFile(mDir->filePath("manual_08372_de.pdf")),
+                                   QUrl::fromLocalFile(mDir->filePath("manual_06839_de.v2.pdf"))}));
+    delete menu;
+}
+
+void TestManualsAndAbout::noManuals_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("folder without PDF") << "empty";
+    QTest::newRow("missing folder") << "missing";
+}
+
+void TestManualsAndAbout::noManuals()
+{
+    QFETCH(QString, folder);
+    QVERIFY(QDir(mDir->path()).mkdir(QStringLiteral("empty")));
+    ManualHandler handler;
+    handler.setManualsPath(mDir->filePath(folder));
+    QMenu* menu = handler.getManualsMenu();
+    QVERIFY(!menu);
+}
+
+void TestManualsAndAbout::menuIsRebuilt()
+{
+    QFile file(mDir->filePath(QStringLiteral("gox_script_api.pdf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    ManualHandler handler;
+    handler.setManualsPath(mDir->path());
+    QMenu* menu = handler.getManualsMenu();
+    QVERIFY(menu);
+    QCOMPARE(handler.getManualsMenu(), menu);
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Script API (en)"));
+    delete menu;
+}
+
+void TestManualsAndAbout::aboutBox()
+{
+    QPointer<AboutDialog> about = new AboutDialog;
+    QCOMPARE(about->windowTitle(), QStringLiteral("About"));
+    QCOMPARE(about->size(), QSize(459, 574));
+    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("label"))->text(), QStringLiteral("About ..."));
+    about->setAboutText(QStringLiteral("J1939 Varnafold - 4.3.2"));
+    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("label"))->text(), QStringLiteral("J1939 Varnafold - 4.3.2"));
+    about->show();
+    QTest::mouseClick(about->findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
+    QVERIFY(!about->isVisible());
+    QTRY_VERIFY(about.isNull()); // a closed box is gone
+}
+
+QTEST_MAIN(TestManualsAndAbout)
+#include "tst_manualsandabout.moc"
