@@ -260,10 +260,12 @@ void GenericViewSearch::handleFoundIndices()
     // The selection is collected first and applied once, so the view is
     // not updated row by row; it is not scrolled.
     QItemSelection collected;
-    for (const QModelIndex& index : qAsConst(mFoundIndices))
-        collected.select(index, index);
+    for (const QModelIndex& index : qAsConst(mFoundIndices)) {
+        const int lastColumn = qMax(0, index.model()->columnCount(index.parent()) - 1);
+        collected.select(index.siblingAtColumn(0), index.siblingAtColumn(lastColumn));
+    }
     mView->setUpdatesEnabled(false);
-    selection->select(collected, QItemSelectionModel::Select | QItemSelectionModel::Current | QItemSelectionModel::Rows);
+    selection->select(collected, QItemSelectionModel::Select | QItemSelectionModel::Current);
     mView->setUpdatesEnabled(true);
     mView->setFocus();
 }

@@ -3,9 +3,9 @@
 #include <ansichighlighter.h>
 #include <dbchighlighter.h>
 #include <edshighlighter.h>
+#include <fennixseams.h>
 #include <fileviewerdialog.h>
 #include <plchighlighter.h>
-#include <urllauncher.h>
 #include <xmlhighlighter.h>
 
 #include <QFrame>
@@ -44,7 +44,6 @@ class TestFileViewerDialog : public QObject
 
 private Q_SLOTS:
     void init();
-    void cleanup();
     void highlighterBySuffix_data();
     void highlighterBySuffix();
     void resourceFile();
@@ -58,23 +57,12 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
-    QList<QUrl> mOpened;
 };
 
 void TestFileViewerDialog::init()
 {
     mDir = std::make_unique<QTemporaryDir>();
     QVERIFY(mDir->isValid());
-    mOpened.clear();
-    UrlLauncher::setHandler([this](const QUrl& url) {
-        mOpened << url;
-        return true;
-    });
-}
-
-void TestFileViewerDialog::cleanup()
-{
-    UrlLauncher::setHandler(nullptr);
 }
 
 void TestFileViewerDialog::highlighterBySuffix_data()
@@ -221,8 +209,9 @@ void TestFileViewerDialog::openFolderUsesTheLauncher()
     const QString path = mDir->filePath(QStringLiteral("a.c"));
     QVERIFY(writeFile(path, "x", false));
     FileViewerDialog dialog(path);
+    UrlRecorder urls;
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
-    QCOMPARE(mOpened, QList<QUrl>{QUrl::fromLocalFile(mDir->path())});
+    QCOMPARE(urls.opened, QList<QUrl>{QUrl::fromLocalFile(mDir->path())});
 }
 
 QTEST_MAIN(TestFileViewerDialog)

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include <dialogrunner.h>
+#include <fennixseams.h>
 #include <guihelper.h>
 
 #include <QCheckBox>
@@ -143,7 +143,6 @@ class TestGuiHelper : public QObject
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init();
-    void cleanup();
     void savedKeys();
     void roundTrip();
     void missingGroupChangesNothing();
@@ -168,11 +167,6 @@ void TestGuiHelper::init()
 {
     mDir = std::make_unique<QTemporaryDir>();
     QVERIFY(mDir->isValid());
-}
-
-void TestGuiHelper::cleanup()
-{
-    DialogRunner::setHandler(nullptr);
 }
 
 void TestGuiHelper::savedKeys()
@@ -330,7 +324,7 @@ void TestGuiHelper::modalBoxGoesThroughTheRunner()
     parent.show();
     QString seen;
     QPoint centre;
-    DialogRunner::setHandler([&](QDialog* dialog) {
+    const DialogAnswerer answerer([&](QDialog* dialog) {
         auto* box = qobject_cast<QMessageBox*>(dialog);
         seen = box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('|') + box->informativeText();
         centre = box->pos() + QPoint(box->width() / 2, box->height() / 2);

@@ -1,7 +1,7 @@
 #include <QtTest>
 
+#include <fennixseams.h>
 #include <helpviewerdialog.h>
-#include <urllauncher.h>
 
 #ifdef FENNIX_HAS_HELP
 #include <helpbrowser.h>
@@ -34,23 +34,17 @@ private Q_SLOTS:
 
 private:
     QString fixture(const QString& name) const { return QStringLiteral(OZL_TEST_FIXTURES "/help/") + name; }
-    QList<QUrl> mOpened;
-    bool mOpenResult = true;
+    std::unique_ptr<UrlRecorder> mUrls;
 };
 
 void TestHelpViewers::init()
 {
-    mOpened.clear();
-    mOpenResult = true;
-    UrlLauncher::setHandler([this](const QUrl& url) {
-        mOpened << url;
-        return mOpenResult;
-    });
+    mUrls = std::make_unique<UrlRecorder>();
 }
 
 void TestHelpViewers::cleanup()
 {
-    UrlLauncher::setHandler(nullptr);
+    mUrls.reset();
 }
 
 void TestHelpViewers::setFile()
@@ -75,7 +69,7 @@ void TestHelpViewers::topicScrollsAndShows()
     // Only "Manual" opens the PDF; "manual" is an anchor like any other.
     dialog.setTopic(QStringLiteral("manual"));
     QVERIFY(dialog.isVisible());
-    QVERIFY(mOpened.isEmpty());
+    QVERIFY(mUrls->opened.isEmpty());
     QTRY_VERIFY(dialog.textBrowser()->verticalScrollBar()->value() > 0);
 
     dialog.setTopic(QStringLiteral("no such anchor"));
@@ -87,7 +81,7 @@ void TestHelpViewers::manualTopicOpensThePdf()
     HelpViewerDialog dialog;
     dialog.setTopic(QStringLiteral("Manual"));
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(mOpened, QList<QUrl>{QUrl::fromLocalFile(QCoreApplication::applicationDirPath()
+    QCOMPARE(mUrls->opened, QList<QUrl>{QUrl::fromLocalFile(QCoreApplication::applicationDirPath()
                                                       + QStringLiteral("/doc/manual_08541_de.pdf"))});
 }
 
@@ -96,9 +90,9 @@ void TestHelpViewers::showManual()
     HelpViewerDialog dialog;
     dialog.setManualFile(QStringLiteral("/opt/ozl/doc/manual_08372_en.pdf"));
     QVERIFY(dialog.showManual());
-    mOpenResult = false;
+    mUrls->answer = false;
     QVERIFY(!dialog.showManual());
-    QCOMPARE(mOpened.value(0), QUrl(QStringLiteral("file:///opt/ozl/doc/manual_08372_en.pdf")));
+    QCOMPARE(mUrls->opened.value(0), QUrl(QStringLiteral("file:///opt/ozl/doc/manual_08372_en.pdf")));
 }
 
 void TestHelpViewers::closeHides()

@@ -1,8 +1,8 @@
 #include <QtTest>
 
 #include <aboutdialog.h>
+#include <fennixseams.h>
 #include <manualhandler.h>
-#include <urllauncher.h>
 
 #include <QLabel>
 #include <QMenu>
@@ -15,7 +15,6 @@ class TestManualsAndAbout : public QObject
 
 private Q_SLOTS:
     void init();
-    void cleanup();
     void manualsMenu();
     void noManuals_data();
     void noManuals();
@@ -24,23 +23,12 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
-    QList<QUrl> mOpened;
 };
 
 void TestManualsAndAbout::init()
 {
     mDir = std::make_unique<QTemporaryDir>();
     QVERIFY(mDir->isValid());
-    mOpened.clear();
-    UrlLauncher::setHandler([this](const QUrl& url) {
-        mOpened << url;
-        return true;
-    });
-}
-
-void TestManualsAndAbout::cleanup()
-{
-    UrlLauncher::setHandler(nullptr);
 }
 
 void TestManualsAndAbout::manualsMenu()
@@ -64,9 +52,10 @@ void TestManualsAndAbout::manualsMenu()
     // names are shown as they are; a folder named *.pdf is listed too.
     QCOMPARE(titles, QStringList({"Handbuch (de)", "Manual_07418_en", "Handbuch (de)", "Notes", "zz"}));
 
+    UrlRecorder urls;
     menu->actions().at(2)->trigger();
     menu->actions().at(0)->trigger();
-    QCOMPARE(mOpened, (QList<QUrl>{QUrl::fromLocalFile(mDir->filePath("manual_08372_de.pdf")),
+    QCOMPARE(urls.opened, (QList<QUrl>{QUrl::fromLocalFile(mDir->filePath("manual_08372_de.pdf")),
                                    QUrl::fromLocalFile(mDir->filePath("manual_06839_de.v2.pdf"))}));
     delete menu;
 }

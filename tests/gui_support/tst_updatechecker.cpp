@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include <dialogrunner.h>
+#include <fennixseams.h>
 #include <guihelper.h>
 #include <newupdatechecker.h>
 #include <updatechecker.h>
@@ -140,6 +140,7 @@ private:
     QList<QList<QVariant>> silentCheck(const QByteArray& reply, const QString& product, const QString& version);
 
     std::unique_ptr<StubServer> mServer;
+    std::unique_ptr<DialogAnswerer> mAnswerer;
     QStringList mBoxes;
 };
 
@@ -155,7 +156,7 @@ void TestUpdateChecker::init()
     mServer = std::make_unique<StubServer>();
     useService(mServer->url());
     mBoxes.clear();
-    DialogRunner::setHandler([this](QDialog* dialog) {
+    mAnswerer = std::make_unique<DialogAnswerer>([this](QDialog* dialog) {
         auto* box = qobject_cast<QMessageBox*>(dialog);
         mBoxes << box->text() + QLatin1Char('|') + box->informativeText() + QLatin1Char('|')
                       + QString::number(box->icon());
@@ -165,7 +166,7 @@ void TestUpdateChecker::init()
 
 void TestUpdateChecker::cleanup()
 {
-    DialogRunner::setHandler(nullptr);
+    mAnswerer.reset();
     useService(QString());
 }
 
