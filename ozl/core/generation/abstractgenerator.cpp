@@ -79,7 +79,7 @@ void AbstractGenerator::setOptions(const ProjectOptions& options)
     mOptionsSet = true;
 }
 
-const ProjectOptions& AbstractGenerator::options()
+const ProjectOptions& AbstractGenerator::options() const
 {
     if (!mOptionsSet) {
         mOptions = ProjectOptions::read(mDatabase.data());

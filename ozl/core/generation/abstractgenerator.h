@@ -36,7 +36,7 @@ public:
     // generators; a generator used on its own reads them from its database
     // at the first use.
     void setOptions(const ProjectOptions& options);
-    const ProjectOptions& options();
+    const ProjectOptions& options() const;
 
     bool hasGeneratorError() const;
     QString generatorErrorText() const;
@@ -110,7 +110,7 @@ protected:
 
 private:
     bool mBlockedDatabase = false;
-    ProjectOptions mOptions;
-    bool mOptionsSet = false;
+    mutable ProjectOptions mOptions;
+    mutable bool mOptionsSet = false;
     QStringList mLeftOut;
 };

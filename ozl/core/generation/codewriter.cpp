@@ -127,6 +127,18 @@ void CodeWriter::raw(const QString& text)
     flushIfLarge();
 }
 
+void CodeWriter::bytes(const QByteArray& data)
+{
+    if (!mFile) {
+        raw(QString::fromUtf8(data));
+        return;
+    }
+    flush();
+    if (!mFile->isOpen() || mFile->write(data) != data.size())
+        mFailed = true;
+    mAtLineStart = data.endsWith('\n');
+}
+
 void CodeWriter::append(const QString& text)
 {
     if (mIndent.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -86,6 +87,9 @@ public:
     // ---- verbs ---------------------------------------------------------------
     // The text exactly as given, without indentation.
     void raw(const QString& text);
+    // Bytes exactly as given (a file another library has written); a memory
+    // writer takes them as UTF-8.
+    void bytes(const QByteArray& data);
     // Indentation, text and "\n".
     void line(const QString& text = QString());
     // The template with its variables substituted, indented line by line.
@@ -109,6 +113,21 @@ public:
     };
     void array(const QString& head, const QStringList& rows, const ArrayForm& form);
     void array(const QString& head, const QStringList& rows) { array(head, rows, ArrayForm()); }
+
+    // Stream form of raw() for text put together piece by piece (documents,
+    // lists): strings as UTF-8, numbers in decimal. No indentation.
+    CodeWriter& operator<<(const QString& text) { raw(text); return *this; }
+    CodeWriter& operator<<(QLatin1String text) { raw(QString(text)); return *this; }
+    CodeWriter& operator<<(const char* text) { raw(QString::fromUtf8(text)); return *this; }
+    CodeWriter& operator<<(const QByteArray& text) { raw(QString::fromUtf8(text)); return *this; }
+    CodeWriter& operator<<(QChar c) { raw(QString(c)); return *this; }
+    CodeWriter& operator<<(char c) { raw(QString(QLatin1Char(c))); return *this; }
+    CodeWriter& operator<<(int value) { raw(QString::number(value)); return *this; }
+    CodeWriter& operator<<(uint value) { raw(QString::number(value)); return *this; }
+    CodeWriter& operator<<(qint64 value) { raw(QString::number(value)); return *this; }
+    CodeWriter& operator<<(quint64 value) { raw(QString::number(value)); return *this; }
+    CodeWriter& operator<<(long value) { raw(QString::number(value)); return *this; }
+    CodeWriter& operator<<(ulong value) { raw(QString::number(value)); return *this; }
 
     // Project text made safe for the inside of a C comment (CText::comment).
     static QString commentText(const QString& text);

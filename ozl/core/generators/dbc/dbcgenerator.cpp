@@ -1,5 +1,6 @@
 #include "dbcgenerator.h"
 
+#include "codewriter.h"
 #include "cohelper.h"
 #include "objectdatabase.h"
 #include "pgn/pgngeneratorbase.h"
@@ -7,7 +8,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
@@ -389,7 +390,7 @@ void DBCGenerator::addFixedMessage(const char* name, quint32 id,
 
 void DBCGenerator::addDiagnosticMessage(int number, quint8 sourceAddress)
 {
-    const QByteArray name = tr("Diagnostic_Message_%1").arg(number).toUtf8();
+    const QByteArray name = QStringLiteral("Diagnostic_Message_%1").arg(number).toUtf8();
     addFixedMessage(name.constData(), 0x98FECA00u + sourceAddress,
                     { { "Protect_Lamp", { 0, 2 } }, { "AmberWarningLamp", { 2, 2 } }, { "RedStopLamp", { 4, 2 } },
                       { "MILLamp", { 6, 2 } }, { "SPN", { 8, 19 } }, { "FMI", { 27, 5 } }, { "OC", { 32, 7 } },
@@ -409,12 +410,13 @@ void DBCGenerator::doJob()
         finishJob();
         return;
     }
-    mCanFd = mDatabase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0;
+    const ProjectOptions& project = options();
+    mCanFd = project.canFd();
     emit progress(25);
     defineAttributes();
 
     quint8 sourceAddress = 0xFE;
-    const QString startAddress = mDatabase->getJ1939Setting(QStringLiteral("startaddress"));
+    const QString startAddress = project.startAddress.text;
     for (const quint8 direction : { kReceive, kTransmit }) {
         for (const quint32 pgn : mDatabase->getPGNs(mNode, direction, false)) {
             sourceAddress = sourceAddressFor(startAddress, mNode);
@@ -426,7 +428,7 @@ void DBCGenerator::doJob()
     addFixedMessage("Acknowledge_Message", 0x98E80000u + sourceAddress,
                     { { "Control_Byte", { 0, 8 } }, { "Group_Function", { 8, 8 } }, { "reserved", { 16, 16 } },
                       { "Address", { 32, 8 } }, { "PGN", { 40, 24 } } });
-    if (mDatabase->getJ1939Setting(QStringLiteral("diagsupport_dm1")).toInt() == 1)
+    if (project.diagnosticDm(1).toInt() == 1)
         addDiagnosticMessage(1, sourceAddress);
 
     mDatabase->setBlocked(false);
@@ -443,9 +445,12 @@ void DBCGenerator::doJob()
         // The target is replaced only by a complete copy and gets the usual file mode, not the temporary file's.
         mTempFile.close();
         QFile in(tempName);
-        QSaveFile out(target);
-        const bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
-            && out.write(in.readAll()) == in.size() && out.commit();
+        const QFileInfo info(target);
+        CodeWriter out(info.path(), info.fileName());
+        const bool opened = in.open(QIODevice::ReadOnly) && out.open();
+        if (opened)
+            out.bytes(in.readAll());
+        const bool copied = opened && out.commit();
         if (!copied)
             setGeneratorError(tr("Could not copy output file. %1 - %2").arg(tempName, target));
     }

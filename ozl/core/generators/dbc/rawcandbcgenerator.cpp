@@ -5,7 +5,6 @@
 #include "objectdatabase.h"
 
 #include <QRegularExpression>
-#include <QTextStream>
 
 #include <string>
 
@@ -41,7 +40,7 @@ QString uniqueName(const QString& base, const QString& tag, QSet<QString>& taken
 
 QString RawCANDBCGenerator::outputFilePath() const
 {
-    const QString suffix = protocolSuffix(Protocol::RawCan, lineType());
+    const QString suffix = protocolSuffix(Protocol::RawCan, line());
     if (mMultiLine)
         return QStringLiteral("%1/%2_%3%4.dbc").arg(mOutputDirectory, mBaseName, QString::number(mNode), suffix);
     return QStringLiteral("%1/%2%3.dbc").arg(mOutputDirectory, mBaseName, suffix);
@@ -99,7 +98,7 @@ void RawCANDBCGenerator::doJob()
         endJob();
         return;
     }
-    QTextStream& s = out();
+    CodeWriter& s = out();
     readMessages(kTransmit);
     readMessages(kReceive);
     writeMessages(s, kTransmit);
@@ -144,7 +143,7 @@ void RawCANDBCGenerator::readMessages(quint8 direction)
     }
 }
 
-void RawCANDBCGenerator::writeMessages(QTextStream& s, quint8 direction)
+void RawCANDBCGenerator::writeMessages(CodeWriter& s, quint8 direction)
 {
     for (const Message& message : qAsConst(mMessages)) {
         if (mAbort)
@@ -162,7 +161,7 @@ void RawCANDBCGenerator::writeMessages(QTextStream& s, quint8 direction)
     }
 }
 
-void RawCANDBCGenerator::writeComments(QTextStream& s, quint8 direction)
+void RawCANDBCGenerator::writeComments(CodeWriter& s, quint8 direction)
 {
     for (const Message& message : qAsConst(mMessages)) {
         if (message.direction != direction)
@@ -178,7 +177,7 @@ void RawCANDBCGenerator::writeComments(QTextStream& s, quint8 direction)
     }
 }
 
-void RawCANDBCGenerator::writeAttributes(QTextStream& s, quint8 direction)
+void RawCANDBCGenerator::writeAttributes(CodeWriter& s, quint8 direction)
 {
     for (const Message& message : qAsConst(mMessages)) {
         if (message.direction != direction)

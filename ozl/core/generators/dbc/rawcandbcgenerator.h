@@ -40,9 +40,9 @@ private:
 
     bool openDbcFile();
     void readMessages(quint8 direction);
-    void writeMessages(QTextStream& stream, quint8 direction);
-    void writeComments(QTextStream& stream, quint8 direction);
-    void writeAttributes(QTextStream& stream, quint8 direction);
+    void writeMessages(CodeWriter& stream, quint8 direction);
+    void writeComments(CodeWriter& stream, quint8 direction);
+    void writeAttributes(CodeWriter& stream, quint8 direction);
     static QByteArray quoted(const QString& text);
 
     QList<Message> mMessages;

@@ -18,7 +18,7 @@ int CSVGenerator::start()
 
 void CSVGenerator::writeHeader()
 {
-    out() << tr("Index,Sub,EDSname,Datatype,Access,Value,varname,LowLimit,UpLimit,hasDefault,hasLimit,refuseRead,"
+    out() << QStringLiteral("Index,Sub,EDSname,Datatype,Access,Value,varname,LowLimit,UpLimit,hasDefault,hasLimit,refuseRead,"
                 "refuseWrite,defaultInEDS,implementation,Size,ObjectCode,mapable")
           << "\n";
 }
@@ -39,7 +39,7 @@ bool CSVGenerator::writeCsvRow(quint8 line, quint16 index, quint8 subIndex)
 
     QString name = Helper::substituteVariables(object.name, index, 0, 0);
     if (object.objecttype != CANopen::Variable)
-        name += tr(" %1").arg(Helper::substituteVariables(sub.name, index, subIndex, 0));
+        name += QStringLiteral(" %1").arg(Helper::substituteVariables(sub.name, index, subIndex, 0));
     QString objectKind;
     if (subIndex == 0 && object.objecttype == CANopen::Array)
         objectKind = QStringLiteral("ARRAY");

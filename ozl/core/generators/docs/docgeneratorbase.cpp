@@ -3,7 +3,7 @@
 #include "objectdatabase.h"
 #include "toolsettings.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 bool DocGeneratorBase::checkOutputWritable()
@@ -11,13 +11,13 @@ bool DocGeneratorBase::checkOutputWritable()
     return isFileWritable(outputFilePath());
 }
 
-QString DocGeneratorBase::protocolSuffix(Protocol protocol, int lineType)
+QString DocGeneratorBase::protocolSuffix(Protocol protocol, const ProjectOptions::Line& line)
 {
     switch (protocol) {
     case Protocol::J1939:
-        return lineType == 5 ? QStringLiteral("_j1939") : QString();
+        return line.type == ProjectOptions::LineType::CANopenJ1939 ? QStringLiteral("_j1939") : QString();
     case Protocol::RawCan:
-        return (lineType == 6 || lineType == 7) ? QStringLiteral("_rawcan") : QString();
+        return line.isRawCan() && line.type != ProjectOptions::LineType::RawCan ? QStringLiteral("_rawcan") : QString();
     case Protocol::CANopen:
         break;
     }
@@ -29,11 +29,9 @@ QString DocGeneratorBase::hex(quint64 value, int width)
     return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0'));
 }
 
-int DocGeneratorBase::lineType() const
+ProjectOptions::Line DocGeneratorBase::line() const
 {
-    if (!mDatabase)
-        return 0;
-    return mDatabase->getGeneralSetting(QStringLiteral("line%1type").arg(mNode)).trimmed().toInt();
+    return options().line(mNode);
 }
 
 bool DocGeneratorBase::readImplementationInfo()
@@ -44,56 +42,41 @@ bool DocGeneratorBase::readImplementationInfo()
 
 bool DocGeneratorBase::openOutput()
 {
-    mStream.reset();
-    mFile = std::make_unique<QSaveFile>(outputFilePath());
-    if (!mFile->open(QIODevice::WriteOnly | QIODevice::Text)) {
-        setGeneratorError(tr("Could not open %1 for writing: %2")
-                              .arg(QDir::toNativeSeparators(mFile->fileName()), mFile->errorString()));
-        mFile.reset();
+    const QFileInfo target(outputFilePath());
+    mWriter = std::make_unique<CodeWriter>(target.path(), target.fileName());
+    if (!mWriter->open()) {
+        setGeneratorError(mWriter->errorText());
+        mWriter.reset();
         return false;
     }
-    mStream = std::make_unique<QTextStream>(mFile.get());
-    mStream->setEncoding(QStringConverter::Utf8);
     return true;
 }
 
 bool DocGeneratorBase::isOutputOpen() const
 {
-    return mFile && mStream;
+    return mWriter != nullptr;
 }
 
-QTextStream& DocGeneratorBase::out()
+CodeWriter& DocGeneratorBase::out()
 {
-    Q_ASSERT(mStream);
-    return *mStream;
+    Q_ASSERT(mWriter);
+    return *mWriter;
 }
 
 bool DocGeneratorBase::commitOutput()
 {
-    if (!mFile)
+    if (!mWriter)
         return false;
-    bool ok = true;
-    if (mStream) {
-        mStream->flush();
-        ok = mStream->status() == QTextStream::Ok;
-        mStream.reset();
-    }
-    const QString name = QDir::toNativeSeparators(mFile->fileName());
-    if (!ok) {
-        mFile->cancelWriting();
-        mFile->commit();
-    } else {
-        ok = mFile->commit();
-    }
+    const bool ok = mWriter->commit();
     if (!ok)
-        setGeneratorError(tr("Could not write %1: %2").arg(name, mFile->errorString()));
-    mFile.reset();
+        setGeneratorError(mWriter->errorText());
+    mWriter.reset();
     return ok;
 }
 
 void DocGeneratorBase::endJob()
 {
-    if (mFile)
+    if (mWriter)
         commitOutput();
     finishJob();
 }

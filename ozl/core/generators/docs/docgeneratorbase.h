@@ -1,17 +1,16 @@
 #pragma once
 
 #include "abstractgenerator.h"
+#include "codewriter.h"
 
-#include <QSaveFile>
 #include <QString>
-#include <QTextStream>
 
 #include <memory>
 
 // Common ground of the documentation writers (text, CSV, ICSV, HTML, raw CAN
-// DBC): one output file per job, written as UTF-8 into a QSaveFile so that an
+// DBC): one output file per job, written through a CodeWriter, so that an
 // earlier file is replaced only by a complete one. A file that cannot be
-// opened or written fails the job with a message naming the file.
+// opened or written fails the job with the writer's "not writable" message.
 class DocGeneratorBase : public AbstractGenerator
 {
     Q_OBJECT
@@ -26,21 +25,21 @@ public:
     // for the raw CAN outputs of a CANopen + CAN or J1939 + CAN line, else
     // empty: the outputs of the two protocols of one line keep apart.
     enum class Protocol { CANopen, J1939, RawCan };
-    static QString protocolSuffix(Protocol protocol, int lineType);
+    static QString protocolSuffix(Protocol protocol, const ProjectOptions::Line& line);
 
     // Lower-case hexadecimal, zero-padded to `width` digits.
     static QString hex(quint64 value, int width);
 
 protected:
-    // Line type ("line%1type") of the generator's line; 0 when unknown.
-    int lineType() const;
+    // The generator's line.
+    ProjectOptions::Line line() const;
     // The user setting "implinfo" (group "General" of the application key).
     static bool readImplementationInfo();
 
     // Opens outputFilePath(); false (and the job's error set) on failure.
     bool openOutput();
     bool isOutputOpen() const;
-    QTextStream& out();
+    CodeWriter& out();
     // Flushes and replaces the target; false (and the error set) when the
     // file could not be written completely. Always releases the file.
     bool commitOutput();
@@ -49,6 +48,5 @@ protected:
     void endJob();
 
 private:
-    std::unique_ptr<QSaveFile> mFile;
-    std::unique_ptr<QTextStream> mStream;
+    std::unique_ptr<CodeWriter> mWriter;
 };

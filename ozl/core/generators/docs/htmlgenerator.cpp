@@ -20,7 +20,7 @@ void HTMLGenerator::doJob()
         endJob();
         return;
     }
-    QTextStream& s = out();
+    CodeWriter& s = out();
     writeGenerationInfo(s);
     writeComment(s);
     s << "  <div class=\"left\">\n";
@@ -58,7 +58,7 @@ void HTMLGenerator::doJob()
     endJob();
 }
 
-void HTMLGenerator::writeGenerationInfo(QTextStream& s)
+void HTMLGenerator::writeGenerationInfo(CodeWriter& s)
 {
     s << "  <div class=\"left\">\n";
     s << "  <table width=\"70%\">\n";
@@ -90,7 +90,7 @@ void HTMLGenerator::writeGenerationInfo(QTextStream& s)
     s << "<br />\n";
 }
 
-void HTMLGenerator::writeComment(QTextStream& s)
+void HTMLGenerator::writeComment(CodeWriter& s)
 {
     s << "  <div class=\"left\">\n";
     s << "  <table width=\"70%\">\n";
@@ -111,10 +111,10 @@ void HTMLGenerator::writeComment(QTextStream& s)
 
 QString HTMLGenerator::objectTitle(quint16 index, const QString& name) const
 {
-    return tr("0x%1").arg(hex(index, 4)) + QLatin1Char(' ') + escapeHtml(Helper::substituteVariables(name, index, 0, 0));
+    return QStringLiteral("0x%1").arg(hex(index, 4)) + QLatin1Char(' ') + escapeHtml(Helper::substituteVariables(name, index, 0, 0));
 }
 
-void HTMLGenerator::writeTocEntry(QTextStream& s, quint16 index)
+void HTMLGenerator::writeTocEntry(CodeWriter& s, quint16 index)
 {
     ObjectDataBase::INDEX_DATA_T object;
     if (!mDatabase->getIndexData(mNode, index, object))
@@ -130,7 +130,7 @@ void HTMLGenerator::writeTocEntry(QTextStream& s, quint16 index)
     s << "<a href=\"#" << index << "\">" << objectTitle(index, object.name) << "</a><br>\n";
 }
 
-void HTMLGenerator::writeObject(QTextStream& s, quint16 index)
+void HTMLGenerator::writeObject(CodeWriter& s, quint16 index)
 {
     ObjectDataBase::INDEX_DATA_T object;
     if (!mDatabase->getIndexData(mNode, index, object))
@@ -159,7 +159,7 @@ void HTMLGenerator::writeObject(QTextStream& s, quint16 index)
     s << "  <hr />\n";
 }
 
-void HTMLGenerator::writeSubObject(QTextStream& s, quint16 index, quint8 subIndex)
+void HTMLGenerator::writeSubObject(CodeWriter& s, quint16 index, quint8 subIndex)
 {
     ObjectDataBase::SUBINDEX_DATA_T sub;
     if (!mDatabase->getSubIndexData(mNode, index, subIndex, sub))
@@ -170,7 +170,7 @@ void HTMLGenerator::writeSubObject(QTextStream& s, quint16 index, quint8 subInde
         closeRow(s);
     };
     s << "  <table border=\"1\" width=\"70%\">\n";
-    row("    <td style=\"font-weight:bold\">Sub </td>\n", tr("0x%1").arg(hex(subIndex, 2)), true,
+    row("    <td style=\"font-weight:bold\">Sub </td>\n", QStringLiteral("0x%1").arg(hex(subIndex, 2)), true,
         "    <td style=\"font-weight:bold\">");
     row("    <td>Name </td>\n", escapeHtml(Helper::substituteVariables(sub.name, index, subIndex, 0)));
     row("    <td>Data Type</td>\n", COHelper::index2DataTypeString(sub.datatype));

@@ -11,13 +11,13 @@ class HTMLGenerator : public HtmlGeneratorBase
 public:
     void doJob() override;
 
-    void writeTocEntry(QTextStream& stream, quint16 index);
-    void writeObject(QTextStream& stream, quint16 index);
-    void writeSubObject(QTextStream& stream, quint16 index, quint8 subIndex);
+    void writeTocEntry(CodeWriter& stream, quint16 index);
+    void writeObject(CodeWriter& stream, quint16 index);
+    void writeSubObject(CodeWriter& stream, quint16 index, quint8 subIndex);
 
 private:
-    void writeGenerationInfo(QTextStream& stream);
-    void writeComment(QTextStream& stream);
+    void writeGenerationInfo(CodeWriter& stream);
+    void writeComment(CodeWriter& stream);
     QString objectTitle(quint16 index, const QString& name) const;
 
     bool mManufacturerSeparator = true;

@@ -22,10 +22,10 @@ protected:
     bool writeHeader(Page page);
     // Opens an alternating row; `first` marks the first row of a table
     // whose even row opening carries the half width.
-    void openAlternatingRow(QTextStream& stream, bool first = false);
-    void closeRow(QTextStream& stream);
+    void openAlternatingRow(CodeWriter& stream, bool first = false);
+    void closeRow(CodeWriter& stream);
     // A two-cell row: the label cell as given, then the value cell.
-    void writeCells(QTextStream& stream, const char* labelCell, const QString& value,
+    void writeCells(CodeWriter& stream, const char* labelCell, const QString& value,
                     const char* valueOpen = "    <td>");
 
     int mRowCounter = 0;

@@ -34,7 +34,7 @@ void ICSVGenerator::writeHeader()
     // The base name is kept on the comment line: a line break in it would
     // start a line that the importer reads as data.
     const QString base = QString(mBaseName).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    out() << tr("#\n") << tr("# This is an importable ICSV file for the %1 project.\n").arg(base) << tr("#\n");
+    out() << QStringLiteral("#\n") << QStringLiteral("# This is an importable ICSV file for the %1 project.\n").arg(base) << QStringLiteral("#\n");
     if (mWriteDescription)
         out() << "index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,value,description,"
                  "size,implementation,haslimit,lowlimit,uplimit,nvstorage\n";

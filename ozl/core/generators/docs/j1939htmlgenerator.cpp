@@ -16,7 +16,7 @@ void J1939HTMLGenerator::doJob()
     const QList<quint32> receive = mDatabase->getPGNs(mNode, ObjectDataBase::DirectionReceive, false);
     mTransmitPgns = QSet<quint32>(transmit.begin(), transmit.end());
     mDatabase->cacheAllSPNs(mNode);
-    QTextStream& s = out();
+    CodeWriter& s = out();
 
     auto each = [this, &s](const QList<quint32>& pgns, quint8 direction, auto write) {
         for (quint32 pgn : pgns) {
@@ -50,10 +50,10 @@ QString J1939HTMLGenerator::anchor(quint8 direction, quint32 pgn) const
 
 QString J1939HTMLGenerator::pgnTitle(quint32 pgn, const QString& name) const
 {
-    return tr("0x%1/%2").arg(hex(pgn, 4)).arg(pgn) + QLatin1Char(' ') + escapeHtml(name);
+    return QStringLiteral("0x%1/%2").arg(hex(pgn, 4)).arg(pgn) + QLatin1Char(' ') + escapeHtml(name);
 }
 
-void J1939HTMLGenerator::writeLink(QTextStream& s, quint8 direction, quint32 number)
+void J1939HTMLGenerator::writeLink(CodeWriter& s, quint8 direction, quint32 number)
 {
     ObjectDataBase::PGN pgn;
     if (!mDatabase->getPGNData(mNode, number, direction, pgn))
@@ -61,7 +61,7 @@ void J1939HTMLGenerator::writeLink(QTextStream& s, quint8 direction, quint32 num
     s << "<a href=\"#" << anchor(direction, number) << "\">" << pgnTitle(number, pgn.name) << "</a><br>\n";
 }
 
-void J1939HTMLGenerator::writePgn(QTextStream& s, quint8 direction, quint32 number)
+void J1939HTMLGenerator::writePgn(CodeWriter& s, quint8 direction, quint32 number)
 {
     ObjectDataBase::PGN pgn;
     if (!mDatabase->getPGNData(mNode, number, direction, pgn))
@@ -86,7 +86,7 @@ void J1939HTMLGenerator::writePgn(QTextStream& s, quint8 direction, quint32 numb
     s << "  <hr noshade width=\"600\" align=\"left\"/>\n";
 }
 
-void J1939HTMLGenerator::writeSpn(QTextStream& s, quint8 direction, quint32 pgn, quint32 number)
+void J1939HTMLGenerator::writeSpn(CodeWriter& s, quint8 direction, quint32 pgn, quint32 number)
 {
     ObjectDataBase::SPN spn;
     if (!mDatabase->getSPNData(mNode, pgn, direction, number, spn))
@@ -97,7 +97,7 @@ void J1939HTMLGenerator::writeSpn(QTextStream& s, quint8 direction, quint32 pgn,
         closeRow(s);
     };
     s << "  <table border=\"1\" width=\"600\">\n";
-    row("    <td style=\"font-weight:bold\">SPN </td>\n", tr("%1").arg(number), "    <td style=\"font-weight:bold\">");
+    row("    <td style=\"font-weight:bold\">SPN </td>\n", QStringLiteral("%1").arg(number), "    <td style=\"font-weight:bold\">");
     row("    <td>Name </td>\n", escapeHtml(spn.name));
     row("    <td width=\"250\">Data Type</td>\n", COHelper::index2DataTypeString(spn.datatype));
     openAlternatingRow(s);

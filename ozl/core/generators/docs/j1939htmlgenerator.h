@@ -13,11 +13,11 @@ class J1939HTMLGenerator : public HtmlGeneratorBase
 public:
     void doJob() override;
 
-    void writePgn(QTextStream& stream, quint8 direction, quint32 pgn);
-    void writeSpn(QTextStream& stream, quint8 direction, quint32 pgn, quint32 spn);
+    void writePgn(CodeWriter& stream, quint8 direction, quint32 pgn);
+    void writeSpn(CodeWriter& stream, quint8 direction, quint32 pgn, quint32 spn);
 
 private:
-    void writeLink(QTextStream& stream, quint8 direction, quint32 pgn);
+    void writeLink(CodeWriter& stream, quint8 direction, quint32 pgn);
     // The section's anchor; a receive group whose number is also sent gets
     // an anchor of its own.
     QString anchor(quint8 direction, quint32 pgn) const;

@@ -14,7 +14,7 @@ public:
     void doJob() override;
 
     void writePGN(quint8 line, quint8 direction, quint32 pgn);
-    void writeSPN(QTextStream& stream, quint8 line, quint8 direction, quint32 pgn, quint32 spn);
+    void writeSPN(CodeWriter& stream, quint8 line, quint8 direction, quint32 pgn, quint32 spn);
 
 private:
     void openDocFile();

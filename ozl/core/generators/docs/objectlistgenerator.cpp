@@ -114,8 +114,7 @@ int ObjectListGenerator::separatorLines(int previous, quint16 index)
 
 void ObjectListGenerator::writeRow(const QStringList& fields)
 {
-    out() << csvRow(fields) << "\n";
-    out().flush();
+    out().line(csvRow(fields));
 }
 
 QString ObjectListGenerator::yesNo(bool value)

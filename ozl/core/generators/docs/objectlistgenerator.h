@@ -34,7 +34,7 @@ public:
 protected:
     virtual void writeHeader() = 0;
     virtual void writeObjectRows(quint16 index) = 0;
-    // Writes one finished row and flushes it.
+    // Writes one finished row.
     void writeRow(const QStringList& fields);
     static QString yesNo(bool value);
 };

@@ -16,8 +16,8 @@ public:
     int start() override;
     void doJob() override;
 
-    void writeDirection(QTextStream& stream, quint8 direction);
-    void writeCANID(QTextStream& stream, quint32 canId, quint8 direction);
+    void writeDirection(CodeWriter& stream, quint8 direction);
+    void writeCANID(CodeWriter& stream, quint32 canId, quint8 direction);
 
 private:
     bool openDocFile();

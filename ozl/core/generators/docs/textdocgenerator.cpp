@@ -21,7 +21,7 @@ int TextDocGenerator::start()
 
 void TextDocGenerator::openDocFile()
 {
-    out() << tr("CANopen Object Dictionary Documenation for %1").arg(mBaseName) << "\n\n";
+    out() << QStringLiteral("CANopen Object Dictionary Documenation for %1").arg(mBaseName) << "\n\n";
 }
 
 void TextDocGenerator::doJob()
@@ -49,7 +49,7 @@ bool TextDocGenerator::writeIndex(quint8 line, quint16 index)
     ObjectDataBase::INDEX_DATA_T object;
     if (!isOutputOpen() || !mDatabase->getIndexData(line, index, object))
         return false;
-    QTextStream& s = out();
+    CodeWriter& s = out();
     s << "\nIndex:       0x" << hex(index, 4) << " - " << Helper::substituteVariables(object.name, index, 0, line) << "\n";
     s << "DataType:    " << COHelper::index2DataTypeString(object.datatype) << "\n";
     s << "ObjectCode:  " << COHelper::objectCode2String(object.objecttype) << "\n";
@@ -63,7 +63,7 @@ bool TextDocGenerator::writeSubIndex(quint8 line, quint16 index, quint8 subIndex
     ObjectDataBase::SUBINDEX_DATA_T sub;
     if (!isOutputOpen() || !mDatabase->getSubIndexData(line, index, subIndex, sub))
         return false;
-    QTextStream& s = out();
+    CodeWriter& s = out();
     s << "  Sub:          0x" << hex(subIndex, 2) << " - " << Helper::substituteVariables(sub.name, index, subIndex, line)
       << "\n";
     s << "  DataType:     " << COHelper::index2DataTypeString(sub.datatype) << "\n";

@@ -6,12 +6,12 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QPointer>
-#include <QSaveFile>
 #include <QSet>
 #include <QString>
 
-class QTextStream;
+#include <memory>
+
+class CodeWriter;
 
 // Writes "gen_indices.h": one define per object, sub-object of an array or
 // record, PDO communication object, raw CAN identifier and data element,
@@ -41,15 +41,17 @@ public slots:
 
 private:
     bool writeFileHeader();
-    bool writeIndexDefines(QTextStream& out, quint8 line, quint16 index);
-    bool writePdoCommDefine(QTextStream& out, quint8 line, quint16 index, const QString& objectDefine);
-    bool writeCanIdDefines(QTextStream& out, quint8 line, quint32 canId, quint8 direction, int position);
-    bool writeDataElementDefine(QTextStream& out, quint8 line, quint32 canId, quint8 direction, quint32 number);
-    bool writePgnDefines(QTextStream& out, quint8 line, quint32 pgn, quint8 direction);
-    bool writeSpnDefine(QTextStream& out, quint8 line, quint32 pgn, quint8 direction, quint32 spn);
-    void writeAddressClaimBlock(QTextStream& out, quint8 line);
+    bool writeIndexDefines(quint8 line, quint16 index);
+    bool writePdoCommDefine(quint8 line, quint16 index, const QString& objectDefine);
+    bool writeCanIdDefines(quint8 line, quint32 canId, quint8 direction, int position);
+    bool writeDataElementDefine(quint8 line, quint32 canId, quint8 direction, quint32 number);
+    bool writePgnDefines(quint8 line, quint32 pgn, quint8 direction);
+    bool writeSpnDefine(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
+    void writeAddressClaimBlock(quint8 line);
 
     bool outputOpen() const;
+    // "<lead><name padded><TAB><value><comment>\n".
+    void defineRow(const QString& lead, const QString& name, const QString& value, const QString& comment = QString());
     QString linePrefix(quint8 line) const;
     // Upper case, blanks as '_', the kind's prefix, cleaned.
     static QString buildName(QString text, const QString& kindPrefix);
@@ -58,7 +60,7 @@ private:
     // prefix is part of the define but not of the returned name.
     QString claimName(const QString& prefix, const QString& name, const QString& value);
 
-    QPointer<QSaveFile> mOutputFile;
+    std::unique_ptr<CodeWriter> mWriter;
     QList<quint8> mLineList;
     QMap<QString, int> mNameCounts;
     QSet<QString> mWrittenNames;
