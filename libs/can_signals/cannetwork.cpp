@@ -88,6 +88,8 @@ void CANNetwork::setRating(uchar rating)
 
 void CANNetwork::addCANDevice(GenericCANDevice* device)
 {
+    if (!device)
+        return;
     {
         QMutexLocker locker(&mDeviceMutex);
         mDevices.append(QPointer<GenericCANDevice>(device));

@@ -82,7 +82,8 @@ protected:
     // Emits sigRatingChanged only when the rating changes.
     void setRating(uchar rating);
 
-    // Appends the device (no check for null or duplicates; its parent stays).
+    // Appends the device (a device added twice is listed twice; its parent
+    // stays). A null device is ignored.
     void addCANDevice(GenericCANDevice* device);
     // Removes the first live entry of the device; a device whose parent is
     // the network then has no parent (the caller owns it).

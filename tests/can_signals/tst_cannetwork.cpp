@@ -132,6 +132,11 @@ void TestCanNetwork::addAndTake()
     QCOMPARE(left.at(1).data(), &device);
     QCOMPARE(network.taken, (QList<GenericCANDevice*>{&device}));
     QCOMPARE(changed.count(), 3); // taking emits nothing
+
+    network.addCANDevice(nullptr);
+    QCOMPARE(network.getDeviceList().size(), 2);
+    QCOMPARE(network.addedListSizes.size(), 3);
+    QCOMPARE(changed.count(), 3);
 }
 
 void TestCanNetwork::takeReleasesOwnership()
