@@ -101,6 +101,7 @@ void TestProjectOptions::readProject()
         .general(QStringLiteral("udsserver_supported"), QStringLiteral("1"))
         .general(QStringLiteral("new_init_structure"), QStringLiteral("1"))
         .general(QStringLiteral("applicationheader"), QStringLiteral("app.h"))
+        .general(QStringLiteral("limit_check"), QStringLiteral("0x1"))
         .j1939(QStringLiteral("safetysupport"), QStringLiteral("1"))
         .j1939(QStringLiteral("cia510serversupport"), QStringLiteral("0x1"))
         .j1939(QStringLiteral("startaddress"), QStringLiteral("0x10, 0x20"))
@@ -133,6 +134,7 @@ void TestProjectOptions::readProject()
     QCOMPARE(options.startAddress.forLine(1), QStringLiteral(" 0x20"));
     QCOMPARE(options.startAddress.forLine(5), QStringLiteral(" 0x20"));
     QCOMPARE(options.startAddress.list().size(), 2);
+    QCOMPARE(options.limitCheck.toSigned(), 1);
 }
 
 void TestProjectOptions::readWithoutDatabase()

@@ -188,6 +188,12 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     options.cia510Server = j1939.value("cia510serversupport").toUnsigned() == 1;
     options.j1939Adapter = j1939.value("j1939adapter").toUnsigned() == 1;
 
+    options.stringDefaults = general.decimal("generate_string_defaults");
+    options.limitCheck = general.value("limit_check");
+    options.staticMemorySpecifier = general.text("static_memory_specifier");
+    options.usdoServerEnabled = general.value("usdo_server_enabled");
+    options.usdoClientEnabled = general.value("usdo_client_enabled");
+
     ProjectOptions::J1939Name& name = options.name;
     name.identityNumber = j1939.value("identitynumber");
     name.manufacturerCode = j1939.value("manufacturercode");

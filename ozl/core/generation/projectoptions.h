@@ -125,6 +125,13 @@ struct ProjectOptions
     };
     J1939Name name;
 
+    // ---- object dictionary ---------------------------------------------------------
+    int stringDefaults = 0;         // string default values of application variables
+    Value limitCheck;               // limits in the tables (C notation)
+    QString staticMemorySpecifier;  // between the managed arrays and their initialisers
+    Value usdoServerEnabled;        // per line
+    Value usdoClientEnabled;        // per line
+
     // ---- texts the generated files carry ---------------------------------------
     Value applicationHeaders;       // V4 gen_pgn.c: application header files
     Value startAddress;             // J1939 source address(es) per line

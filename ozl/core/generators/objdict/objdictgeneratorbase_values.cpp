@@ -1,0 +1,596 @@
+// The value tables of gen_objdict.c: managed variables, constants, string
+// default values, application variable pointers and od_data_variables.
+
+#include "objdictgeneratorbase.h"
+
+#include "codewriter.h"
+#include "ctext.h"
+#include "helper.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using ValueType = ObjDictGeneratorBase::ValueType;
+
+struct ValueTypeInfo
+{
+    const char* name;     // "u8": od_u8, od_const_u8, od_ptr_u8
+    const char* cType;    // the stack's C type
+    const char* cast;     // before a plain number
+    const char* suffix;   // after it
+    int macroType;        // data type of formatValueMacro(); 0: a plain number
+};
+
+const ValueTypeInfo kValueTypes[ObjDictGeneratorBase::NoValueType] = {
+    { "u8", "UNSIGNED8", "(UNSIGNED8)", "u", 0 },
+    { "u16", "UNSIGNED16", "(UNSIGNED16)", "u", 0 },
+    { "u24", "UNSIGNED24", "", "", 22 },
+    { "u32", "UNSIGNED32", "(UNSIGNED32)", "UL", 0 },
+    { "u40", "UNSIGNED40", "", "", 24 },
+    { "u48", "UNSIGNED48", "", "", 25 },
+    { "u64", "UNSIGNED64", "", "", 27 },
+    { "i8", "INTEGER8", "(INTEGER8)", "", 0 },
+    { "i16", "INTEGER16", "(INTEGER16)", "", 0 },
+    { "i24", "INTEGER24", "", "", 16 },
+    { "i32", "INTEGER32", "(INTEGER32)", "L", 0 },
+    { "r32", "REAL32", "(REAL32)", "f", 0 },
+};
+
+// The order in which the constant arrays are written.
+const ValueType kConstantOrder[] = {
+    ObjDictGeneratorBase::U8,  ObjDictGeneratorBase::U16, ObjDictGeneratorBase::U32, ObjDictGeneratorBase::U24,
+    ObjDictGeneratorBase::U40, ObjDictGeneratorBase::U48, ObjDictGeneratorBase::U64, ObjDictGeneratorBase::I8,
+    ObjDictGeneratorBase::I16, ObjDictGeneratorBase::I24, ObjDictGeneratorBase::I32, ObjDictGeneratorBase::R32,
+};
+
+bool isSigned(ValueType type)
+{
+    return type == ObjDictGeneratorBase::I8 || type == ObjDictGeneratorBase::I16 || type == ObjDictGeneratorBase::I24
+        || type == ObjDictGeneratorBase::I32;
+}
+
+int valueBits(ValueType type)
+{
+    switch (type) {
+    case ObjDictGeneratorBase::U8: case ObjDictGeneratorBase::I8: return 8;
+    case ObjDictGeneratorBase::U16: case ObjDictGeneratorBase::I16: return 16;
+    case ObjDictGeneratorBase::U24: return 24;
+    case ObjDictGeneratorBase::U40: return 40;
+    case ObjDictGeneratorBase::U48: return 48;
+    case ObjDictGeneratorBase::U64: return 64;
+    default: return 32;  // U32, I24 (held in 32 bits), I32, R32
+    }
+}
+
+// The bits of a value of the type: integers cut to their width (signed
+// ones sign-extended), REAL32 as its bit pattern.
+quint64 cutToType(ValueType type, quint64 value)
+{
+    const int bits = valueBits(type);
+    const quint64 mask = bits >= 64 ? ~quint64(0) : (quint64(1) << bits) - 1;
+    value &= mask;
+    if (isSigned(type) && bits < 64 && (value >> (bits - 1)) & 1)
+        value |= ~mask;
+    return value;
+}
+
+quint64 realBits(const QString& text)
+{
+    float value = text.trimmed().toFloat();
+    if (!std::isfinite(value) || value == 0.0f)
+        value = 0.0f;  // no NaN or infinity in C, and -0 equals 0
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float realOf(quint64 bits)
+{
+    const quint32 pattern = quint32(bits);
+    float value = 0;
+    std::memcpy(&value, &pattern, sizeof value);
+    return value;
+}
+
+// A default or limit text as bits of the type. Integers are read in C
+// notation; `wide` reads every integer type in 64 bits before cutting it,
+// otherwise the types up to 32 bits are read in 32 bits (a text that does
+// not fit gives 0).
+quint64 parseValue(ValueType type, const QString& text, bool wide)
+{
+    if (type == ObjDictGeneratorBase::R32)
+        return realBits(text);
+    const QString number = text.trimmed();
+    bool ok = false;
+    quint64 value = 0;
+    const bool narrow = !wide && valueBits(type) <= 32;
+    if (isSigned(type))
+        value = narrow ? quint64(qint64(number.toInt(&ok, 0))) : quint64(number.toLongLong(&ok, 0));
+    else
+        value = narrow ? quint64(number.toUInt(&ok, 0)) : number.toULongLong(&ok, 0);
+    return ok ? cutToType(type, value) : 0;
+}
+
+// "(UNSIGNED8)5u", "U24_SET(...)", "(REAL32)1.5000000f" ...
+QString valueText(ValueType type, quint64 bits, int realDigits)
+{
+    const ValueTypeInfo& info = kValueTypes[type];
+    if (info.macroType == 16)
+        return AbstractGenerator::formatValueMacro(16, 0, qint64(bits));
+    if (info.macroType != 0)
+        return AbstractGenerator::formatValueMacro(info.macroType, bits, 0);
+    QString number;
+    if (type == ObjDictGeneratorBase::R32)
+        number = QString::number(double(realOf(bits)), 'f', realDigits);
+    else if (isSigned(type))
+        number = QString::number(qint64(bits));
+    else
+        number = QString::number(bits);
+    return QLatin1String(info.cast) + number + QLatin1String(info.suffix);
+}
+
+// The C type in the heads of the managed and pointer arrays: INTEGER8 is
+// followed by two blanks.
+QString paddedType(ValueType type)
+{
+    return type == ObjDictGeneratorBase::I8 ? QStringLiteral("INTEGER8 ") : QString::fromLatin1(kValueTypes[type].cType);
+}
+
+// The objects whose sub-objects the stack keeps in variables of its own
+// services, so they get no managed variable.
+bool isServiceVariable(quint16 index, quint8 sub)
+{
+    switch (index) {
+    case 0x1005: case 0x1006: case 0x100C: case 0x100D: case 0x1012: case 0x1016: case 0x1017: case 0x1019:
+    case 0x102A: case 0x1300: case 0x1F10: case 0x1F11:
+        return true;
+    case 0x1029:
+        return sub == 1;
+    case 0x1010: case 0x1011: case 0x1028: case 0x1F81: case 0x1F82:
+        return sub != 0;
+    default:
+        break;
+    }
+    return sub != 0 && index >= 0x1200 && index <= 0x1BFF && index != 0x1300;
+}
+
+// The bytes of a string value: "|x" and hexadecimal digit pairs, or UTF-8.
+QByteArray stringBytes(const QString& value, bool* hexNotation = nullptr)
+{
+    const bool hex = value.startsWith(QLatin1String("|x"));
+    if (hexNotation)
+        *hexNotation = hex;
+    if (!hex)
+        return value.toUtf8();
+    QByteArray bytes;
+    const QString digits = value.mid(2);
+    for (qsizetype i = 0; i < digits.size(); i += 2)
+        bytes.append(char(digits.mid(i, 2).toUInt(nullptr, 16) & 0xFF));
+    return bytes;
+}
+
+QString joined(const QStringList& rows, const QString& separator = QStringLiteral(",\n"))
+{
+    return rows.join(separator);
+}
+
+} // namespace
+
+ObjDictGeneratorBase::ValueType ObjDictGeneratorBase::valueTypeOf(quint16 dataType)
+{
+    switch (dataType) {
+    case 1: case 5:
+    case 100: case 101: case 102: case 103: case 104: case 105:
+        return U8;
+    case 6: return U16;
+    case 22: return U24;
+    case 7: return U32;
+    case 24: return U40;
+    case 12: case 25: return U48;
+    case 27: return U64;
+    case 2: return I8;
+    case 3: return I16;
+    case 16: return I24;
+    case 4: return I32;
+    case 8: return R32;
+    default: return NoValueType;
+    }
+}
+
+QString ObjDictGeneratorBase::valueTypeName(ValueType type)
+{
+    return type < NoValueType ? QString::fromLatin1(kValueTypes[type].name) : QString();
+}
+
+// ---- managed variables ----------------------------------------------------------------
+
+QString ObjDictGeneratorBase::managedRow(ValueType type, const QString& text) const
+{
+    return QLatin1Char('\t') + valueText(type, parseValue(type, text, false), 7);
+}
+
+bool ObjDictGeneratorBase::writeManagedVariables()
+{
+    ValueArray arrays[NoValueType];
+    for (const quint8 line : mModel.linesWithObjects()) {
+        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+            for (const ObjDictModel::Sub& sub : object.subs) {
+                const ObjDictModel::SubRecord& data = sub.data;
+                if (data.implementation != 0 || isServiceVariable(object.index, sub.subIndex))
+                    continue;
+                // Line 0's variable serves all lines.
+                if (line != 0 && data.sharedlines)
+                    continue;
+                const ValueType type = valueTypeOf(data.datatype);
+                if (type == NoValueType)
+                    continue;
+                const quint32 key = ObjDictModel::subKey(line, object.index, sub.subIndex);
+                ValueArray& array = arrays[type];
+                mVariablePosition.insert(key, int(array.rows.size()));
+                array.rows << managedRow(type, data.defaultvalue) + entryComment(key);
+            }
+        }
+    }
+
+    CodeWriter& out = *mOut;
+    out.raw(QStringLiteral("\n/* definition of managed variables */\n"));
+    const QString specifier = mProject.staticMemorySpecifier.isEmpty() ? QString() : QLatin1Char(' ') + mProject.staticMemorySpecifier + QLatin1Char(' ');
+    for (int t = 0; t < NoValueType; ++t) {
+        const ValueType type = ValueType(t);
+        const ValueArray& array = arrays[type];
+        if (array.rows.isEmpty())
+            continue;
+        const QString name = QStringLiteral("od_") + valueTypeName(type);
+        QString text = QStringLiteral("static %1 %2\t%3[%4]%5")
+                           .arg(paddedType(type), mForm.storageClass(), name)
+                           .arg(array.rows.size())
+                           .arg(specifier);
+        if (mProject.initStaticVariables)
+            text += QStringLiteral("= {\n") + joined(array.rows, type == I32 ? QStringLiteral(",\n ") : QStringLiteral(",\n"))
+                  + QStringLiteral("};\n");
+        else
+            text += QStringLiteral(";\n");
+        out.raw(text);
+        mWritten.insert(name);
+    }
+    return true;
+}
+
+// ---- constants ---------------------------------------------------------------------------
+
+int ObjDictGeneratorBase::addConstant(ValueArray& array, ValueType type, quint64 bits)
+{
+    const auto it = array.rowOfValue.constFind(bits);
+    if (it != array.rowOfValue.constEnd())
+        return *it;
+    const int row = int(array.rows.size());
+    array.rows << QLatin1Char('\t') + valueText(type, bits, 8);
+    array.rowOfValue.insert(bits, row);
+    return row;
+}
+
+bool ObjDictGeneratorBase::writeConstants()
+{
+    static const QRegularExpression nodeIdTerm(QStringLiteral("\\$nodeid\\+"), QRegularExpression::CaseInsensitiveOption);
+    ValueArray arrays[NoValueType];
+    QStringList visStrings;
+    QStringList visLengths;
+    QStringList utf8Strings;
+    QStringList utf8Lengths;
+
+    for (const quint8 line : mModel.linesWithObjects()) {
+        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+            for (const ObjDictModel::Sub& sub : object.subs) {
+                const ObjDictModel::SubRecord& data = sub.data;
+                const quint32 key = ObjDictModel::subKey(line, object.index, sub.subIndex);
+                QString value = data.defaultvalue;
+                if (value.contains(QLatin1Char('$')))
+                    value.remove(nodeIdTerm);
+                const ValueType type = valueTypeOf(data.datatype);
+                if (type != NoValueType) {
+                    ValueArray& array = arrays[type];
+                    mDefaultValuePosition.insert(key, addConstant(array, type, parseValue(type, value, true)));
+                    const bool limitType = type == U8 || type == U16 || type == U32 || type == I8 || type == I16
+                                        || type == I24 || type == I32 || type == R32;
+                    if (limitType && mLimitCheck && data.limitineds && isWritableAccess(data.accesstype)) {
+                        mLowLimitPosition.insert(key, addConstant(array, type, parseValue(type, data.lowlimit, true)));
+                        mHighLimitPosition.insert(key, addConstant(array, type, parseValue(type, data.uplimit, true)));
+                    }
+                    continue;
+                }
+                if (data.implementation != 1)
+                    continue;
+                if (data.datatype == 9 || data.datatype == 10) {
+                    mDefaultValuePosition.insert(key, int(visStrings.size()));
+                    bool hex = false;
+                    const QByteArray bytes = stringBytes(value, &hex);
+                    QString literal;
+                    if (hex) {
+                        for (const char byte : bytes)
+                            literal += QStringLiteral("\\x%1").arg(quint8(byte), 2, 16, QLatin1Char('0'));
+                    } else {
+                        literal = CText::stringLiteral(value);
+                    }
+                    visStrings << QStringLiteral("\t\"%1\"").arg(literal);
+                    visLengths << QStringLiteral("\t%1").arg(data.size);
+                } else if (data.datatype == 124) {
+                    mDefaultValuePosition.insert(key, int(utf8Strings.size()));
+                    utf8Strings << QLatin1Char('\t') + Helper::UTF8String2ArrayString(value);
+                    utf8Lengths << QStringLiteral("\t%1").arg(data.size);
+                }
+            }
+        }
+    }
+
+    CodeWriter& out = *mOut;
+    out.raw(QStringLiteral("\n/* definition of constants */\n"));
+    auto writeArray = [&](const QString& type, const QString& name, const QStringList& rows) {
+        out.raw(QStringLiteral("static %1 %2 %3\t%4[%5] = {\n")
+                    .arg(mForm.constQualifier(), type, mForm.constStorageClass(), name)
+                    .arg(rows.size())
+                + joined(rows) + QStringLiteral("};\n"));
+    };
+    for (const ValueType type : kConstantOrder) {
+        const ValueArray& array = arrays[type];
+        if (array.rows.isEmpty())
+            continue;
+        const QString name = QStringLiteral("od_const_") + valueTypeName(type);
+        writeArray(QString::fromLatin1(kValueTypes[type].cType), name, array.rows);
+        mWritten.insert(name);
+    }
+    if (!visStrings.isEmpty()) {
+        writeArray(QStringLiteral("VIS_STRING"), QStringLiteral("od_const_vis_string"), visStrings);
+        writeArray(QStringLiteral("UNSIGNED32"), QStringLiteral("od_const_vis_string_len"), visLengths);
+        mWritten.insert(QStringLiteral("od_const_vis_string"));
+    }
+    if (!utf8Strings.isEmpty()) {
+        writeArray(QStringLiteral("UTF8_STRING"), QStringLiteral("od_const_utf8_string"), utf8Strings);
+        writeArray(QStringLiteral("UNSIGNED32"), QStringLiteral("od_const_utf8_string_len"), utf8Lengths);
+        mWritten.insert(QStringLiteral("od_const_utf8_string"));
+    }
+    return true;
+}
+
+// ---- string default values -----------------------------------------------------------------
+
+bool ObjDictGeneratorBase::writeStringDefaultValues()
+{
+    mStringDefaultOffset.clear();
+    mStringDefaultLength.clear();
+    quint32 offset = 0;
+    for (const quint8 line : mModel.linesWithObjects(2)) {
+        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+            for (const ObjDictModel::Sub& sub : object.subs) {
+                const ObjDictModel::SubRecord& data = sub.data;
+                if (data.implementation != 2 || (data.datatype != 9 && data.datatype != 10))
+                    continue;
+                const quint32 key = ObjDictModel::subKey(line, object.index, sub.subIndex);
+                mStringDefaultOffset.insert(key, offset);
+                mStringDefaultLength.insert(key, data.size);
+                offset += data.size;
+            }
+        }
+    }
+    if (mStringDefaultOffset.isEmpty())
+        return true;
+
+    CodeWriter& out = *mOut;
+    out.raw(QStringLiteral("\n/* definition of string default values for variables */\nstatic %1 char "
+                           "stringDefaultValues[] = {\n")
+                .arg(mForm.constQualifier()));
+    for (auto it = mStringDefaultLength.constBegin(); it != mStringDefaultLength.constEnd(); ++it) {
+        const quint32 key = it.key();
+        const ObjDictModel::SubRecord* data = mModel.sub(quint8(key >> 24), quint16(key >> 8), quint8(key));
+        const QString value = data ? data->defaultvalue : QString();
+        // Each value takes exactly its declared size, so that the offsets
+        // of the later values stay right.
+        QByteArray bytes = stringBytes(value);
+        bytes.resize(qsizetype(it.value()), '\0');
+        const QString shown = value.startsWith(QLatin1String("|x")) ? value.mid(2) : value;
+        QString text = QStringLiteral("/* %1 */ \n").arg(CText::comment(shown));
+        int column = 0;
+        for (const char byte : std::as_const(bytes)) {
+            text += QStringLiteral("0x%1, ").arg(quint8(byte), 2, 16, QLatin1Char('0'));
+            column += 6;
+            if (column > 72) {
+                text += QLatin1Char('\n');
+                column = 0;
+            }
+        }
+        out.raw(text + QLatin1Char('\n'));
+    }
+    out.raw(QStringLiteral("0x00}; \n\n"));
+    return true;
+}
+
+bool ObjDictGeneratorBase::writeUserOverwriteStringDefaultValues()
+{
+    QString text = QStringLiteral("\n\nRET_T userOverwriteStringDefaultvalues(void)\n{\n");
+    for (auto it = mStringDefaultLength.constBegin(); it != mStringDefaultLength.constEnd(); ++it) {
+        const quint32 key = it.key();
+        const quint8 line = quint8(key >> 24);
+        const quint16 index = quint16(key >> 8);
+        const quint8 subIndex = quint8(key);
+        const ObjDictModel::SubRecord* data = mModel.sub(line, index, subIndex);
+        // The variable the pointer table names.
+        const QString name = data ? Helper::substituteVariables(data->varname, index, subIndex, line) : QString();
+        text += QStringLiteral("    /* %1: %2 - %3 */\n").arg(line).arg(index, 4, 16, QLatin1Char('0')).arg(subIndex);
+        text += QStringLiteral("    memcpy(%1, &stringDefaultValues[%2], %3);\n")
+                    .arg(name, QString::number(mStringDefaultOffset.value(key)), QString::number(it.value()));
+    }
+    text += QStringLiteral("\n    return(RET_OK);\n}\n");
+    mOut->raw(text);
+    return true;
+}
+
+// ---- application variables -------------------------------------------------------------------
+
+bool ObjDictGeneratorBase::writeApplicationVariables()
+{
+    ValueArray arrays[NoValueType];
+    // The groups of strings, octet strings and domains: names and sizes.
+    struct Group
+    {
+        QStringList names;
+        QList<quint32> sizes;
+    };
+    Group visStrings;
+    Group utf8Strings;
+    Group octetStrings;
+    Group domains;
+
+    for (const quint8 line : mModel.linesWithObjects()) {
+        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+            for (const ObjDictModel::Sub& sub : object.subs) {
+                const ObjDictModel::SubRecord& data = sub.data;
+                if (data.implementation != 2 || isStaticSrdoMapped(line, object.index, sub.subIndex))
+                    continue;
+                const quint32 key = ObjDictModel::subKey(line, object.index, sub.subIndex);
+                const QString name = Helper::substituteVariables(data.varname, object.index, sub.subIndex, line);
+                const ValueType type = valueTypeOf(data.datatype);
+                if (type != NoValueType) {
+                    ValueArray& array = arrays[type];
+                    mVariablePosition.insert(key, int(array.rows.size()));
+                    // A name with a call stays as it is (it yields the pointer).
+                    const bool asIs = name.contains(QLatin1Char('(')) && type != U24;
+                    array.rows << (asIs ? QLatin1Char('\t') + name : QStringLiteral("\t&(%1)").arg(name)) + entryComment(key);
+                    continue;
+                }
+                Group* group = nullptr;
+                switch (data.datatype) {
+                case 9: group = &visStrings; break;
+                case 124: group = &utf8Strings; break;
+                case 10: group = &octetStrings; break;
+                case 15: group = &domains; break;
+                default: break;
+                }
+                if (!group)
+                    continue;
+                mVariablePosition.insert(key, int(group->names.size()));
+                group->names << name;
+                group->sizes << data.size;
+            }
+        }
+    }
+
+    CodeWriter& out = *mOut;
+    out.raw(QStringLiteral("\n/* definition of application variables */\n"));
+    for (int t = 0; t < NoValueType; ++t) {
+        const ValueType type = ValueType(t);
+        const ValueArray& array = arrays[type];
+        if (array.rows.isEmpty())
+            continue;
+        const QString name = QStringLiteral("od_ptr_") + valueTypeName(type);
+        out.raw(QStringLiteral("static %1 %2 * %3 \t%4[%5] = {\n")
+                    .arg(paddedType(type), mForm.constStorageClass(), mForm.constQualifier(), name)
+                    .arg(array.rows.size())
+                + joined(array.rows) + QStringLiteral("};\n"));
+        mWritten.insert(name);
+    }
+
+    auto table = [&out](const QString& head, const QStringList& rows) {
+        out.raw(QStringLiteral("%1[%2] = {\n").arg(head).arg(rows.size()) + joined(rows) + QStringLiteral("};\n"));
+    };
+    auto sizeRows = [](const Group& group, bool zero) {
+        QStringList rows;
+        for (const quint32 size : group.sizes)
+            rows << QStringLiteral("\t%1ul").arg(zero ? 0u : size);
+        return rows;
+    };
+    auto pointerRows = [](const Group& group) {
+        QStringList rows;
+        for (const QString& name : group.names)
+            rows << QStringLiteral("\t&(%1[0])").arg(name);
+        return rows;
+    };
+    const QString lengthStorage = QStringLiteral("static UNSIGNED32 %1\t").arg(mForm.storageClass());
+    if (!visStrings.names.isEmpty()) {
+        table(QStringLiteral("static VIS_STRING\tod_vis_string"), pointerRows(visStrings));
+        table(QStringLiteral("static UNSIGNED32\tod_vis_string_len"), sizeRows(visStrings, false));
+        table(QStringLiteral("static UNSIGNED32\tod_vis_string_actLen"), sizeRows(visStrings, false));
+        mWritten.insert(QStringLiteral("od_vis_string"));
+    }
+    if (!utf8Strings.names.isEmpty()) {
+        table(QStringLiteral("static VIS_STRING\tod_utf8_string"), pointerRows(utf8Strings));
+        table(QStringLiteral("static UNSIGNED32\tod_utf8_string_len"), sizeRows(utf8Strings, false));
+        table(QStringLiteral("static UNSIGNED32\tod_utf8_string_actLen"), sizeRows(utf8Strings, false));
+        mWritten.insert(QStringLiteral("od_utf8_string"));
+    }
+    if (!octetStrings.names.isEmpty()) {
+        table(QStringLiteral("static OCTET_STRING\t*od_octet_string"), pointerRows(octetStrings));
+        table(lengthStorage + QStringLiteral("od_octet_string_len"), sizeRows(octetStrings, false));
+        table(lengthStorage + QStringLiteral("od_octet_string_actLen"), sizeRows(octetStrings, false));
+        mWritten.insert(QStringLiteral("od_octet_string"));
+    }
+    if (!domains.names.isEmpty()) {
+        QStringList nulls;
+        for (qsizetype i = 0; i < domains.names.size(); ++i)
+            nulls << QStringLiteral("\tNULL");
+        table(QStringLiteral("static CO_DOMAIN_PTR\tod_domain"), nulls);
+        table(lengthStorage + QStringLiteral("od_domain_len"), sizeRows(domains, true));
+        table(lengthStorage + QStringLiteral("od_domain_actLen"), sizeRows(domains, true));
+        mWritten.insert(QStringLiteral("od_domain"));
+    }
+    return true;
+}
+
+// ---- the table of all variables -----------------------------------------------------------------
+
+QString ObjDictGeneratorBase::dataVariableMember(const QString& name, const QString& mark, bool first) const
+{
+    const QString lead = first ? QStringLiteral("   ") : QStringLiteral("    , ");
+    return mWritten.contains(mark) ? lead + QStringLiteral("&%1[0]\n").arg(name) : lead + QStringLiteral("NULL\n");
+}
+
+bool ObjDictGeneratorBase::writeOdDataVariables()
+{
+    const QString extended = QStringLiteral("#ifdef CO_EXTENDED_DATA_TYPES\n");
+    const QString extendedEnd = QStringLiteral("#endif /* CO_EXTENDED_DATA_TYPES */\n");
+    QString text = QStringLiteral("\n/**********************************************************************/\n"
+                                  "/* Structure for all OD variables */\n"
+                                  "%1 CO_OD_DATA_VARIABLES_T od_data_variables = {\n")
+                       .arg(mForm.constQualifier());
+    auto members = [this](const QString& prefix, const char* const* names, bool first = false) {
+        QString lines;
+        for (int i = 0; names[i]; ++i) {
+            const QString name = prefix + QLatin1String(names[i]);
+            lines += dataVariableMember(name, name, first && i == 0);
+        }
+        return lines;
+    };
+    auto group = [this](const QString& array, const char* const* suffixes) {
+        QString lines;
+        for (int i = 0; suffixes[i]; ++i)
+            lines += dataVariableMember(array + QLatin1String(suffixes[i]), array);
+        return lines;
+    };
+    static const char* const numeric[] = { "u8", "u16", "u32", "r32", nullptr };
+    static const char* const extendedTypes[] = { "u24", "u40", "u48", "u64", nullptr };
+    static const char* const signedTypes[] = { "i8", "i16", "i32", nullptr };
+    static const char* const pointers[] = { "u8", "u16", "u32", nullptr };
+    static const char* const signedPointers[] = { "i8", "i16", "i32", "r32", nullptr };
+    static const char* const constString[] = { "", "_len", nullptr };
+    static const char* const variableString[] = { "", "_len", "_actLen", nullptr };
+
+    text += members(QStringLiteral("od_const_"), numeric, true);
+    text += extended + members(QStringLiteral("od_const_"), extendedTypes) + extendedEnd;
+    text += members(QStringLiteral("od_"), numeric);
+    text += extended + members(QStringLiteral("od_"), extendedTypes) + extendedEnd;
+    text += members(QStringLiteral("od_const_"), signedTypes) + members(QStringLiteral("od_"), signedTypes);
+    text += members(QStringLiteral("od_ptr_"), pointers);
+    text += extended + members(QStringLiteral("od_ptr_"), extendedTypes) + extendedEnd;
+    text += members(QStringLiteral("od_ptr_"), signedPointers);
+    text += group(QStringLiteral("od_const_vis_string"), constString);
+    text += group(QStringLiteral("od_vis_string"), variableString);
+    text += QStringLiteral("#ifdef CO_UTF8_DATA_TYPE\n") + group(QStringLiteral("od_const_utf8_string"), constString)
+          + group(QStringLiteral("od_utf8_string"), variableString) + QStringLiteral("#endif\n");
+    text += group(QStringLiteral("od_octet_string"), variableString);
+    text += group(QStringLiteral("od_domain"), variableString);
+    text += QStringLiteral("};\n\n");
+    mOut->raw(text);
+    return true;
+}

@@ -1,0 +1,175 @@
+#include "objdictgeneratorv4.h"
+
+#include "commongeneratorhelperv4.h"
+#include "objectdatabase.h"
+
+namespace {
+
+// A setting that names the application function of an indication, with
+// the C type and the name of the constant it becomes.
+struct Indication
+{
+    const char* item;
+    const char* type;
+    const char* constant;
+};
+
+const Indication kIndications[] = {
+    { "fct_sdo_server_read", "CO_EVENT_SDO_SERVER_FUNCTION_T", "coEventSdoServerReadInd" },
+    { "fct_sdo_server_write", "CO_EVENT_SDO_SERVER_FUNCTION_T", "coEventSdoServerWriteInd" },
+    { "fct_pdo", "CO_EVENT_PDO_T", "coEventPdoInd" },
+    { "fct_pdo_update", "CO_EVENT_PDO_UPDATE_T", "coEventPdoUpdateInd" },
+    { "fct_nmt", "CO_EVENT_NMT_T", "coEventNmtInd" },
+    { "fct_errctrl", "CO_EVENT_ERRCTRL_T", "coEventErrCtrlInd" },
+    { "fct_sync", "CO_EVENT_SYNC_T", "coEventSyncInd" },
+    { "fct_sync_finished", "CO_EVENT_SYNC_FINISHED_T", "coEventSyncFinishedInd" },
+    { "fct_led_green", "CO_EVENT_LED_T", "coEventLedGreenInd" },
+    { "fct_led_red", "CO_EVENT_LED_T", "coEventLedRedInd" },
+    { "fct_can", "CORE_EVENT_CAN_STATE_T", "coreEventCanStateInd" },
+    { "fct_cfgman", "CO_EVENT_CFG_MANAGER_T", "coEventCfgManInd" },
+    { "fct_flyma", "CO_EVENT_FLYMA_T", "coEventFlymaInd" },
+    { "fct_sdo_client_read", "CO_EVENT_SDO_CLIENT_READ_T", "coEventSdoClientReadInd" },
+    { "fct_sdo_client_write", "CO_EVENT_SDO_CLIENT_WRITE_T", "coEventSdoClientWriteInd" },
+    { "fct_emcy", "CO_EVENT_EMCY_T", "coEventEmcyInd" },
+    { "fct_emcy_consumer", "CO_EVENT_EMCY_CONSUMER_T", "coEventEmcyConsumerInd" },
+    { "fct_time", "CO_EVENT_TIME_T", "coEventTimeInd" },
+    { "fct_store", "CO_EVENT_STORE_T", "coEventStoreLoadInd" },
+    { "fct_store_clear", "CO_EVENT_STORE_T", "coEventStoreClearInd" },
+    { "fct_store_save", "CO_EVENT_STORE_T", "coEventStoreSaveInd" },
+    { "fct_lss", "CO_EVENT_LSS_T", "coEventLssInd" },
+    { "fct_lss_master", "CO_EVENT_LSS_MASTER_T", "coEventLssMasterInd" },
+    { "fct_comm", "CORE_EVENT_COMM_T", "coreEventCommInd" },
+    { "fct_manager", "CO_EVENT_MANAGER_BOOTUP_T", "coEventManagerInd" },
+    { "fct_mpdo", "CO_EVENT_MPDO_T", "coEventMPdoInd" },
+};
+
+const Indication kUsdoServerIndications[] = {
+    { "usdo_server_read_ind_function", "CO_EVENT_USDO_SERVER_T", "coEventUsdoServerReadInd" },
+    { "usdo_server_write_ind_function", "CO_EVENT_USDO_SERVER_T", "coEventUsdoServerWriteInd" },
+    { "usdo_server_domain_read_ind_function", "CO_EVENT_USDO_SERVER_DOMAIN_READ_T", "coEventUsdoServerDomainReadInd" },
+    { "usdo_server_domain_write_ind_function", "CO_EVENT_USDO_SERVER_DOMAIN_WRITE_T",
+      "coEventUsdoServerDomainWriteInd" },
+};
+
+const Indication kUsdoClientIndications[] = {
+    { "usdo_client_read_ind_function", "CO_EVENT_USDO_CLIENT_T", "coEventUsdoClientReadInd" },
+    { "usdo_client_write_ind_function", "CO_EVENT_USDO_CLIENT_T", "coEventUsdoClientWriteInd" },
+    { "usdo_client_domain_read_ind_function", "CO_EVENT_USDO_CLIENT_DOMAIN_TRANSFER_T",
+      "coEventUsdoClientDomainReadInd" },
+    { "usdo_client_domain_write_ind_function", "CO_EVENT_USDO_CLIENT_DOMAIN_TRANSFER_T",
+      "coEventUsdoClientDomainWriteInd" },
+};
+
+} // namespace
+
+const ObjDictGeneratorBase::CodeForm ObjDictGeneratorV4::form = {
+    QStringLiteral("CORE"), QStringLiteral(" (V4)"), QStringLiteral("core_isotp.h"),
+    /*userHeaderForCobIds*/ false, /*userHeaderBlankLine*/ false, /*commonInitPrototypes*/ false,
+    /*camCoreHeaderSetting*/ false,
+};
+
+ObjDictGeneratorV4::ObjDictGeneratorV4(bool compactArrayDescription)
+    : ObjDictGeneratorBase(compactArrayDescription, form)
+{
+}
+
+ObjDictGeneratorV4::~ObjDictGeneratorV4() = default;
+
+QString ObjDictGeneratorV4::dataTypeCode(const ObjDictModel::SubRecord& sub)
+{
+    const QString name = typeCodeName(sub.datatype);
+    if (name == QLatin1String("OS"))
+        return QStringLiteral("CORE_DTYPE_OCTET_STRING");
+    if (name == QLatin1String("VS"))
+        return QStringLiteral("CORE_DTYPE_STRING_NULL");
+    return QStringLiteral("CORE_DTYPE_") + name;
+}
+
+QString ObjDictGeneratorV4::dataSpecCode(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index,
+                                         quint8 subIndex) const
+{
+    return QStringLiteral("CO_DSPEC") + kindSuffix(sub, line, index, subIndex, true);
+}
+
+QString ObjDictGeneratorV4::typeColumns(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index,
+                                        quint8 subIndex) const
+{
+    return dataTypeCode(sub) + QStringLiteral(", ") + dataSpecCode(sub, line, index, subIndex);
+}
+
+QString ObjDictGeneratorV4::serviceInitValues() const
+{
+    QString text = QStringLiteral("/* CANopen service initialization variables */\n"
+                                  "CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
+    if (mProject.newInitStructure) {
+        CommonGeneratorHelperV4 helper(mDatabase.data());
+        text += QStringLiteral("   %1u,\n").arg(helper.initStructVersion(2));
+    }
+    text += QStringLiteral("   { CO_OBJECT_COUNTS },\n"
+                           "   { CO_TXPDO_COUNTS },\n"
+                           "   { CO_RXPDO_COUNTS },\n"
+                           "#ifdef CO_SRDO_SUPPORTED\n"
+                           "   { CO_SRDO_COUNTS },\n"
+                           "#endif /* CO_SRDO_SUPPORTED */\n"
+                           "   { CO_SSDO_COUNTS },\n"
+                           "   { CO_CSDO_COUNTS },\n"
+                           "#ifdef CO_USDO_SERVER_MAX_CONN_CNT\n"
+                           "   { CO_USDO_SERVER_MAX_CONN_COUNTS },\n"
+                           "#endif /* CO_USDO_SERVER_MAX_CONN_CNT */\n"
+                           "#ifdef CO_USDO_CLIENT_MAX_CONN_CNT\n"
+                           "   { CO_USDO_CLIENT_MAX_CONN_COUNTS },\n"
+                           "#endif /* CO_USDO_CLIENT_MAX_CONN_CNT */\n"
+                           "   { CO_ERR_CTRL_COUNTS },\n"
+                           "   { CO_ERR_HIST_COUNTS },\n"
+                           "   { CO_ACT_ERR_HIST_COUNTS },\n"
+                           "   { CO_EMCY_CONS_COUNTS },\n"
+                           "#ifdef CO_NETWORK_ROUTING_CNT\n"
+                           "   { CO_NETWORK_ROUTING_COUNTS }, \n"
+                           "#endif /* CO_NETWORK_ROUTING_CNT */\n"
+                           "   { CO_ASSIGN_COUNTS },\n"
+                           "   { CO_GUARDING_COUNTS },\n"
+                           "   { CO_NODE_IDS }, \n");
+    // Without the new init structures the CAN FD modes live here.
+    if (mProject.canFd() && !mProject.newInitStructure)
+        text += QStringLiteral("   { CO_NODE_ID_FUNCTIONS }, \n   { CO_TRUE }\n");
+    else
+        text += QStringLiteral("   { CO_NODE_ID_FUNCTIONS } \n");
+    text += QStringLiteral("};\n");
+    return text;
+}
+
+QString ObjDictGeneratorV4::staticIndicationPointers() const
+{
+    QString text = QStringLiteral("/* definition of static indication function pointers */\n");
+    auto add = [this, &text](const Indication& indication) {
+        const QString value = mProject.generalItem(QLatin1String(indication.item)).text.trimmed();
+        if (!value.isEmpty())
+            text += QStringLiteral("CORE_CONST %1 %2 = ").arg(QLatin1String(indication.type), QLatin1String(indication.constant))
+                  + value + QStringLiteral(";\n");
+    };
+    for (const Indication& indication : kIndications)
+        add(indication);
+
+    // The USDO indications belong to a CANopen line that enables them.
+    QList<quint8> lines = canopenLines();
+    if (lines.isEmpty())
+        lines << 0;
+    bool server = false;
+    bool client = false;
+    for (const quint8 line : std::as_const(lines)) {
+        const ProjectOptions::LineType type = mProject.lineType(line);
+        if (type != ProjectOptions::LineType::CANopen && type != ProjectOptions::LineType::CANopenJ1939)
+            continue;
+        server = server || mProject.usdoServerEnabled.forLine(line) == QLatin1String("1");
+        client = client || mProject.usdoClientEnabled.forLine(line) == QLatin1String("1");
+    }
+    if (server) {
+        for (const Indication& indication : kUsdoServerIndications)
+            add(indication);
+    }
+    if (client) {
+        for (const Indication& indication : kUsdoClientIndications)
+            add(indication);
+    }
+    return text;
+}

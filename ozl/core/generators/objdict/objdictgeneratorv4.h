@@ -1,0 +1,30 @@
+#pragma once
+
+#include "objdictgeneratorbase.h"
+
+// "gen_objdict.c" and "gen_user.h" for the V4 stack.
+class ObjDictGeneratorV4 : public ObjDictGeneratorBase
+{
+    Q_OBJECT
+
+public:
+    explicit ObjDictGeneratorV4(bool compactArrayDescription = false);
+    ~ObjDictGeneratorV4() override;
+
+    static const CodeForm form;
+
+    // The two type columns of od_description: "CORE_DTYPE_U8" ... and
+    // "CO_DSPEC_VAR" ...
+    static QString dataTypeCode(const ObjDictModel::SubRecord& sub);
+    QString dataSpecCode(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index, quint8 subIndex) const;
+
+    // The variable serviceInitVars: the instance counts of the CANopen
+    // services, by the count macros of gen_define.h.
+    QString serviceInitValues() const;
+    // The constants that bind the stack's indications to application
+    // functions named by the project.
+    QString staticIndicationPointers() const override;
+
+protected:
+    QString typeColumns(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index, quint8 subIndex) const override;
+};
