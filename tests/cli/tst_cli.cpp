@@ -742,6 +742,17 @@ void TestCli::tamperedProjectIsReported()
     Result result = runCli({"-project", mProject}, mDir->path());
     QVERIFY2(!result.lines.contains(warning), qPrintable(result.out));
 
+    // A generation writes into the project (the NAME group and its
+    // parameters); what the tool saved afterwards is no change from outside.
+    const QString example = mDir->filePath(QStringLiteral("example.pxap"));
+    QVERIFY(QFile::copy(QStringLiteral(OZL_SOURCE_DIR "/examples/j1939_example.pxap"), example));
+    QFile::setPermissions(example, QFile::ReadOwner | QFile::WriteOwner);
+    for (int run = 0; run < 3; ++run) {
+        result = runCli({"-project", example, "-s"}, mDir->path());
+        QCOMPARE(result.code, 0);
+        QVERIFY2(!result.lines.contains(warning), qPrintable(QStringLiteral("run %1:\n%2").arg(run).arg(result.out)));
+    }
+
     // A value changed with another SQLite tool.
     {
         QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tamper"));

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -106,6 +107,7 @@ private slots:
     void writerLayout_data();
     void writerLayout();
     void writerNormalizesEmptyValues();
+    void writerWritesWhatQSettingsWrites();
     void savingAgainLeavesNothingOfTheOldFile();
     void failedSaveKeepsTheOldFile();
     void fileHashOfTextProject_data();
@@ -236,6 +238,32 @@ void TstTextForm::writerNormalizesEmptyValues()
     QCOMPARE(scalar(db, QStringLiteral("select lowlimit from SubObjects0 where objectindex = 4096")), QString());
 }
 
+void TstTextForm::writerWritesWhatQSettingsWrites()
+{
+    // Read with QSettings and written again by it, a saved project gives the
+    // same bytes: the same sections, keys, order and escapes. Our file only
+    // adds its first and last comment lines.
+    ObjectDataBase db;
+    QVERIFY(buildFixture(db));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("odd text"), QString::fromUtf8("a;b,\"c\"\\ \t€ @x ")));
+    const QString file = path(QStringLiteral("ours.pxat"));
+    QVERIFY(db.saveDatabase(file));
+    QByteArray ours = readFile(file);
+    QVERIFY(ours.startsWith(DatabaseTextConverter::headerLine() + '\n'));
+    QVERIFY(ours.endsWith('\n' + DatabaseTextConverter::endLine()));
+    ours = ours.mid(DatabaseTextConverter::headerLine().size() + 1);
+    ours.chop(DatabaseTextConverter::endLine().size());
+
+    const QString again = path(QStringLiteral("qsettings.ini"));
+    {
+        QSettings in(file, QSettings::IniFormat);
+        QSettings out(again, QSettings::IniFormat);
+        for (const QString& key : in.allKeys())
+            out.setValue(key, in.value(key));
+    }
+    QCOMPARE(ours, readFile(again));
+}
+
 void TstTextForm::savingAgainLeavesNothingOfTheOldFile()
 {
     const QString file = path(QStringLiteral("twice.pxat"));
@@ -336,9 +364,6 @@ void TstTextForm::readerOfHandWrittenFiles_data()
     QTest::newRow("PGN key that is no column is left out")
         << QByteArray("[PGNs0]\n65262\\name=Temp\n65262\\oldcolumn=5\n65262\\direction=85\n")
         << "select number || '/' || direction from PGNs0" << "65262/85";
-    QTest::newRow("PGN with a value that is no number is not inserted")
-        << QByteArray("[PGNs0]\n65262\\priority=high\n65263\\priority=6\n")
-        << "select group_concat(number) from PGNs0" << "65263";
     QTest::newRow("settings item replaces its default, a missing one keeps it")
         << QByteArray("[DescriptionSettings]\nOrderCode=ABC\n")
         << "select group_concat(value, ',') from (select value from DescriptionSettings where item in ('OrderCode', 'FileVersion') order by item)"
@@ -364,8 +389,9 @@ void TstTextForm::readerOfHandWrittenFiles()
     QFETCH(QString, statement);
     QFETCH(QString, expected);
 
+    // Every project holds these two tables.
     const QString name = path(QStringLiteral("hand.pxat"));
-    QVERIFY(writeFile(name, file));
+    QVERIFY(writeFile(name, "[GeneralSettings]\nline0type=1\n[MiscSettings]\nDatabaseVersion=107\n" + file));
     ObjectDataBase db;
     QVERIFY(db.openDataBase(name));
     QCOMPARE(scalar(db, statement), expected);
@@ -376,18 +402,37 @@ void TstTextForm::unreadableFilesFail_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing file") << QByteArray() << false;
-    QTest::newRow("empty file") << QByteArray() << true;
-    QTest::newRow("no groups") << QByteArray("just=text\n") << true;
-    QTest::newRow("binary") << QByteArray("SQLite format 3\0\x10\x00\x01\x01\xff\xfe[\x01]\n\x80=\x81", 32) << true;
-    QTest::newRow("project database file") << QByteArray("pxap") << true;
+    const QByteArray head("[GeneralSettings]\nline0type=2\n[MiscSettings]\nDatabaseVersion=107\n");
+    QTest::newRow("missing file") << QByteArray() << false << "cannot be read";
+    QTest::newRow("empty file") << QByteArray() << true << "holds none of the tables of a project";
+    QTest::newRow("no groups") << QByteArray("just=text\n") << true << "holds none of the tables of a project";
+    QTest::newRow("unknown section only") << QByteArray("[Foo]\nx=1\n") << true
+                                          << "holds none of the tables of a project";
+    QTest::newRow("binary") << QByteArray("SQLite format 3\0\x10\x00\x01\x01\xff\xfe[\x01]\n\x80=\x81", 32) << true
+                            << "is neither a section, a key nor a comment";
+    QTest::newRow("random bytes") << QByteArray("random") << true << "";
+    QTest::newRow("project database file") << QByteArray("pxap") << true << "";
+    QTest::newRow("settings table missing") << QByteArray("[GeneralSettings]\nline0type=1\n[Nodes]\n0\\name=a\n")
+                                            << true << "lacks the table MiscSettings";
+    QTest::newRow("cut short") << QByteArray("cut") << true << "cut short";
+    QTest::newRow("PGN value that is no number")
+        << head + "[PGNs0]\n65262\\priority=high\n65263\\priority=6\n" << true
+        << "Line 6 of %1: the value \"high\" of the column priority in the table PGNs0 is not a number.";
+    QTest::newRow("PGN number that is no number") << head + "[PGNs0]\nEEC1\\priority=3\n" << true
+                                                  << "Line 6 of %1: \"EEC1\" in the table PGNs0 is not a number.";
+    QTest::newRow("object index that is no index") << head + "[Objects0]\n0x1g00\\name=x\n" << true
+                                                   << "\"0x1g00\" in the table Objects0 is not an object index.";
+    QTest::newRow("line number out of range") << head + "[Nodes]\n256\\name=x\n" << true
+                                              << "\"256\" in the table Nodes is not a line number.";
 }
 
 void TstTextForm::unreadableFilesFail()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, create);
+    QFETCH(QString, reason);
 
     const QString name = path(QStringLiteral("bad.pxat"));
     if (content == "pxap") {
@@ -395,12 +440,24 @@ void TstTextForm::unreadableFilesFail()
         QVERIFY(buildFixture(project));
         QVERIFY(project.saveDatabase(path(QStringLiteral("bad.pxap"))));
         content = readFile(path(QStringLiteral("bad.pxap")));
+    } else if (content == "random") {
+        QRandomGenerator random(20);
+        content.resize(1024);
+        for (char& byte : content)
+            byte = char(random.bounded(256));
+    } else if (content == "cut") {
+        // The first half of a file that the tool wrote.
+        ObjectDataBase project;
+        QVERIFY(buildFixture(project));
+        QVERIFY(project.saveDatabase(name));
+        content = readFile(name);
+        content.truncate(content.size() / 2);
     }
     if (create)
         QVERIFY(writeFile(name, content));
     ObjectDataBase db;
     QVERIFY(!db.openDataBase(name));
-    QVERIFY(!db.getLastError().isEmpty());
+    QVERIFY2(db.getLastError().contains(reason.arg(QDir::toNativeSeparators(name))), qPrintable(db.getLastError()));
     QCOMPARE(db.getNodes(), QList<quint8>{0});
     QCOMPARE(db.currentPath(), name);
 }

@@ -1,21 +1,23 @@
 #include "databasetextconverter.h"
 
+#include "iniwriter.h"
 #include "objectdatabase.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QFile>
+#include <QDir>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
 
-const QString kMiscFileHash = QStringLiteral("MiscSettings/FileHash");
+const QString kFileHash = QStringLiteral("FileHash");
 // Stands in for the hash until the file is complete; as long as a hash.
 const QString kHashPlaceholder(64, QLatin1Char('0'));
 
@@ -92,16 +94,6 @@ QVariant fileValue(const QVariant& value)
     return QVariant(value.isNull() ? QStringLiteral("") : value.toString());
 }
 
-// A value read from the file as text (a hand-written unquoted list joined again).
-QString valueText(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    if (value.metaType().id() == QMetaType::QByteArray)
-        return QString::fromUtf8(value.toByteArray());
-    return value.toString();
-}
-
 // The number in front of a "_<direction>" suffix of a row group.
 QString rowNumber(const QString& group)
 {
@@ -118,6 +110,15 @@ QString findColumn(const QStringList& columns, const QString& key)
     return QString();
 }
 
+// "0x" and hexadecimal digits, or decimal.
+bool parseIndex(const QString& text, uint maximum)
+{
+    bool ok = false;
+    const uint number = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toUInt(&ok, 16)
+                                                                                  : text.toUInt(&ok, 10);
+    return ok && number <= maximum;
+}
+
 } // namespace
 
 DatabaseTextConverter::DatabaseTextConverter(QObject* parent)
@@ -127,7 +128,7 @@ DatabaseTextConverter::DatabaseTextConverter(QObject* parent)
 
 DatabaseTextConverter::~DatabaseTextConverter()
 {
-    delete mSettings.data();
+    mInserts.clear();
     mDatabase.clear();
     mConnection = QSqlDatabase();
 }
@@ -142,60 +143,28 @@ void DatabaseTextConverter::setSqlDatabase(QSqlDatabase connection)
     mConnection = connection;
 }
 
-void DatabaseTextConverter::setOutputFile(QString path)
+void DatabaseTextConverter::setInput(const QByteArray& text, const QString& name)
 {
-    delete mSettings.data();
-    if (QFile::exists(path))
-        QFile::remove(path);
-    mSettings = new QSettings(path, QSettings::IniFormat, this);
+    mText = text;
+    mInputName = name;
 }
 
-void DatabaseTextConverter::setInputFile(QString path)
+const QByteArray& DatabaseTextConverter::headerLine()
 {
-    delete mSettings.data();
-    mSettings = new QSettings(path, QSettings::IniFormat, this);
+    static const QByteArray line("; Project text. A complete file ends with the line \"; End of project text\".\n");
+    return line;
 }
 
-QSettings::Status DatabaseTextConverter::status() const
+const QByteArray& DatabaseTextConverter::endLine()
 {
-    if (!mSettings || mStampFailed)
-        return QSettings::AccessError;
-    return mSettings->status();
+    static const QByteArray line("; End of project text\n");
+    return line;
 }
 
-bool DatabaseTextConverter::fileHashMatches() const
+QString DatabaseTextConverter::contentHash(const QByteArray& content, qsizetype start, qsizetype length)
 {
-    return mHashMatches;
-}
-
-bool DatabaseTextConverter::locateFileHash(const QByteArray& content, qsizetype* start, qsizetype* length)
-{
-    bool inMisc = false;
-    qsizetype pos = 0;
-    while (pos < content.size()) {
-        qsizetype end = content.indexOf('\n', pos);
-        if (end < 0)
-            end = content.size();
-        QByteArrayView line(content.constData() + pos, end - pos);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.startsWith('['))
-            inMisc = line == QByteArrayView("[MiscSettings]");
-        else if (inMisc && line.startsWith(QByteArrayView("FileHash="))) {
-            *start = pos + 9;
-            *length = line.size() - 9;
-            return true;
-        }
-        pos = end + 1;
-    }
-    return false;
-}
-
-QString DatabaseTextConverter::contentHash(const QByteArray& content)
-{
-    qsizetype start = content.size();
-    qsizetype length = 0;
-    locateFileHash(content, &start, &length);
+    start = qBound<qsizetype>(0, start, content.size());
+    length = qBound<qsizetype>(0, length, content.size() - start);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(QByteArrayView(content.constData(), start));
     hash.addData(QByteArrayView(content.constData() + start + length, content.size() - start - length));
@@ -206,76 +175,94 @@ QString DatabaseTextConverter::contentHash(const QByteArray& content)
 
 bool DatabaseTextConverter::convertSqlToText()
 {
-    if (!mSettings)
-        return false;
+    mText.clear();
+    mHashOffset = -1;
 
     // One read transaction: every table is written from the same state.
     QSqlQuery transaction(mConnection);
     const bool inTransaction = transaction.exec(QStringLiteral("BEGIN"));
 
-    normalizeEmptyValues();
-    loadStrings();
-
     QStringList tables;
     {
         QSqlQuery query(mConnection);
-        if (query.exec(QStringLiteral("select name from sqlite_master where type = 'table' order by name"))) {
-            while (query.next())
-                tables.append(query.value(0).toString());
+        if (!query.exec(QStringLiteral("select name from sqlite_master where type = 'table'"))) {
+            if (inTransaction)
+                transaction.exec(QStringLiteral("ROLLBACK"));
+            return false;
         }
+        while (query.next())
+            tables.append(query.value(0).toString());
     }
+    // Sections in the order QSettings writes them.
+    std::sort(tables.begin(), tables.end());
 
+    normalizeEmptyValues(tables);
+    loadStrings();
+
+    mText = headerLine();
+    qsizetype hashAt = -1;
     for (const QString& table : qAsConst(tables)) {
         if (table == QLatin1String("Strings") || table.startsWith(QLatin1String("sqlite_"))) {
             qDebug() << "Ignored table " << table;
             continue;
         }
+        QByteArray section;
         QString base;
         uint line = 0;
-        if (settingsTables().contains(table))
-            exportSettingsTable(table);
-        else if (table == QLatin1String("Nodes"))
-            exportNodes(table);
-        else if (!splitLineTable(table, &base, &line))
-            exportGenericTable(table);
-        else if (base == QLatin1String("Objects"))
-            exportObjects(table);
-        else if (base == QLatin1String("SubObjects"))
-            exportSubObjects(table);
-        else if (base == QLatin1String("UDSSettings"))
-            exportKeyedTable(table);
-        else
-            exportNumberedRows(table, numberedKeyColumns(base));
+        if (settingsTables().contains(table)) {
+            exportSettingsTable(table, section);
+        } else if (table == QLatin1String("Nodes")) {
+            exportRows(table, QStringLiteral("select * from %1 order by nodeId").arg(quoted(table)),
+                       {QStringLiteral("nodeId")},
+                       [](const QSqlQuery& query, const QList<int>& keys) {
+                           return QString::number(query.value(keys.at(0)).toUInt());
+                       },
+                       section);
+        } else if (!splitLineTable(table, &base, &line)) {
+            int row = 0;
+            exportRows(table, QStringLiteral("select * from %1 order by rowid").arg(quoted(table)), {},
+                       [&row](const QSqlQuery&, const QList<int>&) { return QString::number(++row); }, section);
+        } else if (base == QLatin1String("Objects")) {
+            exportRows(table, QStringLiteral("select * from %1 order by objectindex").arg(quoted(table)),
+                       {QStringLiteral("objectindex")},
+                       [](const QSqlQuery& query, const QList<int>& keys) {
+                           return QStringLiteral("0x%1").arg(query.value(keys.at(0)).toUInt(), 0, 16);
+                       },
+                       section);
+        } else if (base == QLatin1String("SubObjects")) {
+            exportRows(table, QStringLiteral("select * from %1 order by objectindex, subindex").arg(quoted(table)),
+                       {QStringLiteral("objectindex"), QStringLiteral("subindex")},
+                       [](const QSqlQuery& query, const QList<int>& keys) {
+                           return QStringLiteral("0x%1/0x%2")
+                               .arg(query.value(keys.at(0)).toUInt(), 0, 16)
+                               .arg(query.value(keys.at(1)).toUInt(), 0, 16);
+                       },
+                       section);
+        } else if (base == QLatin1String("UDSSettings")) {
+            exportKeyedTable(table, section);
+        } else {
+            exportNumberedRows(table, numberedKeyColumns(base), section);
+        }
+        if (section.isEmpty())
+            continue;
+        IniWriter::appendSection(mText, table);
+        if (table == QLatin1String("MiscSettings") && mHashOffset >= 0)
+            hashAt = mText.size() + mHashOffset;
+        mText += section;
     }
+    mText += endLine();
 
     if (inTransaction)
         transaction.exec(QStringLiteral("COMMIT"));
-
-    mSettings->setValue(kMiscFileHash, kHashPlaceholder);
-    mSettings->sync();
     mStrings.clear();
     mColumnCache.clear();
-    if (mSettings->status() == QSettings::NoError)
-        stampFileHash();
-    return true;
-}
 
-void DatabaseTextConverter::stampFileHash()
-{
-    // The hash covers the bytes of the file apart from its own value, and
-    // goes into the place the placeholder took (same length).
-    QFile file(mSettings->fileName());
-    if (!file.open(QIODevice::ReadWrite)) {
-        mStampFailed = true;
-        return;
+    // The hash covers the bytes of the file apart from its own value.
+    if (hashAt >= 0) {
+        const QByteArray hash = contentHash(mText, hashAt, kHashPlaceholder.size()).toLatin1();
+        mText.replace(hashAt, hash.size(), hash);
     }
-    const QByteArray content = file.readAll();
-    qsizetype start = 0;
-    qsizetype length = 0;
-    const QByteArray hash = contentHash(content).toLatin1();
-    if (!locateFileHash(content, &start, &length) || length != hash.size() || !file.seek(start)
-        || file.write(hash) != hash.size() || !file.flush())
-        mStampFailed = true;
+    return true;
 }
 
 QList<DatabaseTextConverter::Column> DatabaseTextConverter::tableColumns(const QString& table) const
@@ -291,24 +278,16 @@ QList<DatabaseTextConverter::Column> DatabaseTextConverter::tableColumns(const Q
         while (query.next())
             columns.append({query.value(0).toString(), query.value(1).toString().toLower()});
     }
-    const_cast<DatabaseTextConverter*>(this)->mColumnCache.insert(table, columns);
+    mColumnCache.insert(table, columns);
     return columns;
 }
 
-void DatabaseTextConverter::normalizeEmptyValues()
+void DatabaseTextConverter::normalizeEmptyValues(const QStringList& tables)
 {
-    QStringList tables;
-    {
-        QSqlQuery query(mConnection);
-        if (query.exec(QStringLiteral("select name from sqlite_master where type = 'table' order by name"))) {
-            while (query.next())
-                tables.append(query.value(0).toString());
-        }
-    }
     // One statement per column: NULL (or an empty text) becomes 0 in an
     // integer column, NULL becomes the empty text in a text column.
     QSqlQuery update(mConnection);
-    for (const QString& table : qAsConst(tables)) {
+    for (const QString& table : tables) {
         if (table.startsWith(QLatin1String("sqlite_")))
             continue;
         const QList<Column> columns = tableColumns(table);
@@ -342,97 +321,138 @@ QString DatabaseTextConverter::lookupString(uint id) const
     return mStrings.value(id);
 }
 
-void DatabaseTextConverter::exportSettingsTable(const QString& table)
+void DatabaseTextConverter::exportSettingsTable(const QString& table, QByteArray& section)
 {
+    QList<QPair<QString, QString>> items;
     QSqlQuery query(mConnection);
     query.setForwardOnly(true);
-    mSettings->beginGroup(table);
-    if (query.exec(QStringLiteral("select item, value from %1 order by item").arg(quoted(table)))) {
+    if (query.exec(QStringLiteral("select item, value from %1").arg(quoted(table)))) {
         while (query.next()) {
             const QString item = query.value(0).toString();
             if (item.isEmpty()) {
                 qDebug() << Q_FUNC_INFO << "item without a name in" << table;
                 continue;
             }
-            mSettings->setValue(item, fileValue(query.value(1)).toString());
+            items.append({item, fileValue(query.value(1)).toString()});
         }
     }
-    mSettings->endGroup();
+    const bool misc = table == QLatin1String("MiscSettings");
+    if (misc) {
+        // The hash goes in last, over the finished file.
+        items.erase(std::remove_if(items.begin(), items.end(), [](const auto& item) { return item.first == kFileHash; }),
+                    items.end());
+        items.append({kFileHash, kHashPlaceholder});
+    }
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& item : qAsConst(items)) {
+        if (misc && item.first == kFileHash) {
+            IniWriter::appendKey(section, item.first);
+            section += '=';
+            mHashOffset = section.size();
+            IniWriter::appendTextValue(section, item.second);
+            section += '\n';
+        } else {
+            IniWriter::appendText(section, item.first, item.second);
+        }
+    }
 }
 
 void DatabaseTextConverter::exportRows(const QString& table, const QString& statement, const QStringList& keyColumns,
-                                       const std::function<QString(const QSqlQuery& query, const QList<int>& keys)>& path)
+                                       const std::function<QString(const QSqlQuery& query, const QList<int>& keys)>& path,
+                                       QByteArray& section)
 {
     QSqlQuery query(mConnection);
     query.setForwardOnly(true);
-    mSettings->beginGroup(table);
-    if (query.exec(statement)) {
-        const QSqlRecord record = query.record();
-        QList<int> keys;
-        for (const QString& key : keyColumns)
-            keys << record.indexOf(key);
-        while (query.next()) {
-            mSettings->beginGroup(path(query, keys));
-            for (int c = 0; c < record.count(); ++c) {
-                if (!keys.contains(c))
-                    mSettings->setValue(record.fieldName(c), cellValue(table, record.fieldName(c), query.value(c)));
-            }
-            mSettings->endGroup();
-        }
+    if (!query.exec(statement))
+        return;
+    const QSqlRecord record = query.record();
+    QList<int> keys;
+    for (const QString& key : keyColumns)
+        keys << record.indexOf(key);
+
+    // QSettings orders the keys of a row by column name.
+    struct Cell
+    {
+        int index;
+        QString name;
+        QByteArray key;
+        CellKind kind;
+    };
+    QList<Cell> cells;
+    for (int c = 0; c < record.count(); ++c) {
+        if (keys.contains(c))
+            continue;
+        Cell cell{c, record.fieldName(c), QByteArray(), cellKind(table, record.fieldName(c))};
+        IniWriter::appendKey(cell.key, cell.name);
+        cells.append(cell);
     }
-    mSettings->endGroup();
+    std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.name < b.name; });
+
+    QList<RowText> rows;
+    QByteArray prefix;
+    while (query.next()) {
+        RowText row{path(query, keys), QByteArray()};
+        prefix.clear();
+        IniWriter::appendKey(prefix, row.path);
+        prefix += '\\';
+        for (const Cell& cell : qAsConst(cells)) {
+            row.lines += prefix;
+            row.lines += cell.key;
+            row.lines += '=';
+            const QVariant value = cellValue(cell.kind, query.value(cell.index));
+            if (value.metaType().id() == QMetaType::QByteArray)
+                IniWriter::appendBytesValue(row.lines, value.toByteArray());
+            else
+                IniWriter::appendTextValue(row.lines, value.toString());
+            row.lines += '\n';
+        }
+        rows.append(std::move(row));
+    }
+    // And the rows by their path ("/" sorts before every character of a path).
+    std::sort(rows.begin(), rows.end(), [](const RowText& a, const RowText& b) { return a.path < b.path; });
+    for (const RowText& row : qAsConst(rows))
+        section += row.lines;
 }
 
-QVariant DatabaseTextConverter::cellValue(const QString& table, const QString& column, const QVariant& value) const
+DatabaseTextConverter::CellKind DatabaseTextConverter::cellKind(const QString& table, const QString& column)
 {
     if (isStringIdColumn(table, column))
-        return lookupString(value.toUInt());
+        return CellKind::StringId;
     if (column == QLatin1String("metadata")) {
         QString base = table;
         uint line = 0;
         splitLineTable(table, &base, &line);
-        if (base == QLatin1String("Objects")) {
-            // Only a blob with entries is kept; anything else reads as "no metadata".
-            QMap<QString, QString> map;
-            ObjectDataBase::decodeMetaData(value, map);
-            return map.isEmpty() ? QByteArray("0") : value.toByteArray();
-        }
-        if (base == QLatin1String("SubObjects")) {
-            const QByteArray blob = value.toByteArray();
-            return blob.isEmpty() ? QByteArray("0") : blob;
-        }
+        if (base == QLatin1String("Objects"))
+            return CellKind::ObjectMetadata;
+        if (base == QLatin1String("SubObjects"))
+            return CellKind::SubObjectMetadata;
+    }
+    return CellKind::Plain;
+}
+
+QVariant DatabaseTextConverter::cellValue(CellKind kind, const QVariant& value) const
+{
+    switch (kind) {
+    case CellKind::StringId:
+        return lookupString(value.toUInt());
+    case CellKind::ObjectMetadata: {
+        // Only a blob with entries is kept; anything else reads as "no metadata".
+        QMap<QString, QString> map;
+        ObjectDataBase::decodeMetaData(value, map);
+        return map.isEmpty() ? QByteArray("0") : value.toByteArray();
+    }
+    case CellKind::SubObjectMetadata: {
+        const QByteArray blob = value.toByteArray();
+        return blob.isEmpty() ? QByteArray("0") : blob;
+    }
+    case CellKind::Plain:
+        break;
     }
     return fileValue(value);
 }
 
-void DatabaseTextConverter::exportNodes(const QString& table)
-{
-    exportRows(table, QStringLiteral("select * from %1 order by nodeId").arg(quoted(table)), {QStringLiteral("nodeId")},
-               [](const QSqlQuery& query, const QList<int>& keys) {
-                   return QString::number(query.value(keys.at(0)).toUInt());
-               });
-}
-
-void DatabaseTextConverter::exportObjects(const QString& table)
-{
-    exportRows(table, QStringLiteral("select * from %1 order by objectindex").arg(quoted(table)),
-               {QStringLiteral("objectindex")}, [](const QSqlQuery& query, const QList<int>& keys) {
-                   return QStringLiteral("0x%1").arg(query.value(keys.at(0)).toUInt(), 0, 16);
-               });
-}
-
-void DatabaseTextConverter::exportSubObjects(const QString& table)
-{
-    exportRows(table, QStringLiteral("select * from %1 order by objectindex, subindex").arg(quoted(table)),
-               {QStringLiteral("objectindex"), QStringLiteral("subindex")},
-               [](const QSqlQuery& query, const QList<int>& keys) {
-                   return QStringLiteral("0x%1/0x%2")
-                       .arg(query.value(keys.at(0)).toUInt(), 0, 16)
-                       .arg(query.value(keys.at(1)).toUInt(), 0, 16);
-               });
-}
-
-void DatabaseTextConverter::exportNumberedRows(const QString& table, const QStringList& keyColumns)
+void DatabaseTextConverter::exportNumberedRows(const QString& table, const QStringList& keyColumns,
+                                               QByteArray& section)
 {
     const QList<Column> columns = tableColumns(table);
     bool hasDirection = false;
@@ -450,29 +470,32 @@ void DatabaseTextConverter::exportNumberedRows(const QString& table, const QStri
         QStringLiteral("select * from %1 order by %2").arg(quoted(table), order.join(QLatin1Char(',')));
     QSet<QString> usedPaths;
     int directionIndex = -2;
-    exportRows(table, statement, keyColumns, [&](const QSqlQuery& query, const QList<int>& keys) {
-        if (directionIndex == -2)
-            directionIndex = query.record().indexOf(QStringLiteral("direction"));
-        QStringList parts;
-        for (int k : keys)
-            parts << QString::number(query.value(k).toLongLong());
-        QString path = parts.join(QLatin1Char('/'));
-        if (usedPaths.contains(path)) {
-            // The same number once more (the other direction): the last
-            // level gets the direction as a suffix.
-            const QString direction =
-                directionIndex >= 0 ? QString::number(query.value(directionIndex).toLongLong()) : QStringLiteral("0");
-            QString candidate = path + QLatin1Char('_') + direction;
-            for (int n = 2; usedPaths.contains(candidate); ++n)
-                candidate = path + QLatin1Char('_') + direction + QLatin1Char('_') + QString::number(n);
-            path = candidate;
-        }
-        usedPaths.insert(path);
-        return path;
-    });
+    exportRows(
+        table, statement, keyColumns,
+        [&](const QSqlQuery& query, const QList<int>& keys) {
+            if (directionIndex == -2)
+                directionIndex = query.record().indexOf(QStringLiteral("direction"));
+            QStringList parts;
+            for (int k : keys)
+                parts << QString::number(query.value(k).toLongLong());
+            QString path = parts.join(QLatin1Char('/'));
+            if (usedPaths.contains(path)) {
+                // The same number once more (the other direction): the last
+                // level gets the direction as a suffix.
+                const QString direction = directionIndex >= 0 ? QString::number(query.value(directionIndex).toLongLong())
+                                                              : QStringLiteral("0");
+                QString candidate = path + QLatin1Char('_') + direction;
+                for (int n = 2; usedPaths.contains(candidate); ++n)
+                    candidate = path + QLatin1Char('_') + direction + QLatin1Char('_') + QString::number(n);
+                path = candidate;
+            }
+            usedPaths.insert(path);
+            return path;
+        },
+        section);
 }
 
-void DatabaseTextConverter::exportKeyedTable(const QString& table)
+void DatabaseTextConverter::exportKeyedTable(const QString& table, QByteArray& section)
 {
     QString uniqueColumn;
     {
@@ -500,86 +523,186 @@ void DatabaseTextConverter::exportKeyedTable(const QString& table)
     }
 
     exportRows(table, QStringLiteral("select * from %1 order by %2").arg(quoted(table), quoted(uniqueColumn)),
-               {uniqueColumn}, [&uniqueColumn](const QSqlQuery& query, const QList<int>& keys) {
+               {uniqueColumn},
+               [&uniqueColumn](const QSqlQuery& query, const QList<int>& keys) {
                    return uniqueColumn + QLatin1Char('/') + query.value(keys.at(0)).toString();
-               });
-}
-
-void DatabaseTextConverter::exportGenericTable(const QString& table)
-{
-    int row = 0;
-    exportRows(table, QStringLiteral("select * from %1 order by rowid").arg(quoted(table)), {},
-               [&row](const QSqlQuery&, const QList<int>&) { return QString::number(++row); });
+               },
+               section);
 }
 
 // ---- reader -------------------------------------------------------------------
 
-bool DatabaseTextConverter::convertTextToSql()
+void DatabaseTextConverter::failAt(const IniReader::Entry* entry, const QString& text)
 {
-    if (!mSettings || !mDatabase)
-        return false;
-    if (mSettings->status() != QSettings::NoError) {
-        qDebug() << Q_FUNC_INFO << "not a readable text project:" << mSettings->fileName();
+    if (!mError.isEmpty())
+        return;
+    if (entry)
+        mError = tr("Line %1 of %2: %3").arg(mReader.lineAt(entry->keyStart)).arg(mInputName, text);
+    else
+        mError = tr("%1: %2").arg(mInputName, text);
+}
+
+bool DatabaseTextConverter::checkStructure()
+{
+    // A file of this writer announces its last line in its first.
+    const QByteArray body = mText.startsWith("\xef\xbb\xbf") ? mText.mid(3) : mText;
+    const QByteArray last = endLine().chopped(1);
+    if (body.startsWith(headerLine().chopped(1)) && !body.endsWith(endLine())
+        && !body.endsWith(last + QByteArrayLiteral("\r\n")) && !body.endsWith(last)) {
+        failAt(nullptr, tr("the file ends before its last line; it was cut short."));
         return false;
     }
-    QStringList groups = mSettings->childGroups();
-    if (groups.isEmpty())
+    if (!mReader.parse(mText)) {
+        mError = tr("Line %1 of %2 is neither a section, a key nor a comment: the file is not a project text.")
+                     .arg(mReader.lineAt(mReader.errorOffset()))
+                     .arg(mInputName);
+        return false;
+    }
+
+    bool known = false;
+    for (const IniReader::Section& section : mReader.sections()) {
+        QString base;
+        uint line = 0;
+        if (section.name.isEmpty())
+            continue;
+        known = known || settingsTables().contains(section.name) || section.name == QLatin1String("Nodes")
+            || splitLineTable(section.name, &base, &line) || mTables.contains(section.name);
+    }
+    if (!known) {
+        failAt(nullptr, tr("the file holds none of the tables of a project."));
+        return false;
+    }
+    for (const QString& required : {QStringLiteral("GeneralSettings"), QStringLiteral("MiscSettings")}) {
+        const IniReader::Section* section = mReader.section(required);
+        if (!section || section->entries.isEmpty()) {
+            failAt(nullptr, tr("the file lacks the table %1 that every project holds.").arg(required));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::convertTextToSql()
+{
+    mError.clear();
+    mHashMatches = false;
+    if (!mDatabase) {
+        mError = tr("No project database to read into.");
+        return false;
+    }
+    loadTableNames();
+    if (!checkStructure())
         return false;
 
-    {
-        QFile file(mSettings->fileName());
-        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        qsizetype start = 0;
-        qsizetype length = 0;
-        mHashMatches = locateFileHash(content, &start, &length)
-            && content.mid(start, length) == contentHash(content).toLatin1();
+    if (const IniReader::Section* misc = mReader.section(QStringLiteral("MiscSettings"))) {
+        for (const IniReader::Entry& entry : misc->entries) {
+            if (mReader.key(entry) == kFileHash)
+                mHashMatches = mText.mid(entry.valueStart, entry.valueLength)
+                    == contentHash(mText, entry.valueStart, entry.valueLength).toLatin1();
+        }
     }
 
     // Lines first: adding a line creates its tables and its default
     // settings, which the groups below fill or replace.
-    groups.removeAll(QStringLiteral("Nodes"));
     importNodes();
     loadTableNames();
     internTexts();
 
-    for (const QString& group : qAsConst(groups)) {
+    for (const IniReader::Section& section : mReader.sections()) {
+        if (failed())
+            break;
+        const QString& group = section.name;
         QString base;
         uint line = 0;
-        if (settingsTables().contains(group)) {
-            importSettingsGroup(group);
+        if (group.isEmpty() || group == QLatin1String("Nodes")) {
+            continue;
+        } else if (settingsTables().contains(group)) {
+            importSettingsGroup(section);
         } else if (splitLineTable(group, &base, &line)) {
             if (!mTables.contains(group))
                 continue;
             if (base == QLatin1String("Objects"))
-                importObjects(group);
+                importObjects(section);
             else if (base == QLatin1String("SubObjects"))
-                importSubObjects(group);
+                importSubObjects(section);
             else if (base == QLatin1String("UDSSettings"))
-                importUDSSettings(group);
+                importUDSSettings(section);
             else
-                importNumberedRows(group, numberedKeyColumns(base));
+                importNumberedRows(section, numberedKeyColumns(base));
         } else if (mTables.contains(group) && group != QLatin1String("Strings")) {
-            importGenericTable(group);
+            importGenericTable(section);
         } else {
             qDebug() << "unhandled group" << group;
         }
     }
     mColumnCache.clear();
-    return true;
+    mColumnTypes.clear();
+    mInserts.clear();
+    return !failed();
+}
+
+QList<DatabaseTextConverter::Row> DatabaseTextConverter::rowsOf(const IniReader::Section& section, int depth) const
+{
+    QList<Row> rows;
+    QHash<QString, int> index;
+    QString previous;
+    int previousRow = -1;
+    for (const IniReader::Entry& entry : section.entries) {
+        const QString key = mReader.key(entry);
+        const qsizetype cut = key.lastIndexOf(QLatin1Char('/'));
+        if (cut < 0 || key.count(QLatin1Char('/')) != depth)
+            continue;
+        const QString path = key.left(cut);
+        int at = -1;
+        if (previousRow >= 0 && path == previous) {
+            at = previousRow;
+        } else {
+            const auto found = index.constFind(path);
+            if (found != index.constEnd()) {
+                at = *found;
+            } else {
+                Row row;
+                row.path = path.split(QLatin1Char('/'));
+                row.first = &entry;
+                rows.append(row);
+                at = int(rows.size() - 1);
+                index.insert(path, at);
+            }
+            previous = path;
+            previousRow = at;
+        }
+        Row& row = rows[at];
+        const QString column = key.mid(cut + 1);
+        // A key given twice: the later value counts, as in QSettings.
+        auto same = std::find_if(row.columns.begin(), row.columns.end(),
+                                 [&column](const auto& c) { return c.first == column; });
+        if (same != row.columns.end())
+            same->second = &entry;
+        else
+            row.columns.append({column, &entry});
+    }
+    return rows;
 }
 
 void DatabaseTextConverter::internTexts()
 {
     QSet<QString> texts;
-    const QStringList keys = mSettings->allKeys();
-    for (const QString& key : keys) {
-        const int first = key.indexOf(QLatin1Char('/'));
-        const int last = key.lastIndexOf(QLatin1Char('/'));
-        if (first <= 0 || last <= first)
+    for (const IniReader::Section& section : mReader.sections()) {
+        if (!mTables.contains(section.name))
             continue;
-        const QString table = key.left(first);
-        if (mTables.contains(table) && isStringIdColumn(table, key.mid(last + 1)))
-            texts.insert(valueText(mSettings->value(key)));
+        QHash<QString, bool> stringColumns;
+        for (const IniReader::Entry& entry : section.entries) {
+            const QString key = mReader.key(entry);
+            const qsizetype cut = key.lastIndexOf(QLatin1Char('/'));
+            if (cut <= 0)
+                continue;
+            const QString column = key.mid(cut + 1);
+            auto known = stringColumns.find(column);
+            if (known == stringColumns.end())
+                known = stringColumns.insert(column, isStringIdColumn(section.name, column));
+            if (*known)
+                texts.insert(mReader.valueText(entry));
+        }
     }
     if (texts.isEmpty())
         return;
@@ -616,34 +739,32 @@ void DatabaseTextConverter::loadTableNames()
 
 void DatabaseTextConverter::importNodes()
 {
-    mSettings->beginGroup(QStringLiteral("Nodes"));
-    const QStringList nodes = mSettings->childGroups();
-    for (const QString& node : nodes) {
+    const IniReader::Section* section = mReader.section(QStringLiteral("Nodes"));
+    if (!section)
+        return;
+    for (const Row& row : rowsOf(*section, 1)) {
+        const QString& node = row.path.first();
         bool ok = false;
         const uint id = node.toUInt(&ok, 10);
         if (!ok || id > 255) {
-            qDebug() << Q_FUNC_INFO << "not a line number:" << node;
-            continue;
+            failAt(row.first, tr("\"%1\" in the table Nodes is not a line number.").arg(node));
+            return;
         }
         mDatabase->addNode(quint8(id), ObjectDataBase::NODE_DATA_T());
-        mSettings->beginGroup(node);
-        const QStringList keys = mSettings->childKeys();
-        for (const QString& key : keys)
-            mDatabase->setNodeSqlValue(node, key, valueText(mSettings->value(key)));
-        mSettings->endGroup();
+        for (const auto& column : row.columns)
+            mDatabase->setNodeSqlValue(node, column.first, mReader.valueText(*column.second));
     }
-    mSettings->endGroup();
 }
 
-void DatabaseTextConverter::importSettingsGroup(const QString& group)
+void DatabaseTextConverter::importSettingsGroup(const IniReader::Section& section)
 {
-    mSettings->beginGroup(group);
-    // allKeys: an item name with a "/" comes back as it was written.
-    const QStringList keys = mSettings->allKeys();
+    const QString& group = section.name;
     if (group == QLatin1String("DescriptionSettings"))
         mDatabase->setDescriptionLine(0);
-    for (const QString& key : keys) {
-        const QString value = valueText(mSettings->value(key));
+    for (const IniReader::Entry& entry : section.entries) {
+        // The whole key: an item name with a "/" comes back as it was written.
+        const QString key = mReader.key(entry);
+        const QString value = mReader.valueText(entry);
         if (group == QLatin1String("DescriptionSettings"))
             mDatabase->setDescriptionSetting(key, value);
         else if (group == QLatin1String("GeneralSettings"))
@@ -655,179 +776,175 @@ void DatabaseTextConverter::importSettingsGroup(const QString& group)
         else if (group == QLatin1String("EnergyBusSettings"))
             mDatabase->setEnergyBusSetting(key, value);
     }
-    mSettings->endGroup();
 }
 
-void DatabaseTextConverter::importObjects(const QString& group)
+void DatabaseTextConverter::importObjects(const IniReader::Section& section)
 {
-    mSettings->beginGroup(group);
-    const QStringList objects = mSettings->childGroups();
-    for (const QString& object : objects) {
-        mSettings->beginGroup(object);
-        const QStringList keys = mSettings->childKeys();
-        for (const QString& key : keys) {
-            QVariant value = mSettings->value(key);
-            if (key == QLatin1String("device_class"))
-                value = QString::number(mDatabase->getStringId(valueText(value)));
-            else if (value.metaType().id() == QMetaType::QStringList)
-                value = valueText(value);
-            mDatabase->setObjectIndexSqlValue(group, object, key, value);
+    for (const Row& row : rowsOf(section, 1)) {
+        const QString& object = row.path.first();
+        if (!parseIndex(object, 0xFFFF)) {
+            failAt(row.first, tr("\"%1\" in the table %2 is not an object index.").arg(object, section.name));
+            return;
         }
-        mSettings->endGroup();
+        QList<QPair<QString, QVariant>> values;
+        for (const auto& column : row.columns) {
+            QVariant value = mReader.value(*column.second);
+            if (column.first == QLatin1String("device_class"))
+                value = QString::number(mDatabase->getStringId(mReader.valueText(*column.second)));
+            else if (value.metaType().id() != QMetaType::QByteArray)
+                value = mReader.valueText(*column.second);
+            values.append({column.first, value});
+        }
+        mDatabase->setTextFormRowValues(section.name, object, QString(), values);
     }
-    mSettings->endGroup();
 }
 
-void DatabaseTextConverter::importSubObjects(const QString& group)
+void DatabaseTextConverter::importSubObjects(const IniReader::Section& section)
 {
-    mSettings->beginGroup(group);
-    const QStringList objects = mSettings->childGroups();
-    for (const QString& object : objects) {
-        mSettings->beginGroup(object);
-        const QStringList subs = mSettings->childGroups();
-        for (const QString& sub : subs) {
-            mSettings->beginGroup(sub);
-            const QStringList keys = mSettings->childKeys();
-            for (const QString& key : keys) {
-                QVariant value = mSettings->value(key);
-                if (value.metaType().id() == QMetaType::QStringList)
-                    value = valueText(value);
-                mDatabase->setSubindexSqlValue(group, object, sub, key, value);
-            }
-            mSettings->endGroup();
+    for (const Row& row : rowsOf(section, 2)) {
+        const QString& object = row.path.at(0);
+        const QString& sub = row.path.at(1);
+        if (!parseIndex(object, 0xFFFF) || !parseIndex(sub, 0xFF)) {
+            failAt(row.first, tr("\"%1/%2\" in the table %3 is not an object index and sub-index.")
+                                  .arg(object, sub, section.name));
+            return;
         }
-        mSettings->endGroup();
+        QList<QPair<QString, QVariant>> values;
+        for (const auto& column : row.columns) {
+            QVariant value = mReader.value(*column.second);
+            if (value.metaType().id() != QMetaType::QByteArray)
+                value = mReader.valueText(*column.second);
+            values.append({column.first, value});
+        }
+        mDatabase->setTextFormRowValues(section.name, object, sub, values);
     }
-    mSettings->endGroup();
 }
 
-void DatabaseTextConverter::importNumberedRows(const QString& group, const QStringList& keyColumns)
+void DatabaseTextConverter::importNumberedRows(const IniReader::Section& section, const QStringList& keyColumns)
 {
     if (keyColumns.isEmpty())
         return;
+    const QString& group = section.name;
     QStringList tableColumnNames;
     for (const Column& column : tableColumns(group))
         tableColumnNames << column.name;
 
-    // Walk the key levels; at the last level every sub-group is one row.
-    const std::function<void(int, QStringList&)> walk = [&](int depth, QStringList& keys) {
-        const QStringList children = mSettings->childGroups();
-        for (const QString& child : children) {
-            mSettings->beginGroup(child);
-            keys.append(rowNumber(child));
-            if (depth + 1 < keyColumns.size()) {
-                walk(depth + 1, keys);
-            } else {
-                QStringList columns = keyColumns;
-                QStringList values = keys;
-                const QStringList rowKeys = mSettings->childKeys();
-                for (const QString& key : rowKeys) {
-                    const QString column = findColumn(tableColumnNames, key);
-                    if (column.isEmpty() || findColumn(columns, column).size() > 0)
-                        continue;
-                    QString value = valueText(mSettings->value(key));
-                    if (isStringIdColumn(group, column))
-                        value = QString::number(mDatabase->getStringId(value));
-                    columns << column;
-                    values << value;
-                }
-                insertRow(Q_FUNC_INFO, group, columns, values);
+    QHash<QString, bool> stringColumns;
+    for (const Row& row : rowsOf(section, int(keyColumns.size()))) {
+        QStringList columns = keyColumns;
+        QStringList values;
+        for (const QString& part : row.path) {
+            const QString number = rowNumber(part);
+            bool ok = false;
+            number.toLongLong(&ok, 10);
+            if (!ok) {
+                failAt(row.first, tr("\"%1\" in the table %2 is not a number.").arg(part, group));
+                return;
             }
-            keys.removeLast();
-            mSettings->endGroup();
+            values << number;
         }
-    };
-
-    mSettings->beginGroup(group);
-    QStringList keys;
-    walk(0, keys);
-    mSettings->endGroup();
+        for (const auto& key : row.columns) {
+            const QString column = findColumn(tableColumnNames, key.first);
+            if (column.isEmpty() || !findColumn(columns, column).isEmpty())
+                continue;
+            QString value = mReader.valueText(*key.second);
+            auto isString = stringColumns.find(column);
+            if (isString == stringColumns.end())
+                isString = stringColumns.insert(column, isStringIdColumn(group, column));
+            if (*isString)
+                value = QString::number(mDatabase->getStringId(value));
+            columns << column;
+            values << value;
+        }
+        insertRow(group, columns, values, row.first);
+        if (failed())
+            return;
+    }
 }
 
-void DatabaseTextConverter::importUDSSettings(const QString& group)
+void DatabaseTextConverter::importUDSSettings(const IniReader::Section& section)
 {
+    const QString& group = section.name;
     QStringList tableColumnNames;
     for (const Column& column : tableColumns(group))
         tableColumnNames << column.name;
 
-    mSettings->beginGroup(group);
-    const QStringList keyGroups = mSettings->childGroups();
-    const QString keyColumn = keyGroups.size() == 1 ? findColumn(tableColumnNames, keyGroups.first()) : QString();
-    if (keyColumn.isEmpty()) {
-        mSettings->endGroup();
+    const QList<Row> rows = rowsOf(section, 2);
+    QSet<QString> keyGroups;
+    for (const Row& row : rows)
+        keyGroups.insert(row.path.first());
+    // Exactly one group at the first level, named after the key column.
+    const QString keyColumn =
+        keyGroups.size() == 1 ? findColumn(tableColumnNames, *keyGroups.constBegin()) : QString();
+    if (keyColumn.isEmpty())
         return;
-    }
-    mSettings->beginGroup(keyGroups.first());
-    const QStringList rows = mSettings->childGroups();
-    for (const QString& row : rows) {
-        mSettings->beginGroup(row);
+    for (const Row& row : rows) {
         QStringList columns = {keyColumn};
-        QStringList values = {row};
-        const QStringList rowKeys = mSettings->childKeys();
-        for (const QString& key : rowKeys) {
-            const QString column = findColumn(tableColumnNames, key);
-            if (column.isEmpty() || findColumn(columns, column).size() > 0)
+        QStringList values = {row.path.at(1)};
+        for (const auto& key : row.columns) {
+            const QString column = findColumn(tableColumnNames, key.first);
+            if (column.isEmpty() || !findColumn(columns, column).isEmpty())
                 continue;
             columns << column;
-            values << valueText(mSettings->value(key));
+            values << mReader.valueText(*key.second);
         }
-        insertRow(Q_FUNC_INFO, group, columns, values);
-        mSettings->endGroup();
+        insertRow(group, columns, values, row.first);
+        if (failed())
+            return;
     }
-    mSettings->endGroup();
-    mSettings->endGroup();
 }
 
-void DatabaseTextConverter::importGenericTable(const QString& group)
+void DatabaseTextConverter::importGenericTable(const IniReader::Section& section)
 {
+    const QString& group = section.name;
     QStringList tableColumnNames;
     for (const Column& column : tableColumns(group))
         tableColumnNames << column.name;
 
-    mSettings->beginGroup(group);
-    const QStringList rows = mSettings->childGroups();
-    for (const QString& row : rows) {
-        mSettings->beginGroup(row);
+    QHash<QString, bool> stringColumns;
+    for (const Row& row : rowsOf(section, 1)) {
         QStringList columns;
         QStringList values;
-        const QStringList rowKeys = mSettings->childKeys();
-        for (const QString& key : rowKeys) {
-            const QString column = findColumn(tableColumnNames, key);
-            if (column.isEmpty() || findColumn(columns, column).size() > 0)
+        for (const auto& key : row.columns) {
+            const QString column = findColumn(tableColumnNames, key.first);
+            if (column.isEmpty() || !findColumn(columns, column).isEmpty())
                 continue;
-            QString value = valueText(mSettings->value(key));
-            if (isStringIdColumn(group, column))
+            QString value = mReader.valueText(*key.second);
+            auto isString = stringColumns.find(column);
+            if (isString == stringColumns.end())
+                isString = stringColumns.insert(column, isStringIdColumn(group, column));
+            if (*isString)
                 value = QString::number(mDatabase->getStringId(value));
             columns << column;
             values << value;
         }
         if (!columns.isEmpty())
-            insertRow(Q_FUNC_INFO, group, columns, values);
-        mSettings->endGroup();
+            insertRow(group, columns, values, row.first);
+        if (failed())
+            return;
     }
-    mSettings->endGroup();
 }
 
-void DatabaseTextConverter::insertRow(const char* function, const QString& table, const QStringList& columns,
-                                      const QStringList& values)
+void DatabaseTextConverter::insertRow(const QString& table, const QStringList& columns, const QStringList& values,
+                                      const IniReader::Entry* where)
 {
-    QHash<QString, QString> types;
-    for (const Column& column : tableColumns(table))
-        types.insert(column.name, column.type);
+    auto types = mColumnTypes.find(table);
+    if (types == mColumnTypes.end()) {
+        types = mColumnTypes.insert(table, {});
+        for (const Column& column : tableColumns(table))
+            types->insert(column.name, column.type);
+    }
 
-    QStringList names;
-    QStringList marks;
     QVariantList bound;
     for (int i = 0; i < columns.size(); ++i) {
-        const QString type = types.value(columns.at(i));
-        names << quoted(columns.at(i));
-        marks << QStringLiteral("?");
+        const QString type = types->value(columns.at(i));
         if (type.contains(QLatin1String("int"))) {
             // A number column takes numbers only.
             bool ok = false;
             const qlonglong number = values.at(i).trimmed().toLongLong(&ok, 10);
             if (!ok) {
-                qDebug() << function << table << columns.at(i) << "failed:" << "not a number:" << values.at(i);
+                failAt(where, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
+                                  .arg(values.at(i), columns.at(i), table));
                 return;
             }
             bound << number;
@@ -842,15 +959,24 @@ void DatabaseTextConverter::insertRow(const char* function, const QString& table
             bound << values.at(i);
         }
     }
-    const QString statement = QStringLiteral("insert or replace into %1 (%2) values(%3)")
-                                  .arg(quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    QSqlQuery query(mConnection);
-    if (!query.prepare(statement)) {
-        qDebug() << function << statement << "failed:" << query.lastError().text();
-        return;
+    const QString signature = table + QLatin1Char('|') + columns.join(QLatin1Char(','));
+    auto query = mInserts.find(signature);
+    if (query == mInserts.end()) {
+        QStringList names;
+        for (const QString& column : columns)
+            names << quoted(column);
+        const QString statement = QStringLiteral("insert or replace into %1 (%2) values(%3)")
+                                      .arg(quoted(table), names.join(QLatin1Char(',')),
+                                           QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        QSqlQuery prepared(mConnection);
+        if (!prepared.prepare(statement)) {
+            qDebug() << Q_FUNC_INFO << statement << "failed:" << prepared.lastError().text();
+            return;
+        }
+        query = mInserts.insert(signature, prepared);
     }
-    for (const QVariant& value : qAsConst(bound))
-        query.addBindValue(value);
-    if (!query.exec())
-        qDebug() << function << statement << "failed:" << query.lastError().text();
+    for (int i = 0; i < bound.size(); ++i)
+        query->bindValue(i, bound.at(i));
+    if (!query->exec())
+        qDebug() << Q_FUNC_INFO << query->lastQuery() << "failed:" << query->lastError().text();
 }

@@ -1,29 +1,34 @@
 #ifndef DATABASETEXTCONVERTER_H
 #define DATABASETEXTCONVERTER_H
 
+#include "inireader.h"
+
+#include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QSqlQuery>
-#include <QVariant>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
 class ObjectDataBase;
 
-// The project text form ".pxat": an INI file (QSettings::IniFormat) with
-// one top-level group per table, one sub-group per row (named by the row's
+// The project text form ".pxat": INI text as QSettings::IniFormat writes it
+// (QSettings reads our files, and we read the files that QSettings wrote),
+// with one section per table, one sub-group per row (named by the row's
 // key) and one key per column. Texts that the database keeps as Strings ids
 // are written as the texts themselves.
 //
-// Writer: setSqlDatabase + setOutputFile, then convertSqlToText.
-// Reader: setDataBase + setSqlDatabase + setInputFile, then convertTextToSql;
+// Writer: setSqlDatabase, convertSqlToText, then text() holds the file. The
+// sections and keys come in the order QSettings gives them (sorted by name),
+// so a project saved twice gives the same bytes.
+// Reader: setDataBase + setSqlDatabase + setInput, then convertTextToSql;
 // it lays the file over the database (normally a new, empty project).
 //
 // Rows whose key occurs twice in a table (a PGN, SPN, CAN-ID or data
@@ -33,7 +38,9 @@ class ObjectDataBase;
 //
 // The MiscSettings item "FileHash" of a written file is the hash of the
 // file's own bytes (contentHash), so that a reader can tell whether the
-// file was changed after it was written.
+// file was changed after it was written. The file starts with a comment
+// line that announces the comment line it ends with; a file that starts
+// with the first and lacks the second was cut short.
 class DatabaseTextConverter : public QObject
 {
     Q_OBJECT
@@ -44,28 +51,30 @@ public:
 
     void setDataBase(ObjectDataBase* database);
     void setSqlDatabase(QSqlDatabase connection);
-    // Removes a file at the path first, so nothing of an earlier file survives.
-    void setOutputFile(QString path);
-    void setInputFile(QString path);
+    // The file to read; `name` is used in messages.
+    void setInput(const QByteArray& text, const QString& name);
 
-    // False only without a settings object; check status() for the outcome
-    // of writing the file.
+    // Writes the project into text(); false only when the table list
+    // cannot be read.
     bool convertSqlToText();
-    // False without a settings object or database, for a file that is not
-    // valid INI text, or for a file without any group.
-    bool convertTextToSql();
+    const QByteArray& text() const { return mText; }
 
-    // The settings object's status after the last conversion
-    // (AccessError without a settings object).
-    QSettings::Status status() const;
-    // The input file's "FileHash" item equals the hash of its content.
-    bool fileHashMatches() const;
+    // False without a database, for a file that is not a project text (no
+    // known table, a missing settings table, a line that is no INI, a value
+    // that cannot be stored) and for a file that was cut short;
+    // errorString() says why.
+    bool convertTextToSql();
+    QString errorString() const { return mError; }
+    // The input's "FileHash" item equals the hash of its content.
+    bool fileHashMatches() const { return mHashMatches; }
 
     // SHA-256 (hex) of the file's bytes without the value of its
-    // MiscSettings item "FileHash".
-    static QString contentHash(const QByteArray& content);
-    // Where the value of the "FileHash" line of the MiscSettings section is.
-    static bool locateFileHash(const QByteArray& content, qsizetype* start, qsizetype* length);
+    // MiscSettings item "FileHash", which takes `length` bytes from `start`.
+    static QString contentHash(const QByteArray& content, qsizetype start, qsizetype length);
+
+    // The first and the last line of a file that the writer made.
+    static const QByteArray& headerLine();
+    static const QByteArray& endLine();
 
 private:
     struct Column
@@ -73,57 +82,79 @@ private:
         QString name;
         QString type;  // declared type, lower case
     };
+    // One row of a section: its sub-group path and its lines.
+    struct RowText
+    {
+        QString path;
+        QByteArray lines;
+    };
 
     // ---- writer ----
-    void normalizeEmptyValues();
+    void normalizeEmptyValues(const QStringList& tables);
     void loadStrings();
     QString lookupString(uint id) const;
     QList<Column> tableColumns(const QString& table) const;
-    void exportSettingsTable(const QString& table);
-    // Writes the rows of `statement` on `table` as sub-groups of the table's
-    // group: `path` names a row's sub-group, the key columns are left out and
-    // every other column is written as cellValue() gives it.
+    void exportSettingsTable(const QString& table, QByteArray& section);
+    // The rows of `statement` on `table` as sub-groups: `path` names a row's
+    // sub-group, the key columns are left out and every other column is
+    // written as cellValue() gives it.
     void exportRows(const QString& table, const QString& statement, const QStringList& keyColumns,
-                    const std::function<QString(const QSqlQuery& query, const QList<int>& keys)>& path);
-    QVariant cellValue(const QString& table, const QString& column, const QVariant& value) const;
-    void exportNodes(const QString& table);
-    void exportObjects(const QString& table);
-    void exportSubObjects(const QString& table);
-    // PGNs, SPNs, CAN-IDs and data elements: nested sub-groups by the key
-    // columns, a "_<direction>" suffix on a repeated key.
-    void exportNumberedRows(const QString& table, const QStringList& keyColumns);
-    void exportKeyedTable(const QString& table);
-    // Any other table: one sub-group per row, numbered from 1.
-    void exportGenericTable(const QString& table);
-    void stampFileHash();
+                    const std::function<QString(const QSqlQuery& query, const QList<int>& keys)>& path,
+                    QByteArray& section);
+    // How a column is written: a Strings id as its text, the metadata of
+    // objects and sub-objects as described in the .cpp, everything else as is.
+    enum class CellKind { Plain, StringId, ObjectMetadata, SubObjectMetadata };
+    static CellKind cellKind(const QString& table, const QString& column);
+    QVariant cellValue(CellKind kind, const QVariant& value) const;
+    void exportNumberedRows(const QString& table, const QStringList& keyColumns, QByteArray& section);
+    void exportKeyedTable(const QString& table, QByteArray& section);
 
     // ---- reader ----
+    // The entries of one section split into rows: a row's path (the key
+    // without its last level) and the entries of its columns, in order.
+    struct Row
+    {
+        QStringList path;
+        QList<QPair<QString, const IniReader::Entry*>> columns;
+        const IniReader::Entry* first = nullptr;
+    };
+    QList<Row> rowsOf(const IniReader::Section& section, int depth) const;
+    bool checkStructure();
     void loadTableNames();
     // Puts every text of the file that becomes a Strings id into the table
     // at once, so that the rows below find their ids in the string cache.
     void internTexts();
     void importNodes();
-    void importSettingsGroup(const QString& group);
-    void importObjects(const QString& group);
-    void importSubObjects(const QString& group);
-    void importNumberedRows(const QString& group, const QStringList& keyColumns);
-    void importUDSSettings(const QString& group);
-    void importGenericTable(const QString& group);
+    void importSettingsGroup(const IniReader::Section& section);
+    void importObjects(const IniReader::Section& section);
+    void importSubObjects(const IniReader::Section& section);
+    void importNumberedRows(const IniReader::Section& section, const QStringList& keyColumns);
+    void importUDSSettings(const IniReader::Section& section);
+    void importGenericTable(const IniReader::Section& section);
     // Inserts (or replaces) one row; `values` are texts, bound by the
-    // declared column types (a number column takes numbers only). Reports
-    // and skips a row it cannot bind or insert.
-    void insertRow(const char* function, const QString& table, const QStringList& columns,
-                   const QStringList& values);
+    // declared column types. A value that a number column cannot take
+    // fails the reading.
+    void insertRow(const QString& table, const QStringList& columns, const QStringList& values,
+                   const IniReader::Entry* where);
+    // The first unreadable place of the file ends the reading.
+    void failAt(const IniReader::Entry* entry, const QString& text);
+    bool failed() const { return !mError.isEmpty(); }
 
     QSqlDatabase mConnection;
     QPointer<ObjectDataBase> mDatabase;
-    QPointer<QSettings> mSettings;
+
+    QByteArray mText;
+    QString mInputName;
+    IniReader mReader;
 
     QHash<uint, QString> mStrings;
     QSet<QString> mTables;
-    QHash<QString, QList<Column>> mColumnCache;
+    mutable QHash<QString, QList<Column>> mColumnCache;
+    QHash<QString, QHash<QString, QString>> mColumnTypes;  // declared types by table and column
+    QHash<QString, QSqlQuery> mInserts;                    // by table and columns
+    qsizetype mHashOffset = -1;  // of the "FileHash" value, within the MiscSettings section
     bool mHashMatches = false;
-    bool mStampFailed = false;
+    QString mError;
 };
 
 #endif // DATABASETEXTCONVERTER_H

@@ -202,6 +202,11 @@ public:
     QString computeFileHash() const;
     void checkFileHash();
     bool mFileHashMismatch = false;
+    // The outcome of a comparison made at open: sets mFileHashMismatch and,
+    // for a difference, records it in "TamperLog".
+    void recordFileHashCheck(bool matches);
+    // The stored "FileHash", or an empty text when there is none.
+    QString storedFileHash();
 
     // ---- nodes -----------------------------------------------------------
     bool addNode(quint8 nodeId, NODE_DATA_T data);
@@ -694,6 +699,10 @@ public:
     void setNodeSqlValue(QString nodeId, QString column, QString value);
     void setObjectIndexSqlValue(QString table, QString index, QString column, QVariant value);
     void setSubindexSqlValue(QString table, QString index, QString subIndex, QString column, QVariant value);
+    // Every column of one object row (a null `subIndex`) or sub-object row at
+    // once, stored as the two setters above store them one by one.
+    void setTextFormRowValues(const QString& table, const QString& index, const QString& subIndex,
+                              const QList<QPair<QString, QVariant>>& values);
 
     // ---- undo snapshots -----------------------------------------------------
     // Both hold the query block for the calling thread while they work and
@@ -737,9 +746,16 @@ private:
         QVariantList values;
         QMap<QString, QString> metadata;
     };
+    struct TextFormStatements
+    {
+        QString update;
+        QString insert;
+        int placeholders = 0;  // the 0 values after the keys of an insert
+    };
     struct TextFormSession
     {
         QHash<QString, QStringList> tableColumns;
+        QHash<QString, TextFormStatements> rowStatements;  // by table, kind and columns
         QHash<QString, QSqlQuery> statements;  // prepared on the owner's connection
         TextFormRow row;
         bool pending = false;
@@ -751,6 +767,7 @@ private:
     QStringList textFormTableColumns(const QString& table);
     bool textFormRowExists(const TextFormRow& row);
     void writeTextFormRow(const TextFormRow& row);
+    TextFormStatements textFormStatements(const TextFormRow& row);
     // A statement of the setters: in a session prepared once and run on the
     // connection like the reader's own statements, else through queryExec.
     // `local` serves outside a session; the result points at the query that
@@ -783,17 +800,18 @@ private:
     // runOpenRepairs: the data repairs after it (line types, UDS defaults,
     //   description defaults, string cache, positions, per-line trimming);
     // readTextForm / writeTextForm: a ".pxat" project into / out of the
-    //   current working database (weak fallbacks that fail in
-    //   objectdatabase_hooks_tmp.cpp until the text form defines them).
+    //   current working database; `hashMatches`: the file's own hash fits.
     bool runMigrations();
     bool runOpenRepairs();
-    bool readTextForm(const QString& path);
+    bool readTextForm(const QString& path, bool* hashMatches);
     bool writeTextForm(const QString& path);
 
     void notify(ChangeType type, quint8 line = 0);
     bool openWorkingConnection(const QString& filePath);
     bool createWorkingFile(const QString& sourcePath, QString* createdPath);
     void runPragmas(int cacheSize);
+    // VACUUM, when enough of the working copy is free pages.
+    void compactWhenItPays();
     bool createGlobalTables();
     bool tableExists(const QString& table) const;
     void waitForQueryBlock() const;

@@ -51,18 +51,24 @@ QString ObjectDataBase::computeFileHash() const
     return QString::fromLatin1(hash.result().toHex());
 }
 
+QString ObjectDataBase::storedFileHash()
+{
+    if (!existsMiscSetting(QStringLiteral("FileHash")))
+        return QString();
+    return getMiscSetting(QStringLiteral("FileHash"));
+}
+
 void ObjectDataBase::checkFileHash()
 {
-    mFileHashMismatch = false;
-    if (!existsMiscSetting(QStringLiteral("FileHash")))
-        return;
-    const QString stored = getMiscSetting(QStringLiteral("FileHash"));
-    if (stored.isEmpty())
-        return;
-    if (computeFileHash() == stored)
-        return;
+    const QString stored = storedFileHash();
+    recordFileHashCheck(stored.isEmpty() || computeFileHash() == stored);
+}
 
-    mFileHashMismatch = true;
+void ObjectDataBase::recordFileHashCheck(bool matches)
+{
+    mFileHashMismatch = !matches;
+    if (matches)
+        return;
     const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
     const QString log = getMiscSetting(QStringLiteral("TamperLog"));
     setMiscSetting(QStringLiteral("TamperLog"), log.isEmpty() ? stamp : log + QLatin1Char(';') + stamp);

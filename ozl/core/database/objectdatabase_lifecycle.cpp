@@ -3,6 +3,7 @@
 #include "objectdatabase.h"
 #include "objectdatabaseconnections.h"
 #include "regularfile.h"
+#include "safefilewriter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QThread>
@@ -161,6 +161,7 @@ bool ObjectDataBase::openDataBase(QString path, bool flag)
     if (path.isEmpty())
         return false;
 
+    SafeFileWriter::removeStaleTemporaries(path);
     QString workingPath;
     const bool copied = createWorkingFile(path, &workingPath);
     if (workingPath.isEmpty())
@@ -178,6 +179,10 @@ bool ObjectDataBase::openDataBase(QString path, bool flag)
         return false;
 
     runPragmas(64000);
+    // The stored hash is that of the file as it was saved: it is compared
+    // before the migrations and repairs below change the working copy.
+    const QString storedHash = storedFileHash();
+    const bool hashMatches = storedHash.isEmpty() || computeFileHash() == storedHash;
     runMigrations();
 
     // Wrong-tool check: a project saved by another edition that holds lines
@@ -203,13 +208,8 @@ bool ObjectDataBase::openDataBase(QString path, bool flag)
 
     runOpenRepairs();
 
-    QSqlQuery query = newQuery();
-    if (!queryExec(query, QStringLiteral("VACUUM")))
-        qDebug() << Q_FUNC_INFO << "VACUUM" << query.lastError().text();
-    query.finish();
-
     notify(DatabaseReloaded);
-    checkFileHash();
+    recordFileHashCheck(hashMatches);
     return true;
 }
 
@@ -222,9 +222,11 @@ bool ObjectDataBase::openTextDataBase(QString path)
     mLastError.clear();
     mCurrentPath = path;
     createNewDataBase();
-    const bool ok = readTextForm(path);
+    bool hashMatches = false;
+    const bool ok = readTextForm(path, &hashMatches);
     if (ok) {
-        checkFileHash();
+        // The stored hash of a text project is that of the file's own bytes.
+        recordFileHashCheck(storedFileHash().isEmpty() || hashMatches);
         notify(DatabaseReloaded);
     }
     return ok;
@@ -266,11 +268,12 @@ bool ObjectDataBase::saveDatabaseAsSql(QString path)
     setMiscSetting(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
     setMiscSetting(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
     setMiscSetting(QStringLiteral("DatabaseVersion"), kDatabaseVersion);
+    compactWhenItPays();
     setMiscSetting(QStringLiteral("FileHash"), computeFileHash());
 
-    // The new content goes to a temporary file beside the target, which
-    // replaces the target only once it is complete; the previous file stays
-    // behind as "<path>.bak". Any failure leaves the target as it was.
+    // The new content replaces the target only once it is complete and on
+    // the disk; the previous file stays behind as "<path>.bak". Any failure
+    // leaves the target as it was.
     auto fail = [&](const QString& reason) {
         qDebug() << Q_FUNC_INFO << "ERROR copy " << source << "to " << path << reason;
         mLastError = reason;
@@ -280,32 +283,43 @@ bool ObjectDataBase::saveDatabaseAsSql(QString path)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return fail(in.errorString());
-    const QByteArray content = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return fail(in.errorString());
-    in.close();
-
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
+    SafeFileWriter out(path);
+    if (!out.open())
         return fail(out.errorString());
-    if (out.write(content) != content.size())
-        return fail(out.errorString());
-
-    const QString backup = path + QStringLiteral(".bak");
-    if (QFileInfo::exists(path)) {
-        QFile::remove(backup);
-        QFile target(path);
-        if (!target.copy(backup)) {
-            out.cancelWriting();
-            return fail(target.errorString());
-        }
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty() || !out.write(chunk))
+            break;
     }
-    if (!out.commit())
+    if (in.error() != QFileDevice::NoError) {
+        out.cancel();
+        return fail(tr("Cannot read the working copy %1: %2").arg(QDir::toNativeSeparators(source), in.errorString()));
+    }
+    if (!out.errorString().isEmpty() || !out.commit(true))
         return fail(out.errorString());
 
     mCurrentPath = path;
     return true;
+}
+
+void ObjectDataBase::compactWhenItPays()
+{
+    // VACUUM rewrites the whole file; it pays when at least a quarter of
+    // the pages are free (after large deletions, line removals, imports).
+    QSqlQuery query(mDb);
+    qint64 pages = 0;
+    qint64 free = 0;
+    if (query.exec(QStringLiteral("PRAGMA page_count")) && query.next())
+        pages = query.value(0).toLongLong();
+    if (query.exec(QStringLiteral("PRAGMA freelist_count")) && query.next())
+        free = query.value(0).toLongLong();
+    query.finish();
+    if (pages == 0 || free * 4 < pages)
+        return;
+    QSqlQuery vacuum = newQuery();
+    if (!queryExec(vacuum, QStringLiteral("VACUUM")))
+        qDebug() << Q_FUNC_INFO << "VACUUM" << vacuum.lastError().text();
 }
 
 bool ObjectDataBase::saveDatabaseAsText(QString path)
@@ -319,7 +333,7 @@ bool ObjectDataBase::saveDatabaseAsText(QString path)
     setMiscSetting(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
     setMiscSetting(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
     setMiscSetting(QStringLiteral("DatabaseVersion"), kDatabaseVersion);
-    setMiscSetting(QStringLiteral("FileHash"), computeFileHash());
+    // The text form carries the hash of its own bytes (the converter writes it).
     // A failed write keeps the project at the path it had.
     const QString previousPath = mCurrentPath;
     mCurrentPath = path;

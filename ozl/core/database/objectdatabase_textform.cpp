@@ -5,17 +5,17 @@
 #include "objectdatabase.h"
 
 #include "databasetextconverter.h"
+#include "regularfile.h"
+#include "safefilewriter.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
-#include <QTemporaryFile>
+#include <QFile>
 #include <QThread>
 
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -150,59 +150,83 @@ bool ObjectDataBase::textFormRowExists(const TextFormRow& row)
     return found;
 }
 
+ObjectDataBase::TextFormStatements ObjectDataBase::textFormStatements(const TextFormRow& row)
+{
+    QString signature;
+    if (mTextFormSession) {
+        signature = row.table + QLatin1Char('|') + QString::number(row.subIndex < 0) + QLatin1Char('|')
+            + row.columns.join(QLatin1Char(','));
+        const auto cached = mTextFormSession->rowStatements.constFind(signature);
+        if (cached != mTextFormSession->rowStatements.constEnd())
+            return *cached;
+    }
+    TextFormStatements statements;
+    QString where = QStringLiteral("objectindex = ?");
+    if (row.subIndex >= 0)
+        where += QStringLiteral(" and subindex = ?");
+    QStringList assignments;
+    for (const QString& column : row.columns)
+        assignments << quotedIdentifier(column) + QStringLiteral(" = ?");
+    if (!assignments.isEmpty())
+        statements.update =
+            QStringLiteral("update %1 set %2 where %3").arg(row.table, assignments.join(QLatin1String(", ")), where);
+
+    // A new row starts from placeholders: 0 in the columns that must hold a
+    // value (all of them for an object), NULL elsewhere.
+    static const QStringList objectPlaceholders = {
+        QStringLiteral("name"),        QStringLiteral("datatype"), QStringLiteral("objecttype"),
+        QStringLiteral("description"), QStringLiteral("category"), QStringLiteral("device_class"),
+        QStringLiteral("fwsupported"), QStringLiteral("metadata")};
+    // A sub-object without metadata holds 0, as the object writers leave it.
+    static const QStringList subPlaceholders = {QStringLiteral("datatype"), QStringLiteral("accesstype"),
+                                                QStringLiteral("implementation"), QStringLiteral("metadata")};
+    QStringList columns = {QStringLiteral("objectindex")};
+    if (row.subIndex >= 0)
+        columns << QStringLiteral("subindex");
+    const QStringList tableColumns = textFormTableColumns(row.table);
+    for (const QString& placeholder : row.subIndex < 0 ? objectPlaceholders : subPlaceholders) {
+        const QString column = columnNamed(tableColumns, placeholder);
+        if (!column.isEmpty() && columnNamed(row.columns, column).isEmpty()) {
+            columns << column;
+            ++statements.placeholders;
+        }
+    }
+    columns += row.columns;
+    QStringList names;
+    for (const QString& column : qAsConst(columns))
+        names << quotedIdentifier(column);
+    statements.insert = QStringLiteral("insert into %1 (%2) values(%3)")
+                            .arg(row.table, names.join(QLatin1Char(',')),
+                                 QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    if (mTextFormSession)
+        mTextFormSession->rowStatements.insert(signature, statements);
+    return statements;
+}
+
 void ObjectDataBase::writeTextFormRow(const TextFormRow& row)
 {
     const char* function = row.subIndex < 0 ? "void ObjectDataBase::setObjectIndexSqlValue(...)"
                                             : "void ObjectDataBase::setSubindexSqlValue(...)";
     QVariantList keys = {row.index};
-    QString where = QStringLiteral("objectindex = ?");
-    if (row.subIndex >= 0) {
+    if (row.subIndex >= 0)
         keys << row.subIndex;
-        where += QStringLiteral(" and subindex = ?");
-    }
 
+    const TextFormStatements statements = textFormStatements(row);
     QSqlQuery local;
     QSqlQuery* query = &local;
     bool ok = true;
     QString statement;
     if (textFormRowExists(row)) {
-        if (!row.columns.isEmpty()) {
-            QStringList assignments;
-            for (const QString& column : row.columns)
-                assignments << quotedIdentifier(column) + QStringLiteral(" = ?");
-            statement = QStringLiteral("update %1 set %2 where %3").arg(row.table, assignments.join(QLatin1String(", ")), where);
+        if (!statements.update.isEmpty()) {
+            statement = statements.update;
             query = textFormExec(local, statement, QVariantList(row.values) + keys, &ok);
         }
     } else {
-        // A new row starts from placeholders: 0 in the columns that must
-        // hold a value (all of them for an object), NULL elsewhere.
-        static const QStringList objectPlaceholders = {
-            QStringLiteral("name"),     QStringLiteral("datatype"),     QStringLiteral("objecttype"),
-            QStringLiteral("description"), QStringLiteral("category"), QStringLiteral("device_class"),
-            QStringLiteral("fwsupported"), QStringLiteral("metadata")};
-        // A sub-object without metadata holds 0, as the object writers leave it.
-        static const QStringList subPlaceholders = {QStringLiteral("datatype"), QStringLiteral("accesstype"),
-                                                    QStringLiteral("implementation"), QStringLiteral("metadata")};
-        QStringList columns = {QStringLiteral("objectindex")};
-        if (row.subIndex >= 0)
-            columns << QStringLiteral("subindex");
         QVariantList values = keys;
-        const QStringList tableColumns = textFormTableColumns(row.table);
-        for (const QString& placeholder : row.subIndex < 0 ? objectPlaceholders : subPlaceholders) {
-            const QString column = columnNamed(tableColumns, placeholder);
-            if (!column.isEmpty() && columnNamed(row.columns, column).isEmpty()) {
-                columns << column;
-                values << 0;
-            }
-        }
-        columns += row.columns;
+        for (int i = 0; i < statements.placeholders; ++i)
+            values << 0;
         values += row.values;
-        QStringList names;
-        for (const QString& column : qAsConst(columns))
-            names << quotedIdentifier(column);
-        statement = QStringLiteral("insert into %1 (%2) values(%3)")
-                        .arg(row.table, names.join(QLatin1Char(',')),
-                             QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        statement = statements.insert;
         query = textFormExec(local, statement, values, &ok);
     }
     if (!ok) {
@@ -338,30 +362,109 @@ void ObjectDataBase::setTextFormValue(const char* function, const QString& table
         writeTextFormRow(single);
 }
 
+void ObjectDataBase::setTextFormRowValues(const QString& table, const QString& index, const QString& subIndex,
+                                          const QList<QPair<QString, QVariant>>& values)
+{
+    if (isBlocked())
+        return;
+    const bool object = subIndex.isNull();
+    const char* function = object ? "void ObjectDataBase::setObjectIndexSqlValue(...)"
+                                  : "void ObjectDataBase::setSubindexSqlValue(...)";
+    quint8 line = 0;
+    uint number = 0;
+    uint sub = 0;
+    if (!parseLineTable(table, object ? QStringLiteral("Objects") : QStringLiteral("SubObjects"), &line)) {
+        qDebug() << function << "rejected table:" << table;
+        return;
+    }
+    if (!parseNumber(index, 0xFFFF, &number) || (!object && !parseNumber(subIndex, 255, &sub))) {
+        qDebug() << function << "rejected index:" << index << subIndex;
+        return;
+    }
+    const QStringList columns = textFormTableColumns(table);
+    if (columns.isEmpty())
+        return;
+
+    // Each value as the column setters store it, all in one row.
+    flushTextFormRow();
+    TextFormRow row;
+    row.table = table;
+    row.line = line;
+    row.index = quint16(number);
+    row.subIndex = object ? -1 : int(sub);
+    for (const auto& value : values) {
+        const QString name = columnNamed(columns, value.first);
+        if (name.isEmpty() || name == QLatin1String("objectindex") || name == QLatin1String("subindex")
+            || !value.second.isValid()) {
+            qDebug() << function << "rejected column:" << table << value.first;
+            continue;
+        }
+        QVariant stored;
+        if (name == QLatin1String("metadata")) {
+            const QByteArray blob = value.second.toByteArray();
+            QMap<QString, QString> metadata;
+            if (!blob.isEmpty())
+                decodeMetaData(blob, metadata);
+            if (!metadata.isEmpty())
+                row.metadata = metadata;
+            continue;
+        }
+        if (name == QLatin1String("name") || name == QLatin1String("description")
+            || (!object && name == QLatin1String("denotation"))) {
+            stored = QString::number(getStringId(value.second.toString()));
+        } else {
+            const QString text = value.second.toString();
+            // An empty text of a sub-object column leaves it as it is.
+            if (!object && text.isEmpty())
+                continue;
+            stored = text;
+        }
+        const int at = row.columns.indexOf(name);
+        if (at >= 0) {
+            row.values[at] = stored;
+        } else {
+            row.columns << name;
+            row.values << stored;
+        }
+    }
+    writeTextFormRow(row);
+}
+
 // ---- open and save ----------------------------------------------------------------
 
-bool ObjectDataBase::readTextForm(const QString& path)
+bool ObjectDataBase::readTextForm(const QString& path, bool* hashMatches)
 {
-    if (!QFileInfo(path).isFile()) {
-        mLastError = tr("The text project %1 cannot be read.").arg(QDir::toNativeSeparators(path));
+    *hashMatches = false;
+    QFile file;
+    QString error;
+    if (!RegularFile::open(file, path, &error)) {
+        mLastError = tr("The text project %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), error);
         return false;
     }
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        mLastError = tr("The text project %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    file.close();
+    SafeFileWriter::removeStaleTemporaries(path);
 
     // One transaction for the whole file; the working copy runs without a
-    // journal, so a failure part-way leaves what was read so far.
+    // journal, so a failed file is not rolled back but replaced by a new,
+    // empty project.
     QSqlQuery transaction(mDb);
     const bool inTransaction = transaction.exec(QStringLiteral("BEGIN"));
     TextFormSession session;
     beginTextFormSession(session);
     bool ok = false;
-    bool hashMatches = false;
     {
         DatabaseTextConverter converter;
         converter.setDataBase(this);
         converter.setSqlDatabase(mDb);
-        converter.setInputFile(path);
+        converter.setInput(content, QDir::toNativeSeparators(path));
         ok = converter.convertTextToSql();
-        hashMatches = converter.fileHashMatches();
+        *hashMatches = converter.fileHashMatches();
+        error = converter.errorString();
     }
     endTextFormSession();
     // The key indexes that the J1939 and raw CAN writers give a line.
@@ -371,79 +474,37 @@ bool ObjectDataBase::readTextForm(const QString& path)
     }
     if (inTransaction && !transaction.exec(QStringLiteral("COMMIT")))
         qDebug() << Q_FUNC_INFO << "COMMIT" << transaction.lastError().text();
+    transaction.finish();
 
     if (!ok) {
-        mLastError = tr("The file %1 is not a text project.").arg(QDir::toNativeSeparators(path));
+        createNewDataBase();
+        mLastError = error.isEmpty() ? tr("The file %1 is not a text project.").arg(QDir::toNativeSeparators(path))
+                                     : error;
         return false;
     }
-    // The stored hash covers the file's content, not the database rebuilt
-    // from it: an unchanged file gets the hash of the new working copy, so
-    // that the tamper check of the open finds nothing; a changed file keeps
-    // the stale hash and is reported.
-    if (hashMatches)
-        setMiscSetting(QStringLiteral("FileHash"), computeFileHash());
     return true;
 }
 
 bool ObjectDataBase::writeTextForm(const QString& path)
 {
-    const QFileInfo target(path);
     auto fail = [&](const QString& reason) {
         qDebug() << Q_FUNC_INFO << "text project not written:" << path << reason;
         mLastError = reason;
         return false;
     };
-    if (path.isEmpty() || target.isDir())
-        return fail(tr("Cannot write the text project %1.").arg(QDir::toNativeSeparators(path)));
+    if (path.isEmpty())
+        return fail(tr("Cannot write the text project: no file name given."));
 
-    // Written beside the target first; the target is replaced only by a
-    // complete file, and the previous one stays as "<path>.bak".
-    QString temporaryPath;
-    {
-        QTemporaryFile reserve(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
-        reserve.setAutoRemove(false);
-        if (!reserve.open())
-            return fail(tr("Cannot write the text project %1: %2")
-                            .arg(QDir::toNativeSeparators(path), reserve.errorString()));
-        temporaryPath = reserve.fileName();
-    }
-    auto discard = [&](const QString& reason) {
-        QFile::remove(temporaryPath);
-        return fail(reason);
-    };
+    DatabaseTextConverter converter;
+    converter.setSqlDatabase(connection());
+    if (!converter.convertSqlToText())
+        return fail(tr("Cannot write the text project %1: the project cannot be read.")
+                        .arg(QDir::toNativeSeparators(path)));
 
-    QSettings::Status status = QSettings::AccessError;
-    bool converted = false;
-    {
-        DatabaseTextConverter converter;
-        converter.setSqlDatabase(connection());
-        converter.setOutputFile(temporaryPath);
-        converted = converter.convertSqlToText();
-        status = converter.status();
-    }
-    if (!converted || status != QSettings::NoError || !QFileInfo(temporaryPath).isFile())
-        return discard(tr("Cannot write the text project %1.").arg(QDir::toNativeSeparators(path)));
-
-    if (target.exists()) {
-        const QString backup = path + QStringLiteral(".bak");
-        QFile::remove(backup);
-        QFile previous(path);
-        if (!previous.copy(backup))
-            return discard(tr("Cannot keep the previous file as %1: %2")
-                               .arg(QDir::toNativeSeparators(backup), previous.errorString()));
-    }
-    // Replaces the target in one step (QFile::rename does not overwrite).
-#ifdef Q_OS_WIN
-    const std::filesystem::path from(temporaryPath.toStdWString());
-    const std::filesystem::path to(path.toStdWString());
-#else
-    const std::filesystem::path from(QFile::encodeName(temporaryPath).toStdString());
-    const std::filesystem::path to(QFile::encodeName(path).toStdString());
-#endif
-    std::error_code error;
-    std::filesystem::rename(from, to, error);
-    if (error)
-        return discard(tr("Cannot write the text project %1: %2")
-                           .arg(QDir::toNativeSeparators(path), QString::fromStdString(error.message())));
+    // The previous file is replaced only by a complete, synced new one and
+    // stays as "<path>.bak".
+    SafeFileWriter out(path);
+    if (!out.open() || !out.write(converter.text()) || !out.commit(true))
+        return fail(out.errorString());
     return true;
 }

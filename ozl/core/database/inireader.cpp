@@ -1,0 +1,400 @@
+#include "inireader.h"
+
+#include <cstring>
+
+namespace {
+
+bool isSpace(char ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v';
+}
+
+bool isSpecial(char ch)
+{
+    return ch == '\n' || ch == '\r' || ch == '\\' || ch == '"' || ch == ';' || ch == '=';
+}
+
+// One logical line from `pos` on: its start and length without leading
+// blanks, and the place of its first "=" outside quotes (or -1). Comment
+// lines are skipped; a ";" later in the line ends it. A backslash at the
+// end of a line continues it, and so does a line end inside quotes.
+bool readLine(const QByteArray& data, qsizetype& pos, qsizetype& lineStart, qsizetype& lineLength,
+              qsizetype& equalsPos)
+{
+    const qsizetype size = data.size();
+    const char* text = data.constData();
+    bool inQuotes = false;
+    equalsPos = -1;
+
+    lineStart = pos;
+    while (lineStart < size && isSpace(text[lineStart]))
+        ++lineStart;
+
+    qsizetype i = lineStart;
+    while (i < size) {
+        char ch = text[i];
+        while (!isSpecial(ch)) {
+            if (++i == size)
+                goto done;
+            ch = text[i];
+        }
+        ++i;
+        if (ch == '=') {
+            if (!inQuotes && equalsPos == -1)
+                equalsPos = i - 1;
+        } else if (ch == '\n' || ch == '\r') {
+            if (i == lineStart + 1) {
+                ++lineStart;
+            } else if (!inQuotes) {
+                --i;
+                goto done;
+            }
+        } else if (ch == '\\') {
+            if (i < size) {
+                const char escaped = text[i++];
+                if (i < size) {
+                    const char next = text[i];
+                    if ((escaped == '\n' && next == '\r') || (escaped == '\r' && next == '\n'))
+                        ++i;
+                }
+            }
+        } else if (ch == '"') {
+            inQuotes = !inQuotes;
+        } else {  // ';'
+            if (i == lineStart + 1) {
+                while (i < size && text[i] != '\n' && text[i] != '\r')
+                    ++i;
+                while (i < size && isSpace(text[i]))
+                    ++i;
+                lineStart = i;
+            } else if (!inQuotes) {
+                --i;
+                goto done;
+            }
+        }
+    }
+done:
+    pos = i;
+    lineLength = i - lineStart;
+    return lineLength > 0;
+}
+
+void trimmed(const char* data, qsizetype& start, qsizetype& length)
+{
+    while (length > 0 && isSpace(data[start])) {
+        ++start;
+        --length;
+    }
+    while (length > 0 && isSpace(data[start + length - 1]))
+        --length;
+}
+
+void chopTrailingSpaces(QString& text, qsizetype limit)
+{
+    while (text.size() > limit && (text.back() == QLatin1Char(' ') || text.back() == QLatin1Char('\t')))
+        text.chop(1);
+}
+
+int hexValue(char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
+// The value text as QSettings unescapes it; true when it is a list (an
+// unquoted "," in it), whose elements are then in `list`.
+bool unescapeValue(const char* str, qsizetype size, QString& result, QStringList& list)
+{
+    static const char escapeCodes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'},
+                                          {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+    bool isList = false;
+    bool inQuotes = false;
+    bool currentQuoted = false;
+    qsizetype i = 0;
+    qsizetype chopLimit = 0;
+
+    auto skipSpaces = [&] {
+        while (i < size && (str[i] == ' ' || str[i] == '\t'))
+            ++i;
+    };
+
+    skipSpaces();
+    chopLimit = result.size();
+    while (i < size) {
+        const char ch = str[i];
+        if (ch == '\\') {
+            ++i;
+            if (i >= size)
+                break;
+            const char code = str[i++];
+            bool named = false;
+            for (const auto& escape : escapeCodes) {
+                if (code == escape[0]) {
+                    result += QLatin1Char(escape[1]);
+                    named = true;
+                    break;
+                }
+            }
+            if (!named) {
+                if (code == 'x') {
+                    if (i < size && hexValue(str[i]) >= 0) {
+                        char16_t value = 0;
+                        while (i < size && hexValue(str[i]) >= 0)
+                            value = char16_t((value << 4) + hexValue(str[i++]));
+                        result += QChar(value);
+                    }
+                } else if (code >= '0' && code <= '7') {
+                    char16_t value = char16_t(code - '0');
+                    while (i < size && str[i] >= '0' && str[i] <= '7')
+                        value = char16_t((value << 3) + (str[i++] - '0'));
+                    result += QChar(value);
+                } else if (code == '\n' || code == '\r') {
+                    if (i < size && (str[i] == '\n' || str[i] == '\r') && str[i] != code)
+                        ++i;
+                }
+                // Any other character after a backslash is dropped.
+            }
+            chopLimit = result.size();
+        } else if (ch == '"') {
+            ++i;
+            currentQuoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes) {
+                skipSpaces();
+                chopLimit = result.size();
+            }
+        } else if (ch == ',' && !inQuotes) {
+            if (!currentQuoted)
+                chopTrailingSpaces(result, chopLimit);
+            if (!isList) {
+                isList = true;
+                list.clear();
+            }
+            list.append(result);
+            result.clear();
+            currentQuoted = false;
+            ++i;
+            skipSpaces();
+            chopLimit = result.size();
+        } else {
+            qsizetype end = i + 1;
+            while (end < size && str[end] != '\\' && str[end] != '"' && str[end] != ',')
+                ++end;
+            result += QString::fromUtf8(str + i, end - i);
+            i = end;
+        }
+    }
+    if (!currentQuoted)
+        chopTrailingSpaces(result, chopLimit);
+    if (isList)
+        list.append(result);
+    return isList;
+}
+
+QVariant textToVariant(const QString& text)
+{
+    if (text.startsWith(QLatin1Char('@'))) {
+        if (text.endsWith(QLatin1Char(')'))) {
+            if (text.startsWith(QLatin1String("@ByteArray(")))
+                return QVariant(QStringView(text).mid(11).chopped(1).toLatin1());
+            if (text.startsWith(QLatin1String("@String(")))
+                return QVariant(text.mid(8).chopped(1));
+            // "@Invalid()", and the variant forms that no project text holds.
+            if (text.startsWith(QLatin1String("@Variant(")) || text.startsWith(QLatin1String("@DateTime("))
+                || text.startsWith(QLatin1String("@Rect(")) || text.startsWith(QLatin1String("@Size("))
+                || text.startsWith(QLatin1String("@Point(")) || text == QLatin1String("@Invalid()"))
+                return QVariant();
+        }
+        if (text.startsWith(QLatin1String("@@")))
+            return QVariant(text.mid(1));
+    }
+    return QVariant(text);
+}
+
+} // namespace
+
+QString IniReader::unescapeKey(const char* data, qsizetype size)
+{
+    const QString decoded = QString::fromUtf8(data, size);
+    const qsizetype length = decoded.size();
+    QString result;
+    result.reserve(length);
+    qsizetype i = 0;
+    while (i < length) {
+        const char16_t ch = decoded.at(i).unicode();
+        if (ch == '\\') {
+            result += QLatin1Char('/');
+            ++i;
+            continue;
+        }
+        if (ch != '%' || i == length - 1) {
+            result += QChar(ch);
+            ++i;
+            continue;
+        }
+        int digits = 2;
+        qsizetype first = i + 1;
+        if (decoded.at(i + 1) == QLatin1Char('U')) {
+            ++first;
+            digits = 4;
+        }
+        if (first + digits > length) {
+            result += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        bool ok = false;
+        const ushort value = QStringView(decoded).mid(first, digits).toUShort(&ok, 16);
+        if (!ok) {
+            result += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        result += QChar(value);
+        i = first + digits;
+    }
+    return result;
+}
+
+bool IniReader::parse(const QByteArray& data)
+{
+    mData = data;
+    mSections.clear();
+    mSectionIndex.clear();
+    mErrorOffset = -1;
+
+    const char* text = mData.constData();
+    qsizetype pos = mData.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    int current = -1;
+    auto sectionNamed = [this](const QString& name) {
+        const auto found = mSectionIndex.constFind(name);
+        if (found != mSectionIndex.constEnd())
+            return *found;
+        mSections.append(Section{name, {}});
+        mSectionIndex.insert(name, int(mSections.size() - 1));
+        return int(mSections.size() - 1);
+    };
+
+    qsizetype lineStart = 0;
+    qsizetype lineLength = 0;
+    qsizetype equalsPos = -1;
+    while (readLine(mData, pos, lineStart, lineLength, equalsPos)) {
+        if (text[lineStart] == '[') {
+            const char* close = static_cast<const char*>(std::memchr(text + lineStart, ']', size_t(lineLength)));
+            qsizetype nameStart = lineStart + 1;
+            qsizetype nameLength = lineLength - 1;
+            if (!close) {
+                if (mErrorOffset < 0)
+                    mErrorOffset = lineStart;
+            } else {
+                nameLength = close - (text + nameStart);
+            }
+            trimmed(text, nameStart, nameLength);
+            const QByteArray raw(text + nameStart, nameLength);
+            QString name;
+            if (raw.compare("general", Qt::CaseInsensitive) == 0)
+                name.clear();
+            else if (raw.compare("%general", Qt::CaseInsensitive) == 0)
+                name = QString::fromLatin1(raw.mid(1));
+            else
+                name = unescapeKey(raw.constData(), raw.size());
+            current = sectionNamed(name);
+            continue;
+        }
+        if (equalsPos < 0) {
+            if (text[lineStart] != ';' && mErrorOffset < 0)
+                mErrorOffset = lineStart;
+            continue;
+        }
+        if (current < 0)
+            current = sectionNamed(QString());
+        Entry entry;
+        entry.keyStart = lineStart;
+        entry.keyLength = equalsPos - lineStart;
+        trimmed(text, entry.keyStart, entry.keyLength);
+        entry.valueStart = equalsPos + 1;
+        entry.valueLength = lineStart + lineLength - entry.valueStart;
+        mSections[current].entries.append(entry);
+    }
+    return mErrorOffset < 0;
+}
+
+int IniReader::lineAt(qsizetype offset) const
+{
+    offset = qBound<qsizetype>(0, offset, mData.size());
+    return int(QByteArrayView(mData.constData(), offset).count('\n')) + 1;
+}
+
+const IniReader::Section* IniReader::section(const QString& name) const
+{
+    const auto found = mSectionIndex.constFind(name);
+    return found == mSectionIndex.constEnd() ? nullptr : &mSections.at(*found);
+}
+
+QString IniReader::key(const Entry& entry) const
+{
+    const char* text = mData.constData() + entry.keyStart;
+    // Most keys are plain: letters, digits and level separators.
+    bool plain = true;
+    for (qsizetype i = 0; i < entry.keyLength && plain; ++i)
+        plain = text[i] != '%' && uchar(text[i]) < 0x80;
+    if (plain) {
+        QString key = QString::fromLatin1(text, entry.keyLength);
+        key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return key;
+    }
+    return unescapeKey(text, entry.keyLength);
+}
+
+QVariant IniReader::value(const Entry& entry) const
+{
+    QString text;
+    QStringList list;
+    if (!unescapeValue(mData.constData() + entry.valueStart, entry.valueLength, text, list))
+        return textToVariant(text);
+    // A list: every element as a text, unless one is of an "@" form.
+    QVariantList variants;
+    bool plain = true;
+    for (QString& element : list) {
+        if (element.startsWith(QLatin1Char('@'))) {
+            if (element.size() < 2 || element.at(1) != QLatin1Char('@')) {
+                plain = false;
+                break;
+            }
+            element.remove(0, 1);
+        }
+    }
+    if (plain)
+        return QVariant(list);
+    // Undo the "@@" removal and decode each element.
+    QStringList again;
+    unescapeValue(mData.constData() + entry.valueStart, entry.valueLength, text, again);
+    for (const QString& element : qAsConst(again))
+        variants.append(textToVariant(element));
+    return QVariant(variants);
+}
+
+QString IniReader::valueText(const Entry& entry) const
+{
+    const QVariant v = value(entry);
+    switch (v.metaType().id()) {
+    case QMetaType::QStringList:
+        return v.toStringList().join(QLatin1Char(','));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    case QMetaType::QVariantList: {
+        QStringList texts;
+        for (const QVariant& element : v.toList())
+            texts << (element.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(element.toByteArray())
+                                                                       : element.toString());
+        return texts.join(QLatin1Char(','));
+    }
+    default:
+        return v.toString();
+    }
+}

@@ -1,0 +1,258 @@
+#include "safefilewriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QLatin1String kTemporaryMark(".ozl-save-");
+constexpr int kRandomLength = 8;
+
+SafeFileWriter::Fault sFault;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SafeFileWriter", text);
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The file a path names: the path itself, or the end of its chain of
+// symbolic links (which need not exist yet).
+QString resolveLinks(const QString& path)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int depth = 0; depth < 40; ++depth) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            break;
+        const QString target = info.symLinkTarget();
+        if (target.isEmpty())
+            break;
+        current = target;
+    }
+    return current;
+}
+
+QString temporaryPrefix(const QString& target)
+{
+    return QLatin1Char('.') + QFileInfo(target).fileName() + kTemporaryMark;
+}
+
+// Makes the writes of a rename in `folder` durable; best effort.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+SafeFileWriter::SafeFileWriter(const QString& path)
+    : mPath(path)
+{
+}
+
+SafeFileWriter::~SafeFileWriter()
+{
+    cancel();
+}
+
+void SafeFileWriter::injectFault(const Fault& fault)
+{
+    sFault = fault;
+}
+
+bool SafeFileWriter::fail(const QString& what, int error)
+{
+    if (mError.isEmpty())
+        mError = error ? QStringLiteral("%1: %2").arg(what, systemError(error)) : what;
+    cancel();
+    return false;
+}
+
+bool SafeFileWriter::open()
+{
+    mError.clear();
+    mWritten = 0;
+    if (mPath.isEmpty())
+        return fail(tr("No file name given."), 0);
+    mTarget = resolveLinks(mPath);
+    const QByteArray target = QFile::encodeName(mTarget);
+
+    mode_t mode = 0;
+    struct stat status;
+    if (::stat(target.constData(), &status) == 0) {
+        if (!S_ISREG(status.st_mode))
+            return fail(tr("%1 is not a regular file.").arg(native(mPath)), 0);
+        // Refused like a read-only file in the file manager: also when the
+        // superuser could write it all the same.
+        if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.constData(), W_OK) != 0)
+            return fail(tr("%1 is read-only.").arg(native(mPath)), 0);
+        mExisting = true;
+        mode = status.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return fail(tr("Cannot write %1").arg(native(mPath)), errno);
+    }
+
+    removeStaleTemporaries(mTarget);
+    const QString prefix = QFileInfo(mTarget).absolutePath() + QLatin1Char('/') + temporaryPrefix(mTarget);
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt) {
+        QString name = prefix;
+        for (int i = 0; i < kRandomLength; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return fail(tr("Cannot write %1").arg(native(mPath)), errno);
+        mFd = fd;
+        mTemporary = name;
+    }
+    if (mFd < 0)
+        return fail(tr("Cannot write %1").arg(native(mPath)), EEXIST);
+    // Held until the file is renamed or removed: a file of this name whose
+    // lock is free belongs to a save that was killed.
+    ::flock(mFd, LOCK_EX | LOCK_NB);
+    if (mExisting)
+        ::fchmod(mFd, mode);
+    return true;
+}
+
+bool SafeFileWriter::write(const char* data, qint64 size)
+{
+    if (mFd < 0)
+        return false;
+    while (size > 0) {
+        qint64 chunk = size;
+        if (sFault.step == Fault::Write && mWritten + chunk >= sFault.afterBytes) {
+            chunk = qMax<qint64>(0, sFault.afterBytes - mWritten);
+            if (chunk == 0) {
+                const int error = sFault.error;
+                sFault = Fault();
+                return fail(tr("Cannot write %1").arg(native(mPath)), error);
+            }
+        }
+        const ssize_t written = ::write(mFd, data, size_t(chunk));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(tr("Cannot write %1").arg(native(mPath)), errno);
+        }
+        data += written;
+        size -= written;
+        mWritten += written;
+    }
+    return true;
+}
+
+bool SafeFileWriter::makeBackup()
+{
+    const QString backup = mPath + QStringLiteral(".bak");
+    const QByteArray backupName = QFile::encodeName(backup);
+    if (::unlink(backupName.constData()) != 0 && errno != ENOENT)
+        return fail(tr("Cannot keep the previous file as %1").arg(native(backup)), errno);
+    // A second name for the previous file: nothing is copied, and the
+    // backup is never a half-written file.
+    if (::link(QFile::encodeName(mTarget).constData(), backupName.constData()) == 0)
+        return true;
+    const int linkError = errno;
+    if (linkError != EXDEV && linkError != EPERM && linkError != ENOTSUP && linkError != EMLINK)
+        return fail(tr("Cannot keep the previous file as %1").arg(native(backup)), linkError);
+
+    // No hard links here: a copy, written the same safe way.
+    QFile previous(mTarget);
+    SafeFileWriter copy(backup);
+    if (!previous.open(QIODevice::ReadOnly) || !copy.open())
+        return fail(tr("Cannot keep the previous file as %1: %2")
+                        .arg(native(backup), copy.errorString().isEmpty() ? previous.errorString() : copy.errorString()),
+                    0);
+    while (!previous.atEnd()) {
+        const QByteArray chunk = previous.read(1 << 20);
+        if (chunk.isEmpty() || !copy.write(chunk))
+            break;
+    }
+    if (previous.error() != QFileDevice::NoError || !copy.commit(false))
+        return fail(tr("Cannot keep the previous file as %1: %2")
+                        .arg(native(backup), copy.errorString().isEmpty() ? previous.errorString() : copy.errorString()),
+                    0);
+    return true;
+}
+
+bool SafeFileWriter::commit(bool keepBackup)
+{
+    if (mFd < 0)
+        return false;
+    if (sFault.step == Fault::Sync) {
+        const int error = sFault.error;
+        sFault = Fault();
+        return fail(tr("Cannot write %1").arg(native(mPath)), error);
+    }
+    if (::fdatasync(mFd) != 0)
+        return fail(tr("Cannot write %1").arg(native(mPath)), errno);
+    if (keepBackup && mExisting && !makeBackup())
+        return false;
+    if (::rename(QFile::encodeName(mTemporary).constData(), QFile::encodeName(mTarget).constData()) != 0)
+        return fail(tr("Cannot write %1").arg(native(mPath)), errno);
+    ::close(mFd);
+    mFd = -1;
+    mTemporary.clear();
+    syncFolder(QFileInfo(mTarget).absolutePath());
+    return true;
+}
+
+void SafeFileWriter::cancel()
+{
+    if (mFd >= 0) {
+        ::close(mFd);
+        mFd = -1;
+    }
+    if (!mTemporary.isEmpty()) {
+        ::unlink(QFile::encodeName(mTemporary).constData());
+        mTemporary.clear();
+    }
+}
+
+void SafeFileWriter::removeStaleTemporaries(const QString& path)
+{
+    const QString target = resolveLinks(path);
+    const QString prefix = temporaryPrefix(target);
+    const QDir folder = QFileInfo(target).absoluteDir();
+    const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (name.size() != prefix.size() + kRandomLength)
+            continue;
+        const QByteArray file = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat opened;
+        struct stat named;
+        // Only a file that nobody writes, and still the one of that name.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(file.constData(), &named) == 0
+            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+            ::unlink(file.constData());
+        ::close(fd);
+    }
+}

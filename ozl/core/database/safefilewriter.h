@@ -1,0 +1,77 @@
+#ifndef SAFEFILEWRITER_H
+#define SAFEFILEWRITER_H
+
+#include <QByteArray>
+#include <QString>
+
+// Replaces a file only by a complete new one. The content goes to a
+// temporary file beside the target ("." + name + ".ozl-save-" + random),
+// which commit() flushes to the disk (fdatasync) and renames over the
+// target; the previous file can stay behind as "<path>.bak". Until the
+// rename the target is untouched, so a failed write, a full disk or a
+// killed process leave the old complete file.
+//
+// A symbolic link is written through to its target, as the path names that
+// file; a read-only target, or one that is no regular file, is refused.
+// Every failure says why ("No space left on device").
+//
+// The temporary file is locked (flock) while it is written, so that
+// removeStaleTemporaries() can tell the leftovers of killed saves from the
+// saves in progress of other processes.
+class SafeFileWriter
+{
+public:
+    explicit SafeFileWriter(const QString& path);
+    ~SafeFileWriter();
+
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    // Creates the temporary file; false with errorString() when the target
+    // cannot be replaced.
+    bool open();
+    // Appends to the temporary file; the first failure sticks.
+    bool write(const char* data, qint64 size);
+    bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
+    // Syncs the temporary file, keeps the previous file as "<path>.bak"
+    // when `keepBackup` is set and it exists, and renames the temporary
+    // file over the target. On failure the temporary file is removed and
+    // the target is as it was.
+    bool commit(bool keepBackup);
+    // Removes the temporary file; the target stays as it was.
+    void cancel();
+
+    QString errorString() const { return mError; }
+    // The file that is replaced: the path, or the target of its links.
+    QString targetPath() const { return mTarget; }
+
+    // Removes the temporary files of killed saves of `path` from its folder:
+    // only names of this writer's form for that file, and only when no
+    // process holds their lock.
+    static void removeStaleTemporaries(const QString& path);
+
+    // Test seam: the next write that reaches `afterBytes` in total, or the
+    // next sync, fails with the system error `error` (an errno value).
+    struct Fault
+    {
+        enum Step { None, Write, Sync };
+        Step step = None;
+        qint64 afterBytes = 0;
+        int error = 0;
+    };
+    static void injectFault(const Fault& fault);
+
+private:
+    bool fail(const QString& what, int error);
+    bool makeBackup();
+
+    QString mPath;
+    QString mTarget;
+    QString mTemporary;
+    int mFd = -1;
+    qint64 mWritten = 0;
+    bool mExisting = false;
+    QString mError;
+};
+
+#endif // SAFEFILEWRITER_H

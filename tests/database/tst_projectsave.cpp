@@ -1,0 +1,298 @@
+// Saving a project in either form never loses the previous file: write and
+// sync failures, a full disk, symbolic links, read-only files and the
+// leftovers of killed saves.
+
+#include "objectdatabase.h"
+#include "safefilewriter.h"
+#include "tst_textform_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <memory>
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace textform;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+// Everything in a folder, hidden files too.
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+class TstProjectSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void injectedFaultsKeepTheOldFile_data();
+    void injectedFaultsKeepTheOldFile();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
+    void symbolicLinkIsWrittenThrough_data();
+    void symbolicLinkIsWrittenThrough();
+    void readOnlyFileIsRefused_data();
+    void readOnlyFileIsRefused();
+    void leftoversOfKilledSavesAreRemoved();
+
+private:
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mMount;
+    QString path(const QString& name) const { return mDir->filePath(name); }
+};
+
+void TstProjectSave::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QLoggingCategory::setFilterRules(QStringLiteral("ozl.database.*.debug=false"));
+    QCoreApplication::setApplicationName(QStringLiteral("CAN Varnafold"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
+}
+
+void TstProjectSave::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mDir->isValid());
+}
+
+void TstProjectSave::cleanup()
+{
+    SafeFileWriter::injectFault({});
+    if (!mMount.isEmpty()) {
+        QProcess::execute(QStringLiteral("umount"), {mMount});
+        mMount.clear();
+    }
+    mDir.reset();
+}
+
+void TstProjectSave::injectedFaultsKeepTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<qint64>("afterBytes");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+
+    for (const char* name : {"p.pxat", "p.pxap"}) {
+        const QString n = QString::fromLatin1(name);
+        QTest::addRow("%s: first write, disk full", name) << n << int(SafeFileWriter::Fault::Write) << qint64(0)
+                                                           << ENOSPC << "No space left on device";
+        QTest::addRow("%s: later write, disk full", name) << n << int(SafeFileWriter::Fault::Write) << qint64(3000)
+                                                           << ENOSPC << "No space left on device";
+        QTest::addRow("%s: write, I/O error", name) << n << int(SafeFileWriter::Fault::Write) << qint64(100) << EIO
+                                                     << "Input/output error";
+        QTest::addRow("%s: sync, I/O error", name) << n << int(SafeFileWriter::Fault::Sync) << qint64(0) << EIO
+                                                    << "Input/output error";
+        QTest::addRow("%s: sync, disk full", name) << n << int(SafeFileWriter::Fault::Sync) << qint64(0) << ENOSPC
+                                                    << "No space left on device";
+    }
+}
+
+void TstProjectSave::injectedFaultsKeepTheOldFile()
+{
+    QFETCH(QString, name);
+    QFETCH(int, step);
+    QFETCH(qint64, afterBytes);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+
+    const QString file = path(name);
+    ObjectDataBase db;
+    QVERIFY(buildFixture(db));
+    QVERIFY(db.saveDatabase(file));
+    QVERIFY(db.saveDatabase(file));  // a backup exists too
+    const QByteArray saved = readFile(file);
+    const QByteArray backup = readFile(file + QStringLiteral(".bak"));
+    const QStringList before = entries(mDir->path());
+
+    QVERIFY(db.setGeneralSetting(QStringLiteral("changed"), QStringLiteral("1")));
+    SafeFileWriter::Fault fault;
+    fault.step = SafeFileWriter::Fault::Step(step);
+    fault.afterBytes = afterBytes;
+    fault.error = error;
+    SafeFileWriter::injectFault(fault);
+    QVERIFY(!db.saveDatabase(file));
+    QVERIFY2(db.getLastError().contains(reason), qPrintable(db.getLastError()));
+    QVERIFY2(db.getLastError().contains(QDir::toNativeSeparators(file)), qPrintable(db.getLastError()));
+    QCOMPARE(readFile(file), saved);
+    QCOMPARE(readFile(file + QStringLiteral(".bak")), backup);
+    QCOMPARE(entries(mDir->path()), before);
+
+    // The old file still opens, without the change.
+    ObjectDataBase again;
+    QVERIFY(again.openDataBase(file));
+    QVERIFY(!again.mFileHashMismatch);
+    QVERIFY(again.getGeneralSetting(QStringLiteral("changed")).isEmpty());
+}
+
+void TstProjectSave::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text form") << "p.pxat";
+    QTest::newRow("database form") << "p.pxap";
+}
+
+void TstProjectSave::fullDiskKeepsTheOldFile()
+{
+    QFETCH(QString, name);
+    // A small file system of its own; mounting needs the superuser.
+    const QString mount = path(QStringLiteral("small"));
+    QVERIFY(QDir().mkpath(mount));
+    if (geteuid() != 0
+        || QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=1m", "tmpfs", mount}) != 0)
+        QSKIP("A small tmpfs cannot be mounted here (needs the superuser).");
+    mMount = mount;
+
+    const QString file = mount + QLatin1Char('/') + name;
+    ObjectDataBase db;
+    QVERIFY(buildFixture(db));
+    QVERIFY(db.saveDatabase(file));
+    const QByteArray saved = readFile(file);
+    // What is left of the disk is taken, all but a few bytes.
+    const QString filler = mount + QStringLiteral("/filler");
+    {
+        QFile fill(filler);
+        QVERIFY(fill.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (fill.write(block) == block.size() && fill.flush()) {
+        }
+    }
+    // Grow the project beyond what is left.
+    QList<ObjectDataBase::SubEntry> subs;
+    for (int i = 0; i < 2000; ++i) {
+        ObjectDataBase::SubEntry entry;
+        entry.line = 0;
+        entry.index = quint16(0x3000 + i / 20);
+        entry.subIndex = quint8(i % 20);
+        entry.data.name = QStringLiteral("grown %1").arg(i);
+        subs.append(entry);
+    }
+    QVERIFY(db.addSubIndices(subs));
+    QVERIFY(!db.saveDatabase(file));
+    QVERIFY2(db.getLastError().contains(QStringLiteral("No space left on device")), qPrintable(db.getLastError()));
+    QCOMPARE(readFile(file), saved);
+    QVERIFY(QFile::remove(filler));
+    QCOMPARE(entries(mount), QStringList{name});
+    ObjectDataBase again;
+    QVERIFY(again.openDataBase(file));
+}
+
+void TstProjectSave::symbolicLinkIsWrittenThrough_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text form") << "p.pxat";
+    QTest::newRow("database form") << "p.pxap";
+}
+
+void TstProjectSave::symbolicLinkIsWrittenThrough()
+{
+    QFETCH(QString, name);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("real"))));
+    const QString target = path(QStringLiteral("real/") + name);
+    const QString link = path(name);
+    ObjectDataBase db;
+    QVERIFY(buildFixture(db));
+    QVERIFY(db.saveDatabase(target));
+    QVERIFY(QFile::link(QStringLiteral("real/") + name, link));
+
+    ObjectDataBase project;
+    QVERIFY(project.openDataBase(link));
+    QVERIFY(project.setGeneralSetting(QStringLiteral("through"), QStringLiteral("the link")));
+    QVERIFY2(project.saveDatabase(link), qPrintable(project.getLastError()));
+    QVERIFY(QFileInfo(link).isSymLink());
+    ObjectDataBase again;
+    QVERIFY(again.openDataBase(target));
+    QCOMPARE(again.getGeneralSetting(QStringLiteral("through")), QStringLiteral("the link"));
+    QVERIFY(!again.mFileHashMismatch);
+}
+
+void TstProjectSave::readOnlyFileIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text form") << "p.pxat";
+    QTest::newRow("database form") << "p.pxap";
+}
+
+void TstProjectSave::readOnlyFileIsRefused()
+{
+    QFETCH(QString, name);
+    const QString file = path(name);
+    ObjectDataBase db;
+    QVERIFY(buildFixture(db));
+    QVERIFY(db.saveDatabase(file));
+    const QByteArray saved = readFile(file);
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    const QFile::Permissions mode = QFile::permissions(file);
+
+    ObjectDataBase project;
+    QVERIFY(project.openDataBase(file));
+    QVERIFY(project.setGeneralSetting(QStringLiteral("changed"), QStringLiteral("1")));
+    QVERIFY(!project.saveDatabase(file));
+    QVERIFY2(project.getLastError().contains(QStringLiteral("read-only")), qPrintable(project.getLastError()));
+    QCOMPARE(readFile(file), saved);
+    QCOMPARE(QFile::permissions(file), mode);
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral(".bak")));
+}
+
+void TstProjectSave::leftoversOfKilledSavesAreRemoved()
+{
+    const QString file = path(QStringLiteral("p.pxat"));
+    ObjectDataBase db;
+    QVERIFY(buildFixture(db));
+    QVERIFY(db.saveDatabase(file));
+
+    // A killed save leaves its temporary file with a free lock; a save in
+    // progress holds the lock; a file of another name is not ours.
+    const QString killed = path(QStringLiteral(".p.pxat.ozl-save-abcd1234"));
+    const QString running = path(QStringLiteral(".p.pxat.ozl-save-efgh5678"));
+    const QString foreign = path(QStringLiteral(".p.pxat.ozl-save-mine"));
+    QVERIFY(writeFile(killed, "half"));
+    QVERIFY(writeFile(running, "half"));
+    QVERIFY(writeFile(foreign, "mine"));
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    ObjectDataBase again;
+    QVERIFY(again.openDataBase(file));
+    QVERIFY(!QFileInfo::exists(killed));
+    QVERIFY(QFileInfo::exists(running));
+    QVERIFY(QFileInfo::exists(foreign));
+    ::close(held);
+    QVERIFY(again.saveDatabase(file));
+    QCOMPARE(entries(mDir->path()), (QStringList{QStringLiteral(".p.pxat.ozl-save-mine"), QStringLiteral("p.pxat"),
+                                                 QStringLiteral("p.pxat.bak")}));
+}
+
+QTEST_GUILESS_MAIN(TstProjectSave)
+#include "tst_projectsave.moc"
