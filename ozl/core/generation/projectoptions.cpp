@@ -291,6 +291,53 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     target.defines = general.value("hw_defines");
     target.srdoTimerInterval = general.value("co_srdo_interval");
 
+    Canopen& canopen = options.canopen;
+    canopen.nmtMaster = general.value("nmtmaster");
+    canopen.nodeId = general.value("co_node_id");
+    canopen.nodeIdFunction = general.value("co_node_id_fct");
+    canopen.networkId = general.value("co_network_id");
+    canopen.lssSupported = general.value("lss_supported");
+    canopen.lssInquirySupported = general.value("lss_inquiry_supported");
+    canopen.idNegotiationSupported = general.value("idnego_supported");
+    canopen.flyingMasterSupported = general.value("flyma_supported");
+    canopen.maxSlaveAssignment = general.value("max_slave_assignment");
+    canopen.sleepModeSelection = general.value("sleep_mode_selection");
+    canopen.sleepWaitTime = general.value("sleep_wait_time");
+    canopen.dynamicObjectDictionary = general.value("dynod");
+    canopen.csdoWriteSpecial = general.value("csdo_write_special");
+    canopen.emcyRouting = general.value("emcy_routing");
+    canopen.sdoRouting = general.value("sdo_routing");
+    canopen.usdoServerEnabled = general.value("usdo_server_enabled");
+    canopen.usdoClientEnabled = general.value("usdo_client_enabled");
+    canopen.usdoServerCount = general.value("usdo_server_cnt");
+    canopen.usdoClientCount = general.value("usdo_client_cnt");
+    canopen.usdoServerDomainWriteSize = general.value("usdo_server_domain_write_ind_size");
+    canopen.usdoSplitIndication = general.value("usdo_split_indication_supported");
+    canopen.ignoreSrdoDataValidation = general.value("ignore_srdo_data_validation");
+    canopen.bitwiseMapping = general.value("bitwise_mapping");
+    canopen.bootupManager = general.value("bootup_manager");
+    canopen.configManager = general.value("config_manager");
+    canopen.autoStoreByApplication = general.value("1010autostore_by_application");
+    canopen.sdoBlockTransfer = general.value("sdo_blocktransfer_supported");
+    canopen.sdoBlockSize = general.value("sdo_blocktransfer_block_size");
+    canopen.sdoBlockMinData = general.value("sdo_blocktransfer_min_data");
+    canopen.sdoBlockCrc = general.value("sdo_blocktransfer_crc_supported");
+    canopen.sdoClientQueue = general.value("sdo_client_queue_supported");
+    canopen.sdoClientQueueSize = general.value("sdo_client_queue_size");
+    canopen.sdoClientQueueInternalAccess = general.value("sdo_client_queue_internal_access_supported");
+    canopen.limitCheck = general.value("limit_check");
+    canopen.ssdoDomainCounter = general.value("event_ssdo_domain_counter");
+    canopen.sdoSplit = general.value("sdo_split");
+    canopen.enableDynamic = general.value("enable_dynamic");
+    canopen.ssdoDomainWriteEvents = general.value("event_ssdo_domain_write");
+    canopen.ssdoDomainReadEvents = general.value("event_ssdo_domain_read");
+    canopen.isoTpServerEvents = general.value("isotp_server_event");
+    canopen.isoTpClientEvents = general.value("isotp_client_event");
+    canopen.selfStarting = Value { db->getDescriptionSetting(QStringLiteral("SelfStarting")),
+                                   db->existsDescriptionSetting(QStringLiteral("SelfStarting")) };
+    options.energyBusItems = readGroup(db, &ObjectDataBase::getEnergyBusSettingItems,
+                                       &ObjectDataBase::getEnergyBusSetting);
+
     options.userDefines = general.value("user_defines");
     options.generationCounter = general.value("generate_generation_counter");
     options.overwritePredefinedConnectionSet = general.value("overwrite_predef");

@@ -245,6 +245,59 @@ struct ProjectOptions
     // Item `field` ("name", "timer", ...) of target `index` (1 and up).
     Value targetItem(int index, const char* field) const;
 
+    // CANopen services and their counts (gen_define.h); indication items
+    // ("fct_*", "event_*", "usdo_*_ind_*") are walked as tables through
+    // generalItem().
+    struct Canopen
+    {
+        Value nmtMaster;                // per line: 1 master, 2 master and slave
+        Value nodeId;                   // per line
+        Value nodeIdFunction;           // per line
+        Value networkId;
+        Value lssSupported;
+        Value lssInquirySupported;
+        Value idNegotiationSupported;
+        Value flyingMasterSupported;
+        Value maxSlaveAssignment;
+        Value sleepModeSelection;
+        Value sleepWaitTime;
+        Value dynamicObjectDictionary;
+        Value csdoWriteSpecial;
+        Value emcyRouting;
+        Value sdoRouting;
+        Value usdoServerEnabled;        // V4: per line
+        Value usdoClientEnabled;        // V4: per line
+        Value usdoServerCount;          // V4: per line
+        Value usdoClientCount;          // V4: per line
+        Value usdoServerDomainWriteSize;
+        Value usdoSplitIndication;
+        Value ignoreSrdoDataValidation;
+        Value bitwiseMapping;
+        Value bootupManager;
+        Value configManager;
+        Value autoStoreByApplication;
+        Value sdoBlockTransfer;
+        Value sdoBlockSize;
+        Value sdoBlockMinData;
+        Value sdoBlockCrc;
+        Value sdoClientQueue;
+        Value sdoClientQueueSize;
+        Value sdoClientQueueInternalAccess;
+        Value limitCheck;
+        Value ssdoDomainCounter;
+        Value sdoSplit;
+        Value enableDynamic;            // dynamic indications; only "0" switches them off
+        Value ssdoDomainWriteEvents;
+        Value ssdoDomainReadEvents;
+        Value isoTpServerEvents;
+        Value isoTpClientEvents;
+        Value selfStarting;             // DescriptionSettings
+    };
+    Canopen canopen;
+
+    // The EnergyBus device configuration (EnergyBusSettings) by key.
+    QHash<QString, Value> energyBusItems;
+
     // Texts the user adds to the generated files.
     Value userDefines;
     Value generationCounter;

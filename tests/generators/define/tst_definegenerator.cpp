@@ -523,8 +523,8 @@ void tst_DefineGenerator::sections_data()
     QTest::newRow("per-line ISO-TP and UDS COBs")
             << M << false << QStringList{"G:isotp_supported=1", "G:isotp_client_con=2,1", "G:udsserver_supported=1",
                                          "G:uds_server_active=0,1", "G:additional_cob_count=4"}
-            // The J1939 counter adds the extra COBs too.
-            << QStringList{"#define CO_COB_COUNTS 19, 15, 23", "#define CO_COB_CNT \t57",
+            // The additional COBs count once per line, also on J1939 lines.
+            << QStringList{"#define CO_COB_COUNTS 15, 15, 19", "#define CO_COB_CNT \t49",
                            "#define ISOTP_CLIENT_COUNTS\t3u,2u", "#define ISOTP_SERVER_COUNTS\t2u,2u,2u"}
             << QStringList();
     QTest::newRow("V4 boot loader replaces the raw CAN section")
@@ -538,7 +538,7 @@ void tst_DefineGenerator::sections_data()
     QTest::newRow("V4 counts CiA 510 clients on J1939 + raw CAN lines too")
             << M << true << QStringList{"J:cia510clientsupport=1", "G:canfd_supported=1"}
             << QStringList{"#define J1939_CSDO_COUNTS\t1u,0u,1u", "#define CO_SDO_CLIENT_CNT\t2u",
-                           "#define J1939_DEST_BUFFER_CNT\t2u", "#define J1939_DEST_BUFFER_COUNTS\t1u,1u"}
+                           "#define J1939_DEST_BUFFER_CNT\t3u", "#define J1939_DEST_BUFFER_COUNTS\t1u,1u,1u"}
             << QStringList();
 }
 

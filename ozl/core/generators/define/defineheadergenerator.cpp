@@ -1,5 +1,6 @@
 #include "defineheadergenerator.h"
 
+#include "canopenobjects.h"
 #include "codewriter.h"
 #include "ctext.h"
 #include "objectdatabase.h"
@@ -32,6 +33,8 @@ DefineHeaderGenerator::StackForm classicForm()
     form.cobDms = { 7, 13, 14, 16, 17, 18, 22, 23, 57, 34, 36, 37, 39 };
     form.cobToolDms = { 1, 2, 7, 13, 14, 16, 17, 18, 22, 23, 57, 34, 36, 37, 39 };
     form.j1939TimerInterval = true;
+    form.checkWriteEvents = true;
+    form.classicVirtualObjects = true;
     return form;
 }
 
@@ -64,6 +67,11 @@ DefineHeaderGenerator::StackForm v4Form()
     form.udsPartialDownload = true;
     form.udsStaticIndications = true;
     form.overwritePredefined = true;
+    form.lssFdMaster = true;
+    form.flyingMasterFromObject = true;
+    form.usdoPerLine = true;
+    form.staticPdoUpdate = true;
+    form.sleepSupported = true;
     return form;
 }
 
@@ -126,16 +134,52 @@ quint64 DefineHeaderGenerator::cStyle(const QString& text)
     return CText::toUnsigned(text);
 }
 
+// A size left empty, for all lines or for one, takes the default: the
+// defines need a number.
+QString DefineHeaderGenerator::bufferSize(const ProjectOptions::Value& setting, const QString& fallback)
+{
+    if (setting.text.trimmed().isEmpty())
+        return fallback;
+    if (!setting.text.contains(QLatin1Char(',')))
+        return setting.text;
+    QStringList parts = setting.text.split(QLatin1Char(','));
+    for (QString& part : parts) {
+        if (part.trimmed().isEmpty())
+            part = fallback;
+    }
+    return parts.join(QLatin1Char(','));
+}
+
 QString DefineHeaderGenerator::receiveBufferSize()
 {
-    const ProjectOptions::Value& value = options().can.receiveBufferSize;
-    return value.present ? value.text : QStringLiteral("10");
+    return bufferSize(options().can.receiveBufferSize, QStringLiteral("10"));
 }
 
 QString DefineHeaderGenerator::transmitBufferSize()
 {
-    const ProjectOptions::Value& value = options().can.transmitBufferSize;
-    return value.present ? value.text : QStringLiteral("5");
+    return bufferSize(options().can.transmitBufferSize, QStringLiteral("5"));
+}
+
+QList<quint8> DefineHeaderGenerator::projectLines() const
+{
+    return options().lineIds(254);
+}
+
+QList<quint8> DefineHeaderGenerator::stackLines() const
+{
+    return projectLines().mid(0, 32);
+}
+
+bool DefineHeaderGenerator::multiLineMode() const
+{
+    return projectLines().size() > 1 || (mForm.projectMultiLine && mGenerateML);
+}
+
+CanopenObjects& DefineHeaderGenerator::objects()
+{
+    if (!mObjects)
+        mObjects = std::make_unique<CanopenObjects>(mDatabase.data());
+    return *mObjects;
 }
 
 bool DefineHeaderGenerator::checkOutputWritable()
@@ -155,12 +199,13 @@ int DefineHeaderGenerator::start()
 void DefineHeaderGenerator::computeDeviceProfile()
 {
     mNodeCount = 0;
-    for (quint8 line = 0; line < 32; ++line) {
-        const QString type = mDatabase->getSubIndexValue(line, 0x1000, mCanFdSupported ? 1 : 0);
+    for (const quint8 line : projectLines()) {
+        if (line >= 32)
+            break;
+        const QString type = objects().value(line, 0x1000, mCanFdSupported ? 1 : 0);
         if ((cStyle(type) & 0xFFFF) >= 401)
             mDeviceProfilePresent = true;
-        if (mDatabase->existsNode(line))
-            ++mNodeCount;
+        ++mNodeCount;
     }
 }
 
@@ -225,6 +270,7 @@ void DefineHeaderGenerator::doJob()
         setGeneratorError(mWriter->errorText());
     }
     mWriter.reset();
+    mObjects.reset();
     finishJob();
 }
 

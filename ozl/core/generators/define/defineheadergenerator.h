@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class CanopenObjects;
 class CodeWriter;
 
 // "gen_define.h", the stack configuration header, for the classic or the V4
@@ -50,6 +51,16 @@ public:
         bool udsStaticIndications;
         bool overwritePredefined;
         bool j1939TimerInterval;          // J1939_TIMER_INTERVAL from CO_TIMER_INTERVAL
+        bool lssFdMaster;                 // an LSS master on CAN FD takes one COB more
+        bool flyingMasterFromObject;      // flying master: object 0x1F80 alone decides
+        bool usdoPerLine;                 // USDO connections per line
+        bool staticPdoUpdate;             // CO_EVENT_STATIC_PDO_UPDATE
+        bool checkWriteEvents;            // dynamic SDO/USDO check-write indications
+        bool sleepSupported;              // CORE_SLEEP_SUPPORTED
+        // Virtual objects of every line, also in mixed projects, with the
+        // string types and the counts per line (else line 0 of a project
+        // of one protocol, without them).
+        bool classicVirtualObjects;
     };
     static const StackForm& form(ProjectOptions::Stack stack);
 
@@ -71,9 +82,17 @@ public:
     QString extractUserSection();
     quint32 extractGenerationCount();
 
+    // CAN objects the services of a line need, with the line's additional
+    // COBs; 255: every line 0..31 that has object 0x1000.
     quint16 getJ1939CobCount(quint8 line);
     quint16 getCanopenCobCount(quint8 line);
+    // "#define CO_STORE_NVS_CNT\t" with the sub-objects of each line kept in
+    // non-volatile storage, and "\n".
     QString getNVSDefine();
+    // Objects with a virtual sub-object, and virtual sub-objects of a data
+    // type, in 0x1000..0xBFFF of the lines the stack form examines.
+    quint16 countVirtualObjects();
+    quint16 countVirtualSubObjects(quint16 dataType);
 
 public slots:
     void doJob() override;
@@ -99,6 +118,7 @@ protected:
     QString lineName(const char* name) const;
 
     std::unique_ptr<CodeWriter> mWriter;
+    std::unique_ptr<CanopenObjects> mObjects;
     QString mUserSection;
     quint32 mGenerationCount = 0;
     bool mMultiLineDefined = false;
@@ -115,6 +135,29 @@ private:
     static qint64 decimal(const QString& text);
     static quint64 cStyle(const QString& text);
 
+    // The project's lines (the copy buffer 254 and the reference line 255
+    // are none), and the first 32 of them, which the per-line lists cover.
+    QList<quint8> projectLines() const;
+    QList<quint8> stackLines() const;
+    // Code for several lines: more than one line, or the project asks for
+    // multi-line code where the stack form lets it count. gen_pgn.c decides
+    // the same way.
+    bool multiLineMode() const;
+    // The additional COBs of a line: its element of a per-line list, or the
+    // one value for every line.
+    quint16 additionalCobs(quint8 line) const;
+    // The counters without the additional COBs.
+    quint16 canopenCobs(quint8 line);
+    quint16 j1939Cobs(quint8 line);
+    quint16 isoTpUdsCobs(quint8 line, bool perLineServer) const;
+    CanopenObjects& objects();
+
+    void writeCanopenLineBlock(const QList<quint8>& lines);
+    void writeCanopenServices(const QList<quint8>& lines);
+    void writeUsdoDefines(const QList<quint8>& lines);
+    void writeCanopenPdoAndErrorControl(const QList<quint8>& lines);
+    QList<quint8> virtualObjectLines() const;
+
     QString outputPath() const;
     void computeDeviceProfile();
     void writeMultiLineDefines(int lines);
@@ -123,6 +166,7 @@ private:
     void writeClosingBlock();
     QString bufferCountText(QString text) const;
     // The configured buffer sizes, or 10 and 5.
+    static QString bufferSize(const ProjectOptions::Value& setting, const QString& fallback);
     QString receiveBufferSize();
     QString transmitBufferSize();
 

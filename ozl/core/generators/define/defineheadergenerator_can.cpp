@@ -13,11 +13,21 @@ constexpr quint8 kReceive = 0x77;
 
 } // namespace
 
+// The suffix once: a size that already ends in "u" keeps it.
 QString DefineHeaderGenerator::bufferCountText(QString text) const
 {
-    if (mForm.bufferCountLists)
-        return Helper::addLowerCaseUtoNumberLists(text);
-    if (!text.endsWith(QLatin1Char('u')))
+    auto endsInU = [](const QString& part) {
+        return part.endsWith(QLatin1Char('u')) || part.endsWith(QLatin1Char('U'));
+    };
+    if (mForm.bufferCountLists) {
+        QStringList parts = text.split(QLatin1Char(','));
+        for (QString& part : parts) {
+            if (endsInU(part))
+                part.chop(1);
+        }
+        return Helper::addLowerCaseUtoNumberLists(parts.join(QLatin1Char(',')));
+    }
+    if (!endsInU(text))
         text.append(QLatin1Char('u'));
     return text;
 }
@@ -68,7 +78,7 @@ bool DefineHeaderGenerator::generateCanDriverDefines()
 bool DefineHeaderGenerator::generateCanRawDefines()
 {
     const ProjectOptions& project = options();
-    const QList<quint8> nodes = mDatabase->getNodes();
+    const QList<quint8> nodes = projectLines();
     QList<quint8> rawLines;
     for (const quint8 node : nodes) {
         if (project.line(node).isRawCan())
@@ -78,7 +88,7 @@ bool DefineHeaderGenerator::generateCanRawDefines()
         return false;
 
     CodeWriter& w = *mWriter;
-    const bool listForm = nodes.size() > 1 || (mForm.projectMultiLine && mGenerateML);
+    const bool listForm = multiLineMode();
     if (!nodes.isEmpty() && (nodes.size() > 1 || mGenerateML) && !mMultiLineDefined)
         writeMultiLineDefines(int(nodes.size()));
 
@@ -168,54 +178,63 @@ bool DefineHeaderGenerator::generateCanRawDefines()
     return true;
 }
 
+quint16 DefineHeaderGenerator::additionalCobs(quint8 line) const
+{
+    const ProjectOptions::Value& setting = options().can.additionalCobCount;
+    if (setting.text.contains(QLatin1Char(','))) {
+        const qint64 value = decimal(setting.forLine(line));
+        return value > 0 ? quint16(value & 0xFF) : 0;
+    }
+    const qint64 value = decimal(setting.text);
+    return value > 0 ? quint16(value) : 0;
+}
+
+// ISO-TP connections and UDS server and clients of a line. The UDS server
+// counts on every line, or (`perLineServer`) on the lines where it is active.
+quint16 DefineHeaderGenerator::isoTpUdsCobs(quint8 line, bool perLineServer) const
+{
+    const ProjectOptions& project = options();
+    quint8 cobs = 0;
+    if (decimal(project.isoTp.supported.text) == 1) {
+        const quint64 clients = cStyle(project.isoTp.clientConnections.forLine(line));
+        const quint64 servers = cStyle(project.isoTp.serverConnections.forLine(line));
+        cobs = quint8(2 * clients + 2 * servers);
+    }
+    quint8 uds = 0;
+    if (project.udsServer() && (!perLineServer || project.udsTexts.serverActive.forLine(line) == QLatin1String("1")))
+        uds = 6;
+    if (project.udsClient())
+        uds = quint8(uds + 3 * cStyle(project.udsTexts.clientCount.forLine(line)));
+    return quint16(perLineServer ? quint8(cobs + uds) : quint16(cobs + uds));
+}
+
 bool DefineHeaderGenerator::generateMultiProtocolCobDefines()
 {
     CodeWriter& w = *mWriter;
     const ProjectOptions& project = options();
     w.line(QStringLiteral("/* COB Definitions */"));
 
-    const qint64 additional = decimal(project.can.additionalCobCount.text);
-    const quint16 extra = additional > 0 ? quint16(additional) : 0;
-    const bool isoTp = decimal(project.isoTp.supported.text) == 1;
-    const bool udsServer = project.udsServer();
-    const bool udsClient = project.udsClient();
-
-    QString counts;
-    const QList<quint8> nodes = mDatabase->getNodes();
-    const quint8 count = quint8(nodes.size());
+    // Each line's additional COBs count once, whatever protocols it carries.
+    QStringList counts;
     quint16 total = 0;
-    int position = 0;
-    for (const quint8 id : nodes) {
-        ++position;
+    for (const quint8 id : projectLines()) {
         const ProjectOptions::Line line = project.line(id);
-
-        quint8 isoUds = 0;
-        if (isoTp) {
-            const quint64 clients = cStyle(project.isoTp.clientConnections.forLine(id));
-            const quint64 servers = cStyle(project.isoTp.serverConnections.forLine(id));
-            isoUds = quint8(2 * clients + 2 * servers);
-        }
-        if (udsServer && project.udsTexts.serverActive.forLine(id) == QLatin1String("1"))
-            isoUds = quint8(isoUds + 6);
-        if (udsClient)
-            isoUds = quint8(isoUds + 3 * cStyle(project.udsTexts.clientCount.forLine(id)));
-
         // A line of another type takes no COB, but keeps its place in the list.
         quint16 value = 0;
         if (line.type != ProjectOptions::LineType::None) {
             if (line.isCANopen())
-                value = quint16(value + getCanopenCobCount(id));
+                value = quint16(value + canopenCobs(id));
             if (line.isJ1939())
-                value = quint16(value + getJ1939CobCount(id));
+                value = quint16(value + j1939Cobs(id));
             if (line.isRawCan())
                 value = quint16(value + mDatabase->getCANIDs(id, kTransmit).size()
                                 + mDatabase->getCANIDs(id, kReceive).size());
-            value = quint16(value + isoUds + extra);
+            value = quint16(value + isoTpUdsCobs(id, true) + additionalCobs(id));
             total = quint16(total + value);
         }
-        counts += QString::number(value) + (position < count ? QStringLiteral(", ") : QString());
+        counts << QString::number(value);
     }
-    w.line(QStringLiteral("#define ") + stackName("COB_COUNTS") + QLatin1Char(' ') + counts);
+    w.line(QStringLiteral("#define ") + stackName("COB_COUNTS") + QLatin1Char(' ') + counts.join(QStringLiteral(", ")));
     w.define(stackName("COB_CNT"), QString::number(total), QStringLiteral(" \t"));
     return true;
 }

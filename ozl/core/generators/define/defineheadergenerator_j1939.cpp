@@ -68,7 +68,7 @@ const IndicationCount kNmeaGroupIndications = { "nmea2000groupindication_cnt", "
 bool DefineHeaderGenerator::generateJ1939Defines()
 {
     const ProjectOptions& project = options();
-    const QList<quint8> nodes = mDatabase->getNodes();
+    const QList<quint8> nodes = projectLines();
 
     if (QCoreApplication::applicationName() == QLatin1String("CAN Varnafold")) {
         bool j1939Line = false;
@@ -81,7 +81,7 @@ bool DefineHeaderGenerator::generateJ1939Defines()
     CodeWriter& w = *mWriter;
     w.line(QStringLiteral("/* J1939 Defines */"));
 
-    const bool multiLine = nodes.size() > 1 || (mForm.projectMultiLine && mGenerateML);
+    const bool multiLine = multiLineMode();
     if (multiLine && !mMultiLineDefined)
         writeMultiLineDefines(int(nodes.size()));
     w.define(QStringLiteral("J1939_SUPPORTED"), QStringLiteral("1u"));
@@ -264,7 +264,7 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
     };
     auto enable = [&w](const char* define) { w.define(QLatin1String(define), QStringLiteral("1u")); };
 
-    const QList<quint8> nodes = mDatabase->getNodes();
+    const QList<quint8> nodes = projectLines();
     bool inhibitUse = false;
     for (const quint8 line : nodes) {
         const QList<quint32> pgns = mDatabase->getPGNs(line, kTransmit, false);
@@ -285,8 +285,10 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
 
     if (canFd) {
         QString buffers = features.fdMultiPgBuffers.text;
+        // One buffer per line when nothing is configured.
         if (buffers.isEmpty())
-            buffers = multiLine ? QStringLiteral("1,1") : QStringLiteral("1");
+            buffers = multiLine ? QStringList(qMax(1, int(nodes.size())), QStringLiteral("1")).join(QLatin1Char(','))
+                                : QStringLiteral("1");
         if (!buffers.contains(QLatin1Char(','))) {
             if (mForm.destBuffersPerNode && multiLine) {
                 const qint64 perNode = decimal(buffers);
@@ -422,6 +424,11 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
 
 quint16 DefineHeaderGenerator::getJ1939CobCount(quint8 line)
 {
+    return quint16(j1939Cobs(line) + additionalCobs(line));
+}
+
+quint16 DefineHeaderGenerator::j1939Cobs(quint8 line)
+{
     const ProjectOptions& project = options();
     const ProjectOptions::J1939Features& features = project.j1939;
     auto on = [](const ProjectOptions::Value& value) { return decimal(value.text) >= 1; };
@@ -477,9 +484,6 @@ quint16 DefineHeaderGenerator::getJ1939CobCount(quint8 line)
         n = quint16(n + 2);
     if (features.cia510Client.toUnsigned() == 1)
         n = quint16(n + 2);
-    const qint64 additional = decimal(project.can.additionalCobCount.text);
-    if (additional >= 1)
-        n = quint16(n + additional);
     if ((decimal(features.fd11BitMultiPg.text) & 0xFF) == 1)
         n = quint16(n + 1);
     return n;
@@ -515,8 +519,7 @@ void DefineHeaderGenerator::writeJ1939CobAndBuffers(bool multiLine)
         if (multiLine) {
             quint16 total = 0;
             QStringList perLine;
-            const QList<quint8> nodes = mDatabase->getNodes();
-            for (const quint8 line : nodes) {
+            for (const quint8 line : projectLines()) {
                 const quint16 cobs = cobsOf(line);
                 total = quint16(total + cobs);
                 perLine.append(QString::number(cobs));

@@ -59,7 +59,7 @@ bool DefineHeaderGenerator::checkUdsAuthentication()
 {
     if ((options().udsServerSupported & 0xFF) == 0)
         return false;
-    const int lines = int(mDatabase->getNodes().size());
+    const int lines = int(projectLines().size());
     for (int line = 0; line < lines && line < 256; ++line) {
         for (quint8 sid = 0; sid < 128; ++sid) {
             if (!mDatabase->getUDSAuthentication(quint8(line), static_cast<UDS::SID>(sid)).isEmpty())
@@ -79,7 +79,7 @@ bool DefineHeaderGenerator::generateIsoTpUdsDefines()
     const bool udsServer = (project.udsServerSupported & 0xFF) == 1;
     const bool udsClient = (project.udsClientSupported & 0xFF) == 1;
     const bool isoTp = (decimal(isoTpTexts.supported.text) & 0xFF) == 1;
-    const int lineCount = qMin(int(mDatabase->getNodes().size()), 32);
+    const int lineCount = int(stackLines().size());
 
     if (isoTp || udsServer || udsClient) {
         quint8 clientSum = 0;

@@ -1,0 +1,495 @@
+// CANopen service defines of "gen_define.h", after the line settings: device
+// profile, network management, SDO and USDO; PDO, SRDO, MPDO, error control,
+// storage, SDO transfer options, data types, inhibit times and the COB total.
+
+#include "defineheadergenerator.h"
+
+#include "canopenobjects.h"
+#include "codewriter.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+QString count(quint64 value)
+{
+    return QStringLiteral("%1u").arg(value);
+}
+
+// A number in C notation that must fit into 32 bits; 0 otherwise.
+qint32 signed32(const QString& text)
+{
+    bool ok = false;
+    const qint32 value = text.trimmed().toInt(&ok, 0);
+    return ok ? value : 0;
+}
+
+quint32 unsigned32(const QString& text)
+{
+    bool ok = false;
+    const quint32 value = text.trimmed().toUInt(&ok, 0);
+    return ok ? value : 0;
+}
+
+// A switch given by the name of an application function.
+struct StaticSwitch
+{
+    const char* item;
+    const char* define;
+};
+
+const StaticSwitch kUsdoServerSwitches[] = {
+    { "usdo_server_read_ind_function", "CO_EVENT_STATIC_USDO_SERVER_READ" },
+    { "usdo_server_read_finished_ind_function", "CO_EVENT_STATIC_SUSDO_READ_FINISHED" },
+    { "usdo_server_write_ind_function", "CO_EVENT_STATIC_USDO_SERVER_WRITE" },
+    { "usdo_server_ind_check_write_function", "CO_EVENT_STATIC_USDO_CHECK_WRITE" },
+    { "usdo_server_domain_write_ind_function", "CO_EVENT_STATIC_SUSDO_DOMAIN_WRITE" },
+    { "usdo_server_domain_read_ind_function", "CO_EVENT_STATIC_SUSDO_DOMAIN_READ" },
+};
+
+const StaticSwitch kUsdoClientSwitches[] = {
+    { "usdo_client_read_ind_function", "CO_EVENT_STATIC_CUSDO_CLIENT_READ" },
+    { "usdo_client_write_ind_function", "CO_EVENT_STATIC_CUSDO_CLIENT_WRITE" },
+    { "usdo_client_domain_write_ind_function", "CO_EVENT_STATIC_CUSDO_DOMAIN_WRITE" },
+    { "usdo_client_domain_read_ind_function", "CO_EVENT_STATIC_CUSDO_DOMAIN_READ" },
+};
+
+// Data types of the SRDO entry counts, in the order of their defines.
+struct SrdoEntryType
+{
+    quint16 type;
+    const char* define;
+};
+const SrdoEntryType kSrdoEntryTypes[] = {
+    { 5, "SRDO_OD_ENTRY_U8_CNT" },  { 6, "SRDO_OD_ENTRY_U16_CNT" }, { 7, "SRDO_OD_ENTRY_U32_CNT" },
+    { 27, "SRDO_OD_ENTRY_U64_CNT" }, { 2, "SRDO_OD_ENTRY_I8_CNT" },  { 3, "SRDO_OD_ENTRY_I16_CNT" },
+    { 4, "SRDO_OD_ENTRY_I32_CNT" },  { 8, "SRDO_OD_ENTRY_R32_CNT" },
+};
+
+bool isExtendedType(quint16 type)
+{
+    return type == 12 || type == 22 || type == 24 || type == 25 || type == 27;
+}
+
+constexpr quint16 kUtf8String = 124;
+
+} // namespace
+
+void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    const ProjectOptions::Canopen& co = project.canopen;
+    CanopenObjects& od = objects();
+    auto on = [](const ProjectOptions::Value& value) { return decimal(value.text) > 0; };
+    auto enable = [&w](const QString& define) { w.define(define, QStringLiteral("1u")); };
+    auto anyLineHas = [&](quint16 index) {
+        return std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) { return od.exists(line, index); });
+    };
+
+    w.line(QStringLiteral("/* Definition of numbers of CANopen services */"));
+
+    // Device profile of the generator's line: the device type of object
+    // 0x1000 (sub-index 1 of a CAN FD array).
+    const CanopenObjects::Object* deviceType = od.object(mNode, 0x1000);
+    const bool variable = !deviceType || deviceType->data.objecttype == CANopen::Variable;
+    const quint16 profile = quint16(signed32(od.value(mNode, 0x1000, variable ? 0 : 1)));
+    if (profile != 0)
+        enable(QStringLiteral("CO_PROFILE_%1").arg(profile));
+    if (profile == 454)
+        enable(QStringLiteral("CO_EVENT_PROFILE_STORE"));
+    if (profile == 447) {
+        const quint64 groups = quint64(unsigned32(od.value(mNode, 0x6000, 1)))
+                | (quint64(unsigned32(od.value(mNode, 0x6000, 2))) << 32);
+        for (int i = 1; i <= 64; ++i) {
+            if (groups & (quint64(1) << (i - 1)))
+                w.define(QStringLiteral("CO_P447_VDFG_%1").arg(i), QStringLiteral("1u"), QStringLiteral(" \t"));
+        }
+    }
+
+    // NMT roles of the lines: 1 master, 2 master and slave, else slave.
+    bool master = false;
+    bool slave = false;
+    for (const quint8 line : projectLines()) {
+        const qint8 role = qint8(decimal(co.nmtMaster.forLine(line)));
+        master = master || role == 1 || role == 2;
+        slave = slave || role != 1;
+    }
+    if (master) {
+        enable(QStringLiteral("CO_NMT_MASTER"));
+        const bool flyingMaster = std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) {
+            return (cStyle(od.value(line, 0x1F80, 0)) & 0x20) != 0;
+        });
+        if (flyingMaster && (mForm.flyingMasterFromObject || decimal(co.flyingMasterSupported.text) == 1))
+            enable(QStringLiteral("CO_FLYING_MASTER_SUPPORTED"));
+    }
+    const bool lss = decimal(co.lssSupported.text) >= 1;
+    if (lss && master)
+        enable(QStringLiteral("CO_LSS_MASTER_SUPPORTED"));
+    if (lss && (!master || (lines.size() >= 2 && slave)))
+        enable(QStringLiteral("CO_LSS_SUPPORTED"));
+    if (lss && decimal(co.lssInquirySupported.text) >= 1)
+        enable(QStringLiteral("CO_LSS_INQUIRY_SERVICES"));
+    if (on(co.idNegotiationSupported))
+        enable(QStringLiteral("CO_IDNEGO_SUPPORTED"));
+    if (anyLineHas(0x1300))
+        enable(QStringLiteral("CO_GFC_SUPPORTED"));
+    if (on(co.dynamicObjectDictionary))
+        enable(QStringLiteral("CO_DYNAMIC_OBJDIC"));
+    if (on(co.csdoWriteSpecial))
+        enable(QStringLiteral("CO_EVENT_CSDO_DOMAIN_WRITE"));
+    if (on(co.emcyRouting))
+        enable(QStringLiteral("CO_EMCY_NETWORKING"));
+    if (on(co.sdoRouting))
+        enable(QStringLiteral("CO_SDO_NETWORKING"));
+
+    QStringList routing;
+    quint16 routes = 0;
+    for (const quint8 line : lines) {
+        const int n = od.subCount(line, 0x1F2C, 1);
+        routes = quint16(routes + n);
+        routing << count(quint64(n));
+    }
+    if (routes > 0) {
+        w.define(QStringLiteral("CO_NETWORK_ROUTING_COUNTS"), routing.join(QStringLiteral(", ")));
+        w.define(QStringLiteral("CO_NETWORK_ROUTING_CNT"), count(routes));
+    }
+
+    // SDO servers and clients; the CiA 510 bridge adds one to each J1939 line.
+    auto bridgeLines = [&]() {
+        quint16 bridges = 0;
+        for (const quint8 line : lines) {
+            const ProjectOptions::LineType type = project.lineType(line);
+            if (type == ProjectOptions::LineType::J1939
+                || (mForm.combinedRawCanBridge && type == ProjectOptions::LineType::J1939RawCan))
+                ++bridges;
+        }
+        return bridges;
+    };
+    quint16 servers = 0;
+    quint16 clients = 0;
+    for (const quint8 line : lines) {
+        const quint8 lineServers = quint8(od.count(line, 0x1200, 0x127F));
+        servers = quint16(servers + lineServers);
+        if (lineServers == 0 && project.line(line).isCANopen() && !mCanFdSupported)
+            ++servers;
+        clients = quint16(clients + od.count(line, 0x1280, 0x12FF));
+    }
+    if (servers > 0) {
+        if (project.j1939.cia510Server.toUnsigned() == 1)
+            servers = quint16(servers + bridgeLines());
+        w.define(QStringLiteral("CO_SDO_SERVER_CNT"), count(servers));
+        mSdoServerCountDefined = true;
+    }
+    if (clients > 0) {
+        if (project.j1939.cia510Client.toUnsigned() == 1)
+            clients = quint16(clients + bridgeLines());
+        w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), count(clients));
+        mSdoClientCountDefined = true;
+    }
+
+    if (mCanFdSupported)
+        writeUsdoDefines(lines);
+}
+
+void DefineHeaderGenerator::writeUsdoDefines(const QList<quint8>& lines)
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    const ProjectOptions::Canopen& co = project.canopen;
+    auto switches = [&](const auto& table) {
+        for (const StaticSwitch& entry : table) {
+            if (!project.generalItem(QLatin1String(entry.item)).text.trimmed().isEmpty())
+                w.define(QLatin1String(entry.define), QStringLiteral("1u"), QStringLiteral(" "));
+        }
+    };
+    auto domainCount = [&]() {
+        const quint64 size = cStyle(co.usdoServerDomainWriteSize.text);
+        if (size != 0)
+            w.define(QStringLiteral("CO_SUSDO_DOMAIN_CNT"), count(size));
+    };
+
+    w.define(QStringLiteral("CO_USDO_SUPPORTED"), QStringLiteral("1u"));
+    if (!mForm.usdoPerLine) {
+        if (decimal(co.usdoServerEnabled.text) != 0) {
+            w.define(QStringLiteral("CO_USDO_SERVER_MAX_CON"), count(quint16(cStyle(co.usdoServerCount.text))));
+            domainCount();
+            switches(kUsdoServerSwitches);
+        }
+        if (decimal(co.usdoClientEnabled.text) != 0) {
+            w.define(QStringLiteral("CO_USDO_CLIENT_SUPPORTED"), QStringLiteral("1u"));
+            w.define(QStringLiteral("CO_USDO_CLIENT_MAX_CON"), count(quint16(cStyle(co.usdoClientCount.text))));
+            switches(kUsdoClientSwitches);
+        }
+        return;
+    }
+
+    bool serverOn = false;
+    bool clientOn = false;
+    quint16 serverTotal = 0;
+    quint16 clientTotal = 0;
+    QStringList serverList;
+    QStringList clientList;
+    for (const quint8 line : lines) {
+        quint16 serverCount = quint16(cStyle(co.usdoServerCount.forLine(line)));
+        quint16 clientCount = quint16(cStyle(co.usdoClientCount.forLine(line)));
+        if (co.usdoClientEnabled.forLine(line) == QLatin1String("1")) {
+            clientOn = true;
+            clientTotal = quint16(clientTotal + clientCount);
+        } else {
+            clientCount = 0;
+        }
+        if (co.usdoServerEnabled.forLine(line) == QLatin1String("1")) {
+            serverOn = true;
+            serverTotal = quint16(serverTotal + serverCount);
+        } else {
+            serverCount = 0;
+        }
+        serverList << count(serverCount);
+        clientList << count(clientCount);
+    }
+    if (serverOn) {
+        w.define(QStringLiteral("CO_USDO_SERVER_MAX_CONN_CNT"), count(serverTotal));
+        if (!serverList.isEmpty())
+            w.define(QStringLiteral("CO_USDO_SERVER_MAX_CONN_COUNTS"), serverList.join(QLatin1Char(',')));
+        domainCount();
+        if (decimal(co.usdoSplitIndication.text) == 1)
+            w.define(QStringLiteral("CO_USDO_SPLIT_INDICATION"), QStringLiteral("1u"));
+        switches(kUsdoServerSwitches);
+    }
+    if (clientOn) {
+        w.define(QStringLiteral("CO_USDO_CLIENT_SUPPORTED"), QStringLiteral("1u"));
+        w.define(QStringLiteral("CO_USDO_CLIENT_MAX_CONN_CNT"), count(clientTotal));
+        if (!clientList.isEmpty())
+            w.define(QStringLiteral("CO_USDO_CLIENT_MAX_CONN_COUNTS"), clientList.join(QLatin1Char(',')));
+        switches(kUsdoClientSwitches);
+    }
+}
+
+void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& lines)
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    const ProjectOptions::Canopen& co = project.canopen;
+    CanopenObjects& od = objects();
+    auto enable = [&w](const char* define, const QString& separator = QStringLiteral("\t")) {
+        w.define(QLatin1String(define), QStringLiteral("1u"), separator);
+    };
+    auto anyLineHas = [&](quint16 index) {
+        return std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) { return od.exists(line, index); });
+    };
+    auto sumOver = [&](const std::function<int(quint8)>& value) {
+        quint16 sum = 0;
+        for (const quint8 line : lines)
+            sum = quint16(sum + value(line));
+        return sum;
+    };
+    // The sub-objects of an object but its count entry, summed over the
+    // lines where the object has entries.
+    auto entriesOf = [&](quint16 index) {
+        return sumOver([&](quint8 line) {
+            const int subs = od.subCount(line, index);
+            return subs > 1 ? subs - 1 : 0;
+        });
+    };
+
+    const quint16 transmitPdos = sumOver([&](quint8 line) { return od.count(line, 0x1A00, 0x1BFF); });
+    const quint16 receivePdos = sumOver([&](quint8 line) { return od.count(line, 0x1600, 0x17FF); });
+    if (transmitPdos > 0)
+        w.define(QStringLiteral("CO_PDO_TRANSMIT_CNT"), count(transmitPdos));
+    if (receivePdos > 0) {
+        w.define(QStringLiteral("CO_PDO_RECEIVE_CNT"), count(receivePdos));
+        const bool timer = std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) {
+            const QList<const CanopenObjects::Object*> communication = od.objects(line, 0x1400, 0x15FF);
+            return std::any_of(communication.cbegin(), communication.cend(),
+                               [](const CanopenObjects::Object* object) { return CanopenObjects::sub(*object, 5); });
+        });
+        if (timer)
+            enable("CO_PDO_REC_TIMER_SUPPORTED");
+    }
+
+    // SRDOs.
+    const quint16 srdos = sumOver([&](quint8 line) { return od.count(line, 0x1301, 0x137F); });
+    if (srdos > 0) {
+        enable("CO_SRDO_SUPPORTED");
+        QStringList perLine;
+        for (const quint8 line : lines)
+            perLine << count(quint64(od.count(line, 0x1301, 0x137F)));
+        w.define(QStringLiteral("CO_SRDO_COUNTS"), perLine.join(QStringLiteral(", ")));
+        w.define(QStringLiteral("CO_SRDO_CNT"), count(srdos));
+        if (decimal(co.ignoreSrdoDataValidation.text) == 1)
+            enable("CO_SRDO_IGNORE_DATA_STATE");
+        if (project.staticSrdoData) {
+            // Each mapping entry names the mapped sub-object in its high bits.
+            QHash<quint16, quint16> typeCounts;
+            for (const quint8 line : lines) {
+                for (const CanopenObjects::Object* mapping : od.objects(line, 0x1381, 0x13C0)) {
+                    const int entries = CanopenObjects::subCount(*mapping, 1);
+                    for (int j = 1; j <= entries; ++j) {
+                        const quint32 entry = unsigned32(od.value(line, mapping->index, quint8(j)));
+                        const CanopenObjects::Sub* mapped = od.sub(line, quint16(entry >> 16), quint8(entry >> 8));
+                        const quint16 type = mapped ? mapped->datatype : ObjectDataBase::SUBINDEX_DATA_T().datatype;
+                        typeCounts[type] = quint16(typeCounts.value(type) + 1);
+                    }
+                }
+            }
+            for (const SrdoEntryType& entry : kSrdoEntryTypes) {
+                const quint16 n = typeCounts.value(entry.type);
+                if (n != 0)
+                    w.define(QLatin1String(entry.define), count(n));
+            }
+        }
+    }
+
+    // MPDOs (sub-index 0 of a mapping object: 254 source, 255 destination
+    // address mode) and the mapping entries of the PDOs.
+    int samMpdos = 0;
+    bool damMpdo = false;
+    quint16 maxEntries = 0;
+    auto scanMappings = [&](quint16 first, quint16 last, quint16& dynamicMappings) {
+        bool mpdo = false;
+        for (const quint8 line : lines) {
+            for (const CanopenObjects::Object* mapping : od.objects(line, first, last)) {
+                const quint8 mode = quint8(cStyle(od.value(line, mapping->index, 0)));
+                if (mode == 254 || mode == 255)
+                    mpdo = true;
+                if (mode == 254)
+                    ++samMpdos;
+                if (mode == 255)
+                    damMpdo = true;
+                const int subs = CanopenObjects::subCount(*mapping);
+                maxEntries = qMax(maxEntries, quint16(qMax(0, subs - 1)));
+                const CanopenObjects::Sub* entries = CanopenObjects::sub(*mapping, 0);
+                if (entries && entries->accesstype == QLatin1String("rw"))
+                    ++dynamicMappings;
+            }
+        }
+        return mpdo;
+    };
+    quint16 transmitDynamic = 0;
+    quint16 receiveDynamic = 0;
+    if (scanMappings(0x1A00, 0x1BFF, transmitDynamic))
+        enable("CO_MPDO_PRODUCER");
+    if (scanMappings(0x1600, 0x17FF, receiveDynamic))
+        enable("CO_MPDO_CONSUMER");
+    if (samMpdos > 0)
+        enable("CO_MPDO_SAM");
+    if (damMpdo)
+        enable("CO_MPDO_DAM");
+    if (maxEntries > 0)
+        w.define(QStringLiteral("CO_MAX_MAP_ENTRIES"), count(maxEntries));
+    if (transmitDynamic > 0)
+        w.define(QStringLiteral("CO_TR_PDO_DYN_MAP_ENTRIES"), count(transmitDynamic));
+    if (receiveDynamic > 0)
+        w.define(QStringLiteral("CO_REC_PDO_DYN_MAP_ENTRIES"), count(receiveDynamic));
+    if ((decimal(co.bitwiseMapping.text) & 0xFF) == 1 && maxEntries > 0)
+        enable("CO_PDO_BIT_MAPPING");
+
+    const quint16 heartbeatConsumers = entriesOf(0x1016);
+    if (heartbeatConsumers > 0)
+        w.define(QStringLiteral("CO_HB_CONSUMER_CNT"), count(heartbeatConsumers), QStringLiteral(" "));
+    if (anyLineHas(0x1005))
+        enable("CO_SYNC_SUPPORTED");
+    if (decimal(co.bootupManager.text) >= 1) {
+        enable("CO_BOOTUP_MANAGER");
+        const quint16 assignments = sumOver([&](quint8 line) { return od.subCount(line, 0x1F81, 1); });
+        const quint16 perLine = quint16(co.maxSlaveAssignment.text.trimmed().toUInt());
+        const quint16 configured = sumOver([&](quint8 line) { return od.exists(line, 0x1F81) ? int(perLine) : 0; });
+        const quint16 maximum = configured != 0 ? configured : assignments;
+        w.define(QStringLiteral("CO_SLAVE_ASSIGNMENT_CNT"), count(assignments));
+        w.define(QStringLiteral("CO_MAX_SLAVE_ASSIGNMENT_CNT"), count(maximum));
+        if (maximum != 0)
+            w.define(QStringLiteral("CO_GUARDING_CNT"), QStringLiteral("CO_MAX_SLAVE_ASSIGNMENT_CNT"), QStringLiteral(" "));
+    }
+    if (decimal(co.configManager.text) > 0)
+        enable("CO_CFG_MANAGER");
+    if (anyLineHas(0x1014))
+        enable("CO_EMCY_PRODUCER");
+    if (anyLineHas(0x1F10))
+        enable("CO_SRD_SUPPORTED");
+    if (anyLineHas(0x100C))
+        enable("CO_GUARDING_SLAVE");
+    if (decimal(co.autoStoreByApplication.text) == 1)
+        enable("CO_AUTO_STORE_HANDLED_BY_APPLICATION");
+    if (anyLineHas(0x1010) || anyLineHas(0x1011)) {
+        enable("CO_STORE_SUPPORTED");
+        w.raw(getNVSDefine());
+    }
+    const quint16 emergencyConsumers = entriesOf(0x1028);
+    if (emergencyConsumers > 0)
+        w.define(QStringLiteral("CO_EMCY_CONSUMER_CNT"), count(emergencyConsumers), QStringLiteral(" "));
+    const quint16 errorHistory = entriesOf(0x1003);
+    if (errorHistory > 0)
+        w.define(QStringLiteral("CO_EMCY_ERROR_HISTORY"), count(errorHistory), QStringLiteral(" "));
+    const quint16 activeErrors = sumOver([&](quint8 line) { return od.subCount(line, 0x1032, 1); });
+    if (mCanFdSupported && activeErrors > 0)
+        w.define(QStringLiteral("CO_EMCY_ACTIVE_ERROR_LIST"), count(activeErrors));
+    if (anyLineHas(0x1012))
+        enable("CO_TIME_SUPPORTED");
+
+    if (decimal(co.sdoBlockTransfer.text) == 1) {
+        enable("CO_SDO_BLOCK", QStringLiteral("\t\t"));
+        const quint8 size = quint8(decimal(co.sdoBlockSize.text));
+        w.define(QStringLiteral("CO_SDO_BLOCK_SIZE"), count(size != 0 ? size : 32));
+        const quint16 minimum = quint16(decimal(co.sdoBlockMinData.text));
+        w.define(QStringLiteral("CO_SDO_BLOCK_MIN_SIZE"), count(minimum != 0 ? minimum : 64));
+        if (decimal(co.sdoBlockCrc.text) == 1)
+            enable("CO_SDO_BLOCK_CRC");
+    }
+    if (decimal(co.sdoClientQueue.text) == 1) {
+        enable("CO_SDO_QUEUE", QStringLiteral("\t\t"));
+        w.define(QStringLiteral("CO_SDO_QUEUE_LEN"), QStringLiteral("%1u").arg(decimal(co.sdoClientQueueSize.text)));
+        if (decimal(co.sdoClientQueueInternalAccess.text) == 1)
+            enable("CO_SDOQUEUE_INTERNAL_ACCESS", QStringLiteral("\t\t"));
+    }
+    if (co.limitCheck.toSigned() > 0)
+        enable("CO_CONFIG_LIMIT_CHECK", QStringLiteral("\t\t"));
+    const quint16 domains = quint16(co.ssdoDomainCounter.toUnsigned());
+    if (domains != 0)
+        w.define(QStringLiteral("CO_SSDO_DOMAIN_CNT"), count(domains));
+    if (co.sdoSplit.toSigned() > 0)
+        enable("CO_SDO_SPLIT_INDICATION", QStringLiteral("\t\t"));
+    if (anyLineHas(0x1F20) || anyLineHas(0x1F22))
+        enable("CO_CFG_MANAGER");
+    if (co.selfStarting.text == QLatin1String("1"))
+        enable("CO_SELF_STARTING_DEVICE");
+
+    // Data types over every line of the project.
+    bool extendedTypes = samMpdos > 0;
+    bool utf8 = false;
+    for (const quint8 line : projectLines()) {
+        for (const CanopenObjects::Object& object : od.objects(line)) {
+            if (object.index < 0x1000)
+                continue;
+            for (const auto& sub : object.subs) {
+                extendedTypes = extendedTypes || isExtendedType(sub.second.datatype);
+                utf8 = utf8 || (object.index >= 0x2000 && sub.second.datatype == kUtf8String);
+            }
+        }
+    }
+    if (extendedTypes)
+        enable("CO_EXTENDED_DATA_TYPES", QStringLiteral("\t\t"));
+    if (utf8)
+        enable("CO_UTF8_DATA_TYPE", QStringLiteral("\t\t"));
+
+    const bool inhibit = anyLineHas(0x1015) || anyLineHas(0x102A)
+            || std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) {
+                   const QList<const CanopenObjects::Object*> communication = od.objects(line, 0x1800, 0x19FF);
+                   return std::any_of(communication.cbegin(), communication.cend(),
+                                      [](const CanopenObjects::Object* object) { return CanopenObjects::sub(*object, 3); });
+               });
+    if (inhibit) {
+        w.define(stackName("INHIBIT_SUPPORTED"), QStringLiteral("1u"));
+        mInhibitDefined = true;
+    }
+
+    if (!mMultiProtocol) {
+        w.line(QStringLiteral("/* number of used COB objects */"));
+        w.define(stackName("COB_CNT"), count(getCanopenCobCount(255)));
+    }
+    w.line();
+    w.line();
+}
