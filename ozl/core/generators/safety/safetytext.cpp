@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QRegularExpression>
 #include <QStringList>
@@ -66,13 +65,4 @@ bool SafetyText::readFile(const QString& path, QString& text)
     QTextStream in(&file);
     text += in.readAll();
     return true;
-}
-
-bool SafetyText::writeFile(const QString& path, const QString& text)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    return file.write(bytes) == bytes.size() && file.commit();
 }

@@ -19,7 +19,6 @@ public:
     // Appends the text of a file; false when it cannot be read.
     static bool readFile(const QString& path, QString& text);
     // Replaces the file by the text as a whole; false when that fails.
-    static bool writeFile(const QString& path, const QString& text);
 
     // Current local date and time in Qt's text form.
     static QString dateText();

@@ -22,23 +22,23 @@ public:
     void setTemplateFolder(const QString& folder) { mTemplateFolder = folder; }
     QString templateFolder() const;
 
-    void writeUnpackCode(QTextStream& out, quint8 line, quint32 pgn);
-    void writePackCode(QTextStream& out, quint8 line, quint32 pgn);
-    void writeOldUnpackCode(QTextStream& out, quint8 line, quint32 pgn);
-    void writeOldPackCode(QTextStream& out, quint8 line, quint32 pgn);
+    void writeUnpackCode(CodeWriter& out, quint8 line, quint32 pgn);
+    void writePackCode(CodeWriter& out, quint8 line, quint32 pgn);
+    void writeOldUnpackCode(CodeWriter& out, quint8 line, quint32 pgn);
+    void writeOldPackCode(CodeWriter& out, quint8 line, quint32 pgn);
 
 public slots:
     void doJob() override;
 
 private:
-    void writeFileHeader(QTextStream& out, const QString& prototypes);
-    void writeGlobalVariables(QTextStream& out);
-    void writeRecordTables(QTextStream& out);
-    void writeLocalFunctions(QTextStream& out);
-    void writeTxPgnLookup(QTextStream& out);
-    void writeRecordLookups(QTextStream& out);
-    void writeTxSctLookup(QTextStream& out);
-    void writeMappingFunctions(QTextStream& out);
+    void writeFileHeader(CodeWriter& out, const QString& prototypes);
+    void writeGlobalVariables(CodeWriter& out);
+    void writeRecordTables(CodeWriter& out);
+    void writeLocalFunctions(CodeWriter& out);
+    void writeTxPgnLookup(CodeWriter& out);
+    void writeRecordLookups(CodeWriter& out);
+    void writeTxSctLookup(CodeWriter& out);
+    void writeMappingFunctions(CodeWriter& out);
     QString lineParameter(const char* indent) const;
 
     bool mNewMapping = true;

@@ -1,11 +1,11 @@
 #include "sdmgeneratorbase.h"
 
+#include "codewriter.h"
 #include "cohelper.h"
 #include "ctext.h"
 #include "safetytext.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
 
 #include <algorithm>
 
@@ -101,14 +101,10 @@ int SDMGeneratorBase::start()
     return startJob(QStringLiteral("gen_sdg.c"));
 }
 
-QString SDMGeneratorBase::general(const QString& item)
+bool SDMGeneratorBase::isSafetyLine(quint8 line) const
 {
-    return mDatabase ? mDatabase->getGeneralSetting(item) : QString();
-}
-
-QString SDMGeneratorBase::j1939(const QString& item)
-{
-    return mDatabase ? mDatabase->getJ1939Setting(item) : QString();
+    const ProjectOptions::Line entry = options().line(line);
+    return entry.isJ1939() && !entry.isRawCan();
 }
 
 QString SDMGeneratorBase::outputPath() const
@@ -118,7 +114,11 @@ QString SDMGeneratorBase::outputPath() const
 
 bool SDMGeneratorBase::writeOutput(const QString& text)
 {
-    return SafetyText::writeFile(outputPath(), text);
+    CodeWriter writer(mOutputDirectory, QStringLiteral("gen_sdg.c"));
+    if (!writer.open())
+        return false;
+    writer.raw(text);
+    return writer.commit();
 }
 
 QString SDMGeneratorBase::informationLine(const QString& head) const
@@ -170,7 +170,7 @@ QString SDMGeneratorBase::sdgTypeName(quint8 safetyType)
 
 int SDMGeneratorBase::receptionRecordCount()
 {
-    const quint8 count = quint8(CText::toUnsigned(j1939(QStringLiteral("sdm_rec_addr_cnt"))) & 0xFFu);
+    const quint8 count = quint8(options().j1939.sdgReceiveAddressCount.toUnsigned() & 0xFFu);
     return count == 0 ? 1 : count;
 }
 
@@ -236,7 +236,7 @@ QString SDMGeneratorBase::packedValue(const ObjectDataBase::SPN& spn)
     return hasVariable(spn) ? spn.varname : QStringLiteral("0u");
 }
 
-void SDMGeneratorBase::writeSignalUnpack(QTextStream& out, const ObjectDataBase::SPN& spn, int& byteIndex,
+void SDMGeneratorBase::writeSignalUnpack(CodeWriter& out, const ObjectDataBase::SPN& spn, int& byteIndex,
                                          int& bitInByte, int& bitPosition, const QString& indent,
                                          const QString& suffix)
 {
@@ -308,7 +308,7 @@ void SDMGeneratorBase::writeSignalUnpack(QTextStream& out, const ObjectDataBase:
     }
 }
 
-void SDMGeneratorBase::writeSignalPack(QTextStream& out, const ObjectDataBase::SPN& spn, int& byteIndex,
+void SDMGeneratorBase::writeSignalPack(CodeWriter& out, const ObjectDataBase::SPN& spn, int& byteIndex,
                                        int& bitInByte, int& bitPosition, const QString& buffer, const QString& lead)
 {
     const int length = COHelper::getDataLengthBits(spn.datatype);
@@ -362,7 +362,7 @@ void SDMGeneratorBase::writeSignalPack(QTextStream& out, const ObjectDataBase::S
     }
 }
 
-int SDMGeneratorBase::walkSpns(QTextStream& out, quint8 line, quint32 pgn, quint8 direction, bool skipExcluded,
+int SDMGeneratorBase::walkSpns(CodeWriter& out, quint8 line, quint32 pgn, quint8 direction, bool skipExcluded,
                                const std::function<bool(const ObjectDataBase::SPN&, int, int, int&)>& step)
 {
     int bitPosition = 0;
@@ -379,7 +379,7 @@ int SDMGeneratorBase::walkSpns(QTextStream& out, quint8 line, quint32 pgn, quint
     return bitPosition;
 }
 
-void SDMGeneratorBase::writeNewUnpackCode(QTextStream& out, quint8 line, quint32 pgn, const QString& indent,
+void SDMGeneratorBase::writeNewUnpackCode(CodeWriter& out, quint8 line, quint32 pgn, const QString& indent,
                                           const QString& suffix)
 {
     walkSpns(out, line, pgn, Receive, true, [&](const ObjectDataBase::SPN& spn, int byteIndex, int bitInByte, int& bitPosition) {
@@ -388,7 +388,7 @@ void SDMGeneratorBase::writeNewUnpackCode(QTextStream& out, quint8 line, quint32
     });
 }
 
-void SDMGeneratorBase::writeNewPackCode(QTextStream& out, quint8 line, quint32 pgn, const CodeForm& form)
+void SDMGeneratorBase::writeNewPackCode(CodeWriter& out, quint8 line, quint32 pgn, const CodeForm& form)
 {
     const int end = walkSpns(out, line, pgn, Transmit, true,
                              [&](const ObjectDataBase::SPN& spn, int byteIndex, int bitInByte, int& bitPosition) {
@@ -398,7 +398,7 @@ void SDMGeneratorBase::writeNewPackCode(QTextStream& out, quint8 line, quint32 p
     writeTrailer(out, end, form, false);
 }
 
-void SDMGeneratorBase::writeTrailer(QTextStream& out, int bitPosition, const CodeForm& form, bool failed)
+void SDMGeneratorBase::writeTrailer(CodeWriter& out, int bitPosition, const CodeForm& form, bool failed)
 {
     const QString& buffer = form.packBuffer;
     const int unused = (8 - bitPosition % 8) % 8;
@@ -431,8 +431,7 @@ QHash<QString, int> SDMGeneratorBase::collectArraySizes()
     for (quint8 node : mDatabase->getNodes()) {
         if (node > 32)
             break;
-        const int type = general(QStringLiteral("line%1type").arg(node)).toInt();
-        if (type != 2 && type != 5)
+        if (!isSafetyLine(node))
             continue;
         mDatabase->cacheAllSPNs(node);
         for (quint8 direction : { Receive, Transmit }) {
@@ -456,7 +455,7 @@ QHash<QString, int> SDMGeneratorBase::collectArraySizes()
     return sizes;
 }
 
-void SDMGeneratorBase::writeVariables(QTextStream& out, const QString& receiveSuffix)
+void SDMGeneratorBase::writeVariables(CodeWriter& out, const QString& receiveSuffix)
 {
     if (!mDatabase)
         return;
@@ -464,9 +463,8 @@ void SDMGeneratorBase::writeVariables(QTextStream& out, const QString& receiveSu
     for (quint8 node : mDatabase->getNodes()) {
         if (node > 32)
             break;
-        const int type = general(QStringLiteral("line%1type").arg(node)).toInt();
         mDatabase->cacheAllSPNs(node);
-        if (type == 2 || type == 5) {
+        if (isSafetyLine(node)) {
             for (quint8 direction : { Receive, Transmit }) {
                 for (const ObjectDataBase::PGN& pgn : safetyPgns(node, direction)) {
                     out << "/* line " << int(node) << " PGN " << pgn.number << "/"
@@ -483,7 +481,7 @@ void SDMGeneratorBase::writeVariables(QTextStream& out, const QString& receiveSu
     }
 }
 
-void SDMGeneratorBase::writeVariableDeclaration(const ObjectDataBase::SPN& spn, QTextStream& out,
+void SDMGeneratorBase::writeVariableDeclaration(const ObjectDataBase::SPN& spn, CodeWriter& out,
                                                 const QString& suffix)
 {
     const QString& name = spn.varname;

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class QTextStream;
+class CodeWriter;
 
 // What the classic and the V4 generators of "gen_sdg.c" (J1939 functional
 // safety) share: the start, the safety line list, the safety PGNs, the
@@ -66,10 +66,10 @@ public:
 
     // The per-SPN steps of the new form. The positions are full integers,
     // so CAN FD messages beyond bit 255 are packed as they are.
-    static void writeSignalUnpack(QTextStream& out, const ObjectDataBase::SPN& spn, int& byteIndex, int& bitInByte,
+    static void writeSignalUnpack(CodeWriter& out, const ObjectDataBase::SPN& spn, int& byteIndex, int& bitInByte,
                                   int& bitPosition, const QString& indent, const QString& suffix);
     // REALs go through their IEEE bit pattern; `lead` indents the statements.
-    static void writeSignalPack(QTextStream& out, const ObjectDataBase::SPN& spn, int& byteIndex, int& bitInByte,
+    static void writeSignalPack(CodeWriter& out, const ObjectDataBase::SPN& spn, int& byteIndex, int& bitInByte,
                                 int& bitPosition, const QString& buffer,
                                 const QString& lead = QStringLiteral("        "));
 
@@ -77,18 +77,18 @@ protected:
     SDMGeneratorBase() = default;
 
     // Unpack statements of every SPN of a received PGN (new form).
-    void writeNewUnpackCode(QTextStream& out, quint8 line, quint32 pgn, const QString& indent, const QString& suffix);
+    void writeNewUnpackCode(CodeWriter& out, quint8 line, quint32 pgn, const QString& indent, const QString& suffix);
     // Pack statements of every SPN of a transmitted PGN and the trailer that
     // closes the caller's block (new form).
-    void writeNewPackCode(QTextStream& out, quint8 line, quint32 pgn, const CodeForm& form);
+    void writeNewPackCode(CodeWriter& out, quint8 line, quint32 pgn, const CodeForm& form);
     // Unused bits and bytes after the last SPN, then the closing lines.
-    static void writeTrailer(QTextStream& out, int bitPosition, const CodeForm& form, bool failed);
+    static void writeTrailer(CodeWriter& out, int bitPosition, const CodeForm& form, bool failed);
 
     // The SPN walk of a PGN: an empty line before every SPN that begins a
     // new byte (the first excepted), then `step` with the SPN's byte, bit in
     // the byte and the running bit position; false from `step` ends the
     // walk. Returns the bit position after the walk.
-    int walkSpns(QTextStream& out, quint8 line, quint32 pgn, quint8 direction, bool skipExcluded,
+    int walkSpns(CodeWriter& out, quint8 line, quint32 pgn, quint8 direction, bool skipExcluded,
                  const std::function<bool(const ObjectDataBase::SPN&, int, int, int&)>& step);
 
     // beginJob(), then the safety line list and an empty declaration list.
@@ -99,11 +99,11 @@ protected:
 
     // The variable scan: comments per safety PGN and one declaration per
     // SPN variable; received variables get `receiveSuffix`.
-    void writeVariables(QTextStream& out, const QString& receiveSuffix);
-    void writeVariableDeclaration(const ObjectDataBase::SPN& spn, QTextStream& out, const QString& suffix);
+    void writeVariables(CodeWriter& out, const QString& receiveSuffix);
+    void writeVariableDeclaration(const ObjectDataBase::SPN& spn, CodeWriter& out, const QString& suffix);
 
-    QString general(const QString& item);
-    QString j1939(const QString& item);
+    // A J1939 line without raw CAN: the lines whose safety PGNs are written.
+    bool isSafetyLine(quint8 line) const;
     QString outputPath() const;
     // Writes the text as "gen_sdg.c"; false when it cannot be written.
     bool writeOutput(const QString& text);

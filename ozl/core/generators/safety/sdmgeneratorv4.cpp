@@ -1,12 +1,12 @@
 #include "sdmgeneratorv4.h"
 
+#include "codewriter.h"
 #include "cohelper.h"
 #include "ctext.h"
 #include "safetytext.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTextStream>
 
 SDMGeneratorV4::SDMGeneratorV4() = default;
 
@@ -51,14 +51,14 @@ void SDMGeneratorV4::doJob()
     const QString text = SafetyText::fillPlaceholders(mTemplate, values);
 
     if (!writeOutput(text))
-        setGeneratorError(tr("The file gen_sdg.c in %1 is not writable").arg(mOutputDirectory));
+        setGeneratorError(CodeWriter::notWritableText(mOutputDirectory, QStringLiteral("gen_sdg.c")));
     finishJob();
 }
 
 bool SDMGeneratorV4::loadTemplate()
 {
-    const QString stackPath = mDatabase->getMiscSetting(QStringLiteral("costackpath"));
-    mCanFd = general(QStringLiteral("canfd_supported")).toInt() > 0;
+    const QString stackPath = options().stackPath;
+    mCanFd = options().canFd();
 
     QString path = stackPath;
     if (!path.isEmpty() && QDir::isRelativePath(path))
@@ -210,19 +210,17 @@ int SDMGeneratorV4::safetyDataLength(quint8 line, quint32 pgn, quint8 direction)
 
 QString SDMGeneratorV4::fillVariables()
 {
-    const quint8 records = quint8(CText::toUnsigned(j1939(QStringLiteral("sdm_rec_addr_cnt"))) & 0xFFu);
+    const quint8 records = quint8(options().j1939.sdgReceiveAddressCount.toUnsigned() & 0xFFu);
     const QString suffix = records > 1 ? QStringLiteral("[J1939_SDG_REC_ADDR_CNT]") : QString();
-    QString text;
-    QTextStream out(&text);
+    CodeWriter out;
     writeVariables(out, suffix);
-    out.flush();
+    const QString text = out.text();
     return text;
 }
 
 QString SDMGeneratorV4::fillTransmitMapping()
 {
-    QString text;
-    QTextStream out(&text);
+    CodeWriter out;
     for (quint8 line : mSafetyLines) {
         int number = 0;
         for (const ObjectDataBase::PGN& pgn : safetyPgns(line, Transmit)) {
@@ -234,15 +232,14 @@ QString SDMGeneratorV4::fillTransmitMapping()
             writePackCode(out, line, pgn.number);
         }
     }
-    out.flush();
+    const QString text = out.text();
     return text;
 }
 
 QString SDMGeneratorV4::fillReceiveMapping()
 {
     const int records = receptionRecordCount();
-    QString text;
-    QTextStream out(&text);
+    CodeWriter out;
     for (quint8 line : mSafetyLines) {
         const QString indent = mMultiLine ? QStringLiteral("    ") : QString();
         if (mMultiLine)
@@ -260,19 +257,19 @@ QString SDMGeneratorV4::fillReceiveMapping()
         if (mMultiLine)
             out << "    }\n";
     }
-    out.flush();
+    const QString text = out.text();
     return text;
 }
 
-void SDMGeneratorV4::writeUnpackCode(QTextStream& out, quint8 line, quint32 pgn, quint16 recordIndex,
+void SDMGeneratorV4::writeUnpackCode(CodeWriter& out, quint8 line, quint32 pgn, quint16 recordIndex,
                                      const QString& indent)
 {
-    const quint8 records = quint8(CText::toUnsigned(j1939(QStringLiteral("sdm_rec_addr_cnt"))) & 0xFFu);
+    const quint8 records = quint8(options().j1939.sdgReceiveAddressCount.toUnsigned() & 0xFFu);
     const QString suffix = records > 1 ? QStringLiteral("[%1]").arg(recordIndex) : QString();
     writeNewUnpackCode(out, line, pgn, indent, suffix);
 }
 
-void SDMGeneratorV4::writePackCode(QTextStream& out, quint8 line, quint32 pgn)
+void SDMGeneratorV4::writePackCode(CodeWriter& out, quint8 line, quint32 pgn)
 {
     CodeForm form;
     form.packBuffer = QStringLiteral("pData");

@@ -14,8 +14,8 @@ public:
     QString completionInfo() override;
     bool canFd() const { return mCanFd; }
 
-    void writeUnpackCode(QTextStream& out, quint8 line, quint32 pgn, quint16 recordIndex, const QString& indent);
-    void writePackCode(QTextStream& out, quint8 line, quint32 pgn);
+    void writeUnpackCode(CodeWriter& out, quint8 line, quint32 pgn, quint16 recordIndex, const QString& indent);
+    void writePackCode(CodeWriter& out, quint8 line, quint32 pgn);
     // Bytes of a safety message: the end of its last SPN.
     int safetyDataLength(quint8 line, quint32 pgn, quint8 direction);
 

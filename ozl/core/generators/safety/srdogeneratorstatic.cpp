@@ -1,5 +1,6 @@
 #include "srdogeneratorstatic.h"
 
+#include "codewriter.h"
 #include "cohelper.h"
 #include "ctext.h"
 #include "objectdatabase.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QTextStream>
 
 #include <algorithm>
 #include <iterator>
@@ -95,7 +95,7 @@ void SrdoGeneratorStatic::doJob()
                 mLines << node;
         }
     }
-    mCoreHeaders = mDatabase->getGeneralSetting(QStringLiteral("use_core_headers")) == QLatin1String("V4") ? 1 : 0;
+    mCoreHeaders = options().isV4() ? 1 : 0;
 
     if (!readTemplate()) {
         setGeneratorError(tr("Template file not found."));
@@ -133,16 +133,18 @@ void SrdoGeneratorStatic::doJob()
             text = removeUnusedBlock(text, QLatin1String(block.name));
     }
 
-    const QString path = QStringLiteral("%1/gen_srdo.c").arg(mOutputDirectory);
-    if (!SafetyText::writeFile(path, text))
-        setGeneratorError(tr("The file gen_srdo.c in %1 is not writable").arg(mOutputDirectory));
+    CodeWriter writer(mOutputDirectory, QStringLiteral("gen_srdo.c"));
+    if (writer.open())
+        writer.raw(text);
+    if (!writer.commit())
+        setGeneratorError(writer.errorText());
     finishJob();
 }
 
 bool SrdoGeneratorStatic::readTemplate()
 {
     const QString key = QStringLiteral("General/costackpath");
-    QString path = mDatabase->getMiscSetting(QStringLiteral("costackpath"));
+    QString path = options().stackPath;
     for (const char* application : { "CANopenHalvoren_2.5", "CANopenHalvoren_2.4" }) {
         if (!path.isEmpty())
             break;
@@ -256,9 +258,8 @@ void SrdoGeneratorStatic::createInformation()
 void SrdoGeneratorStatic::createIncludes()
 {
     QString text;
-    const QString item = QStringLiteral("applicationheader");
-    if (!mStaticData && mDatabase->existsGeneralSetting(item))
-        text = SafetyText::includeLines(mDatabase->getGeneralSetting(item));
+    if (!mStaticData && options().applicationHeaders.present)
+        text = SafetyText::includeLines(options().applicationHeaders.text);
     replace(QStringLiteral("__GEN_SRDO_INCLUDES__"), text);
 }
 

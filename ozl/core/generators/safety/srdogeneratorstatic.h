@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class QTextStream;
+class CodeWriter;
 
 // "gen_srdo.c": the stack's SRDO template "gen_srdo.tpl" with its
 // placeholders filled from the SRDO objects (0x1301-0x1340, mapping
@@ -65,12 +65,12 @@ private:
 
     // The frame of the mapping texts: per line (a switch on the line in the
     // multi-line form) a switch on the SRDO number, one case per SRDO.
-    void writeSrdoSwitch(QTextStream& out, const char* srdoSwitch, const std::function<void(quint8, quint16)>& writeCase,
+    void writeSrdoSwitch(CodeWriter& out, const char* srdoSwitch, const std::function<void(quint8, quint16)>& writeCase,
                          const QString& srdoDefault, const QString& lineEnd, const QString& lineDefault);
     bool mapsReal32(quint8 line, quint16 commIndex);
-    void writeTransmitMapping(QTextStream& out, quint8 line, quint16 commIndex, const QString& indent);
-    void writeReceiveMapping(QTextStream& out, quint8 line, quint16 commIndex, bool normal, const QString& indent);
-    void writeInvertedCheck(QTextStream& out, quint8 line, quint16 mappingIndex, quint8 evenSub, const QString& indent);
+    void writeTransmitMapping(CodeWriter& out, quint8 line, quint16 commIndex, const QString& indent);
+    void writeReceiveMapping(CodeWriter& out, quint8 line, quint16 commIndex, bool normal, const QString& indent);
+    void writeInvertedCheck(CodeWriter& out, quint8 line, quint16 mappingIndex, quint8 evenSub, const QString& indent);
 
     // ---- project ----
     // The lines the texts are written for: the single line, or the list.

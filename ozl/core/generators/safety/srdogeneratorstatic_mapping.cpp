@@ -3,11 +3,11 @@
 
 #include "srdogeneratorstatic.h"
 
+#include "codewriter.h"
 #include "cohelper.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
-#include <QTextStream>
 
 #include <functional>
 
@@ -37,7 +37,7 @@ bool SrdoGeneratorStatic::mapsReal32(quint8 line, quint16 commIndex)
     return false;
 }
 
-void SrdoGeneratorStatic::writeSrdoSwitch(QTextStream& out, const char* srdoSwitch,
+void SrdoGeneratorStatic::writeSrdoSwitch(CodeWriter& out, const char* srdoSwitch,
                                           const std::function<void(quint8, quint16)>& writeCase,
                                           const QString& srdoDefault, const QString& lineEnd, const QString& lineDefault)
 {
@@ -63,8 +63,7 @@ void SrdoGeneratorStatic::writeSrdoSwitch(QTextStream& out, const char* srdoSwit
 void SrdoGeneratorStatic::createTransmitMapping()
 {
     const QString I = indent();
-    QString text;
-    QTextStream out(&text);
+    CodeWriter out;
     auto writeCase = [&](quint8 line, quint16 comm) {
         const bool real32 = mapsReal32(line, comm);
         if (real32)
@@ -82,11 +81,11 @@ void SrdoGeneratorStatic::createTransmitMapping()
     writeSrdoSwitch(out, "\tswitch (srdoNr) {\n", writeCase, srdoDefault, lineEnd,
                     QStringLiteral("\tdefault:\n\t\tbreak;\n\t}\n"));
     out << "\n";
-    out.flush();
+    const QString text = out.text();
     replace(QStringLiteral("__GEN_SRDO_TRANSMIT_MAPPING__"), text);
 }
 
-void SrdoGeneratorStatic::writeTransmitMapping(QTextStream& out, quint8 line, quint16 commIndex, const QString& I)
+void SrdoGeneratorStatic::writeTransmitMapping(CodeWriter& out, quint8 line, quint16 commIndex, const QString& I)
 {
     const quint16 mapping = commIndex + 0x80;
     int normalPosition = 0;
@@ -160,8 +159,7 @@ void SrdoGeneratorStatic::writeTransmitMapping(QTextStream& out, quint8 line, qu
 void SrdoGeneratorStatic::createReceiveMapping1()
 {
     const QString I = indent();
-    QString text;
-    QTextStream out(&text);
+    CodeWriter out;
     auto writeCase = [&](quint8 line, quint16 comm) {
         out << I << "\t\t/* Note pointer arithmetic other than array indexing used */\n";
         writeReceiveMapping(out, line, comm, true, I);
@@ -171,7 +169,7 @@ void SrdoGeneratorStatic::createReceiveMapping1()
                               + QStringLiteral("\t}\n");
     writeSrdoSwitch(out, "\tswitch (srdoNr) {\n", writeCase, srdoDefault, QStringLiteral("\t\tbreak;\n\n"),
                     QStringLiteral("\tdefault:\n\t\tbreak;\n\t}\n"));
-    out.flush();
+    const QString text = out.text();
     replace(QStringLiteral("__GEN_SRDO_RECEIVE_MAPPING1__"), text);
     replace(QStringLiteral("__GEN_SRDO_RECEICE_MAPPING1__"), text);
 }
@@ -181,8 +179,7 @@ void SrdoGeneratorStatic::createReceiveMapping2()
     if (mLines.isEmpty())
         mLines << 0;
     const QString I = indent();
-    QString text;
-    QTextStream out(&text);
+    CodeWriter out;
 
     bool groups[4] = { false, false, false, false };
     for (quint8 line : mLines) {
@@ -218,12 +215,12 @@ void SrdoGeneratorStatic::createReceiveMapping2()
                               + I + QStringLiteral("\t\tbreak;\n") + I + QStringLiteral("\t}\n");
     writeSrdoSwitch(out, "\tswitch (srdoNr)  {\n", writeCase, srdoDefault, QStringLiteral("\t\tbreak;\n\n"),
                     QStringLiteral("\tdefault:\n\t\tretVal = RET_PARAMETER_INVALID;\n\t\tbreak;\n\t}\n"));
-    out.flush();
+    const QString text = out.text();
     replace(QStringLiteral("__GEN_SRDO_RECEIVE_MAPPING2__"), text);
     replace(QStringLiteral("__GEN_SRDO_RECEICE_MAPPING2__"), text);
 }
 
-void SrdoGeneratorStatic::writeReceiveMapping(QTextStream& out, quint8 line, quint16 commIndex, bool normal,
+void SrdoGeneratorStatic::writeReceiveMapping(CodeWriter& out, quint8 line, quint16 commIndex, bool normal,
                                               const QString& I)
 {
     const quint16 mapping = commIndex + 0x80;
@@ -276,7 +273,7 @@ void SrdoGeneratorStatic::writeReceiveMapping(QTextStream& out, quint8 line, qui
     }
 }
 
-void SrdoGeneratorStatic::writeInvertedCheck(QTextStream& out, quint8 line, quint16 mappingIndex, quint8 evenSub,
+void SrdoGeneratorStatic::writeInvertedCheck(CodeWriter& out, quint8 line, quint16 mappingIndex, quint8 evenSub,
                                              const QString& I)
 {
     const MappedEntry inverted = mappedEntry(line, mappingIndex, evenSub);
