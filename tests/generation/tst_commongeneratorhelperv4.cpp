@@ -119,7 +119,7 @@ void tst_CommonGeneratorHelperV4::coreInitSettings()
     QFETCH(QString, expected);
     auto db = project(lineTypes, settings);
     QVERIFY(db);
-    CommonGeneratorHelperV4 helper(db.get());
+    CommonGeneratorHelperV4 helper(db.get(), ProjectOptions::read(db.get()));
     QCOMPARE(helper.coreInitSettings(), expected);
 }
 
@@ -146,7 +146,7 @@ void tst_CommonGeneratorHelperV4::initStructVersion()
     QFETCH(int, expected);
     auto db = project({ 1 }, { { "udsserver_version", version } });
     QVERIFY(db);
-    CommonGeneratorHelperV4 helper(db.get());
+    CommonGeneratorHelperV4 helper(db.get(), ProjectOptions::read(db.get()));
     QCOMPARE(int(helper.initStructVersion(kind)), expected);
 }
 
@@ -176,7 +176,7 @@ void tst_CommonGeneratorHelperV4::initCalls()
     QFETCH(QString, lineCall);
     auto db = project({ 1, 1, 1 }, { { "udsclient_supported", uds ? "1" : "0" } });
     QVERIFY(db);
-    CommonGeneratorHelperV4 helper(db.get());
+    CommonGeneratorHelperV4 helper(db.get(), ProjectOptions::read(db.get()));
     QCOMPARE(helper.udsCommonInitCall(), common);
     QCOMPARE(helper.udsLineInitCall(2, multiLine), lineCall);
 }
@@ -204,7 +204,7 @@ void tst_CommonGeneratorHelperV4::staticIndications()
     QFETCH(QString, expected);
     auto db = project({ 1 }, settings);
     QVERIFY(db);
-    CommonGeneratorHelperV4 helper(db.get());
+    CommonGeneratorHelperV4 helper(db.get(), ProjectOptions::read(db.get()));
     QCOMPARE(helper.udsStaticIndications(), expected);
 }
 
@@ -323,7 +323,7 @@ void tst_CommonGeneratorHelperV4::udsInitValues()
 
     auto db = project(lineTypes, settings, services);
     QVERIFY(db);
-    CommonGeneratorHelperV4 helper(db.get());
+    CommonGeneratorHelperV4 helper(db.get(), ProjectOptions::read(db.get()));
     const QString text = helper.udsInitValues();
     if (expected.isEmpty())
         QCOMPARE(text, QString());
@@ -358,7 +358,7 @@ void tst_CommonGeneratorHelperV4::authentication()
     QVERIFY(db);
     db->setUDSAuthentication(0, UDS::Authentication, "1");
     db->setUDSAuthentication(0, UDS::SecurityAccess, "2");
-    CommonGeneratorHelperV4 helper(db.get());
+    CommonGeneratorHelperV4 helper(db.get(), ProjectOptions::read(db.get()));
     QCOMPARE(helper.authenticationEntries(0), entries);
     QCOMPARE(helper.authenticationTable(0), table);
 }
@@ -395,7 +395,7 @@ void tst_CommonGeneratorHelperV4::compiles()
     db->setUDSAuthentication(0, UDS::ReadDataByIdentifier, "1");
 
     const bool multiLine = lineTypes.size() > 1;
-    CommonGeneratorHelperV4 helper(db.get());
+    CommonGeneratorHelperV4 helper(db.get(), ProjectOptions::read(db.get()));
     QString code = "#include <co_canopen.h>\n#include <core_isotp.h>\n#include <uds_uds.h>\n\n"
                    "extern __typeof__(*(UDS_EVENT_GENERIC_FCT_T)0) appGeneric;\n"
                    "extern __typeof__(*(UDS_EVENT_ROUTINE_CTRL_T)0) appRoutine;\n\n";

@@ -3,9 +3,11 @@
 #include "ctext.h"
 #include "objectdatabase.h"
 
-CommonGeneratorHelperBase::CommonGeneratorHelperBase(ObjectDataBase* database, QObject* parent)
+CommonGeneratorHelperBase::CommonGeneratorHelperBase(ObjectDataBase* database, const ProjectOptions& options,
+                                                     QObject* parent)
     : QObject(parent)
     , mDatabase(database)
+    , mOptions(options)
     , mSidNames(UDSSIDDefinitions::getSIDNames())
 {
 }
@@ -70,7 +72,7 @@ int CommonGeneratorHelperBase::sessionEntryCount(quint8 line, int resetRows)
 QList<uint> CommonGeneratorHelperBase::authenticationEntries(quint8 line)
 {
     QList<uint> entries;
-    if (!mDatabase || settingInt(QStringLiteral("udsserver_supported")) < 1)
+    if (!mDatabase || mOptions.udsServerSupported < 1)
         return entries;
     for (uint sid = 0; sid <= 127; ++sid) {
         if (!mDatabase->getUDSAuthentication(line, static_cast<UDS::SID>(sid)).isEmpty())
@@ -91,42 +93,25 @@ QList<quint8> CommonGeneratorHelperBase::lines()
     return mLines;
 }
 
-QString CommonGeneratorHelperBase::setting(const QString& item)
+bool CommonGeneratorHelperBase::udsOn() const
 {
-    return mDatabase ? mDatabase->getGeneralSetting(item) : QString();
+    return mOptions.uds();
 }
 
-int CommonGeneratorHelperBase::settingInt(const QString& item)
+ProjectOptions::LineType CommonGeneratorHelperBase::lineType(quint8 line) const
 {
-    bool ok = false;
-    const int value = setting(item).trimmed().toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
-quint64 CommonGeneratorHelperBase::settingUnsigned(const QString& item)
-{
-    return CText::toUnsigned(setting(item));
-}
-
-bool CommonGeneratorHelperBase::udsOn()
-{
-    return settingInt(QStringLiteral("udsserver_supported")) == 1 || settingInt(QStringLiteral("udsclient_supported")) == 1;
-}
-
-int CommonGeneratorHelperBase::lineType(quint8 line)
-{
-    return settingInt(QStringLiteral("line%1type").arg(line));
+    return mOptions.lineType(line);
 }
 
 quint8 CommonGeneratorHelperBase::udsVersion()
 {
-    const quint8 version = static_cast<quint8>(settingUnsigned(QStringLiteral("udsserver_version")) & 0xffu);
+    const quint8 version = static_cast<quint8>(mOptions.udsTexts.serverVersion.toUnsigned() & 0xffu);
     return version == 0 ? 1 : version;
 }
 
-QStringList CommonGeneratorHelperBase::perLineValues(const QString& item)
+QStringList CommonGeneratorHelperBase::perLineValues(const ProjectOptions::Value& setting)
 {
-    return setting(item).split(QLatin1Char(','), Qt::KeepEmptyParts);
+    return setting.text.split(QLatin1Char(','), Qt::KeepEmptyParts);
 }
 
 void CommonGeneratorHelperBase::extendToLines(QStringList& values)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "projectoptions.h"
 #include "udssiddefinitions.h"
 
 #include <QHash>
@@ -21,7 +22,7 @@ class CommonGeneratorHelperBase : public QObject
     Q_OBJECT
 
 public:
-    explicit CommonGeneratorHelperBase(ObjectDataBase* database, QObject* parent = nullptr);
+    CommonGeneratorHelperBase(ObjectDataBase* database, const ProjectOptions& options, QObject* parent = nullptr);
     ~CommonGeneratorHelperBase() override;
 
     // C name of a UDS session number.
@@ -59,17 +60,12 @@ protected:
 
     // Node ids below 32, in the order of the database.
     QList<quint8> lines();
-    QString setting(const QString& item);
-    // Decimal integer; 0 when the text is no number.
-    int settingInt(const QString& item);
-    // Unsigned in C notation; 0 when the text is no number.
-    quint64 settingUnsigned(const QString& item);
-    bool udsOn();
-    int lineType(quint8 line);
+    bool udsOn() const;
+    ProjectOptions::LineType lineType(quint8 line) const;
     // "udsserver_version" (low 8 bits), 1 when that gives 0.
     quint8 udsVersion();
     // The comma-separated values of a per-line item, empty parts kept.
-    QStringList perLineValues(const QString& item);
+    static QStringList perLineValues(const ProjectOptions::Value& setting);
     // Pads `values` with its first element so that every line has one.
     void extendToLines(QStringList& values);
     static QString valueAt(const QStringList& values, int position);
@@ -88,6 +84,7 @@ protected:
     QString serviceTable(quint8 line, const ServiceTableForm& form);
 
     QPointer<ObjectDataBase> mDatabase;
+    const ProjectOptions mOptions;
     QMap<UDS::SID, QString> mSidNames;
 
 private:

@@ -48,24 +48,27 @@ const QStringList kSecurityResetRows {
 
 } // namespace
 
-CommonGeneratorHelperV4::CommonGeneratorHelperV4(ObjectDataBase* database, QObject* parent)
-    : CommonGeneratorHelperBase(database, parent)
+CommonGeneratorHelperV4::CommonGeneratorHelperV4(ObjectDataBase* database, const ProjectOptions& options,
+                                                 QObject* parent)
+    : CommonGeneratorHelperBase(database, options, parent)
 {
 }
 
 CommonGeneratorHelperV4::~CommonGeneratorHelperV4() = default;
 
-QString CommonGeneratorHelperV4::protocolName(int lineType)
+QString CommonGeneratorHelperV4::protocolName(ProjectOptions::LineType lineType)
 {
+    using Type = ProjectOptions::LineType;
     switch (lineType) {
-    case 1: return QStringLiteral("CORE_PROT_TYPE_CANOPEN");
-    case 2: return QStringLiteral("CORE_PROT_TYPE_J1939");
-    case 4: return QStringLiteral("CORE_PROT_TYPE_RAWCAN");
-    case 5: return QStringLiteral("CORE_PROT_TYPE_J1939 | CORE_PROT_TYPE_CANOPEN");
-    case 6: return QStringLiteral("CORE_PROT_TYPE_CANOPEN | CORE_PROT_TYPE_RAWCAN");
-    case 7: return QStringLiteral("CORE_PROT_TYPE_J1939 | CORE_PROT_TYPE_RAWCAN");
-    default: return QStringLiteral("CORE_PROT_TYPE_UNKNOWN");
+    case Type::CANopen: return QStringLiteral("CORE_PROT_TYPE_CANOPEN");
+    case Type::J1939: return QStringLiteral("CORE_PROT_TYPE_J1939");
+    case Type::RawCan: return QStringLiteral("CORE_PROT_TYPE_RAWCAN");
+    case Type::CANopenJ1939: return QStringLiteral("CORE_PROT_TYPE_J1939 | CORE_PROT_TYPE_CANOPEN");
+    case Type::CANopenRawCan: return QStringLiteral("CORE_PROT_TYPE_CANOPEN | CORE_PROT_TYPE_RAWCAN");
+    case Type::J1939RawCan: return QStringLiteral("CORE_PROT_TYPE_J1939 | CORE_PROT_TYPE_RAWCAN");
+    case Type::None: break;
     }
+    return QStringLiteral("CORE_PROT_TYPE_UNKNOWN");
 }
 
 QString CommonGeneratorHelperV4::protocolText()
@@ -82,9 +85,10 @@ QString CommonGeneratorHelperV4::protocolText()
     }
 
     const quint8 line = projectLines.isEmpty() ? 0 : projectLines.first();
-    const int type = lineType(line);
-    const bool bootloader = setting(QStringLiteral("uds_bl_setting")) == QLatin1String("1");
-    QString text = (type == 4 && bootloader) ? QStringLiteral("CORE_PROT_TYPE_UDS") : protocolName(type);
+    const ProjectOptions::LineType type = lineType(line);
+    const bool bootloader = mOptions.udsBootloader;
+    QString text = (type == ProjectOptions::LineType::RawCan && bootloader) ? QStringLiteral("CORE_PROT_TYPE_UDS")
+                                                                           : protocolName(type);
     if (!bootloader && uds)
         text += udsSuffix;
     return text;
@@ -100,11 +104,11 @@ QString CommonGeneratorHelperV4::coreInitSettings()
     text += QStringLiteral("\t{ CORE_TR_BUFFER_COUNTS },\n");
     text += QStringLiteral("\t{ CORE_COB_COUNTS }, \n");
     text += QStringLiteral("\t{ ") + protocolText() + QLatin1Char('}');
-    if (settingInt(QStringLiteral("isotp_supported")) == 1 || settingInt(QStringLiteral("udsserver_supported")) == 1)
+    if (mOptions.isoTp.supported.toInt() == 1 || mOptions.udsServerSupported == 1)
         text += QStringLiteral(",\n\t{ ISOTP_CLIENT_COUNTS },\n\t{ ISOTP_SERVER_COUNTS },\n");
     else
         text += QStringLiteral(",\n");
-    if (settingInt(QStringLiteral("canfd_supported")) > 0) {
+    if (mOptions.canFd()) {
         QStringList modes;
         for (int i = 0; i < lines().size(); ++i)
             modes << QStringLiteral("CO_TRUE");
@@ -121,7 +125,7 @@ quint8 CommonGeneratorHelperV4::initStructVersion(int structKind)
     case 1:
     case 2:
     case 3: return 6;
-    case 5: return static_cast<quint8>(settingUnsigned(QStringLiteral("udsserver_version")) & 0xffu);
+    case 5: return static_cast<quint8>(mOptions.udsTexts.serverVersion.toUnsigned() & 0xffu);
     default: return 0;
     }
 }
@@ -151,11 +155,11 @@ QString CommonGeneratorHelperV4::udsLineInitCall(quint8 line, bool multiLine)
 
 QString CommonGeneratorHelperV4::udsStaticIndications()
 {
-    if (settingInt(QStringLiteral("uds_static_indication")) != 1)
+    if (!mOptions.udsStaticIndication)
         return QString();
     QString rows;
     for (const StaticIndication& entry : kStaticIndications) {
-        const QString value = setting(QLatin1String(entry.setting)).trimmed();
+        const QString value = mOptions.generalItem(QLatin1String(entry.setting)).text.trimmed();
         if (value.isEmpty())
             continue;
         rows += QStringLiteral("#if ") + QLatin1String(entry.macro) + QLatin1Char('\n');
@@ -228,15 +232,15 @@ QString CommonGeneratorHelperV4::udsInitValues()
 
     const QList<quint8> projectLines = lines();
     const quint8 version = udsVersion();
-    const bool clients = settingInt(QStringLiteral("udsclient_supported")) == 1;
-    const bool bootloader = setting(QStringLiteral("uds_bl_setting")) == QLatin1String("1");
+    const bool clients = mOptions.udsClient();
+    const bool bootloader = mOptions.udsBootloader;
 
     QStringList clientCounts;
     for (quint8 line : projectLines) {
         quint16 count = 0;
         if (clients) {
             bool ok = false;
-            const uint value = mDatabase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), line).trimmed().toUInt(&ok, 10);
+            const uint value = mOptions.udsTexts.clientCount.forLine(line).trimmed().toUInt(&ok, 10);
             count = ok ? static_cast<quint16>(value) : 0;
         }
         clientCounts << QString::number(count);
@@ -259,14 +263,15 @@ QString CommonGeneratorHelperV4::udsInitValues()
         text += authenticationTable(line);
     }
 
-    QStringList physicalRequest = perLineValues(QStringLiteral("uds_physical_request_id"));
-    QStringList physicalResponse = perLineValues(QStringLiteral("uds_physical_response_id"));
-    QStringList functionalRequest = perLineValues(QStringLiteral("uds_functional_request_id"));
-    QStringList physicalRequestExt = perLineValues(QStringLiteral("uds_physical_request_ext_addr"));
-    QStringList physicalResponseExt = perLineValues(QStringLiteral("uds_physical_response_ext_addr"));
-    QStringList functionalRequestExt = perLineValues(QStringLiteral("uds_functional_request_ext_addr"));
-    QStringList extAddressing = perLineValues(QStringLiteral("uds_ext_addressing"));
-    const QStringList rdbip = perLineValues(QStringLiteral("uds_rdbip_canid"));
+    const ProjectOptions::Uds& uds = mOptions.udsTexts;
+    QStringList physicalRequest = perLineValues(uds.physicalRequestId);
+    QStringList physicalResponse = perLineValues(uds.physicalResponseId);
+    QStringList functionalRequest = perLineValues(uds.functionalRequestId);
+    QStringList physicalRequestExt = perLineValues(uds.physicalRequestExtAddress);
+    QStringList physicalResponseExt = perLineValues(uds.physicalResponseExtAddress);
+    QStringList functionalRequestExt = perLineValues(uds.functionalRequestExtAddress);
+    QStringList extAddressing = perLineValues(uds.extendedAddressing);
+    const QStringList rdbip = perLineValues(uds.rdbipCanId);
 
     extendToLines(physicalRequest);
     extendToLines(physicalResponse);
@@ -331,7 +336,7 @@ QString CommonGeneratorHelperV4::udsInitValues()
             }
         }
         if (version >= 4) {
-            const bool active = mDatabase->getGeneralSettingForLine(QStringLiteral("uds_server_active"), line) == QLatin1String("1");
+            const bool active = uds.serverActive.forLine(line) == QLatin1String("1");
             text += active ? QStringLiteral("\tCO_TRUE,\n") : QStringLiteral("\tCO_FALSE,\n");
         }
         if (version >= 5) {

@@ -11,7 +11,7 @@ class CommonGeneratorHelperV4 : public CommonGeneratorHelperBase
     Q_OBJECT
 
 public:
-    explicit CommonGeneratorHelperV4(ObjectDataBase* database, QObject* parent = nullptr);
+    CommonGeneratorHelperV4(ObjectDataBase* database, const ProjectOptions& options, QObject* parent = nullptr);
     ~CommonGeneratorHelperV4() override;
 
     QString coreInitSettings();
@@ -29,7 +29,7 @@ public:
     QString authenticationTable(quint8 line);
 
     // The protocol name of a line type.
-    static QString protocolName(int lineType);
+    static QString protocolName(ProjectOptions::LineType lineType);
     // The protocol entry of commonInitVars.
     QString protocolText();
 };

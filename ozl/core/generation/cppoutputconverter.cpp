@@ -1,10 +1,10 @@
 #include "cppoutputconverter.h"
 
+#include "codewriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTextStream>
 
 CppOutputConverter::CppOutputConverter(QString outputDirectory)
     : mOutputDirectory(std::move(outputDirectory))
@@ -61,18 +61,11 @@ bool CppOutputConverter::convert()
     const QString content = QString::fromUtf8(in.readAll());
     in.close();
 
-    QSaveFile out(headerTarget);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+    const QFileInfo targetInfo(headerTarget);
+    CodeWriter out(targetInfo.path(), targetInfo.fileName());
+    if (!out.open())
         return fail(Error::HeaderFailed, QStringLiteral("%1 could not be written.").arg(headerTarget));
-    {
-        QTextStream stream(&out);
-        stream << wrapInExternC(content);
-        stream.flush();
-        if (stream.status() != QTextStream::Ok) {
-            out.cancelWriting();
-            return fail(Error::HeaderFailed, QStringLiteral("%1 could not be written.").arg(headerTarget));
-        }
-    }
+    out.raw(wrapInExternC(content));
     if (!out.commit())
         return fail(Error::HeaderFailed, QStringLiteral("%1 could not be written.").arg(headerTarget));
     return true;

@@ -1,8 +1,10 @@
 #include "csharpprops.h"
 
+#include "codewriter.h"
+
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -102,11 +104,12 @@ bool writePropsFiles(const QStringList& symbols, bool writeDefineProps, QString 
 
 bool writeTextLines(const QString& filePath, const QStringList& lines)
 {
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    const QFileInfo target(filePath);
+    CodeWriter writer(target.path(), target.fileName());
+    if (!writer.open())
         return false;
-    file.write(lines.join(QLatin1Char('\n')).toUtf8());
-    return file.commit();
+    writer.raw(lines.join(QLatin1Char('\n')));
+    return writer.commit();
 }
 
 } // namespace CSharpProps

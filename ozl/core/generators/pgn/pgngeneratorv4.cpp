@@ -135,13 +135,13 @@ QString PGNGeneratorV4::namePgnConfigFields(const QString& prefix, bool declared
 
 QString PGNGeneratorV4::udsCommonInitCall()
 {
-    CommonGeneratorHelperV4 helper(mDatabase.data(), nullptr);
+    CommonGeneratorHelperV4 helper(mDatabase.data(), options());
     return helper.udsCommonInitCall();
 }
 
 QString PGNGeneratorV4::udsLineInitCall(quint8 line, bool multiLine)
 {
-    CommonGeneratorHelperV4 helper(mDatabase.data(), nullptr);
+    CommonGeneratorHelperV4 helper(mDatabase.data(), options());
     return helper.udsLineInitCall(line, multiLine);
 }
 
@@ -153,7 +153,7 @@ bool PGNGeneratorV4::writeStackInit(bool multiLine)
     const bool fd = project.canFd();
     QString text = QStringLiteral("\n");
     if (project.newInitStructure) {
-        CommonGeneratorHelperV4 helper(mDatabase.data(), nullptr);
+        CommonGeneratorHelperV4 helper(mDatabase.data(), options());
         text += helper.coreInitSettings();
         text += QStringLiteral("/* service intialization values */\n");
         text += QStringLiteral("CORE_CONST J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
@@ -166,7 +166,7 @@ bool PGNGeneratorV4::writeStackInit(bool multiLine)
         text += QStringLiteral("};\n\n");
     }
     if (project.uds()) {
-        CommonGeneratorHelperV4 helper(mDatabase.data(), nullptr);
+        CommonGeneratorHelperV4 helper(mDatabase.data(), options());
         text += helper.udsInitValues() + QLatin1Char('\n');
     }
 
