@@ -37,6 +37,7 @@ const QList<ModelChecker::PredefinedCobIdEntry>& ModelChecker::predefinedCobIds(
 int ModelChecker::checkProject(ObjectDataBase* database, QString projectPath)
 {
     mDatabase = database;
+    mOptionsRead = false;
     mProjectPath = projectPath;
     mErrorCount = 0;
     if (mDatabase)
@@ -46,6 +47,7 @@ int ModelChecker::checkProject(ObjectDataBase* database, QString projectPath)
 
 void ModelChecker::beginLineCheck(quint8 line, ObjectDataBase* database)
 {
+    mOptionsRead = false;
     mLine = line;
     mDatabase = database;
     mErrorCount = 0;
@@ -158,11 +160,9 @@ bool ModelChecker::readDisableAutoCorrection()
     return settings.value(QStringLiteral("General/disableautocorrection"), false).toBool();
 }
 
-QString ModelChecker::lineValue(const QString& item, quint8 line)
+QString ModelChecker::lineValue(const ProjectOptions::Value& setting, quint8 line)
 {
-    if (!mDatabase)
-        return QString();
-    const QStringList values = mDatabase->getGeneralSetting(item).split(QLatin1Char(','), Qt::KeepEmptyParts);
+    const QStringList values = setting.text.split(QLatin1Char(','), Qt::KeepEmptyParts);
     return line < values.size() ? values.at(line) : QString();
 }
 
@@ -201,9 +201,9 @@ void ModelChecker::setOptions(const ProjectOptions& options)
 
 const ProjectOptions& ModelChecker::options()
 {
-    if (!mOptionsSet) {
+    if (!mOptionsSet && !mOptionsRead) {
         mOptions = ProjectOptions::read(mDatabase.data());
-        mOptionsSet = true;
+        mOptionsRead = true;
     }
     return mOptions;
 }

@@ -66,9 +66,9 @@ protected:
     bool autoCorrectionAllowed() const;
     // User setting General/disableautocorrection.
     static bool readDisableAutoCorrection();
-    // Element `line` of a comma-separated per-line GeneralSettings item
-    // (empty when missing).
-    QString lineValue(const QString& item, quint8 line);
+    // Element `line` of a comma-separated per-line setting (empty when the
+    // list has no such element).
+    static QString lineValue(const ProjectOptions::Value& setting, quint8 line);
 
     // The check families. Each adds its errors to mErrorCount. They are
     // virtual so that a test can put a checker with known findings in place.
@@ -152,7 +152,8 @@ protected:
 
 private:
     ProjectOptions mOptions;
-    bool mOptionsSet = false;
+    bool mOptionsSet = false;   // by the driver
+    bool mOptionsRead = false;  // from mDatabase, for the current check
 
     void beginLineCheck(quint8 line, ObjectDataBase* database);
 };

@@ -121,22 +121,23 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
         return;
 
     // Settings of the line.
-    mLimitCheck = db->getGeneralSetting(QStringLiteral("limit_check")).toInt(nullptr, 0) == 1;
+    const ProjectOptions& project = options();
+    mLimitCheck = project.canopen.limitCheck.toSigned() == 1;
     const quint8 previousDescriptionLine = db->descriptionLine();
     db->setDescriptionLine(line);
     mGranularity = quint8(toUnsigned(db->getDescriptionSetting(QStringLiteral("Granularity"))));
     db->setDescriptionLine(previousDescriptionLine);
-    const bool canFd = db->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() == 1;
+    const bool canFd = project.canFdSupported == 1;
     mMaxPdoBits = canFd ? 512 : 64;
-    mBitwiseMappingSetting = quint8(db->getGeneralSetting(QStringLiteral("bitwise_mapping")).toInt());
-    const QString stackPath = db->getMiscSetting(QStringLiteral("costackpath"));
+    mBitwiseMappingSetting = quint8(project.canopen.bitwiseMapping.toInt());
+    const QString stackPath = project.stackPath;
     mDisableAutoCorrection = readDisableAutoCorrection();
 
     checkStackVersion(stackPath);
 
     // Node-id.
-    const QString nodeId = lineValue(QStringLiteral("co_node_id"), line);
-    const QString nodeIdFunction = lineValue(QStringLiteral("co_node_id_fct"), line);
+    const QString nodeId = lineValue(project.canopen.nodeId, line);
+    const QString nodeIdFunction = lineValue(project.canopen.nodeIdFunction, line);
     if (nodeId.isEmpty() && nodeIdFunction.isEmpty())
         reportError(tr("<strong>Error: </strong>CANopen basic Stack Settings: No Node-Id specified for line %1: Specify "
                        "a number between 1 and 127, or 255 for LSS or a function name like e.g. readDipSwitch in the "
@@ -151,17 +152,17 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
 
     // Buffer sizes, one decimal number per line.
     bool ok = false;
-    lineValue(QStringLiteral("receivebuffersize"), line).toUInt(&ok, 10);
+    lineValue(project.can.receiveBufferSize, line).toUInt(&ok, 10);
     if (!ok)
         reportError(tr("<strong>Error: </strong>Common Settings: CAN receive buffer size must be specified "
                        "individually for each line."));
-    lineValue(QStringLiteral("transmitbuffersize"), line).toUInt(&ok, 10);
+    lineValue(project.can.transmitBufferSize, line).toUInt(&ok, 10);
     if (!ok)
         reportError(tr("<strong>Error: </strong>Common Settings: CAN transmit buffer size must be specified "
                        "individually for each line."));
 
-    const int nmtMaster = db->getGeneralSetting(QStringLiteral("nmtmaster")).toInt(nullptr, 0);
-    if (line != 0 && nmtMaster == 2 && !db->getGeneralSetting(QStringLiteral("co_ml_ms")).contains(QLatin1Char(',')))
+    const qint64 nmtMaster = project.canopen.nmtMaster.toSigned();
+    if (line != 0 && nmtMaster == 2 && !project.canopen.multiLineMasterSlave.text.contains(QLatin1Char(',')))
         reportError(tr("<strong>Error: </strong>General Settings: The ML master/slave settings size must be specified "
                        "individually for each line. (e.g 0,1)"));
 
@@ -195,7 +196,7 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
 
     // Slave assignment count against the entries of 0x1F81.
     if (db->existsIndex(line, 0x1F81)) {
-        const QString assignments = db->getGeneralSetting(QStringLiteral("max_slave_assignment")).trimmed();
+        const QString assignments = project.canopen.maxSlaveAssignment.text.trimmed();
         const quint16 count = quint16(assignments.toUInt());
         if (!assignments.isEmpty() && count != 0 && count > db->getSubIndices(line, 0x1F81, 1).size())
             reportError(tr("<strong>Error: </strong>Object 0x1f81: Value of 'max slave Assigment count' may not exceed "
@@ -218,13 +219,12 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
         reportError(tr("<strong>Error: </strong>Object 0x1006 must be present, if SYNC producer bit is set in object "
                        "0x1005."));
 
-    if (canFd && db->getGeneralSettingForLine(QStringLiteral("usdo_server_enabled"), line) == QLatin1String("1")
-        && quint16(toUnsigned(db->getGeneralSettingForLine(QStringLiteral("usdo_server_cnt"), line))) == 0)
+    if (canFd && project.canopen.usdoServerEnabled.forLine(line) == QLatin1String("1")
+        && quint16(toUnsigned(project.canopen.usdoServerCount.forLine(line))) == 0)
         reportError(tr("<strong>Error: </strong>Number of USDO server connections must be at least 1."));
 
     // Store and restore commands.
-    const int autoStoreByApplication =
-        db->getGeneralSetting(QStringLiteral("1010autostore_by_application")).toInt();
+    const int autoStoreByApplication = project.canopen.autostoreByApplication.toInt();
     for (const quint16 index : {quint16(0x1010), quint16(0x1011)}) {
         if (!db->existsIndex(line, index))
             continue;
@@ -296,16 +296,16 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
         return;
     checkPdoSrdoConsistency(corrected);
 
-    if (db->getGeneralSetting(QStringLiteral("use_core_headers")) != QLatin1String("V4")) {
-        const bool transmitEmpty = db->getGeneralSetting(QStringLiteral("fct_pdo")).trimmed().isEmpty();
-        const bool receiveEmpty = db->getGeneralSetting(QStringLiteral("fct_pdo_receive")).trimmed().isEmpty();
+    if (!project.isV4()) {
+        const bool transmitEmpty = project.canopen.pdoFunction.text.trimmed().isEmpty();
+        const bool receiveEmpty = project.canopen.pdoReceiveFunction.text.trimmed().isEmpty();
         if (transmitEmpty != receiveEmpty)
             reportError(tr("<strong>Error: </strong>Both static RPDO and TPDO event indication functions have to be "
                            "defined."));
     }
 
     // EMCY routing needs producers and consumers somewhere in the project.
-    if (db->getGeneralSetting(QStringLiteral("emcy_routing")).toInt() >= 1) {
+    if (project.canopen.emcyRouting.toInt() >= 1) {
         int producers = 0;
         int consumers = 0;
         const QList<quint8> nodes = db->getNodes();

@@ -38,47 +38,47 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
     ObjectDataBase* db = mDatabase.data();
     const quint8 line = mLine;
 
-    const bool canFd = db->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() == 1;
+    const ProjectOptions& project = options();
+    const bool canFd = project.canFdSupported == 1;
 
     // Driver settings.
-    if (db->getGeneralSetting(QStringLiteral("sorted_coblist")).toInt() > 0)
+    if (project.can.sortedCobList.toInt() > 0)
         reportError(tr("<strong>Error: </strong>Sorted COB list may not used with J1939 projects."));
-    if (db->getGeneralSetting(QStringLiteral("drv_group_filter")).toInt(nullptr, 0) == 1)
+    if (project.can.driverGroupFilter.toSigned() == 1)
         reportMessage(tr("<strong>Warning: </strong>Group filter is only useful for CANopen or mixed projects."));
-    if (db->getJ1939Setting(QStringLiteral("dynsupport")).toInt() > 0
-        && db->getGeneralSetting(QStringLiteral("additional_cob_count")).trimmed().isEmpty())
+    if (project.dynamicTables() && project.can.additionalCobCount.text.trimmed().isEmpty())
         reportError(tr("<strong>Error: </strong>Additional COBs need to be specific with dynamic PGN support."));
 
     // Identity of the node.
     const QString lineText = QString::number(line);
-    auto requireIdentity = [&](const char* item, const QString& message) {
-        const QString value = db->getJ1939SettingForLine(QLatin1String(item), line).trimmed();
+    auto requireIdentity = [&](const ProjectOptions::Value& setting, const QString& message) {
+        const QString value = setting.forLine(line).trimmed();
         if (value.isEmpty())
             reportError(message.arg(lineText));
         return value;
     };
-    requireIdentity("identitynumber",
+    requireIdentity(project.name.identityNumber,
                     tr("<strong>Error: </strong>Identity number not defined in J1939 configuration tab for line %1."));
     const QString manufacturer = requireIdentity(
-        "manufacturercode",
+        project.name.manufacturerCode,
         tr("<strong>Error: </strong>Manufacturer code not defined in J1939 configuration tab for line %1."));
     if (quint16(manufacturer.toUInt()) == MakerJ1939ManufacturerCode)
         reportMessage(tr("<strong>Warning: The manufacturer code %1 (Brisal Systems) is reserved for the maker of "
                          "the tool and may not be used for production.</strong>")
                           .arg(MakerJ1939ManufacturerCode));
-    requireIdentity("ecuinstance",
+    requireIdentity(project.name.ecuInstance,
                     tr("<strong>Error: </strong>ECU instance not defined in J1939 configuration tab for line %1."));
-    requireIdentity("functioninstance",
+    requireIdentity(project.name.functionInstance,
                     tr("<strong>Error: </strong>Function instance not defined in J1939 configuration tab for line %1"));
-    requireIdentity("function",
+    requireIdentity(project.name.function,
                     tr("<strong>Error: </strong>Function not defined in J1939 configuration tab for line %1."));
-    requireIdentity("vehiclesystem",
+    requireIdentity(project.name.vehicleSystem,
                     tr("<strong>Error: </strong>Vehicle system not defined in J1939 configuration tab for line %1."));
-    requireIdentity("vehicleinstance",
+    requireIdentity(project.name.vehicleInstance,
                     tr("<strong>Error: </strong>Vehicle instance not defined in J1939 configuration tab for line %1."));
-    requireIdentity("industrygroup",
+    requireIdentity(project.name.industryGroup,
                     tr("<strong>Error: </strong>Industry Group not defined in J1939 configuration tab for line %1."));
-    requireIdentity("startaddress",
+    requireIdentity(project.startAddress,
                     tr("<strong>Error: </strong>An address needs to defined in the J1939 configuration for line %1."));
 
     // The PGNs of both directions, read once for all passes.
@@ -96,9 +96,9 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
         }
     }
 
-    const int bamSupport = db->getJ1939Setting(QStringLiteral("bamsupport")).toInt();
-    const int cmdtSupport = db->getJ1939Setting(QStringLiteral("cmdtsupport")).toInt();
-    const int safetySupport = db->getJ1939Setting(QStringLiteral("safetysupport")).toInt();
+    const int bamSupport = project.j1939.bamSupport.toInt();
+    const int cmdtSupport = project.j1939.cmdtSupport.toInt();
+    const int safetySupport = project.safetySupport;
     db->cacheAllSPNs(line);
 
     // PGN pass: names, content, safety rules and total length.
@@ -172,7 +172,7 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
     // Transport protocols for long PGNs.
     if (!canFd && longPgn && bamSupport <= 0 && cmdtSupport <= 0)
         reportError(tr("<strong>Error: </strong>Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined."));
-    if (cmdtSupport > 0 && quint8(db->getJ1939Setting(QStringLiteral("cmdtpackets")).toUInt()) == 0)
+    if (cmdtSupport > 0 && quint8(project.j1939.cmdtPackets.text.toUInt()) == 0)
         reportError(tr("<strong>Error: </strong>CMDT packet count should not be 0 in J1939 configuration."));
 
     // Bit-layout pass: names, positions and overlaps within each PGN. The

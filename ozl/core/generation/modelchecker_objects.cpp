@@ -207,7 +207,7 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
 int ModelChecker::checkPredefinedCobIds(quint8 line)
 {
     ObjectDataBase* db = mDatabase.data();
-    if (db->getGeneralSettingForLine(QStringLiteral("overwrite_predef"), line).toInt() != 0)
+    if (options().overwritePredefinedConnectionSet.forLine(line).toInt() != 0)
         return 0;
 
     QList<quint16> deviating;

@@ -138,6 +138,7 @@ quint64 autoBaseValue(const QString& text)
 void ModelChecker::checkProjectSettings()
 {
     ObjectDataBase* db = mDatabase.data();
+    const ProjectOptions& project = options();
 
     // Census of the line protocols.
     int lineCount = 0;
@@ -152,20 +153,20 @@ void ModelChecker::checkProjectSettings()
             continue;
         lines << node;
         ++lineCount;
-        const int type = db->getGeneralSetting(QStringLiteral("line%1type").arg(node)).toInt();
-        if (type == 1 || type == 6)
-            ++canopenLines;
-        if (type == 2 || type == 7)
-            ++j1939Lines;
-        if (type == 5)
+        const ProjectOptions::Line entry = project.line(node);
+        if (entry.isCANopen() && entry.isJ1939())
             ++canopenJ1939Lines;
-        if (type == 4 || type == 6 || type == 7)
+        else if (entry.isCANopen())
+            ++canopenLines;
+        else if (entry.isJ1939())
+            ++j1939Lines;
+        if (entry.isRawCan())
             ++rawCanLines;
     }
 
     // UDS server and client on one line.
-    const quint8 udsServer = quint8(db->getGeneralSetting(QStringLiteral("udsserver_supported")).toInt());
-    const quint8 udsClient = quint8(db->getGeneralSetting(QStringLiteral("udsclient_supported")).toInt());
+    const quint8 udsServer = quint8(project.udsServerSupported);
+    const quint8 udsClient = quint8(project.udsClientSupported);
     const QString udsError = tr("<strong><font color='red'>Error: </font></strong>UDS server and UDS client "
                                 "together on one line is not possible.");
     if (udsServer != 0 && udsClient != 0) {
@@ -174,9 +175,9 @@ void ModelChecker::checkProjectSettings()
         } else if (lineCount >= 2) {
             for (const quint8 line : std::as_const(lines)) {
                 const quint8 serverActive =
-                    quint8(autoBaseValue(db->getGeneralSettingForLine(QStringLiteral("uds_server_active"), line)));
+                    quint8(autoBaseValue(project.udsTexts.serverActive.forLine(line)));
                 const quint8 clientCount =
-                    quint8(autoBaseValue(db->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), line)));
+                    quint8(autoBaseValue(project.udsTexts.clientCount.forLine(line)));
                 if (serverActive != 0 && clientCount != 0) {
                     reportError(udsError);
                     break;
@@ -186,11 +187,11 @@ void ModelChecker::checkProjectSettings()
     }
 
     // Callback names of the static UDS indication: each service needs its own.
-    if (db->getGeneralSetting(QStringLiteral("uds_static_indication")).toInt() == 1) {
+    if (project.udsStaticIndication) {
         QStringList seen;
         QStringList repeated;
         for (const QString& item : udsCallbackItems()) {
-            const QString name = db->getGeneralSetting(item).trimmed();
+            const QString name = project.generalItem(item).text.trimmed();
             if (name.isEmpty())
                 continue;
             if (seen.contains(name)) {
@@ -217,7 +218,7 @@ void ModelChecker::checkProjectSettings()
     }
 
     // Stack files that a project saved by an older 3.x tool has to add.
-    const QString previousVersion = db->getMiscSetting(QStringLiteral("PreviousToolVersion"));
+    const QString previousVersion = project.previousToolVersion;
     if (!previousVersion.isEmpty()) {
         const QStringList parts = previousVersion.split(QLatin1Char('.'));
         const quint8 major = quint8(parts.value(0).toUInt());
@@ -248,21 +249,21 @@ void ModelChecker::checkProjectSettings()
 
     // SDO block size. The whole value is compared, so that a value above
     // 255 cannot pass by wrapping around.
-    if (autoBaseValue(db->getGeneralSetting(QStringLiteral("sdo_blocktransfer_block_size"))) > 127)
+    if (autoBaseValue(project.canopen.sdoBlockSize.text) > 127)
         reportError(tr("<strong><font color='red'>Error: </font></strong>CANopen SDO block size may not exceed 127."));
 
-    if (db->getGeneralSetting(QStringLiteral("co_timer_interval")).isEmpty())
+    if (project.target.timerInterval.text.isEmpty())
         reportError(tr("<strong><font color='red'>Error: </font></strong>Timer interval not set in Common "
                        "Settings -> Hardware/Target."));
 
     // NMT master or slave per line is not available in multi-protocol projects.
     if (lineCount >= 2 && canopenLines >= 1 && (rawCanLines + j1939Lines + canopenJ1939Lines) >= 1
-        && db->getGeneralSetting(QStringLiteral("nmtmaster")).contains(QLatin1Char('2')))
+        && project.canopen.nmtMaster.text.contains(QLatin1Char('2')))
         reportError(tr("<strong><font color='red'>Error: </font></strong>The CANopen setting 'NMT Master or "
                        "Slave' is not supported in multi-protocol projects."));
 
     // Header files the generated code includes.
-    const QString headers = db->getGeneralSetting(QStringLiteral("applicationheader")).trimmed();
+    const QString headers = project.applicationHeaders.text.trimmed();
     for (const QString& header : headers.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (!CText::isIncludeName(header))
             reportError(tr("<strong>Error: </strong>Application header file '%1' cannot be included: use letters, "
@@ -271,8 +272,9 @@ void ModelChecker::checkProjectSettings()
     }
 
     // Function names of the CANopen stack settings.
-    for (const char* item : {"co_node_id_fct", "fct_pdo", "fct_pdo_receive"}) {
-        const QStringList names = db->getGeneralSetting(QLatin1String(item)).split(QLatin1Char(','));
+    for (const ProjectOptions::Value* setting :
+         { &project.canopen.nodeIdFunction, &project.canopen.pdoFunction, &project.canopen.pdoReceiveFunction }) {
+        const QStringList names = setting->text.split(QLatin1Char(','));
         for (const QString& rawName : names) {
             const QString name = rawName.trimmed();
             // Parentheses in the node-id function have their own message.
@@ -309,9 +311,10 @@ void ModelChecker::checkSettingValues()
         }
     };
 
-    auto general = [db](const QString& item) { return db->getGeneralSetting(item); };
+    const ProjectOptions& project = options();
+    auto general = [&project](const QString& item) { return project.generalItem(item).text; };
     checkTable(generalNumericSettings(), general);
-    if (db->getGeneralSetting(QStringLiteral("uds_bl_setting")) != QLatin1String("1"))
+    if (!project.udsBootloader)
         checkTable(udsNumericSettings(), general);
-    checkTable(j1939NumericSettings(), [db](const QString& item) { return db->getJ1939Setting(item); });
+    checkTable(j1939NumericSettings(), [&project](const QString& item) { return project.j1939Item(item).text; });
 }

@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 #include "outputhandlerbase.h"
 #include "postgenprogresshandler.h"
+#include "projectoptions.h"
 #include "toolsettings.h"
 
 #include <QCoreApplication>
@@ -203,11 +204,12 @@ void PostGenProcessor::startPostGenProcess()
     bool wait = false;
     bool chosen = false;
 
-    if (mDatabase && textToBool(mDatabase->getMiscSetting(QStringLiteral("postGenEnabled")))) {
+    const ProjectOptions::PostGeneration command = ProjectOptions::read(mDatabase.data()).postGeneration;
+    if (mDatabase && textToBool(command.enabled)) {
         if (mAllowProjectCommand) {
-            program = mDatabase->getMiscSetting(QStringLiteral("postgencmd"));
-            argumentText = mDatabase->getMiscSetting(QStringLiteral("postgencmdargs"));
-            wait = textToBool(mDatabase->getMiscSetting(QStringLiteral("postGenWait")));
+            program = command.command;
+            argumentText = command.arguments;
+            wait = textToBool(command.wait);
             chosen = true;
         } else {
             log(tr("The post generation command of the project was not run: this program runs it only when asked to."));

@@ -208,6 +208,22 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     options.applicationHeaders = general.value("applicationheader");
     options.startAddress = j1939.value("startaddress");
 
+    CANopen& canopen = options.canopen;
+    canopen.nodeId = general.value("co_node_id");
+    canopen.nodeIdFunction = general.value("co_node_id_fct");
+    canopen.nmtMaster = general.value("nmtmaster");
+    canopen.multiLineMasterSlave = general.value("co_ml_ms");
+    canopen.maxSlaveAssignment = general.value("max_slave_assignment");
+    canopen.autostoreByApplication = general.value("1010autostore_by_application");
+    canopen.pdoFunction = general.value("fct_pdo");
+    canopen.pdoReceiveFunction = general.value("fct_pdo_receive");
+    canopen.emcyRouting = general.value("emcy_routing");
+    canopen.sdoBlockSize = general.value("sdo_blocktransfer_block_size");
+    canopen.usdoServerEnabled = general.value("usdo_server_enabled");
+    canopen.usdoServerCount = general.value("usdo_server_cnt");
+    canopen.limitCheck = general.value("limit_check");
+    canopen.bitwiseMapping = general.value("bitwise_mapping");
+
     Can& can = options.can;
     can.receiveBufferSize = general.value("receivebuffersize");
     can.transmitBufferSize = general.value("transmitbuffersize");
@@ -342,6 +358,11 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     options.generationCounter = general.value("generate_generation_counter");
     options.overwritePredefinedConnectionSet = general.value("overwrite_predef");
 
-    options.stackPath = misc(("costackpath"));
+    options.stackPath = misc("costackpath");
+    options.previousToolVersion = misc("PreviousToolVersion");
+    options.postGeneration.enabled = misc("postGenEnabled");
+    options.postGeneration.command = misc("postgencmd");
+    options.postGeneration.arguments = misc("postgencmdargs");
+    options.postGeneration.wait = misc("postGenWait");
     return options;
 }

@@ -136,6 +136,26 @@ struct ProjectOptions
     Value applicationHeaders;       // V4 gen_pgn.c: application header files
     Value startAddress;             // J1939 source address(es) per line
 
+    // CANopen stack settings.
+    struct CANopen
+    {
+        Value nodeId;                   // per line
+        Value nodeIdFunction;           // per line
+        Value nmtMaster;
+        Value multiLineMasterSlave;
+        Value maxSlaveAssignment;
+        Value autostoreByApplication;
+        Value pdoFunction;
+        Value pdoReceiveFunction;
+        Value emcyRouting;
+        Value sdoBlockSize;
+        Value usdoServerEnabled;        // per line
+        Value usdoServerCount;          // per line
+        Value limitCheck;
+        Value bitwiseMapping;
+    };
+    CANopen canopen;
+
     // CAN driver, buffers and COBs.
     struct Can
     {
@@ -313,4 +333,14 @@ struct ProjectOptions
 
     // ---- tool ----------------------------------------------------------------
     QString stackPath;              // folder of the installed stack (templates)
+    QString previousToolVersion;    // the tool version that saved the project before
+    // The project's own post-generation command (texts as stored).
+    struct PostGeneration
+    {
+        QString enabled;
+        QString command;
+        QString arguments;
+        QString wait;
+    };
+    PostGeneration postGeneration;
 };
