@@ -102,7 +102,7 @@ QString ObjDictGeneratorV4::serviceInitValues() const
     QString text = QStringLiteral("/* CANopen service initialization variables */\n"
                                   "CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
     if (mProject.newInitStructure) {
-        CommonGeneratorHelperV4 helper(mDatabase.data());
+        CommonGeneratorHelperV4 helper(mDatabase.data(), options());
         text += QStringLiteral("   %1u,\n").arg(helper.initStructVersion(2));
     }
     text += QStringLiteral("   { CO_OBJECT_COUNTS },\n"
