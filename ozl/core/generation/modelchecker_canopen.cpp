@@ -224,7 +224,7 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
         reportError(tr("<strong>Error: </strong>Number of USDO server connections must be at least 1."));
 
     // Store and restore commands.
-    const int autoStoreByApplication = project.canopen.autostoreByApplication.toInt();
+    const int autoStoreByApplication = project.canopen.autoStoreByApplication.toInt();
     for (const quint16 index : {quint16(0x1010), quint16(0x1011)}) {
         if (!db->existsIndex(line, index))
             continue;

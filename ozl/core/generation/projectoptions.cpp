@@ -208,22 +208,6 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     options.applicationHeaders = general.value("applicationheader");
     options.startAddress = j1939.value("startaddress");
 
-    CANopen& canopen = options.canopen;
-    canopen.nodeId = general.value("co_node_id");
-    canopen.nodeIdFunction = general.value("co_node_id_fct");
-    canopen.nmtMaster = general.value("nmtmaster");
-    canopen.multiLineMasterSlave = general.value("co_ml_ms");
-    canopen.maxSlaveAssignment = general.value("max_slave_assignment");
-    canopen.autostoreByApplication = general.value("1010autostore_by_application");
-    canopen.pdoFunction = general.value("fct_pdo");
-    canopen.pdoReceiveFunction = general.value("fct_pdo_receive");
-    canopen.emcyRouting = general.value("emcy_routing");
-    canopen.sdoBlockSize = general.value("sdo_blocktransfer_block_size");
-    canopen.usdoServerEnabled = general.value("usdo_server_enabled");
-    canopen.usdoServerCount = general.value("usdo_server_cnt");
-    canopen.limitCheck = general.value("limit_check");
-    canopen.bitwiseMapping = general.value("bitwise_mapping");
-
     Can& can = options.can;
     can.receiveBufferSize = general.value("receivebuffersize");
     can.transmitBufferSize = general.value("transmitbuffersize");
@@ -317,6 +301,9 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     canopen.idNegotiationSupported = general.value("idnego_supported");
     canopen.flyingMasterSupported = general.value("flyma_supported");
     canopen.maxSlaveAssignment = general.value("max_slave_assignment");
+    canopen.multiLineMasterSlave = general.value("co_ml_ms");
+    canopen.pdoFunction = general.value("fct_pdo");
+    canopen.pdoReceiveFunction = general.value("fct_pdo_receive");
     canopen.sleepModeSelection = general.value("sleep_mode_selection");
     canopen.sleepWaitTime = general.value("sleep_wait_time");
     canopen.dynamicObjectDictionary = general.value("dynod");

@@ -136,26 +136,6 @@ struct ProjectOptions
     Value applicationHeaders;       // V4 gen_pgn.c: application header files
     Value startAddress;             // J1939 source address(es) per line
 
-    // CANopen stack settings.
-    struct CANopen
-    {
-        Value nodeId;                   // per line
-        Value nodeIdFunction;           // per line
-        Value nmtMaster;
-        Value multiLineMasterSlave;
-        Value maxSlaveAssignment;
-        Value autostoreByApplication;
-        Value pdoFunction;
-        Value pdoReceiveFunction;
-        Value emcyRouting;
-        Value sdoBlockSize;
-        Value usdoServerEnabled;        // per line
-        Value usdoServerCount;          // per line
-        Value limitCheck;
-        Value bitwiseMapping;
-    };
-    CANopen canopen;
-
     // CAN driver, buffers and COBs.
     struct Can
     {
@@ -279,6 +259,9 @@ struct ProjectOptions
         Value idNegotiationSupported;
         Value flyingMasterSupported;
         Value maxSlaveAssignment;
+        Value multiLineMasterSlave;     // per line
+        Value pdoFunction;              // static TPDO indication
+        Value pdoReceiveFunction;       // static RPDO indication
         Value sleepModeSelection;
         Value sleepWaitTime;
         Value dynamicObjectDictionary;
