@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -178,6 +180,8 @@ private slots:
     void mergeProject();
     void failedMergeLeavesNoHalfMerge();
     void tamperedProjectIsReported();
+    void killedSavesLeaveACompleteFile_data();
+    void killedSavesLeaveACompleteFile();
     void modifierAndStackPathAreSaved();
 
 private:
@@ -766,6 +770,91 @@ void TestCli::tamperedProjectIsReported()
     QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
     result = runCli({"-project", mProject}, mDir->path());
     QVERIFY2(result.lines.contains(warning), qPrintable(result.out));
+}
+
+void TestCli::killedSavesLeaveACompleteFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("database form") << "big.pxap";
+    QTest::newRow("text form") << "big.pxat";
+}
+
+void TestCli::killedSavesLeaveACompleteFile()
+{
+    QFETCH(QString, name);
+    // A project whose save takes a while, saved again and again by a child
+    // that is killed (SIGKILL) at different moments.
+    const QString project = mDir->filePath(name);
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2")));
+        for (int i = 0; i < 400; ++i) {
+            ObjectDataBase::PGN group;
+            group.name = QStringLiteral("Group %1").arg(i);
+            group.direction = i % 2 ? 0x55 : 0x77;
+            QVERIFY(db.addPGN(0, quint32(0x10000 + i), group));
+            for (int s = 0; s < 10; ++s) {
+                ObjectDataBase::SPN spn;
+                spn.name = QStringLiteral("Parameter %1.%2").arg(i).arg(s);
+                spn.varname = QStringLiteral("v_%1_%2").arg(i).arg(s);
+                spn.pos = quint8(s);
+                QVERIFY(db.addSPN(0, quint32(0x10000 + i), group.direction, quint32(i * 10 + s), spn));
+            }
+        }
+        QVERIFY(db.saveDatabase(project));
+    }
+    // The children's own settings and working folders.
+    const QString data = mDir->filePath(QStringLiteral("xdg"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), mDir->filePath(QStringLiteral("config")));
+    const QString workingFolder = data + QStringLiteral("/brisal/J1939 Varnafold");
+
+    auto completeProject = [](const QString& path, QString* round) {
+        ObjectDataBase db;
+        if (!db.openDataBase(path, true) || db.mFileHashMismatch)
+            return false;
+        *round = db.getGeneralSetting(QStringLiteral("round"));
+        return db.getPGNs(0, 0x55).size() == 200 && db.getSPNs(0, 0x10001, 0x55).size() == 10;
+    };
+
+    QStringList rounds;
+    for (int kill = 0; kill < 8; ++kill) {
+        QProcess saver;
+        saver.setProcessEnvironment(environment);
+        saver.start(QStringLiteral(OZL_BINARY_DIR "/bin/projectsaver"), {project, QStringLiteral("100000")});
+        QVERIFY(saver.waitForStarted());
+        QVERIFY(saver.waitForReadyRead(60000));
+        QVERIFY(saver.readAll().startsWith("opened"));
+        QThread::msleep(quint64(15 + kill * 37));
+        saver.kill();
+        QVERIFY(saver.waitForFinished());
+
+        QString round;
+        QVERIFY2(completeProject(project, &round), qPrintable(QStringLiteral("after kill %1").arg(kill)));
+        rounds << round;
+        // The backup, under a name of its form, is a complete project too.
+        const QString backup = mDir->filePath(QStringLiteral("backup.") + QFileInfo(name).suffix());
+        QFile::remove(backup);
+        if (QFile::copy(project + QStringLiteral(".bak"), backup))
+            QVERIFY2(completeProject(backup, &round), "the backup is a complete project");
+    }
+    // Saves went through between the kills.
+    QVERIFY2(!rounds.filter(QRegularExpression(QStringLiteral("^[1-9]"))).isEmpty(), qPrintable(rounds.join(',')));
+    // The last child died with its working copy open.
+    QVERIFY(!QDir(workingFolder).entryList({QStringLiteral("goxdatatemp_*")}, QDir::Files).isEmpty());
+
+    // The next start of the program leaves nothing of the killed runs.
+    QProcess next;
+    next.setProcessEnvironment(environment);
+    next.setWorkingDirectory(mDir->path());
+    next.start(kCli, {QStringLiteral("-project"), project});
+    QVERIFY(next.waitForFinished(120000));
+    QCOMPARE(QDir(workingFolder).entryList({QStringLiteral("goxdatatemp_*")}, QDir::Files | QDir::Hidden),
+             QStringList());
+    QCOMPARE(QDir(mDir->path()).entryList({QLatin1Char('.') + name + QLatin1Char('*')}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 void TestCli::modifierAndStackPathAreSaved()

@@ -2,6 +2,7 @@
 // and the Strings table.
 
 #include "objectdatabase.h"
+#include "workingfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,6 +108,7 @@ private slots:
     void wrongTool();
     void textProjectThatCannotBeReadLeavesEmptyProject();
     void destroyRemovesWorkingFiles();
+    void staleWorkingFilesAreRemoved();
     void hashDependsOnRowOrder();
     void stringIds_data();
     void stringIds();
@@ -523,25 +525,62 @@ void TestDatabaseLifecycle::textProjectThatCannotBeReadLeavesEmptyProject()
 void TestDatabaseLifecycle::destroyRemovesWorkingFiles()
 {
     const QString file = path(QStringLiteral("destroy.pxap"));
-    QStringList files;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QStringList seen;
     {
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
         QVERIFY(db.saveDatabase(file));
-        QVERIFY(db.openDataBase(file, true));
-        QVERIFY(db.createNewDataBase());
-        files = db.workingFiles();
-        QCOMPARE(files.size(), 3);
-        QCOMPARE(QSet<QString>(files.begin(), files.end()).size(), 3);
-        for (const QString& working : qAsConst(files)) {
-            QVERIFY(QFile::exists(working));
-            QVERIFY(QFileInfo(working).fileName().contains(QRegularExpression(QStringLiteral("^goxdatatemp_\\d+_\\d+$"))));
+        // Each open or create replaces the working copy; the one it
+        // replaces is removed at once, with its lock.
+        for (int step = 0; step < 3; ++step) {
+            QVERIFY(step % 2 ? db.createNewDataBase() : db.openDataBase(file, true));
+            const QStringList files = db.workingFiles();
+            QCOMPARE(files.size(), 1);
+            QVERIFY(!seen.contains(files.first()));
+            QVERIFY(QFileInfo(files.first()).fileName().contains(QRegularExpression(QStringLiteral("^goxdatatemp_\\d+_\\d+$"))));
+            const QString name = QFileInfo(files.first()).fileName();
+            QCOMPARE(QDir(folder).entryList({name + QLatin1Char('*')}, QDir::Files, QDir::Name),
+                     (QStringList{name, name + QStringLiteral(".lock")}));
+            if (!seen.isEmpty())
+                QCOMPARE(QDir(folder).entryList({QFileInfo(seen.last()).fileName() + QLatin1Char('*')}, QDir::Files),
+                         QStringList());
+            seen << files.first();
         }
     }
-    for (const QString& working : qAsConst(files))
+    for (const QString& working : qAsConst(seen)) {
         QVERIFY2(!QFile::exists(working), qPrintable(working));
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QCOMPARE(QDir(folder).entryList({QStringLiteral("goxdatatemp_*")}, QDir::Files), QStringList());
+        QVERIFY2(!QFile::exists(working + QStringLiteral(".lock")), qPrintable(working));
+    }
+}
+
+void TestDatabaseLifecycle::staleWorkingFilesAreRemoved()
+{
+    // The copies of a run that was killed: their locks are free. A copy of a
+    // live object keeps its lock and stays; so does a file of another name.
+    const QString folder = WorkingFiles::folder();
+    auto touch = [&folder](const QString& name) {
+        QFile file(folder + QLatin1Char('/') + name);
+        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    };
+    QVERIFY(touch(QStringLiteral("goxdatatemp_1_2")));
+    QVERIFY(touch(QStringLiteral("goxdatatemp_1_2.lock")));
+    QVERIFY(touch(QStringLiteral("goxdatatemp_1_2-journal")));
+    QVERIFY(touch(QStringLiteral("goxdatatemp_3_4.lock")));
+    QVERIFY(touch(QStringLiteral("goxdatatemp_notours")));
+    // Without a lock file: an older version's copy that may be in use.
+    QVERIFY(touch(QStringLiteral("goxdatatemp_5_6")));
+
+    ObjectDataBase live;
+    QVERIFY(live.createNewDataBase());
+    const QString liveName = QFileInfo(live.workingFiles().first()).fileName();
+    WorkingFiles::removeStale(true);
+    QStringList expected{QStringLiteral("goxdatatemp_5_6"), liveName, liveName + QStringLiteral(".lock"),
+                         QStringLiteral("goxdatatemp_notours")};
+    expected.sort();
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("goxdatatemp_*")}, QDir::Files, QDir::Name), expected);
+    QVERIFY(QFile::remove(folder + QStringLiteral("/goxdatatemp_5_6")));
+    QVERIFY(QFile::remove(folder + QStringLiteral("/goxdatatemp_notours")));
 }
 
 void TestDatabaseLifecycle::hashDependsOnRowOrder()

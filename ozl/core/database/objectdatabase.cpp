@@ -1,5 +1,6 @@
 #include "objectdatabase.h"
 #include "objectdatabaseconnections.h"
+#include "workingfiles.h"
 
 #include <QDebug>
 #include <QFile>
@@ -28,6 +29,8 @@ ObjectDataBase::ObjectDataBase(QObject* parent)
         qDebug() << Q_FUNC_INFO << "Db last error: " << mDb.lastError().text();
     }
     mConnections = std::make_shared<ObjectDataBaseConnections>(mConnectionName);
+    // The working copies that killed runs left behind go at the first start.
+    WorkingFiles::removeStale();
 }
 
 ObjectDataBase::~ObjectDataBase()
@@ -37,7 +40,8 @@ ObjectDataBase::~ObjectDataBase()
     mDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(mConnectionName);
     for (const QString& file : qAsConst(mWorkingFiles))
-        QFile::remove(file);
+        WorkingFiles::release(file, mWorkingFileLocks.value(file, -1));
+    mWorkingFiles.clear();
 }
 
 QString ObjectDataBase::getLastError() const

@@ -807,7 +807,11 @@ private:
     bool writeTextForm(const QString& path);
 
     void notify(ChangeType type, quint8 line = 0);
-    bool openWorkingConnection(const QString& filePath);
+    // Points the connection at a working file; the working file it used
+    // before is removed unless `retirePrevious` is false.
+    bool openWorkingConnection(const QString& filePath, bool retirePrevious = true);
+    // Removes one of this object's working files with its lock.
+    void retireWorkingFile(const QString& path);
     bool createWorkingFile(const QString& sourcePath, QString* createdPath);
     void runPragmas(int cacheSize);
     // VACUUM, when enough of the working copy is free pages.
@@ -848,6 +852,7 @@ private:
     QString mCurrentPath;
     quint8 mDescriptionLine = 0;
     QStringList mWorkingFiles;
+    QHash<QString, int> mWorkingFileLocks;  // the lock descriptor of each working file
 
     mutable QMutex mStringMutex;  // guards the two string caches
     QHash<quint32, QString> mStringCache;

@@ -4,6 +4,7 @@
 #include "objectdatabaseconnections.h"
 #include "regularfile.h"
 #include "safefilewriter.h"
+#include "workingfiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -20,39 +21,23 @@ namespace {
 
 const QString kDatabaseVersion = QStringLiteral("107");
 
-QString workingFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-}
-
 } // namespace
 
 bool ObjectDataBase::createWorkingFile(const QString& sourcePath, QString* createdPath)
 {
-    const QString folder = workingFolder();
-    QDir().mkpath(folder);
-
-    QFile file;
-    // The name is taken by creating the file exclusively, so two objects
-    // (or two processes) can never end up on the same working file.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString name = QStringLiteral("%1/goxdatatemp_%2_%3")
-                                 .arg(folder)
-                                 .arg(QRandomGenerator::global()->bounded(RAND_MAX))
-                                 .arg(QRandomGenerator::global()->bounded(RAND_MAX));
-        file.setFileName(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            break;
-    }
-    if (!file.isOpen()) {
-        mLastError = tr("Cannot create a working file in %1.").arg(folder);
+    QString path;
+    int lock = -1;
+    QString error;
+    if (!WorkingFiles::create(&path, &lock, &error)) {
+        mLastError = tr("Cannot create a working file in %1: %2").arg(WorkingFiles::folder(), error);
         if (createdPath)
             createdPath->clear();
         return false;
     }
-    mWorkingFiles.append(file.fileName());
+    mWorkingFiles.append(path);
+    mWorkingFileLocks.insert(path, lock);
     if (createdPath)
-        *createdPath = file.fileName();
+        *createdPath = path;
 
     if (sourcePath.isEmpty())
         return true;
@@ -60,6 +45,11 @@ bool ObjectDataBase::createWorkingFile(const QString& sourcePath, QString* creat
     QFile source;
     if (!RegularFile::open(source, sourcePath, &mLastError))
         return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        mLastError = file.errorString();
+        return false;
+    }
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(1 << 20);
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
@@ -76,6 +66,13 @@ bool ObjectDataBase::createWorkingFile(const QString& sourcePath, QString* creat
     return file.flush();
 }
 
+void ObjectDataBase::retireWorkingFile(const QString& path)
+{
+    if (!mWorkingFiles.removeAll(path))
+        return;
+    WorkingFiles::release(path, mWorkingFileLocks.take(path));
+}
+
 QString ObjectDataBase::newWorkingFilePath()
 {
     QString path;
@@ -83,8 +80,9 @@ QString ObjectDataBase::newWorkingFilePath()
     return path;
 }
 
-bool ObjectDataBase::openWorkingConnection(const QString& filePath)
+bool ObjectDataBase::openWorkingConnection(const QString& filePath, bool retirePrevious)
 {
+    const QString previous = QDir::fromNativeSeparators(mDb.databaseName());
     if (mDb.isOpen())
         mDb.close();
     mConnections->setFile(QString());
@@ -93,6 +91,9 @@ bool ObjectDataBase::openWorkingConnection(const QString& filePath)
     const bool ok = mDb.open();
     if (ok)
         mConnections->setFile(filePath);
+    // The copy the connection leaves is of no more use.
+    if (retirePrevious && !previous.isEmpty() && previous != filePath)
+        retireWorkingFile(previous);
     return ok;
 }
 

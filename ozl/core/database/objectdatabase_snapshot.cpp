@@ -97,7 +97,7 @@ bool ObjectDataBase::restoreSnapshot(const QString& path)
     closeDataBase();
 
     auto reopenPrevious = [&]() {
-        if (openWorkingConnection(previous))
+        if (openWorkingConnection(previous, false))
             runPragmas(64000);
         else
             qDebug() << Q_FUNC_INFO << "cannot reopen" << previous << mDb.lastError().text();
@@ -106,15 +106,13 @@ bool ObjectDataBase::restoreSnapshot(const QString& path)
     QString fresh;
     bool ok = false;
     if (!createWorkingFile(path, &fresh)) {
-        if (!fresh.isEmpty()) {
-            QFile::remove(fresh);
-            mWorkingFiles.removeAll(fresh);
-        }
+        if (!fresh.isEmpty())
+            retireWorkingFile(fresh);
         mLastError = QStringLiteral("could not copy snapshot '%1'").arg(path);
         reopenPrevious();
     } else {
         QFile::setPermissions(fresh, QFile::permissions(fresh) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-        ok = openWorkingConnection(fresh);
+        ok = openWorkingConnection(fresh, false);
         if (ok) {
             // SQLite opens any file; a snapshot that is no database shows here.
             QSqlQuery probe(mDb);
@@ -129,8 +127,10 @@ bool ObjectDataBase::restoreSnapshot(const QString& path)
             clearSubCache();
             clearSPNCache();
             cacheStrings();
+            retireWorkingFile(previous);
         } else {
             reopenPrevious();
+            retireWorkingFile(fresh);
         }
     }
 
