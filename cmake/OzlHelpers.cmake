@@ -50,7 +50,8 @@ function(ozl_add_test name)
         list(APPEND env ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
                         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1)
     elseif(OZL_TSAN)
-        list(APPEND env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp)
+        # Tests start gcc through QProcess (a fork of a threaded program).
+        list(APPEND env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp)
     endif()
     set(timeout 300)
     if(ARG_TIMEOUT)

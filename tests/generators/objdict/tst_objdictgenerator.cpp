@@ -291,16 +291,18 @@ void TestObjDictGenerator::fixtureCompiles_data()
     QTest::addColumn<bool>("compact");
     QTest::addColumn<QString>("limitCheck");
     QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("cam");
     for (const bool v4 : { false, true }) {
         for (const bool compact : { false, true }) {
             for (const char* limit : { "0", "1" }) {
                 for (const int lines : { 1, 2 }) {
                     QTest::addRow("%s, compact %d, limit check %s, %d line(s)", v4 ? "V4" : "classic", int(compact),
                                   limit, lines)
-                        << v4 << compact << QString::fromLatin1(limit) << lines;
+                        << v4 << compact << QString::fromLatin1(limit) << lines << false;
                 }
             }
         }
+        QTest::addRow("%s, CAM11/CAM21 SDO server", v4 ? "V4" : "classic") << v4 << false << QStringLiteral("1") << 1 << true;
     }
 }
 
@@ -310,13 +312,14 @@ void TestObjDictGenerator::fixtureCompiles()
     QFETCH(bool, compact);
     QFETCH(QString, limitCheck);
     QFETCH(int, lines);
+    QFETCH(bool, cam);
 
     ObjectDataBase db;
     QVERIFY(buildProject(db, lines));
     QVERIFY(db.setGeneralSetting(QStringLiteral("limit_check"), limitCheck));
 
     QString folder;
-    const QString text = generate(db, Run { v4, compact, false }, &folder);
+    const QString text = generate(db, Run { v4, compact, cam }, &folder);
     QVERIFY(!text.isEmpty());
     QString message;
     QVERIFY2(compiles(folder, v4, &message), qPrintable(message + text));
@@ -586,6 +589,21 @@ void TestObjDictGenerator::sections_data()
                         "\t{ 0x2000u, 1u, 0u, CO_ODTYPE_VAR, 1u },\n\t{ 0x1000u, 1u, 0u, CO_ODTYPE_VAR, 2u },\n"
                         "\t{ 0x2000u, 1u, 0u, CO_ODTYPE_VAR, 1u },\n" },
                       { "1-0x2000:0" } };
+    QTest::newRow("static SRDO data: every SRDO mapping object names its sub-objects")
+        << TextCase { [](ObjectDataBase& db) {
+                         return settings(db, { { "static_srdo_data", "1" } })
+                             && db.setMiscSetting(QStringLiteral("generateML"), QStringLiteral("true"))
+                             && list(db, 0x1381, 9, { entry(1, 7, cnst, "0x20000108").constant() })
+                             && list(db, 0x13C0, 9, { entry(1, 7, cnst, "0x20010008").constant() })
+                             && list(db, 0x2000, 9, { entry(1, 5, rw, "0").variable("mapped1") })
+                             && var(db, 0x2001, entry(0, 5, rw, "0").variable("mapped2"))
+                             && var(db, 0x2002, entry(0, 5, rw, "0").variable("plain"));
+                     },
+                      classic,
+                      { "od_ptr_u8[1] = {\n\t&(plain) /* 0-0x2002:0 */};\n", "CO_DTYPE_U8_SRDO  , (UNSIGNED16)8192u, ",
+                        "CO_DTYPE_U8_SRDO  , (UNSIGNED16)8193u, ", "CO_DTYPE_U8_PTR   , (UNSIGNED16)0u, " },
+                      { "mapped" },
+                      false };
     QTest::newRow("string defaults: offsets of the declared sizes, values padded and cut")
         << TextCase { [](ObjectDataBase& db) {
                          return settings(db, { { "generate_string_defaults", "1" } })
@@ -601,7 +619,8 @@ void TestObjDictGenerator::sections_data()
                         "0x65, 0x6e, 0x64, 0x20, 0x2a, 0x2f, 0x20, 0x7c, 0x58, 0x34, 0x31, 0x00, 0x00, \n\n0x00}; \n\n",
                         "    /* 0: 2001 - 0 */\n    memcpy(first, &stringDefaultValues[0], 5);\n",
                         "    memcpy(second, &stringDefaultValues[5], 2);\n", "    memcpy(third, &stringDefaultValues[7], 3);\n",
-                        "    memcpy(item00, &stringDefaultValues[10], 13);\n\n    return(RET_OK);\n}\n" },
+                        "    memcpy(item00, &stringDefaultValues[10], 13);\n\n    return(RET_OK);\n}\n",
+                        "\t&(item00[0])};\n" },
                       {},
                       false };
     QTest::newRow("string defaults switched off")

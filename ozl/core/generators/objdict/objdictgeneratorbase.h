@@ -113,6 +113,13 @@ public:
     bool writeOdAssign();
     bool writeOdDataVariables();
     bool writeUserOverwriteStringDefaultValues();
+    // Not in this build: the static PDO mapping tables, the stack
+    // initialisation (single line, multi-line or CAM11/CAM21 server) and
+    // the COB-ID overwrite functions. Each marks the job incomplete, which
+    // the run reports with notAvailableText(); false.
+    bool writePdoMappingTables();
+    bool writeStackInitialisation();
+    bool writeCobIdOverwrite();
 
 public slots:
     void doJob() override;
@@ -177,6 +184,7 @@ private:
 
     bool mCompactArrays = false;
     bool mCamServer = false;
+    bool mIncomplete = false;  // a section of the file is not in this build
     bool mLimitCheck = false;
     int mOverwritePredefined = 0;  // the whole setting, else the sum of the lines' values
     QStringList mApplicationHeaders;
