@@ -47,6 +47,16 @@ bool RegularFile::open(QFile& file, const QString& path, QString* error)
             *error = reason;
         return false;
     }
+    // Compiled-in resources (the new-project templates) are plain data.
+    if (path.startsWith(QLatin1String(":/"))) {
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = file.errorString();
+            return false;
+        }
+        return true;
+    }
 #ifdef Q_OS_UNIX
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

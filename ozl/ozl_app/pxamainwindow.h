@@ -1,0 +1,179 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include "generatormainhandler.h"
+#include "objectdatabase.h"
+
+class BaseMainForm;
+class CODBImporter;
+class GeneratorOutputForm;
+class GUIOutputHandler;
+class GUIPostGenProgressHandler;
+class HelpViewerDialog;
+class ObjectDictionaryForm;
+class PxaMainWindowForm;
+class QComboBox;
+class QLabel;
+class QProgressDialog;
+class QStyle;
+class QToolButton;
+class UndoManager;
+class newUpdateChecker;
+
+// The main window of ozl: menus and actions, the line selector and the
+// tool box with the pages of the current CAN line, the project life cycle
+// and the start of a generation. The two databases are lent by main().
+class PxaMainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit PxaMainWindow(QStringList arguments, QWidget* parent = nullptr);
+    ~PxaMainWindow() override;
+
+    void setDatabase(ObjectDataBase* database);
+    void setReferenceDatabase(ObjectDataBase* database);
+    void enableToolBoxPage(QWidget* page, bool enable);
+    void updateToolBoxPages(quint8 line, bool blockToolBoxSignals);
+
+    void openProject(QString path);
+    bool openSqlBasedProject(QString path);
+    // 1 save first, 2 go on, 3 cancel.
+    int checkUnsavedChanges();
+    void updateWindowTitle(QString name);
+    void importProfileDatabase301();
+    void importProfileDatabase302();
+
+    // The record a new CAN line's node gets.
+    static ObjectDataBase::NODE_DATA_T defaultNodeRecord();
+    // Title of the window's message boxes: application name, two blanks, version.
+    static QString messageTitle();
+
+    // For the start-up code, the tests and the screenshot scripts.
+    PxaMainWindowForm* form() const { return ui; }
+    QComboBox* lineSelector() const { return mpSelectLine; }
+    QToolButton* protocolIndicator() const { return mProtocolIndicator; }
+    QLabel* projectLabel() const;
+    QWidget* page(const QString& title) const;
+    GeneratorOutputForm* outputPage() const;
+    ObjectDictionaryForm* objectDictionaryPage() const;
+    GeneratorMainHandler* generationHandler() const { return mGeneratorHandler; }
+    QProgressDialog* busyDialog() const;
+    UndoManager* undoManager() const;
+    quint8 currentLine() const { return mCurrentLine; }
+    QString projectFilePath() const { return mProjectFilePath; }
+    QString projectFolder() const { return mProjectFolder; }
+    QString projectBaseName() const { return mProjectBaseName; }
+    bool isModified() const;
+    // The tool-box item texts in order.
+    QStringList toolBoxTitles() const;
+
+signals:
+    void lineChanged(quint8 line);
+    void expertModeChanged(bool expertModeActive);
+    void sigInstrumentFunctions(bool enable);
+
+public slots:
+    void doThingsAfterStartup();
+    void doThingsAfter1Second();
+    void importPogress(quint8 percent);
+    void finishOpenProcedure();
+    void updateLinesComboBox();
+    void handleLineChanged(int value);
+    void newCurrentTabActivated(int index);
+    void projectModified(ObjectDataBase::ChangeSet modification);
+    void generatorFinished(GeneratorMainHandler::GeneratorResult result);
+    void projectCorrectionDone();
+    void handleUndoLimitReached();
+    void handleGotoIndex(uchar line, ushort index);
+    void handleGoToSubindex(uchar line, ushort index, uchar subindex);
+    void searchRequestSlot(QString searchString);
+    void newVersion(QString version, QString productCode, bool newer);
+
+    void on_actionNew_Project_triggered();
+    void on_actionOpen_Project_triggered();
+    void on_actionSave_Project_triggered();
+    void on_actionSave_Project_as_triggered();
+    void on_actionClose_Project_triggered();
+    void on_actionGenerate_Output_triggered();
+    void on_actionQuit_triggered();
+    void on_actionUndo_triggered();
+    void on_actionRedo_triggered();
+    void on_actionCopy_triggered();
+    void on_actionCut_triggered();
+    void on_actionPaste_triggered();
+    void on_actionDelete_triggered();
+    void on_actionDuplicate_triggered();
+    void on_actionAbout_Qt_triggered();
+    void on_actionEnable_Expert_Mode_toggled(bool checked);
+    void createFileViewerMenu();
+
+    // Shift + wheel over the tool box turns its pages.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+
+private:
+    void setupMainToolBar();
+    void setupToolBoxPages();
+    void setLinePageTitles(quint8 line);
+    void editAction(int code);
+    bool showObjectDictionaryOfLine(uchar line);
+    // Flushes the pages and asks about unsaved changes; false: cancelled.
+    bool prepareToReplaceProject();
+    // Saves the project (empty path: to its own file); says so when it fails.
+    bool saveTo(const QString& path);
+    void flushCurrentPage();
+    void setModificationMark(bool modified);
+    void showProtocolOfLine0(int type, bool toolBoxItems);
+    void startProfileImport(const QString& resource);
+    void waitEvents(int milliseconds);
+    QString argumentValue(const QString& option) const;
+    bool hasArgument(const QString& option) const;
+    // Yes/No question without parent; true for Yes.
+    bool ask(const QString& text);
+    void warn(const QString& text);
+    void critical(const QString& text, const QString& informativeText = QString());
+
+    PxaMainWindowForm* ui = nullptr;
+    QPointer<CODBImporter> mProfileImporter;
+    QPointer<GeneratorMainHandler> mGeneratorHandler;
+    QPointer<GUIPostGenProgressHandler> mPostGenProgressHandler;
+    QPointer<GUIOutputHandler> mOutputHandler;
+    QPointer<QProgressDialog> mBusyDialog;
+    QPointer<QStyle> mAppStyle;
+    QPointer<QLabel> mProjectLabel;
+    QPointer<HelpViewerDialog> mHelpViewer;
+    QComboBox* mpSelectLine = nullptr;
+    QAction* mSelectLineAction = nullptr;
+    QPointer<ObjectDataBase> mDatabase;
+    QPointer<ObjectDataBase> mReferenceDatabase;
+    QPointer<UndoManager> mUndoManager;
+    newUpdateChecker* mUpdateChecker = nullptr;
+    QString mProjectFolder;
+    QString mProjectBaseName = QStringLiteral("newproject");
+    QString mProjectFilePath;
+    int mPreviousPageIndex = -1;
+    quint8 mCurrentLine = 0;
+    QStringList mArguments;
+    bool mHidden = false;
+    bool mJ1939Edition = false;
+    bool mCANEdition = false;
+    QToolButton* mProtocolIndicator = nullptr;
+    bool mInvokedByNetworkTool = false;
+    bool mNoNotices = false;
+    bool mCommandLineGeneration = false;
+    quint32 mLastWheelTimestamp = 0;
+    int mChangesSinceSave = 0;
+
+    // The pages, one per class; those of later parts are placeholders.
+    QList<QPointer<QWidget>> mPages;
+    QPointer<ObjectDictionaryForm> mObjectDictionaryForm;
+    QPointer<GeneratorOutputForm> mGeneratorOutputForm;
+};

@@ -1,0 +1,42 @@
+// Writes the new-project template of the J1939 edition (mtj1939.data):
+//   make_template <path>
+// A project with line 0 as a J1939 line and the default J1939 settings.
+#include "objectdatabase.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
+    QCoreApplication::setOrganizationName(QStringLiteral("brisal"));
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_template <file>\n");
+        return 2;
+    }
+    ObjectDataBase db;
+    ObjectDataBase::NODE_DATA_T node;
+    node.outputpath = QStringLiteral("./");
+    bool ok = db.createNewDataBase() && db.addNode(0, node);
+    const QList<QPair<const char*, const char*>> general{
+        {"line0type", "2"}, {"new_init_structure", "1"}, {"use_core_headers", "V4"}};
+    for (const auto& [item, value] : general)
+        ok = ok && db.setGeneralSetting(QString::fromLatin1(item), QString::fromLatin1(value));
+    const QList<QPair<const char*, const char*>> j1939{
+        {"startaddress", "0x80"}, {"identitynumber", "0x0"}, {"manufacturercode", "0x0"},
+        {"ecuinstance", "0"},     {"functioninstance", "0"}, {"function", "0"},
+        {"vehiclesystem", "0"},   {"vehicleinstance", "0"},  {"industrygroup", "0"},
+        {"addresscapable", "1"},  {"bamsupport", "1"},       {"cia510serversupport", "0"}};
+    for (const auto& [item, value] : j1939)
+        ok = ok && db.setJ1939Setting(QString::fromLatin1(item), QString::fromLatin1(value));
+    ok = ok && db.saveDatabase(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
+    if (!ok) {
+        std::fprintf(stderr, "make_template: %s\n", qPrintable(db.getLastError()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+// Asks for the protocol of a CAN line; getProtocol() is the line type code
+// of the pressed button, 0 when the dialog was closed without a choice.
+class SelectProtocolDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit SelectProtocolDialog(QWidget* parent = nullptr);
+    ~SelectProtocolDialog() override;
+
+    void setTitle(QString title);
+    quint8 getProtocol() const { return mProtocol; }
+    QPushButton* button(quint8 protocol) const;
+
+private slots:
+    void on_SelectProtocolDialog_accepted();
+    void on_btnCANopen_clicked();
+    void on_btnJ1939_clicked();
+    void on_SelectProtocolDialog_rejected();
+    void on_btnCAN_clicked();
+    void on_btnCANopenJ1939_clicked();
+    void on_btnCANopenCAN_clicked();
+    void on_btnJ1939CAN_clicked();
+
+private:
+    void choose(quint8 protocol);
+
+    quint8 mProtocol = 0;
+};
