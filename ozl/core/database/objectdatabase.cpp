@@ -1,6 +1,8 @@
 #include "objectdatabase.h"
+#include "connectionstate.h"
 #include "objectdatabaseconnections.h"
 #include "workingfiles.h"
+#include "projectsnapshot.h"
 
 #include <QDebug>
 #include <QFile>
@@ -19,6 +21,7 @@ bool ObjectDataBase::ChangeSet::operator==(const ChangeSet& other) const
 ObjectDataBase::ObjectDataBase(QObject* parent)
     : QObject(parent)
     , mOwnerThread(QThread::currentThread())
+    , mOwnerState(std::make_unique<ConnectionState>())
 {
     qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
 
@@ -66,6 +69,8 @@ QStringList ObjectDataBase::workingFiles() const
 
 void ObjectDataBase::notify(ChangeType type, quint8 line)
 {
+    if (type == DatabaseReloaded)
+        dropSnapshotParts(ProjectSnapshot::AllParts, -1);
     ChangeSet change;
     change.type = type;
     change.line = line;

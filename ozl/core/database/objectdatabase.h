@@ -8,6 +8,7 @@
 #include <QMetaType>
 #include <QMutex>
 #include <QObject>
+#include <QReadWriteLock>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -25,6 +26,8 @@
 #include "pdomapping.h"
 
 class QThread;
+class ConnectionState;
+class ProjectSnapshot;
 class ObjectDataBaseConnections;
 
 // The project model: one SQLite working copy of a project, read and written
@@ -176,6 +179,13 @@ public:
         }
         return numbers;
     }
+    // Runs `statement` with `values` bound in order on a query prepared once
+    // per connection of the calling thread and kept (same query block,
+    // counting and write notification as queryExec). `rows` reads the result
+    // before the query is reset; a statement that is already being read
+    // further up the stack runs on a query of its own.
+    bool execPrepared(const QString& statement, const QVariantList& values = {},
+                      const std::function<void(QSqlQuery&)>& rows = {}) const;
     bool executeSql(QString statement);
     static void escapeQuotes(QString& text);
     void setBlockUpdates(bool block);
@@ -189,6 +199,37 @@ public:
     // object was made. A bulk operation built from writers whose results
     // do not tell a failure from "nothing to do" compares it before and after.
     int failedStatementCount() const;
+    // The number of statements run through queryExec and execPrepared since
+    // the object was made, on every thread (tests watch how a job's count
+    // grows with the project).
+    int executedStatementCount() const;
+
+    // Project snapshot: while attached, the readers of nodes, settings,
+    // objects and sub-objects, PGNs and SPNs, CAN-IDs and data elements
+    // answer from plain records (ProjectSnapshot) instead of one statement per
+    // call. Each part (a line's objects, J1939 or raw CAN tables; the nodes;
+    // the settings) is read on first use, one statement per table, on the
+    // calling thread's connection. The writers of this class keep the records
+    // they change current; any other write through queryExec drops the parts
+    // of the tables it names, which are read again when next used, and a
+    // reload of the database drops all. Attachments nest; the snapshot goes
+    // with the last detach. Any thread may read; the records are guarded.
+    void attachSnapshot();
+    void detachSnapshot();
+    bool snapshotAttached() const;
+    // Reads every part of the attached snapshot now (all lines), in one read
+    // transaction; false when no snapshot is attached or a part cannot be read.
+    bool loadSnapshot();
+
+    // Read scopes (ReadTransaction): while the calling thread has one open,
+    // its reads share one SQL read transaction, begun at the first read. A
+    // statement that is no read ends that transaction first, so writes,
+    // savepoints and journal switches run as they would without a scope.
+    void beginReadScope() const;
+    void endReadScope() const;
+    // Commits the scope's open read transaction of the calling thread (for
+    // statements that bypass queryExec and must not run inside it).
+    void suspendReadTransaction() const;
 
     QStringList mSqlResult;
 
@@ -821,6 +862,69 @@ private:
     void waitForQueryBlock() const;
     bool queryIsOnThreadConnection(const QSqlQuery& query) const;
     bool runCounted(QSqlQuery& query, const QString& statement, bool prepared) const;
+    // The state of the calling thread's connection (`open`: open a worker
+    // thread's connection when it has none).
+    ConnectionState* connectionState(bool open = true) const;
+    // Begins or ends the read transaction of a scope before `statement`.
+    void prepareReadScope(const QString& statement) const;
+
+    // ---- project snapshot upkeep (objectdatabase_projectsnapshot.cpp) ----
+    // Statements run while a SnapshotUpkeep lives on the calling thread are
+    // written by a writer that refreshes its records itself afterwards.
+    struct SnapshotUpkeep
+    {
+        SnapshotUpkeep();
+        ~SnapshotUpkeep();
+        SnapshotUpkeep(const SnapshotUpkeep&) = delete;
+        SnapshotUpkeep& operator=(const SnapshotUpkeep&) = delete;
+    };
+    // Calls `read` with the snapshot once `part` (a ProjectSnapshot::Part;
+    // `line` counts for the line parts) is loaded. False when no snapshot is
+    // attached or the part cannot be read: `read` is not called and the
+    // caller reads SQL.
+    bool readSnapshot(int part, quint8 line, const std::function<void(const ProjectSnapshot&)>& read) const;
+    // Drops parts after a write that `statement` did (no upkeep on the thread).
+    void noteSnapshotWrite(const QString& statement, int rowsChanged) const;
+    // Drops line parts of one line (line < 0: every line) and the global
+    // parts named in `parts`.
+    void dropSnapshotParts(int parts, int line) const;
+    // Reads rows again (`read` into a fresh snapshot) and lets `take` move
+    // them from there into the attached snapshot, whose `part` of `line` is
+    // loaded; a part that cannot be kept so is dropped. False when nothing
+    // was taken.
+    bool refreshSnapshotRows(int part, quint8 line, const std::function<bool(ProjectSnapshot& fresh)>& read,
+                             const std::function<void(ProjectSnapshot& target, ProjectSnapshot& fresh)>& take);
+    // Reads the rows of one key again into a loaded part.
+    void refreshSnapshotObject(quint8 line, quint16 index);
+    void refreshSnapshotSub(quint8 line, quint16 index, quint8 sub);
+    void refreshSnapshotPgn(quint8 line, quint32 pgn, quint8 direction, bool withSpns);
+    void refreshSnapshotSpns(quint8 line, quint32 pgn, quint8 direction);
+    void refreshSnapshotCanId(quint8 line, quint32 id, quint8 direction, bool withElements);
+    void refreshSnapshotElements(quint8 line, quint32 id, quint8 direction);
+    void refreshSnapshotSetting(const QString& table, const QString& item);
+    // Row readers shared by the loads and the refreshes; false when a
+    // statement fails. `where` and its bound `values` (objects) or `group`
+    // restrict the rows, none reads the whole tables of the line.
+    struct SnapshotGroup
+    {
+        quint32 number = 0;
+        quint8 direction = 0;
+    };
+    bool readSnapshotObjects(quint8 line, const QString& where, const QVariantList& values, ProjectSnapshot& into,
+                             bool subs);
+    bool readSnapshotSubs(quint8 line, const QString& where, const QVariantList& values, ProjectSnapshot& into);
+    bool readSnapshotPgns(quint8 line, const SnapshotGroup* group, ProjectSnapshot& into, bool spns);
+    bool readSnapshotCanIds(quint8 line, const SnapshotGroup* group, ProjectSnapshot& into, bool elements);
+    enum class SnapshotLoad { Loaded, Absent, Failed };
+    SnapshotLoad loadSnapshotPart(int part, quint8 line, ProjectSnapshot& into);
+    // The column list of the sub-object record reader.
+    static const char* subIndexColumnList();
+
+    mutable QReadWriteLock mSnapshotLock;  // guards the three below
+    std::unique_ptr<ProjectSnapshot> mSnapshot;
+    int mSnapshotAttachments = 0;
+    mutable quint64 mSnapshotSerial = 0;  // counts the drops
+    QAtomicInt mSnapshotActive;
 
     QString readSetting(const QString& table, const QString& item);
     QStringList readSettingItems(const QString& table);
@@ -848,6 +952,8 @@ private:
     QAtomicInt mWriteNotification;
     mutable QAtomicInt mRunningStatements;
     mutable QAtomicInt mFailedStatements;
+    mutable QAtomicInt mExecutedStatements;
+    std::unique_ptr<ConnectionState> mOwnerState;
 
     QString mCurrentPath;
     quint8 mDescriptionLine = 0;

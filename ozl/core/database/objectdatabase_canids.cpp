@@ -2,6 +2,7 @@
 // (DataElements<line>): writers, readers, copies and bit positions.
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -179,7 +180,13 @@ bool ObjectDataBase::addCANID(quint8 line, quint32 id, CANID data)
     if (isBlocked())
         return false;
     QString error;
-    if (!writeCANIDRow(line, id, data, &error)) {
+    bool written = false;
+    {
+        const SnapshotUpkeep upkeep;
+        written = writeCANIDRow(line, id, data, &error);
+    }
+    refreshSnapshotCanId(line, id, data.direction, false);
+    if (!written) {
         if (!error.startsWith(QLatin1String("select")))
             qDebug() << "bool ObjectDataBase::addCANID(quint8, quint32, ObjectDataBase::CANID)" << error;
         return false;
@@ -193,7 +200,12 @@ bool ObjectDataBase::addDataElement(quint8 line, quint32 canId, quint8 direction
     if (isBlocked())
         return false;
     QString error;
-    const bool ok = writeDataElementRow(line, canId, direction, number, data, true, &error);
+    bool ok = false;
+    {
+        const SnapshotUpkeep upkeep;
+        ok = writeDataElementRow(line, canId, direction, number, data, true, &error);
+    }
+    refreshSnapshotElements(line, canId, direction);
     if (!ok)
         qCDebug(lcDataElements) << error;
     emit updateNotify(dataElementNotice(line, canId, number));
@@ -204,7 +216,13 @@ bool ObjectDataBase::deleteCANID(quint8 line, quint32 id, quint8 direction)
 {
     if (isBlocked())
         return false;
-    if (!deleteCANIDRows(line, id, direction))
+    bool removed = false;
+    {
+        const SnapshotUpkeep upkeep;
+        removed = deleteCANIDRows(line, id, direction);
+    }
+    refreshSnapshotCanId(line, id, direction, true);
+    if (!removed)
         return false;
     emit updateNotify(canIdNotice(CANIDRemoved, line, id, direction));
     return true;
@@ -221,7 +239,13 @@ bool ObjectDataBase::deleteDataElement(quint8 line, quint32 canId, quint8 direct
                                   .arg(direction);
     qCDebug(lcDataElements) << statement;
     QSqlQuery query = newQuery();
-    if (!queryExec(query, statement))
+    bool removed = false;
+    {
+        const SnapshotUpkeep upkeep;
+        removed = queryExec(query, statement);
+    }
+    refreshSnapshotElements(line, canId, direction);
+    if (!removed)
         return false;
     ChangeSet change = canIdNotice(SPNRemoved, line, canId, direction);
     change.dataElement = number;
@@ -233,6 +257,9 @@ bool ObjectDataBase::deleteDataElement(quint8 line, quint32 canId, quint8 direct
 
 bool ObjectDataBase::existsCANID(quint8 line, quint32 id, quint8 direction)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::RawCan, line, [&](const ProjectSnapshot& s) { found = s.line(line).canId(id, direction); }))
+        return found;
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("select id from CANIDs%1 where id = %2 and direction = %3").arg(line).arg(id).arg(direction))) {
         qDebug() << Q_FUNC_INFO << query.lastError().text();
@@ -243,6 +270,15 @@ bool ObjectDataBase::existsCANID(quint8 line, quint32 id, quint8 direction)
 
 bool ObjectDataBase::getCANIDData(quint8 line, quint32 id, quint8 direction, CANID& data)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::RawCan, line, [&](const ProjectSnapshot& s) {
+            if (const CANID* record = s.line(line).canId(id, direction)) {
+                data = *record;
+                data.id = id;
+                found = true;
+            }
+        }))
+        return found;
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("select cycletime_ms,inhibittime_ms,mappingcount,direction,name,desc  from CANIDs%2 "
                                          "where id = %1 and direction = %3")
@@ -268,6 +304,12 @@ bool ObjectDataBase::getCANIDData(quint8 line, quint32 id, quint8 direction, CAN
 
 QString ObjectDataBase::getCANIDName(quint8 line, quint32 id, quint8 direction)
 {
+    QString name;
+    if (readSnapshot(ProjectSnapshot::RawCan, line, [&](const ProjectSnapshot& s) {
+            const CANID* record = s.line(line).canId(id, direction);
+            name = record ? record->name : QStringLiteral("-");
+        }))
+        return name;
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("select name from CANIDs%2 where id = %1 and direction = %3").arg(id).arg(line).arg(direction)))
         return QStringLiteral("--");
@@ -280,6 +322,10 @@ QString ObjectDataBase::getCANIDName(quint8 line, quint32 id, quint8 direction)
 
 QList<quint32> ObjectDataBase::getCANIDs(quint8 line, quint8 direction)
 {
+    QList<quint32> numbers;
+    if (readSnapshot(ProjectSnapshot::RawCan, line,
+                     [&](const ProjectSnapshot& s) { numbers = s.line(line).canIdNumbers(direction); }))
+        return numbers;
     const QString statement = direction != 0
         ? QStringLiteral("select id from CANIDs%1 where direction = %2 order by id asc").arg(line).arg(direction)
         : QStringLiteral("select id from CANIDs%1 order by id asc").arg(line);
@@ -288,6 +334,14 @@ QList<quint32> ObjectDataBase::getCANIDs(quint8 line, quint8 direction)
 
 bool ObjectDataBase::getDataElementData(quint8 line, quint32 canId, quint8 direction, quint32 number, DataElement& data)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::RawCan, line, [&](const ProjectSnapshot& s) {
+            if (const DataElement* record = s.line(line).element(canId, direction, number)) {
+                data = *record;
+                found = true;
+            }
+        }))
+        return found;
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("select datatype,implementation,varname,defaultvalue,name,desc,pos,bitsize,bitpos  "
                                          "from DataElements%2 where canid = %1 AND number = %3 and direction = %4")
@@ -319,6 +373,14 @@ bool ObjectDataBase::getDataElementData(quint8 line, quint32 canId, quint8 direc
 
 bool ObjectDataBase::getDataElementName(quint8 line, quint32 canId, quint8 direction, quint32 number, QString& name)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::RawCan, line, [&](const ProjectSnapshot& s) {
+            if (const DataElement* record = s.line(line).element(canId, direction, number)) {
+                name = record->name;
+                found = true;
+            }
+        }))
+        return found;
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("select name from DataElements%2 where canid = %1 AND number = %3 and direction = %4")
                               .arg(canId)
@@ -335,6 +397,10 @@ bool ObjectDataBase::getDataElementName(quint8 line, quint32 canId, quint8 direc
 
 QList<quint32> ObjectDataBase::getDataElements(quint8 line, quint32 canId, quint8 direction)
 {
+    QList<quint32> numbers;
+    if (readSnapshot(ProjectSnapshot::RawCan, line,
+                     [&](const ProjectSnapshot& s) { numbers = s.line(line).elementNumbers(canId, direction); }))
+        return numbers;
     return selectNumbers<quint32>(
         QStringLiteral("select number from DataElements%1 where canid = %3 and direction= %2 order by number asc")
             .arg(line)

@@ -2,7 +2,10 @@
 // write notification and the per-thread connections.
 
 #include "objectdatabase.h"
+#include "connectionstate.h"
 #include "objectdatabaseconnections.h"
+
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -61,6 +64,118 @@ void ObjectDataBase::waitForQueryBlock() const
     }
 }
 
+namespace {
+
+// The first word of a statement, case-insensitively.
+bool startsWithWord(const QString& statement, QLatin1String word)
+{
+    int at = 0;
+    while (at < statement.size() && statement.at(at).isSpace())
+        ++at;
+    return QStringView(statement).mid(at).startsWith(word, Qt::CaseInsensitive);
+}
+
+bool isRead(const QString& statement)
+{
+    return startsWithWord(statement, QLatin1String("select")) || startsWithWord(statement, QLatin1String("with"));
+}
+
+// True while the connection runs no transaction of its own.
+bool inAutocommit(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    return connection && sqlite3_get_autocommit(connection) != 0;
+}
+
+} // namespace
+
+ConnectionState* ObjectDataBase::connectionState(bool open) const
+{
+    if (QThread::currentThread() == mOwnerThread)
+        return mOwnerState.get();
+    return mConnections ? mConnections->threadState(open) : nullptr;
+}
+
+void ObjectDataBase::prepareReadScope(const QString& statement) const
+{
+    ConnectionState* state = connectionState();
+    if (!state || state->readDepth <= 0)
+        return;
+    if (isRead(statement)) {
+        if (state->readBegan)
+            return;
+        const QSqlDatabase db = connection();
+        // A transaction of someone else's (a savepoint of a bulk write)
+        // carries the reads itself.
+        if (!inAutocommit(db))
+            return;
+        QSqlQuery begin(db);
+        state->readBegan = begin.exec(QStringLiteral("BEGIN"));
+    } else if (state->readBegan) {
+        suspendReadTransaction();
+    }
+}
+
+void ObjectDataBase::suspendReadTransaction() const
+{
+    ConnectionState* state = connectionState(false);
+    if (!state || !state->readBegan)
+        return;
+    state->readBegan = false;
+    QSqlQuery commit(connection());
+    if (!commit.exec(QStringLiteral("COMMIT")))
+        qDebug() << Q_FUNC_INFO << commit.lastError().text();
+}
+
+void ObjectDataBase::beginReadScope() const
+{
+    if (ConnectionState* state = connectionState())
+        ++state->readDepth;
+}
+
+void ObjectDataBase::endReadScope() const
+{
+    ConnectionState* state = connectionState(false);
+    if (!state || state->readDepth <= 0)
+        return;
+    if (--state->readDepth == 0)
+        suspendReadTransaction();
+}
+
+bool ObjectDataBase::execPrepared(const QString& statement, const QVariantList& values,
+                                  const std::function<void(QSqlQuery&)>& rows) const
+{
+    waitForQueryBlock();
+    ConnectionState* state = connectionState();
+    QString error;
+    QSqlQuery* query = state ? state->acquire(connection(), statement, &error) : nullptr;
+    if (!query) {
+        if (!error.isEmpty()) {
+            qDebug() << Q_FUNC_INFO << statement << error;
+            mFailedStatements.fetchAndAddOrdered(1);
+            return false;
+        }
+        // In use further up the stack, or no state: a query of its own.
+        QSqlQuery own = newQuery();
+        own.setForwardOnly(true);
+        if (!queryExec(own, statement, values))
+            return false;
+        if (rows)
+            rows(own);
+        return true;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, values.at(i));
+    const bool ok = runCounted(*query, statement, true);
+    if (ok && rows)
+        rows(*query);
+    state->release(query);
+    return ok;
+}
+
 bool ObjectDataBase::runCounted(QSqlQuery& query, const QString& statement, bool prepared) const
 {
     if (!queryIsOnThreadConnection(query)) {
@@ -68,11 +183,15 @@ bool ObjectDataBase::runCounted(QSqlQuery& query, const QString& statement, bool
         return false;
     }
 
+    prepareReadScope(statement);
+    mExecutedStatements.fetchAndAddRelaxed(1);
     mRunningStatements.fetchAndAddOrdered(1);
     const bool ok = prepared ? query.exec() : query.exec(statement);
     mRunningStatements.fetchAndAddOrdered(-1);
     if (!ok)
         mFailedStatements.fetchAndAddOrdered(1);
+    else if (snapshotAttached() && !isRead(statement))
+        noteSnapshotWrite(statement, query.numRowsAffected());
 
     if (!ok || !mWriteNotification.loadAcquire())
         return ok;
@@ -191,4 +310,9 @@ int ObjectDataBase::runningStatements() const
 int ObjectDataBase::failedStatementCount() const
 {
     return mFailedStatements.loadAcquire();
+}
+
+int ObjectDataBase::executedStatementCount() const
+{
+    return mExecutedStatements.loadAcquire();
 }

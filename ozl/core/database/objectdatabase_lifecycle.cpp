@@ -1,7 +1,9 @@
 // Creating, opening, saving and closing a project database.
 
 #include "objectdatabase.h"
+#include "connectionstate.h"
 #include "objectdatabaseconnections.h"
+#include "projectsnapshot.h"
 #include "regularfile.h"
 #include "safefilewriter.h"
 #include "workingfiles.h"
@@ -83,6 +85,8 @@ QString ObjectDataBase::newWorkingFilePath()
 bool ObjectDataBase::openWorkingConnection(const QString& filePath, bool retirePrevious)
 {
     const QString previous = QDir::fromNativeSeparators(mDb.databaseName());
+    mOwnerState->clear();
+    dropSnapshotParts(ProjectSnapshot::AllParts, -1);
     if (mDb.isOpen())
         mDb.close();
     mConnections->setFile(QString());
@@ -353,5 +357,6 @@ void ObjectDataBase::closeDataBase()
     // Other threads run on connections of their own; they get none from now on.
     if (mConnections)
         mConnections->setFile(QString());
+    mOwnerState->clear();
     mDb.close();
 }

@@ -65,8 +65,11 @@ void ObjectDataBase::decodeMetaData(const QVariant& column, QMap<QString, QStrin
 
 bool ObjectDataBase::saveIndexMetaData(quint8 line, quint16 index, QMap<QString, QString> metadata)
 {
-    return storeMetaData(*this, QStringLiteral("update Objects%1 SET metadata = ? where objectindex = ?").arg(line),
-                         {index}, metadata);
+    // The statement bypasses queryExec; the snapshot learns of it here.
+    const bool ok = storeMetaData(*this, QStringLiteral("update Objects%1 SET metadata = ? where objectindex = ?").arg(line),
+                                  {index}, metadata);
+    refreshSnapshotObject(line, index);
+    return ok;
 }
 
 bool ObjectDataBase::saveSubIndexMetaData(quint8 line, quint16 index, quint8 sub, QMap<QString, QString> metadata)
@@ -74,6 +77,7 @@ bool ObjectDataBase::saveSubIndexMetaData(quint8 line, quint16 index, quint8 sub
     const bool ok = storeMetaData(
         *this, QStringLiteral("update SubObjects%1 SET metadata = ? where objectindex = ? and subindex = ?").arg(line),
         {index, sub}, metadata);
+    refreshSnapshotSub(line, index, sub);
     if (ok) {
         QMutexLocker locker(&mSubCacheMutex);
         ++mSubCacheWrites;

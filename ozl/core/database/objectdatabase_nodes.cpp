@@ -1,6 +1,7 @@
 // CAN lines: the rows of Nodes and the tables that belong to each line.
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -160,11 +161,17 @@ bool ObjectDataBase::getNodeData(quint8 nodeId, NODE_DATA_T& out)
 
 QList<quint8> ObjectDataBase::getNodes()
 {
+    QList<quint8> nodes;
+    if (readSnapshot(ProjectSnapshot::Nodes, 0, [&](const ProjectSnapshot& s) { nodes = s.nodes; }))
+        return nodes;
     return selectNumbers<quint8>(QStringLiteral("select nodeId from nodes"));
 }
 
 bool ObjectDataBase::existsNode(quint8 nodeId)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::Nodes, 0, [&](const ProjectSnapshot& s) { found = s.nodes.contains(nodeId); }))
+        return found;
     QSqlQuery query = newQuery();
     return queryExec(query, QStringLiteral("select nodeId from nodes where nodeId = %1").arg(nodeId)) && query.next();
 }

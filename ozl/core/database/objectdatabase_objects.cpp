@@ -2,6 +2,7 @@
 // and the two read caches.
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QAtomicInteger>
 #include <QDebug>
@@ -249,6 +250,8 @@ bool ObjectDataBase::readSubObjects(quint8 line, quint16 index, bool wholeLine, 
 // in-memory journal is switched on while the outermost savepoint is open.
 bool ObjectDataBase::beginObjectsTransaction(ObjectsTransaction& transaction)
 {
+    // The journal switch below cannot happen inside a read scope's transaction.
+    suspendReadTransaction();
     QSqlQuery query = newQuery();
     transaction.journalMode.clear();
     if (query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next()) {
@@ -290,9 +293,11 @@ bool ObjectDataBase::endObjectsTransaction(ObjectsTransaction& transaction, bool
         if (!transaction.journalMode.isEmpty())
             query.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(transaction.journalMode));
         transaction.journalMode.clear();
-        // Strings rows written inside the savepoint are gone again.
+        // Strings rows written inside the savepoint are gone again, and so
+        // are rows the snapshot may have taken.
         if (rolledBack)
             cacheStrings();
+        dropSnapshotParts(ProjectSnapshot::AllParts, -1);
         return false;
     }
     transaction.open = false;
@@ -345,8 +350,13 @@ bool ObjectDataBase::addIndex(quint8 line, quint16 index, INDEX_DATA_T data)
 {
     if (isBlocked())
         return false;
-    const ObjectStringIds ids = internIndexStrings(data);
-    const bool ok = writeIndexRow(line, index, data, ids, Q_FUNC_INFO);
+    bool ok = false;
+    {
+        const SnapshotUpkeep upkeep;
+        const ObjectStringIds ids = internIndexStrings(data);
+        ok = writeIndexRow(line, index, data, ids, Q_FUNC_INFO);
+    }
+    refreshSnapshotObject(line, index);
     emitObjectChange(IndexChanged, line, index);
     return ok;
 }
@@ -355,8 +365,13 @@ bool ObjectDataBase::addSubIndex(quint8 line, quint16 index, quint8 sub, SUBINDE
 {
     if (isBlocked())
         return false;
-    const ObjectStringIds ids = internSubIndexStrings(data);
-    const bool ok = writeSubIndexRow(line, index, sub, data, ids, Q_FUNC_INFO);
+    bool ok = false;
+    {
+        const SnapshotUpkeep upkeep;
+        const ObjectStringIds ids = internSubIndexStrings(data);
+        ok = writeSubIndexRow(line, index, sub, data, ids, Q_FUNC_INFO);
+    }
+    refreshSnapshotSub(line, index, sub);
     if (ok)
         updateCachedSubIndex(line, index, sub, &data);
     emitObjectChange(SubIndexChanged, line, index, sub);
@@ -423,9 +438,14 @@ bool ObjectDataBase::deleteIndex(quint8 line, quint16 index, bool keepConnection
         return false;
     // The object and its sub-objects go together or not at all; the
     // connections are removed on their own below, as removeConnections does.
-    const bool removed = deleteIndexRows(line, index, true);
+    bool removed = false;
+    {
+        const SnapshotUpkeep upkeep;
+        removed = deleteIndexRows(line, index, true);
+    }
     if (!endObjectsTransaction(transaction, removed))
         return false;
+    refreshSnapshotObject(line, index);
     forgetCachedIndex(line, index);
     if (!keepConnections)
         removeConnections(line, index);
@@ -439,10 +459,15 @@ bool ObjectDataBase::deleteSubIndex(quint8 line, quint16 index, quint8 sub, bool
         return false;
     const bool existed = existsSubIndex(line, index, sub);
     QSqlQuery query = newQuery();
-    const bool ok = queryExec(query, QStringLiteral("delete from SubObjects%1 where objectindex = %2 and subindex = %3")
-                                         .arg(line)
-                                         .arg(index)
-                                         .arg(sub));
+    bool ok = false;
+    {
+        const SnapshotUpkeep upkeep;
+        ok = queryExec(query, QStringLiteral("delete from SubObjects%1 where objectindex = %2 and subindex = %3")
+                                  .arg(line)
+                                  .arg(index)
+                                  .arg(sub));
+    }
+    refreshSnapshotSub(line, index, sub);
     if (ok)
         updateCachedSubIndex(line, index, sub, nullptr);
     else
@@ -491,8 +516,12 @@ void ObjectDataBase::setIndexName(quint8 line, quint16 index, QString name)
     if (id < 0)
         return;
     QSqlQuery query = newQuery();
-    if (!queryExec(query, QStringLiteral("update Objects%1 set name=%2 where ((objectindex = %3))").arg(line).arg(id).arg(index)))
-        qDebug() << Q_FUNC_INFO << query.lastError().text();
+    {
+        const SnapshotUpkeep upkeep;
+        if (!queryExec(query, QStringLiteral("update Objects%1 set name=%2 where ((objectindex = %3))").arg(line).arg(id).arg(index)))
+            qDebug() << Q_FUNC_INFO << query.lastError().text();
+    }
+    refreshSnapshotObject(line, index);
 }
 
 void ObjectDataBase::setSubIndexName(quint8 line, quint16 index, quint8 sub, QString name)
@@ -503,11 +532,17 @@ void ObjectDataBase::setSubIndexName(quint8 line, quint16 index, quint8 sub, QSt
     if (id < 0)
         return;
     QSqlQuery query = newQuery();
-    if (!queryExec(query, QStringLiteral("update SubObjects%1 set name=%2 where ((objectindex = %3) and (subindex = %4))")
-                              .arg(line)
-                              .arg(id)
-                              .arg(index)
-                              .arg(sub))) {
+    bool written = false;
+    {
+        const SnapshotUpkeep upkeep;
+        written = queryExec(query, QStringLiteral("update SubObjects%1 set name=%2 where ((objectindex = %3) and (subindex = %4))")
+                                       .arg(line)
+                                       .arg(id)
+                                       .arg(index)
+                                       .arg(sub));
+    }
+    refreshSnapshotSub(line, index, sub);
+    if (!written) {
         qDebug() << Q_FUNC_INFO << query.lastError().text();
         return;
     }
@@ -546,10 +581,13 @@ bool ObjectDataBase::setSubIndexValue(quint8 line, quint16 index, quint8 sub, QS
     if (isBlocked())
         return false;
     QSqlQuery query = newQuery();
-    const bool ok = queryExec(query,
-                              QStringLiteral("update SubObjects%1 set defaultvalue = ? where objectindex = ? and subindex = ?")
-                                  .arg(line),
-                              {value, index, sub});
+    bool ok = false;
+    {
+        const SnapshotUpkeep upkeep;
+        ok = queryExec(query, QStringLiteral("update SubObjects%1 set defaultvalue = ? where objectindex = ? and subindex = ?").arg(line),
+                       {value, index, sub});
+    }
+    refreshSnapshotSub(line, index, sub);
     if (!ok) {
         qDebug() << Q_FUNC_INFO << query.lastError().text();
         return false;
@@ -567,8 +605,17 @@ bool ObjectDataBase::setSubIndexValue(quint8 line, quint16 index, quint8 sub, QS
 
 // ---- readers ---------------------------------------------------------------------
 
+const char* ObjectDataBase::subIndexColumnList()
+{
+    return subIndexColumns;
+}
+
 bool ObjectDataBase::existsIndex(quint8 line, quint16 index)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::Objects, line,
+                     [&](const ProjectSnapshot& s) { found = s.line(line).objects.contains(index); }))
+        return found;
     QSqlQuery query = newQuery();
     return queryExec(query, QStringLiteral("select objectindex from Objects%1 where objectindex = %2").arg(line).arg(index))
         && query.next();
@@ -576,6 +623,9 @@ bool ObjectDataBase::existsIndex(quint8 line, quint16 index)
 
 bool ObjectDataBase::existsSubIndex(quint8 line, quint16 index, quint8 sub)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::Objects, line, [&](const ProjectSnapshot& s) { found = s.line(line).sub(index, sub); }))
+        return found;
     QSqlQuery query = newQuery();
     return queryExec(query, QStringLiteral("select subindex from SubObjects%1 where objectindex = %2 and subindex = %3")
                                 .arg(line)
@@ -586,6 +636,20 @@ bool ObjectDataBase::existsSubIndex(quint8 line, quint16 index, quint8 sub)
 
 bool ObjectDataBase::getIndexData(quint8 line, quint16 index, INDEX_DATA_T& data)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::Objects, line, [&](const ProjectSnapshot& s) {
+            const ProjectSnapshot::Line& objects = s.line(line);
+            const auto it = objects.objects.constFind(index);
+            if (it == objects.objects.cend())
+                return;
+            found = true;
+            // As from SQL: an object without metadata leaves the caller's map.
+            const QMap<QString, QString> metadata = data.metadata;
+            data = it->data;
+            if (!it->hasMetadata)
+                data.metadata = metadata;
+        }))
+        return found;
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("select name,datatype,objecttype,description,category,device_class,fwsupported,"
                                          "metadata from Objects%2 where objectindex = %1")
@@ -606,6 +670,13 @@ bool ObjectDataBase::getIndexData(quint8 line, quint16 index, INDEX_DATA_T& data
 
 QString ObjectDataBase::getIndexName(quint8 line, quint16 index)
 {
+    QString name;
+    if (readSnapshot(ProjectSnapshot::Objects, line, [&](const ProjectSnapshot& s) {
+            const auto it = s.line(line).objects.constFind(index);
+            if (it != s.line(line).objects.cend())
+                name = it->data.name;
+        }))
+        return name;
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("select name from Objects%2 where objectindex = %1").arg(index).arg(line))
         || !query.next())
@@ -615,6 +686,14 @@ QString ObjectDataBase::getIndexName(quint8 line, quint16 index)
 
 bool ObjectDataBase::getSubIndexData(quint8 line, quint16 index, quint8 sub, SUBINDEX_DATA_T& data)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::Objects, line, [&](const ProjectSnapshot& s) {
+            if (const SUBINDEX_DATA_T* record = s.line(line).sub(index, sub)) {
+                data = *record;
+                found = true;
+            }
+        }))
+        return found;
     {
         QMutexLocker locker(&mSubCacheMutex);
         auto lineIt = mSubCache.constFind(line);
@@ -646,6 +725,12 @@ QString ObjectDataBase::getSubIndexName(quint8 line, quint16 index, quint8 sub, 
         if (it != mSubDenotationCache.constEnd())
             return *it;
     }
+    QString name;
+    if (readSnapshot(ProjectSnapshot::Objects, line, [&](const ProjectSnapshot& s) {
+            if (const SUBINDEX_DATA_T* record = s.line(line).sub(index, sub))
+                name = preferDenotation && !record->denotation.isEmpty() ? record->denotation : record->name;
+        }))
+        return name;
     QSqlQuery query = newQuery();
     if (preferDenotation
         && queryExec(query, QStringLiteral("select denotation from SubObjects%1 where objectindex = %2 and subindex = %3")
@@ -668,6 +753,12 @@ QString ObjectDataBase::getSubIndexName(quint8 line, quint16 index, quint8 sub, 
 
 quint16 ObjectDataBase::getSubIndexDataType(quint8 line, quint16 index, quint8 sub)
 {
+    quint16 type = 0;
+    if (readSnapshot(ProjectSnapshot::Objects, line, [&](const ProjectSnapshot& s) {
+            if (const SUBINDEX_DATA_T* record = s.line(line).sub(index, sub))
+                type = record->datatype;
+        }))
+        return type;
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("select datatype from SubObjects%1 where objectindex = %2 and subindex = %3")
                               .arg(line)
@@ -680,6 +771,12 @@ quint16 ObjectDataBase::getSubIndexDataType(quint8 line, quint16 index, quint8 s
 
 QString ObjectDataBase::getSubIndexValue(quint8 line, quint16 index, quint8 sub)
 {
+    QString value;
+    if (readSnapshot(ProjectSnapshot::Objects, line, [&](const ProjectSnapshot& s) {
+            if (const SUBINDEX_DATA_T* record = s.line(line).sub(index, sub))
+                value = record->defaultvalue;
+        }))
+        return value;
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("select defaultvalue from SubObjects%1 where objectindex = %2 and subindex = %3")
                               .arg(line)
@@ -692,6 +789,10 @@ QString ObjectDataBase::getSubIndexValue(quint8 line, quint16 index, quint8 sub)
 
 QList<quint16> ObjectDataBase::getIndices(quint8 line, quint16 firstIndex, quint16 lastIndex)
 {
+    QList<quint16> indices;
+    if (readSnapshot(ProjectSnapshot::Objects, line,
+                     [&](const ProjectSnapshot& s) { indices = s.line(line).indices(firstIndex, lastIndex); }))
+        return indices;
     return selectNumbers<quint16>(QStringLiteral("select objectindex from Objects%1 where objectindex >= %2 and "
                                                  "objectindex <= %3 order by objectindex asc")
                                       .arg(line)
@@ -701,6 +802,10 @@ QList<quint16> ObjectDataBase::getIndices(quint8 line, quint16 firstIndex, quint
 
 QList<quint8> ObjectDataBase::getSubIndices(quint8 line, quint16 index, quint8 firstSub)
 {
+    QList<quint8> subs;
+    if (readSnapshot(ProjectSnapshot::Objects, line,
+                     [&](const ProjectSnapshot& s) { subs = s.line(line).subIndices(index, firstSub); }))
+        return subs;
     return selectNumbers<quint8>(QStringLiteral("select subindex from SubObjects%1 where objectindex = %2 and "
                                                 "subindex >= %3 order by subindex asc")
                                      .arg(line)
@@ -714,45 +819,26 @@ bool ObjectDataBase::getLineObjects(quint8 line, QList<LineObject>& objects)
     if (!existsNode(line))
         return true;
 
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query, QStringLiteral("select objectindex,name,datatype,objecttype,description,category,device_class,"
-                                         "fwsupported,metadata from Objects%1 order by objectindex asc")
-                              .arg(line)))
+    const auto take = [&](const ProjectSnapshot& s) {
+        const ProjectSnapshot::Line& source = s.line(line);
+        for (auto it = source.objects.cbegin(); it != source.objects.cend(); ++it) {
+            LineObject object;
+            object.index = it.key();
+            object.data = it->data;
+            const quint32 last = ProjectSnapshot::subKey(it.key(), 0xFF);
+            for (auto sub = source.subs.lowerBound(ProjectSnapshot::subKey(it.key(), 0));
+                 sub != source.subs.cend() && sub.key() <= last; ++sub)
+                object.subs.append(qMakePair(quint8(sub.key() & 0xFF), *sub));
+            objects.append(object);
+        }
+    };
+    if (readSnapshot(ProjectSnapshot::Objects, line, take))
+        return true;
+    // The two tables in one statement each, read as the snapshot reads them.
+    ProjectSnapshot rows;
+    if (!readSnapshotObjects(line, QString(), {}, rows, true))
         return false;
-    QHash<quint16, int> position;
-    while (query.next()) {
-        LineObject object;
-        object.index = quint16(query.value(0).toUInt());
-        object.data.name = getString(query.value(1).toUInt());
-        object.data.datatype = quint16(query.value(2).toUInt());
-        object.data.objecttype = CANopen::ObjectCode(query.value(3).toInt());
-        object.data.description = getString(query.value(4).toUInt());
-        object.data.category = CANopen::ObjectCategory(query.value(5).toInt());
-        object.data.device_class = getString(query.value(6).toUInt());
-        object.data.fwsupported = isSet(query.value(7));
-        decodeMetaData(query.value(8), object.data.metadata);
-        position.insert(object.index, int(objects.size()));
-        objects.append(object);
-    }
-
-    query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query, QStringLiteral("select %1, objectindex, subindex from SubObjects%2 "
-                                         "order by objectindex asc, subindex asc")
-                              .arg(QLatin1String(subIndexColumns))
-                              .arg(line))) {
-        objects.clear();
-        return false;
-    }
-    while (query.next()) {
-        const auto it = position.constFind(quint16(query.value(29).toUInt()));
-        if (it == position.constEnd())
-            continue;
-        SUBINDEX_DATA_T data;
-        readSubIndexRecord(query, data);
-        objects[*it].subs.append(qMakePair(quint8(query.value(30).toUInt()), data));
-    }
+    take(rows);
     return true;
 }
 

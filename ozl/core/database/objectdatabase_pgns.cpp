@@ -2,6 +2,7 @@
 // counts, and the savepoint helper shared by the multi-row writers.
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include "cohelper.h"
 
@@ -256,7 +257,13 @@ bool ObjectDataBase::addPGN(quint8 line, quint32 number, PGN data)
     if (isBlocked())
         return false;
     QString error;
-    if (!writePGNRow(line, number, data, &error)) {
+    bool written = false;
+    {
+        const SnapshotUpkeep upkeep;
+        written = writePGNRow(line, number, data, &error);
+    }
+    refreshSnapshotPgn(line, number, data.direction, false);
+    if (!written) {
         if (!error.startsWith(QLatin1String("select")))
             qDebug() << "bool ObjectDataBase::addPGN(quint8, quint32, ObjectDataBase::PGN)" << error;
         return false;
@@ -269,7 +276,13 @@ bool ObjectDataBase::deletePGN(quint8 line, quint32 pgn, quint8 direction)
 {
     if (isBlocked())
         return false;
-    if (!deletePGNRows(line, pgn, direction))
+    bool removed = false;
+    {
+        const SnapshotUpkeep upkeep;
+        removed = deletePGNRows(line, pgn, direction);
+    }
+    refreshSnapshotPgn(line, pgn, direction, true);
+    if (!removed)
         return false;
     spnCacheRemoveGroup(line, pgn, direction);
     emit updateNotify(pgnNotice(PGNRemoved, line, pgn, direction));
@@ -280,6 +293,9 @@ bool ObjectDataBase::deletePGN(quint8 line, quint32 pgn, quint8 direction)
 
 bool ObjectDataBase::existsPGN(quint8 line, quint32 pgn, quint8 direction)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::J1939, line, [&](const ProjectSnapshot& s) { found = s.line(line).pgn(pgn, direction); }))
+        return found;
     QSqlQuery query = newQuery();
     return queryExec(query, QStringLiteral("select number from PGNs%1 where number = %2 and direction = %3").arg(line).arg(pgn).arg(direction))
         && query.next();
@@ -287,6 +303,15 @@ bool ObjectDataBase::existsPGN(quint8 line, quint32 pgn, quint8 direction)
 
 bool ObjectDataBase::getPGNData(quint8 line, quint32 pgn, quint8 direction, PGN& data)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::J1939, line, [&](const ProjectSnapshot& s) {
+            if (const PGN* record = s.line(line).pgn(pgn, direction)) {
+                data = *record;
+                data.number = pgn;
+                found = true;
+            }
+        }))
+        return found;
     QSqlQuery query = newQuery();
     const QString statement =
         QStringLiteral("select edp_dp_key,priority,cycletime_ms,inhibittime_ms,mappingcount,direction,name,desc,issafe,"
@@ -324,6 +349,12 @@ bool ObjectDataBase::getPGNData(quint8 line, quint32 pgn, quint8 direction, PGN&
 
 QString ObjectDataBase::getPGNName(quint8 line, quint32 pgn, quint8 direction)
 {
+    QString name;
+    if (readSnapshot(ProjectSnapshot::J1939, line, [&](const ProjectSnapshot& s) {
+            const PGN* record = s.line(line).pgn(pgn, direction);
+            name = record ? record->name : QStringLiteral("-");
+        }))
+        return name;
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("select name from PGNs%2 where number = %1 and direction = %3").arg(pgn).arg(line).arg(direction)))
         return QStringLiteral("--");
@@ -348,6 +379,10 @@ quint16 ObjectDataBase::getPGNMappingCount(quint8 line, quint32 pgn, quint8 dire
 
 QList<quint32> ObjectDataBase::getPGNs(quint8 line, quint8 direction, bool nonSafetyOnly)
 {
+    QList<quint32> numbers;
+    if (readSnapshot(ProjectSnapshot::J1939, line,
+                     [&](const ProjectSnapshot& s) { numbers = s.line(line).pgnNumbers(direction, nonSafetyOnly); }))
+        return numbers;
     QString statement;
     if (direction != 0)
         statement = QStringLiteral("select number from PGNs%1 where direction = %2 %3 order by number asc")

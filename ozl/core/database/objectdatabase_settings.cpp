@@ -2,6 +2,7 @@
 // description items of each line.
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QSet>
 
@@ -96,6 +97,10 @@ QStringList ObjectDataBase::perLineSettingItems()
 
 QString ObjectDataBase::readSetting(const QString& table, const QString& item)
 {
+    QString value;
+    if (readSnapshot(ProjectSnapshot::Settings, 0,
+                     [&](const ProjectSnapshot& s) { value = s.settings.value(table).value(nonNull(item)); }))
+        return value;
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("select value from %1 where item = ?").arg(table), {nonNull(item)}))
         return QString();
@@ -117,6 +122,10 @@ QStringList ObjectDataBase::readSettingItems(const QString& table)
 
 bool ObjectDataBase::settingExists(const QString& table, const QString& item)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::Settings, 0,
+                     [&](const ProjectSnapshot& s) { found = s.settings.value(table).contains(nonNull(item)); }))
+        return found;
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("select item from %1 where item = ?").arg(table), {nonNull(item)}))
         return false;
@@ -137,11 +146,15 @@ bool ObjectDataBase::writeSetting(const QString& table, const QString& item, con
     query.finish();
 
     bool ok;
-    if (exists)
-        ok = queryExec(query, QStringLiteral("update %1 set value = ? where item = ?").arg(table),
-                       {nonNull(value), nonNull(item)});
-    else
-        ok = queryExec(query, QStringLiteral("insert into %1 values(?,?)").arg(table), {nonNull(item), nonNull(value)});
+    {
+        const SnapshotUpkeep upkeep;
+        if (exists)
+            ok = queryExec(query, QStringLiteral("update %1 set value = ? where item = ?").arg(table),
+                           {nonNull(value), nonNull(item)});
+        else
+            ok = queryExec(query, QStringLiteral("insert into %1 values(?,?)").arg(table), {nonNull(item), nonNull(value)});
+    }
+    refreshSnapshotSetting(table, item);
     notify(notice, line);
     return ok;
 }

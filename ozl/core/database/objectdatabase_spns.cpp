@@ -2,6 +2,7 @@
 // bit positions of the parameters within their group.
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -85,7 +86,12 @@ bool ObjectDataBase::addSPN(quint8 line, quint32 pgn, quint8 direction, quint32 
 {
     if (isBlocked())
         return false;
-    const bool ok = writeSPNRow(line, pgn, direction, spn, data, nullptr);
+    bool ok = false;
+    {
+        const SnapshotUpkeep upkeep;
+        ok = writeSPNRow(line, pgn, direction, spn, data, nullptr);
+    }
+    refreshSnapshotSpns(line, pgn, direction);
     if (ok)
         spnCacheStore(line, pgn, direction, spn, data);
 
@@ -103,11 +109,17 @@ bool ObjectDataBase::deleteSPN(quint8 line, quint32 pgn, quint8 direction, quint
     if (isBlocked())
         return false;
     QSqlQuery query = newQuery();
-    if (!queryExec(query, QStringLiteral("delete from SPNs%1 where pgnnumber = %2 AND spnnumber = %3 and direction = %4")
-                              .arg(line)
-                              .arg(pgn)
-                              .arg(spn)
-                              .arg(direction)))
+    bool removed = false;
+    {
+        const SnapshotUpkeep upkeep;
+        removed = queryExec(query, QStringLiteral("delete from SPNs%1 where pgnnumber = %2 AND spnnumber = %3 and direction = %4")
+                                       .arg(line)
+                                       .arg(pgn)
+                                       .arg(spn)
+                                       .arg(direction));
+    }
+    refreshSnapshotSpns(line, pgn, direction);
+    if (!removed)
         return false;
     spnCacheRemove(line, pgn, direction, spn);
 
@@ -125,6 +137,10 @@ bool ObjectDataBase::deleteSPN(quint8 line, quint32 pgn, quint8 direction, quint
 
 bool ObjectDataBase::existsSPN(quint8 line, quint32 pgn, quint32 spn, quint8 direction)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::J1939, line,
+                     [&](const ProjectSnapshot& s) { found = s.line(line).spn(pgn, direction, spn); }))
+        return found;
     QSqlQuery query = newQuery();
     return queryExec(query, QStringLiteral("select spnnumber from SPNs%2 where pgnnumber = %1 AND spnnumber = %3 and direction = %4")
                                 .arg(pgn)
@@ -136,6 +152,14 @@ bool ObjectDataBase::existsSPN(quint8 line, quint32 pgn, quint32 spn, quint8 dir
 
 bool ObjectDataBase::getSPNData(quint8 line, quint32 pgn, quint8 direction, quint32 spn, SPN& data)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::J1939, line, [&](const ProjectSnapshot& s) {
+            if (const SPN* record = s.line(line).spn(pgn, direction, spn)) {
+                data = *record;
+                found = true;
+            }
+        }))
+        return found;
     {
         QMutexLocker locker(&mSpnCacheMutex);
         if (mSpnCacheLine == line) {
@@ -183,6 +207,12 @@ bool ObjectDataBase::getSPNData(quint8 line, quint32 pgn, quint8 direction, quin
 
 int ObjectDataBase::getSPNDataType(quint8 line, quint32 pgn, quint32 spn, quint8 direction)
 {
+    int type = 0;
+    if (readSnapshot(ProjectSnapshot::J1939, line, [&](const ProjectSnapshot& s) {
+            if (const SPN* record = s.line(line).spn(pgn, direction, spn))
+                type = record->datatype;
+        }))
+        return type;
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("select datatype from SPNs%2 where pgnnumber = %1 AND spnnumber = %3 AND direction = %4")
                               .arg(pgn)
@@ -196,6 +226,14 @@ int ObjectDataBase::getSPNDataType(quint8 line, quint32 pgn, quint32 spn, quint8
 
 bool ObjectDataBase::getSPNName(quint8 line, quint32 pgn, quint8 direction, quint32 spn, QString& name)
 {
+    bool found = false;
+    if (readSnapshot(ProjectSnapshot::J1939, line, [&](const ProjectSnapshot& s) {
+            if (const SPN* record = s.line(line).spn(pgn, direction, spn)) {
+                name = record->name;
+                found = true;
+            }
+        }))
+        return found;
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("select name from SPNs%2 where pgnnumber = %1 AND spnnumber = %3 and direction = %4")
                               .arg(pgn)
@@ -212,6 +250,10 @@ bool ObjectDataBase::getSPNName(quint8 line, quint32 pgn, quint8 direction, quin
 
 QList<quint32> ObjectDataBase::getSPNs(quint8 line, quint32 pgn, quint8 direction)
 {
+    QList<quint32> numbers;
+    if (readSnapshot(ProjectSnapshot::J1939, line,
+                     [&](const ProjectSnapshot& s) { numbers = s.line(line).spnNumbers(pgn, direction); }))
+        return numbers;
     {
         QMutexLocker locker(&mSpnCacheMutex);
         if (mSpnCacheLine == line) {

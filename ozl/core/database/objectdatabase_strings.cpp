@@ -66,6 +66,8 @@ int ObjectDataBase::getStringId(QString text)
     }
     QMutexLocker locker(&mStringMutex);
     mStringIdCache.insert(text, id);
+    // The row holds the stored text; readers of the id need no statement.
+    mStringCache.insert(quint32(id), stored);
     return id;
 }
 

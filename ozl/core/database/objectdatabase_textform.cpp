@@ -3,6 +3,7 @@
 // sub-objects.
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include "databasetextconverter.h"
 #include "regularfile.h"
@@ -79,6 +80,8 @@ void ObjectDataBase::endTextFormSession()
     if (!mTextFormSession)
         return;
     flushTextFormRow();
+    // The session's statements bypass queryExec.
+    dropSnapshotParts(ProjectSnapshot::AllParts, -1);
     mTextFormSession->statements.clear();
     mTextFormSession = nullptr;
 }

@@ -1,5 +1,7 @@
 #include "objectdatabaseconnections.h"
 
+#include "connectionstate.h"
+
 #include <QAtomicInteger>
 #include <QDebug>
 #include <QHash>
@@ -18,12 +20,16 @@ struct ThreadConnectionSet
         std::weak_ptr<ObjectDataBaseConnections> owner;
         QString name;
         quint64 generation = 0;
+        std::shared_ptr<ConnectionState> state;
     };
 
     QHash<const ObjectDataBaseConnections*, Entry> entries;
 
-    static void drop(const QString& name)
+    static void drop(const Entry& entry)
     {
+        if (entry.state)
+            entry.state->clear();
+        const QString& name = entry.name;
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isValid())
@@ -36,7 +42,7 @@ struct ThreadConnectionSet
     {
         for (auto it = entries.begin(); it != entries.end();) {
             if (it->owner.expired()) {
-                drop(it->name);
+                drop(*it);
                 it = entries.erase(it);
             } else {
                 ++it;
@@ -47,7 +53,7 @@ struct ThreadConnectionSet
     ~ThreadConnectionSet()
     {
         for (const Entry& entry : qAsConst(entries))
-            drop(entry.name);
+            drop(entry);
     }
 };
 
@@ -96,7 +102,7 @@ QSqlDatabase ObjectDataBaseConnections::threadConnection()
     if (it != set->entries.end()) {
         if (it->generation == generation && it->owner.lock().get() == this)
             return QSqlDatabase::database(it->name, false);
-        ThreadConnectionSet::drop(it->name);
+        ThreadConnectionSet::drop(*it);
         set->entries.erase(it);
     }
     set->dropExpired();
@@ -118,6 +124,7 @@ QSqlDatabase ObjectDataBaseConnections::threadConnection()
     entry.owner = weak_from_this();
     entry.name = name;
     entry.generation = generation;
+    entry.state = std::make_shared<ConnectionState>();
     set->entries.insert(this, entry);
     return db;
 }
@@ -129,7 +136,19 @@ void ObjectDataBaseConnections::releaseThreadConnection()
     ThreadConnectionSet* set = threadConnections.localData();
     auto it = set->entries.find(this);
     if (it != set->entries.end()) {
-        ThreadConnectionSet::drop(it->name);
+        ThreadConnectionSet::drop(*it);
         set->entries.erase(it);
     }
+}
+
+ConnectionState* ObjectDataBaseConnections::threadState(bool open)
+{
+    if (open) {
+        if (!threadConnection().isValid())
+            return nullptr;
+    } else if (!threadConnections.hasLocalData()) {
+        return nullptr;
+    }
+    const auto it = localSet()->entries.constFind(this);
+    return it == localSet()->entries.constEnd() ? nullptr : it->state.get();
 }

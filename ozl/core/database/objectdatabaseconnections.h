@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class ConnectionState;
+
 // The working file of one ObjectDataBase as seen by threads other than its
 // owner. Each such thread opens a connection of its own to the file (SQL
 // connections must not cross threads); the connection is closed when the
@@ -24,6 +26,10 @@ public:
     // The calling thread's connection to the current file, opened on first use.
     QSqlDatabase threadConnection();
     void releaseThreadConnection();
+    // The prepared statements and read-transaction state of the calling
+    // thread's connection, which `open` opens when the thread has none (null
+    // without a connection); they end with it.
+    ConnectionState* threadState(bool open = true);
 
     static QStringList threadPragmas();
 

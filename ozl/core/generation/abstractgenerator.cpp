@@ -228,14 +228,18 @@ bool AbstractGenerator::beginJob()
     }
     mDatabase->setBlocked(true);
     mBlockedDatabase = true;
+    // The job's reads share one transaction of the worker's connection.
+    mDatabase->beginReadScope();
     return true;
 }
 
 void AbstractGenerator::finishJob()
 {
     if (mDatabase) {
-        if (mBlockedDatabase)
+        if (mBlockedDatabase) {
+            mDatabase->endReadScope();
             mDatabase->setBlocked(false);
+        }
         mDatabase->releaseThreadConnection();
     }
     mBlockedDatabase = false;

@@ -11,6 +11,7 @@
 #include "outputhandlerbase.h"
 #include "postgenprocessor.h"
 #include "scriptbudget.h"
+#include "readtransaction.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 void GeneratorMainHandler::finish(GeneratorResult result)
 {
@@ -73,7 +75,20 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
 
     // One budget for every script expression of the run, checks included.
     ScriptBudget scripts;
+    // The checks and the generators read the project from its snapshot,
+    // each table once; their writes keep it current.
+    QPointer<ObjectDataBase> database = mDatabase;
+    database->attachSnapshot();
+    const auto detach = qScopeGuard([database]() {
+        if (database)
+            database->detachSnapshot();
+    });
+
     RunState state;
+    // Everything up to the end of the checks reads in one transaction; the
+    // generators run in worker threads of their own and read in theirs.
+    std::optional<ReadTransaction> read(std::in_place, mDatabase.data());
+    mDatabase->loadSnapshot();
     mOptions = ProjectOptions::read(mDatabase.data());
 
     // Line classification; the PGN generator writes the address claim anew.
@@ -103,6 +118,7 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
     if (!runChecks(state, continueOnCheckErrors))
         return;
     const int checkedScriptFailures = scripts.failureCount();
+    read.reset();
 
     if (!QFileInfo(mOutputDirectory).isWritable()) {
         log(tr("ABORT - The output folder %1 is not writeable.").arg(mOutputDirectory));

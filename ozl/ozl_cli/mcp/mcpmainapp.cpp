@@ -3,6 +3,7 @@
 #include "mcpoutputhandler.h"
 #include "mcpstdinreader.h"
 #include "objectdatabase.h"
+#include "readtransaction.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -178,9 +179,15 @@ void MCPMainApp::handleToolCall(const QJsonValue& id, const QJsonObject& params)
 {
     const QString name = params.value(QLatin1String("name")).toString();
     const QJsonObject args = params.value(QLatin1String("arguments")).toObject();
-    if (callProjectTool(name, id, args) || callLineTool(name, id, args) || callProfileTool(name, id, args)
-        || callJ1939Tool(name, id, args) || callRawCanTool(name, id, args))
+    // Project and profile tools open, import, generate and save, with
+    // worker threads of their own; every other tool reads in one transaction.
+    if (callProjectTool(name, id, args) || callProfileTool(name, id, args))
         return;
+    {
+        const ReadTransaction read(database());
+        if (callLineTool(name, id, args) || callJ1939Tool(name, id, args) || callRawCanTool(name, id, args))
+            return;
+    }
     sendError(id, MethodNotFound, QStringLiteral("Unknown tool: ") + name);
 }
 

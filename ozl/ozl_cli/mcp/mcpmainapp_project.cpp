@@ -8,6 +8,7 @@
 #include "modelchecker.h"
 #include "scriptbudget.h"
 #include "objectdatabase.h"
+#include "readtransaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -128,6 +129,13 @@ void MCPMainApp::handleOpenProject(const QJsonValue& id, const QJsonObject& args
             + QLatin1Char('\n');
     }
     mProjectOpen = opened;
+    // The tools read the project from its snapshot, which the writers keep
+    // current; an open replaces all of it.
+    if (opened) {
+        if (!database()->snapshotAttached())
+            database()->attachSnapshot();
+        database()->loadSnapshot();
+    }
     if (opened)
         sendToolResult(id, QStringLiteral("Project opened: ") + path + QLatin1Char('\n') + messages, false);
     else
@@ -234,6 +242,7 @@ uint MCPMainApp::checkModel(QStringList& messages)
         return 1;
     }
     ScriptBudget scripts;
+    const ReadTransaction read(db);
     ModelChecker checker;
     // Plain text, as the console prints it.
     connect(&checker, &ModelChecker::newError, this,

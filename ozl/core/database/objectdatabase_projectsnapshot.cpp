@@ -1,0 +1,736 @@
+// The project snapshot of a database: attaching, loading its parts one
+// statement per table, serving the readers, and keeping it current.
+
+#include "objectdatabase.h"
+#include "projectsnapshot.h"
+#include "readtransaction.h"
+
+#include <QDebug>
+#include <QReadLocker>
+#include <QSqlError>
+#include <QWriteLocker>
+
+namespace {
+
+thread_local int tl_snapshotUpkeep = 0;
+
+bool isSet(const QVariant& value)
+{
+    return value.toLongLong() != 0;
+}
+
+QString whereClause(const QString& where)
+{
+    return where.isEmpty() ? QString() : QStringLiteral(" where ") + where;
+}
+
+// The part a per-line table belongs to (0 for the tables the snapshot does
+// not hold, -1 for a table it does not know).
+int partOfTable(QStringView base)
+{
+    if (base.compare(QLatin1String("Objects"), Qt::CaseInsensitive) == 0
+        || base.compare(QLatin1String("SubObjects"), Qt::CaseInsensitive) == 0)
+        return ProjectSnapshot::Objects;
+    if (base.compare(QLatin1String("PGNs"), Qt::CaseInsensitive) == 0
+        || base.compare(QLatin1String("SPNs"), Qt::CaseInsensitive) == 0)
+        return ProjectSnapshot::J1939;
+    if (base.compare(QLatin1String("CANIDs"), Qt::CaseInsensitive) == 0
+        || base.compare(QLatin1String("DataElements"), Qt::CaseInsensitive) == 0)
+        return ProjectSnapshot::RawCan;
+    if (base.compare(QLatin1String("UDSSettings"), Qt::CaseInsensitive) == 0)
+        return 0;
+    return -1;
+}
+
+} // namespace
+
+// ---- attaching ------------------------------------------------------------------
+
+ObjectDataBase::SnapshotUpkeep::SnapshotUpkeep()
+{
+    ++tl_snapshotUpkeep;
+}
+
+ObjectDataBase::SnapshotUpkeep::~SnapshotUpkeep()
+{
+    --tl_snapshotUpkeep;
+}
+
+void ObjectDataBase::attachSnapshot()
+{
+    QWriteLocker locker(&mSnapshotLock);
+    if (mSnapshotAttachments++ == 0) {
+        mSnapshot = std::make_unique<ProjectSnapshot>();
+        ++mSnapshotSerial;
+        mSnapshotActive.storeRelease(1);
+    }
+}
+
+void ObjectDataBase::detachSnapshot()
+{
+    QWriteLocker locker(&mSnapshotLock);
+    if (mSnapshotAttachments == 0 || --mSnapshotAttachments > 0)
+        return;
+    mSnapshotActive.storeRelease(0);
+    mSnapshot.reset();
+    ++mSnapshotSerial;
+}
+
+bool ObjectDataBase::snapshotAttached() const
+{
+    return mSnapshotActive.loadAcquire() != 0;
+}
+
+bool ObjectDataBase::loadSnapshot()
+{
+    if (!snapshotAttached())
+        return false;
+    const ReadTransaction read(this);
+    // The texts of all rows at once, rather than one statement per text.
+    cacheStrings();
+    const auto force = [this](int part, quint8 line) {
+        {
+            QWriteLocker locker(&mSnapshotLock);
+            if (!mSnapshot)
+                return false;
+            if (part & ProjectSnapshot::AllLineParts)
+                mSnapshot->lines[line].missedReads[part] = ProjectSnapshot::ReadsBeforeLoad;
+            else
+                mSnapshot->missedReads[part] = ProjectSnapshot::ReadsBeforeLoad;
+        }
+        bool absent = false;
+        const bool loaded = readSnapshot(part, line, [](const ProjectSnapshot&) {});
+        if (!loaded) {
+            QReadLocker locker(&mSnapshotLock);
+            absent = mSnapshot && (mSnapshot->line(line).absent & part);
+        }
+        return loaded || absent;
+    };
+    bool ok = force(ProjectSnapshot::Nodes, 0) && force(ProjectSnapshot::Settings, 0);
+    for (const quint8 line : getNodes()) {
+        for (const int part : {int(ProjectSnapshot::Objects), int(ProjectSnapshot::J1939), int(ProjectSnapshot::RawCan)})
+            ok = force(part, line) && ok;
+    }
+    return ok;
+}
+
+// ---- reading ----------------------------------------------------------------------
+
+bool ObjectDataBase::readSnapshot(int part, quint8 line, const std::function<void(const ProjectSnapshot&)>& read) const
+{
+    if (!snapshotAttached())
+        return false;
+    const bool global = (part & ProjectSnapshot::AllLineParts) == 0;
+    const auto isLoaded = [&](const ProjectSnapshot& snapshot) {
+        return global ? (snapshot.loaded & part) == part : (snapshot.line(line).loaded & part) == part;
+    };
+    quint64 serial = 0;
+    {
+        QReadLocker locker(&mSnapshotLock);
+        if (!mSnapshot)
+            return false;
+        if (isLoaded(*mSnapshot)) {
+            read(*mSnapshot);
+            return true;
+        }
+        if (!global && (mSnapshot->line(line).absent & part))
+            return false;
+        serial = mSnapshotSerial;
+    }
+    {
+        QWriteLocker locker(&mSnapshotLock);
+        if (!mSnapshot)
+            return false;
+        int& missed = global ? mSnapshot->missedReads[part] : mSnapshot->lines[line].missedReads[part];
+        if (++missed < ProjectSnapshot::ReadsBeforeLoad)
+            return false;
+    }
+
+    // Read without the lock: the statements may wait for a worker thread
+    // that reads the snapshot meanwhile.
+    ProjectSnapshot fresh;
+    const SnapshotLoad load = const_cast<ObjectDataBase*>(this)->loadSnapshotPart(part, line, fresh);
+    if (load == SnapshotLoad::Failed)
+        return false;
+
+    QWriteLocker locker(&mSnapshotLock);
+    if (!mSnapshot)
+        return false;
+    if (load == SnapshotLoad::Absent) {
+        if (serial == mSnapshotSerial)
+            mSnapshot->lines[line].absent |= part;
+        return false;
+    }
+    if (!isLoaded(*mSnapshot)) {
+        // A write meanwhile may have changed what was read.
+        if (serial != mSnapshotSerial)
+            return false;
+        if (global) {
+            if (part & ProjectSnapshot::Nodes)
+                mSnapshot->nodes = fresh.nodes;
+            if (part & ProjectSnapshot::Settings)
+                mSnapshot->settings = fresh.settings;
+            mSnapshot->loaded |= part;
+        } else {
+            ProjectSnapshot::Line& target = mSnapshot->lines[line];
+            ProjectSnapshot::Line& source = fresh.lines[line];
+            if (part & ProjectSnapshot::Objects) {
+                target.objects.swap(source.objects);
+                target.subs.swap(source.subs);
+            }
+            if (part & ProjectSnapshot::J1939) {
+                target.pgns.swap(source.pgns);
+                target.spns.swap(source.spns);
+            }
+            if (part & ProjectSnapshot::RawCan) {
+                target.canIds.swap(source.canIds);
+                target.elements.swap(source.elements);
+            }
+            target.loaded |= part;
+        }
+    }
+    read(*mSnapshot);
+    return true;
+}
+
+ObjectDataBase::SnapshotLoad ObjectDataBase::loadSnapshotPart(int part, quint8 line, ProjectSnapshot& into)
+{
+    if (part & ProjectSnapshot::Nodes) {
+        QSqlQuery query = newQuery();
+        query.setForwardOnly(true);
+        if (!queryExec(query, QStringLiteral("select nodeId from nodes")))
+            return SnapshotLoad::Failed;
+        while (query.next())
+            into.nodes.append(quint8(query.value(0).toUInt()));
+    }
+    if (part & ProjectSnapshot::Settings) {
+        // A missing table reads as one without items, as the readers do.
+        for (const QString& table : ProjectSnapshot::settingsTables()) {
+            QHash<QString, QString>& items = into.settings[table];
+            if (!tableExists(table))
+                continue;
+            QSqlQuery query = newQuery();
+            query.setForwardOnly(true);
+            if (!queryExec(query, QStringLiteral("select item, value from %1").arg(table)))
+                return SnapshotLoad::Failed;
+            while (query.next()) {
+                const QString item = query.value(0).toString();
+                if (!items.contains(item))
+                    items.insert(item, query.value(1).toString());
+            }
+        }
+    }
+    // The readers of a line whose tables are missing keep reading SQL, which
+    // tells them so.
+    const auto present = [&](const char* first, const char* second) {
+        return tableExists(QStringLiteral("%1%2").arg(QLatin1String(first)).arg(line))
+               && tableExists(QStringLiteral("%1%2").arg(QLatin1String(second)).arg(line));
+    };
+    if ((part & ProjectSnapshot::Objects) && !present("Objects", "SubObjects"))
+        return SnapshotLoad::Absent;
+    if ((part & ProjectSnapshot::J1939) && !present("PGNs", "SPNs"))
+        return SnapshotLoad::Absent;
+    if ((part & ProjectSnapshot::RawCan) && !present("CANIDs", "DataElements"))
+        return SnapshotLoad::Absent;
+    if ((part & ProjectSnapshot::Objects) && !readSnapshotObjects(line, QString(), {}, into, true))
+        return SnapshotLoad::Failed;
+    if ((part & ProjectSnapshot::J1939) && !readSnapshotPgns(line, nullptr, into, true))
+        return SnapshotLoad::Failed;
+    if ((part & ProjectSnapshot::RawCan) && !readSnapshotCanIds(line, nullptr, into, true))
+        return SnapshotLoad::Failed;
+    return SnapshotLoad::Loaded;
+}
+
+bool ObjectDataBase::readSnapshotObjects(quint8 line, const QString& where, const QVariantList& values,
+                                         ProjectSnapshot& into, bool subs)
+{
+    ProjectSnapshot::Line& target = into.lines[line];
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query,
+                   QStringLiteral("select objectindex,name,datatype,objecttype,description,category,device_class,"
+                                  "fwsupported,metadata from Objects%1")
+                           .arg(line)
+                       + whereClause(where),
+                   values))
+        return false;
+    while (query.next()) {
+        ProjectSnapshot::ObjectRow row;
+        row.data.name = getString(query.value(1).toUInt());
+        row.data.datatype = quint16(query.value(2).toUInt());
+        row.data.objecttype = CANopen::ObjectCode(query.value(3).toInt());
+        row.data.description = getString(query.value(4).toUInt());
+        row.data.category = CANopen::ObjectCategory(query.value(5).toInt());
+        row.data.device_class = getString(query.value(6).toUInt());
+        row.data.fwsupported = isSet(query.value(7));
+        row.hasMetadata = !query.value(8).toByteArray().isEmpty();
+        decodeMetaData(query.value(8), row.data.metadata);
+        target.objects.insert(quint16(query.value(0).toUInt()), row);
+    }
+    if (!subs)
+        return true;
+    return readSnapshotSubs(line, where, values, into);
+}
+
+bool ObjectDataBase::readSnapshotSubs(quint8 line, const QString& where, const QVariantList& values, ProjectSnapshot& into)
+{
+    ProjectSnapshot::Line& target = into.lines[line];
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query,
+                   QStringLiteral("select %1, objectindex, subindex from SubObjects%2")
+                           .arg(QLatin1String(subIndexColumnList()))
+                           .arg(line)
+                       + whereClause(where),
+                   values))
+        return false;
+    while (query.next()) {
+        SUBINDEX_DATA_T data;
+        readSubIndexRecord(query, data);
+        target.subs.insert(ProjectSnapshot::subKey(quint16(query.value(29).toUInt()), quint8(query.value(30).toUInt())),
+                           data);
+    }
+    return true;
+}
+
+bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, ProjectSnapshot& into, bool spns)
+{
+    const QString where = group ? QStringLiteral("number = ? and direction = ?") : QString();
+    const QVariantList values = group ? QVariantList{group->number, group->direction} : QVariantList();
+    ProjectSnapshot::Line& target = into.lines[line];
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query,
+                   QStringLiteral("select rowid,number,edp_dp_key,priority,cycletime_ms,inhibittime_ms,mappingcount,"
+                                  "direction,name,desc,issafe,srvt_ms,FD_TrailerFormat,FD_AssuranceType,"
+                                  "FD_AssuranceDataSize,multisourceaddress,safetytype,FD_DataID from PGNs%1")
+                           .arg(line)
+                       + whereClause(where) + QStringLiteral(" order by rowid"),
+                   values))
+        return false;
+    while (query.next()) {
+        ProjectSnapshot::PgnRow row;
+        row.rowid = query.value(0).toLongLong();
+        PGN& record = row.data;
+        record.number = query.value(1).toUInt();
+        record.edp_dp_key = quint8(query.value(2).toUInt());
+        record.priority = quint8(query.value(3).toUInt());
+        record.cycletime_ms = quint16(query.value(4).toUInt());
+        record.inhibittime_ms = quint16(query.value(5).toUInt());
+        record.mappingcount = quint16(query.value(6).toUInt());
+        record.direction = quint8(query.value(7).toUInt());
+        record.name = getString(query.value(8).toUInt());
+        record.desc = getString(query.value(9).toUInt());
+        record.issafe = query.value(10).toLongLong() != 0 ? 1 : 0;
+        record.srvt_ms = quint16(query.value(11).toUInt());
+        record.FD_TrailerFormat = quint8(query.value(12).toUInt());
+        record.FD_AssuranceType = quint8(query.value(13).toUInt());
+        record.FD_AssuranceDataSize = quint8(query.value(14).toUInt());
+        record.multisourceaddress = quint8(query.value(15).toUInt());
+        record.safetytype = quint8(query.value(16).toUInt());
+        record.FD_DataId = query.value(17).toUInt();
+        target.pgns[ProjectSnapshot::groupKey(record.number, record.direction)].append(row);
+    }
+    if (!spns)
+        return true;
+
+    const QString spnWhere = group ? QStringLiteral("pgnnumber = ? and direction = ?") : QString();
+    query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query,
+                   QStringLiteral("select rowid,pgnnumber,spnnumber,direction,datatype,implementation,varname,"
+                                  "defaultvalue,name,desc,pos,bitsize,slot_df,bitposition from SPNs%1")
+                           .arg(line)
+                       + whereClause(spnWhere),
+                   values))
+        return false;
+    while (query.next()) {
+        ProjectSnapshot::SpnRow row;
+        row.rowid = query.value(0).toLongLong();
+        row.position = query.value(10).toLongLong();
+        SPN& record = row.data;
+        record.pgnnumber = query.value(1).toUInt();
+        record.spnnumber = query.value(2).toUInt();
+        record.direction = quint8(query.value(3).toUInt());
+        record.datatype = quint16(query.value(4).toUInt());
+        record.implementation = quint8(query.value(5).toUInt());
+        record.varname = query.value(6).toString();
+        record.defaultvalue = query.value(7).toString();
+        record.name = getString(query.value(8).toUInt());
+        record.desc = getString(query.value(9).toUInt());
+        record.pos = quint8(query.value(10).toUInt());
+        record.bitsize = quint16(query.value(11).toUInt());
+        record.slot_df = quint16(query.value(12).toUInt());
+        record.bitposition = quint16(query.value(13).toUInt());
+        target.spns[ProjectSnapshot::groupKey(record.pgnnumber, record.direction)].append(row);
+    }
+    for (auto it = target.spns.begin(); it != target.spns.end(); ++it)
+        ProjectSnapshot::Line::sortSpns(*it);
+    return true;
+}
+
+bool ObjectDataBase::readSnapshotCanIds(quint8 line, const SnapshotGroup* group, ProjectSnapshot& into, bool elements)
+{
+    const QString where = group ? QStringLiteral("id = ? and direction = ?") : QString();
+    const QVariantList values = group ? QVariantList{group->number, group->direction} : QVariantList();
+    ProjectSnapshot::Line& target = into.lines[line];
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query,
+                   QStringLiteral("select rowid,id,cycletime_ms,inhibittime_ms,mappingcount,direction,name,desc "
+                                  "from CANIDs%1")
+                           .arg(line)
+                       + whereClause(where) + QStringLiteral(" order by rowid"),
+                   values))
+        return false;
+    while (query.next()) {
+        ProjectSnapshot::CanIdRow row;
+        row.rowid = query.value(0).toLongLong();
+        CANID& record = row.data;
+        record.id = query.value(1).toUInt();
+        record.cycletime_ms = quint16(query.value(2).toUInt());
+        record.inhibittime_ms = quint16(query.value(3).toUInt());
+        record.mappingcount = quint16(query.value(4).toUInt());
+        record.direction = quint8(query.value(5).toUInt());
+        record.name = getString(query.value(6).toUInt());
+        record.desc = getString(query.value(7).toUInt());
+        target.canIds[ProjectSnapshot::groupKey(record.id, record.direction)].append(row);
+    }
+    if (!elements)
+        return true;
+
+    const QString elementWhere = group ? QStringLiteral("canid = ? and direction = ?") : QString();
+    query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query,
+                   QStringLiteral("select rowid,canid,number,direction,datatype,implementation,varname,defaultvalue,"
+                                  "name,desc,pos,bitsize,bitpos from DataElements%1")
+                           .arg(line)
+                       + whereClause(elementWhere),
+                   values))
+        return false;
+    while (query.next()) {
+        ProjectSnapshot::ElementRow row;
+        row.rowid = query.value(0).toLongLong();
+        DataElement& record = row.data;
+        record.canid = query.value(1).toUInt();
+        record.number = query.value(2).toUInt();
+        record.direction = quint8(query.value(3).toUInt());
+        record.datatype = quint16(query.value(4).toUInt());
+        record.implementation = quint8(query.value(5).toUInt());
+        record.varname = query.value(6).toString();
+        record.defaultvalue = query.value(7).toString();
+        record.name = getString(query.value(8).toUInt());
+        record.desc = getString(query.value(9).toUInt());
+        record.pos = quint8(query.value(10).toUInt());
+        record.bitsize = quint16(query.value(11).toUInt());
+        record.bitpos = quint16(query.value(12).toUInt());
+        target.elements[ProjectSnapshot::groupKey(record.canid, record.direction)].append(row);
+    }
+    for (auto it = target.elements.begin(); it != target.elements.end(); ++it)
+        ProjectSnapshot::Line::sortElements(*it);
+    return true;
+}
+
+// ---- keeping it current -----------------------------------------------------------
+
+void ObjectDataBase::dropSnapshotParts(int parts, int line) const
+{
+    if (!snapshotAttached())
+        return;
+    QWriteLocker locker(&mSnapshotLock);
+    if (!mSnapshot)
+        return;
+    ++mSnapshotSerial;
+    const int lineParts = parts & ProjectSnapshot::AllLineParts;
+    const auto dropLine = [lineParts](ProjectSnapshot::Line& target) {
+        target.loaded &= ~lineParts;
+        target.absent &= ~lineParts;
+        target.missedReads.clear();
+        if (lineParts & ProjectSnapshot::Objects) {
+            target.objects.clear();
+            target.subs.clear();
+        }
+        if (lineParts & ProjectSnapshot::J1939) {
+            target.pgns.clear();
+            target.spns.clear();
+        }
+        if (lineParts & ProjectSnapshot::RawCan) {
+            target.canIds.clear();
+            target.elements.clear();
+        }
+    };
+    if (lineParts) {
+        if (line < 0) {
+            for (auto it = mSnapshot->lines.begin(); it != mSnapshot->lines.end(); ++it)
+                dropLine(*it);
+        } else if (mSnapshot->lines.contains(quint8(line))) {
+            dropLine(mSnapshot->lines[quint8(line)]);
+        }
+    }
+    if (parts & (ProjectSnapshot::Nodes | ProjectSnapshot::Settings))
+        mSnapshot->missedReads.clear();
+    if (parts & ProjectSnapshot::Nodes) {
+        mSnapshot->loaded &= ~ProjectSnapshot::Nodes;
+        mSnapshot->nodes.clear();
+    }
+    if (parts & ProjectSnapshot::Settings) {
+        mSnapshot->loaded &= ~ProjectSnapshot::Settings;
+        mSnapshot->settings.clear();
+    }
+}
+
+void ObjectDataBase::noteSnapshotWrite(const QString& statement, int rowsChanged) const
+{
+    if (!snapshotAttached() || tl_snapshotUpkeep > 0)
+        return;
+    const QStringList words = statement.simplified().split(QLatin1Char(' '));
+    if (words.isEmpty())
+        return;
+    const QString verb = words.first().toLower();
+    int at = 1;
+    const auto word = [&](int i) { return i < words.size() ? words.at(i).toLower() : QString(); };
+    bool schema = false;
+    if (verb == QLatin1String("insert") || verb == QLatin1String("replace")) {
+        while (at < words.size() && word(at) != QLatin1String("into"))
+            ++at;
+        ++at;
+    } else if (verb == QLatin1String("update")) {
+        if (word(at) == QLatin1String("or"))
+            at += 2;
+    } else if (verb == QLatin1String("delete")) {
+        if (word(at) == QLatin1String("from"))
+            ++at;
+    } else if (verb == QLatin1String("create") || verb == QLatin1String("drop") || verb == QLatin1String("alter")) {
+        if (word(at) == QLatin1String("temp") || word(at) == QLatin1String("temporary"))
+            ++at;
+        if (word(at) != QLatin1String("table"))
+            return;  // indexes and the like change no rows
+        ++at;
+        if (word(at) == QLatin1String("if"))
+            at += word(at + 1) == QLatin1String("not") ? 3 : 2;
+        schema = true;
+    } else if (verb == QLatin1String("rollback")) {
+        dropSnapshotParts(ProjectSnapshot::AllParts, -1);
+        return;
+    } else {
+        return;
+    }
+    if (!schema && rowsChanged == 0)
+        return;
+
+    // The table: without schema name and quotes, split into base and line.
+    QString table = at < words.size() ? words.at(at) : QString();
+    const int paren = int(table.indexOf(QLatin1Char('(')));
+    if (paren >= 0)
+        table.truncate(paren);
+    const int dot = int(table.lastIndexOf(QLatin1Char('.')));
+    if (dot >= 0)
+        table = table.mid(dot + 1);
+    table.remove(QLatin1Char('"')).remove(QLatin1Char('`')).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    int digits = int(table.size());
+    while (digits > 0 && table.at(digits - 1).isDigit())
+        --digits;
+    const QStringView base = QStringView(table).left(digits);
+
+    if (digits == table.size()) {
+        // A global table.
+        if (base.compare(QLatin1String("Strings"), Qt::CaseInsensitive) == 0
+            || base.compare(QLatin1String("Connections"), Qt::CaseInsensitive) == 0)
+            return;
+        if (base.compare(QLatin1String("Nodes"), Qt::CaseInsensitive) == 0) {
+            dropSnapshotParts(ProjectSnapshot::Nodes, -1);
+            return;
+        }
+        for (const QString& settingsTable : ProjectSnapshot::settingsTables()) {
+            if (base.compare(settingsTable, Qt::CaseInsensitive) == 0) {
+                dropSnapshotParts(ProjectSnapshot::Settings, -1);
+                return;
+            }
+        }
+        if (ObjectDataBase::globalTableNames().contains(base.toString(), Qt::CaseInsensitive))
+            return;
+        dropSnapshotParts(ProjectSnapshot::AllParts, -1);
+        return;
+    }
+    bool ok = false;
+    const uint line = QStringView(table).mid(digits).toUInt(&ok);
+    const int part = partOfTable(base);
+    if (part == 0)
+        return;
+    if (part < 0 || !ok || line > 255) {
+        dropSnapshotParts(ProjectSnapshot::AllParts, -1);
+        return;
+    }
+    dropSnapshotParts(part, int(line));
+}
+
+namespace {
+
+bool partLoaded(const std::unique_ptr<ProjectSnapshot>& snapshot, int part, quint8 line)
+{
+    return snapshot && (snapshot->line(line).loaded & part) == part;
+}
+
+} // namespace
+
+bool ObjectDataBase::refreshSnapshotRows(int part, quint8 line, const std::function<bool(ProjectSnapshot&)>& read,
+                                         const std::function<void(ProjectSnapshot&, ProjectSnapshot&)>& take)
+{
+    if (!snapshotAttached())
+        return false;
+    quint64 serial = 0;
+    {
+        QReadLocker locker(&mSnapshotLock);
+        if (!partLoaded(mSnapshot, part, line))
+            return false;
+        serial = mSnapshotSerial;
+    }
+    // Read without the lock, as the loads do.
+    ProjectSnapshot fresh;
+    const bool ok = read(fresh);
+    QWriteLocker locker(&mSnapshotLock);
+    if (!partLoaded(mSnapshot, part, line))
+        return false;
+    if (!ok || serial != mSnapshotSerial) {
+        // A failed read, or a drop meanwhile whose write may touch these rows.
+        locker.unlock();
+        dropSnapshotParts(part, line);
+        return false;
+    }
+    take(*mSnapshot, fresh);
+    return true;
+}
+
+namespace {
+
+// Replaces the rows of `key` in `target` by those of `source`.
+template <typename Map, typename Key>
+void replaceKey(Map& target, const Map& source, const Key& key)
+{
+    target.remove(key);
+    const auto found = source.constFind(key);
+    if (found != source.cend())
+        target.insert(key, *found);
+}
+
+} // namespace
+
+void ObjectDataBase::refreshSnapshotObject(quint8 line, quint16 index)
+{
+    refreshSnapshotRows(
+        ProjectSnapshot::Objects, line,
+        [&](ProjectSnapshot& fresh) { return readSnapshotObjects(line, QStringLiteral("objectindex = ?"), {index}, fresh, true); },
+        [&](ProjectSnapshot& to, ProjectSnapshot& from) {
+            ProjectSnapshot::Line& target = to.lines[line];
+            const ProjectSnapshot::Line& source = from.lines[line];
+            replaceKey(target.objects, source.objects, index);
+            const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
+            for (auto it = target.subs.lowerBound(ProjectSnapshot::subKey(index, 0)); it != target.subs.end() && it.key() <= last;)
+                it = target.subs.erase(it);
+            for (auto it = source.subs.cbegin(); it != source.subs.cend(); ++it)
+                target.subs.insert(it.key(), it.value());
+        });
+}
+
+void ObjectDataBase::refreshSnapshotSub(quint8 line, quint16 index, quint8 sub)
+{
+    refreshSnapshotRows(
+        ProjectSnapshot::Objects, line,
+        [&](ProjectSnapshot& fresh) {
+            return readSnapshotSubs(line, QStringLiteral("objectindex = ? and subindex = ?"), {index, sub}, fresh);
+        },
+        [&](ProjectSnapshot& to, ProjectSnapshot& from) {
+            ProjectSnapshot::Line& target = to.lines[line];
+            const ProjectSnapshot::Line& source = from.lines[line];
+            replaceKey(target.subs, source.subs, ProjectSnapshot::subKey(index, sub));
+        });
+}
+
+void ObjectDataBase::refreshSnapshotPgn(quint8 line, quint32 pgn, quint8 direction, bool withSpns)
+{
+    const SnapshotGroup group{pgn, direction};
+    const quint64 key = ProjectSnapshot::groupKey(pgn, direction);
+    refreshSnapshotRows(
+        ProjectSnapshot::J1939, line, [&](ProjectSnapshot& fresh) { return readSnapshotPgns(line, &group, fresh, withSpns); },
+        [&](ProjectSnapshot& to, ProjectSnapshot& from) {
+            ProjectSnapshot::Line& target = to.lines[line];
+            const ProjectSnapshot::Line& source = from.lines[line];
+            replaceKey(target.pgns, source.pgns, key);
+            if (withSpns)
+                replaceKey(target.spns, source.spns, key);
+        });
+}
+
+void ObjectDataBase::refreshSnapshotSpns(quint8 line, quint32 pgn, quint8 direction)
+{
+    // The group's PGN rows come along; only its SPNs are taken.
+    const SnapshotGroup group{pgn, direction};
+    const quint64 key = ProjectSnapshot::groupKey(pgn, direction);
+    refreshSnapshotRows(
+        ProjectSnapshot::J1939, line, [&](ProjectSnapshot& fresh) { return readSnapshotPgns(line, &group, fresh, true); },
+        [&](ProjectSnapshot& to, ProjectSnapshot& from) {
+            ProjectSnapshot::Line& target = to.lines[line];
+            const ProjectSnapshot::Line& source = from.lines[line]; replaceKey(target.spns, source.spns, key); });
+}
+
+void ObjectDataBase::refreshSnapshotCanId(quint8 line, quint32 id, quint8 direction, bool withElements)
+{
+    const SnapshotGroup group{id, direction};
+    const quint64 key = ProjectSnapshot::groupKey(id, direction);
+    refreshSnapshotRows(
+        ProjectSnapshot::RawCan, line,
+        [&](ProjectSnapshot& fresh) { return readSnapshotCanIds(line, &group, fresh, withElements); },
+        [&](ProjectSnapshot& to, ProjectSnapshot& from) {
+            ProjectSnapshot::Line& target = to.lines[line];
+            const ProjectSnapshot::Line& source = from.lines[line];
+            replaceKey(target.canIds, source.canIds, key);
+            if (withElements)
+                replaceKey(target.elements, source.elements, key);
+        });
+}
+
+void ObjectDataBase::refreshSnapshotElements(quint8 line, quint32 id, quint8 direction)
+{
+    const SnapshotGroup group{id, direction};
+    const quint64 key = ProjectSnapshot::groupKey(id, direction);
+    refreshSnapshotRows(
+        ProjectSnapshot::RawCan, line, [&](ProjectSnapshot& fresh) { return readSnapshotCanIds(line, &group, fresh, true); },
+        [&](ProjectSnapshot& to, ProjectSnapshot& from) {
+            ProjectSnapshot::Line& target = to.lines[line];
+            const ProjectSnapshot::Line& source = from.lines[line];
+            replaceKey(target.elements, source.elements, key);
+        });
+}
+
+void ObjectDataBase::refreshSnapshotSetting(const QString& table, const QString& item)
+{
+    if (!snapshotAttached())
+        return;
+    quint64 serial = 0;
+    {
+        QReadLocker locker(&mSnapshotLock);
+        if (!mSnapshot || !(mSnapshot->loaded & ProjectSnapshot::Settings))
+            return;
+        serial = mSnapshotSerial;
+    }
+    QSqlQuery query = newQuery();
+    const bool read = queryExec(query, QStringLiteral("select value from %1 where item = ?").arg(table),
+                                {item.isNull() ? QStringLiteral("") : item});
+    const bool found = read && query.next();
+    const QString value = found ? query.value(0).toString() : QString();
+    query.finish();
+    QWriteLocker locker(&mSnapshotLock);
+    if (!mSnapshot || !(mSnapshot->loaded & ProjectSnapshot::Settings))
+        return;
+    if (!read || serial != mSnapshotSerial) {
+        locker.unlock();
+        dropSnapshotParts(ProjectSnapshot::Settings, -1);
+        return;
+    }
+    QHash<QString, QString>& items = mSnapshot->settings[table];
+    if (found)
+        items.insert(item, value);
+    else
+        items.remove(item);
+}

@@ -1,0 +1,422 @@
+// The project snapshot of a database: its readers answer exactly what SQL
+// answers, without statements, after every kind of write; read scopes share
+// one transaction and let writes through at once.
+
+#include "objectdatabase.h"
+#include "readtransaction.h"
+
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using PGN = ObjectDataBase::PGN;
+using SPN = ObjectDataBase::SPN;
+using CANID = ObjectDataBase::CANID;
+using DataElement = ObjectDataBase::DataElement;
+using Sub = ObjectDataBase::SUBINDEX_DATA_T;
+using Index = ObjectDataBase::INDEX_DATA_T;
+
+namespace {
+
+constexpr quint8 TX = ObjectDataBase::DirectionTransmit;
+constexpr quint8 RX = ObjectDataBase::DirectionReceive;
+
+PGN group(const QString& name, quint8 direction, quint8 safe = 0)
+{
+    PGN p;
+    p.name = name;
+    p.desc = name + QStringLiteral(" text");
+    p.direction = direction;
+    p.priority = 6;
+    p.issafe = safe;
+    return p;
+}
+
+SPN parameter(const QString& name, quint8 pos, quint16 bit)
+{
+    SPN s;
+    s.name = name;
+    s.pos = pos;
+    s.datatype = 5;
+    s.bitposition = bit;
+    s.implementation = 2;
+    s.varname = name.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
+    return s;
+}
+
+Sub entry(const QString& name, const QString& value)
+{
+    Sub s;
+    s.name = name;
+    s.defaultvalue = value;
+    s.datatype = 7;
+    s.accesstype = QStringLiteral("rw");
+    return s;
+}
+
+// Two lines with objects, PGNs and CAN-IDs of both directions and settings.
+std::unique_ptr<ObjectDataBase> newProject()
+{
+    auto db = std::make_unique<ObjectDataBase>();
+    if (!db->createNewDataBase() || !db->addNode(1, ObjectDataBase::NODE_DATA_T()))
+        return nullptr;
+    bool ok = db->setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("7"))
+              && db->setJ1939Setting(QStringLiteral("startaddress"), QStringLiteral("0x80,0x81"));
+    for (quint8 line : {0, 1}) {
+        for (int i = 0; i < 3; ++i) {
+            Index object;
+            object.name = QStringLiteral("Object %1").arg(i);
+            object.objecttype = CANopen::Record;
+            const quint16 index = quint16(0x2000 + i);
+            ok = ok && db->addIndex(line, index, object) && db->addSubIndex(line, index, 0, entry(QStringLiteral("count"), QStringLiteral("2")))
+                 && db->addSubIndex(line, index, 1, entry(QStringLiteral("one"), QStringLiteral("1")))
+                 && db->addSubIndex(line, index, 2, entry(QStringLiteral("two"), QStringLiteral("2")));
+            for (quint8 direction : {TX, RX}) {
+                const quint32 pgn = quint32(0xFF00 + i);
+                ok = ok && db->addPGN(line, pgn, group(QStringLiteral("Group %1").arg(i), direction, quint8(i == 1)))
+                     && db->addSPN(line, pgn, direction, quint32(100 * i + 1), parameter(QStringLiteral("A %1").arg(i), 0, 0))
+                     && db->addSPN(line, pgn, direction, quint32(100 * i + 2), parameter(QStringLiteral("B %1").arg(i), 1, 8));
+                CANID id;
+                id.name = QStringLiteral("Message %1").arg(i);
+                id.direction = direction;
+                DataElement element;
+                element.name = QStringLiteral("Signal %1").arg(i);
+                element.datatype = 5;
+                element.varname = QStringLiteral("signal_%1").arg(i);
+                ok = ok && db->addCANID(line, quint32(0x100 + i), id)
+                     && db->addDataElement(line, quint32(0x100 + i), direction, 0, element)
+                     && db->addDataElement(line, quint32(0x100 + i), direction, 1, element);
+            }
+        }
+    }
+    return ok ? std::move(db) : nullptr;
+}
+
+// Everything the readers tell about the project, one line per answer.
+QStringList dump(ObjectDataBase& db)
+{
+    QStringList out;
+    const auto add = [&out](const QString& what, const QVariant& value) { out << what + QLatin1String(" = ") + value.toString(); };
+    const auto numbers = [](const auto& list) {
+        QStringList texts;
+        for (const auto number : list)
+            texts << QString::number(number);
+        return texts.join(QLatin1Char(','));
+    };
+    add(QStringLiteral("nodes"), numbers(db.getNodes()));
+    for (quint8 line : {0, 1, 2, 3})
+        add(QStringLiteral("node %1").arg(line), db.existsNode(line));
+    for (const char* item : {"line0type", "nothing"})
+        add(QStringLiteral("general %1 %2").arg(QLatin1String(item), QString::number(db.existsGeneralSetting(QLatin1String(item)))),
+            db.getGeneralSetting(QLatin1String(item)));
+    add(QStringLiteral("startaddress line 1"), db.getJ1939SettingForLine(QStringLiteral("startaddress"), 1));
+
+    for (quint8 line : db.getNodes()) {
+        const QString l = QStringLiteral("line %1 ").arg(line);
+        const QList<quint16> indices = db.getIndices(line, 0x1000, 0xFFFF);
+        add(l + QStringLiteral("indices"), numbers(indices));
+        add(l + QStringLiteral("indices 2001-2001"), numbers(db.getIndices(line, 0x2001, 0x2001)));
+        add(l + QStringLiteral("exists 2009"), db.existsIndex(line, 0x2009));
+        for (quint16 index : indices + QList<quint16>{0x2009}) {
+            Index object;
+            const bool found = db.getIndexData(line, index, object);
+            add(l + QStringLiteral("object %1").arg(index, 0, 16),
+                QStringLiteral("%1 %2 %3 %4 %5").arg(found).arg(object.name).arg(int(object.objecttype)).arg(object.description)
+                    .arg(object.metadata.size()));
+            add(l + QStringLiteral("name %1").arg(index, 0, 16), db.getIndexName(line, index));
+            add(l + QStringLiteral("subs %1").arg(index, 0, 16), numbers(db.getSubIndices(line, index, 0)));
+            add(l + QStringLiteral("subs from 1 %1").arg(index, 0, 16), numbers(db.getSubIndices(line, index, 1)));
+            for (quint8 sub : {0, 1, 2, 5}) {
+                Sub data;
+                const bool subFound = db.getSubIndexData(line, index, sub, data);
+                add(l + QStringLiteral("sub %1:%2").arg(index, 0, 16).arg(sub),
+                    QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                        .arg(subFound)
+                        .arg(db.existsSubIndex(line, index, sub))
+                        .arg(data.name, data.defaultvalue, db.getSubIndexValue(line, index, sub))
+                        .arg(db.getSubIndexDataType(line, index, sub))
+                        .arg(data.metadata.size())
+                        .arg(db.getSubIndexName(line, index, sub, true)));
+            }
+        }
+        QList<ObjectDataBase::LineObject> objects;
+        db.getLineObjects(line, objects);
+        QStringList whole;
+        for (const auto& object : objects)
+            whole << QStringLiteral("%1:%2:%3").arg(object.index).arg(object.data.name).arg(object.subs.size());
+        add(l + QStringLiteral("line objects"), whole.join(QLatin1Char(' ')));
+
+        add(l + QStringLiteral("pgns"), numbers(db.getPGNs(line, 0)));
+        add(l + QStringLiteral("pgns tx non-safe"), numbers(db.getPGNs(line, TX, true)));
+        for (quint32 pgn : db.getPGNs(line, 0) + QList<quint32>{0x1234}) {
+            for (quint8 direction : {TX, RX}) {
+                PGN data;
+                const bool found = db.getPGNData(line, pgn, direction, data);
+                const QString key = l + QStringLiteral("pgn %1/%2").arg(pgn).arg(direction);
+                add(key, QStringLiteral("%1 %2 %3 %4 %5 %6 %7").arg(found).arg(db.existsPGN(line, pgn, direction))
+                             .arg(data.name, data.desc, db.getPGNName(line, pgn, direction)).arg(data.issafe).arg(data.number));
+                const QList<quint32> spns = db.getSPNs(line, pgn, direction);
+                add(key + QStringLiteral(" spns"), numbers(spns));
+                for (quint32 spn : spns + QList<quint32>{999}) {
+                    SPN record;
+                    QString name;
+                    const bool spnFound = db.getSPNData(line, pgn, direction, spn, record);
+                    const bool named = db.getSPNName(line, pgn, direction, spn, name);
+                    add(key + QStringLiteral(" spn %1").arg(spn),
+                        QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                            .arg(spnFound)
+                            .arg(db.existsSPN(line, pgn, spn, direction))
+                            .arg(record.name, record.varname)
+                            .arg(record.pos)
+                            .arg(record.bitposition)
+                            .arg(db.getSPNDataType(line, pgn, spn, direction))
+                            .arg(named ? name : QStringLiteral("<none>")));
+                }
+            }
+        }
+        add(l + QStringLiteral("can-ids"), numbers(db.getCANIDs(line, 0)));
+        add(l + QStringLiteral("can-ids rx"), numbers(db.getCANIDs(line, RX)));
+        for (quint32 id : db.getCANIDs(line, 0) + QList<quint32>{0x7FF}) {
+            for (quint8 direction : {TX, RX}) {
+                CANID data;
+                const bool found = db.getCANIDData(line, id, direction, data);
+                const QString key = l + QStringLiteral("can-id %1/%2").arg(id).arg(direction);
+                add(key, QStringLiteral("%1 %2 %3 %4 %5").arg(found).arg(db.existsCANID(line, id, direction))
+                             .arg(data.name, db.getCANIDName(line, id, direction)).arg(data.id));
+                const QList<quint32> elements = db.getDataElements(line, id, direction);
+                add(key + QStringLiteral(" elements"), numbers(elements));
+                for (quint32 number : elements + QList<quint32>{9}) {
+                    DataElement record;
+                    QString name;
+                    const bool elementFound = db.getDataElementData(line, id, direction, number, record);
+                    const bool named = db.getDataElementName(line, id, direction, number, name);
+                    add(key + QStringLiteral(" element %1").arg(number),
+                        QStringLiteral("%1 %2 %3 %4").arg(elementFound).arg(record.name, record.varname)
+                            .arg(named ? name : QStringLiteral("<none>")));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+void compareLines(const QStringList& actual, const QStringList& expected)
+{
+    for (int i = 0; i < qMin(actual.size(), expected.size()); ++i)
+        QCOMPARE(actual.at(i), expected.at(i));
+    QCOMPARE(actual.size(), expected.size());
+}
+
+bool exec(ObjectDataBase& db, const QString& statement)
+{
+    QSqlQuery query = db.newQuery();
+    return query.exec(statement);
+}
+
+using Change = std::function<bool(ObjectDataBase&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class TstDatabaseSnapshot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void readersAnswerAsSqlAfterAWrite_data();
+    void readersAnswerAsSqlAfterAWrite();
+    void rowsWithoutKeyReadAsFromSql();
+    void missingLineTablesReadFromSql();
+    void scopeLetsWritesThroughAtOnce();
+    void scopeEndReleasesTheFile();
+};
+
+void TstDatabaseSnapshot::readersAnswerAsSqlAfterAWrite_data()
+{
+    QTest::addColumn<Change>("change");
+    // Writers that keep their records current, so the readers need no statement.
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("no write") << Change([](ObjectDataBase&) { return true; }) << true;
+    QTest::newRow("new PGN") << Change([](ObjectDataBase& db) { return db.addPGN(1, 0x1234, group(QStringLiteral("New"), RX)); }) << true;
+    QTest::newRow("PGN replaced") << Change([](ObjectDataBase& db) {
+        return db.addPGN(0, 0xFF01, group(QStringLiteral("Renamed"), TX, 0));
+    }) << true;
+    QTest::newRow("PGN deleted") << Change([](ObjectDataBase& db) { return db.deletePGN(0, 0xFF02, RX); }) << true;
+    QTest::newRow("SPN added first") << Change([](ObjectDataBase& db) {
+        return db.addSPN(0, 0xFF00, TX, 999, parameter(QStringLiteral("Front"), 0, 16));
+    }) << true;
+    QTest::newRow("SPN moved") << Change([](ObjectDataBase& db) {
+        return db.addSPN(1, 0xFF00, RX, 1, parameter(QStringLiteral("Back"), 7, 40));
+    }) << true;
+    QTest::newRow("SPN deleted") << Change([](ObjectDataBase& db) { return db.deleteSPN(0, 0xFF01, TX, 102); }) << true;
+    QTest::newRow("CAN-ID added") << Change([](ObjectDataBase& db) {
+        CANID id;
+        id.name = QStringLiteral("New");
+        id.direction = TX;
+        return db.addCANID(1, 0x7FF, id);
+    }) << true;
+    QTest::newRow("CAN-ID deleted") << Change([](ObjectDataBase& db) { return db.deleteCANID(0, 0x101, TX); }) << true;
+    QTest::newRow("data element added") << Change([](ObjectDataBase& db) {
+        DataElement element;
+        element.name = QStringLiteral("Extra");
+        return db.addDataElement(0, 0x102, RX, 9, element);
+    }) << true;
+    QTest::newRow("data element deleted") << Change([](ObjectDataBase& db) { return db.deleteDataElement(1, 0x100, TX, 0); }) << true;
+    QTest::newRow("object added") << Change([](ObjectDataBase& db) {
+        Index object;
+        object.name = QStringLiteral("New");
+        return db.addIndex(1, 0x2009, object);
+    }) << true;
+    QTest::newRow("sub-object added") << Change([](ObjectDataBase& db) {
+        return db.addSubIndex(0, 0x2001, 5, entry(QStringLiteral("five"), QStringLiteral("5")));
+    }) << true;
+    QTest::newRow("object deleted") << Change([](ObjectDataBase& db) { return db.deleteIndex(0, 0x2002); }) << true;
+    QTest::newRow("sub-object deleted") << Change([](ObjectDataBase& db) { return db.deleteSubIndex(1, 0x2000, 1); }) << true;
+    QTest::newRow("value set") << Change([](ObjectDataBase& db) {
+        return db.setSubIndexValue(0, 0x2000, 2, QStringLiteral("0x42"));
+    }) << true;
+    QTest::newRow("names set") << Change([](ObjectDataBase& db) {
+        db.setIndexName(0, 0x2001, QStringLiteral("Renamed"));
+        db.setSubIndexName(0, 0x2001, 1, QStringLiteral("Renamed one"));
+        return true;
+    }) << true;
+    QTest::newRow("metadata") << Change([](ObjectDataBase& db) {
+        return db.saveIndexMetaData(0, 0x2000, {{QStringLiteral("k"), QStringLiteral("v")}})
+               && db.saveSubIndexMetaData(0, 0x2000, 1, {{QStringLiteral("k"), QStringLiteral("v")}});
+    }) << true;
+    QTest::newRow("settings") << Change([](ObjectDataBase& db) {
+        return db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2"))
+               && db.setJ1939SettingForLine(QStringLiteral("startaddress"), QStringLiteral("0x99"), 1);
+    }) << true;
+
+    // Everything else is read again from the tables.
+    QTest::newRow("line added") << Change([](ObjectDataBase& db) { return db.addNode(2, ObjectDataBase::NODE_DATA_T()); }) << false;
+    QTest::newRow("line deleted") << Change([](ObjectDataBase& db) { return db.deleteNode(1); }) << false;
+    QTest::newRow("statement behind the back") << Change([](ObjectDataBase& db) {
+        return db.executeSql(QStringLiteral("update SPNs0 set pos = 5 where spnnumber = 1"))
+               && db.executeSql(QStringLiteral("update Objects1 set objecttype = 7"));
+    }) << false;
+    QTest::newRow("positions renumbered") << Change([](ObjectDataBase& db) {
+        db.updateSPNPositions(0, TX, 0xFF00, true);
+        return true;
+    }) << false;
+    QTest::newRow("PGN copied") << Change([](ObjectDataBase& db) {
+        return db.copyPGN(&db, 0, 1, 0xFF01, TX, RX, 0);
+    }) << false;
+    QTest::newRow("sub-objects in one go") << Change([](ObjectDataBase& db) {
+        return db.addSubIndices({{1, 0x2001, 7, entry(QStringLiteral("seven"), QStringLiteral("7"))},
+                                 {1, 0x2002, 8, entry(QStringLiteral("eight"), QStringLiteral("8"))}});
+    }) << false;
+}
+
+void TstDatabaseSnapshot::readersAnswerAsSqlAfterAWrite()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, kept);
+    auto db = newProject();
+    QVERIFY(db);
+    db->attachSnapshot();
+    QVERIFY(db->loadSnapshot());
+    QVERIFY(change(*db));
+
+    if (kept) {
+        const int before = db->executedStatementCount();
+        const QStringList fromSnapshot = dump(*db);
+        QCOMPARE(db->executedStatementCount() - before, 0);
+        db->detachSnapshot();
+        compareLines(fromSnapshot, dump(*db));
+    } else {
+        // The parts the write dropped are read again; the others must still hold.
+        QVERIFY(db->loadSnapshot());
+        const int before = db->executedStatementCount();
+        const QStringList fromSnapshot = dump(*db);
+        QCOMPARE(db->executedStatementCount() - before, 0);
+        db->detachSnapshot();
+        compareLines(fromSnapshot, dump(*db));
+    }
+}
+
+void TstDatabaseSnapshot::rowsWithoutKeyReadAsFromSql()
+{
+    // PGNs, SPNs, CAN-IDs and data elements have no key constraint: a row
+    // twice counts twice in the lists, the first one answers the readers,
+    // and equal positions keep the order in which the rows were written.
+    auto db = newProject();
+    QVERIFY(db);
+    QVERIFY(exec(*db, QStringLiteral("insert into PGNs0 select * from PGNs0 where number = 65281")));
+    QVERIFY(exec(*db, QStringLiteral("insert into SPNs0 select * from SPNs0 where spnnumber = 101")));
+    QVERIFY(exec(*db, QStringLiteral("update SPNs0 set pos = 1 where spnnumber = 1")));
+    QVERIFY(exec(*db, QStringLiteral("insert into CANIDs1 select * from CANIDs1 where id = 256")));
+    QVERIFY(exec(*db, QStringLiteral("insert into DataElements1 select * from DataElements1 where number = 0")));
+    QVERIFY(exec(*db, QStringLiteral("update PGNs0 set issafe = 1 where rowid = (select max(rowid) from PGNs0)")));
+    const QStringList fromSql = dump(*db);
+    db->attachSnapshot();
+    QVERIFY(db->loadSnapshot());
+    const int before = db->executedStatementCount();
+    compareLines(dump(*db), fromSql);
+    QCOMPARE(db->executedStatementCount() - before, 0);
+}
+
+void TstDatabaseSnapshot::missingLineTablesReadFromSql()
+{
+    auto db = newProject();
+    QVERIFY(db);
+    QVERIFY(exec(*db, QStringLiteral("drop table PGNs1")));
+    const QStringList fromSql = dump(*db);
+    db->attachSnapshot();
+    QVERIFY(db->loadSnapshot());
+    compareLines(dump(*db), fromSql);
+}
+
+void TstDatabaseSnapshot::scopeLetsWritesThroughAtOnce()
+{
+    auto db = newProject();
+    QVERIFY(db);
+    const ReadTransaction read(db.get());
+    QVERIFY(db->existsPGN(0, 0xFF00, TX));
+    QVERIFY(db->addPGN(0, 0x4321, group(QStringLiteral("Written in the scope"), TX)));
+    // Another connection sees the write while the scope is still open.
+    bool seen = false;
+    QThread* reader = QThread::create([&]() {
+        seen = db->existsPGN(0, 0x4321, TX);
+        db->releaseThreadConnection();
+    });
+    reader->start();
+    QVERIFY(reader->wait(10000));
+    delete reader;
+    QVERIFY(seen);
+    QVERIFY(db->existsPGN(0, 0x4321, TX));
+}
+
+void TstDatabaseSnapshot::scopeEndReleasesTheFile()
+{
+    auto db = newProject();
+    QVERIFY(db);
+    {
+        const ReadTransaction read(db.get());
+        const ReadTransaction nested(db.get());
+        QCOMPARE(db->getPGNs(0, TX).size(), 3);
+    }
+    // A read scope that kept its transaction would make this writer wait
+    // for the lock for a minute.
+    bool written = false;
+    QThread* writer = QThread::create([&]() {
+        written = db->addPGN(0, 0x4322, group(QStringLiteral("Written elsewhere"), TX));
+        db->releaseThreadConnection();
+    });
+    writer->start();
+    QVERIFY(writer->wait(10000));
+    delete writer;
+    QVERIFY(written);
+}
+
+QTEST_GUILESS_MAIN(TstDatabaseSnapshot)
+#include "tst_database_snapshot.moc"
