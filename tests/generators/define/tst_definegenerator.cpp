@@ -2,6 +2,7 @@
 // stack for J1939, raw CAN and mixed projects.
 
 #include "define/defineheadergenerator.h"
+#include "definetestsupport.h"
 #include "generatorregistry.h"
 #include "objectdatabase.h"
 
@@ -17,6 +18,8 @@
 #include <QtTest>
 
 #include <memory>
+
+using namespace DefineTest;
 
 using PGN = ObjectDataBase::PGN;
 using SPN = ObjectDataBase::SPN;
@@ -123,75 +126,10 @@ std::unique_ptr<ObjectDataBase> newProject(Fixture fixture)
     return ok ? std::move(db) : nullptr;
 }
 
-// "G:item=value" for GeneralSettings, "J:" J1939Settings, "M:" MiscSettings.
-bool applySettings(ObjectDataBase& db, const QStringList& settings)
-{
-    for (const QString& setting : settings) {
-        const int equals = setting.indexOf(QLatin1Char('='));
-        const QString item = setting.mid(2, equals - 2);
-        const QString value = setting.mid(equals + 1);
-        bool ok = false;
-        if (setting.startsWith(QLatin1String("G:")))
-            ok = db.setGeneralSetting(item, value);
-        else if (setting.startsWith(QLatin1String("J:")))
-            ok = db.setJ1939Setting(item, value);
-        else if (setting.startsWith(QLatin1String("M:")))
-            ok = db.setMiscSetting(item, value);
-        if (!ok) {
-            qWarning() << "cannot apply" << setting;
-            return false;
-        }
-    }
-    return true;
-}
-
-struct RunResult
-{
-    bool started = false;
-    bool error = false;
-    QString errorText;
-    QString userSection;
-    QList<int> progress;
-};
-
-// Runs one generator the way the generation run does and waits for its end.
+// Runs the generator with the line flags of the fixture.
 RunResult runGenerator(ObjectDataBase* db, bool v4, Fixture fixture, const QString& folder)
 {
-    RunResult result;
-    auto generator = std::make_unique<DefineHeaderGenerator>(v4 ? ProjectOptions::Stack::V4 : ProjectOptions::Stack::Classic);
-    generator->mHasJ1939 = true;
-    generator->mMultiProtocol = fixture == Fixture::Mixed;
-    generator->setDatabase(db);
-    generator->setOutputDirectory(folder);
-    generator->setBaseName(QStringLiteral("demo */ project"));
-    generator->setNode(0);
-
-    QSignalSpy spy(generator.get(), &AbstractGenerator::progress);
-    result.started = generator->start() == 0;
-    if (!result.started)
-        return result;
-    generator->waitForFinished();
-    if (generator->mThread)
-        generator->mThread->wait();
-    QCoreApplication::sendPostedEvents();
-    for (const QList<QVariant>& signal : std::as_const(spy))
-        result.progress << signal.at(0).toInt();
-    result.error = generator->hasGeneratorError();
-    result.errorText = generator->generatorErrorText();
-    result.userSection = generator->userSection();
-    return result;
-}
-
-QString readText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool writeText(const QString& path, const QString& text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(text.toUtf8()) >= 0;
+    return DefineTest::runGenerator(db, v4, { true, fixture == Fixture::Mixed }, folder);
 }
 
 // The text between the two markers of the user section.
@@ -204,56 +142,6 @@ QString userSectionOf(const QString& header)
     if (from < 0 || to < 0)
         return QStringLiteral("<no markers>");
     return header.mid(from + start.size(), to - from - start.size());
-}
-
-QString runGcc(const QStringList& arguments)
-{
-    QProcess gcc;
-    gcc.setProcessChannelMode(QProcess::MergedChannels);
-    gcc.start(QStringLiteral("gcc"), arguments);
-    if (!gcc.waitForFinished(60000))
-        return QStringLiteral("gcc did not finish");
-    if (gcc.exitStatus() != QProcess::NormalExit || gcc.exitCode() != 0)
-        return QString::fromLocal8Bit(gcc.readAll());
-    return QString();
-}
-
-// Per-line lists of the header in the way the stack sizes its tables: one
-// element per line where the stack expects one, at most one per line for
-// the buffer and connection lists, each used in an initialiser.
-QString stackUseOf(const QString& header)
-{
-    QString c = QStringLiteral(
-            "#include \"gen_define.h\"\n"
-            "#if defined(CO_MULTI_LINE_CNT)\n#define LINES CO_MULTI_LINE_CNT\n"
-            "#elif defined(CAN_MULTI_LINE_CNT)\n#define LINES CAN_MULTI_LINE_CNT\n"
-            "#else\n#define LINES 1u\n#endif\n"
-            "#define ELEMENTS(list) (sizeof((const unsigned long[]){ list }) / sizeof(unsigned long))\n");
-    static const QStringList exactPerLine{
-            "J1939_RECEIVE_PGN_COUNTS", "J1939_RECEIVE_PGN_CFG_COUNTS", "J1939_TRANSMIT_PGN_COUNTS",
-            "J1939_SSDO_COUNTS", "J1939_CSDO_COUNTS", "J1939_SDG_TRANS_COUNTS", "J1939_SDG_REC_COUNTS",
-            "RAWCAN_RECEIVE_COUNTS", "RAWCAN_TRANSMIT_COUNTS", "CO_COB_COUNTS", "CORE_COB_COUNTS"};
-    static const QRegularExpression define(QStringLiteral("^#define ([A-Z0-9_]+_COUNTS)[ \\t]"),
-                                           QRegularExpression::MultilineOption);
-    QRegularExpressionMatchIterator it = define.globalMatch(header);
-    QStringList seen;
-    while (it.hasNext()) {
-        const QString name = it.next().captured(1);
-        if (seen.contains(name))
-            continue;
-        seen << name;
-        c += QStringLiteral("const unsigned long use_%1[LINES] = { %1 };\n").arg(name);
-        if (exactPerLine.contains(name))
-            c += QStringLiteral("_Static_assert(ELEMENTS(%1) == LINES, \"%1: one element per line\");\n").arg(name);
-    }
-    if (header.contains(QLatin1String("#define J1939_TIMER_INTERVAL")))
-        c += QStringLiteral("const unsigned long use_timer = J1939_TIMER_INTERVAL;\n");
-    return c;
-}
-
-QStringList lines(const QString& text)
-{
-    return text.split(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -342,10 +230,7 @@ void tst_DefineGenerator::compilesAgainstStack()
     QVERIFY2(use.contains(QLatin1String("use_J1939_RECEIVE_PGN_COUNTS")), qPrintable(use));
     const QString source = dir.filePath(QStringLiteral("stack_use.c"));
     QVERIFY(writeText(source, use));
-    const QString problems = runGcc({QStringLiteral("-std=gnu99"), QStringLiteral("-fsyntax-only"),
-                                     QStringLiteral("-Wall"), QStringLiteral("-Werror"),
-                                     QStringLiteral("-I") + dir.path(),
-                                     QStringLiteral("-I") + QStringLiteral(OZL_STACK_STUB), source});
+    const QString problems = compileProblems(dir.path(), source);
     QVERIFY2(problems.isEmpty(), qPrintable(problems + QStringLiteral("\n") + header));
 }
 
@@ -560,19 +445,8 @@ void tst_DefineGenerator::sections()
     QVERIFY(!run.error);
 
     const QString header = readText(dir.filePath(QStringLiteral("gen_define.h")));
-    const QStringList headerLines = lines(header);
-    for (const QString& line : once) {
-        // On failure, show the lines that define the same name.
-        const QString key = line.section(QRegularExpression(QStringLiteral("[ \t]")), 0, 1);
-        QVERIFY2(headerLines.count(line) == 1,
-                 qPrintable(QStringLiteral("%1 found %2 times; similar: %3")
-                                    .arg(line).arg(headerLines.count(line))
-                                    .arg(headerLines.filter(key).join(QStringLiteral(" | ")))));
-    }
-    for (const QString& start : absent) {
-        for (const QString& line : headerLines)
-            QVERIFY2(!line.startsWith(start), qPrintable(line + QStringLiteral("\n") + header));
-    }
+    const QString problem = checkLines(header, once, absent);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem + QStringLiteral("\n") + header));
 }
 
 void tst_DefineGenerator::progressSteps_data()
