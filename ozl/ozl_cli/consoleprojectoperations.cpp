@@ -7,6 +7,7 @@
 #include "generatormainhandler.h"
 #include "importtransaction.h"
 #include "objectdatabase.h"
+#include "projectoptions.h"
 #include "regularfile.h"
 
 #include <QCoreApplication>
@@ -141,15 +142,16 @@ bool ConsoleProjectOperations::mergeProject(const QString& filePath)
     // source).
     ImportTransaction transaction(db);
     const int failedBefore = db->failedStatementCount();
+    const ProjectOptions options = ProjectOptions::read(db);
     for (quint8 line : db->getNodes()) {
-        const int type = db->getGeneralSetting(QStringLiteral("line%1type").arg(line)).toInt();
-        if (type == 1 || type == 5 || type == 6)
+        const ProjectOptions::Line entry = options.line(line);
+        if (entry.isCANopen())
             db->copyLine(&other, line, line, 0x1000, 0xFFFF);
-        if (type == 2 || type == 5 || type == 7) {
+        if (entry.isJ1939()) {
             db->copyPGNs(&other, line, line, 0, 0x1FFFF, ObjectDataBase::DirectionReceive);
             db->copyPGNs(&other, line, line, 0, 0x1FFFF, ObjectDataBase::DirectionTransmit);
         }
-        if (type == 4 || type == 6 || type == 7)
+        if (entry.isRawCan())
             copyCANIDs(db, &other, line, line, 0, 0x1FFFFFFF, 0);
     }
     const bool atomic = transaction.isOpen();

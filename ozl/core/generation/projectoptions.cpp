@@ -5,15 +5,6 @@
 
 namespace {
 
-bool isKnownLineType(int type)
-{
-    switch (type) {
-    case 1: case 2: case 4: case 5: case 6: case 7:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // All items of one settings group, read once.
 QHash<QString, ProjectOptions::Value> readGroup(ObjectDataBase* db, QStringList (ObjectDataBase::*items)(),
@@ -88,6 +79,29 @@ QStringList ProjectOptions::Value::list() const
 
 // ---- ProjectOptions ----------------------------------------------------------
 
+ProjectOptions::LineType ProjectOptions::lineTypeOf(int code)
+{
+    switch (LineType(code)) {
+    case LineType::CANopen:
+    case LineType::J1939:
+    case LineType::RawCan:
+    case LineType::CANopenJ1939:
+    case LineType::CANopenRawCan:
+    case LineType::J1939RawCan:
+        return LineType(code);
+    case LineType::None:
+        break;
+    }
+    return LineType::None;
+}
+
+ProjectOptions::LineType ProjectOptions::readLineType(ObjectDataBase* db, quint8 line)
+{
+    if (!db)
+        return LineType::None;
+    return lineTypeOf(db->getGeneralSetting(QStringLiteral("line%1type").arg(line)).toInt());
+}
+
 ProjectOptions::Line ProjectOptions::line(quint8 id) const
 {
     for (const Line& entry : lines) {
@@ -160,8 +174,7 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     for (const quint8 id : db->getNodes()) {
         Line entry;
         entry.id = id;
-        const int type = options.generalItem(QStringLiteral("line%1type").arg(id)).toInt();
-        entry.type = isKnownLineType(type) ? LineType(type) : LineType::None;
+        entry.type = lineTypeOf(options.generalItem(QStringLiteral("line%1type").arg(id)).toInt());
         options.lines.append(entry);
     }
 

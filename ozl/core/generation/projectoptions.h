@@ -66,6 +66,13 @@ struct ProjectOptions
         QStringList list() const;
     };
 
+    // The line type of a stored type code; None for a code no line type has.
+    static LineType lineTypeOf(int code);
+
+    // The type of one line, read on its own (for tools that ask about a
+    // single line); None without a database.
+    static LineType readLineType(ObjectDataBase* db, quint8 line);
+
     // Reads the options of the project; empty options without a database.
     static ProjectOptions read(ObjectDataBase* db);
 

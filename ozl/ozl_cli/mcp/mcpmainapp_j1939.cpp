@@ -5,6 +5,7 @@
 
 #include "mcparguments.h"
 #include "objectdatabase.h"
+#include "projectoptions.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -87,9 +88,7 @@ QString MCPMainApp::directionText(quint8 code)
 
 int MCPMainApp::lineTypeCode(ObjectDataBase* db, quint8 line)
 {
-    bool ok = false;
-    const int type = db->getGeneralSetting(QStringLiteral("line%1type").arg(line)).toInt(&ok, 10);
-    return ok ? type : 0;
+    return int(ProjectOptions::readLineType(db, line));
 }
 
 QJsonObject MCPMainApp::schemaProperty(const QString& type, const QString& description)
@@ -227,7 +226,7 @@ bool MCPMainApp::requireJ1939Line(const QJsonValue& id, ObjectDataBase* db, quin
         return false;
     }
     const int type = lineTypeCode(db, line);
-    if (type == 2 || type == 5 || type == 7)
+    if (ProjectOptions::Line { line, ProjectOptions::lineTypeOf(type) }.isJ1939())
         return true;
     sendToolResult(id,
                    QStringLiteral("Line %1 is not a J1939 line (lineTypeCode=%2) - this tool only applies to J1939 "

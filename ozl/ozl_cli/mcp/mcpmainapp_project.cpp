@@ -8,6 +8,7 @@
 #include "modelchecker.h"
 #include "scriptbudget.h"
 #include "objectdatabase.h"
+#include "projectoptions.h"
 #include "readtransaction.h"
 
 #include <QDir>
@@ -253,16 +254,15 @@ uint MCPMainApp::checkModel(QStringList& messages)
         if (line < 254)
             lines.append(line);
     }
+    const ProjectOptions options = ProjectOptions::read(db);
+    checker.setOptions(options);
     int errors = checker.checkProject(db, mGenerator->outputDirectory());
     bool corrected = false;
     for (quint8 line : lines) {
-        bool ok = false;
-        int type = db->getGeneralSetting(QStringLiteral("line%1type").arg(line)).toInt(&ok);
-        if (!ok)
-            type = 0;
-        const bool canopen = type == 1 || type == 5 || type == 6;
-        const bool j1939 = type == 2 || type == 5 || type == 7;
-        const bool rawCan = type == 4 || type == 6 || type == 7;
+        const ProjectOptions::Line entry = options.line(line);
+        const bool canopen = entry.isCANopen();
+        const bool j1939 = entry.isJ1939();
+        const bool rawCan = entry.isRawCan();
         if (!canopen && !j1939 && !rawCan) {
             messages.append(QStringLiteral("Warning: line type not set for line %1.").arg(line));
             continue;

@@ -5,6 +5,7 @@
 
 #include "mcparguments.h"
 #include "objectdatabase.h"
+#include "projectoptions.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -61,7 +62,7 @@ QString MCPMainApp::canIdText(quint32 value)
 bool MCPMainApp::requireRawCanLine(const QJsonValue& id, ObjectDataBase* db, quint8 line)
 {
     const int type = lineTypeCode(db, line);
-    if ((type == 4 || type == 6 || type == 7) && buildSupportsLineType(type))
+    if (ProjectOptions::Line { line, ProjectOptions::lineTypeOf(type) }.isRawCan() && buildSupportsLineType(type))
         return true;
     sendToolResult(id,
                    QStringLiteral("Line %1 is not a RAW-CAN-compatible line for this build (%2, lineTypeCode=%3).")
