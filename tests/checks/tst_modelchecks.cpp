@@ -448,6 +448,18 @@ void tst_ModelChecks::projectChecks_data()
                                             "identifier.")),
                        error(QStringLiteral("CANopen Stack Settings: The function name 'pdo*Ind' is no C "
                                             "identifier."))};
+    const QString bufferSuffix = QStringLiteral("Common Settings: The CAN %1 buffer size \"%2\" is no decimal number: "
+                                                "write the digits only, without a suffix such as \"u\".");
+    const QString bufferEmpty = QStringLiteral("Common Settings: The CAN %1 buffer size \"%2\" has an empty entry: give "
+                                               "a decimal number for each line.");
+    QTest::newRow("buffer sizes with a suffix or empty")
+        << QStringList{"G:line0type=2", "G:receivebuffersize=20u", "G:transmitbuffersize="} << j1939 << 2
+        << QStringList{error(bufferSuffix.arg("receive", "20u")), error(bufferEmpty.arg("transmit", ""))};
+    QTest::newRow("buffer sizes per line")
+        << QStringList{"N:1", "G:line0type=7", "G:line1type=4", "G:receivebuffersize=20, 10", "G:transmitbuffersize=5,"}
+        << j1939 << 1 << QStringList{error(bufferEmpty.arg("transmit", "5,"))};
+    QTest::newRow("buffer sizes of CANopen lines are the line check's")
+        << QStringList{"G:line0type=1", "G:receivebuffersize=20u"} << canopen << 0 << none;
     QTest::newRow("j1939 settings table")
         << QStringList{"J:identitynumber=12,abc", "J:industrygroup=1.5"} << j1939 << 2
         << QStringList{error(nonNumeric.arg("Identity Number", "abc")), error(nonNumeric.arg("Industry Group", "1.5"))};

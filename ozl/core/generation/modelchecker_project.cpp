@@ -317,4 +317,37 @@ void ModelChecker::checkSettingValues()
     if (!project.udsBootloader)
         checkTable(udsNumericSettings(), general);
     checkTable(j1939NumericSettings(), [&project](const QString& item) { return project.j1939Item(item).text; });
+
+    // The CAN buffer sizes go into the generated headers as they stand,
+    // with a "u" added. The CANopen line check examines the elements of its
+    // own lines; lines of the other protocols are examined here.
+    bool otherLines = false;
+    for (const ProjectOptions::Line& line : options().lines)
+        otherLines = otherLines || (line.id < 32 && line.type != ProjectOptions::LineType::None && !line.isCANopen());
+    if (!otherLines)
+        return;
+    const struct
+    {
+        const char* item;
+        const char* name;
+    } buffers[] = {{"receivebuffersize", "CAN receive buffer size"}, {"transmitbuffersize", "CAN transmit buffer size"}};
+    for (const auto& buffer : buffers) {
+        const QString item = QLatin1String(buffer.item);
+        if (!db->existsGeneralSetting(item))
+            continue;
+        const QString value = db->getGeneralSetting(item);
+        for (const QString& rawPart : value.split(QLatin1Char(','))) {
+            const QString part = rawPart.trimmed();
+            bool ok = false;
+            part.toUInt(&ok, 10);
+            if (part.isEmpty())
+                reportError(tr("<strong>Error: </strong>Common Settings: The %1 \"%2\" has an empty entry: give a "
+                               "decimal number for each line.")
+                                .arg(QLatin1String(buffer.name), value));
+            else if (!ok)
+                reportError(tr("<strong>Error: </strong>Common Settings: The %1 \"%2\" is no decimal number: write "
+                               "the digits only, without a suffix such as \"u\".")
+                                .arg(QLatin1String(buffer.name), part));
+        }
+    }
 }
