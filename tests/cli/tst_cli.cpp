@@ -174,6 +174,8 @@ private slots:
     void importChainStopsAtFirstFailure();
     void importEdsFixtures_data();
     void importEdsFixtures();
+    void importedEdsPassesTheCheck_data();
+    void importedEdsPassesTheCheck();
     void garbledEdsLeavesSavedProject();
     void importCsvAndDocText();
     void mergeProject_data();
@@ -563,6 +565,85 @@ void TestCli::importEdsFixtures()
     // Objects beyond the file's are only the PDO objects its counts call for.
     for (quint16 index : indices)
         QVERIFY2(reference.contains(index) || isPdoIndex(index), qPrintable(QString::number(index, 16)));
+}
+
+void TestCli::importedEdsPassesTheCheck_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("fileFaults");   // check errors the file's own content causes
+    QTest::addColumn<int>("missingMappedObjects"); // "The mapped object ... does not exist." errors
+
+    const QDir own(QStringLiteral(OZL_TEST_FIXTURES "/eds"));
+    for (const QString& name : own.entryList({QStringLiteral("*.eds")}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(name)) << own.filePath(name) << QStringList() << 0;
+
+    const QString shared = QStringLiteral(OZL_SHARED_FIXTURES "/eds/");
+    QTest::newRow("DS301_profile.eds") << shared + "DS301_profile.eds" << QStringList() << 0;
+    // Receive PDOs 2 to 4 are enabled and map nothing.
+    QTest::newRow("e35.eds") << shared + "e35.eds"
+                             << QStringList{"Error: Object 0x1401: PDO is enabled but its mapping table (0x1601) is "
+                                            "empty (sub 0 = 0).",
+                                            "Error: Object 0x1402: PDO is enabled but its mapping table (0x1602) is "
+                                            "empty (sub 0 = 0).",
+                                            "Error: Object 0x1403: PDO is enabled but its mapping table (0x1603) is "
+                                            "empty (sub 0 = 0)."}
+                             << 0;
+    // A file of data types only: no communication objects.
+    QTest::newRow("datatypes.eds")
+        << shared + "datatypes.eds"
+        << QStringList{"Error: Object 0x1000 (Device Type) does not exist, but it is mandatory according to CANopen "
+                       "specification.",
+                       "Error: Object 0x1001 (Error Register) does not exist, but it is mandatory according to CANopen "
+                       "specification.",
+                       "Error: Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of "
+                       "them is mandatory."}
+        << 0;
+    // A file damaged on purpose: no product code, an error history without
+    // EMCY, an unknown data type with inverted limits, an empty array and
+    // PDOs of drive objects the file leaves out.
+    QTest::newRow("sample.eds") << shared + "sample.eds"
+                                << QStringList{"Error: Object 0x1018-0x02: The value of subindex 2 (product code) is "
+                                               "empty.",
+                                               "Error: Object 0x1003: This object can only be used, if object 0x1014 "
+                                               "exists as well.",
+                                               "Error: Object 0x2020-0x00: Unknown or unsupported datatype.",
+                                               "Error: Object 0x2020-0x00: The defaultvalue is not in the range of the "
+                                               "limits.",
+                                               "Error: Object 0x3003: This array does not contain any sub-indices"}
+                                << 14;
+}
+
+// A device file imported into a new CANopen line gives a project that
+// passes the check once the user has chosen the settings only they can
+// choose (node-ID, timer, buffers); what is left are faults of the file.
+void TestCli::importedEdsPassesTheCheck()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, fileFaults);
+    QFETCH(int, missingMappedObjects);
+    if (!QFileInfo::exists(file))
+        QSKIP(qPrintable(QStringLiteral("%1 is not there").arg(file)));
+
+    const QString project = makeProject(QStringLiteral("device.pxap"), 1);
+    const QString settings = writeFile(QStringLiteral("settings.txt"),
+                                       "# what the user chooses for a new CANopen device\n"
+                                       "GeneralSettings:co_node_id:5\n"
+                                       "GeneralSettings:co_timer_interval:1000\n"
+                                       "GeneralSettings:receivebuffersize:10\n"
+                                       "GeneralSettings:transmitbuffersize:10\n");
+    const Result result = runCli({"-project", project, "-import", file, "-dbmod", settings}, mDir->path());
+    QStringList errors = result.lines.filter(QRegularExpression(QStringLiteral("^Error: ")));
+    const QStringList missing = errors.filter(QRegularExpression(QStringLiteral(
+        "^Error: Object 0x1[6a][0-9a-f]{2}: The mapped object 0x[0-9a-f]{4}:[0-9a-f]{2} does not exist\\.$")));
+    for (const QString& line : missing)
+        errors.removeOne(line);
+    QCOMPARE(missing.size(), missingMappedObjects);
+    errors.sort();
+    fileFaults.sort();
+    QCOMPARE(errors, fileFaults);
+    // Without faults the run goes on to the generators (those of CANopen
+    // are not all in this build).
+    QCOMPARE(result.code, fileFaults.isEmpty() && missingMappedObjects == 0 ? 11 : 7);
 }
 
 void TestCli::garbledEdsLeavesSavedProject()

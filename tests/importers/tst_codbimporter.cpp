@@ -490,7 +490,11 @@ void TestCodbImporter::subObjectLimits_data()
     QTest::newRow("d") << "INTEGER8" << "d" << "5" << "-128" << "127";
     QTest::newRow("n") << "UNSIGNED8" << "n" << "" << "0" << "255";
     QTest::newRow("no number") << "UNSIGNED8" << "min" << "" << "0" << "0";
-    QTest::newRow("sign not read") << "INTEGER16" << "-5" << "-1" << "5" << "1";
+    QTest::newRow("negative limits keep their sign") << "INTEGER16" << "-5" << "-1" << "-5" << "-1";
+    QTest::newRow("negative hexadecimal") << "INTEGER16" << "-0x10" << "0x7FFF" << "-16" << "32767";
+    QTest::newRow("most negative 32-bit") << "INTEGER32" << "-2147483648" << "2147483647" << "-2147483648"
+                                          << "2147483647";
+    QTest::newRow("a dash between numbers is no sign") << "INTEGER8" << "1-10" << "1-10" << "1" << "10";
 }
 
 void TestCodbImporter::subObjectLimits()

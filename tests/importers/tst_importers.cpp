@@ -97,6 +97,11 @@ private slots:
     void edsPdoObjects();
     void edsDcfValues_data();
     void edsDcfValues();
+    void edsParameterValueWithoutDefault();
+    void edsImplementationOfStrings_data();
+    void edsImplementationOfStrings();
+    void edsGranularity_data();
+    void edsGranularity();
     void edsCompactArray();
     void edsDescriptionLineSuffix();
     void edsGarbledFileLeavesProject();
@@ -423,6 +428,22 @@ void TestImporters::edsDcfValues_data()
     QTest::newRow("dcf flag") << true << QStringLiteral("0x20");
 }
 
+// A value that an EDS gives only as ParameterValue is not lost.
+void TestImporters::edsParameterValueWithoutDefault()
+{
+    const QByteArray objects = "[2000]\nParameterName=Set point\nObjectType=0x7\nDataType=0x0006\nAccessType=rw\n"
+                               "ParameterValue=500\nPDOMapping=1\n\n";
+    EDSImporter importer;
+    importer.setDatabase(mDb.get());
+    importer.setFile(writeFile(QStringLiteral("p.eds"), eds("", objects)));
+    run(importer);
+    QVERIFY(importer.succeeded());
+    Sub sub;
+    QVERIFY(mDb->getSubIndexData(0, 0x2000, 0, sub));
+    QCOMPARE(sub.defaultvalue, QStringLiteral("500"));
+    QCOMPARE(sub.currentvalue, QStringLiteral("500"));
+}
+
 void TestImporters::edsDcfValues()
 {
     QFETCH(bool, dcf);
@@ -451,6 +472,67 @@ void TestImporters::edsDcfValues()
     QVERIFY(sub.limitineds);
     QCOMPARE(sub.lowlimit, QStringLiteral("1"));
     QCOMPARE(sub.uplimit, QStringLiteral("9"));
+}
+
+void TestImporters::edsImplementationOfStrings_data()
+{
+    QTest::addColumn<QByteArray>("dataType");
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<int>("implementation");
+    QTest::addColumn<QString>("varname");
+    QTest::newRow("constant visible string") << QByteArray("0x0009") << "const" << 1 << QString();
+    QTest::newRow("read-only visible string") << QByteArray("0x0009") << "ro" << 1 << QString();
+    QTest::newRow("writable visible string") << QByteArray("0x0009") << "rw" << 2 << "v_81920";
+    QTest::newRow("constant octet string") << QByteArray("0x000A") << "const" << 1 << QString();
+    QTest::newRow("writable octet string") << QByteArray("0x000A") << "wo" << 2 << "v_81920";
+    QTest::newRow("constant UTF-8 string") << QByteArray("0x007C") << "const" << 1 << QString();
+    QTest::newRow("domain") << QByteArray("0x000F") << "ro" << 2 << "v_81920";
+    QTest::newRow("number stays managed") << QByteArray("0x0007") << "const" << 0 << QString();
+}
+
+// Strings cannot be managed variables of the generated dictionary.
+void TestImporters::edsImplementationOfStrings()
+{
+    QFETCH(QByteArray, dataType);
+    QFETCH(QString, access);
+    QFETCH(int, implementation);
+    QFETCH(QString, varname);
+    const QByteArray object = "[2000]\nParameterName=Text\nObjectType=0x7\nDataType=" + dataType + "\nAccessType="
+                              + access.toLatin1() + "\nDefaultValue=abc\nPDOMapping=0\n\n";
+    EDSImporter importer;
+    importer.setDatabase(mDb.get());
+    importer.setFile(writeFile(QStringLiteral("s.eds"), eds("", object)));
+    run(importer);
+    QVERIFY(importer.succeeded());
+    Sub sub;
+    QVERIFY(mDb->getSubIndexData(0, 0x2000, 0, sub));
+    QCOMPARE(int(sub.implementation), implementation);
+    QCOMPARE(sub.varname, varname);
+    QCOMPARE(sub.defaultvalue, QStringLiteral("abc"));
+}
+
+void TestImporters::edsGranularity_data()
+{
+    QTest::addColumn<QByteArray>("deviceInfo");
+    QTest::addColumn<QString>("granularity");
+    QTest::newRow("taken over") << QByteArray("Granularity=8\n") << "8";
+    QTest::newRow("bit-wise") << QByteArray("granularity=1\n") << "1";
+    QTest::newRow("missing keeps the line's") << QByteArray() << "4";
+}
+
+void TestImporters::edsGranularity()
+{
+    QFETCH(QByteArray, deviceInfo);
+    QFETCH(QString, granularity);
+    mDb->setDescriptionLine(0);
+    QVERIFY(mDb->setDescriptionSetting(QStringLiteral("Granularity"), QStringLiteral("4")));
+    EDSImporter importer;
+    importer.setDatabase(mDb.get());
+    importer.setFile(writeFile(QStringLiteral("g.eds"), eds(deviceInfo, QByteArray())));
+    run(importer);
+    QVERIFY(importer.succeeded());
+    mDb->setDescriptionLine(0);
+    QCOMPARE(mDb->getDescriptionSetting(QStringLiteral("Granularity")), granularity);
 }
 
 void TestImporters::edsCompactArray()

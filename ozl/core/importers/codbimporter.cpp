@@ -56,32 +56,48 @@ qint64 number(const QString& text, int base)
     return ok ? value : 0;
 }
 
+// Numbers with their sign: a "-" counts when it does not follow a letter or
+// digit, so that "1-10" still reads 1 and 10.
 const QRegularExpression& decimalPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("[0-9]+"));
+    static const QRegularExpression pattern(QStringLiteral("(?:(?<![0-9A-Za-z])-)?[0-9]+"));
     return pattern;
 }
 
 const QRegularExpression& hexPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("0x[0-9A-Fa-f]+"));
+    static const QRegularExpression pattern(QStringLiteral("(?:(?<![0-9A-Za-z])-)?0x[0-9A-Fa-f]+"));
     return pattern;
 }
 
-// The number of the last match of `pattern` in `text`, 0 without one.
-qint64 lastMatch(const QRegularExpression& pattern, const QString& text, int base, int skip)
+// A match of either pattern as a number.
+qint64 matchValue(const QString& match, int base)
+{
+    const bool negative = match.startsWith(QLatin1Char('-'));
+    QString digits = negative ? match.mid(1) : match;
+    if (base == 16)
+        digits = digits.mid(2);
+    const qint64 value = number(digits, base);
+    return negative ? -value : value;
+}
+
+// The number of the last match of `pattern` in `text`; false without one.
+bool lastMatch(const QRegularExpression& pattern, const QString& text, int base, qint64* value)
 {
     QString last;
     auto it = pattern.globalMatch(text);
     while (it.hasNext())
         last = it.next().captured(0);
-    return last.isEmpty() ? 0 : number(last.mid(skip), base);
+    if (last.isEmpty())
+        return false;
+    *value = matchValue(last, base);
+    return true;
 }
 
 // Limits of a sub-object line; see the CODB format: a low limit text gives
 // its first number (a hexadecimal one wins), a high limit text the larger of
 // its last decimal and last hexadecimal number, plus the highest node-ID
-// when it names NODEID.
+// when it names NODEID. A minus sign in front of a number is kept.
 void readLimits(const QString& low, const QString& high, quint16 dataType, ObjectDataBase::SUBINDEX_DATA_T& sub)
 {
     if (low.isEmpty() || low == QLatin1String("d") || low == QLatin1String("n")) {
@@ -91,16 +107,25 @@ void readLimits(const QString& low, const QString& high, quint16 dataType, Objec
     qint64 lowValue = 0;
     bool lowFound = false;
     if (const auto m = decimalPattern().match(low); m.hasMatch()) {
-        lowValue = number(m.captured(0), 10);
+        lowValue = matchValue(m.captured(0), 10);
         lowFound = true;
     }
     if (const auto m = hexPattern().match(low); m.hasMatch()) {
-        lowValue = number(m.captured(0).mid(2), 16);
+        lowValue = matchValue(m.captured(0), 16);
         lowFound = true;
     }
     sub.lowlimit = lowFound ? QString::number(lowValue) : QStringLiteral("0");
 
-    qint64 highValue = qMax(lastMatch(decimalPattern(), high, 10, 0), lastMatch(hexPattern(), high, 16, 2));
+    // The larger of the numbers found; 0 when there is none.
+    qint64 decimalHigh = 0;
+    qint64 hexHigh = 0;
+    const bool decimalFound = lastMatch(decimalPattern(), high, 10, &decimalHigh);
+    const bool hexFound = lastMatch(hexPattern(), high, 16, &hexHigh);
+    qint64 highValue = 0;
+    if (decimalFound && hexFound)
+        highValue = qMax(decimalHigh, hexHigh);
+    else if (decimalFound || hexFound)
+        highValue = decimalFound ? decimalHigh : hexHigh;
     if (high.contains(QLatin1String("NODEID")))
         highValue += 127;
     sub.uplimit = QString::number(highValue);

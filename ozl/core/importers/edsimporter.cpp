@@ -151,7 +151,9 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
     sub.accesstype = rec.accessType;
     sub.name = rec.name;
     sub.defaultvalue = variantText(rec.defaultValue);
-    if (isDCF && !rec.parameterValue.isEmpty())
+    // A file that gives only the value the device is configured with
+    // (ParameterValue) keeps it as the default value too.
+    if (!rec.parameterValue.isEmpty() && (isDCF || sub.defaultvalue.isEmpty()))
         sub.defaultvalue = rec.parameterValue;
     sub.writedefaulttoeds = rec.writeDefaultToEds;
     sub.currentvalue = rec.parameterValue;
@@ -174,7 +176,13 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
         COHelper::getDefaultLimits(rec.dataType, sub.lowlimit, sub.uplimit);
     }
     sub.limitineds = rec.limitsPresent;
-    if (rec.dataType == CAN::TYPE_DOMAIN) {
+    // Strings cannot be managed variables: a constant one is a managed
+    // constant, a writable one, like a DOMAIN, an application variable.
+    const bool string = rec.dataType == CAN::TYPE_VISIBLE_STRING || rec.dataType == CAN::TYPE_OCTET_STRING
+                        || rec.dataType == CAN::TYPE_UTF8_STRING;
+    if (string && !rec.accessType.contains(QLatin1Char('w'))) {
+        sub.implementation = 1;
+    } else if (string || rec.dataType == CAN::TYPE_DOMAIN) {
         sub.implementation = 2;
         sub.varname = QStringLiteral("v_%1%2").arg(rec.index).arg(rec.subIndex);
     }
@@ -216,6 +224,9 @@ bool EDSImporter::importFileInfo()
         copy(QStringLiteral("DummyUsage"), key);
     for (const char* key : deviceInfo)
         copy(QStringLiteral("DeviceInfo"), key);
+    // The PDO mapping granularity; a file without it leaves the line's own.
+    if (ini.hasKey(QStringLiteral("DeviceInfo"), QStringLiteral("Granularity")))
+        copy(QStringLiteral("DeviceInfo"), "Granularity");
 
     QString comment;
     const int lines = ini.value(QStringLiteral("Comments"), QStringLiteral("Lines")).trimmed().toInt(nullptr, 0);
