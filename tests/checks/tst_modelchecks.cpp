@@ -448,16 +448,24 @@ void tst_ModelChecks::projectChecks_data()
                                             "identifier.")),
                        error(QStringLiteral("CANopen Stack Settings: The function name 'pdo*Ind' is no C "
                                             "identifier."))};
-    const QString bufferSuffix = QStringLiteral("Common Settings: The CAN %1 buffer size \"%2\" is no decimal number: "
-                                                "write the digits only, without a suffix such as \"u\".");
-    const QString bufferEmpty = QStringLiteral("Common Settings: The CAN %1 buffer size \"%2\" has an empty entry: give "
-                                               "a decimal number for each line.");
-    QTest::newRow("buffer sizes with a suffix or empty")
-        << QStringList{"G:line0type=2", "G:receivebuffersize=20u", "G:transmitbuffersize="} << j1939 << 2
-        << QStringList{error(bufferSuffix.arg("receive", "20u")), error(bufferEmpty.arg("transmit", ""))};
+    const QString bufferSuffix = QStringLiteral("Common Settings: The CAN %1 buffer size of line %2 (\"%3\") is no "
+                                                "decimal number: write the digits only, without a suffix such as \"u\".");
+    const QString bufferEmpty =
+        QStringLiteral("Common Settings: The CAN %1 buffer size of line %2 is empty: give a decimal number.");
+    QTest::newRow("buffer size with a suffix")
+        << QStringList{"G:line0type=2", "G:receivebuffersize=20u", "G:transmitbuffersize=0x10"} << j1939 << 2
+        << QStringList{error(bufferSuffix.arg("receive").arg(0).arg("20u")),
+                       error(bufferSuffix.arg("transmit").arg(0).arg("0x10"))};
+    QTest::newRow("no buffer sizes at all: the stack's defaults")
+        << QStringList{"N:1", "G:line0type=2", "G:line1type=4", "G:receivebuffersize=", "G:transmitbuffersize= , "}
+        << j1939 << 0 << none;
     QTest::newRow("buffer sizes per line")
-        << QStringList{"N:1", "G:line0type=7", "G:line1type=4", "G:receivebuffersize=20, 10", "G:transmitbuffersize=5,"}
-        << j1939 << 1 << QStringList{error(bufferEmpty.arg("transmit", "5,"))};
+        << QStringList{"N:1", "N:3", "G:line0type=7", "G:line1type=4", "G:line3type=2",
+                       "G:receivebuffersize=20, 10", "G:transmitbuffersize=5,,,"}
+        << j1939 << 2 << QStringList{error(bufferEmpty.arg("transmit").arg(1)), error(bufferEmpty.arg("transmit").arg(3))};
+    QTest::newRow("entries of lines the project does not have")
+        << QStringList{"G:line0type=2", "G:receivebuffersize=20, , ,20", "G:transmitbuffersize=10,x"} << j1939 << 0
+        << none;
     QTest::newRow("buffer sizes of CANopen lines are the line check's")
         << QStringList{"G:line0type=1", "G:receivebuffersize=20u"} << canopen << 0 << none;
     QTest::newRow("j1939 settings table")

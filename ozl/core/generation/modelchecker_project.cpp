@@ -318,14 +318,15 @@ void ModelChecker::checkSettingValues()
         checkTable(udsNumericSettings(), general);
     checkTable(j1939NumericSettings(), [&project](const QString& item) { return project.j1939Item(item).text; });
 
-    // The CAN buffer sizes go into the generated headers as they stand,
-    // with a "u" added. The CANopen line check examines the elements of its
-    // own lines; lines of the other protocols are examined here.
-    bool otherLines = false;
-    for (const ProjectOptions::Line& line : options().lines)
-        otherLines = otherLines || (line.id < 32 && line.type != ProjectOptions::LineType::None && !line.isCANopen());
-    if (!otherLines)
-        return;
+    // The CAN buffer sizes, one decimal number per line; without any the
+    // generated headers take the stack's defaults. The CANopen line check
+    // examines the entries of its own lines, those of the others are
+    // examined here.
+    QList<quint8> otherLines;
+    for (const ProjectOptions::Line& line : options().lines) {
+        if (line.id < 32 && line.type != ProjectOptions::LineType::None && !line.isCANopen())
+            otherLines << line.id;
+    }
     const struct
     {
         const char* item;
@@ -333,21 +334,24 @@ void ModelChecker::checkSettingValues()
     } buffers[] = {{"receivebuffersize", "CAN receive buffer size"}, {"transmitbuffersize", "CAN transmit buffer size"}};
     for (const auto& buffer : buffers) {
         const QString item = QLatin1String(buffer.item);
-        if (!db->existsGeneralSetting(item))
-            continue;
         const QString value = db->getGeneralSetting(item);
-        for (const QString& rawPart : value.split(QLatin1Char(','))) {
-            const QString part = rawPart.trimmed();
+        if (otherLines.isEmpty() || QString(value).remove(QLatin1Char(',')).trimmed().isEmpty())
+            continue;
+        for (const quint8 line : std::as_const(otherLines)) {
+            const QString entry = db->getGeneralSettingForLine(item, line).trimmed();
             bool ok = false;
-            part.toUInt(&ok, 10);
-            if (part.isEmpty())
-                reportError(tr("<strong>Error: </strong>Common Settings: The %1 \"%2\" has an empty entry: give a "
-                               "decimal number for each line.")
-                                .arg(QLatin1String(buffer.name), value));
+            entry.toUInt(&ok, 10);
+            if (entry.isEmpty())
+                reportError(tr("<strong>Error: </strong>Common Settings: The %1 of line %2 is empty: give a decimal "
+                               "number.")
+                                .arg(QLatin1String(buffer.name))
+                                .arg(line));
             else if (!ok)
-                reportError(tr("<strong>Error: </strong>Common Settings: The %1 \"%2\" is no decimal number: write "
-                               "the digits only, without a suffix such as \"u\".")
-                                .arg(QLatin1String(buffer.name), part));
+                reportError(tr("<strong>Error: </strong>Common Settings: The %1 of line %2 (\"%3\") is no decimal "
+                               "number: write the digits only, without a suffix such as \"u\".")
+                                .arg(QLatin1String(buffer.name))
+                                .arg(line)
+                                .arg(entry));
         }
     }
 }

@@ -196,12 +196,14 @@ void tst_DefineGenerator::compilesAgainstStack_data()
     const QStringList timer;
     const QStringList oneLine{"G:receivebuffersize=20", "G:transmitbuffersize=8"};
     const QStringList threeLines{"G:receivebuffersize=10,20,30", "G:transmitbuffersize=5,6,7"};
+    const QStringList oddBuffers{"G:receivebuffersize=20u", "G:transmitbuffersize="};
     for (const bool v4 : {false, true}) {
         const char* stack = v4 ? "V4" : "classic";
         QTest::addRow("J1939 %s", stack) << Fixture::J1939 << v4 << timer;
         QTest::addRow("J1939 with options %s", stack) << Fixture::J1939 << v4 << options + oneLine;
         QTest::addRow("J1939 + raw CAN %s", stack) << Fixture::Mixed << v4 << timer;
         QTest::addRow("J1939 + raw CAN with options %s", stack) << Fixture::Mixed << v4 << options + threeLines;
+        QTest::addRow("buffer sizes with a suffix or empty %s", stack) << Fixture::J1939 << v4 << oddBuffers;
     }
 }
 
@@ -288,6 +290,16 @@ void tst_DefineGenerator::sections_data()
             << J << true << QStringList{"G:receivebuffersize=10,20", "G:transmitbuffersize=0x10, 0x10"}
             << QStringList{"#define CORE_REC_BUFFER_COUNTS\t10u,20u", "#define CORE_CONFIG_REC_BUFFER_CNT\t30u",
                            "#define CORE_CONFIG_TRANS_BUFFER_CNT\t32u"}
+            << QStringList();
+    QTest::newRow("V4 buffer sizes with a suffix or without a number")
+            << J << true << QStringList{"G:receivebuffersize=20u", "G:transmitbuffersize= "}
+            << QStringList{"#define CORE_REC_BUFFER_COUNTS\t20u", "#define CORE_CONFIG_REC_BUFFER_CNT\t20u",
+                           "#define CORE_TR_BUFFER_COUNTS\t5u", "#define CORE_CONFIG_TRANS_BUFFER_CNT\t5u"}
+            << QStringList();
+    QTest::newRow("classic buffer sizes with a suffix or without a number")
+            << J << false << QStringList{"G:receivebuffersize=20U", "G:transmitbuffersize=,"}
+            << QStringList{"#define CO_REC_BUFFER_COUNTS\t20U", "#define CO_CONFIG_REC_BUFFER_CNT\t20u",
+                           "#define CO_TR_BUFFER_COUNTS\t5u", "#define CO_CONFIG_TRANS_BUFFER_CNT\t5u"}
             << QStringList();
     QTest::newRow("user CAN messages")
             << J << false << QStringList{"G:user_rx_cob=3", "G:sorted_coblist=1", "G:only_one_hb_buffer=1"}
