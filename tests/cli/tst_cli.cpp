@@ -588,10 +588,14 @@ void TestCli::importedEdsPassesTheCheck_data()
                                             "Error: Object 0x1403: PDO is enabled but its mapping table (0x1603) is "
                                             "empty (sub 0 = 0)."}
                              << 0;
+    // Where a writable string lives is the user's choice.
+    const QString writableString = QStringLiteral("Error: Object 0x%1-0x00: The implementation type 'Managed Variable' is "
+                                                  "not possible for %2 strings.%3");
+    const QString useOther = QStringLiteral(" Use 'Managed Const' or 'Variable' instead.");
     // A file of data types only: no communication objects.
     QTest::newRow("datatypes.eds")
         << shared + "datatypes.eds"
-        << QStringList{"Error: Object 0x1000 (Device Type) does not exist, but it is mandatory according to CANopen "
+        << QStringList{writableString.arg("2009", "visible", useOther), writableString.arg("200a", "octet", ""),"Error: Object 0x1000 (Device Type) does not exist, but it is mandatory according to CANopen "
                        "specification.",
                        "Error: Object 0x1001 (Error Register) does not exist, but it is mandatory according to CANopen "
                        "specification.",
@@ -602,7 +606,8 @@ void TestCli::importedEdsPassesTheCheck_data()
     // EMCY, an unknown data type with inverted limits, an empty array and
     // PDOs of drive objects the file leaves out.
     QTest::newRow("sample.eds") << shared + "sample.eds"
-                                << QStringList{"Error: Object 0x1018-0x02: The value of subindex 2 (product code) is "
+                                << QStringList{writableString.arg("2000", "visible", useOther),
+                                               "Error: Object 0x1018-0x02: The value of subindex 2 (product code) is "
                                                "empty.",
                                                "Error: Object 0x1003: This object can only be used, if object 0x1014 "
                                                "exists as well.",

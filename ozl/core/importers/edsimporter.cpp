@@ -176,13 +176,14 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
         COHelper::getDefaultLimits(rec.dataType, sub.lowlimit, sub.uplimit);
     }
     sub.limitineds = rec.limitsPresent;
-    // Strings cannot be managed variables: a constant one is a managed
-    // constant, a writable one, like a DOMAIN, an application variable.
+    // Strings cannot be managed variables: one that is not written is a
+    // managed constant. Where a writable one lives (an application variable
+    // or a virtual object) is the user's choice, which the check asks for.
     const bool string = rec.dataType == CAN::TYPE_VISIBLE_STRING || rec.dataType == CAN::TYPE_OCTET_STRING
                         || rec.dataType == CAN::TYPE_UTF8_STRING;
     if (string && !rec.accessType.contains(QLatin1Char('w'))) {
         sub.implementation = 1;
-    } else if (string || rec.dataType == CAN::TYPE_DOMAIN) {
+    } else if (rec.dataType == CAN::TYPE_DOMAIN) {
         sub.implementation = 2;
         sub.varname = QStringLiteral("v_%1%2").arg(rec.index).arg(rec.subIndex);
     }
