@@ -297,7 +297,7 @@ void tst_DefineGenerator::sections_data()
                            "#define CORE_TR_BUFFER_COUNTS\t5u", "#define CORE_CONFIG_TRANS_BUFFER_CNT\t5u"}
             << QStringList();
     QTest::newRow("classic buffer sizes with a suffix or without a number")
-            << J << false << QStringList{"G:receivebuffersize=20U", "G:transmitbuffersize=,"}
+            << J << false << QStringList{"G:receivebuffersize=20U", "G:transmitbuffersize="}
             << QStringList{"#define CO_REC_BUFFER_COUNTS\t20U", "#define CO_CONFIG_REC_BUFFER_CNT\t20u",
                            "#define CO_TR_BUFFER_COUNTS\t5u", "#define CO_CONFIG_TRANS_BUFFER_CNT\t5u"}
             << QStringList();

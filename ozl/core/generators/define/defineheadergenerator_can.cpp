@@ -34,7 +34,7 @@ QString DefineHeaderGenerator::bufferCountText(QString text) const
 
 QString DefineHeaderGenerator::combineLineValues(QString text)
 {
-    text.remove(QLatin1Char('u'));
+    text.remove(QLatin1Char('u'), Qt::CaseInsensitive);
     text.remove(QLatin1Char(' '));
     if (!text.contains(QLatin1Char(',')))
         return text;
