@@ -450,19 +450,17 @@ void tst_ModelChecks::projectChecks_data()
                                             "identifier."))};
     const QString bufferSuffix = QStringLiteral("Common Settings: The CAN %1 buffer size of line %2 (\"%3\") is no "
                                                 "decimal number: write the digits only, without a suffix such as \"u\".");
-    const QString bufferEmpty =
-        QStringLiteral("Common Settings: The CAN %1 buffer size of line %2 is empty: give a decimal number.");
     QTest::newRow("buffer size with a suffix")
         << QStringList{"G:line0type=2", "G:receivebuffersize=20u", "G:transmitbuffersize=0x10"} << j1939 << 2
         << QStringList{error(bufferSuffix.arg("receive").arg(0).arg("20u")),
                        error(bufferSuffix.arg("transmit").arg(0).arg("0x10"))};
-    QTest::newRow("no buffer sizes at all: the stack's defaults")
-        << QStringList{"N:1", "G:line0type=2", "G:line1type=4", "G:receivebuffersize=", "G:transmitbuffersize= , "}
-        << j1939 << 0 << none;
     QTest::newRow("buffer sizes per line")
         << QStringList{"N:1", "N:3", "G:line0type=7", "G:line1type=4", "G:line3type=2",
-                       "G:receivebuffersize=20, 10", "G:transmitbuffersize=5,,,"}
-        << j1939 << 2 << QStringList{error(bufferEmpty.arg("transmit").arg(1)), error(bufferEmpty.arg("transmit").arg(3))};
+                       "G:receivebuffersize=20, 10", "G:transmitbuffersize=5,,,8U"}
+        << j1939 << 1 << QStringList{error(bufferSuffix.arg("transmit").arg(3).arg("8U"))};
+    QTest::newRow("empty entries take the defaults")
+        << QStringList{"N:1", "G:line0type=2", "G:line1type=4", "G:receivebuffersize=", "G:transmitbuffersize= , "}
+        << j1939 << 0 << none;
     QTest::newRow("entries of lines the project does not have")
         << QStringList{"G:line0type=2", "G:receivebuffersize=20, , ,20", "G:transmitbuffersize=10,x"} << j1939 << 0
         << none;

@@ -318,39 +318,27 @@ void ModelChecker::checkSettingValues()
         checkTable(udsNumericSettings(), general);
     checkTable(j1939NumericSettings(), [&project](const QString& item) { return project.j1939Item(item).text; });
 
-    // The CAN buffer sizes, one decimal number per line; without any the
-    // generated headers take the stack's defaults. The CANopen line check
-    // examines the entries of its own lines, those of the others are
-    // examined here.
-    QList<quint8> otherLines;
-    for (const ProjectOptions::Line& line : options().lines) {
-        if (line.id < 32 && line.type != ProjectOptions::LineType::None && !line.isCANopen())
-            otherLines << line.id;
-    }
+    // The CAN buffer sizes, one decimal number per line; an empty entry
+    // takes the stack's default. The CANopen line check examines the
+    // entries of its own lines, those of the others are examined here.
     const struct
     {
-        const char* item;
+        const ProjectOptions::Value* value;
         const char* name;
-    } buffers[] = {{"receivebuffersize", "CAN receive buffer size"}, {"transmitbuffersize", "CAN transmit buffer size"}};
-    for (const auto& buffer : buffers) {
-        const QString item = QLatin1String(buffer.item);
-        const QString value = db->getGeneralSetting(item);
-        if (otherLines.isEmpty() || QString(value).remove(QLatin1Char(',')).trimmed().isEmpty())
+    } buffers[] = {{&project.can.receiveBufferSize, "CAN receive buffer size"},
+                   {&project.can.transmitBufferSize, "CAN transmit buffer size"}};
+    for (const ProjectOptions::Line& line : project.lines) {
+        if (line.id >= 32 || line.type == ProjectOptions::LineType::None || line.isCANopen())
             continue;
-        for (const quint8 line : std::as_const(otherLines)) {
-            const QString entry = db->getGeneralSettingForLine(item, line).trimmed();
+        for (const auto& buffer : buffers) {
+            const QString entry = buffer.value->forLine(line.id).trimmed();
             bool ok = false;
             entry.toUInt(&ok, 10);
-            if (entry.isEmpty())
-                reportError(tr("<strong>Error: </strong>Common Settings: The %1 of line %2 is empty: give a decimal "
-                               "number.")
-                                .arg(QLatin1String(buffer.name))
-                                .arg(line));
-            else if (!ok)
+            if (!entry.isEmpty() && !ok)
                 reportError(tr("<strong>Error: </strong>Common Settings: The %1 of line %2 (\"%3\") is no decimal "
                                "number: write the digits only, without a suffix such as \"u\".")
                                 .arg(QLatin1String(buffer.name))
-                                .arg(line)
+                                .arg(line.id)
                                 .arg(entry));
         }
     }
