@@ -15,6 +15,9 @@ QString Helper::substituteVariables(const QString& text, quint16 index, quint8 s
 {
     if (scriptError)
         scriptError->clear();
+    // Most texts hold neither a variable nor an expression.
+    if (!text.contains(QLatin1Char('$')) && (!text.contains(QLatin1Char('{')) || !text.contains(QLatin1Char('}'))))
+        return text;
     const QString hexIndex = QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
     const QString hexSubIndex = QStringLiteral("%1").arg(subIndex, 2, 16, QLatin1Char('0'));
     const QString hexLine = QStringLiteral("%1").arg(line, 2, 16, QLatin1Char('0'));

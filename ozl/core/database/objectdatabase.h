@@ -220,6 +220,19 @@ public:
     // Reads every part of the attached snapshot now (all lines), in one read
     // transaction; false when no snapshot is attached or a part cannot be read.
     bool loadSnapshot();
+    // Change counters of an attached snapshot: `line` counts every write that
+    // touches the rows of that line, the project counter every other write
+    // (nodes, settings, tables the snapshot does not hold, whole reloads).
+    // While both stay as they were, what the readers of the line answer
+    // stays as it was. Zero without a snapshot.
+    struct ChangeCount
+    {
+        quint64 project = 0;
+        quint64 line = 0;
+        bool operator==(const ChangeCount& other) const { return project == other.project && line == other.line; }
+        bool operator!=(const ChangeCount& other) const { return !(*this == other); }
+    };
+    ChangeCount snapshotChanges(quint8 line) const;
 
     // Read scopes (ReadTransaction): while the calling thread has one open,
     // its reads share one SQL read transaction, begun at the first read. A
@@ -924,6 +937,10 @@ private:
     std::unique_ptr<ProjectSnapshot> mSnapshot;
     int mSnapshotAttachments = 0;
     mutable quint64 mSnapshotSerial = 0;  // counts the drops
+    mutable quint64 mProjectChanges = 0;
+    mutable QHash<quint8, quint64> mLineChanges;
+    // Counts a change (line < 0: of the project); the lock is held.
+    void countSnapshotChange(int line) const;
     QAtomicInt mSnapshotActive;
 
     QString readSetting(const QString& table, const QString& item);

@@ -62,6 +62,8 @@ void ObjectDataBase::attachSnapshot()
     if (mSnapshotAttachments++ == 0) {
         mSnapshot = std::make_unique<ProjectSnapshot>();
         ++mSnapshotSerial;
+        // Nothing was counted while no snapshot was attached.
+        countSnapshotChange(-1);
         mSnapshotActive.storeRelease(1);
     }
 }
@@ -79,6 +81,22 @@ void ObjectDataBase::detachSnapshot()
 bool ObjectDataBase::snapshotAttached() const
 {
     return mSnapshotActive.loadAcquire() != 0;
+}
+
+ObjectDataBase::ChangeCount ObjectDataBase::snapshotChanges(quint8 line) const
+{
+    QReadLocker locker(&mSnapshotLock);
+    if (!mSnapshot)
+        return ChangeCount();
+    return ChangeCount{mProjectChanges, mLineChanges.value(line)};
+}
+
+void ObjectDataBase::countSnapshotChange(int line) const
+{
+    if (line < 0 || line > 255)
+        ++mProjectChanges;
+    else
+        ++mLineChanges[quint8(line)];
 }
 
 bool ObjectDataBase::loadSnapshot()
@@ -443,6 +461,7 @@ void ObjectDataBase::dropSnapshotParts(int parts, int line) const
         return;
     ++mSnapshotSerial;
     const int lineParts = parts & ProjectSnapshot::AllLineParts;
+    countSnapshotChange((parts & ~ProjectSnapshot::AllLineParts) ? -1 : line);
     const auto dropLine = [lineParts](ProjectSnapshot::Line& target) {
         target.loaded &= ~lineParts;
         target.absent &= ~lineParts;
@@ -535,8 +554,7 @@ void ObjectDataBase::noteSnapshotWrite(const QString& statement, int rowsChanged
 
     if (digits == table.size()) {
         // A global table.
-        if (base.compare(QLatin1String("Strings"), Qt::CaseInsensitive) == 0
-            || base.compare(QLatin1String("Connections"), Qt::CaseInsensitive) == 0)
+        if (base.compare(QLatin1String("Strings"), Qt::CaseInsensitive) == 0)
             return;
         if (base.compare(QLatin1String("Nodes"), Qt::CaseInsensitive) == 0) {
             dropSnapshotParts(ProjectSnapshot::Nodes, -1);
@@ -548,16 +566,26 @@ void ObjectDataBase::noteSnapshotWrite(const QString& statement, int rowsChanged
                 return;
             }
         }
-        if (ObjectDataBase::globalTableNames().contains(base.toString(), Qt::CaseInsensitive))
+        if (ObjectDataBase::globalTableNames().contains(base.toString(), Qt::CaseInsensitive)) {
+            // Not held, but a change all the same.
+            QWriteLocker locker(&mSnapshotLock);
+            if (mSnapshot)
+                countSnapshotChange(-1);
             return;
+        }
         dropSnapshotParts(ProjectSnapshot::AllParts, -1);
         return;
     }
     bool ok = false;
     const uint line = QStringView(table).mid(digits).toUInt(&ok);
     const int part = partOfTable(base);
-    if (part == 0)
+    if (part == 0) {
+        // A table of the line the snapshot does not hold (UDS settings).
+        QWriteLocker locker(&mSnapshotLock);
+        if (mSnapshot)
+            countSnapshotChange(ok && line <= 255 ? int(line) : -1);
         return;
+    }
     if (part < 0 || !ok || line > 255) {
         dropSnapshotParts(ProjectSnapshot::AllParts, -1);
         return;
@@ -581,7 +609,11 @@ bool ObjectDataBase::refreshSnapshotRows(int part, quint8 line, const std::funct
         return false;
     quint64 serial = 0;
     {
-        QReadLocker locker(&mSnapshotLock);
+        // The writer changed rows of the line, loaded or not.
+        QWriteLocker locker(&mSnapshotLock);
+        if (!mSnapshot)
+            return false;
+        countSnapshotChange(line);
         if (!partLoaded(mSnapshot, part, line))
             return false;
         serial = mSnapshotSerial;
@@ -709,8 +741,11 @@ void ObjectDataBase::refreshSnapshotSetting(const QString& table, const QString&
         return;
     quint64 serial = 0;
     {
-        QReadLocker locker(&mSnapshotLock);
-        if (!mSnapshot || !(mSnapshot->loaded & ProjectSnapshot::Settings))
+        QWriteLocker locker(&mSnapshotLock);
+        if (!mSnapshot)
+            return;
+        countSnapshotChange(-1);
+        if (!(mSnapshot->loaded & ProjectSnapshot::Settings))
             return;
         serial = mSnapshotSerial;
     }

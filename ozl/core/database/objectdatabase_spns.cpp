@@ -305,6 +305,9 @@ bool ObjectDataBase::cacheAllSPNs(quint8 line)
 {
     installJ1939Hooks();
     clearSPNCache();
+    // The snapshot holds them already and answers first.
+    if (readSnapshot(ProjectSnapshot::J1939, line, [](const ProjectSnapshot&) {}))
+        return true;
 
     QHash<quint64, QHash<quint32, SPN>> records;
     QHash<quint64, QList<quint32>> lists;

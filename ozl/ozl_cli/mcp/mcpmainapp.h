@@ -57,8 +57,12 @@ public:
     // "check_model: OK (0 errors)." or the error count and messages; appended
     // by every changing tool after two line breaks.
     QString checkSummary();
-    // The model checks without generation; returns the error count.
+    // The model checks without generation; returns the error count. The
+    // findings of a line are taken over from the last check while the
+    // snapshot counts no change of the line or the project since then.
     uint checkModel(QStringList& messages);
+    // Whether line findings are taken over (on by default; tests compare).
+    void setCheckReuse(bool reuse);
 
     // Object dictionary helpers shared by the line and profile tools.
     // "0X" and four upper-case hexadecimal digits: 24641 -> "0X6041".
@@ -233,6 +237,17 @@ private:
     bool mInputEnded = false;
     bool mAllowPostGen = false;
     int mLastGeneratorResult = 0;
+
+    // The line checks of the last check_model, per line.
+    struct LineFindings
+    {
+        ObjectDataBase::ChangeCount changes;
+        int lineCount = 0;
+        int errors = 0;
+        QStringList messages;
+    };
+    QHash<quint8, LineFindings> mLineChecks;
+    bool mCheckReuse = true;
 
     // BEGIN profile group data
     QString mCachedProfileId;

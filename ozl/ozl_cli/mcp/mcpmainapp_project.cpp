@@ -246,8 +246,9 @@ uint MCPMainApp::checkModel(QStringList& messages)
     const ReadTransaction read(db);
     ModelChecker checker;
     // Plain text, as the console prints it.
+    QStringList* found = &messages;
     connect(&checker, &ModelChecker::newError, this,
-            [&messages](const QString& text) { messages.append(CLIOutputHandler::stripTags(text).trimmed()); });
+            [&found](const QString& text) { found->append(CLIOutputHandler::stripTags(text).trimmed()); });
 
     QList<quint8> lines;
     for (quint8 line : db->getNodes()) {
@@ -267,14 +268,43 @@ uint MCPMainApp::checkModel(QStringList& messages)
             messages.append(QStringLiteral("Warning: line type not set for line %1.").arg(line));
             continue;
         }
+        // EMCY routing looks at the objects of every line, once per check.
+        const bool reuse = mCheckReuse && db->snapshotAttached()
+                           && db->getGeneralSetting(QStringLiteral("emcy_routing")).toInt() < 1;
+        const ObjectDataBase::ChangeCount changes = db->snapshotChanges(line);
+        const auto cached = mLineChecks.constFind(line);
+        if (reuse && cached != mLineChecks.cend() && cached->changes == changes
+            && cached->lineCount == lines.size()) {
+            errors += cached->errors;
+            messages += cached->messages;
+            continue;
+        }
+        LineFindings check;
+        found = &check.messages;
         if (canopen)
-            errors += checker.checkCANopenLine(line, db, &corrected);
+            check.errors += checker.checkCANopenLine(line, db, &corrected);
         if (j1939)
-            errors += checker.checkJ1939Line(quint8(lines.size()), line, db, StackPgns);
+            check.errors += checker.checkJ1939Line(quint8(lines.size()), line, db, StackPgns);
         if (rawCan)
-            errors += checker.checkRawCanLine(line, db);
+            check.errors += checker.checkRawCanLine(line, db);
+        found = &messages;
+        errors += check.errors;
+        messages += check.messages;
+        // A check that corrected the line finds something else next time.
+        check.changes = changes;
+        check.lineCount = int(lines.size());
+        if (reuse && db->snapshotChanges(line) == changes)
+            mLineChecks.insert(line, check);
+        else
+            mLineChecks.remove(line);
     }
     return uint(qMax(errors, 0));
+}
+
+void MCPMainApp::setCheckReuse(bool reuse)
+{
+    mCheckReuse = reuse;
+    mLineChecks.clear();
 }
 
 QString MCPMainApp::checkSummary()

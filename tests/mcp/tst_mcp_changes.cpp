@@ -1,0 +1,143 @@
+// The MCP change tools answer with the model check of the whole project; a
+// server that takes over the findings of lines the change did not touch
+// answers every step of a session exactly as one that checks everything.
+
+#include "mcptoolharness.h"
+
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+using Step = QPair<QString, QJsonObject>;
+
+const QJsonValue kTx = QStringLiteral("Transmit");
+
+// Line 0 CANopen, line 1 J1939, line 2 raw CAN, each with content and
+// findings of its own (a missing vendor-ID, an SPN without variable name, a
+// signal without variable name).
+QString makeProject(const QString& path)
+{
+    ObjectDataBase db;
+    if (!db.createNewDataBase())
+        return QString();
+    bool ok = true;
+    for (quint8 line : {1, 2})
+        ok = ok && db.addNode(line, ObjectDataBase::NODE_DATA_T());
+    ok = ok && db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1"))
+         && db.setGeneralSetting(QStringLiteral("line1type"), QStringLiteral("2"))
+         && db.setGeneralSetting(QStringLiteral("line2type"), QStringLiteral("4"));
+    for (quint16 index : {quint16(0x1000), quint16(0x1001), quint16(0x2000), quint16(0x2001)}) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("Object %1").arg(index, 0, 16);
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        sub.name = object.name;
+        sub.defaultvalue = QStringLiteral("0");
+        ok = ok && db.addIndex(0, index, object) && db.addSubIndex(0, index, 0, sub);
+    }
+    for (int i = 0; i < 3; ++i) {
+        ObjectDataBase::PGN pgn;
+        pgn.name = QStringLiteral("Group %1").arg(i);
+        pgn.direction = ObjectDataBase::DirectionTransmit;
+        ObjectDataBase::SPN spn;
+        spn.name = QStringLiteral("Value %1").arg(i);
+        spn.datatype = 5;
+        spn.varname = i == 1 ? QString() : QStringLiteral("value_%1").arg(i);
+        ok = ok && db.addPGN(1, quint32(0xFF00 + i), pgn) && db.addSPN(1, quint32(0xFF00 + i), pgn.direction, quint32(10 + i), spn);
+        ObjectDataBase::CANID id;
+        id.name = QStringLiteral("Message %1").arg(i);
+        id.direction = ObjectDataBase::DirectionTransmit;
+        ObjectDataBase::DataElement element;
+        element.name = QStringLiteral("Signal %1").arg(i);
+        element.datatype = 5;
+        element.varname = i == 2 ? QString() : QStringLiteral("signal_%1").arg(i);
+        ok = ok && db.addCANID(2, quint32(0x100 + i), id) && db.addDataElement(2, quint32(0x100 + i), id.direction, 0, element);
+    }
+    return ok && db.saveDatabase(path) ? path : QString();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
+
+class TestMcpChanges : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+        // The edition with every line type.
+        QCoreApplication::setApplicationName(QStringLiteral("CAN Varnafold"));
+    }
+
+    void repliesAsWithAWholeCheck_data();
+    void repliesAsWithAWholeCheck();
+};
+
+void TestMcpChanges::repliesAsWithAWholeCheck_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    const auto step = [](const char* tool, const QJsonObject& arguments) { return Step(QLatin1String(tool), arguments); };
+
+    QTest::newRow("J1939 line") << QList<Step>{
+        step("check_model", {}),
+        step("add_spn", {{"line", 1}, {"pgn", 0xFF01}, {"direction", kTx}, {"spn", 20}, {"name", "Fixed"}, {"dataType", 5}, {"varname", "fixed"}}),
+        step("delete_spn", {{"line", 1}, {"pgn", 0xFF01}, {"direction", kTx}, {"spn", 11}}),
+        step("add_pgn", {{"line", 1}, {"pgn", 0xFF09}, {"direction", kTx}, {"name", "Empty"}}),
+        step("delete_pgn", {{"line", 1}, {"pgn", 0xFF00}, {"direction", kTx}}),
+        step("check_model", {}),
+    };
+    QTest::newRow("raw CAN line") << QList<Step>{
+        step("delete_data_element", {{"line", 2}, {"canId", 0x102}, {"direction", kTx}, {"number", 0}}),
+        step("add_data_element", {{"line", 2}, {"canId", 0x102}, {"direction", kTx}, {"number", 0}, {"name", "Named"}, {"dataType", 5}, {"varname", "named"}}),
+        step("add_can_id", {{"line", 2}, {"canId", 0x1FF}, {"direction", kTx}, {"name", "Empty"}}),
+        step("add_data_element", {{"line", 2}, {"canId", 0x1FF}, {"direction", kTx}, {"number", 1}, {"name", "Overlap"}, {"dataType", 5}, {"varname", "signal_0"}}),
+        step("delete_data_element", {{"line", 2}, {"canId", 0x100}, {"direction", kTx}, {"number", 0}}),
+        step("delete_can_id", {{"line", 2}, {"canId", 0x101}, {"direction", kTx}}),
+    };
+    QTest::newRow("object dictionary") << QList<Step>{
+        step("add_index", {{"line", 0}, {"index", 0x1018}, {"name", "Identity"}, {"objectType", "Record"}, {"dataType", 7}}),
+        step("add_subindex", {{"line", 0}, {"index", 0x1018}, {"sub", 1}, {"name", "Vendor-ID"}, {"dataType", 7}, {"defaultValue", ""}}),
+        step("set_subindex_value", {{"line", 0}, {"index", 0x1018}, {"sub", 1}, {"defaultValue", "0x1234"}}),
+        step("set_index_name", {{"line", 0}, {"index", 0x2000}, {"name", ""}}),
+        step("copy_index", {{"srcLine", 0}, {"srcIndex", 0x2001}, {"destLine", 0}, {"destIndex", 0x2002}}),
+        step("delete_subindex", {{"line", 0}, {"index", 0x2001}, {"sub", 0}}),
+        step("delete_index", {{"line", 0}, {"index", 0x1001}}),
+    };
+    QTest::newRow("lines and settings") << QList<Step>{
+        step("add_line", {{"line", 3}, {"lineType", "J1939"}}),
+        step("add_spn", {{"line", 1}, {"pgn", 0xFF02}, {"direction", kTx}, {"spn", 30}, {"name", "More"}, {"dataType", 5}, {"varname", "more"}}),
+        step("delete_line", {{"line", 3}}),
+        step("add_pgn", {{"line", 1}, {"pgn", 0xEA00}, {"direction", kTx}, {"name", "Stack PGN"}}),
+    };
+}
+
+void TestMcpChanges::repliesAsWithAWholeCheck()
+{
+    QFETCH(QList<Step>, steps);
+    QTemporaryDir folder;
+    McpToolHarness reusing;
+    McpToolHarness checkingAll;
+    checkingAll.app().setCheckReuse(false);
+    QVERIFY(reusing.open(makeProject(folder.filePath(QStringLiteral("a.pxap")))));
+    QVERIFY(checkingAll.open(makeProject(folder.filePath(QStringLiteral("b.pxap")))));
+    // Both start from the findings of a first check.
+    QCOMPARE(McpToolHarness::text(reusing.call(QStringLiteral("check_model"), {})),
+             McpToolHarness::text(checkingAll.call(QStringLiteral("check_model"), {})));
+
+    for (const Step& step : steps) {
+        const QJsonObject answer = reusing.call(step.first, step.second);
+        const QJsonObject expected = checkingAll.call(step.first, step.second);
+        // Every change went through (a check with findings is not a failed tool).
+        QVERIFY2(step.first == QLatin1String("check_model") || !McpToolHarness::isToolError(expected),
+                 qPrintable(step.first + QLatin1String(": ") + McpToolHarness::text(expected)));
+        QCOMPARE(McpToolHarness::text(answer), McpToolHarness::text(expected));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestMcpChanges)
+#include "tst_mcp_changes.moc"
