@@ -128,6 +128,11 @@ QList<quint8> ProjectOptions::lineIds(int limit) const
     return ids;
 }
 
+bool ProjectOptions::multiLineCode(bool projectSettingCounts) const
+{
+    return generatedLines().size() > 1 || (projectSettingCounts && generateMultiLine);
+}
+
 ProjectOptions::Value ProjectOptions::generalItem(const QString& key) const
 {
     return generalItems.value(key);

@@ -84,6 +84,13 @@ struct ProjectOptions
     LineType lineType(quint8 id) const;
     // Ids of the lines below `limit` (the generated lines: 32).
     QList<quint8> lineIds(int limit = 256) const;
+    // The lines generated code is for: all but the copy buffer (254) and
+    // the reference line (255).
+    QList<quint8> generatedLines() const { return lineIds(254); }
+    // Code for several lines: more than one generated line, or the project
+    // asks for multi-line code and `projectSettingCounts` (the stack form
+    // lets it). gen_define.h and the generators decide it so.
+    bool multiLineCode(bool projectSettingCounts) const;
 
     // ---- stack ---------------------------------------------------------------
     Stack stack = Stack::Classic;               // "V4" headers

@@ -165,6 +165,7 @@ private slots:
     void combineLineValues_data();
     void combineLineValues();
     void unwritableHeaderFails();
+    void copyBufferIsNoLine();
     void startRefusedWhileRunning();
     void registeredForTheRun();
 };
@@ -624,6 +625,39 @@ void tst_DefineGenerator::unwritableHeaderFails()
     // A missing output folder fails the same way.
     const RunResult missing = runGenerator(db.get(), true, Fixture::J1939, dir.filePath(QStringLiteral("none")));
     QVERIFY(missing.error);
+}
+
+// The copy buffer of the object editor is a node of the project, but no
+// line: gen_define.h and gen_pgn.c both stay single-line.
+void tst_DefineGenerator::copyBufferIsNoLine()
+{
+    auto db = newProject(Fixture::J1939);
+    QVERIFY(db);
+    QVERIFY(db->addNode(254, ObjectDataBase::NODE_DATA_T()));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const bool v4 : { false, true }) {
+        QVERIFY(!runGenerator(db.get(), v4, Fixture::J1939, dir.path()).error);
+        GeneratorRequest request;
+        request.kind = GeneratorKind::Pgn;
+        request.v4 = v4;
+        std::unique_ptr<AbstractGenerator> pgn(GeneratorRegistry::create(request));
+        QVERIFY(pgn);
+        pgn->setDatabase(db.get());
+        pgn->setOutputDirectory(dir.path());
+        pgn->setBaseName(QStringLiteral("demo"));
+        QCOMPARE(pgn->start(), 0);
+        pgn->waitForFinished();
+        if (pgn->mThread)
+            pgn->mThread->wait();
+
+        const QString header = readText(dir.filePath(QStringLiteral("gen_define.h")));
+        QVERIFY2(header.contains(QLatin1String("#define J1939_RECEIVE_PGN_COUNTS\t")), qPrintable(header));
+        QVERIFY2(!header.contains(QLatin1String("MULTI_LINE")), qPrintable(header));
+        const QString source = readText(dir.filePath(QStringLiteral("gen_pgn.c")));
+        QVERIFY(source.contains(QLatin1String("jPgnReceiveConfig")));
+        QVERIFY2(!source.contains(QLatin1String("jPgnReceiveConfig_l0")), qPrintable(source));
+    }
 }
 
 void tst_DefineGenerator::startRefusedWhileRunning()

@@ -162,7 +162,7 @@ QString DefineHeaderGenerator::transmitBufferSize()
 
 QList<quint8> DefineHeaderGenerator::projectLines() const
 {
-    return options().lineIds(254);
+    return options().generatedLines();
 }
 
 QList<quint8> DefineHeaderGenerator::stackLines() const
@@ -172,7 +172,7 @@ QList<quint8> DefineHeaderGenerator::stackLines() const
 
 bool DefineHeaderGenerator::multiLineMode() const
 {
-    return projectLines().size() > 1 || (mForm.projectMultiLine && mGenerateML);
+    return options().multiLineCode(mForm.projectMultiLine);
 }
 
 CanopenObjects& DefineHeaderGenerator::objects()

@@ -139,9 +139,8 @@ private:
     // are none), and the first 32 of them, which the per-line lists cover.
     QList<quint8> projectLines() const;
     QList<quint8> stackLines() const;
-    // Code for several lines: more than one line, or the project asks for
-    // multi-line code where the stack form lets it count. gen_pgn.c decides
-    // the same way.
+    // Code for several lines (ProjectOptions::multiLineCode, as gen_pgn.c
+    // and gen_extern_decl.h decide it).
     bool multiLineMode() const;
     // The additional COBs of a line: its element of a per-line list, or the
     // one value for every line.

@@ -99,7 +99,7 @@ void ExtDeclGenerator::doJob()
     }
     if (mForm.projectMultiLine)
         readGenerateML();
-    const bool multiLine = mDatabase->getNodes().size() > 1 || (mForm.projectMultiLine && mGenerateML);
+    const bool multiLine = options().multiLineCode(mForm.projectMultiLine);
 
     CodeWriter ext(mOutputDirectory, kFileName);
     CodeWriter var(mOutputDirectory, kVarFileName);

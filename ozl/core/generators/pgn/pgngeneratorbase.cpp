@@ -357,7 +357,7 @@ void PGNGeneratorBase::doJob()
     }
     if (mForm.projectMultiLine)
         readGenerateML();
-    const bool multiLine = mDatabase->getNodes().size() > 1 || (mForm.projectMultiLine && mGenerateML);
+    const bool multiLine = options().multiLineCode(mForm.projectMultiLine);
     if (mForm.projectMultiLine || multiLine)
         mMultiLine = multiLine;
     readSafetySupport();
