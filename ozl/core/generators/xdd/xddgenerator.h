@@ -1,0 +1,56 @@
+#pragma once
+
+#include "docs/docgeneratorbase.h"
+
+#include <QString>
+
+#include <memory>
+
+class QXmlStreamWriter;
+
+// "<vendor>_<base>.xdd": the XML device description of one CANopen FD line,
+// an ISO 15745 profile container with the device profile (file data and
+// identity) and the communication network profile (the objects 0x1000 to
+// 0xBFFF with all their sub-objects). The document is well-formed whatever
+// the project's texts hold: the writer escapes markup, and characters XML
+// cannot carry are left out.
+class XDDGenerator : public DocGeneratorBase
+{
+    Q_OBJECT
+
+public:
+    XDDGenerator();
+    ~XDDGenerator() override;
+
+    // "<folder>/<vendor digits>_<base>.xdd", with "_<line>" before the
+    // suffix in multi-line projects.
+    QString outputFilePath() const override;
+    int start() override;
+
+    // The vendor-ID text read with C prefixes as 8 lower-case hexadecimal
+    // digits; "00000000" for a text that is no number.
+    static QString vendorDigits(const QString& vendorId);
+    // The text without the characters XML 1.0 does not allow (control
+    // characters other than tab, line feed and carriage return, unpaired
+    // surrogates, U+FFFE and U+FFFF).
+    static QString xmlText(const QString& text);
+    // A text for the inside of a comment: XML text that cannot end the
+    // comment ("--" is split).
+    static QString commentText(const QString& text);
+
+public slots:
+    void doJob() override;
+
+private:
+    void writeProfileHeader(bool device);
+    void writeProfileBodyStart(bool device);
+    void writeDeviceProfile();
+    void writeCommunicationNetworkProfile();
+    void writeDataObject(quint8 line, quint16 index);
+    void writeDataElement(quint8 line, quint16 index, quint8 subIndex);
+    QString description(const char* item) const;
+    void text(const char* element, const QString& value);
+
+    std::unique_ptr<QXmlStreamWriter> mXml;
+    QString mFileName;
+};
