@@ -185,6 +185,8 @@ private slots:
     void killedSavesLeaveACompleteFile_data();
     void killedSavesLeaveACompleteFile();
     void modifierAndStackPathAreSaved();
+    void exampleGeneratesForBothStacks_data();
+    void exampleGeneratesForBothStacks();
 
 private:
     QString makeProject(const QString& name, int lineType);
@@ -956,6 +958,41 @@ void TestCli::modifierAndStackPathAreSaved()
     QCOMPARE(saved.getJ1939Setting(QStringLiteral("my_j1939")), QStringLiteral("0x80"));
     QCOMPARE(saved.getMiscSetting(QStringLiteral("costackpath")), QStringLiteral("/opt/stack dir"));
     QCOMPARE(saved.getGeneralSetting(QStringLiteral("use_core_headers")), QStringLiteral("V4"));
+}
+
+void TestCli::exampleGeneratesForBothStacks_data()
+{
+    QTest::addColumn<QString>("headers");
+    QTest::addColumn<QString>("commonInit");
+    QTest::newRow("V4, as saved") << QString() << QStringLiteral("CORE_COMMON_INIT_VAL_T    commonInitVars = {\n");
+    QTest::newRow("classic") << QStringLiteral("0") << QStringLiteral("CO_COMMON_INIT_VAL_T    commonInitVars = {\n");
+}
+
+// The example project generates completely for either stack, and its
+// gen_pgn.c, with its common initialisation values, compiles.
+void TestCli::exampleGeneratesForBothStacks()
+{
+    QFETCH(QString, headers);
+    QFETCH(QString, commonInit);
+    const QString project = mDir->filePath(QStringLiteral("j1939_example.pxap"));
+    QVERIFY(QFile::copy(QStringLiteral(OZL_SOURCE_DIR "/examples/j1939_example.pxap"), project));
+    QStringList arguments { QStringLiteral("-project"), project };
+    if (!headers.isEmpty())
+        arguments << QStringLiteral("-dbmod")
+                  << writeFile(QStringLiteral("stack.txt"), "GeneralSettings:use_core_headers:" + headers.toUtf8() + "\n");
+    const Result result = runCli(arguments, mDir->path());
+    QVERIFY2(result.code == 0, qPrintable(result.out));
+
+    QFile file(mDir->filePath(QStringLiteral("gen_pgn.c")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll()).contains(commonInit));
+
+    QProcess gcc;
+    gcc.start(QStringLiteral("gcc"), { QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
+                                       QStringLiteral("-fsyntax-only"), QStringLiteral("-I") + mDir->path(),
+                                       QStringLiteral("-I" OZL_STACK_STUB), file.fileName() });
+    QVERIFY(gcc.waitForFinished(60000));
+    QVERIFY2(gcc.exitStatus() == QProcess::NormalExit && gcc.exitCode() == 0, gcc.readAllStandardError().constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

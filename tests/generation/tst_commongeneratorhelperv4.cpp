@@ -1,15 +1,12 @@
 #include "commongeneratorhelperv4.h"
+#include "helperproject.h"
 #include "objectdatabase.h"
 #include "testsupport.h"
 #include "udssiddefinitions.h"
 
 #include <QtTest>
 
-using Settings = QMap<QString, QString>;
 Q_DECLARE_METATYPE(Settings)
-
-// One active UDS service of a fixture: "line:sid:sessions:userlevels".
-using Services = QStringList;
 
 class tst_CommonGeneratorHelperV4 : public QObject
 {
@@ -34,46 +31,11 @@ private slots:
     void compiles_data();
     void compiles();
 
-private:
-    // A new project with the given line types and settings; every UDS
-    // service off unless listed in `services`.
-    std::unique_ptr<ObjectDataBase> project(const QList<int>& lineTypes, const Settings& settings,
-                                            const Services& services = {});
 };
 
 void tst_CommonGeneratorHelperV4::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-}
-
-std::unique_ptr<ObjectDataBase> tst_CommonGeneratorHelperV4::project(const QList<int>& lineTypes, const Settings& settings,
-                                                                     const Services& services)
-{
-    auto db = std::make_unique<ObjectDataBase>();
-    if (!db->createNewDataBase())
-        return nullptr;
-    for (int line = 0; line < lineTypes.size(); ++line) {
-        if (!db->existsNode(line))
-            db->addNode(line, ObjectDataBase::NODE_DATA_T());
-        db->setGeneralSetting(QStringLiteral("line%1type").arg(line), QString::number(lineTypes.at(line)));
-        for (int sid = 0; sid <= 0xFE; ++sid) {
-            if (db->isUDSServiceActive(line, static_cast<UDS::SID>(sid)))
-                db->setUDSServiceActive(line, static_cast<UDS::SID>(sid), false);
-        }
-    }
-    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
-        db->setGeneralSetting(it.key(), it.value());
-    for (const QString& service : services) {
-        const QStringList parts = service.split(':');
-        const quint8 line = parts.value(0).toUInt();
-        if (line >= lineTypes.size())
-            continue;
-        const auto sid = static_cast<UDS::SID>(parts.value(1).toUInt(nullptr, 16));
-        db->setUDSServiceActive(line, sid, true);
-        db->setUDSServiceSessions(line, sid, parts.value(2));
-        db->setUDSServiceUserLevels(line, sid, parts.value(3));
-    }
-    return db;
 }
 
 void tst_CommonGeneratorHelperV4::coreInitSettings_data()
@@ -117,7 +79,7 @@ void tst_CommonGeneratorHelperV4::coreInitSettings()
     QFETCH(QList<int>, lineTypes);
     QFETCH(Settings, settings);
     QFETCH(QString, expected);
-    auto db = project(lineTypes, settings);
+    auto db = helperProject(lineTypes, settings);
     QVERIFY(db);
     CommonGeneratorHelperV4 helper(db.get(), ProjectOptions::read(db.get()));
     QCOMPARE(helper.coreInitSettings(), expected);
@@ -144,7 +106,7 @@ void tst_CommonGeneratorHelperV4::initStructVersion()
     QFETCH(int, kind);
     QFETCH(QString, version);
     QFETCH(int, expected);
-    auto db = project({ 1 }, { { "udsserver_version", version } });
+    auto db = helperProject({ 1 }, { { "udsserver_version", version } });
     QVERIFY(db);
     CommonGeneratorHelperV4 helper(db.get(), ProjectOptions::read(db.get()));
     QCOMPARE(int(helper.initStructVersion(kind)), expected);
@@ -174,7 +136,7 @@ void tst_CommonGeneratorHelperV4::initCalls()
     QFETCH(bool, multiLine);
     QFETCH(QString, common);
     QFETCH(QString, lineCall);
-    auto db = project({ 1, 1, 1 }, { { "udsclient_supported", uds ? "1" : "0" } });
+    auto db = helperProject({ 1, 1, 1 }, { { "udsclient_supported", uds ? "1" : "0" } });
     QVERIFY(db);
     CommonGeneratorHelperV4 helper(db.get(), ProjectOptions::read(db.get()));
     QCOMPARE(helper.udsCommonInitCall(), common);
@@ -202,7 +164,7 @@ void tst_CommonGeneratorHelperV4::staticIndications()
 {
     QFETCH(Settings, settings);
     QFETCH(QString, expected);
-    auto db = project({ 1 }, settings);
+    auto db = helperProject({ 1 }, settings);
     QVERIFY(db);
     CommonGeneratorHelperV4 helper(db.get(), ProjectOptions::read(db.get()));
     QCOMPARE(helper.udsStaticIndications(), expected);
@@ -321,20 +283,14 @@ void tst_CommonGeneratorHelperV4::udsInitValues()
     QFETCH(QStringList, expected);
     QFETCH(QStringList, absent);
 
-    auto db = project(lineTypes, settings, services);
+    auto db = helperProject(lineTypes, settings, services);
     QVERIFY(db);
     CommonGeneratorHelperV4 helper(db.get(), ProjectOptions::read(db.get()));
     const QString text = helper.udsInitValues();
     if (expected.isEmpty())
         QCOMPARE(text, QString());
-    qsizetype from = 0;
-    for (const QString& piece : expected) {
-        const qsizetype at = text.indexOf(piece, from);
-        QVERIFY2(at >= 0, qPrintable("missing:\n" + piece + "\nin:\n" + text));
-        from = at + piece.size();
-    }
-    for (const QString& piece : absent)
-        QVERIFY2(!text.contains(piece), qPrintable("unexpected " + piece + " in:\n" + text));
+    const QString wrong = checkPieces(text, expected, absent);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void tst_CommonGeneratorHelperV4::authentication_data()
@@ -354,7 +310,7 @@ void tst_CommonGeneratorHelperV4::authentication()
     QFETCH(QString, server);
     QFETCH(QList<uint>, entries);
     QFETCH(QString, table);
-    auto db = project({ 1 }, { { "udsserver_supported", server }, { "udsclient_supported", "1" } });
+    auto db = helperProject({ 1 }, { { "udsserver_supported", server }, { "udsclient_supported", "1" } });
     QVERIFY(db);
     db->setUDSAuthentication(0, UDS::Authentication, "1");
     db->setUDSAuthentication(0, UDS::SecurityAccess, "2");
@@ -390,7 +346,7 @@ void tst_CommonGeneratorHelperV4::compiles()
         { "uds_static_indication", "1" }, { "uds_fct_generic", "appGeneric" }, { "uds_fct_routine_ctrl", "appRoutine" },
     };
     const Services services { "0:10:1,3,0x60:", "0:11:1:1,2", "0:22:1,,3:", "0:27:3:1", "0:31:3:2", "1:3e::" };
-    auto db = project(lineTypes, settings, services);
+    auto db = helperProject(lineTypes, settings, services);
     QVERIFY(db);
     db->setUDSAuthentication(0, UDS::ReadDataByIdentifier, "1");
 

@@ -314,6 +314,30 @@ void rawCanProject(ProjectBuilder& p)
         .canId(2, Rx, 0x321, QStringLiteral("Raw on line 2"), { TestSpn::managed(0, 6).named(QStringLiteral("raw2")) });
 }
 
+// One J1939 line with a UDS server: per-line CAN-IDs, ISO-TP addressing and
+// the services 0x10, 0x11 and 0x31, the last two with user levels.
+void udsProject(ProjectBuilder& p)
+{
+    p.line(0, LineKind::J1939)
+        .general(QStringLiteral("new_init_structure"), QStringLiteral("1"))
+        .general(QStringLiteral("init_static_variables"), QStringLiteral("1"))
+        .general(QStringLiteral("receivebuffersize"), QStringLiteral("20"))
+        .general(QStringLiteral("transmitbuffersize"), QStringLiteral("10"))
+        .general(QStringLiteral("udsserver_supported"), QStringLiteral("1"))
+        .general(QStringLiteral("udsserver_version"), QStringLiteral("4"))
+        .general(QStringLiteral("uds_server_active"), QStringLiteral("1"))
+        .general(QStringLiteral("uds_physical_request_id"), QStringLiteral("0x7E0"))
+        .general(QStringLiteral("uds_physical_response_id"), QStringLiteral("0x7E8"))
+        .general(QStringLiteral("uds_functional_request_id"), QStringLiteral("0x7DF"))
+        .general(QStringLiteral("uds_ext_addressing"), QStringLiteral("1"))
+        .j1939(QStringLiteral("startaddress"), QStringLiteral("0x80"))
+        .udsServices(0, { { 0x10, QStringLiteral("1,3"), QString() },
+                          { 0x11, QStringLiteral("1,0x60"), QStringLiteral("1,2") },
+                          { 0x31, QStringLiteral("3"), QStringLiteral("2") } });
+    nameSettings(p);
+    p.pgn(0, Tx, 65262, QStringLiteral("ET1"), { TestSpn::managed(110, 7) });
+}
+
 const QMap<QString, Case>& cases()
 {
     static const QMap<QString, Case> all {
@@ -333,6 +357,9 @@ const QMap<QString, Case>& cases()
             { { GeneratorKind::Indices }, { GeneratorKind::TextDoc }, { GeneratorKind::Html },
               { GeneratorKind::Srdo }, { GeneratorKind::Define }, { GeneratorKind::Csv }, { GeneratorKind::Icsv },
               { GeneratorKind::Eds } } } },
+        { QStringLiteral("uds"),
+          { udsProject,
+            { { GeneratorKind::Define, 0, false, QString(), true }, { GeneratorKind::Pgn } } } },
         { QStringLiteral("rawcan"),
           { rawCanProject,
             { { GeneratorKind::Indices }, { GeneratorKind::J1939TextDoc, 0, true },

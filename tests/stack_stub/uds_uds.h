@@ -62,7 +62,7 @@ typedef struct {
     UNSIGNED32 clientPhysAddrRespCanID;
     UNSIGNED32 serverFuncAddrReqCanID;
     UNSIGNED32 clientFuncAddrReqCanID;
-#if GEN_UDS_INIT_STRUCT_VERSION >= 4
+#if GEN_UDS_INIT_STRUCT_VERSION >= 4 && !defined(UDS_STUB_CLASSIC)
     UNSIGNED32 rdbiPeriodicCanID;
 #endif
 #if GEN_UDS_INIT_STRUCT_VERSION >= 2
@@ -88,7 +88,7 @@ typedef struct {
 } UDS_CONFIG_INIT_VAL_T;
 
 RET_T udsStackInit_common(const UDS_SERVICE_INIT_VAL_T *pInitVals);
-#if defined(CORE_LINE_CNT) && (CORE_LINE_CNT > 1)
+#if defined(CO_MULTI_LINE) || defined(CAN_MULTI_LINE) || (defined(CORE_LINE_CNT) && (CORE_LINE_CNT > 1))
 RET_T udsStackInit_line(UNSIGNED8 canLine, const UDS_CONFIG_INIT_VAL_T *pInitVals);
 #else
 RET_T udsStackInit_line(const UDS_CONFIG_INIT_VAL_T *pInitVals);

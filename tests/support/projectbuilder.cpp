@@ -93,6 +93,25 @@ ProjectBuilder& ProjectBuilder::misc(const QString& key, const QString& value)
     return *this;
 }
 
+ProjectBuilder& ProjectBuilder::udsServices(quint8 line, const QList<TestUdsService>& services)
+{
+    if (!ok())
+        return *this;
+    for (int sid = 0; sid <= 0xFF; ++sid) {
+        if (mDb.isUDSServiceActive(line, static_cast<UDS::SID>(sid)))
+            mDb.setUDSServiceActive(line, static_cast<UDS::SID>(sid), false);
+    }
+    for (const TestUdsService& service : services) {
+        const auto sid = static_cast<UDS::SID>(service.sid);
+        mDb.setUDSServiceActive(line, sid, true);
+        mDb.setUDSServiceSessions(line, sid, service.sessions);
+        mDb.setUDSServiceUserLevels(line, sid, service.userLevels);
+        if (!check(mDb.isUDSServiceActive(line, sid), QStringLiteral("UDS service %1").arg(service.sid)))
+            break;
+    }
+    return *this;
+}
+
 ProjectBuilder& ProjectBuilder::pgn(quint8 line, quint8 direction, quint32 number, const QString& name,
                                     const QList<TestSpn>& spns, ObjectDataBase::PGN record)
 {

@@ -50,6 +50,15 @@ struct TestSpn
     TestSpn& at(int bit);
 };
 
+// An active UDS service of a line with its sessions and user levels
+// (comma-separated texts as the project stores them).
+struct TestUdsService
+{
+    quint8 sid = 0;
+    QString sessions;
+    QString userLevels;
+};
+
 struct TestSub
 {
     TestSub(const QString& name, quint16 type, const QString& access, const QString& value,
@@ -85,6 +94,8 @@ public:
     // A CAN-ID with its data elements (numbered from 1).
     ProjectBuilder& canId(quint8 line, quint8 direction, quint32 id, const QString& name,
                           const QList<TestSpn>& elements, quint16 cycleTime = 0);
+    // The line's active UDS services: exactly these, every other one off.
+    ProjectBuilder& udsServices(quint8 line, const QList<TestUdsService>& services);
     // An object with its sub-objects from sub-index 0 on.
     ProjectBuilder& object(quint8 line, quint16 index, const QString& name, CANopen::ObjectCode code,
                            quint16 type, const QList<TestSub>& subs, const QString& description = QString());

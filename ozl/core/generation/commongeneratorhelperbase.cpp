@@ -103,9 +103,14 @@ ProjectOptions::LineType CommonGeneratorHelperBase::lineType(quint8 line) const
     return mOptions.lineType(line);
 }
 
+quint8 CommonGeneratorHelperBase::udsServerVersion()
+{
+    return static_cast<quint8>(mOptions.udsTexts.serverVersion.toUnsigned() & 0xffu);
+}
+
 quint8 CommonGeneratorHelperBase::udsVersion()
 {
-    const quint8 version = static_cast<quint8>(mOptions.udsTexts.serverVersion.toUnsigned() & 0xffu);
+    const quint8 version = udsServerVersion();
     return version == 0 ? 1 : version;
 }
 
@@ -156,6 +161,16 @@ const QList<CommonGeneratorHelperBase::UdsService>& CommonGeneratorHelperBase::a
         }
     }
     return mServiceCache.insert(line, services).value();
+}
+
+const QStringList& CommonGeneratorHelperBase::ecuResetRows()
+{
+    static const QStringList rows {
+        QStringLiteral("UDS_SUB_RESET_HR"),
+        QStringLiteral("UDS_SUB_RESET_KOFFONR"),
+        QStringLiteral("UDS_SUB_RESET_SR"),
+    };
+    return rows;
 }
 
 QStringList CommonGeneratorHelperBase::sessionNames(const QString& sessionsText)
@@ -216,4 +231,113 @@ QString CommonGeneratorHelperBase::serviceTable(quint8 line, const ServiceTableF
         return QString();
     rows.chop(2);
     return form.heading + form.declaration + rows + form.closing;
+}
+
+QHash<quint8, CommonGeneratorHelperBase::UdsLineIds> CommonGeneratorHelperBase::udsLineIds(quint8 version)
+{
+    const ProjectOptions::Uds& uds = mOptions.udsTexts;
+    QStringList physicalRequest = perLineValues(uds.physicalRequestId);
+    QStringList physicalResponse = perLineValues(uds.physicalResponseId);
+    QStringList functionalRequest = perLineValues(uds.functionalRequestId);
+    QStringList physicalRequestExt = perLineValues(uds.physicalRequestExtAddress);
+    QStringList physicalResponseExt = perLineValues(uds.physicalResponseExtAddress);
+    QStringList functionalRequestExt = perLineValues(uds.functionalRequestExtAddress);
+    QStringList extAddressing = perLineValues(uds.extendedAddressing);
+
+    extendToLines(physicalRequest);
+    extendToLines(physicalResponse);
+    extendToLines(functionalRequest);
+    if (version >= 2) {
+        extendToLines(physicalRequestExt);
+        extendToLines(physicalResponseExt);
+        extendToLines(functionalRequestExt);
+        extendToLines(extAddressing);
+    }
+
+    QHash<quint8, UdsLineIds> result;
+    for (quint8 line : lines()) {
+        UdsLineIds ids;
+        ids.physicalRequest = toUInt32(valueAt(physicalRequest, line));
+        ids.physicalResponse = toUInt32(valueAt(physicalResponse, line));
+        ids.functionalRequest = toUInt32(valueAt(functionalRequest, line));
+        if (version >= 2) {
+            ids.physicalRequestExt = toUInt32(valueAt(physicalRequestExt, line));
+            ids.physicalResponseExt = toUInt32(valueAt(physicalResponseExt, line));
+            ids.functionalRequestExt = toUInt32(valueAt(functionalRequestExt, line));
+            switch (toUInt32(valueAt(extAddressing, line))) {
+            case 0: ids.addressingFormat = QStringLiteral("ISOTP_FORMAT_NORMAL"); break;
+            case 1: ids.addressingFormat = QStringLiteral("ISOTP_FORMAT_NORMAL_FIXED"); break;
+            case 2: ids.addressingFormat = QStringLiteral("ISOTP_FORMAT_EXTENDED"); break;
+            default: break;
+            }
+        }
+        result.insert(line, ids);
+    }
+    return result;
+}
+
+QStringList CommonGeneratorHelperBase::udsClientCounts()
+{
+    QStringList counts;
+    for (quint8 line : lines()) {
+        quint16 count = 0;
+        if (mOptions.udsClient()) {
+            bool ok = false;
+            const uint value = mOptions.udsTexts.clientCount.forLine(line).trimmed().toUInt(&ok, 10);
+            count = ok ? static_cast<quint16>(value) : 0;
+        }
+        counts << QString::number(count);
+    }
+    return counts;
+}
+
+QStringList CommonGeneratorHelperBase::udsTableFields(quint8 line, int sessionResetRows)
+{
+    if (activeServices(line).isEmpty())
+        return { QStringLiteral("NULL"), QStringLiteral("0"), QStringLiteral("NULL"), QStringLiteral("0") };
+    return { sessionTableName(line), QString::number(sessionEntryCount(line, sessionResetRows)),
+             securityLevelTableName(line), serviceEntryCount(line) };
+}
+
+QString CommonGeneratorHelperBase::udsCommonInitCallText(const QString& indent)
+{
+    if (!udsOn())
+        return QString();
+    return indent + QStringLiteral("/* UDS common initialization */ \n")
+        + indent + QStringLiteral("retVal = udsStackInit_common(&udsServiceInitVars);\n")
+        + indent + QStringLiteral("if (retVal != RET_OK) {\n")
+        + indent + QStringLiteral("\treturn(retVal);\n")
+        + indent + QStringLiteral("}\n");
+}
+
+QString CommonGeneratorHelperBase::udsLineInitCallText(quint8 line, bool multiLine, const QString& indent)
+{
+    if (!udsOn())
+        return QString();
+    QString text = indent + QStringLiteral("/* UDS line initialization */ \n");
+    if (multiLine)
+        text += indent + QStringLiteral("retVal = udsStackInit_line(%1, &udsLine%1);\n").arg(line);
+    else
+        text += indent + QStringLiteral("retVal = udsStackInit_line(&udsLine%1);\n").arg(line);
+    text += indent + QStringLiteral("if (retVal != RET_OK) {\n")
+        + indent + QStringLiteral("\treturn(retVal);\n")
+        + indent + QStringLiteral("}\n\n");
+    return text;
+}
+
+QStringList CommonGeneratorHelperBase::protocolEntries(QString (*protocolName)(ProjectOptions::LineType), const QString& udsSuffix)
+{
+    const bool uds = udsOn();
+    QStringList entries;
+    for (quint8 line : lines())
+        entries << protocolName(lineType(line)) + (uds ? udsSuffix : QString());
+    return entries;
+}
+
+QString CommonGeneratorHelperBase::fdModes()
+{
+    QStringList modes;
+    for (int i = 0; i < lines().size(); ++i)
+        modes << QStringLiteral("CO_TRUE");
+    return modes.join(QStringLiteral(", "));
 }

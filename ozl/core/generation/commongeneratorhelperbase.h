@@ -35,6 +35,10 @@ public:
     QString serviceEntryCount(quint8 line);
     // Rows of the line's session table when ECU Reset has `resetRows` rows.
     int sessionEntryCount(quint8 line, int resetRows);
+    // "udsserver_version" in C notation, its low 8 bits (0 stays 0).
+    quint8 udsServerVersion();
+    // The sub-functions of ECU Reset (0x11) that both stacks' tables list.
+    static const QStringList& ecuResetRows();
     // SIDs 0..127 with an authentication text on the line (UDS server only).
     QList<uint> authenticationEntries(quint8 line);
 
@@ -82,6 +86,35 @@ protected:
     // A UDS service table of one line in the given layout; empty when the
     // table has no row.
     QString serviceTable(quint8 line, const ServiceTableForm& form);
+
+    // The CAN-IDs and ISO-TP addressing of a line's UDS configuration,
+    // from the per-line lists (a short list repeats its first entry).
+    struct UdsLineIds
+    {
+        quint32 physicalRequest = 0;
+        quint32 physicalResponse = 0;
+        quint32 functionalRequest = 0;
+        quint32 physicalRequestExt = 0;
+        quint32 physicalResponseExt = 0;
+        quint32 functionalRequestExt = 0;
+        QString addressingFormat;   // "ISOTP_FORMAT_..."; empty for an unknown format
+    };
+    // By line; the address extensions and the format only from `version` 2.
+    QHash<quint8, UdsLineIds> udsLineIds(quint8 version);
+    // The UDS client count of every line in line order (all 0 without a client).
+    QStringList udsClientCounts();
+    // The table fields of a line's UDS configuration: session table, its
+    // rows, security-level table, its rows ("NULL", "0" without services).
+    QStringList udsTableFields(quint8 line, int sessionResetRows);
+    // The calls of udsStackInit_common and udsStackInit_line with their
+    // return checks, each line starting with `indent`; empty without UDS.
+    QString udsCommonInitCallText(const QString& indent);
+    QString udsLineInitCallText(quint8 line, bool multiLine, const QString& indent);
+    // The protocol entry of every line of the project, in line order, with
+    // `udsSuffix` appended when UDS is in use.
+    QStringList protocolEntries(QString (*protocolName)(ProjectOptions::LineType), const QString& udsSuffix);
+    // "CO_TRUE" once per line, separated by ", ".
+    QString fdModes();
 
     QPointer<ObjectDataBase> mDatabase;
     const ProjectOptions mOptions;

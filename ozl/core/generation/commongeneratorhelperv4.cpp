@@ -5,9 +5,7 @@
 
 namespace {
 
-const char* const kReturnCheck = "    if (retVal != RET_OK) {\n"
-                                 "    \treturn(retVal);\n"
-                                 "    }\n";
+const QString kIndent = QStringLiteral("    ");
 
 struct StaticIndication
 {
@@ -32,19 +30,9 @@ const StaticIndication kStaticIndications[] = {
     { "uds_fct_generic", "UDS_EVENT_STATIC_GENERIC_FCT", "UDS_EVENT_GENERIC_FCT_T", "udsGenericInd" },
 };
 
-const QStringList kSessionResetRows {
-    QStringLiteral("UDS_SUB_RESET_HR"),
-    QStringLiteral("UDS_SUB_RESET_KOFFONR"),
-    QStringLiteral("UDS_SUB_RESET_SR"),
-    QStringLiteral("UDS_SUB_RESET_ERPSD"),
-    QStringLiteral("UDS_SUB_RESET_DRPSD"),
-};
-
-const QStringList kSecurityResetRows {
-    QStringLiteral("UDS_SUB_RESET_HR"),
-    QStringLiteral("UDS_SUB_RESET_KOFFONR"),
-    QStringLiteral("UDS_SUB_RESET_SR"),
-};
+// The V4 session table also lists the two rapid power shutdown resets.
+const QStringList kSessionResetRows = QStringList(CommonGeneratorHelperBase::ecuResetRows())
+    << QStringLiteral("UDS_SUB_RESET_ERPSD") << QStringLiteral("UDS_SUB_RESET_DRPSD");
 
 } // namespace
 
@@ -77,12 +65,8 @@ QString CommonGeneratorHelperV4::protocolText()
     const bool uds = udsOn();
     static const QString udsSuffix = QStringLiteral(" | CORE_PROT_TYPE_UDS");
 
-    if (projectLines.size() > 1) {
-        QStringList entries;
-        for (quint8 line : projectLines)
-            entries << protocolName(lineType(line)) + (uds ? udsSuffix : QString());
-        return entries.join(QStringLiteral(", "));
-    }
+    if (projectLines.size() > 1)
+        return protocolEntries(&CommonGeneratorHelperV4::protocolName, udsSuffix).join(QStringLiteral(", "));
 
     const quint8 line = projectLines.isEmpty() ? 0 : projectLines.first();
     const ProjectOptions::LineType type = lineType(line);
@@ -108,12 +92,8 @@ QString CommonGeneratorHelperV4::coreInitSettings()
         text += QStringLiteral(",\n\t{ ISOTP_CLIENT_COUNTS },\n\t{ ISOTP_SERVER_COUNTS },\n");
     else
         text += QStringLiteral(",\n");
-    if (mOptions.canFd()) {
-        QStringList modes;
-        for (int i = 0; i < lines().size(); ++i)
-            modes << QStringLiteral("CO_TRUE");
-        text += QStringLiteral("\t{ ") + modes.join(QStringLiteral(", ")) + QStringLiteral(" }\n");
-    }
+    if (mOptions.canFd())
+        text += QStringLiteral("\t{ ") + fdModes() + QStringLiteral(" }\n");
     text += QStringLiteral("};\n\n");
     return text;
 }
@@ -125,32 +105,19 @@ quint8 CommonGeneratorHelperV4::initStructVersion(int structKind)
     case 1:
     case 2:
     case 3: return 6;
-    case 5: return static_cast<quint8>(mOptions.udsTexts.serverVersion.toUnsigned() & 0xffu);
+    case 5: return udsServerVersion();
     default: return 0;
     }
 }
 
 QString CommonGeneratorHelperV4::udsCommonInitCall()
 {
-    if (!udsOn())
-        return QString();
-    return QStringLiteral("    /* UDS common initialization */ \n"
-                          "    retVal = udsStackInit_common(&udsServiceInitVars);\n")
-        + QLatin1String(kReturnCheck);
+    return udsCommonInitCallText(kIndent);
 }
 
 QString CommonGeneratorHelperV4::udsLineInitCall(quint8 line, bool multiLine)
 {
-    if (!udsOn())
-        return QString();
-    QString text = QStringLiteral("    /* UDS line initialization */ \n");
-    if (multiLine)
-        text += QStringLiteral("    retVal = udsStackInit_line(%1, &udsLine%2);\n").arg(line).arg(line);
-    else
-        text += QStringLiteral("    retVal = udsStackInit_line(&udsLine%1);\n").arg(line);
-    text += QLatin1String(kReturnCheck);
-    text += QLatin1Char('\n');
-    return text;
+    return udsLineInitCallText(line, multiLine, kIndent);
 }
 
 QString CommonGeneratorHelperV4::udsStaticIndications()
@@ -205,7 +172,7 @@ QString CommonGeneratorHelperV4::securityLevelTables(quint8 line)
     form.heading = QStringLiteral("/* UDS Service in security level table (line %1) */\n").arg(line);
     form.declaration = QStringLiteral("static UDS_SECURITY_LEVEL_TABLE_T\t") + securityLevelTableName(line) + QStringLiteral("[] = {\n");
     form.indent = QStringLiteral("\t");
-    form.resetRows = kSecurityResetRows;
+    form.resetRows = ecuResetRows();
     form.userLevels = true;
     form.closing = QStringLiteral("\n};\n\n");
     return serviceTable(line, form);
@@ -232,29 +199,19 @@ QString CommonGeneratorHelperV4::udsInitValues()
 
     const QList<quint8> projectLines = lines();
     const quint8 version = udsVersion();
-    const bool clients = mOptions.udsClient();
     const bool bootloader = mOptions.udsBootloader;
-
-    QStringList clientCounts;
-    for (quint8 line : projectLines) {
-        quint16 count = 0;
-        if (clients) {
-            bool ok = false;
-            const uint value = mOptions.udsTexts.clientCount.forLine(line).trimmed().toUInt(&ok, 10);
-            count = ok ? static_cast<quint16>(value) : 0;
-        }
-        clientCounts << QString::number(count);
-    }
 
     QString text;
     text += QStringLiteral("\n/* UDS common initialization structure */ \n");
     text += QStringLiteral("static CORE_CONST UDS_SERVICE_INIT_VAL_T udsServiceInitVars = {\n");
     text += QStringLiteral("\t%1u,\n").arg(version);
-    text += QStringLiteral("\t{") + clientCounts.join(QLatin1Char(',')) + QStringLiteral("}\n");
+    text += QStringLiteral("\t{") + udsClientCounts().join(QLatin1Char(',')) + QStringLiteral("}\n");
     text += QStringLiteral("};\n\n");
 
+    // Structures before version 3 do not point at the tables: none is
+    // written that nothing would use.
     for (quint8 line : projectLines) {
-        if (activeServices(line).isEmpty())
+        if (version < 3 || activeServices(line).isEmpty())
             continue;
         text += sessionTables(line);
         text += QLatin1Char('\n');
@@ -264,31 +221,16 @@ QString CommonGeneratorHelperV4::udsInitValues()
     }
 
     const ProjectOptions::Uds& uds = mOptions.udsTexts;
-    QStringList physicalRequest = perLineValues(uds.physicalRequestId);
-    QStringList physicalResponse = perLineValues(uds.physicalResponseId);
-    QStringList functionalRequest = perLineValues(uds.functionalRequestId);
-    QStringList physicalRequestExt = perLineValues(uds.physicalRequestExtAddress);
-    QStringList physicalResponseExt = perLineValues(uds.physicalResponseExtAddress);
-    QStringList functionalRequestExt = perLineValues(uds.functionalRequestExtAddress);
-    QStringList extAddressing = perLineValues(uds.extendedAddressing);
     const QStringList rdbip = perLineValues(uds.rdbipCanId);
-
-    extendToLines(physicalRequest);
-    extendToLines(physicalResponse);
-    extendToLines(functionalRequest);
-    if (version >= 2) {
-        extendToLines(physicalRequestExt);
-        extendToLines(physicalResponseExt);
-        extendToLines(functionalRequestExt);
-        extendToLines(extAddressing);
-    }
+    const QHash<quint8, UdsLineIds> lineIds = udsLineIds(version);
 
     auto field = [](quint64 value) { return QStringLiteral("\t%1u,\n").arg(value); };
 
     for (quint8 line : projectLines) {
-        const quint32 request = toUInt32(valueAt(physicalRequest, line));
-        const quint32 response = toUInt32(valueAt(physicalResponse, line));
-        const quint32 functional = toUInt32(valueAt(functionalRequest, line));
+        const UdsLineIds ids = lineIds.value(line);
+        const quint32 request = ids.physicalRequest;
+        const quint32 response = ids.physicalResponse;
+        const quint32 functional = ids.functionalRequest;
 
         text += QStringLiteral("/* UDS CAN-IDs for line %1 */\n").arg(line);
         if (bootloader)
@@ -312,28 +254,16 @@ QString CommonGeneratorHelperV4::udsInitValues()
             text += field(value.isEmpty() ? 1073741823ull : (ok ? id : 0));
         }
         if (version >= 2) {
-            const quint32 requestExt = toUInt32(valueAt(physicalRequestExt, line));
-            const quint32 responseExt = toUInt32(valueAt(physicalResponseExt, line));
-            text += field(requestExt);
-            text += field(responseExt);
-            text += field(toUInt32(valueAt(functionalRequestExt, line)));
-            text += field(responseExt);
-            switch (toUInt32(valueAt(extAddressing, line))) {
-            case 0: text += QStringLiteral("\tISOTP_FORMAT_NORMAL,\n"); break;
-            case 1: text += QStringLiteral("\tISOTP_FORMAT_NORMAL_FIXED,\n"); break;
-            case 2: text += QStringLiteral("\tISOTP_FORMAT_EXTENDED,\n"); break;
-            default: break;
-            }
+            text += field(ids.physicalRequestExt);
+            text += field(ids.physicalResponseExt);
+            text += field(ids.functionalRequestExt);
+            text += field(ids.physicalResponseExt);
+            if (!ids.addressingFormat.isEmpty())
+                text += QStringLiteral("\t") + ids.addressingFormat + QStringLiteral(",\n");
         }
         if (version >= 3) {
-            if (!activeServices(line).isEmpty()) {
-                text += QStringLiteral("\t") + sessionTableName(line) + QStringLiteral(",\n");
-                text += QStringLiteral("\t%1,\n").arg(sessionEntryCount(line, kSessionResetRows.size()));
-                text += QStringLiteral("\t") + securityLevelTableName(line) + QStringLiteral(",\n");
-                text += QStringLiteral("\t") + serviceEntryCount(line) + QStringLiteral(",\n");
-            } else {
-                text += QStringLiteral("\tNULL,\n\t0,\n\tNULL,\n\t0,\n");
-            }
+            for (const QString& value : udsTableFields(line, kSessionResetRows.size()))
+                text += QStringLiteral("\t") + value + QStringLiteral(",\n");
         }
         if (version >= 4) {
             const bool active = uds.serverActive.forLine(line) == QLatin1String("1");

@@ -6,6 +6,13 @@
 #include <gen_define.h>
 #include <j1939_j1939.h>
 
+#ifdef STUB_UDS
+#ifndef J1939_STUB_V4
+#include <iso_tp.h>
+#endif
+#include <uds_uds.h>
+#endif
+
 #include <stdio.h>
 
 #define STUB_LINES 32
@@ -13,6 +20,11 @@
 extern const J1939_CONFIG_T *stubConfigs[STUB_LINES];
 extern int stubCommonCalls;
 extern int stubServiceCalls;
+#ifdef STUB_UDS
+extern int stubUdsCommonCalls;
+extern UDS_CONFIG_INIT_VAL_T stubUdsLines[STUB_LINES];
+extern int stubUdsLineSeen[STUB_LINES];
+#endif
 
 #ifdef STUB_CAN_FD
 RET_T j1939StackInit(BOOL_T *pModes);
@@ -126,5 +138,24 @@ int main(void)
         printf("\naddress %u\n", (unsigned)config->startAddress);
     }
     printf("aliased %d\n", aliased);
+#ifdef STUB_UDS
+    printf("uds common %d\n", stubUdsCommonCalls);
+    for (line = 0; line < STUB_LINES; line++) {
+        const UDS_CONFIG_INIT_VAL_T *uds = &stubUdsLines[line];
+        unsigned security = 0;
+        if (!stubUdsLineSeen[line])
+            continue;
+        /* every table row the configuration counts must be a real row */
+        for (j = 0; j < uds->sessionTableCnt; j++) {
+            if (uds->pSessionTable[j].sessionCnt == 0)
+                printf("empty session row %u\n", (unsigned)j);
+        }
+        if (uds->pSecurityTable != 0)
+            security = uds->securityTableCnt;
+        printf("uds line %d ids %u %u %u sessions %u security %u\n", line,
+               (unsigned)uds->serverPhysAddrReqCanID, (unsigned)uds->serverPhysAddrRespCanID,
+               (unsigned)uds->serverFuncAddrReqCanID, (unsigned)uds->sessionTableCnt, security);
+    }
+#endif
     return 0;
 }

@@ -103,6 +103,8 @@ Project project(const QString& name)
     Project p;
     p.j1939 = kNameSettings;
     p.general.insert(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    p.general.insert(QStringLiteral("receivebuffersize"), QStringLiteral("20"));
+    p.general.insert(QStringLiteral("transmitbuffersize"), QStringLiteral("10"));
     if (name == QLatin1String("single")) {
         p.lineTypes.insert(0, 2);
         p.general.insert(QStringLiteral("init_static_variables"), QStringLiteral("1"));
@@ -128,6 +130,13 @@ Project project(const QString& name)
         p.j1939.insert(QStringLiteral("dynsupport"), QStringLiteral("1"));
         p.j1939.insert(QStringLiteral("safetysupport"), QStringLiteral("1"));
         p.j1939.insert(QStringLiteral("startaddress"), QStringLiteral("0x10,0x20"));
+        p.general.insert(QStringLiteral("udsserver_supported"), QStringLiteral("1"));
+        p.general.insert(QStringLiteral("udsserver_version"), QStringLiteral("4"));
+        p.general.insert(QStringLiteral("uds_server_active"), QStringLiteral("1,0"));
+        p.general.insert(QStringLiteral("uds_physical_request_id"), QStringLiteral("0x7E0,0x7E1"));
+        p.general.insert(QStringLiteral("uds_physical_response_id"), QStringLiteral("0x7E8,0x7E9"));
+        p.general.insert(QStringLiteral("uds_functional_request_id"), QStringLiteral("0x7DF"));
+        p.udsServices = QStringList { QStringLiteral("0:10:1,3:"), QStringLiteral("0:11:1:1,2"), QStringLiteral("0:31:3:2") };
 
         p.pgns << pgn(0, Rx, 65226, { spn(1213, 5, 0), spn(190, 6, 2, QStringLiteral("engineSpeed")) });
         p.pgns << pgn(0, Tx, 65262, { spn(110, 7, 0), spn(175, 1, 2, QStringLiteral("oilWarning")) });
@@ -159,6 +168,23 @@ bool build(ObjectDataBase& db, const Project& project)
         ok = db.setGeneralSetting(it.key(), it.value()) && ok;
     for (auto it = project.j1939.constBegin(); it != project.j1939.constEnd(); ++it)
         ok = db.setJ1939Setting(it.key(), it.value()) && ok;
+    if (!project.udsServices.isEmpty()) {
+        for (auto it = project.lineTypes.constBegin(); it != project.lineTypes.constEnd(); ++it) {
+            for (int sid = 0; sid <= 0xFE; ++sid) {
+                if (db.isUDSServiceActive(it.key(), static_cast<UDS::SID>(sid)))
+                    db.setUDSServiceActive(it.key(), static_cast<UDS::SID>(sid), false);
+            }
+        }
+        for (const QString& service : project.udsServices) {
+            const QStringList parts = service.split(QLatin1Char(':'));
+            const quint8 line = quint8(parts.value(0).toUInt());
+            const auto sid = static_cast<UDS::SID>(parts.value(1).toUInt(nullptr, 16));
+            db.setUDSServiceActive(line, sid, true);
+            db.setUDSServiceSessions(line, sid, parts.value(2));
+            db.setUDSServiceUserLevels(line, sid, parts.value(3));
+            ok = db.isUDSServiceActive(line, sid) && ok;
+        }
+    }
     for (const Pgn& p : project.pgns) {
         ObjectDataBase::PGN record;
         record.name = p.name;
@@ -236,7 +262,45 @@ QString expectedStackDump(const Project& project, bool v4)
         text += QStringLiteral("\naddress %1\n").arg(entry.toUInt(nullptr, 0));
     }
     text += QStringLiteral("aliased 0\n");
+    if (usesUds(project)) {
+        // What the UDS part of the stack was handed: per line the CAN-IDs
+        // and the rows of the session and security-level tables.
+        text += QStringLiteral("uds common 1\n");
+        int position = 0;
+        for (auto it = project.lineTypes.constBegin(); it != project.lineTypes.constEnd(); ++it, ++position) {
+            auto id = [&](const char* item) {
+                const QStringList values = project.general.value(QLatin1String(item)).split(QLatin1Char(','));
+                return values.value(position, values.first()).toUInt(nullptr, 0);
+            };
+            int sessionRows = 0;
+            int securityRows = 0;
+            for (const QString& service : project.udsServices) {
+                const QStringList parts = service.split(QLatin1Char(':'));
+                if (parts.value(0).toUInt() != it.key())
+                    continue;
+                const uint sid = parts.value(1).toUInt(nullptr, 16);
+                // ECU Reset has five session rows on the V4 stack.
+                const int rows = sid == 0x11 || sid == 0x31 ? 3 : 1;
+                sessionRows += sid == 0x11 && v4 ? 5 : rows;
+                if (!parts.value(3).isEmpty())
+                    securityRows += rows;
+            }
+            text += QStringLiteral("uds line %1 ids %2 %3 %4 sessions %5 security %6\n")
+                        .arg(it.key())
+                        .arg(id("uds_physical_request_id"))
+                        .arg(id("uds_physical_response_id"))
+                        .arg(id("uds_functional_request_id"))
+                        .arg(sessionRows)
+                        .arg(securityRows);
+        }
+    }
     return text;
+}
+
+bool usesUds(const Project& project)
+{
+    return project.general.value(QStringLiteral("udsserver_supported")) == QLatin1String("1")
+        || project.general.value(QStringLiteral("udsclient_supported")) == QLatin1String("1");
 }
 
 } // namespace PgnFixture

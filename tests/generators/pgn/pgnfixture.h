@@ -44,13 +44,20 @@ struct Project
     QList<Pgn> pgns;
     QMap<QString, QString> general;
     QMap<QString, QString> j1939;
+    // Active UDS services, "line:sid:sessions:user levels" (sid in hex);
+    // with any listed every other service is off.
+    QStringList udsServices;
 };
+
+// Whether the project's generated files initialise UDS.
+bool usesUds(const Project& project);
 
 // "single": one J1939 line, managed and application SPNs of several sizes
 // and types both ways, a string, a PGN without SPNs, comment-breaking names.
 // "multi": two J1939 lines, CAN FD, dynamic tables, a multi-source PGN, the
 // same SPN managed in both directions, a safety PGN with safety support,
-// per-line start addresses and NAME fields, run-time NAME assignment.
+// per-line start addresses and NAME fields, run-time NAME assignment, a UDS
+// server with per-line CAN-IDs and services 0x10, 0x11 and 0x31 on line 0.
 Project project(const QString& name);
 
 bool build(ObjectDataBase& db, const Project& project);

@@ -2,6 +2,12 @@
 
 #include <gen_define.h>
 #include <j1939_j1939.h>
+#ifdef STUB_UDS
+#ifndef J1939_STUB_V4
+#include <iso_tp.h>
+#endif
+#include <uds_uds.h>
+#endif
 
 #define STUB_LINES 32
 
@@ -76,3 +82,40 @@ RET_T j1939OdInit(void)
     return RET_OK;
 }
 #endif
+
+#ifdef STUB_UDS
+int stubUdsCommonCalls;
+UDS_CONFIG_INIT_VAL_T stubUdsLines[STUB_LINES];
+int stubUdsLineSeen[STUB_LINES];
+
+RET_T udsStackInit_common(const UDS_SERVICE_INIT_VAL_T *pInitVals)
+{
+    if (pInitVals == 0)
+        return RET_INVALID_PARAMETER;
+    ++stubUdsCommonCalls;
+    return RET_OK;
+}
+
+/* The stack copies the line's configuration; the tables it points at are
+ * static. */
+static RET_T keepUdsLine(UNSIGNED8 canLine, const UDS_CONFIG_INIT_VAL_T *pInitVals)
+{
+    if (canLine >= STUB_LINES || pInitVals == 0)
+        return RET_INVALID_PARAMETER;
+    stubUdsLines[canLine] = *pInitVals;
+    stubUdsLineSeen[canLine] = 1;
+    return RET_OK;
+}
+
+#ifdef J1939_STUB_MULTI_LINE
+RET_T udsStackInit_line(UNSIGNED8 canLine, const UDS_CONFIG_INIT_VAL_T *pInitVals)
+{
+    return keepUdsLine(canLine, pInitVals);
+}
+#else
+RET_T udsStackInit_line(const UDS_CONFIG_INIT_VAL_T *pInitVals)
+{
+    return keepUdsLine(0u, pInitVals);
+}
+#endif
+#endif /* STUB_UDS */

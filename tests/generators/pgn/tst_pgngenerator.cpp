@@ -242,8 +242,8 @@ private slots:
     void addressClaimIsSavedWithProject();
     void fileHead_data();
     void fileHead();
-    void leftOutParts_data();
-    void leftOutParts();
+    void stackInitComplete_data();
+    void stackInitComplete();
 };
 
 void TestPgnGenerator::initTestCase()
@@ -258,8 +258,8 @@ void TestPgnGenerator::generatedFilesCompileAndConfigureStack_data()
     QTest::addColumn<bool>("v4");
     QTest::newRow("single line, classic") << QStringLiteral("single") << false;
     QTest::newRow("single line, V4") << QStringLiteral("single") << true;
-    QTest::newRow("two lines, CAN FD, dynamic, multi-source, safety, classic") << QStringLiteral("multi") << false;
-    QTest::newRow("two lines, CAN FD, dynamic, multi-source, safety, V4") << QStringLiteral("multi") << true;
+    QTest::newRow("two lines, CAN FD, dynamic, multi-source, safety, UDS, classic") << QStringLiteral("multi") << false;
+    QTest::newRow("two lines, CAN FD, dynamic, multi-source, safety, UDS, V4") << QStringLiteral("multi") << true;
 }
 
 void TestPgnGenerator::generatedFilesCompileAndConfigureStack()
@@ -293,6 +293,8 @@ void TestPgnGenerator::generatedFilesCompileAndConfigureStack()
     link << QStringLiteral("-DOZL_USE_GENERATED_VARIABLES");
     if (definition.general.value(QStringLiteral("canfd_supported")).toInt() > 0)
         link << QStringLiteral("-DSTUB_CAN_FD");
+    if (usesUds(definition))
+        link << QStringLiteral("-DSTUB_UDS");
     const QString program = out + QStringLiteral("/stack");
     link << out + QStringLiteral("/gen_pgn.c") << out + QStringLiteral("/gen_var_decl.c")
          << kTestSources + QStringLiteral("/stub_stack.c") << kTestSources + QStringLiteral("/link_main.c")
@@ -302,8 +304,10 @@ void TestPgnGenerator::generatedFilesCompileAndConfigureStack()
     QProcess run;
     run.start(program, {});
     QVERIFY(run.waitForFinished(30000));
-    QCOMPARE(run.exitCode(), 0);
-    QCOMPARE(QString::fromLocal8Bit(run.readAllStandardOutput()), expectedStackDump(definition, v4));
+    const QString dump = QString::fromLocal8Bit(run.readAllStandardOutput());
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(dump));
+    const QString expected = expectedStackDump(definition, v4);
+    QVERIFY2(dump == expected, qPrintable(QStringLiteral("got:\n%1\nexpected:\n%2").arg(dump, expected)));
 }
 
 void TestPgnGenerator::sections_data()
@@ -647,34 +651,48 @@ void TestPgnGenerator::fileHead()
         QVERIFY2(!text.contains(part), qPrintable(QStringLiteral("unexpected:\n%1").arg(part)));
 }
 
-void TestPgnGenerator::leftOutParts_data()
+void TestPgnGenerator::stackInitComplete_data()
 {
     QTest::addColumn<bool>("v4");
     QTest::addColumn<QString>("newInit");
     QTest::addColumn<QString>("uds");
-    QTest::addColumn<QStringList>("leftOut");
-    const QString common = QStringLiteral("the common initialisation values in gen_pgn.c (classic stack)");
-    const QString udsInit = QStringLiteral("the UDS initialisation in gen_pgn.c (classic stack)");
-    QTest::newRow("classic, old init structure") << false << "0" << "0" << QStringList();
-    QTest::newRow("classic, new init structure") << false << "1" << "0" << QStringList { common };
-    QTest::newRow("classic, new init structure, UDS") << false << "1" << "1" << QStringList { common, udsInit };
-    QTest::newRow("classic, UDS") << false << "0" << "1" << QStringList { udsInit };
-    QTest::newRow("V4, new init structure, UDS") << true << "1" << "1" << QStringList();
+    QTest::addColumn<QStringList>("present");
+    const QString common = QStringLiteral("CO_COMMON_INIT_VAL_T    commonInitVars = {\n\t1u,\n");
+    const QString udsValues = QStringLiteral("\tconst UDS_SERVICE_INIT_VAL_T udsServiceInitVars = {\n");
+    const QString lineCall = QStringLiteral("\tretVal = udsStackInit_line(&udsLine0);\n");
+    for (const QString& newInit : { QStringLiteral("0"), QStringLiteral("1") }) {
+        for (const QString& uds : { QStringLiteral("0"), QStringLiteral("1") }) {
+            QStringList classic;
+            if (newInit == QLatin1String("1"))
+                classic << common + QStringLiteral("\t{ CO_REC_BUFFER_COUNTS },\n") << QStringLiteral("serviceInitVars = {\n\t5u,\n");
+            if (uds == QLatin1String("1"))
+                classic << udsValues << QStringLiteral("\t/* UDS common initialization */ \n") << lineCall;
+            QTest::addRow("classic, new init %s, UDS %s", qPrintable(newInit), qPrintable(uds)) << false << newInit << uds << classic;
+            QTest::addRow("V4, new init %s, UDS %s", qPrintable(newInit), qPrintable(uds)) << true << newInit << uds << QStringList();
+        }
+    }
 }
 
-// The classic stack's common and UDS initialisation are not in this build:
-// the job names them instead of leaving them out silently.
-void TestPgnGenerator::leftOutParts()
+// Every form of the stack initialisation is written in full (the run does
+// not report the file incomplete) and compiles.
+void TestPgnGenerator::stackInitComplete()
 {
     QFETCH(bool, v4);
     QFETCH(QString, newInit);
     QFETCH(QString, uds);
-    QFETCH(QStringList, leftOut);
+    QFETCH(QStringList, present);
     ObjectDataBase db;
     QVERIFY(build(db, PgnFixture::project(QStringLiteral("single"))));
     QVERIFY(db.setGeneralSetting(QStringLiteral("new_init_structure"), newInit));
     QVERIFY(db.setGeneralSetting(QStringLiteral("udsserver_supported"), uds));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("isotp_supported"), uds));
+    if (v4)
+        QVERIFY(db.setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4")));
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    QVERIFY2(runGenerator(GeneratorKind::Define, v4, &db, dir.path(), &error), qPrintable(error));
+
     GeneratorRequest request;
     request.kind = GeneratorKind::Pgn;
     request.v4 = v4;
@@ -685,8 +703,15 @@ void TestPgnGenerator::leftOutParts()
     QCOMPARE(generator->start(), 0);
     generator->waitForFinished();
     QVERIFY2(!generator->hasGeneratorError(), qPrintable(generator->generatorErrorText()));
-    QCOMPARE(generator->leftOut(), leftOut);
-    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("gen_pgn.c"))));
+    QCOMPARE(generator->leftOut(), QStringList());
+    QVERIFY2(runGenerator(GeneratorKind::ExtDecl, v4, &db, dir.path(), &error), qPrintable(error));
+
+    const QString file = dir.filePath(QStringLiteral("gen_pgn.c"));
+    const QString text = readFile(file);
+    for (const QString& part : present)
+        QVERIFY2(text.contains(part), qPrintable(QStringLiteral("missing:\n%1\nin:\n%2").arg(part, text)));
+    QString message;
+    QVERIFY2(gcc(cFlags(dir.path()) + QStringList { QStringLiteral("-fsyntax-only"), file }, &message), qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestPgnGenerator)

@@ -2,6 +2,7 @@
 
 #include "canopenobjects.h"
 #include "codewriter.h"
+#include "commongeneratorhelper.h"
 #include "ctext.h"
 #include "objectdatabase.h"
 
@@ -73,22 +74,6 @@ DefineHeaderGenerator::StackForm v4Form()
     form.staticPdoUpdate = true;
     form.sleepSupported = true;
     return form;
-}
-
-// Init struct versions of the classic stack, which both stacks' headers
-// carry: 0 common, 1 raw CAN, 2 CANopen, 3 J1939, 5 UDS. Replace by
-// CommonGeneratorHelper::initStructVersion once the classic helper exists
-// in generation.
-quint8 classicInitStructVersion(const ProjectOptions& options, int kind)
-{
-    switch (kind) {
-    case 0: return 1;
-    case 1: return 4;
-    case 2:
-    case 3: return 5;
-    case 5: return quint8(options.udsTexts.serverVersion.toUnsigned());
-    default: return 0;
-    }
 }
 
 } // namespace
@@ -334,9 +319,9 @@ bool DefineHeaderGenerator::prepareOutputFile()
         rawCan = rawCan || line.isRawCan();
     }
 
-    auto structVersion = [&project](int kind) {
-        return QStringLiteral("%1u").arg(classicInitStructVersion(project, kind));
-    };
+    // Both stacks' headers carry the classic stack's structure versions.
+    CommonGeneratorHelper versions(mDatabase.data(), project);
+    auto structVersion = [&versions](int kind) { return QStringLiteral("%1u").arg(versions.initStructVersion(kind)); };
     const QString separator = QStringLiteral(" \t");
     w.line(QStringLiteral("/* init struct versions */"));
     w.define(QStringLiteral("GEN_COMMON_INIT_STRUCT_VERSION"), structVersion(0), separator);

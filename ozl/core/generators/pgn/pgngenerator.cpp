@@ -1,11 +1,7 @@
 #include "pgngenerator.h"
 
 #include "cohelper.h"
-
-// The classic stack's text emitter for the common and the UDS
-// initialisation is not part of this build yet: the job writes the rest of
-// the file and names what it leaves out (noteLeftOut), so that the run
-// reports the file as incomplete.
+#include "commongeneratorhelper.h"
 
 PGNGenerator::PGNGenerator()
     : PGNGeneratorBase(ProjectOptions::Stack::Classic)
@@ -74,12 +70,14 @@ QString PGNGenerator::namePgnConfigFields(const QString& prefix, bool declared, 
 
 QString PGNGenerator::udsCommonInitCall()
 {
-    return QString();
+    CommonGeneratorHelper helper(mDatabase.data(), options());
+    return helper.udsCommonInitCall();
 }
 
-QString PGNGenerator::udsLineInitCall(quint8, bool)
+QString PGNGenerator::udsLineInitCall(quint8 line, bool multiLine)
 {
-    return QString();
+    CommonGeneratorHelper helper(mDatabase.data(), options());
+    return helper.udsLineInitCall(line, multiLine);
 }
 
 bool PGNGenerator::writeStackInit(bool multiLine)
@@ -91,10 +89,11 @@ bool PGNGenerator::writeStackInit(bool multiLine)
     QString text = QStringLiteral("\n/*  J1939 stack initialization function */\n\n") + stackInitHead(multiLine, fd);
 
     if (project.newInitStructure) {
-        noteLeftOut(QStringLiteral("the common initialisation values in gen_pgn.c (classic stack)"));
-        text += QStringLiteral("CO_CONST J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n"
-                               "\t5u,\n"
-                               "\t{ J1939_RECEIVE_PGN_COUNTS },\n"
+        CommonGeneratorHelper helper(mDatabase.data(), options());
+        text += helper.commonInitValues();
+        text += QStringLiteral("CO_CONST J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
+        text += QStringLiteral("\t%1u,\n").arg(helper.initStructVersion(3));
+        text += QStringLiteral("\t{ J1939_RECEIVE_PGN_COUNTS },\n"
                                "\t{ J1939_TRANSMIT_PGN_COUNTS },\n"
                                "\t{ J1939_SSDO_COUNTS },\n"
                                "\t{ J1939_CSDO_COUNTS }");
@@ -115,8 +114,10 @@ bool PGNGenerator::writeStackInit(bool multiLine)
                                "\t{ J1939_TRANSMIT_PGN_COUNTS }\n"
                                "};\n\n");
     }
-    if (project.uds())
-        noteLeftOut(QStringLiteral("the UDS initialisation in gen_pgn.c (classic stack)"));
+    if (project.uds()) {
+        CommonGeneratorHelper helper(mDatabase.data(), options());
+        text += helper.udsInitValues() + QLatin1Char('\n');
+    }
     text += stackInitCalls(multiLine);
     write(text);
     return true;
