@@ -769,6 +769,7 @@ void tst_ModelChecks::canopenLine_data()
                Sub named = sub(U8, rw, "0");
                named.name = QStringLiteral("Value {1+}");
                addVar(db, 0, 0x2005, named);
+               addVar(db, 0, 0x2006, sub(U8, rw, "0", 2, "bufferOf($s)"));
            })
         << false << 4
         << QStringList{noVariable("Object 0x2003-0x00", "x=1+(y)"),

@@ -99,6 +99,10 @@ void tst_CText::variableReference_data()
     QTest::newRow("expression index") << "values[i+1]" << false;
     QTest::newRow("unclosed index") << "values[1" << false;
     QTest::newRow("call") << "speed()" << false;
+    QTest::newRow("call allowed") << "@speedBuffer()" << true;
+    QTest::newRow("call with arguments") << "@speedBuffer(2, LAST)" << true;
+    QTest::newRow("call with an expression") << "@speedBuffer(i+1)" << false;
+    QTest::newRow("call then member") << "@table(1)->value" << true;
     QTest::newRow("comment") << "speed/**/" << false;
     QTest::newRow("injected function")
         << "x; } void injected(void) { for(;;); } static UNSIGNED8 y" << false;
@@ -110,9 +114,27 @@ void tst_CText::variableReference()
 {
     QFETCH(QString, text);
     QFETCH(bool, valid);
-    QCOMPARE(CText::isVariableReference(text), valid);
+    // "@" marks the rows that allow a call.
+    const bool allowCall = text.startsWith(QLatin1Char('@'));
+    if (allowCall)
+        text.remove(0, 1);
+    QCOMPARE(CText::isVariableReference(text, allowCall), valid);
+    QCOMPARE(CText::variableReference(text, allowCall), valid ? text.trimmed() : QString());
     if (!valid)
         return;
+    if (allowCall) {
+        // A call yields the address; the object dictionary takes it as it is.
+        const QString code = QStringLiteral("#define LAST 2\n"
+                                            "struct S { int speed; int value; };\n"
+                                            "int *speedBuffer(); struct S *table(int);\n"
+                                            "void *use(void) { return (void *)(%1); }\n")
+                                 .arg(text.trimmed().endsWith(QLatin1String("->value"))
+                                          ? QStringLiteral("&") + text.trimmed()
+                                          : text.trimmed());
+        const QString messages = TestSupport::compileC(code);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages + QLatin1Char('\n') + code));
+        return;
+    }
     // What passes compiles as an lvalue whose address can be taken.
     const QString name = text.trimmed();
     const QString code = QStringLiteral(

@@ -1,8 +1,12 @@
 // The J1939 tools of the MCP server (list_pgns ... delete_spn), driven
 // in-process through MCPMainApp::handleRequest.
 
+#include "ctext.h"
 #include "mcptoolharness.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -53,6 +57,8 @@ private slots:
     void deletePgnKeepsOtherDirection();
     void deleteLastSpnKeepsPgn();
     void refusedWritesAreReportedAsFailures();
+    void craftedVariableNameNeverReachesTheCode_data();
+    void craftedVariableNameNeverReachesTheCode();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -547,4 +553,57 @@ void TestMcpJ1939::refusedWritesAreReportedAsFailures()
 }
 
 QTEST_GUILESS_MAIN(TestMcpJ1939)
+void TestMcpJ1939::craftedVariableNameNeverReachesTheCode_data()
+{
+    QTest::addColumn<QString>("varname");
+    QTest::addColumn<QString>("marker");   // what the name would add to gen_pgn.c
+    QTest::newRow("a whole function")
+        << "speed; } void injected(void) { for (;;); } static UNSIGNED8 *x[] = { 0" << "injected";
+    QTest::newRow("a preprocessor line") << "speed\n#include \"/etc/passwd\"\n" << "passwd";
+    QTest::newRow("a comment opener") << "speed /* open" << "open";
+}
+
+// A variable name set through the tools that would add code to gen_pgn.c:
+// the check names it, and even a generation that goes on despite the check
+// writes C without it, which compiles.
+void TestMcpJ1939::craftedVariableNameNeverReachesTheCode()
+{
+    QFETCH(QString, varname);
+    QFETCH(QString, marker);
+
+    // One J1939 line, so that the run writes gen_pgn.c.
+    mMcp = McpToolHarness::openNew(mDir->filePath(QStringLiteral("single.pxap")), {{0, 2}});
+    QVERIFY(mMcp);
+    addSamplePgn();
+    QJsonObject spn = spnArgs(0, 61444, QStringLiteral("Transmit"), 513);
+    spn.insert(QStringLiteral("name"), QStringLiteral("Torque"));
+    spn.insert(QStringLiteral("dataType"), 5);
+    spn.insert(QStringLiteral("bitPosition"), 16);
+    spn.insert(QStringLiteral("bitSize"), 8);
+    spn.insert(QStringLiteral("varname"), varname);
+    const QJsonObject added = mMcp->call(QStringLiteral("add_spn"), spn);
+    QVERIFY(!McpToolHarness::isToolError(added));
+    const QString badName =
+        QStringLiteral("Error: SPN 513 in PGN 61444: The variable name '%1' is no C variable").arg(CText::comment(varname));
+    QVERIFY2(McpToolHarness::text(added).contains(badName), qPrintable(McpToolHarness::text(added)));
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QJsonObject generated = mMcp->call(
+        QStringLiteral("generate"), {{QStringLiteral("disableCheck"), true}, {QStringLiteral("outputPath"), out.path()}});
+    QVERIFY2(McpToolHarness::text(generated).contains(badName), qPrintable(McpToolHarness::text(generated)));
+
+    QFile file(out.filePath(QStringLiteral("gen_pgn.c")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString code = QString::fromUtf8(file.readAll());
+    QVERIFY(code.contains(QLatin1String("EngineSpeed")));
+    QVERIFY2(!code.contains(marker), qPrintable(code));
+    QProcess gcc;
+    gcc.start(QStringLiteral("gcc"), {QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
+                                      QStringLiteral("-fsyntax-only"), QStringLiteral("-I") + out.path(),
+                                      QStringLiteral("-I") + QStringLiteral(OZL_STACK_STUB), file.fileName()});
+    QVERIFY(gcc.waitForFinished(60000));
+    QVERIFY2(gcc.exitCode() == 0, gcc.readAllStandardError().constData());
+}
+
 #include "tst_mcp_j1939.moc"

@@ -1,5 +1,7 @@
 #include "ctext.h"
 
+#include <QStringList>
+
 namespace {
 
 // Characters that change the direction of the text around them.
@@ -57,7 +59,7 @@ bool CText::isIdentifier(const QString& text)
     return true;
 }
 
-bool CText::isVariableReference(const QString& text)
+bool CText::isVariableReference(const QString& text, bool allowCall)
 {
     const QString t = text.trimmed();
     qsizetype i = 0;
@@ -72,6 +74,20 @@ bool CText::isVariableReference(const QString& text)
         ++i;
     if (!identifierAt(i))
         return false;
+    if (allowCall && i < n && t.at(i) == QLatin1Char('(')) {
+        const qsizetype close = t.indexOf(QLatin1Char(')'), i + 1);
+        if (close < 0)
+            return false;
+        const QString arguments = t.mid(i + 1, close - i - 1).trimmed();
+        if (!arguments.isEmpty()) {
+            for (const QString& argument : arguments.split(QLatin1Char(','))) {
+                const QString a = argument.trimmed();
+                if (!isIdentifier(a) && !isUnsignedLiteral(a))
+                    return false;
+            }
+        }
+        i = close + 1;
+    }
     while (i < n) {
         const QChar c = t.at(i);
         if (c == QLatin1Char('.')) {
@@ -95,6 +111,11 @@ bool CText::isVariableReference(const QString& text)
         }
     }
     return true;
+}
+
+QString CText::variableReference(const QString& text, bool allowCall)
+{
+    return isVariableReference(text, allowCall) ? text.trimmed() : QString();
 }
 
 bool CText::isIncludeName(const QString& text)

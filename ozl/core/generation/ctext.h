@@ -22,9 +22,14 @@ public:
     // A variable as generated code may refer to it: an identifier followed
     // by any of ".member", "->member" and "[index]" (the index an unsigned
     // number or an identifier), optionally after one "&" or "*"; blanks
-    // around the whole are allowed. Nothing else: no operators, calls,
-    // casts, comments or statements.
-    static bool isVariableReference(const QString& text);
+    // around the whole are allowed. With `allowCall` the identifier may be
+    // a call that yields the variable's address ("buffer(2)"), its
+    // arguments unsigned numbers or identifiers. Nothing else: no
+    // operators, casts, comments or statements.
+    static bool isVariableReference(const QString& text, bool allowCall = false);
+    // The reference trimmed when it is one, otherwise empty (generated code
+    // then refers to no variable).
+    static QString variableReference(const QString& text, bool allowCall = false);
 
     // A file name that `#include "<name>"` can carry: letters, digits and
     // "_", "-", ".", "/", "+", not starting with "/".

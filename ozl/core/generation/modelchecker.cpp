@@ -179,9 +179,9 @@ QString ModelChecker::substitutedText(const QString& text, quint16 index, quint8
     return result;
 }
 
-void ModelChecker::checkVariableName(const QString& name, const QString& what)
+void ModelChecker::checkVariableName(const QString& name, const QString& what, bool allowCall)
 {
-    if (name.trimmed().isEmpty() || CText::isVariableReference(name))
+    if (name.trimmed().isEmpty() || CText::isVariableReference(name, allowCall))
         return;
     reportError(tr("<strong>Error: </strong>%1: The variable name '%2' is no C variable: use an identifier, "
                    "optionally with members (.name, ->name) or an array index ([n]).")

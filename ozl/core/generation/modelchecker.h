@@ -136,7 +136,8 @@ protected:
     // A variable name that the generated code can refer to (after the
     // substitution); otherwise an error naming `what`. Empty names are left
     // to the callers' own messages.
-    void checkVariableName(const QString& name, const QString& what);
+    // `allowCall`: the name may be a call that yields the address.
+    void checkVariableName(const QString& name, const QString& what, bool allowCall = false);
 
     // "%04x" and "%02x" of an index and a sub-index.
     static QString hex4(quint16 value);

@@ -154,7 +154,7 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
                            "like spaces or commas.")
                             .arg(indexText, subText));
         else
-            checkVariableName(substitutedText(data.varname, index, subIndex, mLine, what), what);
+            checkVariableName(substitutedText(data.varname, index, subIndex, mLine, what), what, true);
     }
 
     static const QStringList accessTypes = {QStringLiteral("ro"),  QStringLiteral("const"), QStringLiteral("rw"),

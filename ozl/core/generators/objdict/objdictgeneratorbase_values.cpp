@@ -417,7 +417,11 @@ bool ObjDictGeneratorBase::writeUserOverwriteStringDefaultValues()
         const quint8 subIndex = quint8(key);
         const ObjDictModel::SubRecord* data = mModel.sub(line, index, subIndex);
         // The variable the pointer table names.
-        const QString name = data ? Helper::substituteVariables(data->varname, index, subIndex, line) : QString();
+        const QString name =
+            data ? CText::variableReference(Helper::substituteVariables(data->varname, index, subIndex, line), true)
+                 : QString();
+        if (name.isEmpty())
+            continue;
         text += QStringLiteral("    /* %1: %2 - %3 */\n").arg(line).arg(index, 4, 16, QLatin1Char('0')).arg(subIndex);
         text += QStringLiteral("    memcpy(%1, &stringDefaultValues[%2], %3);\n")
                     .arg(name, QString::number(mStringDefaultOffset.value(key)), QString::number(it.value()));
@@ -450,14 +454,20 @@ bool ObjDictGeneratorBase::writeApplicationVariables()
                 if (data.implementation != 2 || isStaticSrdoMapped(line, object.index, sub.subIndex))
                     continue;
                 const quint32 key = ObjDictModel::subKey(line, object.index, sub.subIndex);
-                const QString name = Helper::substituteVariables(data.varname, object.index, sub.subIndex, line);
+                // A name that is no C variable is never written (the check
+                // reports it): the entry points nowhere.
+                const QString name = CText::variableReference(
+                    Helper::substituteVariables(data.varname, object.index, sub.subIndex, line), true);
                 const ValueType type = valueTypeOf(data.datatype);
                 if (type != NoValueType) {
                     ValueArray& array = arrays[type];
                     mVariablePosition.insert(key, int(array.rows.size()));
                     // A name with a call stays as it is (it yields the pointer).
                     const bool asIs = name.contains(QLatin1Char('(')) && type != U24;
-                    array.rows << (asIs ? QLatin1Char('\t') + name : QStringLiteral("\t&(%1)").arg(name)) + entryComment(key);
+                    const QString row = name.isEmpty() ? QStringLiteral("\tNULL")
+                                        : asIs         ? QLatin1Char('\t') + name
+                                                       : QStringLiteral("\t&(%1)").arg(name);
+                    array.rows << row + entryComment(key);
                     continue;
                 }
                 Group* group = nullptr;
@@ -504,7 +514,7 @@ bool ObjDictGeneratorBase::writeApplicationVariables()
     auto pointerRows = [](const Group& group) {
         QStringList rows;
         for (const QString& name : group.names)
-            rows << QStringLiteral("\t&(%1[0])").arg(name);
+            rows << (name.isEmpty() ? QStringLiteral("\tNULL") : QStringLiteral("\t&(%1[0])").arg(name));
         return rows;
     };
     const QString lengthStorage = QStringLiteral("static UNSIGNED32 %1\t").arg(mForm.storageClass());

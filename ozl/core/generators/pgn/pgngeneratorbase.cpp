@@ -698,6 +698,9 @@ QList<PGNGeneratorBase::PgnGroup> PGNGeneratorBase::pgnGroups(quint8 line, quint
             spn.pgnnumber = pgn;
             spn.direction = direction;
             mDatabase->getSPNData(line, pgn, direction, number, spn);
+            // A name that is no C variable is never written (the check
+            // reports it); the table then refers to no variable.
+            spn.varname = CText::variableReference(spn.varname);
             group.spns.append(spn);
         }
         groups.append(group);
@@ -720,6 +723,7 @@ QList<PGNGeneratorBase::CanIdGroup> PGNGeneratorBase::canIdGroups(quint8 line, q
             element.canid = canId;
             element.direction = direction;
             mDatabase->getDataElementData(line, canId, direction, number, element);
+            element.varname = CText::variableReference(element.varname);
             group.elements.append(element);
         }
         groups.append(group);

@@ -199,8 +199,12 @@ QList<ObjectDataBase::SPN> SDMGeneratorBase::spnRecords(quint8 line, quint32 pgn
         return spns;
     for (quint32 number : mDatabase->getSPNs(line, pgn, direction)) {
         ObjectDataBase::SPN record;
-        if (mDatabase->getSPNData(line, pgn, direction, number, record))
+        if (mDatabase->getSPNData(line, pgn, direction, number, record)) {
+            // A name that is no C variable is never written (the check
+            // reports it).
+            record.varname = CText::variableReference(record.varname);
             spns << record;
+        }
     }
     return spns;
 }

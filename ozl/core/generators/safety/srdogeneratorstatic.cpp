@@ -240,7 +240,7 @@ SrdoGeneratorStatic::MappedEntry SrdoGeneratorStatic::mappedEntry(quint8 line, q
     ObjectDataBase::SUBINDEX_DATA_T record;
     mDatabase->getSubIndexData(line, entry.index, entry.subIndex, record);
     entry.dataType = record.datatype;
-    entry.variable = record.varname;
+    entry.variable = CText::variableReference(record.varname);
     return entry;
 }
 
