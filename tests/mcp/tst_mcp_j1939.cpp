@@ -552,7 +552,6 @@ void TestMcpJ1939::refusedWritesAreReportedAsFailures()
     QCOMPARE(db->getSPNs(0, 61444, ObjectDataBase::DirectionTransmit), QList<quint32>{190});
 }
 
-QTEST_GUILESS_MAIN(TestMcpJ1939)
 void TestMcpJ1939::craftedVariableNameNeverReachesTheCode_data()
 {
     QTest::addColumn<QString>("varname");
@@ -606,4 +605,5 @@ void TestMcpJ1939::craftedVariableNameNeverReachesTheCode()
     QVERIFY2(gcc.exitCode() == 0, gcc.readAllStandardError().constData());
 }
 
+QTEST_GUILESS_MAIN(TestMcpJ1939)
 #include "tst_mcp_j1939.moc"
