@@ -4,7 +4,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QIcon>
+#include <QTableWidget>
 
 
 BaseTreeForm::BaseTreeForm(QWidget* parent) : QWidget(parent) {}
@@ -56,6 +58,15 @@ void BaseTreeForm::fillDataTypeCombo(QComboBox* combo)
     }
 }
 
+void BaseTreeForm::fitTableHeight(QTableWidget* table)
+{
+    table->resizeRowsToContents();
+    int height = table->horizontalHeader()->height() - 1 + table->rowCount();
+    for (int row = 0; row < table->rowCount(); ++row)
+        height += table->rowHeight(row);
+    table->setMaximumHeight(qMin(table->maximumHeight(), height));
+}
+
 bool BaseTreeForm::hasIndexMask(quint16 index)
 {
     switch (index) {
@@ -77,6 +88,15 @@ void BaseTreeForm::selectComboItemByData(QComboBox* combo, const QVariant& value
     const int found = combo->findData(value);
     if (found >= 0)
         combo->setCurrentIndex(found);
+}
+
+void BaseTreeForm::selectOrKeepComboItem(QComboBox* combo, const QVariant& value, const QString& text)
+{
+    if (!combo)
+        return;
+    if (combo->findData(value) < 0)
+        combo->addItem(text, value);
+    selectComboItemByData(combo, value);
 }
 
 void BaseTreeForm::updateMappingLength(quint16 index, quint8 subIndex, quint8 bitLength)

@@ -9,6 +9,7 @@
 #include "objectdatabase.h"
 
 class QComboBox;
+class QTableWidget;
 class MetaDataForm;
 
 // Base of the right-hand pages of the object dictionary tree and of the
@@ -36,11 +37,17 @@ public:
     void enableMetaData(bool enabled);
     // "-" (data 0), then every data type the pages offer, in code order.
     static void fillDataTypeCombo(QComboBox* combo);
+    // Sizes the rows to their contents and caps the table's height at what
+    // they need (never above a cap already set).
+    static void fitTableHeight(QTableWidget* table);
     // Indices edited through an index mask.
     static bool hasIndexMask(quint16 index);
     // Selects the first entry whose user-role data equals value; no change
     // when none does.
     static void selectComboItemByData(QComboBox* combo, const QVariant& value);
+    // Selects the entry of the value; a value the selector does not offer
+    // becomes an extra entry with `text`, so that saving keeps it.
+    static void selectOrKeepComboItem(QComboBox* combo, const QVariant& value, const QString& text);
     // Replaces the length byte of every PDO mapping entry on the page's line
     // that maps (index, subIndex).
     void updateMappingLength(quint16 index, quint8 subIndex, quint8 bitLength);

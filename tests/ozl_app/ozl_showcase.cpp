@@ -1,0 +1,61 @@
+// Not a test: shows the main window on the CANopen fixture with the index
+// page of an object open and saves a picture, for the screenshot scripts.
+//   ozl_showcase <file.png> [index]
+#include "guitestsupport.h"
+#include "objectdictionaryform.h"
+#include "odfixture.h"
+#include "pxamainwindow.h"
+#include "pxamainwindowform.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBox>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: ozl_showcase <file.png> [index]\n");
+        return 2;
+    }
+    setUpGuiTestApplication();
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("canopen_fixture.pxap"));
+    {
+        ObjectDataBase fixture;
+        buildCanopenFixture(fixture);
+        if (!fixture.saveDatabase(project))
+            return 1;
+    }
+    const quint16 index = argc > 2 ? quint16(QString::fromLatin1(argv[2]).toUInt(nullptr, 0)) : 0x1A00;
+
+    ObjectDataBase database;
+    database.createNewDataBase();
+    database.addNode(0, PxaMainWindow::defaultNodeRecord());
+    ObjectDataBase reference;
+    reference.createNewDataBase();
+    reference.addNode(0, PxaMainWindow::defaultNodeRecord());
+    PxaMainWindow window({QStringLiteral("ozl")});
+    window.setDatabase(&database);
+    window.setReferenceDatabase(&reference);
+    window.updateToolBoxPages(0, false);
+    window.resize(1100, 760);
+    window.move(0, 0);
+    window.show();
+    window.openProject(project);
+
+    int result = 1;
+    QTimer::singleShot(600, &window, [&] {
+        window.form()->tbMain->setCurrentWidget(window.objectDictionaryPage());
+        window.objectDictionaryPage()->gotoIndex(index);
+    });
+    QTimer::singleShot(1800, &window, [&] {
+        result = window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+        app.exit(result);
+    });
+    app.exec();
+    return result;
+}
