@@ -24,6 +24,7 @@
 #include "udssiddefinitions.h"
 #include "canopendefs.h"
 #include "pdomapping.h"
+#include "savepoint.h"
 
 class QThread;
 class ConnectionState;
@@ -498,9 +499,7 @@ private:
     };
     struct ObjectsTransaction
     {
-        QString savepoint;
-        QString journalMode;
-        bool open = false;
+        std::unique_ptr<Savepoint> savepoint;
     };
 
     ObjectStringIds internIndexStrings(const INDEX_DATA_T& data);
@@ -697,8 +696,7 @@ private:
     // runs without one), and the change notices held back until it commits.
     struct BulkWrite
     {
-        QString savepoint;
-        bool journalSwitched = false;
+        std::unique_ptr<Savepoint> savepoint;
         bool canRollBack = false;
         bool open = false;
         QList<ChangeSet> notices;

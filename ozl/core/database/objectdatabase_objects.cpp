@@ -4,7 +4,6 @@
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
 
-#include <QAtomicInteger>
 #include <QDebug>
 #include <QMutexLocker>
 #include <QSqlError>
@@ -42,7 +41,6 @@ QVariant metadataColumn(const QMap<QString, QString>& metadata)
     return QVariant(ObjectDataBase::encodeMetaData(metadata));
 }
 
-QAtomicInteger<quint32> savepointSerial(0);
 
 } // namespace
 
@@ -245,65 +243,27 @@ bool ObjectDataBase::readSubObjects(quint8 line, quint16 index, bool wholeLine, 
     return true;
 }
 
-// Savepoints nest inside a transaction a caller may already hold. The working
-// file runs without a journal, which would make a rollback a no-op, so an
-// in-memory journal is switched on while the outermost savepoint is open.
+// Savepoints nest inside a transaction a caller may already hold; each
+// objects transaction has a name of its own.
 bool ObjectDataBase::beginObjectsTransaction(ObjectsTransaction& transaction)
 {
-    // The journal switch below cannot happen inside a read scope's transaction.
-    suspendReadTransaction();
-    QSqlQuery query = newQuery();
-    transaction.journalMode.clear();
-    if (query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next()) {
-        const QString mode = query.value(0).toString();
-        query.finish();
-        if (mode.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0
-            && query.exec(QStringLiteral("PRAGMA journal_mode = MEMORY")) && query.next()
-            && query.value(0).toString().compare(QLatin1String("memory"), Qt::CaseInsensitive) == 0)
-            transaction.journalMode = mode;
-        query.finish();
-    }
-    transaction.savepoint = QStringLiteral("ozl_objects_%1").arg(savepointSerial.fetchAndAddRelaxed(1) + 1);
-    transaction.open = query.exec(QStringLiteral("SAVEPOINT %1").arg(transaction.savepoint));
-    if (!transaction.open) {
-        qDebug() << Q_FUNC_INFO << query.lastError().text();
-        if (!transaction.journalMode.isEmpty())
-            query.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(transaction.journalMode));
-        transaction.journalMode.clear();
-    }
-    return transaction.open;
+    transaction.savepoint = std::make_unique<Savepoint>(this, Savepoint::uniqueName(QStringLiteral("ozl_objects")));
+    return transaction.savepoint->isOpen();
 }
 
 bool ObjectDataBase::endObjectsTransaction(ObjectsTransaction& transaction, bool commit)
 {
-    if (!transaction.open)
+    if (!transaction.savepoint || !transaction.savepoint->isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    bool ok = true;
-    if (commit) {
-        ok = query.exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(transaction.savepoint));
-        if (!ok)
-            qDebug() << Q_FUNC_INFO << "commit failed" << query.lastError().text();
-    }
-    if (!commit || !ok) {
-        const bool rolledBack = query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(transaction.savepoint));
-        query.exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(transaction.savepoint));
-        ok = false;
-        transaction.open = false;
-        if (!transaction.journalMode.isEmpty())
-            query.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(transaction.journalMode));
-        transaction.journalMode.clear();
-        // Strings rows written inside the savepoint are gone again, and so
-        // are rows the snapshot may have taken.
-        if (rolledBack)
-            cacheStrings();
+    bool ok = false;
+    if (commit)
+        ok = transaction.savepoint->release();
+    else
+        transaction.savepoint->rollback();
+    transaction.savepoint.reset();
+    // Rows the snapshot may have taken are gone again.
+    if (!ok)
         dropSnapshotParts(ProjectSnapshot::AllParts, -1);
-        return false;
-    }
-    transaction.open = false;
-    if (!transaction.journalMode.isEmpty())
-        query.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(transaction.journalMode));
-    transaction.journalMode.clear();
     return ok;
 }
 

@@ -55,71 +55,24 @@ bool ObjectDataBase::PGN::operator==(const PGN& other) const
 
 bool ObjectDataBase::beginBulkWrite(BulkWrite& bulk, const QString& name)
 {
-    bulk.savepoint = name;
     bulk.notices.clear();
-    bulk.journalSwitched = false;
-    bulk.canRollBack = false;
-    bulk.open = false;
-
-    // The working copy runs without a rollback journal, where a rollback
-    // would leave the file in an undefined state. A memory journal is
-    // switched on for the savepoint; inside a transaction that someone else
-    // opened the mode cannot change, and then nothing is rolled back.
-    QSqlQuery query = newQuery();
-    QString mode;
-    if (queryExec(query, QStringLiteral("PRAGMA journal_mode")) && query.next())
-        mode = query.value(0).toString().toLower();
-    query.finish();
-    if (mode == QLatin1String("off")) {
-        if (queryExec(query, QStringLiteral("PRAGMA journal_mode = MEMORY")) && query.next())
-            bulk.journalSwitched = query.value(0).toString().compare(QLatin1String("memory"), Qt::CaseInsensitive) == 0;
-        query.finish();
-        bulk.canRollBack = bulk.journalSwitched;
-    } else {
-        bulk.canRollBack = !mode.isEmpty();
-    }
-
-    bulk.open = queryExec(query, QStringLiteral("SAVEPOINT %1").arg(name));
-    if (!bulk.open) {
-        qDebug() << Q_FUNC_INFO << name << query.lastError().text();
-        if (bulk.journalSwitched) {
-            queryExec(query, QStringLiteral("PRAGMA journal_mode = OFF"));
-            bulk.journalSwitched = false;
-        }
-    }
+    bulk.savepoint = std::make_unique<Savepoint>(this, name);
+    bulk.open = bulk.savepoint->isOpen();
+    bulk.canRollBack = bulk.savepoint->canRollBack();
     return bulk.open;
 }
 
 bool ObjectDataBase::endBulkWrite(BulkWrite& bulk, bool ok)
 {
-    if (!bulk.open)
+    if (!bulk.open || !bulk.savepoint)
         return false;
     bulk.open = false;
-
-    QSqlQuery query = newQuery();
     bool result = ok;
-    if (ok && !queryExec(query, QStringLiteral("RELEASE SAVEPOINT %1").arg(bulk.savepoint))) {
-        qDebug() << Q_FUNC_INFO << "release failed" << bulk.savepoint << query.lastError().text();
-        result = false;
-    }
-    bool rolledBack = false;
-    if (!result) {
-        if (bulk.canRollBack)
-            rolledBack = queryExec(query, QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(bulk.savepoint));
-        else
-            qDebug() << Q_FUNC_INFO << bulk.savepoint << "failed inside an outer transaction without journal;"
-                     << "its completed statements stay";
-        queryExec(query, QStringLiteral("RELEASE SAVEPOINT %1").arg(bulk.savepoint));
-    }
-    query.finish();
-    if (bulk.journalSwitched) {
-        queryExec(query, QStringLiteral("PRAGMA journal_mode = OFF"));
-        bulk.journalSwitched = false;
-    }
-    // Strings rows written inside the savepoint are gone again.
-    if (rolledBack)
-        cacheStrings();
-
+    if (ok)
+        result = bulk.savepoint->release();
+    else
+        bulk.savepoint->rollback();
+    bulk.savepoint.reset();
     if (result) {
         for (const ChangeSet& change : qAsConst(bulk.notices))
             emit updateNotify(change);

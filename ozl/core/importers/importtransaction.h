@@ -1,15 +1,15 @@
 #ifndef IMPORTTRANSACTION_H
 #define IMPORTTRANSACTION_H
 
+#include "savepoint.h"
+
 #include <QPointer>
-#include <QString>
 
 class ObjectDataBase;
 
 // One transaction around all writes of an import, on the calling thread's
 // connection of the database: either every write of the file reaches the
-// project or none does. The project's working copy runs without a rollback
-// journal; a memory journal is switched on while the transaction is open.
+// project or none does (a savepoint that can roll back, or none is opened).
 // Destroying an open transaction rolls it back.
 class ImportTransaction
 {
@@ -20,7 +20,7 @@ public:
     ImportTransaction(const ImportTransaction&) = delete;
     ImportTransaction& operator=(const ImportTransaction&) = delete;
 
-    bool isOpen() const { return mOpen; }
+    bool isOpen() const;
     // Makes the writes permanent; false (and rolled back) when that fails.
     bool commit();
     // Undoes every write since the transaction began and refreshes the
@@ -28,11 +28,10 @@ public:
     void rollback();
 
 private:
-    void restoreJournal();
+    void reloadCaches();
 
     QPointer<ObjectDataBase> mDatabase;
-    bool mOpen = false;
-    bool mJournalSwitched = false;
+    Savepoint mSavepoint;
 };
 
 #endif // IMPORTTRANSACTION_H

@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 namespace {
