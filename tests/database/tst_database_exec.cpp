@@ -2,6 +2,7 @@
 // blocked flag, the query block and the per-thread connections.
 
 #include "objectdatabase.h"
+#include "savepoint.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -20,6 +21,24 @@ void runInThread(const std::function<void()>& work)
 {
     std::thread thread(work);
     thread.join();
+}
+
+QString journalMode(ObjectDataBase& db)
+{
+    QSqlQuery query = db.newQuery();
+    if (!db.queryExec(query, QStringLiteral("PRAGMA journal_mode")) || !query.next())
+        return QString();
+    return query.value(0).toString().toLower();
+}
+
+QStringList settingKeys(ObjectDataBase& db)
+{
+    QStringList keys;
+    QSqlQuery query = db.newQuery();
+    if (db.queryExec(query, QStringLiteral("select item from EnergyBusSettings order by item")))
+        while (query.next())
+            keys << query.value(0).toString();
+    return keys;
 }
 
 } // namespace
@@ -46,6 +65,8 @@ private slots:
     void foreignQueryRefused();
     void lifecycleOnlyInOwnerThread();
     void workerConnectionFollowsReopen();
+    void savepointReleaseAndRollback();
+    void savepointInsideForeignTransaction();
 };
 
 void TestDatabaseExec::initTestCase()
@@ -333,6 +354,60 @@ void TestDatabaseExec::workerConnectionFollowsReopen()
     reopened.set_value();
     worker.join();
     QCOMPARE(seen, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+}
+
+void TestDatabaseExec::savepointReleaseAndRollback()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QCOMPARE(journalMode(db), QStringLiteral("off"));
+    {
+        Savepoint outer(&db, Savepoint::uniqueName(QStringLiteral("t")));
+        QVERIFY(outer.isOpen());
+        QVERIFY(outer.canRollBack());
+        QVERIFY(db.setEnergyBusSetting(QStringLiteral("kept"), QStringLiteral("1")));
+        {
+            Savepoint inner(&db, Savepoint::uniqueName(QStringLiteral("t")));
+            QVERIFY(inner.isOpen());
+            QVERIFY(inner.name() != outer.name());
+            QVERIFY(db.setEnergyBusSetting(QStringLiteral("undone"), QStringLiteral("2")));
+            QVERIFY(inner.rollback());
+            QVERIFY(!inner.isOpen());
+            QVERIFY(!inner.release());
+        }
+        {
+            // Destroying an open savepoint undoes its writes.
+            Savepoint dropped(&db, QStringLiteral("dropped"));
+            QVERIFY(db.setEnergyBusSetting(QStringLiteral("dropped"), QStringLiteral("3")));
+        }
+        QCOMPARE(settingKeys(db), QStringList{QStringLiteral("kept")});
+        QVERIFY(outer.release());
+    }
+    QCOMPARE(settingKeys(db), QStringList{QStringLiteral("kept")});
+    // The working copy runs without a journal again.
+    QCOMPARE(journalMode(db), QStringLiteral("off"));
+}
+
+void TestDatabaseExec::savepointInsideForeignTransaction()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.executeSql(QStringLiteral("BEGIN")));
+    QVERIFY(db.setEnergyBusSetting(QStringLiteral("before"), QStringLiteral("0")));
+    {
+        // Without a journal nothing could be rolled back: an import refuses
+        // to start, a bulk write runs and keeps what it completed.
+        Savepoint strict(&db, QStringLiteral("strict"), Savepoint::Need::RollBack);
+        QVERIFY(!strict.isOpen());
+        Savepoint loose(&db, QStringLiteral("loose"));
+        QVERIFY(loose.isOpen());
+        QVERIFY(!loose.canRollBack());
+        QVERIFY(db.setEnergyBusSetting(QStringLiteral("stays"), QStringLiteral("1")));
+        QVERIFY(!loose.rollback());
+    }
+    QVERIFY(db.executeSql(QStringLiteral("COMMIT")));
+    QCOMPARE(settingKeys(db), (QStringList{QStringLiteral("before"), QStringLiteral("stays")}));
+    QCOMPARE(journalMode(db), QStringLiteral("off"));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseExec)
