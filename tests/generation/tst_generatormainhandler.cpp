@@ -317,7 +317,13 @@ void tst_GeneratorMainHandler::sequence_data()
     QTest::newRow("J1939 with CAM11/CAM21 server and static indication")
         << QList<int> { 2 } << Settings { { "j1939:cia510serversupport", "0x1" }, { "uds_static_indication", "1" } }
         << QStringList { "Indices:0", "Define:0:j1939=1:mp=0", "Pgn:0", "ObjDict:0:cia510", "Eds:0:''", "J1939TextDoc:0",
-                         "J1939Html:0", "Dbc:0", "ExtDecl:0", "Indication:0:v4" };
+                         "J1939Html:0", "Dbc:0", "ExtDecl:0" };
+    // Static UDS indications are a V4 feature: only the V4 stack gets the
+    // header without a CANopen line.
+    QTest::newRow("J1939 with static indication, V4")
+        << QList<int> { 2 } << Settings { { "use_core_headers", "V4" }, { "uds_static_indication", "1" } }
+        << QStringList { "Indices:v4:0", "Define:0:v4:j1939=1:mp=0", "Pgn:0:v4", "J1939TextDoc:0:v4", "J1939Html:0:v4",
+                         "Dbc:0:v4", "ExtDecl:0:v4", "Indication:0:v4" };
     QTest::newRow("no line type") << QList<int> { 0 } << Settings {} << QStringList { "Define:0:j1939=0:mp=0" };
     QTest::newRow("raw CAN bootloader")
         << QList<int> { 4 } << Settings { { "uds_bl_setting", "1" } }
@@ -355,7 +361,7 @@ void tst_GeneratorMainHandler::sequence()
 
     // The virtual object dictionary of a project without virtual objects
     // is removed; J1939-only projects lose gen_indication.h.
-    const bool j1939Only = expected.contains("Pgn:0");
+    const bool j1939Only = !expected.filter(QRegularExpression("^Pgn:0")).isEmpty();
     const bool canopenOnly = !j1939Only && !expected.filter(QRegularExpression("^ObjDict:0")).isEmpty();
     QCOMPARE(QFileInfo::exists(folder + "/gen_vobjdict.c"), !canopenOnly || settings.contains("misc:test_virtual"));
     QCOMPARE(QFileInfo::exists(folder + "/gen_indication.h"), !j1939Only);

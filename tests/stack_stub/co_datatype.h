@@ -46,4 +46,11 @@ typedef enum {
 
 #define CO_HANDLE_WATCHDOG
 
+typedef enum {
+    CO_NMT_STATE_UNKNOWN = 0,
+    CO_NMT_STATE_STOPPED = 4,
+    CO_NMT_STATE_OPERATIONAL = 5,
+    CO_NMT_STATE_PREOP = 127
+} CO_NMT_STATE_T;
+
 #endif /* CO_DATATYPE_H */

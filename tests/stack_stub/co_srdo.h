@@ -22,13 +22,6 @@
 # define NULL ((void *)0)
 #endif
 
-typedef enum {
-    CO_NMT_STATE_UNKNOWN = 0,
-    CO_NMT_STATE_STOPPED = 4,
-    CO_NMT_STATE_OPERATIONAL = 5,
-    CO_NMT_STATE_PREOP = 127
-} CO_NMT_STATE_T;
-
 #define CO_SRDO_DATA_UNKNOWN 0u
 
 /* configuration and state of one SRDO */

@@ -15,6 +15,17 @@
 
 #define CORE_HANDLE_WATCHDOG
 
+/* the line that multi-line code passes first to every indication; the
+ * "gen_define.h" included before says whether the code is multi-line */
+#ifndef CAN_LINE_TYPE
+# define CAN_LINE_TYPE UNSIGNED8
+#endif
+#if defined(CO_MULTI_LINE) || defined(CAN_MULTI_LINE)
+# define CORE_STUB_LINE_ARG(type) type,
+#else
+# define CORE_STUB_LINE_ARG(type)
+#endif
+
 /* type of a value: of a J1939 mapping entry, of a V4 object description
  * row and of a V4 PDO mapping entry */
 typedef enum {

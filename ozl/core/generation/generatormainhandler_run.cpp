@@ -520,11 +520,12 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
     if (!state.canopen && !staticIndication)
         return true;
 
-    // G1
-    {
+    // G1. Static UDS indications exist on the V4 stack only: a classic
+    // project gets the classic header, and only for its CANopen lines.
+    if (state.canopen || mOptions.isV4()) {
         Step step = perLine(GeneratorKind::Indication, false, 0, tr("Generation of gen_indication in %1 started").arg(folder),
                             tr("The file gen_indication.h in %1 is not writable").arg(folder));
-        step.request.v4 = mOptions.isV4() || staticIndication;
+        step.request.v4 = mOptions.isV4();
         runStep(step);
         QCoreApplication::processEvents();
     }

@@ -842,19 +842,26 @@ void tst_DefineCanopen::compilesWithObjectDictionary()
                       readText(folder + QStringLiteral("/app.h"))
                               + QStringLiteral("UNSIGNED8 readIdA(void);\nUNSIGNED8 readIdB(void);\n")));
 
-    GeneratorRequest request;
-    request.kind = GeneratorKind::ObjDict;
-    request.v4 = v4;
-    std::unique_ptr<AbstractGenerator> objdict(GeneratorRegistry::create(request));
-    QVERIFY(objdict);
-    objdict->setDatabase(&db);
-    objdict->setOutputDirectory(folder);
-    objdict->setBaseName(QStringLiteral("fixture"));
-    objdict->setNode(0);
-    QCOMPARE(objdict->start(), 0);
-    objdict->waitForFinished();
-    if (objdict->mThread)
-        objdict->mThread->wait();
+    // gen_objdict.c, and the indication header of the same project in place
+    // of the stand-in.
+    for (const GeneratorKind kind : { GeneratorKind::ObjDict, GeneratorKind::Indication }) {
+        GeneratorRequest request;
+        request.kind = kind;
+        request.v4 = v4;
+        std::unique_ptr<AbstractGenerator> generator(GeneratorRegistry::create(request));
+        QVERIFY(generator);
+        generator->setDatabase(&db);
+        generator->setOutputDirectory(folder);
+        generator->setBaseName(QStringLiteral("fixture"));
+        generator->setNode(0);
+        QCOMPARE(generator->start(), 0);
+        generator->waitForFinished();
+        if (generator->mThread)
+            generator->mThread->wait();
+        // gen_objdict.c reports the sections this build leaves out.
+        if (kind == GeneratorKind::Indication)
+            QVERIFY2(!generator->hasGeneratorError(), qPrintable(generator->generatorErrorText()));
+    }
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/gen_objdict.c")));
 
     const QString header = generate(db, v4, linesOf(QList<int>(lines, 1)), folder);

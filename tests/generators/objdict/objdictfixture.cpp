@@ -147,8 +147,7 @@ bool writeCompileHeaders(const QString& folder, bool v4)
     QByteArray define = "#ifndef GEN_DEFINE_H\n#define GEN_DEFINE_H 1\n";
     define += v4 ? "#define CORE_COB_CNT 10u\n" : "#define CO_COB_CNT 10u\n";
     define += "#define CO_EXTENDED_DATA_TYPES 1u\n#define CO_UTF8_DATA_TYPE 1u\n#endif\n";
-    QByteArray application = "#include <co_canopen.h>\n"
-                             "void appNmtInd(void);\n";
+    QByteArray application = "#include <co_canopen.h>\n";
     for (int line = 0; line < 2; ++line) {
         application += QStringLiteral("extern UNSIGNED16 appValue%1;\n"
                                       "extern char appText%1[12];\n"
@@ -157,7 +156,9 @@ bool writeCompileHeaders(const QString& folder, bool v4)
                            .toLatin1();
     }
     return QDir().mkpath(folder) && writeText(folder + QStringLiteral("/gen_define.h"), define)
-        && writeText(folder + QStringLiteral("/gen_indication.h"), "/* no indications */\n")
+        && writeText(folder + QStringLiteral("/gen_indication.h"),
+                     v4 ? "RET_T appNmtInd(CO_EVENT_NMT_SERVICE_T service, CO_NMT_STATE_T newState);\n"
+                        : "RET_T appNmtInd(BOOL_T execute, CO_NMT_STATE_T nmtState);\n")
         && writeText(folder + QStringLiteral("/app.h"), application);
 }
 

@@ -45,8 +45,8 @@ bool buildLine(ObjectDataBase& db, quint8 line);
 // and one static indication function.
 bool buildProject(ObjectDataBase& db, int lines = 1);
 
-// Writes gen_define.h, gen_indication.h and the application header of the
-// fixture into `folder`.
+// Writes stand-ins of gen_define.h and gen_indication.h (single-line
+// forms) and the application header of the fixture into `folder`.
 bool writeCompileHeaders(const QString& folder, bool v4);
 
 } // namespace ObjDictFixture

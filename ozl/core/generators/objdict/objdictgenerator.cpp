@@ -1,5 +1,7 @@
 #include "objdictgenerator.h"
 
+#include "codewriter.h"
+
 namespace {
 
 // A setting that names the application function of an indication, and the
@@ -103,7 +105,7 @@ QString ObjDictGenerator::staticIndicationPointers() const
     auto add = [this, &text](const Indication& indication) {
         const QString value = mProject.generalItem(QLatin1String(indication.item)).text.trimmed();
         if (!value.isEmpty())
-            text += QLatin1String(indication.declaration) + value + QStringLiteral(";\n");
+            text += QLatin1String(indication.declaration) + CodeWriter::identifier(value) + QStringLiteral(";\n");
     };
     for (const Indication& indication : kIndications)
         add(indication);

@@ -63,7 +63,10 @@ bool ObjDictGeneratorBase::prepareOutputFile()
     }
 
     out.raw(storageClassDefines());
-    out.raw(staticIndicationPointers());
+    // The pointers need the functions of gen_indication.h, which the
+    // CAM11/CAM21 server's file does not include.
+    if (!mCamServer)
+        out.raw(staticIndicationPointers());
 
     out.raw(QStringLiteral("\n/* number of objects */\n"));
     out.raw(QStringLiteral("#define CO_OD_ASSIGN_CNT %1u\n").arg(assignRowCount()));

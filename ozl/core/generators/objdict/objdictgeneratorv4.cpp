@@ -1,5 +1,6 @@
 #include "objdictgeneratorv4.h"
 
+#include "codewriter.h"
 #include "commongeneratorhelperv4.h"
 #include "objectdatabase.h"
 
@@ -145,7 +146,7 @@ QString ObjDictGeneratorV4::staticIndicationPointers() const
         const QString value = mProject.generalItem(QLatin1String(indication.item)).text.trimmed();
         if (!value.isEmpty())
             text += QStringLiteral("CORE_CONST %1 %2 = ").arg(QLatin1String(indication.type), QLatin1String(indication.constant))
-                  + value + QStringLiteral(";\n");
+                  + CodeWriter::identifier(value) + QStringLiteral(";\n");
     };
     for (const Indication& indication : kIndications)
         add(indication);
