@@ -561,6 +561,9 @@ void TestOberan::iniValues_data()
     QTest::newRow("comment lines") << QByteArray(";[B]\n[A]\n ; K=1\nK=2\n") << "a" << "k" << "2";
     QTest::newRow("case-insensitive") << QByteArray("[DeviceInfo]\nNrOfRXPDO=4\n") << "DEVICEINFO"
                                       << "nrofrxpdo" << "4";
+    // Files written before the keys were spelled as CiA 306 spells them.
+    QTest::newRow("old spellings") << QByteArray("[DeviceInfo]\nNrOfRxPDO=4\nSimpleBootupSlave=1\n") << "DeviceInfo"
+                                   << "NrOfRXPDO" << "4";
     QTest::newRow("crlf and blanks") << QByteArray("[A]\r\n  Key = v w \r\n") << "a" << "key" << "v w";
     QTest::newRow("cr only") << QByteArray("[A]\rK=1\rL=2\r") << "a" << "l" << "2";
     QTest::newRow("empty value") << QByteArray("[A]\nK=\n") << "a" << "k" << "";

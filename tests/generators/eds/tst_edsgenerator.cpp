@@ -121,6 +121,8 @@ bool fillProject(ObjectDataBase& db)
         && db.setDescriptionSetting(QStringLiteral("Dummy0007"), QString())
         && db.setDescriptionSetting(QStringLiteral("LSS_Supported"), QStringLiteral("1"))
         && db.setDescriptionSetting(QStringLiteral("Dummy0002"), QStringLiteral("1"))
+        && db.setDescriptionSetting(QStringLiteral("Dummy0003"), QStringLiteral("yes"))
+        && db.setDescriptionSetting(QStringLiteral("BaudRate_500"), QStringLiteral("1u"))
         && db.setDescriptionSetting(QStringLiteral("AdditionalSections"), QStringLiteral("[Extra]\nKey=Value"));
 }
 
@@ -131,6 +133,53 @@ public:
     QString getLogging() override { return messages.join(QLatin1Char('\n')); }
     QStringList messages;
 };
+
+// Reads an EDS as strict readers do: Python's configparser in strict mode
+// (no duplicate sections or keys), every listed object has its section,
+// and every key that holds a number parses as one (the mandatory list is
+// fixed and may name objects a file of data types lacks), the values of numeric
+// objects (with "$NODEID" taken out) included. Prints the number of
+// sections; fails naming the first bad key.
+const char kStrictReader[] =
+    "import configparser, re, sys\n"
+    "c = configparser.ConfigParser(strict=True, interpolation=None)\n"
+    "c.optionxform = str\n"
+    "c.read(sys.argv[1], encoding='utf-8')\n"
+    "def number(s, k, v):\n"
+    "    try:\n"
+    "        int(v, 0)\n"
+    "    except ValueError:\n"
+    "        sys.exit('[%s] %s=%r is no number' % (s, k, v))\n"
+    "fixed = {'FileInfo': ('FileVersion', 'FileRevision'),\n"
+    "         'DeviceInfo': ('VendorNumber', 'ProductNumber', 'RevisionNumber', 'Granularity', 'NrOfRXPDO',\n"
+    "                        'NrOfTXPDO', 'SimpleBootUpSlave', 'SimpleBootUpMaster', 'LSS_Supported',\n"
+    "                        'DynamicChannelsSupported', 'GroupMessaging', 'CompactPDO'),\n"
+    "         'Comments': ('Lines',)}\n"
+    "for s in c.sections():\n"
+    "    for k, v in c[s].items():\n"
+    "        if k in fixed.get(s, ()) or (s == 'DeviceInfo' and k.startswith('BaudRate_')) or s == 'DummyUsage':\n"
+    "            number(s, k, v)\n"
+    "    if s in ('MandatoryObjects', 'OptionalObjects', 'ManufacturerObjects'):\n"
+    "        for k, v in c[s].items():\n"
+    "            number(s, k, v)\n"
+    "        for i in range(1, int(c[s]['SupportedObjects'], 0) + 1):\n"
+    "            o = '%04x' % int(c[s][str(i)], 0)\n"
+    "            if s != 'MandatoryObjects' and o not in c and o.upper() not in c:\n"
+    "                sys.exit('[%s] lists %s, which has no section' % (s, o))\n"
+    "    if re.fullmatch('[0-9A-Fa-f]{4}(sub[0-9A-Fa-f]+)?', s):\n"
+    "        o = c[s]\n"
+    "        for k in ('ObjectType', 'SubNumber', 'DataType', 'PDOMapping', 'ObjFlags', 'CompactSubObj'):\n"
+    "            if k in o: number(s, k, o[k])\n"
+    "        t = int(o.get('DataType', '0'), 0)\n"
+    "        for k in ('DefaultValue', 'LowLimit', 'HighLimit'):\n"
+    "            if k not in o: continue\n"
+    "            v = o[k].replace(' ', '').upper()\n"
+    "            if t in (8, 0x11):\n"
+    "                float(v)\n"
+    "            elif t in range(1, 8) or t in range(0x10, 0x1C) and t != 0x11:\n"
+    "                v = re.sub(r'\\+?\\$NODEID\\+?', '', v)\n"
+    "                number(s, k, v or '0')\n"
+    "print(len(c.sections()))\n";
 
 EdsIniFile readIni(const QString& path)
 {
@@ -240,27 +289,29 @@ void TestEdsGenerator::sections_data()
 
     QTest::newRow("file name") << "FileInfo" << "FileName" << "proj.eds";
     QTest::newRow("file version") << "FileInfo" << "FileVersion" << "3";
-    QTest::newRow("file revision empty") << "FileInfo" << "FileRevision" << "";
+    QTest::newRow("file revision empty") << "FileInfo" << "FileRevision" << QString();
     QTest::newRow("eds version") << "FileInfo" << "EDSVersion" << "4.0";
     QTest::newRow("description") << "FileInfo" << "Description" << "EDS";
     QTest::newRow("vendor name") << "DeviceInfo" << "VendorName" << "Acme";
     QTest::newRow("vendor number") << "DeviceInfo" << "VendorNumber" << "0x123";
     QTest::newRow("product name") << "DeviceInfo" << "ProductName" << "Box";
-    QTest::newRow("product number missing") << "DeviceInfo" << "ProductNumber" << "";
+    QTest::newRow("product number missing") << "DeviceInfo" << "ProductNumber" << QString();
     QTest::newRow("baud 250") << "DeviceInfo" << "BaudRate_250" << "1";
-    QTest::newRow("baud 1000 empty") << "DeviceInfo" << "BaudRate_1000" << "";
-    QTest::newRow("rx pdos") << "DeviceInfo" << "NrOfRxPDO" << "1";
-    QTest::newRow("tx pdos") << "DeviceInfo" << "NrOfTxPDO" << "1";
-    QTest::newRow("bootup slave") << "DeviceInfo" << "SimpleBootupSlave" << "1";
-    QTest::newRow("bootup master") << "DeviceInfo" << "SimpleBootupMaster" << "0";
+    QTest::newRow("baud 1000 empty") << "DeviceInfo" << "BaudRate_1000" << "0";
+    QTest::newRow("rx pdos") << "DeviceInfo" << "NrOfRXPDO" << "1";
+    QTest::newRow("tx pdos") << "DeviceInfo" << "NrOfTXPDO" << "1";
+    QTest::newRow("bootup slave") << "DeviceInfo" << "SimpleBootUpSlave" << "1";
+    QTest::newRow("bootup master") << "DeviceInfo" << "SimpleBootUpMaster" << "0";
     QTest::newRow("lss") << "DeviceInfo" << "LSS_Supported" << "1";
     QTest::newRow("granularity default") << "DeviceInfo" << "Granularity" << "0";
     QTest::newRow("dynamic channels") << "DeviceInfo" << "DynamicChannelsSupported" << "0";
     QTest::newRow("group messaging") << "DeviceInfo" << "GroupMessaging" << "1";
-    QTest::newRow("dummy 1") << "DummyUsage" << "Dummy0001" << "";
+    QTest::newRow("dummy 1") << "DummyUsage" << "Dummy0001" << "0";
     QTest::newRow("dummy 2") << "DummyUsage" << "Dummy0002" << "1";
-    QTest::newRow("dummy 7") << "DummyUsage" << "Dummy0007" << "";
+    QTest::newRow("dummy 7") << "DummyUsage" << "Dummy0007" << "0";
     QTest::newRow("record sub-number filtered") << "2200" << "SubNumber" << "2";
+    QTest::newRow("baud 500 with a C suffix") << "DeviceInfo" << "BaudRate_500" << "1";
+    QTest::newRow("dummy 3 no number") << "DummyUsage" << "Dummy0003" << "0";
     QTest::newRow("additional sections") << "Extra" << "Key" << "Value";
 }
 
@@ -273,15 +324,22 @@ void TestEdsGenerator::sections()
     const QString path = generate(QStringLiteral("sections"));
     QVERIFY(!path.isEmpty());
     const EdsIniFile ini = readIni(path);
+    const QString text = docsfixture::readText(path);
+    // A null value: the key is left out (an empty number is no number).
+    if (value.isNull()) {
+        QVERIFY2(!ini.hasKey(section, key), qPrintable(section + QLatin1Char('/') + key));
+        return;
+    }
     QVERIFY2(ini.hasKey(section, key), qPrintable(section + QLatin1Char('/') + key));
     QCOMPARE(ini.value(section, key), value);
+    // Spelled as given: readers that compare keys exactly find them.
+    QVERIFY(text.contains(QLatin1Char('\n') + key + QLatin1Char('=') + value + QLatin1Char('\n')));
 
-    const QString text = docsfixture::readText(path);
     QVERIFY(text.startsWith(QStringLiteral("; EDS file for proj - generated by ")));
     for (const char* timeKey : { "CreationTime", "ModificationTime" })
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d[AP]M$")).match(ini.value("FileInfo", timeKey)).hasMatch());
     for (const char* dateKey : { "CreationDate", "ModificationDate" })
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d-\\d\\d-\\d\\d$")).match(ini.value("FileInfo", dateKey)).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d-\\d\\d-\\d{4}$")).match(ini.value("FileInfo", dateKey)).hasMatch());
 }
 
 void TestEdsGenerator::fragments_data()
@@ -564,19 +622,22 @@ void TestEdsGenerator::emptyLine()
 
 void TestEdsGenerator::realFiles_data()
 {
-    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("source");
+    for (const char* name : { "eds/small_device.eds", "dcf/device.eds", "objdict/device.eds" })
+        QTest::newRow(name) << QStringLiteral(OZL_TEST_FIXTURES "/") + QLatin1String(name);
     for (const char* name : { "sample.eds", "datatypes.eds", "e35.eds", "DS301_profile.eds" })
-        QTest::newRow(name) << QString::fromLatin1(name);
+        QTest::newRow(name) << QStringLiteral(OZL_SHARED_FIXTURES "/eds/") + QLatin1String(name);
 }
 
 // A real EDS imported and written again describes the same objects: codes,
-// sub-objects, data types, access types and PDO mapping flags.
+// sub-objects, data types, access types and PDO mapping flags; and the file
+// written is one that strict readers take.
 void TestEdsGenerator::realFiles()
 {
-    QFETCH(QString, file);
-    const QString source = QStringLiteral(OZL_SHARED_FIXTURES "/eds/") + file;
+    QFETCH(QString, source);
     if (!QFileInfo::exists(source))
-        QSKIP("shared fixture missing");
+        QSKIP(qPrintable(source + QStringLiteral(" is not there")));
+    const QString file = QFileInfo(source).fileName();
 
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
@@ -587,7 +648,7 @@ void TestEdsGenerator::realFiles()
     importer.wait();
     QVERIFY(importer.succeeded());
 
-    const QString folder = mDir.filePath(QStringLiteral("real_") + QFileInfo(file).baseName());
+    const QString folder = mDir.filePath(QStringLiteral("real_") + QString::number(qHash(source)));
     QVERIFY(QDir().mkpath(folder));
     EDSGenerator generator(QString(), true, false);
     QVERIFY(docsfixture::run(generator, db, folder, 0));
@@ -615,29 +676,22 @@ void TestEdsGenerator::realFiles()
         return lines;
     };
     QCOMPARE(describe(written), describe(original));
+
+    QString output;
+    int exitCode = -1;
+    if (!docsfixture::python(QString::fromLatin1(kStrictReader), { generator.outputFilePath() }, &output, &exitCode))
+        QSKIP("python3 not available");
+    QVERIFY2(exitCode == 0, qPrintable(output));
 }
 
-// Python's configparser in strict mode (no duplicate sections or keys)
-// reads the file, and every listed object has its section.
+// The fixture project's file passes the strict reader.
 void TestEdsGenerator::pythonReader()
 {
     const QString path = generate(QStringLiteral("python"), QString(), true);
     QVERIFY(!path.isEmpty());
-    const char script[] =
-        "import configparser, sys\n"
-        "c = configparser.ConfigParser(strict=True, interpolation=None)\n"
-        "c.optionxform = str\n"
-        "c.read(sys.argv[1], encoding='utf-8')\n"
-        "missing = []\n"
-        "for lst in ('MandatoryObjects', 'OptionalObjects', 'ManufacturerObjects'):\n"
-        "    n = int(c[lst]['SupportedObjects'])\n"
-        "    for i in range(1, n + 1):\n"
-        "        s = '%04x' % int(c[lst][str(i)], 0)\n"
-        "        if s not in c and s not in ('1001',): missing.append(s)\n"
-        "print(len(c.sections()), ' '.join(missing))\n";
     QString output;
     int exitCode = -1;
-    if (!docsfixture::python(QString::fromLatin1(script), { path }, &output, &exitCode))
+    if (!docsfixture::python(QString::fromLatin1(kStrictReader), { path }, &output, &exitCode))
         QSKIP("python3 not available");
     QVERIFY2(exitCode == 0, qPrintable(output));
     // 8 header sections, 15 objects, 11 sub-objects.

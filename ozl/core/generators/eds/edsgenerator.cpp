@@ -23,6 +23,23 @@ QString indexText(quint16 index)
     return DocGeneratorBase::hex(index, 4);
 }
 
+// A number as an EDS value may hold it (decimal, "0x" hexadecimal or
+// leading-0 octal, an optional minus sign), a C suffix (u, U, l, L) left
+// out; empty when the text is no number, so that the key can be omitted:
+// readers refuse an empty or malformed number.
+QString edsNumber(const QString& text)
+{
+    QString value = text.trimmed();
+    while (!value.isEmpty() && QStringLiteral("uUlL").contains(value.back()))
+        value.chop(1);
+    bool ok = false;
+    if (value.startsWith(QLatin1Char('-')))
+        value.mid(1).toULongLong(&ok, 0);
+    else
+        value.toULongLong(&ok, 0);
+    return ok ? value : QString();
+}
+
 } // namespace
 
 EDSGenerator::EDSGenerator(const QString& edsName, bool canFd, bool classical)
@@ -176,14 +193,14 @@ void EDSGenerator::writeFileInfo()
     const QLocale c = QLocale::c();
     const QDateTime now = QDateTime::currentDateTime();
     const QString time = c.toString(now.time(), QStringLiteral("hh:mmAP"));
-    const QString date = c.toString(now.date(), QStringLiteral("MM-dd-yy"));
+    const QString date = c.toString(now.date(), QStringLiteral("MM-dd-yyyy"));
 
     CodeWriter& s = out();
     s << "[FileInfo]\n"
-      << "FileName=" << mBaseName << ".eds\n"
-      << "FileVersion=" << description(QStringLiteral("FileVersion")) << "\n"
-      << "FileRevision=" << description(QStringLiteral("FileRevision")) << "\n"
-      << "EDSVersion=4.0\n"
+      << "FileName=" << mBaseName << ".eds\n";
+    writeNumber(QStringLiteral("FileVersion"), description(QStringLiteral("FileVersion")));
+    writeNumber(QStringLiteral("FileRevision"), description(QStringLiteral("FileRevision")));
+    s << "EDSVersion=4.0\n"
       << "Description=EDS\n"
       << "CreationTime=" << time << "\n"
       << "CreationDate=" << date << "\n"
@@ -224,26 +241,24 @@ void EDSGenerator::writeDeviceInfo()
 
     CodeWriter& s = out();
     s << "[DeviceInfo]\n"
-      << "VendorName=" << description(QStringLiteral("VendorName")) << "\n"
-      << "VendorNumber=" << mDatabase->getSubIndexValue(mNode, 0x1018, 1) << "\n"
-      << "ProductName=" << description(QStringLiteral("ProductName")) << "\n"
-      << "ProductNumber=" << mDatabase->getSubIndexValue(mNode, 0x1018, 2) << "\n"
-      << "RevisionNumber=" << mDatabase->getSubIndexValue(mNode, 0x1018, 3) << "\n"
-      << "OrderCode=" << description(QStringLiteral("OrderCode")) << "\n";
+      << "VendorName=" << description(QStringLiteral("VendorName")) << "\n";
+    writeNumber(QStringLiteral("VendorNumber"), mDatabase->getSubIndexValue(mNode, 0x1018, 1));
+    s << "ProductName=" << description(QStringLiteral("ProductName")) << "\n";
+    writeNumber(QStringLiteral("ProductNumber"), mDatabase->getSubIndexValue(mNode, 0x1018, 2));
+    writeNumber(QStringLiteral("RevisionNumber"), mDatabase->getSubIndexValue(mNode, 0x1018, 3));
+    s << "OrderCode=" << description(QStringLiteral("OrderCode")) << "\n";
+    // Flags that are not set are 0.
     for (const char* rate : { "10", "20", "50", "125", "250", "500", "800", "1000" }) {
         const QString key = QStringLiteral("BaudRate_") + QLatin1String(rate);
-        s << key << "=" << description(key) << "\n";
+        writeNumber(key, description(key), QStringLiteral("0"));
     }
-    QString granularity = description(QStringLiteral("Granularity"));
-    if (granularity.isEmpty())
-        granularity = QStringLiteral("0");
-    s << "NrOfRxPDO=" << mDatabase->getIndices(mNode, 0x1400, 0x15FF).size() << "\n"
-      << "NrOfTxPDO=" << mDatabase->getIndices(mNode, 0x1800, 0x19FF).size() << "\n"
-      << "SimpleBootupSlave=1\n"
-      << "SimpleBootupMaster=0\n"
-      << "LSS_Supported=" << description(QStringLiteral("LSS_Supported")) << "\n"
-      << "Granularity=" << granularity << "\n"
-      << "DynamicChannelsSupported=0\n"
+    s << "NrOfRXPDO=" << mDatabase->getIndices(mNode, 0x1400, 0x15FF).size() << "\n"
+      << "NrOfTXPDO=" << mDatabase->getIndices(mNode, 0x1800, 0x19FF).size() << "\n"
+      << "SimpleBootUpSlave=1\n"
+      << "SimpleBootUpMaster=0\n";
+    writeNumber(QStringLiteral("LSS_Supported"), description(QStringLiteral("LSS_Supported")), QStringLiteral("0"));
+    writeNumber(QStringLiteral("Granularity"), description(QStringLiteral("Granularity")), QStringLiteral("0"));
+    s << "DynamicChannelsSupported=0\n"
       << "GroupMessaging=" << (groupMessaging ? 1 : 0) << "\n"
       << "\n";
 }
@@ -254,9 +269,18 @@ void EDSGenerator::writeDummyUsage()
     s << "[DummyUsage]\n";
     for (int n = 1; n <= 7; ++n) {
         const QString key = QStringLiteral("Dummy000%1").arg(n);
-        s << key << "=" << description(key) << "\n";
+        writeNumber(key, description(key), QStringLiteral("0"));
     }
     s << "\n";
+}
+
+void EDSGenerator::writeNumber(const QString& key, const QString& value, const QString& fallback)
+{
+    QString number = edsNumber(value);
+    if (number.isEmpty())
+        number = fallback;
+    if (!number.isEmpty())
+        out() << key << "=" << number << "\n";
 }
 
 void EDSGenerator::writeList(const QString& section, const QList<quint16>& indices)
@@ -345,9 +369,12 @@ void EDSGenerator::writeSubObjectKeys(const ObjectDataBase::SUBINDEX_DATA_T& sub
             value.remove(0, 2);
         s << "DefaultValue=" << value << "\n";
     }
-    if (sub.limitineds)
-        s << "LowLimit=" << sub.lowlimit << "\n"
-          << "HighLimit=" << sub.uplimit << "\n";
+    if (sub.limitineds) {
+        if (!sub.lowlimit.trimmed().isEmpty())
+            s << "LowLimit=" << sub.lowlimit.trimmed() << "\n";
+        if (!sub.uplimit.trimmed().isEmpty())
+            s << "HighLimit=" << sub.uplimit.trimmed() << "\n";
+    }
     const int flags = (sub.refuseread ? 2 : 0) + (sub.refusewrite ? 1 : 0);
     if (flags != 0)
         s << "ObjFlags=" << flags << "\n";

@@ -45,6 +45,9 @@ private:
     void writeDeviceTypeAsVar();
     void writeSubObjectKeys(const ObjectDataBase::SUBINDEX_DATA_T& sub);
     void writeList(const QString& section, const QList<quint16>& indices);
+    // "key=number" for a value that is a number, else for `fallback`;
+    // nothing when both are empty.
+    void writeNumber(const QString& key, const QString& value, const QString& fallback = QString());
 
     QList<quint16> filterIndices(quint8 line, const QList<quint16>& indices, const QString& name) const;
     QList<quint8> filterSubIndices(quint8 line, quint16 index, const QList<quint8>& subIndices,
