@@ -1,5 +1,6 @@
 #include "pxamainwindow.h"
 
+#include "brislappstyle.h"
 #include "codbimporter.h"
 #include "dialogrunner.h"
 #include "generatoroutputform.h"
@@ -52,11 +53,11 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
             mHidden = true;
     }
 
-    // The application style over Fusion (the library's own style class
-    // takes this place once it is part of the build).
-    mAppStyle = QStyleFactory::create(QStringLiteral("Fusion"));
-    if (mAppStyle)
-        QApplication::setStyle(mAppStyle);
+    // The application style over Fusion; branches and tab close buttons keep
+    // the look of the style in force before.
+    mAppStyle = new BrislAppStyle(QStyleFactory::create(QStringLiteral("Fusion")),
+                                  QApplication::style()->objectName());
+    QApplication::setStyle(mAppStyle);
 
     setupMainToolBar();
     setupToolBoxPages();
