@@ -937,6 +937,8 @@ private:
     mutable quint64 mSnapshotSerial = 0;  // counts the drops
     mutable quint64 mProjectChanges = 0;
     mutable QHash<quint8, quint64> mLineChanges;
+    // Texts the id cache of the Strings table holds.
+    int stringCacheSize() const;
     // Counts a change (line < 0: of the project); the lock is held.
     void countSnapshotChange(int line) const;
     QAtomicInt mSnapshotActive;

@@ -2,6 +2,7 @@
 // older versions.
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 void ObjectDataBase::forEachPGN(const QString& savepoint,
                                 const std::function<void(quint8 line, quint8 direction, PGN& group)>& visit)
@@ -11,13 +12,22 @@ void ObjectDataBase::forEachPGN(const QString& savepoint,
     const QList<quint8> lines = getNodes();
     for (quint8 line : lines) {
         cacheAllSPNs(line);
+        // The groups of the line in one statement; once a visit has written,
+        // each group is read as it is then.
+        ProjectSnapshot rows;
+        bool fresh = readSnapshotPgns(line, nullptr, rows, false);
         for (quint8 direction : {DirectionReceive, DirectionTransmit}) {
             const QList<quint32> groups = getPGNs(line, direction, false);
             for (quint32 number : groups) {
                 PGN group;
-                if (getPGNData(line, number, direction, group)) {
+                const PGN* row = fresh ? rows.line(line).pgn(number, direction) : nullptr;
+                if (row)
+                    group = *row;
+                if (row || (!fresh && getPGNData(line, number, direction, group))) {
                     group.number = number;
+                    const int before = executedStatementCount();
                     visit(line, direction, group);
+                    fresh = fresh && executedStatementCount() == before;
                 }
             }
         }

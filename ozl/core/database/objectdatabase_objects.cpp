@@ -834,6 +834,9 @@ void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
         QMutexLocker locker(&mSubCacheMutex);
         mSubCache.remove(line);
     }
+    // A loaded snapshot answers before the cache would.
+    if (index == 0 && readSnapshot(ProjectSnapshot::Objects, line, [](const ProjectSnapshot&) {}))
+        return;
     for (int attempt = 0; attempt < cacheFillAttempts; ++attempt) {
         quint64 writesBefore = 0;
         {

@@ -104,8 +104,16 @@ bool ObjectDataBase::loadSnapshot()
     if (!snapshotAttached())
         return false;
     const ReadTransaction read(this);
-    // The texts of all rows at once, rather than one statement per text.
-    cacheStrings();
+    // The texts of all rows at once, rather than one statement per text,
+    // unless the cache holds them all already.
+    {
+        QSqlQuery count = newQuery();
+        const bool complete = queryExec(count, QStringLiteral("select count(*) from Strings")) && count.next()
+                              && stringCacheSize() == count.value(0).toInt();
+        count.finish();
+        if (!complete)
+            cacheStrings();
+    }
     const auto force = [this](int part, quint8 line) {
         {
             QWriteLocker locker(&mSnapshotLock);

@@ -23,6 +23,12 @@ void ObjectDataBase::cacheStrings()
     mStringIdCache.swap(byText);
 }
 
+int ObjectDataBase::stringCacheSize() const
+{
+    QMutexLocker locker(&mStringMutex);
+    return int(mStringCache.size());
+}
+
 QString ObjectDataBase::getString(uint id)
 {
     {

@@ -296,7 +296,7 @@ void ExtDeclGenerator::declareVariable(CodeWriter& ext, const ObjectDataBase::SP
         ext.raw(QStringLiteral("extern ") + declaration);
         if (define)
             mDefinitions.append(Definition { declaration, QString(), QString() });
-        mDeclaredNames.append(name);
+        mDeclaredNames.insert(name);
         return;
     }
 
@@ -309,5 +309,5 @@ void ExtDeclGenerator::declareVariable(CodeWriter& ext, const ObjectDataBase::SP
     ext.raw(QStringLiteral("extern ") + type + QLatin1Char('\t') + base + QStringLiteral("[];") + comment + QLatin1Char('\n'));
     if (define)
         mDefinitions.append(Definition { type + QLatin1Char('\t') + base, base, QLatin1Char(';') + comment + QLatin1Char('\n') });
-    mDeclaredNames.append(base);
+    mDeclaredNames.insert(base);
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 class CodeWriter;
@@ -62,7 +63,7 @@ private:
     QString varDeclText() const;
 
     const StackForm& mForm;
-    QStringList mDeclaredNames;
+    QSet<QString> mDeclaredNames;
     QList<Definition> mDefinitions;
     QHash<QString, quint64> mArraySizes;
 };
