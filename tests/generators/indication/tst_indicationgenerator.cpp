@@ -1,4 +1,5 @@
 #include "commongeneratorhelperv4.h"
+#include "definetestsupport.h"
 #include "generatorregistry.h"
 #include "indication/indicationgenerator.h"
 #include "indication/indicationgeneratorv4.h"
@@ -6,7 +7,6 @@
 #include "objectdatabase.h"
 #include "projectbuilder.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -36,6 +36,10 @@ private:
     QTemporaryDir mDir;
 };
 
+using DefineTest::applySettings;
+using DefineTest::compileProblems;
+using DefineTest::readText;
+
 namespace {
 
 const QString kBodyStart = QStringLiteral("#define GEN_INDICATION 1\n\n");
@@ -44,20 +48,6 @@ const QString kNone = QStringLiteral("/* \n"
                                      "   There are not any static indication functions defined.\n"
                                      "   If there were some, they would be declared here. \n"
                                      " */\n");
-
-// "G:item=value" GeneralSettings, "M:item=value" MiscSettings.
-bool apply(ObjectDataBase& db, const QStringList& settings)
-{
-    for (const QString& setting : settings) {
-        const QString item = setting.mid(2).section(QLatin1Char('='), 0, 0);
-        const QString value = setting.section(QLatin1Char('='), 1);
-        const bool ok = setting.startsWith(QLatin1String("M:")) ? db.setMiscSetting(item, value)
-                                                                 : db.setGeneralSetting(item, value);
-        if (!ok)
-            return false;
-    }
-    return true;
-}
 
 // Lines as "<line>:<objects>" (CANopen lines with that many VAR objects).
 bool buildLines(ObjectDataBase& db, const QString& lines)
@@ -102,26 +92,6 @@ QString run(ObjectDataBase& db, GeneratorKind kind, bool v4, const QString& fold
     // gen_objdict.c reports the sections this build leaves out.
     if (kind != GeneratorKind::ObjDict && generator->hasGeneratorError())
         return generator->generatorErrorText();
-    return QString();
-}
-
-QString readText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-QString compileProblems(const QString& folder, const QString& source)
-{
-    QProcess gcc;
-    gcc.setProcessChannelMode(QProcess::MergedChannels);
-    gcc.start(QStringLiteral("gcc"), { QStringLiteral("-std=gnu99"), QStringLiteral("-fsyntax-only"), QStringLiteral("-Wall"),
-                                       QStringLiteral("-Werror"), QStringLiteral("-I") + folder,
-                                       QStringLiteral("-I") + QStringLiteral(OZL_STACK_STUB), source });
-    if (!gcc.waitForFinished(60000))
-        return QStringLiteral("gcc did not finish");
-    if (gcc.exitStatus() != QProcess::NormalExit || gcc.exitCode() != 0)
-        return QString::fromLocal8Bit(gcc.readAll()) + QStringLiteral("gcc failed");
     return QString();
 }
 
@@ -231,7 +201,7 @@ void TestIndicationGenerator::prototypes()
 
     ObjectDataBase db;
     QVERIFY(buildLines(db, lines));
-    QVERIFY(apply(db, settings));
+    QVERIFY(applySettings(db, settings));
     const QString folder = mDir.filePath(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(QDir().mkpath(folder));
     const QString error = run(db, GeneratorKind::Indication, v4, folder);
@@ -276,7 +246,7 @@ void TestIndicationGenerator::unwritableTarget()
 {
     ObjectDataBase db;
     QVERIFY(buildLines(db, QStringLiteral("0:2")));
-    QVERIFY(apply(db, { "G:fct_sync=appSync" }));
+    QVERIFY(applySettings(db, { "G:fct_sync=appSync" }));
     const QString folder = mDir.filePath(QStringLiteral("blocked"));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/gen_indication.h")));
     IndicationGenerator generator;
@@ -329,7 +299,7 @@ void TestIndicationGenerator::compilesWithObjectDictionary()
 
     ObjectDataBase db;
     QVERIFY(ObjDictFixture::buildProject(db, lines));
-    QVERIFY(apply(db, settings + QStringList { v4 ? "G:use_core_headers=V4" : "G:use_core_headers=0" }));
+    QVERIFY(applySettings(db, settings + QStringList { v4 ? "G:use_core_headers=V4" : "G:use_core_headers=0" }));
     const QString folder = mDir.filePath(QStringLiteral("compile_") + QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(QDir().mkpath(folder));
     // The fixture's application header; the generated headers replace the stand-ins.

@@ -5,6 +5,7 @@
 
 #include "canopenobjects.h"
 #include "codewriter.h"
+#include "vobjdict/vobjdictgeneratorbase.h"
 
 #include <algorithm>
 
@@ -109,15 +110,17 @@ bool DefineHeaderGenerator::generateVirtualObjectDefines()
             continue;
         quint16 lineAssignments = 0;
         for (const CanopenObjects::Object* object : all) {
-            bool found = false;
-            for (const auto& sub : object->subs) {
-                if (sub.second.implementation == kVirtual) {
-                    ++descriptions;
-                    found = true;
-                }
-            }
-            if (found)
-                ++lineAssignments;
+            if (!hasVirtualSub(*object))
+                continue;
+            ++lineAssignments;
+            // As many rows as gen_vobjdict.c writes (compact arrays, shared objects).
+            QList<VobjDictGeneratorBase::SubObject> subs;
+            for (const auto& sub : object->subs)
+                subs.append({ sub.first, &sub.second });
+            descriptions = quint16(descriptions
+                                   + VobjDictGeneratorBase::descriptionRows(line, int(object->data.objecttype), subs,
+                                                                            options().compactArrayDescription)
+                                         .size());
         }
         assignments = quint16(assignments + lineAssignments);
         perLine << QStringLiteral("%1u").arg(lineAssignments);

@@ -360,8 +360,9 @@ bool inRange(quint16 index, quint16 first, quint16 last)
     return index >= first && index <= last;
 }
 
-// The communication service that owns a sub-object; empty for none.
-QString serviceSuffix(quint16 index, quint8 sub)
+} // namespace
+
+QString ObjDictGeneratorBase::serviceSuffix(quint16 index, quint8 sub)
 {
     switch (index) {
     case 0x1005: case 0x1006: case 0x1019:
@@ -415,8 +416,6 @@ QString serviceSuffix(quint16 index, quint8 sub)
         return QStringLiteral("_TPDO");
     return QString();
 }
-
-} // namespace
 
 QString ObjDictGeneratorBase::kindSuffix(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index,
                                          quint8 subIndex, bool v4) const

@@ -92,6 +92,9 @@ public:
     // The kind suffix of the type code: "_SYNC", "_VAR", ... (`v4`: the
     // data-specification rules).
     QString kindSuffix(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index, quint8 subIndex, bool v4) const;
+    // The communication service that owns a sub-object ("_SYNC", "_RPDO",
+    // ...); empty for none.
+    static QString serviceSuffix(quint16 index, quint8 subIndex);
     // The data type name in the codes: "U8", "BOOL", "DOMAIN", "VS" ...;
     // TIME_OF_DAY is described as UNSIGNED48.
     static QString typeCodeName(quint16 dataType);
