@@ -3,6 +3,7 @@
 #include "generatormainhandler.h"
 #include "clioutputhandler.h"
 #include "objectdatabase.h"
+#include "testfixtures.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -510,7 +511,7 @@ void TestCli::importChainStopsAtFirstFailure()
 {
     const QString csv = writeFile(QStringLiteral("a.csv"), "index,sub,edsname,datatype,access\n0x2000,0,A,U8,rw\n");
     const QString xdd = writeFile(QStringLiteral("b.xdd"), "<xml/>");
-    const QString eds = QStringLiteral(OZL_SHARED_FIXTURES "/eds/sample.eds");
+    const QString eds = TestFixtures::own(QStringLiteral("eds/small_device.eds"));
     const QByteArray before = fileHash(mProject);
     const Result result = runCli({"-project", mProject, "-import", csv, "-import", xdd, "-import", eds, "-s"},
                                  mDir->path());
@@ -525,14 +526,23 @@ void TestCli::importChainStopsAtFirstFailure()
 void TestCli::importEdsFixtures_data()
 {
     QTest::addColumn<QString>("file");
-    const QDir fixtures(QStringLiteral(OZL_SHARED_FIXTURES "/eds"));
-    for (const QString& name : fixtures.entryList({QStringLiteral("*.eds")}, QDir::Files, QDir::Name))
-        QTest::newRow(qPrintable(name)) << fixtures.filePath(name);
+    const QStringList patterns = {QStringLiteral("*.eds")};
+    const QStringList files = TestFixtures::files(TestFixtures::own(QStringLiteral("eds")), patterns)
+                              + TestFixtures::files(TestFixtures::own(QStringLiteral("eds/irregular")), patterns);
+    for (const QString& file : files)
+        QTest::newRow(qPrintable(QFileInfo(file).fileName())) << file;
+    const QString sharedFolder = TestFixtures::shared(QStringLiteral("eds"));
+    const QStringList sharedFiles = TestFixtures::files(sharedFolder, patterns);
+    for (const QString& file : sharedFiles)
+        QTest::newRow(qPrintable(QStringLiteral("public ") + QFileInfo(file).fileName())) << file;
+    if (sharedFiles.isEmpty())
+        QTest::newRow("public files") << sharedFolder;
 }
 
 void TestCli::importEdsFixtures()
 {
     QFETCH(QString, file);
+    OZL_SKIP_WITHOUT_FIXTURE(file);
     const QMap<quint16, EdsObject> reference = readEds(file);
     QVERIFY(!reference.isEmpty());
     const QString project = makeProject(QStringLiteral("canopen.pxap"), 1);
@@ -575,11 +585,13 @@ void TestCli::importedEdsPassesTheCheck_data()
     QTest::addColumn<QStringList>("fileFaults");   // check errors the file's own content causes
     QTest::addColumn<int>("missingMappedObjects"); // "The mapped object ... does not exist." errors
 
-    const QDir own(QStringLiteral(OZL_TEST_FIXTURES "/eds"));
-    for (const QString& name : own.entryList({QStringLiteral("*.eds")}, QDir::Files, QDir::Name))
-        QTest::newRow(qPrintable(name)) << own.filePath(name) << QStringList() << 0;
+    for (const QString& file : TestFixtures::files(TestFixtures::own(QStringLiteral("eds")), {QStringLiteral("*.eds")}))
+        QTest::newRow(qPrintable(QFileInfo(file).fileName())) << file << QStringList() << 0;
+    // Compact arrays, a listed object without a section, an unlisted one.
+    QTest::newRow("io_module.eds") << TestFixtures::own(QStringLiteral("eds/irregular/io_module.eds")) << QStringList()
+                                   << 0;
 
-    const QString shared = QStringLiteral(OZL_SHARED_FIXTURES "/eds/");
+    const QString shared = TestFixtures::shared(QStringLiteral("eds/"));
     QTest::newRow("DS301_profile.eds") << shared + "DS301_profile.eds" << QStringList() << 0;
     // Receive PDOs 2 to 4 are enabled and map nothing.
     QTest::newRow("e35.eds") << shared + "e35.eds"
@@ -594,6 +606,14 @@ void TestCli::importedEdsPassesTheCheck_data()
     const QString writableString = QStringLiteral("Error: Object 0x%1-0x00: The implementation type 'Managed Variable' is "
                                                   "not possible for %2 strings.%3");
     const QString useOther = QStringLiteral(" Use 'Managed Const' or 'Variable' instead.");
+    const QString noHeartbeat = QStringLiteral("Error: Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do "
+                                               "not exist, but one of them is mandatory.");
+    // One object of each data type, writable strings among them.
+    QTest::newRow("type_catalogue.eds")
+        << TestFixtures::own(QStringLiteral("eds/irregular/type_catalogue.eds"))
+        << QStringList{writableString.arg("2009", "visible", useOther), writableString.arg("200a", "octet", ""),
+                       noHeartbeat}
+        << 0;
     // A file of data types only: no communication objects.
     QTest::newRow("datatypes.eds")
         << shared + "datatypes.eds"
@@ -601,8 +621,7 @@ void TestCli::importedEdsPassesTheCheck_data()
                        "specification.",
                        "Error: Object 0x1001 (Error Register) does not exist, but it is mandatory according to CANopen "
                        "specification.",
-                       "Error: Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of "
-                       "them is mandatory."}
+                       noHeartbeat}
         << 0;
     // A file damaged on purpose: no product code, an error history without
     // EMCY, an unknown data type with inverted limits, an empty array and
@@ -628,8 +647,7 @@ void TestCli::importedEdsPassesTheCheck()
     QFETCH(QString, file);
     QFETCH(QStringList, fileFaults);
     QFETCH(int, missingMappedObjects);
-    if (!QFileInfo::exists(file))
-        QSKIP(qPrintable(QStringLiteral("%1 is not there").arg(file)));
+    OZL_SKIP_WITHOUT_FIXTURE(file);
 
     const QString project = makeProject(QStringLiteral("device.pxap"), 1);
     const QString settings = writeFile(QStringLiteral("settings.txt"),
@@ -657,7 +675,7 @@ void TestCli::garbledEdsLeavesSavedProject()
 {
     QByteArray content;
     {
-        QFile sample(QStringLiteral(OZL_SHARED_FIXTURES "/eds/sample.eds"));
+        QFile sample(TestFixtures::own(QStringLiteral("eds/irregular/io_module.eds")));
         QVERIFY(sample.open(QIODevice::ReadOnly));
         content = sample.readAll();
     }

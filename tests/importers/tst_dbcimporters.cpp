@@ -6,6 +6,7 @@
 #include "j1939dbcimporter.h"
 #include "objectdatabase.h"
 #include "rawcandbcimporter.h"
+#include "testfixtures.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -52,7 +53,12 @@ Outcome run(BaseDataImporter& importer, ObjectDataBase* db, const QString& path,
 
 QString shared(const char* name)
 {
-    return QStringLiteral(OZL_SHARED_FIXTURES "/dbc/") + QLatin1String(name);
+    return TestFixtures::shared(QStringLiteral("dbc/") + QLatin1String(name));
+}
+
+QString own(const char* name)
+{
+    return TestFixtures::own(QStringLiteral("dbc/") + QLatin1String(name));
 }
 
 // A DBC around the given message lines.
@@ -80,6 +86,7 @@ private slots:
     void rawFixtures_data();
     void rawFixtures();
     void parserTables();
+    void j1939Fixture_data();
     void j1939Fixture();
     void j1939Edges();
     void j1939Blocks();
@@ -182,6 +189,26 @@ void TestDbcImporters::rawFixtures_data()
     QTest::addColumn<int>("bitsize");
     QTest::addColumn<int>("datatype");
 
+    // The project's own file: Motorola signals that overlap, a signed byte
+    // with choices, signed 32/33/64 bits, an extended multiplexed message.
+    QTest::newRow("own motorola") << own("body_controller.dbc") << 6 << 0x200u << "LampStatus" << 3 << 0
+                                  << "OilTemperature" << 0 << 12 << 109;
+    QTest::newRow("own motorola overlap") << own("body_controller.dbc") << 6 << 0x200u << "LampStatus" << 3 << 2
+                                          << "Active" << 7 << 1 << 1;
+    QTest::newRow("own signed 8") << own("body_controller.dbc") << 6 << 0x201u << "GearSelect" << 1 << 0 << "Gear"
+                                  << 0 << 8 << 2;
+    QTest::newRow("own signed 32") << own("body_controller.dbc") << 6 << 0x202u << "Odometer32" << 1 << 0
+                                   << "Distance32" << 0 << 32 << 4;
+    QTest::newRow("own signed padding") << own("body_controller.dbc") << 6 << 0x203u << "Odometer33" << 1 << 0
+                                        << "Distance33" << 0 << 33 << 0;
+    QTest::newRow("own signed 64") << own("body_controller.dbc") << 6 << 0x204u << "Odometer64" << 1 << 0
+                                   << "Distance64" << 0 << 64 << 27;
+    QTest::newRow("own multiplex padding") << own("body_controller.dbc") << 6 << 0x38FF1234u << "Diagnosis" << 7 << 0
+                                           << "padding" << 0 << 2 << 100;
+    QTest::newRow("own multiplexor") << own("body_controller.dbc") << 6 << 0x38FF1234u << "Diagnosis" << 7 << 1
+                                     << "Selector M" << 2 << 6 << 104;
+    QTest::newRow("own multiplexed") << own("body_controller.dbc") << 6 << 0x38FF1234u << "Diagnosis" << 7 << 6
+                                     << "Current m1" << 24 << 16 << 3;
     QTest::newRow("motohawk") << shared("motohawk.dbc") << 1 << 0x1F0u << "ExampleMessage" << 3 << 0
                               << "Temperature" << 0 << 12 << 109;
     QTest::newRow("motohawk overlap") << shared("motohawk.dbc") << 1 << 0x1F0u << "ExampleMessage" << 3 << 2
@@ -202,8 +229,7 @@ void TestDbcImporters::rawFixtures_data()
 void TestDbcImporters::rawFixtures()
 {
     QFETCH(QString, file);
-    if (!QFile::exists(file))
-        QSKIP("the shared DBC fixtures are not there");
+    OZL_SKIP_WITHOUT_FIXTURE(file);
     QFETCH(int, messages);
     QFETCH(quint32, canId);
     QFETCH(QString, name);
@@ -271,27 +297,60 @@ void TestDbcImporters::parserTables()
     QCOMPARE(parser.getSignals(0).size(), 1);
 }
 
+void TestDbcImporters::j1939Fixture_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<quint32>>("pgns");
+    QTest::addColumn<quint32>("pgn");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("priority");
+    QTest::addColumn<QList<quint32>>("spns"); // in position order; padding included
+    QTest::addColumn<quint32>("spn");
+    QTest::addColumn<QString>("spnName");
+    QTest::addColumn<int>("datatype");
+    QTest::addColumn<QString>("varname");
+    QTest::addColumn<quint32>("unnumbered"); // a PGN whose only signal has no SPN attribute
+
+    // Three PGNs, one with a gap the importer fills, SPN attributes, a
+    // request without one.
+    QTest::newRow("own") << own("j1939_node.dbc") << QList<quint32>{60159, 61444, 65262} << 61444u << "EEC1" << 3
+                         << QList<quint32>{899, 516352, 190} << 190u << "EngineSpeed" << 6 << "es" << 60159u;
+    QTest::newRow("public") << shared("j1939.dbc") << QList<quint32>{78850, 126992} << 78850u << "Message1" << 5
+                            << QList<quint32>{500} << 500u << "Signal1" << 5 << "s1" << 126992u;
+}
+
 void TestDbcImporters::j1939Fixture()
 {
-    if (!QFile::exists(shared("j1939.dbc")))
-        QSKIP("the shared DBC fixtures are not there");
+    QFETCH(QString, file);
+    QFETCH(QList<quint32>, pgns);
+    QFETCH(quint32, pgn);
+    QFETCH(QString, name);
+    QFETCH(int, priority);
+    QFETCH(QList<quint32>, spns);
+    QFETCH(quint32, spn);
+    QFETCH(QString, spnName);
+    QFETCH(int, datatype);
+    QFETCH(QString, varname);
+    QFETCH(quint32, unnumbered);
+    OZL_SKIP_WITHOUT_FIXTURE(file);
+
     DBCImporter importer;
-    const Outcome outcome = run(importer, mDb.get(), shared("j1939.dbc"), 0);
+    const Outcome outcome = run(importer, mDb.get(), file, 0);
     QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
     QCOMPARE(outcome.progress100, 1);
-    QCOMPARE(mDb->getPGNs(0, Tx), (QList<quint32>{ 78850, 126992 }));
-    ObjectDataBase::PGN pgn;
-    QVERIFY(mDb->getPGNData(0, 78850, Tx, pgn));
-    QCOMPARE(pgn.name, QStringLiteral("Message1"));
-    QCOMPARE(int(pgn.priority), 5);
-    QCOMPARE(int(pgn.mappingcount), 1);
-    QCOMPARE(mDb->getSPNs(0, 78850, Tx), QList<quint32>{ 500 });
-    ObjectDataBase::SPN spn;
-    QVERIFY(mDb->getSPNData(0, 78850, Tx, 500, spn));
-    QCOMPARE(spn.name, QStringLiteral("Signal1"));
-    QCOMPARE(int(spn.datatype), 5);
-    QCOMPARE(spn.varname, QStringLiteral("s1"));
-    QCOMPARE(mDb->getSPNs(0, 126992, Tx), QList<quint32>{ 0 });
+    QCOMPARE(mDb->getPGNs(0, Tx), pgns);
+    ObjectDataBase::PGN record;
+    QVERIFY(mDb->getPGNData(0, pgn, Tx, record));
+    QCOMPARE(record.name, name);
+    QCOMPARE(int(record.priority), priority);
+    QCOMPARE(int(record.mappingcount), spns.size());
+    QCOMPARE(mDb->getSPNs(0, pgn, Tx), spns);
+    ObjectDataBase::SPN data;
+    QVERIFY(mDb->getSPNData(0, pgn, Tx, spn, data));
+    QCOMPARE(data.name, spnName);
+    QCOMPARE(int(data.datatype), datatype);
+    QCOMPARE(data.varname, varname);
+    QCOMPARE(mDb->getSPNs(0, unnumbered, Tx), QList<quint32>{ 0 });
 }
 
 void TestDbcImporters::j1939Edges()
@@ -584,7 +643,7 @@ void TestDbcImporters::missingFileOrDatabase()
     QVERIFY(!noFile.error.isEmpty());
     QCOMPARE(noFile.progress100, 1);
     RawCanDBCImporter noDb;
-    const Outcome withoutDb = run(noDb, nullptr, shared("motohawk.dbc"));
+    const Outcome withoutDb = run(noDb, nullptr, own("body_controller.dbc"));
     QVERIFY(!withoutDb.succeeded);
     QVERIFY(!withoutDb.error.isEmpty());
     QCOMPARE(withoutDb.progress100, 1);

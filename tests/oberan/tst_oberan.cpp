@@ -2,6 +2,7 @@
 #include "edsinifile.h"
 #include "edsparser.h"
 #include "pdomapping.h"
+#include "testfixtures.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -14,14 +15,20 @@
 
 namespace {
 
-QString fixture(const QString &name)
+// The project's own device files, written to show what the public ones do.
+QString own(const char *name)
 {
-    return QStringLiteral(OZL_SHARED_FIXTURES "/eds/") + name;
+    return TestFixtures::own(QStringLiteral("eds/irregular/") + QLatin1String(name));
 }
 
-QByteArray readFixture(const QString &name)
+QString shared(const char *name)
 {
-    QFile file(fixture(name));
+    return TestFixtures::shared(QStringLiteral("eds/") + QLatin1String(name));
+}
+
+QByteArray readFixture(const QString &path)
+{
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
@@ -121,6 +128,7 @@ private slots:
     void fixtureFiles();
     void fixtureValues_data();
     void fixtureValues();
+    void compactArray_data();
     void compactArray();
     void dcfFields();
     void objectForms_data();
@@ -628,12 +636,16 @@ void TestOberan::fixtureFiles_data()
     QTest::addColumn<int>("rxPdo");
     QTest::addColumn<int>("txPdo");
 
-    QTest::newRow("DS301_profile") << "DS301_profile.eds" << 33 << 170 << 4 << 4;
-    QTest::newRow("datatypes") << "datatypes.eds" << 24 << 28 << 0 << 0;
+    // Lists one object without a section, has one unlisted object, two
+    // compact arrays, a SubNumber that disagrees, CR LF line ends.
+    QTest::newRow("io_module") << own("io_module.eds") << 22 << 46 << 2 << 2;
+    QTest::newRow("type_catalogue") << own("type_catalogue.eds") << 27 << 34 << 0 << 0;
+    QTest::newRow("DS301_profile") << shared("DS301_profile.eds") << 33 << 170 << 4 << 4;
+    QTest::newRow("datatypes") << shared("datatypes.eds") << 24 << 28 << 0 << 0;
     // Lists one object without a section and has one unlisted object.
-    QTest::newRow("e35") << "e35.eds" << 211 << 995 << 4 << 4;
+    QTest::newRow("e35") << shared("e35.eds") << 211 << 995 << 4 << 4;
     // Two compact arrays, many unlisted objects, SubNumbers that disagree.
-    QTest::newRow("sample") << "sample.eds" << 40 << 95 << 4 << 4;
+    QTest::newRow("sample") << shared("sample.eds") << 40 << 95 << 4 << 4;
 }
 
 void TestOberan::fixtureFiles()
@@ -643,10 +655,11 @@ void TestOberan::fixtureFiles()
     QFETCH(int, subObjects);
     QFETCH(int, rxPdo);
     QFETCH(int, txPdo);
+    OZL_SKIP_WITHOUT_FIXTURE(file);
 
     EdsParser parser;
     Recorder recorder(parser);
-    QVERIFY2(parser.LoadEds(fixture(file)), qPrintable(parser.errorString()));
+    QVERIFY2(parser.LoadEds(file), qPrintable(parser.errorString()));
     QVERIFY(parser.errorString().isEmpty());
     QCOMPARE(recorder.objects.size(), objects);
     QCOMPARE(recorder.subs.size(), subObjects);
@@ -693,17 +706,33 @@ void TestOberan::fixtureValues_data()
     QTest::addColumn<bool>("mappable");
     QTest::addColumn<QString>("limits"); // "low..high" when the file gives limits
 
-    QTest::newRow("sample cob-id with node id") << "sample.eds" << 0x1400 << 1 << "COB-ID use by RPDO 1" << 7
+    QTest::newRow("io module cob-id with node id") << own("io_module.eds") << 0x1400 << 1 << "COB-ID used by RPDO 1"
+                                                   << 7 << "rw" << "$NODEID+512" << false << "";
+    QTest::newRow("io module real limits") << own("io_module.eds") << 0x2001 << 0 << "Sampling rate (Hz)" << 8 << "rw"
+                                           << "5.2" << false << "4.5..3.4028234663852886e+38";
+    QTest::newRow("io module disabled cob-id") << own("io_module.eds") << 0x1401 << 1 << "COB-ID used by RPDO 2" << 7
+                                               << "rw" << "$NODEID+0x80000300" << false << "";
+    QTest::newRow("io module limits") << own("io_module.eds") << 0x2000 << 0 << "Node ID" << 5 << "rw" << "" << false
+                                      << "0x1..0x7F";
+    QTest::newRow("io module unlisted object") << own("io_module.eds") << 0x2fff << 0 << "Reset device" << 7 << "rw"
+                                               << "0x0" << false << "";
+    QTest::newRow("io module sub-object of a short record") << own("io_module.eds") << 0x2200 << 2
+                                                            << "Cut-off frequency" << 8 << "rw" << "12.5" << false << "";
+    QTest::newRow("type catalogue boolean") << own("type_catalogue.eds") << 0x2001 << 0 << "Boolean" << 1 << "rw" << "0"
+                                            << true << "";
+    QTest::newRow("type catalogue unsigned64") << own("type_catalogue.eds") << 0x201b << 0 << "Unsigned64" << 0x1b
+                                               << "rw" << "0xFFFFFFFFFFFFFFFF" << true << "";
+    QTest::newRow("sample cob-id with node id") << shared("sample.eds") << 0x1400 << 1 << "COB-ID use by RPDO 1" << 7
                                                 << "rw" << "$NODEID+512" << false << "";
-    QTest::newRow("sample real limits") << "sample.eds" << 0x3002 << 0 << "Sensor Sampling Rate (Hz)" << 8
+    QTest::newRow("sample real limits") << shared("sample.eds") << 0x3002 << 0 << "Sensor Sampling Rate (Hz)" << 8
                                         << "ro" << "5.2" << false << "4.5..3.4028234663852886e+38";
-    QTest::newRow("profile disabled cob-id") << "DS301_profile.eds" << 0x1400 << 1 << "COB-ID used by RPDO" << 7
-                                             << "rw" << "$NODEID+0x80000200" << false << "";
-    QTest::newRow("datatypes boolean") << "datatypes.eds" << 0x2001 << 0 << "BOOLEAN" << 1 << "rw" << "0"
+    QTest::newRow("profile disabled cob-id") << shared("DS301_profile.eds") << 0x1400 << 1 << "COB-ID used by RPDO"
+                                             << 7 << "rw" << "$NODEID+0x80000200" << false << "";
+    QTest::newRow("datatypes boolean") << shared("datatypes.eds") << 0x2001 << 0 << "BOOLEAN" << 1 << "rw" << "0"
                                        << true << "";
-    QTest::newRow("e35 limits") << "e35.eds" << 0x2000 << 1 << "Node ID" << 5 << "rw" << "" << false
+    QTest::newRow("e35 limits") << shared("e35.eds") << 0x2000 << 1 << "Node ID" << 5 << "rw" << "" << false
                                 << "0x1..0x7F";
-    QTest::newRow("e35 unlisted object") << "e35.eds" << 0x2fff << 0 << "Reset device" << 7 << "rw" << "0x0"
+    QTest::newRow("e35 unlisted object") << shared("e35.eds") << 0x2fff << 0 << "Reset device" << 7 << "rw" << "0x0"
                                          << false << "";
 }
 
@@ -718,10 +747,11 @@ void TestOberan::fixtureValues()
     QFETCH(QString, defaultValue);
     QFETCH(bool, mappable);
     QFETCH(QString, limits);
+    OZL_SKIP_WITHOUT_FIXTURE(file);
 
     EdsParser parser;
     Recorder recorder(parser);
-    QVERIFY2(parser.LoadEds(fixture(file)), qPrintable(parser.errorString()));
+    QVERIFY2(parser.LoadEds(file), qPrintable(parser.errorString()));
     const CANopenSubindex *sub = recorder.sub(quint16(index), quint8(subIndex));
     QVERIFY(sub);
     QCOMPARE(sub->name, name);
@@ -735,52 +765,89 @@ void TestOberan::fixtureValues()
         QCOMPARE(sub->lowLimit + QStringLiteral("..") + sub->highLimit, limits);
 }
 
+void TestOberan::compactArray_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("named");     // compact array with a name section
+    QTest::addColumn<int>("namedType");
+    QTest::addColumn<QString>("namedAccess");
+    QTest::addColumn<QString>("namedDefault");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("plain");     // compact array without names
+    QTest::addColumn<int>("plainCount");
+    QTest::addColumn<int>("plainType");
+    QTest::addColumn<QString>("plainAccess");
+    QTest::addColumn<QString>("plainLast");
+
+    // Sub-index 0 of a compact array defaults to its count.
+    QTest::newRow("io module") << own("io_module.eds") << 0x2100 << 6 << "ro" << "0" << QStringList{"Channel status A", "Channel status B", "Channel status C"} << 0x2101 << 8
+                               << 8 << "rw" << "Calibration factor 8";
+    QTest::newRow("sample") << shared("sample.eds") << 0x3004 << 6 << "ro" << "3" << QStringList{"Sensor Status 1", "Sensor Status 2", "Sensor Status 3"}
+                            << 0x3006 << 24
+                            << 8 << "rw" << "Valve 1 % Open 24";
+}
+
 void TestOberan::compactArray()
 {
+    QFETCH(QString, file);
+    QFETCH(int, named);
+    QFETCH(int, namedType);
+    QFETCH(QString, namedAccess);
+    QFETCH(QString, namedDefault);
+    QFETCH(QStringList, names);
+    QFETCH(int, plain);
+    QFETCH(int, plainCount);
+    QFETCH(int, plainType);
+    QFETCH(QString, plainAccess);
+    QFETCH(QString, plainLast);
+    OZL_SKIP_WITHOUT_FIXTURE(file);
+
     EdsParser parser;
     Recorder recorder(parser);
     // The names are looked up while the object is announced.
     QMap<QString, QString> namesDuringSignal;
     connect(&parser, &EdsParser::newIndex, this, [&](const CANopen::CANopenIndex &object) {
-        if (object.index == 0x3004)
+        if (object.index == named)
             namesDuringSignal = parser.getCompactSubObjNames(object.index);
     });
-    QVERIFY2(parser.LoadEds(fixture(QStringLiteral("sample.eds"))), qPrintable(parser.errorString()));
+    QVERIFY2(parser.LoadEds(file), qPrintable(parser.errorString()));
 
-    const CANopen::CANopenIndex *sensor = nullptr;
-    const CANopen::CANopenIndex *valve = nullptr;
+    const CANopen::CANopenIndex *withNames = nullptr;
+    const CANopen::CANopenIndex *withoutNames = nullptr;
     for (const CANopen::CANopenIndex &object : std::as_const(recorder.objects)) {
-        if (object.index == 0x3004)
-            sensor = &object;
-        if (object.index == 0x3006)
-            valve = &object;
+        if (object.index == named)
+            withNames = &object;
+        if (object.index == plain)
+            withoutNames = &object;
     }
-    QVERIFY(sensor && valve);
-    QCOMPARE(int(sensor->objectCode), 8);
-    QCOMPARE(int(sensor->compactSubObj), 3);
-    QCOMPARE(int(sensor->dataType), 6);
-    QCOMPARE(sensor->accessType, QStringLiteral("ro"));
-    QCOMPARE(sensor->defaultValue.toString(), QStringLiteral("3"));
-    QCOMPARE(int(valve->compactSubObj), 24);
-    QCOMPARE(int(valve->dataType), 8);
-    QVERIFY(!recorder.sub(0x3004, 1) && !recorder.sub(0x3006, 0));
+    QVERIFY(withNames && withoutNames);
+    QCOMPARE(int(withNames->objectCode), 8);
+    QCOMPARE(int(withNames->compactSubObj), 3);
+    QCOMPARE(int(withNames->dataType), namedType);
+    QCOMPARE(withNames->accessType, namedAccess);
+    QCOMPARE(withNames->defaultValue.toString(), namedDefault);
+    QCOMPARE(int(withoutNames->compactSubObj), plainCount);
+    QCOMPARE(int(withoutNames->dataType), plainType);
+    QVERIFY(!recorder.sub(quint16(named), 1) && !recorder.sub(quint16(plain), 0));
 
-    const QMap<QString, QString> expected = {{QStringLiteral("1"), QStringLiteral("Sensor Status 1")},
-                                             {QStringLiteral("2"), QStringLiteral("Sensor Status 2")},
-                                             {QStringLiteral("3"), QStringLiteral("Sensor Status 3")}};
+    QMap<QString, QString> expected;
+    for (int i = 0; i < names.size(); ++i)
+        expected.insert(QString::number(i + 1), names.at(i));
     QCOMPARE(namesDuringSignal, expected);
-    QVERIFY(parser.getCompactSubObjNames(0x3006).isEmpty());
+    QVERIFY(parser.getCompactSubObjNames(quint16(plain)).isEmpty());
 
-    const QList<CANopenSubindex> sensorSubs = parser.getCompactSubObjects(0x3004);
-    QCOMPARE(sensorSubs.size(), 4);
-    QCOMPARE(sensorSubs.at(0).defaultValue.toString(), QStringLiteral("3"));
-    QCOMPARE(int(sensorSubs.at(0).dataType), 5);
-    QCOMPARE(sensorSubs.at(2).name, QStringLiteral("Sensor Status 2"));
-    QCOMPARE(int(sensorSubs.at(2).dataType), 6);
-    const QList<CANopenSubindex> valveSubs = parser.getCompactSubObjects(0x3006);
-    QCOMPARE(valveSubs.size(), 25);
-    QCOMPARE(valveSubs.last().name, QStringLiteral("Valve 1 % Open 24"));
-    QCOMPARE(valveSubs.last().accessType, QStringLiteral("rw"));
+    // Sub-index 0 counts the entries (UNSIGNED8); the entries take the
+    // array's type and names.
+    const QList<CANopenSubindex> namedSubs = parser.getCompactSubObjects(quint16(named));
+    QCOMPARE(namedSubs.size(), 4);
+    QCOMPARE(namedSubs.at(0).defaultValue.toString(), QStringLiteral("3"));
+    QCOMPARE(int(namedSubs.at(0).dataType), 5);
+    QCOMPARE(namedSubs.at(2).name, names.at(1));
+    QCOMPARE(int(namedSubs.at(2).dataType), namedType);
+    const QList<CANopenSubindex> plainSubs = parser.getCompactSubObjects(quint16(plain));
+    QCOMPARE(plainSubs.size(), plainCount + 1);
+    QCOMPARE(plainSubs.last().name, plainLast);
+    QCOMPARE(plainSubs.last().accessType, plainAccess);
     QVERIFY(parser.getCompactSubObjects(0x1018).isEmpty());
 }
 
@@ -891,62 +958,75 @@ void TestOberan::objectForms()
 void TestOberan::brokenFiles_data()
 {
     QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("missing"); // a public file that is not there
 
     static const QRegularExpression objectHeader(
         QStringLiteral("\\n\\[[0-9A-Fa-f]{4}(sub[0-9A-Fa-f]+)?\\][^\\n]*\\n"),
         QRegularExpression::CaseInsensitiveOption);
-    for (const char *file : {"DS301_profile.eds", "datatypes.eds", "e35.eds", "sample.eds"}) {
-        const QByteArray full = readFixture(QString::fromLatin1(file));
-        QVERIFY(!full.isEmpty());
+
+    QStringList files = {own("io_module.eds"), own("type_catalogue.eds")};
+    for (const char *name : {"DS301_profile.eds", "datatypes.eds", "e35.eds", "sample.eds"})
+        files << shared(name);
+    for (const QString &path : std::as_const(files)) {
+        const QByteArray name = QFileInfo(path).fileName().toUtf8();
+        const char *file = name.constData();
+        const QByteArray full = readFixture(path);
+        if (full.isEmpty()) {
+            QTest::addRow("%s", file) << QByteArray() << path;
+            continue;
+        }
         const qsizetype middle = full.size() / 2;
 
         const qsizetype key = full.indexOf("ParameterName=", middle);
         QVERIFY(key > 0);
-        QTest::addRow("%s cut inside a key", file) << full.left(key + 6);
+        QTest::addRow("%s cut inside a key", file) << full.left(key + 6) << QString();
         const qsizetype lineEnd = full.indexOf('\n', key);
-        QTest::addRow("%s cut after a name", file) << full.left(lineEnd + 1);
+        QTest::addRow("%s cut after a name", file) << full.left(lineEnd + 1) << QString();
 
         const QRegularExpressionMatch header = objectHeader.match(QString::fromLatin1(full), middle);
         QVERIFY(header.hasMatch());
-        QTest::addRow("%s cut after a header", file) << full.left(header.capturedEnd());
+        QTest::addRow("%s cut after a header", file) << full.left(header.capturedEnd()) << QString();
 
         QByteArray garbled = full;
         garbled.replace(middle, 64, noise(64, 7, false));
-        QTest::addRow("%s garbled", file) << garbled;
+        QTest::addRow("%s garbled", file) << garbled << QString();
 
         QByteArray noDeviceInfo = full;
         noDeviceInfo.replace("[DeviceInfo]", "");
-        QTest::addRow("%s without DeviceInfo", file) << noDeviceInfo;
+        QTest::addRow("%s without DeviceInfo", file) << noDeviceInfo << QString();
     }
 
-    QTest::newRow("binary") << noise(4096, 1, true);
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("no object lists") << QByteArray("[FileInfo]\nA=1\n[DeviceInfo]\nB=2\n");
+    QTest::newRow("binary") << noise(4096, 1, true) << QString();
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("no object lists") << QByteArray("[FileInfo]\nA=1\n[DeviceInfo]\nB=2\n") << QString();
     const QByteArray head =
         "[FileInfo]\nA=1\n[DeviceInfo]\nB=2\n[MandatoryObjects]\nSupportedObjects=1\n1=0x1000\n";
     QTest::newRow("bad list entry") << QByteArray("[FileInfo]\n[DeviceInfo]\n[MandatoryObjects]\n"
-                                                  "SupportedObjects=1\n1=0x10zz\n");
+                                                  "SupportedObjects=1\n1=0x10zz\n") << QString();
     QTest::newRow("bad list count") << QByteArray("[FileInfo]\n[DeviceInfo]\n[MandatoryObjects]\n"
-                                                  "SupportedObjects=one\n1=0x1000\n");
+                                                  "SupportedObjects=one\n1=0x1000\n") << QString();
     QTest::newRow("bad data type")
-        << head + "[1000]\nParameterName=D\nDataType=0x00GG\nAccessType=ro\n";
+        << head + "[1000]\nParameterName=D\nDataType=0x00GG\nAccessType=ro\n" << QString();
     QTest::newRow("data type too large")
-        << head + "[1000]\nParameterName=D\nDataType=0x10000\nAccessType=ro\n";
-    QTest::newRow("bad access type") << head + "[1000]\nParameterName=D\nDataType=7\nAccessType=r\n";
-    QTest::newRow("missing access type") << head + "[1000]\nParameterName=D\nDataType=7\n";
+        << head + "[1000]\nParameterName=D\nDataType=0x10000\nAccessType=ro\n" << QString();
+    QTest::newRow("bad access type") << head + "[1000]\nParameterName=D\nDataType=7\nAccessType=r\n" << QString();
+    QTest::newRow("missing access type") << head + "[1000]\nParameterName=D\nDataType=7\n" << QString();
     QTest::newRow("bad object type")
-        << head + "[1000]\nParameterName=D\nObjectType=0x3\nDataType=7\nAccessType=ro\n";
+        << head + "[1000]\nParameterName=D\nObjectType=0x3\nDataType=7\nAccessType=ro\n" << QString();
     QTest::newRow("bad sub-index")
         << head + "[1000]\nParameterName=D\nObjectType=9\n[1000sub100]\nParameterName=x\n"
-                  "DataType=5\nAccessType=ro\n";
-    QTest::newRow("bad SubNumber") << head + "[1000]\nParameterName=D\nObjectType=9\nSubNumber=300\n";
+                  "DataType=5\nAccessType=ro\n" << QString();
+    QTest::newRow("bad SubNumber") << head + "[1000]\nParameterName=D\nObjectType=9\nSubNumber=300\n" << QString();
     QTest::newRow("compact without type")
-        << head + "[1000]\nParameterName=D\nObjectType=8\nCompactSubObj=3\nAccessType=ro\n";
+        << head + "[1000]\nParameterName=D\nObjectType=8\nCompactSubObj=3\nAccessType=ro\n" << QString();
 }
 
 void TestOberan::brokenFiles()
 {
     QFETCH(QByteArray, data);
+    QFETCH(QString, missing);
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(TestFixtures::absent(missing)));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -968,7 +1048,7 @@ void TestOberan::truncationSweep()
 {
     // Whatever the cut, the reader ends: with an error and no announcement,
     // or with announcements that match what it read.
-    const QByteArray full = readFixture(QStringLiteral("sample.eds"));
+    const QByteArray full = readFixture(own("io_module.eds"));
     QVERIFY(!full.isEmpty());
     int failures = 0;
     for (qsizetype length = 0; length < full.size(); length += 53) {
@@ -994,7 +1074,7 @@ void TestOberan::missingFile()
     QVERIFY(recorder.order.isEmpty());
 
     // A failed load forgets the file read before.
-    QVERIFY(parser.LoadEds(fixture(QStringLiteral("datatypes.eds"))));
+    QVERIFY(parser.LoadEds(own("type_catalogue.eds")));
     QVERIFY(!parser.objects().isEmpty());
     QVERIFY(!parser.loadEdsData(QByteArray("[A]\nx\n")));
     QVERIFY(parser.objects().isEmpty());

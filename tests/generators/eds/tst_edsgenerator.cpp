@@ -6,6 +6,7 @@
 #include "generatorregistry.h"
 #include "objectdatabase.h"
 #include "outputhandlerbase.h"
+#include "testfixtures.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -623,10 +624,11 @@ void TestEdsGenerator::emptyLine()
 void TestEdsGenerator::realFiles_data()
 {
     QTest::addColumn<QString>("source");
-    for (const char* name : { "eds/small_device.eds", "dcf/device.eds", "objdict/device.eds" })
-        QTest::newRow(name) << QStringLiteral(OZL_TEST_FIXTURES "/") + QLatin1String(name);
+    for (const char* name : { "eds/small_device.eds", "eds/irregular/io_module.eds", "eds/irregular/type_catalogue.eds",
+                              "dcf/device.eds", "objdict/device.eds" })
+        QTest::newRow(name) << TestFixtures::own(QLatin1String(name));
     for (const char* name : { "sample.eds", "datatypes.eds", "e35.eds", "DS301_profile.eds" })
-        QTest::newRow(name) << QStringLiteral(OZL_SHARED_FIXTURES "/eds/") + QLatin1String(name);
+        QTest::newRow(name) << TestFixtures::shared(QStringLiteral("eds/") + QLatin1String(name));
 }
 
 // A real EDS imported and written again describes the same objects: codes,
@@ -635,9 +637,7 @@ void TestEdsGenerator::realFiles_data()
 void TestEdsGenerator::realFiles()
 {
     QFETCH(QString, source);
-    if (!QFileInfo::exists(source))
-        QSKIP(qPrintable(source + QStringLiteral(" is not there")));
-    const QString file = QFileInfo(source).fileName();
+    OZL_SKIP_WITHOUT_FIXTURE(source);
 
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());

@@ -7,6 +7,7 @@
 #include "generatorregistry.h"
 #include "objectdatabase.h"
 #include "projectbuilder.h"
+#include "testfixtures.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -332,7 +333,7 @@ void TestObjDictGenerator::importedEdsCompiles_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("v4");
     QStringList files;
-    for (const QString& root : { QStringLiteral(OZL_TEST_FIXTURES), QStringLiteral(OZL_SHARED_FIXTURES "/eds") }) {
+    for (const QString& root : { QStringLiteral(OZL_TEST_FIXTURES), TestFixtures::shared(QStringLiteral("eds")) }) {
         QDirIterator it(root, { QStringLiteral("*.eds"), QStringLiteral("*.EDS") }, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();
@@ -341,20 +342,20 @@ void TestObjDictGenerator::importedEdsCompiles_data()
                 files << file;
         }
     }
-    if (files.isEmpty())
-        QTest::newRow("no EDS fixtures") << QString() << false;
     for (const QString& file : std::as_const(files)) {
         for (const bool v4 : { false, true })
             QTest::addRow("%s, %s", qPrintable(QFileInfo(file).fileName()), v4 ? "V4" : "classic") << file << v4;
     }
+    const QString publicFiles = TestFixtures::shared(QStringLiteral("eds"));
+    if (!QFileInfo::exists(publicFiles))
+        QTest::newRow("public files") << publicFiles << false;
 }
 
 void TestObjDictGenerator::importedEdsCompiles()
 {
     QFETCH(QString, file);
     QFETCH(bool, v4);
-    if (file.isEmpty())
-        QSKIP("no EDS files under the fixture folders");
+    OZL_SKIP_WITHOUT_FIXTURE(file);
 
     ObjectDataBase db;
     ProjectBuilder project(db);
