@@ -1,13 +1,17 @@
-// Builds the J1939 example project: an engine controller on one J1939 line
-// with parameter groups in both directions, SPNs of several sizes and
-// types, variables of the application and variables the generated code
-// manages itself.
+// Builds the example projects through the project database:
+//   make_example <path> [j1939|mixed]
+// j1939 (the default): an engine controller on one J1939 line with
+// parameter groups in both directions, SPNs of several sizes and types,
+// variables of the application and variables the generated code manages
+// itself. mixed: the same controller on line 0 and a raw CAN line 1 with
+// standard and extended identifiers in both directions.
 
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <cstdio>
@@ -90,13 +94,45 @@ const QList<Group> kGroups {
           { 245, "Total Vehicle Distance", 7, "vehicleDistance", 0 } } },
 };
 
+struct Element
+{
+    const char* name;
+    quint16 type;
+    const char* var;   // nullptr: managed by the generated code
+    const char* defaultValue;
+};
+
+struct Identifier
+{
+    quint8 direction;
+    quint32 id;        // bit 29 set: an extended identifier
+    const char* name;
+    quint16 cycleTime;
+    QList<Element> elements;
+};
+
+const QList<Identifier> kIdentifiers {
+    { Tx, 0x181, "Valve status", 100, {
+          { "Valve position", 6, "valvePosition", "0" },
+          { "Valve current", 3, nullptr, "-5" },
+          { "Valve state", 5, nullptr, "1" } } },
+    { Tx, 0x20000000u | 0x18FF5001u, "Pump diagnostics", 500, {
+          { "Pump hours", 7, "pumpHours", "0" },
+          { "Pump temperature", 2, nullptr, "-40" } } },
+    { Rx, 0x201, "Valve command", 0, {
+          { "Valve setpoint", 6, "valveSetpoint", "0" },
+          { "Valve enable", 5, nullptr, "0" } } },
+    { Rx, 0x20000000u | 0x18EF0050u, "Pump command", 1000, {
+          { "Pump speed", 6, nullptr, "0" } } },
+};
+
 // Bits of the example's data types.
 quint16 bitsOf(const Signal& signal)
 {
     switch (signal.type) {
-    case 5: return 8;
-    case 6: return 16;
-    case 7: return 32;
+    case 2: case 5: return 8;
+    case 3: case 6: return 16;
+    case 4: case 7: return 32;
     case 100: return 2;
     case 102: return 4;
     default: return signal.bitsize;
@@ -108,13 +144,16 @@ quint16 bitsOf(const Signal& signal)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("ozl.*.debug=false"));
     QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
     QCoreApplication::setOrganizationName(QStringLiteral("brisal"));
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_example <project.pxap>\n");
+    const QString kind = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("j1939");
+    if ((argc != 2 && argc != 3) || (kind != QLatin1String("j1939") && kind != QLatin1String("mixed"))) {
+        std::fprintf(stderr, "usage: make_example <project.pxap> [j1939|mixed]\n");
         return 2;
     }
+    const bool mixed = kind == QLatin1String("mixed");
     const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
 
     ObjectDataBase db;
@@ -175,6 +214,37 @@ int main(int argc, char** argv)
             spn.bitposition = bit;
             bit = quint16(bit + bitsOf(signal));
             ok = ok && db.addSPN(0, group.pgn, group.direction, signal.spn, spn);
+        }
+    }
+    if (mixed) {
+        ObjectDataBase::NODE_DATA_T valves;
+        valves.name = QStringLiteral("Valve block");
+        ok = ok && db.addNode(1, valves) && db.setGeneralSetting(QStringLiteral("line1type"), QStringLiteral("4"));
+        for (const Identifier& identifier : kIdentifiers) {
+            ObjectDataBase::CANID record;
+            record.id = identifier.id;
+            record.name = QString::fromUtf8(identifier.name);
+            record.direction = identifier.direction;
+            record.cycletime_ms = identifier.cycleTime;
+            record.mappingcount = quint16(identifier.elements.size());
+            ok = ok && db.addCANID(1, identifier.id, record);
+            quint16 bit = 0;
+            quint32 number = 0;
+            for (const Element& e : identifier.elements) {
+                ObjectDataBase::DataElement element;
+                element.pos = quint8(++number);
+                element.number = number;
+                element.name = QString::fromUtf8(e.name);
+                element.datatype = e.type;
+                element.canid = identifier.id;
+                element.direction = identifier.direction;
+                element.implementation = e.var ? 2 : 0;
+                element.varname = e.var ? QString::fromLatin1(e.var) : QString();
+                element.defaultvalue = QString::fromLatin1(e.defaultValue);
+                element.bitpos = bit;
+                bit = quint16(bit + bitsOf(Signal { 0, e.name, e.type, e.var, 0 }));
+                ok = ok && db.addDataElement(1, identifier.id, identifier.direction, number, element);
+            }
         }
     }
     ok = ok && db.saveDatabase(path);

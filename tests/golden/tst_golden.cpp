@@ -366,7 +366,7 @@ const QMap<QString, Case>& cases()
               { GeneratorKind::RawCanTextDoc, 1, true, QStringLiteral("_raw") },
               { GeneratorKind::RawCanDbc, 1, true },
               { GeneratorKind::Define, 0, false, QString(), true, true }, { GeneratorKind::Pgn },
-              { GeneratorKind::ExtDecl } } } },
+              { GeneratorKind::ExtDecl }, { GeneratorKind::MultiPro } } } },
     };
     return all;
 }

@@ -34,10 +34,10 @@ typedef struct {
     UNSIGNED16 recBufferCnt[CORE_MAX_LINES];
     UNSIGNED16 trBufferCnt[CORE_MAX_LINES];
     UNSIGNED16 cobCnt[CORE_MAX_LINES];
-    UNSIGNED8  protType[CORE_MAX_LINES];
+    UNSIGNED8  protocolType[CORE_MAX_LINES];
     UNSIGNED8  isoTpClientCnt[CORE_MAX_LINES];
     UNSIGNED8  isoTpServerCnt[CORE_MAX_LINES];
-    BOOL_T     canFd[CORE_MAX_LINES];
+    BOOL_T     fdMode[CORE_MAX_LINES];
 } CORE_COMMON_INIT_VAL_T;
 
 

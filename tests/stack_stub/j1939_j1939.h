@@ -93,9 +93,6 @@ typedef struct {
 /* the stack's own mapping of the NAME (nine fields) */
 extern const J1939_MAPPING_T j1939AddressClaimMapping[];
 
-/* the generated CAN FD modes: the core structure of this stand-in calls
- * the member canFd */
-#define fdMode canFd
 typedef CORE_COMMON_INIT_VAL_T J1939_STUB_COMMON_INIT_VAL_T;
 
 #else /* classic stack */
@@ -133,7 +130,7 @@ typedef struct {
     UNSIGNED16 recBufferCnt[J1939_MAX_LINES];
     UNSIGNED16 trBufferCnt[J1939_MAX_LINES];
     UNSIGNED16 cobCnt[J1939_MAX_LINES];
-    UNSIGNED8  protType[J1939_MAX_LINES];
+    UNSIGNED8  protocolType[J1939_MAX_LINES];
     UNSIGNED8  isoTpClientCnt[J1939_MAX_LINES];
     UNSIGNED8  isoTpServerCnt[J1939_MAX_LINES];
     BOOL_T     fdMode[J1939_MAX_LINES];

@@ -341,12 +341,12 @@ void TestPgnGenerator::sections_data()
                                 : QStringLiteral("tx_mapping_65280[] = {\n\t{ &mv_u8[0], 8u, 190u,") };
         row("signed raw CAN element")
             << QStringLiteral("rawCanSigned") << v4
-            << QStringList { QStringLiteral("static INTEGER8\tmv_i8[1]= {\n\t(INTEGER8)-5u /* 291:1 */};\n"),
+            << QStringList { QStringLiteral("static INTEGER8\tmv_i8[1]= {\n\t(INTEGER8)-5 /* 291:1 */};\n"),
                              QStringLiteral("/* canid 291/0x0123 frame */\n"), QStringLiteral("{ &mv_i8[0], ") }
             << QStringList { QStringLiteral("J1939_CONFIG_T"), QStringLiteral("addrTrCfg") };
         row("signed J1939 SPN has its own variable")
             << QStringLiteral("signedJ1939") << v4
-            << QStringList { QStringLiteral("static INTEGER16\tmv_i16[1]= {\n\t(INTEGER16)-1u /* 65100:10 */};\n"),
+            << QStringList { QStringLiteral("static INTEGER16\tmv_i16[1]= {\n\t(INTEGER16)-1 /* 65100:10 */};\n"),
                              v4 ? QStringLiteral("\t(UNSIGNED8 *)&mv_i16[0]\n") : QStringLiteral("{ &mv_i16[0], 16u, 10u, CORE_DTYPE_I16 }") }
             << QStringList();
         row("application variables and references")

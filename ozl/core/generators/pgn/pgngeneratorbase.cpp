@@ -23,11 +23,11 @@ struct ArrayInfo
 
 const ArrayInfo kArrays[PGNGeneratorBase::NoManagedArray] = {
     { "mv_u8", "UNSIGNED8", 8, false, "u" },
-    { "mv_i8", "INTEGER8", 8, true, "u" },
+    { "mv_i8", "INTEGER8", 8, true, "" },
     { "mv_u16", "UNSIGNED16", 16, false, "u" },
-    { "mv_i16", "INTEGER16", 16, true, "u" },
+    { "mv_i16", "INTEGER16", 16, true, "" },
     { "mv_u32", "UNSIGNED32", 32, false, "UL" },
-    { "mv_i32", "INTEGER32", 32, true, "UL" },
+    { "mv_i32", "INTEGER32", 32, true, "L" },
     { "mv_u64", "UNSIGNED64", 64, false, "" },
 };
 
@@ -55,10 +55,10 @@ const PGNGeneratorBase::NameField* const kNameInitOrder[] = {
 const PGNGeneratorBase::StackForm kForms[] = {
     { ProjectOptions::Stack::Classic,
       "", "CO", "iso_tp.h", false, false, "commonStackInit", "CO", "J1939_RECEIVE_PGN_CNT",
-      true, false, false, false, true },
+      true, false, false, false },
     { ProjectOptions::Stack::V4,
       " (V4)", "CORE", "core_isotp.h", true, true, "coreStackInit", "CAN", "J1939_RECEIVE_PGN_CFG_CNT",
-      false, true, true, true, false },
+      false, true, true, true },
 };
 
 const QString kFileName = QStringLiteral("gen_pgn.c");
@@ -815,7 +815,9 @@ bool PGNGeneratorBase::writeMappingTables(bool multiLine)
 QString PGNGeneratorBase::canIdMappingTable(quint8 line, quint8 direction, const QString& prefix,
                                             const CanIdGroup& group)
 {
-    if (!mForm.emptyCanIdTables && group.elements.isEmpty())
+    // An identifier without data elements has no table (no array of
+    // length zero): its configuration row points to none.
+    if (group.elements.isEmpty())
         return QString();
     QString text = groupComment("canid", group.canId, group.record.name);
     text += mappingTableHead(constQualifier(), "CORE_MAPPING_T", prefix, direction, group.canId);

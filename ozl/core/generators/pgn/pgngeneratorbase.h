@@ -81,7 +81,6 @@ public:
         bool nameBitPositions;           // the NAME SPNs carry their bit positions
         bool multiSourceInstances;       // a managed variable per source of a multi-source PGN
         bool canIdBitPositions;          // raw CAN mapping rows carry the bit position
-        bool emptyCanIdTables;           // a CAN-ID without data elements gets a table
     };
     static const StackForm& form(ProjectOptions::Stack stack);
 

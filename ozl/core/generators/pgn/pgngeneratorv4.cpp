@@ -145,6 +145,19 @@ QString PGNGeneratorV4::udsLineInitCall(quint8 line, bool multiLine)
     return helper.udsLineInitCall(line, multiLine);
 }
 
+QString PGNGeneratorV4::serviceInitValues(const ProjectOptions& project, quint8 version, const QString& variable)
+{
+    QString text = QStringLiteral("CORE_CONST J1939_SERVICE_INIT_VAL_T\t%1 = {\n").arg(variable);
+    text += QStringLiteral("\t%1u,\n").arg(version);
+    text += QStringLiteral("\t{ J1939_RECEIVE_PGN_CFG_COUNTS },\n\t{ J1939_RECEIVE_PGN_COUNTS },\n"
+                           "\t{ J1939_TRANSMIT_PGN_COUNTS },\n\t{ J1939_SSDO_COUNTS },\n\t{ J1939_CSDO_COUNTS }");
+    text += project.canFd() ? QStringLiteral(",\n\t{ J1939_DEST_BUFFER_COUNTS }\n") : QStringLiteral("\n");
+    if (project.safety())
+        text += QStringLiteral(",\n\t{ J1939_SDG_TRANS_COUNTS },\n\t{ J1939_SDG_REC_COUNTS }");
+    text += QStringLiteral("};\n\n");
+    return text;
+}
+
 bool PGNGeneratorV4::writeStackInit(bool multiLine)
 {
     if (!mDatabase)
@@ -156,14 +169,7 @@ bool PGNGeneratorV4::writeStackInit(bool multiLine)
         CommonGeneratorHelperV4 helper(mDatabase.data(), options());
         text += helper.coreInitSettings();
         text += QStringLiteral("/* service intialization values */\n");
-        text += QStringLiteral("CORE_CONST J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
-        text += QStringLiteral("\t%1u,\n").arg(helper.initStructVersion(3));
-        text += QStringLiteral("\t{ J1939_RECEIVE_PGN_CFG_COUNTS },\n\t{ J1939_RECEIVE_PGN_COUNTS },\n"
-                               "\t{ J1939_TRANSMIT_PGN_COUNTS },\n\t{ J1939_SSDO_COUNTS },\n\t{ J1939_CSDO_COUNTS }");
-        text += fd ? QStringLiteral(",\n\t{ J1939_DEST_BUFFER_COUNTS }\n") : QStringLiteral("\n");
-        if (project.safety())
-            text += QStringLiteral(",\n\t{ J1939_SDG_TRANS_COUNTS },\n\t{ J1939_SDG_REC_COUNTS }");
-        text += QStringLiteral("};\n\n");
+        text += serviceInitValues(project, helper.initStructVersion(3), QStringLiteral("serviceInitVars"));
     }
     if (project.uds()) {
         CommonGeneratorHelperV4 helper(mDatabase.data(), options());

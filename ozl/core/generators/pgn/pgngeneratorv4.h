@@ -14,6 +14,9 @@ public:
     ~PGNGeneratorV4() override;
 
     bool writeStackInit(bool multiLine) override;
+    // The J1939 service initialisation structure `variable` (instance counts
+    // of the services, by the count macros of gen_define.h).
+    static QString serviceInitValues(const ProjectOptions& project, quint8 version, const QString& variable);
 
 protected:
     QString udsCommonInitCall() override;

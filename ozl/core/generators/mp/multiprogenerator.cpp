@@ -1,0 +1,146 @@
+#include "multiprogenerator.h"
+
+#include "pgn/pgngenerator.h"
+
+MultiProGenerator::MultiProGenerator()
+    : ObjDictGenerator(false)
+    , mPgnWriter(std::make_unique<PGNGenerator>())
+{
+}
+
+MultiProGenerator::~MultiProGenerator() = default;
+
+bool MultiProGenerator::checkOutputWritable()
+{
+    return isFileWritable(mOutputDirectory + QLatin1Char('/')
+                          + MultiProWriter::fileName(options(), ProjectOptions::Stack::Classic));
+}
+
+int MultiProGenerator::start()
+{
+    if (mRunning)
+        return 5;
+    MultiProWriter::declareAddressClaim(*mPgnWriter, *this, ProjectOptions::Stack::Classic);
+    return startJob(MultiProWriter::fileName(options(), ProjectOptions::Stack::Classic));
+}
+
+void MultiProGenerator::doJob()
+{
+    if (beginJob()) {
+        MultiProWriter writer(*this, *mPgnWriter, *this, MultiProWriter::form(ProjectOptions::Stack::Classic));
+        if (!writer.writeFile())
+            setGeneratorError(writer.errorText());
+        for (const QString& what : writer.leftOut())
+            noteLeftOut(what);
+    }
+    finishJob();
+}
+
+// ---- what the classic stack contributes ---------------------------------------------------
+
+QString MultiProGenerator::indicationPointers()
+{
+    return staticIndicationPointers();
+}
+
+QString MultiProGenerator::canopenServiceValues()
+{
+    return QStringLiteral("CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n"
+                          "       %1,\n"
+                          "       { CO_OBJECT_COUNTS },\n"
+                          "       { CO_TXPDO_COUNTS },\n"
+                          "       { CO_RXPDO_COUNTS },\n"
+                          "#ifdef CO_SRDO_SUPPORTED\n"
+                          "       { CO_SRDO_COUNTS },\n"
+                          "#endif /* CO_SRDO_SUPPORTED */\n"
+                          "       { CO_SSDO_COUNTS },\n"
+                          "       { CO_CSDO_COUNTS },\n"
+                          "       { CO_ERR_CTRL_COUNTS },\n"
+                          "       { CO_ERR_HIST_COUNTS },\n"
+                          "       { CO_ACT_ERR_HIST_COUNTS },\n"
+                          "       { CO_EMCY_CONS_COUNTS },\n"
+                          "#ifdef CO_NETWORK_ROUTING_CNT\n"
+                          "       { CO_NETWORK_ROUTING_COUNTS }, \n"
+                          "#endif /* CO_NETWORK_ROUTING_CNT */\n"
+                          "       { CO_ASSIGN_COUNTS },\n"
+                          "       { CO_GUARDING_COUNTS },\n"
+                          "       { CO_NODE_IDS }, \n"
+                          "       { CO_NODE_ID_FUNCTIONS } \n"
+                          "    };\n"
+                          "\n")
+        .arg(initStructVersion(2));
+}
+
+// The classic common and UDS initialisation texts are not in this build.
+bool MultiProGenerator::commonInitValues(QString*)
+{
+    return false;
+}
+
+quint8 MultiProGenerator::initStructVersion(int kind)
+{
+    switch (kind) {
+    case 1: return 4;
+    case 2:
+    case 3: return 5;
+    default: return 0;
+    }
+}
+
+bool MultiProGenerator::udsInitValues(QString*)
+{
+    return false;
+}
+
+QString MultiProGenerator::udsStaticIndications()
+{
+    return QString();
+}
+
+QString MultiProGenerator::udsCommonInitCall()
+{
+    return QString();
+}
+
+QString MultiProGenerator::udsLineInitCall(quint8, bool)
+{
+    return QString();
+}
+
+QString MultiProGenerator::udsCanIdSetupCode()
+{
+    return QString();
+}
+
+// The V4 line initialisation has no classic counterpart; the static PDO
+// mapping tables, the PDO calls, the constant positions and the COB-ID
+// overwrite function are not in this build.
+bool MultiProGenerator::canopenLineInit(quint8, quint16*, quint16*, QString*)
+{
+    return false;
+}
+
+bool MultiProGenerator::canopenSingleLineInit(QString*)
+{
+    return false;
+}
+
+bool MultiProGenerator::pdoMappingTables()
+{
+    return false;
+}
+
+bool MultiProGenerator::cobIdOverwrite()
+{
+    return false;
+}
+
+bool MultiProGenerator::pdoInit(bool, quint8, quint16, QString*)
+{
+    return false;
+}
+
+bool MultiProGenerator::constantPosition(quint8, quint16, quint8, int*)
+{
+    return false;
+}

@@ -1,0 +1,571 @@
+// The frame of the multi-protocol file: the protocols present, the head with
+// its includes and the user header, the sections of the object dictionary
+// and PGN writers and the raw CAN configuration.
+
+#include "multiprowriter.h"
+
+#include "codewriter.h"
+#include "ctext.h"
+#include "objdict/objdictgeneratorbase.h"
+#include "objectdatabase.h"
+#include "pgn/pgngeneratorbase.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const MultiProWriter::Form kForms[] = {
+    { ProjectOptions::Stack::Classic, "CO", "MP_PROTOCOL_TYPE_T", "MP_PROT_TYPE_", "RET_INVALID_PARAMETER",
+      "RET_SERVICE_NOT_INITIALIZED", "commonStackInit", "iso_tp.h" },
+    { ProjectOptions::Stack::V4, "CORE", "CORE_PROTOCOL_TYPE_T", "CORE_PROT_TYPE_", "RET_PARAMETER_INVALID",
+      "RET_NOT_INITIALIZED", "coreStackInit", "core_isotp.h" },
+};
+
+constexpr quint8 kMaxLines = 32;
+
+} // namespace
+
+const MultiProWriter::Form& MultiProWriter::form(ProjectOptions::Stack stack)
+{
+    return kForms[stack == ProjectOptions::Stack::V4 ? 1 : 0];
+}
+
+MultiProWriter::MultiProWriter(ObjDictGeneratorBase& objDict, PGNGeneratorBase& pgn, Stack& stack, const Form& form)
+    : mObjDict(objDict)
+    , mPgn(pgn)
+    , mStack(stack)
+    , mForm(form)
+{
+}
+
+bool MultiProWriter::multiLineCode(const ProjectOptions& options, ProjectOptions::Stack stack)
+{
+    return options.multiLineCode(stack == ProjectOptions::Stack::V4);
+}
+
+MultiProWriter::FileKind MultiProWriter::fileKind(const ProjectOptions& options, ProjectOptions::Stack stack)
+{
+    bool canopen = false;
+    bool j1939 = false;
+    bool rawCan = false;
+    for (const quint8 id : options.lineIds(kMaxLines)) {
+        const ProjectOptions::Line line = options.line(id);
+        canopen = canopen || (line.isCANopen() && (stack == ProjectOptions::Stack::V4 || line.type != ProjectOptions::LineType::CANopenRawCan));
+        j1939 = j1939 || line.isJ1939(stack);
+        rawCan = rawCan || line.isRawCan(stack);
+    }
+    if (stack == ProjectOptions::Stack::V4 && options.udsBootloader && !multiLineCode(options, stack))
+        return FileKind::UdsOnly;
+    if (rawCan && !canopen && !j1939)
+        return FileKind::RawCanOnly;
+    return FileKind::MultiProtocol;
+}
+
+QString MultiProWriter::fileName(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::RawCanOnly: return QStringLiteral("gen_rawcan.c");
+    case FileKind::UdsOnly: return QStringLiteral("gen_uds.c");
+    case FileKind::MultiProtocol: break;
+    }
+    return QStringLiteral("gen_mp.c");
+}
+
+// ---- small pieces ------------------------------------------------------------------
+
+QString MultiProWriter::wd() const
+{
+    return QStringLiteral("    %1_HANDLE_WATCHDOG\n").arg(QLatin1String(mForm.prefix));
+}
+
+QString MultiProWriter::retValCheck(int indent) const
+{
+    const QString lead(indent, QLatin1Char(' '));
+    return lead + QStringLiteral("    if (retVal != RET_OK) {\n") + lead + QStringLiteral("        return(retVal);\n") + lead
+         + QStringLiteral("    }\n") + lead + wd();
+}
+
+QString MultiProWriter::protocol(const char* name) const
+{
+    return QLatin1String(mForm.protocolPrefix) + QLatin1String(name);
+}
+
+ProjectOptions::LineType MultiProWriter::type(quint8 line) const
+{
+    return mOptions.lineType(line);
+}
+
+bool MultiProWriter::canopenLine(quint8 line) const
+{
+    const ProjectOptions::Line entry = mOptions.line(line);
+    return entry.isCANopen() && (v4() || entry.type != ProjectOptions::LineType::CANopenRawCan);
+}
+
+bool MultiProWriter::j1939Line(quint8 line) const
+{
+    return mOptions.line(line).isJ1939(mForm.stack);
+}
+
+bool MultiProWriter::rawCanLine(quint8 line) const
+{
+    return mOptions.line(line).isRawCan(mForm.stack);
+}
+
+bool MultiProWriter::hasLineFunction(quint8 line) const
+{
+    using Type = ProjectOptions::LineType;
+    switch (type(line)) {
+    case Type::CANopen:
+    case Type::J1939:
+    case Type::RawCan:
+    case Type::CANopenJ1939:
+        return true;
+    case Type::CANopenRawCan:
+    case Type::J1939RawCan:
+        // The classic stack has no initialisation for lines that combine
+        // raw CAN with another protocol.
+        return v4();
+    case Type::None:
+        break;
+    }
+    return false;
+}
+
+void MultiProWriter::leaveOut(const QString& what)
+{
+    if (!mLeftOut.contains(what))
+        mLeftOut << what;
+}
+
+// ---- the object dictionary layout ------------------------------------------------------------
+
+const ObjDictModel& MultiProWriter::model() const
+{
+    return mObjDict.model();
+}
+
+int MultiProWriter::assignRows(quint8 line) const
+{
+    int rows = 0;
+    for (const ObjDictModel::Object& object : model().objects(line)) {
+        const ObjDictModel::SubRecord* subZero = object.subZero();
+        rows += !subZero || subZero->implementation != 3 ? 1 : 0;
+    }
+    return rows;
+}
+
+int MultiProWriter::descriptionRows(quint8 line) const
+{
+    // A sub-object shared by all lines is described on line 0; virtual
+    // objects are described by gen_vobjdict.c.
+    int rows = 0;
+    for (const ObjDictModel::Object& object : model().objects(line)) {
+        for (const ObjDictModel::Sub& sub : object.subs)
+            rows += (line != 0 && sub.data.sharedlines) || sub.data.implementation == 3 ? 0 : 1;
+    }
+    return rows;
+}
+
+quint16 MultiProWriter::assignStart(quint8 line) const
+{
+    int rows = 0;
+    for (quint8 below = 0; below < line; ++below)
+        rows += assignRows(below);
+    return quint16(rows);
+}
+
+quint16 MultiProWriter::descriptionStart(quint8 line) const
+{
+    int rows = 0;
+    for (quint8 below = 0; below < line; ++below)
+        rows += descriptionRows(below);
+    return quint16(rows);
+}
+
+// ---- the job ------------------------------------------------------------------------
+
+void MultiProWriter::decidePresence()
+{
+    mLines = mOptions.lineIds(kMaxLines);
+    mMultiLine = multiLineCode(mOptions, mForm.stack);
+    mCanopen = mJ1939 = mRawCan = false;
+    for (const quint8 line : std::as_const(mLines)) {
+        mCanopen = mCanopen || canopenLine(line);
+        mJ1939 = mJ1939 || j1939Line(line);
+        mRawCan = mRawCan || rawCanLine(line);
+    }
+    const FileKind kind = fileKind(mOptions, mForm.stack);
+    mUdsOnly = kind == FileKind::UdsOnly;
+    mRawCanOnly = kind == FileKind::RawCanOnly;
+
+    ObjectDataBase* db = mObjDict.database();
+    int canIds = 0;
+    for (const quint8 line : std::as_const(mLines)) {
+        if (rawCanLine(line))
+            canIds += int(db->getCANIDs(line, ObjectDataBase::DirectionReceive).size()
+                          + db->getCANIDs(line, ObjectDataBase::DirectionTransmit).size());
+    }
+    // The classic stack gets no raw CAN configuration without identifiers.
+    mNoCanIds = !v4() && mRawCanOnly && canIds == 0;
+
+    // The CiA 510 server of a J1939 line works on the line's objects, which
+    // the object dictionary tables hold.
+    bool cam510Objects = false;
+    if (mOptions.cia510Server) {
+        for (const quint8 line : std::as_const(mLines))
+            cam510Objects = cam510Objects || (j1939Line(line) && !model().objects(line).isEmpty());
+    }
+    mOdTables = mCanopen || cam510Objects;
+
+    const ProjectOptions::Value& predefined = mOptions.overwritePredefinedConnectionSet;
+    mOverwrite = predefined.toInt();
+    if (mOverwrite == 0) {
+        for (quint8 line = 0; line < kMaxLines; ++line)
+            mOverwrite += predefined.forLine(line).toInt();
+    }
+}
+
+void MultiProWriter::declareAddressClaim(PGNGeneratorBase& pgn, AbstractGenerator& generator, ProjectOptions::Stack stack)
+{
+    ObjectDataBase* db = generator.database();
+    pgn.setDatabase(db);
+    pgn.setOptions(generator.options());
+    pgn.mMultiLine = multiLineCode(generator.options(), stack);
+    pgn.setNode(0);
+    if (!db)
+        return;
+    db->setBlocked(false);
+    db->setBlockUpdates(true);
+    pgn.declareIdentify(true);
+    db->setBlocked(true);
+    db->setBlockUpdates(false);
+}
+
+bool MultiProWriter::writeFile()
+{
+    const QString folder = mObjDict.outputDirectory();
+    // The name depends on the project only; it is decided again by write().
+    CodeWriter out(folder, fileName(fileKind(mObjDict.options(), mForm.stack)));
+    if (!out.open()) {
+        mError = out.errorText();
+        return false;
+    }
+    if (!write(out, folder)) {
+        out.cancel();
+        return false;
+    }
+    if (!out.commit()) {
+        mError = out.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool MultiProWriter::write(CodeWriter& out, const QString& outputDirectory)
+{
+    mOptions = mObjDict.options();
+    mOut = &out;
+    mError.clear();
+    mLeftOut.clear();
+
+    if (!mObjDict.prepareJob()) {
+        mError = mObjDict.generatorErrorText();
+        return false;
+    }
+    decidePresence();
+    // The sections follow the multi-line form of this file.
+    mObjDict.mMultiLine = mMultiLine;
+    mObjDict.mGenerateML = false;
+    mPgn.mMultiLine = mMultiLine;
+    mObjDict.setOutput(&out);
+    mPgn.setWriter(&out);
+
+    writeFileHeader(outputDirectory);
+    if (!mError.isEmpty())
+        return false;
+
+    if (!mUdsOnly) {
+        mPgn.readSafetySupport();
+        mPgn.writeManagedVariables(mMultiLine);
+        mPgn.writeMappingTables(mMultiLine);
+        mPgn.writeNamePgnConfig(mMultiLine);
+        mPgn.writeTxPgnConfig(mMultiLine);
+        mPgn.writeRxPgnConfig(mMultiLine);
+        mPgn.writeJ1939Config(mMultiLine);
+    }
+    if (mOdTables)
+        writeCanopenSections();
+    if (mRawCan && !mUdsOnly)
+        writeRawCanConfig();
+    writeStackInit();
+    if (!mStack.cobIdOverwrite() && mOverwrite > 0)
+        leaveOut(QStringLiteral("the COB-ID overwrite function of %1").arg(file()));
+
+    mObjDict.setOutput(nullptr);
+    mPgn.setWriter(nullptr);
+    mOut = nullptr;
+    if (mObjDict.hasGeneratorError() && mError.isEmpty())
+        mError = mObjDict.generatorErrorText();
+    return mError.isEmpty();
+}
+
+void MultiProWriter::writeCanopenSections()
+{
+    mObjDict.writeManagedVariables();
+    mObjDict.writeConstants();
+    mObjDict.writeApplicationVariables();
+    mObjDict.writeObjectDescription();
+    mObjDict.writeOdAssign();
+    if (!mStack.pdoMappingTables()) {
+        bool pdoMapping = false;
+        for (const quint8 line : std::as_const(mLines)) {
+            for (const ObjDictModel::Object& object : model().objects(line))
+                pdoMapping = pdoMapping || (object.index >= 0x1600 && object.index <= 0x1BFF);
+        }
+        if (pdoMapping)
+            leaveOut(QStringLiteral("the static PDO mapping tables of %1").arg(file()));
+    }
+    mObjDict.writeOdDataVariables();
+}
+
+// ---- the head --------------------------------------------------------------------------
+
+void MultiProWriter::writeFileHeader(const QString& outputDirectory)
+{
+    CodeWriter& out = *mOut;
+    const bool stdlib = !QFileInfo::exists(outputDirectory + QStringLiteral("/no_stdlib_include.txt"));
+    QString title = QStringLiteral("object dictionary + PGN/SPN table + CAN-ID table + initialization");
+    if (mRawCanOnly)
+        title = QStringLiteral("CAN-ID table + initialization");
+    else if (mUdsOnly)
+        title = QStringLiteral("Initialization");
+    out.print("/*\n"
+              " * $title$ for $base$ - generated by $application$ $version$\n"
+              " * $date$\n"
+              " */\n",
+              { { "title", title },
+                { "base", CodeWriter::commentText(mObjDict.baseName()) },
+                { "application", CodeWriter::commentText(QCoreApplication::applicationName()) },
+                { "version", CodeWriter::commentText(mObjDict.mAppVersion) },
+                { "date", QDateTime::currentDateTime().toString(Qt::TextDate) } });
+    if (stdlib)
+        out.raw(QStringLiteral("#include <stdlib.h>\n\n"));
+    out.raw(QStringLiteral("#include <gen_define.h>\n"));
+    if (mRawCanOnly)
+        out.raw(QStringLiteral("#include <rawcan_rawcan.h>\n"));
+    else if (mUdsOnly)
+        out.raw(QStringLiteral("#include <core_common.h>\n"));
+    else
+        out.raw(QStringLiteral("#include <mp_mp.h>\n"));
+    if (mOptions.uds())
+        out.print("#include <$isotp$>\n#include <uds_uds.h>\n", { { "isotp", QLatin1String(mForm.isoTpHeader) } });
+    const bool udsIndications = v4() && mOptions.udsStaticIndication;
+    if (udsIndications)
+        out.raw(QStringLiteral("#include <uds_indication.h>\n"));
+    if (mCanopen || udsIndications)
+        out.raw(QStringLiteral("#include <gen_indication.h>\n"));
+    if (!mUdsOnly) {
+        // The classic stack takes the core headers when the project says so.
+        const bool core = v4() || mOptions.generalItem(QStringLiteral("use_core_headers")).text == QLatin1String("1");
+        out.print("#include <$i$_commtask.h>\n"
+                  "#include <$i$_cobhandler.h>\n"
+                  "#include <$i$_queue.h>\n"
+                  "#include <gen_extern_decl.h>\n",
+                  { { "i", core ? QStringLiteral("icore") : QStringLiteral("ico") } });
+    }
+    if (mOptions.cia510Server) {
+        out.raw(QStringLiteral("#include <j1939_cam11_cam21.h>\n"));
+        if (!mRawCanOnly)
+            out.raw(QStringLiteral("#include <ico_odaccess.h>\n"));
+    }
+    out.raw(QStringLiteral("\n"));
+
+    // Header names are separated by white space of any length; a name that
+    // an include cannot carry is left out.
+    if (mOptions.applicationHeaders.present) {
+        QStringList headers;
+        const QStringList names = mOptions.applicationHeaders.text.split(QRegularExpression(QStringLiteral("\\s+")),
+                                                                         Qt::SkipEmptyParts);
+        for (const QString& name : names) {
+            if (CText::isIncludeName(name))
+                headers << name;
+        }
+        if (!headers.isEmpty()) {
+            out.raw(QStringLiteral("/* application header file(s) */\n"));
+            for (const QString& header : std::as_const(headers))
+                out.raw(QStringLiteral("#include <%1>\n").arg(header));
+            out.raw(QStringLiteral("\n"));
+        }
+    }
+
+    // The storage-class defines below also give the watchdog its default.
+    out.raw(QStringLiteral("\n"));
+    writeUserHeader(outputDirectory);
+    if (mMultiLine)
+        out.raw(prototypes());
+    out.raw(mObjDict.storageClassDefines());
+    out.raw(mStack.indicationPointers());
+    out.raw(objectCounts());
+}
+
+void MultiProWriter::writeUserHeader(const QString& outputDirectory)
+{
+    const QString name = QStringLiteral("gen_user.h");
+    if (mOverwrite + mOptions.stringDefaults < 1) {
+        const QString path = outputDirectory + QLatin1Char('/') + name;
+        if (QFileInfo(path).isFile())
+            QFile::remove(path);
+        return;
+    }
+    mOut->raw(QStringLiteral("#include <gen_user.h>\n"));
+    CodeWriter header(outputDirectory, name);
+    if (!header.open()) {
+        mError = header.errorText();
+        return;
+    }
+    header.print("/*\n"
+                 " * gen_user.h for $base$ - generated by $application$ $version$\n"
+                 " */\n"
+                 "\n"
+                 "/* protect against multiple inclusion of the file */\n"
+                 "#ifndef GEN_USER_H\n"
+                 "#define GEN_USER_H 1\n"
+                 "\n"
+                 "#include <gen_define.h>\n"
+                 "#include <co_canopen.h>\n"
+                 "\n"
+                 "/* prototype for function to overwrite predefined connection set */\n"
+                 "RET_T userOverwriteCobIdSettings(void);\n",
+                 { { "base", CodeWriter::commentText(mObjDict.baseName()) },
+                   { "application", CodeWriter::commentText(QCoreApplication::applicationName()) },
+                   { "version", CodeWriter::commentText(mObjDict.mAppVersion) } });
+    if (mMultiLine)
+        header.raw(QStringLiteral("RET_T userOverwriteCobIdSettingsLine(UNSIGNED8 canLine);\n"));
+    header.raw(QStringLiteral("\n"
+                              "/* prototype for function to set default values of strings */\n"
+                              "RET_T userOverwriteStringDefaultvalues(void);\n"
+                              "\n#endif /* GEN_USER */\n"));
+    if (!header.commit())
+        mError = header.errorText();
+}
+
+QString MultiProWriter::prototypes() const
+{
+    const bool fd = mOptions.canFd();
+    QString text = QStringLiteral("/* these functions may be used by the application to initialize only a sub set of "
+                                  "all lines.*/\n");
+    const QString stem = mRawCanOnly && v4() ? QStringLiteral("rawcanStackInit") : QStringLiteral("mpStackInit");
+    if (mRawCanOnly)
+        text += v4() ? QStringLiteral("RET_T rawcanStackInit_common(const RAWCAN_SERVICE_INIT_VAL_T *initVars);\n")
+                     : QStringLiteral("RET_T mpStackInit_common(void);\n");
+    else if (!v4())
+        text += fd ? QStringLiteral("RET_T mpStackInit_common(CO_EVENT_STORE_T pLoadFunction, MP_PROTOCOL_TYPE_T *pProtType, "
+                                    "BOOL_T *pModes);\n")
+                   : QStringLiteral("RET_T mpStackInit_common(CO_EVENT_STORE_T pLoadFunction, MP_PROTOCOL_TYPE_T *pProtType);\n");
+    for (const quint8 line : std::as_const(mLines)) {
+        if (!hasLineFunction(line))
+            continue;
+        QString parameters = QStringLiteral("UNSIGNED8 canLine");
+        if (!mRawCanOnly) {
+            if (v4())
+                parameters += fd ? QStringLiteral(", BOOL_T *pModes") : QString();
+            else
+                parameters += fd ? QStringLiteral(", MP_PROTOCOL_TYPE_T protType, BOOL_T fdMode")
+                                 : QStringLiteral(", MP_PROTOCOL_TYPE_T protType");
+        }
+        text += QStringLiteral("RET_T %1_line%2(%3);\n").arg(stem).arg(line).arg(parameters);
+    }
+    text += QStringLiteral("RET_T %1_finish(void);\n\n").arg(stem);
+    return text;
+}
+
+QString MultiProWriter::objectCounts() const
+{
+    const int assigned = mObjDict.assignRowCount();
+    QString text = v4() ? QString() : QStringLiteral("\n/* number of objects */\n");
+    if (assigned == 0)
+        return text;
+    if (v4())
+        text += QStringLiteral("\n/* number of CANopen objects */\n");
+    text += QStringLiteral("#define CO_OD_ASSIGN_CNT %1u\n#define CO_OBJ_DESC_CNT %2u\n\n\n")
+                .arg(assigned)
+                .arg(mObjDict.descriptionRowCount());
+    return text;
+}
+
+// ---- raw CAN configuration ---------------------------------------------------------------
+
+QString MultiProWriter::rawCanRow(quint8 line, quint32 canId, quint8 direction, const QString& prefix) const
+{
+    ObjectDataBase* db = mObjDict.database();
+    ObjectDataBase::CANID record;
+    db->getCANIDData(line, canId, direction, record);
+    // The stack walks exactly the rows of the mapping table, which the PGN
+    // writer writes for an identifier with data elements only.
+    const int mappings = int(db->getDataElements(line, canId, direction).size());
+    const bool transmit = direction == ObjectDataBase::DirectionTransmit;
+    QString text = QStringLiteral("    {\n");
+    text += QStringLiteral("\t%1u, /* CANID number 0x%2 */ \n").arg(canId).arg(canId, 4, 16, QLatin1Char('0'));
+    if (!transmit)
+        text += QStringLiteral("\t0u, /*  RX ignore mask */ \n");
+    if (mappings > 0)
+        text += QStringLiteral("\t&%1%2_mapping_%3[0], \n")
+                    .arg(prefix, transmit ? QStringLiteral("tx") : QStringLiteral("rx"))
+                    .arg(canId);
+    else
+        text += QStringLiteral("\tNULL, /* no mappings */\n");
+    if (transmit)
+        text += QStringLiteral("\t%1u, /* cycletime in ms */ \n\t%2u, /* inhibit time in ms */ \n")
+                    .arg(record.cycletime_ms)
+                    .arg(record.inhibittime_ms);
+    else if (v4())
+        text += QStringLiteral("\t%1u, /* monitoring time in ms (0 .. acyclic) */ \n").arg(record.cycletime_ms);
+    text += QStringLiteral("\t%1u /* number of mappings */\n").arg(mappings);
+    text += QStringLiteral("    }");
+    return text;
+}
+
+void MultiProWriter::writeRawCanConfig()
+{
+    ObjectDataBase* db = mObjDict.database();
+    QString text = QStringLiteral("\n/* configuration of raw CAN settings */\n");
+    for (const quint8 line : std::as_const(mLines)) {
+        if (!rawCanLine(line))
+            continue;
+        const QString prefix = mMultiLine ? QStringLiteral("l%1_").arg(line) : QString();
+        const QString suffix = mMultiLine ? QStringLiteral("_l%1").arg(line) : QString();
+        const QList<quint32> transmit = db->getCANIDs(line, ObjectDataBase::DirectionTransmit);
+        const QList<quint32> receive = db->getCANIDs(line, ObjectDataBase::DirectionReceive);
+        if (!transmit.isEmpty()) {
+            text += QStringLiteral("/*  TX CANID definitions */\n");
+            text += QStringLiteral("static RAWCAN_TR_CONFIG_T\trawcanTransmitConfig%1[%2] = {\n").arg(suffix).arg(transmit.size());
+            for (int i = 0; i < transmit.size(); ++i)
+                text += rawCanRow(line, transmit.at(i), ObjectDataBase::DirectionTransmit, prefix)
+                        + (i + 1 < transmit.size() ? QStringLiteral(",\n") : QStringLiteral("\n"));
+            text += QStringLiteral("};\n");
+        }
+        if (!receive.isEmpty()) {
+            text += QStringLiteral("/*  RX CANID definitions */\n");
+            text += QStringLiteral("static RAWCAN_REC_CONFIG_T\trawcanReceiveConfig%1[%2] = {\n").arg(suffix).arg(receive.size());
+            for (int i = 0; i < receive.size(); ++i)
+                text += rawCanRow(line, receive.at(i), ObjectDataBase::DirectionReceive, prefix)
+                        + (i + 1 < receive.size() ? QStringLiteral(",\n") : QStringLiteral("\n"));
+            text += QStringLiteral("};\n");
+        }
+        if (mNoCanIds)
+            continue;
+        if (v4())
+            text += QStringLiteral("/* rawCAN configuration */\n");
+        text += QStringLiteral("RAWCAN_CONFIG_T  rawcanConfig%1 = {\n").arg(suffix);
+        text += transmit.isEmpty() ? QStringLiteral("\t0, \n") : QStringLiteral("\t&rawcanTransmitConfig%1[0],\n").arg(suffix);
+        text += QStringLiteral("\t%1, \n").arg(transmit.size());
+        text += receive.isEmpty() ? QStringLiteral("\t0, \n") : QStringLiteral("\t&rawcanReceiveConfig%1[0], \n").arg(suffix);
+        text += QStringLiteral("\t%1, \n").arg(receive.size());
+        text += QStringLiteral("};\n");
+    }
+    mOut->raw(text);
+}

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "projectoptions.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class AbstractGenerator;
+class CodeWriter;
+class ObjDictGeneratorBase;
+class ObjDictModel;
+class PGNGeneratorBase;
+
+// The one C source that configures the stack of a project with J1939 or raw
+// CAN lines: "gen_mp.c" (object dictionary, PGN and CAN-ID tables and the
+// initialisation of all lines), "gen_rawcan.c" (a project that carries raw
+// CAN and neither CANopen nor J1939) or "gen_uds.c" (a single-line project
+// set up as UDS boot loader, V4 stack).
+//
+// The writer is the part the classic and the V4 generator share. The stacks
+// differ in words (Form) and in what their generators contribute (Stack):
+// the object dictionary sections come from the generator itself (an
+// ObjDictGeneratorBase), the J1939 and raw CAN mapping tables from the PGN
+// section writer it owns.
+//
+// Lines: the generated lines are the nodes 0 to 31. A line has a function
+// of its own in multi-line code only when the stack knows its type, and
+// only such functions are declared and called.
+class MultiProWriter
+{
+public:
+    enum class FileKind { MultiProtocol, RawCanOnly, UdsOnly };
+
+    // How a stack names the things both stacks write.
+    struct Form
+    {
+        ProjectOptions::Stack stack;
+        const char* prefix;            // "CO" / "CORE": <prefix>_HANDLE_WATCHDOG
+        const char* protocolType;      // C type of a protocol set
+        const char* protocolPrefix;    // "MP_PROT_TYPE_" / "CORE_PROT_TYPE_"
+        const char* invalidParameter;  // result of a missing protocol list
+        const char* notInitialized;    // result of a protocol that is not served
+        const char* commonInitCall;    // the stack's common initialisation
+        const char* isoTpHeader;       // included with UDS
+    };
+    static const Form& form(ProjectOptions::Stack stack);
+
+    // What the stack's generator contributes: its C-text emitter
+    // (CommonGeneratorHelper or CommonGeneratorHelperV4) and the parts of
+    // the object dictionary generator the sections use. A part that returns
+    // false is not in this build; the file is written without it.
+    class Stack
+    {
+    public:
+        virtual ~Stack() = default;
+        // The constants that bind static indications to application functions.
+        virtual QString indicationPointers() = 0;
+        // serviceInitVars: the instance counts of the CANopen services.
+        virtual QString canopenServiceValues() = 0;
+
+        // commonInitVars (classic: inside the initialisation function).
+        virtual bool commonInitValues(QString* text) = 0;
+        // Version of an initialisation structure: 1 raw CAN, 2 CANopen, 3 J1939.
+        virtual quint8 initStructVersion(int kind) = 0;
+        // The UDS tables, the static UDS indications and the UDS calls;
+        // empty when UDS is off.
+        virtual bool udsInitValues(QString* text) = 0;
+        virtual QString udsStaticIndications() = 0;
+        virtual QString udsCommonInitCall() = 0;
+        virtual QString udsLineInitCall(quint8 line, bool multiLine) = 0;
+        // Fills the zero CAN-IDs of the boot loader's UDS line (V4).
+        virtual QString udsCanIdSetupCode() = 0;
+
+        // The CANopen service initialisation of a line in a per-line
+        // function (V4), advancing both offsets.
+        virtual bool canopenLineInit(quint8 line, quint16* assignOffset, quint16* descriptionOffset, QString* text) = 0;
+        // The same for the single-line function (V4).
+        virtual bool canopenSingleLineInit(QString* text) = 0;
+        // The static PDO mapping tables, into the output.
+        virtual bool pdoMappingTables() = 0;
+        // The COB-ID overwrite (classic) or load indication (V4) function,
+        // into the output.
+        virtual bool cobIdOverwrite() = 0;
+        // One PDO's initialisation call without its return check (classic).
+        virtual bool pdoInit(bool transmit, quint8 line, quint16 commIndex, QString* text) = 0;
+        // The row of a sub-object's default value in its constant array
+        // (classic).
+        virtual bool constantPosition(quint8 line, quint16 index, quint8 subIndex, int* position) = 0;
+    };
+
+    // The kind of file a project gets on the stack, and its name.
+    static FileKind fileKind(const ProjectOptions& options, ProjectOptions::Stack stack);
+    static QString fileName(FileKind kind);
+    static QString fileName(const ProjectOptions& options, ProjectOptions::Stack stack)
+    {
+        return fileName(fileKind(options, stack));
+    }
+
+    // The address claim the PGN section writer declares in the project,
+    // with the database's writers allowed; runs in the caller's thread
+    // before the job.
+    static void declareAddressClaim(PGNGeneratorBase& pgn, AbstractGenerator& generator, ProjectOptions::Stack stack);
+
+    MultiProWriter(ObjDictGeneratorBase& objDict, PGNGeneratorBase& pgn, Stack& stack, const Form& form);
+
+    // Writes the file into the generator's output folder, replacing it only
+    // when it is complete. The object dictionary generator has its options
+    // and database set; the PGN writer has its database. False with
+    // errorText() when the project cannot be turned into the file or the
+    // file cannot be written.
+    bool writeFile();
+    // The same into `out`.
+    bool write(CodeWriter& out, const QString& outputDirectory);
+    QString errorText() const { return mError; }
+    // Parts of the file this build cannot write (the file is written without them).
+    QStringList leftOut() const { return mLeftOut; }
+
+    // Code for several lines: the project's multi-line setting counts for
+    // the V4 stack only, as it does for gen_define.h.
+    static bool multiLineCode(const ProjectOptions& options, ProjectOptions::Stack stack);
+
+private:
+    bool v4() const { return mForm.stack == ProjectOptions::Stack::V4; }
+    QString wd() const;
+    QString retValCheck(int indent) const;
+    QString protocol(const char* name) const;
+    ProjectOptions::LineType type(quint8 line) const;
+    bool hasLineFunction(quint8 line) const;
+    void leaveOut(const QString& what);
+
+    // ---- presence ----
+    void decidePresence();
+    bool canopenLine(quint8 line) const;
+    bool j1939Line(quint8 line) const;
+    bool rawCanLine(quint8 line) const;
+
+    // ---- frame ----
+    void writeFileHeader(const QString& outputDirectory);
+    void writeUserHeader(const QString& outputDirectory);
+    QString prototypes() const;
+    QString file() const { return fileName(fileKind(mOptions, mForm.stack)); }
+    QString objectCounts() const;
+
+    // ---- sections ----
+    void writeCanopenSections();
+    void writeRawCanConfig();
+    QString rawCanRow(quint8 line, quint32 canId, quint8 direction, const QString& prefix) const;
+
+    // ---- service values ----
+    QString serviceValues();
+    QString j1939ServiceValues();
+    QString rawCanServiceValues();
+
+    // ---- initialisation ----
+    void writeStackInit();
+    QString mainHead() const;
+    QString multiLineMain();
+    QString rawCanOnlyMain();
+    QString classicCommonFunction();
+    QString lineFunctions();
+    QString lineFunctionHead(quint8 line, bool closeWithTab) const;
+    QString j1939LineBody(quint8 line, int indent, quint16* assignOffset, quint16* descriptionOffset);
+    QString rawCanLineCall(quint8 line, int indent) const;
+    QString finishFunction() const;
+    QString singleLineBody();
+    QString protocolBlock(ProjectOptions::LineType type);
+    QString protocolCheck() const;
+    QString canopenPart();
+    QString j1939Part();
+    QString rawCanPart() const;
+    QString j1939SingleLineBlock();
+    QString cam510Block(quint8 line, quint16* assignOffset, quint16* descriptionOffset) const;
+    QString isoTpBlock() const;
+    QString loadParameterBlock(int indent) const;
+    QString udsLineCall(quint8 line, bool multiLine);
+    QString udsCommonCall();
+
+    // ---- classic CANopen service initialisation ----
+    enum class CanopenForm { Single, Line, Combined };
+    QString classicCanopenInit(quint8 line, CanopenForm form, quint16* assignOffset);
+
+    // ---- object dictionary layout ----
+    const ObjDictModel& model() const;
+    bool odTablesWritten() const { return mOdTables; }
+    // Rows of od_assign and od_description of a line, as the tables hold them.
+    int assignRows(quint8 line) const;
+    int descriptionRows(quint8 line) const;
+    // The first rows of a line: the rows of all lines below it.
+    quint16 assignStart(quint8 line) const;
+    quint16 descriptionStart(quint8 line) const;
+
+    ObjDictGeneratorBase& mObjDict;
+    PGNGeneratorBase& mPgn;
+    Stack& mStack;
+    const Form& mForm;
+    ProjectOptions mOptions;
+    CodeWriter* mOut = nullptr;
+
+    QList<quint8> mLines;       // generated lines, in the database's order
+    bool mMultiLine = false;
+    bool mCanopen = false;
+    bool mJ1939 = false;
+    bool mRawCan = false;
+    bool mRawCanOnly = false;
+    bool mUdsOnly = false;
+    bool mNoCanIds = false;
+    bool mOdTables = false;     // the object dictionary tables are in the file
+    int mOverwrite = 0;         // the project asks for the COB-ID overwrite function
+    QString mError;
+    QStringList mLeftOut;
+};

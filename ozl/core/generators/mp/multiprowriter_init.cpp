@@ -1,0 +1,705 @@
+// The service initialisation values and the stack initialisation functions
+// of the multi-protocol file.
+
+#include "multiprowriter.h"
+
+#include "codewriter.h"
+#include "objdict/objdictgeneratorbase.h"
+#include "pgn/pgngeneratorbase.h"
+#include "pgn/pgngeneratorv4.h"
+
+namespace {
+
+QString lineText(const char* pattern, quint8 line)
+{
+    return QString::fromLatin1(pattern).arg(line);
+}
+
+} // namespace
+
+// ---- service initialisation values ------------------------------------------------------
+
+QString MultiProWriter::j1939ServiceValues()
+{
+    if (v4())
+        return PGNGeneratorV4::serviceInitValues(mOptions, mStack.initStructVersion(3), QStringLiteral("j1939InitVars"));
+    QString text = QStringLiteral("const J1939_SERVICE_INIT_VAL_T\tj1939InitVars = {\n");
+    if (mOptions.newInitStructure) {
+        text += QStringLiteral("\t%1u,\n").arg(mStack.initStructVersion(3));
+        text += QStringLiteral("\t{ J1939_RECEIVE_PGN_COUNTS },\n\t{ J1939_TRANSMIT_PGN_COUNTS },\n"
+                               "\t{ J1939_SSDO_COUNTS },\n\t{ J1939_CSDO_COUNTS }");
+        if (mOptions.safety())
+            text += QStringLiteral(",\n\t{ J1939_SDG_TRANS_COUNTS },\n\t{ J1939_SDG_REC_COUNTS }");
+        if (mOptions.canFd())
+            text += QStringLiteral(",\n\t{ J1939_DEST_BUFFER_COUNTS }\n");
+    } else {
+        text += QStringLiteral("\t3u,\n\t{ CO_REC_BUFFER_COUNTS },\n\t{ CO_TR_BUFFER_COUNTS },\n\t{ CO_COB_COUNTS },\n"
+                               "\t{ J1939_RECEIVE_PGN_COUNTS },\n\t{ J1939_TRANSMIT_PGN_COUNTS }\n");
+    }
+    text += QStringLiteral("};\n\n");
+    return text;
+}
+
+QString MultiProWriter::rawCanServiceValues()
+{
+    if (v4())
+        return QStringLiteral("/* rawCAN initalization values */\n"
+                              "CORE_CONST RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n"
+                              "       %1u,\n"
+                              "\t{ RAWCAN_RECEIVE_COUNTS },\n"
+                              "\t{ RAWCAN_TRANSMIT_COUNTS }\n"
+                              "};\n")
+            .arg(mStack.initStructVersion(1));
+    if (!mOptions.newInitStructure)
+        return QStringLiteral("const RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n"
+                              "\t3u,\n\t{ CO_REC_BUFFER_COUNTS },\n\t{ CO_TR_BUFFER_COUNTS },\n\t{ CO_COB_COUNTS },\n"
+                              "\t{ RAWCAN_RECEIVE_COUNTS },\n\t{ RAWCAN_TRANSMIT_COUNTS }\n"
+                              "};\n\n");
+    if (mNoCanIds)
+        return QString();
+    return QStringLiteral("const RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n"
+                          "       %1u,\n"
+                          "\t{ RAWCAN_RECEIVE_COUNTS },\n"
+                          "\t{ RAWCAN_TRANSMIT_COUNTS }\n"
+                          "};\n")
+        .arg(mStack.initStructVersion(1));
+}
+
+// The structures the initialisation hands to the stack: at file level for
+// the V4 stack, as locals of the initialisation function for the classic
+// stack (after its UDS tables, which stand at file level).
+QString MultiProWriter::serviceValues()
+{
+    QString text;
+    if (v4() || mOptions.newInitStructure) {
+        QString common;
+        if (!mStack.commonInitValues(&common))
+            leaveOut(QStringLiteral("the common initialisation values of %1").arg(file()));
+        text += common;
+    }
+    if (v4()) {
+        if (mRawCan && !mUdsOnly)
+            text += rawCanServiceValues();
+        if (mCanopen)
+            text += mStack.canopenServiceValues();
+        if (mJ1939)
+            text += j1939ServiceValues();
+        return text;
+    }
+    if (mCanopen && mOptions.newInitStructure)
+        text += mStack.canopenServiceValues();
+    if (mJ1939)
+        text += j1939ServiceValues();
+    if (mRawCan)
+        text += rawCanServiceValues();
+    return text;
+}
+
+// ---- pieces ------------------------------------------------------------------------------
+
+// Registers the application's load function where the stack stores
+// parameters; `indent` more blanks inside a block of the single-line
+// function. Without such storage the V4 stack ignores the function and the
+// classic stack refuses one unless the project names a static store
+// indication.
+QString MultiProWriter::loadParameterBlock(int indent) const
+{
+    const QString lead(indent, QLatin1Char(' '));
+    const QString hash = indent > 0 ? QStringLiteral("# ") : QStringLiteral("#");
+    QString text = lead + QStringLiteral("    /* initialize load parameter function */\n") + hash
+                 + QStringLiteral("if defined(CO_EVENT_DYNAMIC_STORE) || defined(CO_EVENT_PROFILE_STORE)\n") + lead
+                 + QStringLiteral("    retVal = coEventRegister_LOAD_PARA(pLoadFunction);\n") + lead
+                 + QStringLiteral("    if (retVal != RET_OK) {\n") + lead + QStringLiteral("        return (retVal);\n") + lead
+                 + QStringLiteral("    }\n") + hash + QStringLiteral("else\n");
+    if (v4())
+        text += QStringLiteral("    (void)pLoadFunction;\n");
+    else if (mOptions.generalItem(QStringLiteral("fct_store")).text.trimmed().isEmpty())
+        text += lead + QStringLiteral("    if (pLoadFunction != NULL) {\n") + lead
+              + QStringLiteral("        return RET_INVALID_PARAMETER;\n") + lead + QStringLiteral("    }\n");
+    text += hash + QStringLiteral("endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n");
+    return text;
+}
+
+QString MultiProWriter::udsCommonCall()
+{
+    return mOptions.uds() ? mStack.udsCommonInitCall() : QString();
+}
+
+QString MultiProWriter::udsLineCall(quint8 line, bool multiLine)
+{
+    return mOptions.uds() ? mStack.udsLineInitCall(line, multiLine) : QString();
+}
+
+QString MultiProWriter::isoTpBlock() const
+{
+    if ((mOptions.isoTp.connectionCount.toUnsigned() & 0xFFu) == 0)
+        return QString();
+    return QStringLiteral("\n    /* initialize ISO-TP */\n    retVal = isoTpInit(canLine);\n") + retValCheck(0);
+}
+
+QString MultiProWriter::cam510Block(quint8 line, quint16* assignOffset, quint16* descriptionOffset) const
+{
+    // The server needs the line's objects in the object dictionary tables.
+    const int objects = assignRows(line);
+    if (!mOptions.cia510Server || !mOdTables || objects == 0)
+        return QString();
+    const int rows = descriptionRows(line);
+    const QString text = QStringLiteral("    /* initialize object dictionary variables and pointers CiA 510 */\n"
+                                        "    coOdInitOdPtr(canLine, &od_assign[%1], %2, od_description, %3, NULL, "
+                                        "&od_data_variables);\n")
+                             .arg(*assignOffset)
+                             .arg(objects)
+                             .arg(rows);
+    *assignOffset = quint16(*assignOffset + objects);
+    *descriptionOffset = quint16(*descriptionOffset + rows);
+    return text;
+}
+
+QString MultiProWriter::rawCanLineCall(quint8 line, int indent) const
+{
+    const QString lead(indent, QLatin1Char(' '));
+    return lead + lineText("    retVal = rawcanStackInit_line(canLine, &rawcanConfig_l%1);\n", line) + retValCheck(indent);
+}
+
+// ---- the head of the main function ----------------------------------------------------------
+
+QString MultiProWriter::mainHead() const
+{
+    using Type = ProjectOptions::LineType;
+    const bool fd = mOptions.canFd();
+    QString text;
+    if (mRawCanOnly) {
+        if (v4())
+            text += QStringLiteral("\n/*  stack initialization for RawCAN stack */\n");
+        // The single-line function takes the CAN FD mode it copies.
+        const bool modes = fd && (v4() || !mMultiLine);
+        text += modes ? QStringLiteral("RET_T rawcanStackInit(BOOL_T *pModes)") : QStringLiteral("RET_T rawcanStackInit(void)");
+        text += v4() ? QStringLiteral(" {\n") : QStringLiteral("\n{\n");
+        text += QStringLiteral("RET_T retVal;\n");
+    } else if (mUdsOnly) {
+        text += QStringLiteral("RET_T udsStackInit(void) {\nRET_T retVal;\n");
+    } else if (v4()) {
+        text += QStringLiteral("\n/*  stack initialization for CAN-MultiProtocol stack */\n"
+                               "RET_T mpStackInit(\n"
+                               "         CORE_PROTOCOL_TYPE_T\t*pProtType"
+                               "\n#ifdef CANOPEN_SUPPORTED\n"
+                               "         , CO_EVENT_STORE_T\tpLoadFunction\n"
+                               "#endif /* CANOPEN_SUPPORTED */\n");
+        if (fd)
+            text += QStringLiteral(",        BOOL_T *pModes");
+        text += QStringLiteral("\n    )\n{\nRET_T retVal;\n");
+    } else {
+        text += QStringLiteral("RET_T mpStackInit(\n"
+                               "         CO_EVENT_STORE_T\tpLoadFunction,\n"
+                               "         MP_PROTOCOL_TYPE_T\t*pProtType");
+        if (fd)
+            text += QStringLiteral(",\n         BOOL_T *pModes");
+        text += QStringLiteral("\n    )\n{\nRET_T retVal;\n");
+    }
+    if (!mRawCanOnly && !mUdsOnly) {
+        const Type first = type(0);
+        if (v4() && mMultiLine)
+            text += QStringLiteral("CAN_LINE_TYPE CAN_LINE;\n");
+        else if (!mMultiLine && (first == Type::CANopenJ1939 || (v4() && (first == Type::CANopenRawCan || first == Type::J1939RawCan))))
+            text += QLatin1String(mForm.protocolType) + QStringLiteral(" protType;\n");
+    }
+    text += QStringLiteral("\n");
+    return text;
+}
+
+// ---- multi-line code --------------------------------------------------------------------------
+
+QString MultiProWriter::protocolCheck() const
+{
+    return QStringLiteral("    /* check for protocol information */\n"
+                          "    if (pProtType == NULL)  {\n"
+                          "        return(%1);\n"
+                          "    }\n")
+        .arg(QLatin1String(mForm.invalidParameter));
+}
+
+QString MultiProWriter::multiLineMain()
+{
+    using Type = ProjectOptions::LineType;
+    const bool fd = mOptions.canFd();
+    QString text = protocolCheck();
+    for (const quint8 line : std::as_const(mLines)) {
+        const char* name = nullptr;
+        switch (type(line)) {
+        case Type::CANopen: name = "CANOPEN"; break;
+        case Type::J1939: name = "J1939"; break;
+        case Type::RawCan: name = "RAWCAN"; break;
+        default: break;
+        }
+        if (!name)
+            continue;
+        text += QStringLiteral("    if ((pProtType[%1] & %2) != %2) {\n        return(%3);\n    }\n")
+                    .arg(line)
+                    .arg(protocol(name), QLatin1String(mForm.notInitialized));
+    }
+
+    if (!v4()) {
+        text += fd ? QStringLiteral("    retVal = mpStackInit_common(pLoadFunction, pProtType, pModes);\n")
+                   : QStringLiteral("    retVal = mpStackInit_common(pLoadFunction, pProtType);\n");
+        for (const quint8 line : std::as_const(mLines)) {
+            if (!hasLineFunction(line))
+                continue;
+            text += QStringLiteral("    if (retVal == RET_OK) {\n");
+            text += fd ? QStringLiteral("        retVal = mpStackInit_line%1(%1, pProtType[%1], pModes[%1]);\n").arg(line)
+                       : QStringLiteral("        retVal = mpStackInit_line%1(%1, pProtType[%1]);\n").arg(line);
+            text += QStringLiteral("    }\n");
+        }
+        text += QStringLiteral("    if (retVal == RET_OK) {\n"
+                               "        retVal = mpStackInit_finish();\n"
+                               "    }\n"
+                               "    return(retVal);\n"
+                               "}\n"
+                               "\n");
+        return text;
+    }
+
+    text += QStringLiteral("    for (CAN_LINE = 0; CAN_LINE < CAN_MULTI_LINE_CNT; CAN_LINE ++)\n"
+                           "    {\n"
+                           "        commonInitVars.protocolType[CAN_LINE] = pProtType[CAN_LINE];\n");
+    if (fd)
+        text += QStringLiteral("        commonInitVars.fdMode[CAN_LINE] = CO_TRUE;\n"
+                               "        if (pModes != NULL) {\n"
+                               "            commonInitVars.fdMode[CAN_LINE] = pModes[CAN_LINE];\n"
+                               "        }\n");
+    text += QStringLiteral("    }\n\n");
+    text += QStringLiteral("    retVal = coreStackInit(&commonInitVars);\n    if (retVal != RET_OK) {\n"
+                           "        return (retVal);\n    }\n")
+          + wd();
+    if (mCanopen)
+        text += QStringLiteral("    coCanOpenStackVarInit(&serviceInitVars);\n") + wd();
+    if (mJ1939)
+        text += QStringLiteral("    j1939StackInit_common(&j1939InitVars);\n") + wd();
+    if (mRawCan)
+        text += QStringLiteral("    rawcanStackInit_common(&rawcanInitVars);\n") + wd();
+    if (mCanopen)
+        text += QStringLiteral("\n#ifdef CANOPEN_SUPPORTED\n") + loadParameterBlock(0)
+              + QStringLiteral("#endif /* CANOPEN_SUPPORTED */\n");
+    text += QStringLiteral("\n");
+    if (mOptions.uds())
+        text += udsCommonCall() + QStringLiteral("\n");
+    for (const quint8 line : std::as_const(mLines)) {
+        if (!hasLineFunction(line))
+            continue;
+        text += QStringLiteral("    if (retVal == RET_OK) {\n");
+        text += fd ? QStringLiteral("        retVal = mpStackInit_line%1(%1, pModes);\n").arg(line)
+                   : QStringLiteral("        retVal = mpStackInit_line%1(%1);\n").arg(line);
+        text += QStringLiteral("    }\n");
+    }
+    text += QStringLiteral("    if (retVal == RET_OK) {\n"
+                           "        retVal = mpStackInit_finish();\n"
+                           "    };\n"
+                           "\n"
+                           "    return(retVal);\n"
+                           "}\n"
+                           "\n"
+                           "\n");
+    return text;
+}
+
+QString MultiProWriter::rawCanOnlyMain()
+{
+    QString text;
+    const QString stem = v4() ? QStringLiteral("rawcanStackInit") : QStringLiteral("mpStackInit");
+    if (v4()) {
+        text += QStringLiteral("\n    retVal = coreStackInit(&commonInitVars);\n    if (retVal != RET_OK) {\n"
+                               "        return (retVal);\n    }\n")
+              + wd();
+        if (mOptions.uds())
+            text += udsCommonCall() + QStringLiteral("\n");
+        text += QStringLiteral("\n    rawcanStackInit_common(&rawcanInitVars);\n") + wd();
+    } else {
+        text += QStringLiteral("    retVal = mpStackInit_common();\n");
+    }
+    for (const quint8 line : std::as_const(mLines)) {
+        if (!hasLineFunction(line))
+            continue;
+        text += QStringLiteral("    if (retVal == RET_OK) {\n        retVal = %1_line%2(%2);\n    }\n").arg(stem).arg(line);
+    }
+    text += QStringLiteral("    if (retVal == RET_OK) {\n        retVal = %1_finish();\n").arg(stem);
+    text += v4() ? QStringLiteral("    };\n\n    return(retVal);\n}\n\n\n") : QStringLiteral("    }\n    return(retVal);\n}\n\n");
+    return text;
+}
+
+QString MultiProWriter::classicCommonFunction()
+{
+    const bool fd = mOptions.canFd();
+    QString text = QStringLiteral("RET_T mpStackInit_common(\n");
+    if (mRawCanOnly)
+        text += QStringLiteral("\tvoid");
+    else
+        text += QStringLiteral("         CO_EVENT_STORE_T pLoadFunction,\n         MP_PROTOCOL_TYPE_T *pProtType")
+              + (fd ? QStringLiteral(",\n         BOOL_T *pModes") : QString());
+    text += QStringLiteral("\n    )\n{\n    RET_T retVal = RET_OK;\n");
+    text += serviceValues();
+    if (!mRawCanOnly) {
+        text += QStringLiteral("CO_LINE_TYPE CO_LINE;\n"
+                               "    for (CO_LINE = 0; CO_LINE < CO_MULTI_LINE_CNT; CO_LINE ++)\n"
+                               "    {\n"
+                               "        commonInitVars.protocolType[CO_LINE] = pProtType[CO_LINE];\n");
+        if (fd)
+            text += QStringLiteral("        commonInitVars.fdMode[CO_LINE] = CO_TRUE;\n"
+                                   "        if (pModes != NULL) {\n"
+                                   "            commonInitVars.fdMode[CO_LINE] = pModes[CO_LINE];\n"
+                                   "        }\n");
+        text += QStringLiteral("    }\n");
+    }
+    text += QStringLiteral("\n    retVal = commonStackInit(&commonInitVars);\n    if (retVal != RET_OK) {\n"
+                           "        return (retVal);\n    }\n")
+          + wd();
+    if (mCanopen)
+        text += QStringLiteral("    coCanOpenStackVarInit(&serviceInitVars);\n") + wd();
+    if (mJ1939)
+        text += QStringLiteral("    j1939StackInit_common(&j1939InitVars);\n") + wd();
+    if (mRawCan && !mNoCanIds)
+        text += QStringLiteral("   rawcanStackInit_common(&rawcanInitVars);\n") + wd();
+    text += QStringLiteral("\n");
+    if (mOptions.uds())
+        text += udsCommonCall() + QStringLiteral("\n");
+    text += QStringLiteral("\n");
+    if (!mRawCanOnly)
+        text += QStringLiteral("\n") + loadParameterBlock(0) + QStringLiteral("\n");
+    text += QStringLiteral("    return(retVal);\n}\n\n\n");
+    return text;
+}
+
+QString MultiProWriter::lineFunctionHead(quint8 line, bool closeWithTab) const
+{
+    const bool fd = mOptions.canFd();
+    const bool rawCanOnlyLine = mRawCanOnly && type(line) == ProjectOptions::LineType::RawCan;
+    const QString stem = rawCanOnlyLine && v4() ? QStringLiteral("rawcanStackInit") : QStringLiteral("mpStackInit");
+    QString text = QStringLiteral("RET_T %1_line%2(\n").arg(stem).arg(line);
+    if (v4()) {
+        text += QStringLiteral("\tUNSIGNED8 canLine\n");
+        if (fd && !rawCanOnlyLine)
+            text += QStringLiteral("\t, BOOL_T *pModes\n");
+    } else if (rawCanOnlyLine) {
+        text += QStringLiteral("\tUNSIGNED8 canLine\n");
+    } else {
+        text += QStringLiteral("\tUNSIGNED8 canLine,\n");
+        text += fd ? QStringLiteral("\tMP_PROTOCOL_TYPE_T protType,\n\tBOOL_T fdMode\n")
+                   : QStringLiteral("\tMP_PROTOCOL_TYPE_T protType\n");
+    }
+    text += closeWithTab ? QStringLiteral("\t)\n{\n") : QStringLiteral("    )\n{\n");
+    return text;
+}
+
+QString MultiProWriter::j1939LineBody(quint8 line, int indent, quint16* assignOffset, quint16* descriptionOffset)
+{
+    QString text;
+    const QString lead(indent, QLatin1Char(' '));
+    text += lead + lineText("    retVal = j1939StackInit_line(canLine, &j1939Config_l%1);\n", line) + retValCheck(indent);
+    text += cam510Block(line, assignOffset, descriptionOffset);
+    return text;
+}
+
+QString MultiProWriter::lineFunctions()
+{
+    using Type = ProjectOptions::LineType;
+    const bool fd = mOptions.canFd();
+    const QString end = QStringLiteral("    return(retVal);\n}\n");
+    const QString protocolTest = QStringLiteral("    if ((commonInitVars.protocolType[canLine] & %1) == %1) {\n");
+    QString text;
+    for (const quint8 line : std::as_const(mLines)) {
+        text += QStringLiteral("\n/* init line %1 */\n").arg(line);
+        if (!hasLineFunction(line))
+            continue;
+        // The objects of a line start behind those of all lines below it,
+        // as the tables hold them.
+        quint16 assignOffset = assignStart(line);
+        quint16 descriptionOffset = descriptionStart(line);
+        const Type lineType = type(line);
+
+        if (lineType == Type::J1939) {
+            text += lineFunctionHead(line, v4());
+            text += QStringLiteral("RET_T retVal;\n");
+            if (!v4())
+                text += fd ? QStringLiteral("    (void)protType;\n    (void)fdMode;\n") : QStringLiteral("    (void)protType;\n");
+            text += j1939LineBody(line, 0, &assignOffset, &descriptionOffset);
+            text += isoTpBlock();
+            text += udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
+            text += end;
+            continue;
+        }
+        if (lineType == Type::RawCan) {
+            text += lineFunctionHead(line, false);
+            // A line without identifiers has no configuration to hand over.
+            const bool configured = v4() || !mNoCanIds;
+            text += configured ? QStringLiteral("RET_T retVal;\n") : QStringLiteral("RET_T retVal = RET_OK;\n");
+            if (configured)
+                text += rawCanLineCall(line, 0);
+            text += isoTpBlock();
+            text += udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
+            text += end;
+            continue;
+        }
+        if (!v4()) {
+            text += lineFunctionHead(line, false);
+            text += classicCanopenInit(line, lineType == Type::CANopen ? CanopenForm::Line : CanopenForm::Combined,
+                                       &assignOffset);
+            continue;
+        }
+
+        // V4 lines with CANopen or with two protocols.
+        text += lineFunctionHead(line, false);
+        QString canopen;
+        if (lineType == Type::CANopen || lineType == Type::CANopenJ1939 || lineType == Type::CANopenRawCan) {
+            if (!mStack.canopenLineInit(line, &assignOffset, &descriptionOffset, &canopen))
+                leaveOut(QStringLiteral("the CANopen service initialisation of %1").arg(file()));
+        }
+        if (lineType == Type::CANopen) {
+            text += QStringLiteral("RET_T retVal = RET_OK;\n") + canopen + end;
+            continue;
+        }
+        text += QStringLiteral("RET_T retVal = RET_PARAMETER_INVALID;\n");
+        if (lineType != Type::J1939RawCan)
+            text += protocolTest.arg(protocol("CANOPEN")) + canopen + QStringLiteral("    }\n");
+        if (lineType != Type::CANopenRawCan) {
+            text += protocolTest.arg(protocol("J1939"));
+            text += QStringLiteral("        retVal = j1939StackInit_line(canLine, &j1939Config_l%1);\n").arg(line)
+                  + retValCheck(4);
+            if (lineType == Type::J1939RawCan)
+                text += cam510Block(line, &assignOffset, &descriptionOffset);
+            text += QStringLiteral("    }\n");
+        }
+        if (lineType != Type::CANopenJ1939)
+            text += protocolTest.arg(protocol("RAWCAN")) + rawCanLineCall(line, 4) + QStringLiteral("    }\n");
+        text += udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
+        text += end;
+    }
+    return text;
+}
+
+QString MultiProWriter::finishFunction() const
+{
+    int routing = 0;
+    int mappings = 0;
+    int writableMappings = 0;
+    for (const quint8 line : std::as_const(mLines)) {
+        for (const ObjDictModel::Object& object : model().objects(line)) {
+            if (object.index == 0x1F2C) {
+                for (const ObjDictModel::Sub& sub : object.subs)
+                    routing += sub.subIndex >= 1 ? 1 : 0;
+            } else if (object.index >= 0x1600 && object.index <= 0x17FF) {
+                ++mappings;
+                const ObjDictModel::SubRecord* subZero = object.subZero();
+                writableMappings += subZero && subZero->accesstype == QLatin1String("rw") ? 1 : 0;
+            }
+        }
+    }
+    const QString stem = mRawCanOnly && v4() ? QStringLiteral("rawcanStackInit") : QStringLiteral("mpStackInit");
+    QString text = QStringLiteral("\n\nRET_T %1_finish(void)\n{\n").arg(stem);
+    if (routing > 0 && mappings > 0 && writableMappings > 0) {
+        text += QStringLiteral("RET_T retVal;\n    /* initialize PDO routing */ \n    retVal = coPdoNetworkRouting();\n")
+              + retValCheck(0);
+    } else if (v4()) {
+        text += QStringLiteral("    /*\n"
+                               "     * Currently the function is empty, but may be used later for additional\n"
+                               "     * purposes.\n"
+                               "     */\n");
+    } else {
+        text += QStringLiteral("    /*\n"
+                               "     * Currently this function is only required to initialize PDO Routing.\n"
+                               "     * Without it the function is empty, but may be used later for additional\n"
+                               "     * purposes.\n"
+                               "     */\n");
+    }
+    text += QStringLiteral("    return(RET_OK);\n}\n");
+    return text;
+}
+
+// ---- single-line code ------------------------------------------------------------------------
+
+QString MultiProWriter::j1939SingleLineBlock()
+{
+    const QString check = QStringLiteral("\tif (retVal != RET_OK) {\n\t return(retVal);\n\t}\n");
+    QString text = QStringLiteral("\tretVal = j1939StackInit_common(&j1939InitVars);\n") + check + wd();
+    // The managed NAME variables get their values at run time unless they
+    // are initialised statically.
+    if (!mOptions.initStaticVariables)
+        text += QStringLiteral("\n\t/* initilization of managed variables for address claiming */ \n")
+              + mPgn.nameFieldInit(true) + QStringLiteral("\n");
+    text += QStringLiteral("\tretVal = j1939StackInit_line(&j1939Config);\n") + check + wd();
+    if (mOptions.cia510Server && mOdTables && assignRows(0) > 0)
+        text += QStringLiteral("# ifdef CANOPEN_SUPPORTED\n"
+                               "#  ifdef J1939_CAM11_CAM21_SUPPORTED\n"
+                               "\tif ((protType & %1) != %1)  {\n"
+                               "\t\t/* init CANopen OD if CANopen is not active */\n"
+                               "\t\ticoOdAccessVarInit();\n"
+                               "        coOdInitOdPtr(&od_assign[0], %2, od_description, %3, NULL, &od_data_variables);\n"
+                               "        %4_HANDLE_WATCHDOG\n"
+                               "\t}\n"
+                               "#  endif /*J1939_CAM11_CAM21_SUPPORTED */\n"
+                               "# endif /* CANOPEN_SUPPORTED */\n")
+                    .arg(protocol("CANOPEN"))
+                    .arg(assignRows(0))
+                    .arg(descriptionRows(0))
+                    .arg(QLatin1String(mForm.prefix));
+    return text;
+}
+
+QString MultiProWriter::canopenPart()
+{
+    QString body;
+    if (v4()) {
+        body = QStringLiteral("        /* variable initialization */\n        coCanOpenStackVarInit(&serviceInitVars);\n");
+        QString init;
+        if (!mStack.canopenSingleLineInit(&init))
+            leaveOut(QStringLiteral("the CANopen service initialisation of %1").arg(file()));
+        body += init;
+    } else {
+        body = classicCanopenInit(0, CanopenForm::Single, nullptr);
+    }
+    return QStringLiteral("    /* initialize CANopen if requested */\n"
+                          "    if ((protType & %1) == %1)  {\n"
+                          "#ifdef CANOPEN_SUPPORTED\n")
+               .arg(protocol("CANOPEN"))
+         + body
+         + QStringLiteral("#else /* CANOPEN_SUPPORTED */\n"
+                          "        return(%1);\n"
+                          "#endif /* CANOPEN_SUPPORTED */\n"
+                          "    }\n"
+                          "\n")
+               .arg(QLatin1String(mForm.notInitialized));
+}
+
+QString MultiProWriter::j1939Part()
+{
+    return QStringLiteral("    /* initialize J1939 if requested */\n"
+                          "    if ((protType & %1) == %1)  {\n"
+                          "#ifdef J1939_SUPPORTED\n")
+               .arg(protocol("J1939"))
+         + j1939SingleLineBlock()
+         + QStringLiteral("#else /* J1939_SUPPORTED */\n"
+                          "        return(%1);\n"
+                          "#endif /* J1939_SUPPORTED */\n"
+                          "    }\n"
+                          "\n")
+               .arg(QLatin1String(mForm.notInitialized));
+}
+
+QString MultiProWriter::rawCanPart() const
+{
+    return QStringLiteral("    /* initialize RAW-CAN if requested */\n"
+                          "    if ((protType & %1) == %1)  {\n"
+                          "#ifdef RAWCAN_SUPPORTED\n"
+                          "        rawcanStackInit_common(&rawcanInitVars);\n"
+                          "        retVal = rawcanStackInit_line(&rawcanConfig);\n"
+                          "        if (retVal != RET_OK) {\n"
+                          "            return(retVal);\n"
+                          "        }\n"
+                          "#else /* RAWCAN_SUPPORTED */\n"
+                          "        return(%2);\n"
+                          "#endif /* RAWCAN_SUPPORTED */\n"
+                          "    }\n"
+                          "\n")
+        .arg(protocol("RAWCAN"), QLatin1String(mForm.notInitialized));
+}
+
+QString MultiProWriter::protocolBlock(ProjectOptions::LineType lineType)
+{
+    using Type = ProjectOptions::LineType;
+    const QString check = protocolCheck() + QStringLiteral("    protType = *pProtType;\n\n");
+    switch (lineType) {
+    case Type::RawCan:
+        if (mRawCanOnly) {
+            if (mNoCanIds)
+                return QStringLiteral("\n");
+            return QStringLiteral("\n"
+                                  "    retVal = rawcanStackInit_common(&rawcanInitVars);\n"
+                                  "    if (retVal != RET_OK) {\n"
+                                  "        return(retVal);\n"
+                                  "    }\n"
+                                  "    retVal = rawcanStackInit_line(&rawcanConfig);\n"
+                                  "    if (retVal != RET_OK) {\n"
+                                  "        return(retVal);\n"
+                                  "    }\n");
+        }
+        return QStringLiteral("\n"
+                              "    if ((*pProtType & %1) == %1)  {\n"
+                              "#ifdef RAWCAN_SUPPORTED\n"
+                              "        rawcanStackInit_common(&rawcanInitVars);\n"
+                              "        retVal = rawcanStackInit_line(&rawcanConfig);\n"
+                              "        if (retVal != RET_OK) {\n"
+                              "            return(retVal);\n"
+                              "        }\n"
+                              "#else /* RAWCAN_SUPPORTED */\n"
+                              "        return(%2);\n"
+                              "#endif /* RAWCAN_SUPPORTED */\n"
+                              "    } else {\n"
+                              "        return(%2);\n"
+                              "    }\n")
+            .arg(protocol("RAWCAN"), QLatin1String(mForm.notInitialized));
+    case Type::CANopenJ1939:
+        return QStringLiteral("\n") + check + canopenPart() + j1939Part();
+    case Type::CANopenRawCan:
+        return v4() ? check + canopenPart() + rawCanPart() : QString();
+    case Type::J1939RawCan:
+        return v4() ? check + j1939Part() + rawCanPart() : QString();
+    default:
+        break;
+    }
+    return QString();
+}
+
+QString MultiProWriter::singleLineBody()
+{
+    QString text;
+    if (!v4())
+        text += serviceValues();
+    if (!mRawCanOnly && !mUdsOnly)
+        text += QStringLiteral("    commonInitVars.protocolType[0] = *pProtType;\n");
+    if (mOptions.canFd() && !mUdsOnly)
+        text += QStringLiteral("    commonInitVars.fdMode[0] = *pModes;\n");
+    text += QStringLiteral("\n    retVal = %1(&commonInitVars);\n    if (retVal != RET_OK) {\n"
+                           "        return (retVal);\n    }\n")
+                .arg(QLatin1String(mForm.commonInitCall))
+          + wd();
+    const QString block = mUdsOnly ? QString() : protocolBlock(type(0));
+    text += block;
+    if (mOptions.uds()) {
+        text += udsCommonCall() + QStringLiteral("\n") + wd();
+        if (mUdsOnly)
+            text += mStack.udsCanIdSetupCode() + QStringLiteral("\n");
+        text += udsLineCall(0, false) + QStringLiteral("\n") + wd();
+    }
+    if (!block.isEmpty())
+        text += wd();
+    text += QStringLiteral("    return(RET_OK);\n}\n");
+    return text;
+}
+
+// ---- the section ----------------------------------------------------------------------------
+
+void MultiProWriter::writeStackInit()
+{
+    QString text;
+    if (mOptions.uds()) {
+        QString uds;
+        if (!mStack.udsInitValues(&uds))
+            leaveOut(QStringLiteral("the UDS initialisation values of %1").arg(file()));
+        text += uds;
+        if (v4())
+            text += mStack.udsStaticIndications();
+        text += QStringLiteral("\n");
+    }
+    if (v4())
+        text += serviceValues();
+    else
+        text += QStringLiteral("\n/*  stack initialization */\n");
+    text += mainHead();
+    if (mMultiLine) {
+        text += mRawCanOnly ? rawCanOnlyMain() : multiLineMain();
+        if (!v4())
+            text += classicCommonFunction();
+        text += lineFunctions();
+        text += finishFunction();
+    } else {
+        text += singleLineBody();
+    }
+    mOut->raw(text);
+}
