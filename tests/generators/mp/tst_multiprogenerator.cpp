@@ -679,8 +679,6 @@ void TestMultiProGenerator::compiles()
     settings.insert(QStringLiteral("applicationheader"), QStringLiteral("app.h"));
     QVERIFY2(buildProject(db, types, settings, v4, true, &error), qPrintable(error));
     const QString log = runGeneration(db, mOut);
-    // The indication header is not part of this build.
-    QVERIFY(writeFile(mOut + QStringLiteral("/gen_indication.h"), "/* no indications */\n"));
     QVERIFY(writeFile(mOut + QStringLiteral("/app.h"), applicationHeader()));
 
     const QStringList sources = QDir(mOut).entryList({ QStringLiteral("*.c") }, QDir::Files, QDir::Name);
@@ -720,7 +718,6 @@ void TestMultiProGenerator::links()
     QString error;
     QVERIFY2(buildProject(db, types, settings, v4, true, &error), qPrintable(error));
     const QString log = runGeneration(db, mOut);
-    QVERIFY(writeFile(mOut + QStringLiteral("/gen_indication.h"), "/* no indications */\n"));
 
     // What the stack must be started with, from the project's lines: the
     // common parts first and then line by line (several lines), or each
