@@ -1,19 +1,22 @@
-// Save and open of a project in its text form ".pxat" at growing size, with
-// the database form ".pxap" beside it for comparison.
+// Save and open of the three-line project L (2,000 objects / 20,000
+// sub-objects, 1,000 PGNs / 10,000 SPNs, 1,000 CAN-IDs / 8,000 data elements,
+// as the generation benchmark fills it) and of fractions and multiples of it,
+// in the database form ".pxap" and in the text form ".pxat".
 //
-//   bench_textform [scale ...]     (default: 1 4 16)
+//   bench_textform [size ...]     sizes as parts of L: 1/16 1/4 1 4 ... (default: 1/16 1/4 1)
 //
-// Scale 1 is 2,000 objects with 20,000 sub-objects on line 0, 1,000 PGNs
-// with 10,000 SPNs on line 1 and 1,000 CAN-IDs with 8,000 data elements on
-// line 2; object, PGN and CAN-ID names are unique, sub-object, SPN and data
-// element names repeat per position. The reopened project is checked against
-// the one that was saved; a difference ends with exit code 1.
+// pxap: "open+save" opens the saved file in a new project and saves it over
+// itself, as a user does; "copy" copies the same file (read and write, no
+// sync, as cp does). pxat: save and open each, with the growth of the peak
+// resident memory over the phase. The project reopened from the text form is
+// compared with the one that was saved; a difference ends with exit code 1.
 
 #include "benchfill.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -23,63 +26,75 @@
 
 namespace {
 
-constexpr int ObjectsPerScale = 2000;
-constexpr int SubsPerObject = 10;
-using benchfill::CanIdsPerScale;
-using benchfill::ElementsPerCanId;
-using benchfill::PgnsPerScale;
-using benchfill::SpnsPerPgn;
-
-bool fail(const char* what, int scale)
+struct Size
 {
-    std::fprintf(stderr, "scale %d: %s\n", scale, what);
+    QString label;
+    int objects = 0;
+    int pgns = 0;
+    int canIds = 0;
+};
+
+// "1/16", "4" or "0.5" times L.
+bool parseSize(const QString& text, Size* size)
+{
+    double factor = 0;
+    const QStringList parts = text.split(QLatin1Char('/'));
+    bool ok = false;
+    if (parts.size() == 1) {
+        factor = parts.at(0).toDouble(&ok);
+    } else if (parts.size() == 2) {
+        bool okDenominator = false;
+        const double denominator = parts.at(1).toDouble(&okDenominator);
+        factor = parts.at(0).toDouble(&ok) / denominator;
+        ok = ok && okDenominator && denominator > 0;
+    }
+    if (!ok || factor <= 0)
+        return false;
+    size->label = QStringLiteral("%1L").arg(text);
+    size->objects = qMax(5, int(2000 * factor));
+    size->pgns = qMax(1, int(1000 * factor));
+    size->canIds = qMax(1, int(1000 * factor));
+    return true;
+}
+
+// Peak resident memory since the last reset, in KiB (Linux; 0 elsewhere).
+qint64 statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Starts a phase: the peak becomes the current resident size.
+qint64 startMemoryPhase()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+    return statusKiB("VmRSS");
+}
+
+double phaseMiB(qint64 startKiB)
+{
+    return double(statusKiB("VmHWM") - startKiB) / 1024.0;
+}
+
+bool fail(const Size& size, const char* what)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(size.label), what);
     return false;
 }
 
-bool fill(ObjectDataBase& db, int scale)
-{
-    if (!db.createNewDataBase() || !db.addNode(1, ObjectDataBase::NODE_DATA_T())
-        || !db.addNode(2, ObjectDataBase::NODE_DATA_T()))
-        return false;
-    db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1"));
-    db.setGeneralSetting(QStringLiteral("line1type"), QStringLiteral("2"));
-    db.setGeneralSetting(QStringLiteral("line2type"), QStringLiteral("4"));
-
-    QList<ObjectDataBase::SubEntry> subs;
-    for (int i = 0; i < ObjectsPerScale * scale; ++i) {
-        const quint16 index = quint16(0x2000 + i);
-        ObjectDataBase::INDEX_DATA_T object;
-        object.name = QStringLiteral("Object '%1'").arg(i);
-        object.objecttype = CANopen::Record;
-        if (i % 10 == 0)
-            object.metadata.insert(QStringLiteral("eds_define"), QStringLiteral("V%1").arg(i % 3));
-        if (!db.addIndex(0, index, object))
-            return false;
-        for (int s = 0; s < SubsPerObject; ++s) {
-            ObjectDataBase::SubEntry entry;
-            entry.line = 0;
-            entry.index = index;
-            entry.subIndex = quint8(s);
-            // Names and descriptions repeat across objects, as in real
-            // dictionaries (every new text costs the project a Strings row).
-            entry.data.name = QStringLiteral("Sub %1").arg(s);
-            entry.data.defaultvalue = QString::number(i * s);
-            entry.data.varname = QStringLiteral("g_obj_%1_%2").arg(i).arg(s);
-            entry.data.description = QStringLiteral("description %1").arg(s);
-            subs.append(entry);
-        }
-    }
-    if (!db.addSubIndices(subs))
-        return false;
-
-    return benchfill::fillPgns(db, 1, scale, benchfill::Texts::Repeating)
-        && benchfill::fillCanIds(db, 2, scale, benchfill::Texts::Repeating);
-}
-
-bool sameContent(ObjectDataBase& a, ObjectDataBase& b, int scale)
+bool sameContent(ObjectDataBase& a, ObjectDataBase& b, const Size& size)
 {
     const QList<quint16> indices = a.getIndices(0, 0x1000, 0xFFFF);
-    if (indices.size() != ObjectsPerScale * scale || indices != b.getIndices(0, 0x1000, 0xFFFF))
+    if (indices.size() != size.objects || indices != b.getIndices(0, 0x1000, 0xFFFF))
         return false;
     a.cacheAllSubs(0, 0);
     b.cacheAllSubs(0, 0);
@@ -91,14 +106,14 @@ bool sameContent(ObjectDataBase& a, ObjectDataBase& b, int scale)
     b.clearSubCache();
     for (quint8 direction : {ObjectDataBase::DirectionReceive, ObjectDataBase::DirectionTransmit}) {
         const QList<quint32> pgns = a.getPGNs(1, direction);
-        if (pgns != b.getPGNs(1, direction))
+        if (pgns.isEmpty() || pgns != b.getPGNs(1, direction))
             return false;
         for (quint32 pgn : pgns) {
             if (!a.comparePGN(&b, 1, 1, pgn, pgn, direction))
                 return false;
         }
         const QList<quint32> ids = a.getCANIDs(2, direction);
-        if (ids != b.getCANIDs(2, direction))
+        if (ids.isEmpty() || ids != b.getCANIDs(2, direction))
             return false;
         for (quint32 id : ids) {
             if (!ObjectDataBase::compareCANID(&a, &b, 2, 2, id, id, direction))
@@ -108,46 +123,67 @@ bool sameContent(ObjectDataBase& a, ObjectDataBase& b, int scale)
     return true;
 }
 
-bool run(int scale, const QString& folder)
+bool run(const Size& size, const QString& folder)
 {
-    const QString text = QStringLiteral("%1/bench_%2.pxat").arg(folder).arg(scale);
-    const QString binary = QStringLiteral("%1/bench_%2.pxap").arg(folder).arg(scale);
+    const QString text = QStringLiteral("%1/bench.pxat").arg(folder);
+    const QString binary = QStringLiteral("%1/bench.pxap").arg(folder);
+    const QString copy = QStringLiteral("%1/copy.pxap").arg(folder);
+    QFile::remove(text);
+    QFile::remove(binary);
+    QFile::remove(copy);
     QElapsedTimer timer;
 
     ObjectDataBase db;
     timer.start();
-    if (!fill(db, scale))
-        return fail("filling the project failed", scale);
+    if (!db.createNewDataBase() || !benchfill::fillThreeLines(db, size.objects, size.pgns, size.canIds))
+        return fail(size, "filling the project failed");
     const qint64 filled = timer.restart();
     if (!db.saveDatabase(binary))
-        return fail("pxap save failed", scale);
-    const qint64 savedBinary = timer.restart();
-    if (!db.saveDatabase(text))
-        return fail("pxat save failed", scale);
-    const qint64 savedText = timer.restart();
+        return fail(size, "pxap save failed");
 
-    ObjectDataBase fromBinary;
+    qint64 opened = 0;
+    qint64 saved = 0;
+    {
+        ObjectDataBase reopened;
+        timer.restart();
+        if (!reopened.openDataBase(binary))
+            return fail(size, "pxap open failed");
+        opened = timer.restart();
+        if (!reopened.saveDatabase(binary))
+            return fail(size, "pxap save over itself failed");
+        saved = timer.elapsed();
+        if (reopened.mFileHashMismatch)
+            return fail(size, "the pxap project was reported as changed");
+    }
     timer.restart();
-    if (!fromBinary.openDataBase(binary))
-        return fail("pxap open failed", scale);
-    const qint64 openedBinary = timer.restart();
+    if (!QFile::copy(binary, copy))
+        return fail(size, "copying the pxap file failed");
+    const qint64 copied = qMax<qint64>(1, timer.elapsed());
+
+    qint64 memory = startMemoryPhase();
+    timer.restart();
+    if (!db.saveDatabase(text))
+        return fail(size, "pxat save failed");
+    const qint64 savedText = timer.elapsed();
+    const double savedTextMiB = phaseMiB(memory);
 
     ObjectDataBase fromText;
+    memory = startMemoryPhase();
     timer.restart();
     if (!fromText.openDataBase(text))
-        return fail("pxat open failed", scale);
-    const qint64 openedText = timer.restart();
+        return fail(size, "pxat open failed");
+    const qint64 openedText = timer.elapsed();
+    const double openedTextMiB = phaseMiB(memory);
     if (fromText.mFileHashMismatch)
-        return fail("the text project was reported as changed", scale);
-    if (!sameContent(db, fromText, scale))
-        return fail("the reopened text project differs", scale);
-    const qint64 compared = timer.elapsed();
+        return fail(size, "the text project was reported as changed");
+    if (!sameContent(db, fromText, size))
+        return fail(size, "the reopened text project differs");
 
-    std::printf("%5dx %8d %8d %8d %8d %9lld %10lld %10lld %10lld %10lld %8lld %8.1f\n", scale,
-                ObjectsPerScale * scale * SubsPerObject, PgnsPerScale * scale * SpnsPerPgn,
-                CanIdsPerScale * scale * ElementsPerCanId, ObjectsPerScale * scale, qlonglong(filled),
-                qlonglong(savedBinary), qlonglong(openedBinary), qlonglong(savedText), qlonglong(openedText),
-                qlonglong(compared), double(QFileInfo(text).size()) / (1024.0 * 1024.0));
+    std::printf("%7s %6d %6d %6d %7lld | %6lld %6lld %6lld %5lld %7.1fx | %6lld %6lld %7.1f %7.1f %7.1f\n",
+                qPrintable(size.label), size.objects, size.pgns, size.canIds, qlonglong(filled), qlonglong(opened),
+                qlonglong(saved), qlonglong(opened + saved), qlonglong(copied), double(opened + saved) / double(copied),
+                qlonglong(savedText), qlonglong(openedText), savedTextMiB, openedTextMiB,
+                double(QFileInfo(text).size()) / (1024.0 * 1024.0));
     std::fflush(stdout);
     return true;
 }
@@ -159,27 +195,34 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ozl_bench_textform"));
     QStandardPaths::setTestModeEnabled(true);
-    QLoggingCategory::setFilterRules(QStringLiteral("ozl.database.*.debug=false\n*.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 
-    QList<int> scales;
-    for (int i = 1; i < argc; ++i) {
-        const int scale = QString::fromLocal8Bit(argv[i]).toInt();
-        if (scale > 0)
-            scales << scale;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (arguments.isEmpty())
+        arguments = {QStringLiteral("1/16"), QStringLiteral("1/4"), QStringLiteral("1")};
+    QList<Size> sizes;
+    for (const QString& argument : arguments) {
+        Size size;
+        if (!parseSize(argument, &size)) {
+            std::fprintf(stderr, "not a size: %s (expected e.g. 1/16, 1 or 4)\n", qPrintable(argument));
+            return 2;
+        }
+        sizes << size;
     }
-    if (scales.isEmpty())
-        scales = {1, 4, 16};
 
     QTemporaryDir dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    std::printf("times in ms; pxat size in MiB\n");
-    std::printf("%6s %8s %8s %8s %8s %9s %10s %10s %10s %10s %8s %8s\n", "scale", "subs", "spns", "elements",
-                "objects", "fill", "pxap save", "pxap open", "pxat save", "pxat open", "compare", "MiB");
-    for (int scale : scales) {
-        if (!run(scale, dir.path()))
+    std::printf("times in ms, memory (growth of the peak resident size) and pxat size in MiB\n");
+    std::printf("%7s %6s %6s %6s %7s | %6s %6s %6s %5s %8s | %6s %6s %7s %7s %7s\n", "size", "objs", "pgns", "canids",
+                "fill", "open", "save", "o+s", "copy", "o+s/copy", "t save", "t open", "t s MiB", "t o MiB",
+                "t MiB");
+    for (const Size& size : sizes) {
+        if (!run(size, dir.path()))
             return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "workingfiles.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -33,6 +34,7 @@ public:
         QSqlDatabase::database(mName).close();
         QSqlDatabase::removeDatabase(mName);
     }
+    QSqlDatabase database() const { return QSqlDatabase::database(mName); }
     bool exec(const QString& statement)
     {
         QSqlQuery query(QSqlDatabase::database(mName));
@@ -68,6 +70,48 @@ QStringList expectedTables(const QList<int>& lines)
     }
     tables.sort();
     return tables;
+}
+
+// The file hash computed apart from the database's own code: every table in
+// name order, each row's values as QSqlQuery gives them in text.
+QString hashOfRows(const QSqlDatabase& db)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")))
+        return QString();
+    while (tables.next()) {
+        const QString table = tables.value(0).toString();
+        hash.addData(table.toUtf8());
+        hash.addData("\n");
+        QSqlQuery content(db);
+        if (!content.exec(table == QLatin1String("MiscSettings")
+                              ? QStringLiteral("SELECT * FROM \"MiscSettings\" WHERE item NOT IN ('FileHash','TamperLog') ORDER BY rowid")
+                              : QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table)))
+            return QString();
+        const int columns = content.record().count();
+        while (content.next()) {
+            for (int c = 0; c < columns; ++c) {
+                const QVariant value = content.value(c);
+                if (!value.isNull())
+                    hash.addData(value.metaType().id() == QMetaType::QByteArray
+                                     ? QString::fromUtf8(value.toByteArray()).toUtf8()
+                                     : value.toString().toUtf8());
+                hash.addData("|");
+            }
+            hash.addData("\n");
+        }
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The file of the database's working copy.
+QString workingFile(ObjectDataBase& db)
+{
+    QSqlQuery query = db.newQuery();
+    return query.exec(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'")) && query.next()
+        ? query.value(0).toString()
+        : QString();
 }
 
 QByteArray fileBytes(const QString& path)
@@ -110,6 +154,10 @@ private slots:
     void destroyRemovesWorkingFiles();
     void staleWorkingFilesAreRemoved();
     void hashDependsOnRowOrder();
+    void hashTakesEveryValueAsText();
+    void hashFollowsEveryChange_data();
+    void hashFollowsEveryChange();
+    void savesKeepHashAndTextsCurrent();
     void stringIds_data();
     void stringIds();
     void cleanupStringsKeepsReferencedTexts();
@@ -581,6 +629,129 @@ void TestDatabaseLifecycle::staleWorkingFilesAreRemoved()
     QCOMPARE(QDir(folder).entryList({QStringLiteral("goxdatatemp_*")}, QDir::Files, QDir::Name), expected);
     QVERIFY(QFile::remove(folder + QStringLiteral("/goxdatatemp_5_6")));
     QVERIFY(QFile::remove(folder + QStringLiteral("/goxdatatemp_notours")));
+}
+
+void TestDatabaseLifecycle::hashTakesEveryValueAsText()
+{
+    // Values of every storage class; the digest is that of each value's text
+    // as QSqlQuery gives it, whichever way the database reads them.
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QSqlQuery query = db.newQuery();
+    QVERIFY(query.exec(QStringLiteral("create table Mixed (a, b, c)")));
+    QVERIFY(query.prepare(QStringLiteral("insert into Mixed values(?, ?, ?)")));
+    const QList<QVariantList> rows = {
+        {qint64(-42), 0.1, QString::fromUtf8("Gr\u00fc\u00dfe \u20ac \U0001F600")},
+        {1.0 / 3.0, 1e20, QByteArray("\x00\xff\xfe valid? \xc3\xbc", 14)},
+        {QVariant(), -2.5, QString()},
+        {qint64(9007199254740993), QByteArray(), QStringLiteral("|\n")},
+    };
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < row.size(); ++i)
+            query.bindValue(i, row.at(i));
+        QVERIFY(query.exec());
+    }
+    query.finish();
+
+    const QString expected = hashOfRows(db.connection());
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(db.computeFileHash(), expected);
+}
+
+void TestDatabaseLifecycle::hashFollowsEveryChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("foreign");
+    QTest::newRow("row of this connection") << "update GeneralSettings set value = 'changed' where rowid = 1" << false;
+    QTest::newRow("row of another connection") << "update GeneralSettings set value = 'changed' where rowid = 1" << true;
+    QTest::newRow("row removed by another connection") << "delete from GeneralSettings where rowid = 1" << true;
+    QTest::newRow("column added") << "alter table GeneralSettings add extra text default 'x'" << false;
+    QTest::newRow("empty table created") << "create table Extra (a)" << false;
+    QTest::newRow("table removed by another connection") << "drop table EnergyBusSettings" << true;
+    QTest::newRow("change in a transaction") << "begin; update GeneralSettings set value = 'changed' where rowid = 1" << false;
+}
+
+void TestDatabaseLifecycle::hashFollowsEveryChange()
+{
+    // A hash computed once is taken again only while the content is as it
+    // was; whoever changes it, the next hash is that of the new content.
+    QFETCH(QString, change);
+    QFETCH(bool, foreign);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSetting(QStringLiteral("item"), QStringLiteral("value")));
+    const QString before = db.computeFileHash();
+    QCOMPARE(db.computeFileHash(), before);
+    QCOMPARE(before, hashOfRows(db.connection()));
+    // An index changes no content.
+    QVERIFY(db.newQuery().exec(QStringLiteral("create index GeneralSettingsValue on GeneralSettings (value)")));
+    QCOMPARE(db.computeFileHash(), before);
+
+    if (foreign) {
+        ForeignTool tool(workingFile(db));
+        QVERIFY(tool.exec(change));
+    } else {
+        QSqlQuery query = db.newQuery();
+        for (const QString& statement : change.split(QStringLiteral("; ")))
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+    }
+    const QString after = db.computeFileHash();
+    QVERIFY(after != before);
+    QCOMPARE(after, hashOfRows(db.connection()));
+}
+
+void TestDatabaseLifecycle::savesKeepHashAndTextsCurrent()
+{
+    // Saves and opens in a row, with and without changes between them: the
+    // stored hash is always that of the saved content, and a text that
+    // lost its last use is gone from the saved file.
+    const QString file = path(QStringLiteral("saves.pxap"));
+    auto stringsOf = [&file] {
+        ForeignTool tool(file);
+        return tool.column(QStringLiteral("select string from Strings"));
+    };
+    auto storedMatches = [&file] {
+        {
+            ObjectDataBase check;
+            if (!check.openDataBase(file) || check.mFileHashMismatch)
+                return false;
+        }
+        ForeignTool tool(file);
+        return tool.value(QStringLiteral("select value from MiscSettings where item = 'FileHash'"))
+            == hashOfRows(tool.database());
+    };
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("first name");
+        object.objecttype = CANopen::Variable;
+        QVERIFY(db.addIndex(0, 0x2000, object));
+        QVERIFY(db.saveDatabase(file));
+        QVERIFY(db.saveDatabase(file));
+    }
+    QVERIFY(storedMatches());
+    QVERIFY(stringsOf().contains(QStringLiteral("first name")));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(file));
+        QVERIFY(db.saveDatabase(file));
+        QVERIFY(storedMatches());
+        db.setIndexName(0, 0x2000, QStringLiteral("second name"));
+        QVERIFY(db.saveDatabase(file));
+        QVERIFY(storedMatches());
+        QVERIFY(!stringsOf().contains(QStringLiteral("first name")));
+        QVERIFY(stringsOf().contains(QStringLiteral("second name")));
+        // A change by another connection between two saves.
+        {
+            ForeignTool tool(workingFile(db));
+            QVERIFY(tool.exec(QStringLiteral("insert into Strings values(NULL, 'foreign text')")));
+            QVERIFY(tool.exec(QStringLiteral("insert into GeneralSettings values('foreign', 'x')")));
+        }
+        QVERIFY(db.saveDatabase(file));
+        QVERIFY(storedMatches());
+        QVERIFY(!stringsOf().contains(QStringLiteral("foreign text")));
+    }
 }
 
 void TestDatabaseLifecycle::hashDependsOnRowOrder()

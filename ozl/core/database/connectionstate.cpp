@@ -1,4 +1,5 @@
 #include "connectionstate.h"
+#include "sqlitestatement.h"
 
 #include <QSqlError>
 
@@ -54,10 +55,28 @@ void ConnectionState::release(QSqlQuery* query)
         entry->busy = false;
 }
 
+SqliteStatement* ConnectionState::direct(const QSqlDatabase& db, const QString& statement, QString* error)
+{
+    auto it = mDirect.find(statement);
+    if (it == mDirect.end()) {
+        if (mDirect.size() >= kMaxStatements)
+            mDirect.clear();
+        auto prepared = std::make_shared<SqliteStatement>(db, statement);
+        if (!prepared->isValid()) {
+            if (error)
+                *error = prepared->errorString();
+            return nullptr;
+        }
+        it = mDirect.insert(statement, prepared);
+    }
+    return it->get();
+}
+
 void ConnectionState::clear()
 {
     // Queries in use stay alive in mBusy until they are released.
     mEntries.clear();
+    mDirect.clear();
     readBegan = false;
 }
 

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class SqliteStatement;
+
 // What ObjectDataBase keeps per SQL connection beside the connection itself:
 // the statements prepared on it (each prepared once, bound anew on every
 // run) and the state of the read transaction of ReadTransaction scopes.
@@ -29,6 +31,11 @@ public:
     QSqlQuery* acquire(const QSqlDatabase& db, const QString& statement, QString* error);
     // Resets the query (its rows and locks are released) and frees it.
     void release(QSqlQuery* query);
+    // The statement prepared once on the SQLite connection under `db`, for
+    // the bulk paths that bypass QSqlQuery (see SqliteStatement); reset
+    // after each run by its user. Null when it does not prepare (*error
+    // says why).
+    SqliteStatement* direct(const QSqlDatabase& db, const QString& statement, QString* error);
     // Drops every prepared query and forgets the read transaction (the
     // connection closes); the depth of the open scopes stays.
     void clear();
@@ -47,6 +54,7 @@ private:
     };
     QHash<QString, std::shared_ptr<Entry>> mEntries;
     QHash<const QSqlQuery*, std::shared_ptr<Entry>> mBusy;
+    QHash<QString, std::shared_ptr<SqliteStatement>> mDirect;
 };
 
 #endif // CONNECTIONSTATE_H

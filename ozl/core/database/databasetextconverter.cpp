@@ -2,6 +2,8 @@
 
 #include "iniwriter.h"
 #include "objectdatabase.h"
+#include "sha256.h"
+#include "sqlitestatement.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -101,15 +103,6 @@ QString rowNumber(const QString& group)
     return cut < 0 ? group : group.left(cut);
 }
 
-QString findColumn(const QStringList& columns, const QString& key)
-{
-    for (const QString& column : columns) {
-        if (column.compare(key, Qt::CaseInsensitive) == 0)
-            return column;
-    }
-    return QString();
-}
-
 // "0x" and hexadecimal digits, or decimal.
 bool parseIndex(const QString& text, uint maximum)
 {
@@ -118,6 +111,56 @@ bool parseIndex(const QString& text, uint maximum)
                                                                                   : text.toUInt(&ok, 10);
     return ok && number <= maximum;
 }
+
+// The table column of each key of a section, found once per distinct key:
+// keys repeat from row to row in the same order, so the search starts where
+// the last one was found, and the keys of the rows are shared strings.
+class KeyColumns
+{
+public:
+    struct Info
+    {
+        QString column;  // empty: no column of the table
+        QString type;    // declared type, lower case
+        bool isString = false;
+    };
+
+    KeyColumns(const QString& table, const QList<QPair<QString, QString>>& columns)
+        : mTable(table)
+        , mColumns(columns)
+    {
+    }
+
+    const Info& of(const QString& key)
+    {
+        for (qsizetype n = 0; n < mKeys.size(); ++n) {
+            const qsizetype at = (mNext + n) % mKeys.size();
+            const QString& known = mKeys.at(at).first;
+            if (known.constData() == key.constData() || known == key) {
+                mNext = at + 1;
+                return mKeys.at(at).second;
+            }
+        }
+        Info info;
+        for (const auto& column : mColumns) {
+            if (column.first.compare(key, Qt::CaseInsensitive) == 0) {
+                info.column = column.first;
+                info.type = column.second;
+                info.isString = isStringIdColumn(mTable, column.first);
+                break;
+            }
+        }
+        mKeys.append({key, info});
+        mNext = mKeys.size();
+        return mKeys.constLast().second;
+    }
+
+private:
+    QString mTable;
+    QList<QPair<QString, QString>> mColumns;
+    QList<QPair<QString, Info>> mKeys;
+    qsizetype mNext = 0;
+};
 
 } // namespace
 
@@ -129,6 +172,8 @@ DatabaseTextConverter::DatabaseTextConverter(QObject* parent)
 DatabaseTextConverter::~DatabaseTextConverter()
 {
     mInserts.clear();
+    mLastInsert.reset();
+    mDirectInserts.clear();
     mDatabase.clear();
     mConnection = QSqlDatabase();
 }
@@ -165,10 +210,10 @@ QString DatabaseTextConverter::contentHash(const QByteArray& content, qsizetype 
 {
     start = qBound<qsizetype>(0, start, content.size());
     length = qBound<qsizetype>(0, length, content.size() - start);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     hash.addData(QByteArrayView(content.constData(), start));
     hash.addData(QByteArrayView(content.constData() + start + length, content.size() - start - length));
-    return QString::fromLatin1(hash.result().toHex());
+    return hash.hexResult();
 }
 
 // ---- writer -------------------------------------------------------------------
@@ -636,27 +681,69 @@ bool DatabaseTextConverter::convertTextToSql()
         }
     }
     mColumnCache.clear();
-    mColumnTypes.clear();
     mInserts.clear();
+    mLastInsert.reset();
+    mDirectInserts.clear();
+    mRows.clear();
     return !failed();
 }
 
-QList<DatabaseTextConverter::Row> DatabaseTextConverter::rowsOf(const IniReader::Section& section, int depth) const
+const QList<DatabaseTextConverter::Row>& DatabaseTextConverter::rowsOf(const IniReader::Section& section,
+                                                                      int depth) const
 {
+    const QString cacheKey = section.name + QLatin1Char('#') + QString::number(depth);
+    const auto cached = mRows.constFind(cacheKey);
+    if (cached != mRows.constEnd())
+        return *cached;
+
     QList<Row> rows;
     QHash<QString, int> index;
-    QString previous;
+    // Column names repeat in the same order from row to row: each distinct
+    // spelling is decoded once and found again from where the last one was.
+    QList<QPair<QByteArray, QString>> columnNames;
+    qsizetype nextName = 0;
+    auto columnName = [&](QByteArrayView name) {
+        for (qsizetype n = 0; n < columnNames.size(); ++n) {
+            const qsizetype at = (nextName + n) % columnNames.size();
+            if (columnNames.at(at).first == name) {
+                nextName = at + 1;
+                return columnNames.at(at).second;
+            }
+        }
+        columnNames.append({name.toByteArray(), QString::fromLatin1(name)});
+        nextName = columnNames.size();
+        return columnNames.constLast().second;
+    };
+    QByteArray previous;
     int previousRow = -1;
     for (const IniReader::Entry& entry : section.entries) {
-        const QString key = mReader.key(entry);
-        const qsizetype cut = key.lastIndexOf(QLatin1Char('/'));
-        if (cut < 0 || key.count(QLatin1Char('/')) != depth)
-            continue;
-        const QString path = key.left(cut);
+        const QByteArrayView raw = mReader.rawKey(entry);
+        const bool plain = std::none_of(raw.begin(), raw.end(), [](char ch) { return ch == '%' || uchar(ch) >= 0x80; });
+        QString column;
+        QByteArray pathBytes;
+        if (plain) {
+            if (raw.count('\\') != depth)
+                continue;
+            const qsizetype cut = raw.lastIndexOf('\\');
+            if (cut < 0)
+                continue;
+            pathBytes = QByteArray::fromRawData(raw.data(), cut);
+            column = columnName(raw.sliced(cut + 1));
+        } else {
+            const QString key = mReader.key(entry);
+            const qsizetype cut = key.lastIndexOf(QLatin1Char('/'));
+            if (cut < 0 || key.count(QLatin1Char('/')) != depth)
+                continue;
+            pathBytes = key.left(cut).toUtf8();
+            column = key.mid(cut + 1);
+        }
+
         int at = -1;
-        if (previousRow >= 0 && path == previous) {
+        if (previousRow >= 0 && pathBytes == previous) {
             at = previousRow;
         } else {
+            const QString path = plain ? QString::fromLatin1(pathBytes).replace(QLatin1Char('\\'), QLatin1Char('/'))
+                                       : QString::fromUtf8(pathBytes);
             const auto found = index.constFind(path);
             if (found != index.constEnd()) {
                 at = *found;
@@ -668,11 +755,10 @@ QList<DatabaseTextConverter::Row> DatabaseTextConverter::rowsOf(const IniReader:
                 at = int(rows.size() - 1);
                 index.insert(path, at);
             }
-            previous = path;
+            previous = QByteArray(pathBytes.constData(), pathBytes.size());
             previousRow = at;
         }
         Row& row = rows[at];
-        const QString column = key.mid(cut + 1);
         // A key given twice: the later value counts, as in QSettings.
         auto same = std::find_if(row.columns.begin(), row.columns.end(),
                                  [&column](const auto& c) { return c.first == column; });
@@ -681,7 +767,19 @@ QList<DatabaseTextConverter::Row> DatabaseTextConverter::rowsOf(const IniReader:
         else
             row.columns.append({column, &entry});
     }
-    return rows;
+    return *mRows.insert(cacheKey, rows);
+}
+
+int DatabaseTextConverter::rowDepth(const QString& section)
+{
+    QString base;
+    uint line = 0;
+    if (!splitLineTable(section, &base, &line))
+        return 1;
+    return base == QLatin1String("SubObjects") || base == QLatin1String("SPNs") || base == QLatin1String("DataElements")
+            || base == QLatin1String("UDSSettings")
+        ? 2
+        : 1;
 }
 
 void DatabaseTextConverter::internTexts()
@@ -691,17 +789,14 @@ void DatabaseTextConverter::internTexts()
         if (!mTables.contains(section.name))
             continue;
         QHash<QString, bool> stringColumns;
-        for (const IniReader::Entry& entry : section.entries) {
-            const QString key = mReader.key(entry);
-            const qsizetype cut = key.lastIndexOf(QLatin1Char('/'));
-            if (cut <= 0)
-                continue;
-            const QString column = key.mid(cut + 1);
-            auto known = stringColumns.find(column);
-            if (known == stringColumns.end())
-                known = stringColumns.insert(column, isStringIdColumn(section.name, column));
-            if (*known)
-                texts.insert(mReader.valueText(entry));
+        for (const Row& row : rowsOf(section, rowDepth(section.name))) {
+            for (const auto& column : row.columns) {
+                auto known = stringColumns.find(column.first);
+                if (known == stringColumns.end())
+                    known = stringColumns.insert(column.first, isStringIdColumn(section.name, column.first));
+                if (*known)
+                    texts.insert(mReader.valueText(*column.second));
+            }
         }
     }
     if (texts.isEmpty())
@@ -790,9 +885,9 @@ void DatabaseTextConverter::importObjects(const IniReader::Section& section)
         for (const auto& column : row.columns) {
             QVariant value = mReader.value(*column.second);
             if (column.first == QLatin1String("device_class"))
-                value = QString::number(mDatabase->getStringId(mReader.valueText(*column.second)));
+                value = QString::number(mDatabase->getStringId(IniReader::textOf(value)));
             else if (value.metaType().id() != QMetaType::QByteArray)
-                value = mReader.valueText(*column.second);
+                value = IniReader::textOf(value);
             values.append({column.first, value});
         }
         mDatabase->setTextFormRowValues(section.name, object, QString(), values);
@@ -813,11 +908,19 @@ void DatabaseTextConverter::importSubObjects(const IniReader::Section& section)
         for (const auto& column : row.columns) {
             QVariant value = mReader.value(*column.second);
             if (value.metaType().id() != QMetaType::QByteArray)
-                value = mReader.valueText(*column.second);
+                value = IniReader::textOf(value);
             values.append({column.first, value});
         }
         mDatabase->setTextFormRowValues(section.name, object, sub, values);
     }
+}
+
+QList<QPair<QString, QString>> DatabaseTextConverter::columnTypes(const QString& table) const
+{
+    QList<QPair<QString, QString>> columns;
+    for (const Column& column : tableColumns(table))
+        columns.append({column.name, column.type});
+    return columns;
 }
 
 void DatabaseTextConverter::importNumberedRows(const IniReader::Section& section, const QStringList& keyColumns)
@@ -825,13 +928,14 @@ void DatabaseTextConverter::importNumberedRows(const IniReader::Section& section
     if (keyColumns.isEmpty())
         return;
     const QString& group = section.name;
-    QStringList tableColumnNames;
-    for (const Column& column : tableColumns(group))
-        tableColumnNames << column.name;
+    KeyColumns keys(group, columnTypes(group));
+    QStringList keyTypes;
+    for (const QString& key : keyColumns)
+        keyTypes << keys.of(key).type;
 
-    QHash<QString, bool> stringColumns;
     for (const Row& row : rowsOf(section, int(keyColumns.size()))) {
         QStringList columns = keyColumns;
+        QStringList types = keyTypes;
         QStringList values;
         for (const QString& part : row.path) {
             const QString number = rowNumber(part);
@@ -844,19 +948,17 @@ void DatabaseTextConverter::importNumberedRows(const IniReader::Section& section
             values << number;
         }
         for (const auto& key : row.columns) {
-            const QString column = findColumn(tableColumnNames, key.first);
-            if (column.isEmpty() || !findColumn(columns, column).isEmpty())
+            const KeyColumns::Info& info = keys.of(key.first);
+            if (info.column.isEmpty() || columns.contains(info.column))
                 continue;
             QString value = mReader.valueText(*key.second);
-            auto isString = stringColumns.find(column);
-            if (isString == stringColumns.end())
-                isString = stringColumns.insert(column, isStringIdColumn(group, column));
-            if (*isString)
+            if (info.isString)
                 value = QString::number(mDatabase->getStringId(value));
-            columns << column;
+            columns << info.column;
+            types << info.type;
             values << value;
         }
-        insertRow(group, columns, values, row.first);
+        insertRow(group, columns, types, values, row.first);
         if (failed())
             return;
     }
@@ -865,30 +967,31 @@ void DatabaseTextConverter::importNumberedRows(const IniReader::Section& section
 void DatabaseTextConverter::importUDSSettings(const IniReader::Section& section)
 {
     const QString& group = section.name;
-    QStringList tableColumnNames;
-    for (const Column& column : tableColumns(group))
-        tableColumnNames << column.name;
+    KeyColumns keys(group, columnTypes(group));
 
-    const QList<Row> rows = rowsOf(section, 2);
+    const QList<Row>& rows = rowsOf(section, 2);
     QSet<QString> keyGroups;
     for (const Row& row : rows)
         keyGroups.insert(row.path.first());
     // Exactly one group at the first level, named after the key column.
-    const QString keyColumn =
-        keyGroups.size() == 1 ? findColumn(tableColumnNames, *keyGroups.constBegin()) : QString();
-    if (keyColumn.isEmpty())
+    if (keyGroups.size() != 1)
+        return;
+    const KeyColumns::Info key = keys.of(*keyGroups.constBegin());
+    if (key.column.isEmpty())
         return;
     for (const Row& row : rows) {
-        QStringList columns = {keyColumn};
+        QStringList columns = {key.column};
+        QStringList types = {key.type};
         QStringList values = {row.path.at(1)};
-        for (const auto& key : row.columns) {
-            const QString column = findColumn(tableColumnNames, key.first);
-            if (column.isEmpty() || !findColumn(columns, column).isEmpty())
+        for (const auto& entry : row.columns) {
+            const KeyColumns::Info& info = keys.of(entry.first);
+            if (info.column.isEmpty() || columns.contains(info.column))
                 continue;
-            columns << column;
-            values << mReader.valueText(*key.second);
+            columns << info.column;
+            types << info.type;
+            values << mReader.valueText(*entry.second);
         }
-        insertRow(group, columns, values, row.first);
+        insertRow(group, columns, types, values, row.first);
         if (failed())
             return;
     }
@@ -897,47 +1000,35 @@ void DatabaseTextConverter::importUDSSettings(const IniReader::Section& section)
 void DatabaseTextConverter::importGenericTable(const IniReader::Section& section)
 {
     const QString& group = section.name;
-    QStringList tableColumnNames;
-    for (const Column& column : tableColumns(group))
-        tableColumnNames << column.name;
-
-    QHash<QString, bool> stringColumns;
+    KeyColumns keys(group, columnTypes(group));
     for (const Row& row : rowsOf(section, 1)) {
         QStringList columns;
+        QStringList types;
         QStringList values;
-        for (const auto& key : row.columns) {
-            const QString column = findColumn(tableColumnNames, key.first);
-            if (column.isEmpty() || !findColumn(columns, column).isEmpty())
+        for (const auto& entry : row.columns) {
+            const KeyColumns::Info& info = keys.of(entry.first);
+            if (info.column.isEmpty() || columns.contains(info.column))
                 continue;
-            QString value = mReader.valueText(*key.second);
-            auto isString = stringColumns.find(column);
-            if (isString == stringColumns.end())
-                isString = stringColumns.insert(column, isStringIdColumn(group, column));
-            if (*isString)
+            QString value = mReader.valueText(*entry.second);
+            if (info.isString)
                 value = QString::number(mDatabase->getStringId(value));
-            columns << column;
+            columns << info.column;
+            types << info.type;
             values << value;
         }
         if (!columns.isEmpty())
-            insertRow(group, columns, values, row.first);
+            insertRow(group, columns, types, values, row.first);
         if (failed())
             return;
     }
 }
 
-void DatabaseTextConverter::insertRow(const QString& table, const QStringList& columns, const QStringList& values,
-                                      const IniReader::Entry* where)
+void DatabaseTextConverter::insertRow(const QString& table, const QStringList& columns, const QStringList& types,
+                                      const QStringList& values, const IniReader::Entry* where)
 {
-    auto types = mColumnTypes.find(table);
-    if (types == mColumnTypes.end()) {
-        types = mColumnTypes.insert(table, {});
-        for (const Column& column : tableColumns(table))
-            types->insert(column.name, column.type);
-    }
-
     QVariantList bound;
     for (int i = 0; i < columns.size(); ++i) {
-        const QString type = types->value(columns.at(i));
+        const QString& type = types.at(i);
         if (type.contains(QLatin1String("int"))) {
             // A number column takes numbers only.
             bool ok = false;
@@ -959,15 +1050,40 @@ void DatabaseTextConverter::insertRow(const QString& table, const QStringList& c
             bound << values.at(i);
         }
     }
+    // Rows of a table mostly have the columns of the row before.
+    if (mLastInsert && table == mLastInsertTable && columns == mLastInsertColumns) {
+        for (int i = 0; i < bound.size(); ++i)
+            mLastInsert->bind(i, bound.at(i));
+        if (!mLastInsert->exec())
+            qDebug() << Q_FUNC_INFO << table << "failed:" << mLastInsert->errorString();
+        return;
+    }
     const QString signature = table + QLatin1Char('|') + columns.join(QLatin1Char(','));
-    auto query = mInserts.find(signature);
-    if (query == mInserts.end()) {
+    auto statementText = [&] {
         QStringList names;
         for (const QString& column : columns)
             names << quoted(column);
-        const QString statement = QStringLiteral("insert or replace into %1 (%2) values(%3)")
-                                      .arg(quoted(table), names.join(QLatin1Char(',')),
-                                           QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        return QStringLiteral("insert or replace into %1 (%2) values(%3)")
+            .arg(quoted(table), names.join(QLatin1Char(',')),
+                 QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    };
+    if (SqliteStatement::available(mConnection)) {
+        auto direct = mDirectInserts.find(signature);
+        if (direct == mDirectInserts.end())
+            direct = mDirectInserts.insert(signature, std::make_shared<SqliteStatement>(mConnection, statementText()));
+        SqliteStatement& insert = **direct;
+        mLastInsert = *direct;
+        mLastInsertTable = table;
+        mLastInsertColumns = columns;
+        for (int i = 0; i < bound.size(); ++i)
+            insert.bind(i, bound.at(i));
+        if (!insert.isValid() || !insert.exec())
+            qDebug() << Q_FUNC_INFO << table << "failed:" << insert.errorString();
+        return;
+    }
+    auto query = mInserts.find(signature);
+    if (query == mInserts.end()) {
+        const QString statement = statementText();
         QSqlQuery prepared(mConnection);
         if (!prepared.prepare(statement)) {
             qDebug() << Q_FUNC_INFO << statement << "failed:" << prepared.lastError().text();

@@ -16,8 +16,10 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class ObjectDataBase;
+class SqliteStatement;
 
 // The project text form ".pxat": INI text as QSettings::IniFormat writes it
 // (QSettings reads our files, and we read the files that QSettings wrote),
@@ -118,7 +120,10 @@ private:
         QList<QPair<QString, const IniReader::Entry*>> columns;
         const IniReader::Entry* first = nullptr;
     };
-    QList<Row> rowsOf(const IniReader::Section& section, int depth) const;
+    // Made once per section and depth.
+    const QList<Row>& rowsOf(const IniReader::Section& section, int depth) const;
+    // The depth of the row paths of a table's section.
+    static int rowDepth(const QString& section);
     bool checkStructure();
     void loadTableNames();
     // Puts every text of the file that becomes a Strings id into the table
@@ -134,8 +139,10 @@ private:
     // Inserts (or replaces) one row; `values` are texts, bound by the
     // declared column types. A value that a number column cannot take
     // fails the reading.
-    void insertRow(const QString& table, const QStringList& columns, const QStringList& values,
-                   const IniReader::Entry* where);
+    void insertRow(const QString& table, const QStringList& columns, const QStringList& types,
+                   const QStringList& values, const IniReader::Entry* where);
+    // Name and declared type of every column of a table.
+    QList<QPair<QString, QString>> columnTypes(const QString& table) const;
     // The first unreadable place of the file ends the reading.
     void failAt(const IniReader::Entry* entry, const QString& text);
     bool failed() const { return !mError.isEmpty(); }
@@ -150,8 +157,12 @@ private:
     QHash<uint, QString> mStrings;
     QSet<QString> mTables;
     mutable QHash<QString, QList<Column>> mColumnCache;
-    QHash<QString, QHash<QString, QString>> mColumnTypes;  // declared types by table and column
+    mutable QHash<QString, QList<Row>> mRows;
     QHash<QString, QSqlQuery> mInserts;                    // by table and columns
+    QHash<QString, std::shared_ptr<SqliteStatement>> mDirectInserts;  // the same, run on SQLite directly
+    std::shared_ptr<SqliteStatement> mLastInsert;  // the direct insert of the last row
+    QString mLastInsertTable;
+    QStringList mLastInsertColumns;
     qsizetype mHashOffset = -1;  // of the "FileHash" value, within the MiscSettings section
     bool mHashMatches = false;
     QString mError;

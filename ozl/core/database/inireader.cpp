@@ -1,5 +1,6 @@
 #include "inireader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -353,6 +354,15 @@ QString IniReader::key(const Entry& entry) const
 
 QVariant IniReader::value(const Entry& entry) const
 {
+    // Most values are plain: nothing to unescape, unquote, split or trim.
+    const char* raw = mData.constData() + entry.valueStart;
+    const qsizetype size = entry.valueLength;
+    if (size == 0)
+        return QVariant(QStringLiteral(""));
+    if (raw[0] != ' ' && raw[0] != '\t' && raw[0] != '@' && raw[size - 1] != ' ' && raw[size - 1] != '\t'
+        && std::none_of(raw, raw + size, [](char ch) { return ch == '"' || ch == '\\' || ch == ','; }))
+        return QVariant(QString::fromUtf8(raw, size));
+
     QString text;
     QStringList list;
     if (!unescapeValue(mData.constData() + entry.valueStart, entry.valueLength, text, list))
@@ -379,9 +389,8 @@ QVariant IniReader::value(const Entry& entry) const
     return QVariant(variants);
 }
 
-QString IniReader::valueText(const Entry& entry) const
+QString IniReader::textOf(const QVariant& v)
 {
-    const QVariant v = value(entry);
     switch (v.metaType().id()) {
     case QMetaType::QStringList:
         return v.toStringList().join(QLatin1Char(','));

@@ -42,11 +42,17 @@ public:
     const Section* section(const QString& name) const;
 
     QString key(const Entry& entry) const;
+    // The key as it stands in the text (levels separated by "\\").
+    QByteArrayView rawKey(const Entry& entry) const
+    {
+        return QByteArrayView(mData.constData() + entry.keyStart, entry.keyLength);
+    }
     // As QSettings::value() gives it: QString, QStringList, QByteArray, or
     // an invalid QVariant ("@Invalid()" and the variant forms).
     QVariant value(const Entry& entry) const;
     // The value as one text: a list joined by ",", bytes read as UTF-8.
-    QString valueText(const Entry& entry) const;
+    QString valueText(const Entry& entry) const { return textOf(value(entry)); }
+    static QString textOf(const QVariant& value);
 
     static QString unescapeKey(const char* data, qsizetype size);
 

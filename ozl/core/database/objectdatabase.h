@@ -808,7 +808,11 @@ private:
     {
         QHash<QString, QStringList> tableColumns;
         QHash<QString, TextFormStatements> rowStatements;  // by table, kind and columns
-        QHash<QString, QSqlQuery> statements;  // prepared on the owner's connection
+        QHash<QString, QList<QPair<QString, QString>>> columnSpelling;  // the table's name of each key, by table
+        bool lastObject = false;  // the statements of the last row
+        QString lastTable;
+        QStringList lastColumns;
+        TextFormStatements lastStatements;
         TextFormRow row;
         bool pending = false;
     };
@@ -822,9 +826,8 @@ private:
     TextFormStatements textFormStatements(const TextFormRow& row);
     // A statement of the setters: in a session prepared once and run on the
     // connection like the reader's own statements, else through queryExec.
-    // `local` serves outside a session; the result points at the query that
-    // ran (its lastError() tells why when *ok is false).
-    QSqlQuery* textFormExec(QSqlQuery& local, const QString& statement, const QVariantList& values, bool* ok);
+    // `hasRow`: it gave a row; `error`: why it failed.
+    bool textFormRun(const QString& statement, const QVariantList& values, bool* hasRow, QString* error);
     void setTextFormValue(const char* function, const QString& table, const QString& index, int subIndex,
                           const QString& column, const QVariant& value);
     TextFormSession* mTextFormSession = nullptr;
@@ -971,6 +974,17 @@ private:
     mutable QAtomicInt mFailedStatements;
     mutable QAtomicInt mExecutedStatements;
     std::unique_ptr<ConnectionState> mOwnerState;
+    // The last file hash computed on the owner's connection and the
+    // contentStamp() it holds for, and the stamp at which the Strings table
+    // held no unused text; both are cleared when the connection is opened
+    // anew.
+    QByteArray contentStamp() const;
+    // Whether `later` differs from `earlier` only by rows that the owner's
+    // connection changed itself.
+    static bool onlyOwnRowChanges(const QByteArray& earlier, const QByteArray& later);
+    mutable QString mHashMemo;
+    mutable QByteArray mHashMemoStamp;
+    QByteArray mStringsCleanStamp;
 
     QString mCurrentPath;
     quint8 mDescriptionLine = 0;

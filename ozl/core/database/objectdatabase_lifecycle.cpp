@@ -19,6 +19,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cstring>
+
 namespace {
 
 const QString kDatabaseVersion = QStringLiteral("107");
@@ -48,24 +50,17 @@ bool ObjectDataBase::createWorkingFile(const QString& sourcePath, QString* creat
     if (!RegularFile::open(source, sourcePath, &mLastError))
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         mLastError = file.errorString();
         return false;
     }
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
-            break;
-        if (file.write(chunk) != chunk.size()) {
-            mLastError = file.errorString();
-            return false;
-        }
-    }
-    if (source.error() != QFileDevice::NoError) {
-        mLastError = source.errorString();
+    QString readError;
+    int writeError = 0;
+    if (!RegularFile::copyContent(source, file.handle(), &readError, &writeError)) {
+        mLastError = readError.isEmpty() ? QString::fromLocal8Bit(std::strerror(writeError)) : readError;
         return false;
     }
-    return file.flush();
+    return true;
 }
 
 void ObjectDataBase::retireWorkingFile(const QString& path)
@@ -86,6 +81,8 @@ bool ObjectDataBase::openWorkingConnection(const QString& filePath, bool retireP
 {
     const QString previous = QDir::fromNativeSeparators(mDb.databaseName());
     mOwnerState->clear();
+    mHashMemoStamp.clear();
+    mStringsCleanStamp.clear();
     dropSnapshotParts(ProjectSnapshot::AllParts, -1);
     if (mDb.isOpen())
         mDb.close();
@@ -213,6 +210,10 @@ bool ObjectDataBase::openDataBase(QString path, bool flag)
 
     runOpenRepairs();
 
+    // Every save removes the unused texts before it takes the hash, so a
+    // file whose content is as saved has none.
+    if (!storedHash.isEmpty() && hashMatches)
+        mStringsCleanStamp = mHashMemoStamp;
     notify(DatabaseReloaded);
     recordFileHashCheck(hashMatches);
     return true;
@@ -254,7 +255,12 @@ bool ObjectDataBase::saveDatabaseAsSql(QString path)
     }
     deleteNode(254);
     deleteNode(255);
-    cleanupStrings();
+    // Texts lose their last use only by a change.
+    QByteArray cleanAt = contentStamp();
+    if (cleanAt.isEmpty() || cleanAt != mStringsCleanStamp) {
+        cleanupStrings();
+        cleanAt = contentStamp();
+    }
 
     const QString source = mDb.databaseName();
     if (path.isEmpty())
@@ -274,7 +280,15 @@ bool ObjectDataBase::saveDatabaseAsSql(QString path)
     setMiscSetting(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
     setMiscSetting(QStringLiteral("DatabaseVersion"), kDatabaseVersion);
     compactWhenItPays();
-    setMiscSetting(QStringLiteral("FileHash"), computeFileHash());
+    const QString hash = computeFileHash();
+    const QByteArray hashedAt = contentStamp();
+    setMiscSetting(QStringLiteral("FileHash"), hash);
+    // Neither the hash nor the unused texts change by the settings and the
+    // hash written since; a commit of another connection in between counts.
+    const QByteArray savedAt = contentStamp();
+    if (mHashMemoStamp == hashedAt && onlyOwnRowChanges(hashedAt, savedAt))
+        mHashMemoStamp = savedAt;
+    mStringsCleanStamp = onlyOwnRowChanges(cleanAt, savedAt) ? savedAt : QByteArray();
 
     // The new content replaces the target only once it is complete and on
     // the disk; the previous file stays behind as "<path>.bak". Any failure
@@ -291,17 +305,14 @@ bool ObjectDataBase::saveDatabaseAsSql(QString path)
     SafeFileWriter out(path);
     if (!out.open())
         return fail(out.errorString());
-    QByteArray chunk;
-    while (!in.atEnd()) {
-        chunk = in.read(1 << 20);
-        if (chunk.isEmpty() || !out.write(chunk))
-            break;
-    }
-    if (in.error() != QFileDevice::NoError) {
+    QString readError;
+    if (!out.writeFrom(in, &readError)) {
         out.cancel();
-        return fail(tr("Cannot read the working copy %1: %2").arg(QDir::toNativeSeparators(source), in.errorString()));
+        if (!readError.isEmpty())
+            return fail(tr("Cannot read the working copy %1: %2").arg(QDir::toNativeSeparators(source), readError));
+        return fail(out.errorString());
     }
-    if (!out.errorString().isEmpty() || !out.commit(true))
+    if (!out.commit(true))
         return fail(out.errorString());
 
     mCurrentPath = path;

@@ -1,6 +1,11 @@
 // The Strings table: user-visible texts stored once and referred to by id.
 
 #include "objectdatabase.h"
+#include "sqlitestatement.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QThread>
 
 #include <QSet>
 
@@ -8,14 +13,28 @@ void ObjectDataBase::cacheStrings()
 {
     QHash<quint32, QString> byId;
     QHash<QString, int> byText;
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    if (queryExec(query, QStringLiteral("select * from Strings"))) {
-        while (query.next()) {
-            const quint32 id = query.value(0).toUInt();
-            const QString text = query.value(1).toString();
+    const QSqlDatabase db = connection();
+    if (QThread::currentThread() == mOwnerThread && SqliteStatement::available(db)) {
+        // The whole table in one pass, without a QVariant per value.
+        waitForQueryBlock();
+        SqliteStatement rows(db, QStringLiteral("select id, string from Strings"));
+        while (rows.step()) {
+            const auto id = quint32(rows.columnInt(0));
+            const QString text = rows.columnType(1) == SqliteStatement::Null ? QString()
+                                                                             : QString::fromUtf8(rows.columnText(1));
             byId.insert(id, text);
             byText.insert(text, int(id));
+        }
+    } else {
+        QSqlQuery query = newQuery();
+        query.setForwardOnly(true);
+        if (queryExec(query, QStringLiteral("select * from Strings"))) {
+            while (query.next()) {
+                const quint32 id = query.value(0).toUInt();
+                const QString text = query.value(1).toString();
+                byId.insert(id, text);
+                byText.insert(text, int(id));
+            }
         }
     }
     QMutexLocker locker(&mStringMutex);
@@ -79,13 +98,6 @@ int ObjectDataBase::getStringId(QString text)
 
 void ObjectDataBase::cleanupStrings()
 {
-    QList<int> ids;
-    QSqlQuery query = newQuery();
-    if (queryExec(query, QStringLiteral("select id from Strings"))) {
-        while (query.next())
-            ids.append(query.value(0).toInt());
-    }
-
     static const char* const lineColumns[][2] = {
         {"name", "Objects"},      {"description", "Objects"},    {"device_class", "Objects"},
         {"name", "SubObjects"},   {"denotation", "SubObjects"},  {"description", "SubObjects"},
@@ -94,22 +106,47 @@ void ObjectDataBase::cleanupStrings()
         {"name", "DataElements"}, {"desc", "DataElements"},
     };
 
-    QSet<int> used;
-    auto collect = [&](const QString& statement) {
-        if (!queryExec(query, statement))
-            return;
-        while (query.next())
-            used.insert(query.value(0).toInt());
+    // Every id in use, in one statement; SQLite finds the unused ones. The
+    // ids are compared as numbers, and NULLs are left out (NOT IN a set
+    // with a NULL would keep everything).
+    auto usedIn = [](const QString& column, const QString& table) {
+        return QStringLiteral("select cast(%1 as integer) from %2 where %1 is not null").arg(column, table);
     };
-    collect(QStringLiteral("select name from Signals"));
+    QStringList used{usedIn(QStringLiteral("name"), QStringLiteral("Signals"))};
     for (quint8 line : getNodes()) {
-        for (const auto& column : lineColumns)
-            collect(QStringLiteral("select %1 from %2%3").arg(QLatin1String(column[0]), QLatin1String(column[1])).arg(line));
+        for (const auto& column : lineColumns) {
+            const QString table = QStringLiteral("%1%2").arg(QLatin1String(column[1])).arg(line);
+            if (tableExists(table))
+                used << usedIn(QLatin1String(column[0]), table);
+        }
     }
-
-    for (int id : qAsConst(ids)) {
-        if (!used.contains(id))
-            queryExec(query, QStringLiteral("delete from Strings where id = %1").arg(id));
+    const QString unused = QStringLiteral("select id from Strings where id not in (%1)")
+                               .arg(used.join(QLatin1String(" union ")));
+    QList<int> ids;
+    QSqlQuery query = newQuery();
+    if (!queryExec(query, unused)) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return;
     }
-    cacheStrings();
+    while (query.next())
+        ids.append(query.value(0).toInt());
+    query.finish();
+    if (ids.isEmpty())
+        return;
+    if (!queryExec(query, QStringLiteral("delete from Strings where id in (%1)").arg(unused))) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        cacheStrings();
+        return;
+    }
+    // The caches forget the removed rows.
+    const QSet<int> removed(ids.cbegin(), ids.cend());
+    QMutexLocker locker(&mStringMutex);
+    for (int id : qAsConst(ids))
+        mStringCache.remove(quint32(id));
+    for (auto it = mStringIdCache.begin(); it != mStringIdCache.end();) {
+        if (removed.contains(*it))
+            it = mStringIdCache.erase(it);
+        else
+            ++it;
+    }
 }

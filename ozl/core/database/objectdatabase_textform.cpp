@@ -3,11 +3,13 @@
 // sub-objects.
 
 #include "objectdatabase.h"
+#include "connectionstate.h"
 #include "projectsnapshot.h"
 
 #include "databasetextconverter.h"
 #include "regularfile.h"
 #include "safefilewriter.h"
+#include "sqlitestatement.h"
 
 #include <QDebug>
 #include <QDir>
@@ -82,7 +84,6 @@ void ObjectDataBase::endTextFormSession()
     flushTextFormRow();
     // The session's statements bypass queryExec.
     dropSnapshotParts(ProjectSnapshot::AllParts, -1);
-    mTextFormSession->statements.clear();
     mTextFormSession = nullptr;
 }
 
@@ -112,44 +113,77 @@ QStringList ObjectDataBase::textFormTableColumns(const QString& table)
     return columns;
 }
 
-QSqlQuery* ObjectDataBase::textFormExec(QSqlQuery& local, const QString& statement, const QVariantList& values,
-                                        bool* ok)
+bool ObjectDataBase::textFormRun(const QString& statement, const QVariantList& values, bool* hasRow, QString* error)
 {
+    if (hasRow)
+        *hasRow = false;
     if (!mTextFormSession || QThread::currentThread() != mOwnerThread) {
-        local = newQuery();
-        *ok = queryExec(local, statement, values);
-        return &local;
+        QSqlQuery query = newQuery();
+        const bool ok = queryExec(query, statement, values);
+        if (ok && hasRow)
+            *hasRow = query.next();
+        if (!ok && error)
+            *error = query.lastError().text();
+        return ok;
     }
-    auto it = mTextFormSession->statements.find(statement);
-    if (it == mTextFormSession->statements.end()) {
-        local = QSqlQuery(mDb);
-        if (!local.prepare(statement)) {
-            *ok = false;
-            return &local;
+    // In a session every statement is prepared once on the owner's
+    // connection and run directly on SQLite where that is possible.
+    QString failure;
+    if (SqliteStatement::available(mDb)) {
+        SqliteStatement* direct = mOwnerState->direct(mDb, statement, &failure);
+        bool ok = direct != nullptr;
+        if (direct) {
+            for (int i = 0; i < values.size(); ++i)
+                direct->bind(i, values.at(i));
+            const bool row = direct->step();
+            ok = !direct->failed();
+            if (!ok)
+                failure = direct->errorString();
+            direct->reset();
+            if (hasRow)
+                *hasRow = row;
         }
-        it = mTextFormSession->statements.insert(statement, std::move(local));
+        if (!ok && error)
+            *error = failure;
+        return ok;
     }
-    it->finish();
+    QSqlQuery* query = mOwnerState->acquire(mDb, statement, &failure);
+    QSqlQuery own;
+    if (!query) {
+        if (!failure.isEmpty()) {
+            if (error)
+                *error = failure;
+            return false;
+        }
+        // In use further up the stack.
+        own = QSqlQuery(mDb);
+        if (!own.prepare(statement)) {
+            if (error)
+                *error = own.lastError().text();
+            return false;
+        }
+    }
+    QSqlQuery& run = query ? *query : own;
     for (int i = 0; i < values.size(); ++i)
-        it->bindValue(i, values.at(i));
-    *ok = it->exec();
-    return &*it;
+        run.bindValue(i, values.at(i));
+    const bool ok = run.exec();
+    if (ok && hasRow)
+        *hasRow = run.next();
+    if (!ok && error)
+        *error = run.lastError().text();
+    mOwnerState->release(query);
+    return ok;
 }
 
 bool ObjectDataBase::textFormRowExists(const TextFormRow& row)
 {
-    QSqlQuery local;
-    bool ok = false;
-    QSqlQuery* query;
+    bool found = false;
     if (row.subIndex < 0)
-        query = textFormExec(local, QStringLiteral("select objectindex from %1 where objectindex = ?").arg(row.table),
-                             {row.index}, &ok);
+        textFormRun(QStringLiteral("select objectindex from %1 where objectindex = ?").arg(row.table), {row.index},
+                    &found, nullptr);
     else
-        query = textFormExec(
-            local, QStringLiteral("select objectindex from %1 where objectindex = ? and subindex = ?").arg(row.table),
-            {row.index, row.subIndex}, &ok);
-    const bool found = ok && query->next();
-    query->finish();
+        textFormRun(QStringLiteral("select objectindex from %1 where objectindex = ? and subindex = ?").arg(row.table),
+                    {row.index, row.subIndex}, &found, nullptr);
     return found;
 }
 
@@ -157,11 +191,20 @@ ObjectDataBase::TextFormStatements ObjectDataBase::textFormStatements(const Text
 {
     QString signature;
     if (mTextFormSession) {
+        // Rows of a table mostly have the same columns as the row before.
+        TextFormSession& session = *mTextFormSession;
+        if (session.lastObject == (row.subIndex < 0) && session.lastTable == row.table && session.lastColumns == row.columns)
+            return session.lastStatements;
         signature = row.table + QLatin1Char('|') + QString::number(row.subIndex < 0) + QLatin1Char('|')
             + row.columns.join(QLatin1Char(','));
-        const auto cached = mTextFormSession->rowStatements.constFind(signature);
-        if (cached != mTextFormSession->rowStatements.constEnd())
+        const auto cached = session.rowStatements.constFind(signature);
+        if (cached != session.rowStatements.constEnd()) {
+            session.lastObject = row.subIndex < 0;
+            session.lastTable = row.table;
+            session.lastColumns = row.columns;
+            session.lastStatements = *cached;
             return *cached;
+        }
     }
     TextFormStatements statements;
     QString where = QStringLiteral("objectindex = ?");
@@ -201,8 +244,14 @@ ObjectDataBase::TextFormStatements ObjectDataBase::textFormStatements(const Text
     statements.insert = QStringLiteral("insert into %1 (%2) values(%3)")
                             .arg(row.table, names.join(QLatin1Char(',')),
                                  QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-    if (mTextFormSession)
-        mTextFormSession->rowStatements.insert(signature, statements);
+    if (mTextFormSession) {
+        TextFormSession& session = *mTextFormSession;
+        session.rowStatements.insert(signature, statements);
+        session.lastObject = row.subIndex < 0;
+        session.lastTable = row.table;
+        session.lastColumns = row.columns;
+        session.lastStatements = statements;
+    }
     return statements;
 }
 
@@ -215,25 +264,24 @@ void ObjectDataBase::writeTextFormRow(const TextFormRow& row)
         keys << row.subIndex;
 
     const TextFormStatements statements = textFormStatements(row);
-    QSqlQuery local;
-    QSqlQuery* query = &local;
-    bool ok = true;
-    QString statement;
-    if (textFormRowExists(row)) {
+    // A new row is the rule (the reader fills a new project): the insert
+    // comes first, and only when it fails is the row looked for.
+    QVariantList values = keys;
+    for (int i = 0; i < statements.placeholders; ++i)
+        values << 0;
+    values += row.values;
+    QString statement = statements.insert;
+    QString error;
+    bool ok = textFormRun(statement, values, nullptr, &error);
+    if (!ok && textFormRowExists(row)) {
+        ok = true;
         if (!statements.update.isEmpty()) {
             statement = statements.update;
-            query = textFormExec(local, statement, QVariantList(row.values) + keys, &ok);
+            ok = textFormRun(statement, QVariantList(row.values) + keys, nullptr, &error);
         }
-    } else {
-        QVariantList values = keys;
-        for (int i = 0; i < statements.placeholders; ++i)
-            values << 0;
-        values += row.values;
-        statement = statements.insert;
-        query = textFormExec(local, statement, values, &ok);
     }
     if (!ok) {
-        qDebug() << function << statement << query->lastError().text();
+        qDebug() << function << statement << error;
         return;
     }
 
@@ -395,8 +443,31 @@ void ObjectDataBase::setTextFormRowValues(const QString& table, const QString& i
     row.line = line;
     row.index = quint16(number);
     row.subIndex = object ? -1 : int(sub);
+    // The table's spelling of each key, looked up once per table and key;
+    // keys come in the same order from row to row.
+    QList<QPair<QString, QString>>* spelling = nullptr;
+    if (mTextFormSession)
+        spelling = &mTextFormSession->columnSpelling[table];
+    qsizetype next = 0;
     for (const auto& value : values) {
-        const QString name = columnNamed(columns, value.first);
+        QString name;
+        if (spelling) {
+            qsizetype found = -1;
+            for (qsizetype n = 0; n < spelling->size() && found < 0; ++n) {
+                const qsizetype at = (next + n) % spelling->size();
+                const QString& key = spelling->at(at).first;
+                if (key.constData() == value.first.constData() || key == value.first)
+                    found = at;
+            }
+            if (found < 0) {
+                spelling->append({value.first, columnNamed(columns, value.first)});
+                found = spelling->size() - 1;
+            }
+            next = found + 1;
+            name = spelling->at(found).second;
+        } else {
+            name = columnNamed(columns, value.first);
+        }
         if (name.isEmpty() || name == QLatin1String("objectindex") || name == QLatin1String("subindex")
             || !value.second.isValid()) {
             qDebug() << function << "rejected column:" << table << value.first;

@@ -4,8 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
+
+#ifdef Q_OS_UNIX
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,5 +91,66 @@ bool RegularFile::open(QFile& file, const QString& path, QString* error)
         return false;
     }
     return true;
+#endif
+}
+
+bool RegularFile::copyContent(QFile& source, int target, QString* readError, int* writeError)
+{
+    readError->clear();
+    *writeError = 0;
+#ifdef Q_OS_UNIX
+    qint64 offset = source.pos();
+#ifdef Q_OS_LINUX
+    const int from = source.handle();
+    while (from >= 0) {
+        loff_t at = offset;
+        const ssize_t copied = ::copy_file_range(from, &at, target, nullptr, size_t(1) << 30, 0);
+        if (copied > 0) {
+            offset = at;
+            continue;
+        }
+        if (copied == 0)
+            return source.seek(offset);
+        if (errno == EINTR)
+            continue;
+        // Not between these two files: the copy below.
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)
+            break;
+        *writeError = errno;
+        return false;
+    }
+#endif
+    if (!source.seek(offset)) {
+        *readError = source.errorString();
+        return false;
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = source.read(buffer.data(), buffer.size());
+        if (got < 0) {
+            *readError = source.errorString();
+            return false;
+        }
+        if (got == 0)
+            return true;
+        const char* data = buffer.constData();
+        qint64 left = got;
+        while (left > 0) {
+            const ssize_t put = ::write(target, data, size_t(left));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                *writeError = errno;
+                return false;
+            }
+            data += put;
+            left -= put;
+        }
+    }
+#else
+    Q_UNUSED(source)
+    Q_UNUSED(target)
+    *writeError = ENOSYS;
+    return false;
 #endif
 }

@@ -19,6 +19,12 @@ public:
     // and then examined), so a path that turns into something else in
     // between is refused too.
     static bool open(QFile& file, const QString& path, QString* error = nullptr);
+
+    // Copies `source` from its position to its end into the open descriptor
+    // `target` (in the kernel where the system can). When reading fails,
+    // *readError says why; when writing fails, *writeError is the errno
+    // value. `source` is left at the end of what was copied.
+    static bool copyContent(QFile& source, int target, QString* readError, int* writeError);
 };
 
 #endif // REGULARFILE_H

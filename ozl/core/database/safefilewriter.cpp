@@ -1,4 +1,5 @@
 #include "safefilewriter.h"
+#include "regularfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -167,6 +168,35 @@ bool SafeFileWriter::write(const char* data, qint64 size)
     return true;
 }
 
+bool SafeFileWriter::writeFrom(QFile& source, QString* readError)
+{
+    readError->clear();
+    if (mFd < 0)
+        return false;
+    if (sFault.step == Fault::Write) {
+        // The seam counts the bytes that write() takes.
+        while (!source.atEnd()) {
+            const QByteArray chunk = source.read(1 << 20);
+            if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+                break;
+            if (!write(chunk))
+                return false;
+        }
+        if (source.error() != QFileDevice::NoError) {
+            *readError = source.errorString();
+            return false;
+        }
+        return true;
+    }
+    const qint64 start = source.pos();
+    int writeError = 0;
+    const bool ok = RegularFile::copyContent(source, mFd, readError, &writeError);
+    mWritten += source.pos() - start;
+    if (ok || !readError->isEmpty())
+        return ok;
+    return fail(tr("Cannot write %1").arg(native(mPath)), writeError);
+}
+
 bool SafeFileWriter::makeBackup()
 {
     const QString backup = mPath + QStringLiteral(".bak");
@@ -188,14 +218,10 @@ bool SafeFileWriter::makeBackup()
         return fail(tr("Cannot keep the previous file as %1: %2")
                         .arg(native(backup), copy.errorString().isEmpty() ? previous.errorString() : copy.errorString()),
                     0);
-    while (!previous.atEnd()) {
-        const QByteArray chunk = previous.read(1 << 20);
-        if (chunk.isEmpty() || !copy.write(chunk))
-            break;
-    }
-    if (previous.error() != QFileDevice::NoError || !copy.commit(false))
+    QString readError;
+    if (!copy.writeFrom(previous, &readError) || !copy.commit(false))
         return fail(tr("Cannot keep the previous file as %1: %2")
-                        .arg(native(backup), copy.errorString().isEmpty() ? previous.errorString() : copy.errorString()),
+                        .arg(native(backup), copy.errorString().isEmpty() ? readError : copy.errorString()),
                     0);
     return true;
 }

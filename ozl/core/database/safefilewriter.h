@@ -2,6 +2,7 @@
 #define SAFEFILEWRITER_H
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // Replaces a file only by a complete new one. The content goes to a
@@ -33,6 +34,9 @@ public:
     // Appends to the temporary file; the first failure sticks.
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
+    // Appends the rest of `source`. When reading it fails, *readError says
+    // why and the writer stays as it was; a failed write sticks as above.
+    bool writeFrom(QFile& source, QString* readError);
     // Syncs the temporary file, keeps the previous file as "<path>.bak"
     // when `keepBackup` is set and it exists, and renames the temporary
     // file over the target. On failure the temporary file is removed and

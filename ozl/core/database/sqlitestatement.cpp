@@ -1,0 +1,279 @@
+#include "sqlitestatement.h"
+
+#include <QSqlDriver>
+
+#ifdef OZL_SQLITE_DIRECT
+#include <sqlite3.h>
+#endif
+
+namespace {
+
+#ifdef OZL_SQLITE_DIRECT
+sqlite3* handleOf(const QSqlDatabase& database)
+{
+    if (!database.isOpen() || !database.driver())
+        return nullptr;
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+#endif
+
+} // namespace
+
+bool SqliteStatement::available(const QSqlDatabase& database)
+{
+#ifdef OZL_SQLITE_DIRECT
+    return handleOf(database) != nullptr;
+#else
+    Q_UNUSED(database)
+    return false;
+#endif
+}
+
+SqliteStatement::SqliteStatement(const QSqlDatabase& database, const QString& statement)
+{
+#ifdef OZL_SQLITE_DIRECT
+    mHandle = handleOf(database);
+    if (!mHandle)
+        return;
+    const QByteArray text = statement.toUtf8();
+    if (sqlite3_prepare_v2(mHandle, text.constData(), int(text.size()), &mStatement, nullptr) != SQLITE_OK) {
+        mStatement = nullptr;
+        mFailed = true;
+    }
+#else
+    Q_UNUSED(database)
+    Q_UNUSED(statement)
+#endif
+}
+
+SqliteStatement::~SqliteStatement()
+{
+#ifdef OZL_SQLITE_DIRECT
+    if (mStatement)
+        sqlite3_finalize(mStatement);
+#endif
+}
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : mHandle(other.mHandle)
+    , mStatement(other.mStatement)
+    , mFailed(other.mFailed)
+{
+    other.mStatement = nullptr;
+}
+
+SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
+{
+    if (this != &other) {
+        std::swap(mHandle, other.mHandle);
+        std::swap(mStatement, other.mStatement);
+        std::swap(mFailed, other.mFailed);
+    }
+    return *this;
+}
+
+void SqliteStatement::bindText(int index, QStringView text)
+{
+#ifdef OZL_SQLITE_DIRECT
+    if (!mStatement)
+        return;
+    // A null text is NULL, as QSqlQuery binds it.
+    if (text.isNull())
+        sqlite3_bind_null(mStatement, index + 1);
+    else
+        sqlite3_bind_text16(mStatement, index + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+#else
+    Q_UNUSED(index)
+    Q_UNUSED(text)
+#endif
+}
+
+void SqliteStatement::bindInt(int index, qint64 value)
+{
+#ifdef OZL_SQLITE_DIRECT
+    if (mStatement)
+        sqlite3_bind_int64(mStatement, index + 1, value);
+#else
+    Q_UNUSED(index)
+    Q_UNUSED(value)
+#endif
+}
+
+void SqliteStatement::bind(int index, const QVariant& value)
+{
+#ifdef OZL_SQLITE_DIRECT
+    if (!mStatement)
+        return;
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(mStatement, index + 1);
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(mStatement, index + 1, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(mStatement, index + 1, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        if (bytes.isNull())
+            sqlite3_bind_null(mStatement, index + 1);
+        else
+            sqlite3_bind_blob(mStatement, index + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QString:
+        bindText(index, *static_cast<const QString*>(value.constData()));
+        break;
+    default:
+        bindText(index, value.toString());
+    }
+#else
+    Q_UNUSED(index)
+    Q_UNUSED(value)
+#endif
+}
+
+bool SqliteStatement::step()
+{
+#ifdef OZL_SQLITE_DIRECT
+    if (!mStatement)
+        return false;
+    const int result = sqlite3_step(mStatement);
+    if (result == SQLITE_ROW)
+        return true;
+    mFailed = result != SQLITE_DONE;
+#endif
+    return false;
+}
+
+bool SqliteStatement::exec()
+{
+    mFailed = !mStatement;
+    while (step()) {
+    }
+    const bool ok = !mFailed;
+    reset();
+    return ok;
+}
+
+void SqliteStatement::reset()
+{
+#ifdef OZL_SQLITE_DIRECT
+    if (mStatement) {
+        sqlite3_reset(mStatement);
+        sqlite3_clear_bindings(mStatement);
+    }
+#endif
+}
+
+QString SqliteStatement::errorString() const
+{
+#ifdef OZL_SQLITE_DIRECT
+    if (mHandle)
+        return QString::fromUtf8(sqlite3_errmsg(mHandle));
+#endif
+    return QStringLiteral("no direct SQLite connection");
+}
+
+int SqliteStatement::columnCount() const
+{
+#ifdef OZL_SQLITE_DIRECT
+    return mStatement ? sqlite3_column_count(mStatement) : 0;
+#else
+    return 0;
+#endif
+}
+
+QString SqliteStatement::columnName(int column) const
+{
+#ifdef OZL_SQLITE_DIRECT
+    if (mStatement)
+        return QString::fromUtf8(sqlite3_column_name(mStatement, column));
+#else
+    Q_UNUSED(column)
+#endif
+    return QString();
+}
+
+SqliteStatement::Type SqliteStatement::columnType(int column) const
+{
+#ifdef OZL_SQLITE_DIRECT
+    return Type(sqlite3_column_type(mStatement, column));
+#else
+    Q_UNUSED(column)
+    return Null;
+#endif
+}
+
+qint64 SqliteStatement::columnInt(int column) const
+{
+#ifdef OZL_SQLITE_DIRECT
+    return sqlite3_column_int64(mStatement, column);
+#else
+    Q_UNUSED(column)
+    return 0;
+#endif
+}
+
+double SqliteStatement::columnDouble(int column) const
+{
+#ifdef OZL_SQLITE_DIRECT
+    return sqlite3_column_double(mStatement, column);
+#else
+    Q_UNUSED(column)
+    return 0;
+#endif
+}
+
+QByteArrayView SqliteStatement::columnText(int column) const
+{
+#ifdef OZL_SQLITE_DIRECT
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mStatement, column));
+    return QByteArrayView(text, sqlite3_column_bytes(mStatement, column));
+#else
+    Q_UNUSED(column)
+    return {};
+#endif
+}
+
+QByteArrayView SqliteStatement::columnBlob(int column) const
+{
+#ifdef OZL_SQLITE_DIRECT
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(mStatement, column));
+    return QByteArrayView(data, sqlite3_column_bytes(mStatement, column));
+#else
+    Q_UNUSED(column)
+    return {};
+#endif
+}
+
+QVariant SqliteStatement::value(int column) const
+{
+    switch (columnType(column)) {
+    case Integer:
+        return QVariant(columnInt(column));
+    case Float:
+        return QVariant(columnDouble(column));
+    case Blob:
+        return QVariant(columnBlob(column).toByteArray());
+    case Null:
+        return QVariant(QMetaType::fromType<QString>());
+    case Text:
+        break;
+    }
+    return QVariant(QString::fromUtf8(columnText(column)));
+}

@@ -1,0 +1,65 @@
+#ifndef SQLITESTATEMENT_H
+#define SQLITESTATEMENT_H
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One prepared statement run directly on the SQLite connection under a
+// QSqlDatabase, for the bulk paths where QSqlQuery's cost per value
+// dominates: the file hash and the text form. It is there only when the
+// build found that Qt's SQLite driver uses the same SQLite library as this
+// program (OZL_SQLITE_DIRECT); otherwise available() is false and callers
+// take their QSqlQuery path. Values are bound, never put into the text.
+class SqliteStatement
+{
+public:
+    static bool available(const QSqlDatabase& database);
+
+    SqliteStatement(const QSqlDatabase& database, const QString& statement);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&& other) noexcept;
+
+    bool isValid() const { return mStatement != nullptr; }
+
+    // Binds as QSqlQuery does: integers as integers, texts as texts, byte
+    // arrays as blobs, an invalid or null variant as NULL. From 0.
+    void bind(int index, const QVariant& value);
+    void bindText(int index, QStringView text);
+    void bindInt(int index, qint64 value);
+
+    // The next row (true), or the end or a failure (false, see failed()).
+    bool step();
+    // Runs to the end and resets the statement for the next binding.
+    bool exec();
+    void reset();
+    bool failed() const { return mFailed; }
+    QString errorString() const;
+
+    enum Type { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
+    int columnCount() const;
+    QString columnName(int column) const;
+    Type columnType(int column) const;
+    qint64 columnInt(int column) const;
+    double columnDouble(int column) const;
+    // Valid until the next step.
+    QByteArrayView columnText(int column) const;
+    QByteArrayView columnBlob(int column) const;
+    // A column as QSqlQuery::value() gives it.
+    QVariant value(int column) const;
+
+private:
+    sqlite3* mHandle = nullptr;
+    sqlite3_stmt* mStatement = nullptr;
+    bool mFailed = false;
+};
+
+#endif // SQLITESTATEMENT_H
