@@ -96,8 +96,10 @@ public:
                 lines << QString::number(line);
             record += ":" + lines.join(',');
         }
-        if (mRequest.kind == GeneratorKind::Define)
+        if (mRequest.kind == GeneratorKind::Define) {
             record += QStringLiteral(":j1939=%1:mp=%2").arg(mHasJ1939).arg(mMultiProtocol);
+            mWarning = database()->getMiscSetting("test_warning");
+        }
         if (mRequest.kind == GeneratorKind::Icsv && mRequest.writeDescription.has_value())
             record += ":nodesc";
         sRecords << record;
@@ -115,6 +117,8 @@ public:
         emit progress(50);
         if (sLeavingOut.contains(mRequest.kind))
             noteLeftOut(GeneratorRegistry::outputName(mRequest.kind));
+        if (!mWarning.isEmpty())
+            noteWarning(mWarning);
         for (const QString& name : sNames.value(mRequest.kind))
             Helper::substituteVariables(name, 0x2000, 0, mNode);
         if (sFailing.contains(mRequest.kind))
@@ -126,6 +130,7 @@ public:
 
 private:
     GeneratorRequest mRequest;
+    QString mWarning;
 };
 
 QStringList RecordingGenerator::sRecords;
@@ -374,7 +379,10 @@ void tst_GeneratorMainHandler::sequence()
 void tst_GeneratorMainHandler::messagesOfARun()
 {
     GeneratorMainHandler handler(mOutput, nullptr);
-    setUpProject(handler, { 2, 2 }, { { "j1939:safetysupport", "1" }, { "misc:test_user_section", "  kept lines \n" } });
+    setUpProject(handler, { 2, 2 },
+                 { { "j1939:safetysupport", "1" },
+                   { "misc:test_user_section", "  kept lines \n" },
+                   { "misc:test_warning", "mended the user section" } });
     const QString folder = mDir.path() + "/out";
     handler.setModelCheckerFactory([] { return std::make_unique<ScriptedChecker>(0); });
 
@@ -397,6 +405,7 @@ void tst_GeneratorMainHandler::messagesOfARun()
         "Generation of gen_indices.h completed. ",
         "Generation of gen_define.h in " + folder + " started",
         "Generation of gen_define.h completed. ",
+        "<b>Warning: mended the user section</b>",
         "gen_define.h contains user section:\nkept lines",
         "Generation of gen_pgn.c in " + folder + " started",
         "Generation of gen_pgn.c completed. ",

@@ -323,11 +323,12 @@ void tst_PostGenProcessor::lineEndings_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("none") << 0 << QByteArray("a\r\nb\r\n");
+    // The files hold what the generators write (LF) and a pasted CR LF.
+    QTest::newRow("none") << 0 << QByteArray("a\nb\r\n");
     QTest::newRow("LF") << 2 << QByteArray("a\nb\n");
     QTest::newRow("CR LF") << 1 << QByteArray("a\r\nb\r\n");
     QTest::newRow("CR") << 3 << QByteArray("a\rb\r");
-    QTest::newRow("unknown") << 7 << QByteArray("a\r\nb\r\n");
+    QTest::newRow("unknown") << 7 << QByteArray("a\nb\r\n");
 }
 
 void tst_PostGenProcessor::lineEndings()
@@ -339,8 +340,8 @@ void tst_PostGenProcessor::lineEndings()
     const QString folder = dir.path();
     const QStringList files { "gen_define.h", "gen_mp.c", "gen_objdict.c", "gen_var_decl.c" };
     for (const QString& name : files)
-        QVERIFY(TestSupport::writeFile(folder + "/" + name, "a\r\nb\r\n"));
-    QVERIFY(TestSupport::writeFile(folder + "/proj_doc.txt", "a\r\nb\r\n"));
+        QVERIFY(TestSupport::writeFile(folder + "/" + name, "a\nb\r\n"));
+    QVERIFY(TestSupport::writeFile(folder + "/proj_doc.txt", "a\nb\r\n"));
     settings()->setValue("General/line_ending_index", index);
     settings()->sync();
 
@@ -351,7 +352,7 @@ void tst_PostGenProcessor::lineEndings()
 
     for (const QString& name : files)
         QCOMPARE(TestSupport::readFile(folder + "/" + name), expected);
-    QCOMPARE(TestSupport::readFile(folder + "/proj_doc.txt"), QByteArray("a\r\nb\r\n"));
+    QCOMPARE(TestSupport::readFile(folder + "/proj_doc.txt"), QByteArray("a\nb\r\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_PostGenProcessor)

@@ -1,6 +1,7 @@
 #include "basedbcimporter.h"
 #include "importrunner.h"
 #include "dbc/dbcgenerator.h"
+#include "dbc/dbcnameset.h"
 #include "dbc/rawcandbcgenerator.h"
 #include "../fixtures/docs/docsfixture.h"
 #include "j1939dbcimporter.h"
@@ -516,7 +517,7 @@ void TestDbcImporters::j1939RoundTrip()
             QVERIFY(source.getSPNData(0, number, Tx, spn, s));
             // Dummies are written as gaps and come back as fillers.
             if (!s.name.startsWith(QLatin1String("dummy"), Qt::CaseInsensitive))
-                sourceSpns << QStringLiteral("%1 %2 %3").arg(spn).arg(s.datatype).arg(DBCGenerator::identifier(s.name));
+                sourceSpns << QStringLiteral("%1 %2 %3").arg(spn).arg(s.datatype).arg(DbcNameSet::identifier(s.name));
         }
         QStringList importedSpns;
         for (const quint32 spn : mDb->getSPNs(0, number, Tx)) {
@@ -569,7 +570,7 @@ void TestDbcImporters::rawRoundTrip()
             // The file carries the length: a record whose bit size differs
             // from its data type comes back with the type of that length.
             const int type = e.bitsize ? int(BaseDataImporter::bitLengthToDataType(e.bitsize, 0)) : int(e.datatype);
-            sourceElements << QStringLiteral("%1 %2 %3").arg(e.bitpos).arg(type).arg(e.name.isEmpty() ? QStringLiteral("SIG_%1").arg(n) : RawCANDBCGenerator::dbcName(e.name));
+            sourceElements << QStringLiteral("%1 %2 %3").arg(e.bitpos).arg(type).arg(e.name.isEmpty() ? QStringLiteral("SIG_%1").arg(n) : DbcNameSet::identifier(e.name));
         }
         QStringList importedElements;
         for (const quint32 n : mDb->getDataElements(255, stored, Tx)) {

@@ -270,9 +270,12 @@ void TestHelper::lineEnding_data()
     QTest::newRow("crlf kept") << crlf << QStringLiteral("\r\n") << crlf;
     QTest::newRow("to lf") << crlf << QStringLiteral("\n") << QByteArray("a\nbb\nccc\n");
     QTest::newRow("to cr") << crlf << QStringLiteral("\r") << QByteArray("a\rbb\rccc\r");
-    QTest::newRow("lone lf untouched") << QByteArray("a\nb\n") << QStringLiteral("\r") << QByteArray("a\nb\n");
-    QTest::newRow("lone cr and lf cr untouched") << QByteArray("a\rb\n\rc\r\r\n") << QStringLiteral("\n")
-                                                  << QByteArray("a\rb\n\rc\r\n");
+    // What the generators write (LF) and what a user pasted (CR LF, CR).
+    QTest::newRow("lf to cr") << QByteArray("a\nb\n") << QStringLiteral("\r") << QByteArray("a\rb\r");
+    QTest::newRow("lf to crlf") << QByteArray("a\nb\n") << QStringLiteral("\r\n") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("mixed to crlf") << QByteArray("a\rb\n\rc\r\r\nd") << QStringLiteral("\r\n")
+                                   << QByteArray("a\r\nb\r\n\r\nc\r\n\r\nd");
+    QTest::newRow("cr to lf") << QByteArray("a\rb\r") << QStringLiteral("\n") << QByteArray("a\nb\n");
     QTest::newRow("empty") << QByteArray() << QStringLiteral("\n") << QByteArray();
     QTest::newRow("binary zero kept") << QByteArray("x\0\r\ny", 5) << QStringLiteral("\n") << QByteArray("x\0\ny", 4);
 }

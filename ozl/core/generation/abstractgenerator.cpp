@@ -266,3 +266,14 @@ QStringList AbstractGenerator::leftOut() const
 {
     return mLeftOut;
 }
+
+void AbstractGenerator::noteWarning(const QString& text)
+{
+    if (!mWarnings.contains(text))
+        mWarnings.append(text);
+}
+
+QStringList AbstractGenerator::warnings() const
+{
+    return mWarnings;
+}

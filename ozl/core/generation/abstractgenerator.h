@@ -43,6 +43,9 @@ public:
     // Parts of the output the job could not write because this build lacks
     // them; the file is written without them and the run reports them.
     QStringList leftOut() const;
+    // What the job had to mend or leave out of a file it read or wrote;
+    // the run reports each as a warning.
+    QStringList warnings() const;
     // Keeps the caller's events flowing until the job has ended.
     void waitForFinished();
 
@@ -107,10 +110,14 @@ protected:
     void setGeneratorError(const QString& text);
     // Records a part of the output that this build cannot write.
     void noteLeftOut(const QString& what);
+    // Records a warning for the run (written from the worker thread, read
+    // after the job has ended).
+    void noteWarning(const QString& text);
 
 private:
     bool mBlockedDatabase = false;
     mutable ProjectOptions mOptions;
     mutable bool mOptionsSet = false;
     QStringList mLeftOut;
+    QStringList mWarnings;
 };

@@ -264,6 +264,8 @@ GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step
         log(tr("<b>ERROR - Generation of %1 is not available in this build.</b>").arg(what));
         noteMissing(what);
     }
+    for (const QString& text : generator->warnings())
+        log(tr("<b>Warning: %1</b>").arg(text));
     const bool failed = generator->hasGeneratorError();
     if (finished)
         finished(generator);

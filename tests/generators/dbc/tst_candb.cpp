@@ -219,6 +219,9 @@ void TestCanDb::writerText_data()
     QTest::newRow("escaped comment")
         << QByteArray("a\tb\"c\nd\x01") << 0x123u << 0
         << QByteArray("CM_ BO_ 291 \"a\\tb\\\"c\nd\\x01\";\n");
+    // A backslash before the closing quote would escape it.
+    QTest::newRow("backslash in a comment") << QByteArray("C:\\path\\") << 0x123u << 0
+                                            << QByteArray("CM_ BO_ 291 \"C:/path/\";\n");
     QTest::newRow("extended id keeps bit 31") << QByteArray() << 0x98FECA20u << 2
                                               << QByteArray("BO_ 2566834720 M: 8 Vector__XXX\n");
     QTest::newRow("unset representation is signed")

@@ -1,4 +1,5 @@
 #include "dbc/dbcgenerator.h"
+#include "dbc/dbcnameset.h"
 #include "objectdatabase.h"
 
 #include <QDir>
@@ -92,6 +93,9 @@ void TestDbcGenerator::initTestCase()
     QVERIFY(addPgn(db, 0xFF00, tx, 3, 100, "Engine speed (rpm)",
                    { { "id21", 119, 0 }, { "dummy_1", 5, 0 }, { "w16", 6, 0 }, { "text", 121, 80 }, { "b3", 101, 0 } }));
     QVERIFY(addPgn(db, 0xFEF1, tx, 6, 0, "Long", { { "d32", 7, 0 }, { "d32b", 7, 0 }, { "b1", 1, 0 } }));
+    // Names the format cannot hold: empty, a backslash, one PGN both ways.
+    QVERIFY(addPgn(db, 0xFF20, tx, 6, 0, "", { { "a\\b", 5, 0 }, { "", 5, 0 }, { "a/b", 5, 0 } }));
+    QVERIFY(addPgn(db, 0xEF00, tx, 6, 0, "Prop A (rx)", { { "x", 5, 0 } }));
 
     DBCGenerator gen;
     QCOMPARE(gen.setDatabase(&db), 0);
@@ -126,9 +130,13 @@ void TestDbcGenerator::parsedByCanmatrix_data()
 
     // Receive PDU1: priority 6, destination = line address, source 0xFE.
     QTest::newRow("rx PDU1") << 0x18EF20FEu << "1 8 a:0:8 b:8:8 c:16:8";
-    // Transmit PDU2 with a dummy gap and an asterisk-ended string.
-    QTest::newRow("tx PDU2 gap and string") << 0x0CFF0020u << "1 8 id21:0:21 w16:29:16 text:45:8 b3:53:3";
-    QTest::newRow("tx 65 bits") << 0x18FEF120u << "1 8 d32:0:32 d32b:32:32 b1:64:1";
+    // Transmit PDU2 with a dummy gap and an asterisk-ended string: its first
+    // byte is the signal, the next value follows the whole string as the
+    // stack packs it.
+    QTest::newRow("tx PDU2 gap and string") << 0x0CFF0020u << "1 16 id21:0:21 w16:29:16 text:45:8 b3:125:3";
+    QTest::newRow("tx 65 bits") << 0x18FEF120u << "1 9 d32:0:32 d32b:32:32 b1:64:1";
+    QTest::newRow("no names") << 0x18FF2020u << "1 8 a_b:0:8 SPN_5313:8:8 a_b_5314:16:8";
+    QTest::newRow("tx of an rx PGN") << 0x18EF0020u << "1 8 x:0:8";
     QTest::newRow("address claim") << 0x18EE0020u
                                    << "1 8 Identity_Number:0:21 Manufacturer_Code:21:11 ECU_Instance:32:3 "
                                       "Function_Instance:35:5 Function:40:8 reserved:48:1 Vehicle_System:49:7 "
@@ -174,10 +182,15 @@ void TestDbcGenerator::sourceAddress()
 
 void TestDbcGenerator::messageNames()
 {
-    // Names of the fixture are made DBC identifiers; an asterisk stays.
-    QVERIFY(mText.contains(QLatin1String("BO_ 2365521952 Engine_speed__rpm_: 8 Vector__XXX")));
-    QCOMPARE(DBCGenerator::identifier(QStringLiteral("a*b c")), QStringLiteral("a*b_c"));
+    // Names of the fixture are made DBC identifiers.
+    QVERIFY(mText.contains(QLatin1String("BO_ 2365521952 Engine_speed__rpm_: 16 Vector__XXX")));
+    QCOMPARE(DbcNameSet::identifier(QStringLiteral("a*b c\\")), QStringLiteral("a_b_c_"));
+    QCOMPARE(DbcNameSet::identifier(QStringLiteral("2nd")), QStringLiteral("_2nd"));
     QVERIFY(mText.contains(QLatin1String("BA_ \"GenMsgCycleTime\" BO_ 2365521952 100;")));
+    // Empty names take the number, a name used twice the PGN.
+    QVERIFY(mText.contains(QLatin1String(" PGN_FF20: 8 Vector__XXX")));
+    QVERIFY(mText.contains(QLatin1String(" Prop_A__rx_: 8 Vector__XXX")));
+    QVERIFY(mText.contains(QLatin1String(" Prop_A__rx__EF00: 8 Vector__XXX")));
     QVERIFY(mText.contains(QLatin1String("BA_ \"brisal_bitsize\" SG_ 2365521952 text 80;")));
     QVERIFY(mText.contains(QLatin1String("BA_ \"ProtocolType\" \"J1939\";")));
     QVERIFY(!mText.contains(QLatin1String("brisal_implementation_type")));

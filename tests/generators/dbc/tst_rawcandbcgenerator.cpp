@@ -90,7 +90,7 @@ void TestRawCanDbcGenerator::bothFilesParsed_data()
     QTest::newRow("j1939 rx PDU1") << QString("proj.dbc:%1").arg(0x18EF21FE)
                                    << "1 8 0 6 61184 254 a:0:8:0 b:8:16:0 c:24:3:0";
     QTest::newRow("j1939 tx PDU2 cyclic") << QString("proj.dbc:%1").arg(0x0CFF1021)
-                                          << "1 8 100 3 65296 33 id21:0:21:0 w16:29:16:0 text:45:8:1 b3:53:3:0";
+                                          << "1 16 100 3 65296 33 id21:0:21:0 w16:29:16:0 text:45:8:1 b3:125:3:0";
     QTest::newRow("j1939 tx 50 ms") << QString("proj.dbc:%1").arg(0x18FEF121) << "1 8 50 6 65265 33 d32:0:32:0 flag:32:1:0 b11:33:11:0";
     QTest::newRow("j1939 rx 500 ms") << QString("proj.dbc:%1").arg(0x18FEF1FE) << "1 8 500 6 65265 254 e8:0:8:0";
     // Raw CAN: standard and extended identifiers, lengths from the elements.

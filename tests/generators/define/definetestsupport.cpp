@@ -38,6 +38,7 @@ RunResult runGenerator(ObjectDataBase* db, bool v4, Lines lines, const QString& 
     result.error = generator->hasGeneratorError();
     result.errorText = generator->generatorErrorText();
     result.userSection = generator->userSection();
+    result.warnings = generator->warnings();
     return result;
 }
 

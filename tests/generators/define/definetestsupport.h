@@ -18,6 +18,7 @@ struct RunResult
     bool error = false;
     QString errorText;
     QString userSection;
+    QStringList warnings;
     QList<int> progress;
 };
 

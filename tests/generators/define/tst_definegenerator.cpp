@@ -495,17 +495,25 @@ void tst_DefineGenerator::userSectionKept_data()
                        + QStringLiteral("\n#endif\n")
             << QStringLiteral("#define MY_OWN\t7u\n");
     QTest::newRow("markers in capitals")
-            << QStringLiteral("/* USER-SPECIFIC SECTION: START */\nkeep me\n/* USER-SPECIFIC SECTION: END */\n")
-            << QStringLiteral("keep me\n");
+            << QStringLiteral("/* USER-SPECIFIC SECTION: START */\n#define KEEP_ME\t1u\n/* USER-SPECIFIC SECTION: END */\n")
+            << QStringLiteral("#define KEEP_ME\t1u\n");
     QTest::newRow("marker with a leading blank is an ordinary line")
             << QStringLiteral(" /* user-specific section: start */\nnot kept\n") + end << QString();
     QTest::newRow("two sections are joined")
-            << start + QStringLiteral("first\n") + end + QStringLiteral("between\n") + start
-                       + QStringLiteral("second\n\n") + end
-            << QStringLiteral("first\nsecond\n\n");
-    QTest::newRow("start without end keeps the rest")
-            << start + QStringLiteral("tail\n#endif /* GEN_DEFINE_H */\n")
-            << QStringLiteral("tail\n#endif /* GEN_DEFINE_H */\n\n");
+            << start + QStringLiteral("#define FIRST\t1u\n") + end + QStringLiteral("between\n") + start
+                       + QStringLiteral("#define SECOND\t2u\n\n") + end
+            << QStringLiteral("#define FIRST\t1u\n#define SECOND\t2u\n\n");
+    // Without an end marker the section runs to the end of the file: the
+    // user's lines are kept, the old closing lines are not.
+    QTest::newRow("start without end keeps the user's lines")
+            << start + QStringLiteral("#define TAIL\t3u\n#endif /* GEN_DEFINE_H */\n")
+            << QStringLiteral("#define TAIL\t3u\n");
+    QTest::newRow("start without end, closing lines written twice")
+            << QStringLiteral("#ifndef GEN_DEFINE_H\n#define GEN_DEFINE_H\n") + start
+                       + QStringLiteral("#if 1\n#define MINE\t1u\n#endif\n\n#endif /* GEN_DEFINE_H */\n\n"
+                                        "#endif   /* GEN_DEFINE_H */\n\n")
+            << QStringLiteral("#if 1\n#define MINE\t1u\n#endif\n");
+    QTest::newRow("start without end, nothing after it") << start << QString();
 }
 
 void tst_DefineGenerator::userSectionKept()
@@ -525,6 +533,18 @@ void tst_DefineGenerator::userSectionKept()
     QCOMPARE(first.userSection, kept);
     const QString expectedSection = kept.isEmpty() ? QStringLiteral("\n") : kept;
     QCOMPARE(userSectionOf(readText(path)), expectedSection);
+    // A missing end marker is reported.
+    const bool unterminated = previous.contains(QLatin1String("section: start */\n"))
+                              && !previous.contains(QLatin1String("section: end */"));
+    QCOMPARE(first.warnings.size(), unterminated ? 1 : 0);
+    if (unterminated)
+        QVERIFY2(first.warnings.first().contains(QLatin1String("no end marker")), qPrintable(first.warnings.first()));
+    // The header closes its include guard once and compiles.
+    QCOMPARE(readText(path).count(QStringLiteral("#endif /* GEN_DEFINE_H */")), 1);
+    const QString source = dir.filePath(QStringLiteral("use.c"));
+    QVERIFY(writeText(source, QStringLiteral("#include \"gen_define.h\"\n#include \"gen_define.h\"\nint use;\n")));
+    const QString problems = compileProblems(dir.path(), source);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems + QStringLiteral("\n") + readText(path)));
 
     // Regenerating keeps the section once, unchanged.
     const RunResult second = runGenerator(db.get(), true, Fixture::J1939, dir.path());

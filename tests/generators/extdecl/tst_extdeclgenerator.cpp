@@ -111,7 +111,7 @@ void buildProject(ObjectDataBase& db, const QString& name)
     } else if (name == QLatin1String("canIds")) {
         QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("4")));
         addCanId(db, 0, 0x38FF0001, { { 1, 5, 2, QStringLiteral("extended") } });
-        addCanId(db, 0, 0x123, { { 1, 120, 2, QStringLiteral("text"), 64 }, { 2, 5, 0, QStringLiteral("managed") } });
+        addCanId(db, 0, 0x123, { { 1, 120, 2, QStringLiteral("text"), 48 }, { 2, 5, 0, QStringLiteral("managed") } });
     } else if (name == QLatin1String("lineType7")) {
         QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("7")));
         addPgn(db, 0, Rx, 256, { { 1, 5, 2, QStringLiteral("fromPgn") } });
@@ -202,11 +202,12 @@ void TestExtDeclGenerator::declarations_data()
                              QStringLiteral("extern REAL32\tr32;"), QStringLiteral("extern UNSIGNED32\tu24;"),
                              QStringLiteral("extern UNSIGNED8\tflag;"), QStringLiteral("extern INTEGER16\ti16;") }
             << QStringList { QStringLiteral("UNSIGNED32\tu24;") } << QStringList();
-        row("CAN-IDs name their identifier")
+        // A 48-bit string element is six bytes long on the target.
+        row("CAN-IDs name their identifier; strings sized by their bits")
             << QStringLiteral("canIds") << v4
             << QStringList { QStringLiteral("/* CAN-ID 419364865/0x18ff0001 ext frame */\nextern UNSIGNED8\textended;"),
-                             QStringLiteral("/* CAN-ID 291/0x0123 frame */\nextern UNSIGNED8\ttext[1];\t/* SPN0 signal */\n") }
-            << QStringList { QStringLiteral("UNSIGNED8\ttext[1];") } << QStringList { QStringLiteral("managed") };
+                             QStringLiteral("/* CAN-ID 291/0x0123 frame */\nextern UNSIGNED8\ttext[6];\t/* SPN0 signal */\n") }
+            << QStringList { QStringLiteral("UNSIGNED8\ttext[6];") } << QStringList { QStringLiteral("managed") };
     }
     QTest::newRow("safety PGNs are skipped, classic")
         << QStringLiteral("safety") << false << QStringList { QStringLiteral("extern UNSIGNED8\tplainValue;") }

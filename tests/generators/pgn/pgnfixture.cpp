@@ -209,9 +209,9 @@ bool build(ObjectDataBase& db, const Project& project)
             record.implementation = s.implementation;
             record.varname = s.var;
             record.bitsize = s.bitsize;
-            record.bitposition = bit;
+            record.bitposition = s.bitPosition >= 0 ? quint16(s.bitPosition) : bit;
             record.defaultvalue = s.defaultValue;
-            bit = quint16(bit + (s.bitsize ? s.bitsize : typeBits(s.type)));
+            bit = quint16(record.bitposition + (s.bitsize ? s.bitsize : typeBits(s.type)));
             ok = db.addSPN(p.line, p.number, p.direction, s.number, record) && ok;
         }
     }

@@ -23,6 +23,7 @@ struct Spn
     quint16 bitsize = 0;
     QString name;
     QString defaultValue = QStringLiteral("0");
+    int bitPosition = -1; // -1: right after the previous SPN
 };
 
 struct Pgn

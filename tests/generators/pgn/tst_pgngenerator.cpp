@@ -73,6 +73,23 @@ bool runGenerator(GeneratorKind kind, bool v4, ObjectDataBase* db, const QString
     return true;
 }
 
+// Builds the project (with the V4 headers when asked) and runs the
+// generators into `folder`.
+bool generateProject(ObjectDataBase& db, const Project& project, bool v4, const QString& folder,
+                     const QList<GeneratorKind>& kinds, QString* error)
+{
+    if (!build(db, project)
+        || (v4 && !db.setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4")))) {
+        *error = QStringLiteral("project not built");
+        return false;
+    }
+    for (const GeneratorKind kind : kinds) {
+        if (!runGenerator(kind, v4, &db, folder, error))
+            return false;
+    }
+    return true;
+}
+
 // Runs gcc; the compiler's message on failure.
 bool gcc(const QStringList& arguments, QString* message)
 {
@@ -224,6 +241,88 @@ void smallProject(ObjectDataBase& db, const QString& name)
     }
 }
 
+// A DBC reader of our own, for what the J1939 DBC holds: per message
+// identifier (29 bits) its DLC and, per SPN (the signal's SPN attribute),
+// the signal's name, start bit and length.
+struct DbcSignal
+{
+    QString name;
+    int start = 0;
+    int length = 0;
+};
+struct DbcMessage
+{
+    QString name;
+    int dlc = 0;
+    QMap<quint32, DbcSignal> spns;
+};
+
+QMap<quint32, DbcMessage> readDbc(const QString& text, QString* error)
+{
+    static const QRegularExpression message(QStringLiteral("^BO_ (\\d+) ([A-Za-z_][A-Za-z0-9_]*): (\\d+) \\w+$"));
+    static const QRegularExpression signal(
+        QStringLiteral("^ SG_ ([A-Za-z_][A-Za-z0-9_]*) : (\\d+)\\|(\\d+)@1[+-] \\(1,0\\) \\[0\\|0\\] \"\" \\w+$"));
+    static const QRegularExpression spn(QStringLiteral("^BA_ \"SPN\" SG_ (\\d+) (\\w+) (\\d+);$"));
+    QMap<quint32, DbcMessage> messages;
+    QMap<QString, DbcSignal> pending; // "<id> <name>" -> signal
+    quint32 current = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("BO_ "))) {
+            const QRegularExpressionMatch m = message.match(line);
+            if (!m.hasMatch()) {
+                *error = QStringLiteral("unreadable message line: ") + line;
+                return {};
+            }
+            current = m.captured(1).toUInt();
+            if (messages.contains(current & 0x1FFFFFFFu)) {
+                *error = QStringLiteral("message twice: ") + line;
+                return {};
+            }
+            DbcMessage& entry = messages[current & 0x1FFFFFFFu];
+            entry.name = m.captured(2);
+            entry.dlc = m.captured(3).toInt();
+        } else if (line.startsWith(QLatin1String(" SG_ "))) {
+            const QRegularExpressionMatch m = signal.match(line);
+            if (!m.hasMatch()) {
+                *error = QStringLiteral("unreadable signal line: ") + line;
+                return {};
+            }
+            pending.insert(QStringLiteral("%1 %2").arg(current).arg(m.captured(1)),
+                           DbcSignal { m.captured(1), m.captured(2).toInt(), m.captured(3).toInt() });
+        } else if (line.startsWith(QLatin1String("BA_ \"SPN\" SG_ "))) {
+            const QRegularExpressionMatch m = spn.match(line);
+            const QString key = m.captured(1) + QLatin1Char(' ') + m.captured(2);
+            if (!m.hasMatch() || !pending.contains(key)) {
+                *error = QStringLiteral("SPN of no signal: ") + line;
+                return {};
+            }
+            messages[m.captured(1).toUInt() & 0x1FFFFFFFu].spns.insert(m.captured(3).toUInt(), pending.value(key));
+        }
+    }
+    return messages;
+}
+
+// The PGN of a 29-bit identifier (PDU1 without its destination address).
+quint32 pgnOfIdentifier(quint32 id)
+{
+    quint32 pgn = (id >> 8) & 0x3FFFFu;
+    if (((pgn >> 8) & 0xFFu) < 0xF0u)
+        pgn &= 0x3FF00u;
+    return pgn;
+}
+
+// `length` bits from `start` of little-endian data.
+quint64 decodeBits(const QByteArray& data, int start, int length)
+{
+    quint64 value = 0;
+    for (int b = 0; b < length && b < 64; ++b) {
+        const int bit = start + b;
+        if (bit / 8 < data.size() && (quint8(data.at(bit / 8)) >> (bit % 8)) & 1u)
+            value |= quint64(1) << b;
+    }
+    return value;
+}
+
 } // namespace
 
 class TestPgnGenerator : public QObject
@@ -244,6 +343,8 @@ private slots:
     void fileHead();
     void stackInitComplete_data();
     void stackInitComplete();
+    void dbcDecodesWhatIsPacked_data();
+    void dbcDecodesWhatIsPacked();
 };
 
 void TestPgnGenerator::initTestCase()
@@ -268,17 +369,13 @@ void TestPgnGenerator::generatedFilesCompileAndConfigureStack()
     QFETCH(bool, v4);
     const Project definition = PgnFixture::project(project);
     ObjectDataBase db;
-    QVERIFY(build(db, definition));
-    if (v4)
-        QVERIFY(db.setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4")));
-
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString out = dir.path();
     QString error;
-    QVERIFY2(runGenerator(GeneratorKind::Define, v4, &db, out, &error), qPrintable(error));
-    QVERIFY2(runGenerator(GeneratorKind::Pgn, v4, &db, out, &error), qPrintable(error));
-    QVERIFY2(runGenerator(GeneratorKind::ExtDecl, v4, &db, out, &error), qPrintable(error));
+    QVERIFY2(generateProject(db, definition, v4, out, { GeneratorKind::Define, GeneratorKind::Pgn, GeneratorKind::ExtDecl },
+                             &error),
+             qPrintable(error));
 
     const QStringList flags = cFlags(out);
     QString message;
@@ -712,6 +809,95 @@ void TestPgnGenerator::stackInitComplete()
         QVERIFY2(text.contains(part), qPrintable(QStringLiteral("missing:\n%1\nin:\n%2").arg(part, text)));
     QString message;
     QVERIFY2(gcc(cFlags(dir.path()) + QStringList { QStringLiteral("-fsyntax-only"), file }, &message), qPrintable(message));
+}
+
+void TestPgnGenerator::dbcDecodesWhatIsPacked_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::newRow("classic: one value after the other") << false;
+    QTest::newRow("V4: stored bit positions") << true;
+}
+
+// A PGN whose SPNs leave gaps: a DBC reader finds each signal at the bits
+// where the compiled gen_pgn.c has the stack pack its value.
+void TestPgnGenerator::dbcDecodesWhatIsPacked()
+{
+    QFETCH(bool, v4);
+    Project project;
+    project.lineTypes = { { 0, 2 } };
+    Pgn gaps;
+    gaps.number = 0xFF10;
+    gaps.name = QStringLiteral("Gaps*\\");
+    //             number type impl var bits name default position
+    gaps.spns = { { 6001, 5, 2, QStringLiteral("g_first"), 0, QStringLiteral("First"), QStringLiteral("0"), 0 },
+                  { 6002, 6, 2, QStringLiteral("g_second"), 0, QStringLiteral("Second"), QStringLiteral("0"), 12 },
+                  { 6003, 103, 2, QStringLiteral("g_five"), 0, QStringLiteral("Five bits"), QStringLiteral("0"), 30 },
+                  { 6004, 5, 2, QStringLiteral("g_pad"), 0, QStringLiteral("dummy_1"), QStringLiteral("0"), 35 },
+                  { 6005, 7, 0, QString(), 0, QString(), QStringLiteral("0"), 48 },
+                  { 6006, 120, 2, QStringLiteral("g_text"), 16, QStringLiteral("Second"), QStringLiteral("0"), 80 },
+                  { 6007, 1, 2, QStringLiteral("g_flag"), 0, QStringLiteral("Flag"), QStringLiteral("0"), 100 } };
+    project.pgns << gaps;
+    ObjectDataBase db;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString out = dir.path();
+    QString error;
+    QVERIFY2(generateProject(db, project, v4, out,
+                             { GeneratorKind::Define, GeneratorKind::Pgn, GeneratorKind::ExtDecl, GeneratorKind::Dbc }, &error),
+             qPrintable(error));
+
+    QStringList link = cFlags(out);
+    const QString program = out + QStringLiteral("/pack");
+    link << QStringLiteral("-DOZL_USE_GENERATED_VARIABLES") << out + QStringLiteral("/gen_pgn.c")
+         << out + QStringLiteral("/gen_var_decl.c") << kTestSources + QStringLiteral("/stub_stack.c")
+         << kTestSources + QStringLiteral("/pack_main.c") << QStringLiteral("-o") << program;
+    QString message;
+    QVERIFY2(gcc(link, &message), qPrintable(message));
+    QProcess run;
+    run.start(program, {});
+    QVERIFY(run.waitForFinished(30000));
+    const QString packed = QString::fromLocal8Bit(run.readAllStandardOutput());
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(packed));
+
+    const QString dbcText = readFile(out + QStringLiteral("/fixture.dbc"));
+    const QMap<quint32, DbcMessage> messages = readDbc(dbcText, &error);
+    QVERIFY2(!messages.isEmpty(), qPrintable(error + QLatin1Char('\n') + dbcText));
+
+    bool seen = false;
+    for (const QString& line : packed.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        QVERIFY2(parts.size() >= 4 && parts.first() == QLatin1String("pgn"), qPrintable(line));
+        const quint32 pgn = parts.at(1).toUInt();
+        const QByteArray data = QByteArray::fromHex(parts.last().toLatin1());
+        QMap<quint32, quint64> values;
+        for (int i = 2; i < parts.size() - 2; ++i)
+            values.insert(parts.at(i).section(QLatin1Char(':'), 0, 0).toUInt(),
+                          parts.at(i).section(QLatin1Char(':'), 1).toULongLong());
+        const DbcMessage* found = nullptr;
+        for (auto it = messages.cbegin(); it != messages.cend(); ++it) {
+            if (pgnOfIdentifier(it.key()) == pgn)
+                found = &it.value();
+        }
+        QVERIFY2(found, qPrintable(QStringLiteral("PGN %1 is no DBC message").arg(pgn)));
+        QVERIFY2(found->dlc >= data.size(), qPrintable(line));
+        for (auto it = found->spns.cbegin(); it != found->spns.cend(); ++it) {
+            QVERIFY2(values.contains(it.key()), qPrintable(QStringLiteral("SPN %1 is not packed").arg(it.key())));
+            const int length = it.value().length;
+            const quint64 mask = length >= 64 ? ~quint64(0) : (quint64(1) << length) - 1;
+            QCOMPARE(decodeBits(data, it.value().start, length), values.value(it.key()) & mask);
+        }
+        if (pgn != 0xFF10)
+            continue;
+        seen = true;
+        // Every SPN but the dummy is a signal, under a name of its own.
+        QCOMPARE(found->spns.keys(), (QList<quint32> { 6001, 6002, 6003, 6005, 6006, 6007 }));
+        QCOMPARE(found->name, QStringLiteral("Gaps__"));
+        QStringList names;
+        for (const DbcSignal& signal : found->spns)
+            names << signal.name;
+        QCOMPARE(names, (QStringList { "First", "Second", "Five_bits", "SPN_6005", "Second_6006", "Flag" }));
+    }
+    QVERIFY2(seen, qPrintable(packed));
 }
 
 QTEST_GUILESS_MAIN(TestPgnGenerator)

@@ -57,6 +57,8 @@ QByteArray CANdbDBC::quoted(const std::string* text)
                 out += "\\r";
             else if (byte == '"')
                 out += "\\\"";
+            else if (byte == '\\')
+                out += '/';   // readers take a backslash for an escape, also before the closing quote
             else if (byte < 0x20)
                 out += "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0');
             else

@@ -16,6 +16,8 @@ public:
     int write(const CANdbDatabase& database) override;
 
     // Output primitives, independent of the process locale.
+    // A quoted text: tab, CR, quote and control bytes escaped, a backslash
+    // written as "/" (a reader would take it for the start of an escape).
     static QByteArray quoted(const std::string* text);
     static QByteArray number(double value);
 

@@ -1,7 +1,6 @@
 #include "dbcgenerator.h"
 
 #include "codewriter.h"
-#include "cohelper.h"
 #include "objectdatabase.h"
 #include "pgn/pgngeneratorbase.h"
 
@@ -9,7 +8,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 
@@ -56,14 +54,6 @@ quint8 DBCGenerator::sourceAddressFor(const QString& startAddress, quint8 line)
     bool ok = false;
     const uint value = text.toUInt(&ok, 0);
     return ok ? static_cast<quint8>(value & 0xFF) : 0;
-}
-
-QString DBCGenerator::identifier(const QString& name)
-{
-    static const QRegularExpression other(QStringLiteral("[^0-9a-zA-Z_*]"));
-    QString result = name;
-    result.replace(other, QStringLiteral("_"));
-    return result;
 }
 
 void DBCGenerator::report(const char* operation, int result, const QByteArray& name)
@@ -280,7 +270,9 @@ void DBCGenerator::addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAdd
     report("canDbAddMsg", rc);
     if (rc != 0)
         return;
-    const QByteArray name = identifier(data.name).toUtf8();
+    // A name the format can hold, once in the file.
+    const QString pgnHex = QString::number(pgn, 16).toUpper();
+    const QByteArray name = mMessageNames.take(data.name, QStringLiteral("PGN_") + pgnHex, pgnHex).toUtf8();
     report("canDbSetMsgName", canDbSetMsgName(msg, name.constData()), name);
 
     quint32 id = ((quint32(data.priority) << 18) + pgn) << 8;
@@ -304,37 +296,41 @@ void DBCGenerator::addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAdd
         setMsgAttr(this, msg, mAdhSendType, 8);
     }
 
-    int bitPos = 0;
+    // Start bits and lengths as the generated gen_pgn.c packs the SPNs.
+    QList<ObjectDataBase::SPN> records;
     for (const quint32 spnNumber : spns) {
         ObjectDataBase::SPN spn;
         mDatabase->getSPNData(mNode, pgn, direction, spnNumber, spn);
-        int length = 0;
-        bool numeric = false;
-        if (spn.datatype == 121 || spn.datatype == 10) {
-            length = spn.bitsize;
-        } else {
-            length = COHelper::getDataLengthBits(spn.datatype);
-            numeric = true;
-        }
-        if (spn.name.contains(QLatin1String("dummy"))) {
-            bitPos += length;
+        records << spn;
+    }
+    const QList<int> starts = PGNGeneratorBase::packedStartBits(records, options().stack);
+    DbcNameSet signalNames;
+    int endBit = 0;
+    for (int i = 0; i < records.size(); ++i) {
+        const ObjectDataBase::SPN& spn = records.at(i);
+        const int start = starts.at(i);
+        const int length = PGNGeneratorBase::mappedBits(spn.datatype, spn.bitsize);
+        const bool numeric = !PGNGeneratorBase::isStringType(spn.datatype);
+        endBit = qMax(endBit, start + length);
+        if (spn.name.contains(QLatin1String("dummy")))
             continue;
-        }
         SignalHandle sig = nullptr;
         rc = canDbAddSignal(msg, &sig);
         report("canDbAddSignal", rc);
-        if (rc != 0) {
-            bitPos += length;
+        if (rc != 0)
             continue;
-        }
-        const QByteArray sigName = identifier(spn.name).toUtf8();
+        const QByteArray sigName = signalNames
+                                       .take(spn.name, QStringLiteral("SPN_%1").arg(spn.spnnumber),
+                                             QString::number(spn.spnnumber))
+                                       .toUtf8();
         report("canDbSetSignalName", canDbSetSignalName(sig, sigName.constData()));
         if (spn.datatype == 121) {
-            report("canDbSetSignalValueSize", canDbSetSignalValueSize(sig, bitPos, 8));
+            // A string ended by an asterisk: its first byte, the whole
+            // length in "brisal_bitsize".
+            report("canDbSetSignalValueSize", canDbSetSignalValueSize(sig, start, 8));
             setSigAttr(sig, mAdhBitSize, spn.bitsize);
-            length = 8;
         } else {
-            report("canDbSetSignalValueSize", canDbSetSignalValueSize(sig, bitPos, length));
+            report("canDbSetSignalValueSize", canDbSetSignalValueSize(sig, start, length));
         }
         if (!spn.desc.isEmpty()) {
             const QByteArray desc = spn.desc.toUtf8();
@@ -356,9 +352,9 @@ void DBCGenerator::addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAdd
                 setSigAttr(sig, mAdhImplType, 0);
             }
         }
-        bitPos += length;
     }
-    int dlc = bitPos / 8;
+    // Whole bytes up to the last packed bit.
+    int dlc = (endBit + 7) / 8;
     if (!mCanFd && dlc < 8)
         dlc = 8;
     report("canDbSetMsgDlc", canDbSetMsgDlc(msg, dlc));
@@ -415,6 +411,9 @@ void DBCGenerator::doJob()
     emit progress(25);
     defineAttributes();
 
+    mMessageNames.clear();
+    mMessageNames.reserve(QStringLiteral("Acknowledge_Message"));
+    mMessageNames.reserve(QStringLiteral("Diagnostic_Message_1"));
     quint8 sourceAddress = 0xFE;
     const QString startAddress = project.startAddress.text;
     for (const quint8 direction : { kReceive, kTransmit }) {

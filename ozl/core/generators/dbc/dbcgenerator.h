@@ -2,6 +2,7 @@
 
 #include "abstractgenerator.h"
 #include "candb.h"
+#include "dbcnameset.h"
 
 #include <QMap>
 #include <QTemporaryFile>
@@ -28,8 +29,6 @@ public:
 
     // Source address of `line` from the J1939 setting "startaddress".
     static quint8 sourceAddressFor(const QString& startAddress, quint8 line);
-    // Replaces every character that is no DBC identifier character by "_".
-    static QString identifier(const QString& name);
 
     QMap<int, QString> sigTypeNames;
 
@@ -50,6 +49,7 @@ private:
     AttributeDefinitionHandle mAdhImplType = nullptr;
     AttributeDefinitionHandle mAdhVarName = nullptr;
     AttributeDefinitionHandle mAdhBitSize = nullptr;
+    DbcNameSet mMessageNames;
     bool mImplInfo = false;
     bool mCanFd = false;
 };

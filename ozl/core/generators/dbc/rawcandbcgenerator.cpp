@@ -4,7 +4,6 @@
 #include "cohelper.h"
 #include "objectdatabase.h"
 
-#include <QRegularExpression>
 
 #include <string>
 
@@ -21,19 +20,6 @@ quint16 bitLength(const ObjectDataBase::DataElement& element)
 bool isSignedType(quint16 dataType)
 {
     return dataType == 2 || dataType == 3 || dataType == 4 || dataType == 21;
-}
-
-// `base`, or `base` with "_<tag>" (and a counter) when that is taken.
-QString uniqueName(const QString& base, const QString& tag, QSet<QString>& taken)
-{
-    QString name = base;
-    if (taken.contains(name)) {
-        name = base + QLatin1Char('_') + tag;
-        for (int i = 2; taken.contains(name); ++i)
-            name = QStringLiteral("%1_%2_%3").arg(base, tag).arg(i);
-    }
-    taken.insert(name);
-    return name;
 }
 
 } // namespace
@@ -56,14 +42,6 @@ quint32 RawCANDBCGenerator::dbcMessageId(quint32 storedId)
     if (storedId & 0xE0000000u)
         return (storedId & 0x1FFFFFFFu) | 0x80000000u;
     return storedId;
-}
-
-QString RawCANDBCGenerator::dbcName(const QString& name)
-{
-    static const QRegularExpression other(QStringLiteral("[^0-9a-zA-Z_]"));
-    QString result = name;
-    result.replace(other, QStringLiteral("_"));
-    return result;
 }
 
 QByteArray RawCANDBCGenerator::quoted(const QString& text)
@@ -93,7 +71,7 @@ bool RawCANDBCGenerator::openDbcFile()
 void RawCANDBCGenerator::doJob()
 {
     mMessages.clear();
-    mTakenMessageNames.clear();
+    mMessageNames.clear();
     if (!beginJob() || !openDbcFile()) {
         endJob();
         return;
@@ -123,20 +101,15 @@ void RawCANDBCGenerator::readMessages(quint8 direction)
         if (!mDatabase->getCANIDData(mNode, id, direction, message.record))
             continue;
         const QString low = QString::number(message.record.id & 0x1FFFFFFFu, 16);
-        QString base = dbcName(message.record.name);
-        if (base.isEmpty())
-            base = QStringLiteral("MSG_") + low;
-        message.name = uniqueName(base, low, mTakenMessageNames);
+        message.name = mMessageNames.take(message.record.name, QStringLiteral("MSG_") + low, low);
 
-        QSet<QString> takenSignals;
+        DbcNameSet signalNames;
         for (quint32 number : mDatabase->getDataElements(mNode, id, direction)) {
             ObjectDataBase::DataElement element;
             if (!mDatabase->getDataElementData(mNode, id, direction, number, element))
                 continue;
-            QString signal = dbcName(element.name);
-            if (signal.isEmpty())
-                signal = QStringLiteral("SIG_%1").arg(number);
-            message.signalNames << uniqueName(signal, QString::number(number), takenSignals);
+            message.signalNames << signalNames.take(element.name, QStringLiteral("SIG_%1").arg(number),
+                                                    QString::number(number));
             message.elements << element;
         }
         mMessages << message;

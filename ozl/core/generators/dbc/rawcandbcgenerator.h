@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docs/docgeneratorbase.h"
+#include "dbcnameset.h"
 #include "objectdatabase.h"
 
 #include <QList>
@@ -22,8 +23,6 @@ public:
     // DBC message id of a stored identifier: extended identifiers (any of
     // the bits 29 to 31 set) as their low 29 bits with bit 31 set.
     static quint32 dbcMessageId(quint32 storedId);
-    // Every character other than 0-9, a-z, A-Z and "_" replaced by "_".
-    static QString dbcName(const QString& name);
     // Whole bytes up to the end of the last element; 8 without elements.
     static quint8 messageLength(const QList<ObjectDataBase::DataElement>& elements);
 
@@ -46,5 +45,5 @@ private:
     static QByteArray quoted(const QString& text);
 
     QList<Message> mMessages;
-    QSet<QString> mTakenMessageNames;
+    DbcNameSet mMessageNames;
 };

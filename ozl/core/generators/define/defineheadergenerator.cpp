@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringConverter>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -346,17 +347,37 @@ QString DefineHeaderGenerator::extractUserSection()
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
     bool inside = false;
+    // Where the text of a section begins whose end marker has not come yet.
+    qsizetype openSection = -1;
     for (;;) {
         const QString line = in.readLine();
         const bool atEnd = line.isNull();
+        const bool endMarker = line.compare(kEndMarker, Qt::CaseInsensitive) == 0;
         bool appended = false;
-        if (inside && line.compare(kEndMarker, Qt::CaseInsensitive) != 0) {
+        if (inside && !endMarker) {
             result += line + QLatin1Char('\n');
             appended = true;
         }
+        if (endMarker)
+            openSection = -1;
         inside = line.compare(kStartMarker, Qt::CaseInsensitive) == 0 || appended;
+        if (line.compare(kStartMarker, Qt::CaseInsensitive) == 0)
+            openSection = result.size();
         if (atEnd)
             break;
+    }
+    if (openSection >= 0) {
+        // The end marker is missing: the section ran to the end of the file
+        // and took the file's closing lines with it. Keep the user's text
+        // only, so that the new file closes its include guard once.
+        QStringList lines = result.mid(openSection).split(QLatin1Char('\n'));
+        static const QRegularExpression guardEnd(QStringLiteral("^\\s*#\\s*endif\\b.*\\bGEN_DEFINE_H\\b"));
+        while (!lines.isEmpty() && (lines.last().trimmed().isEmpty() || guardEnd.match(lines.last()).hasMatch()))
+            lines.removeLast();
+        result = result.left(openSection) + (lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        noteWarning(tr("The user section of the existing gen_define.h has no end marker (%1): the lines after the "
+                       "start marker are kept as the user section, without the closing #endif.")
+                        .arg(kEndMarker));
     }
     return result;
 }

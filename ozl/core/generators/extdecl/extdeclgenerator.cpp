@@ -266,6 +266,8 @@ void ExtDeclGenerator::declareCanIdVariables(CodeWriter& ext, quint8 line, quint
             spn.datatype = element.datatype;
             spn.implementation = element.implementation;
             spn.varname = element.varname;
+            // A string is as long as the element's bits.
+            spn.bitsize = element.bitsize;
             declareVariable(ext, spn, QString(), true);
         }
     }

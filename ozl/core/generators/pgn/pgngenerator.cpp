@@ -19,13 +19,11 @@ QString PGNGenerator::pgnMappingTable(quint8 line, quint8 direction, const QStri
     for (int i = 0; i < group.spns.size(); ++i) {
         const ObjectDataBase::SPN& spn = group.spns.at(i);
         QString reference = entryReference(line, group.pgn, direction, spn);
-        int bits;
         QString typeName;
+        const int bits = mappedBits(spn.datatype, spn.bitsize);
         if (isStringType(spn.datatype)) {
-            bits = spn.bitsize;
             typeName = stringTypeMacro(spn.datatype);
         } else {
-            bits = COHelper::getDataLengthBits(spn.datatype);
             typeName = dataTypeMacro(spn.datatype);
             reference = addressOf(reference);
         }

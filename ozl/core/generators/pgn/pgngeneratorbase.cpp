@@ -264,6 +264,22 @@ bool PGNGeneratorBase::isStringType(quint16 dataType)
     return dataType == 120 || dataType == 121 || dataType == 10 || dataType == 15;
 }
 
+int PGNGeneratorBase::mappedBits(quint16 dataType, quint16 bitSize)
+{
+    return isStringType(dataType) ? int(bitSize) : int(COHelper::getDataLengthBits(dataType));
+}
+
+QList<int> PGNGeneratorBase::packedStartBits(const QList<ObjectDataBase::SPN>& spns, ProjectOptions::Stack stack)
+{
+    QList<int> starts;
+    int next = 0;
+    for (const ObjectDataBase::SPN& spn : spns) {
+        starts << (stack == ProjectOptions::Stack::V4 ? int(spn.bitposition) : next);
+        next += mappedBits(spn.datatype, spn.bitsize);
+    }
+    return starts;
+}
+
 QString PGNGeneratorBase::stringTypeMacro(quint16 dataType)
 {
     switch (dataType) {
@@ -823,7 +839,7 @@ QString PGNGeneratorBase::canIdMappingTable(quint8 line, quint8 direction, const
     text += mappingTableHead(constQualifier(), "CORE_MAPPING_T", prefix, direction, group.canId);
     for (int i = 0; i < group.elements.size(); ++i) {
         const ObjectDataBase::DataElement& element = group.elements.at(i);
-        const int bits = COHelper::getDataLengthBits(element.datatype);
+        const int bits = mappedBits(element.datatype, element.bitsize);
         text += QStringLiteral("\t{ ") + addressOf(entryReference(line, group.canId, direction, element));
         if (mForm.canIdBitPositions)
             text += QStringLiteral(", %1, %2u, %3 }")

@@ -64,6 +64,18 @@ public:
     // The record of the transmit PGN 60928 "Address Claiming".
     static ObjectDataBase::PGN addressClaimRecord();
 
+    // J1939 strings (120, 121) and non-numeric SPNs (10, 15): their length
+    // is the SPN's bit size and their variable is passed as it is named.
+    static bool isStringType(quint16 dataType);
+    // The bits the stack maps for a value: a string's (and a non-numeric
+    // value's) own bit size, else the width of its data type.
+    static int mappedBits(quint16 dataType, quint16 bitSize);
+    // The start bit of each SPN of a PGN, in the order given (the order of
+    // the mapping table), as the stack packs them: the V4 rows carry the
+    // stored bit position, the classic stack packs the values one after
+    // the other.
+    static QList<int> packedStartBits(const QList<ObjectDataBase::SPN>& spns, ProjectOptions::Stack stack);
+
     // What the two stacks write differently, beyond the rows and the stack
     // initialisation of the subclasses.
     struct StackForm
@@ -196,9 +208,6 @@ protected:
     static QString groupComment(const char* kind, quint32 number, const QString& name);
     // The type macro word of a data type: "CORE_DTYPE_U8" ...
     static QString dataTypeMacro(quint16 dataType);
-    // J1939 strings (120, 121) and non-numeric SPNs (10, 15): their length
-    // is the SPN's bit size and their variable is passed as it is named.
-    static bool isStringType(quint16 dataType);
     static QString stringTypeMacro(quint16 dataType);
     // A numeric variable is passed by its address.
     static QString addressOf(const QString& reference);

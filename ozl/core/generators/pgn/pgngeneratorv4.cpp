@@ -63,7 +63,7 @@ QString PGNGeneratorV4::pgnMappingTable(quint8 line, quint8 direction, const QSt
         for (int i = 0; i < group.spns.size(); ++i) {
             const ObjectDataBase::SPN& spn = group.spns.at(i);
             const bool string = isStringType(spn.datatype);
-            const int bits = string ? spn.bitsize : COHelper::getDataLengthBits(spn.datatype);
+            const int bits = mappedBits(spn.datatype, spn.bitsize);
             const QString macro = string ? stringTypeMacro(spn.datatype) : dataTypeMacro(spn.datatype);
             text += QStringLiteral("\t{ %1, %2u, %3u, %4%5 }")
                         .arg(spn.spnnumber)
