@@ -1,5 +1,6 @@
 #include "multiprogenerator.h"
 
+#include "commongeneratorhelper.h"
 #include "pgn/pgngenerator.h"
 
 MultiProGenerator::MultiProGenerator()
@@ -71,27 +72,24 @@ QString MultiProGenerator::canopenServiceValues()
         .arg(initStructVersion(2));
 }
 
-// The classic common and UDS initialisation texts are not in this build.
-bool MultiProGenerator::commonInitValues(QString*)
+bool MultiProGenerator::commonInitValues(QString* text)
 {
-    return false;
+    *text = CommonGeneratorHelper(mDatabase.data(), options()).commonInitValues();
+    return true;
 }
 
 quint8 MultiProGenerator::initStructVersion(int kind)
 {
-    switch (kind) {
-    case 1: return 4;
-    case 2:
-    case 3: return 5;
-    default: return 0;
-    }
+    return CommonGeneratorHelper(mDatabase.data(), options()).initStructVersion(kind);
 }
 
-bool MultiProGenerator::udsInitValues(QString*)
+bool MultiProGenerator::udsInitValues(QString* text)
 {
-    return false;
+    *text = CommonGeneratorHelper(mDatabase.data(), options()).udsInitValues();
+    return true;
 }
 
+// The UDS indications are bound statically on the V4 stack only.
 QString MultiProGenerator::udsStaticIndications()
 {
     return QString();
@@ -99,14 +97,15 @@ QString MultiProGenerator::udsStaticIndications()
 
 QString MultiProGenerator::udsCommonInitCall()
 {
-    return QString();
+    return CommonGeneratorHelper(mDatabase.data(), options()).udsCommonInitCall();
 }
 
-QString MultiProGenerator::udsLineInitCall(quint8, bool)
+QString MultiProGenerator::udsLineInitCall(quint8 line, bool multiLine)
 {
-    return QString();
+    return CommonGeneratorHelper(mDatabase.data(), options()).udsLineInitCall(line, multiLine);
 }
 
+// The classic stack has no UDS boot loader file.
 QString MultiProGenerator::udsCanIdSetupCode()
 {
     return QString();

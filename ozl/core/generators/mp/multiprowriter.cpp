@@ -219,7 +219,9 @@ void MultiProWriter::decidePresence()
         for (const quint8 line : std::as_const(mLines))
             cam510Objects = cam510Objects || (j1939Line(line) && !model().objects(line).isEmpty());
     }
-    mOdTables = mCanopen || cam510Objects;
+    // A UDS boot loader's file holds what its initialisation uses: no object
+    // dictionary and no CANopen or J1939 services.
+    mOdTables = !mUdsOnly && (mCanopen || cam510Objects);
 
     const ProjectOptions::Value& predefined = mOptions.overwritePredefinedConnectionSet;
     mOverwrite = predefined.toInt();

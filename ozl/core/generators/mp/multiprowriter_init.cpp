@@ -78,7 +78,9 @@ QString MultiProWriter::serviceValues()
         text += common;
     }
     if (v4()) {
-        if (mRawCan && !mUdsOnly)
+        if (mUdsOnly)
+            return text;
+        if (mRawCan)
             text += rawCanServiceValues();
         if (mCanopen)
             text += mStack.canopenServiceValues();
