@@ -7,7 +7,8 @@
 //    PGNs, 1,000 CAN-IDs; the edition with every line type): the read tools
 //    and every change tool of PGNs, SPNs, CAN-IDs, data elements, objects
 //    and sub-objects, `rounds` times each (the time of handling the request
-//    up to its response line).
+//    up to its response line), after a first change that checks the whole
+//    project.
 // Both report the median and the 99th percentile per tool.
 //
 //   bench_mcp [requests] [rounds]     (default: 1000 and 50)
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -134,6 +136,16 @@ int runToolsOnL(int rounds)
         return 1;
     }
     std::printf("open_project: %.1f ms\n", ms);
+    // The first change after the open checks the whole project; the later
+    // ones check again only what changed.
+    for (const char* tool : {"add_pgn", "delete_pgn"}) {
+        const QJsonObject arguments{{"line", 1}, {"pgn", 0x3FFFF}, {"direction", "Transmit"}, {"name", "First"}};
+        if (!server.call(QLatin1String(tool), arguments, &ms, &text)) {
+            std::fprintf(stderr, "%s failed: %s\n", tool, qPrintable(text));
+            return 1;
+        }
+        std::printf("%s%s: %.1f ms\n", tool, std::strcmp(tool, "add_pgn") == 0 ? " (first change after the open)" : "", ms);
+    }
 
     // One round: every tool once, on keys of its own round.
     struct Step
@@ -172,7 +184,11 @@ int runToolsOnL(int rounds)
         {"set_subindex_value", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"sub", 0}, {"defaultValue", "1"}}; }},
         {"set_index_name", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"name", "Bench renamed"}}; }},
         {"delete_subindex", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"sub", 0}}; }},
+        {"copy_index", [&](int r) {
+             return QJsonObject{{"srcLine", 0}, {"srcIndex", 0x2000 + r % 1996}, {"destLine", 0}, {"destIndex", 0x6000 + r}};
+         }},
         {"delete_index", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}}; }},
+        {"delete_index", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x6000 + r}}; }},
     };
     std::map<QString, std::vector<double>> times;
     for (int round = 0; round < rounds; ++round) {
@@ -185,9 +201,12 @@ int runToolsOnL(int rounds)
         }
     }
     std::printf("%d rounds on L:\n%-22s %12s %12s %12s\n", rounds, "tool", "median ms", "p99 ms", "max ms");
-    for (const Step& step : steps) {
-        const std::vector<double>& t = times[step.tool];
-        std::printf("%-22s %12.3f %12.3f %12.3f\n", qPrintable(step.tool), percentile(t, 0.5), percentile(t, 0.99),
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const QString& tool = steps[i].tool;
+        if (std::any_of(steps.begin(), steps.begin() + long(i), [&](const Step& step) { return step.tool == tool; }))
+            continue;
+        const std::vector<double>& t = times[tool];
+        std::printf("%-22s %12.3f %12.3f %12.3f\n", qPrintable(tool), percentile(t, 0.5), percentile(t, 0.99),
                     percentile(t, 1.0));
     }
     return 0;

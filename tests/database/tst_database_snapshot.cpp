@@ -3,6 +3,7 @@
 // one transaction and let writes through at once.
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 #include "readtransaction.h"
 
 #include <QSqlQuery>
@@ -94,6 +95,12 @@ std::unique_ptr<ObjectDataBase> newProject()
         }
     }
     return ok ? std::move(db) : nullptr;
+}
+
+bool loadSnapshot(ObjectDataBase& db)
+{
+    db.attachSnapshot();
+    return db.loadSnapshot();
 }
 
 // Everything the readers tell about the project, one line per answer.
@@ -204,6 +211,50 @@ QStringList dump(ObjectDataBase& db)
     return out;
 }
 
+// What the readers tell about each unit of a line part (an object with its
+// sub-objects, a PGN or CAN-ID with its SPNs or data elements), by part and
+// unit key.
+using Units = QMap<QPair<int, quint64>, QString>;
+Units unitDump(ObjectDataBase& db, quint8 line)
+{
+    Units units;
+    for (quint16 index = 0x2000; index < 0x200A; ++index) {
+        Index object;
+        QString text = QStringLiteral("%1 %2 %3").arg(db.getIndexData(line, index, object)).arg(object.name).arg(object.metadata.size());
+        for (quint8 sub : db.getSubIndices(line, index, 0)) {
+            Sub data;
+            db.getSubIndexData(line, index, sub, data);
+            text += QStringLiteral(" | %1 %2 %3 %4").arg(sub).arg(data.name, data.defaultvalue).arg(data.metadata.size());
+        }
+        units.insert({ProjectSnapshot::Objects, index}, text);
+    }
+    for (quint32 number : {0xFF00u, 0xFF01u, 0xFF02u, 0x1234u}) {
+        for (quint8 direction : {TX, RX}) {
+            PGN pgn;
+            QString text = QStringLiteral("%1 %2 %3").arg(db.getPGNData(line, number, direction, pgn)).arg(pgn.name).arg(pgn.issafe);
+            for (quint32 spn : db.getSPNs(line, number, direction)) {
+                SPN data;
+                db.getSPNData(line, number, direction, spn, data);
+                text += QStringLiteral(" | %1 %2 %3 %4").arg(spn).arg(data.name).arg(data.pos).arg(data.bitposition);
+            }
+            units.insert({ProjectSnapshot::J1939, ProjectSnapshot::groupKey(number, direction)}, text);
+        }
+    }
+    for (quint32 id : {0x100u, 0x101u, 0x102u, 0x7FFu}) {
+        for (quint8 direction : {TX, RX}) {
+            CANID canId;
+            QString text = QStringLiteral("%1 %2").arg(db.getCANIDData(line, id, direction, canId)).arg(canId.name);
+            for (quint32 number : db.getDataElements(line, id, direction)) {
+                DataElement data;
+                db.getDataElementData(line, id, direction, number, data);
+                text += QStringLiteral(" | %1 %2").arg(number).arg(data.name);
+            }
+            units.insert({ProjectSnapshot::RawCan, ProjectSnapshot::groupKey(id, direction)}, text);
+        }
+    }
+    return units;
+}
+
 void compareLines(const QStringList& actual, const QStringList& expected)
 {
     for (int i = 0; i < qMin(actual.size(), expected.size()); ++i)
@@ -232,6 +283,8 @@ private slots:
 
     void readersAnswerAsSqlAfterAWrite_data();
     void readersAnswerAsSqlAfterAWrite();
+    void unitChangesCoverWhatChanged_data() { readersAnswerAsSqlAfterAWrite_data(); }
+    void unitChangesCoverWhatChanged();
     void rowsWithoutKeyReadAsFromSql();
     void missingLineTablesReadFromSql();
     void scopeLetsWritesThroughAtOnce();
@@ -279,6 +332,7 @@ void TstDatabaseSnapshot::readersAnswerAsSqlAfterAWrite_data()
         return db.addSubIndex(0, 0x2001, 5, entry(QStringLiteral("five"), QStringLiteral("5")));
     }) << true;
     QTest::newRow("object deleted") << Change([](ObjectDataBase& db) { return db.deleteIndex(0, 0x2002); }) << true;
+    QTest::newRow("object copied") << Change([](ObjectDataBase& db) { return db.copyIndex(0, 0x2001, 1, 0x2009); }) << true;
     QTest::newRow("sub-object deleted") << Change([](ObjectDataBase& db) { return db.deleteSubIndex(1, 0x2000, 1); }) << true;
     QTest::newRow("value set") << Change([](ObjectDataBase& db) {
         return db.setSubIndexValue(0, 0x2000, 2, QStringLiteral("0x42"));
@@ -322,9 +376,7 @@ void TstDatabaseSnapshot::readersAnswerAsSqlAfterAWrite()
     QFETCH(Change, change);
     QFETCH(bool, kept);
     auto db = newProject();
-    QVERIFY(db);
-    db->attachSnapshot();
-    QVERIFY(db->loadSnapshot());
+    QVERIFY(db && loadSnapshot(*db));
     QVERIFY(change(*db));
 
     if (kept) {
@@ -342,6 +394,46 @@ void TstDatabaseSnapshot::readersAnswerAsSqlAfterAWrite()
         db->detachSnapshot();
         compareLines(fromSnapshot, dump(*db));
     }
+}
+
+// Whatever a write changes in the answers about a unit, the unit counts as
+// changed (or the whole project does), so that what was found about the
+// other units may be kept.
+void TstDatabaseSnapshot::unitChangesCoverWhatChanged()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, kept);
+    auto db = newProject();
+    QVERIFY(db && loadSnapshot(*db));
+    QHash<quint8, Units> before;
+    QHash<quint8, ObjectDataBase::ChangeCount> counts;
+    for (quint8 line : {0, 1}) {
+        before.insert(line, unitDump(*db, line));
+        counts.insert(line, db->snapshotChanges(line));
+    }
+    QVERIFY(change(*db));
+
+    int unchanged = 0;
+    for (quint8 line : {0, 1}) {
+        const ObjectDataBase::ChangeCount count = db->snapshotChanges(line);
+        if (count.project != counts.value(line).project)
+            continue;
+        const Units after = unitDump(*db, line);
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            const int part = it.key().first;
+            const bool kept = db->snapshotUnitChanges(part, line).unchangedSince(it.key().second, counts.value(line).line);
+            if (kept) {
+                ++unchanged;
+                QVERIFY2(before.value(line).value(it.key()) == it.value(),
+                         qPrintable(QStringLiteral("line %1 part %2 unit %3: %4 -> %5")
+                                        .arg(line).arg(part).arg(it.key().second)
+                                        .arg(before.value(line).value(it.key()), it.value())));
+            }
+        }
+    }
+    // A writer of one unit leaves the others standing.
+    if (kept && QLatin1String(QTest::currentDataTag()) != QLatin1String("settings"))
+        QVERIFY(unchanged > 0);
 }
 
 void TstDatabaseSnapshot::rowsWithoutKeyReadAsFromSql()

@@ -16,7 +16,9 @@ const QJsonValue kTx = QStringLiteral("Transmit");
 
 // Line 0 CANopen, line 1 J1939, line 2 raw CAN, each with content and
 // findings of its own (a missing vendor-ID, an SPN without variable name, a
-// signal without variable name).
+// signal without variable name; two objects with one variable name, a
+// default value that is no number, a name with a script expression; a PGN
+// longer than 64 bits without a transport protocol).
 QString makeProject(const QString& path)
 {
     ObjectDataBase db;
@@ -28,12 +30,20 @@ QString makeProject(const QString& path)
     ok = ok && db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1"))
          && db.setGeneralSetting(QStringLiteral("line1type"), QStringLiteral("2"))
          && db.setGeneralSetting(QStringLiteral("line2type"), QStringLiteral("4"));
-    for (quint16 index : {quint16(0x1000), quint16(0x1001), quint16(0x2000), quint16(0x2001)}) {
+    ok = ok && db.setJ1939Setting(QStringLiteral("bamsupport"), QStringLiteral("0"))
+         && db.setJ1939Setting(QStringLiteral("cmdtsupport"), QStringLiteral("0"));
+    for (quint16 index : {quint16(0x1000), quint16(0x1001), quint16(0x2000), quint16(0x2001), quint16(0x2002),
+                          quint16(0x2003)}) {
         ObjectDataBase::INDEX_DATA_T object;
-        object.name = QStringLiteral("Object %1").arg(index, 0, 16);
+        object.name = index == 0x2003 ? QStringLiteral("Object {3*3}") : QStringLiteral("Object %1").arg(index, 0, 16);
         ObjectDataBase::SUBINDEX_DATA_T sub;
         sub.name = object.name;
-        sub.defaultvalue = QStringLiteral("0");
+        sub.datatype = 7;
+        sub.defaultvalue = index == 0x2002 ? QStringLiteral("many") : QStringLiteral("0");
+        if (index == 0x2000 || index == 0x2001) {
+            sub.implementation = 2;
+            sub.varname = QStringLiteral("shared");
+        }
         ok = ok && db.addIndex(0, index, object) && db.addSubIndex(0, index, 0, sub);
     }
     for (int i = 0; i < 3; ++i) {
@@ -45,6 +55,15 @@ QString makeProject(const QString& path)
         spn.datatype = 5;
         spn.varname = i == 1 ? QString() : QStringLiteral("value_%1").arg(i);
         ok = ok && db.addPGN(1, quint32(0xFF00 + i), pgn) && db.addSPN(1, quint32(0xFF00 + i), pgn.direction, quint32(10 + i), spn);
+        if (i == 2) {
+            // 8 + 3 x 32 bits.
+            for (quint32 more = 1; more <= 3; ++more) {
+                spn.datatype = 7;
+                spn.varname = QStringLiteral("wide_%1").arg(more);
+                spn.bitposition = quint16(more * 32);
+                ok = ok && db.addSPN(1, 0xFF02, pgn.direction, 100 + more, spn);
+            }
+        }
         ObjectDataBase::CANID id;
         id.name = QStringLiteral("Message %1").arg(i);
         id.direction = ObjectDataBase::DirectionTransmit;
@@ -98,6 +117,21 @@ void TestMcpChanges::repliesAsWithAWholeCheck_data()
         step("add_data_element", {{"line", 2}, {"canId", 0x1FF}, {"direction", kTx}, {"number", 1}, {"name", "Overlap"}, {"dataType", 5}, {"varname", "signal_0"}}),
         step("delete_data_element", {{"line", 2}, {"canId", 0x100}, {"direction", kTx}, {"number", 0}}),
         step("delete_can_id", {{"line", 2}, {"canId", 0x101}, {"direction", kTx}}),
+    };
+    QTest::newRow("objects beside findings") << QList<Step>{
+        step("set_subindex_value", {{"line", 0}, {"index", 0x2003}, {"sub", 0}, {"defaultValue", "1"}}),
+        step("set_subindex_value", {{"line", 0}, {"index", 0x2002}, {"sub", 0}, {"defaultValue", "2"}}),
+        step("set_subindex_value", {{"line", 0}, {"index", 0x2002}, {"sub", 0}, {"defaultValue", "again"}}),
+        step("set_index_name", {{"line", 0}, {"index", 0x2003}, {"name", "Object {4*4}"}}),
+        step("copy_index", {{"srcLine", 0}, {"srcIndex", 0x2000}, {"destLine", 0}, {"destIndex", 0x1FFF}}),
+        step("delete_index", {{"line", 0}, {"index", 0x2000}}),
+        step("delete_index", {{"line", 0}, {"index", 0x1FFF}}),
+    };
+    QTest::newRow("groups beside a long one") << QList<Step>{
+        step("add_spn", {{"line", 1}, {"pgn", 0xFF00}, {"direction", kTx}, {"spn", 40}, {"name", "Twin"}, {"dataType", 5}, {"varname", "wide_1"}}),
+        step("delete_spn", {{"line", 1}, {"pgn", 0xFF02}, {"direction", kTx}, {"spn", 101}}),
+        step("delete_spn", {{"line", 1}, {"pgn", 0xFF02}, {"direction", kTx}, {"spn", 102}}),
+        step("add_spn", {{"line", 1}, {"pgn", 0xFF01}, {"direction", kTx}, {"spn", 41}, {"name", "Plain"}, {"dataType", 5}, {"varname", "plain"}}),
     };
     QTest::newRow("object dictionary") << QList<Step>{
         step("add_index", {{"line", 0}, {"index", 0x1018}, {"name", "Identity"}, {"objectType", "Record"}, {"dataType", 7}}),

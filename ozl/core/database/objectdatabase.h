@@ -234,6 +234,23 @@ public:
         bool operator!=(const ChangeCount& other) const { return !(*this == other); }
     };
     ChangeCount snapshotChanges(quint8 line) const;
+    // The units of a line part a write touched: Objects units are object
+    // indices, J1939 and RawCan units the groups (ProjectSnapshot::groupKey)
+    // of a PGN or CAN-ID with its SPNs or data elements. Each count is the
+    // line count (ChangeCount::line) of the unit's last change; `whole` that
+    // of the last change of the line not tied to one unit. What the readers
+    // answer about a unit stays as it was while the project count and these
+    // stay at or below the line count seen then.
+    struct UnitChanges
+    {
+        quint64 whole = 0;
+        QHash<quint64, quint64> units;
+        bool unchangedSince(quint64 unit, quint64 lineCount) const
+        {
+            return whole <= lineCount && units.value(unit) <= lineCount;
+        }
+    };
+    UnitChanges snapshotUnitChanges(int part, quint8 line) const;
 
     // Read scopes (ReadTransaction): while the calling thread has one open,
     // its reads share one SQL read transaction, begun at the first read. A
@@ -904,9 +921,11 @@ private:
     void dropSnapshotParts(int parts, int line) const;
     // Reads rows again (`read` into a fresh snapshot) and lets `take` move
     // them from there into the attached snapshot, whose `part` of `line` is
-    // loaded; a part that cannot be kept so is dropped. False when nothing
-    // was taken.
-    bool refreshSnapshotRows(int part, quint8 line, const std::function<bool(ProjectSnapshot& fresh)>& read,
+    // loaded; a part that cannot be kept so is dropped. The write is counted
+    // as one of `unit` (see snapshotUnitChanges). False when nothing was
+    // taken.
+    bool refreshSnapshotRows(int part, quint8 line, quint64 unit,
+                             const std::function<bool(ProjectSnapshot& fresh)>& read,
                              const std::function<void(ProjectSnapshot& target, ProjectSnapshot& fresh)>& take);
     // Reads the rows of one key again into a loaded part.
     void refreshSnapshotObject(quint8 line, quint16 index);
@@ -940,10 +959,18 @@ private:
     mutable quint64 mSnapshotSerial = 0;  // counts the drops
     mutable quint64 mProjectChanges = 0;
     mutable QHash<quint8, quint64> mLineChanges;
+    // Per line: the changes of single units by part (snapshotUnitChanges).
+    struct LineUnitChanges
+    {
+        quint64 whole = 0;
+        QHash<int, QHash<quint64, quint64>> units;
+    };
+    mutable QHash<quint8, LineUnitChanges> mUnitChanges;
     // Texts the id cache of the Strings table holds.
     int stringCacheSize() const;
-    // Counts a change (line < 0: of the project); the lock is held.
-    void countSnapshotChange(int line) const;
+    // Counts a change (line < 0: of the project; `unit` of `part` when the
+    // change touched that unit only); the lock is held.
+    void countSnapshotChange(int line, int part = 0, quint64 unit = 0) const;
     QAtomicInt mSnapshotActive;
 
     QString readSetting(const QString& table, const QString& item);

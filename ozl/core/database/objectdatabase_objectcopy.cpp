@@ -36,12 +36,17 @@ bool ObjectDataBase::replaceIndex(quint8 dstLine, quint16 dstIndex, const INDEX_
     ObjectsTransaction transaction;
     if (!beginObjectsTransaction(transaction))
         return false;
-    bool ok = deleteIndexRows(dstLine, dstIndex, false) && writeIndexRow(dstLine, dstIndex, data, ids, Q_FUNC_INFO);
-    for (int i = 0; ok && i < keys.size(); ++i)
-        ok = writeSubIndexRow(dstLine, dstIndex, quint8(keys.at(i) & 0xFF), (*subs)[keys.at(i)], subIds.at(i),
-                              Q_FUNC_INFO);
+    bool ok = false;
+    {
+        const SnapshotUpkeep upkeep;
+        ok = deleteIndexRows(dstLine, dstIndex, false) && writeIndexRow(dstLine, dstIndex, data, ids, Q_FUNC_INFO);
+        for (int i = 0; ok && i < keys.size(); ++i)
+            ok = writeSubIndexRow(dstLine, dstIndex, quint8(keys.at(i) & 0xFF), (*subs)[keys.at(i)], subIds.at(i),
+                                  Q_FUNC_INFO);
+    }
     if (!endObjectsTransaction(transaction, ok))
         return false;
+    refreshSnapshotObject(dstLine, dstIndex);
 
     forgetCachedIndex(dstLine, dstIndex);
     emitObjectChange(IndexRemoved, dstLine, dstIndex);

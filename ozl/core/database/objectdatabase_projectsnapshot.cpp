@@ -91,12 +91,32 @@ ObjectDataBase::ChangeCount ObjectDataBase::snapshotChanges(quint8 line) const
     return ChangeCount{mProjectChanges, mLineChanges.value(line)};
 }
 
-void ObjectDataBase::countSnapshotChange(int line) const
+ObjectDataBase::UnitChanges ObjectDataBase::snapshotUnitChanges(int part, quint8 line) const
 {
-    if (line < 0 || line > 255)
+    QReadLocker locker(&mSnapshotLock);
+    if (!mSnapshot)
+        return UnitChanges();
+    const auto found = mUnitChanges.constFind(line);
+    if (found == mUnitChanges.cend())
+        return UnitChanges();
+    return UnitChanges{found->whole, found->units.value(part)};
+}
+
+void ObjectDataBase::countSnapshotChange(int line, int part, quint64 unit) const
+{
+    if (line < 0 || line > 255) {
         ++mProjectChanges;
-    else
-        ++mLineChanges[quint8(line)];
+        return;
+    }
+    const quint64 count = ++mLineChanges[quint8(line)];
+    LineUnitChanges& changes = mUnitChanges[quint8(line)];
+    if (part != 0) {
+        changes.units[part].insert(unit, count);
+    } else {
+        // The whole line changed: what was counted per unit is covered.
+        changes.whole = count;
+        changes.units.clear();
+    }
 }
 
 bool ObjectDataBase::loadSnapshot()
@@ -610,18 +630,19 @@ bool partLoaded(const std::unique_ptr<ProjectSnapshot>& snapshot, int part, quin
 
 } // namespace
 
-bool ObjectDataBase::refreshSnapshotRows(int part, quint8 line, const std::function<bool(ProjectSnapshot&)>& read,
+bool ObjectDataBase::refreshSnapshotRows(int part, quint8 line, quint64 unit,
+                                         const std::function<bool(ProjectSnapshot&)>& read,
                                          const std::function<void(ProjectSnapshot&, ProjectSnapshot&)>& take)
 {
     if (!snapshotAttached())
         return false;
     quint64 serial = 0;
     {
-        // The writer changed rows of the line, loaded or not.
+        // The writer changed rows of the unit, loaded or not.
         QWriteLocker locker(&mSnapshotLock);
         if (!mSnapshot)
             return false;
-        countSnapshotChange(line);
+        countSnapshotChange(line, part, unit);
         if (!partLoaded(mSnapshot, part, line))
             return false;
         serial = mSnapshotSerial;
@@ -659,7 +680,7 @@ void replaceKey(Map& target, const Map& source, const Key& key)
 void ObjectDataBase::refreshSnapshotObject(quint8 line, quint16 index)
 {
     refreshSnapshotRows(
-        ProjectSnapshot::Objects, line,
+        ProjectSnapshot::Objects, line, index,
         [&](ProjectSnapshot& fresh) { return readSnapshotObjects(line, QStringLiteral("objectindex = ?"), {index}, fresh, true); },
         [&](ProjectSnapshot& to, ProjectSnapshot& from) {
             ProjectSnapshot::Line& target = to.lines[line];
@@ -676,7 +697,7 @@ void ObjectDataBase::refreshSnapshotObject(quint8 line, quint16 index)
 void ObjectDataBase::refreshSnapshotSub(quint8 line, quint16 index, quint8 sub)
 {
     refreshSnapshotRows(
-        ProjectSnapshot::Objects, line,
+        ProjectSnapshot::Objects, line, index,
         [&](ProjectSnapshot& fresh) {
             return readSnapshotSubs(line, QStringLiteral("objectindex = ? and subindex = ?"), {index, sub}, fresh);
         },
@@ -692,7 +713,8 @@ void ObjectDataBase::refreshSnapshotPgn(quint8 line, quint32 pgn, quint8 directi
     const SnapshotGroup group{pgn, direction};
     const quint64 key = ProjectSnapshot::groupKey(pgn, direction);
     refreshSnapshotRows(
-        ProjectSnapshot::J1939, line, [&](ProjectSnapshot& fresh) { return readSnapshotPgns(line, &group, fresh, withSpns); },
+        ProjectSnapshot::J1939, line, key,
+        [&](ProjectSnapshot& fresh) { return readSnapshotPgns(line, &group, fresh, withSpns); },
         [&](ProjectSnapshot& to, ProjectSnapshot& from) {
             ProjectSnapshot::Line& target = to.lines[line];
             const ProjectSnapshot::Line& source = from.lines[line];
@@ -708,7 +730,7 @@ void ObjectDataBase::refreshSnapshotSpns(quint8 line, quint32 pgn, quint8 direct
     const SnapshotGroup group{pgn, direction};
     const quint64 key = ProjectSnapshot::groupKey(pgn, direction);
     refreshSnapshotRows(
-        ProjectSnapshot::J1939, line, [&](ProjectSnapshot& fresh) { return readSnapshotPgns(line, &group, fresh, true); },
+        ProjectSnapshot::J1939, line, key, [&](ProjectSnapshot& fresh) { return readSnapshotPgns(line, &group, fresh, true); },
         [&](ProjectSnapshot& to, ProjectSnapshot& from) {
             ProjectSnapshot::Line& target = to.lines[line];
             const ProjectSnapshot::Line& source = from.lines[line]; replaceKey(target.spns, source.spns, key); });
@@ -719,7 +741,7 @@ void ObjectDataBase::refreshSnapshotCanId(quint8 line, quint32 id, quint8 direct
     const SnapshotGroup group{id, direction};
     const quint64 key = ProjectSnapshot::groupKey(id, direction);
     refreshSnapshotRows(
-        ProjectSnapshot::RawCan, line,
+        ProjectSnapshot::RawCan, line, key,
         [&](ProjectSnapshot& fresh) { return readSnapshotCanIds(line, &group, fresh, withElements); },
         [&](ProjectSnapshot& to, ProjectSnapshot& from) {
             ProjectSnapshot::Line& target = to.lines[line];
@@ -735,7 +757,7 @@ void ObjectDataBase::refreshSnapshotElements(quint8 line, quint32 id, quint8 dir
     const SnapshotGroup group{id, direction};
     const quint64 key = ProjectSnapshot::groupKey(id, direction);
     refreshSnapshotRows(
-        ProjectSnapshot::RawCan, line, [&](ProjectSnapshot& fresh) { return readSnapshotCanIds(line, &group, fresh, true); },
+        ProjectSnapshot::RawCan, line, key, [&](ProjectSnapshot& fresh) { return readSnapshotCanIds(line, &group, fresh, true); },
         [&](ProjectSnapshot& to, ProjectSnapshot& from) {
             ProjectSnapshot::Line& target = to.lines[line];
             const ProjectSnapshot::Line& source = from.lines[line];

@@ -5,8 +5,12 @@
 #include "objectdatabase.h"
 #include "toolsettings.h"
 
+#include "projectsnapshot.h"
+
 #include <QRegularExpression>
 #include <QSettings>
+
+#include <unordered_map>
 
 ModelChecker::ModelChecker(QObject* parent)
     : QObject(parent)
@@ -57,25 +61,106 @@ void ModelChecker::beginLineCheck(quint8 line, ObjectDataBase* database)
 int ModelChecker::checkCANopenLine(quint8 line, ObjectDataBase* database, bool* corrected)
 {
     beginLineCheck(line, database);
-    if (mDatabase)
-        checkCANopenLineContent(corrected);
+    if (!mDatabase)
+        return mErrorCount;
+    // What the object checks read besides the objects.
+    QByteArray context = "CANopen";
+    context += (mDisableAutoCorrection ? ",1," : ",0,") + QByteArray::number(options().canopen.limitCheck.toSigned());
+    beginMemoLine(ProjectSnapshot::Objects, context);
+    checkCANopenLineContent(corrected);
+    endMemoLine();
     return mErrorCount;
 }
 
 int ModelChecker::checkJ1939Line(quint8 lineCount, quint8 line, ObjectDataBase* database, QList<quint32> stackPgns)
 {
     beginLineCheck(line, database);
-    if (mDatabase)
-        checkJ1939LineContent(lineCount, stackPgns);
+    if (!mDatabase)
+        return mErrorCount;
+    const ProjectOptions& project = options();
+    QByteArray context = "J1939";
+    context += QByteArray::number(project.canFdSupported) + ',' + QByteArray::number(project.safetySupport);
+    for (const quint32 pgn : std::as_const(stackPgns))
+        context += ',' + QByteArray::number(pgn);
+    beginMemoLine(ProjectSnapshot::J1939, context);
+    checkJ1939LineContent(lineCount, stackPgns);
+    endMemoLine();
     return mErrorCount;
 }
 
 int ModelChecker::checkRawCanLine(quint8 line, ObjectDataBase* database)
 {
     beginLineCheck(line, database);
-    if (mDatabase)
-        checkRawCanLineContent();
+    if (!mDatabase)
+        return mErrorCount;
+    beginMemoLine(ProjectSnapshot::RawCan, "raw CAN" + QByteArray::number(options().canFdSupported));
+    checkRawCanLineContent();
+    endMemoLine();
     return mErrorCount;
+}
+
+void ModelChecker::setMemo(CheckMemo* memo)
+{
+    mMemo = memo;
+}
+
+void ModelChecker::beginMemoLine(int part, const QByteArray& context)
+{
+    mMemoLine = mMemo && mMemo->beginLine(mDatabase.data(), mLine, part, context);
+}
+
+void ModelChecker::endMemoLine()
+{
+    if (mMemoLine)
+        mMemo->endLine(!mDatabase.isNull());
+    mMemoLine = false;
+}
+
+ModelChecker::UnitScope::UnitScope(ModelChecker& checker, quint64 key, int pass)
+    : mChecker(checker)
+{
+    CheckMemo::Unit* unit = nullptr;
+    if (checker.mMemoLine) {
+        unit = &checker.mMemo->unit(key, pass, &mRepeated);
+    } else {
+        checker.mScratch.passes[pass] = CheckMemo::Pass();
+        unit = &checker.mScratch;
+    }
+    mPass = &unit->passes[pass];
+    if (mRepeated) {
+        for (const CheckMemo::Finding& finding : std::as_const(mPass->findings)) {
+            if (finding.error)
+                checker.reportError(finding.text);
+            else
+                checker.reportMessage(finding.text);
+        }
+        return;
+    }
+    checker.mRecordedUnit = unit;
+    checker.mRecording = &mPass->findings;
+}
+
+ModelChecker::UnitScope::~UnitScope()
+{
+    mChecker.mRecordedUnit = nullptr;
+    mChecker.mRecording = nullptr;
+}
+
+void ModelChecker::forEachRepeatedName(
+    const QList<CheckMemo::Variable>& variables,
+    const std::function<void(const CheckMemo::Variable&, const CheckMemo::Variable&)>& report)
+{
+    struct Hash
+    {
+        size_t operator()(QStringView text) const { return qHash(text); }
+    };
+    std::unordered_map<QStringView, qsizetype, Hash> firstUse;
+    firstUse.reserve(size_t(variables.size()));
+    for (qsizetype i = 0; i < variables.size(); ++i) {
+        const auto added = firstUse.emplace(QStringView(variables.at(i).name), i);
+        if (!added.second)
+            report(variables.at(i), variables.at(added.first->second));
+    }
 }
 
 bool ModelChecker::checkValueConversion(quint16 dataType, QString value)
@@ -134,11 +219,15 @@ bool ModelChecker::isDynamicMapping(quint8 line, quint16 index)
 void ModelChecker::reportError(const QString& text)
 {
     ++mErrorCount;
+    if (mRecording)
+        mRecording->append(CheckMemo::Finding{true, text});
     emit newError(text);
 }
 
 void ModelChecker::reportMessage(const QString& text)
 {
+    if (mRecording)
+        mRecording->append(CheckMemo::Finding{false, text});
     emit newError(text);
 }
 
@@ -146,6 +235,11 @@ void ModelChecker::reportCorrection(const QString& text, bool* corrected)
 {
     if (corrected)
         *corrected = true;
+    // The unit changed; the next check looks at it again.
+    if (mRecordedUnit)
+        mRecordedUnit->keep = false;
+    if (mRecording)
+        mRecording->append(CheckMemo::Finding{false, text});
     emit newError(text);
 }
 
@@ -171,6 +265,10 @@ QString ModelChecker::substitutedText(const QString& text, quint16 index, quint8
 {
     if (!text.contains(QLatin1Char('{')) || !text.contains(QLatin1Char('}')))
         return Helper::substituteVariables(text, index, subIndex, line);
+    // Expressions share the run's time budget: what they give is no
+    // property of the unit alone.
+    if (mRecordedUnit)
+        mRecordedUnit->keep = false;
     QString scriptError;
     const QString result = Helper::substituteVariables(text, index, subIndex, line, &scriptError);
     if (!scriptError.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkmemo.h"
 #include "projectoptions.h"
 
 #include <QList>
@@ -7,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class ObjectDataBase;
 
@@ -52,6 +55,12 @@ public:
 
     const QList<PredefinedCobIdEntry>& predefinedCobIds() const;
 
+    // Findings of units (objects, PGNs, CAN-IDs) kept between the checks of
+    // one database: the line checks repeat those of units without a change
+    // since instead of checking them again (the memo is the caller's; none
+    // by default).
+    void setMemo(CheckMemo* memo);
+
 signals:
     void newError(QString errorText);
 
@@ -93,6 +102,31 @@ protected:
 
     // The options set by the driver, or those of mDatabase.
     const ProjectOptions& options();
+
+    // One pass of the line check over one unit of the current line: the
+    // findings the memo holds for it are reported again (repeated()), or
+    // what the caller reports while the scope lives is recorded there. The
+    // pass record carries what later steps take from the unit either way.
+    class UnitScope
+    {
+    public:
+        UnitScope(ModelChecker& checker, quint64 key, int pass);
+        ~UnitScope();
+        UnitScope(const UnitScope&) = delete;
+        UnitScope& operator=(const UnitScope&) = delete;
+        bool repeated() const { return mRepeated; }
+        CheckMemo::Pass& pass() { return *mPass; }
+
+    private:
+        ModelChecker& mChecker;
+        CheckMemo::Pass* mPass = nullptr;
+        bool mRepeated = false;
+    };
+    // Calls `report` for each variable whose name an earlier one of the list
+    // has, with the first of them.
+    static void forEachRepeatedName(
+        const QList<CheckMemo::Variable>& variables,
+        const std::function<void(const CheckMemo::Variable& repeated, const CheckMemo::Variable& first)>& report);
 
     quint8 mLine = 0;
     QPointer<ObjectDataBase> mDatabase;
@@ -152,6 +186,15 @@ protected:
     // ---- end check helpers ----
 
 private:
+    // The memo while a line check uses it, the unit being recorded.
+    CheckMemo* mMemo = nullptr;
+    bool mMemoLine = false;
+    CheckMemo::Unit* mRecordedUnit = nullptr;
+    QList<CheckMemo::Finding>* mRecording = nullptr;
+    CheckMemo::Unit mScratch;
+    // Begins and ends the memo's line for the line check of `part` units.
+    void beginMemoLine(int part, const QByteArray& context);
+    void endMemoLine();
     ProjectOptions mOptions;
     bool mOptionsSet = false;   // by the driver
     bool mOptionsRead = false;  // from mDatabase, for the current check

@@ -48,20 +48,24 @@ int ModelChecker::checkValueConversions()
     int failed = 0;
     const QList<quint16> indices = db->getIndices(mLine, 0x1000, 0xFFFF);
     for (const quint16 index : indices) {
-        QCoreApplication::processEvents();
-        if (!mDatabase)
-            return failed;
-        const QList<quint8> subIndices = db->getSubIndices(mLine, index, 0);
-        for (const quint8 subIndex : subIndices) {
-            ObjectDataBase::SUBINDEX_DATA_T data;
-            if (!db->getSubIndexData(mLine, index, subIndex, data))
-                continue;
-            if (!checkValueConversion(data.datatype, data.defaultvalue)) {
-                reportMessage(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2.")
-                                  .arg(hex4(index), hex2(subIndex)));
-                ++failed;
+        UnitScope unit(*this, index, 0);
+        if (!unit.repeated()) {
+            QCoreApplication::processEvents();
+            if (!mDatabase)
+                return failed;
+            const QList<quint8> subIndices = db->getSubIndices(mLine, index, 0);
+            for (const quint8 subIndex : subIndices) {
+                ObjectDataBase::SUBINDEX_DATA_T data;
+                if (!db->getSubIndexData(mLine, index, subIndex, data))
+                    continue;
+                if (!checkValueConversion(data.datatype, data.defaultvalue)) {
+                    reportMessage(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2.")
+                                      .arg(hex4(index), hex2(subIndex)));
+                    ++unit.pass().failures;
+                }
             }
         }
+        failed += unit.pass().failures;
     }
     return failed;
 }
@@ -327,24 +331,27 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
     mErrorCount += checkPredefinedCobIds(line);
 
     // Variable names of application variables used twice on the line.
-    QHash<QString, QPair<quint16, quint8>> firstUse;
+    QList<CheckMemo::Variable> variables;
     const QList<quint16> indices = db->getIndices(line, 0x1000, 0xFFFF);
     for (const quint16 index : indices) {
-        const QList<quint8> subIndices = db->getSubIndices(line, index, 0);
-        for (const quint8 subIndex : subIndices) {
-            ObjectDataBase::SUBINDEX_DATA_T data;
-            if (!db->getSubIndexData(line, index, subIndex, data) || data.implementation != 2)
-                continue;
-            const QString name = data.varname.trimmed();
-            if (name.isEmpty())
-                continue;
-            const auto found = firstUse.constFind(name);
-            if (found != firstUse.constEnd())
-                reportMessage(tr("<strong>Warning: </strong>Object 0x%1-0x%2: Variable name '%3' is already used by "
-                                 "object 0x%4-0x%5.")
-                                  .arg(hex4(index), hex2(subIndex), name, hex4(found->first), hex2(found->second)));
-            else
-                firstUse.insert(name, qMakePair(index, subIndex));
+        UnitScope unit(*this, index, 2);
+        if (!unit.repeated()) {
+            const QList<quint8> subIndices = db->getSubIndices(line, index, 0);
+            for (const quint8 subIndex : subIndices) {
+                ObjectDataBase::SUBINDEX_DATA_T data;
+                if (!db->getSubIndexData(line, index, subIndex, data) || data.implementation != 2)
+                    continue;
+                const QString name = data.varname.trimmed();
+                if (!name.isEmpty())
+                    unit.pass().variables.append(CheckMemo::Variable{index, subIndex, name});
+            }
         }
+        variables += unit.pass().variables;
     }
+    forEachRepeatedName(variables, [this](const CheckMemo::Variable& repeated, const CheckMemo::Variable& first) {
+        reportMessage(tr("<strong>Warning: </strong>Object 0x%1-0x%2: Variable name '%3' is already used by "
+                         "object 0x%4-0x%5.")
+                          .arg(hex4(quint16(repeated.first)), hex2(quint8(repeated.second)), repeated.name,
+                               hex4(quint16(first.first)), hex2(quint8(first.second))));
+    });
 }

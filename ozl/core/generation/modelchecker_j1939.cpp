@@ -5,6 +5,7 @@
 
 #include "cohelper.h"
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QHash>
 #include <QList>
@@ -22,13 +23,6 @@ QString pgnHex(quint32 pgn)
 {
     return QStringLiteral("%1").arg(pgn, 4, 16, QLatin1Char('0'));
 }
-
-struct SpnRecord
-{
-    quint32 pgn;
-    quint32 spn;
-    ObjectDataBase::SPN data;
-};
 
 } // namespace
 
@@ -106,66 +100,70 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
     for (int d = 0; d < 2; ++d) {
         const quint8 direction = kDirections[d];
         for (const quint32 pgn : std::as_const(pgnsOf[d])) {
-            const QString pgnText = QString::number(pgn);
-            const QString hexText = pgnHex(pgn);
-            if (pgn > kPgnMax)
-                reportError(tr("<strong>Error: </strong>PG (%1/0x%2): a PGN has 18 bits, its number may not exceed "
-                               "%3 (0x%4).")
-                                .arg(pgnText, hexText, QString::number(kPgnMax), pgnHex(kPgnMax)));
-            ObjectDataBase::PGN record;
-            db->getPGNData(line, pgn, direction, record);
-            substitutedText(record.name, quint16(pgn & 0xFFFF), 0, line, QStringLiteral("PGN %1").arg(pgnText));
-            if (record.name.isEmpty())
-                reportMessage(tr("<strong>Warning: </strong>The PGN %1 des not have a name.").arg(pgnText));
+            UnitScope unit(*this, ProjectSnapshot::groupKey(pgn, direction), 0);
+            if (!unit.repeated()) {
+                const QString pgnText = QString::number(pgn);
+                const QString hexText = pgnHex(pgn);
+                if (pgn > kPgnMax)
+                    reportError(tr("<strong>Error: </strong>PG (%1/0x%2): a PGN has 18 bits, its number may not exceed "
+                                   "%3 (0x%4).")
+                                    .arg(pgnText, hexText, QString::number(kPgnMax), pgnHex(kPgnMax)));
+                ObjectDataBase::PGN record;
+                db->getPGNData(line, pgn, direction, record);
+                substitutedText(record.name, quint16(pgn & 0xFFFF), 0, line, QStringLiteral("PGN %1").arg(pgnText));
+                if (record.name.isEmpty())
+                    reportMessage(tr("<strong>Warning: </strong>The PGN %1 des not have a name.").arg(pgnText));
 
-            const QList<quint32> spns = db->getSPNs(line, pgn, direction);
-            if (!stackPgns.contains(pgn) && spns.isEmpty())
-                reportError(tr("<strong>Error: </strong>PG (%1/0x%2) does not contain any SPNs.").arg(pgnText, hexText));
+                const QList<quint32> spns = db->getSPNs(line, pgn, direction);
+                if (!stackPgns.contains(pgn) && spns.isEmpty())
+                    reportError(tr("<strong>Error: </strong>PG (%1/0x%2) does not contain any SPNs.").arg(pgnText, hexText));
 
-            const bool safe = record.issafe == 1;
-            if (safe) {
-                if (record.safetytype == 0)
-                    reportError(tr("<strong>Error: </strong>PG (%1/0x%2) A safety type needs to be assigned to this PGN.")
-                                    .arg(pgnText, hexText));
-                if (!canFd && record.safetytype >= 3)
-                    reportError(tr("<strong>Error: </strong>PG (%1/0x%2) This safety type is not supported with "
-                                   "classical CAN.")
-                                    .arg(pgnText, hexText));
-            }
-
-            quint32 bits = 0;
-            for (const quint32 spn : spns) {
-                ObjectDataBase::SPN data;
-                if (!db->getSPNData(line, pgn, direction, spn, data))
-                    continue;
-                const quint8 typeBits = COHelper::getDataLengthBits(data.datatype);
-                bits += typeBits != 0 ? typeBits : data.bitsize;
-                if (safetySupport <= 0) {
-                    if (safe) {
-                        reportMessage(tr("<strong>Warning: </strong>PG (%1/0x%2) shall be transmitted as SDM but SHM "
-                                         "support is not activated.")
-                                          .arg(pgnText, hexText));
-                        break;
-                    }
-                    continue;
-                }
+                const bool safe = record.issafe == 1;
                 if (safe) {
-                    if (data.implementation == 0)
-                        reportError(tr("<strong>Error: </strong>PG (%1/0x%2) transmitted as SDM may not contain managed "
-                                       "variables.")
+                    if (record.safetytype == 0)
+                        reportError(tr("<strong>Error: </strong>PG (%1/0x%2) A safety type needs to be assigned to this PGN.")
                                         .arg(pgnText, hexText));
-                    const quint16 type = data.datatype;
-                    if (type == 0 || type == 9 || type == 15 || type == 120 || type == 121)
-                        reportError(tr("<strong>Error: </strong>PG (%1/0x%2) contains unsuppported data types.")
+                    if (!canFd && record.safetytype >= 3)
+                        reportError(tr("<strong>Error: </strong>PG (%1/0x%2) This safety type is not supported with "
+                                       "classical CAN.")
+                                        .arg(pgnText, hexText));
+                }
+
+                quint32 bits = 0;
+                for (const quint32 spn : spns) {
+                    ObjectDataBase::SPN data;
+                    if (!db->getSPNData(line, pgn, direction, spn, data))
+                        continue;
+                    const quint8 typeBits = COHelper::getDataLengthBits(data.datatype);
+                    bits += typeBits != 0 ? typeBits : data.bitsize;
+                    if (safetySupport <= 0) {
+                        if (safe) {
+                            reportMessage(tr("<strong>Warning: </strong>PG (%1/0x%2) shall be transmitted as SDM but SHM "
+                                             "support is not activated.")
+                                              .arg(pgnText, hexText));
+                            break;
+                        }
+                        continue;
+                    }
+                    if (safe) {
+                        if (data.implementation == 0)
+                            reportError(tr("<strong>Error: </strong>PG (%1/0x%2) transmitted as SDM may not contain managed "
+                                           "variables.")
+                                            .arg(pgnText, hexText));
+                        const quint16 type = data.datatype;
+                        if (type == 0 || type == 9 || type == 15 || type == 120 || type == 121)
+                            reportError(tr("<strong>Error: </strong>PG (%1/0x%2) contains unsuppported data types.")
+                                            .arg(pgnText, hexText));
+                    }
+                }
+                if (bits > 64) {
+                    unit.pass().flag = true;
+                    if (safetySupport > 0 && safe)
+                        reportError(tr("<strong>Error: </strong>PG (%1/0x%2) transmitted as SDM may not exceed 64 bit.")
                                         .arg(pgnText, hexText));
                 }
             }
-            if (bits > 64) {
-                longPgn = true;
-                if (safetySupport > 0 && safe)
-                    reportError(tr("<strong>Error: </strong>PG (%1/0x%2) transmitted as SDM may not exceed 64 bit.")
-                                    .arg(pgnText, hexText));
-            }
+            longPgn = longPgn || unit.pass().flag;
         }
     }
 
@@ -178,78 +176,75 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
     // Bit-layout pass: names, positions and overlaps within each PGN. The
     // application variables are kept for the variable-name pass, which
     // visits them in the same order.
-    QList<SpnRecord> variables;
+    QList<CheckMemo::Variable> variables;
     for (int d = 0; d < 2; ++d) {
         const quint8 direction = kDirections[d];
         for (const quint32 pgn : std::as_const(pgnsOf[d])) {
-            const QString pgnText = QString::number(pgn);
-            quint16 previousPosition = 0;
-            QList<QPair<quint16, quint16>> occupied;
-            const QList<quint32> spns = db->getSPNs(line, pgn, direction);
-            for (const quint32 spn : spns) {
-                ObjectDataBase::SPN data;
-                if (!db->getSPNData(line, pgn, direction, spn, data))
-                    continue;
-                const QString spnText = QString::number(spn);
-                if (spn > kSpnMax)
-                    reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2: an SPN has 19 bits, its number may "
-                                   "not exceed %3 (0x%4).")
-                                    .arg(spnText, pgnText, QString::number(kSpnMax), QString::number(kSpnMax, 16)));
-                if (!COHelper::isKnownDataType(data.datatype))
-                    reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2 has the unknown data type code %3.")
-                                    .arg(spnText, pgnText, QString::number(data.datatype)));
-                if (data.implementation == 2) {
-                    if (data.varname.trimmed().isEmpty())
-                        reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2 needs a variable name.")
-                                        .arg(spnText, pgnText));
-                    else
-                        variables.append({pgn, spn, data});
-                }
-                if (data.implementation != 0)
-                    checkVariableName(data.varname, QStringLiteral("SPN %1 in PGN %2").arg(spnText, pgnText));
-                const QString name = data.name.trimmed();
-                if (name.isEmpty())
-                    reportMessage(tr("<strong>Warning: </strong>The SPN %1 in PGN %2 needs a name.").arg(spnText, pgnText));
-                else if (name.at(0).isDigit())
-                    reportMessage(tr("<strong>Warning: </strong>The name of SPN %1 in PGN %2 should not start with a "
-                                     "number.")
-                                      .arg(spnText, pgnText));
-
-                const quint16 position = data.bitposition;
-                if (position < previousPosition)
-                    reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2: position not in ascending order.")
-                                    .arg(spnText, pgnText));
-                previousPosition = position;
-
-                const quint16 size = data.bitsize != 0 ? data.bitsize : COHelper::getDataLengthBits(data.datatype);
-                const quint16 end = quint16(position + size);
-                for (const auto& range : std::as_const(occupied)) {
-                    if (range.first < end && range.second > position) {
-                        reportMessage(tr("<strong>Warning: </strong>SPN %1 in PGN %2 overlaps in bit position with "
-                                         "another SPN in the same PGN.")
-                                          .arg(spnText, pgnText));
-                        break;
+            UnitScope unit(*this, ProjectSnapshot::groupKey(pgn, direction), 1);
+            if (!unit.repeated()) {
+                const QString pgnText = QString::number(pgn);
+                quint16 previousPosition = 0;
+                QList<QPair<quint16, quint16>> occupied;
+                const QList<quint32> spns = db->getSPNs(line, pgn, direction);
+                for (const quint32 spn : spns) {
+                    ObjectDataBase::SPN data;
+                    if (!db->getSPNData(line, pgn, direction, spn, data))
+                        continue;
+                    const QString spnText = QString::number(spn);
+                    if (spn > kSpnMax)
+                        reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2: an SPN has 19 bits, its number may "
+                                       "not exceed %3 (0x%4).")
+                                        .arg(spnText, pgnText, QString::number(kSpnMax), QString::number(kSpnMax, 16)));
+                    if (!COHelper::isKnownDataType(data.datatype))
+                        reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2 has the unknown data type code %3.")
+                                        .arg(spnText, pgnText, QString::number(data.datatype)));
+                    if (data.implementation == 2) {
+                        if (data.varname.trimmed().isEmpty())
+                            reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2 needs a variable name.")
+                                            .arg(spnText, pgnText));
+                        else
+                            unit.pass().variables.append(CheckMemo::Variable{pgn, spn, data.varname.trimmed()});
                     }
+                    if (data.implementation != 0)
+                        checkVariableName(data.varname, QStringLiteral("SPN %1 in PGN %2").arg(spnText, pgnText));
+                    const QString name = data.name.trimmed();
+                    if (name.isEmpty())
+                        reportMessage(tr("<strong>Warning: </strong>The SPN %1 in PGN %2 needs a name.").arg(spnText, pgnText));
+                    else if (name.at(0).isDigit())
+                        reportMessage(tr("<strong>Warning: </strong>The name of SPN %1 in PGN %2 should not start with a "
+                                         "number.")
+                                          .arg(spnText, pgnText));
+
+                    const quint16 position = data.bitposition;
+                    if (position < previousPosition)
+                        reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2: position not in ascending order.")
+                                        .arg(spnText, pgnText));
+                    previousPosition = position;
+
+                    const quint16 size = data.bitsize != 0 ? data.bitsize : COHelper::getDataLengthBits(data.datatype);
+                    const quint16 end = quint16(position + size);
+                    for (const auto& range : std::as_const(occupied)) {
+                        if (range.first < end && range.second > position) {
+                            reportMessage(tr("<strong>Warning: </strong>SPN %1 in PGN %2 overlaps in bit position with "
+                                             "another SPN in the same PGN.")
+                                              .arg(spnText, pgnText));
+                            break;
+                        }
+                    }
+                    occupied.append(qMakePair(position, end));
                 }
-                occupied.append(qMakePair(position, end));
             }
+            variables += unit.pass().variables;
         }
     }
 
     db->clearSPNCache();
 
     // Variable names used twice on the line (both directions share one map).
-    QHash<QString, QPair<quint32, quint32>> firstUse;
-    for (const SpnRecord& record : std::as_const(variables)) {
-        const QString name = record.data.varname.trimmed();
-        const auto found = firstUse.constFind(name);
-        if (found != firstUse.constEnd()) {
-            reportMessage(tr("<strong>Warning: </strong>SPN %1 in PGN %2: variable name '%3' is already used by SPN %4 "
-                             "in PGN %5.")
-                              .arg(QString::number(record.spn), QString::number(record.pgn), name,
-                                   QString::number(found->second), QString::number(found->first)));
-        } else {
-            firstUse.insert(name, qMakePair(record.pgn, record.spn));
-        }
-    }
+    forEachRepeatedName(variables, [this](const CheckMemo::Variable& repeated, const CheckMemo::Variable& first) {
+        reportMessage(tr("<strong>Warning: </strong>SPN %1 in PGN %2: variable name '%3' is already used by SPN %4 "
+                         "in PGN %5.")
+                          .arg(QString::number(repeated.second), QString::number(repeated.first), repeated.name,
+                               QString::number(first.second), QString::number(first.first)));
+    });
 }

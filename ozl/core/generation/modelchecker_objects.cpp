@@ -36,6 +36,9 @@ void ModelChecker::checkCANopenObjects(bool* corrected)
 {
     const QList<quint16> indices = mDatabase->getIndices(mLine, 0x1000, 0xFFFF);
     for (const quint16 index : indices) {
+        UnitScope unit(*this, index, 1);
+        if (unit.repeated())
+            continue;
         QCoreApplication::processEvents();
         if (!mDatabase)
             return;

@@ -5,6 +5,7 @@
 
 #include "cohelper.h"
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QHash>
 #include <QList>
@@ -20,12 +21,6 @@ QString hexText(quint32 value)
 {
     return QString::number(value, 16);
 }
-
-struct SignalRecord
-{
-    quint32 canId;
-    ObjectDataBase::DataElement data;
-};
 
 } // namespace
 
@@ -56,75 +51,72 @@ void ModelChecker::checkRawCanLineContent()
         const QList<quint32>* ids;
     } passes[] = {{ObjectDataBase::DirectionReceive, &receiveIds}, {ObjectDataBase::DirectionTransmit, &transmitIds}};
 
-    QList<SignalRecord> variables;
+    QList<CheckMemo::Variable> variables;
     for (const auto& pass : passes) {
         for (const quint32 listedId : *pass.ids) {
-            ObjectDataBase::CANID record;
-            const quint32 value = db->getCANIDData(line, listedId, pass.direction, record) ? record.id : 0;
-            if ((value & kIdentifierMask) > 0x7FF && !(value & kExtendedFlag))
-                reportError(tr("<strong><font color='red'>Error: </font></strong> CAN-ID 0x%1 is higher then 0x7ff, "
-                               "but extended flag is not set.")
-                                .arg(hexText(value)));
-            const QString identifier = hexText(value & kIdentifierMask);
-            substitutedText(record.name, quint16(listedId & 0xFFFF), 0, line, QStringLiteral("CAN-ID 0x%1").arg(identifier));
+            UnitScope unit(*this, ProjectSnapshot::groupKey(listedId, pass.direction), 0);
+            if (!unit.repeated()) {
+                ObjectDataBase::CANID record;
+                const quint32 value = db->getCANIDData(line, listedId, pass.direction, record) ? record.id : 0;
+                if ((value & kIdentifierMask) > 0x7FF && !(value & kExtendedFlag))
+                    reportError(tr("<strong><font color='red'>Error: </font></strong> CAN-ID 0x%1 is higher then 0x7ff, "
+                                   "but extended flag is not set.")
+                                    .arg(hexText(value)));
+                const QString identifier = hexText(value & kIdentifierMask);
+                substitutedText(record.name, quint16(listedId & 0xFFFF), 0, line, QStringLiteral("CAN-ID 0x%1").arg(identifier));
 
-            QList<QPair<quint16, quint16>> occupied;
-            quint32 highestEnd = 0;
-            const QList<quint32> elements = db->getDataElements(line, listedId, pass.direction);
-            for (const quint32 number : elements) {
-                ObjectDataBase::DataElement data;
-                if (!db->getDataElementData(line, listedId, pass.direction, number, data))
-                    continue;
-                if (!COHelper::isKnownDataType(data.datatype))
-                    reportError(tr("<strong><font color='red'>Error: </font></strong> Signal # %1 in CAN-ID 0x%2 has "
-                                   "the unknown data type code %3.")
-                                    .arg(QString::number(data.pos + 1), identifier, QString::number(data.datatype)));
-                if (data.implementation == 2) {
-                    if (data.varname.trimmed().isEmpty())
-                        reportError(tr("<strong><font color='red'>Error: </font></strong> Variable name missing for "
-                                       "signal # %1 in CAN-ID 0x%2")
-                                        .arg(QString::number(data.pos + 1), identifier));
-                    else
-                        variables.append({value, data});
-                }
-                if (data.implementation != 0)
-                    checkVariableName(data.varname, QStringLiteral("Signal # %1 in CAN-ID 0x%2")
-                                                        .arg(QString::number(data.pos + 1), identifier));
-
-                const quint16 size = data.bitsize != 0 ? data.bitsize : COHelper::getDataLengthBits(data.datatype);
-                const quint16 start = data.bitpos;
-                const quint16 end = quint16(start + size);
-                for (const auto& range : std::as_const(occupied)) {
-                    if (range.first < end && range.second > start) {
-                        reportError(tr("<strong><font color='red'>Error: </font></strong> Signal '%1' in CAN-ID 0x%2 "
-                                       "overlaps with another signal in the same message.")
-                                        .arg(data.name, identifier));
-                        break;
+                QList<QPair<quint16, quint16>> occupied;
+                quint32 highestEnd = 0;
+                const QList<quint32> elements = db->getDataElements(line, listedId, pass.direction);
+                for (const quint32 number : elements) {
+                    ObjectDataBase::DataElement data;
+                    if (!db->getDataElementData(line, listedId, pass.direction, number, data))
+                        continue;
+                    if (!COHelper::isKnownDataType(data.datatype))
+                        reportError(tr("<strong><font color='red'>Error: </font></strong> Signal # %1 in CAN-ID 0x%2 has "
+                                       "the unknown data type code %3.")
+                                        .arg(QString::number(data.pos + 1), identifier, QString::number(data.datatype)));
+                    if (data.implementation == 2) {
+                        if (data.varname.trimmed().isEmpty())
+                            reportError(tr("<strong><font color='red'>Error: </font></strong> Variable name missing for "
+                                           "signal # %1 in CAN-ID 0x%2")
+                                            .arg(QString::number(data.pos + 1), identifier));
+                        else
+                            unit.pass().variables.append(CheckMemo::Variable{value, data.pos, data.varname.trimmed()});
                     }
+                    if (data.implementation != 0)
+                        checkVariableName(data.varname, QStringLiteral("Signal # %1 in CAN-ID 0x%2")
+                                                            .arg(QString::number(data.pos + 1), identifier));
+
+                    const quint16 size = data.bitsize != 0 ? data.bitsize : COHelper::getDataLengthBits(data.datatype);
+                    const quint16 start = data.bitpos;
+                    const quint16 end = quint16(start + size);
+                    for (const auto& range : std::as_const(occupied)) {
+                        if (range.first < end && range.second > start) {
+                            reportError(tr("<strong><font color='red'>Error: </font></strong> Signal '%1' in CAN-ID 0x%2 "
+                                           "overlaps with another signal in the same message.")
+                                            .arg(data.name, identifier));
+                            break;
+                        }
+                    }
+                    occupied.append(qMakePair(start, end));
+                    if (end > highestEnd)
+                        highestEnd = end;
                 }
-                occupied.append(qMakePair(start, end));
-                if (end > highestEnd)
-                    highestEnd = end;
+                if (highestEnd > maxPayload)
+                    reportError(tr("<strong><font color='red'>Error: </font></strong> CAN-ID 0x%1: signals require %2 bits "
+                                   "but the maximum payload is %3 bits.")
+                                    .arg(identifier, QString::number(highestEnd), QString::number(maxPayload)));
             }
-            if (highestEnd > maxPayload)
-                reportError(tr("<strong><font color='red'>Error: </font></strong> CAN-ID 0x%1: signals require %2 bits "
-                               "but the maximum payload is %3 bits.")
-                                .arg(identifier, QString::number(highestEnd), QString::number(maxPayload)));
+            variables += unit.pass().variables;
         }
     }
 
     // Variable names used twice on the line (both directions share one map).
-    QHash<QString, QPair<quint32, quint8>> firstUse;
-    for (const SignalRecord& signal : std::as_const(variables)) {
-        const QString name = signal.data.varname.trimmed();
-        const auto found = firstUse.constFind(name);
-        if (found != firstUse.constEnd()) {
-            reportMessage(tr("<strong>Warning: </strong>Signal %1 in CAN-ID 0x%2: variable name '%3' is already used "
-                             "by signal %4 in CAN-ID 0x%5.")
-                              .arg(QString::number(signal.data.pos + 1), hexText(signal.canId & kIdentifierMask), name,
-                                   QString::number(found->second + 1), hexText(found->first & kIdentifierMask)));
-        } else {
-            firstUse.insert(name, qMakePair(signal.canId, signal.data.pos));
-        }
-    }
+    forEachRepeatedName(variables, [this](const CheckMemo::Variable& repeated, const CheckMemo::Variable& first) {
+        reportMessage(tr("<strong>Warning: </strong>Signal %1 in CAN-ID 0x%2: variable name '%3' is already used "
+                         "by signal %4 in CAN-ID 0x%5.")
+                          .arg(QString::number(repeated.second + 1), hexText(repeated.first & kIdentifierMask),
+                               repeated.name, QString::number(first.second + 1), hexText(first.first & kIdentifierMask)));
+    });
 }

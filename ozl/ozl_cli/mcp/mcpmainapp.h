@@ -1,6 +1,7 @@
 #ifndef MCPMAINAPP_H
 #define MCPMAINAPP_H
 
+#include "checkmemo.h"
 #include "consoleprojectoperations.h"
 #include "generatormainhandler.h"
 #include "objectdatabase.h"
@@ -247,6 +248,8 @@ private:
         QStringList messages;
     };
     QHash<quint8, LineFindings> mLineChecks;
+    // The findings of unchanged objects, PGNs and CAN-IDs of changed lines.
+    CheckMemo mCheckMemo;
     bool mCheckReuse = true;
 
     // BEGIN profile group data

@@ -130,6 +130,9 @@ void MCPMainApp::handleOpenProject(const QJsonValue& id, const QJsonObject& args
             + QLatin1Char('\n');
     }
     mProjectOpen = opened;
+    // Nothing checked before belongs to this project.
+    mLineChecks.clear();
+    mCheckMemo.clear();
     // The tools read the project from its snapshot, which the writers keep
     // current; an open replaces all of it.
     if (opened) {
@@ -245,6 +248,8 @@ uint MCPMainApp::checkModel(QStringList& messages)
     ScriptBudget scripts;
     const ReadTransaction read(db);
     ModelChecker checker;
+    if (mCheckReuse)
+        checker.setMemo(&mCheckMemo);
     // Plain text, as the console prints it.
     QStringList* found = &messages;
     connect(&checker, &ModelChecker::newError, this,
@@ -305,6 +310,7 @@ void MCPMainApp::setCheckReuse(bool reuse)
 {
     mCheckReuse = reuse;
     mLineChecks.clear();
+    mCheckMemo.clear();
 }
 
 QString MCPMainApp::checkSummary()
