@@ -116,6 +116,11 @@ QMap<quint16, EdsObject> readEds(const QString& path)
         if (object.objectType == 7 || object.objectType == 2 || object.objectType == 5) {
             object.subs = {0};
             object.defaultValue = it.value().value(QStringLiteral("defaultvalue"));
+            // The project marks an octet string given in hexadecimal with "|x".
+            static const QRegularExpression hexPairs(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
+            if (it.value().value(QStringLiteral("datatype")).toInt(nullptr, 0) == 10
+                && hexPairs.match(object.defaultValue).hasMatch())
+                object.defaultValue.prepend(QStringLiteral("|x"));
         } else {
             QSet<quint8> subs;
             const int compact = it.value().value(QStringLiteral("compactsubobj"), QStringLiteral("0")).toInt(nullptr, 0);

@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -17,6 +18,16 @@ constexpr quint16 kMaxPdos = 0x200;
 QString variantText(const QVariant& value)
 {
     return value.toString();
+}
+
+// An EDS gives an OCTET_STRING as hexadecimal digits; the project marks
+// such a value with "|x" (without it, the text is the string's bytes).
+QString octetStringValue(quint16 dataType, const QString& value)
+{
+    static const QRegularExpression hexPairs(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
+    if (dataType == CAN::TYPE_OCTET_STRING && hexPairs.match(value).hasMatch())
+        return QStringLiteral("|x") + value;
+    return value;
 }
 
 ObjectDataBase::SUBINDEX_DATA_T pdoSub(const QString& name, quint16 dataType, const QString& access,
@@ -155,6 +166,7 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
     // (ParameterValue) keeps it as the default value too.
     if (!rec.parameterValue.isEmpty() && (isDCF || sub.defaultvalue.isEmpty()))
         sub.defaultvalue = rec.parameterValue;
+    sub.defaultvalue = octetStringValue(sub.datatype, sub.defaultvalue);
     sub.writedefaulttoeds = rec.writeDefaultToEds;
     sub.currentvalue = rec.parameterValue;
     sub.denotation = rec.denotation;

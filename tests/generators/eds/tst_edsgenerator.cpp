@@ -45,6 +45,7 @@ private slots:
     void commentSection_data();
     void commentSection();
     void emptyLine();
+    void hostileTexts();
     void realFiles_data();
     void realFiles();
     void pythonReader();
@@ -136,16 +137,18 @@ public:
 };
 
 // Reads an EDS as strict readers do: Python's configparser in strict mode
-// (no duplicate sections or keys), every listed object has its section,
-// and every key that holds a number parses as one (the mandatory list is
-// fixed and may name objects a file of data types lacks), the values of numeric
-// objects (with "$NODEID" taken out) included. Prints the number of
-// sections; fails naming the first bad key.
+// (no duplicate sections or keys), the CiA 306 structure (every listed
+// object has its section, every object section is listed once,
+// SupportedObjects counts the list, SubNumber the sub-sections), and every
+// key that holds a number parses as one, the values of numeric objects
+// (with "$NODEID" taken out) included. Prints the number of sections;
+// fails naming the first fault.
 const char kStrictReader[] =
     "import configparser, re, sys\n"
     "c = configparser.ConfigParser(strict=True, interpolation=None)\n"
     "c.optionxform = str\n"
     "c.read(sys.argv[1], encoding='utf-8')\n"
+    "listed = set()\n"
     "def number(s, k, v):\n"
     "    try:\n"
     "        int(v, 0)\n"
@@ -163,10 +166,16 @@ const char kStrictReader[] =
     "    if s in ('MandatoryObjects', 'OptionalObjects', 'ManufacturerObjects'):\n"
     "        for k, v in c[s].items():\n"
     "            number(s, k, v)\n"
-    "        for i in range(1, int(c[s]['SupportedObjects'], 0) + 1):\n"
+    "        n = int(c[s]['SupportedObjects'], 0)\n"
+    "        if len(c[s]) - 1 != n:\n"
+    "            sys.exit('[%s] SupportedObjects=%d, entries %d' % (s, n, len(c[s]) - 1))\n"
+    "        for i in range(1, n + 1):\n"
     "            o = '%04x' % int(c[s][str(i)], 0)\n"
-    "            if s != 'MandatoryObjects' and o not in c and o.upper() not in c:\n"
+    "            if o not in c and o.upper() not in c:\n"
     "                sys.exit('[%s] lists %s, which has no section' % (s, o))\n"
+    "            if o in listed:\n"
+    "                sys.exit('%s listed twice' % o)\n"
+    "            listed.add(o)\n"
     "    if re.fullmatch('[0-9A-Fa-f]{4}(sub[0-9A-Fa-f]+)?', s):\n"
     "        o = c[s]\n"
     "        for k in ('ObjectType', 'SubNumber', 'DataType', 'PDOMapping', 'ObjFlags', 'CompactSubObj'):\n"
@@ -180,7 +189,55 @@ const char kStrictReader[] =
     "            elif t in range(1, 8) or t in range(0x10, 0x1C) and t != 0x11:\n"
     "                v = re.sub(r'\\+?\\$NODEID\\+?', '', v)\n"
     "                number(s, k, v or '0')\n"
+    "objects = [s.lower() for s in c.sections() if re.fullmatch('[0-9A-Fa-f]{4}', s)]\n"
+    "for o in objects:\n"
+    "    if o not in listed:\n"
+    "        sys.exit('[%s] is in no object list' % o)\n"
+    "    subs = [s for s in c.sections() if s.lower().startswith(o + 'sub')]\n"
+    "    if int(c[o].get('SubNumber', '0'), 0) != len(subs):\n"
+    "        sys.exit('[%s] SubNumber=%s, sub-sections %d' % (o, c[o].get('SubNumber'), len(subs)))\n"
     "print(len(c.sections()))\n";
+
+bool importEds(ObjectDataBase& db, const QString& path)
+{
+    EDSImporter importer;
+    if (!importer.setDatabase(&db) || !importer.setFile(path) || !importer.start())
+        return false;
+    importer.wait();
+    return importer.succeeded();
+}
+
+// Every object and sub-object of line 0 with what an EDS carries of it:
+// names, types, access, default values and limits.
+QStringList dumpObjects(ObjectDataBase& db)
+{
+    QStringList lines;
+    for (const quint16 index : db.getIndices(0, 0, 0xFFFF)) {
+        ObjectDataBase::INDEX_DATA_T object;
+        db.getIndexData(0, index, object);
+        lines << QStringLiteral("%1 %2 code %3").arg(index, 4, 16, QLatin1Char('0')).arg(object.name).arg(int(object.objecttype));
+        for (const quint8 s : db.getSubIndices(0, index, 0)) {
+            Sub sub;
+            db.getSubIndexData(0, index, s, sub);
+            // The default value as far as the file carries it, numbers by value.
+            const bool written = (sub.writedefaulttoeds == 2 || (sub.writedefaulttoeds == 1 && sub.defaultineds))
+                && !sub.defaultvalue.isEmpty();
+            bool number = false;
+            const qlonglong value = sub.defaultvalue.toLongLong(&number, 0);
+            if (number)
+                sub.defaultvalue = QString::number(value);
+            QString line = QStringLiteral("  %1 %2 type %3 %4 default '%5'")
+                               .arg(s)
+                               .arg(sub.name)
+                               .arg(sub.datatype)
+                               .arg(sub.accesstype, written ? sub.defaultvalue : QStringLiteral("-"));
+            if (sub.limitineds)
+                line += QStringLiteral(" limits %1..%2").arg(sub.lowlimit, sub.uplimit);
+            lines << line;
+        }
+    }
+    return lines;
+}
 
 EdsIniFile readIni(const QString& path)
 {
@@ -373,10 +430,11 @@ void TestEdsGenerator::objectLists_data()
     QTest::addColumn<bool>("canFd");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("mandatory") << "MandatoryObjects" << false << "3:0x1000,0x1001,0x1018";
+    // Only the objects the line has, each in one list; 0x1001 is missing here.
+    QTest::newRow("mandatory") << "MandatoryObjects" << false << "2:0x1000,0x1018";
     QTest::newRow("manufacturer") << "ManufacturerObjects" << false << "6:0x2000,0x2001,0x2100,0x2101,0x2102,0x2200";
-    QTest::newRow("optional classical") << "OptionalObjects" << false << "4:0x1400,0x1600,0x1800,0x6000";
-    QTest::newRow("optional fd") << "OptionalObjects" << true << "6:0x1030,0x1032,0x1400,0x1600,0x1800,0x6000";
+    QTest::newRow("optional classical") << "OptionalObjects" << false << "5:0x1400,0x1600,0x1800,0x6000,0xd000";
+    QTest::newRow("optional fd") << "OptionalObjects" << true << "7:0x1030,0x1032,0x1400,0x1600,0x1800,0x6000,0xd000";
 }
 
 void TestEdsGenerator::objectLists()
@@ -433,7 +491,7 @@ void TestEdsGenerator::variants()
     QCOMPARE(QDir(mDir.filePath(folder)).entryList(QDir::Files), QStringList { fileName });
 
     const EdsIniFile ini = readIni(path);
-    QCOMPARE(ini.value("FileInfo", "FileName"), QStringLiteral("proj.eds"));
+    QCOMPARE(ini.value("FileInfo", "FileName"), fileName);
     QCOMPARE(ini.hasSection("1030"), fdObjects);
     QCOMPARE(ini.hasSection("1032"), fdObjects);
     QCOMPARE(ini.hasSection("2300"), onlyX);
@@ -491,6 +549,12 @@ void TestEdsGenerator::dataType_data()
     QTest::newRow("plain") << 7 << "-" << 7;
     QTest::newRow("bit field") << 103 << "-" << 5;
     QTest::newRow("first bit field") << 100 << "-" << 5;
+    QTest::newRow("9 bits") << 106 << "-" << 6;
+    QTest::newRow("15 bits") << 112 << "-" << 6;
+    QTest::newRow("18 bits") << 118 << "-" << 7;
+    QTest::newRow("29 bits") << 129 << "-" << 7;
+    QTest::newRow("string ended by NUL") << 120 << "-" << 9;
+    QTest::newRow("UTF-8 string") << 124 << "-" << 9;
     QTest::newRow("hex item") << 103 << "0x0007" << 7;
     QTest::newRow("octal item") << 5 << "010" << 8;
     QTest::newRow("decimal item") << 5 << "27" << 27;
@@ -604,6 +668,55 @@ void TestEdsGenerator::commentSection()
         QCOMPARE(ini.value("Comments", QStringLiteral("Line%1").arg(i + 1)), lines.at(i));
 }
 
+// Texts with line breaks of any kind stay on their key's line, so they
+// cannot add keys or sections; an octet string given as text is written as
+// its bytes and comes back as them.
+void TestEdsGenerator::hostileTexts()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    using docsfixture::addObject;
+    using docsfixture::sub;
+    Sub injected = sub("Value\nDataType=7\n[1000]", 9, "rw", "1\r\nLowLimit=5");
+    injected.description = QStringLiteral("first\n[2000]\nParameterName=x");
+    QVERIFY(addObject(db, 0, 0x1000, QStringLiteral("Type\u2028ObjectType=9"), CANopen::Variable, 7, QString(),
+                      { sub("Type", 7, "ro", "0x191") }));
+    QVERIFY(addObject(db, 0, 0x2000, QStringLiteral("Record\rSubNumber=9"), CANopen::Record, 0x40, QString(),
+                      { sub("Highest", 5, "ro", "2"), injected, sub("Octets", 10, "rw", "AB") }));
+    QVERIFY(db.setDescriptionSetting(QStringLiteral("VendorName"), QStringLiteral("Acme\n[FileInfo]\nFileName=x.eds")));
+    QVERIFY(db.setDescriptionSetting(QStringLiteral("Comment"), QStringLiteral("one\ntwo\r\n[Comments]")));
+
+    const QString folder = mDir.filePath(QStringLiteral("hostile"));
+    QVERIFY(QDir().mkpath(folder));
+    EDSGenerator generator;
+    QVERIFY(docsfixture::run(generator, db, folder, 0));
+    const EdsIniFile ini = readIni(generator.outputFilePath());
+    QCOMPARE(ini.value("1000", "ParameterName"), QStringLiteral("Type ObjectType=9"));
+    QCOMPARE(ini.value("1000", "ObjectType"), QStringLiteral("7"));
+    QCOMPARE(ini.value("2000", "SubNumber"), QStringLiteral("3"));
+    QCOMPARE(ini.value("2000sub1", "ParameterName"), QStringLiteral("Value DataType=7 [1000]"));
+    QCOMPARE(ini.value("2000sub1", "DataType"), QStringLiteral("9"));
+    QCOMPARE(ini.value("2000sub1", "DefaultValue"), QStringLiteral("1  LowLimit=5"));
+    QVERIFY(!ini.hasKey("2000sub1", "LowLimit"));
+    QCOMPARE(ini.value("DeviceInfo", "VendorName"), QStringLiteral("Acme [FileInfo] FileName=x.eds"));
+    QCOMPARE(ini.value("FileInfo", "FileName"), QStringLiteral("proj.eds"));
+    QCOMPARE(ini.value("Comments", "Lines"), QStringLiteral("3"));
+    QCOMPARE(ini.value("Comments", "Line3"), QStringLiteral("[Comments]"));
+    QCOMPARE(ini.value("2000sub2", "DefaultValue"), QStringLiteral("4142"));
+
+    QString output;
+    int exitCode = -1;
+    if (docsfixture::python(QString::fromLatin1(kStrictReader), { generator.outputFilePath() }, &output, &exitCode))
+        QVERIFY2(exitCode == 0, qPrintable(output));
+
+    ObjectDataBase back;
+    QVERIFY(back.createNewDataBase());
+    QVERIFY(importEds(back, generator.outputFilePath()));
+    Sub octets;
+    QVERIFY(back.getSubIndexData(0, 0x2000, 2, octets));
+    QCOMPARE(octets.defaultvalue, QStringLiteral("|x4142"));
+}
+
 void TestEdsGenerator::emptyLine()
 {
     ObjectDataBase db;
@@ -615,7 +728,7 @@ void TestEdsGenerator::emptyLine()
     const EdsIniFile ini = readIni(generator.outputFilePath());
     QCOMPARE(ini.sectionNames(), QStringList({ "fileinfo", "comments", "deviceinfo", "dummyusage", "mandatoryobjects",
                                                "manufacturerobjects", "optionalobjects" }));
-    QCOMPARE(ini.value("MandatoryObjects", "SupportedObjects"), QStringLiteral("3"));
+    QCOMPARE(ini.value("MandatoryObjects", "SupportedObjects"), QStringLiteral("0"));
     QCOMPARE(ini.value("ManufacturerObjects", "SupportedObjects"), QStringLiteral("0"));
     QCOMPARE(ini.value("OptionalObjects", "SupportedObjects"), QStringLiteral("0"));
     QCOMPARE(ini.value("DeviceInfo", "GroupMessaging"), QStringLiteral("0"));
@@ -641,17 +754,18 @@ void TestEdsGenerator::realFiles()
 
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
-    EDSImporter importer;
-    QVERIFY(importer.setDatabase(&db));
-    QVERIFY(importer.setFile(source));
-    QVERIFY(importer.start());
-    importer.wait();
-    QVERIFY(importer.succeeded());
+    QVERIFY(importEds(db, source));
 
     const QString folder = mDir.filePath(QStringLiteral("real_") + QString::number(qHash(source)));
     QVERIFY(QDir().mkpath(folder));
     EDSGenerator generator(QString(), true, false);
     QVERIFY(docsfixture::run(generator, db, folder, 0));
+
+    // Imported again, the file gives the project's objects back.
+    ObjectDataBase back;
+    QVERIFY(back.createNewDataBase());
+    QVERIFY(importEds(back, generator.outputFilePath()));
+    QCOMPARE(dumpObjects(back), dumpObjects(db));
 
     EdsParser original;
     EdsParser written;

@@ -120,8 +120,10 @@ QString xmllint(const QString& path)
     QProcess lint;
     lint.setProcessChannelMode(QProcess::MergedChannels);
     lint.start(QStringLiteral("xmllint"), { QStringLiteral("--noout"), path });
-    if (!lint.waitForFinished(30000))
+    if (!lint.waitForStarted(30000))
         return QStringLiteral("-");
+    if (!lint.waitForFinished(30000))
+        return QStringLiteral("xmllint did not finish");
     if (lint.exitStatus() != QProcess::NormalExit || lint.exitCode() != 0)
         return QString::fromLocal8Bit(lint.readAll()) + QStringLiteral(" (exit %1)").arg(lint.exitCode());
     return QString();
@@ -268,7 +270,10 @@ void TestXddGenerator::document()
     QCOMPARE(objects.value("2000").value(QLatin1String("objectType")).toString(), QStringLiteral("8"));
     QCOMPARE(objects.value("2000").value(QLatin1String("dataType")).toString(), QStringLiteral("06"));
     QVERIFY(!objects.value("2100").hasAttribute(QLatin1String("dataType")));  // a RECORD
-    QCOMPARE(xmllint(generator.outputFilePath()).remove(QLatin1Char('-')), QString());
+    const QString lint = xmllint(generator.outputFilePath());
+    if (lint == QLatin1String("-"))
+        QSKIP("xmllint is not installed (tools/bootstrap.sh installs it)");
+    QVERIFY2(lint.isEmpty(), qPrintable(lint));
 }
 
 // Texts that hold markup, quotes, line breaks, control characters and the
@@ -290,9 +295,6 @@ void TestXddGenerator::hostileTexts()
 
     XDDGenerator generator;
     QVERIFY(docsfixture::run(generator, db, folder, 0, false, QStringLiteral("base--name-")));
-    const QString lint = xmllint(generator.outputFilePath());
-    if (lint != QLatin1String("-"))
-        QVERIFY2(lint.isEmpty(), qPrintable(lint));
 
     QString error;
     const auto elements = elementsOf(generator.outputFilePath(), QStringLiteral("CANopenFDDataElement"), QStringLiteral("subIndex"), &error);
@@ -301,6 +303,10 @@ void TestXddGenerator::hostileTexts()
     QCOMPARE(elements.value("2200/00").value(QLatin1String("name")).toString(), kept);
     QCOMPARE(elements.value("2200/00").value(QLatin1String("defaultValue")).toString(), hostile.defaultvalue);
     QVERIFY(!docsfixture::readText(generator.outputFilePath()).contains(QLatin1String("<injected")));
+    const QString lint = xmllint(generator.outputFilePath());
+    if (lint == QLatin1String("-"))
+        QSKIP("xmllint is not installed (tools/bootstrap.sh installs it)");
+    QVERIFY2(lint.isEmpty(), qPrintable(lint));
 }
 
 // What the importer reads back: every object of the list with its name, code

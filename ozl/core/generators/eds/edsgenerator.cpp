@@ -1,9 +1,11 @@
 #include "edsgenerator.h"
 
+#include "cohelper.h"
 #include "helper.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <QThread>
 
@@ -40,6 +42,17 @@ QString edsNumber(const QString& text)
     return ok ? value : QString();
 }
 
+bool isLineBreak(QChar c)
+{
+    // What readers split lines at: CR, LF and the other breaks of Unicode.
+    switch (c.unicode()) {
+    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x1C: case 0x1D: case 0x1E: case 0x85: case 0x2028: case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 EDSGenerator::EDSGenerator(const QString& edsName, bool canFd, bool classical)
@@ -70,6 +83,16 @@ int EDSGenerator::start()
     return startJob(QStringLiteral("EDS file"));
 }
 
+QString EDSGenerator::oneLine(const QString& text)
+{
+    QString line = text;
+    for (QChar& c : line) {
+        if (isLineBreak(c))
+            c = QLatin1Char(' ');
+    }
+    return line;
+}
+
 QString EDSGenerator::commentLines(const QString& description)
 {
     if (description.isEmpty())
@@ -78,7 +101,7 @@ QString EDSGenerator::commentLines(const QString& description)
     for (QString part : description.split(QLatin1Char('\n'))) {
         if (part.endsWith(QLatin1Char('\r')))
             part.chop(1);
-        part.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        part = oneLine(part);
         if (part.isEmpty()) {
             text += QStringLiteral(";;\n");
             continue;
@@ -97,7 +120,15 @@ quint16 EDSGenerator::edsDataType(const ObjectDataBase::SUBINDEX_DATA_T& sub)
         const quint64 value = cNumber(it.value(), &ok);
         return ok ? quint16(value & 0xFFFF) : 0;
     }
-    return sub.datatype >= 100 ? quint16(5) : sub.datatype;
+    // The bit-field types as the smallest unsigned type that holds them,
+    // the project's own string types as VISIBLE_STRING.
+    if (sub.datatype >= 100) {
+        const int bits = COHelper::getDataLengthBits(sub.datatype);
+        if (bits == 0)
+            return 9;
+        return bits <= 8 ? quint16(5) : bits <= 16 ? quint16(6) : quint16(7);
+    }
+    return sub.datatype;
 }
 
 QString EDSGenerator::description(const QString& item) const
@@ -164,9 +195,7 @@ void EDSGenerator::doJob()
     writeObjectLists();
     emit progress(25);
 
-    const QList<quint16> objects =
-        withoutFdObjects(filterIndices(mNode, mDatabase->getIndices(mNode, 0x1000, 0xFFFF), mEdsName));
-    for (quint16 index : objects) {
+    for (quint16 index : writtenObjects()) {
         if (mAbort) {
             qDebug() << "Generation aborted";
             break;
@@ -197,7 +226,7 @@ void EDSGenerator::writeFileInfo()
 
     CodeWriter& s = out();
     s << "[FileInfo]\n"
-      << "FileName=" << mBaseName << ".eds\n";
+      << "FileName=" << oneLine(QFileInfo(outputFilePath()).fileName()) << "\n";
     writeNumber(QStringLiteral("FileVersion"), description(QStringLiteral("FileVersion")));
     writeNumber(QStringLiteral("FileRevision"), description(QStringLiteral("FileRevision")));
     s << "EDSVersion=4.0\n"
@@ -206,8 +235,8 @@ void EDSGenerator::writeFileInfo()
       << "CreationDate=" << date << "\n"
       << "ModificationTime=" << time << "\n"
       << "ModificationDate=" << date << "\n"
-      << "CreatedBy=" << description(QStringLiteral("CreatedBy")) << "\n"
-      << "ModifiedBy=" << description(QStringLiteral("ModifiedBy")) << "\n"
+      << "CreatedBy=" << oneLine(description(QStringLiteral("CreatedBy"))) << "\n"
+      << "ModifiedBy=" << oneLine(description(QStringLiteral("ModifiedBy"))) << "\n"
       << "\n"
       << "[Comments]\n";
 
@@ -223,7 +252,7 @@ void EDSGenerator::writeFileInfo()
             QString line = lines.at(i);
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
-            s << "Line" << (i + 1) << "=" << line << "\n";
+            s << "Line" << (i + 1) << "=" << oneLine(line) << "\n";
         }
     }
     s << "\n";
@@ -241,12 +270,12 @@ void EDSGenerator::writeDeviceInfo()
 
     CodeWriter& s = out();
     s << "[DeviceInfo]\n"
-      << "VendorName=" << description(QStringLiteral("VendorName")) << "\n";
+      << "VendorName=" << oneLine(description(QStringLiteral("VendorName"))) << "\n";
     writeNumber(QStringLiteral("VendorNumber"), mDatabase->getSubIndexValue(mNode, 0x1018, 1));
-    s << "ProductName=" << description(QStringLiteral("ProductName")) << "\n";
+    s << "ProductName=" << oneLine(description(QStringLiteral("ProductName"))) << "\n";
     writeNumber(QStringLiteral("ProductNumber"), mDatabase->getSubIndexValue(mNode, 0x1018, 2));
     writeNumber(QStringLiteral("RevisionNumber"), mDatabase->getSubIndexValue(mNode, 0x1018, 3));
-    s << "OrderCode=" << description(QStringLiteral("OrderCode")) << "\n";
+    s << "OrderCode=" << oneLine(description(QStringLiteral("OrderCode"))) << "\n";
     // Flags that are not set are 0.
     for (const char* rate : { "10", "20", "50", "125", "250", "500", "800", "1000" }) {
         const QString key = QStringLiteral("BaudRate_") + QLatin1String(rate);
@@ -293,19 +322,28 @@ void EDSGenerator::writeList(const QString& section, const QList<quint16>& indic
     s << "\n";
 }
 
+QList<quint16> EDSGenerator::writtenObjects() const
+{
+    return withoutFdObjects(filterIndices(mNode, mDatabase->getIndices(mNode, 0x1000, 0xFFFF), mEdsName));
+}
+
 void EDSGenerator::writeObjectLists()
 {
-    writeList(QStringLiteral("MandatoryObjects"), { 0x1000, 0x1001, 0x1018 });
-    writeList(QStringLiteral("ManufacturerObjects"),
-              filterIndices(mNode, mDatabase->getIndices(mNode, 0x2000, 0x5FFF), mEdsName));
-
+    // Every object the file describes is listed once, and only those.
+    QList<quint16> mandatory;
+    QList<quint16> manufacturer;
     QList<quint16> optional;
-    for (quint16 index : filterIndices(mNode, mDatabase->getIndices(mNode, 0x1000, 0x1FFF), mEdsName)) {
-        if (index != 0x1000 && index != 0x1001 && index != 0x1018)
+    for (const quint16 index : writtenObjects()) {
+        if (index == 0x1000 || index == 0x1001 || index == 0x1018)
+            mandatory << index;
+        else if (index >= 0x2000 && index <= 0x5FFF)
+            manufacturer << index;
+        else
             optional << index;
     }
-    optional << filterIndices(mNode, mDatabase->getIndices(mNode, 0x6000, 0xCFFF), mEdsName);
-    writeList(QStringLiteral("OptionalObjects"), withoutFdObjects(optional));
+    writeList(QStringLiteral("MandatoryObjects"), mandatory);
+    writeList(QStringLiteral("ManufacturerObjects"), manufacturer);
+    writeList(QStringLiteral("OptionalObjects"), optional);
 }
 
 void EDSGenerator::writeObject(quint16 index)
@@ -314,7 +352,7 @@ void EDSGenerator::writeObject(quint16 index)
     ObjectDataBase::INDEX_DATA_T object;
     mDatabase->getIndexData(mNode, index, object);
     s << "[" << indexText(index) << "]\n"
-      << "ParameterName=" << Helper::substituteVariables(object.name, index, 0, 0) << "\n";
+      << "ParameterName=" << oneLine(Helper::substituteVariables(object.name, index, 0, 0)) << "\n";
 
     if (!mCanFd && index == 0x1000 && object.objecttype == CANopen::Array) {
         writeDeviceTypeAsVar();
@@ -332,7 +370,7 @@ void EDSGenerator::writeObject(quint16 index)
             ObjectDataBase::SUBINDEX_DATA_T data;
             mDatabase->getSubIndexData(mNode, index, sub, data);
             s << "\n[" << indexText(index) << "sub" << QString::number(sub, 16) << "]\n"
-              << "ParameterName=" << Helper::substituteVariables(data.name, index, sub, 0) << "\n"
+              << "ParameterName=" << oneLine(Helper::substituteVariables(data.name, index, sub, 0)) << "\n"
               << "ObjectType=7\n";
             if (index >= 0x2000 && sub == 0)
                 data.defaultvalue = QString::number(all.isEmpty() ? 0 : all.last());
@@ -359,7 +397,7 @@ void EDSGenerator::writeSubObjectKeys(const ObjectDataBase::SUBINDEX_DATA_T& sub
 {
     CodeWriter& s = out();
     s << "DataType=" << edsDataType(sub) << "\n"
-      << "AccessType=" << sub.accesstype << "\n"
+      << "AccessType=" << oneLine(sub.accesstype) << "\n"
       << "PDOMapping=" << int(sub.pdomapping.toBinary()) << "\n";
 
     const bool writeDefault = sub.writedefaulttoeds == 2 || (sub.writedefaulttoeds == 1 && sub.defaultineds);
@@ -367,13 +405,15 @@ void EDSGenerator::writeSubObjectKeys(const ObjectDataBase::SUBINDEX_DATA_T& sub
         QString value = sub.defaultvalue;
         if (value.startsWith(QLatin1String("|x")))
             value.remove(0, 2);
-        s << "DefaultValue=" << value << "\n";
+        else if (sub.datatype == CAN::TYPE_OCTET_STRING)
+            value = QString::fromLatin1(value.toUtf8().toHex());  // an octet string given as text: its bytes
+        s << "DefaultValue=" << oneLine(value) << "\n";
     }
     if (sub.limitineds) {
         if (!sub.lowlimit.trimmed().isEmpty())
-            s << "LowLimit=" << sub.lowlimit.trimmed() << "\n";
+            s << "LowLimit=" << oneLine(sub.lowlimit.trimmed()) << "\n";
         if (!sub.uplimit.trimmed().isEmpty())
-            s << "HighLimit=" << sub.uplimit.trimmed() << "\n";
+            s << "HighLimit=" << oneLine(sub.uplimit.trimmed()) << "\n";
     }
     const int flags = (sub.refuseread ? 2 : 0) + (sub.refusewrite ? 1 : 0);
     if (flags != 0)

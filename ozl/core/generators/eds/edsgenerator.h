@@ -25,11 +25,16 @@ public:
     bool isCanFd() const { return mCanFd; }
     bool isClassical() const { return mClassical; }
 
+    // The text on one line: line breaks become blanks, so that a value
+    // cannot start a key or section of its own.
+    static QString oneLine(const QString& text);
     // ";;" comment lines of a description: one per line of the text, long
     // lines cut into pieces of 250 characters; nothing for an empty text.
     static QString commentLines(const QString& description);
     // The DataType value of a sub-object: bit-field codes (100 and up) as
-    // UNSIGNED8, replaced by the metadata item "eds_datatype" when present.
+    // the smallest of UNSIGNED8, UNSIGNED16 and UNSIGNED32 that holds them,
+    // the string codes (120, 121, 124) as VISIBLE_STRING; replaced by the
+    // metadata item "eds_datatype" when present.
     static quint16 edsDataType(const ObjectDataBase::SUBINDEX_DATA_T& sub);
 
 public slots:
@@ -52,6 +57,8 @@ private:
     QList<quint16> filterIndices(quint8 line, const QList<quint16>& indices, const QString& name) const;
     QList<quint8> filterSubIndices(quint8 line, quint16 index, const QList<quint8>& subIndices,
                                    const QString& name) const;
+    // The objects the file describes: 0x1000 to 0xFFFF of the EDS name.
+    QList<quint16> writtenObjects() const;
     // The objects of a range without 0x1030 and 0x1032 when CAN FD is off.
     QList<quint16> withoutFdObjects(const QList<quint16>& indices) const;
     QString description(const QString& item) const;
