@@ -208,17 +208,23 @@ bool importEds(ObjectDataBase& db, const QString& path)
 }
 
 // Every object and sub-object of line 0 with what an EDS carries of it:
-// names, types, access, default values and limits.
-QStringList dumpObjects(ObjectDataBase& db)
+// names, types, access, default values and limits. `asWritten` gives
+// sub-index 0 of an ARRAY or RECORD from 0x2000 on the highest sub-index the
+// object has, as the writer does.
+QStringList dumpObjects(ObjectDataBase& db, bool asWritten = false)
 {
     QStringList lines;
     for (const quint16 index : db.getIndices(0, 0, 0xFFFF)) {
         ObjectDataBase::INDEX_DATA_T object;
         db.getIndexData(0, index, object);
         lines << QStringLiteral("%1 %2 code %3").arg(index, 4, 16, QLatin1Char('0')).arg(object.name).arg(int(object.objecttype));
-        for (const quint8 s : db.getSubIndices(0, index, 0)) {
+        const QList<quint8> subs = db.getSubIndices(0, index, 0);
+        for (const quint8 s : subs) {
             Sub sub;
             db.getSubIndexData(0, index, s, sub);
+            if (asWritten && index >= 0x2000 && s == 0
+                && (object.objecttype == CANopen::Array || object.objecttype == CANopen::Record))
+                sub.defaultvalue = QString::number(subs.last());
             // The default value as far as the file carries it, numbers by value.
             const bool written = (sub.writedefaulttoeds == 2 || (sub.writedefaulttoeds == 1 && sub.defaultineds))
                 && !sub.defaultvalue.isEmpty();
@@ -765,7 +771,7 @@ void TestEdsGenerator::realFiles()
     ObjectDataBase back;
     QVERIFY(back.createNewDataBase());
     QVERIFY(importEds(back, generator.outputFilePath()));
-    QCOMPARE(dumpObjects(back), dumpObjects(db));
+    QCOMPARE(dumpObjects(back), dumpObjects(db, true));
 
     EdsParser original;
     EdsParser written;
