@@ -437,11 +437,13 @@ void tst_ModelChecks::projectChecks_data()
         << QStringList{"G:applicationheader=app.h ../inc/io-v2.h  x.h\"\n#define\"y.h /abs.h",
                        "G:uds_static_indication=1", "G:uds_fct_dtc_info=readDtc", "G:uds_fct_ioctrl=io ctrl",
                        "G:fct_pdo=pdoInd", "G:fct_pdo_receive=pdo*Ind", "G:co_node_id_fct=getId,(bad),two words"}
-        << j1939 << 5
+        << j1939 << 6
         << QStringList{redError(QStringLiteral("The function name 'io ctrl' of a UDS static indication service is no C "
                                                "identifier.")),
-                       error(QStringLiteral("Application header file 'x.h\" #define\"y.h' cannot be included: use "
-                                            "letters, digits and _ - . / + only, separate several files by blanks.")),
+                       error(QStringLiteral("Application header file 'x.h\"' cannot be included: use letters, digits "
+                                            "and _ - . / + only, separate several files by blanks.")),
+                       error(QStringLiteral("Application header file '#define\"y.h' cannot be included: use letters, "
+                                            "digits and _ - . / + only, separate several files by blanks.")),
                        error(QStringLiteral("Application header file '/abs.h' cannot be included: use letters, digits "
                                             "and _ - . / + only, separate several files by blanks.")),
                        error(QStringLiteral("CANopen Stack Settings: The function name 'two words' is no C "

@@ -1,5 +1,6 @@
 #include "ctext.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -128,6 +129,18 @@ bool CText::isIncludeName(const QString& text)
             return false;
     }
     return true;
+}
+
+QStringList CText::includeNames(const QString& list, QStringList* refused)
+{
+    QStringList names;
+    for (const QString& name : list.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        if (isIncludeName(name))
+            names << name;
+        else if (refused)
+            *refused << name;
+    }
+    return names;
 }
 
 QString CText::identifier(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Turns project texts into pieces of valid C for the generators.
 class CText
@@ -34,6 +35,10 @@ public:
     // A file name that `#include "<name>"` can carry: letters, digits and
     // "_", "-", ".", "/", "+", not starting with "/".
     static bool isIncludeName(const QString& text);
+    // The names of a list of header files separated by white space that
+    // isIncludeName() accepts; the others are left out (and go to
+    // `refused` when given).
+    static QStringList includeNames(const QString& list, QStringList* refused = nullptr);
 
     // The inside of a C string literal (without the quotes): backslash,
     // quote and control characters escaped, non-ASCII characters as octal

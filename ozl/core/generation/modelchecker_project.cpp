@@ -263,13 +263,12 @@ void ModelChecker::checkProjectSettings()
                        "Slave' is not supported in multi-protocol projects."));
 
     // Header files the generated code includes.
-    const QString headers = project.applicationHeaders.text.trimmed();
-    for (const QString& header : headers.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (!CText::isIncludeName(header))
-            reportError(tr("<strong>Error: </strong>Application header file '%1' cannot be included: use letters, "
-                           "digits and _ - . / + only, separate several files by blanks.")
-                            .arg(CText::comment(header)));
-    }
+    QStringList refusedHeaders;
+    CText::includeNames(project.applicationHeaders.text, &refusedHeaders);
+    for (const QString& header : std::as_const(refusedHeaders))
+        reportError(tr("<strong>Error: </strong>Application header file '%1' cannot be included: use letters, "
+                       "digits and _ - . / + only, separate several files by blanks.")
+                        .arg(CText::comment(header)));
 
     // Function names of the CANopen stack settings.
     for (const ProjectOptions::Value* setting :

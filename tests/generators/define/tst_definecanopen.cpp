@@ -388,6 +388,9 @@ void tst_DefineCanopen::lineSettings_data()
     QTest::newRow("a line without node-id function gets NULL")
         << QString() << false << two << three << QStringList { "G:co_node_id_fct=readIdA, " }
         << QStringList { "#define CO_NODE_ID_FUNCTIONS\treadIdA,NULL" } << QStringList();
+    QTest::newRow("a node-id function that is no identifier gets NULL")
+        << QString() << false << two << three << QStringList { "G:co_node_id_fct=readIdA,0);int evil(void" }
+        << QStringList { "#define CO_NODE_ID_FUNCTIONS\treadIdA,NULL" } << QStringList();
 
     QTest::newRow("classic buffer sizes per line")
         << QString() << false << two << three << QStringList { "G:receivebuffersize=10,20", "G:transmitbuffersize=8u" }

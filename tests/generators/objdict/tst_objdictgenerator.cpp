@@ -638,9 +638,9 @@ void TestObjDictGenerator::sections_data()
                       classic, { "RET_T userOverwriteStringDefaultvalues(void)\n{\n\n    return(RET_OK);\n}\n", "#include <gen_user.h>\n" },
                       { "stringDefaultValues[]" },
                       false };
-    QTest::newRow("head: application headers split at white space, UDS headers, indication constants")
+    QTest::newRow("head: application headers split at white space (no include of a name it cannot carry), UDS headers, indication constants")
         << TextCase { [](ObjectDataBase& db) {
-                         return settings(db, { { "applicationheader", " a.h  b.h\tc.h " }, { "udsserver_supported", "1" },
+                         return settings(db, { { "applicationheader", " a.h  b.h\tc.h x.h\"//\"y.h " }, { "udsserver_supported", "1" },
                                                { "fct_pdo", "  onPdo  " }, { "usdo_server_enabled", "1" },
                                                { "usdo_server_write_ind_function", "onWrite" },
                                                { "usdo_client_read_ind_function", "onRead" } })
@@ -652,7 +652,7 @@ void TestObjDictGenerator::sections_data()
                         "CO_CONST CO_EVENT_PDO_T coEventPdoInd = onPdo;\n",
                         "CO_CONST CO_EVENT_USDO_SERVER_T coEventUsdoServerWriteInd = onWrite;\n",
                         "#ifndef CO_HANDLE_WATCHDOG\n#define CO_HANDLE_WATCHDOG\n#endif /* CO_HANDLE_WATCHDOG */\n\n\n" },
-                      { "#include \"\"", "onRead", "coCanOpenStackInit" },
+                      { "#include \"\"", "x.h", "onRead", "coCanOpenStackInit" },
                       false };
     QTest::newRow("V4 head: core headers, USDO indications of a CANopen line")
         << TextCase { [](ObjectDataBase& db) {

@@ -6,6 +6,7 @@
 
 #include "canopenobjects.h"
 #include "codewriter.h"
+#include "ctext.h"
 
 #include <QCoreApplication>
 
@@ -236,21 +237,22 @@ void DefineHeaderGenerator::writeCanopenLineBlock(const QList<quint8>& lines)
     w.define(QStringLiteral("CO_NODE_IDS"), nodeIdList(co.nodeId.text));
 
     // Node-id functions: NULL for every line, or the configured names (a line
-    // left empty gets NULL, so that the list stays an initialiser).
+    // left empty, or whose name is no C identifier, gets NULL, so that the
+    // list stays an initialiser; the model check reports the name).
     const QString functions = co.nodeIdFunction.text;
     if (functions.trimmed().size() <= lines.size()) {
         const QStringList nulls(lines.size(), QStringLiteral("NULL"));
         w.define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), nulls.join(QStringLiteral(", ")), QStringLiteral(" "));
     } else {
         QStringList names = functions.split(QLatin1Char(','));
-        const bool blanks = std::any_of(names.cbegin(), names.cend(), isBlank);
-        if (blanks) {
-            for (QString& name : names) {
-                if (isBlank(name))
-                    name = QStringLiteral("NULL");
+        bool replaced = false;
+        for (QString& name : names) {
+            if (!CText::isIdentifier(name.trimmed())) {
+                name = QStringLiteral("NULL");
+                replaced = true;
             }
         }
-        w.define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), blanks ? names.join(QLatin1Char(',')) : functions);
+        w.define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), replaced ? names.join(QLatin1Char(',')) : functions);
         w.line();
     }
     if (!co.networkId.text.isEmpty())

@@ -389,13 +389,7 @@ void MultiProWriter::writeFileHeader(const QString& outputDirectory)
     // Header names are separated by white space of any length; a name that
     // an include cannot carry is left out.
     if (mOptions.applicationHeaders.present) {
-        QStringList headers;
-        const QStringList names = mOptions.applicationHeaders.text.split(QRegularExpression(QStringLiteral("\\s+")),
-                                                                         Qt::SkipEmptyParts);
-        for (const QString& name : names) {
-            if (CText::isIncludeName(name))
-                headers << name;
-        }
+        const QStringList headers = CText::includeNames(mOptions.applicationHeaders.text);
         if (!headers.isEmpty()) {
             out.raw(QStringLiteral("/* application header file(s) */\n"));
             for (const QString& header : std::as_const(headers))

@@ -121,11 +121,11 @@ void ObjDictGeneratorBase::takeOptions()
         for (quint8 line = 0; line < ObjDictModel::MaxLines; ++line)
             mOverwritePredefined += predefined.forLine(line).toInt();
     }
-    // Header names are separated by white space of any length.
+    // Names an include cannot carry are left out (the model check reports
+    // them).
     mApplicationHeaders.clear();
     if (mProject.applicationHeaders.present)
-        mApplicationHeaders = mProject.applicationHeaders.text.split(QRegularExpression(QStringLiteral("\\s+")),
-                                                                     Qt::SkipEmptyParts);
+        mApplicationHeaders = CText::includeNames(mProject.applicationHeaders.text);
     mApplicationName = QCoreApplication::applicationName();
 }
 

@@ -426,15 +426,11 @@ void PGNGeneratorBase::writeHead()
     w.print("#include <gen_extern_decl.h>\n\n");
 
     if (mForm.applicationHeaders && project.applicationHeaders.present) {
-        const QString headers = project.applicationHeaders.text.trimmed();
+        const QStringList headers = CText::includeNames(project.applicationHeaders.text);
         if (!headers.isEmpty()) {
             w.print("/* application header file(s) */\n");
-            // An empty name or one with a quote cannot be included.
-            for (const QString& header : headers.split(QLatin1Char(' '))) {
-                if (header.isEmpty() || header.contains(QLatin1Char('"')) || header != CText::comment(header))
-                    continue;
+            for (const QString& header : headers)
                 w.print("#include \"$header$\"\n", { { "header", header } });
-            }
             w.line();
         }
     }

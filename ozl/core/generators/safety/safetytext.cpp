@@ -1,5 +1,7 @@
 #include "safetytext.h"
 
+#include "ctext.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QTextStream>
@@ -11,18 +13,8 @@
 QString SafetyText::includeLines(const QString& value)
 {
     QString lines;
-    const QString trimmed = value.trimmed();
-    if (trimmed.isEmpty())
-        return lines;
-    for (const QString& name : trimmed.split(QLatin1Char(' '))) {
-        bool usable = !name.isEmpty();
-        for (const QChar c : name) {
-            if (c.unicode() < 0x20 || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"'))
-                usable = false;
-        }
-        if (usable)
-            lines += QStringLiteral("#include <") + name + QStringLiteral(">\n");
-    }
+    for (const QString& name : CText::includeNames(value))
+        lines += QStringLiteral("#include <") + name + QStringLiteral(">\n");
     return lines;
 }
 

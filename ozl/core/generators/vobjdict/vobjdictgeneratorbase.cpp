@@ -195,10 +195,8 @@ void VobjDictGeneratorBase::writeHead(CodeWriter& out) const
     const ProjectOptions::Value& headers = options().applicationHeaders;
     if (headers.present && !headers.text.trimmed().isEmpty()) {
         out << "/* application header file(s) */\n";
-        for (const QString& header : headers.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-            if (CText::isIncludeName(header))
-                out << "#include \"" << header << "\"\n";
-        }
+        for (const QString& header : CText::includeNames(headers.text))
+            out << "#include \"" << header << "\"\n";
         out << "\n";
     }
     out.print("/* definition of memory specifier */\n"
