@@ -102,6 +102,12 @@ ProjectOptions::LineType ProjectOptions::readLineType(ObjectDataBase* db, quint8
     return lineTypeOf(db->getGeneralSetting(QStringLiteral("line%1type").arg(line)).toInt());
 }
 
+void ProjectOptions::writeLineType(ObjectDataBase* db, quint8 line, LineType type)
+{
+    if (db)
+        db->setGeneralSetting(QStringLiteral("line%1type").arg(line), QString::number(int(type)));
+}
+
 ProjectOptions::Line ProjectOptions::line(quint8 id) const
 {
     for (const Line& entry : lines) {

@@ -72,6 +72,8 @@ struct ProjectOptions
     // The type of one line, read on its own (for tools that ask about a
     // single line); None without a database.
     static LineType readLineType(ObjectDataBase* db, quint8 line);
+    // Stores the type of a line (a tool that adds lines).
+    static void writeLineType(ObjectDataBase* db, quint8 line, LineType type);
 
     // Reads the options of the project; empty options without a database.
     static ProjectOptions read(ObjectDataBase* db);

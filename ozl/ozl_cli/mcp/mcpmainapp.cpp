@@ -252,18 +252,19 @@ bool MCPMainApp::projectGuard(const QJsonValue& id)
     return false;
 }
 
-bool MCPMainApp::editionSupportsLineType(const QString& applicationName, int lineType)
+bool MCPMainApp::editionSupportsLineType(const QString& applicationName, ProjectOptions::LineType type)
 {
     if (applicationName == QLatin1String("CAN Varnafold"))
         return true;
+    const ProjectOptions::Line entry { 0, type };
     if (applicationName == QLatin1String("J1939 Varnafold"))
-        return lineType == 2 || lineType == 7;
-    return lineType == 1 || lineType == 5 || lineType == 6;
+        return entry.isJ1939() && !entry.isCANopen();
+    return entry.isCANopen();
 }
 
-bool MCPMainApp::buildSupportsLineType(int lineType) const
+bool MCPMainApp::buildSupportsLineType(ProjectOptions::LineType type) const
 {
-    return editionSupportsLineType(QCoreApplication::applicationName(), lineType);
+    return editionSupportsLineType(QCoreApplication::applicationName(), type);
 }
 
 void MCPMainApp::onGeneratorFinished(GeneratorMainHandler::GeneratorResult result)

@@ -5,6 +5,7 @@
 #include "consoleprojectoperations.h"
 #include "generatormainhandler.h"
 #include "objectdatabase.h"
+#include "projectoptions.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -52,8 +53,8 @@ public:
     // False, with the tool error already sent, while no project is open.
     bool projectGuard(const QJsonValue& id);
     // Which line types this edition serves (decided by the application name).
-    bool buildSupportsLineType(int lineType) const;
-    static bool editionSupportsLineType(const QString& applicationName, int lineType);
+    bool buildSupportsLineType(ProjectOptions::LineType type) const;
+    static bool editionSupportsLineType(const QString& applicationName, ProjectOptions::LineType type);
 
     // "check_model: OK (0 errors)." or the error count and messages; appended
     // by every changing tool after two line breaks.

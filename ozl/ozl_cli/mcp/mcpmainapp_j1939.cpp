@@ -218,7 +218,7 @@ bool MCPMainApp::readPgnNumber(const QJsonValue& id, const QJsonObject& args, qi
 
 bool MCPMainApp::requireJ1939Line(const QJsonValue& id, ObjectDataBase* db, quint8 line)
 {
-    if (!buildSupportsLineType(2)) {
+    if (!buildSupportsLineType(ProjectOptions::LineType::J1939)) {
         sendToolResult(id,
                        QStringLiteral("This build (%1) does not support J1939 tools.")
                            .arg(QCoreApplication::applicationName()),

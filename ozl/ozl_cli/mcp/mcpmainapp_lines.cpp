@@ -27,7 +27,10 @@ const QStringList& lineTypeNames()
                                    QStringLiteral("CANopen+RawCAN"), QStringLiteral("J1939+RawCAN")};
     return names;
 }
-const int LineTypeCodes[] = {1, 2, 4, 5, 6, 7};
+const ProjectOptions::LineType LineTypeCodes[] = {
+    ProjectOptions::LineType::CANopen,      ProjectOptions::LineType::J1939,
+    ProjectOptions::LineType::RawCan,       ProjectOptions::LineType::CANopenJ1939,
+    ProjectOptions::LineType::CANopenRawCan, ProjectOptions::LineType::J1939RawCan};
 
 const QStringList ObjectTypeNames{QStringLiteral("Variable"), QStringLiteral("Array"), QStringLiteral("Record"),
                                   QStringLiteral("Domain")};
@@ -64,7 +67,7 @@ QJsonObject MCPMainApp::subIndexToJson(quint8 sub, const ObjectDataBase::SUBINDE
 
 bool MCPMainApp::requireCanopenLine(const QJsonValue& id, ObjectDataBase* database, quint8 line)
 {
-    if (!buildSupportsLineType(1)) {
+    if (!buildSupportsLineType(ProjectOptions::LineType::CANopen)) {
         sendToolResult(id,
                        QStringLiteral("This build (%1) does not support CANopen object dictionary tools.")
                            .arg(QCoreApplication::applicationName()),
@@ -72,7 +75,7 @@ bool MCPMainApp::requireCanopenLine(const QJsonValue& id, ObjectDataBase* databa
         return false;
     }
     const int code = lineTypeCode(database, line);
-    if (code != 1 && code != 5 && code != 6) {
+    if (!ProjectOptions::Line { line, ProjectOptions::lineTypeOf(code) }.isCANopen()) {
         sendToolResult(id,
                        QStringLiteral("Line %1 is not a CANopen line (lineTypeCode=%2) - this tool only applies to "
                                       "CANopen lines.")
@@ -321,7 +324,7 @@ void addLine(const Call& c)
         return;
     const bool typeGiven = c.args.contains(QLatin1String("lineType"));
     const QString application = QCoreApplication::applicationName();
-    int code = 0;
+    ProjectOptions::LineType type = ProjectOptions::LineType::None;
     if (typeGiven) {
         const int at = lineTypeNames().indexOf(lineType);
         if (at < 0) {
@@ -330,20 +333,21 @@ void addLine(const Call& c)
                                             "CANopen+RawCAN or J1939+RawCAN"));
             return;
         }
-        code = LineTypeCodes[at];
+        type = LineTypeCodes[at];
     } else if (application == QLatin1String("CAN Varnafold")) {
         c.app->sendError(c.id, InvalidParams,
                          QStringLiteral("lineType is required in this build (CAN Varnafold supports multiple "
                                         "protocols, none can be inferred)"));
         return;
     } else {
-        code = application == QLatin1String("J1939 Varnafold") ? 2 : 1;
+        type = application == QLatin1String("J1939 Varnafold") ? ProjectOptions::LineType::J1939
+                                                                 : ProjectOptions::LineType::CANopen;
     }
     if (c.db->existsNode(line)) {
         c.fail(QStringLiteral("Line %1 already exists.").arg(line));
         return;
     }
-    if (!c.app->buildSupportsLineType(code)) {
+    if (!c.app->buildSupportsLineType(type)) {
         c.fail(QStringLiteral("This build (%1) does not support lineType \"%2\".").arg(application, lineType));
         return;
     }
@@ -355,7 +359,7 @@ void addLine(const Call& c)
         c.fail(QStringLiteral("Failed to add line %1.").arg(line));
         return;
     }
-    c.db->setGeneralSetting(QStringLiteral("line%1type").arg(line), QString::number(code));
+    ProjectOptions::writeLineType(c.db, line, type);
     c.confirm(QStringLiteral("Line %1 added.").arg(line));
 }
 

@@ -227,7 +227,7 @@ ObjectDataBase* MCPMainApp::loadProfileForTool(const QJsonValue& id, const QStri
 
 bool MCPMainApp::requireProfileSupport(const QJsonValue& id)
 {
-    if (buildSupportsLineType(1))
+    if (buildSupportsLineType(ProjectOptions::LineType::CANopen))
         return true;
     sendToolResult(id,
                    QStringLiteral("This build (%1) does not support the CANopen reference profiles.")

@@ -275,7 +275,7 @@ uint MCPMainApp::checkModel(QStringList& messages)
         }
         // EMCY routing looks at the objects of every line, once per check.
         const bool reuse = mCheckReuse && db->snapshotAttached()
-                           && db->getGeneralSetting(QStringLiteral("emcy_routing")).toInt() < 1;
+                           && options.canopen.emcyRouting.toInt() < 1;
         const ObjectDataBase::ChangeCount changes = db->snapshotChanges(line);
         const auto cached = mLineChecks.constFind(line);
         if (reuse && cached != mLineChecks.cend() && cached->changes == changes

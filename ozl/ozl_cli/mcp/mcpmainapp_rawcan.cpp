@@ -62,7 +62,8 @@ QString MCPMainApp::canIdText(quint32 value)
 bool MCPMainApp::requireRawCanLine(const QJsonValue& id, ObjectDataBase* db, quint8 line)
 {
     const int type = lineTypeCode(db, line);
-    if (ProjectOptions::Line { line, ProjectOptions::lineTypeOf(type) }.isRawCan() && buildSupportsLineType(type))
+    const ProjectOptions::Line entry { line, ProjectOptions::lineTypeOf(type) };
+    if (entry.isRawCan() && buildSupportsLineType(entry.type))
         return true;
     sendToolResult(id,
                    QStringLiteral("Line %1 is not a RAW-CAN-compatible line for this build (%2, lineTypeCode=%3).")
