@@ -88,8 +88,7 @@ qint64 generate(ObjectDataBase& db, const QString& folder, bool v4, qint64* size
         return -1;
     generator->waitForFinished();
     const qint64 elapsed = timer.elapsed();
-    // This build leaves the initialisation out and says so; anything else failed.
-    if (generator->generatorErrorText() != ObjDictGeneratorBase::notAvailableText())
+    if (generator->hasGeneratorError())
         return -1;
     *size = QFileInfo(folder + QStringLiteral("/gen_objdict.c")).size();
     return elapsed;

@@ -40,6 +40,42 @@ typedef struct {
     BOOL_T     fdMode[CORE_MAX_LINES];
 } CORE_COMMON_INIT_VAL_T;
 
+/* the classic stack's common structure */
+#ifndef CO_REC_BUFFER_COUNTS
+# define CO_REC_BUFFER_COUNTS 20u
+#endif
+#ifndef CO_TR_BUFFER_COUNTS
+# define CO_TR_BUFFER_COUNTS 20u
+#endif
+#ifndef CO_COB_COUNTS
+# define CO_COB_COUNTS 64u
+#endif
+#ifndef ISOTP_CLIENT_COUNTS
+# define ISOTP_CLIENT_COUNTS 1u
+#endif
+#ifndef ISOTP_SERVER_COUNTS
+# define ISOTP_SERVER_COUNTS 1u
+#endif
+
+#define MP_PROT_TYPE_UNKNOWN 0x00u
+#define MP_PROT_TYPE_CANOPEN 0x01u
+#define MP_PROT_TYPE_J1939   0x02u
+#define MP_PROT_TYPE_RAWCAN  0x04u
+#define MP_PROT_TYPE_UDS     0x08u
+
+typedef struct {
+    UNSIGNED8  structVersion;
+    UNSIGNED16 recBufferCnt[CORE_MAX_LINES];
+    UNSIGNED16 trBufferCnt[CORE_MAX_LINES];
+    UNSIGNED16 cobCnt[CORE_MAX_LINES];
+    UNSIGNED8  protocolType[CORE_MAX_LINES];
+    UNSIGNED8  isoTpClientCnt[CORE_MAX_LINES];
+    UNSIGNED8  isoTpServerCnt[CORE_MAX_LINES];
+    BOOL_T     fdMode[CORE_MAX_LINES];
+} CO_COMMON_INIT_VAL_T;
+
+RET_T commonStackInit(const CO_COMMON_INIT_VAL_T *pInitVals);
+
 
 /* what the indications pass; the stand-in gives each a plain form */
 typedef enum { CO_ERRCTRL_NEW_STATE = 0, CO_ERRCTRL_HB_FAILED, CO_ERRCTRL_GUARD_FAILED } CO_ERRCTRL_T;
@@ -148,8 +184,186 @@ typedef RET_T (*CO_EVENT_USDO_CLIENT_DOMAIN_TRANSFER_T)(CO_STUB_LINE UNSIGNED8, 
 typedef struct {
     UNSIGNED8 nodeId;
     UNSIGNED16 bitRate;
+    UNSIGNED8 master;
 } CO_INIT_OPTION_T;
 
 RET_T coreStackInit(const CORE_COMMON_INIT_VAL_T *pInitVals);
+
+/* instance counts of the services per line, normally in gen_define.h */
+#define CO_STUB_COUNT(name) \
+    UNSIGNED16 name[CORE_MAX_LINES]
+#ifndef CO_OBJECT_COUNTS
+# define CO_OBJECT_COUNTS 1u
+#endif
+#ifndef CO_TXPDO_COUNTS
+# define CO_TXPDO_COUNTS 1u
+#endif
+#ifndef CO_RXPDO_COUNTS
+# define CO_RXPDO_COUNTS 1u
+#endif
+#ifndef CO_SRDO_COUNTS
+# define CO_SRDO_COUNTS 1u
+#endif
+#ifndef CO_SSDO_COUNTS
+# define CO_SSDO_COUNTS 1u
+#endif
+#ifndef CO_CSDO_COUNTS
+# define CO_CSDO_COUNTS 1u
+#endif
+#ifndef CO_USDO_SERVER_MAX_CONN_COUNTS
+# define CO_USDO_SERVER_MAX_CONN_COUNTS 1u
+#endif
+#ifndef CO_USDO_CLIENT_MAX_CONN_COUNTS
+# define CO_USDO_CLIENT_MAX_CONN_COUNTS 1u
+#endif
+#ifndef CO_ERR_CTRL_COUNTS
+# define CO_ERR_CTRL_COUNTS 1u
+#endif
+#ifndef CO_ERR_HIST_COUNTS
+# define CO_ERR_HIST_COUNTS 1u
+#endif
+#ifndef CO_ACT_ERR_HIST_COUNTS
+# define CO_ACT_ERR_HIST_COUNTS 1u
+#endif
+#ifndef CO_EMCY_CONS_COUNTS
+# define CO_EMCY_CONS_COUNTS 1u
+#endif
+#ifndef CO_NETWORK_ROUTING_COUNTS
+# define CO_NETWORK_ROUTING_COUNTS 1u
+#endif
+#ifndef CO_ASSIGN_COUNTS
+# define CO_ASSIGN_COUNTS 1u
+#endif
+#ifndef CO_GUARDING_COUNTS
+# define CO_GUARDING_COUNTS 1u
+#endif
+#ifndef CO_NODE_IDS
+# define CO_NODE_IDS 1u
+#endif
+#ifndef CO_NODE_ID_FUNCTIONS
+# define CO_NODE_ID_FUNCTIONS NULL
+#endif
+/* a function that reads a line's node-ID */
+typedef UNSIGNED8 (*CO_STUB_NODE_ID_FCT_T)(void);
+
+/* the instance counts handed to coCanOpenStackVarInit; the generated
+ * value list follows the same #ifdefs. A test's gen_define.h defines
+ * STUB_NEW_INIT_STRUCTURE for the form that starts with the version. */
+typedef struct {
+#ifdef STUB_NEW_INIT_STRUCTURE
+    UNSIGNED8 structVersion;
+#endif
+    CO_STUB_COUNT(objectCnt);
+    CO_STUB_COUNT(txPdoCnt);
+    CO_STUB_COUNT(rxPdoCnt);
+#ifdef CO_SRDO_SUPPORTED
+    CO_STUB_COUNT(srdoCnt);
+#endif
+    CO_STUB_COUNT(ssdoCnt);
+    CO_STUB_COUNT(csdoCnt);
+#if defined(CO_OD_STUB_V4) && defined(CO_USDO_SERVER_MAX_CONN_CNT)
+    CO_STUB_COUNT(usdoServerCnt);
+#endif
+#if defined(CO_OD_STUB_V4) && defined(CO_USDO_CLIENT_MAX_CONN_CNT)
+    CO_STUB_COUNT(usdoClientCnt);
+#endif
+    CO_STUB_COUNT(errCtrlCnt);
+    CO_STUB_COUNT(errHistCnt);
+    CO_STUB_COUNT(actErrHistCnt);
+    CO_STUB_COUNT(emcyConsCnt);
+#ifdef CO_NETWORK_ROUTING_CNT
+    CO_STUB_COUNT(networkRoutingCnt);
+#endif
+    CO_STUB_COUNT(assignCnt);
+    CO_STUB_COUNT(guardingCnt);
+    CO_STUB_COUNT(nodeId);
+    CO_STUB_NODE_ID_FCT_T nodeIdFunction[CORE_MAX_LINES];
+    BOOL_T fdMode[CORE_MAX_LINES];
+} CO_SERVICE_INIT_VAL_T;
+
+/* static PDO mapping tables; the third column is the numeric flag
+ * (classic) or the data type (V4), the routing column names the TPDOs
+ * of the lines that send a received value on */
+#define CO_STUB_MAP_ENTRIES 64
+#ifdef CO_OD_STUB_V4
+typedef CORE_DTYPE_T CO_STUB_MAP_TYPE_T;
+#else
+typedef BOOL_T CO_STUB_MAP_TYPE_T;
+#endif
+typedef struct {
+    const void *pVar;
+    UNSIGNED8 len;
+    CO_STUB_MAP_TYPE_T type;
+    UNSIGNED32 mapVal;
+} PDO_TR_MAP_ENTRY_T;
+typedef struct {
+    UNSIGNED8 mapCnt;
+    PDO_TR_MAP_ENTRY_T mapEntry[CO_STUB_MAP_ENTRIES];
+} PDO_TR_MAP_TABLE_T;
+typedef struct {
+    void *pVar;
+    UNSIGNED8 len;
+    CO_STUB_MAP_TYPE_T type;
+    UNSIGNED32 mapVal;
+    UNSIGNED16 routing[CORE_MAX_LINES];
+} PDO_REC_MAP_ENTRY_T;
+typedef struct {
+    UNSIGNED8 mapCnt;
+    PDO_REC_MAP_ENTRY_T mapEntry[CO_STUB_MAP_ENTRIES];
+} PDO_REC_MAP_TABLE_T;
+
+/* the loop variable of the multi-line CAN FD modes */
+typedef UNSIGNED8 CO_LINE_TYPE;
+typedef UNSIGNED8 CAN_LINE_TYPE;
+#ifndef CAN_LINE_ARRAY_DECL
+# define CAN_LINE_ARRAY_DECL CORE_MAX_LINES
+#endif
+
+/* the services; multi-line code passes the line first (CO_STUB_LINE of
+ * co_odaccess.h) */
+RET_T coCanOpenStackVarInit(CO_SERVICE_INIT_VAL_T *pServiceInitVals);
+RET_T coSdoServerInit(CO_STUB_LINE UNSIGNED8 sdoNr);
+RET_T coUsdoServerInit(CO_STUB_LINE_ONLY);
+RET_T coSdoClientInit(CO_STUB_LINE UNSIGNED8 sdoNr);
+RET_T coUsdoClientInit(CO_STUB_LINE_ONLY);
+RET_T coErrorCtrlInit(CO_STUB_LINE UNSIGNED16 hbProducerTime, UNSIGNED8 hbConsumerCnt);
+RET_T coEmcyProducerInit(CO_STUB_LINE_ONLY);
+RET_T coSyncInit(CO_STUB_LINE UNSIGNED32 cobId);
+RET_T coEmcyConsumerInit(CO_STUB_LINE UNSIGNED8 consumerCnt);
+RET_T coTimeInit(CO_STUB_LINE BOOL_T producer, BOOL_T consumer);
+RET_T coPdoTransmitInit(CO_STUB_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED16 inhibit,
+                        UNSIGNED16 eventTime, UNSIGNED8 syncStart, const PDO_TR_MAP_TABLE_T *pMapTable);
+RET_T coPdoReceiveInit(CO_STUB_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED16 inhibit,
+                       UNSIGNED16 eventTime, const PDO_REC_MAP_TABLE_T *pMapTable);
+RET_T coSrdInit(CO_STUB_LINE_ONLY);
+RET_T coGfcInit(CO_STUB_LINE BOOL_T producer, BOOL_T consumer);
+RET_T coSrdoInit(CO_STUB_LINE UNSIGNED16 srdoNr);
+RET_T isoTpInit(CO_STUB_LINE_ONLY);
+void coIdNegoInit(CO_STUB_LINE_ONLY);
+RET_T coGuardingInit(CO_STUB_LINE_ONLY);
+RET_T coEventRegister_LOAD_PARA(CO_EVENT_STORE_T pFunction);
+RET_T coLssMasterInit(CO_STUB_LINE_ONLY);
+RET_T coLssInit(CO_STUB_LINE_ONLY);
+RET_T coNmtInit(CO_STUB_LINE UNSIGNED8 master);
+void coLedInit(CO_STUB_LINE_ONLY);
+RET_T coPdoNetworkRouting(void);
+
+/* what the COB-ID overwrite functions use */
+UNSIGNED8 coNmtGetNodeId(CO_STUB_LINE_ONLY);
+RET_T coOdGetDefaultVal_u32(CO_STUB_LINE UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 *pValue);
+RET_T coOdSetCobid(CO_STUB_LINE UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 cobId);
+
+/* the parts of a multi-line initialisation (the V4 stack's header
+ * declares them; gen_define.h defines <prefix>_CANFD_SUPPORTED for CAN FD) */
+#ifdef CO_STUB_MULTI_LINE
+# if defined(STUB_CAN_FD) || defined(CO_CANFD_SUPPORTED) || defined(CORE_CANFD_SUPPORTED)
+RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction, BOOL_T *pModes);
+RET_T coCanOpenStackInit_line(UNSIGNED8 canLine, CO_INIT_OPTION_T *pCoOptions, BOOL_T *pModes);
+# else
+RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction);
+RET_T coCanOpenStackInit_line(UNSIGNED8 canLine, CO_INIT_OPTION_T *pCoOptions);
+# endif
+RET_T coCanOpenStackInit_finish(void);
+#endif
 
 #endif /* CO_CANOPEN_H */

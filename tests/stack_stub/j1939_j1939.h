@@ -117,26 +117,6 @@ typedef struct {
     UNSIGNED8  assuranceDataSize;
 } J1939_PGN_CONFIG_T;
 
-#ifndef MP_PROT_TYPE_UNKNOWN
-# define MP_PROT_TYPE_UNKNOWN 0x00u
-# define MP_PROT_TYPE_CANOPEN 0x01u
-# define MP_PROT_TYPE_J1939   0x02u
-# define MP_PROT_TYPE_RAWCAN  0x04u
-# define MP_PROT_TYPE_UDS     0x08u
-#endif
-
-typedef struct {
-    UNSIGNED8  structVersion;
-    UNSIGNED16 recBufferCnt[J1939_MAX_LINES];
-    UNSIGNED16 trBufferCnt[J1939_MAX_LINES];
-    UNSIGNED16 cobCnt[J1939_MAX_LINES];
-    UNSIGNED8  protocolType[J1939_MAX_LINES];
-    UNSIGNED8  isoTpClientCnt[J1939_MAX_LINES];
-    UNSIGNED8  isoTpServerCnt[J1939_MAX_LINES];
-    BOOL_T     fdMode[J1939_MAX_LINES];
-} CO_COMMON_INIT_VAL_T;
-
-RET_T commonStackInit(const CO_COMMON_INIT_VAL_T *pInitVals);
 typedef CO_COMMON_INIT_VAL_T J1939_STUB_COMMON_INIT_VAL_T;
 
 #endif /* J1939_STUB_V4 */

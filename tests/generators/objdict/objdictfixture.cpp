@@ -142,10 +142,35 @@ bool writeText(const QString& path, const QByteArray& text)
 
 } // namespace
 
+bool writeCompileHeaders(const QString& folder, bool v4, ObjectDataBase& db)
+{
+    int lines = 0;
+    for (const quint8 node : db.getNodes())
+        lines += node < 32 ? 1 : 0;
+    const bool multiLine = lines > 1 || db.getMiscSetting(QStringLiteral("generateML")) == QLatin1String("true");
+    return writeCompileHeaders(folder, v4, multiLine ? qMax(lines, 1) : 0,
+                               db.getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0,
+                               db.getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1);
+}
+
 bool writeCompileHeaders(const QString& folder, bool v4)
+{
+    return writeCompileHeaders(folder, v4, 0, false, false);
+}
+
+bool writeCompileHeaders(const QString& folder, bool v4, int multiLines, bool canFd, bool newInit)
 {
     QByteArray define = "#ifndef GEN_DEFINE_H\n#define GEN_DEFINE_H 1\n";
     define += v4 ? "#define CORE_COB_CNT 10u\n" : "#define CO_COB_CNT 10u\n";
+    if (multiLines > 0)
+        define += QStringLiteral("#define %1_MULTI_LINE 1u\n#define %1_MULTI_LINE_CNT %2u\n")
+                      .arg(v4 ? QStringLiteral("CAN") : QStringLiteral("CO"))
+                      .arg(multiLines)
+                      .toLatin1();
+    if (canFd)
+        define += v4 ? "#define CORE_CANFD_SUPPORTED 1u\n" : "#define CO_CANFD_SUPPORTED 1u\n";
+    if (newInit)
+        define += "#define STUB_NEW_INIT_STRUCTURE 1\n";
     define += "#define CO_EXTENDED_DATA_TYPES 1u\n#define CO_UTF8_DATA_TYPE 1u\n#endif\n";
     QByteArray application = "#include <co_canopen.h>\n";
     for (int line = 0; line < 2; ++line) {

@@ -45,8 +45,15 @@ bool buildLine(ObjectDataBase& db, quint8 line);
 // and one static indication function.
 bool buildProject(ObjectDataBase& db, int lines = 1);
 
-// Writes stand-ins of gen_define.h and gen_indication.h (single-line
-// forms) and the application header of the fixture into `folder`.
+// Writes stand-ins of gen_define.h and gen_indication.h and the
+// application header of the fixture into `folder`. gen_define.h holds what the project asks of the
+// stack: the multi-line form for more than one line (or "generateML"),
+// CAN FD and the form of the init structures.
+bool writeCompileHeaders(const QString& folder, bool v4, ObjectDataBase& db);
+// The headers of a single-line project without CAN FD and the new init
+// structures.
 bool writeCompileHeaders(const QString& folder, bool v4);
+// `multiLines` 0: single-line.
+bool writeCompileHeaders(const QString& folder, bool v4, int multiLines, bool canFd, bool newInit);
 
 } // namespace ObjDictFixture

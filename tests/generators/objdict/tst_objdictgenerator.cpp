@@ -81,9 +81,9 @@ QString runGenerator(ObjectDataBase& db, const QString& folder, const Run& run, 
 
 // Runs gcc on the generated file against the stack stub and the fixture's
 // headers; the compiler's messages on failure.
-bool compiles(const QString& folder, bool v4, QString* message)
+bool compiles(const QString& folder, bool v4, ObjectDataBase& db, QString* message)
 {
-    if (!writeCompileHeaders(folder, v4)) {
+    if (!writeCompileHeaders(folder, v4, db)) {
         *message = QStringLiteral("cannot write the headers");
         return false;
     }
@@ -279,7 +279,7 @@ QString TestObjDictGenerator::generate(ObjectDataBase& db, const Run& run, QStri
     if (folderOut)
         *folderOut = folder;
     const QString error = runGenerator(db, folder, run);
-    if (error != ObjDictGeneratorBase::notAvailableText()) {
+    if (!error.isEmpty()) {
         qWarning() << "generation:" << error;
         return QString();
     }
@@ -323,7 +323,7 @@ void TestObjDictGenerator::fixtureCompiles()
     const QString text = generate(db, Run { v4, compact, cam }, &folder);
     QVERIFY(!text.isEmpty());
     QString message;
-    QVERIFY2(compiles(folder, v4, &message), qPrintable(message + text));
+    QVERIFY2(compiles(folder, v4, db, &message), qPrintable(message + text));
     checkTables(text);
     QVERIFY(QFile::exists(folder + QStringLiteral("/gen_user.h")));
 }
@@ -372,7 +372,7 @@ void TestObjDictGenerator::importedEdsCompiles()
     const QString text = generate(db, Run { v4, true, false }, &folder);
     QVERIFY(!text.isEmpty());
     QString message;
-    QVERIFY2(compiles(folder, v4, &message), qPrintable(message));
+    QVERIFY2(compiles(folder, v4, db, &message), qPrintable(message));
     checkTables(text);
 }
 
@@ -652,7 +652,7 @@ void TestObjDictGenerator::sections_data()
                         "CO_CONST CO_EVENT_PDO_T coEventPdoInd = onPdo;\n",
                         "CO_CONST CO_EVENT_USDO_SERVER_T coEventUsdoServerWriteInd = onWrite;\n",
                         "#ifndef CO_HANDLE_WATCHDOG\n#define CO_HANDLE_WATCHDOG\n#endif /* CO_HANDLE_WATCHDOG */\n\n\n" },
-                      { "#include \"\"", "x.h", "onRead", "coCanOpenStackInit" },
+                      { "#include \"\"", "x.h", "onRead", "coCanOpenStackInit_common" },
                       false };
     QTest::newRow("V4 head: core headers, USDO indications of a CANopen line")
         << TextCase { [](ObjectDataBase& db) {
@@ -714,7 +714,7 @@ void TestObjDictGenerator::sections()
     checkTables(text);
     if (textCase.compile) {
         QString message;
-        QVERIFY2(compiles(folder, textCase.run.v4, &message), qPrintable(message));
+        QVERIFY2(compiles(folder, textCase.run.v4, db, &message), qPrintable(message));
     }
 }
 
@@ -737,7 +737,7 @@ void TestObjDictGenerator::progressAndBlockedDatabase()
                    << db.setMiscSetting(QStringLiteral("generateML"), QStringLiteral("true"));
         }
     });
-    QCOMPARE(error, ObjDictGeneratorBase::notAvailableText());
+    QCOMPARE(error, QString());
     QCOMPARE(progress, (QList<int> { 25, 50, 75, 100 }));
     QCOMPARE(writes, QList<bool>(6, false));
     QCOMPARE(db.getSubIndexValue(0, 0x1001, 0), QStringLiteral("0"));
@@ -779,7 +779,7 @@ void TestObjDictGenerator::userHeader()
     QVERIFY(marker.open(QIODevice::WriteOnly));
     marker.close();
 
-    QCOMPARE(runGenerator(db, folder, Run { v4, false, false }), ObjDictGeneratorBase::notAvailableText());
+    QCOMPARE(runGenerator(db, folder, Run { v4, false, false }), QString());
     const QString text = readFile(folder + QStringLiteral("/gen_objdict.c"));
     QVERIFY(!text.contains(QStringLiteral("stdlib.h")));
     QCOMPARE(text.contains(QStringLiteral("#include <gen_user.h>\n")), written);

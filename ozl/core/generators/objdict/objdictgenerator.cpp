@@ -1,6 +1,7 @@
 #include "objdictgenerator.h"
 
 #include "codewriter.h"
+#include "commongeneratorhelper.h"
 
 namespace {
 
@@ -70,7 +71,9 @@ const Indication kUsdoClientIndications[] = {
 const ObjDictGeneratorBase::CodeForm ObjDictGenerator::form = {
     QStringLiteral("CO"), QString(), QStringLiteral("iso_tp.h"),
     /*userHeaderForCobIds*/ true, /*userHeaderBlankLine*/ true, /*commonInitPrototypes*/ true,
-    /*camCoreHeaderSetting*/ true,
+    /*camCoreHeaderSetting*/ true, QStringLiteral("commonStackInit"), QStringLiteral("RET_INVALID_PARAMETER"),
+    QStringLiteral("CO"), /*ledNeedsDynamic*/ false, /*guardingNeedsBootupManager*/ false, /*usdoClientPerLine*/ false,
+    /*ignoreLoadFunction*/ false, /*fileLevelInitValues*/ false, /*genLoadIndication*/ false,
 };
 
 ObjDictGenerator::ObjDictGenerator(bool compactArrayDescription)
@@ -118,4 +121,80 @@ QString ObjDictGenerator::staticIndicationPointers() const
             add(indication);
     }
     return text;
+}
+
+QString ObjDictGenerator::commonInitBlock() const
+{
+    CommonGeneratorHelper helper(mDatabase.data(), mProject);
+    return helper.commonInitValues();
+}
+
+QString ObjDictGenerator::udsInitValues() const
+{
+    CommonGeneratorHelper helper(mDatabase.data(), mProject);
+    return helper.udsInitValues();
+}
+
+QString ObjDictGenerator::udsCommonInitCall() const
+{
+    CommonGeneratorHelper helper(mDatabase.data(), mProject);
+    return helper.udsCommonInitCall();
+}
+
+QString ObjDictGenerator::udsLineInitCall(quint8 line, bool multiLine) const
+{
+    CommonGeneratorHelper helper(mDatabase.data(), mProject);
+    return helper.udsLineInitCall(line, multiLine);
+}
+
+quint8 ObjDictGenerator::canopenStructVersion() const
+{
+    CommonGeneratorHelper helper(mDatabase.data(), mProject);
+    return helper.initStructVersion(2);
+}
+
+QString ObjDictGenerator::mappingTypeColumn(quint8 line, quint16 index, quint8 subIndex, bool transmit) const
+{
+    if (!transmit)
+        return QStringLiteral("CO_TRUE");
+    const ObjDictModel::SubRecord* sub = model().sub(line, index, subIndex);
+    const quint16 type = sub ? sub->datatype : 0;
+    return type <= 8 || type == 16 ? QStringLiteral("CO_TRUE") : QStringLiteral("CO_FALSE");
+}
+
+QString ObjDictGenerator::fillerTypeColumn() const
+{
+    return QStringLiteral("CO_FALSE");
+}
+
+bool ObjDictGenerator::writeStackInit()
+{
+    const bool fd = mProject.canFd();
+    const bool newInit = mProject.newInitStructure;
+    const bool uds = mProject.uds();
+    QString text = QStringLiteral("\n") + entrySignature(false) + QStringLiteral("    )\n{\n    RET_T retVal;\n");
+    if (newInit)
+        text += commonInitBlock();
+    text += QStringLiteral("\n    CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
+    if (newInit)
+        text += QStringLiteral("       %1u,\n").arg(canopenStructVersion());
+    text += serviceInitRows(QStringLiteral("       "), false, fd && !newInit);
+    text += QStringLiteral("    };\n");
+    if (uds)
+        text += udsInitValues() + QLatin1Char('\n');
+    text += QLatin1Char('\n');
+    if (fd)
+        text += fdModeCopy();
+    if (newInit)
+        text += commonInitCall(false);
+    if (uds)
+        text += udsCommonInitCall() + QLatin1Char('\n');
+    text += variableInitCall() + QLatin1Char('\n');
+    text += odPointerCall();
+    if (uds)
+        text += udsLineInitCall(0, false) + QLatin1Char('\n');
+    text += singleLineSequence();
+    text += QStringLiteral("    return(RET_OK);\n}\n");
+    mOut->raw(text);
+    return true;
 }

@@ -17,7 +17,17 @@ public:
     // least 18 characters long.
     QString dataTypeCode(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index, quint8 subIndex) const;
 
+    // coCanOpenStackInit(Para) with the init values as its locals.
+    bool writeStackInit() override;
+
 protected:
     QString typeColumns(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index, quint8 subIndex) const override;
     QString staticIndicationPointers() const override;
+    QString commonInitBlock() const override;
+    QString udsInitValues() const override;
+    QString udsCommonInitCall() const override;
+    QString udsLineInitCall(quint8 line, bool multiLine) const override;
+    quint8 canopenStructVersion() const override;
+    QString mappingTypeColumn(quint8 line, quint16 index, quint8 subIndex, bool transmit) const override;
+    QString fillerTypeColumn() const override;
 };

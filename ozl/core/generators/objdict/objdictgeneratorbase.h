@@ -41,6 +41,15 @@ public:
         bool userHeaderBlankLine;  // a blank line before the COB-ID prototype in gen_user.h
         bool commonInitPrototypes; // coCanOpenStackInit_common and _line prototypes
         bool camCoreHeaderSetting; // CAM11/CAM21: "use_core_headers" picks the data type header
+        QString stackInitCall;     // "commonStackInit" or "coreStackInit"
+        QString invalidParameter;  // "RET_INVALID_PARAMETER" or "RET_PARAMETER_INVALID"
+        QString linePrefix;        // "CO" or "CAN": <p>_LINE_TYPE, <p>_LINE, <p>_MULTI_LINE_CNT
+        bool ledNeedsDynamic;      // the LED module also needs "enable_dynamic" 1
+        bool guardingNeedsBootupManager; // the guarding master also needs "bootup_manager"
+        bool usdoClientPerLine;    // per-line USDO client settings, with an else branch
+        bool ignoreLoadFunction;   // "(void)pLoadFunction;" when a store function is set
+        bool fileLevelInitValues;  // the init values stand before the functions
+        bool genLoadIndication;    // COB-IDs in genLoadIndication, not userOverwriteCobIdSettings
 
         QString constQualifier() const { return prefix + QStringLiteral("_CONST"); }
         QString storageClass() const { return prefix + QStringLiteral("_STORAGE_CLASS"); }
@@ -70,10 +79,6 @@ public:
     bool prepareJob();
     const ObjDictModel& model() const { return mModel; }
     QList<quint8> canopenLines() const { return mCanopenLines; }
-
-    // The message of a run of this build, which writes no static PDO
-    // mapping tables, stack initialisation or COB-ID overwrite functions.
-    static QString notAvailableText();
 
     // Makes `out` the output of the section writers (not owned).
     void setOutput(CodeWriter* out) { mOut = out; }
@@ -116,13 +121,67 @@ public:
     bool writeOdAssign();
     bool writeOdDataVariables();
     bool writeUserOverwriteStringDefaultValues();
-    // Not in this build: the static PDO mapping tables, the stack
-    // initialisation (single line, multi-line or CAM11/CAM21 server) and
-    // the COB-ID overwrite functions. Each marks the job incomplete, which
-    // the run reports with notAvailableText(); false.
     bool writePdoMappingTables();
+    // The stack initialisation: j1939OdInit for the CAM11/CAM21 server,
+    // else the single-line or the multi-line functions.
     bool writeStackInitialisation();
+    virtual bool writeStackInit() = 0;
+    bool writeMultiLineStackInit();
+    void writeJ1939OdInit();
+    // userOverwriteCobIdSettings (classic) or genLoadIndication (V4).
     bool writeCobIdOverwrite();
+
+    // ---- static PDO mapping tables (valid after writePdoMappingTables()) ----
+    // One entry of a PDO mapping table.
+    struct PdoMappingEntry
+    {
+        QString pointer;
+        quint8 length = 0;
+        quint32 value = 0;
+        bool operator==(const PdoMappingEntry& other) const
+        {
+            return pointer == other.pointer && length == other.length && value == other.value;
+        }
+    };
+    // The entries of one receive mapping table.
+    struct PdoMappingTable
+    {
+        quint8 mappedCount = 0;  // low 8 bits of sub-index 0
+        QList<PdoMappingEntry> entries;
+        bool operator==(const PdoMappingTable& other) const
+        {
+            return mappedCount == other.mappedCount && entries == other.entries;
+        }
+    };
+    // False only when sub-index 0 of the PDO's mapping object exists with
+    // the access type "rw".
+    bool isStaticMapping(quint8 line, quint16 commIndex) const;
+    // The C expression of a mapped sub-object's variable; "NULL" for a
+    // sub-object that does not exist.
+    QString mappedVariablePointer(quint8 line, quint16 index, quint8 subIndex);
+    // The number of the line's TPDO that maps `value` (the last one); 0: none.
+    quint16 routingTpdoNumber(quint8 line, quint32 value) const;
+    // Replaces `reference` by the shared receive table of the RPDO, when
+    // there is one.
+    bool rpdoMapTableReference(quint8 line, quint16 commIndex, QString& reference) const;
+    // The letter after "mapTableTPDO"/"mapTableRPDO": empty in single-line
+    // code, "a" to "z" for lines 0 to 25, "B" to "G" for lines 26 to 31.
+    QString lineLetter(quint8 line) const;
+    // The receive mapping tables of a line, in the order of their numbers.
+    QList<PdoMappingTable> receiveTables(quint8 line) const { return mReceiveTables.value(line); }
+
+    // ---- service initialisation ----------------------------------------------
+    // The return check of a call, each line after `indent` blanks.
+    QString retValCheck(int indent) const;
+    QString tpdoInit(quint8 line, quint16 commIndex) const;
+    QString rpdoInit(quint8 line, quint16 commIndex) const;
+    // The services of the generator's line in the one init function.
+    QString singleLineSequence() const;
+    // The services of a line in its own init function; advances both
+    // counters by the line's od_assign and od_description rows.
+    QString lineSequence(quint8 line, quint16& odAssignStart, quint16& odDescriptionTotal, bool dynamicNmt) const;
+    // The lines with an init function in multi-line code, ascending.
+    QList<quint8> initLines() const;
 
 public slots:
     void doJob() override;
@@ -135,9 +194,41 @@ protected:
                                 quint8 subIndex) const = 0;
     // The block of constants that bind indications to application functions.
     virtual QString staticIndicationPointers() const = 0;
+    // The stack's common and UDS initialisation texts.
+    virtual QString commonInitBlock() const = 0;
+    virtual QString udsInitValues() const = 0;
+    virtual QString udsCommonInitCall() const = 0;
+    virtual QString udsLineInitCall(quint8 line, bool multiLine) const = 0;
+    // serviceInitVars at file level (the V4 stack); the classic stack
+    // declares it inside its init functions.
+    virtual QString serviceInitValues() const { return QString(); }
+    // The CANopen service structure version.
+    virtual quint8 canopenStructVersion() const = 0;
+    // The third column of a mapping table row (`transmit`: of a TPDO
+    // table) and of a filler row.
+    virtual QString mappingTypeColumn(quint8 line, quint16 index, quint8 subIndex, bool transmit) const = 0;
+    virtual QString fillerTypeColumn() const = 0;
+
+    // Pieces of the stack initialisation both stacks write.
+    bool multiLineMode() const { return mMultiLine || mGenerateML; }
+    // "nmtmaster" is 2 (single line) or holds a 2 (multi-line).
+    bool dynamicNmt(bool multiLine) const;
+    QString entrySignature(bool multiLine) const;
+    QString fdModeCopy() const;
+    QString commonInitCall(bool blankReturn) const;
+    QString variableInitCall() const;
+    QString odPointerCall() const;
+    QString loadParameterBlock(bool multiLine) const;
+    // The rows of serviceInitVars from CO_OBJECT_COUNTS on, each after
+    // `indent`; `usdoRows`: the USDO counts; `fdRow`: the CAN FD modes.
+    static QString serviceInitRows(const QString& indent, bool usdoRows, bool fdRow);
+    // The rows of od_assign and od_description a line has.
+    void lineRowCounts(quint8 line, int* assignRows, int* descriptionRows) const;
     const CodeForm mForm;
     // The project's options, taken at the start of the job.
     ProjectOptions mProject;
+    // The output of the section writers.
+    CodeWriter* mOut = nullptr;
 
 private:
     // One row of od_description.
@@ -187,7 +278,35 @@ private:
 
     bool mCompactArrays = false;
     bool mCamServer = false;
-    bool mIncomplete = false;  // a section of the file is not in this build
+    // What the PDO mapping writer leaves for the init calls.
+    QHash<quint8, QList<PdoMappingTable>> mReceiveTables;
+    QHash<quint32, int> mReceiveTableOf;   // (line << 16) | RPDO index -> table number
+    QSet<QString> mMapTables;              // names of the mapping tables written
+    QString mappingError(quint8 line, quint16 mapIndex, quint16 index, quint8 subIndex) const;
+    PdoMappingTable receiveTable(quint8 line, quint16 mapIndex);
+    quint8 mappedCount(quint8 line, quint16 mapIndex) const;
+    quint32 mappingValue(quint8 line, quint16 mapIndex, quint8 subIndex) const;
+    QString lengthColumn(quint8 bits) const;
+    QList<quint8> mappingLines() const;
+
+    // Pieces of the service sequences.
+    QString constantReference(const char* type, quint8 line, quint16 index, quint8 subIndex) const;
+    QString errorControlInit(quint8 line, const QString& open) const;
+    QString emcyConsumerInit(quint8 line, const QString& open) const;
+    QString timeInit(quint8 line, const QString& open) const;
+    QString nmtInit(bool multiLine, quint8 line, bool dynamic) const;
+    QString usdoClientInit(quint8 line, bool multiLine) const;
+    QString pdoInits(quint8 line) const;
+    int objectCount(quint8 line, quint16 first, quint16 last) const;
+    bool hasObject(quint8 line, quint16 index) const { return mModel.object(line, index) != nullptr; }
+    QString fdModeTest() const;
+
+    // Pieces of the multi-line functions.
+    QString multiLineEntry() const;
+    QString multiLineCommon() const;
+    QString multiLineDispatcher() const;
+    QString multiLineLines() const;
+    QString multiLineFinish() const;
     bool mLimitCheck = false;
     int mOverwritePredefined = 0;  // the whole setting, else the sum of the lines' values
     QStringList mApplicationHeaders;
@@ -200,8 +319,6 @@ private:
     QList<ObjectRows> mObjectRows;
     QHash<quint32, int> mObjectRowsOf;  // object key -> mObjectRows entry
     QHash<quint32, quint8> mCompactStart;
-
-    CodeWriter* mOut = nullptr;
 
     // Position maps, keyed by ObjDictModel::subKey().
     QHash<quint32, int> mVariablePosition;

@@ -66,7 +66,9 @@ const Indication kUsdoClientIndications[] = {
 const ObjDictGeneratorBase::CodeForm ObjDictGeneratorV4::form = {
     QStringLiteral("CORE"), QStringLiteral(" (V4)"), QStringLiteral("core_isotp.h"),
     /*userHeaderForCobIds*/ false, /*userHeaderBlankLine*/ false, /*commonInitPrototypes*/ false,
-    /*camCoreHeaderSetting*/ false,
+    /*camCoreHeaderSetting*/ false, QStringLiteral("coreStackInit"), QStringLiteral("RET_PARAMETER_INVALID"),
+    QStringLiteral("CAN"), /*ledNeedsDynamic*/ true, /*guardingNeedsBootupManager*/ true, /*usdoClientPerLine*/ true,
+    /*ignoreLoadFunction*/ true, /*fileLevelInitValues*/ true, /*genLoadIndication*/ true,
 };
 
 ObjDictGeneratorV4::ObjDictGeneratorV4(bool compactArrayDescription)
@@ -102,39 +104,10 @@ QString ObjDictGeneratorV4::serviceInitValues() const
 {
     QString text = QStringLiteral("/* CANopen service initialization variables */\n"
                                   "CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
-    if (mProject.newInitStructure) {
-        CommonGeneratorHelperV4 helper(mDatabase.data(), options());
-        text += QStringLiteral("   %1u,\n").arg(helper.initStructVersion(2));
-    }
-    text += QStringLiteral("   { CO_OBJECT_COUNTS },\n"
-                           "   { CO_TXPDO_COUNTS },\n"
-                           "   { CO_RXPDO_COUNTS },\n"
-                           "#ifdef CO_SRDO_SUPPORTED\n"
-                           "   { CO_SRDO_COUNTS },\n"
-                           "#endif /* CO_SRDO_SUPPORTED */\n"
-                           "   { CO_SSDO_COUNTS },\n"
-                           "   { CO_CSDO_COUNTS },\n"
-                           "#ifdef CO_USDO_SERVER_MAX_CONN_CNT\n"
-                           "   { CO_USDO_SERVER_MAX_CONN_COUNTS },\n"
-                           "#endif /* CO_USDO_SERVER_MAX_CONN_CNT */\n"
-                           "#ifdef CO_USDO_CLIENT_MAX_CONN_CNT\n"
-                           "   { CO_USDO_CLIENT_MAX_CONN_COUNTS },\n"
-                           "#endif /* CO_USDO_CLIENT_MAX_CONN_CNT */\n"
-                           "   { CO_ERR_CTRL_COUNTS },\n"
-                           "   { CO_ERR_HIST_COUNTS },\n"
-                           "   { CO_ACT_ERR_HIST_COUNTS },\n"
-                           "   { CO_EMCY_CONS_COUNTS },\n"
-                           "#ifdef CO_NETWORK_ROUTING_CNT\n"
-                           "   { CO_NETWORK_ROUTING_COUNTS }, \n"
-                           "#endif /* CO_NETWORK_ROUTING_CNT */\n"
-                           "   { CO_ASSIGN_COUNTS },\n"
-                           "   { CO_GUARDING_COUNTS },\n"
-                           "   { CO_NODE_IDS }, \n");
+    if (mProject.newInitStructure)
+        text += QStringLiteral("   %1u,\n").arg(canopenStructVersion());
     // Without the new init structures the CAN FD modes live here.
-    if (mProject.canFd() && !mProject.newInitStructure)
-        text += QStringLiteral("   { CO_NODE_ID_FUNCTIONS }, \n   { CO_TRUE }\n");
-    else
-        text += QStringLiteral("   { CO_NODE_ID_FUNCTIONS } \n");
+    text += serviceInitRows(QStringLiteral("   "), true, mProject.canFd() && !mProject.newInitStructure);
     text += QStringLiteral("};\n");
     return text;
 }
@@ -173,4 +146,72 @@ QString ObjDictGeneratorV4::staticIndicationPointers() const
             add(indication);
     }
     return text;
+}
+
+QString ObjDictGeneratorV4::commonInitBlock() const
+{
+    CommonGeneratorHelperV4 helper(mDatabase.data(), mProject);
+    return helper.coreInitSettings();
+}
+
+QString ObjDictGeneratorV4::udsInitValues() const
+{
+    CommonGeneratorHelperV4 helper(mDatabase.data(), mProject);
+    return helper.udsInitValues();
+}
+
+QString ObjDictGeneratorV4::udsCommonInitCall() const
+{
+    CommonGeneratorHelperV4 helper(mDatabase.data(), mProject);
+    return helper.udsCommonInitCall();
+}
+
+QString ObjDictGeneratorV4::udsLineInitCall(quint8 line, bool multiLine) const
+{
+    CommonGeneratorHelperV4 helper(mDatabase.data(), mProject);
+    return helper.udsLineInitCall(line, multiLine);
+}
+
+quint8 ObjDictGeneratorV4::canopenStructVersion() const
+{
+    CommonGeneratorHelperV4 helper(mDatabase.data(), mProject);
+    return helper.initStructVersion(2);
+}
+
+QString ObjDictGeneratorV4::mappingTypeColumn(quint8 line, quint16 index, quint8 subIndex, bool) const
+{
+    // A missing sub-object is described by a new record.
+    const ObjDictModel::SubRecord* sub = model().sub(line, index, subIndex);
+    return dataTypeCode(sub ? *sub : ObjDictModel::SubRecord());
+}
+
+QString ObjDictGeneratorV4::fillerTypeColumn() const
+{
+    return QStringLiteral("CORE_DTYPE_NON_NUMERIC");
+}
+
+bool ObjDictGeneratorV4::writeStackInit()
+{
+    const bool fd = mProject.canFd();
+    const bool newInit = mProject.newInitStructure;
+    const bool uds = mProject.uds();
+    QString text;
+    if (newInit)
+        text += commonInitBlock();
+    text += serviceInitValues();
+    if (uds)
+        text += udsInitValues() + QLatin1Char('\n');
+    text += QLatin1Char('\n') + entrySignature(false) + QStringLiteral("    )\n{\n    RET_T retVal;\n\n\n");
+    if (fd)
+        text += fdModeCopy();
+    if (newInit)
+        text += commonInitCall(false);
+    if (uds)
+        text += udsCommonInitCall() + QLatin1Char('\n');
+    text += variableInitCall() + singleLineSequence() + QLatin1Char('\n');
+    if (uds)
+        text += udsLineInitCall(0, false) + QLatin1Char('\n');
+    text += QStringLiteral("    return(RET_OK);\n}\n");
+    mOut->raw(text);
+    return true;
 }

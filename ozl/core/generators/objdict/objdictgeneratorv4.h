@@ -20,11 +20,21 @@ public:
 
     // The variable serviceInitVars: the instance counts of the CANopen
     // services, by the count macros of gen_define.h.
-    QString serviceInitValues() const;
+    QString serviceInitValues() const override;
     // The constants that bind the stack's indications to application
     // functions named by the project.
     QString staticIndicationPointers() const override;
 
+    // The init values at file level, then coCanOpenStackInit(Para).
+    bool writeStackInit() override;
+
 protected:
     QString typeColumns(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index, quint8 subIndex) const override;
+    QString commonInitBlock() const override;
+    QString udsInitValues() const override;
+    QString udsCommonInitCall() const override;
+    QString udsLineInitCall(quint8 line, bool multiLine) const override;
+    quint8 canopenStructVersion() const override;
+    QString mappingTypeColumn(quint8 line, quint16 index, quint8 subIndex, bool transmit) const override;
+    QString fillerTypeColumn() const override;
 };

@@ -1,0 +1,295 @@
+// The static PDO mapping tables of gen_objdict.c.
+
+#include "objdictgeneratorbase.h"
+
+#include "codewriter.h"
+#include "cohelper.h"
+#include "ctext.h"
+#include "helper.h"
+
+namespace {
+
+constexpr int kMaxEntries = 64;
+
+bool isMappingObject(quint16 index)
+{
+    return (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
+}
+
+quint32 toUInt32(const QString& text)
+{
+    bool ok = false;
+    const uint value = text.trimmed().toUInt(&ok, 0);
+    return ok ? value : 0;
+}
+
+QString hexValue(quint32 value)
+{
+    return QStringLiteral("0x%1UL").arg(value, 8, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString ObjDictGeneratorBase::lineLetter(quint8 line) const
+{
+    if (!multiLineMode())
+        return QString();
+    if (line <= 25)
+        return QString(QChar(u'a' + line));
+    return QString(QChar(char16_t(line + 40)));
+}
+
+bool ObjDictGeneratorBase::isStaticMapping(quint8 line, quint16 commIndex) const
+{
+    const ObjDictModel::SubRecord* count = mModel.sub(line, quint16(commIndex + 0x200), 0);
+    return !count || count->accesstype != QLatin1String("rw");
+}
+
+quint8 ObjDictGeneratorBase::mappedCount(quint8 line, quint16 mapIndex) const
+{
+    const ObjDictModel::SubRecord* count = mModel.sub(line, mapIndex, 0);
+    bool ok = false;
+    const int value = count ? count->defaultvalue.trimmed().toInt(&ok, 0) : 0;
+    return ok ? quint8(value & 0xFF) : 0;
+}
+
+quint32 ObjDictGeneratorBase::mappingValue(quint8 line, quint16 mapIndex, quint8 subIndex) const
+{
+    const ObjDictModel::SubRecord* entry = mModel.sub(line, mapIndex, subIndex);
+    return entry ? toUInt32(entry->defaultvalue) : 0;
+}
+
+QString ObjDictGeneratorBase::lengthColumn(quint8 bits) const
+{
+    return QString::number(mProject.canopen.bitwiseMapping.toUnsigned() != 0 ? bits : bits / 8) + QLatin1Char('u');
+}
+
+QString ObjDictGeneratorBase::mappingError(quint8 line, quint16 mapIndex, quint16 index, quint8 subIndex) const
+{
+    return QStringLiteral("Object 0x%1 of line %2 maps 0x%3:%4, whose value the object dictionary keeps in no "
+                          "variable a mapping table can point to.")
+        .arg(mapIndex, 4, 16, QLatin1Char('0'))
+        .arg(line)
+        .arg(index, 4, 16, QLatin1Char('0'))
+        .arg(subIndex);
+}
+
+QString ObjDictGeneratorBase::mappedVariablePointer(quint8 line, quint16 index, quint8 subIndex)
+{
+    const ObjDictModel::SubRecord* sub = mModel.sub(line, index, subIndex);
+    if (!sub)
+        return QStringLiteral("NULL");
+    const ValueType type = valueTypeOf(sub->datatype);
+    const QString typeName = type != NoValueType ? valueTypeName(type)
+                                                 : COHelper::index2DataTypeShortString(sub->datatype).toLower();
+    switch (sub->implementation) {
+    case 0: {
+        const quint32 key = ObjDictModel::subKey(sub->sharedlines ? 0 : line, index, subIndex);
+        const QString array = QStringLiteral("od_") + typeName;
+        // A value the tables do not hold (a service variable, a string)
+        // would be a reference to nothing.
+        if (!mVariablePosition.contains(key) || !mWritten.contains(array))
+            return QString();
+        return QStringLiteral("&%1[%2]").arg(array).arg(mVariablePosition.value(key));
+    }
+    case 1: {
+        const quint32 key = ObjDictModel::subKey(line, index, subIndex);
+        const QString array = QStringLiteral("od_const_") + typeName;
+        if (!mDefaultValuePosition.contains(key) || !mWritten.contains(array))
+            return QString();
+        return QStringLiteral("&%1[%2]").arg(array).arg(mDefaultValuePosition.value(key));
+    }
+    case 2: {
+        const QString name = Helper::substituteVariables(sub->varname, index, subIndex, line);
+        return name.contains(QLatin1Char('(')) ? name : QStringLiteral("&(%1)").arg(name);
+    }
+    default:
+        return QStringLiteral("0");
+    }
+}
+
+quint16 ObjDictGeneratorBase::routingTpdoNumber(quint8 line, quint32 value) const
+{
+    quint16 number = 0;
+    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+        if (object.index < 0x1A00 || object.index > 0x1BFF)
+            continue;
+        for (const ObjDictModel::Sub& sub : object.subs) {
+            if (sub.subIndex >= 1 && toUInt32(sub.data.defaultvalue) == value)
+                number = quint16(object.index - 0x19FF);
+        }
+    }
+    return number;
+}
+
+QList<quint8> ObjDictGeneratorBase::mappingLines() const
+{
+    // Single-line code initialises the generator's line only; tables of
+    // other lines would be unused.
+    if (!multiLineMode())
+        return mModel.objects(mNode).size() > 1 ? QList<quint8> { mNode } : QList<quint8>();
+    return mModel.linesWithObjects(2);
+}
+
+ObjDictGeneratorBase::PdoMappingTable ObjDictGeneratorBase::receiveTable(quint8 line, quint16 mapIndex)
+{
+    PdoMappingTable table;
+    table.mappedCount = mappedCount(line, mapIndex);
+    const int count = qMin(int(table.mappedCount), kMaxEntries);
+    for (int i = 1; i <= count; ++i) {
+        PdoMappingEntry entry;
+        entry.value = mappingValue(line, mapIndex, quint8(i));
+        const quint16 index = quint16(entry.value >> 16);
+        const quint8 sub = quint8((entry.value >> 8) & 0xFF);
+        entry.pointer = mappedVariablePointer(line, index, sub);
+        if (entry.pointer.isEmpty())
+            setGeneratorError(mappingError(line, mapIndex, index, sub));
+        entry.length = quint8(entry.value & 0xFF);
+        table.entries << entry;
+    }
+    return table;
+}
+
+bool ObjDictGeneratorBase::rpdoMapTableReference(quint8 line, quint16 commIndex, QString& reference) const
+{
+    const auto it = mReceiveTableOf.constFind((quint32(line) << 16) | commIndex);
+    if (it != mReceiveTableOf.constEnd())
+        reference = QStringLiteral("&mapTableRPDO") + lineLetter(line) + QString::number(*it);
+    return true;
+}
+
+bool ObjDictGeneratorBase::writePdoMappingTables()
+{
+    const QList<quint8> lines = mappingLines();
+    const QString prefix = mForm.prefix;
+    const QString filler = QStringLiteral("\t\t{NULL, (UNSIGNED8)0u, ") + fillerTypeColumn() + QStringLiteral(", 0ul");
+
+    // Rows of every table: the largest mapping object.
+    int tableSize = 0;
+    bool routing = false;
+    for (const quint8 line : lines) {
+        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+            if (isMappingObject(object.index))
+                tableSize = qMax(tableSize, int(object.subs.size()) - 1);
+        }
+        if (const ObjDictModel::Object* routes = mModel.object(line, 0x1F2C)) {
+            for (const ObjDictModel::Sub& sub : routes->subs)
+                routing = routing || sub.subIndex >= 1;
+        }
+    }
+    tableSize = qMin(tableSize, kMaxEntries);
+    auto fillerRows = [&](int used, const QString& extra) {
+        QString rows;
+        for (int row = used + 1; row <= tableSize; ++row)
+            rows += filler + extra + QLatin1Char('}') + (row < tableSize ? QStringLiteral(",\n") : QStringLiteral("\n"));
+        return rows;
+    };
+    QString routingZeros = QStringLiteral(",{");
+    for (int i = 0; i < lines.size(); ++i)
+        routingZeros += i == 0 ? QStringLiteral("0") : QStringLiteral(",0");
+    routingZeros += QLatin1Char('}');
+
+    mReceiveTables.clear();
+    mReceiveTableOf.clear();
+    mMapTables.clear();
+    QString text = QStringLiteral("\n/* static PDO mapping tables */\n");
+    for (const quint8 line : lines) {
+        const QString letter = lineLetter(line);
+        QList<PdoMappingTable>& tables = mReceiveTables[line];
+
+        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+            if (object.index < 0x1800 || object.index > 0x19FF || !isStaticMapping(line, object.index))
+                continue;
+            const int number = object.index - 0x17FF;
+            const quint16 mapIndex = quint16(object.index + 0x200);
+            text += QStringLiteral("/* Mapping table TPDO %1*/\n").arg(number);
+            const quint8 count = mappedCount(line, mapIndex);
+            if (count == 0)
+                continue;
+            const QString name = QStringLiteral("mapTableTPDO") + letter + QString::number(number);
+            text += QStringLiteral("static %1_CONST PDO_TR_MAP_TABLE_T %1_CONST_STORAGE_CLASS\t%2 = {\n").arg(prefix, name);
+            text += QStringLiteral("\t(UNSIGNED8)%1u,\n\t{\n").arg(count);
+            const int used = qMin(int(count), kMaxEntries);
+            for (int i = 1; i <= used; ++i) {
+                const quint32 value = mappingValue(line, mapIndex, quint8(i));
+                const quint16 index = quint16(value >> 16);
+                const quint8 sub = quint8((value >> 8) & 0xFF);
+                const QString pointer = mappedVariablePointer(line, index, sub);
+                if (pointer.isEmpty())
+                    setGeneratorError(mappingError(line, mapIndex, index, sub));
+                text += QStringLiteral("\t\t{") + pointer + QStringLiteral(", ") + lengthColumn(quint8(value & 0xFF))
+                      + QStringLiteral(", ") + mappingTypeColumn(line, index, sub, true) + QStringLiteral(", ")
+                      + hexValue(value) + QStringLiteral(" },\n");
+            }
+            text += fillerRows(used, QString()) + QStringLiteral("\t}\n};\n");
+            mMapTables.insert(name);
+        }
+
+        if (routing) {
+            // One table per RPDO, with the TPDOs of every line that route
+            // the same mapping value.
+            for (const ObjDictModel::Object& object : mModel.objects(line)) {
+                if (object.index < 0x1400 || object.index > 0x15FF || !isStaticMapping(line, object.index))
+                    continue;
+                const int number = object.index - 0x13FF;
+                const quint16 mapIndex = quint16(object.index + 0x200);
+                text += QStringLiteral("/* Mapping table RPDO %1*/\n").arg(number);
+                const quint8 count = mappedCount(line, mapIndex);
+                if (count == 0)
+                    continue;
+                const QString name = QStringLiteral("mapTableRPDO") + letter + QString::number(number);
+                text += QStringLiteral("static %1_CONST PDO_REC_MAP_TABLE_T %1_CONST_STORAGE_CLASS\t%2 = {\n").arg(prefix, name);
+                text += QStringLiteral("\t(UNSIGNED8)%1u,\n\t{\n").arg(count);
+                const PdoMappingTable table = receiveTable(line, mapIndex);
+                for (const PdoMappingEntry& entry : table.entries) {
+                    const quint16 index = quint16(entry.value >> 16);
+                    const quint8 sub = quint8((entry.value >> 8) & 0xFF);
+                    QStringList routes;
+                    for (const quint8 other : lines) {
+                        const ObjDictModel::SubRecord* shared = mModel.sub(other, index, sub);
+                        routes << QString::number(shared && shared->sharedlines ? routingTpdoNumber(other, entry.value) : 0);
+                    }
+                    text += QStringLiteral("\t\t{") + entry.pointer + QStringLiteral(", ") + lengthColumn(entry.length)
+                          + QStringLiteral(", ") + mappingTypeColumn(line, index, sub, false) + QStringLiteral(", ")
+                          + hexValue(entry.value) + QStringLiteral(", {") + routes.join(QLatin1Char(','))
+                          + QStringLiteral("} },\n");
+                }
+                text += fillerRows(int(table.entries.size()), routingZeros) + QStringLiteral("\t}\n};\n");
+                mMapTables.insert(name);
+            }
+            continue;
+        }
+
+        // RPDOs with the same mapping share one table.
+        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+            if (object.index < 0x1400 || object.index > 0x15FF || !isStaticMapping(line, object.index))
+                continue;
+            const PdoMappingTable table = receiveTable(line, quint16(object.index + 0x200));
+            int number = int(tables.indexOf(table));
+            if (number < 0) {
+                number = int(tables.size());
+                tables << table;
+            }
+            mReceiveTableOf.insert((quint32(line) << 16) | object.index, number);
+        }
+        for (int number = 0; number < tables.size(); ++number) {
+            const PdoMappingTable& table = tables.at(number);
+            const QString name = QStringLiteral("mapTableRPDO") + letter + QString::number(number);
+            text += QStringLiteral("/* unique rpdo defintion */\n");
+            text += QStringLiteral("static %1_CONST PDO_REC_MAP_TABLE_T %1_CONST_STORAGE_CLASS\t%2 = {\n").arg(prefix, name);
+            text += QStringLiteral("\t(UNSIGNED8)%1u,\n\t{\n").arg(table.mappedCount);
+            for (const PdoMappingEntry& entry : table.entries) {
+                const quint16 index = quint16(entry.value >> 16);
+                const quint8 sub = quint8((entry.value >> 8) & 0xFF);
+                text += QStringLiteral("\t\t{") + entry.pointer + QStringLiteral(", ") + lengthColumn(entry.length)
+                      + QStringLiteral(", ") + mappingTypeColumn(line, index, sub, false) + QStringLiteral(", ")
+                      + hexValue(entry.value) + QStringLiteral(" },\n");
+            }
+            text += fillerRows(int(table.entries.size()), QString()) + QStringLiteral("\t}\n};\n");
+            mMapTables.insert(name);
+        }
+    }
+    text += QLatin1Char('\n');
+    mOut->raw(text);
+    return true;
+}
