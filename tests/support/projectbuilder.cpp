@@ -38,6 +38,11 @@ ProjectBuilder::ProjectBuilder(ObjectDataBase& db)
     check(mDb.createNewDataBase(), QStringLiteral("new project"));
 }
 
+ProjectBuilder::ProjectBuilder(ObjectDataBase& db, Existing)
+    : mDb(db)
+{
+}
+
 bool ProjectBuilder::check(bool result, const QString& what)
 {
     if (!result && mError.isEmpty())

@@ -80,6 +80,9 @@ class ProjectBuilder
 public:
     // Starts a new empty project in `db`.
     explicit ProjectBuilder(ObjectDataBase& db);
+    // Adds to the project `db` holds.
+    enum class Existing { Project };
+    ProjectBuilder(ObjectDataBase& db, Existing);
 
     // Adds the line (line 0 exists) and sets its type.
     ProjectBuilder& line(quint8 id, LineKind kind);

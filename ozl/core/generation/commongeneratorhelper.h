@@ -21,12 +21,13 @@ public:
     QString commonInitValues();
     // Version written first in an initialisation structure: 0 common, 1 raw
     // CAN, 2 CANopen, 3 J1939, 5 UDS; 0 for any other kind.
-    quint8 initStructVersion(int structKind);
+    quint8 initStructVersion(int structKind) override;
     // udsServiceInitVars, the tables of every line with services and one
     // udsLine<n> per line; empty when UDS is not in use.
-    QString udsInitValues();
-    QString udsCommonInitCall();
-    QString udsLineInitCall(quint8 line, bool multiLine);
+    QString udsInitValues() override;
+    QString udsCommonInitCall() override;
+    QString udsLineInitCall(quint8 line, bool multiLine) override;
+    QString commonInitBlock() override { return commonInitValues(); }
     // The line's session table; empty when the line has no active service.
     QString sessionTables(quint8 line);
     // The line's security-level table; empty when it has no rows.

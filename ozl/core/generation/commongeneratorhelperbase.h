@@ -42,6 +42,15 @@ public:
     // SIDs 0..127 with an authentication text on the line (UDS server only).
     QList<uint> authenticationEntries(quint8 line);
 
+    // The texts each stack writes in its own form: the common (classic) or
+    // core (V4) initialisation values, the structure versions, the UDS
+    // values and calls.
+    virtual QString commonInitBlock() = 0;
+    virtual quint8 initStructVersion(int structKind) = 0;
+    virtual QString udsInitValues() = 0;
+    virtual QString udsCommonInitCall() = 0;
+    virtual QString udsLineInitCall(quint8 line, bool multiLine) = 0;
+
 protected:
     // One active service of a line, with its texts.
     struct UdsService

@@ -15,15 +15,16 @@ public:
     ~CommonGeneratorHelperV4() override;
 
     QString coreInitSettings();
+    QString commonInitBlock() override { return coreInitSettings(); }
     // Version written first in an initialisation structure: 0 core, 1 raw
     // CAN, 2 CANopen, 3 J1939, 5 UDS.
-    quint8 initStructVersion(int structKind);
-    QString udsCommonInitCall();
-    QString udsLineInitCall(quint8 line, bool multiLine);
+    quint8 initStructVersion(int structKind) override;
+    QString udsCommonInitCall() override;
+    QString udsLineInitCall(quint8 line, bool multiLine) override;
     QString udsStaticIndications();
     static QString udsCanIdSetupCode();
 
-    QString udsInitValues();
+    QString udsInitValues() override;
     QString sessionTables(quint8 line);
     QString securityLevelTables(quint8 line);
     QString authenticationTable(quint8 line);

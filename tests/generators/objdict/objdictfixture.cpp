@@ -158,7 +158,7 @@ bool writeCompileHeaders(const QString& folder, bool v4)
     return writeCompileHeaders(folder, v4, 0, false, false);
 }
 
-bool writeCompileHeaders(const QString& folder, bool v4, int multiLines, bool canFd, bool newInit)
+bool writeCompileHeaders(const QString& folder, bool v4, int multiLines, bool canFd, bool newInit, const QByteArray& extra)
 {
     QByteArray define = "#ifndef GEN_DEFINE_H\n#define GEN_DEFINE_H 1\n";
     define += v4 ? "#define CORE_COB_CNT 10u\n" : "#define CO_COB_CNT 10u\n";
@@ -171,9 +171,11 @@ bool writeCompileHeaders(const QString& folder, bool v4, int multiLines, bool ca
         define += v4 ? "#define CORE_CANFD_SUPPORTED 1u\n" : "#define CO_CANFD_SUPPORTED 1u\n";
     if (newInit)
         define += "#define STUB_NEW_INIT_STRUCTURE 1\n";
+    define += extra;
     define += "#define CO_EXTENDED_DATA_TYPES 1u\n#define CO_UTF8_DATA_TYPE 1u\n#endif\n";
-    QByteArray application = "#include <co_canopen.h>\n";
-    for (int line = 0; line < 2; ++line) {
+    QByteArray application = "#include <co_canopen.h>
+";
+    for (int line = 0; line < 3; ++line) {
         application += QStringLiteral("extern UNSIGNED16 appValue%1;\n"
                                       "extern char appText%1[12];\n"
                                       "extern UNSIGNED8 appOctets%1[4];\n")

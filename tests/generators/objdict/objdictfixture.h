@@ -53,7 +53,8 @@ bool writeCompileHeaders(const QString& folder, bool v4, ObjectDataBase& db);
 // The headers of a single-line project without CAN FD and the new init
 // structures.
 bool writeCompileHeaders(const QString& folder, bool v4);
-// `multiLines` 0: single-line.
-bool writeCompileHeaders(const QString& folder, bool v4, int multiLines, bool canFd, bool newInit);
+// `multiLines` 0: single-line; `extra` goes into gen_define.h.
+bool writeCompileHeaders(const QString& folder, bool v4, int multiLines, bool canFd, bool newInit,
+                         const QByteArray& extra = QByteArray());
 
 } // namespace ObjDictFixture

@@ -123,34 +123,9 @@ QString ObjDictGenerator::staticIndicationPointers() const
     return text;
 }
 
-QString ObjDictGenerator::commonInitBlock() const
+std::unique_ptr<CommonGeneratorHelperBase> ObjDictGenerator::stackHelper() const
 {
-    CommonGeneratorHelper helper(mDatabase.data(), mProject);
-    return helper.commonInitValues();
-}
-
-QString ObjDictGenerator::udsInitValues() const
-{
-    CommonGeneratorHelper helper(mDatabase.data(), mProject);
-    return helper.udsInitValues();
-}
-
-QString ObjDictGenerator::udsCommonInitCall() const
-{
-    CommonGeneratorHelper helper(mDatabase.data(), mProject);
-    return helper.udsCommonInitCall();
-}
-
-QString ObjDictGenerator::udsLineInitCall(quint8 line, bool multiLine) const
-{
-    CommonGeneratorHelper helper(mDatabase.data(), mProject);
-    return helper.udsLineInitCall(line, multiLine);
-}
-
-quint8 ObjDictGenerator::canopenStructVersion() const
-{
-    CommonGeneratorHelper helper(mDatabase.data(), mProject);
-    return helper.initStructVersion(2);
+    return std::make_unique<CommonGeneratorHelper>(mDatabase.data(), mProject);
 }
 
 QString ObjDictGenerator::mappingTypeColumn(quint8 line, quint16 index, quint8 subIndex, bool transmit) const

@@ -3,6 +3,7 @@
 #include "abstractgenerator.h"
 #include "objdictmodel.h"
 
+#include "commongeneratorhelperbase.h"
 #include "pdomapping.h"
 
 #include <QHash>
@@ -10,6 +11,8 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+
+#include <memory>
 
 class CodeWriter;
 
@@ -194,16 +197,17 @@ protected:
                                 quint8 subIndex) const = 0;
     // The block of constants that bind indications to application functions.
     virtual QString staticIndicationPointers() const = 0;
-    // The stack's common and UDS initialisation texts.
-    virtual QString commonInitBlock() const = 0;
-    virtual QString udsInitValues() const = 0;
-    virtual QString udsCommonInitCall() const = 0;
-    virtual QString udsLineInitCall(quint8 line, bool multiLine) const = 0;
+    // The stack's emitter of the common and UDS initialisation texts, on
+    // the project, for one text.
+    virtual std::unique_ptr<CommonGeneratorHelperBase> stackHelper() const = 0;
+    QString commonInitBlock() const;
+    QString udsInitValues() const;
+    QString udsCommonInitCall() const;
+    QString udsLineInitCall(quint8 line, bool multiLine) const;
+    quint8 canopenStructVersion() const;
     // serviceInitVars at file level (the V4 stack); the classic stack
     // declares it inside its init functions.
     virtual QString serviceInitValues() const { return QString(); }
-    // The CANopen service structure version.
-    virtual quint8 canopenStructVersion() const = 0;
     // The third column of a mapping table row (`transmit`: of a TPDO
     // table) and of a filler row.
     virtual QString mappingTypeColumn(quint8 line, quint16 index, quint8 subIndex, bool transmit) const = 0;

@@ -5,6 +5,31 @@
 
 #include "codewriter.h"
 
+QString ObjDictGeneratorBase::commonInitBlock() const
+{
+    return stackHelper()->commonInitBlock();
+}
+
+QString ObjDictGeneratorBase::udsInitValues() const
+{
+    return stackHelper()->udsInitValues();
+}
+
+QString ObjDictGeneratorBase::udsCommonInitCall() const
+{
+    return stackHelper()->udsCommonInitCall();
+}
+
+QString ObjDictGeneratorBase::udsLineInitCall(quint8 line, bool multiLine) const
+{
+    return stackHelper()->udsLineInitCall(line, multiLine);
+}
+
+quint8 ObjDictGeneratorBase::canopenStructVersion() const
+{
+    return stackHelper()->initStructVersion(2);
+}
+
 bool ObjDictGeneratorBase::writeStackInitialisation()
 {
     if (mCamServer) {

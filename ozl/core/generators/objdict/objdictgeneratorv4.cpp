@@ -148,34 +148,9 @@ QString ObjDictGeneratorV4::staticIndicationPointers() const
     return text;
 }
 
-QString ObjDictGeneratorV4::commonInitBlock() const
+std::unique_ptr<CommonGeneratorHelperBase> ObjDictGeneratorV4::stackHelper() const
 {
-    CommonGeneratorHelperV4 helper(mDatabase.data(), mProject);
-    return helper.coreInitSettings();
-}
-
-QString ObjDictGeneratorV4::udsInitValues() const
-{
-    CommonGeneratorHelperV4 helper(mDatabase.data(), mProject);
-    return helper.udsInitValues();
-}
-
-QString ObjDictGeneratorV4::udsCommonInitCall() const
-{
-    CommonGeneratorHelperV4 helper(mDatabase.data(), mProject);
-    return helper.udsCommonInitCall();
-}
-
-QString ObjDictGeneratorV4::udsLineInitCall(quint8 line, bool multiLine) const
-{
-    CommonGeneratorHelperV4 helper(mDatabase.data(), mProject);
-    return helper.udsLineInitCall(line, multiLine);
-}
-
-quint8 ObjDictGeneratorV4::canopenStructVersion() const
-{
-    CommonGeneratorHelperV4 helper(mDatabase.data(), mProject);
-    return helper.initStructVersion(2);
+    return std::make_unique<CommonGeneratorHelperV4>(mDatabase.data(), mProject);
 }
 
 QString ObjDictGeneratorV4::mappingTypeColumn(quint8 line, quint16 index, quint8 subIndex, bool) const

@@ -30,11 +30,7 @@ public:
 
 protected:
     QString typeColumns(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index, quint8 subIndex) const override;
-    QString commonInitBlock() const override;
-    QString udsInitValues() const override;
-    QString udsCommonInitCall() const override;
-    QString udsLineInitCall(quint8 line, bool multiLine) const override;
-    quint8 canopenStructVersion() const override;
+    std::unique_ptr<CommonGeneratorHelperBase> stackHelper() const override;
     QString mappingTypeColumn(quint8 line, quint16 index, quint8 subIndex, bool transmit) const override;
     QString fillerTypeColumn() const override;
 };
