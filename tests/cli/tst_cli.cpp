@@ -671,9 +671,8 @@ void TestCli::importedEdsPassesTheCheck()
     errors.sort();
     fileFaults.sort();
     QCOMPARE(errors, fileFaults);
-    // Without faults the run goes on to the generators (those of CANopen
-    // are not all in this build).
-    QCOMPARE(result.code, fileFaults.isEmpty() && missingMappedObjects == 0 ? 11 : 7);
+    // Without faults the run goes on to the generators and writes every file.
+    QCOMPARE(result.code, fileFaults.isEmpty() && missingMappedObjects == 0 ? 0 : 7);
 }
 
 void TestCli::garbledEdsLeavesSavedProject()

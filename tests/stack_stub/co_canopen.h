@@ -319,39 +319,39 @@ typedef UNSIGNED8 CAN_LINE_TYPE;
 # define CAN_LINE_ARRAY_DECL CORE_MAX_LINES
 #endif
 
-/* the services; multi-line code passes the line first (CO_STUB_LINE of
+/* the services; multi-line code passes the line first (CO_STUB_CAN_LINE of
  * co_odaccess.h) */
 RET_T coCanOpenStackVarInit(CO_SERVICE_INIT_VAL_T *pServiceInitVals);
-RET_T coSdoServerInit(CO_STUB_LINE UNSIGNED8 sdoNr);
-RET_T coUsdoServerInit(CO_STUB_LINE_ONLY);
-RET_T coSdoClientInit(CO_STUB_LINE UNSIGNED8 sdoNr);
-RET_T coUsdoClientInit(CO_STUB_LINE_ONLY);
-RET_T coErrorCtrlInit(CO_STUB_LINE UNSIGNED16 hbProducerTime, UNSIGNED8 hbConsumerCnt);
-RET_T coEmcyProducerInit(CO_STUB_LINE_ONLY);
-RET_T coSyncInit(CO_STUB_LINE UNSIGNED32 cobId);
-RET_T coEmcyConsumerInit(CO_STUB_LINE UNSIGNED8 consumerCnt);
-RET_T coTimeInit(CO_STUB_LINE BOOL_T producer, BOOL_T consumer);
-RET_T coPdoTransmitInit(CO_STUB_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED16 inhibit,
+RET_T coSdoServerInit(CO_STUB_CAN_LINE UNSIGNED8 sdoNr);
+RET_T coUsdoServerInit(CO_STUB_CAN_LINE_ONLY);
+RET_T coSdoClientInit(CO_STUB_CAN_LINE UNSIGNED8 sdoNr);
+RET_T coUsdoClientInit(CO_STUB_CAN_LINE_ONLY);
+RET_T coErrorCtrlInit(CO_STUB_CAN_LINE UNSIGNED16 hbProducerTime, UNSIGNED8 hbConsumerCnt);
+RET_T coEmcyProducerInit(CO_STUB_CAN_LINE_ONLY);
+RET_T coSyncInit(CO_STUB_CAN_LINE UNSIGNED32 cobId);
+RET_T coEmcyConsumerInit(CO_STUB_CAN_LINE UNSIGNED8 consumerCnt);
+RET_T coTimeInit(CO_STUB_CAN_LINE BOOL_T producer, BOOL_T consumer);
+RET_T coPdoTransmitInit(CO_STUB_CAN_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED16 inhibit,
                         UNSIGNED16 eventTime, UNSIGNED8 syncStart, const PDO_TR_MAP_TABLE_T *pMapTable);
-RET_T coPdoReceiveInit(CO_STUB_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED16 inhibit,
+RET_T coPdoReceiveInit(CO_STUB_CAN_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED16 inhibit,
                        UNSIGNED16 eventTime, const PDO_REC_MAP_TABLE_T *pMapTable);
-RET_T coSrdInit(CO_STUB_LINE_ONLY);
-RET_T coGfcInit(CO_STUB_LINE BOOL_T producer, BOOL_T consumer);
-RET_T coSrdoInit(CO_STUB_LINE UNSIGNED16 srdoNr);
-RET_T isoTpInit(CO_STUB_LINE_ONLY);
-void coIdNegoInit(CO_STUB_LINE_ONLY);
-RET_T coGuardingInit(CO_STUB_LINE_ONLY);
+RET_T coSrdInit(CO_STUB_CAN_LINE_ONLY);
+RET_T coGfcInit(CO_STUB_CAN_LINE BOOL_T producer, BOOL_T consumer);
+RET_T coSrdoInit(CO_STUB_CAN_LINE UNSIGNED16 srdoNr);
+RET_T isoTpInit(CO_STUB_CAN_LINE_ONLY);
+void coIdNegoInit(CO_STUB_CAN_LINE_ONLY);
+RET_T coGuardingInit(CO_STUB_CAN_LINE_ONLY);
 RET_T coEventRegister_LOAD_PARA(CO_EVENT_STORE_T pFunction);
-RET_T coLssMasterInit(CO_STUB_LINE_ONLY);
-RET_T coLssInit(CO_STUB_LINE_ONLY);
-RET_T coNmtInit(CO_STUB_LINE UNSIGNED8 master);
-void coLedInit(CO_STUB_LINE_ONLY);
+RET_T coLssMasterInit(CO_STUB_CAN_LINE_ONLY);
+RET_T coLssInit(CO_STUB_CAN_LINE_ONLY);
+RET_T coNmtInit(CO_STUB_CAN_LINE UNSIGNED8 master);
+void coLedInit(CO_STUB_CAN_LINE_ONLY);
 RET_T coPdoNetworkRouting(void);
 
 /* what the COB-ID overwrite functions use */
-UNSIGNED8 coNmtGetNodeId(CO_STUB_LINE_ONLY);
-RET_T coOdGetDefaultVal_u32(CO_STUB_LINE UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 *pValue);
-RET_T coOdSetCobid(CO_STUB_LINE UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 cobId);
+UNSIGNED8 coNmtGetNodeId(CO_STUB_CAN_LINE_ONLY);
+RET_T coOdGetDefaultVal_u32(CO_STUB_CAN_LINE UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 *pValue);
+RET_T coOdSetCobid(CO_STUB_CAN_LINE UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 cobId);
 
 /* the parts of a multi-line initialisation (the V4 stack's header
  * declares them; gen_define.h defines <prefix>_CANFD_SUPPORTED for CAN FD) */

@@ -19,11 +19,11 @@
 /* multi-line code passes the line first */
 #if defined(CO_MULTI_LINE) || defined(CAN_MULTI_LINE)
 # define CO_STUB_MULTI_LINE 1
-# define CO_STUB_LINE UNSIGNED8 canLine,
-# define CO_STUB_LINE_ONLY UNSIGNED8 canLine
+# define CO_STUB_CAN_LINE UNSIGNED8 canLine,
+# define CO_STUB_CAN_LINE_ONLY UNSIGNED8 canLine
 #else
-# define CO_STUB_LINE
-# define CO_STUB_LINE_ONLY void
+# define CO_STUB_CAN_LINE
+# define CO_STUB_CAN_LINE_ONLY void
 #endif
 
 /* value types of the variable tables */
@@ -171,7 +171,7 @@ typedef struct {
 } CO_OD_DATA_VARIABLES_T;
 
 /* hands the tables to the stack (the event argument is unused here) */
-void coOdInitOdPtr(CO_STUB_LINE const CO_OD_ASSIGN_T *pOdAssign, UNSIGNED16 odAssignCnt,
+void coOdInitOdPtr(CO_STUB_CAN_LINE const CO_OD_ASSIGN_T *pOdAssign, UNSIGNED16 odAssignCnt,
                    const CO_OBJECT_DESC_T *pObjDesc, UNSIGNED16 objDescCnt, void *pEvent,
                    const CO_OD_DATA_VARIABLES_T *pOdVars);
 

@@ -6,6 +6,6 @@
 #include <core_datatype.h>
 #include <co_odaccess.h>
 
-RET_T j1939OdInit(CO_STUB_LINE_ONLY);
+RET_T j1939OdInit(CO_STUB_CAN_LINE_ONLY);
 
 #endif /* J1939_CAM11_CAM21_H */

@@ -4,6 +4,7 @@
 #include <gen_define.h>
 #include <co_canopen.h>
 #include <app.h>
+#include <gen_indication.h>
 
 #include <stdio.h>
 
@@ -32,8 +33,22 @@ char appText0[12];
 char appText1[12];
 UNSIGNED8 appOctets0[4];
 UNSIGNED8 appOctets1[4];
-void appNmtInd(void)
+#if defined(CO_OD_STUB_V4) && defined(CO_STUB_MULTI_LINE)
+RET_T appNmtInd(CAN_LINE_TYPE canLine, CO_EVENT_NMT_SERVICE_T service, CO_NMT_STATE_T newState)
+#elif defined(CO_OD_STUB_V4)
+RET_T appNmtInd(CO_EVENT_NMT_SERVICE_T service, CO_NMT_STATE_T newState)
+#elif defined(CO_STUB_MULTI_LINE)
+RET_T appNmtInd(UNSIGNED8 canLine, BOOL_T service, CO_NMT_STATE_T newState)
+#else
+RET_T appNmtInd(BOOL_T service, CO_NMT_STATE_T newState)
+#endif
 {
+#ifdef CO_STUB_MULTI_LINE
+    (void)canLine;
+#endif
+    (void)service;
+    (void)newState;
+    return RET_OK;
 }
 
 int main(void)

@@ -173,8 +173,7 @@ bool writeCompileHeaders(const QString& folder, bool v4, int multiLines, bool ca
         define += "#define STUB_NEW_INIT_STRUCTURE 1\n";
     define += extra;
     define += "#define CO_EXTENDED_DATA_TYPES 1u\n#define CO_UTF8_DATA_TYPE 1u\n#endif\n";
-    QByteArray application = "#include <co_canopen.h>
-";
+    QByteArray application = "#include <co_canopen.h>\n";
     for (int line = 0; line < 3; ++line) {
         application += QStringLiteral("extern UNSIGNED16 appValue%1;\n"
                                       "extern char appText%1[12];\n"
@@ -184,8 +183,9 @@ bool writeCompileHeaders(const QString& folder, bool v4, int multiLines, bool ca
     }
     return QDir().mkpath(folder) && writeText(folder + QStringLiteral("/gen_define.h"), define)
         && writeText(folder + QStringLiteral("/gen_indication.h"),
-                     v4 ? "RET_T appNmtInd(CO_EVENT_NMT_SERVICE_T service, CO_NMT_STATE_T newState);\n"
-                        : "RET_T appNmtInd(BOOL_T execute, CO_NMT_STATE_T nmtState);\n")
+                     v4 ? "RET_T appNmtInd(CORE_STUB_LINE_ARG(CAN_LINE_TYPE) CO_EVENT_NMT_SERVICE_T service, "
+                          "CO_NMT_STATE_T newState);\n"
+                        : "RET_T appNmtInd(CORE_STUB_LINE_ARG(UNSIGNED8) BOOL_T execute, CO_NMT_STATE_T nmtState);\n")
         && writeText(folder + QStringLiteral("/app.h"), application);
 }
 

@@ -61,7 +61,7 @@ RET_T coCanOpenStackVarInit(CO_SERVICE_INIT_VAL_T *pServiceInitVals)
     return RET_OK;
 }
 
-void coOdInitOdPtr(CO_STUB_LINE const CO_OD_ASSIGN_T *pOdAssign, UNSIGNED16 odAssignCnt,
+void coOdInitOdPtr(CO_STUB_CAN_LINE const CO_OD_ASSIGN_T *pOdAssign, UNSIGNED16 odAssignCnt,
                    const CO_OBJECT_DESC_T *pObjDesc, UNSIGNED16 objDescCnt, void *pEvent,
                    const CO_OD_DATA_VARIABLES_T *pOdVars)
 {
@@ -74,70 +74,70 @@ void coOdInitOdPtr(CO_STUB_LINE const CO_OD_ASSIGN_T *pOdAssign, UNSIGNED16 odAs
     printf("coOdInitOdPtr 0x%04x 0x%04x\n", (unsigned)pOdAssign[0].index, (unsigned)pOdAssign[odAssignCnt - 1].index);
 }
 
-RET_T coSdoServerInit(CO_STUB_LINE UNSIGNED8 sdoNr)
+RET_T coSdoServerInit(CO_STUB_CAN_LINE UNSIGNED8 sdoNr)
 {
     TRACE_LINE();
     printf("coSdoServerInit %u\n", (unsigned)sdoNr);
     return RET_OK;
 }
 
-RET_T coUsdoServerInit(CO_STUB_LINE_ONLY)
+RET_T coUsdoServerInit(CO_STUB_CAN_LINE_ONLY)
 {
     TRACE_LINE();
     printf("coUsdoServerInit\n");
     return RET_OK;
 }
 
-RET_T coSdoClientInit(CO_STUB_LINE UNSIGNED8 sdoNr)
+RET_T coSdoClientInit(CO_STUB_CAN_LINE UNSIGNED8 sdoNr)
 {
     TRACE_LINE();
     printf("coSdoClientInit %u\n", (unsigned)sdoNr);
     return RET_OK;
 }
 
-RET_T coUsdoClientInit(CO_STUB_LINE_ONLY)
+RET_T coUsdoClientInit(CO_STUB_CAN_LINE_ONLY)
 {
     TRACE_LINE();
     printf("coUsdoClientInit\n");
     return RET_OK;
 }
 
-RET_T coErrorCtrlInit(CO_STUB_LINE UNSIGNED16 hbProducerTime, UNSIGNED8 hbConsumerCnt)
+RET_T coErrorCtrlInit(CO_STUB_CAN_LINE UNSIGNED16 hbProducerTime, UNSIGNED8 hbConsumerCnt)
 {
     TRACE_LINE();
     printf("coErrorCtrlInit %u %u\n", (unsigned)hbProducerTime, (unsigned)hbConsumerCnt);
     return RET_OK;
 }
 
-RET_T coEmcyProducerInit(CO_STUB_LINE_ONLY)
+RET_T coEmcyProducerInit(CO_STUB_CAN_LINE_ONLY)
 {
     TRACE_LINE();
     printf("coEmcyProducerInit\n");
     return RET_OK;
 }
 
-RET_T coSyncInit(CO_STUB_LINE UNSIGNED32 cobId)
+RET_T coSyncInit(CO_STUB_CAN_LINE UNSIGNED32 cobId)
 {
     TRACE_LINE();
     printf("coSyncInit 0x%x\n", (unsigned)cobId);
     return RET_OK;
 }
 
-RET_T coEmcyConsumerInit(CO_STUB_LINE UNSIGNED8 consumerCnt)
+RET_T coEmcyConsumerInit(CO_STUB_CAN_LINE UNSIGNED8 consumerCnt)
 {
     TRACE_LINE();
     printf("coEmcyConsumerInit %u\n", (unsigned)consumerCnt);
     return RET_OK;
 }
 
-RET_T coTimeInit(CO_STUB_LINE BOOL_T producer, BOOL_T consumer)
+RET_T coTimeInit(CO_STUB_CAN_LINE BOOL_T producer, BOOL_T consumer)
 {
     TRACE_LINE();
     printf("coTimeInit %u %u\n", (unsigned)producer, (unsigned)consumer);
     return RET_OK;
 }
 
-RET_T coPdoTransmitInit(CO_STUB_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED16 inhibit,
+RET_T coPdoTransmitInit(CO_STUB_CAN_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED16 inhibit,
                         UNSIGNED16 eventTime, UNSIGNED8 syncStart, const PDO_TR_MAP_TABLE_T *pMapTable)
 {
     TRACE_LINE();
@@ -149,7 +149,7 @@ RET_T coPdoTransmitInit(CO_STUB_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSI
     return RET_OK;
 }
 
-RET_T coPdoReceiveInit(CO_STUB_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED16 inhibit,
+RET_T coPdoReceiveInit(CO_STUB_CAN_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED16 inhibit,
                        UNSIGNED16 eventTime, const PDO_REC_MAP_TABLE_T *pMapTable)
 {
     TRACE_LINE();
@@ -161,41 +161,41 @@ RET_T coPdoReceiveInit(CO_STUB_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIG
     return RET_OK;
 }
 
-RET_T coSrdInit(CO_STUB_LINE_ONLY)
+RET_T coSrdInit(CO_STUB_CAN_LINE_ONLY)
 {
     TRACE_LINE();
     printf("coSrdInit\n");
     return RET_OK;
 }
 
-RET_T coGfcInit(CO_STUB_LINE BOOL_T producer, BOOL_T consumer)
+RET_T coGfcInit(CO_STUB_CAN_LINE BOOL_T producer, BOOL_T consumer)
 {
     TRACE_LINE();
     printf("coGfcInit %u %u\n", (unsigned)producer, (unsigned)consumer);
     return RET_OK;
 }
 
-RET_T coSrdoInit(CO_STUB_LINE UNSIGNED16 srdoNr)
+RET_T coSrdoInit(CO_STUB_CAN_LINE UNSIGNED16 srdoNr)
 {
     TRACE_LINE();
     printf("coSrdoInit %u\n", (unsigned)srdoNr);
     return RET_OK;
 }
 
-RET_T isoTpInit(CO_STUB_LINE_ONLY)
+RET_T isoTpInit(CO_STUB_CAN_LINE_ONLY)
 {
     TRACE_LINE();
     printf("isoTpInit\n");
     return RET_OK;
 }
 
-void coIdNegoInit(CO_STUB_LINE_ONLY)
+void coIdNegoInit(CO_STUB_CAN_LINE_ONLY)
 {
     TRACE_LINE();
     printf("coIdNegoInit\n");
 }
 
-RET_T coGuardingInit(CO_STUB_LINE_ONLY)
+RET_T coGuardingInit(CO_STUB_CAN_LINE_ONLY)
 {
     TRACE_LINE();
     printf("coGuardingInit\n");
@@ -209,28 +209,28 @@ RET_T coEventRegister_LOAD_PARA(CO_EVENT_STORE_T pFunction)
     return RET_OK;
 }
 
-RET_T coLssMasterInit(CO_STUB_LINE_ONLY)
+RET_T coLssMasterInit(CO_STUB_CAN_LINE_ONLY)
 {
     TRACE_LINE();
     printf("coLssMasterInit\n");
     return RET_OK;
 }
 
-RET_T coLssInit(CO_STUB_LINE_ONLY)
+RET_T coLssInit(CO_STUB_CAN_LINE_ONLY)
 {
     TRACE_LINE();
     printf("coLssInit\n");
     return RET_OK;
 }
 
-RET_T coNmtInit(CO_STUB_LINE UNSIGNED8 master)
+RET_T coNmtInit(CO_STUB_CAN_LINE UNSIGNED8 master)
 {
     TRACE_LINE();
     printf("coNmtInit %u\n", (unsigned)master);
     return RET_OK;
 }
 
-void coLedInit(CO_STUB_LINE_ONLY)
+void coLedInit(CO_STUB_CAN_LINE_ONLY)
 {
     TRACE_LINE();
     printf("coLedInit\n");

@@ -363,6 +363,7 @@ struct TextCase
     bool v4 = false;
     QStringList present;  // in this order
     QStringList absent;
+    QByteArray declarations;  // of application functions the case names
 };
 
 bool settings(ObjectDataBase& db, const QList<QPair<const char*, const char*>>& items)
@@ -493,7 +494,7 @@ void TestObjDictInit::sections_data()
                              .general(QStringLiteral("use_core_headers"), QStringLiteral("V4"))
                              .general(QStringLiteral("new_init_structure"), QStringLiteral("1"));
                          return p.ok() && buildLine(db, 0) && buildLine(db, 2) && addObject(db, 1, 0x1000, 7, {})
-                             && settings(db, { { "fct_store", "appNmtInd" } });
+                             && settings(db, { { "fct_store", "appStore" } });
                      },
                       true,
                       { "\nUNSIGNED8 canLineTable[CAN_LINE_ARRAY_DECL] = {0, 2 };\n",
@@ -502,7 +503,8 @@ void TestObjDictInit::sections_data()
                         "    retVal = coreStackInit(&commonInitVars);\n    if (retVal != RET_OK) {\n        return (retVal);\n",
                         "#else\n    (void)pLoadFunction;\n#endif",
                         "   \t\tretVal = RET_PARAMETER_INVALID;\n" },
-                      {} };
+                      {},
+                      "RET_T appStore(CAN_LINE_TYPE canLine, UNSIGNED8 subIndex);\n" };
     QTest::newRow("PDO routing: a table per RPDO with the TPDOs of the lines that send it on")
         << TextCase { [](ObjectDataBase& db) {
                          ProjectBuilder p(db, ProjectBuilder::Existing::Project);
@@ -564,6 +566,9 @@ void TestObjDictInit::sections()
 
     // Every case is C the stack takes.
     QVERIFY(writeCompileHeaders(out, textCase.v4, db));
+    if (!textCase.declarations.isEmpty())
+        QVERIFY(writeFile(out + QStringLiteral("/gen_indication.h"),
+                          readFile(out + QStringLiteral("/gen_indication.h")).toUtf8() + textCase.declarations));
     QString message;
     QVERIFY2(gcc({ QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"), QStringLiteral("-fsyntax-only"),
                    QStringLiteral("-I") + out, QStringLiteral("-I") + kStub, out + QStringLiteral("/gen_objdict.c") },
