@@ -247,8 +247,9 @@ RET_T coreStackInit(const CORE_COMMON_INIT_VAL_T *pInitVals);
 typedef UNSIGNED8 (*CO_STUB_NODE_ID_FCT_T)(void);
 
 /* the instance counts handed to coCanOpenStackVarInit; the generated
- * value list follows the same #ifdefs. A test's gen_define.h defines
- * STUB_NEW_INIT_STRUCTURE for the form that starts with the version. */
+ * value list follows the same #ifdefs. A test defines STUB_NEW_INIT_STRUCTURE
+ * (in its gen_define.h or on the command line) for the form that starts with
+ * the version. */
 typedef struct {
 #ifdef STUB_NEW_INIT_STRUCTURE
     UNSIGNED8 structVersion;
@@ -321,7 +322,7 @@ typedef UNSIGNED8 CAN_LINE_TYPE;
 
 /* the services; multi-line code passes the line first (CO_STUB_CAN_LINE of
  * co_odaccess.h) */
-RET_T coCanOpenStackVarInit(CO_SERVICE_INIT_VAL_T *pServiceInitVals);
+RET_T coCanOpenStackVarInit(const CO_SERVICE_INIT_VAL_T *pServiceInitVals);
 RET_T coSdoServerInit(CO_STUB_CAN_LINE UNSIGNED8 sdoNr);
 RET_T coUsdoServerInit(CO_STUB_CAN_LINE_ONLY);
 RET_T coSdoClientInit(CO_STUB_CAN_LINE UNSIGNED8 sdoNr);

@@ -98,10 +98,11 @@ RET_T rawcanStackInit_line(STUB_LINE const RAWCAN_CONFIG_T *pConfig)
     return RET_OK;
 }
 
-void coCanOpenStackVarInit(const CO_SERVICE_INIT_VAL_T *pInitVals)
+RET_T coCanOpenStackVarInit(const CO_SERVICE_INIT_VAL_T *pInitVals)
 {
     (void)pInitVals;
     printf("canopen common\n");
+    return RET_OK;
 }
 
 RET_T coEventRegister_LOAD_PARA(CO_EVENT_STORE_T pFunction)
@@ -120,7 +121,7 @@ void icoOdAccessVarInit(void)
 {
 }
 
-RET_T coOdInitOdPtr(STUB_LINE const CO_OD_ASSIGN_T *pAssign, UNSIGNED16 assignCnt,
+void coOdInitOdPtr(STUB_LINE const CO_OD_ASSIGN_T *pAssign, UNSIGNED16 assignCnt,
                     const CO_OBJECT_DESC_T *pDescription, UNSIGNED16 descriptionCnt, void *pEvents,
                     const CO_OD_DATA_VARIABLES_T *pVariables)
 {
@@ -129,7 +130,6 @@ RET_T coOdInitOdPtr(STUB_LINE const CO_OD_ASSIGN_T *pAssign, UNSIGNED16 assignCn
     (void)pVariables;
     printf("od %d %u..%u\n", STUB_LINE_OF, (unsigned)pAssign->index, (unsigned)pAssign[assignCnt - 1].index);
     (void)descriptionCnt;
-    return RET_OK;
 }
 
 #define STUB_SERVICE(name, parameters) \
@@ -148,13 +148,17 @@ STUB_SERVICE(coGfcInit, (STUB_LINE BOOL_T producer, BOOL_T consumer))
 STUB_SERVICE(coSrdoInit, (STUB_LINE UNSIGNED16 srdo))
 STUB_SERVICE(coLssInit, (STUB_LINE_ONLY))
 STUB_SERVICE(coLssMasterInit, (STUB_LINE_ONLY))
-STUB_SERVICE(coIdNegoInit, (STUB_LINE_ONLY))
 STUB_SERVICE(coNmtInit, (STUB_LINE UNSIGNED8 master))
 STUB_SERVICE(isoTpInit, (STUB_LINE_ONLY))
 
 void coLedInit(STUB_LINE_ONLY)
 {
     call("coLedInit", STUB_LINE_OF);
+}
+
+void coIdNegoInit(STUB_LINE_ONLY)
+{
+    call("coIdNegoInit", STUB_LINE_OF);
 }
 
 #ifdef STUB_UDS

@@ -231,10 +231,11 @@ bool gcc(const QStringList& arguments, QString* message)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// The projects use the new initialisation structures.
 QStringList cFlags(const QString& folder)
 {
     return { QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"), QStringLiteral("-I") + folder,
-             QStringLiteral("-I") + kStub };
+             QStringLiteral("-I") + kStub, QStringLiteral("-DSTUB_NEW_INIT_STRUCTURE") };
 }
 
 } // namespace

@@ -43,18 +43,18 @@ static int tableNumber(const void **tables, int *count, const void *table)
 #ifdef CO_OD_STUB_V4
 RET_T coreStackInit(const CORE_COMMON_INIT_VAL_T *pInitVals)
 {
-    printf("coreStackInit %u\n", (unsigned)pInitVals->protType[0]);
+    printf("coreStackInit %u\n", (unsigned)pInitVals->protocolType[0]);
     return RET_OK;
 }
 #else
 RET_T commonStackInit(const CO_COMMON_INIT_VAL_T *pInitVals)
 {
-    printf("commonStackInit %u\n", (unsigned)pInitVals->protType[0]);
+    printf("commonStackInit %u\n", (unsigned)pInitVals->protocolType[0]);
     return RET_OK;
 }
 #endif
 
-RET_T coCanOpenStackVarInit(CO_SERVICE_INIT_VAL_T *pServiceInitVals)
+RET_T coCanOpenStackVarInit(const CO_SERVICE_INIT_VAL_T *pServiceInitVals)
 {
     (void)pServiceInitVals;
     printf("coCanOpenStackVarInit\n");

@@ -363,7 +363,7 @@ struct TextCase
     bool v4 = false;
     QStringList present;  // in this order
     QStringList absent;
-    QByteArray declarations;  // of application functions the case names
+    QByteArray declarations = QByteArray();  // of application functions the case names
 };
 
 bool settings(ObjectDataBase& db, const QList<QPair<const char*, const char*>>& items)
