@@ -67,8 +67,10 @@ QByteArray Helper::octet2ByteArray(const QString& text)
 QString Helper::addLowerCaseUtoNumberLists(const QString& list)
 {
     QStringList parts = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (QString& part : parts)
-        part += QLatin1Char('u');
+    for (QString& part : parts) {
+        if (!part.endsWith(QLatin1Char('u'), Qt::CaseInsensitive))
+            part += QLatin1Char('u');
+    }
     return parts.join(QLatin1Char(','));
 }
 

@@ -32,6 +32,8 @@ public:
     static QString UxxByteArray2String(const QByteArray& bytes);
     static QString byteArray2Octet(const QByteArray& bytes);
     static QByteArray octet2ByteArray(const QString& text);
+    // "1,2" as "1u,2u": each non-empty part gets the suffix "u" unless it
+    // already ends in "u" or "U".
     static QString addLowerCaseUtoNumberLists(const QString& list);
     static QString floatToHexString(float value, bool bigEndian, bool& ok);
     // Removes a leading "0x" from text itself.

@@ -101,6 +101,7 @@ void TestHelper::numberLists_data()
     QTest::newRow("empty part dropped") << QStringLiteral("1,,2,3") << QStringLiteral("1u,2u,3u");
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("blanks kept") << QStringLiteral("1, 2") << QStringLiteral("1u, 2u");
+    QTest::newRow("suffix kept once") << QStringLiteral("1u,2U,3") << QStringLiteral("1u,2U,3u");
 }
 
 void TestHelper::numberLists()

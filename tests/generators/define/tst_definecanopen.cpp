@@ -742,6 +742,11 @@ void tst_DefineCanopen::energyBus_data()
                          "E:int_offset_sec=4" }
         << head + "#define EB_VIRTUAL_DEV_CNT\t1u\n#define EB_SECURITY_CNT\t1u\n"
                   "#define EB_LOCAL_SECURITY_SUBIDX_OFFS\t4u\n#define EB_NETWORK_SECURITY_CNT\t1u\n\n";
+    QTest::newRow("an offset with its suffix keeps one")
+        << QStringList { "E:device_cnt=1", "E:device_1=1 Security Device/Extension", "E:sec_1_kind=1",
+                         "E:int_offset_sec=4u" }
+        << head + "#define EB_VIRTUAL_DEV_CNT\t1u\n#define EB_SECURITY_CNT\t1u\n"
+                  "#define EB_LOCAL_SECURITY_SUBIDX_OFFS\t4u\n#define EB_NETWORK_SECURITY_CNT\t1u\n\n";
     QTest::newRow("a security kind left empty is an extension")
         << QStringList { "E:device_cnt=1", "E:sec_1_kind=" }
         << head + "#define EB_VIRTUAL_DEV_CNT\t0u\n#define EB_NETWORK_SECURITY_CNT\t1u\n\n";

@@ -438,6 +438,21 @@ void tst_DefineGenerator::sections_data()
             << QStringList{"#define J1939_CSDO_COUNTS\t1u,0u,1u", "#define CO_SDO_CLIENT_CNT\t2u",
                            "#define J1939_DEST_BUFFER_CNT\t3u", "#define J1939_DEST_BUFFER_COUNTS\t1u,1u,1u"}
             << QStringList();
+    // Settings written with their suffix keep one and still count.
+    QTest::newRow("J1939 counts with a suffix")
+            << J << false << QStringList{"J:cmdtsupport=1", "J:cmdtpackets=16u", "G:canfd_supported=1",
+                                         "J:j1939fd_multipgbuffer=2u,3"}
+            << QStringList{"#define J1939_CMDT_MAX_PACKETS\t16u", "#define J1939_DEST_BUFFER_CNT\t5u",
+                           "#define J1939_DEST_BUFFER_COUNTS\t2u,3u"}
+            << QStringList{"uu"};
+    QTest::newRow("V4 destination buffers per node with a suffix")
+            << M << true << QStringList{"G:canfd_supported=1", "J:j1939fd_multipgbuffer=2U"}
+            << QStringList{"#define J1939_DEST_BUFFER_CNT\t6u", "#define J1939_DEST_BUFFER_COUNTS\t2U,2U,2U"}
+            << QStringList{"Uu"};
+    QTest::newRow("ISO-TP connections with a suffix")
+            << M << false << QStringList{"G:isotp_supported=1", "G:isotp_client_con=2u,1", "G:isotp_server_con=,3U"}
+            << QStringList{"#define ISOTP_CLIENT_COUNTS\t2u,1u", "#define ISOTP_SERVER_COUNTS\t0u,3U"}
+            << QStringList{"uu", "Uu"};
 }
 
 void tst_DefineGenerator::sections()

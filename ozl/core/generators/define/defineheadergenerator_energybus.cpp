@@ -5,6 +5,7 @@
 #include "defineheadergenerator.h"
 
 #include "codewriter.h"
+#include "helper.h"
 
 #include <QHash>
 
@@ -125,7 +126,7 @@ bool DefineHeaderGenerator::generateEnergyBusDefines()
             continue;
         const QString offset = text(QStringLiteral("int_offset_%1").arg(QLatin1String(kind.key)));
         if (!offset.isEmpty())
-            w.define(QLatin1String(kind.offset), offset + QLatin1Char('u'));
+            w.define(QLatin1String(kind.offset), Helper::addLowerCaseUtoNumberLists(offset));
     }
 
     bool networkSecurity = false;
@@ -136,7 +137,7 @@ bool DefineHeaderGenerator::generateEnergyBusDefines()
             const QString key = QStringLiteral("ebc_max_%1_number").arg(QLatin1String(kind.key));
             if (number(key) < 1)
                 continue;
-            w.define(QLatin1String(kind.define), text(key) + QLatin1Char('u'));
+            w.define(QLatin1String(kind.define), Helper::addLowerCaseUtoNumberLists(text(key)));
             if (QLatin1String(kind.key) == QLatin1String("sec"))
                 networkSecurity = true;
         }

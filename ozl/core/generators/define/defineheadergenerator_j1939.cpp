@@ -4,6 +4,7 @@
 #include "defineheadergenerator.h"
 
 #include "codewriter.h"
+#include "helper.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -289,28 +290,26 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
         if (buffers.isEmpty())
             buffers = multiLine ? QStringList(qMax(1, int(nodes.size())), QStringLiteral("1")).join(QLatin1Char(','))
                                 : QStringLiteral("1");
+        // The counts are summed without the suffixes an entry may carry.
+        const QString digits = QString(buffers).remove(QLatin1Char('u'), Qt::CaseInsensitive);
         if (!buffers.contains(QLatin1Char(','))) {
             if (mForm.destBuffersPerNode && multiLine) {
-                const qint64 perNode = decimal(buffers);
-                QString list;
-                for (int i = 0; i < mNodeCount; ++i)
-                    list += buffers + QStringLiteral("u,");
-                list.chop(1);
+                const qint64 perNode = decimal(digits);
+                const QString list =
+                    Helper::addLowerCaseUtoNumberLists(QStringList(mNodeCount, buffers).join(QLatin1Char(',')));
                 w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), count(quint64(mNodeCount * perNode)));
                 w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), list);
             } else {
-                w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), buffers + QLatin1Char('u'));
-                w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), buffers + QLatin1Char('u'));
+                w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), Helper::addLowerCaseUtoNumberLists(buffers));
+                w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), Helper::addLowerCaseUtoNumberLists(buffers));
             }
         } else {
             quint16 total = 0;
-            const QStringList parts = buffers.split(QLatin1Char(','));
+            const QStringList parts = digits.split(QLatin1Char(','));
             for (const QString& part : parts)
                 total = quint16(total + quint16(decimal(part)));
-            QString list = buffers;
-            list.replace(QLatin1Char(','), QStringLiteral("u,"));
             w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), count(total));
-            w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), list + QLatin1Char('u'));
+            w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), Helper::addLowerCaseUtoNumberLists(buffers));
         }
     }
 
@@ -364,7 +363,7 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
         enable("J1939_NMEA2000_SUPPORTED");
     if (on(features.cmdtSupport)) {
         enable("J1939_CMDT_SUPPORTED");
-        w.define(QStringLiteral("J1939_CMDT_MAX_PACKETS"), features.cmdtPackets.text + QLatin1Char('u'));
+        w.define(QStringLiteral("J1939_CMDT_MAX_PACKETS"), Helper::addLowerCaseUtoNumberLists(features.cmdtPackets.text));
     }
     const qint64 eventCan = decimal(project.can.eventCan.text);
     if (eventCan >= 1 && !mDynamicCanEventDefined) {

@@ -4,18 +4,19 @@
 
 #include "codewriter.h"
 #include "ctext.h"
+#include "helper.h"
 #include "objectdatabase.h"
 
 namespace {
 
 // "1u,2u" from the entries; an empty entry counts 0.
-QString connectionText(const QStringList& entries)
+QString connectionText(QStringList entries)
 {
-    QString text;
-    for (const QString& entry : entries)
-        text += (entry.isEmpty() ? QStringLiteral("0") : entry) + QStringLiteral("u,");
-    text.chop(2);
-    return text;
+    for (QString& entry : entries) {
+        if (entry.isEmpty())
+            entry = QStringLiteral("0");
+    }
+    return Helper::addLowerCaseUtoNumberLists(entries.join(QLatin1Char(',')));
 }
 
 quint64 connectionTotal(const QStringList& entries)
@@ -128,8 +129,8 @@ bool DefineHeaderGenerator::generateIsoTpUdsDefines()
         } else {
             w.define(QStringLiteral("ISOTP_CLIENT_CONNECTION_CNT"), count(connectionTotal(clients)));
             w.define(QStringLiteral("ISOTP_SERVER_CONNECTION_CNT"), count(connectionTotal(servers)));
-            w.define(QStringLiteral("ISOTP_CLIENT_COUNTS"), connectionText(clients) + QLatin1Char('u'));
-            w.define(QStringLiteral("ISOTP_SERVER_COUNTS"), connectionText(servers) + QLatin1Char('u'));
+            w.define(QStringLiteral("ISOTP_CLIENT_COUNTS"), connectionText(clients));
+            w.define(QStringLiteral("ISOTP_SERVER_COUNTS"), connectionText(servers));
         }
 
         const QString splitInd = isoTpTexts.dynamicSplitIndications.text;
