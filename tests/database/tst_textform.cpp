@@ -378,6 +378,20 @@ void TstTextForm::readerOfHandWrittenFiles_data()
         << QByteArray("[Objects0]\n4120\\name=Identity\n")
         << "select (select string from Strings where id = name) || '/' || datatype from Objects0 where objectindex = 4120"
         << "Identity/0";
+    const QString objectName = QStringLiteral(
+        "select group_concat((select string from Strings where id = name), ',') from Objects0 where objectindex = 8192");
+    QTest::newRow("key given twice: the later value counts")
+        << QByteArray("[Objects0]\n0x2000\\name=a\n0x2000\\datatype=7\n0x2000\\name=b\n") << objectName << "b";
+    QTest::newRow("escaped spelling of the same key")
+        << QByteArray("[Objects0]\n0x2000\\%6Eame=a\n0x2000\\name=b\n0x2000\\%6Eame=c\n") << objectName << "c";
+    QTest::newRow("key in another case names the same column")
+        << QByteArray("[SubObjects0]\n0x2000\\0x1\\name=s\n0x2000\\0x1\\NAME=t\n")
+        << "select string from Strings where id = (select name from SubObjects0 where objectindex = 8192 and subindex = 1)"
+        << "t";
+    QTest::newRow("'/' between the levels, one row with '\\\\'")
+        << QByteArray("[Objects0]\n0x2000/name=x\n0x2000\\datatype=7\n")
+        << "select group_concat((select string from Strings where id = name) || '/' || datatype) from Objects0"
+        << "x/7";
     QTest::newRow("unknown group is skipped")
         << QByteArray("[Nonsense]\na=1\n[MiscSettings]\nNote=n\n")
         << "select value from MiscSettings where item = 'Note'" << "n";

@@ -697,69 +697,101 @@ const QList<DatabaseTextConverter::Row>& DatabaseTextConverter::rowsOf(const Ini
         return *cached;
 
     QList<Row> rows;
-    QHash<QString, int> index;
+    // Rows by their path as read ("/" between the levels, UTF-8).
+    QHash<QByteArray, int> index;
     // Column names repeat in the same order from row to row: each distinct
     // spelling is decoded once and found again from where the last one was.
     QList<QPair<QByteArray, QString>> columnNames;
     qsizetype nextName = 0;
-    auto columnName = [&](QByteArrayView name) {
+    auto columnName = [&](QByteArrayView name) -> qsizetype {
         for (qsizetype n = 0; n < columnNames.size(); ++n) {
             const qsizetype at = (nextName + n) % columnNames.size();
             if (columnNames.at(at).first == name) {
                 nextName = at + 1;
-                return columnNames.at(at).second;
+                return at;
             }
         }
         columnNames.append({name.toByteArray(), QString::fromLatin1(name)});
         nextName = columnNames.size();
-        return columnNames.constLast().second;
+        return columnNames.size() - 1;
     };
+    // Of each row, the plain column names it has among the first 63 by
+    // their number above, and in the top bit whether it has a decoded one;
+    // other names are compared by text.
+    QList<quint64> namesOfRow;
+    constexpr quint64 decodedName = quint64(1) << 63;
     QByteArray previous;
+    bool previousPlain = false;
     int previousRow = -1;
     for (const IniReader::Entry& entry : section.entries) {
         const QByteArrayView raw = mReader.rawKey(entry);
-        const bool plain = std::none_of(raw.begin(), raw.end(), [](char ch) { return ch == '%' || uchar(ch) >= 0x80; });
+        // Plain: nothing to decode, "\\" between the levels.
+        bool plain = true;
+        int levels = 0;
+        qsizetype cut = -1;
+        for (qsizetype i = 0; i < raw.size() && plain; ++i) {
+            const char ch = raw.at(i);
+            if (ch == '\\') {
+                ++levels;
+                cut = i;
+            } else if (ch == '%' || ch == '/' || uchar(ch) >= 0x80) {
+                plain = false;
+            }
+        }
         QString column;
-        QByteArray pathBytes;
+        qsizetype name = -1;
+        QByteArrayView path;
+        QString key;
+        QByteArray decodedPath;
         if (plain) {
-            if (raw.count('\\') != depth)
+            if (levels != depth)
                 continue;
-            const qsizetype cut = raw.lastIndexOf('\\');
-            if (cut < 0)
-                continue;
-            pathBytes = QByteArray::fromRawData(raw.data(), cut);
-            column = columnName(raw.sliced(cut + 1));
+            path = raw.first(cut);
+            name = columnName(raw.sliced(cut + 1));
+            column = columnNames.at(name).second;
         } else {
-            const QString key = mReader.key(entry);
-            const qsizetype cut = key.lastIndexOf(QLatin1Char('/'));
-            if (cut < 0 || key.count(QLatin1Char('/')) != depth)
+            key = mReader.key(entry);
+            const qsizetype keyCut = key.lastIndexOf(QLatin1Char('/'));
+            if (keyCut < 0 || key.count(QLatin1Char('/')) != depth)
                 continue;
-            pathBytes = key.left(cut).toUtf8();
-            column = key.mid(cut + 1);
+            decodedPath = key.left(keyCut).toUtf8();
+            path = decodedPath;
+            column = key.mid(keyCut + 1);
         }
 
         int at = -1;
-        if (previousRow >= 0 && pathBytes == previous) {
+        if (previousRow >= 0 && plain == previousPlain && path == previous) {
             at = previousRow;
         } else {
-            const QString path = plain ? QString::fromLatin1(pathBytes).replace(QLatin1Char('\\'), QLatin1Char('/'))
-                                       : QString::fromUtf8(pathBytes);
-            const auto found = index.constFind(path);
+            QByteArray canonical = plain ? path.toByteArray().replace('\\', '/') : decodedPath;
+            const auto found = index.constFind(canonical);
             if (found != index.constEnd()) {
                 at = *found;
             } else {
                 Row row;
-                row.path = path.split(QLatin1Char('/'));
+                row.path = QString::fromUtf8(canonical).split(QLatin1Char('/'));
                 row.first = &entry;
+                if (!rows.isEmpty())
+                    row.columns.reserve(rows.constLast().columns.size());
                 rows.append(row);
+                namesOfRow.append(0);
                 at = int(rows.size() - 1);
-                index.insert(path, at);
+                index.insert(canonical, at);
             }
-            previous = QByteArray(pathBytes.constData(), pathBytes.size());
+            previous = path.toByteArray();
+            previousPlain = plain;
             previousRow = at;
         }
         Row& row = rows[at];
+        quint64& names = namesOfRow[at];
         // A key given twice: the later value counts, as in QSettings.
+        if (name >= 0 && name < 63 && !(names & (decodedName | (quint64(1) << name)))) {
+            names |= quint64(1) << name;
+            row.columns.append({column, &entry});
+            continue;
+        }
+        if (name < 0)
+            names |= decodedName;
         auto same = std::find_if(row.columns.begin(), row.columns.end(),
                                  [&column](const auto& c) { return c.first == column; });
         if (same != row.columns.end())
@@ -873,6 +905,14 @@ void DatabaseTextConverter::importSettingsGroup(const IniReader::Section& sectio
     }
 }
 
+QVariant DatabaseTextConverter::textOrBytes(const IniReader::Entry& entry) const
+{
+    if (mReader.isPlain(entry))
+        return mReader.valueText(entry);
+    const QVariant value = mReader.value(entry);
+    return value.metaType().id() == QMetaType::QByteArray ? value : QVariant(IniReader::textOf(value));
+}
+
 void DatabaseTextConverter::importObjects(const IniReader::Section& section)
 {
     for (const Row& row : rowsOf(section, 1)) {
@@ -882,13 +922,12 @@ void DatabaseTextConverter::importObjects(const IniReader::Section& section)
             return;
         }
         QList<QPair<QString, QVariant>> values;
+        values.reserve(row.columns.size());
         for (const auto& column : row.columns) {
-            QVariant value = mReader.value(*column.second);
             if (column.first == QLatin1String("device_class"))
-                value = QString::number(mDatabase->getStringId(IniReader::textOf(value)));
-            else if (value.metaType().id() != QMetaType::QByteArray)
-                value = IniReader::textOf(value);
-            values.append({column.first, value});
+                values.append({column.first, QString::number(mDatabase->getStringId(mReader.valueText(*column.second)))});
+            else
+                values.append({column.first, textOrBytes(*column.second)});
         }
         mDatabase->setTextFormRowValues(section.name, object, QString(), values);
     }
@@ -905,12 +944,9 @@ void DatabaseTextConverter::importSubObjects(const IniReader::Section& section)
             return;
         }
         QList<QPair<QString, QVariant>> values;
-        for (const auto& column : row.columns) {
-            QVariant value = mReader.value(*column.second);
-            if (value.metaType().id() != QMetaType::QByteArray)
-                value = IniReader::textOf(value);
-            values.append({column.first, value});
-        }
+        values.reserve(row.columns.size());
+        for (const auto& column : row.columns)
+            values.append({column.first, textOrBytes(*column.second)});
         mDatabase->setTextFormRowValues(section.name, object, sub, values);
     }
 }

@@ -120,6 +120,8 @@ private:
         QList<QPair<QString, const IniReader::Entry*>> columns;
         const IniReader::Entry* first = nullptr;
     };
+    // A value as the object setters take it: bytes as they are, else text.
+    QVariant textOrBytes(const IniReader::Entry& entry) const;
     // Made once per section and depth.
     const QList<Row>& rowsOf(const IniReader::Section& section, int depth) const;
     // The depth of the row paths of a table's section.

@@ -352,16 +352,32 @@ QString IniReader::key(const Entry& entry) const
     return unescapeKey(text, entry.keyLength);
 }
 
-QVariant IniReader::value(const Entry& entry) const
+bool IniReader::isPlain(const Entry& entry) const
 {
-    // Most values are plain: nothing to unescape, unquote, split or trim.
+    // Nothing to unescape, unquote, split or trim.
     const char* raw = mData.constData() + entry.valueStart;
     const qsizetype size = entry.valueLength;
-    if (size == 0)
+    return size == 0
+        || (raw[0] != ' ' && raw[0] != '\t' && raw[0] != '@' && raw[size - 1] != ' ' && raw[size - 1] != '\t'
+            && std::none_of(raw, raw + size, [](char ch) { return ch == '"' || ch == '\\' || ch == ','; }));
+}
+
+QString IniReader::valueText(const Entry& entry) const
+{
+    if (entry.valueLength == 0)
+        return QStringLiteral("");
+    if (isPlain(entry))
+        return QString::fromUtf8(mData.constData() + entry.valueStart, entry.valueLength);
+    return textOf(value(entry));
+}
+
+QVariant IniReader::value(const Entry& entry) const
+{
+    // Most values are plain.
+    if (entry.valueLength == 0)
         return QVariant(QStringLiteral(""));
-    if (raw[0] != ' ' && raw[0] != '\t' && raw[0] != '@' && raw[size - 1] != ' ' && raw[size - 1] != '\t'
-        && std::none_of(raw, raw + size, [](char ch) { return ch == '"' || ch == '\\' || ch == ','; }))
-        return QVariant(QString::fromUtf8(raw, size));
+    if (isPlain(entry))
+        return QVariant(QString::fromUtf8(mData.constData() + entry.valueStart, entry.valueLength));
 
     QString text;
     QStringList list;

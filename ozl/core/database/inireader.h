@@ -51,12 +51,17 @@ public:
     // an invalid QVariant ("@Invalid()" and the variant forms).
     QVariant value(const Entry& entry) const;
     // The value as one text: a list joined by ",", bytes read as UTF-8.
-    QString valueText(const Entry& entry) const { return textOf(value(entry)); }
+    QString valueText(const Entry& entry) const;
     static QString textOf(const QVariant& value);
 
     static QString unescapeKey(const char* data, qsizetype size);
 
+    // Whether the value is taken as it stands (no quotes, escapes, list or
+    // blanks to remove): valueText() of it is its text.
+    bool isPlain(const Entry& entry) const;
+
 private:
+
     QByteArray mData;
     QList<Section> mSections;
     QHash<QString, int> mSectionIndex;

@@ -825,7 +825,13 @@ private:
     {
         QHash<QString, QStringList> tableColumns;
         QHash<QString, TextFormStatements> rowStatements;  // by table, kind and columns
-        QHash<QString, QList<QPair<QString, QString>>> columnSpelling;  // the table's name of each key, by table
+        struct Key
+        {
+            QString key;
+            QString column;  // the table's spelling; empty when there is none
+            int place = -1;  // of the column in the table
+        };
+        QHash<QString, QList<Key>> columnSpelling;  // by table
         bool lastObject = false;  // the statements of the last row
         QString lastTable;
         QStringList lastColumns;

@@ -14,10 +14,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QFile>
 #include <QThread>
+
+#include <algorithm>
 
 
 namespace {
@@ -41,12 +42,12 @@ bool parseNumber(const QString& text, uint maximum, uint* value)
 // The line of "Objects<line>" or "SubObjects<line>".
 bool parseLineTable(const QString& table, const QString& base, quint8* line)
 {
-    static const QRegularExpression digits(QStringLiteral("^(\\d+)$"));
     if (!table.startsWith(base))
         return false;
     const QString rest = table.mid(base.size());
     uint number = 0;
-    if (!digits.match(rest).hasMatch() || !parseNumber(rest, 255, &number))
+    if (rest.isEmpty() || !std::all_of(rest.cbegin(), rest.cend(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; })
+        || !parseNumber(rest, 255, &number))
         return false;
     *line = quint8(number);
     return true;
@@ -445,26 +446,33 @@ void ObjectDataBase::setTextFormRowValues(const QString& table, const QString& i
     row.subIndex = object ? -1 : int(sub);
     // The table's spelling of each key, looked up once per table and key;
     // keys come in the same order from row to row.
-    QList<QPair<QString, QString>>* spelling = nullptr;
+    QList<TextFormSession::Key>* spelling = nullptr;
     if (mTextFormSession)
         spelling = &mTextFormSession->columnSpelling[table];
     qsizetype next = 0;
+    row.columns.reserve(values.size());
+    row.values.reserve(values.size());
+    // The columns the row has by their place in the table (the first 64).
+    quint64 taken = 0;
     for (const auto& value : values) {
         QString name;
+        int place = -1;
         if (spelling) {
             qsizetype found = -1;
             for (qsizetype n = 0; n < spelling->size() && found < 0; ++n) {
                 const qsizetype at = (next + n) % spelling->size();
-                const QString& key = spelling->at(at).first;
+                const QString& key = spelling->at(at).key;
                 if (key.constData() == value.first.constData() || key == value.first)
                     found = at;
             }
             if (found < 0) {
-                spelling->append({value.first, columnNamed(columns, value.first)});
+                const QString column = columnNamed(columns, value.first);
+                spelling->append({value.first, column, column.isEmpty() ? -1 : int(columns.indexOf(column))});
                 found = spelling->size() - 1;
             }
             next = found + 1;
-            name = spelling->at(found).second;
+            name = spelling->at(found).column;
+            place = spelling->at(found).place;
         } else {
             name = columnNamed(columns, value.first);
         }
@@ -493,7 +501,10 @@ void ObjectDataBase::setTextFormRowValues(const QString& table, const QString& i
                 continue;
             stored = text;
         }
-        const int at = row.columns.indexOf(name);
+        const bool known = place >= 0 && place < 64;
+        const int at = known && !(taken & (quint64(1) << place)) ? -1 : int(row.columns.indexOf(name));
+        if (known)
+            taken |= quint64(1) << place;
         if (at >= 0) {
             row.values[at] = stored;
         } else {

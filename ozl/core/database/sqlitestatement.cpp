@@ -1,6 +1,7 @@
 #include "sqlitestatement.h"
 
 #include <QSqlDriver>
+#include <QStringEncoder>
 
 #ifdef OZL_SQLITE_DIRECT
 #include <sqlite3.h>
@@ -42,7 +43,9 @@ SqliteStatement::SqliteStatement(const QSqlDatabase& database, const QString& st
     if (sqlite3_prepare_v2(mHandle, text.constData(), int(text.size()), &mStatement, nullptr) != SQLITE_OK) {
         mStatement = nullptr;
         mFailed = true;
+        return;
     }
+    mBound.resize(sqlite3_bind_parameter_count(mStatement));
 #else
     Q_UNUSED(database)
     Q_UNUSED(statement)
@@ -61,6 +64,7 @@ SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : mHandle(other.mHandle)
     , mStatement(other.mStatement)
     , mFailed(other.mFailed)
+    , mBound(std::move(other.mBound))
 {
     other.mStatement = nullptr;
 }
@@ -71,6 +75,7 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
         std::swap(mHandle, other.mHandle);
         std::swap(mStatement, other.mStatement);
         std::swap(mFailed, other.mFailed);
+        std::swap(mBound, other.mBound);
     }
     return *this;
 }
@@ -80,11 +85,23 @@ void SqliteStatement::bindText(int index, QStringView text)
 #ifdef OZL_SQLITE_DIRECT
     if (!mStatement)
         return;
-    // A null text is NULL, as QSqlQuery binds it.
-    if (text.isNull())
+    // A null text is NULL, as QSqlQuery binds it. The project is stored in
+    // UTF-8: the text is bound in it, so SQLite converts nothing.
+    if (text.isNull()) {
         sqlite3_bind_null(mStatement, index + 1);
-    else
-        sqlite3_bind_text16(mStatement, index + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        return;
+    }
+    // Each parameter has a buffer of its own that holds the text until it
+    // is bound anew, so SQLite need not copy it.
+    if (index < 0 || index >= int(mBound.size()))
+        return;
+    QByteArray& buffer = mBound[index];
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const qsizetype space = encoder.requiredSpace(text.size());
+    if (buffer.size() < space)
+        buffer.resize(space);
+    const char* end = encoder.appendToBuffer(buffer.data(), text);
+    sqlite3_bind_text(mStatement, index + 1, buffer.constData(), int(end - buffer.constData()), SQLITE_STATIC);
 #else
     Q_UNUSED(index)
     Q_UNUSED(text)
@@ -173,10 +190,8 @@ bool SqliteStatement::exec()
 void SqliteStatement::reset()
 {
 #ifdef OZL_SQLITE_DIRECT
-    if (mStatement) {
+    if (mStatement)
         sqlite3_reset(mStatement);
-        sqlite3_clear_bindings(mStatement);
-    }
 #endif
 }
 

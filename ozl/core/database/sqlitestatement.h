@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QString>
+#include <QList>
 #include <QVariant>
 
 struct sqlite3;
@@ -38,7 +39,8 @@ public:
 
     // The next row (true), or the end or a failure (false, see failed()).
     bool step();
-    // Runs to the end and resets the statement for the next binding.
+    // Runs to the end and resets the statement for the next run; the
+    // values stay bound until they are bound anew.
     bool exec();
     void reset();
     bool failed() const { return mFailed; }
@@ -60,6 +62,7 @@ private:
     sqlite3* mHandle = nullptr;
     sqlite3_stmt* mStatement = nullptr;
     bool mFailed = false;
+    QList<QByteArray> mBound;  // the texts bound, by parameter
 };
 
 #endif // SQLITESTATEMENT_H
