@@ -158,6 +158,8 @@ private slots:
     void hashFollowsEveryChange_data();
     void hashFollowsEveryChange();
     void savesKeepHashAndTextsCurrent();
+    void saveCompactsOnlyWhenItPays_data();
+    void saveCompactsOnlyWhenItPays();
     void stringIds_data();
     void stringIds();
     void cleanupStringsKeepsReferencedTexts();
@@ -812,6 +814,50 @@ void TestDatabaseLifecycle::stringIds()
     QCOMPARE(db.getStringId(text), id);
     QCOMPARE(db.getString(uint(id)), text);
     QCOMPARE(db.getString(uint(id) + 100), QString());
+}
+
+void TestDatabaseLifecycle::saveCompactsOnlyWhenItPays_data()
+{
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<bool>("compacted");
+
+    // Of 600 objects with texts of 1 KiB each.
+    QTest::newRow("few deleted: the free pages stay") << 30 << false;
+    QTest::newRow("most deleted: the file is compacted") << 450 << true;
+}
+
+void TestDatabaseLifecycle::saveCompactsOnlyWhenItPays()
+{
+    QFETCH(int, deleted);
+    QFETCH(bool, compacted);
+
+    const QString file = path(QStringLiteral("compact.pxap"));
+    constexpr int objects = 600;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    for (int i = 0; i < objects; ++i) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("%1 ").arg(i) + QString(1024, QLatin1Char('n'));
+        object.objecttype = CANopen::Variable;
+        QVERIFY(db.addIndex(0, quint16(0x2000 + i), object));
+    }
+    QVERIFY(db.saveDatabase(file));
+    const qint64 full = QFileInfo(file).size();
+
+    for (int i = 0; i < deleted; ++i)
+        QVERIFY(db.deleteIndex(0, quint16(0x2000 + i)));
+    QVERIFY(db.saveDatabase(file));
+    const qint64 size = QFileInfo(file).size();
+    const int free = ForeignTool(file).value(QStringLiteral("PRAGMA freelist_count")).toInt();
+    if (compacted) {
+        QCOMPARE(free, 0);
+        QVERIFY2(size < full / 2, qPrintable(QStringLiteral("%1 of %2 bytes").arg(size).arg(full)));
+    } else {
+        QVERIFY2(free > 0, "a few free pages are not worth rewriting the file");
+        QCOMPARE(size, full);
+    }
+    QCOMPARE(ForeignTool(file).value(QStringLiteral("select count(*) from Objects0 where objectindex >= 8192")),
+             QString::number(objects - deleted));
 }
 
 void TestDatabaseLifecycle::cleanupStringsKeepsReferencedTexts()
