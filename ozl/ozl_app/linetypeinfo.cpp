@@ -7,26 +7,36 @@
 
 namespace {
 const char* const kTexts[] = {nullptr, "CANopen", "J1939", nullptr, "raw CAN", "both", "CANopen + CAN", "J1939 + CAN"};
+
+ProjectOptions::Line lineOf(int code)
+{
+    return ProjectOptions::Line { 0, ProjectOptions::lineTypeOf(code) };
 }
+} // namespace
 
 bool LineTypeInfo::isKnown(int code)
 {
-    return code == 1 || code == 2 || code == 4 || code == 5 || code == 6 || code == 7;
+    return ProjectOptions::lineTypeOf(code) != ProjectOptions::LineType::None;
 }
 
 bool LineTypeInfo::includesCANopen(int code)
 {
-    return code == 1 || code == 5 || code == 6;
+    return lineOf(code).isCANopen();
 }
 
 bool LineTypeInfo::includesJ1939(int code)
 {
-    return code == 2 || code == 5 || code == 7;
+    return lineOf(code).isJ1939();
 }
 
 bool LineTypeInfo::includesRawCan(int code)
 {
-    return code == 4 || code == 6 || code == 7;
+    return lineOf(code).isRawCan();
+}
+
+bool LineTypeInfo::isJ1939Only(int code)
+{
+    return ProjectOptions::lineTypeOf(code) == ProjectOptions::LineType::J1939;
 }
 
 QString LineTypeInfo::selectorText(int code)
@@ -48,43 +58,41 @@ QStringList LineTypeInfo::pageTitles(int code, bool cia510ServerSupport)
                                QStringLiteral("J1939 PGN Overview")};
     const QString canIds = QStringLiteral("CAN ID Database");
     const QString output = QStringLiteral("Generator Output");
-    switch (code) {
-    case 1:
+    using Type = ProjectOptions::LineType;
+    switch (ProjectOptions::lineTypeOf(code)) {
+    case Type::CANopen:
         return {stack, description, dictionary, output};
-    case 2: {
+    case Type::J1939: {
         QStringList pages = j1939;
         if (cia510ServerSupport)
             pages << dictionary;
         return pages << output;
     }
-    case 4:
+    case Type::RawCan:
         return {canIds, output};
-    case 5:
+    case Type::CANopenJ1939:
         return QStringList{stack, description, dictionary} + j1939 + QStringList{output};
-    case 6:
+    case Type::CANopenRawCan:
         return {stack, description, dictionary, canIds, output};
-    case 7:
+    case Type::J1939RawCan:
         return j1939 + QStringList{canIds, output};
-    default:
-        return {};
+    case Type::None:
+        break;
     }
+    return {};
 }
 
 int LineTypeInfo::lineType(ObjectDataBase* database, quint8 line)
 {
-    if (!database)
-        return 0;
-    bool ok = false;
-    const int code = database->getGeneralSetting(QStringLiteral("line%1type").arg(line)).trimmed().toInt(&ok, 10);
-    return ok ? code : 0;
+    return int(ProjectOptions::readLineType(database, line));
+}
+
+void LineTypeInfo::setLineType(ObjectDataBase* database, quint8 line, int code)
+{
+    ProjectOptions::writeLineType(database, line, ProjectOptions::lineTypeOf(code));
 }
 
 bool LineTypeInfo::cia510ServerSupport(ObjectDataBase* database)
 {
-    if (!database)
-        return false;
-    ProjectOptions::Value value;
-    value.text = database->getJ1939Setting(QStringLiteral("cia510serversupport"));
-    value.present = true;
-    return value.toUnsigned() == 1;
+    return ProjectOptions::readCia510Server(database);
 }

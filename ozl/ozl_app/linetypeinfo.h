@@ -20,14 +20,19 @@ public:
     static bool includesCANopen(int code);
     static bool includesJ1939(int code);
     static bool includesRawCan(int code);
+    // A J1939 line without another protocol.
+    static bool isJ1939Only(int code);
     // "CANopen", "J1939", "raw CAN", "both", "CANopen + CAN", "J1939 + CAN";
     // empty for an unknown code. The indicator's text is translated.
     static QString indicatorText(int code);
     static QString selectorText(int code);
     // Titles of the pages after "Common Settings"; empty for an unknown code.
     static QStringList pageTitles(int code, bool cia510ServerSupport);
-    // The stored code of the line (0 when missing or no number).
+    // The stored code of the line (0 when missing, no number or no known
+    // line type).
     static int lineType(ObjectDataBase* database, quint8 line);
+    // Stores the code of the line (0 for a code no line type has).
+    static void setLineType(ObjectDataBase* database, quint8 line, int code);
     // The J1939 setting "cia510serversupport" read in C notation.
     static bool cia510ServerSupport(ObjectDataBase* database);
 };

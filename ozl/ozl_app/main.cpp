@@ -1,6 +1,7 @@
 #include "brisalbaseapplication.h"
 #include "objectdatabase.h"
 #include "ozlappresources.h"
+#include "projectoptions.h"
 #include "pxamainwindow.h"
 
 #include <QTimer>
@@ -22,9 +23,9 @@ int main(int argc, char* argv[])
     database.addNode(0, node);
     const QString appName = QCoreApplication::applicationName();
     if (appName.contains(QLatin1String("CANopen")))
-        database.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1"));
+        ProjectOptions::writeLineType(&database, 0, ProjectOptions::LineType::CANopen);
     else if (appName.contains(QLatin1String("J1939")))
-        database.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2"));
+        ProjectOptions::writeLineType(&database, 0, ProjectOptions::LineType::J1939);
 
     ObjectDataBase referenceDatabase;
     referenceDatabase.createNewDataBase();

@@ -155,7 +155,7 @@ void PxaMainWindow::updateToolBoxPages(quint8 line, bool blockToolBoxSignals)
                 box->removeItem(at);
             widget->hide();
         }
-        const bool cia510 = code == 2 && LineTypeInfo::cia510ServerSupport(mDatabase);
+        const bool cia510 = LineTypeInfo::isJ1939Only(code) && LineTypeInfo::cia510ServerSupport(mDatabase);
         if (cia510 && mObjectDictionaryForm)
             mObjectDictionaryForm->setCiA510Mode(true);
         for (const QString& title : LineTypeInfo::pageTitles(code, cia510)) {
@@ -270,7 +270,7 @@ void PxaMainWindow::handleLineChanged(int)
         } else if (mJ1939Edition) {
             code = 2;
         }
-        mDatabase->setGeneralSetting(QStringLiteral("line%1type").arg(newLine), QString::number(code));
+        LineTypeInfo::setLineType(mDatabase, newLine, code);
         if (!mDatabase->existsNode(newLine)) {
             mDatabase->addNode(newLine, defaultNodeRecord());
             if (LineTypeInfo::includesCANopen(code)) {
@@ -306,8 +306,7 @@ void PxaMainWindow::handleLineChanged(int)
             return;
         }
         const quint8 newLine = quint8(lastLine + 1);
-        mDatabase->setGeneralSetting(QStringLiteral("line%1type").arg(newLine),
-                                     mDatabase->getGeneralSetting(QStringLiteral("line%1type").arg(lastLine)));
+        LineTypeInfo::setLineType(mDatabase, newLine, LineTypeInfo::lineType(mDatabase, lastLine));
         if (!mDatabase->existsNode(newLine)) {
             mDatabase->addNode(newLine, defaultNodeRecord());
             mDatabase->copyLine(mDatabase, quint8(lastLine), newLine, 0x1000, 0xFFFF);
@@ -333,7 +332,7 @@ void PxaMainWindow::handleLineChanged(int)
             backToCurrent();
             return;
         }
-        mDatabase->setGeneralSetting(QStringLiteral("line%1type").arg(mCurrentLine), QString::number(code));
+        LineTypeInfo::setLineType(mDatabase, mCurrentLine, code);
         updateToolBoxPages(mCurrentLine, false);
         emit lineChanged(mCurrentLine);
         QTimer::singleShot(kSelectorRebuildMs, this, &PxaMainWindow::updateLinesComboBox);

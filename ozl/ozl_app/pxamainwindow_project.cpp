@@ -75,7 +75,7 @@ void PxaMainWindow::projectModified(ObjectDataBase::ChangeSet modification)
     if (modification.type != ObjectDataBase::J1939SettingsChanged || modification.line != mCurrentLine)
         return;
     const int type = LineTypeInfo::lineType(mDatabase, mCurrentLine);
-    if (type != 2 && type != 7)
+    if (!LineTypeInfo::includesJ1939(type) || LineTypeInfo::includesCANopen(type))
         return;
     const bool wanted = LineTypeInfo::cia510ServerSupport(mDatabase);
     const bool shown = mObjectDictionaryForm && ui->tbMain->indexOf(mObjectDictionaryForm) >= 0;
@@ -153,8 +153,8 @@ void PxaMainWindow::on_actionNew_Project_triggered()
         int code = dialog.getProtocol();
         if (code == 0)
             code = 1;
-        mDatabase->setGeneralSetting(QStringLiteral("line0type"), QString::number(code));
-        if (code == 2 || code == 4 || code == 7) {
+        LineTypeInfo::setLineType(mDatabase, 0, code);
+        if (!LineTypeInfo::includesCANopen(code)) {
             for (quint16 index : {0x1000, 0x1001, 0x1017, 0x1018, 0x1200})
                 mDatabase->deleteIndex(0, index, false);
         }
@@ -181,7 +181,7 @@ void PxaMainWindow::on_actionNew_Project_triggered()
     else if (mJ1939Edition)
         type = 2;
     showProtocolOfLine0(type, true);
-    mDatabase->setGeneralSetting(QStringLiteral("line0type"), QString::number(type));
+    LineTypeInfo::setLineType(mDatabase, 0, type);
     mDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
     updateToolBoxPages(0, true);
     unsetCursor();
@@ -306,7 +306,10 @@ void PxaMainWindow::openProject(QString path)
     setModificationMark(false);
 
     const int type = LineTypeInfo::lineType(mDatabase, 0);
-    if (type == 1 || type == 2 || type == 4 || type == 5)
+    // A line that combines raw CAN with another protocol keeps the pages as they are.
+    const bool rawCanCombined = LineTypeInfo::includesRawCan(type)
+                                && (LineTypeInfo::includesCANopen(type) || LineTypeInfo::includesJ1939(type));
+    if (LineTypeInfo::isKnown(type) && !rawCanCombined)
         showProtocolOfLine0(type, false);
     mDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
     updateLinesComboBox();

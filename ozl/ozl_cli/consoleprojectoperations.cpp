@@ -183,8 +183,7 @@ bool ConsoleProjectOperations::saveProject()
 
 void ConsoleProjectOperations::setStackPath(QString path)
 {
-    if (ObjectDataBase* db = database())
-        db->setMiscSetting(QStringLiteral("costackpath"), path);
+    ProjectOptions::writeStackPath(database(), path);
 }
 
 bool ConsoleProjectOperations::copyCANIDs(ObjectDataBase* target, ObjectDataBase* src, quint8 srcLine,

@@ -1,3 +1,4 @@
+#include "ccompiler.h"
 #include "climainapp.h"
 #include "consoleprojectoperations.h"
 #include "generatormainhandler.h"
@@ -1009,12 +1010,8 @@ void TestCli::exampleGeneratesForBothStacks()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(file.readAll()).contains(commonInit));
 
-    QProcess gcc;
-    gcc.start(QStringLiteral("gcc"), { QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
-                                       QStringLiteral("-fsyntax-only"), QStringLiteral("-I") + mDir->path(),
-                                       QStringLiteral("-I" OZL_STACK_STUB), file.fileName() });
-    QVERIFY(gcc.waitForFinished(60000));
-    QVERIFY2(gcc.exitStatus() == QProcess::NormalExit && gcc.exitCode() == 0, gcc.readAllStandardError().constData());
+    const QString errors = CCompiler::syntaxErrors({ file.fileName() }, { mDir->path() });
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ccompiler.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -41,25 +42,15 @@ inline QByteArray readFile(const QString& path)
     return file.readAll();
 }
 
-// Runs gcc -std=gnu99 -Wall -fsyntax-only on `code` against the stack stub;
-// returns the compiler's messages (empty when it compiled without any).
+// Syntax check of `code` against the stack stub (CCompiler's flags);
+// the compiler's messages, empty when it compiled without any.
 inline QString compileC(const QString& code, const QStringList& extraArguments = {})
 {
     QTemporaryDir dir;
     const QString source = dir.path() + QStringLiteral("/generated.c");
     if (!writeFile(source, code.toUtf8()))
         return QStringLiteral("cannot write the C file");
-    QProcess gcc;
-    QStringList arguments { QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-fsyntax-only"),
-                            QStringLiteral("-I"), QStringLiteral(OZL_STACK_STUB) };
-    arguments << extraArguments << source;
-    gcc.start(QStringLiteral("gcc"), arguments);
-    if (!gcc.waitForFinished(60000))
-        return QStringLiteral("gcc did not run: ") + gcc.errorString();
-    const QString messages = QString::fromLocal8Bit(gcc.readAllStandardError());
-    if (gcc.exitStatus() != QProcess::NormalExit || gcc.exitCode() != 0)
-        return messages.isEmpty() ? QStringLiteral("gcc failed") : messages;
-    return messages;
+    return CCompiler::syntaxErrors({ source }, {}, extraArguments);
 }
 
 } // namespace TestSupport

@@ -1,6 +1,7 @@
 #include "cppoutputconverter.h"
 #include "testsupport.h"
 
+#include <QProcess>
 #include <QtTest>
 
 class tst_CppOutputConverter : public QObject

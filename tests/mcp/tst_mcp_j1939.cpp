@@ -1,12 +1,12 @@
 // The J1939 tools of the MCP server (list_pgns ... delete_spn), driven
 // in-process through MCPMainApp::handleRequest.
 
+#include "ccompiler.h"
 #include "ctext.h"
 #include "mcptoolharness.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -597,12 +597,8 @@ void TestMcpJ1939::craftedVariableNameNeverReachesTheCode()
     const QString code = QString::fromUtf8(file.readAll());
     QVERIFY(code.contains(QLatin1String("EngineSpeed")));
     QVERIFY2(!code.contains(marker), qPrintable(code));
-    QProcess gcc;
-    gcc.start(QStringLiteral("gcc"), {QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
-                                      QStringLiteral("-fsyntax-only"), QStringLiteral("-I") + out.path(),
-                                      QStringLiteral("-I") + QStringLiteral(OZL_STACK_STUB), file.fileName()});
-    QVERIFY(gcc.waitForFinished(60000));
-    QVERIFY2(gcc.exitCode() == 0, gcc.readAllStandardError().constData());
+    const QString errors = CCompiler::syntaxErrors({ file.fileName() }, { out.path() });
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestMcpJ1939)

@@ -159,8 +159,7 @@ bool GeneratorMainHandler::openProject(QString filePath)
     mBaseName = info.completeBaseName();
     mProjectFilePath = filePath;
 
-    mDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
-    mDatabase->setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4"));
+    ProjectOptions::writeV4Stack(mDatabase);
     return true;
 }
 

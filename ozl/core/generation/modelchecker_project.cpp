@@ -243,7 +243,7 @@ void ModelChecker::checkProjectSettings()
                     reportMessage(tr("<strong>Hint: </strong>Add <font color='red'>uds_init.c</font> to your "
                                      "project or Makefile."));
             }
-            db->setMiscSetting(QStringLiteral("PreviousToolVersion"), QString());
+            ProjectOptions::clearPreviousToolVersion(db);
         }
     }
 

@@ -108,6 +108,33 @@ void ProjectOptions::writeLineType(ObjectDataBase* db, quint8 line, LineType typ
         db->setGeneralSetting(QStringLiteral("line%1type").arg(line), QString::number(int(type)));
 }
 
+bool ProjectOptions::readCia510Server(ObjectDataBase* db)
+{
+    if (!db)
+        return false;
+    return Value { db->getJ1939Setting(QStringLiteral("cia510serversupport")), true }.toUnsigned() == 1;
+}
+
+void ProjectOptions::writeStackPath(ObjectDataBase* db, const QString& path)
+{
+    if (db)
+        db->setMiscSetting(QStringLiteral("costackpath"), path);
+}
+
+void ProjectOptions::clearPreviousToolVersion(ObjectDataBase* db)
+{
+    if (db)
+        db->setMiscSetting(QStringLiteral("PreviousToolVersion"), QString());
+}
+
+void ProjectOptions::writeV4Stack(ObjectDataBase* db)
+{
+    if (!db)
+        return;
+    db->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    db->setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4"));
+}
+
 ProjectOptions::Line ProjectOptions::line(quint8 id) const
 {
     for (const Line& entry : lines) {
@@ -334,6 +361,8 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     canopen.csdoWriteSpecial = general.value("csdo_write_special");
     canopen.emcyRouting = general.value("emcy_routing");
     canopen.sdoRouting = general.value("sdo_routing");
+    canopen.ledEvent = general.value("event_led");
+    canopen.storeFunction = general.value("fct_store");
     canopen.usdoServerEnabled = general.value("usdo_server_enabled");
     canopen.usdoClientEnabled = general.value("usdo_client_enabled");
     canopen.usdoServerCount = general.value("usdo_server_cnt");

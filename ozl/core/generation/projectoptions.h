@@ -74,6 +74,16 @@ struct ProjectOptions
     static LineType readLineType(ObjectDataBase* db, quint8 line);
     // Stores the type of a line (a tool that adds lines).
     static void writeLineType(ObjectDataBase* db, quint8 line, LineType type);
+    // The J1939 CiA 510 server support of the project, read on its own.
+    static bool readCia510Server(ObjectDataBase* db);
+    // Stores the folder of the installed stack.
+    static void writeStackPath(ObjectDataBase* db, const QString& path);
+    // Forgets the version that saved the project before (its upgrade hints
+    // were given).
+    static void clearPreviousToolVersion(ObjectDataBase* db);
+    // Marks the project as one for the V4 stack with the new initialisation
+    // structures.
+    static void writeV4Stack(ObjectDataBase* db);
 
     // Reads the options of the project; empty options without a database.
     static ProjectOptions read(ObjectDataBase* db);
@@ -284,6 +294,8 @@ struct ProjectOptions
         Value csdoWriteSpecial;
         Value emcyRouting;
         Value sdoRouting;
+        Value ledEvent;                 // LED module initialised when >= 1
+        Value storeFunction;            // application function that stores parameters
         Value usdoServerEnabled;        // V4: per line
         Value usdoClientEnabled;        // V4: per line
         Value usdoServerCount;          // V4: per line

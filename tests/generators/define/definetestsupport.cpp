@@ -1,3 +1,4 @@
+#include "ccompiler.h"
 #include "definetestsupport.h"
 
 #include "define/defineheadergenerator.h"
@@ -5,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
@@ -114,18 +114,7 @@ QString checkLines(const QString& header, const QStringList& once, const QString
 
 QString compileProblems(const QString& folder, const QString& source)
 {
-    QProcess gcc;
-    gcc.setProcessChannelMode(QProcess::MergedChannels);
-    gcc.start(QStringLiteral("gcc"), { QStringLiteral("-std=gnu99"), QStringLiteral("-fsyntax-only"), QStringLiteral("-Wall"),
-                                       QStringLiteral("-Werror"), QStringLiteral("-I") + folder,
-                                       QStringLiteral("-I") + QStringLiteral(OZL_STACK_STUB), source });
-    if (!gcc.waitForFinished(60000))
-        return QStringLiteral("gcc did not finish");
-    if (gcc.exitStatus() != QProcess::NormalExit || gcc.exitCode() != 0) {
-        const QString output = QString::fromLocal8Bit(gcc.readAll());
-        return output.isEmpty() ? QStringLiteral("gcc failed") : output;
-    }
-    return QString();
+    return CCompiler::syntaxErrors({ source }, { folder });
 }
 
 QString stackUseOf(const QString& header, const QString& declarations)

@@ -5,6 +5,7 @@
 #include "docs/textdocgenerator.h"
 #include "docsfixture.h"
 #include "objectdatabase.h"
+#include "projectoptions.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -195,16 +196,17 @@ void TestTextDocs::mixedLinesKeepApart()
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
     QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QString::number(lineType)));
+    const ProjectOptions::Line line { 0, ProjectOptions::lineTypeOf(lineType) };
     QList<std::shared_ptr<AbstractGenerator>> generators;
-    if (lineType == 5 || lineType == 6) {
+    if (line.isCANopen()) {
         QVERIFY(docsfixture::fillCanopen(db, 0, false));
         generators << std::make_shared<TextDocGenerator>();
     }
-    if (lineType == 5 || lineType == 7) {
+    if (line.isJ1939()) {
         QVERIFY(docsfixture::fillJ1939(db, 0));
         generators << std::make_shared<J1939TextDocGenerator>() << std::make_shared<DBCGenerator>();
     }
-    if (lineType == 6 || lineType == 7) {
+    if (line.isRawCan()) {
         QVERIFY(docsfixture::fillRawCan(db, 0));
         generators << std::make_shared<RawCANTextDocGenerator>() << std::make_shared<RawCANDBCGenerator>();
     }

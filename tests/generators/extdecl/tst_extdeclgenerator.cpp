@@ -1,9 +1,9 @@
+#include "ccompiler.h"
 #include "abstractgenerator.h"
 #include "generatorregistry.h"
 #include "objectdatabase.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -121,18 +121,6 @@ void buildProject(ObjectDataBase& db, const QString& name)
     } else {
         QFAIL(qPrintable(QStringLiteral("unknown project ") + name));
     }
-}
-
-bool gcc(const QStringList& arguments, QString* message)
-{
-    QProcess process;
-    process.start(QStringLiteral("gcc"), arguments);
-    if (!process.waitForFinished(60000)) {
-        *message = QStringLiteral("gcc did not finish");
-        return false;
-    }
-    *message = QString::fromLocal8Bit(process.readAllStandardError());
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 } // namespace
@@ -284,13 +272,11 @@ void TestExtDeclGenerator::declarations()
     QVERIFY(unit.open(QIODevice::WriteOnly));
     unit.write("#include <gen_extern_decl.h>\n#include <gen_extern_decl.h>\n");
     unit.close();
-    const QStringList flags { QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
-                              QStringLiteral("-fsyntax-only"), QStringLiteral("-I") + dir.path(),
-                              QStringLiteral("-I") + QStringLiteral(OZL_STACK_STUB) };
+    const QStringList flags = CCompiler::flags({ dir.path() }) << QStringLiteral("-fsyntax-only");
     QString message;
-    QVERIFY2(gcc(flags + QStringList { unit.fileName() }, &message), qPrintable(message));
-    QVERIFY2(gcc(flags + QStringList { dir.filePath(QStringLiteral("gen_var_decl.c")) }, &message), qPrintable(message));
-    QVERIFY2(gcc(flags + QStringList { QStringLiteral("-DOZL_USE_GENERATED_VARIABLES"), dir.filePath(QStringLiteral("gen_var_decl.c")) },
+    QVERIFY2(CCompiler::run(flags + QStringList { unit.fileName() }, &message), qPrintable(message));
+    QVERIFY2(CCompiler::run(flags + QStringList { dir.filePath(QStringLiteral("gen_var_decl.c")) }, &message), qPrintable(message));
+    QVERIFY2(CCompiler::run(flags + QStringList { QStringLiteral("-DOZL_USE_GENERATED_VARIABLES"), dir.filePath(QStringLiteral("gen_var_decl.c")) },
                  &message),
              qPrintable(message));
 }

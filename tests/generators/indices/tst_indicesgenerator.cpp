@@ -1,6 +1,7 @@
 // The index defines "gen_indices.h": names made from project texts, their
 // duplicates, line prefixes and the address-claim block.
 
+#include "ccompiler.h"
 #include "generatorregistry.h"
 #include "indices/indicesgenerator.h"
 #include "objectdatabase.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -205,14 +205,7 @@ QString compileProblems(const QString& folder, const Defines& defines)
     if (!file.open(QIODevice::WriteOnly) || file.write(c.toUtf8()) < 0)
         return QStringLiteral("cannot write ") + source;
     file.close();
-    QProcess gcc;
-    gcc.setProcessChannelMode(QProcess::MergedChannels);
-    gcc.start(QStringLiteral("gcc"), {QStringLiteral("-std=gnu99"), QStringLiteral("-fsyntax-only"),
-                                      QStringLiteral("-Wall"), QStringLiteral("-Werror"), QStringLiteral("-I") + folder,
-                                      source});
-    if (!gcc.waitForFinished(60000))
-        return QStringLiteral("gcc did not finish");
-    return gcc.exitCode() == 0 ? QString() : QString::fromLocal8Bit(gcc.readAll());
+    return CCompiler::syntaxErrors({ source }, { folder });
 }
 
 } // namespace

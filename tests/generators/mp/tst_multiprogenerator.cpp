@@ -2,6 +2,7 @@
 // tables, the stack initialisation functions, and whole generation runs
 // whose C files are compiled and linked against the stack stand-in.
 
+#include "ccompiler.h"
 #include "abstractgenerator.h"
 #include "generatormainhandler.h"
 #include "generatorregistry.h"
@@ -25,7 +26,6 @@ Q_DECLARE_METATYPE(Settings)
 
 namespace {
 
-const QString kStub = QStringLiteral(OZL_STACK_STUB);
 const QString kSources = QStringLiteral(OZL_SOURCE_DIR "/tests/generators/mp");
 
 QString readFile(const QString& path)
@@ -218,24 +218,10 @@ QString runGeneration(ObjectDataBase& db, const QString& folder)
     return output.getLogging();
 }
 
-// gcc on the given arguments; its messages when it fails.
-bool gcc(const QStringList& arguments, QString* message)
-{
-    QProcess process;
-    process.start(QStringLiteral("gcc"), arguments);
-    if (!process.waitForFinished(60000)) {
-        *message = QStringLiteral("gcc did not finish");
-        return false;
-    }
-    *message = QString::fromLocal8Bit(process.readAllStandardError());
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // The projects use the new initialisation structures.
 QStringList cFlags(const QString& folder)
 {
-    return { QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"), QStringLiteral("-I") + folder,
-             QStringLiteral("-I") + kStub, QStringLiteral("-DSTUB_NEW_INIT_STRUCTURE") };
+    return CCompiler::flags({ folder }) << QStringLiteral("-DSTUB_NEW_INIT_STRUCTURE");
 }
 
 } // namespace
@@ -700,7 +686,7 @@ void TestMultiProGenerator::compiles()
     QVERIFY2(multiProtocol != single, qPrintable(sources.join(QLatin1Char(' '))));
     for (const QString& source : sources) {
         QString message;
-        QVERIFY2(gcc(cFlags(mOut) << QStringLiteral("-fsyntax-only") << mOut + QLatin1Char('/') + source, &message),
+        QVERIFY2(CCompiler::run(cFlags(mOut) << QStringLiteral("-fsyntax-only") << mOut + QLatin1Char('/') + source, &message),
                  qPrintable(source + QStringLiteral(":\n") + message));
     }
 }
@@ -814,7 +800,7 @@ void TestMultiProGenerator::links()
          << kSources + QStringLiteral("/stub_stack.c") << kSources + QStringLiteral("/link_main.c") << QStringLiteral("-o")
          << program;
     QString message;
-    QVERIFY2(gcc(link, &message), qPrintable(message));
+    QVERIFY2(CCompiler::run(link, &message), qPrintable(message));
 
     QProcess run;
     run.start(program, {});
@@ -840,7 +826,7 @@ void TestMultiProGenerator::mixedExample()
         QVERIFY2(QFile::exists(mOut + QLatin1Char('/') + QLatin1String(name)), name);
     QVERIFY(!QFile::exists(mOut + QStringLiteral("/gen_pgn.c")));
     QString message;
-    QVERIFY2(gcc(cFlags(mOut) << QStringLiteral("-fsyntax-only") << mOut + QStringLiteral("/gen_mp.c"), &message),
+    QVERIFY2(CCompiler::run(cFlags(mOut) << QStringLiteral("-fsyntax-only") << mOut + QStringLiteral("/gen_mp.c"), &message),
              qPrintable(message));
 }
 

@@ -1,3 +1,4 @@
+#include "ccompiler.h"
 #include "objdictfixture.h"
 #include "objdict/objdictgenerator.h"
 #include "objdict/objdictgeneratorv4.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -87,16 +87,8 @@ bool compiles(const QString& folder, bool v4, ObjectDataBase& db, QString* messa
         *message = QStringLiteral("cannot write the headers");
         return false;
     }
-    QProcess gcc;
-    gcc.start(QStringLiteral("gcc"), { QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
-                                       QStringLiteral("-fsyntax-only"), QStringLiteral("-I") + folder,
-                                       QStringLiteral("-I") + kStub, folder + QStringLiteral("/gen_objdict.c") });
-    if (!gcc.waitForFinished(60000)) {
-        *message = QStringLiteral("gcc did not finish");
-        return false;
-    }
-    *message = QString::fromLocal8Bit(gcc.readAllStandardError());
-    return gcc.exitStatus() == QProcess::NormalExit && gcc.exitCode() == 0;
+    *message = CCompiler::syntaxErrors({ folder + QStringLiteral("/gen_objdict.c") }, { folder });
+    return message->isEmpty();
 }
 
 // ---- reading the generated tables back ------------------------------------------

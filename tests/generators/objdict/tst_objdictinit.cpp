@@ -7,6 +7,7 @@
 #include "objdictfixture.h"
 
 #include "abstractgenerator.h"
+#include "ccompiler.h"
 #include "generatorregistry.h"
 #include "objectdatabase.h"
 #include "projectbuilder.h"
@@ -25,7 +26,6 @@ using namespace ObjDictFixture;
 
 namespace {
 
-const QString kStub = QStringLiteral(OZL_STACK_STUB);
 const QString kSources = QStringLiteral(OZL_SOURCE_DIR "/tests/generators/objdict");
 const QString ro = QStringLiteral("ro");
 const QString rw = QStringLiteral("rw");
@@ -62,18 +62,6 @@ QString runGenerator(ObjectDataBase& db, const QString& folder, bool v4, bool ca
     if (QThread* thread = generator->mThread.data())
         thread->wait();
     return generator->hasGeneratorError() ? generator->generatorErrorText() : QString();
-}
-
-bool gcc(const QStringList& arguments, QString* message)
-{
-    QProcess process;
-    process.start(QStringLiteral("gcc"), arguments);
-    if (!process.waitForFinished(60000)) {
-        *message = QStringLiteral("gcc did not finish");
-        return false;
-    }
-    *message = QString::fromLocal8Bit(process.readAllStandardError());
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // The communication objects of a line: SYNC, TIME, EMCY, two heartbeat
@@ -328,16 +316,15 @@ void TestObjDictInit::initialisesServicesInOrder()
         uds = "#define STUB_UDS 1\n#define GEN_UDS_INIT_STRUCT_VERSION 4\n";
     QVERIFY(writeCompileHeaders(out, config.v4, config.lines > 1 ? config.lines : 0, config.fd, config.newInit, uds));
 
-    QStringList flags { QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
-                        QStringLiteral("-I") + out, QStringLiteral("-I") + kStub };
+    QStringList flags = CCompiler::flags({ out });
     if (config.para)
         flags << QStringLiteral("-DSTUB_PARA");
     const QString source = out + QStringLiteral("/gen_objdict.c");
     QString message;
-    QVERIFY2(gcc(flags + QStringList { QStringLiteral("-fsyntax-only"), source }, &message),
+    QVERIFY2(CCompiler::run(flags + QStringList { QStringLiteral("-fsyntax-only"), source }, &message),
              qPrintable(message + readFile(source)));
     const QString program = out + QStringLiteral("/init");
-    QVERIFY2(gcc(flags + QStringList { source, kSources + QStringLiteral("/stub_canopen.c"), kSources + QStringLiteral("/init_main.c"),
+    QVERIFY2(CCompiler::run(flags + QStringList { source, kSources + QStringLiteral("/stub_canopen.c"), kSources + QStringLiteral("/init_main.c"),
                                        QStringLiteral("-o"), program },
                  &message),
              qPrintable(message));
@@ -570,10 +557,8 @@ void TestObjDictInit::sections()
         QVERIFY(writeFile(out + QStringLiteral("/gen_indication.h"),
                           readFile(out + QStringLiteral("/gen_indication.h")).toUtf8() + textCase.declarations));
     QString message;
-    QVERIFY2(gcc({ QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"), QStringLiteral("-fsyntax-only"),
-                   QStringLiteral("-I") + out, QStringLiteral("-I") + kStub, out + QStringLiteral("/gen_objdict.c") },
-                 &message),
-             qPrintable(message));
+    message = CCompiler::syntaxErrors({ out + QStringLiteral("/gen_objdict.c") }, { out });
+    QVERIFY2(message.isEmpty(), qPrintable(message));
 }
 
 void TestObjDictInit::refusals_data()

@@ -1,3 +1,4 @@
+#include "ccompiler.h"
 #include "pgnfixture.h"
 #include "pgn/pgngenerator.h"
 #include "pgn/pgngeneratorv4.h"
@@ -88,25 +89,6 @@ bool generateProject(ObjectDataBase& db, const Project& project, bool v4, const 
             return false;
     }
     return true;
-}
-
-// Runs gcc; the compiler's message on failure.
-bool gcc(const QStringList& arguments, QString* message)
-{
-    QProcess process;
-    process.start(QStringLiteral("gcc"), arguments);
-    if (!process.waitForFinished(60000)) {
-        *message = QStringLiteral("gcc did not finish");
-        return false;
-    }
-    *message = QString::fromLocal8Bit(process.readAllStandardError());
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-QStringList cFlags(const QString& folder)
-{
-    return { QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
-             QStringLiteral("-I") + folder, QStringLiteral("-I") + kStub };
 }
 
 // A generator whose section writers run in the test's thread on a file.
@@ -377,11 +359,11 @@ void TestPgnGenerator::generatedFilesCompileAndConfigureStack()
                              &error),
              qPrintable(error));
 
-    const QStringList flags = cFlags(out);
+    const QStringList flags = CCompiler::flags({ out });
     QString message;
-    QVERIFY2(gcc(flags + QStringList { QStringLiteral("-fsyntax-only"), out + QStringLiteral("/gen_pgn.c") }, &message),
+    QVERIFY2(CCompiler::run(flags + QStringList { QStringLiteral("-fsyntax-only"), out + QStringLiteral("/gen_pgn.c") }, &message),
              qPrintable(message));
-    QVERIFY2(gcc(flags + QStringList { QStringLiteral("-fsyntax-only"), out + QStringLiteral("/gen_var_decl.c") }, &message),
+    QVERIFY2(CCompiler::run(flags + QStringList { QStringLiteral("-fsyntax-only"), out + QStringLiteral("/gen_var_decl.c") }, &message),
              qPrintable(message));
 
     // Linked with the stack stand-in, the tables configure the fixture's
@@ -396,7 +378,7 @@ void TestPgnGenerator::generatedFilesCompileAndConfigureStack()
     link << out + QStringLiteral("/gen_pgn.c") << out + QStringLiteral("/gen_var_decl.c")
          << kTestSources + QStringLiteral("/stub_stack.c") << kTestSources + QStringLiteral("/link_main.c")
          << QStringLiteral("-o") << program;
-    QVERIFY2(gcc(link, &message), qPrintable(message));
+    QVERIFY2(CCompiler::run(link, &message), qPrintable(message));
 
     QProcess run;
     run.start(program, {});
@@ -808,7 +790,7 @@ void TestPgnGenerator::stackInitComplete()
     for (const QString& part : present)
         QVERIFY2(text.contains(part), qPrintable(QStringLiteral("missing:\n%1\nin:\n%2").arg(part, text)));
     QString message;
-    QVERIFY2(gcc(cFlags(dir.path()) + QStringList { QStringLiteral("-fsyntax-only"), file }, &message), qPrintable(message));
+    QVERIFY2(CCompiler::run(CCompiler::flags({ dir.path() }) + QStringList { QStringLiteral("-fsyntax-only"), file }, &message), qPrintable(message));
 }
 
 void TestPgnGenerator::dbcDecodesWhatIsPacked_data()
@@ -846,13 +828,13 @@ void TestPgnGenerator::dbcDecodesWhatIsPacked()
                              { GeneratorKind::Define, GeneratorKind::Pgn, GeneratorKind::ExtDecl, GeneratorKind::Dbc }, &error),
              qPrintable(error));
 
-    QStringList link = cFlags(out);
+    QStringList link = CCompiler::flags({ out });
     const QString program = out + QStringLiteral("/pack");
     link << QStringLiteral("-DOZL_USE_GENERATED_VARIABLES") << out + QStringLiteral("/gen_pgn.c")
          << out + QStringLiteral("/gen_var_decl.c") << kTestSources + QStringLiteral("/stub_stack.c")
          << kTestSources + QStringLiteral("/pack_main.c") << QStringLiteral("-o") << program;
     QString message;
-    QVERIFY2(gcc(link, &message), qPrintable(message));
+    QVERIFY2(CCompiler::run(link, &message), qPrintable(message));
     QProcess run;
     run.start(program, {});
     QVERIFY(run.waitForFinished(30000));

@@ -1,3 +1,4 @@
+#include "ccompiler.h"
 #include "safety/sdmgenerator.h"
 #include "safety/sdmgeneratorv4.h"
 #include "safety/srdogeneratorstatic.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-const QString kStub = QStringLiteral(OZL_STACK_STUB);
 const QString kStack = QStringLiteral(OZL_TEST_FIXTURES "/safety/stack");
 const QString kSources = QStringLiteral(OZL_SOURCE_DIR "/tests/generators/safety");
 
@@ -294,16 +294,14 @@ QString generate(GeneratorKind kind, bool v4, ObjectDataBase* db, const QString&
 QString compileAndRun(const QString& folder, const QStringList& sources, const QStringList& defines, bool* ok)
 {
     *ok = false;
-    QStringList arguments { QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
-                            QStringLiteral("-I") + folder, QStringLiteral("-I") + kStub };
+    QStringList arguments = CCompiler::flags({ folder });
     for (const QString& define : defines)
         arguments << QStringLiteral("-D") + define;
     const QString program = folder + QStringLiteral("/program");
     arguments << sources << QStringLiteral("-o") << program;
-    QProcess compiler;
-    compiler.start(QStringLiteral("cc"), arguments);
-    if (!compiler.waitForFinished(60000) || compiler.exitStatus() != QProcess::NormalExit || compiler.exitCode() != 0)
-        return QString::fromLocal8Bit(compiler.readAllStandardError());
+    QString message;
+    if (!CCompiler::run(arguments, &message))
+        return message;
     QProcess run;
     run.start(program, {});
     if (!run.waitForFinished(30000))

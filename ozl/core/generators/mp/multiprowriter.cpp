@@ -372,7 +372,7 @@ void MultiProWriter::writeFileHeader(const QString& outputDirectory)
         out.raw(QStringLiteral("#include <gen_indication.h>\n"));
     if (!mUdsOnly) {
         // The classic stack takes the core headers when the project says so.
-        const bool core = v4() || mOptions.generalItem(QStringLiteral("use_core_headers")).text == QLatin1String("1");
+        const bool core = v4() || mOptions.coreDataTypeHeader;
         out.print("#include <$i$_commtask.h>\n"
                   "#include <$i$_cobhandler.h>\n"
                   "#include <$i$_queue.h>\n"

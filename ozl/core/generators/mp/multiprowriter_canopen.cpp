@@ -203,7 +203,7 @@ QString MultiProWriter::classicCanopenInit(quint8 line, CanopenForm form, quint1
               + call(QStringLiteral("coSrdoInit"), QStringLiteral("%1u").arg(index - 0x1300)) + check;
 
     // 16: LED.
-    if (mOptions.generalItem(QStringLiteral("event_led")).toInt() >= 1)
+    if (mOptions.canopen.ledEvent.toInt() >= 1)
         text += comment("initialization of LED module") + lead
               + QStringLiteral("coLedInit(%1);\n\n").arg(lineArgument);
 

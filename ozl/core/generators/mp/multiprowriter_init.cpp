@@ -115,7 +115,7 @@ QString MultiProWriter::loadParameterBlock(int indent) const
                  + QStringLiteral("    }\n") + hash + QStringLiteral("else\n");
     if (v4())
         text += QStringLiteral("    (void)pLoadFunction;\n");
-    else if (mOptions.generalItem(QStringLiteral("fct_store")).text.trimmed().isEmpty())
+    else if (mOptions.canopen.storeFunction.text.trimmed().isEmpty())
         text += lead + QStringLiteral("    if (pLoadFunction != NULL) {\n") + lead
               + QStringLiteral("        return RET_INVALID_PARAMETER;\n") + lead + QStringLiteral("    }\n");
     text += hash + QStringLiteral("endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n");
