@@ -596,6 +596,7 @@ void TestCli::importedEdsPassesTheCheck_data()
     // Compact arrays, a listed object without a section, an unlisted one.
     QTest::newRow("io_module.eds") << TestFixtures::own(QStringLiteral("eds/irregular/io_module.eds")) << QStringList()
                                    << 0;
+    QTest::newRow("objdict/device.eds") << TestFixtures::own(QStringLiteral("objdict/device.eds")) << QStringList() << 0;
 
     const QString shared = TestFixtures::shared(QStringLiteral("eds/"));
     QTest::newRow("DS301_profile.eds") << shared + "DS301_profile.eds" << QStringList() << 0;
@@ -614,6 +615,18 @@ void TestCli::importedEdsPassesTheCheck_data()
     const QString useOther = QStringLiteral(" Use 'Managed Const' or 'Variable' instead.");
     const QString noHeartbeat = QStringLiteral("Error: Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do "
                                                "not exist, but one of them is mandatory.");
+    // A cut-down device description: no Granularity, no error register, a
+    // transmit mapping without its PDO and of an object the file leaves out.
+    QTest::newRow("dcf/device.eds")
+        << TestFixtures::own(QStringLiteral("dcf/device.eds"))
+        << QStringList{"Error: Object 0x1001 (Error Register) does not exist, but it is mandatory according to CANopen "
+                       "specification.",
+                       noHeartbeat,
+                       "Error: Object 0x1a00: The corresponding PDO communication parameter object 0x1800 does not "
+                       "exist.",
+                       "Error: Dynamic mapping cannot be used with a granularity of 0. Correct device description "
+                       "settings or PDO mapping."}
+        << 1;
     // One object of each data type, writable strings among them.
     QTest::newRow("type_catalogue.eds")
         << TestFixtures::own(QStringLiteral("eds/irregular/type_catalogue.eds"))
