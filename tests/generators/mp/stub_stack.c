@@ -132,33 +132,86 @@ void coOdInitOdPtr(STUB_LINE const CO_OD_ASSIGN_T *pAssign, UNSIGNED16 assignCnt
     (void)descriptionCnt;
 }
 
+/* a PDO's parameters and its mapped variables, read entry by entry */
+RET_T coPdoTransmitInit(STUB_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED16 inhibit, UNSIGNED16 eventTime,
+                        UNSIGNED8 syncStart, const PDO_TR_MAP_TABLE_T *pMapTable)
+{
+    UNSIGNED8 i;
+    (void)syncStart;
+    printf("coPdoTransmitInit %d %u type %u inhibit %u event %u map %u\n", STUB_LINE_OF, (unsigned)pdoNr,
+           (unsigned)transType, (unsigned)inhibit, (unsigned)eventTime, pMapTable ? (unsigned)pMapTable->mapCnt : 0u);
+    for (i = 0; pMapTable && i < pMapTable->mapCnt; i++)
+        stubRead += *(const volatile UNSIGNED8 *)pMapTable->mapEntry[i].pVar;
+    return RET_OK;
+}
+
+RET_T coPdoReceiveInit(STUB_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED16 inhibit, UNSIGNED16 eventTime,
+                       const PDO_REC_MAP_TABLE_T *pMapTable)
+{
+    UNSIGNED8 i;
+    printf("coPdoReceiveInit %d %u type %u inhibit %u event %u map %u\n", STUB_LINE_OF, (unsigned)pdoNr,
+           (unsigned)transType, (unsigned)inhibit, (unsigned)eventTime, pMapTable ? (unsigned)pMapTable->mapCnt : 0u);
+    for (i = 0; pMapTable && i < pMapTable->mapCnt; i++)
+        stubRead += *(volatile UNSIGNED8 *)pMapTable->mapEntry[i].pVar;
+    return RET_OK;
+}
+
 #define STUB_SERVICE(name, parameters) \
     RET_T name parameters { call(#name, STUB_LINE_OF); return RET_OK; }
+#define STUB_VOID_SERVICE(name, parameters) \
+    void name parameters { call(#name, STUB_LINE_OF); }
 
 STUB_SERVICE(coSdoServerInit, (STUB_LINE UNSIGNED8 server))
 STUB_SERVICE(coUsdoServerInit, (STUB_LINE_ONLY))
 STUB_SERVICE(coSdoClientInit, (STUB_LINE UNSIGNED8 client))
-STUB_SERVICE(coErrorCtrlInit, (STUB_LINE UNSIGNED16 heartbeatTime, UNSIGNED8 consumerCnt))
+STUB_SERVICE(coUsdoClientInit, (STUB_LINE_ONLY))
 STUB_SERVICE(coEmcyProducerInit, (STUB_LINE_ONLY))
-STUB_SERVICE(coSyncInit, (STUB_LINE UNSIGNED32 cobId))
 STUB_SERVICE(coEmcyConsumerInit, (STUB_LINE UNSIGNED8 consumerCnt))
 STUB_SERVICE(coTimeInit, (STUB_LINE BOOL_T producer, BOOL_T consumer))
 STUB_SERVICE(coSrdInit, (STUB_LINE_ONLY))
 STUB_SERVICE(coGfcInit, (STUB_LINE BOOL_T producer, BOOL_T consumer))
 STUB_SERVICE(coSrdoInit, (STUB_LINE UNSIGNED16 srdo))
+STUB_SERVICE(coGuardingInit, (STUB_LINE_ONLY))
 STUB_SERVICE(coLssInit, (STUB_LINE_ONLY))
 STUB_SERVICE(coLssMasterInit, (STUB_LINE_ONLY))
 STUB_SERVICE(coNmtInit, (STUB_LINE UNSIGNED8 master))
 STUB_SERVICE(isoTpInit, (STUB_LINE_ONLY))
+STUB_VOID_SERVICE(coIdNegoInit, (STUB_LINE_ONLY))
+STUB_VOID_SERVICE(coLedInit, (STUB_LINE_ONLY))
 
-void coLedInit(STUB_LINE_ONLY)
+/* the values the services are started with */
+RET_T coErrorCtrlInit(STUB_LINE UNSIGNED16 heartbeatTime, UNSIGNED8 consumerCnt)
 {
-    call("coLedInit", STUB_LINE_OF);
+    printf("coErrorCtrlInit %d heartbeat %u consumers %u\n", STUB_LINE_OF, (unsigned)heartbeatTime, (unsigned)consumerCnt);
+    return RET_OK;
 }
 
-void coIdNegoInit(STUB_LINE_ONLY)
+RET_T coSyncInit(STUB_LINE UNSIGNED32 cobId)
 {
-    call("coIdNegoInit", STUB_LINE_OF);
+    printf("coSyncInit %d 0x%lx\n", STUB_LINE_OF, (unsigned long)cobId);
+    return RET_OK;
+}
+
+/* what the COB-ID overwrite functions use */
+UNSIGNED8 coNmtGetNodeId(STUB_LINE_ONLY)
+{
+    return 5u;
+}
+
+RET_T coOdGetDefaultVal_u32(STUB_LINE UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 *pValue)
+{
+    (void)index;
+    (void)subIndex;
+    *pValue = 0u;
+    return RET_OK;
+}
+
+RET_T coOdSetCobid(STUB_LINE UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 cobId)
+{
+    (void)index;
+    (void)subIndex;
+    (void)cobId;
+    return RET_OK;
 }
 
 #ifdef STUB_UDS

@@ -83,6 +83,29 @@ void addLine(ProjectBuilder& p, quint8 line, int type)
             .object(line, 0x2000 + line, QStringLiteral("Setpoint"), CANopen::Variable, 6,
                     { { QStringLiteral("Setpoint"), 6, QStringLiteral("rw"), QStringLiteral("0"),
                         QStringLiteral("setpoint") + n } });
+        // Services whose start values come from the constant arrays, and a
+        // TPDO and an RPDO that map the setpoint.
+        const QString hex = QStringLiteral("0x%1");
+        const QString mapping = hex.arg((quint32(0x2000 + line) << 16) | 0x10, 0, 16);
+        p.object(line, 0x1005, QStringLiteral("SYNC COB-ID"), CANopen::Variable, 7,
+                 { { QStringLiteral("SYNC COB-ID"), 7, QStringLiteral("rw"), QStringLiteral("0x80") } })
+            .object(line, 0x1017, QStringLiteral("Producer heartbeat time"), CANopen::Variable, 6,
+                    { { QStringLiteral("Producer heartbeat time"), 6, QStringLiteral("rw"), QString::number(1000 + line) } })
+            .object(line, 0x1400, QStringLiteral("RPDO communication"), CANopen::Record, 0x20,
+                    { { QStringLiteral("Entries"), 5, QStringLiteral("ro"), QStringLiteral("2") },
+                      { QStringLiteral("COB-ID"), 7, QStringLiteral("rw"), hex.arg(0x201 + line, 0, 16) },
+                      { QStringLiteral("Transmission type"), 5, QStringLiteral("rw"), QStringLiteral("255") } })
+            .object(line, 0x1600, QStringLiteral("RPDO mapping"), CANopen::Record, 0x21,
+                    { { QStringLiteral("Entries"), 5, QStringLiteral("ro"), QStringLiteral("1") },
+                      { QStringLiteral("Mapping 1"), 7, QStringLiteral("ro"), mapping } })
+            .object(line, 0x1800, QStringLiteral("TPDO communication"), CANopen::Record, 0x20,
+                    { { QStringLiteral("Entries"), 5, QStringLiteral("ro"), QStringLiteral("3") },
+                      { QStringLiteral("COB-ID"), 7, QStringLiteral("rw"), hex.arg(0x281 + line, 0, 16) },
+                      { QStringLiteral("Transmission type"), 5, QStringLiteral("rw"), QStringLiteral("254") },
+                      { QStringLiteral("Inhibit time"), 6, QStringLiteral("rw"), QString::number(100 + line) } })
+            .object(line, 0x1A00, QStringLiteral("TPDO mapping"), CANopen::Record, 0x21,
+                    { { QStringLiteral("Entries"), 5, QStringLiteral("ro"), QStringLiteral("1") },
+                      { QStringLiteral("Mapping 1"), 7, QStringLiteral("ro"), mapping } });
     }
 }
 
@@ -246,6 +269,8 @@ private slots:
     void compiles();
     void links_data();
     void links();
+    void oldInitStructures_data();
+    void oldInitStructures();
     void mixedExample();
 
 private:
@@ -349,6 +374,7 @@ void TestMultiProGenerator::outputFile()
     QVERIFY2(buildProject(db, types, settings, v4, true, &error), qPrintable(error));
     const MpRun run = runMultiPro(db, v4, mOut);
     QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+    QVERIFY2(run.leftOut.isEmpty(), qPrintable(run.leftOut.join(QLatin1Char('\n'))));
     QCOMPARE(run.progress.last(), 100);
 
     // Exactly one of the three files.
@@ -549,7 +575,7 @@ void TestMultiProGenerator::stackInit_data()
     QTest::newRow("classic, one line of CANopen and J1939")
         << LineTypes { 5 } << Settings() << false
         << QStringList { "RET_T retVal;\nMP_PROTOCOL_TYPE_T protType;\n", "#ifdef CANOPEN_SUPPORTED\n",
-                         "        coOdInitOdPtr(&od_assign[0], 4, od_description, 5, NULL, &od_data_variables);\n",
+                         "        coOdInitOdPtr(&od_assign[0], 10, od_description, 18, NULL, &od_data_variables);\n",
                          "#ifdef J1939_SUPPORTED\n\tretVal = j1939StackInit_common(&j1939InitVars);\n",
                          "        /* initialize NMT slave */ \n        retVal = coNmtInit(0u);\n" }
         << QStringList();
@@ -560,8 +586,8 @@ void TestMultiProGenerator::stackInit_data()
     // tables hold them.
     QTest::newRow("classic, object offsets")
         << LineTypes { 2, 1, 5 } << Settings { { "test:objects on line 0", "1" } } << false
-        << QStringList { "    coOdInitOdPtr(canLine, &od_assign[1], 4, od_description, 5, NULL, &od_data_variables);\n",
-                         "        coOdInitOdPtr(canLine, &od_assign[5], 4, od_description, 5, NULL, &od_data_variables);\n" }
+        << QStringList { "    coOdInitOdPtr(canLine, &od_assign[1], 10, od_description, 18, NULL, &od_data_variables);\n",
+                         "        coOdInitOdPtr(canLine, &od_assign[11], 10, od_description, 18, NULL, &od_data_variables);\n" }
         << QStringList();
     QTest::newRow("classic, CiA 510 server on a J1939 line")
         << LineTypes { 2, 1 } << Settings { { "test:objects on line 0", "1" }, { "j1939:cia510serversupport", "0x1" } } << false
@@ -658,6 +684,9 @@ void TestMultiProGenerator::compiles_data()
                           { "co_ml_ms", "1,1" }, { "event_led", "1" } }
             << v4;
     }
+    // The older initialisation form of the classic stack, for lines without CANopen.
+    for (const auto& [name, types] : QList<QPair<const char*, LineTypes>> { { "2", { 2 } }, { "4", { 4 } }, { "4+2", { 4, 2 } } })
+        QTest::addRow("%s, classic, old init structures", name) << types << Settings { { "new_init_structure", "0" } } << false;
     QTest::newRow("4 UDS boot loader, V4")
         << LineTypes { 4 } << Settings { { "uds_bl_setting", "1" }, { "udsserver_supported", "1" } } << true;
     QTest::newRow("5 UDS boot loader with CAN FD, V4")
@@ -703,6 +732,16 @@ void TestMultiProGenerator::links_data()
     QTest::newRow("two raw CAN lines, V4") << LineTypes { 4, 4 } << Settings() << true;
     QTest::newRow("one raw CAN line, V4") << LineTypes { 4 } << Settings() << true;
     QTest::newRow("one line of J1939 and raw CAN, V4") << LineTypes { 7 } << Settings() << true;
+    QTest::newRow("CANopen and J1939 with raw CAN and CANopen, V4") << LineTypes { 5, 4, 1 } << Settings() << true;
+    QTest::newRow("CANopen and raw CAN with J1939, V4") << LineTypes { 6, 2 } << Settings() << true;
+    QTest::newRow("one line of CANopen and J1939, V4") << LineTypes { 5 } << Settings() << true;
+    QTest::newRow("one line of CANopen and raw CAN, V4") << LineTypes { 6 } << Settings() << true;
+    QTest::newRow("CANopen and J1939 with CANopen and CAN FD, V4")
+        << LineTypes { 5, 1 } << Settings { { "canfd_supported", "1" } } << true;
+    QTest::newRow("CANopen and J1939 with CANopen and CAN FD, classic")
+        << LineTypes { 5, 1 } << Settings { { "canfd_supported", "1" } } << false;
+    QTest::newRow("one line of CANopen and J1939 with CAN FD, classic")
+        << LineTypes { 5 } << Settings { { "canfd_supported", "1" } } << false;
     QTest::newRow("J1939, raw CAN and both, classic") << LineTypes { 2, 4, 7 } << Settings() << false;
     QTest::newRow("J1939, raw CAN and both with CAN FD, classic")
         << LineTypes { 2, 4, 7 } << Settings { { "canfd_supported", "1" } } << false;
@@ -731,8 +770,7 @@ void TestMultiProGenerator::links()
     // What the stack must be started with, from the project's lines: the
     // common parts first and then line by line (several lines), or each
     // protocol with its line (one line). The classic stack starts no line
-    // of types 6 and 7, and its combined line starts J1939 first; the V4
-    // stack's CANopen services are not in this build.
+    // of types 6 and 7, and its combined line starts J1939 first.
     const bool rawCanOnly = std::all_of(types.cbegin(), types.cend(), [](int t) { return t == 4; });
     const bool multiLine = types.size() > 1;
     QStringList protocols;
@@ -752,10 +790,22 @@ void TestMultiProGenerator::links()
         if (!v4 && (type == 6 || type == 7))
             continue;
         const int reported = multiLine ? line : 0;
+        // The CANopen services with the values of the line's objects. With
+        // CAN FD line 0 is started in the FD mode; the V4 stack has no SDO
+        // server for the other lines, since the project counts none.
         QStringList canopen;
-        if (includesCanopen(type) && !v4) {
-            canopen << QStringLiteral("od %1 4096..%2").arg(reported).arg(0x2000 + line)
-                    << QStringLiteral("coSdoServerInit %1").arg(reported) << QStringLiteral("coNmtInit %1").arg(reported);
+        if (includesCanopen(type)) {
+            const bool fd = settings.value(QStringLiteral("canfd_supported")) == QLatin1String("1");
+            canopen << QStringLiteral("od %1 4096..%2").arg(reported).arg(0x2000 + line);
+            if (fd && line == 0)
+                canopen << QStringLiteral("coUsdoServerInit %1").arg(reported);
+            else if (!fd || !v4)
+                canopen << QStringLiteral("coSdoServerInit %1").arg(reported);
+            canopen << QStringLiteral("coErrorCtrlInit %1 heartbeat %2 consumers 0").arg(reported).arg(1000 + line)
+                    << QStringLiteral("coSyncInit %1 0x80").arg(reported)
+                    << QStringLiteral("coPdoTransmitInit %1 1 type 254 inhibit %2 event 0 map 1").arg(reported).arg(100 + line)
+                    << QStringLiteral("coPdoReceiveInit %1 1 type 255 inhibit 0 event 0 map 1").arg(reported)
+                    << QStringLiteral("coNmtInit %1").arg(reported);
         }
         const QStringList j1939 { QStringLiteral("j1939 line %1").arg(reported) };
         if (includesCanopen(type))
@@ -807,7 +857,39 @@ void TestMultiProGenerator::links()
     QVERIFY(run.waitForFinished(30000));
     QCOMPARE(run.exitCode(), 0);
     const QStringList calls = QString::fromLocal8Bit(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (calls != expected)
+        qWarning().noquote() << "calls:" << calls.join(QLatin1String(" | ")) << "\nexpected:" << expected.join(QLatin1String(" | "));
     QCOMPARE(calls, expected);
+}
+
+void TestMultiProGenerator::oldInitStructures_data()
+{
+    QTest::addColumn<LineTypes>("types");
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("CANopen and J1939, classic") << LineTypes { 5 } << false << true;
+    QTest::newRow("CANopen with J1939, classic") << LineTypes { 1, 2 } << false << true;
+    QTest::newRow("raw CAN with J1939, classic") << LineTypes { 4, 2 } << false << false;
+    // The classic stack starts no line of CANopen and raw CAN.
+    QTest::newRow("CANopen and raw CAN, classic") << LineTypes { 6 } << false << false;
+    QTest::newRow("CANopen and J1939, V4") << LineTypes { 5 } << true << false;
+}
+
+void TestMultiProGenerator::oldInitStructures()
+{
+    QFETCH(LineTypes, types);
+    QFETCH(bool, v4);
+    QFETCH(bool, refused);
+
+    const QString file = mOut + QStringLiteral("/gen_mp.c");
+    QVERIFY(writeFile(file, "/* the file of an earlier run */\n"));
+    ObjectDataBase db;
+    QVERIFY(buildProject(db, types, Settings { { "new_init_structure", "0" } }, v4));
+    const MpRun run = runMultiPro(db, v4, mOut);
+    QCOMPARE(run.error.contains(QLatin1String("\"new_init_structure\" = 1")), refused);
+    // A refused run leaves the earlier file as it was.
+    QCOMPARE(readFile(file) == QLatin1String("/* the file of an earlier run */\n"), refused);
 }
 
 void TestMultiProGenerator::mixedExample()

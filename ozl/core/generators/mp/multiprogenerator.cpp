@@ -1,6 +1,5 @@
 #include "multiprogenerator.h"
 
-#include "commongeneratorhelper.h"
 #include "pgn/pgngenerator.h"
 
 MultiProGenerator::MultiProGenerator()
@@ -31,8 +30,6 @@ void MultiProGenerator::doJob()
         MultiProWriter writer(*this, *mPgnWriter, *this, MultiProWriter::form(ProjectOptions::Stack::Classic));
         if (!writer.writeFile())
             setGeneratorError(writer.errorText());
-        for (const QString& what : writer.leftOut())
-            noteLeftOut(what);
     }
     finishJob();
 }
@@ -69,24 +66,7 @@ QString MultiProGenerator::canopenServiceValues()
                           "       { CO_NODE_ID_FUNCTIONS } \n"
                           "    };\n"
                           "\n")
-        .arg(initStructVersion(2));
-}
-
-bool MultiProGenerator::commonInitValues(QString* text)
-{
-    *text = CommonGeneratorHelper(mDatabase.data(), options()).commonInitValues();
-    return true;
-}
-
-quint8 MultiProGenerator::initStructVersion(int kind)
-{
-    return CommonGeneratorHelper(mDatabase.data(), options()).initStructVersion(kind);
-}
-
-bool MultiProGenerator::udsInitValues(QString* text)
-{
-    *text = CommonGeneratorHelper(mDatabase.data(), options()).udsInitValues();
-    return true;
+        .arg(canopenStructVersion());
 }
 
 // The UDS indications are bound statically on the V4 stack only.
@@ -95,51 +75,9 @@ QString MultiProGenerator::udsStaticIndications()
     return QString();
 }
 
-QString MultiProGenerator::udsCommonInitCall()
-{
-    return CommonGeneratorHelper(mDatabase.data(), options()).udsCommonInitCall();
-}
-
-QString MultiProGenerator::udsLineInitCall(quint8 line, bool multiLine)
-{
-    return CommonGeneratorHelper(mDatabase.data(), options()).udsLineInitCall(line, multiLine);
-}
-
 // The classic stack has no UDS boot loader file.
 QString MultiProGenerator::udsCanIdSetupCode()
 {
     return QString();
 }
 
-// The V4 line initialisation has no classic counterpart; the static PDO
-// mapping tables, the PDO calls, the constant positions and the COB-ID
-// overwrite function are not in this build.
-bool MultiProGenerator::canopenLineInit(quint8, quint16*, quint16*, QString*)
-{
-    return false;
-}
-
-bool MultiProGenerator::canopenSingleLineInit(QString*)
-{
-    return false;
-}
-
-bool MultiProGenerator::pdoMappingTables()
-{
-    return false;
-}
-
-bool MultiProGenerator::cobIdOverwrite()
-{
-    return false;
-}
-
-bool MultiProGenerator::pdoInit(bool, quint8, quint16, QString*)
-{
-    return false;
-}
-
-bool MultiProGenerator::constantPosition(quint8, quint16, quint8, int*)
-{
-    return false;
-}

@@ -31,8 +31,6 @@ void MultiProGeneratorV4::doJob()
         MultiProWriter writer(*this, *mPgnWriter, *this, MultiProWriter::form(ProjectOptions::Stack::V4));
         if (!writer.writeFile())
             setGeneratorError(writer.errorText());
-        for (const QString& what : writer.leftOut())
-            noteLeftOut(what);
     }
     finishJob();
 }
@@ -49,36 +47,9 @@ QString MultiProGeneratorV4::canopenServiceValues()
     return serviceInitValues();
 }
 
-bool MultiProGeneratorV4::commonInitValues(QString* text)
-{
-    *text = CommonGeneratorHelperV4(mDatabase.data(), options()).coreInitSettings();
-    return true;
-}
-
-quint8 MultiProGeneratorV4::initStructVersion(int kind)
-{
-    return CommonGeneratorHelperV4(mDatabase.data(), options()).initStructVersion(kind);
-}
-
-bool MultiProGeneratorV4::udsInitValues(QString* text)
-{
-    *text = CommonGeneratorHelperV4(mDatabase.data(), options()).udsInitValues();
-    return true;
-}
-
 QString MultiProGeneratorV4::udsStaticIndications()
 {
     return CommonGeneratorHelperV4(mDatabase.data(), options()).udsStaticIndications();
-}
-
-QString MultiProGeneratorV4::udsCommonInitCall()
-{
-    return CommonGeneratorHelperV4(mDatabase.data(), options()).udsCommonInitCall();
-}
-
-QString MultiProGeneratorV4::udsLineInitCall(quint8 line, bool multiLine)
-{
-    return CommonGeneratorHelperV4(mDatabase.data(), options()).udsLineInitCall(line, multiLine);
 }
 
 QString MultiProGeneratorV4::udsCanIdSetupCode()
@@ -86,34 +57,3 @@ QString MultiProGeneratorV4::udsCanIdSetupCode()
     return CommonGeneratorHelperV4::udsCanIdSetupCode();
 }
 
-// The CANopen line initialisation, the static PDO mapping tables and the
-// load indication function are not in this build.
-bool MultiProGeneratorV4::canopenLineInit(quint8, quint16*, quint16*, QString*)
-{
-    return false;
-}
-
-bool MultiProGeneratorV4::canopenSingleLineInit(QString*)
-{
-    return false;
-}
-
-bool MultiProGeneratorV4::pdoMappingTables()
-{
-    return false;
-}
-
-bool MultiProGeneratorV4::cobIdOverwrite()
-{
-    return false;
-}
-
-bool MultiProGeneratorV4::pdoInit(bool, quint8, quint16, QString*)
-{
-    return false;
-}
-
-bool MultiProGeneratorV4::constantPosition(quint8, quint16, quint8, int*)
-{
-    return false;
-}

@@ -30,19 +30,8 @@ public slots:
 private:
     QString indicationPointers() override;
     QString canopenServiceValues() override;
-    bool commonInitValues(QString* text) override;
-    quint8 initStructVersion(int kind) override;
-    bool udsInitValues(QString* text) override;
     QString udsStaticIndications() override;
-    QString udsCommonInitCall() override;
-    QString udsLineInitCall(quint8 line, bool multiLine) override;
     QString udsCanIdSetupCode() override;
-    bool canopenLineInit(quint8 line, quint16* assignOffset, quint16* descriptionOffset, QString* text) override;
-    bool canopenSingleLineInit(QString* text) override;
-    bool pdoMappingTables() override;
-    bool cobIdOverwrite() override;
-    bool pdoInit(bool transmit, quint8 line, quint16 commIndex, QString* text) override;
-    bool constantPosition(quint8 line, quint16 index, quint8 subIndex, int* position) override;
 
     std::unique_ptr<PGNGeneratorV4> mPgnWriter;
 };

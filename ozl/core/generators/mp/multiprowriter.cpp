@@ -135,12 +135,6 @@ bool MultiProWriter::hasLineFunction(quint8 line) const
     return false;
 }
 
-void MultiProWriter::leaveOut(const QString& what)
-{
-    if (!mLeftOut.contains(what))
-        mLeftOut << what;
-}
-
 // ---- the object dictionary layout ------------------------------------------------------------
 
 const ObjDictModel& MultiProWriter::model() const
@@ -151,22 +145,14 @@ const ObjDictModel& MultiProWriter::model() const
 int MultiProWriter::assignRows(quint8 line) const
 {
     int rows = 0;
-    for (const ObjDictModel::Object& object : model().objects(line)) {
-        const ObjDictModel::SubRecord* subZero = object.subZero();
-        rows += !subZero || subZero->implementation != 3 ? 1 : 0;
-    }
+    mObjDict.lineRowCounts(line, &rows, nullptr);
     return rows;
 }
 
 int MultiProWriter::descriptionRows(quint8 line) const
 {
-    // A sub-object shared by all lines is described on line 0; virtual
-    // objects are described by gen_vobjdict.c.
     int rows = 0;
-    for (const ObjDictModel::Object& object : model().objects(line)) {
-        for (const ObjDictModel::Sub& sub : object.subs)
-            rows += (line != 0 && sub.data.sharedlines) || sub.data.implementation == 3 ? 0 : 1;
-    }
+    mObjDict.lineRowCounts(line, nullptr, &rows);
     return rows;
 }
 
@@ -272,13 +258,20 @@ bool MultiProWriter::write(CodeWriter& out, const QString& outputDirectory)
     mOptions = mObjDict.options();
     mOut = &out;
     mError.clear();
-    mLeftOut.clear();
 
     if (!mObjDict.prepareJob()) {
         mError = mObjDict.generatorErrorText();
         return false;
     }
     decidePresence();
+    // The older initialisation form declares no CANopen service values, so
+    // the stack's start would name a variable nothing defines.
+    if (!v4() && mCanopen && !mOptions.newInitStructure) {
+        mError = QStringLiteral("%1: the CANopen lines of the classic stack need the new initialisation structures "
+                                "(setting \"new_init_structure\" = 1).")
+                     .arg(file());
+        return false;
+    }
     // The sections follow the multi-line form of this file.
     mObjDict.mMultiLine = mMultiLine;
     mObjDict.mGenerateML = false;
@@ -304,8 +297,9 @@ bool MultiProWriter::write(CodeWriter& out, const QString& outputDirectory)
     if (mRawCan && !mUdsOnly)
         writeRawCanConfig();
     writeStackInit();
-    if (!mStack.cobIdOverwrite() && mOverwrite > 0)
-        leaveOut(QStringLiteral("the COB-ID overwrite function of %1").arg(file()));
+    // userOverwriteCobIdSettings (classic) or genLoadIndication (V4).
+    if (!mUdsOnly)
+        mObjDict.writeCobIdOverwrite();
 
     mObjDict.setOutput(nullptr);
     mPgn.setWriter(nullptr);
@@ -322,15 +316,7 @@ void MultiProWriter::writeCanopenSections()
     mObjDict.writeApplicationVariables();
     mObjDict.writeObjectDescription();
     mObjDict.writeOdAssign();
-    if (!mStack.pdoMappingTables()) {
-        bool pdoMapping = false;
-        for (const quint8 line : std::as_const(mLines)) {
-            for (const ObjDictModel::Object& object : model().objects(line))
-                pdoMapping = pdoMapping || (object.index >= 0x1600 && object.index <= 0x1BFF);
-        }
-        if (pdoMapping)
-            leaveOut(QStringLiteral("the static PDO mapping tables of %1").arg(file()));
-    }
+    mObjDict.writePdoMappingTables();
     mObjDict.writeOdDataVariables();
 }
 

@@ -46,10 +46,11 @@ public:
     };
     static const Form& form(ProjectOptions::Stack stack);
 
-    // What the stack's generator contributes: its C-text emitter
-    // (CommonGeneratorHelper or CommonGeneratorHelperV4) and the parts of
-    // the object dictionary generator the sections use. A part that returns
-    // false is not in this build; the file is written without it.
+    // What the stack's generator adds to what its object dictionary
+    // generator (an ObjDictGeneratorBase) writes for both stacks: the
+    // object dictionary sections, the PDO calls, the CANopen service
+    // sequences and, through its stack helper (CommonGeneratorHelper or
+    // CommonGeneratorHelperV4), the common and UDS texts.
     class Stack
     {
     public:
@@ -58,35 +59,10 @@ public:
         virtual QString indicationPointers() = 0;
         // serviceInitVars: the instance counts of the CANopen services.
         virtual QString canopenServiceValues() = 0;
-
-        // commonInitVars (classic: inside the initialisation function).
-        virtual bool commonInitValues(QString* text) = 0;
-        // Version of an initialisation structure: 1 raw CAN, 2 CANopen, 3 J1939.
-        virtual quint8 initStructVersion(int kind) = 0;
-        // The UDS tables, the static UDS indications and the UDS calls;
-        // empty when UDS is off.
-        virtual bool udsInitValues(QString* text) = 0;
+        // The static UDS indications (V4).
         virtual QString udsStaticIndications() = 0;
-        virtual QString udsCommonInitCall() = 0;
-        virtual QString udsLineInitCall(quint8 line, bool multiLine) = 0;
         // Fills the zero CAN-IDs of the boot loader's UDS line (V4).
         virtual QString udsCanIdSetupCode() = 0;
-
-        // The CANopen service initialisation of a line in a per-line
-        // function (V4), advancing both offsets.
-        virtual bool canopenLineInit(quint8 line, quint16* assignOffset, quint16* descriptionOffset, QString* text) = 0;
-        // The same for the single-line function (V4).
-        virtual bool canopenSingleLineInit(QString* text) = 0;
-        // The static PDO mapping tables, into the output.
-        virtual bool pdoMappingTables() = 0;
-        // The COB-ID overwrite (classic) or load indication (V4) function,
-        // into the output.
-        virtual bool cobIdOverwrite() = 0;
-        // One PDO's initialisation call without its return check (classic).
-        virtual bool pdoInit(bool transmit, quint8 line, quint16 commIndex, QString* text) = 0;
-        // The row of a sub-object's default value in its constant array
-        // (classic).
-        virtual bool constantPosition(quint8 line, quint16 index, quint8 subIndex, int* position) = 0;
     };
 
     // The kind of file a project gets on the stack, and its name.
@@ -113,8 +89,6 @@ public:
     // The same into `out`.
     bool write(CodeWriter& out, const QString& outputDirectory);
     QString errorText() const { return mError; }
-    // Parts of the file this build cannot write (the file is written without them).
-    QStringList leftOut() const { return mLeftOut; }
 
     // Code for several lines: the project's multi-line setting counts for
     // the V4 stack only, as it does for gen_define.h.
@@ -127,7 +101,6 @@ private:
     QString protocol(const char* name) const;
     ProjectOptions::LineType type(quint8 line) const;
     bool hasLineFunction(quint8 line) const;
-    void leaveOut(const QString& what);
 
     // ---- presence ----
     void decidePresence();
@@ -175,6 +148,7 @@ private:
     QString loadParameterBlock(int indent) const;
     QString udsLineCall(quint8 line, bool multiLine);
     QString udsCommonCall();
+    quint8 initStructVersion(int kind) const;
 
     // ---- classic CANopen service initialisation ----
     enum class CanopenForm { Single, Line, Combined };
@@ -208,5 +182,4 @@ private:
     bool mOdTables = false;     // the object dictionary tables are in the file
     int mOverwrite = 0;         // the project asks for the COB-ID overwrite function
     QString mError;
-    QStringList mLeftOut;
 };

@@ -15,7 +15,6 @@ QString MultiProWriter::classicCanopenInit(quint8 line, CanopenForm form, quint1
     const QString lead = wide ? QStringLiteral("        ") : QStringLiteral("    ");
     const QString check = retValCheck(wide ? 4 : 0);
     const QString lineArgument = single ? QString() : QStringLiteral("canLine");
-    const QString fileText = file();
     const ObjDictModel& objects = model();
 
     // "<lead>retVal = f(canLine, args);\n" with the line argument where the form has one.
@@ -42,14 +41,6 @@ QString MultiProWriter::classicCanopenInit(quint8 line, CanopenForm form, quint1
         const ObjDictModel::Object* object = objects.object(line, index);
         return object ? int(object->subs.size()) : 0;
     };
-    auto constant = [&](const char* array, quint16 index, QString* text) {
-        int position = 0;
-        if (!mStack.constantPosition(line, index, 0, &position))
-            return false;
-        *text = QStringLiteral("%1[%2]").arg(QLatin1String(array)).arg(position);
-        return true;
-    };
-    auto missing = [&]() { leaveOut(QStringLiteral("the CANopen service initialisation of %1").arg(fileText)); };
 
     const int objectCount = assignRows(line);
     const int rowCount = descriptionRows(line);
@@ -138,13 +129,10 @@ QString MultiProWriter::classicCanopenInit(quint8 line, CanopenForm form, quint1
     const int consumers = subIndexCount(0x1016);
     const quint8 heartbeatConsumers = quint8(consumers == 0 ? 0 : consumers - 1);
     if (exists(0x1017)) {
-        QString heartbeat;
-        if (constant("od_const_u16", 0x1017, &heartbeat))
-            text += comment("initialize error control")
-                  + call(QStringLiteral("coErrorCtrlInit"), QStringLiteral("%1, %2u").arg(heartbeat).arg(heartbeatConsumers))
-                  + check;
-        else
-            missing();
+        const QString heartbeat = mObjDict.constantReference("u16", line, 0x1017, 0);
+        text += comment("initialize error control")
+              + call(QStringLiteral("coErrorCtrlInit"), QStringLiteral("%1, %2u").arg(heartbeat).arg(heartbeatConsumers))
+              + check;
     } else if (exists(0x100C)) {
         text += (form == CanopenForm::Combined ? QStringLiteral("    ") : lead)
               + QStringLiteral("/* initialize error control (Node Guarding) */\n")
@@ -154,13 +142,9 @@ QString MultiProWriter::classicCanopenInit(quint8 line, CanopenForm form, quint1
     // 7: emergency producer; 8: SYNC.
     if (exists(0x1014))
         text += comment("initialize emergency") + call(QStringLiteral("coEmcyProducerInit")) + check;
-    if (exists(0x1005)) {
-        QString sync;
-        if (constant("od_const_u32", 0x1005, &sync))
-            text += comment("initialize sync") + call(QStringLiteral("coSyncInit"), sync) + check;
-        else
-            missing();
-    }
+    if (exists(0x1005))
+        text += comment("initialize sync") + call(QStringLiteral("coSyncInit"), mObjDict.constantReference("u32", line, 0x1005, 0))
+              + check;
 
     // 9: emergency consumer. An object without sub-indices has no consumer.
     if (exists(0x1028)) {
@@ -181,15 +165,10 @@ QString MultiProWriter::classicCanopenInit(quint8 line, CanopenForm form, quint1
     }
 
     // 11, 12: PDOs.
-    for (const bool transmit : { true, false }) {
-        for (const quint16 index : transmit ? range(0x1800, 0x19FF) : range(0x1400, 0x15FF)) {
-            QString pdo;
-            if (mStack.pdoInit(transmit, line, index, &pdo))
-                text += pdo + check;
-            else
-                missing();
-        }
-    }
+    for (const quint16 index : range(0x1800, 0x19FF))
+        text += mObjDict.tpdoInit(line, index) + check;
+    for (const quint16 index : range(0x1400, 0x15FF))
+        text += mObjDict.rpdoInit(line, index) + check;
 
     // 13: SDO requesting device; 14: GFC; 15: SRDOs.
     if (exists(0x1F10))

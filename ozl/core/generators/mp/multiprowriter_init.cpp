@@ -22,10 +22,10 @@ QString lineText(const char* pattern, quint8 line)
 QString MultiProWriter::j1939ServiceValues()
 {
     if (v4())
-        return PGNGeneratorV4::serviceInitValues(mOptions, mStack.initStructVersion(3), QStringLiteral("j1939InitVars"));
+        return PGNGeneratorV4::serviceInitValues(mOptions, initStructVersion(3), QStringLiteral("j1939InitVars"));
     QString text = QStringLiteral("const J1939_SERVICE_INIT_VAL_T\tj1939InitVars = {\n");
     if (mOptions.newInitStructure) {
-        text += QStringLiteral("\t%1u,\n").arg(mStack.initStructVersion(3));
+        text += QStringLiteral("\t%1u,\n").arg(initStructVersion(3));
         text += QStringLiteral("\t{ J1939_RECEIVE_PGN_COUNTS },\n\t{ J1939_TRANSMIT_PGN_COUNTS },\n"
                                "\t{ J1939_SSDO_COUNTS },\n\t{ J1939_CSDO_COUNTS }");
         if (mOptions.safety())
@@ -49,7 +49,7 @@ QString MultiProWriter::rawCanServiceValues()
                               "\t{ RAWCAN_RECEIVE_COUNTS },\n"
                               "\t{ RAWCAN_TRANSMIT_COUNTS }\n"
                               "};\n")
-            .arg(mStack.initStructVersion(1));
+            .arg(initStructVersion(1));
     if (!mOptions.newInitStructure)
         return QStringLiteral("const RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n"
                               "\t3u,\n\t{ CO_REC_BUFFER_COUNTS },\n\t{ CO_TR_BUFFER_COUNTS },\n\t{ CO_COB_COUNTS },\n"
@@ -62,7 +62,7 @@ QString MultiProWriter::rawCanServiceValues()
                           "\t{ RAWCAN_RECEIVE_COUNTS },\n"
                           "\t{ RAWCAN_TRANSMIT_COUNTS }\n"
                           "};\n")
-        .arg(mStack.initStructVersion(1));
+        .arg(initStructVersion(1));
 }
 
 // The structures the initialisation hands to the stack: at file level for
@@ -72,10 +72,7 @@ QString MultiProWriter::serviceValues()
 {
     QString text;
     if (v4() || mOptions.newInitStructure) {
-        QString common;
-        if (!mStack.commonInitValues(&common))
-            leaveOut(QStringLiteral("the common initialisation values of %1").arg(file()));
-        text += common;
+        text += mObjDict.stackHelper()->commonInitBlock();
     }
     if (v4()) {
         if (mUdsOnly)
@@ -122,14 +119,19 @@ QString MultiProWriter::loadParameterBlock(int indent) const
     return text;
 }
 
+quint8 MultiProWriter::initStructVersion(int kind) const
+{
+    return mObjDict.stackHelper()->initStructVersion(kind);
+}
+
 QString MultiProWriter::udsCommonCall()
 {
-    return mOptions.uds() ? mStack.udsCommonInitCall() : QString();
+    return mOptions.uds() ? mObjDict.stackHelper()->udsCommonInitCall() : QString();
 }
 
 QString MultiProWriter::udsLineCall(quint8 line, bool multiLine)
 {
-    return mOptions.uds() ? mStack.udsLineInitCall(line, multiLine) : QString();
+    return mOptions.uds() ? mObjDict.stackHelper()->udsLineInitCall(line, multiLine) : QString();
 }
 
 QString MultiProWriter::isoTpBlock() const
@@ -450,8 +452,7 @@ QString MultiProWriter::lineFunctions()
         text += lineFunctionHead(line, false);
         QString canopen;
         if (lineType == Type::CANopen || lineType == Type::CANopenJ1939 || lineType == Type::CANopenRawCan) {
-            if (!mStack.canopenLineInit(line, &assignOffset, &descriptionOffset, &canopen))
-                leaveOut(QStringLiteral("the CANopen service initialisation of %1").arg(file()));
+            canopen = mObjDict.lineSequence(line, assignOffset, descriptionOffset, false);
         }
         if (lineType == Type::CANopen) {
             text += QStringLiteral("RET_T retVal = RET_OK;\n") + canopen + end;
@@ -549,10 +550,7 @@ QString MultiProWriter::canopenPart()
     QString body;
     if (v4()) {
         body = QStringLiteral("        /* variable initialization */\n        coCanOpenStackVarInit(&serviceInitVars);\n");
-        QString init;
-        if (!mStack.canopenSingleLineInit(&init))
-            leaveOut(QStringLiteral("the CANopen service initialisation of %1").arg(file()));
-        body += init;
+        body += mObjDict.singleLineSequence();
     } else {
         body = classicCanopenInit(0, CanopenForm::Single, nullptr);
     }
@@ -681,10 +679,7 @@ void MultiProWriter::writeStackInit()
 {
     QString text;
     if (mOptions.uds()) {
-        QString uds;
-        if (!mStack.udsInitValues(&uds))
-            leaveOut(QStringLiteral("the UDS initialisation values of %1").arg(file()));
-        text += uds;
+        text += mObjDict.stackHelper()->udsInitValues();
         if (v4())
             text += mStack.udsStaticIndications();
         text += QStringLiteral("\n");

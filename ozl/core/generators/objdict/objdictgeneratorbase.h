@@ -175,7 +175,15 @@ public:
 
     // ---- service initialisation ----------------------------------------------
     // The return check of a call, each line after `indent` blanks.
+    // The stack's emitter of the common and UDS initialisation texts, on
+    // the project, for one text.
+    virtual std::unique_ptr<CommonGeneratorHelperBase> stackHelper() const = 0;
     QString retValCheck(int indent) const;
+    // The rows of od_assign and od_description a line has.
+    void lineRowCounts(quint8 line, int* assignRows, int* descriptionRows) const;
+    // "od_const_<type>[n]": the row of a sub-object's default value in its
+    // constant array (valid after writeConstants()); row 0 when it has none.
+    QString constantReference(const char* type, quint8 line, quint16 index, quint8 subIndex) const;
     QString tpdoInit(quint8 line, quint16 commIndex) const;
     QString rpdoInit(quint8 line, quint16 commIndex) const;
     // The services of the generator's line in the one init function.
@@ -197,9 +205,6 @@ protected:
                                 quint8 subIndex) const = 0;
     // The block of constants that bind indications to application functions.
     virtual QString staticIndicationPointers() const = 0;
-    // The stack's emitter of the common and UDS initialisation texts, on
-    // the project, for one text.
-    virtual std::unique_ptr<CommonGeneratorHelperBase> stackHelper() const = 0;
     QString commonInitBlock() const;
     QString udsInitValues() const;
     QString udsCommonInitCall() const;
@@ -226,8 +231,6 @@ protected:
     // The rows of serviceInitVars from CO_OBJECT_COUNTS on, each after
     // `indent`; `usdoRows`: the USDO counts; `fdRow`: the CAN FD modes.
     static QString serviceInitRows(const QString& indent, bool usdoRows, bool fdRow);
-    // The rows of od_assign and od_description a line has.
-    void lineRowCounts(quint8 line, int* assignRows, int* descriptionRows) const;
     const CodeForm mForm;
     // The project's options, taken at the start of the job.
     ProjectOptions mProject;
@@ -294,7 +297,6 @@ private:
     QList<quint8> mappingLines() const;
 
     // Pieces of the service sequences.
-    QString constantReference(const char* type, quint8 line, quint16 index, quint8 subIndex) const;
     QString errorControlInit(quint8 line, const QString& open) const;
     QString emcyConsumerInit(quint8 line, const QString& open) const;
     QString timeInit(quint8 line, const QString& open) const;
