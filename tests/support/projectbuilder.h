@@ -15,20 +15,13 @@
 // in error(); later calls do nothing.
 
 #include "objectdatabase.h"
+#include "projectoptions.h"
 
 #include <QList>
 #include <QString>
 
-// Line type codes as the project stores them.
-enum class LineKind : int {
-    None = 0,
-    CANopen = 1,
-    J1939 = 2,
-    RawCan = 4,
-    CANopenJ1939 = 5,
-    CANopenRawCan = 6,
-    J1939RawCan = 7
-};
+// Line types as the project stores them.
+using LineKind = ProjectOptions::LineType;
 
 constexpr quint8 Tx = ObjectDataBase::DirectionTransmit;
 constexpr quint8 Rx = ObjectDataBase::DirectionReceive;

@@ -1,7 +1,8 @@
-#include "ccompiler.h"
 #include "abstractgenerator.h"
+#include "ccompiler.h"
 #include "generatorregistry.h"
 #include "objectdatabase.h"
+#include "projectbuilder.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -12,17 +13,16 @@
 
 namespace {
 
-constexpr quint8 Tx = 0x55;
-constexpr quint8 Rx = 0x77;
+// An SPN or data element: number, type, implementation, variable, bit size.
+using Item = TestSpn;
 
-struct Item
+// The items named as the declarations' comments expect them.
+QList<Item> named(QList<Item> items, const QString& name)
 {
-    quint32 number;
-    quint16 type;
-    quint8 implementation;
-    QString var;
-    quint16 bitsize = 0;
-};
+    for (Item& item : items)
+        item.name = name;
+    return items;
+}
 
 QString readFile(const QString& path)
 {
@@ -32,95 +32,68 @@ QString readFile(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-void addPgn(ObjectDataBase& db, quint8 line, quint8 direction, quint32 number, const QList<Item>& items,
+void addPgn(ProjectBuilder& project, quint8 line, quint8 direction, quint32 number, const QList<Item>& items,
             quint8 safe = 0, quint8 multiSource = 0)
 {
-    ObjectDataBase::PGN pgn;
-    pgn.name = QStringLiteral("group");
-    pgn.number = number;
-    pgn.direction = direction;
-    pgn.issafe = safe;
-    pgn.multisourceaddress = multiSource;
-    QVERIFY(db.addPGN(line, number, pgn));
-    quint8 pos = 1;
-    for (const Item& item : items) {
-        ObjectDataBase::SPN spn;
-        spn.pos = pos++;
-        spn.name = QStringLiteral("name");
-        spn.datatype = item.type;
-        spn.spnnumber = item.number;
-        spn.implementation = item.implementation;
-        spn.varname = item.var;
-        spn.bitsize = item.bitsize;
-        QVERIFY(db.addSPN(line, number, direction, item.number, spn));
-    }
+    ObjectDataBase::PGN record = ProjectBuilder::defaultPgn();
+    record.issafe = safe;
+    record.multisourceaddress = multiSource;
+    project.pgn(line, direction, number, QStringLiteral("group"), named(items, QStringLiteral("name")), record);
 }
 
-void addCanId(ObjectDataBase& db, quint8 line, quint32 id, const QList<Item>& items)
+void addCanId(ProjectBuilder& project, quint8 line, quint32 id, const QList<Item>& items)
 {
-    ObjectDataBase::CANID canId;
-    canId.name = QStringLiteral("frame");
-    canId.direction = Rx;
-    QVERIFY(db.addCANID(line, id, canId));
-    for (const Item& item : items) {
-        ObjectDataBase::DataElement element;
-        element.name = QStringLiteral("signal");
-        element.datatype = item.type;
-        element.implementation = item.implementation;
-        element.varname = item.var;
-        element.bitsize = item.bitsize;
-        QVERIFY(db.addDataElement(line, id, Rx, item.number, element));
-    }
+    project.canId(line, Rx, id, QStringLiteral("frame"), named(items, QStringLiteral("signal")));
 }
 
 void buildProject(ObjectDataBase& db, const QString& name)
 {
-    QVERIFY(db.createNewDataBase());
-    QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2")));
+    ProjectBuilder project(db);
+    project.line(0, LineKind::J1939);
     if (name == QLatin1String("oneLine")) {
-        addPgn(db, 0, Rx, 65262, { { 1, 5, 2, QStringLiteral("a") } });
+        addPgn(project, 0, Rx, 65262, { { 1, 5, 2, QStringLiteral("a") } });
     } else if (name == QLatin1String("twoLines")) {
-        QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
-        QVERIFY(db.setGeneralSetting(QStringLiteral("line1type"), QStringLiteral("2")));
-        addPgn(db, 0, Tx, 65262, { { 1, 5, 2, QStringLiteral("shared") } });
-        addPgn(db, 0, Rx, 65262, { { 1, 5, 2, QStringLiteral("shared") } });
-        addPgn(db, 1, Rx, 65263, { { 2, 6, 2, QStringLiteral("shared") }, { 3, 6, 2, QStringLiteral("other") } });
+        project.line(1, LineKind::J1939);
+        addPgn(project, 0, Tx, 65262, { { 1, 5, 2, QStringLiteral("shared") } });
+        addPgn(project, 0, Rx, 65262, { { 1, 5, 2, QStringLiteral("shared") } });
+        addPgn(project, 1, Rx, 65263, { { 2, 6, 2, QStringLiteral("shared") }, { 3, 6, 2, QStringLiteral("other") } });
     } else if (name == QLatin1String("arrays")) {
-        addPgn(db, 0, Rx, 256, { { 1, 5, 2, QStringLiteral("abc[2]") }, { 2, 5, 2, QStringLiteral("abc") },
+        addPgn(project, 0, Rx, 256, { { 1, 5, 2, QStringLiteral("abc[2]") }, { 2, 5, 2, QStringLiteral("abc") },
                                  { 3, 5, 2, QStringLiteral("[x]") }, { 4, 5, 2, QStringLiteral("abc[4]") } });
     } else if (name == QLatin1String("operators")) {
-        addPgn(db, 0, Rx, 256, { { 1, 5, 2, QStringLiteral("s.member") }, { 2, 5, 2, QStringLiteral("&x") },
+        addPgn(project, 0, Rx, 256, { { 1, 5, 2, QStringLiteral("s.member") }, { 2, 5, 2, QStringLiteral("&x") },
                                  { 3, 5, 2, QStringLiteral("*p") }, { 4, 5, 2, QStringLiteral("my var") },
                                  { 5, 5, 2, QStringLiteral("ok") } });
     } else if (name == QLatin1String("implementations")) {
-        addPgn(db, 0, Rx, 256, { { 1, 5, 1, QStringLiteral("constantOnly") } });
-        addPgn(db, 0, Rx, 257, { { 1, 5, 2, QStringLiteral("app") }, { 2, 5, 1, QStringLiteral("constant") },
+        addPgn(project, 0, Rx, 256, { { 1, 5, 1, QStringLiteral("constantOnly") } });
+        addPgn(project, 0, Rx, 257, { { 1, 5, 2, QStringLiteral("app") }, { 2, 5, 1, QStringLiteral("constant") },
                                  { 3, 5, 0, QStringLiteral("managed") } });
     } else if (name == QLatin1String("strings")) {
-        addPgn(db, 0, Rx, 256, { { 1, 120, 2, QStringLiteral("s64"), 64 }, { 2, 121, 2, QStringLiteral("s12"), 12 },
+        addPgn(project, 0, Rx, 256, { { 1, 120, 2, QStringLiteral("s64"), 64 }, { 2, 121, 2, QStringLiteral("s12"), 12 },
                                  { 3, 9, 2, QStringLiteral("s0"), 0 }, { 4, 124, 2, QStringLiteral("utf"), 16 } });
     } else if (name == QLatin1String("types")) {
-        addPgn(db, 0, Rx, 256, { { 1, 108, 2, QStringLiteral("u11") }, { 2, 119, 2, QStringLiteral("u21") },
+        addPgn(project, 0, Rx, 256, { { 1, 108, 2, QStringLiteral("u11") }, { 2, 119, 2, QStringLiteral("u21") },
                                  { 3, 8, 2, QStringLiteral("r32") }, { 4, 22, 2, QStringLiteral("u24") },
                                  { 5, 1, 2, QStringLiteral("flag") }, { 6, 3, 2, QStringLiteral("i16") } });
     } else if (name == QLatin1String("safety")) {
-        addPgn(db, 0, Tx, 65300, { { 1, 5, 2, QStringLiteral("safeValue") } }, 1);
-        addPgn(db, 0, Tx, 65301, { { 1, 5, 2, QStringLiteral("plainValue") } });
+        addPgn(project, 0, Tx, 65300, { { 1, 5, 2, QStringLiteral("safeValue") } }, 1);
+        addPgn(project, 0, Tx, 65301, { { 1, 5, 2, QStringLiteral("plainValue") } });
     } else if (name == QLatin1String("multiSource")) {
-        addPgn(db, 0, Rx, 65270, { { 1, 120, 2, QStringLiteral("label"), 136 }, { 2, 6, 2, QStringLiteral("level") } }, 0, 3);
+        addPgn(project, 0, Rx, 65270, { { 1, 120, 2, QStringLiteral("label"), 136 }, { 2, 6, 2, QStringLiteral("level") } }, 0, 3);
     } else if (name == QLatin1String("canIds")) {
-        QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("4")));
-        addCanId(db, 0, 0x38FF0001, { { 1, 5, 2, QStringLiteral("extended") } });
-        addCanId(db, 0, 0x123, { { 1, 120, 2, QStringLiteral("text"), 48 }, { 2, 5, 0, QStringLiteral("managed") } });
+        project.line(0, LineKind::RawCan);
+        addCanId(project, 0, 0x38FF0001, { { 1, 5, 2, QStringLiteral("extended") } });
+        addCanId(project, 0, 0x123, { { 1, 120, 2, QStringLiteral("text"), 48 }, { 2, 5, 0, QStringLiteral("managed") } });
     } else if (name == QLatin1String("lineType7")) {
-        QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("7")));
-        addPgn(db, 0, Rx, 256, { { 1, 5, 2, QStringLiteral("fromPgn") } });
-        addCanId(db, 0, 0x123, { { 1, 5, 2, QStringLiteral("fromCanId") } });
+        project.line(0, LineKind::J1939RawCan);
+        addPgn(project, 0, Rx, 256, { { 1, 5, 2, QStringLiteral("fromPgn") } });
+        addCanId(project, 0, 0x123, { { 1, 5, 2, QStringLiteral("fromCanId") } });
     } else if (name == QLatin1String("coreHeaders")) {
-        QVERIFY(db.setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("1")));
+        project.general(QStringLiteral("use_core_headers"), QStringLiteral("1"));
     } else {
         QFAIL(qPrintable(QStringLiteral("unknown project ") + name));
     }
+    QVERIFY2(project.ok(), qPrintable(project.error()));
 }
 
 } // namespace
