@@ -29,7 +29,7 @@ int runCommandLine(const QStringList& arguments)
     CLIMainApp app(arguments, &output);
     QObject::connect(&app, &CLIMainApp::finished, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    QTimer::singleShot(10, &app, &CLIMainApp::start);
+    QTimer::singleShot(0, &app, &CLIMainApp::start);
     QCoreApplication::exec();
     return app.exitCode();
 }

@@ -184,9 +184,13 @@ public:
     // per connection of the calling thread and kept (same query block,
     // counting and write notification as queryExec). `rows` reads the result
     // before the query is reset; a statement that is already being read
-    // further up the stack runs on a query of its own.
+    // further up the stack runs on a query of its own. A failure leaves the
+    // statement and the driver's text in *error.
     bool execPrepared(const QString& statement, const QVariantList& values = {},
-                      const std::function<void(QSqlQuery&)>& rows = {}) const;
+                      const std::function<void(QSqlQuery&)>& rows = {}, QString* error = nullptr) const;
+    // Runs a prepared select as execPrepared does and tells whether it
+    // yields a row; false when it fails.
+    bool selectsRow(const QString& statement, const QVariantList& values, bool* found, QString* error = nullptr) const;
     bool executeSql(QString statement);
     static void escapeQuotes(QString& text);
     void setBlockUpdates(bool block);
@@ -741,6 +745,8 @@ private:
     void installJ1939Hooks();
     mutable QMutex mJ1939IndexMutex;
     QHash<quint8, bool> mJ1939IndexedLines;
+    // Lines whose PGN table is known to have every column (same lock).
+    QHash<quint8, bool> mPGNColumnLines;
 
     // SPN caches of one line: records and position-ordered number lists per
     // group (key: pgn << 8 | direction). mSpnCacheMutex guards all four.
@@ -899,6 +905,8 @@ private:
     void waitForQueryBlock() const;
     bool queryIsOnThreadConnection(const QSqlQuery& query) const;
     bool runCounted(QSqlQuery& query, const QString& statement, bool prepared) const;
+    // The bookkeeping of runCounted after a statement ran.
+    bool finishCounted(const QString& statement, bool ok, int rowsChanged) const;
     // The state of the calling thread's connection (`open`: open a worker
     // thread's connection when it has none).
     ConnectionState* connectionState(bool open = true) const;

@@ -57,45 +57,22 @@ bool ObjectDataBase::writeCANIDRow(quint8 line, quint32 id, const CANID& data, Q
     const int nameId = getStringId(data.name);
     const int descId = getStringId(data.desc);
 
-    QSqlQuery query = newQuery();
-    const QString select =
-        QStringLiteral("select id from CANIDs%2 where id = %1 and direction = %3").arg(id).arg(line).arg(data.direction);
-    if (!queryExec(query, select)) {
-        if (error)
-            *error = select + QLatin1Char(' ') + query.lastError().text();
+    bool exists = false;
+    if (!selectsRow(QStringLiteral("select id from CANIDs%1 where id = ? and direction = ?").arg(line),
+                      {qint64(id), int(data.direction)}, &exists, error))
         return false;
-    }
-    const bool exists = query.next();
-    query.finish();
 
-    QString statement;
     if (exists)
-        statement = QStringLiteral("update CANIDs%1 set name = %2, desc = %3, cycletime_ms = %4, inhibittime_ms = %5, "
-                                   "mappingcount = %6 where id = %8 and direction = %7")
-                        .arg(line)
-                        .arg(nameId)
-                        .arg(descId)
-                        .arg(data.cycletime_ms)
-                        .arg(data.inhibittime_ms)
-                        .arg(data.mappingcount)
-                        .arg(data.direction)
-                        .arg(id);
-    else
-        statement = QStringLiteral("insert into CANIDs%1 values(%2,%3,%4,%5,%6,%7,%8)")
-                        .arg(line)
-                        .arg(id)
-                        .arg(data.cycletime_ms)
-                        .arg(data.inhibittime_ms)
-                        .arg(data.mappingcount)
-                        .arg(data.direction)
-                        .arg(nameId)
-                        .arg(descId);
-    if (!queryExec(query, statement)) {
-        if (error)
-            *error = statement + QLatin1Char(' ') + query.lastError().text();
-        return false;
-    }
-    return true;
+        return execPrepared(QStringLiteral("update CANIDs%1 set name = ?, desc = ?, cycletime_ms = ?, inhibittime_ms = ?, "
+                                           "mappingcount = ? where id = ? and direction = ?")
+                                .arg(line),
+                            {nameId, descId, int(data.cycletime_ms), int(data.inhibittime_ms), int(data.mappingcount),
+                             qint64(id), int(data.direction)},
+                            {}, error);
+    return execPrepared(QStringLiteral("insert into CANIDs%1 values(?,?,?,?,?,?,?)").arg(line),
+                        {qint64(id), int(data.cycletime_ms), int(data.inhibittime_ms), int(data.mappingcount),
+                         int(data.direction), nameId, descId},
+                        {}, error);
 }
 
 bool ObjectDataBase::writeDataElementRow(quint8 line, quint32 canId, quint8 direction, quint32 number,
@@ -107,63 +84,35 @@ bool ObjectDataBase::writeDataElementRow(quint8 line, quint32 canId, quint8 dire
     const QString defaultValue = data.defaultvalue.isNull() ? QStringLiteral("") : data.defaultvalue;
     const QString varName = data.varname.isNull() ? QStringLiteral("") : data.varname;
 
-    QSqlQuery query = newQuery();
-    const QString select = QStringLiteral("select number from DataElements%2 where canid = %1 AND number = %3 and direction = %4")
-                               .arg(canId)
-                               .arg(line)
-                               .arg(number)
-                               .arg(direction);
+    const QString select =
+        QStringLiteral("select number from DataElements%1 where canid = ? AND number = ? and direction = ?").arg(line);
+    const QVariantList key = {qint64(canId), qint64(number), int(direction)};
     if (logStatement)
-        qCDebug(lcDataElements) << select;
-    if (!queryExec(query, select)) {
-        if (error)
-            *error = select + QLatin1Char(' ') + query.lastError().text();
+        qCDebug(lcDataElements) << select << key;
+    bool exists = false;
+    if (!selectsRow(select, key, &exists, error))
         return false;
-    }
-    const bool exists = query.next();
-    query.finish();
 
     QString statement;
     QVariantList values;
     if (exists) {
         // An existing data element keeps the place and bit size it was
         // inserted with.
-        statement = QStringLiteral("update DataElements%1 set name = %2, desc = %3, defaultvalue = ?, datatype = %4, "
-                                   "implementation = %5, varname = ?, bitpos = %6 where canid = %7 and number = %8 "
-                                   "and direction = %9")
-                        .arg(line)
-                        .arg(nameId)
-                        .arg(descId)
-                        .arg(data.datatype)
-                        .arg(data.implementation)
-                        .arg(data.bitpos)
-                        .arg(canId)
-                        .arg(number)
-                        .arg(direction);
-        values = {defaultValue, varName};
+        statement = QStringLiteral("update DataElements%1 set name = ?, desc = ?, defaultvalue = ?, datatype = ?, "
+                                   "implementation = ?, varname = ?, bitpos = ? where canid = ? and number = ? "
+                                   "and direction = ?")
+                        .arg(line);
+        values = {nameId,        descId,          defaultValue,   int(data.datatype), int(data.implementation),
+                  varName,       int(data.bitpos), qint64(canId), qint64(number),     int(direction)};
     } else {
-        statement = QStringLiteral("insert into DataElements%1 values(%2,%3,%4,%5,?,?,%6,%7,%8,%9,%10,%11)")
-                        .arg(line)
-                        .arg(canId)
-                        .arg(number)
-                        .arg(data.datatype)
-                        .arg(data.implementation)
-                        .arg(nameId)
-                        .arg(descId)
-                        .arg(data.pos)
-                        .arg(data.bitsize)
-                        .arg(direction)
-                        .arg(data.bitpos);
-        values = {varName, defaultValue};
+        statement = QStringLiteral("insert into DataElements%1 values(?,?,?,?,?,?,?,?,?,?,?,?)").arg(line);
+        values = {qint64(canId), qint64(number), int(data.datatype), int(data.implementation), varName, defaultValue,
+                  nameId,        descId,         int(data.pos),      int(data.bitsize),        int(direction),
+                  int(data.bitpos)};
     }
     if (logStatement)
         qCDebug(lcDataElements) << statement << values;
-    if (!queryExec(query, statement, values)) {
-        if (error)
-            *error = statement + QLatin1Char(' ') + query.lastError().text();
-        return false;
-    }
-    return true;
+    return execPrepared(statement, values, {}, error);
 }
 
 bool ObjectDataBase::deleteCANIDRows(quint8 line, quint32 id, quint8 direction)

@@ -4,6 +4,7 @@
 #include "objectdatabase.h"
 #include "connectionstate.h"
 #include "objectdatabaseconnections.h"
+#include "sqlitestatement.h"
 
 #include <sqlite3.h>
 
@@ -146,23 +147,49 @@ void ObjectDataBase::endReadScope() const
 }
 
 bool ObjectDataBase::execPrepared(const QString& statement, const QVariantList& values,
-                                  const std::function<void(QSqlQuery&)>& rows) const
+                                  const std::function<void(QSqlQuery&)>& rows, QString* error) const
 {
     waitForQueryBlock();
     ConnectionState* state = connectionState();
-    QString error;
-    QSqlQuery* query = state ? state->acquire(connection(), statement, &error) : nullptr;
+    QString failure;
+    const QSqlDatabase db = connection();
+    // A statement without rows to read runs directly on SQLite where it can:
+    // binding through QSqlQuery costs more than the statement itself.
+    if (!rows && state && SqliteStatement::available(db)) {
+        if (SqliteStatement* direct = state->direct(db, statement, &failure)) {
+            for (int i = 0; i < values.size(); ++i)
+                direct->bind(i, values.at(i));
+            prepareReadScope(statement);
+            mExecutedStatements.fetchAndAddRelaxed(1);
+            mRunningStatements.fetchAndAddOrdered(1);
+            const bool ok = direct->exec();
+            mRunningStatements.fetchAndAddOrdered(-1);
+            if (!ok) {
+                qDebug() << Q_FUNC_INFO << statement << direct->errorString();
+                if (error)
+                    *error = statement + QLatin1Char(' ') + direct->errorString();
+            }
+            return finishCounted(statement, ok, ok ? direct->changes() : 0);
+        }
+        failure.clear();
+    }
+    QSqlQuery* query = state ? state->acquire(db, statement, &failure) : nullptr;
     if (!query) {
-        if (!error.isEmpty()) {
-            qDebug() << Q_FUNC_INFO << statement << error;
+        if (!failure.isEmpty()) {
+            qDebug() << Q_FUNC_INFO << statement << failure;
             mFailedStatements.fetchAndAddOrdered(1);
+            if (error)
+                *error = statement + QLatin1Char(' ') + failure;
             return false;
         }
         // In use further up the stack, or no state: a query of its own.
         QSqlQuery own = newQuery();
         own.setForwardOnly(true);
-        if (!queryExec(own, statement, values))
+        if (!queryExec(own, statement, values)) {
+            if (error)
+                *error = statement + QLatin1Char(' ') + own.lastError().text();
             return false;
+        }
         if (rows)
             rows(own);
         return true;
@@ -172,8 +199,37 @@ bool ObjectDataBase::execPrepared(const QString& statement, const QVariantList& 
     const bool ok = runCounted(*query, statement, true);
     if (ok && rows)
         rows(*query);
+    if (!ok && error)
+        *error = statement + QLatin1Char(' ') + query->lastError().text();
     state->release(query);
     return ok;
+}
+
+bool ObjectDataBase::selectsRow(const QString& statement, const QVariantList& values, bool* found,
+                                QString* error) const
+{
+    *found = false;
+    waitForQueryBlock();
+    ConnectionState* state = connectionState();
+    const QSqlDatabase db = connection();
+    QString failure;
+    if (state && SqliteStatement::available(db)) {
+        if (SqliteStatement* direct = state->direct(db, statement, &failure)) {
+            for (int i = 0; i < values.size(); ++i)
+                direct->bind(i, values.at(i));
+            prepareReadScope(statement);
+            mExecutedStatements.fetchAndAddRelaxed(1);
+            mRunningStatements.fetchAndAddOrdered(1);
+            *found = direct->step();
+            const bool ok = !direct->failed();
+            mRunningStatements.fetchAndAddOrdered(-1);
+            if (!ok && error)
+                *error = statement + QLatin1Char(' ') + direct->errorString();
+            direct->reset();
+            return finishCounted(statement, ok, 0);
+        }
+    }
+    return execPrepared(statement, values, [found](QSqlQuery& rows) { *found = rows.next(); }, error);
 }
 
 bool ObjectDataBase::runCounted(QSqlQuery& query, const QString& statement, bool prepared) const
@@ -188,10 +244,15 @@ bool ObjectDataBase::runCounted(QSqlQuery& query, const QString& statement, bool
     mRunningStatements.fetchAndAddOrdered(1);
     const bool ok = prepared ? query.exec() : query.exec(statement);
     mRunningStatements.fetchAndAddOrdered(-1);
+    return finishCounted(statement, ok, ok ? query.numRowsAffected() : 0);
+}
+
+bool ObjectDataBase::finishCounted(const QString& statement, bool ok, int rowsChanged) const
+{
     if (!ok)
         mFailedStatements.fetchAndAddOrdered(1);
     else if (snapshotAttached() && !isRead(statement))
-        noteSnapshotWrite(statement, query.numRowsAffected());
+        noteSnapshotWrite(statement, rowsChanged);
 
     if (!ok || !mWriteNotification.loadAcquire())
         return ok;

@@ -150,6 +150,7 @@ bool ObjectDataBase::runMigrations()
     {
         QMutexLocker locker(&mJ1939IndexMutex);
         mJ1939IndexedLines.clear();
+        mPGNColumnLines.clear();
     }
 
     QSqlQuery query = newQuery();

@@ -99,11 +99,9 @@ bool ObjectDataBase::writeIndexRow(quint8 line, quint16 index, const INDEX_DATA_
         return false;
     }
 
-    QSqlQuery query = newQuery();
-    if (!queryExec(query, QStringLiteral("select objectindex from Objects%2 where objectindex = %1").arg(index).arg(line)))
+    bool exists = false;
+    if (!selectsRow(QStringLiteral("select objectindex from Objects%1 where objectindex = ?").arg(line), {int(index)}, &exists))
         return false;
-    const bool exists = query.next();
-    query.finish();
 
     QString statement;
     QVariantList values;
@@ -125,8 +123,9 @@ bool ObjectDataBase::writeIndexRow(quint8 line, quint16 index, const INDEX_DATA_
         values << index << ids.name << data.datatype << int(data.objecttype) << ids.description
                << int(data.category) << ids.third << int(data.fwsupported) << metadataColumn(data.metadata);
     }
-    if (!queryExec(query, statement, values)) {
-        qDebug() << function << statement << query.lastError().text();
+    QString error;
+    if (!execPrepared(statement, values, {}, &error)) {
+        qDebug() << function << error;
         return false;
     }
     return true;
@@ -179,9 +178,9 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 sub, co
                                  data.signalid,
                                  int(data.nvstorage),
                                  metadataColumn(data.metadata)};
-    QSqlQuery query = newQuery();
-    if (!queryExec(query, statement, values)) {
-        qDebug() << function << statement << query.lastError().text();
+    QString error;
+    if (!execPrepared(statement, values, {}, &error)) {
+        qDebug() << function << error;
         return false;
     }
     return true;
@@ -576,9 +575,8 @@ bool ObjectDataBase::existsIndex(quint8 line, quint16 index)
     if (readSnapshot(ProjectSnapshot::Objects, line,
                      [&](const ProjectSnapshot& s) { found = s.line(line).objects.contains(index); }))
         return found;
-    QSqlQuery query = newQuery();
-    return queryExec(query, QStringLiteral("select objectindex from Objects%1 where objectindex = %2").arg(line).arg(index))
-        && query.next();
+    selectsRow(QStringLiteral("select objectindex from Objects%1 where objectindex = ?").arg(line), {int(index)}, &found);
+    return found;
 }
 
 bool ObjectDataBase::existsSubIndex(quint8 line, quint16 index, quint8 sub)
@@ -586,12 +584,9 @@ bool ObjectDataBase::existsSubIndex(quint8 line, quint16 index, quint8 sub)
     bool found = false;
     if (readSnapshot(ProjectSnapshot::Objects, line, [&](const ProjectSnapshot& s) { found = s.line(line).sub(index, sub); }))
         return found;
-    QSqlQuery query = newQuery();
-    return queryExec(query, QStringLiteral("select subindex from SubObjects%1 where objectindex = %2 and subindex = %3")
-                                .arg(line)
-                                .arg(index)
-                                .arg(sub))
-        && query.next();
+    selectsRow(QStringLiteral("select subindex from SubObjects%1 where objectindex = ? and subindex = ?").arg(line),
+                 {int(index), int(sub)}, &found);
+    return found;
 }
 
 bool ObjectDataBase::getIndexData(quint8 line, quint16 index, INDEX_DATA_T& data)
@@ -610,22 +605,23 @@ bool ObjectDataBase::getIndexData(quint8 line, quint16 index, INDEX_DATA_T& data
                 data.metadata = metadata;
         }))
         return found;
-    QSqlQuery query = newQuery();
-    if (!queryExec(query, QStringLiteral("select name,datatype,objecttype,description,category,device_class,fwsupported,"
-                                         "metadata from Objects%2 where objectindex = %1")
-                              .arg(index)
-                              .arg(line))
-        || !query.next())
-        return false;
-    data.name = getString(query.value(0).toUInt());
-    data.datatype = quint16(query.value(1).toUInt());
-    data.objecttype = CANopen::ObjectCode(query.value(2).toInt());
-    data.description = getString(query.value(3).toUInt());
-    data.category = CANopen::ObjectCategory(query.value(4).toInt());
-    data.device_class = getString(query.value(5).toUInt());
-    data.fwsupported = isSet(query.value(6));
-    decodeMetaData(query.value(7), data.metadata);
-    return true;
+    execPrepared(QStringLiteral("select name,datatype,objecttype,description,category,device_class,fwsupported,"
+                                "metadata from Objects%1 where objectindex = ?")
+                     .arg(line),
+                 {int(index)}, [&](QSqlQuery& query) {
+                     if (!query.next())
+                         return;
+                     found = true;
+                     data.name = getString(query.value(0).toUInt());
+                     data.datatype = quint16(query.value(1).toUInt());
+                     data.objecttype = CANopen::ObjectCode(query.value(2).toInt());
+                     data.description = getString(query.value(3).toUInt());
+                     data.category = CANopen::ObjectCategory(query.value(4).toInt());
+                     data.device_class = getString(query.value(5).toUInt());
+                     data.fwsupported = isSet(query.value(6));
+                     decodeMetaData(query.value(7), data.metadata);
+                 });
+    return found;
 }
 
 QString ObjectDataBase::getIndexName(quint8 line, quint16 index)
@@ -665,16 +661,15 @@ bool ObjectDataBase::getSubIndexData(quint8 line, quint16 index, quint8 sub, SUB
             }
         }
     }
-    QSqlQuery query = newQuery();
-    if (!queryExec(query, QStringLiteral("select %4 from SubObjects%1 where objectindex = %2 and subindex = %3")
-                              .arg(line)
-                              .arg(index)
-                              .arg(sub)
-                              .arg(QLatin1String(subIndexColumns)))
-        || !query.next())
-        return false;
-    readSubIndexRecord(query, data);
-    return true;
+    execPrepared(QStringLiteral("select %2 from SubObjects%1 where objectindex = ? and subindex = ?")
+                     .arg(line)
+                     .arg(QLatin1String(subIndexColumns)),
+                 {int(index), int(sub)}, [&](QSqlQuery& query) {
+                     found = query.next();
+                     if (found)
+                         readSubIndexRecord(query, data);
+                 });
+    return found;
 }
 
 QString ObjectDataBase::getSubIndexName(quint8 line, quint16 index, quint8 sub, bool preferDenotation)

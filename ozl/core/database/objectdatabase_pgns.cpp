@@ -130,69 +130,58 @@ bool ObjectDataBase::writePGNRow(quint8 line, quint32 number, const PGN& data, Q
     const int nameId = getStringId(data.name);
     const int descId = getStringId(data.desc);
 
-    QSqlQuery query = newQuery();
-    const QString select =
-        QStringLiteral("select number from PGNs%2 where number = %1 and direction = %3").arg(number).arg(line).arg(data.direction);
-    if (!queryExec(query, select)) {
-        if (error)
-            *error = select + QLatin1Char(' ') + query.lastError().text();
+    bool exists = false;
+    if (!selectsRow(QStringLiteral("select number from PGNs%1 where number = ? and direction = ?").arg(line),
+                      {qint64(number), int(data.direction)}, &exists, error))
         return false;
-    }
-    const bool exists = query.next();
-    query.finish();
 
     QString statement;
+    QVariantList values;
     if (exists) {
-        statement = QStringLiteral("update PGNs%1 set name = %2, desc = %3, edp_dp_key = %4, priority = %5, "
-                                   "cycletime_ms = %6, inhibittime_ms = %7, mappingcount = %8, issafe = %11, "
-                                   "srvt_ms = %12, FD_TrailerFormat = %13, FD_AssuranceType = %14, "
-                                   "multisourceaddress = %16, FD_AssuranceDataSize = %15, safetytype = %17, "
-                                   "FD_DataID = %18 where number = %10 and direction = %9")
-                        .arg(line)
-                        .arg(nameId)
-                        .arg(descId)
-                        .arg(data.edp_dp_key)
-                        .arg(data.priority)
-                        .arg(data.cycletime_ms)
-                        .arg(data.inhibittime_ms)
-                        .arg(data.mappingcount)
-                        .arg(data.direction)
-                        .arg(number)
-                        .arg(data.issafe)
-                        .arg(data.srvt_ms)
-                        .arg(data.FD_TrailerFormat)
-                        .arg(data.FD_AssuranceType)
-                        .arg(data.FD_AssuranceDataSize)
-                        .arg(data.multisourceaddress)
-                        .arg(data.safetytype)
-                        .arg(data.FD_DataId);
+        statement = QStringLiteral("update PGNs%1 set name = ?, desc = ?, edp_dp_key = ?, priority = ?, "
+                                   "cycletime_ms = ?, inhibittime_ms = ?, mappingcount = ?, issafe = ?, "
+                                   "srvt_ms = ?, FD_TrailerFormat = ?, FD_AssuranceType = ?, "
+                                   "multisourceaddress = ?, FD_AssuranceDataSize = ?, safetytype = ?, "
+                                   "FD_DataID = ? where number = ? and direction = ?")
+                        .arg(line);
+        values = {nameId,
+                  descId,
+                  int(data.edp_dp_key),
+                  int(data.priority),
+                  int(data.cycletime_ms),
+                  int(data.inhibittime_ms),
+                  int(data.mappingcount),
+                  int(data.issafe),
+                  int(data.srvt_ms),
+                  int(data.FD_TrailerFormat),
+                  int(data.FD_AssuranceType),
+                  int(data.multisourceaddress),
+                  int(data.FD_AssuranceDataSize),
+                  int(data.safetytype),
+                  qint64(data.FD_DataId),
+                  qint64(number),
+                  int(data.direction)};
     } else {
-        statement = QStringLiteral("insert into PGNs%1 values(%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14,%15,%16,%17,%18)")
-                        .arg(line)
-                        .arg(number)
-                        .arg(data.edp_dp_key)
-                        .arg(data.priority)
-                        .arg(data.cycletime_ms)
-                        .arg(data.inhibittime_ms)
-                        .arg(data.mappingcount)
-                        .arg(data.direction)
-                        .arg(nameId)
-                        .arg(descId)
-                        .arg(data.issafe)
-                        .arg(data.srvt_ms)
-                        .arg(data.FD_TrailerFormat)
-                        .arg(data.FD_AssuranceType)
-                        .arg(data.FD_AssuranceDataSize)
-                        .arg(data.multisourceaddress)
-                        .arg(data.safetytype)
-                        .arg(data.FD_DataId);
+        statement = QStringLiteral("insert into PGNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(line);
+        values = {qint64(number),
+                  int(data.edp_dp_key),
+                  int(data.priority),
+                  int(data.cycletime_ms),
+                  int(data.inhibittime_ms),
+                  int(data.mappingcount),
+                  int(data.direction),
+                  nameId,
+                  descId,
+                  int(data.issafe),
+                  int(data.srvt_ms),
+                  int(data.FD_TrailerFormat),
+                  int(data.FD_AssuranceType),
+                  int(data.FD_AssuranceDataSize),
+                  int(data.multisourceaddress),
+                  int(data.safetytype),
+                  qint64(data.FD_DataId)};
     }
-    if (!queryExec(query, statement)) {
-        if (error)
-            *error = statement + QLatin1Char(' ') + query.lastError().text();
-        return false;
-    }
-    return true;
+    return execPrepared(statement, values, {}, error);
 }
 
 bool ObjectDataBase::deletePGNRows(quint8 line, quint32 pgn, quint8 direction)
@@ -249,9 +238,9 @@ bool ObjectDataBase::existsPGN(quint8 line, quint32 pgn, quint8 direction)
     bool found = false;
     if (readSnapshot(ProjectSnapshot::J1939, line, [&](const ProjectSnapshot& s) { found = s.line(line).pgn(pgn, direction); }))
         return found;
-    QSqlQuery query = newQuery();
-    return queryExec(query, QStringLiteral("select number from PGNs%1 where number = %2 and direction = %3").arg(line).arg(pgn).arg(direction))
-        && query.next();
+    selectsRow(QStringLiteral("select number from PGNs%1 where number = ? and direction = ?").arg(line),
+                 {qint64(pgn), int(direction)}, &found);
+    return found;
 }
 
 bool ObjectDataBase::getPGNData(quint8 line, quint32 pgn, quint8 direction, PGN& data)
@@ -265,35 +254,38 @@ bool ObjectDataBase::getPGNData(quint8 line, quint32 pgn, quint8 direction, PGN&
             }
         }))
         return found;
-    QSqlQuery query = newQuery();
     const QString statement =
         QStringLiteral("select edp_dp_key,priority,cycletime_ms,inhibittime_ms,mappingcount,direction,name,desc,issafe,"
                        "srvt_ms,FD_TrailerFormat,FD_AssuranceType,FD_AssuranceDataSize,multisourceaddress,safetytype,"
-                       "FD_DataID from PGNs%2 where number = %1 and direction = %3")
-            .arg(pgn)
-            .arg(line)
-            .arg(direction);
-    if (!queryExec(query, statement) || !query.next())
-        return false;
-    const uint nameId = query.value(6).toUInt();
-    const uint descId = query.value(7).toUInt();
+                       "FD_DataID from PGNs%1 where number = ? and direction = ?")
+            .arg(line);
     PGN record;
-    record.number = pgn;
-    record.edp_dp_key = quint8(query.value(0).toUInt());
-    record.priority = quint8(query.value(1).toUInt());
-    record.cycletime_ms = quint16(query.value(2).toUInt());
-    record.inhibittime_ms = quint16(query.value(3).toUInt());
-    record.mappingcount = quint16(query.value(4).toUInt());
-    record.direction = quint8(query.value(5).toUInt());
-    record.issafe = query.value(8).toLongLong() != 0 ? 1 : 0;
-    record.srvt_ms = quint16(query.value(9).toUInt());
-    record.FD_TrailerFormat = quint8(query.value(10).toUInt());
-    record.FD_AssuranceType = quint8(query.value(11).toUInt());
-    record.FD_AssuranceDataSize = quint8(query.value(12).toUInt());
-    record.multisourceaddress = quint8(query.value(13).toUInt());
-    record.safetytype = quint8(query.value(14).toUInt());
-    record.FD_DataId = query.value(15).toUInt();
-    query.finish();
+    uint nameId = 0;
+    uint descId = 0;
+    execPrepared(statement, {qint64(pgn), int(direction)}, [&](QSqlQuery& query) {
+        if (!query.next())
+            return;
+        found = true;
+        nameId = query.value(6).toUInt();
+        descId = query.value(7).toUInt();
+        record.number = pgn;
+        record.edp_dp_key = quint8(query.value(0).toUInt());
+        record.priority = quint8(query.value(1).toUInt());
+        record.cycletime_ms = quint16(query.value(2).toUInt());
+        record.inhibittime_ms = quint16(query.value(3).toUInt());
+        record.mappingcount = quint16(query.value(4).toUInt());
+        record.direction = quint8(query.value(5).toUInt());
+        record.issafe = query.value(8).toLongLong() != 0 ? 1 : 0;
+        record.srvt_ms = quint16(query.value(9).toUInt());
+        record.FD_TrailerFormat = quint8(query.value(10).toUInt());
+        record.FD_AssuranceType = quint8(query.value(11).toUInt());
+        record.FD_AssuranceDataSize = quint8(query.value(12).toUInt());
+        record.multisourceaddress = quint8(query.value(13).toUInt());
+        record.safetytype = quint8(query.value(14).toUInt());
+        record.FD_DataId = query.value(15).toUInt();
+    });
+    if (!found)
+        return false;
     record.name = getString(nameId);
     record.desc = getString(descId);
     data = record;

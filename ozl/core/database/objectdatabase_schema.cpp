@@ -158,6 +158,11 @@ bool ObjectDataBase::tableExists(const QString& table) const
 
 void ObjectDataBase::ensurePGNColumns(quint8 line)
 {
+    {
+        QMutexLocker locker(&mJ1939IndexMutex);
+        if (mPGNColumnLines.contains(line))
+            return;
+    }
     int count = 0;
     {
         QSqlQuery query(connection());
@@ -168,6 +173,10 @@ void ObjectDataBase::ensurePGNColumns(quint8 line)
     }
     if (count < 14)
         addPGNColumns(line);
+    if (count > 0) {
+        QMutexLocker locker(&mJ1939IndexMutex);
+        mPGNColumnLines.insert(line, true);
+    }
 }
 
 void ObjectDataBase::addPGNColumns(quint8 line)

@@ -26,58 +26,28 @@ bool ObjectDataBase::writeSPNRow(quint8 line, quint32 pgn, quint8 direction, qui
     const QString defaultValue = data.defaultvalue.isNull() ? QStringLiteral("") : data.defaultvalue;
     const QString varName = data.varname.isNull() ? QStringLiteral("") : data.varname;
 
-    QSqlQuery query = newQuery();
-    const QString select = QStringLiteral("select spnnumber from SPNs%2 where pgnnumber = %1 AND spnnumber = %3 and direction = %4")
-                               .arg(pgn)
-                               .arg(line)
-                               .arg(spn)
-                               .arg(direction);
-    if (!queryExec(query, select)) {
-        if (error)
-            *error = select + QLatin1Char(' ') + query.lastError().text();
+    bool exists = false;
+    if (!selectsRow(QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? AND spnnumber = ? and direction = ?")
+                          .arg(line),
+                      {qint64(pgn), qint64(spn), int(direction)}, &exists,
+                      error))
         return false;
-    }
-    const bool exists = query.next();
-    query.finish();
 
-    bool ok;
-    QString statement;
     if (exists) {
-        statement = QStringLiteral("update SPNs%1 set name = %2, desc = %3, defaultvalue = ?, datatype = %4, "
-                                   "implementation = %5, varname = ?, pos = %6, bitsize = %7, slot_df = %8, "
-                                   "bitposition = %9 where pgnnumber = %10 and spnnumber = %11 and direction = %12")
-                        .arg(line)
-                        .arg(nameId)
-                        .arg(descId)
-                        .arg(data.datatype)
-                        .arg(data.implementation)
-                        .arg(data.pos)
-                        .arg(data.bitsize)
-                        .arg(data.slot_df)
-                        .arg(data.bitposition)
-                        .arg(pgn)
-                        .arg(spn)
-                        .arg(direction);
-        ok = queryExec(query, statement, {defaultValue, varName});
-    } else {
-        statement = QStringLiteral("insert into SPNs%1 values(%2,%3,%4,%5,?,?,%6,%7,%8,%9,%10,%11,%12)")
-                        .arg(line)
-                        .arg(pgn)
-                        .arg(spn)
-                        .arg(data.datatype)
-                        .arg(data.implementation)
-                        .arg(nameId)
-                        .arg(descId)
-                        .arg(data.pos)
-                        .arg(data.bitsize)
-                        .arg(direction)
-                        .arg(data.slot_df)
-                        .arg(data.bitposition);
-        ok = queryExec(query, statement, {varName, defaultValue});
+        return execPrepared(QStringLiteral("update SPNs%1 set name = ?, desc = ?, defaultvalue = ?, datatype = ?, "
+                                           "implementation = ?, varname = ?, pos = ?, bitsize = ?, slot_df = ?, "
+                                           "bitposition = ? where pgnnumber = ? and spnnumber = ? and direction = ?")
+                                .arg(line),
+                            {nameId, descId, defaultValue, int(data.datatype), int(data.implementation), varName,
+                             int(data.pos), int(data.bitsize), int(data.slot_df), int(data.bitposition), qint64(pgn),
+                             qint64(spn), int(direction)},
+                            {}, error);
     }
-    if (!ok && error)
-        *error = statement + QLatin1Char(' ') + query.lastError().text();
-    return ok;
+    return execPrepared(QStringLiteral("insert into SPNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(line),
+                        {qint64(pgn), qint64(spn), int(data.datatype), int(data.implementation), varName,
+                         defaultValue, nameId, descId, int(data.pos), int(data.bitsize), int(direction),
+                         int(data.slot_df), int(data.bitposition)},
+                        {}, error);
 }
 
 // ---- writers ------------------------------------------------------------
@@ -141,13 +111,9 @@ bool ObjectDataBase::existsSPN(quint8 line, quint32 pgn, quint32 spn, quint8 dir
     if (readSnapshot(ProjectSnapshot::J1939, line,
                      [&](const ProjectSnapshot& s) { found = s.line(line).spn(pgn, direction, spn); }))
         return found;
-    QSqlQuery query = newQuery();
-    return queryExec(query, QStringLiteral("select spnnumber from SPNs%2 where pgnnumber = %1 AND spnnumber = %3 and direction = %4")
-                                .arg(pgn)
-                                .arg(line)
-                                .arg(spn)
-                                .arg(direction))
-        && query.next();
+    selectsRow(QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? AND spnnumber = ? and direction = ?").arg(line),
+                 {qint64(pgn), qint64(spn), int(direction)}, &found);
+    return found;
 }
 
 bool ObjectDataBase::getSPNData(quint8 line, quint32 pgn, quint8 direction, quint32 spn, SPN& data)
@@ -285,10 +251,13 @@ void ObjectDataBase::installJ1939Hooks()
                     return;
                 {
                     QMutexLocker locker(&mJ1939IndexMutex);
-                    if (change.type == DatabaseReloaded)
+                    if (change.type == DatabaseReloaded) {
                         mJ1939IndexedLines.clear();
-                    else
+                        mPGNColumnLines.clear();
+                    } else {
                         mJ1939IndexedLines.remove(change.line);
+                        mPGNColumnLines.remove(change.line);
+                    }
                 }
                 QMutexLocker locker(&mSpnCacheMutex);
                 if (change.type == DatabaseReloaded || mSpnCacheLine == change.line) {

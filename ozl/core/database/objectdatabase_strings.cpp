@@ -74,20 +74,24 @@ int ObjectDataBase::getStringId(QString text)
             return *it;
     }
     const QString stored = text.isNull() ? QStringLiteral("") : text;
-    QSqlQuery query = newQuery();
     // The table has no index on the text: take the new row's id directly and search only when the insert failed,
     // so bulk writes stay linear.
     int id = -1;
-    if (queryExec(query, QStringLiteral("insert into Strings values(NULL,?)"), {stored})) {
+    execPrepared(QStringLiteral("insert into Strings values(NULL,?)"), {stored}, [&](QSqlQuery& query) {
         bool ok = false;
         id = query.lastInsertId().toInt(&ok);
         if (!ok)
             id = -1;
-    }
+    });
     if (id < 0) {
-        if (!queryExec(query, QStringLiteral("select id from Strings where string = ?"), {stored}) || !query.next())
+        bool found = false;
+        execPrepared(QStringLiteral("select id from Strings where string = ?"), {stored}, [&](QSqlQuery& query) {
+            found = query.next();
+            if (found)
+                id = query.value(0).toInt();
+        });
+        if (!found)
             return -1;
-        id = query.value(0).toInt();
     }
     QMutexLocker locker(&mStringMutex);
     mStringIdCache.insert(text, id);

@@ -204,6 +204,15 @@ QString SqliteStatement::errorString() const
     return QStringLiteral("no direct SQLite connection");
 }
 
+int SqliteStatement::changes() const
+{
+#ifdef OZL_SQLITE_DIRECT
+    return mHandle ? sqlite3_changes(mHandle) : 0;
+#else
+    return 0;
+#endif
+}
+
 int SqliteStatement::columnCount() const
 {
 #ifdef OZL_SQLITE_DIRECT

@@ -48,6 +48,8 @@ public:
 
     enum Type { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
     int columnCount() const;
+    // Rows the last completed insert, update or delete of the connection changed.
+    int changes() const;
     QString columnName(int column) const;
     Type columnType(int column) const;
     qint64 columnInt(int column) const;

@@ -24,9 +24,16 @@ GeneratorMainHandler::GeneratorMainHandler(OutputHandlerBase* outputHandler, Pos
 {
     qRegisterMetaType<GeneratorMainHandler::GeneratorResult>();
     mOwnDatabase = new ObjectDataBase(this);
+    mDatabase = mOwnDatabase;
+}
+
+void GeneratorMainHandler::makeOwnDatabase() const
+{
+    if (mOwnDatabaseMade || !mOwnDatabase || mDatabase.data() != mOwnDatabase)
+        return;
+    mOwnDatabaseMade = true;
     mOwnDatabase->createNewDataBase();
     mOwnDatabase->addNode(0, ObjectDataBase::NODE_DATA_T());
-    mDatabase = mOwnDatabase;
 }
 
 GeneratorMainHandler::~GeneratorMainHandler() = default;
@@ -67,6 +74,7 @@ void GeneratorMainHandler::setAllowProjectPostGenCommand(bool allow)
 
 ObjectDataBase* GeneratorMainHandler::database() const
 {
+    makeOwnDatabase();
     return mDatabase.data();
 }
 
@@ -133,6 +141,9 @@ bool GeneratorMainHandler::openProject(QString filePath)
     }
     if (!mDatabase)
         mDatabase = mOwnDatabase;
+    // The open replaces whatever the own database held.
+    if (mDatabase.data() == mOwnDatabase)
+        mOwnDatabaseMade = true;
 
     // A text project that cannot be read is a failed open like a broken database file; generating from the
     // empty database it leaves behind would report success for nothing.
@@ -195,6 +206,7 @@ void GeneratorMainHandler::generatorProgress(quint8 progress)
 QStringList GeneratorMainHandler::collectEdsDefines(quint8 line)
 {
     QStringList variants { QString() };
+    makeOwnDatabase();
     if (!mDatabase)
         return variants;
     static const QString key = QStringLiteral("eds_define");
@@ -245,6 +257,7 @@ void GeneratorMainHandler::generateEdsFiles(const bool& multiLine, const quint8&
 
 void GeneratorMainHandler::generateSdmFile()
 {
+    makeOwnDatabase();
     if (!mDatabase)
         return;
     if (!mOptions.safety())
@@ -261,6 +274,7 @@ void GeneratorMainHandler::generateSdmFile()
 
 void GeneratorMainHandler::runPostGenProcess()
 {
+    makeOwnDatabase();
     PostGenProcessor* processor = postGenProcessor();
     processor->setProjectData(mDatabase, mOutputDirectory, mBaseName);
     processor->setSkipEdsCheck(mSkipEdsCheck);

@@ -151,6 +151,10 @@ public:
 
 private:
     ObjectDataBase* mOwnDatabase = nullptr;
+    // The own database gets its empty project on first use: a run that
+    // opens a project (or only prints help) never needs it.
+    mutable bool mOwnDatabaseMade = false;
+    void makeOwnDatabase() const;
     CheckerFactory mCheckerFactory;
     bool mAllowProjectPostGenCommand = false;
     bool mRunning = false;

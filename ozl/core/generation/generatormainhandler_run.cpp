@@ -67,6 +67,7 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
     mReportedUnavailable.clear();
     mCompleted.clear();
 
+    makeOwnDatabase();
     if (!mDatabase) {
         log(tr("ABORT - No project database."));
         finish(OutputFolderNotWritable);

@@ -215,9 +215,12 @@ bool EDSImporter::importFileInfo()
     if (!mDatabase || mFile.isEmpty())
         return false;
     // The CiA 306 reader: section and key names are case-insensitive and a
-    // value is the whole rest of its line, commas included.
-    EdsIniFile ini;
-    ini.load(mFile);
+    // value is the whole rest of its line, commas included. The parser has
+    // read the file already.
+    EdsIniFile own;
+    if (!mParser)
+        own.load(mFile);
+    const EdsIniFile& ini = mParser ? mParser->iniFile() : own;
 
     static const char* const fileInfo[] = {"FileVersion", "FileRevision", "CreatedBy", "ModifiedBy"};
     static const char* const dummyUsage[] = {"Dummy0001", "Dummy0002", "Dummy0003", "Dummy0004",
