@@ -4,6 +4,46 @@
 #include "scriptevaluator.h"
 
 #include <QElapsedTimer>
+#include <QSet>
+
+#include <mutex>
+
+namespace {
+
+// Expressions that ran out of the full time of one evaluation, keyed by the
+// text they stand in (after the $ variables) and their place in it. Each
+// call evaluates in a fresh engine, so the same key runs out again: it
+// fails at once instead of costing its time in every later run (a check
+// after each change of an MCP session).
+class EndlessExpressions
+{
+public:
+    bool contains(const QString& key)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mKeys.contains(key);
+    }
+    void insert(const QString& key)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mKeys.size() >= kMaxKeys)
+            mKeys.clear();
+        mKeys.insert(key);
+    }
+
+private:
+    static constexpr int kMaxKeys = 4096;
+    std::mutex mMutex;
+    QSet<QString> mKeys;
+};
+
+EndlessExpressions& endlessExpressions()
+{
+    static EndlessExpressions expressions;
+    return expressions;
+}
+
+} // namespace
 
 QString Helper::substituteVariables(const QString& text, quint16 index, quint8 subIndex, quint8 line)
 {
@@ -38,6 +78,7 @@ QString Helper::substituteVariables(const QString& text, quint16 index, quint8 s
     // later ones. The search goes on behind each inserted result, so a result
     // is never evaluated again.
     ScriptEvaluator evaluator;
+    const QString substituted = result;
     qsizetype from = 0;
     for (;;) {
         const qsizetype close = result.indexOf(QLatin1Char('}'), from);
@@ -50,9 +91,13 @@ QString Helper::substituteVariables(const QString& text, quint16 index, quint8 s
         ScriptBudget* budget = ScriptBudget::active();
         const int limit = budget ? budget->grant(ScriptEvaluator::defaultTimeLimitMs)
                                  : ScriptEvaluator::defaultTimeLimitMs;
+        const QString endlessKey = substituted + QChar(0x1F) + QString::number(open);
         QString value;
         QString error;
-        if (limit <= 0) {
+        if (endlessExpressions().contains(endlessKey)) {
+            error = QStringLiteral("Error: Evaluation interrupted after %1 ms").arg(ScriptEvaluator::defaultTimeLimitMs);
+            value = error;
+        } else if (limit <= 0) {
             error = QStringLiteral("Error: not evaluated, the %1 ms for script expressions of this run are used up")
                         .arg(budget->totalMs());
             value = error;
@@ -65,6 +110,8 @@ QString Helper::substituteVariables(const QString& text, quint16 index, quint8 s
             value = evaluated.toString();
             if (evaluated.isError())
                 error = value;
+            if (evaluated.isError() && limit == ScriptEvaluator::defaultTimeLimitMs && evaluator.wasInterrupted())
+                endlessExpressions().insert(endlessKey);
         }
         if (!error.isEmpty()) {
             if (budget)

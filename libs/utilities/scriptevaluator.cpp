@@ -41,7 +41,8 @@ QJSValue ScriptEvaluator::evaluate(const QString& program, int timeLimitMs)
     }
     mCondition.notify_all();
 
-    if (mEngine.isInterrupted()) {
+    mInterrupted = mEngine.isInterrupted();
+    if (mInterrupted) {
         mEngine.setInterrupted(false);
         return mEngine.newErrorObject(QJSValue::GenericError,
                                       QStringLiteral("Evaluation interrupted after %1 ms").arg(limit));

@@ -27,6 +27,8 @@ public:
     // evaluation gives an error value. `timeLimitMs` below 0 stands for the
     // evaluator's own limit.
     QJSValue evaluate(const QString& program, int timeLimitMs = -1);
+    // True when the last evaluation ran out of its time.
+    bool wasInterrupted() const { return mInterrupted; }
 
 private:
     void watch();
@@ -40,4 +42,5 @@ private:
     quint64 mRun = 0;     // number of the evaluation in progress, 0 when idle
     quint64 mLastRun = 0;
     bool mQuit = false;
+    bool mInterrupted = false;
 };

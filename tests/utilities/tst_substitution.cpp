@@ -21,6 +21,7 @@ private Q_SLOTS:
     void scriptErrorIsReported();
     void budgetEndsEndlessExpressions();
     void budgetIsSharedByThreads();
+    void endlessExpressionIsRemembered();
 };
 
 void TestSubstitution::substitute_data()
@@ -169,7 +170,8 @@ void TestSubstitution::budgetEndsEndlessExpressions()
     int notEvaluated = 0;
     for (int i = 0; i < 50; ++i) {
         QString error;
-        Helper::substituteVariables(QStringLiteral("v{while(1);}"), 0, 0, 0, &error);
+        // Texts of their own: an expression that ran out once fails at once.
+        Helper::substituteVariables(QStringLiteral("v%1{while(1);}").arg(i), 0, 0, 0, &error);
         QVERIFY(!error.isEmpty());
         interrupted += error.contains(QLatin1String("interrupted")) ? 1 : 0;
         notEvaluated += error.contains(QLatin1String("used up")) ? 1 : 0;
@@ -199,9 +201,9 @@ void TestSubstitution::budgetIsSharedByThreads()
         ScriptBudget budget(600);
         std::vector<std::thread> threads;
         for (int t = 0; t < 3; ++t)
-            threads.emplace_back([] {
+            threads.emplace_back([t] {
                 for (int i = 0; i < 3; ++i)
-                    Helper::substituteVariables(QStringLiteral("{for(;;);}"), 0, 0, 0);
+                    Helper::substituteVariables(QStringLiteral("t%1i%2{for(;;);}").arg(t).arg(i), 0, 0, 0);
             });
         for (std::thread& thread : threads)
             thread.join();
@@ -211,6 +213,37 @@ void TestSubstitution::budgetIsSharedByThreads()
     QCOMPARE(ScriptBudget::active(), nullptr);
     // Without a budget only the limit of each expression applies.
     QCOMPARE(Helper::substituteVariables(QStringLiteral("{6*7}"), 0, 0, 0), QStringLiteral("42"));
+}
+
+// An expression that ran out of its whole time fails at once when the same
+// text comes again (the checks after each change of an MCP session), and
+// costs no budget; one cut short by the budget is evaluated again.
+void TestSubstitution::endlessExpressionIsRemembered()
+{
+    const QString text = QStringLiteral("remembered $i{for(;;);}");
+    QString first;
+    Helper::substituteVariables(text, 1, 0, 0, &first);
+    QVERIFY2(first.contains(QLatin1String("interrupted after 500 ms")), qPrintable(first));
+    {
+        ScriptBudget budget(1000);
+        QString again;
+        const QString result = Helper::substituteVariables(text, 1, 0, 0, &again);
+        QCOMPARE(again, first);
+        QCOMPARE(result, QStringLiteral("remembered 1Error: Evaluation interrupted after 500 ms"));
+        QCOMPARE(budget.remainingMs(), 1000);
+        QCOMPARE(budget.failureCount(), 1);
+        // Another index makes another text.
+        Helper::substituteVariables(text, 2, 0, 0);
+        QVERIFY(budget.remainingMs() < 1000);
+    }
+    {
+        ScriptBudget shortBudget(50);
+        Helper::substituteVariables(QStringLiteral("cut short{for(;;);}"), 0, 0, 0);
+        QCOMPARE(shortBudget.remainingMs(), 0);
+    }
+    ScriptBudget budget(1000);
+    Helper::substituteVariables(QStringLiteral("cut short{for(;;);}"), 0, 0, 0);
+    QVERIFY(budget.remainingMs() < 1000);
 }
 
 QTEST_GUILESS_MAIN(TestSubstitution)
