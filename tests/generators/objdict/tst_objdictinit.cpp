@@ -412,6 +412,21 @@ void TestObjDictInit::sections_data()
                       false,
                       { "    /* initialize TPDO 3 */\n    retVal = coPdoTransmitInit(3u, od_const_u8[", ", 0u, 0u, 0u, NULL);\n" },
                       { "Mapping table TPDO 3", "mapTableTPDO3" } };
+    QTest::newRow("a dummy entry points to nothing; a static TPDO without entries gets its comment only")
+        << TextCase { [](ObjectDataBase& db) {
+                         return buildLine(db, 0)
+                             && addObject(db, 0, 0x1802, 9, { Sub(0, 5, ro, "2"), Sub(1, 7, rw, "0x383"), Sub(2, 5, rw, "1") })
+                             && addObject(db, 0, 0x1A02, 9, { Sub(0, 5, ro, "2"), Sub(1, 7, ro, "0x00050008"),
+                                                              Sub(2, 7, ro, "0x20000108") })
+                             && addObject(db, 0, 0x1803, 9, { Sub(0, 5, ro, "2"), Sub(1, 7, rw, "0x384"), Sub(2, 5, rw, "1") })
+                             && addObject(db, 0, 0x1A03, 9, { Sub(0, 5, ro, "0") });
+                     },
+                      false,
+                      { "mapTableTPDO3 = {\n\t(UNSIGNED8)2u,\n\t{\n\t\t{NULL, 1u, CO_TRUE, 0x00050008UL },\n",
+                        "/* Mapping table TPDO 4*/\n\n",
+                        "retVal = coPdoTransmitInit(3u, ", ", &mapTableTPDO3);\n",
+                        "retVal = coPdoTransmitInit(4u, ", ", NULL);\n" },
+                      { "mapTableTPDO4" } };
     QTest::newRow("COB-IDs: node-ID plus offset in any case, get-and-set otherwise")
         << TextCase { [](ObjectDataBase& db) {
                          return fullLine(db, 0) && settings(db, { { "overwrite_predef", "1" } })
