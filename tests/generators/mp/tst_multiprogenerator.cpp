@@ -353,6 +353,17 @@ void TestMultiProGenerator::outputFile_data()
     QTest::newRow("UDS boot loader setting, classic")
         << LineTypes { 4 } << bootloader << false << "gen_rawcan.c" << QStringList { "RET_T rawcanStackInit(void)\n" }
         << QStringList();
+    QTest::newRow("COB-ID overwrite, classic")
+        << LineTypes { 5 } << Settings { { "overwrite_predef", "1" } } << false << "gen_mp.c"
+        << QStringList { "RET_T userOverwriteCobIdSettings(void)\n", "/* TxPDO COB IDs */" } << QStringList();
+    QTest::newRow("COB-ID overwrite, V4")
+        << LineTypes { 5 } << Settings { { "overwrite_predef", "1" } } << true << "gen_mp.c"
+        << QStringList { "RET_T genLoadIndication(UNSIGNED8 subIndex)\n", "/* TxPDO COB IDs */" } << QStringList();
+    QTest::newRow("one line in the multi-line form, V4")
+        << LineTypes { 5 } << Settings { { "misc:generateML", "true" } } << true << "gen_mp.c"
+        << QStringList { "RET_T mpStackInit_line0(UNSIGNED8 canLine);\n", "RET_T mpStackInit_finish(void);\n",
+                         "coOdInitOdPtr(canLine, &od_assign[0], " }
+        << QStringList { "coOdInitOdPtr(&od_assign[0]" };
     QTest::newRow("no stdlib include")
         << LineTypes { 4 } << Settings { { "test:no_stdlib", "1" } } << true << "gen_rawcan.c" << QStringList()
         << QStringList { "#include <stdlib.h>" };
@@ -678,6 +689,9 @@ void TestMultiProGenerator::compiles_data()
         QTest::addRow("4+2 with UDS server, %s", stack)
             << LineTypes { 4, 2 } << Settings { { "udsserver_supported", "1" }, { "udsserver_version", "5" } } << v4;
         QTest::addRow("5 with UDS client, %s", stack) << LineTypes { 5 } << Settings { { "udsclient_supported", "1" } } << v4;
+        QTest::addRow("5 with COB-ID overwrite, %s", stack) << LineTypes { 5 } << Settings { { "overwrite_predef", "1" } } << v4;
+        QTest::addRow("1+2 with COB-ID overwrite of line 0, %s", stack)
+            << LineTypes { 1, 2 } << Settings { { "overwrite_predef", "1,0" } } << v4;
         QTest::addRow("1+5 with ISO-TP and LSS, %s", stack)
             << LineTypes { 1, 5 }
             << Settings { { "isotp_connection_cnt", "2" }, { "lss_supported", "1" }, { "nmtmaster", "1,2" },
@@ -687,6 +701,9 @@ void TestMultiProGenerator::compiles_data()
     // The older initialisation form of the classic stack, for lines without CANopen.
     for (const auto& [name, types] : QList<QPair<const char*, LineTypes>> { { "2", { 2 } }, { "4", { 4 } }, { "4+2", { 4, 2 } } })
         QTest::addRow("%s, classic, old init structures", name) << types << Settings { { "new_init_structure", "0" } } << false;
+    // One line in the multi-line form.
+    QTest::newRow("5 with generateML, V4") << LineTypes { 5 } << Settings { { "misc:generateML", "true" } } << true;
+    QTest::newRow("7 with generateML, V4") << LineTypes { 7 } << Settings { { "misc:generateML", "true" } } << true;
     QTest::newRow("4 UDS boot loader, V4")
         << LineTypes { 4 } << Settings { { "uds_bl_setting", "1" }, { "udsserver_supported", "1" } } << true;
     QTest::newRow("5 UDS boot loader with CAN FD, V4")
@@ -736,6 +753,10 @@ void TestMultiProGenerator::links_data()
     QTest::newRow("CANopen and raw CAN with J1939, V4") << LineTypes { 6, 2 } << Settings() << true;
     QTest::newRow("one line of CANopen and J1939, V4") << LineTypes { 5 } << Settings() << true;
     QTest::newRow("one line of CANopen and raw CAN, V4") << LineTypes { 6 } << Settings() << true;
+    QTest::newRow("one line of CANopen and J1939 in the multi-line form, V4")
+        << LineTypes { 5 } << Settings { { "misc:generateML", "true" } } << true;
+    QTest::newRow("one line of J1939 and raw CAN in the multi-line form, V4")
+        << LineTypes { 7 } << Settings { { "misc:generateML", "true" } } << true;
     QTest::newRow("CANopen and J1939 with CANopen and CAN FD, V4")
         << LineTypes { 5, 1 } << Settings { { "canfd_supported", "1" } } << true;
     QTest::newRow("CANopen and J1939 with CANopen and CAN FD, classic")
@@ -772,7 +793,7 @@ void TestMultiProGenerator::links()
     // protocol with its line (one line). The classic stack starts no line
     // of types 6 and 7, and its combined line starts J1939 first.
     const bool rawCanOnly = std::all_of(types.cbegin(), types.cend(), [](int t) { return t == 4; });
-    const bool multiLine = types.size() > 1;
+    const bool multiLine = types.size() > 1 || (v4 && settings.value(QStringLiteral("misc:generateML")) == QLatin1String("true"));
     QStringList protocols;
     QStringList common { QStringLiteral("common") };
     QStringList commonParts;
