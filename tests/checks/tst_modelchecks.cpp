@@ -1,3 +1,4 @@
+#include "addressclaim.h"
 #include "helper.h"
 #include "modelchecker.h"
 #include "objectdatabase.h"
@@ -1350,6 +1351,28 @@ void tst_ModelChecks::j1939Line_data()
                              "the signal definitions.\n"),
                        error("Special PGN 3584/0x0e00 is handled by the J1939 stack directly and may not be included in "
                              "the signal definitions.\n")};
+    // The address claim as a generation leaves it in the project.
+    auto addressClaim = [](quint8 direction) {
+        return Fixture([direction](ObjectDataBase& db) {
+            ObjectDataBase::PGN record = AddressClaim::record();
+            record.direction = direction;
+            QVERIFY(db.addPGN(0, AddressClaim::Pgn, record));
+            quint8 pos = 0;
+            for (const AddressClaim::NameField& field : AddressClaim::nameFields)
+                addSpn(db, 0, AddressClaim::Pgn, direction, field.spn, pos++, QLatin1String(field.name), field.dataType,
+                       field.bitPosition, 0, 0, QString(""));
+        });
+    };
+    const QString claimError = error("Special PGN 60928/0xee00 is handled by the J1939 stack directly and may not be "
+                                     "included in the signal definitions.\n");
+    QTest::newRow("generated address claim") << quint8(0) << addressClaim(TX) << 0 << none;
+    QTest::newRow("address claim received") << quint8(0) << addressClaim(RX) << 1 << QStringList{claimError};
+    QTest::newRow("address claim of the user")
+        << quint8(0) << Fixture([](ObjectDataBase& db) {
+               addPgn(db, 0, AddressClaim::Pgn, TX, "Claim");
+               addSpn(db, 0, AddressClaim::Pgn, TX, 2837, 0, "Identity Number", 119, 0, 0, 0, "");
+           })
+        << 1 << QStringList{claimError};
     QTest::newRow("PGN without name and without SPNs")
         << quint8(0) << Fixture([](ObjectDataBase& db) { addPgn(db, 0, 65281, RX, ""); }) << 1
         << QStringList{boldWarning("The PGN 65281 des not have a name."),

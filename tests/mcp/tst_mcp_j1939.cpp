@@ -59,6 +59,8 @@ private slots:
     void refusedWritesAreReportedAsFailures();
     void craftedVariableNameNeverReachesTheCode_data();
     void craftedVariableNameNeverReachesTheCode();
+    void checkAfterGenerationKeepsToAddressClaimItWrote_data();
+    void checkAfterGenerationKeepsToAddressClaimItWrote();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -599,6 +601,69 @@ void TestMcpJ1939::craftedVariableNameNeverReachesTheCode()
     QVERIFY2(!code.contains(marker), qPrintable(code));
     const QString errors = CCompiler::syntaxErrors({ file.fileName() }, { out.path() });
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
+}
+
+void TestMcpJ1939::checkAfterGenerationKeepsToAddressClaimItWrote_data()
+{
+    QTest::addColumn<QString>("stack");
+    QTest::newRow("classic") << QString();
+    QTest::newRow("V4") << QStringLiteral("V4");
+}
+
+// A generation leaves its address claim (PGN 60928 with the NAME SPNs) in
+// the project; the check reports it only once the user made it their own.
+void TestMcpJ1939::checkAfterGenerationKeepsToAddressClaimItWrote()
+{
+    QFETCH(QString, stack);
+
+    mMcp = McpToolHarness::openNew(mDir->filePath(QStringLiteral("claim.pxap")), {{0, 2}});
+    QVERIFY(mMcp);
+    ObjectDataBase* db = mMcp->db();
+    if (!stack.isEmpty())
+        db->setGeneralSetting(QStringLiteral("use_core_headers"), stack);
+    for (const char* item : {"identitynumber", "manufacturercode", "ecuinstance", "functioninstance", "function",
+                             "vehiclesystem", "vehicleinstance", "industrygroup"})
+        db->setJ1939Setting(QLatin1String(item), QStringLiteral("1"));
+    db->setJ1939Setting(QStringLiteral("startaddress"), QStringLiteral("128"));
+    db->setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000"));
+    const QJsonObject pgn = mMcp->call(QStringLiteral("add_pgn"),
+                                       with(pgnArgs(0, 61444, QStringLiteral("Transmit")), QStringLiteral("name"),
+                                            QStringLiteral("EEC1")));
+    QVERIFY(!McpToolHarness::isToolError(pgn));
+    QJsonObject speed = spnArgs(0, 61444, QStringLiteral("Transmit"), 190);
+    speed.insert(QStringLiteral("name"), QStringLiteral("EngineSpeed"));
+    speed.insert(QStringLiteral("dataType"), 6);
+    speed.insert(QStringLiteral("varname"), QStringLiteral("engine_speed"));
+    QVERIFY(!McpToolHarness::isToolError(mMcp->call(QStringLiteral("add_spn"), speed)));
+    QCOMPARE(McpToolHarness::text(mMcp->call(QStringLiteral("check_model"), {})),
+             QStringLiteral("{\"errorCount\":0,\"errors\":[]}"));
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QJsonObject generated = mMcp->call(QStringLiteral("generate"), {{QStringLiteral("outputPath"), out.path()}});
+    QVERIFY2(!McpToolHarness::isToolError(generated), qPrintable(McpToolHarness::text(generated)));
+    QVERIFY(db->existsPGN(0, 60928, ObjectDataBase::DirectionTransmit));
+    QVERIFY(db->getSPNs(0, 60928, ObjectDataBase::DirectionTransmit).size() >= 9);
+    QCOMPARE(McpToolHarness::text(mMcp->call(QStringLiteral("check_model"), {})),
+             QStringLiteral("{\"errorCount\":0,\"errors\":[]}"));
+
+    const QString special = QStringLiteral("Special PGN 60928/0xee00 is handled by the J1939 stack directly");
+    // An SPN of the user's own in the generated PGN.
+    speed.insert(QStringLiteral("pgn"), 60928);
+    QVERIFY(!McpToolHarness::isToolError(mMcp->call(QStringLiteral("add_spn"), speed)));
+    QJsonObject check = mMcp->call(QStringLiteral("check_model"), {});
+    QVERIFY(McpToolHarness::isToolError(check));
+    QVERIFY2(McpToolHarness::text(check).contains(special), qPrintable(McpToolHarness::text(check)));
+
+    // A transmit PGN 60928 the user made.
+    QVERIFY(!McpToolHarness::isToolError(
+        mMcp->call(QStringLiteral("delete_pgn"), pgnArgs(0, 60928, QStringLiteral("Transmit")))));
+    QVERIFY(!McpToolHarness::isToolError(mMcp->call(
+        QStringLiteral("add_pgn"),
+        with(pgnArgs(0, 60928, QStringLiteral("Transmit")), QStringLiteral("name"), QStringLiteral("Claim")))));
+    check = mMcp->call(QStringLiteral("check_model"), {});
+    QVERIFY(McpToolHarness::isToolError(check));
+    QVERIFY2(McpToolHarness::text(check).contains(special), qPrintable(McpToolHarness::text(check)));
 }
 
 QTEST_GUILESS_MAIN(TestMcpJ1939)

@@ -3,6 +3,7 @@
 
 #include "modelchecker.h"
 
+#include "addressclaim.h"
 #include "cohelper.h"
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
@@ -80,9 +81,13 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
     for (int d = 0; d < 2; ++d)
         pgnsOf[d] = db->getPGNs(line, kDirections[d], false);
 
-    // PGNs that the stack handles itself.
+    // PGNs that the stack handles itself. The address claim that a
+    // generation wrote stays in the project until the next one replaces it.
+    const bool generatedClaim = pgnsOf[1].contains(AddressClaim::Pgn) && AddressClaim::isGenerated(db, line);
     for (int d = 0; d < 2; ++d) {
         for (const quint32 pgn : stackPgns) {
+            if (pgn == AddressClaim::Pgn && kDirections[d] == ObjectDataBase::DirectionTransmit && generatedClaim)
+                continue;
             if (pgnsOf[d].contains(pgn))
                 reportError(tr("<strong>Error: </strong>Special PGN %1/0x%2 is handled by the J1939 stack directly and "
                                "may not be included in the signal definitions.\n")

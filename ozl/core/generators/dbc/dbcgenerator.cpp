@@ -1,5 +1,6 @@
 #include "dbcgenerator.h"
 
+#include "addressclaim.h"
 #include "codewriter.h"
 #include "objectdatabase.h"
 #include "pgn/pgngeneratorbase.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr quint32 kAddressClaimPgn = 60928;
+constexpr quint32 kAddressClaimPgn = AddressClaim::Pgn;
 constexpr quint8 kTransmit = ObjectDataBase::DirectionTransmit;
 constexpr quint8 kReceive = ObjectDataBase::DirectionReceive;
 
@@ -87,12 +88,12 @@ bool DBCGenerator::declareIdentify()
     if (!mDatabase)
         return false;
     mDatabase->deletePGN(mNode, kAddressClaimPgn, kTransmit);
-    if (!mDatabase->addPGN(mNode, kAddressClaimPgn, PGNGeneratorBase::addressClaimRecord()))
+    if (!mDatabase->addPGN(mNode, kAddressClaimPgn, AddressClaim::record()))
         return false;
 
     const bool addressCapable = options().name.addressCapable.toSigned() != 0;
     quint8 position = 0;
-    for (const PGNGeneratorBase::NameField& field : PGNGeneratorBase::nameFields) {
+    for (const AddressClaim::NameField& field : AddressClaim::nameFields) {
         ObjectDataBase::SPN spn;
         // Positions keep the NAME layout when the rows are read back in pos order.
         spn.pos = position++;

@@ -47,9 +47,9 @@ qint64 signExtended(quint64 value, int bits)
 
 // The order in which the run-time initialisation assigns the NAME fields.
 const PGNGeneratorBase::NameField* const kNameInitOrder[] = {
-    &PGNGeneratorBase::nameFields[0], &PGNGeneratorBase::nameFields[1], &PGNGeneratorBase::nameFields[3],
-    &PGNGeneratorBase::nameFields[2], &PGNGeneratorBase::nameFields[4], &PGNGeneratorBase::nameFields[6],
-    &PGNGeneratorBase::nameFields[7], &PGNGeneratorBase::nameFields[9], &PGNGeneratorBase::nameFields[8],
+    &AddressClaim::nameFields[0], &AddressClaim::nameFields[1], &AddressClaim::nameFields[3],
+    &AddressClaim::nameFields[2], &AddressClaim::nameFields[4], &AddressClaim::nameFields[6],
+    &AddressClaim::nameFields[7], &AddressClaim::nameFields[9], &AddressClaim::nameFields[8],
 };
 
 const PGNGeneratorBase::StackForm kForms[] = {
@@ -69,19 +69,6 @@ const PGNGeneratorBase::StackForm& PGNGeneratorBase::form(ProjectOptions::Stack 
 {
     return kForms[stack == ProjectOptions::Stack::V4 ? 1 : 0];
 }
-
-const std::array<PGNGeneratorBase::NameField, 10> PGNGeneratorBase::nameFields = { {
-    { "Identity Number", 2837, 119, 0, &ProjectOptions::J1939Name::identityNumber },
-    { "Manufacturer Code", 2838, 108, 21, &ProjectOptions::J1939Name::manufacturerCode },
-    { "ECU Instance", 2840, 101, 32, &ProjectOptions::J1939Name::ecuInstance },
-    { "Function Instance", 2839, 103, 35, &ProjectOptions::J1939Name::functionInstance },
-    { "Function", 2841, 5, 40, &ProjectOptions::J1939Name::function },
-    { "reserved", 0, 1, 48, nullptr },
-    { "Vehicle System", 2842, 105, 49, &ProjectOptions::J1939Name::vehicleSystem },
-    { "Vehicle System Instance", 2843, 102, 56, &ProjectOptions::J1939Name::vehicleInstance },
-    { "Industry Group", 2846, 101, 60, &ProjectOptions::J1939Name::industryGroup },
-    { "Addr Claiming Supported", 2844, 1, 63, &ProjectOptions::J1939Name::addressCapable },
-} };
 
 const char* const PGNGeneratorBase::kReturnCheck = "\tif (retVal != RET_OK) {\n"
                                                    "\t\treturn(retVal);\n"
@@ -471,27 +458,15 @@ bool PGNGeneratorBase::declareIdentify(bool)
     return true;
 }
 
-ObjectDataBase::PGN PGNGeneratorBase::addressClaimRecord()
-{
-    ObjectDataBase::PGN pgn;
-    pgn.name = QStringLiteral("Address Claiming");
-    pgn.desc = QStringLiteral("This PGN is used to send the Address Claiming.");
-    pgn.number = AddressClaimPgn;
-    pgn.priority = 6;
-    pgn.inhibittime_ms = 250;
-    pgn.direction = Transmit;
-    return pgn;
-}
-
 void PGNGeneratorBase::declareIdentifyLine(quint8 line)
 {
-    const bool pgnWritten = mDatabase->addPGN(line, AddressClaimPgn, addressClaimRecord());
+    const bool pgnWritten = mDatabase->addPGN(line, AddressClaimPgn, AddressClaim::record());
     qDebug() << Q_FUNC_INFO << "add Address Claiming PGN returns: " << pgnWritten;
 
     const bool addressCapable = options().name.addressCapable.text.toUInt() != 0;
     bool spnWritten = false;
     quint8 position = 0;
-    for (const NameField& field : nameFields) {
+    for (const NameField& field : AddressClaim::nameFields) {
         // The V4 stack maps the NAME itself and has no reserved entry.
         if (!mForm.nameReservedBit && !field.setting)
             continue;

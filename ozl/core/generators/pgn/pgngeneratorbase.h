@@ -1,6 +1,7 @@
 #pragma once
 
 #include "abstractgenerator.h"
+#include "addressclaim.h"
 #include "objectdatabase.h"
 
 #include <QList>
@@ -28,7 +29,7 @@ class PGNGeneratorBase : public AbstractGenerator
 public:
     static constexpr quint8 Transmit = ObjectDataBase::DirectionTransmit;
     static constexpr quint8 Receive = ObjectDataBase::DirectionReceive;
-    static constexpr quint32 AddressClaimPgn = 60928;
+    static constexpr quint32 AddressClaimPgn = AddressClaim::Pgn;
 
     // The seven arrays of managed variables, in the order they are written.
     enum ManagedArray { MvU8, MvI8, MvU16, MvI16, MvU32, MvI32, MvU64, NoManagedArray };
@@ -50,19 +51,7 @@ public:
         quint16 index = 0;
     };
 
-    // One field of the J1939 NAME.
-    struct NameField
-    {
-        const char* name;
-        quint32 spn;
-        quint16 dataType;
-        quint16 bitPosition;
-        ProjectOptions::Value ProjectOptions::J1939Name::*setting; // nullptr: the reserved bit
-    };
-    // The fields of the NAME in its bit order, the reserved bit included.
-    static const std::array<NameField, 10> nameFields;
-    // The record of the transmit PGN 60928 "Address Claiming".
-    static ObjectDataBase::PGN addressClaimRecord();
+    using NameField = AddressClaim::NameField;
 
     // J1939 strings (120, 121) and non-numeric SPNs (10, 15): their length
     // is the SPN's bit size and their variable is passed as it is named.
