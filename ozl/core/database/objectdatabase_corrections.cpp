@@ -4,14 +4,16 @@
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
 
+#include <QSet>
+
 void ObjectDataBase::forEachPGN(const QString& savepoint,
                                 const std::function<void(quint8 line, quint8 direction, PGN& group)>& visit)
 {
     BulkWrite bulk;
     const bool open = beginBulkWrite(bulk, savepoint);
     const QList<quint8> lines = getNodes();
+    clearSPNCache();
     for (quint8 line : lines) {
-        cacheAllSPNs(line);
         // The groups of the line in one statement; once a visit has written,
         // each group is read as it is then.
         ProjectSnapshot rows;
@@ -39,9 +41,15 @@ void ObjectDataBase::forEachPGN(const QString& savepoint,
 
 void ObjectDataBase::updatePGNDataPageNumbers()
 {
-    forEachPGN(QStringLiteral("data_page_numbers"), [this](quint8 line, quint8 direction, PGN& group) {
+    // The parameters of a line are read at once, when its first group moves.
+    QSet<quint8> cached;
+    forEachPGN(QStringLiteral("data_page_numbers"), [this, &cached](quint8 line, quint8 direction, PGN& group) {
         if (group.edp_dp_key == 0)
             return;
+        if (!cached.contains(line)) {
+            cached.insert(line);
+            cacheAllSPNs(line);
+        }
         const quint32 number = group.number;
         const quint32 moved = (quint32(group.edp_dp_key) << 16) + number;
         group.number = moved;

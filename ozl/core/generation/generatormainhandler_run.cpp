@@ -89,7 +89,7 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
     // Everything up to the end of the checks reads in one transaction; the
     // generators run in worker threads of their own and read in theirs.
     std::optional<ReadTransaction> read(std::in_place, mDatabase.data());
-    mDatabase->loadSnapshot();
+    const bool loaded = mDatabase->loadSnapshot();
     mOptions = ProjectOptions::read(mDatabase.data());
 
     // Line classification; the PGN generator writes the address claim anew.
@@ -114,7 +114,9 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
         mDatabase->cacheAllSubs(line, 0);
         mDatabase->cacheAllSubDenotations(line, 0);
     }
-    mDatabase->cacheStrings();
+    // A loaded snapshot left the text cache complete.
+    if (!loaded)
+        mDatabase->cacheStrings();
 
     if (!runChecks(state, continueOnCheckErrors))
         return;
