@@ -3,6 +3,37 @@
 #include <QFile>
 #include <QStringDecoder>
 
+namespace {
+
+// Section and key names in lower case. Names are ASCII almost always: those
+// are lowered here without the Unicode tables, and one without capitals is
+// shared as it is.
+QString lowered(const QString &name)
+{
+    const QChar *chars = name.constData();
+    const qsizetype size = name.size();
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x80)
+            return name.toLower();
+        if (first < 0 && c >= 'A' && c <= 'Z')
+            first = i;
+    }
+    if (first < 0)
+        return name;
+    QString result = name;
+    QChar *out = result.data();
+    for (qsizetype i = first; i < size; ++i) {
+        const char16_t c = out[i].unicode();
+        if (c >= 'A' && c <= 'Z')
+            out[i] = QChar(char16_t(c + ('a' - 'A')));
+    }
+    return result;
+}
+
+} // namespace
+
 bool EdsIniFile::load(const QString &fileName)
 {
     clear();
@@ -97,7 +128,7 @@ bool EdsIniFile::parse(const QByteArray &data)
             const QString rest = line.mid(close + 1).trimmed();
             if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(';')))
                 return fail(lineNo, QStringLiteral("text after the section header"));
-            const QString name = line.mid(1, close - 1).trimmed().toLower();
+            const QString name = lowered(line.mid(1, close - 1).trimmed());
             if (name.isEmpty())
                 return fail(lineNo, QStringLiteral("empty section name"));
             auto it = mSections.find(name);
@@ -117,7 +148,7 @@ bool EdsIniFile::parse(const QByteArray &data)
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             return fail(lineNo, QStringLiteral("neither a section, a key nor a comment"));
-        const QString key = line.left(eq).trimmed().toLower();
+        const QString key = lowered(line.left(eq).trimmed());
         if (key.isEmpty())
             return fail(lineNo, QStringLiteral("value without a key"));
         if (!current)
@@ -142,31 +173,31 @@ bool EdsIniFile::parse(const QByteArray &data)
 
 bool EdsIniFile::hasSection(const QString &section) const
 {
-    return mSections.contains(section.toLower());
+    return mSections.contains(lowered(section));
 }
 
 int EdsIniFile::sectionLine(const QString &section) const
 {
-    const auto it = mSections.constFind(section.toLower());
+    const auto it = mSections.constFind(lowered(section));
     return it == mSections.constEnd() ? 0 : it->line;
 }
 
 QStringList EdsIniFile::keys(const QString &section) const
 {
-    const auto it = mSections.constFind(section.toLower());
+    const auto it = mSections.constFind(lowered(section));
     return it == mSections.constEnd() ? QStringList() : it->keys;
 }
 
 bool EdsIniFile::hasKey(const QString &section, const QString &key) const
 {
-    const auto it = mSections.constFind(section.toLower());
-    return it != mSections.constEnd() && it->values.contains(key.toLower());
+    const auto it = mSections.constFind(lowered(section));
+    return it != mSections.constEnd() && it->values.contains(lowered(key));
 }
 
 QString EdsIniFile::value(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const auto it = mSections.constFind(section.toLower());
+    const auto it = mSections.constFind(lowered(section));
     if (it == mSections.constEnd())
         return defaultValue;
-    return it->values.value(key.toLower(), defaultValue);
+    return it->values.value(lowered(key), defaultValue);
 }
