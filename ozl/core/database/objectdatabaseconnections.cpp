@@ -21,14 +21,18 @@ struct ThreadConnectionSet
         QString name;
         quint64 generation = 0;
         std::shared_ptr<ConnectionState> state;
+        // The connection itself, so that a statement need not look it up by
+        // name; let go before the name is removed.
+        QSqlDatabase db;
     };
 
     QHash<const ObjectDataBaseConnections*, Entry> entries;
 
-    static void drop(const Entry& entry)
+    static void drop(Entry& entry)
     {
         if (entry.state)
             entry.state->clear();
+        entry.db = QSqlDatabase();
         const QString& name = entry.name;
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -52,7 +56,7 @@ struct ThreadConnectionSet
 
     ~ThreadConnectionSet()
     {
-        for (const Entry& entry : qAsConst(entries))
+        for (Entry& entry : entries)
             drop(entry);
     }
 };
@@ -101,7 +105,7 @@ QSqlDatabase ObjectDataBaseConnections::threadConnection()
     auto it = set->entries.find(this);
     if (it != set->entries.end()) {
         if (it->generation == generation && it->owner.lock().get() == this)
-            return QSqlDatabase::database(it->name, false);
+            return it->db;
         ThreadConnectionSet::drop(*it);
         set->entries.erase(it);
     }
@@ -125,6 +129,7 @@ QSqlDatabase ObjectDataBaseConnections::threadConnection()
     entry.name = name;
     entry.generation = generation;
     entry.state = std::make_shared<ConnectionState>();
+    entry.db = db;
     set->entries.insert(this, entry);
     return db;
 }
