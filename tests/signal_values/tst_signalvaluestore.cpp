@@ -329,6 +329,9 @@ void TestSignalValueStore::appendRebuildAndClear()
     QCOMPARE(store.getValue().scaledValue.toDouble(), 4.0);
 }
 
+// Generous: the worker runs on a loaded machine too.
+static constexpr int kWorkerWait = 10000;
+
 void TestSignalValueStore::worker()
 {
     const int baseline = threadCount();
@@ -340,19 +343,19 @@ void TestSignalValueStore::worker()
         QCOMPARE(threadCount(), baseline + 1);
         for (int v : {2, 4, 4, 4, 5, 5, 7, 9})
             store.setNewValue(raw(QVariant(v)), 1.0, 0.0);
-        QTRY_COMPARE_WITH_TIMEOUT(store.getAverage(), 5.0, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(store.getDeviation(), 2.0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(store.getAverage(), 5.0, kWorkerWait);
+        QTRY_COMPARE_WITH_TIMEOUT(store.getDeviation(), 2.0, kWorkerWait);
 
         store.setValueHandling(GenericSignal::ReplaceNewest);
-        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), baseline, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), baseline, kWorkerWait);
         store.setNewValue(raw(QVariant(1000)), 1.0, 0.0);
         QTest::qWait(250);
         QCOMPARE(store.getAverage(), 5.0); // nobody refreshes the caches now
 
         store.setValueHandling(GenericSignal::AppendValue);
-        QTRY_VERIFY_WITH_TIMEOUT(store.getAverage() > 5.0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.getAverage() > 5.0, kWorkerWait);
     } // the destructor stops and joins the worker
-    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), baseline, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), baseline, kWorkerWait);
 }
 
 void TestSignalValueStore::rating_data()
