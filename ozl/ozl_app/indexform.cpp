@@ -5,6 +5,7 @@
 #include "helper.h"
 #include "metadataform.h"
 #include "objectmasks.h"
+#include "projectoptions.h"
 #include "toolsettings.h"
 
 #include <QAction>
@@ -195,7 +196,7 @@ bool IndexForm::loadData()
     const quint32 deviceType = mDatabase->getSubIndexValue(mLine, 0x1000, 0).trimmed().toUInt(nullptr, 0);
     const quint16 profile = quint16(deviceType & 0xFFFF);
     if (!mMask) {
-        const bool canFd = mDatabase->getGeneralSetting(QStringLiteral("canfd_supported")).trimmed().toInt() >= 1;
+        const bool canFd = ProjectOptions::readCanFd(mDatabase);
         if (!(canFd && mIndex == 0x1000))
             mMask = ObjectMasks::createMask(mLine, mIndex, profile, this);
     }

@@ -4,6 +4,7 @@
 #include "generatoroutputform.h"
 #include "guihelper.h"
 #include "objectdictionaryform.h"
+#include "projectoptions.h"
 #include "pxamainwindowform.h"
 #include "toolsettings.h"
 #include "undomanager.h"
@@ -28,7 +29,7 @@ void PxaMainWindow::on_actionGenerate_Output_triggered()
         return;
     }
     if (QCoreApplication::applicationName() == QLatin1String("EnergyBus Quorrel")
-        && mDatabase->getEnergyBusSetting(QStringLiteral("modificationWithoutApply")) == QLatin1String("1"))
+        && ProjectOptions::readEnergyBusModifiedWithoutApply(mDatabase))
         GuiHelper::showMessageBox(this, QCoreApplication::applicationName(),
                                   tr("The EnergyBus configuration has not yet been applied into the object dictionary."),
                                   QString(), QMessageBox::Ok, QMessageBox::Warning);
@@ -48,10 +49,8 @@ void PxaMainWindow::on_actionGenerate_Output_triggered()
     if (clearLogging && mGeneratorOutputForm)
         mGeneratorOutputForm->clearLogging();
 
-    const quint8 specialVirtual =
-        quint8(mDatabase->getGeneralSetting(QStringLiteral("special_virtual_objects")).trimmed().toUInt());
-    const quint8 askSrdo = quint8(mDatabase->getGeneralSetting(QStringLiteral("ask_gen_srdo")).trimmed().toUInt());
-    if (askSrdo != 0) {
+    const bool specialVirtual = ProjectOptions::readSpecialVirtualObjects(mDatabase);
+    if (ProjectOptions::readAskGenerateSrdo(mDatabase)) {
         const int answer = GuiHelper::showMessageBox(nullptr, messageTitle(), tr("Do you want to generate gen_srdo.c?"),
                                                      QString(), QMessageBox::Yes | QMessageBox::No,
                                                      QMessageBox::Question);
@@ -61,7 +60,7 @@ void PxaMainWindow::on_actionGenerate_Output_triggered()
     mGeneratorHandler->setProjectData(mDatabase, mProjectFolder, mProjectBaseName);
     mGeneratorHandler->setHideProgress(mHidden);
     mGeneratorHandler->setSkipEdsCheck(mJ1939Edition);
-    mGeneratorHandler->setSpecialVirtualObjects(specialVirtual != 0);
+    mGeneratorHandler->setSpecialVirtualObjects(specialVirtual);
 
     mDatabase->blockSignals(true);
     if (mUndoManager)

@@ -9,6 +9,7 @@
 #include "linetypeinfo.h"
 #include "objectdictionaryform.h"
 #include "projectconverter.h"
+#include "projectoptions.h"
 #include "pxamainwindowform.h"
 #include "selectprotocoldialog.h"
 #include "undomanager.h"
@@ -160,7 +161,7 @@ void PxaMainWindow::on_actionNew_Project_triggered()
         }
         updateToolBoxPages(0, true);
     }
-    mDatabase->setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion());
+    ProjectOptions::writeCreateToolVersion(mDatabase, QCoreApplication::applicationVersion());
     mCurrentLine = 0;
     updateLinesComboBox();
     if (!opened) {
@@ -182,7 +183,7 @@ void PxaMainWindow::on_actionNew_Project_triggered()
         type = 2;
     showProtocolOfLine0(type, true);
     LineTypeInfo::setLineType(mDatabase, 0, type);
-    mDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    ProjectOptions::writeNewInitStructure(mDatabase);
     updateToolBoxPages(0, true);
     unsetCursor();
     QTimer::singleShot(5, this, &PxaMainWindow::finishOpenProcedure);
@@ -255,7 +256,7 @@ void PxaMainWindow::openProject(QString path)
     converter.doGenericCorrection();
     converter.doCANopenCorrection();
     if (appName != QLatin1String("EnergyBus Quorrel")) {
-        const QString saved = mDatabase->getMiscSetting(QStringLiteral("SaveToolVersion"));
+        const QString saved = ProjectOptions::readSaveToolVersion(mDatabase);
         const QStringList parts = saved.split(QLatin1Char('.'));
         const quint8 major = quint8(parts.value(0).toUInt());
         const bool hasMinor = parts.size() > 1;
@@ -272,7 +273,7 @@ void PxaMainWindow::openProject(QString path)
             if (!mNoNotices && !notice.isEmpty()) {
                 GuiHelper::showMessageBox(this, messageTitle(), notice, QString(), QMessageBox::Ok,
                                           QMessageBox::Information);
-                mDatabase->setMiscSetting(QStringLiteral("PreviousToolVersion"), saved);
+                ProjectOptions::writePreviousToolVersion(mDatabase, saved);
             }
             const QString copy = absolute + QStringLiteral(".bak_v3");
             if (!mInvokedByNetworkTool && !QFileInfo::exists(copy)) {
@@ -311,7 +312,7 @@ void PxaMainWindow::openProject(QString path)
                                 && (LineTypeInfo::includesCANopen(type) || LineTypeInfo::includesJ1939(type));
     if (LineTypeInfo::isKnown(type) && !rawCanCombined)
         showProtocolOfLine0(type, false);
-    mDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    ProjectOptions::writeNewInitStructure(mDatabase);
     updateLinesComboBox();
     updateToolBoxPages(0, true);
     QTimer::singleShot(5, this, &PxaMainWindow::finishOpenProcedure);

@@ -20,17 +20,6 @@
 #include "toolsettings.h"
 #include <memory>
 
-namespace {
-
-quint8 cNumber(const QString& text)
-{
-    ProjectOptions::Value value;
-    value.text = text;
-    value.present = true;
-    return quint8(value.toUnsigned());
-}
-}  // namespace
-
 void PxaMainWindow::doThingsAfterStartup()
 {
     QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
@@ -162,8 +151,8 @@ void PxaMainWindow::doThingsAfter1Second()
         ui->actionEum->setEnabled(false);
         if (!hasArgument(QStringLiteral("-g")))
             ui->actionGenerate_Output->setEnabled(false);
-        const quint8 node = mDatabase ? cNumber(mDatabase->getGeneralSetting(QStringLiteral("co_node_id"))) : 0;
-        const quint8 network = mDatabase ? cNumber(mDatabase->getGeneralSetting(QStringLiteral("co_network_id"))) : 0;
+        const quint8 node = quint8(ProjectOptions::readNodeId(mDatabase).toUnsigned());
+        const quint8 network = quint8(ProjectOptions::readNetworkId(mDatabase).toUnsigned());
         QString title = QStringLiteral("Brisal Works - CANopen Varnafold ") + QCoreApplication::applicationVersion()
             + QStringLiteral(" invoked by CANopen Halvoren for Node ") + QString::number(node);
         if (network != 0)

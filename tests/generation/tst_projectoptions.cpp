@@ -23,6 +23,9 @@ private slots:
     void values();
     void readProject();
     void readWithoutDatabase();
+    void singleSettings_data();
+    void singleSettings();
+    void singleSettingsWritten();
 };
 
 void TestProjectOptions::initTestCase()
@@ -143,6 +146,74 @@ void TestProjectOptions::readWithoutDatabase()
     QVERIFY(options.lines.isEmpty());
     QVERIFY(!options.isV4());
     QCOMPARE(options.lineType(0), Type::None);
+}
+
+// The accessors that read one setting on their own read it as read() does,
+// and the byte switches keep their low-byte reading.
+void TestProjectOptions::singleSettings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("canFd");
+    QTest::addColumn<bool>("byteSwitch");
+    QTest::newRow("one") << QStringLiteral("1") << true << true;
+    QTest::newRow("blanks") << QStringLiteral(" 2 ") << true << true;
+    QTest::newRow("zero") << QStringLiteral("0") << false << false;
+    QTest::newRow("empty") << QString() << false << false;
+    QTest::newRow("no number") << QStringLiteral("yes") << false << false;
+    QTest::newRow("hexadecimal") << QStringLiteral("0x1") << false << false;
+    QTest::newRow("low byte zero") << QStringLiteral("256") << true << false;
+}
+
+void TestProjectOptions::singleSettings()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, canFd);
+    QFETCH(bool, byteSwitch);
+    ObjectDataBase db;
+    ProjectBuilder project(db);
+    project.line(0, LineKind::CANopen)
+        .general(QStringLiteral("canfd_supported"), text)
+        .general(QStringLiteral("special_virtual_objects"), text)
+        .general(QStringLiteral("ask_gen_srdo"), text)
+        .general(QStringLiteral("co_node_id"), QStringLiteral("0x7F"))
+        .general(QStringLiteral("co_network_id"), text)
+        .misc(QStringLiteral("SaveToolVersion"), QStringLiteral("3.8.1"));
+    QVERIFY2(project.ok(), qPrintable(project.error()));
+    QVERIFY(db.setEnergyBusSetting(QStringLiteral("modificationWithoutApply"), text));
+
+    QCOMPARE(Options::readCanFd(&db), canFd);
+    QCOMPARE(Options::read(&db).canFd(), canFd);
+    QCOMPARE(Options::readSpecialVirtualObjects(&db), byteSwitch);
+    QCOMPARE(Options::readAskGenerateSrdo(&db), byteSwitch);
+    QCOMPARE(Options::readEnergyBusModifiedWithoutApply(&db), text == QLatin1String("1"));
+    QCOMPARE(Options::readNodeId(&db).toUnsigned(), 0x7Fu);
+    QCOMPARE(Options::readNetworkId(&db).toUnsigned(), Options::read(&db).canopen.networkId.toUnsigned());
+    QCOMPARE(Options::readSaveToolVersion(&db), QStringLiteral("3.8.1"));
+
+    QVERIFY(!Options::readCanFd(nullptr));
+    QVERIFY(!Options::readAskGenerateSrdo(nullptr));
+    QVERIFY(!Options::readNodeId(nullptr).present);
+}
+
+// What the accessors write is what read() and the stored keys give back.
+void TestProjectOptions::singleSettingsWritten()
+{
+    ObjectDataBase db;
+    ProjectBuilder project(db);
+    project.line(0, LineKind::CANopen);
+    QVERIFY2(project.ok(), qPrintable(project.error()));
+
+    Options::writeNewInitStructure(&db);
+    Options::writePreviousToolVersion(&db, QStringLiteral("3.6"));
+    Options::writeCreateToolVersion(&db, QStringLiteral("4.1"));
+    const Options options = Options::read(&db);
+    QVERIFY(options.newInitStructure);
+    QCOMPARE(options.previousToolVersion, QStringLiteral("3.6"));
+    QCOMPARE(db.getGeneralSetting(QStringLiteral("new_init_structure")), QStringLiteral("1"));
+    QCOMPARE(db.getMiscSetting(QStringLiteral("CreateToolVersion")), QStringLiteral("4.1"));
+
+    Options::clearPreviousToolVersion(&db);
+    QVERIFY(Options::read(&db).previousToolVersion.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestProjectOptions)

@@ -2,9 +2,9 @@
 
 #include "ctext.h"
 #include "objectdatabase.h"
+#include "settingkeys.h"
 
 namespace {
-
 
 // All items of one settings group, read once.
 QHash<QString, ProjectOptions::Value> readGroup(ObjectDataBase* db, QStringList (ObjectDataBase::*items)(),
@@ -14,6 +14,13 @@ QHash<QString, ProjectOptions::Value> readGroup(ObjectDataBase* db, QStringList 
     for (const QString& item : (db->*items)())
         group.insert(item, ProjectOptions::Value { (db->*value)(item), true });
     return group;
+}
+
+// A general setting read as a byte switch: a decimal number, on when its
+// low byte is not zero.
+bool byteSwitch(ObjectDataBase* db, const char* key)
+{
+    return db && quint8(db->getGeneralSetting(QLatin1String(key)).trimmed().toUInt()) != 0;
 }
 
 } // namespace
@@ -99,40 +106,93 @@ ProjectOptions::LineType ProjectOptions::readLineType(ObjectDataBase* db, quint8
 {
     if (!db)
         return LineType::None;
-    return lineTypeOf(db->getGeneralSetting(QStringLiteral("line%1type").arg(line)).toInt());
+    return lineTypeOf(db->getGeneralSetting(QString::fromLatin1(SettingKeys::lineType).arg(line)).toInt());
 }
 
 void ProjectOptions::writeLineType(ObjectDataBase* db, quint8 line, LineType type)
 {
     if (db)
-        db->setGeneralSetting(QStringLiteral("line%1type").arg(line), QString::number(int(type)));
+        db->setGeneralSetting(QString::fromLatin1(SettingKeys::lineType).arg(line), QString::number(int(type)));
 }
 
 bool ProjectOptions::readCia510Server(ObjectDataBase* db)
 {
     if (!db)
         return false;
-    return Value { db->getJ1939Setting(QStringLiteral("cia510serversupport")), true }.toUnsigned() == 1;
+    return Value { db->getJ1939Setting(QLatin1String(SettingKeys::cia510ServerSupport)), true }.toUnsigned() == 1;
 }
 
 void ProjectOptions::writeStackPath(ObjectDataBase* db, const QString& path)
 {
     if (db)
-        db->setMiscSetting(QStringLiteral("costackpath"), path);
+        db->setMiscSetting(QLatin1String(SettingKeys::stackPath), path);
 }
 
 void ProjectOptions::clearPreviousToolVersion(ObjectDataBase* db)
 {
     if (db)
-        db->setMiscSetting(QStringLiteral("PreviousToolVersion"), QString());
+        db->setMiscSetting(QLatin1String(SettingKeys::previousToolVersion), QString());
 }
 
 void ProjectOptions::writeV4Stack(ObjectDataBase* db)
 {
     if (!db)
         return;
-    db->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
-    db->setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4"));
+    db->setGeneralSetting(QLatin1String(SettingKeys::newInitStructure), QStringLiteral("1"));
+    db->setGeneralSetting(QLatin1String(SettingKeys::useCoreHeaders), QStringLiteral("V4"));
+}
+
+void ProjectOptions::writeNewInitStructure(ObjectDataBase* db)
+{
+    if (db)
+        db->setGeneralSetting(QLatin1String(SettingKeys::newInitStructure), QStringLiteral("1"));
+}
+
+bool ProjectOptions::readCanFd(ObjectDataBase* db)
+{
+    return db && db->getGeneralSetting(QLatin1String(SettingKeys::canFdSupported)).toInt() > 0;
+}
+
+ProjectOptions::Value ProjectOptions::readNodeId(ObjectDataBase* db)
+{
+    return db ? Value { db->getGeneralSetting(QLatin1String(SettingKeys::nodeId)), true } : Value();
+}
+
+ProjectOptions::Value ProjectOptions::readNetworkId(ObjectDataBase* db)
+{
+    return db ? Value { db->getGeneralSetting(QLatin1String(SettingKeys::networkId)), true } : Value();
+}
+
+bool ProjectOptions::readSpecialVirtualObjects(ObjectDataBase* db)
+{
+    return byteSwitch(db, SettingKeys::specialVirtualObjects);
+}
+
+bool ProjectOptions::readAskGenerateSrdo(ObjectDataBase* db)
+{
+    return byteSwitch(db, SettingKeys::askGenerateSrdo);
+}
+
+bool ProjectOptions::readEnergyBusModifiedWithoutApply(ObjectDataBase* db)
+{
+    return db && db->getEnergyBusSetting(QLatin1String(SettingKeys::modificationWithoutApply)) == QLatin1String("1");
+}
+
+void ProjectOptions::writeCreateToolVersion(ObjectDataBase* db, const QString& version)
+{
+    if (db)
+        db->setMiscSetting(QLatin1String(SettingKeys::createToolVersion), version);
+}
+
+QString ProjectOptions::readSaveToolVersion(ObjectDataBase* db)
+{
+    return db ? db->getMiscSetting(QLatin1String(SettingKeys::saveToolVersion)) : QString();
+}
+
+void ProjectOptions::writePreviousToolVersion(ObjectDataBase* db, const QString& version)
+{
+    if (db)
+        db->setMiscSetting(QLatin1String(SettingKeys::previousToolVersion), version);
 }
 
 ProjectOptions::Line ProjectOptions::line(quint8 id) const
@@ -212,15 +272,15 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     for (const quint8 id : db->getNodes()) {
         Line entry;
         entry.id = id;
-        entry.type = lineTypeOf(options.generalItem(QStringLiteral("line%1type").arg(id)).toInt());
+        entry.type = lineTypeOf(options.generalItem(QString::fromLatin1(SettingKeys::lineType).arg(id)).toInt());
         options.lines.append(entry);
     }
 
-    const QString headers = general.text("use_core_headers");
+    const QString headers = general.text(SettingKeys::useCoreHeaders);
     options.stack = headers == QLatin1String("V4") ? Stack::V4 : Stack::Classic;
     options.coreDataTypeHeader = headers == QLatin1String("1");
     options.generateMultiLine = misc("generateML") == QLatin1String("true");
-    options.newInitStructure = general.decimal("new_init_structure") == 1;
+    options.newInitStructure = general.decimal(SettingKeys::newInitStructure) == 1;
     options.initStaticVariables = general.decimal("init_static_variables") == 1;
     options.udsBootloader = general.text("uds_bl_setting") == QLatin1String("1");
     options.compactArrayDescription = general.decimal("compact_array_description") == 1;
@@ -230,13 +290,13 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     options.cppOutput = general.decimal("generate_cpp_output") == 1;
     options.documentationDisabled = misc("disableDocu") == QLatin1String("true");
 
-    options.canFdSupported = general.decimal("canfd_supported");
+    options.canFdSupported = general.decimal(SettingKeys::canFdSupported);
     options.udsServerSupported = general.decimal("udsserver_supported");
     options.udsClientSupported = general.decimal("udsclient_supported");
 
     options.safetySupport = j1939.decimal("safetysupport");
     options.dynamicSupport = j1939.decimal("dynsupport");
-    options.cia510Server = j1939.value("cia510serversupport").toUnsigned() == 1;
+    options.cia510Server = j1939.value(SettingKeys::cia510ServerSupport).toUnsigned() == 1;
     options.j1939Adapter = j1939.value("j1939adapter").toUnsigned() == 1;
 
     options.stringDefaults = general.decimal("generate_string_defaults");
@@ -303,7 +363,7 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     uds.rdbipCanId = general.value("uds_rdbip_canid");
 
     J1939Features& features = options.j1939;
-    features.cia510Server = j1939.value("cia510serversupport");
+    features.cia510Server = j1939.value(SettingKeys::cia510ServerSupport);
     features.cia510Client = j1939.value("cia510clientsupport");
     features.bamSupport = j1939.value("bamsupport");
     features.bamCycleTime = j1939.value("bamcycletime");
@@ -344,9 +404,9 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
 
     Canopen& canopen = options.canopen;
     canopen.nmtMaster = general.value("nmtmaster");
-    canopen.nodeId = general.value("co_node_id");
+    canopen.nodeId = general.value(SettingKeys::nodeId);
     canopen.nodeIdFunction = general.value("co_node_id_fct");
-    canopen.networkId = general.value("co_network_id");
+    canopen.networkId = general.value(SettingKeys::networkId);
     canopen.lssSupported = general.value("lss_supported");
     canopen.lssInquirySupported = general.value("lss_inquiry_supported");
     canopen.idNegotiationSupported = general.value("idnego_supported");
@@ -398,8 +458,8 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     options.generationCounter = general.value("generate_generation_counter");
     options.overwritePredefinedConnectionSet = general.value("overwrite_predef");
 
-    options.stackPath = misc("costackpath");
-    options.previousToolVersion = misc("PreviousToolVersion");
+    options.stackPath = misc(SettingKeys::stackPath);
+    options.previousToolVersion = misc(SettingKeys::previousToolVersion);
     options.postGeneration.enabled = misc("postGenEnabled");
     options.postGeneration.command = misc("postgencmd");
     options.postGeneration.arguments = misc("postgencmdargs");

@@ -84,6 +84,25 @@ struct ProjectOptions
     // Marks the project as one for the V4 stack with the new initialisation
     // structures.
     static void writeV4Stack(ObjectDataBase* db);
+    // Marks the project as one with the new initialisation structures.
+    static void writeNewInitStructure(ObjectDataBase* db);
+    // Whether the project supports CAN FD (canFd() of a whole read).
+    static bool readCanFd(ObjectDataBase* db);
+    // The CANopen node id and network id as stored.
+    static Value readNodeId(ObjectDataBase* db);
+    static Value readNetworkId(ObjectDataBase* db);
+    // Switches read before a run: virtual objects of the special kind, and
+    // asking whether gen_srdo.c is wanted (decimal, non-zero as a byte).
+    static bool readSpecialVirtualObjects(ObjectDataBase* db);
+    static bool readAskGenerateSrdo(ObjectDataBase* db);
+    // Whether the EnergyBus configuration was changed and not yet applied
+    // to the object dictionary.
+    static bool readEnergyBusModifiedWithoutApply(ObjectDataBase* db);
+    // The versions of the tool that created and that last saved the project,
+    // and the version whose upgrade hints were given.
+    static void writeCreateToolVersion(ObjectDataBase* db, const QString& version);
+    static QString readSaveToolVersion(ObjectDataBase* db);
+    static void writePreviousToolVersion(ObjectDataBase* db, const QString& version);
 
     // Reads the options of the project; empty options without a database.
     static ProjectOptions read(ObjectDataBase* db);
