@@ -54,6 +54,21 @@ int threadCount()
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+// Threads that earlier cases joined may still be leaving the process (the
+// threads of QThread are detached): the count once it holds still.
+int settledThreadCount()
+{
+    int count = threadCount();
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        const int now = threadCount();
+        if (now == count)
+            break;
+        count = now;
+    }
+    return count;
+}
+
 template<typename T>
 void checkTrimming()
 {
@@ -334,7 +349,7 @@ static constexpr int kWorkerWait = 10000;
 
 void TestSignalValueStore::worker()
 {
-    const int baseline = threadCount();
+    const int baseline = settledThreadCount();
     {
         Store store;
         store.setDatatype(CAN::TYPE_INTEGER32);
@@ -468,12 +483,17 @@ void TestSignalValueStore::concurrentUse()
     store.setValueHandling(GenericSignal::AppendValue);
     GenericSignal::setMaxValueCount(500);
     std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
     std::thread feeder([&] {
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; i < 3000; ++i) {
             store.setNewValue(raw(QVariant(i % 100)), 1.0, 0.0);
+            // the second half is fed while the reader is at work
+            while (i == 1500 && reads.load() == 0)
+                std::this_thread::yield();
+        }
         done = true;
     });
-    int reads = 0;
+    unsigned int largestCount = 0;
     while (!done) {
         double average;
         double median;
@@ -482,13 +502,13 @@ void TestSignalValueStore::concurrentUse()
         QVariant minimum;
         unsigned int count;
         store.getValueStatistics(average, maximum, minimum, median, deviation, count);
-        QVERIFY(count <= 550);
+        largestCount = qMax(largestCount, count);
         store.getRating(3.0, false, 0, 0);
         store.getDeviators(1.0);
         ++reads;
     }
     feeder.join();
-    QVERIFY(reads > 0);
+    QVERIFY(largestCount <= 550);
     store.updateAverageAndDeviation();
     QCOMPARE(store.getAverage(), 49.5);
     QCOMPARE(store.getMax(), 99.0);
