@@ -3,7 +3,7 @@
 
 #include "objectdatabase.h"
 #include "subindexdiff.h"
-#include "tst_textform_fixture.h"
+#include "textformfixture.h"
 
 #include <QLoggingCategory>
 #include <QStandardPaths>

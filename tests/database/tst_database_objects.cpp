@@ -1,6 +1,6 @@
 // Object and sub-object records, their rows, metadata blobs and the caches.
 
-#include "tst_database_objects_helpers.h"
+#include "databaseobjectshelpers.h"
 
 #include <QDataStream>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 // Object copies and the copy buffer, PDO mapping look-ups, free indices and
 // the column queries.
 
-#include "tst_database_objects_helpers.h"
+#include "databaseobjectshelpers.h"
 
 #include <QTest>
 

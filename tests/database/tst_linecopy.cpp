@@ -2,7 +2,7 @@
 // take-over.
 
 #include "objectdatabase.h"
-#include "tst_textform_fixture.h"
+#include "textformfixture.h"
 
 #include <QLoggingCategory>
 #include <QSqlQuery>

@@ -4,7 +4,7 @@
 
 #include "objectdatabase.h"
 #include "safefilewriter.h"
-#include "tst_textform_fixture.h"
+#include "textformfixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "databasetextconverter.h"
 #include "objectdatabase.h"
-#include "tst_textform_fixture.h"
+#include "textformfixture.h"
 
 #include <QDir>
 #include <QFile>

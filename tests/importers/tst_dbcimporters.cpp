@@ -3,7 +3,7 @@
 #include "dbc/dbcgenerator.h"
 #include "dbc/dbcnameset.h"
 #include "dbc/rawcandbcgenerator.h"
-#include "../fixtures/docs/docsfixture.h"
+#include "docsfixture.h"
 #include "j1939dbcimporter.h"
 #include "objectdatabase.h"
 #include "rawcandbcimporter.h"

@@ -1,4 +1,4 @@
-#include "../fixtures/xlsx/xlsxfixture.h"
+#include "xlsxfixture.h"
 #include "boatxmlimporter.h"
 #include "cohelper.h"
 #include "importrunner.h"

@@ -3,9 +3,9 @@
 // Runs an importer in its thread as the import dialogs do, and compares
 // whole projects before and after a failed import.
 
-#include "../database/tst_textform_fixture.h"
 #include "basedataimporter.h"
 #include "objectdatabase.h"
+#include "textformfixture.h"
 
 #include <QMutex>
 #include <QStringList>

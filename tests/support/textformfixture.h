@@ -11,7 +11,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 
-#include "tst_database_objects_helpers.h"
+#include "databaseobjectshelpers.h"
 
 namespace textform {
 
