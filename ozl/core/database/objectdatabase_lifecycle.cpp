@@ -6,6 +6,7 @@
 #include "projectsnapshot.h"
 #include "regularfile.h"
 #include "safefilewriter.h"
+#include "settingkeys.h"
 #include "workingfiles.h"
 
 #include <QCoreApplication>
@@ -142,7 +143,7 @@ bool ObjectDataBase::createNewDataBase()
     addNode(0, NODE_DATA_T());
     notify(DatabaseReloaded);
 
-    setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion());
+    setMiscSetting(QLatin1String(SettingKeys::createToolVersion), QCoreApplication::applicationVersion());
     setMiscSetting(QStringLiteral("CreateToolName"), QCoreApplication::applicationName());
     setMiscSetting(QStringLiteral("DatabaseVersion"), kDatabaseVersion);
     return ok;
@@ -196,7 +197,7 @@ bool ObjectDataBase::openDataBase(QString path, bool flag)
         bool j1939 = false;
         const QList<quint8> lines = getNodes();
         for (quint8 line : lines) {
-            const uint type = getGeneralSetting(QStringLiteral("line%1type").arg(line)).toUInt(nullptr, 0);
+            const uint type = getGeneralSetting(QString::fromLatin1(SettingKeys::lineType).arg(line)).toUInt(nullptr, 0);
             canopen = canopen || type == 1 || type == 4 || type == 5;
             j1939 = j1939 || type == 2 || type == 4 || type == 5;
         }
@@ -277,7 +278,7 @@ bool ObjectDataBase::saveDatabaseAsSql(QString path)
     }
 
     setMiscSetting(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
-    setMiscSetting(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
+    setMiscSetting(QLatin1String(SettingKeys::saveToolVersion), QCoreApplication::applicationVersion());
     setMiscSetting(QStringLiteral("DatabaseVersion"), kDatabaseVersion);
     compactWhenItPays();
     const QString hash = computeFileHash();
@@ -347,7 +348,7 @@ bool ObjectDataBase::saveDatabaseAsText(QString path)
     deleteNode(254);
     deleteNode(255);
     setMiscSetting(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
-    setMiscSetting(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
+    setMiscSetting(QLatin1String(SettingKeys::saveToolVersion), QCoreApplication::applicationVersion());
     setMiscSetting(QStringLiteral("DatabaseVersion"), kDatabaseVersion);
     // The text form carries the hash of its own bytes (the converter writes it).
     // A failed write keeps the project at the path it had.

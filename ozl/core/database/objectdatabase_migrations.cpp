@@ -3,6 +3,7 @@
 // current schema.
 
 #include "objectdatabase.h"
+#include "settingkeys.h"
 
 #include "udssiddefinitions.h"
 
@@ -232,9 +233,9 @@ bool ObjectDataBase::runOpenRepairs()
     const QList<quint8> lines = getNodes();
 
     // 7. line types and UDS defaults
-    const QString createTool = getMiscSetting(QStringLiteral("CreateToolVersion"));
+    const QString createTool = getMiscSetting(QLatin1String(SettingKeys::createToolVersion));
     for (quint8 line : lines) {
-        const QString typeItem = QStringLiteral("line%1type").arg(line);
+        const QString typeItem = QString::fromLatin1(SettingKeys::lineType).arg(line);
         if (getGeneralSetting(typeItem).isEmpty()) {
             QString type;
             if (createTool == QLatin1String("CANopen Varnafold")) {
@@ -271,7 +272,7 @@ bool ObjectDataBase::runOpenRepairs()
     // 8. SPN directions of old J1939 projects
     if (databaseVersion() < 100) {
         for (quint8 line : lines) {
-            if (getGeneralSetting(QStringLiteral("line%1type").arg(line)) == QLatin1String("2"))
+            if (getGeneralSetting(QString::fromLatin1(SettingKeys::lineType).arg(line)) == QLatin1String("2"))
                 repairSPNDirections(line);
         }
     }

@@ -1,6 +1,7 @@
 #include "projectconverter.h"
 
 #include "objectdatabase.h"
+#include "settingkeys.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -8,6 +9,7 @@
 #include <QSettings>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -66,14 +68,17 @@ bool ProjectConverter::doGenericCorrection()
         return true;
     ObjectDataBase& db = *mDatabase;
 
-    if (parseNumber(db.getGeneralSetting(QStringLiteral("drv_group_filter"))) == 1) {
-        db.setGeneralSetting(QStringLiteral("drv_group_filter"), QStringLiteral("0"));
-        const QString defines = db.getGeneralSetting(QStringLiteral("hw_defines"));
-        db.setGeneralSetting(QStringLiteral("hw_defines"),
+    const QString groupFilter = QLatin1String(SettingKeys::driverGroupFilter);
+    const QString hardwareDefines = QLatin1String(SettingKeys::hardwareDefines);
+    if (parseNumber(db.getGeneralSetting(groupFilter)) == 1) {
+        db.setGeneralSetting(groupFilter, QStringLiteral("0"));
+        const QString defines = db.getGeneralSetting(hardwareDefines);
+        db.setGeneralSetting(hardwareDefines,
                              defines + QStringLiteral("\n\n /* old group filter setting */\n#define CO_DRV_GROUP_FILTER 1u\n"));
     }
-    if (db.getGeneralSetting(QStringLiteral("udsserver_version")).toUInt(nullptr, 10) == 5)
-        db.setGeneralSetting(QStringLiteral("udsserver_version"), QStringLiteral("6"));
+    const QString udsVersion = QLatin1String(SettingKeys::udsServerVersion);
+    if (db.getGeneralSetting(udsVersion).toUInt(nullptr, 10) == 5)
+        db.setGeneralSetting(udsVersion, QStringLiteral("6"));
     return true;
 }
 
@@ -84,26 +89,29 @@ bool ProjectConverter::doCANopenCorrection()
     ObjectDataBase& db = *mDatabase;
 
     // A project that names no stack folder inherits the one of the tool settings.
-    if (db.getMiscSetting(QStringLiteral("costackpath")).isEmpty()) {
+    if (db.getMiscSetting(QLatin1String(SettingKeys::stackPath)).isEmpty()) {
         std::unique_ptr<QSettings> settings(toolSettings());
         settings->beginGroup(QStringLiteral("General"));
         const QString path = settings->value(QStringLiteral("costackpath")).toString();
         settings->endGroup();
         if (!path.isEmpty())
-            db.setMiscSetting(QStringLiteral("costackpath"), path);
+            db.setMiscSetting(QLatin1String(SettingKeys::stackPath), path);
     }
 
     const QList<quint8> lines = db.getNodes();
     const QString masters = db.getGeneralSetting(QStringLiteral("co_ml_ms"));
     if (!lines.isEmpty() && masters.contains(QLatin1Char(','))) {
-        db.setGeneralSetting(QStringLiteral("nmtmaster"), masters);
+        db.setGeneralSetting(QLatin1String(SettingKeys::nmtMaster), masters);
         db.setGeneralSetting(QStringLiteral("co_ml_ms"), QString());
     }
 
-    for (const char* kind : {"server", "client"}) {
-        const QString enabledItem = QStringLiteral("usdo_%1_enabled").arg(QLatin1String(kind));
+    const std::pair<const char*, const char*> usdoItems[] = {
+        {SettingKeys::usdoServerEnabled, SettingKeys::usdoServerCount},
+        {SettingKeys::usdoClientEnabled, SettingKeys::usdoClientCount}};
+    for (const auto& [enabledKey, countKey] : usdoItems) {
+        const QString enabledItem = QLatin1String(enabledKey);
         const uint enabled = db.getGeneralSetting(enabledItem).toUInt(nullptr, 10);
-        const uint count = db.getGeneralSetting(QStringLiteral("usdo_%1_cnt").arg(QLatin1String(kind))).toUInt(nullptr, 10);
+        const uint count = db.getGeneralSetting(QLatin1String(countKey)).toUInt(nullptr, 10);
         if ((enabled & 0xFF) == 0 && (count & 0xFF) != 0)
             db.setGeneralSetting(enabledItem, QStringLiteral("1"));
     }

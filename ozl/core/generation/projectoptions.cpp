@@ -302,8 +302,8 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     options.stringDefaults = general.decimal("generate_string_defaults");
     options.limitCheck = general.value("limit_check");
     options.staticMemorySpecifier = general.text("static_memory_specifier");
-    options.usdoServerEnabled = general.value("usdo_server_enabled");
-    options.usdoClientEnabled = general.value("usdo_client_enabled");
+    options.usdoServerEnabled = general.value(SettingKeys::usdoServerEnabled);
+    options.usdoClientEnabled = general.value(SettingKeys::usdoClientEnabled);
 
     ProjectOptions::J1939Name& name = options.name;
     name.identityNumber = j1939.value("identitynumber");
@@ -332,7 +332,7 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     can.receiveIndicationCount = general.value("rxindication_cnt");
     can.transmitIndicationCount = general.value("txindication_cnt");
     can.changedIndicationCount = general.value("changedindication_cnt");
-    can.driverGroupFilter = general.value("drv_group_filter");
+    can.driverGroupFilter = general.value(SettingKeys::driverGroupFilter);
 
     IsoTp& isoTp = options.isoTp;
     isoTp.supported = general.value("isotp_supported");
@@ -345,7 +345,7 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     isoTp.dynamicClientTxAckIndications = general.value("isotp_dyn_client_txack_ind");
 
     Uds& uds = options.udsTexts;
-    uds.serverVersion = general.value("udsserver_version");
+    uds.serverVersion = general.value(SettingKeys::udsServerVersion);
     uds.clientCount = general.value("uds_client_cnt");
     uds.serverActive = general.value("uds_server_active");
     uds.seedKeyLength = general.value("uds_seedkey_length");
@@ -399,11 +399,11 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     target.timerInterval = general.value("co_timer_interval");
     target.bigEndian = general.value("endian");
     target.driverFilter = general.value("drv_filter");
-    target.defines = general.value("hw_defines");
+    target.defines = general.value(SettingKeys::hardwareDefines);
     target.srdoTimerInterval = general.value("co_srdo_interval");
 
     Canopen& canopen = options.canopen;
-    canopen.nmtMaster = general.value("nmtmaster");
+    canopen.nmtMaster = general.value(SettingKeys::nmtMaster);
     canopen.nodeId = general.value(SettingKeys::nodeId);
     canopen.nodeIdFunction = general.value("co_node_id_fct");
     canopen.networkId = general.value(SettingKeys::networkId);
@@ -423,10 +423,10 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db)
     canopen.sdoRouting = general.value("sdo_routing");
     canopen.ledEvent = general.value("event_led");
     canopen.storeFunction = general.value("fct_store");
-    canopen.usdoServerEnabled = general.value("usdo_server_enabled");
-    canopen.usdoClientEnabled = general.value("usdo_client_enabled");
-    canopen.usdoServerCount = general.value("usdo_server_cnt");
-    canopen.usdoClientCount = general.value("usdo_client_cnt");
+    canopen.usdoServerEnabled = general.value(SettingKeys::usdoServerEnabled);
+    canopen.usdoClientEnabled = general.value(SettingKeys::usdoClientEnabled);
+    canopen.usdoServerCount = general.value(SettingKeys::usdoServerCount);
+    canopen.usdoClientCount = general.value(SettingKeys::usdoClientCount);
     canopen.usdoServerDomainWriteSize = general.value("usdo_server_domain_write_ind_size");
     canopen.usdoSplitIndication = general.value("usdo_split_indication_supported");
     canopen.ignoreSrdoDataValidation = general.value("ignore_srdo_data_validation");
