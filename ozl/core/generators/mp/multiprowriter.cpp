@@ -20,9 +20,74 @@ namespace {
 
 const MultiProWriter::Form kForms[] = {
     { ProjectOptions::Stack::Classic, "CO", "MP_PROTOCOL_TYPE_T", "MP_PROT_TYPE_", "RET_INVALID_PARAMETER",
-      "RET_SERVICE_NOT_INITIALIZED", "commonStackInit", "iso_tp.h" },
+      "RET_SERVICE_NOT_INITIALIZED", "commonStackInit", "iso_tp.h",
+      /* combinedRawCanLines */ false, /* commonFunction */ true, /* omitsEmptyRawCanConfig */ true,
+      /* tabbedJ1939LineHead */ false, /* rxMonitoringTime */ false, /* rawCanMultiLineModes */ false,
+      /* udsStaticIndications */ false, /* coreHeaders */ false, /* olderInitForm */ true,
+      /* canopenSequences */ false, /* pgnServiceValues */ false, /* udsOnlyFile */ false,
+      "const",
+      "mpStackInit",
+      "RET_T mpStackInit_common(void);\n",
+      "",
+      "\n{\n",
+      "\n/*  stack initialization */\n",
+      "RET_T mpStackInit(\n"
+      "         CO_EVENT_STORE_T\tpLoadFunction,\n"
+      "         MP_PROTOCOL_TYPE_T\t*pProtType",
+      ",\n         BOOL_T *pModes",
+      "",
+      ", MP_PROTOCOL_TYPE_T protType",
+      ", MP_PROTOCOL_TYPE_T protType, BOOL_T fdMode",
+      "\tUNSIGNED8 canLine,\n\tMP_PROTOCOL_TYPE_T protType\n",
+      "\tUNSIGNED8 canLine,\n\tMP_PROTOCOL_TYPE_T protType,\n\tBOOL_T fdMode\n",
+      "    (void)protType;\n",
+      "    (void)protType;\n    (void)fdMode;\n",
+      "    }\n    return(retVal);\n}\n\n",
+      "    /*\n"
+      "     * Currently this function is only required to initialize PDO Routing.\n"
+      "     * Without it the function is empty, but may be used later for additional\n"
+      "     * purposes.\n"
+      "     */\n",
+      "\n/* number of objects */\n",
+      "",
+      "",
+      nullptr },
     { ProjectOptions::Stack::V4, "CORE", "CORE_PROTOCOL_TYPE_T", "CORE_PROT_TYPE_", "RET_PARAMETER_INVALID",
-      "RET_NOT_INITIALIZED", "coreStackInit", "core_isotp.h" },
+      "RET_NOT_INITIALIZED", "coreStackInit", "core_isotp.h",
+      /* combinedRawCanLines */ true, /* commonFunction */ false, /* omitsEmptyRawCanConfig */ false,
+      /* tabbedJ1939LineHead */ true, /* rxMonitoringTime */ true, /* rawCanMultiLineModes */ true,
+      /* udsStaticIndications */ true, /* coreHeaders */ true, /* olderInitForm */ false,
+      /* canopenSequences */ true, /* pgnServiceValues */ true, /* udsOnlyFile */ true,
+      "/* rawCAN initalization values */\n"
+      "CORE_CONST",
+      "rawcanStackInit",
+      "RET_T rawcanStackInit_common(const RAWCAN_SERVICE_INIT_VAL_T *initVars);\n",
+      "\n/*  stack initialization for RawCAN stack */\n",
+      " {\n",
+      "",
+      "\n/*  stack initialization for CAN-MultiProtocol stack */\n"
+      "RET_T mpStackInit(\n"
+      "         CORE_PROTOCOL_TYPE_T\t*pProtType"
+      "\n#ifdef CANOPEN_SUPPORTED\n"
+      "         , CO_EVENT_STORE_T\tpLoadFunction\n"
+      "#endif /* CANOPEN_SUPPORTED */\n",
+      ",        BOOL_T *pModes",
+      "CAN_LINE_TYPE CAN_LINE;\n",
+      "",
+      ", BOOL_T *pModes",
+      "\tUNSIGNED8 canLine\n",
+      "\tUNSIGNED8 canLine\n\t, BOOL_T *pModes\n",
+      "",
+      "",
+      "    };\n\n    return(retVal);\n}\n\n\n",
+      "    /*\n"
+      "     * Currently the function is empty, but may be used later for additional\n"
+      "     * purposes.\n"
+      "     */\n",
+      "",
+      "\n/* number of CANopen objects */\n",
+      "/* rawCAN configuration */\n",
+      "    (void)pLoadFunction;\n" },
 };
 
 constexpr quint8 kMaxLines = 32;
@@ -54,11 +119,11 @@ MultiProWriter::FileKind MultiProWriter::fileKind(const ProjectOptions& options,
     bool rawCan = false;
     for (const quint8 id : options.lineIds(kMaxLines)) {
         const ProjectOptions::Line line = options.line(id);
-        canopen = canopen || (line.isCANopen() && (stack == ProjectOptions::Stack::V4 || line.type != ProjectOptions::LineType::CANopenRawCan));
+        canopen = canopen || (line.isCANopen() && (form(stack).combinedRawCanLines || line.type != ProjectOptions::LineType::CANopenRawCan));
         j1939 = j1939 || line.isJ1939(stack);
         rawCan = rawCan || line.isRawCan(stack);
     }
-    if (stack == ProjectOptions::Stack::V4 && options.udsBootloader && !multiLineCode(options, stack))
+    if (form(stack).udsOnlyFile && options.udsBootloader && !multiLineCode(options, stack))
         return FileKind::UdsOnly;
     if (rawCan && !canopen && !j1939)
         return FileKind::RawCanOnly;
@@ -102,7 +167,7 @@ ProjectOptions::LineType MultiProWriter::type(quint8 line) const
 bool MultiProWriter::canopenLine(quint8 line) const
 {
     const ProjectOptions::Line entry = mOptions.line(line);
-    return entry.isCANopen() && (v4() || entry.type != ProjectOptions::LineType::CANopenRawCan);
+    return entry.isCANopen() && (mForm.combinedRawCanLines || entry.type != ProjectOptions::LineType::CANopenRawCan);
 }
 
 bool MultiProWriter::j1939Line(quint8 line) const
@@ -126,9 +191,7 @@ bool MultiProWriter::hasLineFunction(quint8 line) const
         return true;
     case Type::CANopenRawCan:
     case Type::J1939RawCan:
-        // The classic stack has no initialisation for lines that combine
-        // raw CAN with another protocol.
-        return v4();
+        return mForm.combinedRawCanLines;
     case Type::None:
         break;
     }
@@ -196,7 +259,7 @@ void MultiProWriter::decidePresence()
                           + db->getCANIDs(line, ObjectDataBase::DirectionTransmit).size());
     }
     // The classic stack gets no raw CAN configuration without identifiers.
-    mNoCanIds = !v4() && mRawCanOnly && canIds == 0;
+    mNoCanIds = mForm.omitsEmptyRawCanConfig && mRawCanOnly && canIds == 0;
 
     // The CiA 510 server of a J1939 line works on the line's objects, which
     // the object dictionary tables hold.
@@ -266,7 +329,7 @@ bool MultiProWriter::write(CodeWriter& out, const QString& outputDirectory)
     decidePresence();
     // The older initialisation form declares no CANopen service values, so
     // the stack's start would name a variable nothing defines.
-    if (!v4() && mCanopen && !mOptions.newInitStructure) {
+    if (mForm.olderInitForm && mCanopen && !mOptions.newInitStructure) {
         mError = QStringLiteral("%1: the CANopen lines of the classic stack need the new initialisation structures "
                                 "(setting \"new_init_structure\" = 1).")
                      .arg(file());
@@ -351,14 +414,14 @@ void MultiProWriter::writeFileHeader(const QString& outputDirectory)
         out.raw(QStringLiteral("#include <mp_mp.h>\n"));
     if (mOptions.uds())
         out.print("#include <$isotp$>\n#include <uds_uds.h>\n", { { "isotp", QLatin1String(mForm.isoTpHeader) } });
-    const bool udsIndications = v4() && mOptions.udsStaticIndication;
+    const bool udsIndications = mForm.udsStaticIndications && mOptions.udsStaticIndication;
     if (udsIndications)
         out.raw(QStringLiteral("#include <uds_indication.h>\n"));
     if (mCanopen || udsIndications)
         out.raw(QStringLiteral("#include <gen_indication.h>\n"));
     if (!mUdsOnly) {
         // The classic stack takes the core headers when the project says so.
-        const bool core = v4() || mOptions.coreDataTypeHeader;
+        const bool core = mForm.coreHeaders || mOptions.coreDataTypeHeader;
         out.print("#include <$i$_commtask.h>\n"
                   "#include <$i$_cobhandler.h>\n"
                   "#include <$i$_queue.h>\n"
@@ -440,11 +503,10 @@ QString MultiProWriter::prototypes() const
     const bool fd = mOptions.canFd();
     QString text = QStringLiteral("/* these functions may be used by the application to initialize only a sub set of "
                                   "all lines.*/\n");
-    const QString stem = mRawCanOnly && v4() ? QStringLiteral("rawcanStackInit") : QStringLiteral("mpStackInit");
+    const QString stem = QLatin1String(mRawCanOnly ? mForm.rawCanStem : "mpStackInit");
     if (mRawCanOnly)
-        text += v4() ? QStringLiteral("RET_T rawcanStackInit_common(const RAWCAN_SERVICE_INIT_VAL_T *initVars);\n")
-                     : QStringLiteral("RET_T mpStackInit_common(void);\n");
-    else if (!v4())
+        text += QLatin1String(mForm.rawCanCommonPrototype);
+    else if (mForm.commonFunction)
         text += fd ? QStringLiteral("RET_T mpStackInit_common(CO_EVENT_STORE_T pLoadFunction, MP_PROTOCOL_TYPE_T *pProtType, "
                                     "BOOL_T *pModes);\n")
                    : QStringLiteral("RET_T mpStackInit_common(CO_EVENT_STORE_T pLoadFunction, MP_PROTOCOL_TYPE_T *pProtType);\n");
@@ -452,13 +514,8 @@ QString MultiProWriter::prototypes() const
         if (!hasLineFunction(line))
             continue;
         QString parameters = QStringLiteral("UNSIGNED8 canLine");
-        if (!mRawCanOnly) {
-            if (v4())
-                parameters += fd ? QStringLiteral(", BOOL_T *pModes") : QString();
-            else
-                parameters += fd ? QStringLiteral(", MP_PROTOCOL_TYPE_T protType, BOOL_T fdMode")
-                                 : QStringLiteral(", MP_PROTOCOL_TYPE_T protType");
-        }
+        if (!mRawCanOnly)
+            parameters += QLatin1String(fd ? mForm.lineParametersFd : mForm.lineParameters);
         text += QStringLiteral("RET_T %1_line%2(%3);\n").arg(stem).arg(line).arg(parameters);
     }
     text += QStringLiteral("RET_T %1_finish(void);\n\n").arg(stem);
@@ -468,11 +525,10 @@ QString MultiProWriter::prototypes() const
 QString MultiProWriter::objectCounts() const
 {
     const int assigned = mObjDict.assignRowCount();
-    QString text = v4() ? QString() : QStringLiteral("\n/* number of objects */\n");
+    QString text = QLatin1String(mForm.objectsHead);
     if (assigned == 0)
         return text;
-    if (v4())
-        text += QStringLiteral("\n/* number of CANopen objects */\n");
+    text += QLatin1String(mForm.canopenObjectsHead);
     text += QStringLiteral("#define CO_OD_ASSIGN_CNT %1u\n#define CO_OBJ_DESC_CNT %2u\n\n\n")
                 .arg(assigned)
                 .arg(mObjDict.descriptionRowCount());
@@ -504,7 +560,7 @@ QString MultiProWriter::rawCanRow(quint8 line, quint32 canId, quint8 direction, 
         text += QStringLiteral("\t%1u, /* cycletime in ms */ \n\t%2u, /* inhibit time in ms */ \n")
                     .arg(record.cycletime_ms)
                     .arg(record.inhibittime_ms);
-    else if (v4())
+    else if (mForm.rxMonitoringTime)
         text += QStringLiteral("\t%1u, /* monitoring time in ms (0 .. acyclic) */ \n").arg(record.cycletime_ms);
     text += QStringLiteral("\t%1u /* number of mappings */\n").arg(mappings);
     text += QStringLiteral("    }");
@@ -540,8 +596,7 @@ void MultiProWriter::writeRawCanConfig()
         }
         if (mNoCanIds)
             continue;
-        if (v4())
-            text += QStringLiteral("/* rawCAN configuration */\n");
+        text += QLatin1String(mForm.rawCanConfigHead);
         text += QStringLiteral("RAWCAN_CONFIG_T  rawcanConfig%1 = {\n").arg(suffix);
         text += transmit.isEmpty() ? QStringLiteral("\t0, \n") : QStringLiteral("\t&rawcanTransmitConfig%1[0],\n").arg(suffix);
         text += QStringLiteral("\t%1, \n").arg(transmit.size());

@@ -43,6 +43,57 @@ public:
         const char* notInitialized;    // result of a protocol that is not served
         const char* commonInitCall;    // the stack's common initialisation
         const char* isoTpHeader;       // included with UDS
+
+        // Lines that combine raw CAN with another protocol get code (a
+        // CANopen part, a line function); the classic stack serves neither.
+        bool combinedRawCanLines;
+        // The common initialisation is a function of its own, and the
+        // service values are its locals; otherwise both stand inline / at
+        // file level.
+        bool commonFunction;
+        // A raw-CAN-only project without CAN-IDs gets no configuration.
+        bool omitsEmptyRawCanConfig;
+        // The J1939 line function head closes with a tab.
+        bool tabbedJ1939LineHead;
+        // Raw CAN receive rows carry a monitoring time.
+        bool rxMonitoringTime;
+        // The multi-line raw-CAN-only function takes the CAN FD modes.
+        bool rawCanMultiLineModes;
+        // UDS static indications are written.
+        bool udsStaticIndications;
+        // The core headers are always included (else per project setting).
+        bool coreHeaders;
+        // The stack also knows the older initialisation structures.
+        bool olderInitForm;
+        // The object dictionary generator writes the CANopen service
+        // sequences; otherwise this writer does.
+        bool canopenSequences;
+        // The PGN generator writes the J1939 service values.
+        bool pgnServiceValues;
+        // A single-line UDS boot loader gets a file of its own.
+        bool udsOnlyFile;
+
+        const char* rawCanValuesLead;  // up to the type of the raw CAN service values
+        const char* rawCanStem;        // functions of a raw-CAN-only file
+        const char* rawCanCommonPrototype;
+        const char* rawCanInitHead;    // before the raw-CAN-only function
+        const char* rawCanHeadOpen;    // the brace after its head
+        const char* stackInitHead;     // before the initialisation
+        const char* mainParameters;    // of mpStackInit, then the CAN FD modes
+        const char* mainModesParameter;
+        const char* multiLineLocal;    // the local of the multi-line main function
+        const char* lineParameters;    // behind canLine in a line prototype
+        const char* lineParametersFd;
+        const char* lineHeadParameters; // of a line function head
+        const char* lineHeadParametersFd;
+        const char* unusedLineParameters; // of a J1939 line function
+        const char* unusedLineParametersFd;
+        const char* multiLineEnd;      // the end of the multi-line main function
+        const char* emptyFinish;       // a finish function without PDO routing
+        const char* objectsHead;       // before the object counts
+        const char* canopenObjectsHead; // before the object counts, with objects
+        const char* rawCanConfigHead;  // before a raw CAN configuration
+        const char* ignoredLoadFunction; // without parameter storage, or null
     };
     static const Form& form(ProjectOptions::Stack stack);
 
@@ -95,7 +146,6 @@ public:
     static bool multiLineCode(const ProjectOptions& options, ProjectOptions::Stack stack);
 
 private:
-    bool v4() const { return mForm.stack == ProjectOptions::Stack::V4; }
     QString wd() const;
     QString retValCheck(int indent) const;
     QString protocol(const char* name) const;

@@ -21,7 +21,7 @@ QString lineText(const char* pattern, quint8 line)
 
 QString MultiProWriter::j1939ServiceValues()
 {
-    if (v4())
+    if (mForm.pgnServiceValues)
         return PGNGeneratorV4::serviceInitValues(mOptions, initStructVersion(3), QStringLiteral("j1939InitVars"));
     QString text = QStringLiteral("const J1939_SERVICE_INIT_VAL_T\tj1939InitVars = {\n");
     if (mOptions.newInitStructure) {
@@ -42,22 +42,15 @@ QString MultiProWriter::j1939ServiceValues()
 
 QString MultiProWriter::rawCanServiceValues()
 {
-    if (v4())
-        return QStringLiteral("/* rawCAN initalization values */\n"
-                              "CORE_CONST RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n"
-                              "       %1u,\n"
-                              "\t{ RAWCAN_RECEIVE_COUNTS },\n"
-                              "\t{ RAWCAN_TRANSMIT_COUNTS }\n"
-                              "};\n")
-            .arg(initStructVersion(1));
-    if (!mOptions.newInitStructure)
+    if (mForm.olderInitForm && !mOptions.newInitStructure)
         return QStringLiteral("const RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n"
                               "\t3u,\n\t{ CO_REC_BUFFER_COUNTS },\n\t{ CO_TR_BUFFER_COUNTS },\n\t{ CO_COB_COUNTS },\n"
                               "\t{ RAWCAN_RECEIVE_COUNTS },\n\t{ RAWCAN_TRANSMIT_COUNTS }\n"
                               "};\n\n");
     if (mNoCanIds)
         return QString();
-    return QStringLiteral("const RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n"
+    return QLatin1String(mForm.rawCanValuesLead)
+         + QStringLiteral(" RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n"
                           "       %1u,\n"
                           "\t{ RAWCAN_RECEIVE_COUNTS },\n"
                           "\t{ RAWCAN_TRANSMIT_COUNTS }\n"
@@ -71,10 +64,10 @@ QString MultiProWriter::rawCanServiceValues()
 QString MultiProWriter::serviceValues()
 {
     QString text;
-    if (v4() || mOptions.newInitStructure) {
+    if (!mForm.olderInitForm || mOptions.newInitStructure) {
         text += mObjDict.stackHelper()->commonInitBlock();
     }
-    if (v4()) {
+    if (!mForm.commonFunction) {
         if (mUdsOnly)
             return text;
         if (mRawCan)
@@ -110,8 +103,8 @@ QString MultiProWriter::loadParameterBlock(int indent) const
                  + QStringLiteral("    retVal = coEventRegister_LOAD_PARA(pLoadFunction);\n") + lead
                  + QStringLiteral("    if (retVal != RET_OK) {\n") + lead + QStringLiteral("        return (retVal);\n") + lead
                  + QStringLiteral("    }\n") + hash + QStringLiteral("else\n");
-    if (v4())
-        text += QStringLiteral("    (void)pLoadFunction;\n");
+    if (mForm.ignoredLoadFunction)
+        text += QLatin1String(mForm.ignoredLoadFunction);
     else if (mOptions.canopen.storeFunction.text.trimmed().isEmpty())
         text += lead + QStringLiteral("    if (pLoadFunction != NULL) {\n") + lead
               + QStringLiteral("        return RET_INVALID_PARAMETER;\n") + lead + QStringLiteral("    }\n");
@@ -173,38 +166,26 @@ QString MultiProWriter::mainHead() const
     const bool fd = mOptions.canFd();
     QString text;
     if (mRawCanOnly) {
-        if (v4())
-            text += QStringLiteral("\n/*  stack initialization for RawCAN stack */\n");
+        text += QLatin1String(mForm.rawCanInitHead);
         // The single-line function takes the CAN FD mode it copies.
-        const bool modes = fd && (v4() || !mMultiLine);
+        const bool modes = fd && (mForm.rawCanMultiLineModes || !mMultiLine);
         text += modes ? QStringLiteral("RET_T rawcanStackInit(BOOL_T *pModes)") : QStringLiteral("RET_T rawcanStackInit(void)");
-        text += v4() ? QStringLiteral(" {\n") : QStringLiteral("\n{\n");
+        text += QLatin1String(mForm.rawCanHeadOpen);
         text += QStringLiteral("RET_T retVal;\n");
     } else if (mUdsOnly) {
         text += QStringLiteral("RET_T udsStackInit(void) {\nRET_T retVal;\n");
-    } else if (v4()) {
-        text += QStringLiteral("\n/*  stack initialization for CAN-MultiProtocol stack */\n"
-                               "RET_T mpStackInit(\n"
-                               "         CORE_PROTOCOL_TYPE_T\t*pProtType"
-                               "\n#ifdef CANOPEN_SUPPORTED\n"
-                               "         , CO_EVENT_STORE_T\tpLoadFunction\n"
-                               "#endif /* CANOPEN_SUPPORTED */\n");
-        if (fd)
-            text += QStringLiteral(",        BOOL_T *pModes");
-        text += QStringLiteral("\n    )\n{\nRET_T retVal;\n");
     } else {
-        text += QStringLiteral("RET_T mpStackInit(\n"
-                               "         CO_EVENT_STORE_T\tpLoadFunction,\n"
-                               "         MP_PROTOCOL_TYPE_T\t*pProtType");
+        text += QLatin1String(mForm.mainParameters);
         if (fd)
-            text += QStringLiteral(",\n         BOOL_T *pModes");
+            text += QLatin1String(mForm.mainModesParameter);
         text += QStringLiteral("\n    )\n{\nRET_T retVal;\n");
     }
     if (!mRawCanOnly && !mUdsOnly) {
         const Type first = type(0);
-        if (v4() && mMultiLine)
-            text += QStringLiteral("CAN_LINE_TYPE CAN_LINE;\n");
-        else if (!mMultiLine && (first == Type::CANopenJ1939 || (v4() && (first == Type::CANopenRawCan || first == Type::J1939RawCan))))
+        const bool combinedRawCan = first == Type::CANopenRawCan || first == Type::J1939RawCan;
+        if (mMultiLine)
+            text += QLatin1String(mForm.multiLineLocal);
+        else if (first == Type::CANopenJ1939 || (mForm.combinedRawCanLines && combinedRawCan))
             text += QLatin1String(mForm.protocolType) + QStringLiteral(" protType;\n");
     }
     text += QStringLiteral("\n");
@@ -242,7 +223,7 @@ QString MultiProWriter::multiLineMain()
                     .arg(protocol(name), QLatin1String(mForm.notInitialized));
     }
 
-    if (!v4()) {
+    if (mForm.commonFunction) {
         text += fd ? QStringLiteral("    retVal = mpStackInit_common(pLoadFunction, pProtType, pModes);\n")
                    : QStringLiteral("    retVal = mpStackInit_common(pLoadFunction, pProtType);\n");
         for (const quint8 line : std::as_const(mLines)) {
@@ -253,12 +234,8 @@ QString MultiProWriter::multiLineMain()
                        : QStringLiteral("        retVal = mpStackInit_line%1(%1, pProtType[%1]);\n").arg(line);
             text += QStringLiteral("    }\n");
         }
-        text += QStringLiteral("    if (retVal == RET_OK) {\n"
-                               "        retVal = mpStackInit_finish();\n"
-                               "    }\n"
-                               "    return(retVal);\n"
-                               "}\n"
-                               "\n");
+        text += QStringLiteral("    if (retVal == RET_OK) {\n        retVal = mpStackInit_finish();\n")
+              + QLatin1String(mForm.multiLineEnd);
         return text;
     }
 
@@ -294,22 +271,16 @@ QString MultiProWriter::multiLineMain()
                    : QStringLiteral("        retVal = mpStackInit_line%1(%1);\n").arg(line);
         text += QStringLiteral("    }\n");
     }
-    text += QStringLiteral("    if (retVal == RET_OK) {\n"
-                           "        retVal = mpStackInit_finish();\n"
-                           "    };\n"
-                           "\n"
-                           "    return(retVal);\n"
-                           "}\n"
-                           "\n"
-                           "\n");
+    text += QStringLiteral("    if (retVal == RET_OK) {\n        retVal = mpStackInit_finish();\n")
+          + QLatin1String(mForm.multiLineEnd);
     return text;
 }
 
 QString MultiProWriter::rawCanOnlyMain()
 {
     QString text;
-    const QString stem = v4() ? QStringLiteral("rawcanStackInit") : QStringLiteral("mpStackInit");
-    if (v4()) {
+    const QString stem = QLatin1String(mForm.rawCanStem);
+    if (!mForm.commonFunction) {
         text += QStringLiteral("\n    retVal = coreStackInit(&commonInitVars);\n    if (retVal != RET_OK) {\n"
                                "        return (retVal);\n    }\n")
               + wd();
@@ -325,7 +296,7 @@ QString MultiProWriter::rawCanOnlyMain()
         text += QStringLiteral("    if (retVal == RET_OK) {\n        retVal = %1_line%2(%2);\n    }\n").arg(stem).arg(line);
     }
     text += QStringLiteral("    if (retVal == RET_OK) {\n        retVal = %1_finish();\n").arg(stem);
-    text += v4() ? QStringLiteral("    };\n\n    return(retVal);\n}\n\n\n") : QStringLiteral("    }\n    return(retVal);\n}\n\n");
+    text += QLatin1String(mForm.multiLineEnd);
     return text;
 }
 
@@ -375,19 +346,12 @@ QString MultiProWriter::lineFunctionHead(quint8 line, bool closeWithTab) const
 {
     const bool fd = mOptions.canFd();
     const bool rawCanOnlyLine = mRawCanOnly && type(line) == ProjectOptions::LineType::RawCan;
-    const QString stem = rawCanOnlyLine && v4() ? QStringLiteral("rawcanStackInit") : QStringLiteral("mpStackInit");
+    const QString stem = QLatin1String(rawCanOnlyLine ? mForm.rawCanStem : "mpStackInit");
     QString text = QStringLiteral("RET_T %1_line%2(\n").arg(stem).arg(line);
-    if (v4()) {
+    if (rawCanOnlyLine)
         text += QStringLiteral("\tUNSIGNED8 canLine\n");
-        if (fd && !rawCanOnlyLine)
-            text += QStringLiteral("\t, BOOL_T *pModes\n");
-    } else if (rawCanOnlyLine) {
-        text += QStringLiteral("\tUNSIGNED8 canLine\n");
-    } else {
-        text += QStringLiteral("\tUNSIGNED8 canLine,\n");
-        text += fd ? QStringLiteral("\tMP_PROTOCOL_TYPE_T protType,\n\tBOOL_T fdMode\n")
-                   : QStringLiteral("\tMP_PROTOCOL_TYPE_T protType\n");
-    }
+    else
+        text += QLatin1String(fd ? mForm.lineHeadParametersFd : mForm.lineHeadParameters);
     text += closeWithTab ? QStringLiteral("\t)\n{\n") : QStringLiteral("    )\n{\n");
     return text;
 }
@@ -419,10 +383,9 @@ QString MultiProWriter::lineFunctions()
         const Type lineType = type(line);
 
         if (lineType == Type::J1939) {
-            text += lineFunctionHead(line, v4());
+            text += lineFunctionHead(line, mForm.tabbedJ1939LineHead);
             text += QStringLiteral("RET_T retVal;\n");
-            if (!v4())
-                text += fd ? QStringLiteral("    (void)protType;\n    (void)fdMode;\n") : QStringLiteral("    (void)protType;\n");
+            text += QLatin1String(fd ? mForm.unusedLineParametersFd : mForm.unusedLineParameters);
             text += j1939LineBody(line, 0, &assignOffset, &descriptionOffset);
             text += isoTpBlock();
             text += udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
@@ -432,7 +395,7 @@ QString MultiProWriter::lineFunctions()
         if (lineType == Type::RawCan) {
             text += lineFunctionHead(line, false);
             // A line without identifiers has no configuration to hand over.
-            const bool configured = v4() || !mNoCanIds;
+            const bool configured = !mNoCanIds;
             text += configured ? QStringLiteral("RET_T retVal;\n") : QStringLiteral("RET_T retVal = RET_OK;\n");
             if (configured)
                 text += rawCanLineCall(line, 0);
@@ -441,7 +404,7 @@ QString MultiProWriter::lineFunctions()
             text += end;
             continue;
         }
-        if (!v4()) {
+        if (!mForm.canopenSequences) {
             text += lineFunctionHead(line, false);
             text += classicCanopenInit(line, lineType == Type::CANopen ? CanopenForm::Line : CanopenForm::Combined,
                                        &assignOffset);
@@ -494,22 +457,13 @@ QString MultiProWriter::finishFunction() const
             }
         }
     }
-    const QString stem = mRawCanOnly && v4() ? QStringLiteral("rawcanStackInit") : QStringLiteral("mpStackInit");
+    const QString stem = QLatin1String(mRawCanOnly ? mForm.rawCanStem : "mpStackInit");
     QString text = QStringLiteral("\n\nRET_T %1_finish(void)\n{\n").arg(stem);
     if (routing > 0 && mappings > 0 && writableMappings > 0) {
         text += QStringLiteral("RET_T retVal;\n    /* initialize PDO routing */ \n    retVal = coPdoNetworkRouting();\n")
               + retValCheck(0);
-    } else if (v4()) {
-        text += QStringLiteral("    /*\n"
-                               "     * Currently the function is empty, but may be used later for additional\n"
-                               "     * purposes.\n"
-                               "     */\n");
     } else {
-        text += QStringLiteral("    /*\n"
-                               "     * Currently this function is only required to initialize PDO Routing.\n"
-                               "     * Without it the function is empty, but may be used later for additional\n"
-                               "     * purposes.\n"
-                               "     */\n");
+        text += QLatin1String(mForm.emptyFinish);
     }
     text += QStringLiteral("    return(RET_OK);\n}\n");
     return text;
@@ -548,7 +502,7 @@ QString MultiProWriter::j1939SingleLineBlock()
 QString MultiProWriter::canopenPart()
 {
     QString body;
-    if (v4()) {
+    if (mForm.canopenSequences) {
         body = QStringLiteral("        /* variable initialization */\n        coCanOpenStackVarInit(&serviceInitVars);\n");
         body += mObjDict.singleLineSequence();
     } else {
@@ -637,9 +591,9 @@ QString MultiProWriter::protocolBlock(ProjectOptions::LineType lineType)
     case Type::CANopenJ1939:
         return QStringLiteral("\n") + check + canopenPart() + j1939Part();
     case Type::CANopenRawCan:
-        return v4() ? check + canopenPart() + rawCanPart() : QString();
+        return mForm.combinedRawCanLines ? check + canopenPart() + rawCanPart() : QString();
     case Type::J1939RawCan:
-        return v4() ? check + j1939Part() + rawCanPart() : QString();
+        return mForm.combinedRawCanLines ? check + j1939Part() + rawCanPart() : QString();
     default:
         break;
     }
@@ -649,7 +603,7 @@ QString MultiProWriter::protocolBlock(ProjectOptions::LineType lineType)
 QString MultiProWriter::singleLineBody()
 {
     QString text;
-    if (!v4())
+    if (mForm.commonFunction)
         text += serviceValues();
     if (!mRawCanOnly && !mUdsOnly)
         text += QStringLiteral("    commonInitVars.protocolType[0] = *pProtType;\n");
@@ -680,18 +634,17 @@ void MultiProWriter::writeStackInit()
     QString text;
     if (mOptions.uds()) {
         text += mObjDict.stackHelper()->udsInitValues();
-        if (v4())
+        if (mForm.udsStaticIndications)
             text += mStack.udsStaticIndications();
         text += QStringLiteral("\n");
     }
-    if (v4())
+    if (!mForm.commonFunction)
         text += serviceValues();
-    else
-        text += QStringLiteral("\n/*  stack initialization */\n");
+    text += QLatin1String(mForm.stackInitHead);
     text += mainHead();
     if (mMultiLine) {
         text += mRawCanOnly ? rawCanOnlyMain() : multiLineMain();
-        if (!v4())
+        if (mForm.commonFunction)
             text += classicCommonFunction();
         text += lineFunctions();
         text += finishFunction();
