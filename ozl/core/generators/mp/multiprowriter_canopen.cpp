@@ -82,21 +82,8 @@ QString MultiProWriter::classicCanopenInit(quint8 line, CanopenForm form, quint1
         text += sdoLead + QStringLiteral("retVal = coSdoServerInit(%1);\n").arg(single ? QStringLiteral("1u") : QStringLiteral("canLine, 1u"));
         text += check;
     } else if (single) {
-        text += QStringLiteral("    /* initialize (u)sdo server(s) */\n"
-                               "    if (commonInitVars.fdMode[0] == CO_TRUE) {\n"
-                               "       retVal = coUsdoServerInit();\n"
-                               "       if (retVal != RET_OK) {\n"
-                               "           return(retVal);\n"
-                               "       }\n"
-                               "#ifdef CO_SDO_SERVER_CNT\n"
-                               "    } else {\n"
-                               "        retVal = coSdoServerInit(1);\n"
-                               "       if (retVal != RET_OK) {\n"
-                               "           return(retVal);\n"
-                               "       }\n"
-                               "#endif /* CO_SDO_SERVER_CNT */\n"
-                               "    }\n")
-              + check;
+        // CANopen lines always have the new init structures here.
+        text += mObjDict.fdSdoServerInit() + check;
     } else if (form == CanopenForm::Line) {
         text += QStringLiteral("    /* initialize usdo server(s) */\n"
                                "    if (fdMode == CO_TRUE) {\n"

@@ -188,6 +188,8 @@ public:
     QString rpdoInit(quint8 line, quint16 commIndex) const;
     // The services of the generator's line in the one init function.
     QString singleLineSequence() const;
+    // The (U)SDO server start of a single-line CAN FD device.
+    QString fdSdoServerInit() const;
     // The services of a line in its own init function; advances both
     // counters by the line's od_assign and od_description rows.
     QString lineSequence(quint8 line, quint16& odAssignStart, quint16& odDescriptionTotal, bool dynamicNmt) const;

@@ -3,6 +3,7 @@
 
 #include "objdictgeneratorbase.h"
 
+#include "codewriter.h"
 #include "ctext.h"
 
 namespace {
@@ -156,6 +157,25 @@ QString ObjDictGeneratorBase::fdModeTest() const
                                      : QStringLiteral("serviceInitVars.fdMode[0] == CO_TRUE");
 }
 
+QString ObjDictGeneratorBase::fdSdoServerInit() const
+{
+    return CodeWriter::substitute(QStringLiteral("    /* initialize (u)sdo server(s) */\n"
+                                                 "    if ($fdMode$) {\n"
+                                                 "       retVal = coUsdoServerInit();\n"
+                                                 "       if (retVal != RET_OK) {\n"
+                                                 "           return(retVal);\n"
+                                                 "       }\n"
+                                                 "#ifdef CO_SDO_SERVER_CNT\n"
+                                                 "    } else {\n"
+                                                 "        retVal = coSdoServerInit(1);\n"
+                                                 "       if (retVal != RET_OK) {\n"
+                                                 "           return(retVal);\n"
+                                                 "       }\n"
+                                                 "#endif /* CO_SDO_SERVER_CNT */\n"
+                                                 "    }\n"),
+                                  { { "fdMode", fdModeTest() } });
+}
+
 QString ObjDictGeneratorBase::usdoClientInit(quint8 line, bool multiLine) const
 {
     const ProjectOptions::Canopen& canopen = mProject.canopen;
@@ -259,20 +279,7 @@ QString ObjDictGeneratorBase::singleLineSequence() const
         text += QStringLiteral("    /* initialization of LED module */\n    coLedInit();\n\n");
 
     if (mProject.canFd()) {
-        text += QStringLiteral("    /* initialize (u)sdo server(s) */\n    if (") + fdModeTest()
-              + QStringLiteral(") {\n"
-                               "       retVal = coUsdoServerInit();\n"
-                               "       if (retVal != RET_OK) {\n"
-                               "           return(retVal);\n"
-                               "       }\n"
-                               "#ifdef CO_SDO_SERVER_CNT\n"
-                               "    } else {\n"
-                               "        retVal = coSdoServerInit(1);\n"
-                               "       if (retVal != RET_OK) {\n"
-                               "           return(retVal);\n"
-                               "       }\n"
-                               "#endif /* CO_SDO_SERVER_CNT */\n"
-                               "    }\n");
+        text += fdSdoServerInit();
     } else {
         text += QStringLiteral("    /* initialize sdo server(s) */\n    retVal = coSdoServerInit(1u);\n") + retValCheck(0);
     }
