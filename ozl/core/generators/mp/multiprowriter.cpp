@@ -546,31 +546,39 @@ QString MultiProWriter::rawCanRow(quint8 line, quint32 canId, quint8 direction, 
     // writer writes for an identifier with data elements only.
     const int mappings = int(db->getDataElements(line, canId, direction).size());
     const bool transmit = direction == ObjectDataBase::DirectionTransmit;
-    QString text = QStringLiteral("    {\n");
-    text += QStringLiteral("\t%1u, /* CANID number 0x%2 */ \n").arg(canId).arg(canId, 4, 16, QLatin1Char('0'));
-    if (!transmit)
-        text += QStringLiteral("\t0u, /*  RX ignore mask */ \n");
-    if (mappings > 0)
-        text += QStringLiteral("\t&%1%2_mapping_%3[0], \n")
-                    .arg(prefix, transmit ? QStringLiteral("tx") : QStringLiteral("rx"))
-                    .arg(canId);
-    else
-        text += QStringLiteral("\tNULL, /* no mappings */\n");
+    QString times;
     if (transmit)
-        text += QStringLiteral("\t%1u, /* cycletime in ms */ \n\t%2u, /* inhibit time in ms */ \n")
+        times = QStringLiteral("\t%1u, /* cycletime in ms */ \n\t%2u, /* inhibit time in ms */ \n")
                     .arg(record.cycletime_ms)
                     .arg(record.inhibittime_ms);
     else if (mForm.rxMonitoringTime)
-        text += QStringLiteral("\t%1u, /* monitoring time in ms (0 .. acyclic) */ \n").arg(record.cycletime_ms);
-    text += QStringLiteral("\t%1u /* number of mappings */\n").arg(mappings);
-    text += QStringLiteral("    }");
-    return text;
+        times = QStringLiteral("\t%1u, /* monitoring time in ms (0 .. acyclic) */ \n").arg(record.cycletime_ms);
+    const QString mapping = mappings > 0 ? QStringLiteral("\t&%1%2_mapping_%3[0], \n")
+                                               .arg(prefix, transmit ? QStringLiteral("tx") : QStringLiteral("rx"))
+                                               .arg(canId)
+                                         : QStringLiteral("\tNULL, /* no mappings */\n");
+    return CodeWriter::substitute(QStringLiteral("    {\n"
+                                                 "\t$id$u, /* CANID number 0x$hex$ */ \n"
+                                                 "$mask$"
+                                                 "$mapping$"
+                                                 "$times$"
+                                                 "\t$count$u /* number of mappings */\n"
+                                                 "    }"),
+                                  { { "id", QString::number(canId) },
+                                    { "hex", QStringLiteral("%1").arg(canId, 4, 16, QLatin1Char('0')) },
+                                    { "mask", transmit ? QString() : QStringLiteral("\t0u, /*  RX ignore mask */ \n") },
+                                    { "mapping", mapping },
+                                    { "times", times },
+                                    { "count", QString::number(mappings) } });
 }
 
 void MultiProWriter::writeRawCanConfig()
 {
     ObjectDataBase* db = mObjDict.database();
-    QString text = QStringLiteral("\n/* configuration of raw CAN settings */\n");
+    CodeWriter& out = *mOut;
+    CodeWriter::ArrayForm rows;
+    rows.rowIndent.clear();
+    out.raw(QStringLiteral("\n/* configuration of raw CAN settings */\n"));
     for (const quint8 line : std::as_const(mLines)) {
         if (!rawCanLine(line))
             continue;
@@ -578,31 +586,36 @@ void MultiProWriter::writeRawCanConfig()
         const QString suffix = mMultiLine ? QStringLiteral("_l%1").arg(line) : QString();
         const QList<quint32> transmit = db->getCANIDs(line, ObjectDataBase::DirectionTransmit);
         const QList<quint32> receive = db->getCANIDs(line, ObjectDataBase::DirectionReceive);
-        if (!transmit.isEmpty()) {
-            text += QStringLiteral("/*  TX CANID definitions */\n");
-            text += QStringLiteral("static RAWCAN_TR_CONFIG_T\trawcanTransmitConfig%1[%2] = {\n").arg(suffix).arg(transmit.size());
-            for (int i = 0; i < transmit.size(); ++i)
-                text += rawCanRow(line, transmit.at(i), ObjectDataBase::DirectionTransmit, prefix)
-                        + (i + 1 < transmit.size() ? QStringLiteral(",\n") : QStringLiteral("\n"));
-            text += QStringLiteral("};\n");
-        }
-        if (!receive.isEmpty()) {
-            text += QStringLiteral("/*  RX CANID definitions */\n");
-            text += QStringLiteral("static RAWCAN_REC_CONFIG_T\trawcanReceiveConfig%1[%2] = {\n").arg(suffix).arg(receive.size());
-            for (int i = 0; i < receive.size(); ++i)
-                text += rawCanRow(line, receive.at(i), ObjectDataBase::DirectionReceive, prefix)
-                        + (i + 1 < receive.size() ? QStringLiteral(",\n") : QStringLiteral("\n"));
-            text += QStringLiteral("};\n");
-        }
+        auto table = [&](const QList<quint32>& ids, quint8 direction, const char* comment, const char* type,
+                         const char* name) {
+            if (ids.isEmpty())
+                return;
+            QStringList entries;
+            for (const quint32 id : ids)
+                entries << rawCanRow(line, id, direction, prefix);
+            out.raw(QLatin1String(comment));
+            out.array(QStringLiteral("static %1\t%2%3[%4] = {")
+                          .arg(QLatin1String(type), QLatin1String(name), suffix)
+                          .arg(ids.size()),
+                      entries, rows);
+        };
+        table(transmit, ObjectDataBase::DirectionTransmit, "/*  TX CANID definitions */\n", "RAWCAN_TR_CONFIG_T",
+              "rawcanTransmitConfig");
+        table(receive, ObjectDataBase::DirectionReceive, "/*  RX CANID definitions */\n", "RAWCAN_REC_CONFIG_T",
+              "rawcanReceiveConfig");
         if (mNoCanIds)
             continue;
-        text += QLatin1String(mForm.rawCanConfigHead);
-        text += QStringLiteral("RAWCAN_CONFIG_T  rawcanConfig%1 = {\n").arg(suffix);
-        text += transmit.isEmpty() ? QStringLiteral("\t0, \n") : QStringLiteral("\t&rawcanTransmitConfig%1[0],\n").arg(suffix);
-        text += QStringLiteral("\t%1, \n").arg(transmit.size());
-        text += receive.isEmpty() ? QStringLiteral("\t0, \n") : QStringLiteral("\t&rawcanReceiveConfig%1[0], \n").arg(suffix);
-        text += QStringLiteral("\t%1, \n").arg(receive.size());
-        text += QStringLiteral("};\n");
+        out.raw(QLatin1String(mForm.rawCanConfigHead));
+        out.print("RAWCAN_CONFIG_T  rawcanConfig$suffix$ = {\n"
+                  "\t$transmit$\n"
+                  "\t$transmitCount$, \n"
+                  "\t$receive$\n"
+                  "\t$receiveCount$, \n"
+                  "};\n",
+                  { { "suffix", suffix },
+                    { "transmit", transmit.isEmpty() ? QStringLiteral("0, ") : QStringLiteral("&rawcanTransmitConfig%1[0],").arg(suffix) },
+                    { "transmitCount", QString::number(transmit.size()) },
+                    { "receive", receive.isEmpty() ? QStringLiteral("0, ") : QStringLiteral("&rawcanReceiveConfig%1[0], ").arg(suffix) },
+                    { "receiveCount", QString::number(receive.size()) } });
     }
-    mOut->raw(text);
 }
