@@ -28,6 +28,7 @@
 
 class QThread;
 class ConnectionState;
+class SqliteStatement;
 class ProjectSnapshot;
 class ObjectDataBaseConnections;
 
@@ -530,7 +531,15 @@ private:
     bool writeSubIndexRow(quint8 line, quint16 index, quint8 sub, const SUBINDEX_DATA_T& data,
                           const ObjectStringIds& ids, const char* function);
     bool deleteIndexRows(quint8 line, quint16 index, bool keepConnections);
-    void readSubIndexRecord(const QSqlQuery& query, SUBINDEX_DATA_T& data);
+    // Row is a QSqlQuery or a SqliteStatement on its current row.
+    template <typename Row>
+    void readSubIndexRecord(const Row& row, SUBINDEX_DATA_T& data);
+    // Calls row(r) for each row, r a SqliteStatement where the driver allows
+    // it, else a QSqlQuery.
+    template <typename RowFunction>
+    bool forEachRow(const QString& statement, const QVariantList& values, RowFunction row);
+    bool queryRowsDirectly(const QString& statement, const QVariantList& values,
+                           const std::function<void(const SqliteStatement&)>& row) const;
     bool readSubObjects(quint8 line, quint16 index, bool wholeLine, SubObjectMap& subs);
     bool replaceIndex(quint8 dstLine, quint16 dstIndex, const INDEX_DATA_T& data, const SubObjectMap* subs);
     void emitObjectChange(ChangeType type, quint8 line, quint16 index, quint8 sub = 0);

@@ -232,6 +232,34 @@ bool ObjectDataBase::selectsRow(const QString& statement, const QVariantList& va
     return execPrepared(statement, values, [found](QSqlQuery& rows) { *found = rows.next(); }, error);
 }
 
+bool ObjectDataBase::queryRowsDirectly(const QString& statement, const QVariantList& values,
+                                       const std::function<void(const SqliteStatement&)>& row) const
+{
+    waitForQueryBlock();
+    SqliteStatement rows(connection(), statement);
+    if (!rows.isValid()) {
+        qDebug() << Q_FUNC_INFO << statement << rows.errorString();
+        mFailedStatements.fetchAndAddOrdered(1);
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        rows.bind(i, values.at(i));
+    prepareReadScope(statement);
+    mExecutedStatements.fetchAndAddRelaxed(1);
+    // Counted as running while SQLite steps, not while the caller reads a row.
+    for (;;) {
+        mRunningStatements.fetchAndAddOrdered(1);
+        const bool more = rows.step();
+        mRunningStatements.fetchAndAddOrdered(-1);
+        if (!more)
+            break;
+        row(rows);
+    }
+    if (rows.failed())
+        qDebug() << Q_FUNC_INFO << statement << rows.errorString();
+    return finishCounted(statement, !rows.failed(), 0);
+}
+
 bool ObjectDataBase::runCounted(QSqlQuery& query, const QString& statement, bool prepared) const
 {
     if (!queryIsOnThreadConnection(query)) {

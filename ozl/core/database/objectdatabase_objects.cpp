@@ -3,6 +3,7 @@
 
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
+#include "sqlitestatement.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -186,7 +187,8 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 sub, co
     return true;
 }
 
-void ObjectDataBase::readSubIndexRecord(const QSqlQuery& query, SUBINDEX_DATA_T& data)
+template <typename Row>
+void ObjectDataBase::readSubIndexRecord(const Row& query, SUBINDEX_DATA_T& data)
 {
     data.name = getString(query.value(0).toUInt());
     data.datatype = quint16(query.value(1).toUInt());
@@ -218,6 +220,9 @@ void ObjectDataBase::readSubIndexRecord(const QSqlQuery& query, SUBINDEX_DATA_T&
     data.nvstorage = isSet(query.value(27));
     decodeMetaData(query.value(28), data.metadata);
 }
+
+template void ObjectDataBase::readSubIndexRecord(const QSqlQuery&, SUBINDEX_DATA_T&);
+template void ObjectDataBase::readSubIndexRecord(const SqliteStatement&, SUBINDEX_DATA_T&);
 
 bool ObjectDataBase::readSubObjects(quint8 line, quint16 index, bool wholeLine, SubObjectMap& subs)
 {

@@ -4,6 +4,7 @@
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
 #include "readtransaction.h"
+#include "sqlitestatement.h"
 
 #include <QDebug>
 #include <QReadLocker>
@@ -287,32 +288,43 @@ ObjectDataBase::SnapshotLoad ObjectDataBase::loadSnapshotPart(int part, quint8 l
     return SnapshotLoad::Loaded;
 }
 
+template <typename RowFunction>
+bool ObjectDataBase::forEachRow(const QString& statement, const QVariantList& values, RowFunction row)
+{
+    // Straight from SQLite: QSqlQuery caches each row in QVariants first.
+    if (SqliteStatement::available(connection()))
+        return queryRowsDirectly(statement, values, [&](const SqliteStatement& rows) { row(rows); });
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    if (!queryExec(query, statement, values))
+        return false;
+    while (query.next())
+        row(query);
+    return true;
+}
+
 bool ObjectDataBase::readSnapshotObjects(quint8 line, const QString& where, const QVariantList& values,
                                          ProjectSnapshot& into, bool subs)
 {
     ProjectSnapshot::Line& target = into.lines[line];
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query,
-                   QStringLiteral("select objectindex,name,datatype,objecttype,description,category,device_class,"
-                                  "fwsupported,metadata from Objects%1")
-                           .arg(line)
-                       + whereClause(where),
-                   values))
+    if (!forEachRow(QStringLiteral("select objectindex,name,datatype,objecttype,description,category,device_class,"
+                               "fwsupported,metadata from Objects%1")
+                        .arg(line)
+                    + whereClause(where),
+                    values, [&](const auto& query) {
+            ProjectSnapshot::ObjectRow row;
+            row.data.name = getString(query.value(1).toUInt());
+            row.data.datatype = quint16(query.value(2).toUInt());
+            row.data.objecttype = CANopen::ObjectCode(query.value(3).toInt());
+            row.data.description = getString(query.value(4).toUInt());
+            row.data.category = CANopen::ObjectCategory(query.value(5).toInt());
+            row.data.device_class = getString(query.value(6).toUInt());
+            row.data.fwsupported = isSet(query.value(7));
+            row.hasMetadata = !query.value(8).toByteArray().isEmpty();
+            decodeMetaData(query.value(8), row.data.metadata);
+            target.objects.insert(quint16(query.value(0).toUInt()), row);
+        }))
         return false;
-    while (query.next()) {
-        ProjectSnapshot::ObjectRow row;
-        row.data.name = getString(query.value(1).toUInt());
-        row.data.datatype = quint16(query.value(2).toUInt());
-        row.data.objecttype = CANopen::ObjectCode(query.value(3).toInt());
-        row.data.description = getString(query.value(4).toUInt());
-        row.data.category = CANopen::ObjectCategory(query.value(5).toInt());
-        row.data.device_class = getString(query.value(6).toUInt());
-        row.data.fwsupported = isSet(query.value(7));
-        row.hasMetadata = !query.value(8).toByteArray().isEmpty();
-        decodeMetaData(query.value(8), row.data.metadata);
-        target.objects.insert(quint16(query.value(0).toUInt()), row);
-    }
     if (!subs)
         return true;
     return readSnapshotSubs(line, where, values, into);
@@ -321,21 +333,17 @@ bool ObjectDataBase::readSnapshotObjects(quint8 line, const QString& where, cons
 bool ObjectDataBase::readSnapshotSubs(quint8 line, const QString& where, const QVariantList& values, ProjectSnapshot& into)
 {
     ProjectSnapshot::Line& target = into.lines[line];
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query,
-                   QStringLiteral("select %1, objectindex, subindex from SubObjects%2")
-                           .arg(QLatin1String(subIndexColumnList()))
-                           .arg(line)
-                       + whereClause(where),
-                   values))
+    if (!forEachRow(QStringLiteral("select %1, objectindex, subindex from SubObjects%2")
+                        .arg(QLatin1String(subIndexColumnList()))
+                        .arg(line)
+                    + whereClause(where),
+                    values, [&](const auto& query) {
+            SUBINDEX_DATA_T data;
+            readSubIndexRecord(query, data);
+            target.subs.insert(ProjectSnapshot::subKey(quint16(query.value(29).toUInt()), quint8(query.value(30).toUInt())),
+                               data);
+        }))
         return false;
-    while (query.next()) {
-        SUBINDEX_DATA_T data;
-        readSubIndexRecord(query, data);
-        target.subs.insert(ProjectSnapshot::subKey(quint16(query.value(29).toUInt()), quint8(query.value(30).toUInt())),
-                           data);
-    }
     return true;
 }
 
@@ -344,72 +352,64 @@ bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, P
     const QString where = group ? QStringLiteral("number = ? and direction = ?") : QString();
     const QVariantList values = group ? QVariantList{group->number, group->direction} : QVariantList();
     ProjectSnapshot::Line& target = into.lines[line];
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query,
-                   QStringLiteral("select rowid,number,edp_dp_key,priority,cycletime_ms,inhibittime_ms,mappingcount,"
-                                  "direction,name,desc,issafe,srvt_ms,FD_TrailerFormat,FD_AssuranceType,"
-                                  "FD_AssuranceDataSize,multisourceaddress,safetytype,FD_DataID from PGNs%1")
-                           .arg(line)
-                       + whereClause(where) + QStringLiteral(" order by rowid"),
-                   values))
+    if (!forEachRow(QStringLiteral("select rowid,number,edp_dp_key,priority,cycletime_ms,inhibittime_ms,mappingcount,"
+                               "direction,name,desc,issafe,srvt_ms,FD_TrailerFormat,FD_AssuranceType,"
+                               "FD_AssuranceDataSize,multisourceaddress,safetytype,FD_DataID from PGNs%1")
+                        .arg(line)
+                    + whereClause(where) + QStringLiteral(" order by rowid"),
+                    values, [&](const auto& query) {
+            ProjectSnapshot::PgnRow row;
+            row.rowid = query.value(0).toLongLong();
+            PGN& record = row.data;
+            record.number = query.value(1).toUInt();
+            record.edp_dp_key = quint8(query.value(2).toUInt());
+            record.priority = quint8(query.value(3).toUInt());
+            record.cycletime_ms = quint16(query.value(4).toUInt());
+            record.inhibittime_ms = quint16(query.value(5).toUInt());
+            record.mappingcount = quint16(query.value(6).toUInt());
+            record.direction = quint8(query.value(7).toUInt());
+            record.name = getString(query.value(8).toUInt());
+            record.desc = getString(query.value(9).toUInt());
+            record.issafe = query.value(10).toLongLong() != 0 ? 1 : 0;
+            record.srvt_ms = quint16(query.value(11).toUInt());
+            record.FD_TrailerFormat = quint8(query.value(12).toUInt());
+            record.FD_AssuranceType = quint8(query.value(13).toUInt());
+            record.FD_AssuranceDataSize = quint8(query.value(14).toUInt());
+            record.multisourceaddress = quint8(query.value(15).toUInt());
+            record.safetytype = quint8(query.value(16).toUInt());
+            record.FD_DataId = query.value(17).toUInt();
+            target.pgns[ProjectSnapshot::groupKey(record.number, record.direction)].append(row);
+        }))
         return false;
-    while (query.next()) {
-        ProjectSnapshot::PgnRow row;
-        row.rowid = query.value(0).toLongLong();
-        PGN& record = row.data;
-        record.number = query.value(1).toUInt();
-        record.edp_dp_key = quint8(query.value(2).toUInt());
-        record.priority = quint8(query.value(3).toUInt());
-        record.cycletime_ms = quint16(query.value(4).toUInt());
-        record.inhibittime_ms = quint16(query.value(5).toUInt());
-        record.mappingcount = quint16(query.value(6).toUInt());
-        record.direction = quint8(query.value(7).toUInt());
-        record.name = getString(query.value(8).toUInt());
-        record.desc = getString(query.value(9).toUInt());
-        record.issafe = query.value(10).toLongLong() != 0 ? 1 : 0;
-        record.srvt_ms = quint16(query.value(11).toUInt());
-        record.FD_TrailerFormat = quint8(query.value(12).toUInt());
-        record.FD_AssuranceType = quint8(query.value(13).toUInt());
-        record.FD_AssuranceDataSize = quint8(query.value(14).toUInt());
-        record.multisourceaddress = quint8(query.value(15).toUInt());
-        record.safetytype = quint8(query.value(16).toUInt());
-        record.FD_DataId = query.value(17).toUInt();
-        target.pgns[ProjectSnapshot::groupKey(record.number, record.direction)].append(row);
-    }
     if (!spns)
         return true;
 
     const QString spnWhere = group ? QStringLiteral("pgnnumber = ? and direction = ?") : QString();
-    query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query,
-                   QStringLiteral("select rowid,pgnnumber,spnnumber,direction,datatype,implementation,varname,"
-                                  "defaultvalue,name,desc,pos,bitsize,slot_df,bitposition from SPNs%1")
-                           .arg(line)
-                       + whereClause(spnWhere),
-                   values))
+    if (!forEachRow(QStringLiteral("select rowid,pgnnumber,spnnumber,direction,datatype,implementation,varname,"
+                               "defaultvalue,name,desc,pos,bitsize,slot_df,bitposition from SPNs%1")
+                        .arg(line)
+                    + whereClause(spnWhere),
+                    values, [&](const auto& query) {
+            ProjectSnapshot::SpnRow row;
+            row.rowid = query.value(0).toLongLong();
+            row.position = query.value(10).toLongLong();
+            SPN& record = row.data;
+            record.pgnnumber = query.value(1).toUInt();
+            record.spnnumber = query.value(2).toUInt();
+            record.direction = quint8(query.value(3).toUInt());
+            record.datatype = quint16(query.value(4).toUInt());
+            record.implementation = quint8(query.value(5).toUInt());
+            record.varname = query.value(6).toString();
+            record.defaultvalue = query.value(7).toString();
+            record.name = getString(query.value(8).toUInt());
+            record.desc = getString(query.value(9).toUInt());
+            record.pos = quint8(query.value(10).toUInt());
+            record.bitsize = quint16(query.value(11).toUInt());
+            record.slot_df = quint16(query.value(12).toUInt());
+            record.bitposition = quint16(query.value(13).toUInt());
+            target.spns[ProjectSnapshot::groupKey(record.pgnnumber, record.direction)].append(row);
+        }))
         return false;
-    while (query.next()) {
-        ProjectSnapshot::SpnRow row;
-        row.rowid = query.value(0).toLongLong();
-        row.position = query.value(10).toLongLong();
-        SPN& record = row.data;
-        record.pgnnumber = query.value(1).toUInt();
-        record.spnnumber = query.value(2).toUInt();
-        record.direction = quint8(query.value(3).toUInt());
-        record.datatype = quint16(query.value(4).toUInt());
-        record.implementation = quint8(query.value(5).toUInt());
-        record.varname = query.value(6).toString();
-        record.defaultvalue = query.value(7).toString();
-        record.name = getString(query.value(8).toUInt());
-        record.desc = getString(query.value(9).toUInt());
-        record.pos = quint8(query.value(10).toUInt());
-        record.bitsize = quint16(query.value(11).toUInt());
-        record.slot_df = quint16(query.value(12).toUInt());
-        record.bitposition = quint16(query.value(13).toUInt());
-        target.spns[ProjectSnapshot::groupKey(record.pgnnumber, record.direction)].append(row);
-    }
     for (auto it = target.spns.begin(); it != target.spns.end(); ++it)
         ProjectSnapshot::Line::sortSpns(*it);
     return true;
@@ -420,59 +420,51 @@ bool ObjectDataBase::readSnapshotCanIds(quint8 line, const SnapshotGroup* group,
     const QString where = group ? QStringLiteral("id = ? and direction = ?") : QString();
     const QVariantList values = group ? QVariantList{group->number, group->direction} : QVariantList();
     ProjectSnapshot::Line& target = into.lines[line];
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query,
-                   QStringLiteral("select rowid,id,cycletime_ms,inhibittime_ms,mappingcount,direction,name,desc "
-                                  "from CANIDs%1")
-                           .arg(line)
-                       + whereClause(where) + QStringLiteral(" order by rowid"),
-                   values))
+    if (!forEachRow(QStringLiteral("select rowid,id,cycletime_ms,inhibittime_ms,mappingcount,direction,name,desc "
+                               "from CANIDs%1")
+                        .arg(line)
+                    + whereClause(where) + QStringLiteral(" order by rowid"),
+                    values, [&](const auto& query) {
+            ProjectSnapshot::CanIdRow row;
+            row.rowid = query.value(0).toLongLong();
+            CANID& record = row.data;
+            record.id = query.value(1).toUInt();
+            record.cycletime_ms = quint16(query.value(2).toUInt());
+            record.inhibittime_ms = quint16(query.value(3).toUInt());
+            record.mappingcount = quint16(query.value(4).toUInt());
+            record.direction = quint8(query.value(5).toUInt());
+            record.name = getString(query.value(6).toUInt());
+            record.desc = getString(query.value(7).toUInt());
+            target.canIds[ProjectSnapshot::groupKey(record.id, record.direction)].append(row);
+        }))
         return false;
-    while (query.next()) {
-        ProjectSnapshot::CanIdRow row;
-        row.rowid = query.value(0).toLongLong();
-        CANID& record = row.data;
-        record.id = query.value(1).toUInt();
-        record.cycletime_ms = quint16(query.value(2).toUInt());
-        record.inhibittime_ms = quint16(query.value(3).toUInt());
-        record.mappingcount = quint16(query.value(4).toUInt());
-        record.direction = quint8(query.value(5).toUInt());
-        record.name = getString(query.value(6).toUInt());
-        record.desc = getString(query.value(7).toUInt());
-        target.canIds[ProjectSnapshot::groupKey(record.id, record.direction)].append(row);
-    }
     if (!elements)
         return true;
 
     const QString elementWhere = group ? QStringLiteral("canid = ? and direction = ?") : QString();
-    query = newQuery();
-    query.setForwardOnly(true);
-    if (!queryExec(query,
-                   QStringLiteral("select rowid,canid,number,direction,datatype,implementation,varname,defaultvalue,"
-                                  "name,desc,pos,bitsize,bitpos from DataElements%1")
-                           .arg(line)
-                       + whereClause(elementWhere),
-                   values))
+    if (!forEachRow(QStringLiteral("select rowid,canid,number,direction,datatype,implementation,varname,defaultvalue,"
+                               "name,desc,pos,bitsize,bitpos from DataElements%1")
+                        .arg(line)
+                    + whereClause(elementWhere),
+                    values, [&](const auto& query) {
+            ProjectSnapshot::ElementRow row;
+            row.rowid = query.value(0).toLongLong();
+            DataElement& record = row.data;
+            record.canid = query.value(1).toUInt();
+            record.number = query.value(2).toUInt();
+            record.direction = quint8(query.value(3).toUInt());
+            record.datatype = quint16(query.value(4).toUInt());
+            record.implementation = quint8(query.value(5).toUInt());
+            record.varname = query.value(6).toString();
+            record.defaultvalue = query.value(7).toString();
+            record.name = getString(query.value(8).toUInt());
+            record.desc = getString(query.value(9).toUInt());
+            record.pos = quint8(query.value(10).toUInt());
+            record.bitsize = quint16(query.value(11).toUInt());
+            record.bitpos = quint16(query.value(12).toUInt());
+            target.elements[ProjectSnapshot::groupKey(record.canid, record.direction)].append(row);
+        }))
         return false;
-    while (query.next()) {
-        ProjectSnapshot::ElementRow row;
-        row.rowid = query.value(0).toLongLong();
-        DataElement& record = row.data;
-        record.canid = query.value(1).toUInt();
-        record.number = query.value(2).toUInt();
-        record.direction = quint8(query.value(3).toUInt());
-        record.datatype = quint16(query.value(4).toUInt());
-        record.implementation = quint8(query.value(5).toUInt());
-        record.varname = query.value(6).toString();
-        record.defaultvalue = query.value(7).toString();
-        record.name = getString(query.value(8).toUInt());
-        record.desc = getString(query.value(9).toUInt());
-        record.pos = quint8(query.value(10).toUInt());
-        record.bitsize = quint16(query.value(11).toUInt());
-        record.bitpos = quint16(query.value(12).toUInt());
-        target.elements[ProjectSnapshot::groupKey(record.canid, record.direction)].append(row);
-    }
     for (auto it = target.elements.begin(); it != target.elements.end(); ++it)
         ProjectSnapshot::Line::sortElements(*it);
     return true;

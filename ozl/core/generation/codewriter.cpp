@@ -65,7 +65,8 @@ bool CodeWriter::flush()
     if (!mFile || mPending.isEmpty())
         return !mFailed;
     const QByteArray bytes = mPending.toUtf8();
-    mPending.clear();
+    // Keeps its capacity: the next chunk grows in place.
+    mPending.resize(0);
     if (!mFile->isOpen() || mFile->write(bytes) != bytes.size())
         mFailed = true;
     return !mFailed;
