@@ -51,7 +51,9 @@ const MultiProWriter::Form kForms[] = {
       "\n/* number of objects */\n",
       "",
       "",
-      nullptr },
+      nullptr,
+      ", pProtType[$line$]",
+      ", pProtType[$line$], pModes[$line$]" },
     { ProjectOptions::Stack::V4, "CORE", "CORE_PROTOCOL_TYPE_T", "CORE_PROT_TYPE_", "RET_PARAMETER_INVALID",
       "RET_NOT_INITIALIZED", "coreStackInit", "core_isotp.h",
       /* combinedRawCanLines */ true, /* commonFunction */ false, /* omitsEmptyRawCanConfig */ false,
@@ -87,7 +89,9 @@ const MultiProWriter::Form kForms[] = {
       "",
       "\n/* number of CANopen objects */\n",
       "/* rawCAN configuration */\n",
-      "    (void)pLoadFunction;\n" },
+      "    (void)pLoadFunction;\n",
+      "",
+      ", pModes" },
 };
 
 constexpr quint8 kMaxLines = 32;

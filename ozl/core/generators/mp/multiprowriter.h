@@ -94,6 +94,8 @@ public:
         const char* canopenObjectsHead; // before the object counts, with objects
         const char* rawCanConfigHead;  // before a raw CAN configuration
         const char* ignoredLoadFunction; // without parameter storage, or null
+        const char* lineCallArguments; // behind the line in a line function call ($line$)
+        const char* lineCallArgumentsFd;
     };
     static const Form& form(ProjectOptions::Stack stack);
 
@@ -178,14 +180,14 @@ private:
     // ---- initialisation ----
     void writeStackInit();
     QString mainHead() const;
-    QString multiLineMain();
-    QString rawCanOnlyMain();
+    void writeMultiLineMain();
+    void writeRawCanOnlyMain();
     QString classicCommonFunction();
     QString lineFunctions();
     QString lineFunctionHead(quint8 line, bool closeWithTab) const;
     QString j1939LineBody(quint8 line, int indent, quint16* assignOffset, quint16* descriptionOffset);
     QString rawCanLineCall(quint8 line, int indent) const;
-    QString finishFunction() const;
+    void writeFinishFunction() const;
     QString singleLineBody();
     QString protocolBlock(ProjectOptions::LineType type);
     QString protocolCheck() const;

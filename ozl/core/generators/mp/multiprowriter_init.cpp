@@ -203,11 +203,12 @@ QString MultiProWriter::protocolCheck() const
         .arg(QLatin1String(mForm.invalidParameter));
 }
 
-QString MultiProWriter::multiLineMain()
+void MultiProWriter::writeMultiLineMain()
 {
     using Type = ProjectOptions::LineType;
+    CodeWriter& out = *mOut;
     const bool fd = mOptions.canFd();
-    QString text = protocolCheck();
+    out.raw(protocolCheck());
     for (const quint8 line : std::as_const(mLines)) {
         const char* name = nullptr;
         switch (type(line)) {
@@ -218,86 +219,98 @@ QString MultiProWriter::multiLineMain()
         }
         if (!name)
             continue;
-        text += QStringLiteral("    if ((pProtType[%1] & %2) != %2) {\n        return(%3);\n    }\n")
-                    .arg(line)
-                    .arg(protocol(name), QLatin1String(mForm.notInitialized));
+        out.print("    if ((pProtType[$line$] & $protocol$) != $protocol$) {\n"
+                  "        return($result$);\n"
+                  "    }\n",
+                  { { "line", QString::number(line) },
+                    { "protocol", protocol(name) },
+                    { "result", QLatin1String(mForm.notInitialized) } });
     }
 
     if (mForm.commonFunction) {
-        text += fd ? QStringLiteral("    retVal = mpStackInit_common(pLoadFunction, pProtType, pModes);\n")
-                   : QStringLiteral("    retVal = mpStackInit_common(pLoadFunction, pProtType);\n");
-        for (const quint8 line : std::as_const(mLines)) {
-            if (!hasLineFunction(line))
-                continue;
-            text += QStringLiteral("    if (retVal == RET_OK) {\n");
-            text += fd ? QStringLiteral("        retVal = mpStackInit_line%1(%1, pProtType[%1], pModes[%1]);\n").arg(line)
-                       : QStringLiteral("        retVal = mpStackInit_line%1(%1, pProtType[%1]);\n").arg(line);
-            text += QStringLiteral("    }\n");
-        }
-        text += QStringLiteral("    if (retVal == RET_OK) {\n        retVal = mpStackInit_finish();\n")
-              + QLatin1String(mForm.multiLineEnd);
-        return text;
+        out.print("    retVal = mpStackInit_common(pLoadFunction, pProtType$modes$);\n",
+                  { { "modes", fd ? QStringLiteral(", pModes") : QString() } });
+    } else {
+        QString services;
+        if (mCanopen)
+            services += QStringLiteral("    coCanOpenStackVarInit(&serviceInitVars);\n") + wd();
+        if (mJ1939)
+            services += QStringLiteral("    j1939StackInit_common(&j1939InitVars);\n") + wd();
+        if (mRawCan)
+            services += QStringLiteral("    rawcanStackInit_common(&rawcanInitVars);\n") + wd();
+        if (mCanopen)
+            services += QStringLiteral("\n#ifdef CANOPEN_SUPPORTED\n") + loadParameterBlock(0)
+                      + QStringLiteral("#endif /* CANOPEN_SUPPORTED */\n");
+        const QString modes = QStringLiteral("        commonInitVars.fdMode[CAN_LINE] = CO_TRUE;\n"
+                                             "        if (pModes != NULL) {\n"
+                                             "            commonInitVars.fdMode[CAN_LINE] = pModes[CAN_LINE];\n"
+                                             "        }\n");
+        out.print("    for (CAN_LINE = 0; CAN_LINE < CAN_MULTI_LINE_CNT; CAN_LINE ++)\n"
+                  "    {\n"
+                  "        commonInitVars.protocolType[CAN_LINE] = pProtType[CAN_LINE];\n"
+                  "$modes$"
+                  "    }\n"
+                  "\n"
+                  "    retVal = coreStackInit(&commonInitVars);\n"
+                  "    if (retVal != RET_OK) {\n"
+                  "        return (retVal);\n"
+                  "    }\n"
+                  "$wd$"
+                  "$services$"
+                  "\n"
+                  "$uds$",
+                  { { "modes", fd ? modes : QString() },
+                    { "wd", wd() },
+                    { "services", services },
+                    { "uds", mOptions.uds() ? udsCommonCall() + QStringLiteral("\n") : QString() } });
     }
-
-    text += QStringLiteral("    for (CAN_LINE = 0; CAN_LINE < CAN_MULTI_LINE_CNT; CAN_LINE ++)\n"
-                           "    {\n"
-                           "        commonInitVars.protocolType[CAN_LINE] = pProtType[CAN_LINE];\n");
-    if (fd)
-        text += QStringLiteral("        commonInitVars.fdMode[CAN_LINE] = CO_TRUE;\n"
-                               "        if (pModes != NULL) {\n"
-                               "            commonInitVars.fdMode[CAN_LINE] = pModes[CAN_LINE];\n"
-                               "        }\n");
-    text += QStringLiteral("    }\n\n");
-    text += QStringLiteral("    retVal = coreStackInit(&commonInitVars);\n    if (retVal != RET_OK) {\n"
-                           "        return (retVal);\n    }\n")
-          + wd();
-    if (mCanopen)
-        text += QStringLiteral("    coCanOpenStackVarInit(&serviceInitVars);\n") + wd();
-    if (mJ1939)
-        text += QStringLiteral("    j1939StackInit_common(&j1939InitVars);\n") + wd();
-    if (mRawCan)
-        text += QStringLiteral("    rawcanStackInit_common(&rawcanInitVars);\n") + wd();
-    if (mCanopen)
-        text += QStringLiteral("\n#ifdef CANOPEN_SUPPORTED\n") + loadParameterBlock(0)
-              + QStringLiteral("#endif /* CANOPEN_SUPPORTED */\n");
-    text += QStringLiteral("\n");
-    if (mOptions.uds())
-        text += udsCommonCall() + QStringLiteral("\n");
+    const QString arguments = QLatin1String(fd ? mForm.lineCallArgumentsFd : mForm.lineCallArguments);
     for (const quint8 line : std::as_const(mLines)) {
         if (!hasLineFunction(line))
             continue;
-        text += QStringLiteral("    if (retVal == RET_OK) {\n");
-        text += fd ? QStringLiteral("        retVal = mpStackInit_line%1(%1, pModes);\n").arg(line)
-                   : QStringLiteral("        retVal = mpStackInit_line%1(%1);\n").arg(line);
-        text += QStringLiteral("    }\n");
+        const QString number = QString::number(line);
+        out.print("    if (retVal == RET_OK) {\n"
+                  "        retVal = mpStackInit_line$line$($line$$arguments$);\n"
+                  "    }\n",
+                  { { "line", number }, { "arguments", CodeWriter::substitute(arguments, { { "line", number } }) } });
     }
-    text += QStringLiteral("    if (retVal == RET_OK) {\n        retVal = mpStackInit_finish();\n")
-          + QLatin1String(mForm.multiLineEnd);
-    return text;
+    out.print("    if (retVal == RET_OK) {\n"
+              "        retVal = mpStackInit_finish();\n"
+              "$end$",
+              { { "end", QLatin1String(mForm.multiLineEnd) } });
 }
 
-QString MultiProWriter::rawCanOnlyMain()
+void MultiProWriter::writeRawCanOnlyMain()
 {
-    QString text;
+    CodeWriter& out = *mOut;
     const QString stem = QLatin1String(mForm.rawCanStem);
     if (!mForm.commonFunction) {
-        text += QStringLiteral("\n    retVal = coreStackInit(&commonInitVars);\n    if (retVal != RET_OK) {\n"
-                               "        return (retVal);\n    }\n")
-              + wd();
-        if (mOptions.uds())
-            text += udsCommonCall() + QStringLiteral("\n");
-        text += QStringLiteral("\n    rawcanStackInit_common(&rawcanInitVars);\n") + wd();
+        out.print("\n"
+                  "    retVal = coreStackInit(&commonInitVars);\n"
+                  "    if (retVal != RET_OK) {\n"
+                  "        return (retVal);\n"
+                  "    }\n"
+                  "$wd$"
+                  "$uds$"
+                  "\n"
+                  "    rawcanStackInit_common(&rawcanInitVars);\n"
+                  "$wd$",
+                  { { "wd", wd() }, { "uds", mOptions.uds() ? udsCommonCall() + QStringLiteral("\n") : QString() } });
     } else {
-        text += QStringLiteral("    retVal = mpStackInit_common();\n");
+        out.raw(QStringLiteral("    retVal = mpStackInit_common();\n"));
     }
     for (const quint8 line : std::as_const(mLines)) {
         if (!hasLineFunction(line))
             continue;
-        text += QStringLiteral("    if (retVal == RET_OK) {\n        retVal = %1_line%2(%2);\n    }\n").arg(stem).arg(line);
+        out.print("    if (retVal == RET_OK) {\n"
+                  "        retVal = $stem$_line$line$($line$);\n"
+                  "    }\n",
+                  { { "stem", stem }, { "line", QString::number(line) } });
     }
-    text += QStringLiteral("    if (retVal == RET_OK) {\n        retVal = %1_finish();\n").arg(stem);
-    text += QLatin1String(mForm.multiLineEnd);
-    return text;
+    out.print("    if (retVal == RET_OK) {\n"
+              "        retVal = $stem$_finish();\n"
+              "$end$",
+              { { "stem", stem }, { "end", QLatin1String(mForm.multiLineEnd) } });
 }
 
 QString MultiProWriter::classicCommonFunction()
@@ -440,7 +453,7 @@ QString MultiProWriter::lineFunctions()
     return text;
 }
 
-QString MultiProWriter::finishFunction() const
+void MultiProWriter::writeFinishFunction() const
 {
     int routing = 0;
     int mappings = 0;
@@ -457,16 +470,20 @@ QString MultiProWriter::finishFunction() const
             }
         }
     }
-    const QString stem = QLatin1String(mRawCanOnly ? mForm.rawCanStem : "mpStackInit");
-    QString text = QStringLiteral("\n\nRET_T %1_finish(void)\n{\n").arg(stem);
-    if (routing > 0 && mappings > 0 && writableMappings > 0) {
-        text += QStringLiteral("RET_T retVal;\n    /* initialize PDO routing */ \n    retVal = coPdoNetworkRouting();\n")
-              + retValCheck(0);
-    } else {
-        text += QLatin1String(mForm.emptyFinish);
-    }
-    text += QStringLiteral("    return(RET_OK);\n}\n");
-    return text;
+    const bool routed = routing > 0 && mappings > 0 && writableMappings > 0;
+    mOut->print("\n"
+                "\n"
+                "RET_T $stem$_finish(void)\n"
+                "{\n"
+                "$body$"
+                "    return(RET_OK);\n"
+                "}\n",
+                { { "stem", QLatin1String(mRawCanOnly ? mForm.rawCanStem : "mpStackInit") },
+                  { "body", routed ? QStringLiteral("RET_T retVal;\n"
+                                                    "    /* initialize PDO routing */ \n"
+                                                    "    retVal = coPdoNetworkRouting();\n")
+                                         + retValCheck(0)
+                                   : QString(QLatin1String(mForm.emptyFinish)) } });
 }
 
 // ---- single-line code ------------------------------------------------------------------------
@@ -631,25 +648,27 @@ QString MultiProWriter::singleLineBody()
 
 void MultiProWriter::writeStackInit()
 {
-    QString text;
+    CodeWriter& out = *mOut;
     if (mOptions.uds()) {
-        text += mObjDict.stackHelper()->udsInitValues();
+        out.raw(mObjDict.stackHelper()->udsInitValues());
         if (mForm.udsStaticIndications)
-            text += mStack.udsStaticIndications();
-        text += QStringLiteral("\n");
+            out.raw(mStack.udsStaticIndications());
+        out.raw(QStringLiteral("\n"));
     }
     if (!mForm.commonFunction)
-        text += serviceValues();
-    text += QLatin1String(mForm.stackInitHead);
-    text += mainHead();
+        out.raw(serviceValues());
+    out.raw(QLatin1String(mForm.stackInitHead));
+    out.raw(mainHead());
     if (mMultiLine) {
-        text += mRawCanOnly ? rawCanOnlyMain() : multiLineMain();
+        if (mRawCanOnly)
+            writeRawCanOnlyMain();
+        else
+            writeMultiLineMain();
         if (mForm.commonFunction)
-            text += classicCommonFunction();
-        text += lineFunctions();
-        text += finishFunction();
+            out.raw(classicCommonFunction());
+        out.raw(lineFunctions());
+        writeFinishFunction();
     } else {
-        text += singleLineBody();
+        out.raw(singleLineBody());
     }
-    mOut->raw(text);
 }
