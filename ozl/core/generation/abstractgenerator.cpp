@@ -277,3 +277,12 @@ QStringList AbstractGenerator::warnings() const
 {
     return mWarnings;
 }
+
+void AbstractGenerator::yieldNowAndThen()
+{
+    constexpr qint64 kYieldIntervalMs = 20;
+    if (mYieldTimer.isValid() && mYieldTimer.elapsed() < kYieldIntervalMs)
+        return;
+    mYieldTimer.start();
+    QThread::yieldCurrentThread();
+}

@@ -2,6 +2,7 @@
 
 #include "projectoptions.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -113,8 +114,12 @@ protected:
     // Records a warning for the run (written from the worker thread, read
     // after the job has ended).
     void noteWarning(const QString& text);
+    // Called after each object: lets other threads run now and then, at
+    // most every few milliseconds, instead of giving the CPU away per object.
+    void yieldNowAndThen();
 
 private:
+    QElapsedTimer mYieldTimer;
     bool mBlockedDatabase = false;
     mutable ProjectOptions mOptions;
     mutable bool mOptionsSet = false;

@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QLocale>
-#include <QThread>
 
 #include <cmath>
 
@@ -25,7 +24,7 @@ void ObjectListGenerator::doJob()
             out() << " \n";
         previous = index;
         writeObjectRows(index);
-        QThread::yieldCurrentThread();
+        yieldNowAndThen();
     }
     endJob();
 }

@@ -3,7 +3,6 @@
 #include "cohelper.h"
 #include "objectdatabase.h"
 
-#include <QThread>
 
 const QString RawCANTextDocGenerator::rawCanSeparator(80, QLatin1Char('='));
 
@@ -51,7 +50,7 @@ void RawCANTextDocGenerator::writeDirection(CodeWriter& stream, quint8 direction
         if (mAbort)
             break;
         writeCANID(stream, id, direction);
-        QThread::yieldCurrentThread();
+        yieldNowAndThen();
     }
 }
 

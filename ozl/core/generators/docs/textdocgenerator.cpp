@@ -5,7 +5,6 @@
 #include "objectdatabase.h"
 
 #include <QDebug>
-#include <QThread>
 
 QString TextDocGenerator::outputFilePath() const
 {
@@ -39,7 +38,7 @@ void TextDocGenerator::doJob()
         writeIndex(mNode, index);
         for (quint8 sub : mDatabase->getSubIndices(mNode, index, 0))
             writeSubIndex(mNode, index, sub);
-        QThread::yieldCurrentThread();
+        yieldNowAndThen();
     }
     endJob();
 }

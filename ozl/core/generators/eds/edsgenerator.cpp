@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
-#include <QThread>
 
 namespace {
 
@@ -201,7 +200,7 @@ void EDSGenerator::doJob()
             break;
         }
         writeObject(index);
-        QThread::yieldCurrentThread();
+        yieldNowAndThen();
     }
 
     emit progress(98);

@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QRegularExpression>
-#include <QThread>
 
 namespace {
 
@@ -162,7 +161,7 @@ void IndicesGenerator::doJob()
                 break;
             }
             writeIndexDefines(line, index);
-            QThread::yieldCurrentThread();
+            yieldNowAndThen();
         }
 
         int position = 0;
@@ -173,12 +172,12 @@ void IndicesGenerator::doJob()
         const QList<quint32> transmitIds = mDatabase->getCANIDs(line, kTransmit);
         for (const quint32 id : transmitIds)
             writeCanIdDefines(line, id, kTransmit, position++);
-        QThread::yieldCurrentThread();
+        yieldNowAndThen();
 
         const QList<quint32> receivePgns = mDatabase->getPGNs(line, kReceive, false);
         for (const quint32 pgn : receivePgns)
             writePgnDefines(line, pgn, kReceive);
-        QThread::yieldCurrentThread();
+        yieldNowAndThen();
         const QList<quint32> transmitPgns = mDatabase->getPGNs(line, kTransmit, false);
         for (const quint32 pgn : transmitPgns)
             writePgnDefines(line, pgn, kTransmit);
@@ -187,7 +186,7 @@ void IndicesGenerator::doJob()
         const ProjectOptions::Line entry = options().line(line);
         if (entry.isJ1939() && !entry.isRawCan() && !transmitPgns.contains(kAddressClaimPgn))
             writeAddressClaimBlock(line);
-        QThread::yieldCurrentThread();
+        yieldNowAndThen();
     }
 
     if (outputOpen()) {
