@@ -455,7 +455,7 @@ void MultiProWriter::writeFileHeader(const QString& outputDirectory)
     out.raw(QStringLiteral("\n"));
     writeUserHeader(outputDirectory);
     if (mMultiLine)
-        out.raw(prototypes());
+        writePrototypes();
     out.raw(mObjDict.storageClassDefines());
     out.raw(mStack.indicationPointers());
     out.raw(objectCounts());
@@ -502,28 +502,24 @@ void MultiProWriter::writeUserHeader(const QString& outputDirectory)
         mError = header.errorText();
 }
 
-QString MultiProWriter::prototypes() const
+void MultiProWriter::writePrototypes() const
 {
+    CodeWriter& out = *mOut;
     const bool fd = mOptions.canFd();
-    QString text = QStringLiteral("/* these functions may be used by the application to initialize only a sub set of "
-                                  "all lines.*/\n");
     const QString stem = QLatin1String(mRawCanOnly ? mForm.rawCanStem : "mpStackInit");
+    out.raw(QStringLiteral("/* these functions may be used by the application to initialize only a sub set of all lines.*/\n"));
     if (mRawCanOnly)
-        text += QLatin1String(mForm.rawCanCommonPrototype);
+        out.raw(QLatin1String(mForm.rawCanCommonPrototype));
     else if (mForm.commonFunction)
-        text += fd ? QStringLiteral("RET_T mpStackInit_common(CO_EVENT_STORE_T pLoadFunction, MP_PROTOCOL_TYPE_T *pProtType, "
-                                    "BOOL_T *pModes);\n")
-                   : QStringLiteral("RET_T mpStackInit_common(CO_EVENT_STORE_T pLoadFunction, MP_PROTOCOL_TYPE_T *pProtType);\n");
+        out.print("RET_T mpStackInit_common(CO_EVENT_STORE_T pLoadFunction, MP_PROTOCOL_TYPE_T *pProtType$modes$);\n",
+                  { { "modes", fd ? QStringLiteral(", BOOL_T *pModes") : QString() } });
+    const QString parameters = mRawCanOnly ? QString() : QLatin1String(fd ? mForm.lineParametersFd : mForm.lineParameters);
     for (const quint8 line : std::as_const(mLines)) {
-        if (!hasLineFunction(line))
-            continue;
-        QString parameters = QStringLiteral("UNSIGNED8 canLine");
-        if (!mRawCanOnly)
-            parameters += QLatin1String(fd ? mForm.lineParametersFd : mForm.lineParameters);
-        text += QStringLiteral("RET_T %1_line%2(%3);\n").arg(stem).arg(line).arg(parameters);
+        if (hasLineFunction(line))
+            out.print("RET_T $stem$_line$line$(UNSIGNED8 canLine$parameters$);\n",
+                      { { "stem", stem }, { "line", QString::number(line) }, { "parameters", parameters } });
     }
-    text += QStringLiteral("RET_T %1_finish(void);\n\n").arg(stem);
-    return text;
+    out.print("RET_T $stem$_finish(void);\n\n", { { "stem", stem } });
 }
 
 QString MultiProWriter::objectCounts() const

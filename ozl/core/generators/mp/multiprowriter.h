@@ -163,7 +163,7 @@ private:
     // ---- frame ----
     void writeFileHeader(const QString& outputDirectory);
     void writeUserHeader(const QString& outputDirectory);
-    QString prototypes() const;
+    void writePrototypes() const;
     QString file() const { return fileName(fileKind(mOptions, mForm.stack)); }
     QString objectCounts() const;
 
@@ -179,7 +179,7 @@ private:
 
     // ---- initialisation ----
     void writeStackInit();
-    QString mainHead() const;
+    void writeMainHead() const;
     void writeMultiLineMain();
     void writeRawCanOnlyMain();
     QString classicCommonFunction();

@@ -160,36 +160,38 @@ QString MultiProWriter::rawCanLineCall(quint8 line, int indent) const
 
 // ---- the head of the main function ----------------------------------------------------------
 
-QString MultiProWriter::mainHead() const
+void MultiProWriter::writeMainHead() const
 {
     using Type = ProjectOptions::LineType;
+    CodeWriter& out = *mOut;
     const bool fd = mOptions.canFd();
-    QString text;
     if (mRawCanOnly) {
-        text += QLatin1String(mForm.rawCanInitHead);
         // The single-line function takes the CAN FD mode it copies.
         const bool modes = fd && (mForm.rawCanMultiLineModes || !mMultiLine);
-        text += modes ? QStringLiteral("RET_T rawcanStackInit(BOOL_T *pModes)") : QStringLiteral("RET_T rawcanStackInit(void)");
-        text += QLatin1String(mForm.rawCanHeadOpen);
-        text += QStringLiteral("RET_T retVal;\n");
+        out.print("$head$RET_T rawcanStackInit($parameters$)$open$RET_T retVal;\n",
+                  { { "head", QLatin1String(mForm.rawCanInitHead) },
+                    { "parameters", modes ? QStringLiteral("BOOL_T *pModes") : QStringLiteral("void") },
+                    { "open", QLatin1String(mForm.rawCanHeadOpen) } });
     } else if (mUdsOnly) {
-        text += QStringLiteral("RET_T udsStackInit(void) {\nRET_T retVal;\n");
+        out.raw(QStringLiteral("RET_T udsStackInit(void) {\nRET_T retVal;\n"));
     } else {
-        text += QLatin1String(mForm.mainParameters);
-        if (fd)
-            text += QLatin1String(mForm.mainModesParameter);
-        text += QStringLiteral("\n    )\n{\nRET_T retVal;\n");
-    }
-    if (!mRawCanOnly && !mUdsOnly) {
         const Type first = type(0);
         const bool combinedRawCan = first == Type::CANopenRawCan || first == Type::J1939RawCan;
+        QString local;
         if (mMultiLine)
-            text += QLatin1String(mForm.multiLineLocal);
+            local = QLatin1String(mForm.multiLineLocal);
         else if (first == Type::CANopenJ1939 || (mForm.combinedRawCanLines && combinedRawCan))
-            text += QLatin1String(mForm.protocolType) + QStringLiteral(" protType;\n");
+            local = QLatin1String(mForm.protocolType) + QStringLiteral(" protType;\n");
+        out.print("$parameters$$modes$\n"
+                  "    )\n"
+                  "{\n"
+                  "RET_T retVal;\n"
+                  "$local$",
+                  { { "parameters", QLatin1String(mForm.mainParameters) },
+                    { "modes", fd ? QString(QLatin1String(mForm.mainModesParameter)) : QString() },
+                    { "local", local } });
     }
-    text += QStringLiteral("\n");
-    return text;
+    out.raw(QStringLiteral("\n"));
 }
 
 // ---- multi-line code --------------------------------------------------------------------------
@@ -658,7 +660,7 @@ void MultiProWriter::writeStackInit()
     if (!mForm.commonFunction)
         out.raw(serviceValues());
     out.raw(QLatin1String(mForm.stackInitHead));
-    out.raw(mainHead());
+    writeMainHead();
     if (mMultiLine) {
         if (mRawCanOnly)
             writeRawCanOnlyMain();
