@@ -458,7 +458,7 @@ void MultiProWriter::writeFileHeader(const QString& outputDirectory)
         writePrototypes();
     out.raw(mObjDict.storageClassDefines());
     out.raw(mStack.indicationPointers());
-    out.raw(objectCounts());
+    writeObjectCounts();
 }
 
 void MultiProWriter::writeUserHeader(const QString& outputDirectory)
@@ -522,17 +522,21 @@ void MultiProWriter::writePrototypes() const
     out.print("RET_T $stem$_finish(void);\n\n", { { "stem", stem } });
 }
 
-QString MultiProWriter::objectCounts() const
+void MultiProWriter::writeObjectCounts() const
 {
+    CodeWriter& out = *mOut;
     const int assigned = mObjDict.assignRowCount();
-    QString text = QLatin1String(mForm.objectsHead);
+    out.raw(QLatin1String(mForm.objectsHead));
     if (assigned == 0)
-        return text;
-    text += QLatin1String(mForm.canopenObjectsHead);
-    text += QStringLiteral("#define CO_OD_ASSIGN_CNT %1u\n#define CO_OBJ_DESC_CNT %2u\n\n\n")
-                .arg(assigned)
-                .arg(mObjDict.descriptionRowCount());
-    return text;
+        return;
+    out.print("$head$"
+              "#define CO_OD_ASSIGN_CNT $assigned$u\n"
+              "#define CO_OBJ_DESC_CNT $descriptions$u\n"
+              "\n"
+              "\n",
+              { { "head", QLatin1String(mForm.canopenObjectsHead) },
+                { "assigned", QString::number(assigned) },
+                { "descriptions", QString::number(mObjDict.descriptionRowCount()) } });
 }
 
 // ---- raw CAN configuration ---------------------------------------------------------------

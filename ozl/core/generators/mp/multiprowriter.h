@@ -165,7 +165,7 @@ private:
     void writeUserHeader(const QString& outputDirectory);
     void writePrototypes() const;
     QString file() const { return fileName(fileKind(mOptions, mForm.stack)); }
-    QString objectCounts() const;
+    void writeObjectCounts() const;
 
     // ---- sections ----
     void writeCanopenSections();
