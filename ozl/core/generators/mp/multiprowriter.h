@@ -183,7 +183,7 @@ private:
     void writeMultiLineMain();
     void writeRawCanOnlyMain();
     QString classicCommonFunction();
-    QString lineFunctions();
+    void writeLineFunctions();
     QString lineFunctionHead(quint8 line, bool closeWithTab) const;
     QString j1939LineBody(quint8 line, int indent, quint16* assignOffset, quint16* descriptionOffset);
     QString rawCanLineCall(quint8 line, int indent) const;

@@ -380,15 +380,15 @@ QString MultiProWriter::j1939LineBody(quint8 line, int indent, quint16* assignOf
     return text;
 }
 
-QString MultiProWriter::lineFunctions()
+void MultiProWriter::writeLineFunctions()
 {
     using Type = ProjectOptions::LineType;
     const bool fd = mOptions.canFd();
     const QString end = QStringLiteral("    return(retVal);\n}\n");
     const QString protocolTest = QStringLiteral("    if ((commonInitVars.protocolType[canLine] & %1) == %1) {\n");
-    QString text;
+    CodeWriter& out = *mOut;
     for (const quint8 line : std::as_const(mLines)) {
-        text += QStringLiteral("\n/* init line %1 */\n").arg(line);
+        out << QStringLiteral("\n/* init line %1 */\n").arg(line);
         if (!hasLineFunction(line))
             continue;
         // The objects of a line start behind those of all lines below it,
@@ -398,61 +398,60 @@ QString MultiProWriter::lineFunctions()
         const Type lineType = type(line);
 
         if (lineType == Type::J1939) {
-            text += lineFunctionHead(line, mForm.tabbedJ1939LineHead);
-            text += QStringLiteral("RET_T retVal;\n");
-            text += QLatin1String(fd ? mForm.unusedLineParametersFd : mForm.unusedLineParameters);
-            text += j1939LineBody(line, 0, &assignOffset, &descriptionOffset);
-            text += isoTpBlock();
-            text += udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
-            text += end;
+            out << lineFunctionHead(line, mForm.tabbedJ1939LineHead);
+            out << QStringLiteral("RET_T retVal;\n");
+            out << QLatin1String(fd ? mForm.unusedLineParametersFd : mForm.unusedLineParameters);
+            out << j1939LineBody(line, 0, &assignOffset, &descriptionOffset);
+            out << isoTpBlock();
+            out << udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
+            out << end;
             continue;
         }
         if (lineType == Type::RawCan) {
-            text += lineFunctionHead(line, false);
+            out << lineFunctionHead(line, false);
             // A line without identifiers has no configuration to hand over.
             const bool configured = !mNoCanIds;
-            text += configured ? QStringLiteral("RET_T retVal;\n") : QStringLiteral("RET_T retVal = RET_OK;\n");
+            out << (configured ? QStringLiteral("RET_T retVal;\n") : QStringLiteral("RET_T retVal = RET_OK;\n"));
             if (configured)
-                text += rawCanLineCall(line, 0);
-            text += isoTpBlock();
-            text += udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
-            text += end;
+                out << rawCanLineCall(line, 0);
+            out << isoTpBlock();
+            out << udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
+            out << end;
             continue;
         }
         if (!mForm.canopenSequences) {
-            text += lineFunctionHead(line, false);
-            text += classicCanopenInit(line, lineType == Type::CANopen ? CanopenForm::Line : CanopenForm::Combined,
+            out << lineFunctionHead(line, false);
+            out << classicCanopenInit(line, lineType == Type::CANopen ? CanopenForm::Line : CanopenForm::Combined,
                                        &assignOffset);
             continue;
         }
 
         // V4 lines with CANopen or with two protocols.
-        text += lineFunctionHead(line, false);
+        out << lineFunctionHead(line, false);
         QString canopen;
         if (lineType == Type::CANopen || lineType == Type::CANopenJ1939 || lineType == Type::CANopenRawCan) {
             canopen = mObjDict.lineSequence(line, assignOffset, descriptionOffset, false);
         }
         if (lineType == Type::CANopen) {
-            text += QStringLiteral("RET_T retVal = RET_OK;\n") + canopen + end;
+            out << QStringLiteral("RET_T retVal = RET_OK;\n") + canopen + end;
             continue;
         }
-        text += QStringLiteral("RET_T retVal = RET_PARAMETER_INVALID;\n");
+        out << QStringLiteral("RET_T retVal = %1;\n").arg(QLatin1String(mForm.invalidParameter));
         if (lineType != Type::J1939RawCan)
-            text += protocolTest.arg(protocol("CANOPEN")) + canopen + QStringLiteral("    }\n");
+            out << protocolTest.arg(protocol("CANOPEN")) + canopen + QStringLiteral("    }\n");
         if (lineType != Type::CANopenRawCan) {
-            text += protocolTest.arg(protocol("J1939"));
-            text += QStringLiteral("        retVal = j1939StackInit_line(canLine, &j1939Config_l%1);\n").arg(line)
+            out << protocolTest.arg(protocol("J1939"));
+            out << QStringLiteral("        retVal = j1939StackInit_line(canLine, &j1939Config_l%1);\n").arg(line)
                   + retValCheck(4);
             if (lineType == Type::J1939RawCan)
-                text += cam510Block(line, &assignOffset, &descriptionOffset);
-            text += QStringLiteral("    }\n");
+                out << cam510Block(line, &assignOffset, &descriptionOffset);
+            out << QStringLiteral("    }\n");
         }
         if (lineType != Type::CANopenJ1939)
-            text += protocolTest.arg(protocol("RAWCAN")) + rawCanLineCall(line, 4) + QStringLiteral("    }\n");
-        text += udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
-        text += end;
+            out << protocolTest.arg(protocol("RAWCAN")) + rawCanLineCall(line, 4) + QStringLiteral("    }\n");
+        out << udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
+        out << end;
     }
-    return text;
 }
 
 void MultiProWriter::writeFinishFunction() const
@@ -668,7 +667,7 @@ void MultiProWriter::writeStackInit()
             writeMultiLineMain();
         if (mForm.commonFunction)
             out.raw(classicCommonFunction());
-        out.raw(lineFunctions());
+        writeLineFunctions();
         writeFinishFunction();
     } else {
         out.raw(singleLineBody());
