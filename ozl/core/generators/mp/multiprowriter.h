@@ -182,7 +182,7 @@ private:
     void writeMainHead() const;
     void writeMultiLineMain();
     void writeRawCanOnlyMain();
-    QString classicCommonFunction();
+    void writeClassicCommonFunction();
     void writeLineFunctions();
     QString lineFunctionHead(quint8 line, bool closeWithTab) const;
     QString j1939LineBody(quint8 line, int indent, quint16* assignOffset, quint16* descriptionOffset);

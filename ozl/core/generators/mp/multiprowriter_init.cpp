@@ -315,46 +315,65 @@ void MultiProWriter::writeRawCanOnlyMain()
               { { "stem", stem }, { "end", QLatin1String(mForm.multiLineEnd) } });
 }
 
-QString MultiProWriter::classicCommonFunction()
+void MultiProWriter::writeClassicCommonFunction()
 {
     const bool fd = mOptions.canFd();
-    QString text = QStringLiteral("RET_T mpStackInit_common(\n");
-    if (mRawCanOnly)
-        text += QStringLiteral("\tvoid");
-    else
-        text += QStringLiteral("         CO_EVENT_STORE_T pLoadFunction,\n         MP_PROTOCOL_TYPE_T *pProtType")
-              + (fd ? QStringLiteral(",\n         BOOL_T *pModes") : QString());
-    text += QStringLiteral("\n    )\n{\n    RET_T retVal = RET_OK;\n");
-    text += serviceValues();
-    if (!mRawCanOnly) {
-        text += QStringLiteral("CO_LINE_TYPE CO_LINE;\n"
-                               "    for (CO_LINE = 0; CO_LINE < CO_MULTI_LINE_CNT; CO_LINE ++)\n"
-                               "    {\n"
-                               "        commonInitVars.protocolType[CO_LINE] = pProtType[CO_LINE];\n");
-        if (fd)
-            text += QStringLiteral("        commonInitVars.fdMode[CO_LINE] = CO_TRUE;\n"
-                                   "        if (pModes != NULL) {\n"
-                                   "            commonInitVars.fdMode[CO_LINE] = pModes[CO_LINE];\n"
-                                   "        }\n");
-        text += QStringLiteral("    }\n");
-    }
-    text += QStringLiteral("\n    retVal = commonStackInit(&commonInitVars);\n    if (retVal != RET_OK) {\n"
-                           "        return (retVal);\n    }\n")
-          + wd();
-    if (mCanopen)
-        text += QStringLiteral("    coCanOpenStackVarInit(&serviceInitVars);\n") + wd();
-    if (mJ1939)
-        text += QStringLiteral("    j1939StackInit_common(&j1939InitVars);\n") + wd();
-    if (mRawCan && !mNoCanIds)
-        text += QStringLiteral("   rawcanStackInit_common(&rawcanInitVars);\n") + wd();
-    text += QStringLiteral("\n");
-    if (mOptions.uds())
-        text += udsCommonCall() + QStringLiteral("\n");
-    text += QStringLiteral("\n");
+    const QString parameters = mRawCanOnly ? QStringLiteral("\tvoid")
+                                           : QStringLiteral("         CO_EVENT_STORE_T pLoadFunction,\n"
+                                                            "         MP_PROTOCOL_TYPE_T *pProtType")
+                                                 + (fd ? QStringLiteral(",\n         BOOL_T *pModes") : QString());
+    const QString values = serviceValues();
+    QString lines;
     if (!mRawCanOnly)
-        text += QStringLiteral("\n") + loadParameterBlock(0) + QStringLiteral("\n");
-    text += QStringLiteral("    return(retVal);\n}\n\n\n");
-    return text;
+        lines = CodeWriter::substitute(QStringLiteral("CO_LINE_TYPE CO_LINE;\n"
+                                                      "    for (CO_LINE = 0; CO_LINE < CO_MULTI_LINE_CNT; CO_LINE ++)\n"
+                                                      "    {\n"
+                                                      "        commonInitVars.protocolType[CO_LINE] = pProtType[CO_LINE];\n"
+                                                      "$modes$"
+                                                      "    }\n"),
+                                       { { "modes", fd ? QStringLiteral("        commonInitVars.fdMode[CO_LINE] = CO_TRUE;\n"
+                                                                        "        if (pModes != NULL) {\n"
+                                                                        "            commonInitVars.fdMode[CO_LINE] = pModes[CO_LINE];\n"
+                                                                        "        }\n")
+                                                       : QString() } });
+    QString services;
+    if (mCanopen)
+        services += QStringLiteral("    coCanOpenStackVarInit(&serviceInitVars);\n") + wd();
+    if (mJ1939)
+        services += QStringLiteral("    j1939StackInit_common(&j1939InitVars);\n") + wd();
+    if (mRawCan && !mNoCanIds)
+        services += QStringLiteral("   rawcanStackInit_common(&rawcanInitVars);\n") + wd();
+    const QString uds = mOptions.uds() ? udsCommonCall() + QStringLiteral("\n") : QString();
+    const QString load = mRawCanOnly ? QString() : QStringLiteral("\n") + loadParameterBlock(0) + QStringLiteral("\n");
+    mOut->print("RET_T mpStackInit_common(\n"
+                "$parameters$\n"
+                "    )\n"
+                "{\n"
+                "    RET_T retVal = RET_OK;\n"
+                "$values$"
+                "$lines$"
+                "\n"
+                "    retVal = commonStackInit(&commonInitVars);\n"
+                "    if (retVal != RET_OK) {\n"
+                "        return (retVal);\n"
+                "    }\n"
+                "$wd$"
+                "$services$"
+                "\n"
+                "$uds$"
+                "\n"
+                "$load$"
+                "    return(retVal);\n"
+                "}\n"
+                "\n"
+                "\n",
+                { { "parameters", parameters },
+                  { "values", values },
+                  { "lines", lines },
+                  { "wd", wd() },
+                  { "services", services },
+                  { "uds", uds },
+                  { "load", load } });
 }
 
 QString MultiProWriter::lineFunctionHead(quint8 line, bool closeWithTab) const
@@ -666,7 +685,7 @@ void MultiProWriter::writeStackInit()
         else
             writeMultiLineMain();
         if (mForm.commonFunction)
-            out.raw(classicCommonFunction());
+            writeClassicCommonFunction();
         writeLineFunctions();
         writeFinishFunction();
     } else {
