@@ -188,7 +188,7 @@ private:
     QString j1939LineBody(quint8 line, int indent, quint16* assignOffset, quint16* descriptionOffset);
     QString rawCanLineCall(quint8 line, int indent) const;
     void writeFinishFunction() const;
-    QString singleLineBody();
+    void writeSingleLineBody();
     QString protocolBlock(ProjectOptions::LineType type);
     QString protocolCheck() const;
     QString canopenPart();

@@ -637,31 +637,33 @@ QString MultiProWriter::protocolBlock(ProjectOptions::LineType lineType)
     return QString();
 }
 
-QString MultiProWriter::singleLineBody()
+void MultiProWriter::writeSingleLineBody()
 {
-    QString text;
+    CodeWriter& out = *mOut;
     if (mForm.commonFunction)
-        text += serviceValues();
+        out.raw(serviceValues());
     if (!mRawCanOnly && !mUdsOnly)
-        text += QStringLiteral("    commonInitVars.protocolType[0] = *pProtType;\n");
+        out.raw(QStringLiteral("    commonInitVars.protocolType[0] = *pProtType;\n"));
     if (mOptions.canFd() && !mUdsOnly)
-        text += QStringLiteral("    commonInitVars.fdMode[0] = *pModes;\n");
-    text += QStringLiteral("\n    retVal = %1(&commonInitVars);\n    if (retVal != RET_OK) {\n"
-                           "        return (retVal);\n    }\n")
-                .arg(QLatin1String(mForm.commonInitCall))
-          + wd();
+        out.raw(QStringLiteral("    commonInitVars.fdMode[0] = *pModes;\n"));
+    out.print("\n"
+              "    retVal = $init$(&commonInitVars);\n"
+              "    if (retVal != RET_OK) {\n"
+              "        return (retVal);\n"
+              "    }\n"
+              "$wd$",
+              { { "init", QLatin1String(mForm.commonInitCall) }, { "wd", wd() } });
     const QString block = mUdsOnly ? QString() : protocolBlock(type(0));
-    text += block;
+    out.raw(block);
     if (mOptions.uds()) {
-        text += udsCommonCall() + QStringLiteral("\n") + wd();
+        out.raw(udsCommonCall() + QStringLiteral("\n") + wd());
         if (mUdsOnly)
-            text += mStack.udsCanIdSetupCode() + QStringLiteral("\n");
-        text += udsLineCall(0, false) + QStringLiteral("\n") + wd();
+            out.raw(mStack.udsCanIdSetupCode() + QStringLiteral("\n"));
+        out.raw(udsLineCall(0, false) + QStringLiteral("\n") + wd());
     }
     if (!block.isEmpty())
-        text += wd();
-    text += QStringLiteral("    return(RET_OK);\n}\n");
-    return text;
+        out.raw(wd());
+    out.raw(QStringLiteral("    return(RET_OK);\n}\n"));
 }
 
 // ---- the section ----------------------------------------------------------------------------
@@ -689,6 +691,6 @@ void MultiProWriter::writeStackInit()
         writeLineFunctions();
         writeFinishFunction();
     } else {
-        out.raw(singleLineBody());
+        writeSingleLineBody();
     }
 }
