@@ -8,6 +8,21 @@ namespace {
 // Section and key names in lower case. Names are ASCII almost always: those
 // are lowered here without the Unicode tables, and one without capitals is
 // shared as it is.
+QString lowered(QStringView name)
+{
+    const QChar *chars = name.data();
+    const qsizetype size = name.size();
+    QString result(size, Qt::Uninitialized);
+    QChar *out = result.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x80)
+            return name.toString().toLower();
+        out[i] = (c >= 'A' && c <= 'Z') ? QChar(char16_t(c + ('a' - 'A'))) : chars[i];
+    }
+    return result;
+}
+
 QString lowered(const QString &name)
 {
     const QChar *chars = name.constData();
@@ -31,6 +46,42 @@ QString lowered(const QString &name)
     }
     return result;
 }
+
+// A lowered name for a lookup: short ASCII names are lowered into the
+// caller's buffer and wrapped without a copy.
+class LookupName
+{
+public:
+    explicit LookupName(const QString &name)
+    {
+        const qsizetype size = name.size();
+        if (size > qsizetype(sizeof(mBuffer) / sizeof(mBuffer[0]))) {
+            mName = lowered(name);
+            return;
+        }
+        const QChar *chars = name.constData();
+        bool upper = false;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = chars[i].unicode();
+            if (c >= 0x80) {
+                mName = name.toLower();
+                return;
+            }
+            const bool capital = c >= 'A' && c <= 'Z';
+            upper = upper || capital;
+            mBuffer[i] = capital ? QChar(char16_t(c + ('a' - 'A'))) : chars[i];
+        }
+        mName = upper ? QString::fromRawData(mBuffer, size) : name;
+    }
+    LookupName(const LookupName &) = delete;
+    LookupName &operator=(const LookupName &) = delete;
+
+    const QString &get() const { return mName; }
+
+private:
+    QChar mBuffer[64];
+    QString mName;
+};
 
 } // namespace
 
@@ -95,26 +146,32 @@ bool EdsIniFile::parse(const QByteArray &data)
     }
 
     const QString text = decode(data);
+    const QChar *chars = text.constData();
+    const qsizetype length = text.size();
+    // One section per '[' at most: reserving avoids rehashing the sections.
+    qsizetype brackets = 0;
+    for (qsizetype i = 0; i < length; ++i)
+        brackets += chars[i] == QLatin1Char('[');
+    mSections.reserve(brackets);
     Section *current = nullptr;
     int lineNo = 0;
     qsizetype pos = 0;
-    const qsizetype length = text.size();
     while (pos < length) {
         qsizetype end = pos;
-        while (end < length && text.at(end) != QLatin1Char('\n') && text.at(end) != QLatin1Char('\r'))
+        while (end < length && chars[end] != QLatin1Char('\n') && chars[end] != QLatin1Char('\r'))
             ++end;
-        const QString raw = text.mid(pos, end - pos);
+        const QStringView raw(chars + pos, end - pos);
         // One line end: "\r\n", "\n" or "\r".
-        if (end < length && text.at(end) == QLatin1Char('\r') && end + 1 < length
-            && text.at(end + 1) == QLatin1Char('\n'))
+        if (end < length && chars[end] == QLatin1Char('\r') && end + 1 < length
+            && chars[end + 1] == QLatin1Char('\n'))
             ++end;
         pos = end + 1;
         ++lineNo;
 
-        const QString line = raw.trimmed();
+        const QStringView line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
-        if (line == QChar(0x1A) && pos >= length)
+        if (line.size() == 1 && line.front() == QChar(0x1A) && pos >= length)
             continue; // DOS end-of-file mark
         for (const QChar c : line) {
             if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
@@ -125,7 +182,7 @@ bool EdsIniFile::parse(const QByteArray &data)
             const qsizetype close = line.indexOf(QLatin1Char(']'));
             if (close < 0)
                 return fail(lineNo, QStringLiteral("section header without ']'"));
-            const QString rest = line.mid(close + 1).trimmed();
+            const QStringView rest = line.mid(close + 1).trimmed();
             if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(';')))
                 return fail(lineNo, QStringLiteral("text after the section header"));
             const QString name = lowered(line.mid(1, close - 1).trimmed());
@@ -153,15 +210,17 @@ bool EdsIniFile::parse(const QByteArray &data)
             return fail(lineNo, QStringLiteral("value without a key"));
         if (!current)
             return fail(lineNo, QStringLiteral("key outside of any section"));
-        const QString value = line.mid(eq + 1).trimmed();
-        if (current->values.contains(key)) {
+        QString value = line.mid(eq + 1).trimmed().toString();
+        auto found = current->values.find(key);
+        if (found != current->values.end()) {
             mWarnings.append(QStringLiteral("Line %1: key %2 given again; the last value counts")
                                  .arg(lineNo)
                                  .arg(key));
+            *found = std::move(value);
         } else {
             current->keys.append(key);
+            current->values.insert(key, std::move(value));
         }
-        current->values.insert(key, value);
     }
 
     if (mOrder.isEmpty()) {
@@ -173,31 +232,32 @@ bool EdsIniFile::parse(const QByteArray &data)
 
 bool EdsIniFile::hasSection(const QString &section) const
 {
-    return mSections.contains(lowered(section));
+    return mSections.contains(LookupName(section).get());
 }
 
 int EdsIniFile::sectionLine(const QString &section) const
 {
-    const auto it = mSections.constFind(lowered(section));
+    const auto it = mSections.constFind(LookupName(section).get());
     return it == mSections.constEnd() ? 0 : it->line;
 }
 
 QStringList EdsIniFile::keys(const QString &section) const
 {
-    const auto it = mSections.constFind(lowered(section));
+    const auto it = mSections.constFind(LookupName(section).get());
     return it == mSections.constEnd() ? QStringList() : it->keys;
 }
 
 bool EdsIniFile::hasKey(const QString &section, const QString &key) const
 {
-    const auto it = mSections.constFind(lowered(section));
-    return it != mSections.constEnd() && it->values.contains(lowered(key));
+    const auto it = mSections.constFind(LookupName(section).get());
+    return it != mSections.constEnd() && it->values.contains(LookupName(key).get());
 }
 
 QString EdsIniFile::value(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const auto it = mSections.constFind(lowered(section));
+    const auto it = mSections.constFind(LookupName(section).get());
     if (it == mSections.constEnd())
         return defaultValue;
-    return it->values.value(lowered(key), defaultValue);
+    const auto found = it->values.constFind(LookupName(key).get());
+    return found == it->values.constEnd() ? defaultValue : *found;
 }
