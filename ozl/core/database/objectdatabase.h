@@ -189,6 +189,9 @@ public:
     // statement and the driver's text in *error.
     bool execPrepared(const QString& statement, const QVariantList& values = {},
                       const std::function<void(QSqlQuery&)>& rows = {}, QString* error = nullptr) const;
+    // Runs a prepared insert as execPrepared does; *rowId is the new row's
+    // id, -1 when the insert failed.
+    bool insertPrepared(const QString& statement, const QVariantList& values, qint64* rowId) const;
     // Runs a prepared select as execPrepared does and tells whether it
     // yields a row; false when it fails.
     bool selectsRow(const QString& statement, const QVariantList& values, bool* found, QString* error = nullptr) const;

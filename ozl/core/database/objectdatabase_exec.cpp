@@ -205,6 +205,36 @@ bool ObjectDataBase::execPrepared(const QString& statement, const QVariantList& 
     return ok;
 }
 
+bool ObjectDataBase::insertPrepared(const QString& statement, const QVariantList& values, qint64* rowId) const
+{
+    *rowId = -1;
+    waitForQueryBlock();
+    ConnectionState* state = connectionState();
+    const QSqlDatabase db = connection();
+    QString failure;
+    if (state && SqliteStatement::available(db)) {
+        if (SqliteStatement* direct = state->direct(db, statement, &failure)) {
+            for (int i = 0; i < values.size(); ++i)
+                direct->bind(i, values.at(i));
+            prepareReadScope(statement);
+            mExecutedStatements.fetchAndAddRelaxed(1);
+            mRunningStatements.fetchAndAddOrdered(1);
+            const bool ok = direct->exec();
+            mRunningStatements.fetchAndAddOrdered(-1);
+            if (ok)
+                *rowId = direct->lastInsertRowId();
+            else
+                qDebug() << Q_FUNC_INFO << statement << direct->errorString();
+            return finishCounted(statement, ok, ok ? direct->changes() : 0);
+        }
+    }
+    return execPrepared(statement, values, [rowId](QSqlQuery& query) {
+        bool ok = false;
+        const qint64 id = query.lastInsertId().toLongLong(&ok);
+        *rowId = ok ? id : -1;
+    });
+}
+
 bool ObjectDataBase::selectsRow(const QString& statement, const QVariantList& values, bool* found,
                                 QString* error) const
 {

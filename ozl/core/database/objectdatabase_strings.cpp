@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <limits>
+
 void ObjectDataBase::cacheStrings()
 {
     QHash<quint32, QString> byId;
@@ -76,13 +78,9 @@ int ObjectDataBase::getStringId(QString text)
     const QString stored = text.isNull() ? QStringLiteral("") : text;
     // The table has no index on the text: take the new row's id directly and search only when the insert failed,
     // so bulk writes stay linear.
-    int id = -1;
-    execPrepared(QStringLiteral("insert into Strings values(NULL,?)"), {stored}, [&](QSqlQuery& query) {
-        bool ok = false;
-        id = query.lastInsertId().toInt(&ok);
-        if (!ok)
-            id = -1;
-    });
+    qint64 rowId = -1;
+    insertPrepared(QStringLiteral("insert into Strings values(NULL,?)"), {stored}, &rowId);
+    int id = rowId >= 0 && rowId <= std::numeric_limits<int>::max() ? int(rowId) : -1;
     if (id < 0) {
         bool found = false;
         execPrepared(QStringLiteral("select id from Strings where string = ?"), {stored}, [&](QSqlQuery& query) {

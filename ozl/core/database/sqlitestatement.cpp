@@ -204,6 +204,15 @@ QString SqliteStatement::errorString() const
     return QStringLiteral("no direct SQLite connection");
 }
 
+qint64 SqliteStatement::lastInsertRowId() const
+{
+#ifdef OZL_SQLITE_DIRECT
+    return mHandle ? qint64(sqlite3_last_insert_rowid(mHandle)) : -1;
+#else
+    return -1;
+#endif
+}
+
 int SqliteStatement::changes() const
 {
 #ifdef OZL_SQLITE_DIRECT

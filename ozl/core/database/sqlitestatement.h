@@ -50,6 +50,8 @@ public:
     int columnCount() const;
     // Rows the last completed insert, update or delete of the connection changed.
     int changes() const;
+    // Row id of the last successful insert of the connection.
+    qint64 lastInsertRowId() const;
     QString columnName(int column) const;
     Type columnType(int column) const;
     qint64 columnInt(int column) const;
