@@ -8,6 +8,8 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace DbcGrammar;
 
@@ -189,7 +191,17 @@ void DBCImporter::importMessageSignals(QStringList lines)
 {
     if (!mMessageOpen || lines.isEmpty() || !mDatabase)
         return;
-    std::stable_sort(lines.begin(), lines.end(), &BASEDBCImporter::lessByStartBit);
+    {
+        // Each start bit is read once, not per comparison.
+        std::vector<std::pair<quint16, QString>> byStart;
+        byStart.reserve(size_t(lines.size()));
+        for (QString& line : lines)
+            byStart.emplace_back(BASEDBCImporter::getSignalStartBit(line), std::move(line));
+        std::stable_sort(byStart.begin(), byStart.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            lines[i] = std::move(byStart[size_t(i)].second);
+    }
     quint32 position = 0;
     quint16 index = 0;
     for (const QString& line : lines) {
