@@ -107,6 +107,7 @@ bool EdsIniFile::load(const QString &fileName)
 
 void EdsIniFile::clear()
 {
+    mLast = LastSection();
     mSections.clear();
     mOrder.clear();
     mError.clear();
@@ -115,6 +116,7 @@ void EdsIniFile::clear()
 
 bool EdsIniFile::fail(int line, const QString &message)
 {
+    mLast = LastSection();
     mSections.clear();
     mOrder.clear();
     mError = QStringLiteral("Line %1: %2").arg(line).arg(message);
@@ -230,34 +232,47 @@ bool EdsIniFile::parse(const QByteArray &data)
     return true;
 }
 
+const EdsIniFile::Section *EdsIniFile::findSection(const QString &section) const
+{
+    const LookupName name(section);
+    if (mLast.section && mLast.name == name.get())
+        return mLast.section;
+    const auto it = mSections.constFind(name.get());
+    if (it == mSections.constEnd())
+        return nullptr;
+    mLast.name = it.key();
+    mLast.section = &it.value();
+    return mLast.section;
+}
+
 bool EdsIniFile::hasSection(const QString &section) const
 {
-    return mSections.contains(LookupName(section).get());
+    return findSection(section) != nullptr;
 }
 
 int EdsIniFile::sectionLine(const QString &section) const
 {
-    const auto it = mSections.constFind(LookupName(section).get());
-    return it == mSections.constEnd() ? 0 : it->line;
+    const Section *found = findSection(section);
+    return found ? found->line : 0;
 }
 
 QStringList EdsIniFile::keys(const QString &section) const
 {
-    const auto it = mSections.constFind(LookupName(section).get());
-    return it == mSections.constEnd() ? QStringList() : it->keys;
+    const Section *found = findSection(section);
+    return found ? found->keys : QStringList();
 }
 
 bool EdsIniFile::hasKey(const QString &section, const QString &key) const
 {
-    const auto it = mSections.constFind(LookupName(section).get());
-    return it != mSections.constEnd() && it->values.contains(LookupName(key).get());
+    const Section *found = findSection(section);
+    return found && found->values.contains(LookupName(key).get());
 }
 
 QString EdsIniFile::value(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const auto it = mSections.constFind(LookupName(section).get());
-    if (it == mSections.constEnd())
+    const Section *found = findSection(section);
+    if (!found)
         return defaultValue;
-    const auto found = it->values.constFind(LookupName(key).get());
-    return found == it->values.constEnd() ? defaultValue : *found;
+    const auto it = found->values.constFind(LookupName(key).get());
+    return it == found->values.constEnd() ? defaultValue : *it;
 }

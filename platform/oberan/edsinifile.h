@@ -46,9 +46,27 @@ private:
     };
 
     bool fail(int line, const QString &message);
+    // The section of that name (lowered inside), nullptr when missing.
+    const Section *findSection(const QString &section) const;
     static QString decode(const QByteArray &data);
 
     QHash<QString, Section> mSections;
+    // The last section found, as callers read one section's keys in a row.
+    // A copy starts without it: the pointer is into this object's table.
+    struct LastSection
+    {
+        QString name;
+        const Section *section = nullptr;
+        LastSection() = default;
+        LastSection(const LastSection &) {}
+        LastSection &operator=(const LastSection &)
+        {
+            name.clear();
+            section = nullptr;
+            return *this;
+        }
+    };
+    mutable LastSection mLast;
     QStringList mOrder;
     QString mError;
     QStringList mWarnings;
