@@ -92,6 +92,15 @@ ObjectDataBase::ChangeCount ObjectDataBase::snapshotChanges(quint8 line) const
     return ChangeCount{mProjectChanges, mLineChanges.value(line)};
 }
 
+int ObjectDataBase::snapshotRowCount(quint8 line) const
+{
+    QReadLocker locker(&mSnapshotLock);
+    if (!mSnapshot)
+        return 0;
+    const ProjectSnapshot::Line& rows = mSnapshot->line(line);
+    return int(rows.objects.size() + rows.subs.size() + rows.pgns.size() + rows.canIds.size());
+}
+
 ObjectDataBase::UnitChanges ObjectDataBase::snapshotUnitChanges(int part, quint8 line) const
 {
     QReadLocker locker(&mSnapshotLock);

@@ -25,16 +25,18 @@ void CSVGenerator::writeHeader()
 
 void CSVGenerator::writeObjectRows(quint16 index)
 {
+    // The object is read once for the rows of all its sub-objects.
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!isOutputOpen() || !mDatabase->getIndexData(mNode, index, object))
+        return;
     for (quint8 sub : mDatabase->getSubIndices(mNode, index, 0))
-        writeCsvRow(mNode, index, sub);
+        writeCsvRow(mNode, index, object, sub);
 }
 
-bool CSVGenerator::writeCsvRow(quint8 line, quint16 index, quint8 subIndex)
+bool CSVGenerator::writeCsvRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object, quint8 subIndex)
 {
-    ObjectDataBase::INDEX_DATA_T object;
     ObjectDataBase::SUBINDEX_DATA_T sub;
-    if (!isOutputOpen() || !mDatabase->getIndexData(line, index, object)
-        || !mDatabase->getSubIndexData(line, index, subIndex, sub))
+    if (!mDatabase->getSubIndexData(line, index, subIndex, sub))
         return false;
 
     QString name = Helper::substituteVariables(object.name, index, 0, 0);

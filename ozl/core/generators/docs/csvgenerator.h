@@ -1,5 +1,6 @@
 #pragma once
 
+#include "objectdatabase.h"
 #include "objectlistgenerator.h"
 
 // "<base>.csv": the older documentation list of a CANopen line, one row per
@@ -12,7 +13,7 @@ public:
     QString outputFilePath() const override;
     int start() override;
 
-    bool writeCsvRow(quint8 line, quint16 index, quint8 subIndex);
+    bool writeCsvRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object, quint8 subIndex);
 
 protected:
     void writeHeader() override;

@@ -45,16 +45,19 @@ void ICSVGenerator::writeHeader()
 
 void ICSVGenerator::writeObjectRows(quint16 index)
 {
-    writeObjectRow(mNode, index);
-    for (quint8 sub : mDatabase->getSubIndices(mNode, index, 0))
-        writeSubObjectRow(mNode, index, sub);
+    // The object is read once for its row and those of its sub-objects.
+    ObjectDataBase::INDEX_DATA_T object;
+    if (isOutputOpen() && mDatabase->getIndexData(mNode, index, object)) {
+        writeObjectRow(mNode, index, object);
+        for (quint8 sub : mDatabase->getSubIndices(mNode, index, 0))
+            writeSubObjectRow(mNode, index, object, sub);
+    }
     out() << " \n";
 }
 
-bool ICSVGenerator::writeObjectRow(quint8 line, quint16 index)
+bool ICSVGenerator::writeObjectRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object)
 {
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!isOutputOpen() || !mDatabase->getIndexData(line, index, object) || object.objecttype == CANopen::Variable
+    if (object.objecttype == CANopen::Variable
         || !mDatabase->existsSubIndex(line, index, 0))
         return false;
     QString kind;
@@ -76,12 +79,11 @@ bool ICSVGenerator::writeObjectRow(quint8 line, quint16 index)
     return true;
 }
 
-bool ICSVGenerator::writeSubObjectRow(quint8 line, quint16 index, quint8 subIndex)
+bool ICSVGenerator::writeSubObjectRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object,
+                                      quint8 subIndex)
 {
-    ObjectDataBase::INDEX_DATA_T object;
     ObjectDataBase::SUBINDEX_DATA_T sub;
-    if (!isOutputOpen() || !mDatabase->getIndexData(line, index, object)
-        || !mDatabase->getSubIndexData(line, index, subIndex, sub))
+    if (!mDatabase->getSubIndexData(line, index, subIndex, sub))
         return false;
     const bool varZero = subIndex == 0 && object.objecttype == CANopen::Variable;
     const bool arrayZero = subIndex == 0 && object.objecttype == CANopen::Array;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "objectdatabase.h"
 #include "objectlistgenerator.h"
 
 // "<base>.icsv": the importable object list of a CANopen line, read back by
@@ -14,8 +15,8 @@ public:
     // Call before start(): false leaves the description column out.
     void setWriteDescription(bool write);
 
-    bool writeObjectRow(quint8 line, quint16 index);
-    bool writeSubObjectRow(quint8 line, quint16 index, quint8 subIndex);
+    bool writeObjectRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object);
+    bool writeSubObjectRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object, quint8 subIndex);
     // The description on one line: line breaks as the import's marker,
     // white space simplified.
     static QString descriptionField(const QString& text);

@@ -64,10 +64,33 @@ int IndicesGenerator::start()
 
 QString IndicesGenerator::toIdentifier(QString text)
 {
-    static const QRegularExpression invalid(QStringLiteral("[^A-Za-z0-9_]"));
-    static const QRegularExpression underscores(QStringLiteral("_{2,}"));
-    text.replace(invalid, QStringLiteral("_"));
-    text.replace(underscores, QStringLiteral("_"));
+    // ASCII text takes one pass; other text the expressions (which see
+    // surrogate pairs as one character).
+    bool ascii = true;
+    for (const QChar c : std::as_const(text)) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        QString result;
+        result.reserve(text.size());
+        for (const QChar c : std::as_const(text)) {
+            const char16_t u = c.unicode();
+            const bool valid = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+            if (valid && u != '_')
+                result.append(c);
+            else if (!result.endsWith(QLatin1Char('_')))
+                result.append(QLatin1Char('_'));
+        }
+        text = result;
+    } else {
+        static const QRegularExpression invalid(QStringLiteral("[^A-Za-z0-9_]"));
+        static const QRegularExpression underscores(QStringLiteral("_{2,}"));
+        text.replace(invalid, QStringLiteral("_"));
+        text.replace(underscores, QStringLiteral("_"));
+    }
     if (text.startsWith(QLatin1Char('_')))
         text.remove(0, 1);
     if (text.endsWith(QLatin1Char('_')))
@@ -147,6 +170,11 @@ void IndicesGenerator::doJob()
     mDefinedValues.clear();
     mDefinedValues.insert(QStringLiteral("GEN_INDICES_H"), QStringLiteral("1"));
     mDefinedValues.insert(QStringLiteral("S_NUMBER_OF_ENTRIES"), QStringLiteral("0x0u"));
+    qsizetype rows = 0;
+    for (const quint8 line : std::as_const(mLineList))
+        rows += mDatabase->snapshotRowCount(line);
+    mDefinedValues.reserve(rows + 16);
+    mWrittenNames.reserve(rows + 16);
 
     mWriter = std::make_unique<CodeWriter>(mOutputDirectory, QStringLiteral("gen_indices.h"));
     mWriter->setNotWritableText(QStringLiteral("The file in gen_indices.h in %1 is not writable").arg(mOutputDirectory));
