@@ -922,6 +922,12 @@ private:
     bool runCounted(QSqlQuery& query, const QString& statement, bool prepared) const;
     // The bookkeeping of runCounted after a statement ran.
     bool finishCounted(const QString& statement, bool ok, int rowsChanged) const;
+    // Runs `run` on the connection's direct SQLite statement with `values`
+    // bound, counted as executed and running; false when no direct
+    // statement serves (`failure` says why, if it failed).
+    template <typename Run>
+    bool runDirect(ConnectionState* state, const QSqlDatabase& db, const QString& statement,
+                   const QVariantList& values, QString* failure, Run&& run) const;
     // The state of the calling thread's connection (`open`: open a worker
     // thread's connection when it has none).
     ConnectionState* connectionState(bool open = true) const;

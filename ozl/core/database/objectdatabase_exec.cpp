@@ -146,6 +146,25 @@ void ObjectDataBase::endReadScope() const
         suspendReadTransaction();
 }
 
+template <typename Run>
+bool ObjectDataBase::runDirect(ConnectionState* state, const QSqlDatabase& db, const QString& statement,
+                               const QVariantList& values, QString* failure, Run&& run) const
+{
+    if (!state || !SqliteStatement::available(db))
+        return false;
+    SqliteStatement* direct = state->direct(db, statement, failure);
+    if (!direct)
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        direct->bind(i, values.at(i));
+    prepareReadScope(statement);
+    mExecutedStatements.fetchAndAddRelaxed(1);
+    mRunningStatements.fetchAndAddOrdered(1);
+    run(*direct);
+    mRunningStatements.fetchAndAddOrdered(-1);
+    return true;
+}
+
 bool ObjectDataBase::execPrepared(const QString& statement, const QVariantList& values,
                                   const std::function<void(QSqlQuery&)>& rows, QString* error) const
 {
@@ -155,22 +174,21 @@ bool ObjectDataBase::execPrepared(const QString& statement, const QVariantList& 
     const QSqlDatabase db = connection();
     // A statement without rows to read runs directly on SQLite where it can:
     // binding through QSqlQuery costs more than the statement itself.
-    if (!rows && state && SqliteStatement::available(db)) {
-        if (SqliteStatement* direct = state->direct(db, statement, &failure)) {
-            for (int i = 0; i < values.size(); ++i)
-                direct->bind(i, values.at(i));
-            prepareReadScope(statement);
-            mExecutedStatements.fetchAndAddRelaxed(1);
-            mRunningStatements.fetchAndAddOrdered(1);
-            const bool ok = direct->exec();
-            mRunningStatements.fetchAndAddOrdered(-1);
-            if (!ok) {
-                qDebug() << Q_FUNC_INFO << statement << direct->errorString();
+    if (!rows) {
+        const char* where = Q_FUNC_INFO;
+        bool ok = false;
+        int changes = 0;
+        if (runDirect(state, db, statement, values, &failure, [&](SqliteStatement& direct) {
+                ok = direct.exec();
+                if (ok) {
+                    changes = direct.changes();
+                    return;
+                }
+                qDebug() << where << statement << direct.errorString();
                 if (error)
-                    *error = statement + QLatin1Char(' ') + direct->errorString();
-            }
-            return finishCounted(statement, ok, ok ? direct->changes() : 0);
-        }
+                    *error = statement + QLatin1Char(' ') + direct.errorString();
+            }))
+            return finishCounted(statement, ok, changes);
         failure.clear();
     }
     QSqlQuery* query = state ? state->acquire(db, statement, &failure) : nullptr;
@@ -212,22 +230,19 @@ bool ObjectDataBase::insertPrepared(const QString& statement, const QVariantList
     ConnectionState* state = connectionState();
     const QSqlDatabase db = connection();
     QString failure;
-    if (state && SqliteStatement::available(db)) {
-        if (SqliteStatement* direct = state->direct(db, statement, &failure)) {
-            for (int i = 0; i < values.size(); ++i)
-                direct->bind(i, values.at(i));
-            prepareReadScope(statement);
-            mExecutedStatements.fetchAndAddRelaxed(1);
-            mRunningStatements.fetchAndAddOrdered(1);
-            const bool ok = direct->exec();
-            mRunningStatements.fetchAndAddOrdered(-1);
-            if (ok)
-                *rowId = direct->lastInsertRowId();
-            else
-                qDebug() << Q_FUNC_INFO << statement << direct->errorString();
-            return finishCounted(statement, ok, ok ? direct->changes() : 0);
-        }
-    }
+    const char* where = Q_FUNC_INFO;
+    bool ok = false;
+    int changes = 0;
+    if (runDirect(state, db, statement, values, &failure, [&](SqliteStatement& direct) {
+            ok = direct.exec();
+            if (ok) {
+                *rowId = direct.lastInsertRowId();
+                changes = direct.changes();
+            } else {
+                qDebug() << where << statement << direct.errorString();
+            }
+        }))
+        return finishCounted(statement, ok, changes);
     return execPrepared(statement, values, [rowId](QSqlQuery& query) {
         bool ok = false;
         const qint64 id = query.lastInsertId().toLongLong(&ok);
@@ -243,22 +258,15 @@ bool ObjectDataBase::selectsRow(const QString& statement, const QVariantList& va
     ConnectionState* state = connectionState();
     const QSqlDatabase db = connection();
     QString failure;
-    if (state && SqliteStatement::available(db)) {
-        if (SqliteStatement* direct = state->direct(db, statement, &failure)) {
-            for (int i = 0; i < values.size(); ++i)
-                direct->bind(i, values.at(i));
-            prepareReadScope(statement);
-            mExecutedStatements.fetchAndAddRelaxed(1);
-            mRunningStatements.fetchAndAddOrdered(1);
-            *found = direct->step();
-            const bool ok = !direct->failed();
-            mRunningStatements.fetchAndAddOrdered(-1);
+    bool ok = false;
+    if (runDirect(state, db, statement, values, &failure, [&](SqliteStatement& direct) {
+            *found = direct.step();
+            ok = !direct.failed();
             if (!ok && error)
-                *error = statement + QLatin1Char(' ') + direct->errorString();
-            direct->reset();
-            return finishCounted(statement, ok, 0);
-        }
-    }
+                *error = statement + QLatin1Char(' ') + direct.errorString();
+            direct.reset();
+        }))
+        return finishCounted(statement, ok, 0);
     return execPrepared(statement, values, [found](QSqlQuery& rows) { *found = rows.next(); }, error);
 }
 
