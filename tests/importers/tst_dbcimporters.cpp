@@ -91,6 +91,7 @@ private slots:
     void j1939Fixture();
     void j1939Edges();
     void j1939Blocks();
+    void j1939IntoKnownGroup();
     void rawEdges();
 
     void j1939RoundTrip();
@@ -453,6 +454,35 @@ void TestDbcImporters::j1939Blocks()
     QCOMPARE(name, QStringLiteral("A"));
     QVERIFY(mDb->getSPNName(1, 61444, Tx, 6, name));
     QCOMPARE(name, QStringLiteral("B"));
+}
+
+void TestDbcImporters::j1939IntoKnownGroup()
+{
+    // The group holds SPN 5 and the first filler number already; imported
+    // signals and fillers take the next free numbers, also on a second run.
+    ObjectDataBase::PGN known;
+    known.direction = Tx;
+    QVERIFY(mDb->addPGN(1, 61444, known));
+    for (const quint32 number : { 5u, 516352u }) {
+        ObjectDataBase::SPN spn;
+        spn.name = QStringLiteral("Known");
+        QVERIFY(mDb->addSPN(1, 61444, Tx, number, spn));
+    }
+    const QString path = write(dbc("BO_ 2364540158 EEC1: 8 A\n"
+                                   " SG_ A : 8|8@1+ (1,0) [0|0] \"\" A\n\n"
+                                   "BA_ \"SPN\" SG_ 2364540158 A 5;\n"));
+    DBCImporter first;
+    QVERIFY(run(first, mDb.get(), path, 1).succeeded);
+    DBCImporter second;
+    QVERIFY(run(second, mDb.get(), path, 1).succeeded);
+    QStringList rows;
+    for (const quint32 number : mDb->getSPNs(1, 61444, Tx)) {
+        QString name;
+        QVERIFY(mDb->getSPNName(1, 61444, Tx, number, name));
+        rows << QStringLiteral("%1 %2").arg(number).arg(name);
+    }
+    rows.sort();
+    QCOMPARE(rows, (QStringList{ "5 Known", "516352 Known", "516353 Dummy", "516354 Dummy", "6 A", "7 A" }));
 }
 
 void TestDbcImporters::rawEdges()

@@ -14,66 +14,97 @@
 
 namespace DbcGrammar {
 
-QStringList fields(const QString& line)
+Fields fields(QStringView line)
 {
-    return line.split(QLatin1Char(' '));
+    Fields result;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype blank = line.indexOf(QLatin1Char(' '), from);
+        if (blank < 0)
+            break;
+        result.append(line.sliced(from, blank - from));
+        from = blank + 1;
+    }
+    result.append(line.sliced(from));
+    return result;
 }
 
-quint32 cNumber(const QString& text)
+QStringView tail(QStringView line, const Fields& f, qsizetype first)
+{
+    if (first >= f.size())
+        return QStringView();
+    return line.sliced(f.at(first).data() - line.data());
+}
+
+quint32 cNumber(QStringView text)
 {
     return ImportNumbers::cNumber(text);
 }
 
-quint32 decimal(const QString& text)
+quint32 decimal(QStringView text)
 {
     return ImportNumbers::decimal(text);
 }
 
-bool endsWithClosingPair(const QString& text)
+bool endsWithClosingPair(QStringView text)
 {
     return text.endsWith(QLatin1String("\";"));
 }
 
-QString unquote(const QString& text)
+QString unquote(QStringView text)
 {
-    QString result = text.mid(1);
+    QStringView result = text.mid(1);
     if (endsWithClosingPair(result))
         result.chop(2);
-    return result;
+    return result.toString();
 }
 
-QString signalName(const QStringList& f)
+QStringView signalName(const Fields& f)
 {
     if (f.size() < 3)
-        return f.value(1);
-    if (f.at(2) != QLatin1String(":"))
-        return f.at(1) + QLatin1Char(' ') + f.at(2);
+        return f.size() > 1 ? f.at(1) : QStringView();
+    if (f.at(2) != QLatin1String(":")) {
+        // The name and its multiplexer indicator, with the blank between them.
+        const QStringView name = f.at(1);
+        return QStringView(name.data(), f.at(2).data() + f.at(2).size() - name.data());
+    }
     return f.at(1);
 }
 
-bool parseSignal(const QString& trimmedLine, bool honourSign, DBCSignal& signal)
+bool parseSignal(const Fields& f, bool honourSign, DBCSignal& signal)
 {
-    const QStringList f = fields(trimmedLine);
     if (f.size() < 3)
         return false;
     const int k = f.at(2) != QLatin1String(":") ? 1 : 0;
     if (f.size() < k + 7)
         return false;
-    const QString bitSpec = f.at(k + 3);
-    if (f.at(k + 4).split(QLatin1Char(',')).size() < 2 || f.at(k + 5).split(QLatin1Char('|')).size() < 2)
+    const QStringView bitSpec = f.at(k + 3);
+    if (!f.at(k + 4).contains(QLatin1Char(',')) || !f.at(k + 5).contains(QLatin1Char('|')))
         return false;
-    const int bar = bitSpec.indexOf(QLatin1Char('|'));
+    const qsizetype bar = bitSpec.indexOf(QLatin1Char('|'));
     if (bar < 0)
         return false;
-    const int at = bitSpec.indexOf(QLatin1Char('@'), bar + 1);
-    const quint32 start = decimal(bitSpec.left(bar));
-    const quint32 length = decimal(at < 0 ? bitSpec.mid(bar + 1) : bitSpec.mid(bar + 1, at - bar - 1));
+    const qsizetype at = bitSpec.indexOf(QLatin1Char('@'), bar + 1);
+    const quint32 start = decimal(bitSpec.first(bar));
+    const quint32 length = decimal(at < 0 ? bitSpec.sliced(bar + 1) : bitSpec.sliced(bar + 1, at - bar - 1));
     const bool isSigned = honourSign && bitSpec.endsWith(QLatin1Char('-'));
     signal.dataType = BaseDataImporter::bitLengthToDataType(quint16(length), isSigned ? 1 : 0);
     signal.startBit = start;
     signal.bitLength = quint16(length);
-    signal.name = signalName(f);
+    signal.name = signalName(f).toString();
     return true;
+}
+
+quint16 sortStartBit(const Fields& f)
+{
+    if (f.size() < 3)
+        return 65535;
+    const bool shifted = f.at(2) != QLatin1String(":");
+    if (shifted ? f.size() <= 4 : f.size() <= 3)
+        return 65535;
+    const QStringView spec = f.at(shifted ? 4 : 3);
+    const qsizetype bar = spec.indexOf(QLatin1Char('|'));
+    return quint16(cNumber(bar < 0 ? spec : spec.first(bar)));
 }
 
 QString openFile(QFile& file)
@@ -103,14 +134,7 @@ BASEDBCImporter::BASEDBCImporter() = default;
 
 quint16 BASEDBCImporter::getSignalStartBit(const QString& line)
 {
-    const QStringList f = fields(line.trimmed());
-    if (f.size() < 3)
-        return 65535;
-    const bool shifted = f.at(2) != QLatin1String(":");
-    if (shifted ? f.size() <= 4 : f.size() <= 3)
-        return 65535;
-    const QString spec = f.at(shifted ? 4 : 3);
-    return quint16(cNumber(spec.section(QLatin1Char('|'), 0, 0)));
+    return sortStartBit(fields(QStringView(line).trimmed()));
 }
 
 bool BASEDBCImporter::lessByStartBit(const QString& a, const QString& b)
@@ -130,26 +154,27 @@ QList<DBCSignal> BASEDBCImporter::getSignals(quint32 identifier) const
     return result;
 }
 
-void BASEDBCImporter::readLine(const QString& line, quint32& current)
+void BASEDBCImporter::readLine(QStringView line, quint32& current)
 {
-    const QString trimmed = line.trimmed();
+    const QStringView trimmed = line.trimmed();
     if (mCommentOpen) {
         QString& text = mMessageComments[mCommentCanId];
+        text += QLatin1Char('\n');
         if (!endsWithClosingPair(trimmed)) {
-            text += QLatin1Char('\n') + line;
+            text += line;
         } else {
-            text += QLatin1Char('\n') + trimmed.chopped(2);
+            text += trimmed.chopped(2);
             mCommentOpen = false;
         }
         return;
     }
-    const QStringList f = fields(trimmed);
+    const Fields f = fields(trimmed);
     if (line.startsWith(QLatin1String("BA_ \"GenMsgCycleTime\" BO_"))) {
         if (f.size() < 5)
             return;
         const quint32 id = cNumber(f.at(3));
         qDebug() << "CANID: " << id;
-        mCycleTimes[id] = cNumber(f.at(4).chopped(qMin<int>(1, f.at(4).size())));
+        mCycleTimes[id] = cNumber(f.at(4).chopped(qMin<qsizetype>(1, f.at(4).size())));
     } else if (line.startsWith(QLatin1String("BO_ "))) {
         if (f.size() < 3)
             return;
@@ -157,24 +182,24 @@ void BASEDBCImporter::readLine(const QString& line, quint32& current)
         current = id;
         if (!mMessageNames.contains(id)) {
             mCanIds.append(id);
-            mMessageNames[id] = f.at(2).chopped(qMin<int>(1, f.at(2).size()));
+            mMessageNames[id] = f.at(2).chopped(qMin<qsizetype>(1, f.at(2).size())).toString();
         }
     } else if (trimmed.startsWith(QLatin1String("SG_ "))) {
         DBCSignal signal;
-        if (parseSignal(trimmed, true, signal))
+        if (parseSignal(f, true, signal))
             mSignals[QStringLiteral("%1_%2").arg(current).arg(signal.name)] = signal;
     } else if (line.startsWith(QLatin1String("CM_ BO_"))) {
-        const QStringList raw = fields(line);
+        const Fields raw = fields(line);
         if (raw.size() < 4)
             return;
         const quint32 id = cNumber(raw.at(2));
-        QString text = raw.mid(3).join(QLatin1Char(' ')).mid(1);
+        QStringView text = tail(line, raw, 3).mid(1);
         if (endsWithClosingPair(trimmed)) {
             if (endsWithClosingPair(text))
                 text.chop(2);
-            mMessageComments[id] = text;
+            mMessageComments[id] = text.toString();
         } else {
-            mMessageComments[id] = text;
+            mMessageComments[id] = text.toString();
             mCommentCanId = id;
             mCommentOpen = true;
         }
@@ -196,7 +221,7 @@ void BASEDBCImporter::doImport()
             QString line;
             quint32 current = 0;
             while (in.readLineInto(&line)) {
-                if (line.startsWith(QLatin1Char('#')) || line.trimmed().isEmpty())
+                if (line.startsWith(QLatin1Char('#')) || QStringView(line).trimmed().isEmpty())
                     continue;
                 readLine(line, current);
             }

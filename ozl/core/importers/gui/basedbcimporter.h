@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 
 class ImportTransaction;
 
@@ -20,23 +22,31 @@ struct DBCSignal
     QString name;
 };
 
-// The line grammar of DBC files, shared by the DBC importers.
+// The line grammar of DBC files, shared by the DBC importers. Fields are
+// views into the line they were split from.
 namespace DbcGrammar {
+using Fields = QVarLengthArray<QStringView, 16>;
 // Splits at every single blank; empty fields are kept.
-QStringList fields(const QString& line);
+Fields fields(QStringView line);
+// The text from field `first` to the end of `line`, as joining the fields
+// from there with blanks gives it; empty when there is no such field.
+QStringView tail(QStringView line, const Fields& fields, qsizetype first);
 // Unsigned 32-bit number with C rules ("0x" hex, leading "0" octal); 0 when no number.
-quint32 cNumber(const QString& text);
+quint32 cNumber(QStringView text);
 // Unsigned decimal number; 0 when no number.
-quint32 decimal(const QString& text);
+quint32 decimal(QStringView text);
 // Whether the text ends with a quotation mark directly followed by ";".
-bool endsWithClosingPair(const QString& text);
+bool endsWithClosingPair(QStringView text);
 // The text without its first character and, when it ends with the closing pair, without those two.
-QString unquote(const QString& text);
+QString unquote(QStringView text);
 // The signal name of a trimmed "SG_" line's fields, with a multiplexer indicator when present.
-QString signalName(const QStringList& fields);
-// Parses a trimmed "SG_" line; false when the grammar rejects it. The sign is
-// honoured only when honourSign is set.
-bool parseSignal(const QString& trimmedLine, bool honourSign, DBCSignal& signal);
+QStringView signalName(const Fields& fields);
+// Parses the fields of a trimmed "SG_" line; false when the grammar rejects
+// it. The sign is honoured only when honourSign is set.
+bool parseSignal(const Fields& fields, bool honourSign, DBCSignal& signal);
+// The start bit a trimmed "SG_" line's fields give for ordering the signals
+// of a message (C number rules); 65535 without a bit specification.
+quint16 sortStartBit(const Fields& fields);
 // Opens a DBC file for reading as text; the error text, empty on success.
 QString openFile(QFile& file);
 // Commits the transaction of an import, or rolls it back when a write
@@ -69,7 +79,7 @@ public slots:
     void doImport() override;
 
 private:
-    void readLine(const QString& line, quint32& current);
+    void readLine(QStringView line, quint32& current);
 
     bool mCommentOpen = false;
     quint32 mCommentCanId = 0;

@@ -1,14 +1,14 @@
 #ifndef IMPORTNUMBERS_H
 #define IMPORTNUMBERS_H
 
-#include <QString>
+#include <QStringView>
 
 // The two ways imported texts give numbers. A text that is no number reads
 // as 0; narrower fields truncate the result.
 namespace ImportNumbers {
 
 // Unsigned decimal.
-inline quint32 decimal(const QString& text)
+inline quint32 decimal(QStringView text)
 {
     bool ok = false;
     const quint32 value = text.toUInt(&ok, 10);
@@ -17,7 +17,7 @@ inline quint32 decimal(const QString& text)
 
 // Unsigned with C prefixes: "0x" or "0X" hexadecimal, a leading "0" octal,
 // otherwise decimal.
-inline quint32 cNumber(const QString& text)
+inline quint32 cNumber(QStringView text)
 {
     bool ok = false;
     const quint32 value = text.toUInt(&ok, 0);

@@ -8,7 +8,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 using namespace DbcGrammar;
@@ -17,17 +16,17 @@ namespace {
 constexpr quint8 Transmit = 0x55;
 constexpr quint32 FirstDummySpn = 516352;
 
-QString withoutLast(const QString& text, int n = 1)
+QStringView withoutLast(QStringView text, qsizetype n = 1)
 {
-    return text.left(qMax(0, int(text.size()) - n));
+    return text.first(qMax<qsizetype>(0, text.size() - n));
 }
 } // namespace
 
 DBCImporter::DBCImporter() = default;
 
-QString DBCImporter::key(quint32 pgn, const QString& name) const
+DBCImporter::SignalInfo& DBCImporter::signalInfo(quint32 pgn, QStringView name)
 {
-    return QStringLiteral("%1_%2").arg(pgn).arg(name);
+    return mSignals[SignalKey{pgn, name.toString()}];
 }
 
 void DBCImporter::write(bool ok)
@@ -49,11 +48,11 @@ QString DBCImporter::makeVariableName(QString name)
     return result;
 }
 
-void DBCImporter::firstPass(const QString& line, quint32& pgn)
+void DBCImporter::firstPass(QStringView line, quint32& pgn)
 {
-    const QString trimmed = line.trimmed();
-    const QStringList f = fields(trimmed);
-    const auto signalKey = [&](int idField) { return key(pgnOf(cNumber(f.at(idField))), f.at(idField + 1)); };
+    const QStringView trimmed = line.trimmed();
+    const Fields f = fields(trimmed);
+    const auto named = [&](int idField) -> SignalInfo& { return signalInfo(pgnOf(cNumber(f.at(idField))), f.at(idField + 1)); };
     if (line.startsWith(QLatin1String("BA_ \"GenMsgCycleTime\" BO_"))) {
         if (f.size() < 5)
             return;
@@ -65,37 +64,44 @@ void DBCImporter::firstPass(const QString& line, quint32& pgn)
             pgn = pgnOf(cNumber(f.at(1)));
     } else if (trimmed.startsWith(QLatin1String("SG_ "))) {
         DBCSignal signal;
-        if (parseSignal(trimmed, false, signal))
-            mSignals[key(pgn, signal.name)] = signal;
+        if (parseSignal(f, false, signal)) {
+            SignalInfo& info = signalInfo(pgn, signal.name);
+            info.defined = true;
+            info.signal = signal;
+        }
     } else if (trimmed.startsWith(QLatin1String("BA_ \"brisal_implementation_type\" SG_"))) {
         if (f.size() >= 6)
-            mImplementationTypes[signalKey(3)] = decimal(f.at(5).left(1)) == 0 ? 0 : 2;
+            named(3).implementation = decimal(f.at(5).first(qMin<qsizetype>(1, f.at(5).size()))) == 0 ? 0 : 2;
     } else if (trimmed.startsWith(QLatin1String("BA_ \"brisal_variable_name\" SG_"))) {
-        if (f.size() >= 6)
-            mVariableNameAttributes[signalKey(3)] = withoutLast(f.at(5).mid(1), 2);
+        if (f.size() >= 6) {
+            SignalInfo& info = named(3);
+            info.hasVariableName = true;
+            info.variableName = withoutLast(f.at(5).mid(1), 2).toString();
+        }
     } else if (trimmed.startsWith(QLatin1String("BA_ \"brisal_bitsize\" SG_"))) {
         if (f.size() >= 6)
-            mBitSizes[signalKey(3)] = decimal(withoutLast(f.at(5)));
+            named(3).bitSize = decimal(withoutLast(f.at(5)));
     } else if (line.startsWith(QLatin1String("BA_ \"SPN\" SG_"))
                || line.startsWith(QLatin1String("BA_ \"GenSigStartValue\" SG_"))) {
         if (f.size() < 6)
             return;
-        const QString k = signalKey(3);
+        // A zero does not replace a number given before.
         const quint32 value = decimal(withoutLast(f.at(5)));
-        if (value != 0 || !mSpnNumbers.contains(k))
-            mSpnNumbers[k] = value;
+        SignalInfo& info = named(3);
+        if (value != 0)
+            info.spnNumber = value;
     } else if (line.startsWith(QLatin1String("BA_ \"SigType\" SG_"))) {
         if (f.size() >= 6)
-            mSignalTypes[signalKey(3)] = decimal(withoutLast(f.at(5)));
+            named(3).signalType = decimal(withoutLast(f.at(5)));
     } else if (line.startsWith(QLatin1String("CM_ SG_ "))) {
         if (f.size() >= 4)
-            mSignalComments[signalKey(2)] = unquote(f.mid(4).join(QLatin1Char(' ')));
+            named(2).comment = unquote(tail(trimmed, f, 4));
     }
 }
 
-void DBCImporter::secondPass(const QString& line, QStringList& signalLines)
+void DBCImporter::secondPass(QStringView line, QList<QStringView>& signalLines)
 {
-    const QString trimmed = line.trimmed();
+    const QStringView trimmed = line.trimmed();
     if (trimmed.isEmpty()) {
         importMessageSignals(signalLines);
         mMessageOpen = false;
@@ -111,7 +117,7 @@ void DBCImporter::secondPass(const QString& line, QStringList& signalLines)
             mMessageOpen = false;
             signalLines.clear();
         }
-        const QStringList f = fields(line);
+        const Fields f = fields(line);
         if (f.size() < 3)
             return;
         const quint32 identifier = cNumber(f.at(1));
@@ -120,7 +126,7 @@ void DBCImporter::secondPass(const QString& line, QStringList& signalLines)
             return;
         mCurrentPGN = pgn;
         ObjectDataBase::PGN record;
-        record.name = withoutLast(f.at(2));
+        record.name = withoutLast(f.at(2)).toString();
         record.priority = priorityOf(identifier);
         record.cycletime_ms = quint16(mCycleTimes.value(pgn));
         record.direction = Transmit;
@@ -131,7 +137,7 @@ void DBCImporter::secondPass(const QString& line, QStringList& signalLines)
     }
     if (mMessageOpen && trimmed.startsWith(QLatin1String("SG_")))
         signalLines.append(line);
-    const auto describe = [this](quint32 pgn, const QString& text) {
+    const auto describe = [this](quint32 pgn, QStringView text) {
         if (!mDatabase->existsPGN(mLine, pgn, Transmit))
             return;
         ObjectDataBase::PGN record;
@@ -139,11 +145,12 @@ void DBCImporter::secondPass(const QString& line, QStringList& signalLines)
             mWriteFailed = true;
             return;
         }
-        record.desc = withoutLast(text.mid(1), 2);
+        record.desc = withoutLast(text.mid(1), 2).toString();
         write(mDatabase->addPGN(mLine, pgn, record));
     };
     if (mCommentOpen) {
-        mCommentText += QLatin1Char('\n') + line;
+        mCommentText += QLatin1Char('\n');
+        mCommentText += line;
         if (endsWithClosingPair(line)) {
             describe(mCurrentPGN, mCommentText);
             mCommentText.clear();
@@ -152,13 +159,13 @@ void DBCImporter::secondPass(const QString& line, QStringList& signalLines)
     }
     if (line.startsWith(QLatin1String("CM_ BO_"))) {
         mCommentOpen = false;
-        const QStringList f = fields(line);
+        const Fields f = fields(line);
         if (f.size() < 4)
             return;
         const quint32 pgn = pgnOf(cNumber(f.at(2)));
-        const QString text = f.mid(3).join(QLatin1Char(' '));
+        const QStringView text = tail(line, f, 3);
         if (!endsWithClosingPair(trimmed)) {
-            mCommentText = text;
+            mCommentText = text.toString();
             mCommentOpen = true;
             mCurrentPGN = pgn;
         } else {
@@ -167,11 +174,21 @@ void DBCImporter::secondPass(const QString& line, QStringList& signalLines)
     }
 }
 
+quint32 DBCImporter::freeSpnNumber(quint32 from)
+{
+    auto used = mUsedSpns.find(mCurrentPGN);
+    if (used == mUsedSpns.end()) {
+        const QList<quint32> numbers = mDatabase->getSPNs(mLine, mCurrentPGN, Transmit);
+        used = mUsedSpns.insert(mCurrentPGN, QSet<quint32>(numbers.cbegin(), numbers.cend()));
+    }
+    while (used->contains(from))
+        ++from;
+    return from;
+}
+
 void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition)
 {
-    quint32 number = FirstDummySpn;
-    while (mDatabase->existsSPN(mLine, mCurrentPGN, number, Transmit))
-        ++number;
+    const quint32 number = freeSpnNumber(FirstDummySpn);
     ObjectDataBase::SPN spn;
     spn.pos = pos;
     spn.name = QStringLiteral("Dummy");
@@ -184,58 +201,62 @@ void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition)
     // The bit size keeps the filler's length where its data type does not.
     spn.bitsize = bits;
     spn.bitposition = bitPosition;
-    write(mDatabase->addSPN(mLine, mCurrentPGN, Transmit, number, spn));
+    const bool ok = mDatabase->addSPN(mLine, mCurrentPGN, Transmit, number, spn);
+    write(ok);
+    if (ok)
+        mUsedSpns[mCurrentPGN].insert(number);
 }
 
-void DBCImporter::importMessageSignals(QStringList lines)
+void DBCImporter::importMessageSignals(const QList<QStringView>& lines)
 {
     if (!mMessageOpen || lines.isEmpty() || !mDatabase)
         return;
+    // Each line is split once; the signals go in the order of their start bits.
+    struct Line
     {
-        // Each start bit is read once, not per comparison.
-        std::vector<std::pair<quint16, QString>> byStart;
-        byStart.reserve(size_t(lines.size()));
-        for (QString& line : lines)
-            byStart.emplace_back(BASEDBCImporter::getSignalStartBit(line), std::move(line));
-        std::stable_sort(byStart.begin(), byStart.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            lines[i] = std::move(byStart[size_t(i)].second);
+        quint16 start;
+        QStringView name;
+    };
+    std::vector<Line> byStart;
+    byStart.reserve(size_t(lines.size()));
+    for (const QStringView line : lines) {
+        const Fields f = fields(line.trimmed());
+        byStart.push_back(Line{sortStartBit(f), signalName(f)});
     }
+    std::stable_sort(byStart.begin(), byStart.end(), [](const Line& a, const Line& b) { return a.start < b.start; });
     quint32 position = 0;
     quint16 index = 0;
-    for (const QString& line : lines) {
-        const QString name = signalName(fields(line.trimmed()));
-        const QString k = key(mCurrentPGN, name);
-        const auto found = mSignals.constFind(k);
-        if (found == mSignals.constEnd())
+    for (const Line& line : byStart) {
+        const QString name = line.name.toString();
+        const auto found = mSignals.constFind(SignalKey{mCurrentPGN, name});
+        if (found == mSignals.constEnd() || !found->defined)
             continue;
-        const DBCSignal& signal = found.value();
-        quint32 number = mSpnNumbers.value(k, 0);
-        quint16 dataType = quint16(signal.dataType);
-        if (mSignalTypes.value(k, 0) == 8 && mSignalTypes.contains(k))
-            dataType = 121;
+        const SignalInfo& info = found.value();
+        const DBCSignal& signal = info.signal;
+        const quint16 dataType = info.signalType == 8 ? 121 : quint16(signal.dataType);
         // Overlapping signals (multiplexed ones share bits) get no filler.
         if (signal.startBit > position) {
             addDummySPN(quint16(signal.startBit - position), quint8(index), quint16(position));
             ++index;
             position = signal.startBit;
         }
-        while (mDatabase->existsSPN(mLine, mCurrentPGN, number, Transmit))
-            ++number;
+        const quint32 number = freeSpnNumber(info.spnNumber);
         ObjectDataBase::SPN spn;
         spn.pos = quint8(index);
         spn.name = name;
-        spn.desc = mSignalComments.value(k);
+        spn.desc = info.comment;
         spn.datatype = dataType;
         spn.pgnnumber = mCurrentPGN;
         spn.direction = Transmit;
         spn.spnnumber = number;
-        spn.implementation = mImplementationTypes.value(k, 2);
-        spn.varname = mVariableNameAttributes.contains(k) ? mVariableNameAttributes.value(k) : makeVariableName(name);
-        spn.bitsize = quint16(mBitSizes.value(k, 0));
+        spn.implementation = info.implementation;
+        spn.varname = info.hasVariableName ? info.variableName : makeVariableName(name);
+        spn.bitsize = quint16(info.bitSize);
         spn.bitposition = quint16(signal.startBit);
-        write(mDatabase->addSPN(mLine, mCurrentPGN, Transmit, number, spn));
+        const bool ok = mDatabase->addSPN(mLine, mCurrentPGN, Transmit, number, spn);
+        write(ok);
+        if (ok)
+            mUsedSpns[mCurrentPGN].insert(number);
         position = qMax(position, signal.startBit + signal.bitLength);
         ++index;
     }
@@ -246,6 +267,7 @@ void DBCImporter::doImport()
     beginJob();
     qDebug() << "Importing " << mFile;
     mWriteFailed = false;
+    mUsedSpns.clear();
     if (!mDatabase) {
         failJob(tr("No project database to import into."));
     } else {
@@ -254,18 +276,25 @@ void DBCImporter::doImport()
             failJob(error);
         } else {
             ImportTransaction transaction(mDatabase);
-            QTextStream in(&file);
-            QString line;
+            // The file is read once; both passes walk its lines.
+            QStringList lines;
+            {
+                QTextStream in(&file);
+                QString line;
+                while (in.readLineInto(&line)) {
+                    lines.append(line);
+                    line = QString();
+                }
+            }
             quint32 pgn = 0;
-            while (in.readLineInto(&line)) {
-                if (line.startsWith(QLatin1Char('#')) || line.trimmed().isEmpty())
+            for (const QString& line : qAsConst(lines)) {
+                if (line.startsWith(QLatin1Char('#')) || QStringView(line).trimmed().isEmpty())
                     continue;
                 firstPass(line, pgn);
             }
-            in.seek(0);
-            QStringList signalLines;
-            while (!mWriteFailed && in.readLineInto(&line))
-                secondPass(line, signalLines);
+            QList<QStringView> signalLines;
+            for (qsizetype i = 0; !mWriteFailed && i < lines.size(); ++i)
+                secondPass(lines.at(i), signalLines);
             if (!mWriteFailed)
                 importMessageSignals(signalLines);
             mDatabase->updatePGNMappingCounts();
