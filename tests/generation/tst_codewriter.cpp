@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -30,6 +32,8 @@ private slots:
     void fileReplacedOnlyByCommit();
     void notWritable();
     void largeOutput();
+    void encoding_data();
+    void encoding();
 };
 
 void TestCodeWriter::templates_data()
@@ -170,6 +174,48 @@ void TestCodeWriter::largeOutput()
     }
     QVERIFY(w.commit());
     QCOMPARE(readAll(dir.filePath(QStringLiteral("big.c"))), expected);
+}
+
+void TestCodeWriter::encoding_data()
+{
+    QTest::addColumn<bool>("indented");
+    QTest::newRow("plain") << false;
+    QTest::newRow("indented") << true;
+}
+
+void TestCodeWriter::encoding()
+{
+    // Text arrives in many pieces and kinds; the file holds its UTF-8, a
+    // character split over two pieces included.
+    QFETCH(bool, indented);
+    QTemporaryDir dir;
+    CodeWriter w(dir.path(), QStringLiteral("enc.c"));
+    QVERIFY(w.open());
+    std::unique_ptr<CodeWriter::Indent> indent;
+    if (indented)
+        indent = std::make_unique<CodeWriter::Indent>(w);
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    w << high << low << "|" << QLatin1String("\xe9") << '\xfc' << "\xc3\xa4" << QStringView(u"\u20ac") << "\n";
+    w.line(QString(high));
+    w.line(QStringLiteral("x") + high);
+    w.line(QString(low) + QStringLiteral("y"));
+    w.print("\xc3\xb6$v$\n", { { "v", QString(high) + low } });
+    w << high;
+    w.print("a\xffz\n");
+    w << -42 << ' ' << quint64(18446744073709551615ull) << '\n';
+    w.line(QLatin1String("lat\xe9"));
+    w << high;
+    QVERIFY(w.commit());
+    const QByteArray tab = indented ? "\t" : "";
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("enc.c"))),
+             "\xf0\x9f\x98\x80|\xc3\xa9\xc3\xbc\xc3\xa4\xe2\x82\xac\n"   // stream output is never indented
+             + tab + "?\n" + tab + "x?\n" + tab + "?y\n"
+             + tab + "\xc3\xb6\xf0\x9f\x98\x80\n"
+             + "?" + "a\xef\xbf\xbdz\n"
+             + "-42 18446744073709551615\n"
+             + tab + "lat\xc3\xa9\n"
+             + "?");
 }
 
 QTEST_GUILESS_MAIN(TestCodeWriter)

@@ -5,6 +5,9 @@
 #include <QDebug>
 #include <QSaveFile>
 
+#include <charconv>
+#include <cstring>
+
 namespace {
 
 // Pending text of a file writer is written out in pieces of about this size.
@@ -64,11 +67,10 @@ bool CodeWriter::flush()
 {
     if (!mFile || mPending.isEmpty())
         return !mFailed;
-    const QByteArray bytes = mPending.toUtf8();
-    // Keeps its capacity: the next chunk grows in place.
-    mPending.resize(0);
-    if (!mFile->isOpen() || mFile->write(bytes) != bytes.size())
+    if (!mFile->isOpen() || mFile->write(mPending) != mPending.size())
         mFailed = true;
+    // Keeps its capacity: the next chunk is written in place.
+    mPending.resize(0);
     return !mFailed;
 }
 
@@ -86,6 +88,7 @@ bool CodeWriter::commit()
         mFailed = true;
         return false;
     }
+    releaseSurrogate();
     if (!flush()) {
         mFile->cancelWriting();
         mFile->commit();
@@ -101,6 +104,7 @@ bool CodeWriter::commit()
 void CodeWriter::cancel()
 {
     mPending.clear();
+    mSurrogate = 0;
     if (mFile) {
         mFile->cancelWriting();
         mFile.reset();
@@ -116,16 +120,128 @@ QString CodeWriter::errorText() const
 
 QString CodeWriter::text() const
 {
-    return mPending;
+    QString text = QString::fromUtf8(mPending);
+    if (mSurrogate)
+        text += QChar(mSurrogate);
+    return text;
 }
 
-void CodeWriter::raw(const QString& text)
+void CodeWriter::put(const char* data, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    releaseSurrogate();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (uchar(data[i]) >= 0x80) {
+            // Not plain ASCII: decoded and encoded again, so that a broken
+            // sequence is written as every other text would be.
+            const QString text = QString::fromUtf8(data, size);
+            put(reinterpret_cast<const char16_t*>(text.constData()), text.size());
+            return;
+        }
+    }
+    mPending.append(data, size);
+}
+
+void CodeWriter::put(const char16_t* data, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    qsizetype i = 0;
+    if (mSurrogate) {
+        if (QChar::isLowSurrogate(data[0])) {
+            const char16_t pair[2] = { mSurrogate, data[0] };
+            mSurrogate = 0;
+            mPending += QStringView(pair, 2).toUtf8();
+            i = 1;
+        } else {
+            releaseSurrogate();
+        }
+    }
+    const qsizetype start = mPending.size();
+    mPending.resize(start + size - i);
+    char* out = mPending.data() + start;
+    for (; i < size && data[i] < 0x80; ++i)
+        *out++ = char(data[i]);
+    if (i == size)
+        return;
+    mPending.resize(out - mPending.constData());
+    qsizetype end = size;
+    if (QChar::isHighSurrogate(data[end - 1])) {
+        mSurrogate = data[end - 1];
+        --end;
+    }
+    if (end > i)
+        mPending += QStringView(data + i, end - i).toUtf8();
+}
+
+void CodeWriter::put(QLatin1String text)
+{
+    const char* data = text.data();
+    const qsizetype size = text.size();
+    if (size <= 0)
+        return;
+    releaseSurrogate();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (uchar(data[i]) >= 0x80) {
+            mPending += QString(text).toUtf8();
+            return;
+        }
+    }
+    mPending.append(data, size);
+}
+
+void CodeWriter::releaseSurrogate()
+{
+    if (!mSurrogate)
+        return;
+    const char16_t alone = mSurrogate;
+    mSurrogate = 0;
+    mPending += QStringView(&alone, 1).toUtf8();
+}
+
+void CodeWriter::number(qint64 value)
+{
+    char digits[24];
+    rawUtf8(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+}
+
+void CodeWriter::number(quint64 value)
+{
+    char digits[24];
+    rawUtf8(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+}
+
+void CodeWriter::rawUtf8(const char* data, qsizetype size)
+{
+    if (size == 0)
+        return;
+    put(data, size);
+    mAtLineStart = data[size - 1] == '\n';
+    flushIfLarge();
+}
+
+void CodeWriter::raw(QStringView text)
 {
     if (text.isEmpty())
         return;
-    mPending += text;
-    mAtLineStart = text.endsWith(QLatin1Char('\n'));
+    put(text.utf16(), text.size());
+    mAtLineStart = text.back() == QLatin1Char('\n');
     flushIfLarge();
+}
+
+void CodeWriter::raw(QLatin1String text)
+{
+    if (text.isEmpty())
+        return;
+    put(text);
+    mAtLineStart = text.back() == QLatin1Char('\n');
+    flushIfLarge();
+}
+
+void CodeWriter::raw(const char* text)
+{
+    rawUtf8(text, qsizetype(std::strlen(text)));
 }
 
 void CodeWriter::bytes(const QByteArray& data)
@@ -134,30 +250,36 @@ void CodeWriter::bytes(const QByteArray& data)
         raw(QString::fromUtf8(data));
         return;
     }
+    releaseSurrogate();
     flush();
     if (!mFile->isOpen() || mFile->write(data) != data.size())
         mFailed = true;
     mAtLineStart = data.endsWith('\n');
 }
 
-void CodeWriter::append(const QString& text)
+template <typename Char>
+void CodeWriter::append(const Char* data, qsizetype size)
 {
     if (mIndent.isEmpty()) {
-        raw(text);
+        if (size > 0) {
+            put(data, size);
+            mAtLineStart = data[size - 1] == Char('\n');
+            flushIfLarge();
+        }
         return;
     }
     qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        const bool complete = end >= 0;
-        if (!complete)
-            end = text.size();
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && data[end] != Char('\n'))
+            ++end;
+        const bool complete = end < size;
         // Empty lines stay empty.
         if (mAtLineStart && end > start)
-            mPending += mIndent;
-        mPending += QStringView(text).mid(start, end - start);
+            put(mIndent.constData(), mIndent.size());
+        put(data + start, end - start);
         if (complete) {
-            mPending += QLatin1Char('\n');
+            put("\n", 1);
             mAtLineStart = true;
             start = end + 1;
         } else {
@@ -169,9 +291,26 @@ void CodeWriter::append(const QString& text)
     flushIfLarge();
 }
 
-void CodeWriter::line(const QString& text)
+void CodeWriter::line(QStringView text)
 {
-    append(text + QLatin1Char('\n'));
+    append(text.utf16(), text.size());
+    append("\n", 1);
+}
+
+void CodeWriter::line(QLatin1String text)
+{
+    if (!text.isEmpty()) {
+        // Latin-1 text is no UTF-8 unless it is ASCII.
+        const QString wide(text);
+        append(reinterpret_cast<const char16_t*>(wide.constData()), wide.size());
+    }
+    append("\n", 1);
+}
+
+void CodeWriter::line(const char* text)
+{
+    append(text, qsizetype(std::strlen(text)));
+    append("\n", 1);
 }
 
 QString CodeWriter::substitute(const QString& text, Variables variables)
@@ -216,37 +355,49 @@ QString CodeWriter::substitute(const QString& text, Variables variables)
 
 void CodeWriter::print(const char* text, Variables variables)
 {
-    print(QString::fromUtf8(text), variables);
+    if (variables.size() == 0 && !std::strchr(text, '$'))
+        append(text, qsizetype(std::strlen(text)));
+    else
+        print(QString::fromUtf8(text), variables);
 }
 
 void CodeWriter::print(const QString& text, Variables variables)
 {
-    if (variables.size() == 0 && !text.contains(QLatin1Char('$')))
-        append(text);
-    else
-        append(substitute(text, variables));
+    const QString result = variables.size() == 0 && !text.contains(QLatin1Char('$')) ? text : substitute(text, variables);
+    append(reinterpret_cast<const char16_t*>(result.constData()), result.size());
 }
 
 void CodeWriter::define(const QString& name, const QString& value, const QString& separator)
 {
-    line(QStringLiteral("#define ") + CText::identifier(name) + separator + value);
+    append("#define ", 8);
+    const QString id = CText::identifier(name);
+    append(reinterpret_cast<const char16_t*>(id.constData()), id.size());
+    append(reinterpret_cast<const char16_t*>(separator.constData()), separator.size());
+    line(value);
 }
 
 void CodeWriter::define(const QString& name)
 {
-    line(QStringLiteral("#define ") + CText::identifier(name));
+    append("#define ", 8);
+    line(CText::identifier(name));
 }
 
 void CodeWriter::comment(const QString& text)
 {
-    line(QStringLiteral("/* ") + CText::comment(text) + QStringLiteral(" */"));
+    append("/* ", 3);
+    const QString inner = CText::comment(text);
+    append(reinterpret_cast<const char16_t*>(inner.constData()), inner.size());
+    line(" */");
 }
 
 void CodeWriter::array(const QString& head, const QStringList& rows, const ArrayForm& form)
 {
     line(head);
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        line(form.rowIndent + rows.at(i) + (i + 1 < rows.size() ? form.separator : QString()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        append(reinterpret_cast<const char16_t*>(form.rowIndent.constData()), form.rowIndent.size());
+        append(reinterpret_cast<const char16_t*>(rows.at(i).constData()), rows.at(i).size());
+        line(i + 1 < rows.size() ? QStringView(form.separator) : QStringView());
+    }
     line(form.close);
 }
 
@@ -264,7 +415,7 @@ CodeWriter::Indent::Indent(CodeWriter& writer, const QString& unit)
     : mWriter(writer)
     , mSize(int(writer.mIndent.size()))
 {
-    mWriter.mIndent += unit;
+    mWriter.mIndent += unit.toUtf8();
 }
 
 CodeWriter::Indent::~Indent()

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 
 #include <initializer_list>
@@ -86,12 +87,18 @@ public:
 
     // ---- verbs ---------------------------------------------------------------
     // The text exactly as given, without indentation.
-    void raw(const QString& text);
+    void raw(const QString& text) { raw(QStringView(text)); }
+    void raw(QStringView text);
+    void raw(QLatin1String text);
+    void raw(const char* text);
     // Bytes exactly as given (a file another library has written); a memory
     // writer takes them as UTF-8.
     void bytes(const QByteArray& data);
     // Indentation, text and "\n".
-    void line(const QString& text = QString());
+    void line(const QString& text = QString()) { line(QStringView(text)); }
+    void line(QStringView text);
+    void line(QLatin1String text);
+    void line(const char* text);
     // The template with its variables substituted, indented line by line.
     void print(const char* text, Variables variables = {});
     void print(const QString& text, Variables variables = {});
@@ -116,18 +123,19 @@ public:
 
     // Stream form of raw() for text put together piece by piece (documents,
     // lists): strings as UTF-8, numbers in decimal. No indentation.
-    CodeWriter& operator<<(const QString& text) { raw(text); return *this; }
-    CodeWriter& operator<<(QLatin1String text) { raw(QString(text)); return *this; }
-    CodeWriter& operator<<(const char* text) { raw(QString::fromUtf8(text)); return *this; }
+    CodeWriter& operator<<(const QString& text) { raw(QStringView(text)); return *this; }
+    CodeWriter& operator<<(QStringView text) { raw(text); return *this; }
+    CodeWriter& operator<<(QLatin1String text) { raw(text); return *this; }
+    CodeWriter& operator<<(const char* text) { raw(text); return *this; }
     CodeWriter& operator<<(const QByteArray& text) { raw(QString::fromUtf8(text)); return *this; }
-    CodeWriter& operator<<(QChar c) { raw(QString(c)); return *this; }
-    CodeWriter& operator<<(char c) { raw(QString(QLatin1Char(c))); return *this; }
-    CodeWriter& operator<<(int value) { raw(QString::number(value)); return *this; }
-    CodeWriter& operator<<(uint value) { raw(QString::number(value)); return *this; }
-    CodeWriter& operator<<(qint64 value) { raw(QString::number(value)); return *this; }
-    CodeWriter& operator<<(quint64 value) { raw(QString::number(value)); return *this; }
-    CodeWriter& operator<<(long value) { raw(QString::number(value)); return *this; }
-    CodeWriter& operator<<(ulong value) { raw(QString::number(value)); return *this; }
+    CodeWriter& operator<<(QChar c) { raw(QStringView(&c, 1)); return *this; }
+    CodeWriter& operator<<(char c) { const char text[2] = { c, 0 }; raw(QLatin1String(text, 1)); return *this; }
+    CodeWriter& operator<<(int value) { number(value); return *this; }
+    CodeWriter& operator<<(uint value) { number(value); return *this; }
+    CodeWriter& operator<<(qint64 value) { number(value); return *this; }
+    CodeWriter& operator<<(quint64 value) { number(value); return *this; }
+    CodeWriter& operator<<(long value) { number(value); return *this; }
+    CodeWriter& operator<<(ulong value) { number(value); return *this; }
 
     // Project text made safe for the inside of a C comment (CText::comment).
     static QString commentText(const QString& text);
@@ -151,7 +159,21 @@ public:
     };
 
 private:
-    void append(const QString& text);
+    // Text is kept as UTF-8: literals and ASCII text are copied as they are,
+    // other text is encoded once on the way in.
+    void put(const char* data, qsizetype size);
+    void put(const char16_t* data, qsizetype size);
+    void put(QLatin1String text);
+    void releaseSurrogate();
+    void rawUtf8(const char* data, qsizetype size);
+    template <typename Char>
+    void append(const Char* data, qsizetype size);
+    void number(qint64 value);
+    void number(quint64 value);
+    void number(int value) { number(qint64(value)); }
+    void number(long value) { number(qint64(value)); }
+    void number(uint value) { number(quint64(value)); }
+    void number(ulong value) { number(quint64(value)); }
     void flushIfLarge();
     bool flush();
 
@@ -159,8 +181,11 @@ private:
     QString mFolder;
     QString mFileName;
     QString mNotWritableText;
-    QString mPending;
-    QString mIndent;
+    QByteArray mPending;
+    QByteArray mIndent;
+    // A high surrogate that ended the last text: it is encoded with the
+    // low surrogate that starts the next one.
+    char16_t mSurrogate = 0;
     bool mAtLineStart = true;
     bool mFailed = false;
 };
