@@ -83,7 +83,68 @@ private:
     QString mName;
 };
 
+// Whether an ASCII key as written is `lower` once lowered.
+bool equalsLowered(QStringView raw, const QString &lower)
+{
+    const qsizetype size = raw.size();
+    if (size != lower.size())
+        return false;
+    const QChar *a = raw.data();
+    const QChar *b = lower.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        char16_t c = a[i].unicode();
+        if (c >= 0x80)
+            return false;
+        if (c >= 'A' && c <= 'Z')
+            c = char16_t(c + ('a' - 'A'));
+        if (c != b[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+// Sections up to this many keys are searched in order, larger ones hashed.
+constexpr qsizetype kLinearKeys = 16;
+
 } // namespace
+
+template <typename Key>
+qsizetype EdsIniFile::Section::indexOf(Key key) const
+{
+    if (!mIndex.isEmpty()) {
+        const auto it = mIndex.constFind(key.toString());
+        return it == mIndex.constEnd() ? -1 : *it;
+    }
+    for (qsizetype i = 0; i < mEntries.size(); ++i) {
+        if (mEntries.at(i).key == key)
+            return i;
+    }
+    return -1;
+}
+
+const QString *EdsIniFile::Section::find(QLatin1String key) const
+{
+    const qsizetype at = indexOf(key);
+    return at < 0 ? nullptr : &mEntries.at(at).value;
+}
+
+const QString *EdsIniFile::Section::find(QStringView key) const
+{
+    const qsizetype at = indexOf(key);
+    return at < 0 ? nullptr : &mEntries.at(at).value;
+}
+
+void EdsIniFile::Section::append(QString key, QString value)
+{
+    mEntries.append(Entry{key, std::move(value)});
+    if (!mIndex.isEmpty()) {
+        mIndex.insert(std::move(key), mEntries.size() - 1);
+    } else if (mEntries.size() > kLinearKeys) {
+        mIndex.reserve(mEntries.size() * 2);
+        for (qsizetype i = 0; i < mEntries.size(); ++i)
+            mIndex.insert(mEntries.at(i).key, i);
+    }
+}
 
 bool EdsIniFile::load(const QString &fileName)
 {
@@ -107,8 +168,10 @@ bool EdsIniFile::load(const QString &fileName)
 
 void EdsIniFile::clear()
 {
-    mLast = LastSection();
+    mLastName.clear();
+    mLastAt = -1;
     mSections.clear();
+    mSectionIndex.clear();
     mOrder.clear();
     mError.clear();
     mWarnings.clear();
@@ -116,8 +179,10 @@ void EdsIniFile::clear()
 
 bool EdsIniFile::fail(int line, const QString &message)
 {
-    mLast = LastSection();
+    mLastName.clear();
+    mLastAt = -1;
     mSections.clear();
+    mSectionIndex.clear();
     mOrder.clear();
     mError = QStringLiteral("Line %1: %2").arg(line).arg(message);
     return false;
@@ -150,12 +215,17 @@ bool EdsIniFile::parse(const QByteArray &data)
     const QString text = decode(data);
     const QChar *chars = text.constData();
     const qsizetype length = text.size();
-    // One section per '[' at most: reserving avoids rehashing the sections.
+    // One section per '[' at most: reserved, the sections never move while
+    // the text is read (current and previous point into the list).
     qsizetype brackets = 0;
     for (qsizetype i = 0; i < length; ++i)
         brackets += chars[i] == QLatin1Char('[');
     mSections.reserve(brackets);
+    mSectionIndex.reserve(brackets);
     Section *current = nullptr;
+    // The section read before, whose keys are mostly those of the next one
+    // in the same order: such a key (and an equal value) is shared.
+    const Section *previous = nullptr;
     int lineNo = 0;
     qsizetype pos = 0;
     while (pos < length) {
@@ -190,38 +260,52 @@ bool EdsIniFile::parse(const QByteArray &data)
             const QString name = lowered(line.mid(1, close - 1).trimmed());
             if (name.isEmpty())
                 return fail(lineNo, QStringLiteral("empty section name"));
-            auto it = mSections.find(name);
-            if (it == mSections.end()) {
-                it = mSections.insert(name, Section());
-                it->line = lineNo;
+            previous = current;
+            auto it = mSectionIndex.constFind(name);
+            if (it == mSectionIndex.constEnd()) {
+                mSectionIndex.insert(name, mSections.size());
+                mSections.append(Section());
+                current = &mSections.last();
+                current->mLine = lineNo;
                 mOrder.append(name);
             } else {
                 mWarnings.append(QStringLiteral("Line %1: section [%2] appears again; its keys are merged")
                                      .arg(lineNo)
                                      .arg(name));
+                current = &mSections[*it];
             }
-            current = &it.value();
             continue;
         }
 
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             return fail(lineNo, QStringLiteral("neither a section, a key nor a comment"));
-        const QString key = lowered(line.left(eq).trimmed());
-        if (key.isEmpty())
+        const QStringView rawKey = line.left(eq).trimmed();
+        if (rawKey.isEmpty())
             return fail(lineNo, QStringLiteral("value without a key"));
         if (!current)
             return fail(lineNo, QStringLiteral("key outside of any section"));
-        QString value = line.mid(eq + 1).trimmed().toString();
-        auto found = current->values.find(key);
-        if (found != current->values.end()) {
+        const QStringView rawValue = line.mid(eq + 1).trimmed();
+        const qsizetype place = current->mEntries.size();
+        const Section::Entry *hint =
+            previous && previous != current && place < previous->mEntries.size() ? &previous->mEntries.at(place) : nullptr;
+        QString key;
+        QString value;
+        if (hint && equalsLowered(rawKey, hint->key)) {
+            key = hint->key;
+            value = hint->value == rawValue ? hint->value : rawValue.toString();
+        } else {
+            key = lowered(rawKey);
+            value = rawValue.toString();
+        }
+        const qsizetype found = current->indexOf(QStringView(key));
+        if (found >= 0) {
             mWarnings.append(QStringLiteral("Line %1: key %2 given again; the last value counts")
                                  .arg(lineNo)
                                  .arg(key));
-            *found = std::move(value);
+            current->mEntries[found].value = std::move(value);
         } else {
-            current->keys.append(key);
-            current->values.insert(key, std::move(value));
+            current->append(std::move(key), std::move(value));
         }
     }
 
@@ -232,47 +316,52 @@ bool EdsIniFile::parse(const QByteArray &data)
     return true;
 }
 
-const EdsIniFile::Section *EdsIniFile::findSection(const QString &section) const
+const EdsIniFile::Section *EdsIniFile::section(const QString &name) const
 {
-    const LookupName name(section);
-    if (mLast.section && mLast.name == name.get())
-        return mLast.section;
-    const auto it = mSections.constFind(name.get());
-    if (it == mSections.constEnd())
+    const LookupName lookup(name);
+    if (mLastAt >= 0 && mLastName == lookup.get())
+        return &mSections.at(mLastAt);
+    const auto it = mSectionIndex.constFind(lookup.get());
+    if (it == mSectionIndex.constEnd())
         return nullptr;
-    mLast.name = it.key();
-    mLast.section = &it.value();
-    return mLast.section;
+    mLastName = it.key();
+    mLastAt = *it;
+    return &mSections.at(mLastAt);
 }
 
 bool EdsIniFile::hasSection(const QString &section) const
 {
-    return findSection(section) != nullptr;
+    return this->section(section) != nullptr;
 }
 
 int EdsIniFile::sectionLine(const QString &section) const
 {
-    const Section *found = findSection(section);
-    return found ? found->line : 0;
+    const Section *found = this->section(section);
+    return found ? found->line() : 0;
 }
 
 QStringList EdsIniFile::keys(const QString &section) const
 {
-    const Section *found = findSection(section);
-    return found ? found->keys : QStringList();
+    QStringList names;
+    if (const Section *found = this->section(section)) {
+        names.reserve(found->size());
+        for (const Section::Entry &entry : found->mEntries)
+            names.append(entry.key);
+    }
+    return names;
 }
 
 bool EdsIniFile::hasKey(const QString &section, const QString &key) const
 {
-    const Section *found = findSection(section);
-    return found && found->values.contains(LookupName(key).get());
+    const Section *found = this->section(section);
+    return found && found->find(QStringView(LookupName(key).get())) != nullptr;
 }
 
 QString EdsIniFile::value(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const Section *found = findSection(section);
+    const Section *found = this->section(section);
     if (!found)
         return defaultValue;
-    const auto it = found->values.constFind(LookupName(key).get());
-    return it == found->values.constEnd() ? defaultValue : *it;
+    const QString *value = found->find(QStringView(LookupName(key).get()));
+    return value ? *value : defaultValue;
 }

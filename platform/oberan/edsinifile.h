@@ -19,6 +19,42 @@ class OBERAN_EXPORT EdsIniFile
 public:
     static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
 
+    // The keys of one section in file order, names in lower case.
+    class OBERAN_EXPORT Section
+    {
+    public:
+        // Line of the section header (1-based).
+        int line() const { return mLine; }
+        qsizetype size() const { return mEntries.size(); }
+        const QString &keyAt(qsizetype i) const { return mEntries.at(i).key; }
+        const QString &valueAt(qsizetype i) const { return mEntries.at(i).value; }
+        // The value of a key given in lower case; nullptr when missing.
+        const QString *find(QLatin1String key) const;
+        const QString *find(QStringView key) const;
+        bool contains(QLatin1String key) const { return find(key) != nullptr; }
+        QString value(QLatin1String key) const
+        {
+            const QString *found = find(key);
+            return found ? *found : QString();
+        }
+
+    private:
+        friend class EdsIniFile;
+        struct Entry
+        {
+            QString key;
+            QString value;
+        };
+        template <typename Key>
+        qsizetype indexOf(Key key) const;
+        // A key not yet in the section; the index table once it is large.
+        void append(QString key, QString value);
+
+        int mLine = 0;
+        QList<Entry> mEntries;
+        QHash<QString, qsizetype> mIndex;
+    };
+
     bool load(const QString &fileName);
     bool parse(const QByteArray &data);
     void clear();
@@ -28,6 +64,11 @@ public:
 
     // Section names in lower case, in the order of their first appearance.
     QStringList sectionNames() const { return mOrder; }
+    // The sections in that order.
+    qsizetype sectionCount() const { return mSections.size(); }
+    const Section &sectionAt(qsizetype i) const { return mSections.at(i); }
+    // The section of that name (any case), nullptr when missing.
+    const Section *section(const QString &name) const;
     bool hasSection(const QString &section) const;
     // Line of the section header (1-based), 0 when the section is missing.
     int sectionLine(const QString &section) const;
@@ -38,35 +79,14 @@ public:
                   const QString &defaultValue = QString()) const;
 
 private:
-    struct Section
-    {
-        int line = 0;
-        QStringList keys;
-        QHash<QString, QString> values;
-    };
-
     bool fail(int line, const QString &message);
-    // The section of that name (lowered inside), nullptr when missing.
-    const Section *findSection(const QString &section) const;
     static QString decode(const QByteArray &data);
 
-    QHash<QString, Section> mSections;
+    QList<Section> mSections;
+    QHash<QString, qsizetype> mSectionIndex;
     // The last section found, as callers read one section's keys in a row.
-    // A copy starts without it: the pointer is into this object's table.
-    struct LastSection
-    {
-        QString name;
-        const Section *section = nullptr;
-        LastSection() = default;
-        LastSection(const LastSection &) {}
-        LastSection &operator=(const LastSection &)
-        {
-            name.clear();
-            section = nullptr;
-            return *this;
-        }
-    };
-    mutable LastSection mLast;
+    mutable QString mLastName;
+    mutable qsizetype mLastAt = -1;
     QStringList mOrder;
     QString mError;
     QStringList mWarnings;

@@ -3,7 +3,6 @@
 #include "cohelper.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -11,11 +10,53 @@
 namespace {
 
 // C-style unsigned number: "0x" hexadecimal, leading 0 octal, else decimal.
-bool parseUnsigned(const QString &text, quint64 max, quint64 &value)
+bool parseUnsigned(QStringView text, quint64 max, quint64 &value)
 {
     bool ok = false;
     value = text.trimmed().toULongLong(&ok, 0);
     return ok && value <= max;
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+// A lowered section name of four hexadecimal digits.
+bool objectSection(QStringView name, quint16 &index)
+{
+    if (name.size() != 4)
+        return false;
+    int value = 0;
+    for (const QChar c : name) {
+        const int digit = hexDigit(c);
+        if (digit < 0)
+            return false;
+        value = value * 16 + digit;
+    }
+    index = quint16(value);
+    return true;
+}
+
+// A lowered section name "xxxxsubN" (N hexadecimal); `subIndex` is above
+// 0xFF when N is.
+bool subSection(const QString &name, quint16 &index, uint &subIndex)
+{
+    if (name.size() < 8 || !objectSection(QStringView(name).left(4), index) || QStringView(name).mid(4, 3) != QLatin1String("sub"))
+        return false;
+    subIndex = 0;
+    for (const QChar c : QStringView(name).mid(7)) {
+        const int digit = hexDigit(c);
+        if (digit < 0)
+            return false;
+        subIndex = qMin<uint>(subIndex * 16 + uint(digit), 0x100);
+    }
+    return true;
 }
 
 QString hex4(quint16 index)
@@ -53,6 +94,15 @@ bool isKnownObjectCode(quint64 code)
 const QString highestSubIndexName = QStringLiteral("Highest subindex supported");
 
 } // namespace
+
+// An object or sub-object as messages name it, made only for a message.
+struct EdsParser::Place
+{
+    quint16 index;
+    quint8 subIndex;
+    bool isSub;
+    QString text() const { return objectText(index, subIndex, isSub); }
+};
 
 EdsParser::EdsParser(QObject *parent)
     : QObject(parent)
@@ -120,21 +170,23 @@ QList<quint16> EdsParser::listedObjects()
     static const char *const lists[] = {"MandatoryObjects", "OptionalObjects", "ManufacturerObjects"};
     for (const char *list : lists) {
         const QString section = QString::fromLatin1(list);
-        if (!mIni.hasSection(section))
+        const EdsIniFile::Section *entries = mIni.section(section);
+        if (!entries)
             continue;
         quint64 count = 0;
-        const QString countText = mIni.value(section, QStringLiteral("SupportedObjects"));
+        const QString countText = entries->value(QLatin1String("supportedobjects"));
         if (!parseUnsigned(countText, 0xFFFF, count)) {
             mError = QStringLiteral("[%1]: SupportedObjects \"%2\" is not a number").arg(section, countText);
             return {};
         }
         quint64 found = 0;
-        for (const QString &key : mIni.keys(section)) {
+        for (qsizetype i = 0; i < entries->size(); ++i) {
+            const QString &key = entries->keyAt(i);
             if (key == QLatin1String("supportedobjects"))
                 continue;
             quint64 position = 0;
             quint64 index = 0;
-            const QString entry = mIni.value(section, key);
+            const QString &entry = entries->valueAt(i);
             if (!parseUnsigned(key, 0xFFFF, position) || !parseUnsigned(entry, 0xFFFF, index)) {
                 mError = QStringLiteral("[%1]: entry %2=%3 is not an object index").arg(section, key, entry);
                 return {};
@@ -171,108 +223,119 @@ bool EdsParser::build()
         return fail(mError);
 
     // One pass over the sections: objects, and sub-sections by object.
-    static const QRegularExpression objectName(QStringLiteral("^[0-9a-f]{4}$"));
-    static const QRegularExpression subName(QStringLiteral("^([0-9a-f]{4})sub([0-9a-f]+)$"));
-    QSet<quint16> present;
-    QHash<quint16, QMap<quint8, QString>> subSections;
-    for (const QString &section : mIni.sectionNames()) {
-        if (objectName.match(section).hasMatch()) {
-            present.insert(quint16(section.toUShort(nullptr, 16)));
+    const QStringList names = mIni.sectionNames();
+    std::vector<qsizetype> objectAt(0x10000, -1);
+    QList<SubSection> subs;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &section = names.at(i);
+        quint16 index = 0;
+        if (objectSection(section, index)) {
+            objectAt[index] = i;
             continue;
         }
-        const QRegularExpressionMatch match = subName.match(section);
-        if (!match.hasMatch())
+        uint subIndex = 0;
+        if (!subSection(section, index, subIndex))
             continue;
-        bool ok = false;
-        const uint subIndex = match.captured(2).toUInt(&ok, 16);
-        if (!ok || subIndex > 0xFF)
+        if (subIndex > 0xFF)
             return fail(QStringLiteral("Section [%1] (line %2): sub-index above 0xFF")
                             .arg(section)
-                            .arg(mIni.sectionLine(section)));
-        subSections[quint16(match.captured(1).toUShort(nullptr, 16))].insert(quint8(subIndex), section);
+                            .arg(mIni.sectionAt(i).line()));
+        subs.append({index, quint8(subIndex), i});
+    }
+    // By object and sub-index; of two sections for one sub-object the later counts.
+    std::stable_sort(subs.begin(), subs.end(), [](const SubSection &a, const SubSection &b) {
+        return a.index != b.index ? a.index < b.index : a.subIndex < b.subIndex;
+    });
+    QList<SubSection> unique;
+    unique.reserve(subs.size());
+    for (const SubSection &sub : std::as_const(subs)) {
+        if (!unique.isEmpty() && unique.last().index == sub.index && unique.last().subIndex == sub.subIndex)
+            unique.last() = sub;
+        else
+            unique.append(sub);
     }
 
     const QSet<quint16> listedSet(listed.cbegin(), listed.cend());
-    QList<quint16> unlisted;
-    for (quint16 index : present) {
-        if (!listedSet.contains(index))
-            unlisted.append(index);
-    }
-    std::sort(unlisted.begin(), unlisted.end());
     QList<quint16> all = listed;
-    for (quint16 index : std::as_const(unlisted)) {
-        warn(QStringLiteral("Object 0x%1 is not in any object list").arg(hex4(index)));
-        all.append(index);
+    for (int index = 0; index < 0x10000; ++index) {
+        if (objectAt[index] >= 0 && !listedSet.contains(quint16(index))) {
+            warn(QStringLiteral("Object 0x%1 is not in any object list").arg(hex4(quint16(index))));
+            all.append(quint16(index));
+        }
     }
     std::sort(all.begin(), all.end());
 
+    const SubSection *next = unique.constData();
+    const SubSection *const end = unique.constData() + unique.size();
     for (quint16 index : std::as_const(all)) {
-        if (!present.contains(index)) {
+        if (objectAt[index] < 0) {
             warn(QStringLiteral("Object 0x%1 is listed but has no section").arg(hex4(index)));
             continue;
         }
-        if (!readObject(index, hex4(index), subSections.value(index)))
+        while (next != end && next->index < index)
+            ++next;
+        const SubSection *last = next;
+        while (last != end && last->index == index)
+            ++last;
+        if (!readObject(index, mIni.sectionAt(objectAt[index]), next, last))
             return fail(mError);
+        next = last;
     }
 
-    QList<quint16> orphans;
-    for (auto it = subSections.constBegin(); it != subSections.constEnd(); ++it) {
-        if (!present.contains(it.key()))
-            orphans.append(it.key());
-    }
-    std::sort(orphans.begin(), orphans.end());
-    for (quint16 index : std::as_const(orphans)) {
-        for (const QString &section : subSections.value(index))
-            warn(QStringLiteral("Section [%1] belongs to no object").arg(section));
+    for (const SubSection &sub : std::as_const(unique)) {
+        if (objectAt[sub.index] < 0)
+            warn(QStringLiteral("Section [%1] belongs to no object").arg(names.at(sub.section)));
     }
     return true;
 }
 
-bool EdsParser::readValueKeys(const QString &section, const QString &what, quint16 defaultDataType,
+bool EdsParser::readValueKeys(const EdsIniFile::Section &section, const Place &what, quint16 defaultDataType,
                               CANopenSubindex &sub)
 {
-    const int line = mIni.sectionLine(section);
+    const int line = section.line();
     quint64 number = 0;
 
-    if (mIni.hasKey(section, QStringLiteral("DataType"))) {
-        const QString text = mIni.value(section, QStringLiteral("DataType"));
-        if (!parseUnsigned(text, 0xFFFF, number)) {
-            mError = QStringLiteral("%1 (line %2): DataType \"%3\" is not a number").arg(what).arg(line).arg(text);
+    if (const QString *text = section.find(QLatin1String("datatype"))) {
+        if (!parseUnsigned(*text, 0xFFFF, number)) {
+            mError = QStringLiteral("%1 (line %2): DataType \"%3\" is not a number").arg(what.text()).arg(line).arg(*text);
             return false;
         }
         sub.dataType = quint16(number);
     } else if (defaultDataType != 0) {
         sub.dataType = defaultDataType;
     } else {
-        mError = QStringLiteral("%1 (line %2): DataType missing").arg(what).arg(line);
+        mError = QStringLiteral("%1 (line %2): DataType missing").arg(what.text()).arg(line);
         return false;
     }
     if (!COHelper::isKnownDataType(sub.dataType))
-        warn(QStringLiteral("%1: data type 0x%2 is not a known type").arg(what).arg(sub.dataType, 4, 16, QLatin1Char('0')));
+        warn(QStringLiteral("%1: data type 0x%2 is not a known type")
+                 .arg(what.text())
+                 .arg(sub.dataType, 4, 16, QLatin1Char('0')));
 
-    if (mIni.hasKey(section, QStringLiteral("AccessType"))) {
-        const QString access = mIni.value(section, QStringLiteral("AccessType")).trimmed().toLower();
+    if (const QString *text = section.find(QLatin1String("accesstype"))) {
+        const QString access = text->trimmed().toLower();
         if (!COHelper::isValidAccessType(access)) {
-            mError = QStringLiteral("%1 (line %2): AccessType \"%3\" is not valid").arg(what).arg(line).arg(access);
+            mError = QStringLiteral("%1 (line %2): AccessType \"%3\" is not valid").arg(what.text()).arg(line).arg(access);
             return false;
         }
         sub.accessType = access;
     } else if (sub.objectCode == CANopen::Domain) {
         sub.accessType = QStringLiteral("rw");
     } else {
-        mError = QStringLiteral("%1 (line %2): AccessType missing").arg(what).arg(line);
+        mError = QStringLiteral("%1 (line %2): AccessType missing").arg(what.text()).arg(line);
         return false;
     }
 
-    sub.writeDefaultToEds = mIni.hasKey(section, QStringLiteral("DefaultValue"));
-    if (sub.writeDefaultToEds)
-        sub.defaultValue = mIni.value(section, QStringLiteral("DefaultValue"));
-    sub.parameterValue = mIni.value(section, QStringLiteral("ParameterValue"));
-    sub.denotation = mIni.value(section, QStringLiteral("Denotation"));
-    sub.description = mIni.value(section, QStringLiteral("Description"));
+    const QString *defaultValue = section.find(QLatin1String("defaultvalue"));
+    sub.writeDefaultToEds = defaultValue != nullptr;
+    if (defaultValue)
+        sub.defaultValue = *defaultValue;
+    sub.parameterValue = section.value(QLatin1String("parametervalue"));
+    sub.denotation = section.value(QLatin1String("denotation"));
+    sub.description = section.value(QLatin1String("description"));
 
-    const QString low = mIni.value(section, QStringLiteral("LowLimit"));
-    const QString high = mIni.value(section, QStringLiteral("HighLimit"));
+    const QString low = section.value(QLatin1String("lowlimit"));
+    const QString high = section.value(QLatin1String("highlimit"));
     sub.limitsPresent = !low.isEmpty() || !high.isEmpty();
     if (sub.limitsPresent) {
         QString defaultLow;
@@ -282,45 +345,43 @@ bool EdsParser::readValueKeys(const QString &section, const QString &what, quint
         sub.highLimit = high.isEmpty() ? defaultHigh : high;
     }
 
-    if (mIni.hasKey(section, QStringLiteral("PDOMapping"))) {
-        const QString text = mIni.value(section, QStringLiteral("PDOMapping"));
-        if (parseUnsigned(text, 1, number))
+    if (const QString *text = section.find(QLatin1String("pdomapping"))) {
+        if (parseUnsigned(*text, 1, number))
             sub.pdoMappable = number != 0;
         else
-            warn(QStringLiteral("%1: PDOMapping \"%2\" is neither 0 nor 1; taken as 0").arg(what, text));
+            warn(QStringLiteral("%1: PDOMapping \"%2\" is neither 0 nor 1; taken as 0").arg(what.text(), *text));
     }
 
-    if (mIni.hasKey(section, QStringLiteral("ObjFlags"))) {
-        const QString text = mIni.value(section, QStringLiteral("ObjFlags"));
-        if (parseUnsigned(text, 0xFFFFFFFFu, number)) {
+    if (const QString *text = section.find(QLatin1String("objflags"))) {
+        if (parseUnsigned(*text, 0xFFFFFFFFu, number)) {
             sub.objFlags = quint32(number);
             // Bit 0 refuses write on download, bit 1 read on scan.
             sub.refuseWrite = (number & 0x1) != 0;
             sub.refuseRead = (number & 0x2) != 0;
         } else {
-            warn(QStringLiteral("%1: ObjFlags \"%2\" is not a number; ignored").arg(what, text));
+            warn(QStringLiteral("%1: ObjFlags \"%2\" is not a number; ignored").arg(what.text(), *text));
         }
     }
     return true;
 }
 
-bool EdsParser::readSubObject(quint16 index, quint8 subIndex, const QString &section, CANopenSubindex &sub)
+bool EdsParser::readSubObject(quint16 index, quint8 subIndex, const EdsIniFile::Section &section, CANopenSubindex &sub)
 {
-    const QString what = objectText(index, subIndex, true);
-    const int line = mIni.sectionLine(section);
+    const Place what{index, subIndex, true};
+    const int line = section.line();
     sub = CANopenSubindex();
     sub.index = index;
     sub.subIndex = subIndex;
-    sub.name = mIni.value(section, QStringLiteral("ParameterName"));
-    if (!mIni.hasKey(section, QStringLiteral("ParameterName"))) {
-        mError = QStringLiteral("%1 (line %2): ParameterName missing").arg(what).arg(line);
+    const QString *name = section.find(QLatin1String("parametername"));
+    if (!name) {
+        mError = QStringLiteral("%1 (line %2): ParameterName missing").arg(what.text()).arg(line);
         return false;
     }
-    if (mIni.hasKey(section, QStringLiteral("ObjectType"))) {
+    sub.name = *name;
+    if (const QString *text = section.find(QLatin1String("objecttype"))) {
         quint64 code = 0;
-        const QString text = mIni.value(section, QStringLiteral("ObjectType"));
-        if (!parseUnsigned(text, 0xFF, code) || !isKnownObjectCode(code)) {
-            mError = QStringLiteral("%1 (line %2): ObjectType \"%3\" is not valid").arg(what).arg(line).arg(text);
+        if (!parseUnsigned(*text, 0xFF, code) || !isKnownObjectCode(code)) {
+            mError = QStringLiteral("%1 (line %2): ObjectType \"%3\" is not valid").arg(what.text()).arg(line).arg(*text);
             return false;
         }
         sub.objectCode = static_cast<CANopen::ObjectCode>(code);
@@ -328,47 +389,47 @@ bool EdsParser::readSubObject(quint16 index, quint8 subIndex, const QString &sec
     return readValueKeys(section, what, 0, sub);
 }
 
-bool EdsParser::readObject(quint16 index, const QString &section, const QMap<quint8, QString> &subSections)
+bool EdsParser::readObject(quint16 index, const EdsIniFile::Section &section, const SubSection *firstSub,
+                           const SubSection *endSub)
 {
-    const QString what = objectText(index, 0, false);
-    const int line = mIni.sectionLine(section);
+    const Place what{index, 0, false};
+    const int line = section.line();
     quint64 number = 0;
 
     CANopen::CANopenIndex object;
     object.index = index;
-    if (!mIni.hasKey(section, QStringLiteral("ParameterName"))) {
-        mError = QStringLiteral("%1 (line %2): ParameterName missing").arg(what).arg(line);
+    const QString *name = section.find(QLatin1String("parametername"));
+    if (!name) {
+        mError = QStringLiteral("%1 (line %2): ParameterName missing").arg(what.text()).arg(line);
         return false;
     }
-    object.name = mIni.value(section, QStringLiteral("ParameterName"));
-    object.denotation = mIni.value(section, QStringLiteral("Denotation"));
-    object.description = mIni.value(section, QStringLiteral("Description"));
+    object.name = *name;
+    object.denotation = section.value(QLatin1String("denotation"));
+    object.description = section.value(QLatin1String("description"));
 
-    if (mIni.hasKey(section, QStringLiteral("ObjectType"))) {
-        const QString text = mIni.value(section, QStringLiteral("ObjectType"));
-        if (!parseUnsigned(text, 0xFF, number) || !isKnownObjectCode(number)) {
-            mError = QStringLiteral("%1 (line %2): ObjectType \"%3\" is not valid").arg(what).arg(line).arg(text);
+    if (const QString *text = section.find(QLatin1String("objecttype"))) {
+        if (!parseUnsigned(*text, 0xFF, number) || !isKnownObjectCode(number)) {
+            mError = QStringLiteral("%1 (line %2): ObjectType \"%3\" is not valid").arg(what.text()).arg(line).arg(*text);
             return false;
         }
         object.objectCode = static_cast<CANopen::ObjectCode>(number);
     }
     if (object.objectCode == CANopen::Null) {
-        warn(QStringLiteral("%1 is a NULL object; skipped").arg(what));
+        warn(QStringLiteral("%1 is a NULL object; skipped").arg(what.text()));
         return true;
     }
 
-    if (mIni.hasKey(section, QStringLiteral("SubNumber"))) {
-        const QString text = mIni.value(section, QStringLiteral("SubNumber"));
-        if (!parseUnsigned(text, 0xFF, number)) {
-            mError = QStringLiteral("%1 (line %2): SubNumber \"%3\" is not valid").arg(what).arg(line).arg(text);
+    const QString *subNumber = section.find(QLatin1String("subnumber"));
+    if (subNumber) {
+        if (!parseUnsigned(*subNumber, 0xFF, number)) {
+            mError = QStringLiteral("%1 (line %2): SubNumber \"%3\" is not valid").arg(what.text()).arg(line).arg(*subNumber);
             return false;
         }
         object.subNumber = quint8(number);
     }
-    if (mIni.hasKey(section, QStringLiteral("CompactSubObj"))) {
-        const QString text = mIni.value(section, QStringLiteral("CompactSubObj"));
-        if (!parseUnsigned(text, 0xFF, number)) {
-            mError = QStringLiteral("%1 (line %2): CompactSubObj \"%3\" is not valid").arg(what).arg(line).arg(text);
+    if (const QString *text = section.find(QLatin1String("compactsubobj"))) {
+        if (!parseUnsigned(*text, 0xFF, number)) {
+            mError = QStringLiteral("%1 (line %2): CompactSubObj \"%3\" is not valid").arg(what.text()).arg(line).arg(*text);
             return false;
         }
         object.compactSubObj = quint8(number);
@@ -384,12 +445,12 @@ bool EdsParser::readObject(quint16 index, const QString &section, const QMap<qui
         const quint16 defaultType = object.objectCode == CANopen::Domain ? quint16(CAN::TYPE_DOMAIN) : 0;
         if (!readValueKeys(section, what, defaultType, sub))
             return false;
-        if (!subSections.isEmpty())
+        if (firstSub != endSub)
             warn(QStringLiteral("%1 is a single value; its %2 sub-sections are ignored")
-                     .arg(what)
-                     .arg(subSections.size()));
+                     .arg(what.text())
+                     .arg(endSub - firstSub));
         if (object.compactSubObj != 0) {
-            warn(QStringLiteral("%1 is a single value; CompactSubObj is ignored").arg(what));
+            warn(QStringLiteral("%1 is a single value; CompactSubObj is ignored").arg(what.text()));
             object.compactSubObj = 0;
         }
         object.dataType = sub.dataType;
@@ -404,10 +465,9 @@ bool EdsParser::readObject(quint16 index, const QString &section, const QMap<qui
         subs.append(sub);
     } else {
         bool hasDataType = false;
-        if (mIni.hasKey(section, QStringLiteral("DataType"))) {
-            const QString text = mIni.value(section, QStringLiteral("DataType"));
-            if (!parseUnsigned(text, 0xFFFF, number)) {
-                mError = QStringLiteral("%1 (line %2): DataType \"%3\" is not a number").arg(what).arg(line).arg(text);
+        if (const QString *text = section.find(QLatin1String("datatype"))) {
+            if (!parseUnsigned(*text, 0xFFFF, number)) {
+                mError = QStringLiteral("%1 (line %2): DataType \"%3\" is not a number").arg(what.text()).arg(line).arg(*text);
                 return false;
             }
             object.dataType = quint16(number);
@@ -416,7 +476,7 @@ bool EdsParser::readObject(quint16 index, const QString &section, const QMap<qui
 
         if (object.compactSubObj > 0) {
             if (object.objectCode != CANopen::Array)
-                warn(QStringLiteral("%1: CompactSubObj is meant for ARRAY objects").arg(what));
+                warn(QStringLiteral("%1: CompactSubObj is meant for ARRAY objects").arg(what.text()));
             CANopenSubindex values;
             values.index = index;
             if (!readValueKeys(section, what, 0, values))
@@ -433,19 +493,19 @@ bool EdsParser::readObject(quint16 index, const QString &section, const QMap<qui
             object.pdoMappable = values.pdoMappable;
         }
 
-        for (auto it = subSections.constBegin(); it != subSections.constEnd(); ++it) {
-            CANopenSubindex sub;
-            if (!readSubObject(index, it.key(), it.value(), sub))
+        subs.reserve(endSub - firstSub);
+        for (const SubSection *it = firstSub; it != endSub; ++it) {
+            subs.append(CANopenSubindex());
+            if (!readSubObject(index, it->subIndex, mIni.sectionAt(it->section), subs.last()))
                 return false;
-            subs.append(sub);
         }
 
         if (object.compactSubObj == 0) {
             if (subs.isEmpty())
-                warn(QStringLiteral("%1 has no sub-objects").arg(what));
-            else if (mIni.hasKey(section, QStringLiteral("SubNumber")) && object.subNumber != subs.size())
+                warn(QStringLiteral("%1 has no sub-objects").arg(what.text()));
+            else if (subNumber && object.subNumber != subs.size())
                 warn(QStringLiteral("%1: SubNumber is %2 but %3 sub-sections are given")
-                         .arg(what)
+                         .arg(what.text())
                          .arg(object.subNumber)
                          .arg(subs.size()));
         }
@@ -491,12 +551,15 @@ void EdsParser::announce()
 QMap<QString, QString> EdsParser::compactEntries(ushort index, const QString &suffix) const
 {
     QMap<QString, QString> entries;
-    const QString section = hex4(index) + suffix;
-    for (const QString &key : mIni.keys(section)) {
+    const EdsIniFile::Section *section = mIni.section(hex4(index) + suffix);
+    if (!section)
+        return entries;
+    for (qsizetype i = 0; i < section->size(); ++i) {
+        const QString &key = section->keyAt(i);
         quint64 subIndex = 0;
         if (key == QLatin1String("nrofentries") || !parseUnsigned(key, 0xFF, subIndex) || subIndex == 0)
             continue;
-        entries.insert(QString::number(subIndex), mIni.value(section, key));
+        entries.insert(QString::number(subIndex), section->valueAt(i));
     }
     return entries;
 }

@@ -59,13 +59,22 @@ signals:
     void newSubIndex(const CANopenSubindex &subIndex);
 
 private:
+    struct Place;
+    struct SubSection
+    {
+        quint16 index;
+        quint8 subIndex;
+        qsizetype section; // position among the file's sections
+    };
+
     bool build();
     bool fail(const QString &message);
     void warn(const QString &message);
     QList<quint16> listedObjects();
-    bool readObject(quint16 index, const QString &section, const QMap<quint8, QString> &subSections);
-    bool readSubObject(quint16 index, quint8 subIndex, const QString &section, CANopenSubindex &sub);
-    bool readValueKeys(const QString &section, const QString &what, quint16 dataType,
+    bool readObject(quint16 index, const EdsIniFile::Section &section, const SubSection *firstSub,
+                    const SubSection *endSub);
+    bool readSubObject(quint16 index, quint8 subIndex, const EdsIniFile::Section &section, CANopenSubindex &sub);
+    bool readValueKeys(const EdsIniFile::Section &section, const Place &what, quint16 dataType,
                        CANopenSubindex &sub);
     QMap<QString, QString> compactEntries(ushort index, const QString &suffix) const;
     void announce();

@@ -584,6 +584,14 @@ void TestOberan::iniValues_data()
     QTest::newRow("bom") << QByteArray("\xef\xbb\xbf[A]\nK=1\n") << "a" << "k" << "1";
     QTest::newRow("no final newline") << QByteArray("[A]\nK=last") << "a" << "k" << "last";
     QTest::newRow("dos eof") << QByteArray("[A]\nK=1\n\x1a") << "a" << "k" << "1";
+    // Keys at the same place as in the section before, spelled otherwise.
+    QTest::newRow("key of the section before")
+        << QByteArray("[A]\nKey=1\nName=x\n[B]\nKEY=2\nName=x\nName=y\n") << "b" << "name" << "y";
+    QByteArray many = "[Big]\n";
+    for (int i = 0; i < 40; ++i)
+        many += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    QTest::newRow("many keys") << many << "big" << "KEY35" << "35";
+    QTest::newRow("many keys, one repeated") << many + "key3=again\n" << "big" << "key3" << "again";
 }
 
 void TestOberan::iniValues()
@@ -929,6 +937,12 @@ void TestOberan::objectForms_data()
         << "o1000 s1000.0 o3000 s3000.0" << 7 << 7 << 3;
     QTest::newRow("listed object without section")
         << QByteArray() << "o1000 s1000.0" << 7 << 7 << 1;
+    QTest::newRow("two sections for one sub-object: the later counts")
+        << QByteArray("[2000]\nParameterName=A\nObjectType=8\nSubNumber=2\n"
+                      "[2000sub1]\nParameterName=e1\nDataType=0x0005\nAccessType=rw\n"
+                      "[2000sub0]\nParameterName=n\nDataType=0x0005\nAccessType=ro\nDefaultValue=1\n"
+                      "[2000sub01]\nParameterName=e1\nDataType=0x0006\nAccessType=rw\n")
+        << "o1000 s1000.0 o2000 s2000.0 s2000.1" << 8 << 6 << 0;
     QTest::newRow("SubNumber disagrees")
         << QByteArray("[2000]\nParameterName=R\nObjectType=9\nSubNumber=4\n"
                       "[2000sub0]\nParameterName=n\nDataType=5\nAccessType=ro\n")

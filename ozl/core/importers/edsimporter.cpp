@@ -87,6 +87,9 @@ void EDSImporter::doImport()
         connect(mParser, &EdsParser::newIndex, this, &EDSImporter::newIndex, Qt::DirectConnection);
         connect(mParser, &EdsParser::newSubIndex, this, &EDSImporter::newSubIndex, Qt::DirectConnection);
         mSubEntries.clear();
+        mSubEntryAt.clear();
+        mLastObject = LastObject();
+        mDefaultLimits.clear();
 
         const bool loaded = mParser->LoadEds(mFile);
         if (!loaded) {
@@ -128,6 +131,9 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex& idx)
     object.objecttype = idx.objectCode;
     object.datatype = idx.dataType;
     write(mDatabase->addIndex(mLine, idx.index, object));
+    mLastObject.index = idx.index;
+    mLastObject.written = true;
+    mLastObject.data = object;
 
     if (idx.objectCode != CANopen::Array || idx.compactSubObj == 0)
         return;
@@ -185,7 +191,7 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
         sub.lowlimit = rec.lowLimit;
         sub.uplimit = rec.highLimit;
     } else {
-        COHelper::getDefaultLimits(rec.dataType, sub.lowlimit, sub.uplimit);
+        defaultLimits(rec.dataType, sub.lowlimit, sub.uplimit);
     }
     sub.limitineds = rec.limitsPresent;
     // Strings cannot be managed variables: one that is not written is a
@@ -200,14 +206,46 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
         sub.varname = QStringLiteral("v_%1%2").arg(rec.index).arg(rec.subIndex);
     }
 
-    if (rec.subIndex == 1) {
-        ObjectDataBase::INDEX_DATA_T object;
-        if (mDatabase->getIndexData(mLine, rec.index, object) && object.objecttype == CANopen::Array) {
-            object.datatype = rec.dataType;
-            write(mDatabase->addIndex(mLine, rec.index, object));
-        }
+    // An ARRAY takes the type of its first element. The object was written
+    // just before its sub-objects; a row kept from before keeps its metadata.
+    if (rec.subIndex == 1 && mLastObject.written && mLastObject.index == rec.index
+        && mLastObject.data.objecttype == CANopen::Array) {
+        mLastObject.data.datatype = rec.dataType;
+        write(mDatabase->addIndex(mLine, rec.index, mLastObject.data));
     }
+    mSubEntryAt.insert(subKey(rec.index, rec.subIndex), mSubEntries.size());
     mSubEntries.append({mLine, rec.index, rec.subIndex, sub});
+}
+
+void EDSImporter::defaultLimits(quint16 dataType, QString& low, QString& high)
+{
+    auto it = mDefaultLimits.constFind(dataType);
+    if (it == mDefaultLimits.constEnd()) {
+        QString first;
+        QString second;
+        COHelper::getDefaultLimits(dataType, first, second);
+        it = mDefaultLimits.insert(dataType, {first, second});
+    }
+    low = it->first;
+    high = it->second;
+}
+
+bool EDSImporter::writtenSubIndex(quint16 index, quint8 sub, ObjectDataBase::SUBINDEX_DATA_T& data)
+{
+    const auto it = mSubEntryAt.constFind(subKey(index, sub));
+    if (it != mSubEntryAt.constEnd()) {
+        data = mSubEntries.at(*it).data;
+        return true;
+    }
+    return mDatabase->existsSubIndex(mLine, index, sub) && mDatabase->getSubIndexData(mLine, index, sub, data);
+}
+
+bool EDSImporter::rewriteSubIndex(quint16 index, quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T& data)
+{
+    const auto it = mSubEntryAt.constFind(subKey(index, sub));
+    if (it != mSubEntryAt.constEnd())
+        mSubEntries[*it].data = data;
+    return write(mDatabase->addSubIndex(mLine, index, sub, data));
 }
 
 bool EDSImporter::importFileInfo()
@@ -400,10 +438,9 @@ void EDSImporter::applyComment(const QString& header, const QString& comment)
 
     if (sub < 255) {
         ObjectDataBase::SUBINDEX_DATA_T data;
-        if (mDatabase->existsSubIndex(mLine, index, quint8(sub))
-            && mDatabase->getSubIndexData(mLine, index, quint8(sub), data)) {
+        if (writtenSubIndex(index, quint8(sub), data)) {
             data.description = comment;
-            write(mDatabase->addSubIndex(mLine, index, quint8(sub), data));
+            rewriteSubIndex(index, quint8(sub), data);
         }
         return;
     }
@@ -412,9 +449,9 @@ void EDSImporter::applyComment(const QString& header, const QString& comment)
         object.description = comment;
         write(mDatabase->addIndex(mLine, index, object));
         ObjectDataBase::SUBINDEX_DATA_T first;
-        if (mDatabase->existsSubIndex(mLine, index, 0) && mDatabase->getSubIndexData(mLine, index, 0, first)) {
+        if (writtenSubIndex(index, 0, first)) {
             first.description = comment;
-            write(mDatabase->addSubIndex(mLine, index, 0, first));
+            rewriteSubIndex(index, 0, first);
         }
     }
 }

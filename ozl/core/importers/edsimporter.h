@@ -4,7 +4,9 @@
 #include "basedataimporter.h"
 #include "objectdatabase.h"
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QPointer>
 
 #include "canopenindex.h"
@@ -50,9 +52,25 @@ private:
     quint16 pdoCount(const QString& item);
     void applyComments();
     void applyComment(const QString& header, const QString& comment);
+    void defaultLimits(quint16 dataType, QString& low, QString& high);
+    // A sub-object as this import wrote it, else as the project has it.
+    bool writtenSubIndex(quint16 index, quint8 sub, ObjectDataBase::SUBINDEX_DATA_T& data);
+    bool rewriteSubIndex(quint16 index, quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T& data);
+    static quint32 subKey(quint16 index, quint8 sub) { return quint32(index) << 8 | sub; }
+
+    // The object newIndex wrote last, as it wrote it.
+    struct LastObject
+    {
+        quint16 index = 0;
+        bool written = false;
+        ObjectDataBase::INDEX_DATA_T data;
+    };
 
     QPointer<EdsParser> mParser;
     QList<ObjectDataBase::SubEntry> mSubEntries;
+    QHash<quint32, qsizetype> mSubEntryAt;
+    LastObject mLastObject;
+    QHash<quint16, QPair<QString, QString>> mDefaultLimits;
     bool mWriteFailed = false;
 };
 
