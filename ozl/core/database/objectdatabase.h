@@ -660,6 +660,9 @@ public:
     // ---- PGNs and SPNs ----------------------------------------------------
     bool addPGN(quint8 line, quint32 number, PGN data);
     bool addSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn, SPN data);
+    // addSPN for a number the group does not use (the caller knows it): the
+    // row is inserted without looking for it first.
+    bool addNewSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data);
     bool deletePGN(quint8 line, quint32 pgn, quint8 direction);
     bool deleteSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
     bool existsPGN(quint8 line, quint32 pgn, quint8 direction);
@@ -744,7 +747,11 @@ private:
     // Row writers without blocked test, cache update or notice; `error`
     // receives the failed statement and the SQL error text.
     bool writePGNRow(quint8 line, quint32 number, const PGN& data, QString* error);
-    bool writeSPNRow(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data, QString* error);
+    // `knownNew`: the group does not use the number; the row is inserted
+    // without looking for it.
+    bool writeSPNRow(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data, QString* error,
+                     bool knownNew = false);
+    bool storeSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data, bool knownNew);
     bool deletePGNRows(quint8 line, quint32 pgn, quint8 direction);
     bool writeCANIDRow(quint8 line, quint32 id, const CANID& data, QString* error);
     bool writeDataElementRow(quint8 line, quint32 canId, quint8 direction, quint32 number,

@@ -526,13 +526,10 @@ void ObjectDataBase::updatePGNMappingCounts()
                         updates.append({pgn, count});
                 }
             }
-            QSqlQuery update = newQuery();
+            const QString update =
+                QStringLiteral("update PGNs%1 SET mappingcount = ? where number = ? AND direction = ?").arg(line);
             for (const auto& entry : qAsConst(updates))
-                queryExec(update, QStringLiteral("update PGNs%1 SET mappingcount = %2 where number = %3 AND direction = %4 ")
-                                      .arg(line)
-                                      .arg(entry.second)
-                                      .arg(entry.first)
-                                      .arg(direction));
+                execPrepared(update, {entry.second, qint64(entry.first), int(direction)});
         }
     }
     if (open)

@@ -18,7 +18,7 @@ bool ObjectDataBase::SPN::operator==(const SPN& other) const
 // ---- row writer ---------------------------------------------------------
 
 bool ObjectDataBase::writeSPNRow(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data,
-                                 QString* error)
+                                 QString* error, bool knownNew)
 {
     ensureJ1939Indexes(line);
     const int nameId = getStringId(data.name);
@@ -27,10 +27,10 @@ bool ObjectDataBase::writeSPNRow(quint8 line, quint32 pgn, quint8 direction, qui
     const QString varName = data.varname.isNull() ? QStringLiteral("") : data.varname;
 
     bool exists = false;
-    if (!selectsRow(QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? AND spnnumber = ? and direction = ?")
-                          .arg(line),
-                      {qint64(pgn), qint64(spn), int(direction)}, &exists,
-                      error))
+    if (!knownNew
+        && !selectsRow(QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? AND spnnumber = ? and direction = ?")
+                           .arg(line),
+                       {qint64(pgn), qint64(spn), int(direction)}, &exists, error))
         return false;
 
     if (exists) {
@@ -54,12 +54,22 @@ bool ObjectDataBase::writeSPNRow(quint8 line, quint32 pgn, quint8 direction, qui
 
 bool ObjectDataBase::addSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn, SPN data)
 {
+    return storeSPN(line, pgn, direction, spn, data, false);
+}
+
+bool ObjectDataBase::addNewSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data)
+{
+    return storeSPN(line, pgn, direction, spn, data, true);
+}
+
+bool ObjectDataBase::storeSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data, bool knownNew)
+{
     if (isBlocked())
         return false;
     bool ok = false;
     {
         const SnapshotUpkeep upkeep;
-        ok = writeSPNRow(line, pgn, direction, spn, data, nullptr);
+        ok = writeSPNRow(line, pgn, direction, spn, data, nullptr, knownNew);
     }
     refreshSnapshotSpns(line, pgn, direction);
     if (ok)
@@ -228,11 +238,12 @@ QList<quint32> ObjectDataBase::getSPNs(quint8 line, quint32 pgn, quint8 directio
                 return *it;
         }
     }
-    return selectNumbers<quint32>(
-        QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = %3 and direction= %2 order by pos asc")
-            .arg(line)
-            .arg(direction)
-            .arg(pgn));
+    execPrepared(QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? and direction = ? order by pos asc").arg(line),
+                 {qint64(pgn), int(direction)}, [&](QSqlQuery& query) {
+                     while (query.next())
+                         numbers.append(query.value(0).toUInt());
+                 });
+    return numbers;
 }
 
 // ---- caches -------------------------------------------------------------

@@ -130,7 +130,10 @@ void DBCImporter::secondPass(QStringView line, QList<QStringView>& signalLines)
         record.priority = priorityOf(identifier);
         record.cycletime_ms = quint16(mCycleTimes.value(pgn));
         record.direction = Transmit;
-        write(mDatabase->addPGN(mLine, pgn, record));
+        const bool ok = mDatabase->addPGN(mLine, pgn, record);
+        write(ok);
+        if (ok)
+            mWrittenPgns.insert(pgn, record);
         qDebug() << "addPGN:" << pgn;
         mMessageOpen = true;
         return;
@@ -138,15 +141,24 @@ void DBCImporter::secondPass(QStringView line, QList<QStringView>& signalLines)
     if (mMessageOpen && trimmed.startsWith(QLatin1String("SG_")))
         signalLines.append(line);
     const auto describe = [this](quint32 pgn, QStringView text) {
-        if (!mDatabase->existsPGN(mLine, pgn, Transmit))
-            return;
+        // A group this import wrote holds the record it was written with.
+        auto written = mWrittenPgns.find(pgn);
         ObjectDataBase::PGN record;
-        if (!mDatabase->getPGNData(mLine, pgn, Transmit, record)) {
-            mWriteFailed = true;
-            return;
+        if (written != mWrittenPgns.end()) {
+            record = *written;
+        } else {
+            if (!mDatabase->existsPGN(mLine, pgn, Transmit))
+                return;
+            if (!mDatabase->getPGNData(mLine, pgn, Transmit, record)) {
+                mWriteFailed = true;
+                return;
+            }
         }
         record.desc = withoutLast(text.mid(1), 2).toString();
-        write(mDatabase->addPGN(mLine, pgn, record));
+        const bool ok = mDatabase->addPGN(mLine, pgn, record);
+        write(ok);
+        if (ok && written != mWrittenPgns.end())
+            *written = record;
     };
     if (mCommentOpen) {
         mCommentText += QLatin1Char('\n');
@@ -201,7 +213,7 @@ void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition)
     // The bit size keeps the filler's length where its data type does not.
     spn.bitsize = bits;
     spn.bitposition = bitPosition;
-    const bool ok = mDatabase->addSPN(mLine, mCurrentPGN, Transmit, number, spn);
+    const bool ok = mDatabase->addNewSPN(mLine, mCurrentPGN, Transmit, number, spn);
     write(ok);
     if (ok)
         mUsedSpns[mCurrentPGN].insert(number);
@@ -253,7 +265,7 @@ void DBCImporter::importMessageSignals(const QList<QStringView>& lines)
         spn.varname = info.hasVariableName ? info.variableName : makeVariableName(name);
         spn.bitsize = quint16(info.bitSize);
         spn.bitposition = quint16(signal.startBit);
-        const bool ok = mDatabase->addSPN(mLine, mCurrentPGN, Transmit, number, spn);
+        const bool ok = mDatabase->addNewSPN(mLine, mCurrentPGN, Transmit, number, spn);
         write(ok);
         if (ok)
             mUsedSpns[mCurrentPGN].insert(number);
@@ -268,6 +280,7 @@ void DBCImporter::doImport()
     qDebug() << "Importing " << mFile;
     mWriteFailed = false;
     mUsedSpns.clear();
+    mWrittenPgns.clear();
     if (!mDatabase) {
         failJob(tr("No project database to import into."));
     } else {

@@ -2,6 +2,7 @@
 #define J1939DBCIMPORTER_H
 
 #include "basedbcimporter.h"
+#include "objectdatabase.h"
 
 #include <QHash>
 #include <QList>
@@ -63,6 +64,8 @@ private:
     QHash<quint32, quint32> mCycleTimes;
     // The SPN numbers in use per transmit PGN of the line, read once per PGN.
     QHash<quint32, QSet<quint32>> mUsedSpns;
+    // The transmit groups this import wrote, as it wrote them.
+    QHash<quint32, ObjectDataBase::PGN> mWrittenPgns;
 };
 
 #endif // J1939DBCIMPORTER_H
