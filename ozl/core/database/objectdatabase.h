@@ -229,6 +229,9 @@ public:
     // Reads every part of the attached snapshot now (all lines), in one read
     // transaction; false when no snapshot is attached or a part cannot be read.
     bool loadSnapshot();
+    // Reads the Strings table into the text cache unless the cache holds as
+    // many texts as the table already.
+    void cacheStringsUnlessComplete();
     // Change counters of an attached snapshot: `line` counts every write that
     // touches the rows of that line, the project counter every other write
     // (nodes, settings, tables the snapshot does not hold, whole reloads).

@@ -35,6 +35,48 @@ bool isSet(const QVariant& value)
     return value.toLongLong() != 0;
 }
 
+// A column as QSqlQuery::value(column).toString() / toUInt() / toInt() /
+// toLongLong() gives it; a direct statement's integers and texts are read
+// without a QVariant.
+QString textAt(const QSqlQuery& row, int column)
+{
+    return row.value(column).toString();
+}
+QString textAt(const SqliteStatement& row, int column)
+{
+    return row.columnType(column) == SqliteStatement::Text ? QString::fromUtf8(row.columnText(column))
+                                                           : row.value(column).toString();
+}
+uint uintAt(const QSqlQuery& row, int column)
+{
+    return row.value(column).toUInt();
+}
+uint uintAt(const SqliteStatement& row, int column)
+{
+    return row.columnType(column) == SqliteStatement::Integer ? uint(row.columnInt(column)) : row.value(column).toUInt();
+}
+int intAt(const QSqlQuery& row, int column)
+{
+    return row.value(column).toInt();
+}
+int intAt(const SqliteStatement& row, int column)
+{
+    return row.columnType(column) == SqliteStatement::Integer ? int(row.columnInt(column)) : row.value(column).toInt();
+}
+qint64 longAt(const QSqlQuery& row, int column)
+{
+    return row.value(column).toLongLong();
+}
+qint64 longAt(const SqliteStatement& row, int column)
+{
+    return row.columnType(column) == SqliteStatement::Integer ? row.columnInt(column) : row.value(column).toLongLong();
+}
+template <typename Row>
+bool flagAt(const Row& row, int column)
+{
+    return longAt(row, column) != 0;
+}
+
 QVariant metadataColumn(const QMap<QString, QString>& metadata)
 {
     if (metadata.isEmpty())
@@ -190,34 +232,34 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 sub, co
 template <typename Row>
 void ObjectDataBase::readSubIndexRecord(const Row& query, SUBINDEX_DATA_T& data)
 {
-    data.name = getString(query.value(0).toUInt());
-    data.datatype = quint16(query.value(1).toUInt());
-    data.accesstype = query.value(2).toString();
-    data.allowedaccesstypes = query.value(3).toString();
-    data.currentvalue = query.value(4).toString();
-    data.defaultineds = isSet(query.value(5));
-    data.defaultvalue = query.value(6).toString();
-    data.description = getString(query.value(7).toUInt());
-    data.implementation = quint8(query.value(8).toUInt());
-    data.limitineds = isSet(query.value(9));
-    data.lowlimit = query.value(10).toString();
-    data.pdomapping = PDOMapping(query.value(11).toInt());
-    data.refuseread = isSet(query.value(12));
-    data.refusewrite = isSet(query.value(13));
-    data.size = query.value(14).toUInt();
-    data.uplimit = query.value(15).toString();
-    data.varname = query.value(16).toString();
-    data.category = CANopen::ObjectCategory(query.value(17).toInt());
-    data.writedefaulttoeds = quint8(query.value(18).toLongLong() & 0xFF);
-    data.cyclicread = isSet(query.value(19));
-    data.dcfcomponent = isSet(query.value(20));
-    data.changedbyuser = isSet(query.value(21));
-    data.wizardsource = quint16(query.value(22).toUInt());
-    data.denotation = getString(query.value(23).toUInt());
-    data.sharedlines = isSet(query.value(24));
-    data.managedbytql = isSet(query.value(25));
-    data.signalid = query.value(26).toUInt();
-    data.nvstorage = isSet(query.value(27));
+    data.name = getString(uintAt(query, 0));
+    data.datatype = quint16(uintAt(query, 1));
+    data.accesstype = textAt(query, 2);
+    data.allowedaccesstypes = textAt(query, 3);
+    data.currentvalue = textAt(query, 4);
+    data.defaultineds = flagAt(query, 5);
+    data.defaultvalue = textAt(query, 6);
+    data.description = getString(uintAt(query, 7));
+    data.implementation = quint8(uintAt(query, 8));
+    data.limitineds = flagAt(query, 9);
+    data.lowlimit = textAt(query, 10);
+    data.pdomapping = PDOMapping(intAt(query, 11));
+    data.refuseread = flagAt(query, 12);
+    data.refusewrite = flagAt(query, 13);
+    data.size = uintAt(query, 14);
+    data.uplimit = textAt(query, 15);
+    data.varname = textAt(query, 16);
+    data.category = CANopen::ObjectCategory(intAt(query, 17));
+    data.writedefaulttoeds = quint8(longAt(query, 18) & 0xFF);
+    data.cyclicread = flagAt(query, 19);
+    data.dcfcomponent = flagAt(query, 20);
+    data.changedbyuser = flagAt(query, 21);
+    data.wizardsource = quint16(uintAt(query, 22));
+    data.denotation = getString(uintAt(query, 23));
+    data.sharedlines = flagAt(query, 24);
+    data.managedbytql = flagAt(query, 25);
+    data.signalid = uintAt(query, 26);
+    data.nvstorage = flagAt(query, 27);
     decodeMetaData(query.value(28), data.metadata);
 }
 
@@ -869,11 +911,27 @@ void ObjectDataBase::cacheAllSubDenotations(quint8 line, quint16 index)
             QMutexLocker locker(&mSubCacheMutex);
             writesBefore = mSubCacheWrites;
         }
+        // A loaded snapshot holds the texts of every sub-object row.
+        QList<QPair<quint32, QString>> names;
+        if (index == 0 && readSnapshot(ProjectSnapshot::Objects, line, [&](const ProjectSnapshot& s) {
+                const auto& subs = s.line(line).subs;
+                names.reserve(subs.size());
+                for (auto it = subs.cbegin(); it != subs.cend(); ++it)
+                    names.append({denotationKey(line, quint16(it.key() >> 8), quint8(it.key() & 0xFF)),
+                                  it->denotation.isEmpty() ? it->name : it->denotation});
+            })) {
+            QMutexLocker locker(&mSubCacheMutex);
+            if (mSubCacheWrites == writesBefore) {
+                for (const auto& entry : qAsConst(names))
+                    mSubDenotationCache.insert(entry.first, entry.second);
+                return;
+            }
+            continue;
+        }
         QSqlQuery query = newQuery();
         query.setForwardOnly(true);
         if (!queryExec(query, statement))
             return;
-        QList<QPair<quint32, QString>> names;
         while (query.next()) {
             QString text = getString(query.value(0).toUInt());
             if (text.isEmpty())

@@ -129,21 +129,23 @@ void ObjectDataBase::countSnapshotChange(int line, int part, quint64 unit) const
     }
 }
 
+void ObjectDataBase::cacheStringsUnlessComplete()
+{
+    QSqlQuery count = newQuery();
+    const bool complete = queryExec(count, QStringLiteral("select count(*) from Strings")) && count.next()
+                          && stringCacheSize() == count.value(0).toInt();
+    count.finish();
+    if (!complete)
+        cacheStrings();
+}
+
 bool ObjectDataBase::loadSnapshot()
 {
     if (!snapshotAttached())
         return false;
     const ReadTransaction read(this);
-    // The texts of all rows at once, rather than one statement per text,
-    // unless the cache holds them all already.
-    {
-        QSqlQuery count = newQuery();
-        const bool complete = queryExec(count, QStringLiteral("select count(*) from Strings")) && count.next()
-                              && stringCacheSize() == count.value(0).toInt();
-        count.finish();
-        if (!complete)
-            cacheStrings();
-    }
+    // The texts of all rows at once, rather than one statement per text.
+    cacheStringsUnlessComplete();
     const auto force = [this](int part, quint8 line) {
         {
             QWriteLocker locker(&mSnapshotLock);

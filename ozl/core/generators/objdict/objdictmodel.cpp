@@ -10,7 +10,7 @@ bool ObjDictModel::read(ObjectDataBase& db)
     clear();
 
     // Names and descriptions of the records come from the strings table.
-    db.cacheStrings();
+    db.cacheStringsUnlessComplete();
     for (const quint8 line : db.getNodes()) {
         if (line >= MaxLines)
             continue;
