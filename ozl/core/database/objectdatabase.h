@@ -232,6 +232,12 @@ public:
     // Reads the Strings table into the text cache unless the cache holds as
     // many texts as the table already.
     void cacheStringsUnlessComplete();
+    // The records of `parts` (ProjectSnapshot line parts) of one line into
+    // `rows.lines[line]`, for readers that go through whole tables: shared
+    // with the attached snapshot when it holds them (no copy; later writes
+    // leave them as they were), otherwise read now, one statement per table.
+    // A line without the tables reads as empty. False when a statement fails.
+    bool getLineRows(quint8 line, int parts, ProjectSnapshot& rows);
     // Change counters of an attached snapshot: `line` counts every write that
     // touches the rows of that line, the project counter every other write
     // (nodes, settings, tables the snapshot does not hold, whole reloads).

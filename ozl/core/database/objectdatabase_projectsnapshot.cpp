@@ -8,8 +8,12 @@
 
 #include <QDebug>
 #include <QReadLocker>
+#include <QThread>
 #include <QSqlError>
 #include <QWriteLocker>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -139,6 +143,26 @@ void ObjectDataBase::cacheStringsUnlessComplete()
         cacheStrings();
 }
 
+bool ObjectDataBase::getLineRows(quint8 line, int parts, ProjectSnapshot& rows)
+{
+    parts &= ProjectSnapshot::AllLineParts;
+    rows = ProjectSnapshot();
+    if (readSnapshot(parts, line, [&](const ProjectSnapshot& s) { rows.lines.insert(line, s.line(line)); }))
+        return true;
+    ProjectSnapshot fresh;
+    for (const int part : {int(ProjectSnapshot::Objects), int(ProjectSnapshot::J1939), int(ProjectSnapshot::RawCan)}) {
+        if (!(parts & part))
+            continue;
+        const SnapshotLoad load = loadSnapshotPart(part, line, fresh);
+        if (load == SnapshotLoad::Failed)
+            return false;
+        if (load == SnapshotLoad::Loaded)
+            fresh.lines[line].loaded |= part;
+    }
+    rows.lines.insert(line, fresh.line(line));
+    return true;
+}
+
 bool ObjectDataBase::loadSnapshot()
 {
     if (!snapshotAttached())
@@ -164,12 +188,32 @@ bool ObjectDataBase::loadSnapshot()
         }
         return loaded || absent;
     };
-    bool ok = force(ProjectSnapshot::Nodes, 0) && force(ProjectSnapshot::Settings, 0);
-    for (const quint8 line : getNodes()) {
+    const bool ok = force(ProjectSnapshot::Nodes, 0) && force(ProjectSnapshot::Settings, 0);
+    const QList<quint8> lines = getNodes();
+    std::atomic<bool> linesOk{true};
+    const auto loadKind = [&](int part) {
+        for (const quint8 line : lines) {
+            if (!force(part, line))
+                linesOk = false;
+        }
+    };
+    // Nothing writes meanwhile: the three kinds of line tables are read side
+    // by side, two of them by threads of their own (each on a connection of
+    // its own). A thread that holds the query block reads alone, as the
+    // others would wait for it.
+    if (mQueryBlock.loadAcquire()) {
         for (const int part : {int(ProjectSnapshot::Objects), int(ProjectSnapshot::J1939), int(ProjectSnapshot::RawCan)})
-            ok = force(part, line) && ok;
+            loadKind(part);
+    } else {
+        std::unique_ptr<QThread> j1939(QThread::create(loadKind, int(ProjectSnapshot::J1939)));
+        std::unique_ptr<QThread> rawCan(QThread::create(loadKind, int(ProjectSnapshot::RawCan)));
+        j1939->start();
+        rawCan->start();
+        loadKind(ProjectSnapshot::Objects);
+        j1939->wait();
+        rawCan->wait();
     }
-    return ok;
+    return ok && linesOk;
 }
 
 // ---- reading ----------------------------------------------------------------------

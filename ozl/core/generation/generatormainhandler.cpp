@@ -6,6 +6,7 @@
 
 #include "abstractgenerator.h"
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 #include "outputhandlerbase.h"
 #include "postgenprocessor.h"
 #include "postgenprogresshandler.h"
@@ -210,19 +211,21 @@ QStringList GeneratorMainHandler::collectEdsDefines(quint8 line)
     if (!mDatabase)
         return variants;
     static const QString key = QStringLiteral("eds_define");
-    for (quint16 index : mDatabase->getIndices(line, 0x1000, 0xFFFF)) {
-        ObjectDataBase::INDEX_DATA_T object;
-        if (!mDatabase->getIndexData(line, index, object))
-            continue;
-        if (object.metadata.contains(key) && !variants.contains(object.metadata.value(key)))
-            variants << object.metadata.value(key);
-        for (quint8 sub : mDatabase->getSubIndices(line, index, 0)) {
-            ObjectDataBase::SUBINDEX_DATA_T subObject;
-            if (!mDatabase->getSubIndexData(line, index, sub, subObject))
-                continue;
-            if (subObject.metadata.contains(key) && !variants.contains(subObject.metadata.value(key)))
-                variants << subObject.metadata.value(key);
-        }
+    const auto note = [&](const QMap<QString, QString>& metadata) {
+        const auto it = metadata.constFind(key);
+        if (it != metadata.cend() && !variants.contains(*it))
+            variants << *it;
+    };
+    ProjectSnapshot rows;
+    if (!mDatabase->getLineRows(line, ProjectSnapshot::Objects, rows))
+        return variants;
+    const ProjectSnapshot::Line& records = rows.line(line);
+    for (auto object = records.objects.lowerBound(0x1000); object != records.objects.cend(); ++object) {
+        note(object->data.metadata);
+        const quint32 last = ProjectSnapshot::subKey(object.key(), 0xFF);
+        for (auto sub = records.subs.lowerBound(ProjectSnapshot::subKey(object.key(), 0));
+             sub != records.subs.cend() && sub.key() <= last; ++sub)
+            note(sub->metadata);
     }
     return variants;
 }

@@ -31,30 +31,34 @@ void HTMLGenerator::doJob()
     s << "  </table>\n";
     s << "  </div>\n";
 
-    const QList<quint16> indices = mDatabase->getIndices(mNode, 0x1000, 0xFFFF);
+    if (!mDatabase->getLineRows(mNode, ProjectSnapshot::Objects, mRows))
+        mRows = ProjectSnapshot();
+    const auto& objects = mRows.line(mNode).objects;
+    const auto first = objects.lowerBound(0x1000);
     s << " <div class=\"toc\">\n";
     s << "<a href=\"#gen\">Generation Information</a><br />\n";
     s << "<a href=\"#com\">Comment</a><br />\n";
-    for (quint16 index : indices) {
+    for (auto it = first; it != objects.cend(); ++it) {
         if (mAbort) {
             qDebug() << "Generation aborted";
             break;
         }
-        writeTocEntry(s, index);
+        writeTocEntry(s, it.key(), it->data);
     }
     s << "  </div>\n";
 
     s << "  <div class=\"center\">\n";
-    for (quint16 index : indices) {
+    for (auto it = first; it != objects.cend(); ++it) {
         if (mAbort) {
             qDebug() << "Generation aborted";
             break;
         }
-        writeObject(s, index);
+        writeObject(s, it.key(), it->data);
     }
     s << "  </div>\n";
     s << "  </body>\n";
     s << " </html>\n";
+    mRows = ProjectSnapshot();
     endJob();
 }
 
@@ -114,11 +118,8 @@ QString HTMLGenerator::objectTitle(quint16 index, const QString& name) const
     return QStringLiteral("0x%1").arg(hex(index, 4)) + QLatin1Char(' ') + escapeHtml(Helper::substituteVariables(name, index, 0, 0));
 }
 
-void HTMLGenerator::writeTocEntry(CodeWriter& s, quint16 index)
+void HTMLGenerator::writeTocEntry(CodeWriter& s, quint16 index, const ObjectDataBase::INDEX_DATA_T& object)
 {
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!mDatabase->getIndexData(mNode, index, object))
-        return;
     if (index >= 0x2000 && index <= 0x5FFF && mManufacturerSeparator) {
         s << "<br>\n";
         mManufacturerSeparator = false;
@@ -130,11 +131,8 @@ void HTMLGenerator::writeTocEntry(CodeWriter& s, quint16 index)
     s << "<a href=\"#" << index << "\">" << objectTitle(index, object.name) << "</a><br>\n";
 }
 
-void HTMLGenerator::writeObject(CodeWriter& s, quint16 index)
+void HTMLGenerator::writeObject(CodeWriter& s, quint16 index, const ObjectDataBase::INDEX_DATA_T& object)
 {
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!mDatabase->getIndexData(mNode, index, object))
-        return;
     mRowCounter = 0;
     s << " <div>\n";   // a <p> cannot hold tables
     s << "  <table border=\"1\" width=\"70%\">\n";
@@ -151,19 +149,19 @@ void HTMLGenerator::writeObject(CodeWriter& s, quint16 index)
         closeRow(s);
     }
     s << "  </table>\n";
-    for (quint8 sub : mDatabase->getSubIndices(mNode, index, 0)) {
+    const auto& subs = mRows.line(mNode).subs;
+    const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
+    for (auto it = subs.lowerBound(ProjectSnapshot::subKey(index, 0)); it != subs.cend() && it.key() <= last; ++it) {
         s << " <br/>\n";
-        writeSubObject(s, index, sub);
+        writeSubObject(s, index, quint8(it.key() & 0xFF), *it);
     }
     s << " </div>\n";
     s << "  <hr />\n";
 }
 
-void HTMLGenerator::writeSubObject(CodeWriter& s, quint16 index, quint8 subIndex)
+void HTMLGenerator::writeSubObject(CodeWriter& s, quint16 index, quint8 subIndex,
+                                   const ObjectDataBase::SUBINDEX_DATA_T& sub)
 {
-    ObjectDataBase::SUBINDEX_DATA_T sub;
-    if (!mDatabase->getSubIndexData(mNode, index, subIndex, sub))
-        return;
     auto row = [&](const char* label, const QString& value, bool first = false, const char* valueOpen = "    <td>") {
         openAlternatingRow(s, first);
         writeCells(s, label, value, valueOpen);

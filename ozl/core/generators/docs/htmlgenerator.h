@@ -1,6 +1,8 @@
 #pragma once
 
 #include "htmlgeneratorbase.h"
+#include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 // HTML page of a CANopen line: generation information, comment, table of
 // contents and one section per object with a table per sub-object.
@@ -11,15 +13,17 @@ class HTMLGenerator : public HtmlGeneratorBase
 public:
     void doJob() override;
 
-    void writeTocEntry(CodeWriter& stream, quint16 index);
-    void writeObject(CodeWriter& stream, quint16 index);
-    void writeSubObject(CodeWriter& stream, quint16 index, quint8 subIndex);
+    void writeTocEntry(CodeWriter& stream, quint16 index, const ObjectDataBase::INDEX_DATA_T& object);
+    void writeObject(CodeWriter& stream, quint16 index, const ObjectDataBase::INDEX_DATA_T& object);
+    void writeSubObject(CodeWriter& stream, quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T& sub);
 
 private:
     void writeGenerationInfo(CodeWriter& stream);
     void writeComment(CodeWriter& stream);
     QString objectTitle(quint16 index, const QString& name) const;
 
+    // The objects of the line, read once for the whole page.
+    ProjectSnapshot mRows;
     bool mManufacturerSeparator = true;
     bool mProfileSeparator = true;
 };
