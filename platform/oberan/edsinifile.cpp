@@ -267,6 +267,8 @@ bool EdsIniFile::parse(const QByteArray &data)
                 mSections.append(Section());
                 current = &mSections.last();
                 current->mLine = lineNo;
+                if (previous)
+                    current->mEntries.reserve(qMin(previous->size(), kLinearKeys));
                 mOrder.append(name);
             } else {
                 mWarnings.append(QStringLiteral("Line %1: section [%2] appears again; its keys are merged")

@@ -57,10 +57,15 @@ void ConnectionState::release(QSqlQuery* query)
 
 SqliteStatement* ConnectionState::direct(const QSqlDatabase& db, const QString& statement, QString* error)
 {
+    if (mLastDirect && statement.constData() == mLastDirectText.constData()
+        && statement.size() == mLastDirectText.size())
+        return mLastDirect;
     auto it = mDirect.find(statement);
     if (it == mDirect.end()) {
-        if (mDirect.size() >= kMaxStatements)
+        if (mDirect.size() >= kMaxStatements) {
             mDirect.clear();
+            mLastDirect = nullptr;
+        }
         auto prepared = std::make_shared<SqliteStatement>(db, statement);
         if (!prepared->isValid()) {
             if (error)
@@ -69,7 +74,9 @@ SqliteStatement* ConnectionState::direct(const QSqlDatabase& db, const QString& 
         }
         it = mDirect.insert(statement, prepared);
     }
-    return it->get();
+    mLastDirectText = statement;
+    mLastDirect = it->get();
+    return mLastDirect;
 }
 
 void ConnectionState::clear()
@@ -77,6 +84,8 @@ void ConnectionState::clear()
     // Queries in use stay alive in mBusy until they are released.
     mEntries.clear();
     mDirect.clear();
+    mLastDirect = nullptr;
+    mLastDirectText.clear();
     readBegan = false;
 }
 

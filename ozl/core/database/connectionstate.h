@@ -55,6 +55,10 @@ private:
     QHash<QString, std::shared_ptr<Entry>> mEntries;
     QHash<const QSqlQuery*, std::shared_ptr<Entry>> mBusy;
     QHash<QString, std::shared_ptr<SqliteStatement>> mDirect;
+    // The statement direct() gave last, found again without hashing when
+    // the caller passes the same text (a writer's statement kept per line).
+    QString mLastDirectText;
+    SqliteStatement* mLastDirect = nullptr;
 };
 
 #endif // CONNECTIONSTATE_H

@@ -85,6 +85,25 @@ QVariant metadataColumn(const QMap<QString, QString>& metadata)
 }
 
 
+// The statement that writes a whole sub-object row, made once per thread and
+// line: the connection finds its prepared statement again by the text.
+const QString& subIndexRowStatement(quint8 line)
+{
+    thread_local QString statements[256];
+    QString& statement = statements[line];
+    if (statement.isNull()) {
+        statement =
+            QStringLiteral("insert or replace into SubObjects%1 (objectindex, subindex, name, datatype, accesstype, "
+                           "defaultvalue, currentvalue, pdomapping, lowlimit, uplimit, size, defaultineds, limitineds, "
+                           "refuseread, refusewrite, allowedaccesstypes, implementation, varname, description, category, "
+                           "writedefaulttoeds, cyclicread, dcfcomponent, changedbyuser, wizardsource, denotation, "
+                           "sharedlines, managedbytql, signalid, nvstorage, metadata) "
+                           "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                .arg(line);
+    }
+    return statement;
+}
+
 } // namespace
 
 // ---- records -------------------------------------------------------------------
@@ -182,14 +201,7 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 sub, co
         return false;
     }
 
-    const QString statement =
-        QStringLiteral("insert or replace into SubObjects%1 (objectindex, subindex, name, datatype, accesstype, "
-                       "defaultvalue, currentvalue, pdomapping, lowlimit, uplimit, size, defaultineds, limitineds, "
-                       "refuseread, refusewrite, allowedaccesstypes, implementation, varname, description, category, "
-                       "writedefaulttoeds, cyclicread, dcfcomponent, changedbyuser, wizardsource, denotation, "
-                       "sharedlines, managedbytql, signalid, nvstorage, metadata) "
-                       "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-            .arg(line);
+    const QString& statement = subIndexRowStatement(line);
     const QVariantList values = {index,
                                  sub,
                                  ids.name,

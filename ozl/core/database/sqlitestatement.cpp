@@ -128,16 +128,27 @@ void SqliteStatement::bind(int index, const QVariant& value)
         sqlite3_bind_null(mStatement, index + 1);
         return;
     }
+    const void* data = value.constData();
     switch (value.metaType().id()) {
     case QMetaType::Int:
+        sqlite3_bind_int64(mStatement, index + 1, *static_cast<const int*>(data));
+        break;
     case QMetaType::UInt:
+        sqlite3_bind_int64(mStatement, index + 1, *static_cast<const uint*>(data));
+        break;
+    case QMetaType::UShort:
+        sqlite3_bind_int64(mStatement, index + 1, *static_cast<const ushort*>(data));
+        break;
+    case QMetaType::UChar:
+        sqlite3_bind_int64(mStatement, index + 1, *static_cast<const uchar*>(data));
+        break;
+    case QMetaType::Bool:
+        sqlite3_bind_int64(mStatement, index + 1, *static_cast<const bool*>(data) ? 1 : 0);
+        break;
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
     case QMetaType::Char:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
         sqlite3_bind_int64(mStatement, index + 1, value.toLongLong());
         break;
     case QMetaType::Double:

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
 // The size of each PDO range (0x1400..0x15FF and so on).
@@ -397,14 +399,14 @@ void EDSImporter::applyComments()
     QFile file(mFile);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
-    QTextStream in(&file);
+    const QByteArray bytes = file.readAll();
     QString header;
     QString buffer;
     bool hasComment = false;
-    QString line;
-    while (in.readLineInto(&line)) {
+    auto takeLine = [&](const QString& line) {
         if (line.startsWith(QLatin1String(";;"))) {
-            buffer += line.mid(2) + QLatin1Char('\n');
+            buffer += QStringView(line).mid(2);
+            buffer += QLatin1Char('\n');
             hasComment = true;
         } else if (line.startsWith(QLatin1Char('['))) {
             if (hasComment && !buffer.isEmpty())
@@ -413,6 +415,25 @@ void EDSImporter::applyComments()
             buffer.clear();
             hasComment = false;
         }
+    };
+    const bool ascii = std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) >= 0x80; });
+    if (ascii) {
+        // ASCII reads the same by bytes; only the lines that count become text.
+        qsizetype pos = 0;
+        while (pos < bytes.size()) {
+            qsizetype end = bytes.indexOf('\n', pos);
+            if (end < 0)
+                end = bytes.size();
+            const char first = bytes.at(pos);
+            if (first == '[' || (first == ';' && end - pos >= 2 && bytes.at(pos + 1) == ';'))
+                takeLine(QString::fromLatin1(bytes.constData() + pos, end - pos));
+            pos = end + 1;
+        }
+    } else {
+        QTextStream in(bytes);
+        QString line;
+        while (in.readLineInto(&line))
+            takeLine(line);
     }
     if (hasComment && !buffer.isEmpty())
         applyComment(header, buffer);
