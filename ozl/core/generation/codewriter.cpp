@@ -126,21 +126,31 @@ QString CodeWriter::text() const
     return text;
 }
 
+qsizetype CodeWriter::putAscii(const char* data, qsizetype size)
+{
+    const qsizetype start = mPending.size();
+    mPending.resize(start + size);
+    char* out = mPending.data() + start;
+    qsizetype i = 0;
+    for (; i < size && uchar(data[i]) < 0x80; ++i)
+        out[i] = data[i];
+    if (i < size)
+        mPending.resize(start + i);
+    return i;
+}
+
 void CodeWriter::put(const char* data, qsizetype size)
 {
     if (size <= 0)
         return;
     releaseSurrogate();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (uchar(data[i]) >= 0x80) {
-            // Not plain ASCII: decoded and encoded again, so that a broken
-            // sequence is written as every other text would be.
-            const QString text = QString::fromUtf8(data, size);
-            put(reinterpret_cast<const char16_t*>(text.constData()), text.size());
-            return;
-        }
+    const qsizetype ascii = putAscii(data, size);
+    if (ascii < size) {
+        // Not plain ASCII: decoded and encoded again, so that a broken
+        // sequence is written as every other text would be.
+        const QString text = QString::fromUtf8(data + ascii, size - ascii);
+        put(reinterpret_cast<const char16_t*>(text.constData()), text.size());
     }
-    mPending.append(data, size);
 }
 
 void CodeWriter::put(const char16_t* data, qsizetype size)
@@ -177,18 +187,12 @@ void CodeWriter::put(const char16_t* data, qsizetype size)
 
 void CodeWriter::put(QLatin1String text)
 {
-    const char* data = text.data();
-    const qsizetype size = text.size();
-    if (size <= 0)
+    if (text.isEmpty())
         return;
     releaseSurrogate();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (uchar(data[i]) >= 0x80) {
-            mPending += QString(text).toUtf8();
-            return;
-        }
-    }
-    mPending.append(data, size);
+    const qsizetype ascii = putAscii(text.data(), text.size());
+    if (ascii < text.size())
+        mPending += QString(text.mid(ascii)).toUtf8();
 }
 
 void CodeWriter::releaseSurrogate()

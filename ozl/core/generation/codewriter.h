@@ -161,6 +161,8 @@ public:
 private:
     // Text is kept as UTF-8: literals and ASCII text are copied as they are,
     // other text is encoded once on the way in.
+    // Copies the leading ASCII of `data`; returns its length.
+    qsizetype putAscii(const char* data, qsizetype size);
     void put(const char* data, qsizetype size);
     void put(const char16_t* data, qsizetype size);
     void put(QLatin1String text);
