@@ -216,6 +216,16 @@ void CodeWriter::number(quint64 value)
     rawUtf8(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
 }
 
+CodeWriter& CodeWriter::hex(quint64 value, int width)
+{
+    char digits[24];
+    const qsizetype length = std::to_chars(digits, digits + sizeof digits, value, 16).ptr - digits;
+    for (qsizetype pad = length; pad < width; ++pad)
+        put("0", 1);
+    rawUtf8(digits, length);
+    return *this;
+}
+
 void CodeWriter::rawUtf8(const char* data, qsizetype size)
 {
     if (size == 0)

@@ -136,6 +136,9 @@ public:
     CodeWriter& operator<<(quint64 value) { number(value); return *this; }
     CodeWriter& operator<<(long value) { number(value); return *this; }
     CodeWriter& operator<<(ulong value) { number(value); return *this; }
+    // The value in lower-case hexadecimal, at least `width` digits (leading
+    // zeros); no prefix. No indentation.
+    CodeWriter& hex(quint64 value, int width = 0);
 
     // Project text made safe for the inside of a C comment (CText::comment).
     static QString commentText(const QString& text);

@@ -276,7 +276,8 @@ private:
     void writeUserHeader(bool wanted);
     QString initPrototypes() const;
 
-    QString describeRow(const DescriptionRow& row) const;
+    // Writes the row of od_description.
+    void describeRow(const DescriptionRow& row) const;
     QString constantRow(ValueType type, quint64 bits) const;
     QString managedRow(ValueType type, const QString& text) const;
     // Appends the value to the constant array (once per value); its row.

@@ -4,7 +4,7 @@
 
 #include "codewriter.h"
 
-QString ObjDictGeneratorBase::describeRow(const DescriptionRow& row) const
+void ObjDictGeneratorBase::describeRow(const DescriptionRow& row) const
 {
     const ObjDictModel::SubRecord& data = row.sub->data;
     const quint8 subIndex = row.sub->subIndex;
@@ -13,36 +13,30 @@ QString ObjDictGeneratorBase::describeRow(const DescriptionRow& row) const
                                                   : tablePosition(row.line, row.index, subIndex);
     const quint16 dataType = data.datatype == 12 ? 25 : data.datatype;
 
-    // Project texts never enter these pieces; plain concatenation keeps
-    // them apart from any "%" placeholder.
-    QString text = QStringLiteral("\t{ (UNSIGNED8)") + QString::number(subIndex) + QStringLiteral("u, ")
-                 + typeColumns(data, row.line, row.index, subIndex) + QStringLiteral(", (UNSIGNED16)")
-                 + QString::number(position) + QStringLiteral("u, ")
-                 + attributeFlags(dataType, data.accesstype, data.pdomapping, data.defaultineds, data.limitineds,
-                                  data.nvstorage, row.compact)
-                 + QStringLiteral(",  (UNSIGNED16)") + QString::number(mDefaultValuePosition.value(key, 0));
+    CodeWriter& out = *mOut;
+    out << "\t{ (UNSIGNED8)" << uint(subIndex) << "u, " << typeColumns(data, row.line, row.index, subIndex)
+        << ", (UNSIGNED16)" << position << "u, "
+        << attributeFlags(dataType, data.accesstype, data.pdomapping, data.defaultineds, data.limitineds,
+                          data.nvstorage, row.compact)
+        << ",  (UNSIGNED16)" << mDefaultValuePosition.value(key, 0);
     if (mLimitCheck)
-        text += QStringLiteral("u, (UNSIGNED16)") + QString::number(mLowLimitPosition.value(key, 0))
-              + QStringLiteral("u, (UNSIGNED16)") + QString::number(mHighLimitPosition.value(key, 0));
-    text += QStringLiteral("u},/* ");
+        out << "u, (UNSIGNED16)" << mLowLimitPosition.value(key, 0) << "u, (UNSIGNED16)"
+            << mHighLimitPosition.value(key, 0);
+    out << "u},/* ";
     if (mMultiLine || mGenerateML)
-        text += QString::number(row.line) + QLatin1Char('-');
-    text += QStringLiteral("0x%1:%2*/ \n").arg(row.index, 4, 16, QLatin1Char('0')).arg(subIndex);
-    return text;
+        out << uint(row.line) << '-';
+    out << "0x";
+    out.hex(row.index, 4);
+    out << ':' << uint(subIndex) << "*/ \n";
 }
 
 bool ObjDictGeneratorBase::writeObjectDescription()
 {
-    QString text = QStringLiteral("\n/* description of the objects */\n%1 CO_OBJECT_DESC_T %2 od_description[CO_OBJ_DESC_CNT] = {\n")
-                       .arg(mForm.constQualifier(), mForm.constStorageClass());
-    for (const DescriptionRow& row : std::as_const(mDescriptionRows)) {
-        text += describeRow(row);
-        if (text.size() > 64 * 1024) {
-            mOut->raw(text);
-            text.clear();
-        }
-    }
-    mOut->raw(text + QStringLiteral("};\n"));
+    *mOut << "\n/* description of the objects */\n" << mForm.constQualifier() << " CO_OBJECT_DESC_T "
+          << mForm.constStorageClass() << " od_description[CO_OBJ_DESC_CNT] = {\n";
+    for (const DescriptionRow& row : std::as_const(mDescriptionRows))
+        describeRow(row);
+    *mOut << "};\n";
     return true;
 }
 

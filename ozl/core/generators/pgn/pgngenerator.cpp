@@ -1,5 +1,6 @@
 #include "pgngenerator.h"
 
+#include "codewriter.h"
 #include "cohelper.h"
 #include "commongeneratorhelper.h"
 
@@ -10,30 +11,23 @@ PGNGenerator::PGNGenerator()
 
 PGNGenerator::~PGNGenerator() = default;
 
-QString PGNGenerator::pgnMappingTable(quint8 line, quint8 direction, const QString& prefix, const PgnGroup& group)
+void PGNGenerator::writePgnMappingTable(CodeWriter& out, quint8 line, quint8 direction, const QString& prefix,
+                                        const PgnGroup& group)
 {
     const bool dynamic = options().dynamicTables();
-    const QString dynamicField = dynamic ? QStringLiteral(", 0u") : QString();
-    QString text = groupComment("PGN", group.pgn, group.record.name);
-    text += mappingTableHead(dynamic ? QString() : constQualifier(), "J1939_MAPPING_T", prefix, direction, group.pgn);
+    out << groupComment("PGN", group.pgn, group.record.name)
+        << mappingTableHead(dynamic ? QString() : constQualifier(), "J1939_MAPPING_T", prefix, direction, group.pgn);
     for (int i = 0; i < group.spns.size(); ++i) {
         const ObjectDataBase::SPN& spn = group.spns.at(i);
-        QString reference = entryReference(line, group.pgn, direction, spn);
-        QString typeName;
-        const int bits = mappedBits(spn.datatype, spn.bitsize);
-        if (isStringType(spn.datatype)) {
-            typeName = stringTypeMacro(spn.datatype);
-        } else {
-            typeName = dataTypeMacro(spn.datatype);
-            reference = addressOf(reference);
-        }
-        text += QStringLiteral("\t{ ") + reference
-                + QStringLiteral(", %1u, %2u, %3%4 }").arg(bits).arg(spn.spnnumber).arg(typeName, dynamicField);
-        text += nameComment(spn.name);
-        text += i + 1 < group.spns.size() ? QStringLiteral(",\n") : QStringLiteral("\n");
+        const bool string = isStringType(spn.datatype);
+        const QString reference = entryReference(line, group.pgn, direction, spn);
+        out << "\t{ " << (string ? reference : addressOf(reference)) << ", " << mappedBits(spn.datatype, spn.bitsize)
+            << "u, " << spn.spnnumber << "u, " << (string ? stringTypeMacro(spn.datatype) : dataTypeMacro(spn.datatype));
+        if (dynamic)
+            out << ", 0u";
+        out << " }" << nameComment(spn.name) << (i + 1 < group.spns.size() ? ",\n" : "\n");
     }
-    text += QStringLiteral("};\n\n");
-    return text;
+    out << "};\n\n";
 }
 
 QString PGNGenerator::pgnConfigType(PgnConfigTable)

@@ -229,7 +229,9 @@ QString PGNGeneratorBase::commentText(const QString& text)
     return CText::comment(text);
 }
 
-QString PGNGeneratorBase::dataTypeMacro(quint16 dataType)
+namespace {
+
+QString dataTypeMacroText(quint16 dataType)
 {
     QString word = COHelper::index2DataTypeShortString(dataType).toLower();
     static const QStringList to16 { QStringLiteral("u9"), QStringLiteral("u10"), QStringLiteral("u11"),
@@ -244,6 +246,18 @@ QString PGNGeneratorBase::dataTypeMacro(quint16 dataType)
     else if (word == QLatin1String("b"))
         word = QStringLiteral("u1");
     return QStringLiteral("CORE_DTYPE_") + CText::identifier(word.toUpper());
+}
+
+} // namespace
+
+QString PGNGeneratorBase::dataTypeMacro(quint16 dataType)
+{
+    // A few types per project, asked for once per mapped SPN.
+    thread_local QHash<quint16, QString> known;
+    auto it = known.constFind(dataType);
+    if (it == known.constEnd())
+        it = known.insert(dataType, dataTypeMacroText(dataType));
+    return *it;
 }
 
 bool PGNGeneratorBase::isStringType(quint16 dataType)
@@ -774,56 +788,49 @@ QString PGNGeneratorBase::entryReference(quint8 line, quint32 canId, quint8 dire
 
 bool PGNGeneratorBase::writeMappingTables(bool multiLine)
 {
-    if (!mDatabase)
+    if (!mDatabase || !mWriter)
         return true;
-    QString text = QStringLiteral("\n/*  PGN Mapping Definitions */\n");
+    CodeWriter& out = *mWriter;
+    out << "\n/*  PGN Mapping Definitions */\n";
     for (const quint8 line : generatedLines()) {
         const QString prefix = linePrefix(multiLine, line);
         if (isJ1939Line(line)) {
             mDatabase->cacheAllSPNs(line);
             for (const quint8 direction : { Receive, Transmit }) {
                 for (const PgnGroup& group : pgnGroups(line, direction))
-                    text += pgnMappingTable(line, direction, prefix, group);
+                    writePgnMappingTable(out, line, direction, prefix, group);
             }
         }
         if (isRawCanLine(line)) {
             mDatabase->cacheAllSPNs(line);
             for (const quint8 direction : { Receive, Transmit }) {
                 for (const CanIdGroup& group : canIdGroups(line, direction))
-                    text += canIdMappingTable(line, direction, prefix, group);
+                    writeCanIdMappingTable(out, line, direction, prefix, group);
             }
         }
     }
     mDatabase->clearSPNCache();
-    write(text);
     return true;
 }
 
-QString PGNGeneratorBase::canIdMappingTable(quint8 line, quint8 direction, const QString& prefix,
-                                            const CanIdGroup& group)
+void PGNGeneratorBase::writeCanIdMappingTable(CodeWriter& out, quint8 line, quint8 direction, const QString& prefix,
+                                              const CanIdGroup& group)
 {
     // An identifier without data elements has no table (no array of
     // length zero): its configuration row points to none.
     if (group.elements.isEmpty())
-        return QString();
-    QString text = groupComment("canid", group.canId, group.record.name);
-    text += mappingTableHead(constQualifier(), "CORE_MAPPING_T", prefix, direction, group.canId);
+        return;
+    out << groupComment("canid", group.canId, group.record.name)
+        << mappingTableHead(constQualifier(), "CORE_MAPPING_T", prefix, direction, group.canId);
     for (int i = 0; i < group.elements.size(); ++i) {
         const ObjectDataBase::DataElement& element = group.elements.at(i);
-        const int bits = mappedBits(element.datatype, element.bitsize);
-        text += QStringLiteral("\t{ ") + addressOf(entryReference(line, group.canId, direction, element));
+        out << "\t{ " << addressOf(entryReference(line, group.canId, direction, element));
         if (mForm.canIdBitPositions)
-            text += QStringLiteral(", %1, %2u, %3 }")
-                        .arg(element.bitpos)
-                        .arg(bits)
-                        .arg(dataTypeMacro(element.datatype));
-        else
-            text += QStringLiteral(", %1u, %2 }").arg(bits).arg(dataTypeMacro(element.datatype));
-        text += nameComment(element.name);
-        text += i + 1 < group.elements.size() ? QStringLiteral(",\n") : QStringLiteral("\n");
+            out << ", " << element.bitpos;
+        out << ", " << mappedBits(element.datatype, element.bitsize) << "u, " << dataTypeMacro(element.datatype) << " }"
+            << nameComment(element.name) << (i + 1 < group.elements.size() ? ",\n" : "\n");
     }
-    text += QStringLiteral("};\n");
-    return text;
+    out << "};\n";
 }
 
 // ---- PGN configuration tables ------------------------------------------------

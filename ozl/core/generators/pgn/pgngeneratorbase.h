@@ -225,9 +225,11 @@ protected:
 
     // ---- mapping tables ----
     // The mapping table of a PGN (and the V4 data pointers).
-    virtual QString pgnMappingTable(quint8 line, quint8 direction, const QString& prefix, const PgnGroup& group) = 0;
+    virtual void writePgnMappingTable(CodeWriter& out, quint8 line, quint8 direction, const QString& prefix,
+                                      const PgnGroup& group) = 0;
     // The mapping table of a raw CAN-ID.
-    QString canIdMappingTable(quint8 line, quint8 direction, const QString& prefix, const CanIdGroup& group);
+    void writeCanIdMappingTable(CodeWriter& out, quint8 line, quint8 direction, const QString& prefix,
+                                const CanIdGroup& group);
     // " CO_CONST " or " CORE_CONST ".
     QString constQualifier() const;
     // "l1_rx_mapping_65226"

@@ -1,6 +1,7 @@
 #include "pgngeneratorv4.h"
 
 #include "cohelper.h"
+#include "codewriter.h"
 #include "commongeneratorhelperv4.h"
 
 namespace {
@@ -40,11 +41,10 @@ QString PGNGeneratorV4::dataPointer(quint8 line, quint8 direction, const ObjectD
     return cast + reference;
 }
 
-QString PGNGeneratorV4::pgnMappingTable(quint8 line, quint8 direction, const QString& prefix, const PgnGroup& group)
+void PGNGeneratorV4::writePgnMappingTable(CodeWriter& out, quint8 line, quint8 direction, const QString& prefix,
+                                          const PgnGroup& group)
 {
     const bool dynamic = options().dynamicTables();
-    const QString dynamicField = dynamic ? QStringLiteral(", 0u") : QString();
-    QString text;
     QStringList pointers;
     if (group.pgn == AddressClaimPgn) {
         // The data pointers follow the stack's own mapping of the NAME,
@@ -58,30 +58,24 @@ QString PGNGeneratorV4::pgnMappingTable(quint8 line, quint8 direction, const QSt
             pointers << pointer;
         }
     } else {
-        text += groupComment("PGN", group.pgn, group.record.name);
-        text += mappingTableHead(dynamic ? QString() : constQualifier(), "J1939_MAPPING_T", prefix, direction, group.pgn);
+        out << groupComment("PGN", group.pgn, group.record.name)
+            << mappingTableHead(dynamic ? QString() : constQualifier(), "J1939_MAPPING_T", prefix, direction, group.pgn);
         for (int i = 0; i < group.spns.size(); ++i) {
             const ObjectDataBase::SPN& spn = group.spns.at(i);
             const bool string = isStringType(spn.datatype);
-            const int bits = mappedBits(spn.datatype, spn.bitsize);
-            const QString macro = string ? stringTypeMacro(spn.datatype) : dataTypeMacro(spn.datatype);
-            text += QStringLiteral("\t{ %1, %2u, %3u, %4%5 }")
-                        .arg(spn.spnnumber)
-                        .arg(spn.bitposition)
-                        .arg(bits)
-                        .arg(macro, dynamicField);
-            text += nameComment(spn.name);
-            text += i + 1 < group.spns.size() ? QStringLiteral(",\n") : QStringLiteral("\n");
+            out << "\t{ " << spn.spnnumber << ", " << spn.bitposition << "u, " << mappedBits(spn.datatype, spn.bitsize)
+                << "u, " << (string ? stringTypeMacro(spn.datatype) : dataTypeMacro(spn.datatype));
+            if (dynamic)
+                out << ", 0u";
+            out << " }" << nameComment(spn.name) << (i + 1 < group.spns.size() ? ",\n" : "\n");
             pointers << dataPointer(line, direction, group.record, spn);
         }
-        text += QStringLiteral("};\n\n");
+        out << "};\n\n";
     }
-    text += QStringLiteral("static UNSIGNED8 * ") + mappingTableName(prefix, direction, group.pgn)
-            + QStringLiteral("_data[] = {\n");
+    out << "static UNSIGNED8 * " << mappingTableName(prefix, direction, group.pgn) << "_data[] = {\n";
     for (int i = 0; i < pointers.size(); ++i)
-        text += QLatin1Char('\t') + pointers.at(i) + (i + 1 < pointers.size() ? QStringLiteral(",\n") : QStringLiteral("\n"));
-    text += QStringLiteral("};\n");
-    return text;
+        out << '\t' << pointers.at(i) << (i + 1 < pointers.size() ? ",\n" : "\n");
+    out << "};\n";
 }
 
 QString PGNGeneratorV4::pgnConfigType(PgnConfigTable table)

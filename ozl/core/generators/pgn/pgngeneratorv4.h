@@ -21,7 +21,8 @@ public:
 protected:
     QString udsCommonInitCall() override;
     QString udsLineInitCall(quint8 line, bool multiLine) override;
-    QString pgnMappingTable(quint8 line, quint8 direction, const QString& prefix, const PgnGroup& group) override;
+    void writePgnMappingTable(CodeWriter& out, quint8 line, quint8 direction, const QString& prefix,
+                              const PgnGroup& group) override;
     QString pgnConfigType(PgnConfigTable table) override;
     QString pgnConfigFields(const PgnConfigRow& row) override;
     QString namePgnConfigFields(const QString& prefix, bool declared, bool fd) override;
