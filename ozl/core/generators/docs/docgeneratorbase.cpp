@@ -26,7 +26,7 @@ QString DocGeneratorBase::protocolSuffix(Protocol protocol, const ProjectOptions
 
 QString DocGeneratorBase::hex(quint64 value, int width)
 {
-    return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0'));
+    return QString::number(value, 16).rightJustified(width, QLatin1Char('0'));
 }
 
 ProjectOptions::Line DocGeneratorBase::line() const

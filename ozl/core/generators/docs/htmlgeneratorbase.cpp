@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 const char kStyleCommonHead[] =
@@ -62,6 +64,14 @@ int HtmlGeneratorBase::start()
 
 QString HtmlGeneratorBase::escapeHtml(const QString& text)
 {
+    // Most texts need no entity: they stay as they are.
+    const auto plain = [](QChar c) {
+        const char16_t code = c.unicode();
+        return code == '\t'
+            || (code >= 0x20 && code < 0x7F && code != '&' && code != '<' && code != '>' && code != '"');
+    };
+    if (std::all_of(text.cbegin(), text.cend(), plain))
+        return text;
     QString result;
     result.reserve(text.size() + text.size() / 8);
     for (const char32_t code : text.toUcs4()) {

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 const QString kEdsDefine = QStringLiteral("eds_define");
@@ -84,6 +86,8 @@ int EDSGenerator::start()
 
 QString EDSGenerator::oneLine(const QString& text)
 {
+    if (std::none_of(text.cbegin(), text.cend(), isLineBreak))
+        return text;
     QString line = text;
     for (QChar& c : line) {
         if (isLineBreak(c))
@@ -368,7 +372,8 @@ void EDSGenerator::writeObject(quint16 index)
         for (quint8 sub : kept) {
             ObjectDataBase::SUBINDEX_DATA_T data;
             mDatabase->getSubIndexData(mNode, index, sub, data);
-            s << "\n[" << indexText(index) << "sub" << QString::number(sub, 16) << "]\n"
+            s << "\n[" << indexText(index) << "sub";
+            s.hex(sub) << "]\n"
               << "ParameterName=" << oneLine(Helper::substituteVariables(data.name, index, sub, 0)) << "\n"
               << "ObjectType=7\n";
             if (index >= 0x2000 && sub == 0)

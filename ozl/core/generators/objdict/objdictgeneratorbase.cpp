@@ -271,11 +271,12 @@ bool ObjDictGeneratorBase::checkObjectCodes()
 
 QString ObjDictGeneratorBase::entryComment(quint32 key) const
 {
-    const QString index = QStringLiteral("%1").arg((key >> 8) & 0xFFFF, 4, 16, QLatin1Char('0'));
-    const QString sub = QString::number(key & 0xFF);
+    QString text = QStringLiteral(" /* ");
     if (mMultiLine || mGenerateML)
-        return QStringLiteral(" /* %1-0x%2:%3 */").arg(key >> 24).arg(index, sub);
-    return QStringLiteral(" /* 0x%1:%2 */").arg(index, sub);
+        text += QString::number(key >> 24) + QLatin1Char('-');
+    text += QLatin1String("0x") + QString::number((key >> 8) & 0xFFFF, 16).rightJustified(4, QLatin1Char('0'))
+          + QLatin1Char(':') + QString::number(key & 0xFF) + QLatin1String(" */");
+    return text;
 }
 
 bool ObjDictGeneratorBase::isWritableAccess(const QString& accessType)

@@ -466,7 +466,7 @@ bool ObjDictGeneratorBase::writeApplicationVariables()
                     const bool asIs = name.contains(QLatin1Char('(')) && type != U24;
                     const QString row = name.isEmpty() ? QStringLiteral("\tNULL")
                                         : asIs         ? QLatin1Char('\t') + name
-                                                       : QStringLiteral("\t&(%1)").arg(name);
+                                                       : QLatin1String("\t&(") + name + QLatin1Char(')');
                     array.rows << row + entryComment(key);
                     continue;
                 }
