@@ -1069,9 +1069,20 @@ private:
     QStringList mWorkingFiles;
     QHash<QString, int> mWorkingFileLocks;  // the lock descriptor of each working file
 
+    // A text of the string cache with its hash, computed once: looking a
+    // text up, adding it and growing the cache do not hash it again.
+    struct TextKey
+    {
+        explicit TextKey(const QString& value) : text(value), hash(qHash(value, QHashSeed::globalSeed())) {}
+        QString text;
+        size_t hash;
+        bool operator==(const TextKey& other) const { return hash == other.hash && text == other.text; }
+        friend size_t qHash(const TextKey& key, size_t) { return key.hash; }
+    };
+
     mutable QMutex mStringMutex;  // guards the two string caches
     QHash<quint32, QString> mStringCache;
-    QHash<QString, int> mStringIdCache;
+    QHash<TextKey, int> mStringIdCache;
 
     static QAtomicInt sConnectionCounter;
 };

@@ -10,11 +10,12 @@
 #include <QSet>
 
 #include <limits>
+#include <utility>
 
 void ObjectDataBase::cacheStrings()
 {
     QHash<quint32, QString> byId;
-    QHash<QString, int> byText;
+    QHash<TextKey, int> byText;
     const QSqlDatabase db = connection();
     if (QThread::currentThread() == mOwnerThread && SqliteStatement::available(db)) {
         // The whole table in one pass, without a QVariant per value.
@@ -25,7 +26,7 @@ void ObjectDataBase::cacheStrings()
             const QString text = rows.columnType(1) == SqliteStatement::Null ? QString()
                                                                              : QString::fromUtf8(rows.columnText(1));
             byId.insert(id, text);
-            byText.insert(text, int(id));
+            byText.insert(TextKey(text), int(id));
         }
     } else {
         QSqlQuery query = newQuery();
@@ -35,7 +36,7 @@ void ObjectDataBase::cacheStrings()
                 const quint32 id = query.value(0).toUInt();
                 const QString text = query.value(1).toString();
                 byId.insert(id, text);
-                byText.insert(text, int(id));
+                byText.insert(TextKey(text), int(id));
             }
         }
     }
@@ -69,9 +70,10 @@ QString ObjectDataBase::getString(uint id)
 
 int ObjectDataBase::getStringId(QString text)
 {
+    TextKey key(text);
     {
         QMutexLocker locker(&mStringMutex);
-        const auto it = mStringIdCache.constFind(text);
+        const auto it = mStringIdCache.constFind(key);
         if (it != mStringIdCache.constEnd())
             return *it;
     }
@@ -92,7 +94,7 @@ int ObjectDataBase::getStringId(QString text)
             return -1;
     }
     QMutexLocker locker(&mStringMutex);
-    mStringIdCache.insert(text, id);
+    mStringIdCache.insert(std::move(key), id);
     // The row holds the stored text; readers of the id need no statement.
     mStringCache.insert(quint32(id), stored);
     return id;
