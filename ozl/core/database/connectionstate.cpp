@@ -3,6 +3,8 @@
 
 #include <QSqlError>
 
+#include <iterator>
+
 namespace {
 // Statements are texts with bound values, so their number stays small; a
 // caller that composes values into the text would grow the cache without
@@ -57,14 +59,16 @@ void ConnectionState::release(QSqlQuery* query)
 
 SqliteStatement* ConnectionState::direct(const QSqlDatabase& db, const QString& statement, QString* error)
 {
-    if (mLastDirect && statement.constData() == mLastDirectText.constData()
-        && statement.size() == mLastDirectText.size())
-        return mLastDirect;
+    for (const Recent& recent : mRecent) {
+        if (recent.statement && statement.constData() == recent.text.constData()
+            && statement.size() == recent.text.size())
+            return recent.statement;
+    }
     auto it = mDirect.find(statement);
     if (it == mDirect.end()) {
         if (mDirect.size() >= kMaxStatements) {
             mDirect.clear();
-            mLastDirect = nullptr;
+            forgetRecent();
         }
         auto prepared = std::make_shared<SqliteStatement>(db, statement);
         if (!prepared->isValid()) {
@@ -74,9 +78,18 @@ SqliteStatement* ConnectionState::direct(const QSqlDatabase& db, const QString& 
         }
         it = mDirect.insert(statement, prepared);
     }
-    mLastDirectText = statement;
-    mLastDirect = it->get();
-    return mLastDirect;
+    // Holding the text keeps its buffer from being reused for another one.
+    Recent& recent = mRecent[mNextRecent];
+    mNextRecent = (mNextRecent + 1) % int(std::size(mRecent));
+    recent.text = statement;
+    recent.statement = it->get();
+    return recent.statement;
+}
+
+void ConnectionState::forgetRecent()
+{
+    for (Recent& recent : mRecent)
+        recent = Recent();
 }
 
 void ConnectionState::clear()
@@ -84,8 +97,7 @@ void ConnectionState::clear()
     // Queries in use stay alive in mBusy until they are released.
     mEntries.clear();
     mDirect.clear();
-    mLastDirect = nullptr;
-    mLastDirectText.clear();
+    forgetRecent();
     readBegan = false;
 }
 

@@ -55,10 +55,16 @@ private:
     QHash<QString, std::shared_ptr<Entry>> mEntries;
     QHash<const QSqlQuery*, std::shared_ptr<Entry>> mBusy;
     QHash<QString, std::shared_ptr<SqliteStatement>> mDirect;
-    // The statement direct() gave last, found again without hashing when
-    // the caller passes the same text (a writer's statement kept per line).
-    QString mLastDirectText;
-    SqliteStatement* mLastDirect = nullptr;
+    // The statements direct() gave last, found again without hashing when
+    // the caller passes the same text (a writer's statements kept per line).
+    struct Recent
+    {
+        QString text;
+        SqliteStatement* statement = nullptr;
+    };
+    Recent mRecent[4];
+    int mNextRecent = 0;
+    void forgetRecent();
 };
 
 #endif // CONNECTIONSTATE_H

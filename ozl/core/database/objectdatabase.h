@@ -949,6 +949,7 @@ private:
     ConnectionState* connectionState(bool open = true) const;
     // Begins or ends the read transaction of a scope before `statement`.
     void prepareReadScope(const QString& statement) const;
+    void prepareReadScope(ConnectionState* state, const QString& statement) const;
 
     // ---- project snapshot upkeep (objectdatabase_projectsnapshot.cpp) ----
     // Statements run while a SnapshotUpkeep lives on the calling thread are

@@ -102,7 +102,11 @@ ConnectionState* ObjectDataBase::connectionState(bool open) const
 
 void ObjectDataBase::prepareReadScope(const QString& statement) const
 {
-    ConnectionState* state = connectionState();
+    prepareReadScope(connectionState(), statement);
+}
+
+void ObjectDataBase::prepareReadScope(ConnectionState* state, const QString& statement) const
+{
     if (!state || state->readDepth <= 0)
         return;
     if (isRead(statement)) {
@@ -157,7 +161,7 @@ bool ObjectDataBase::runDirect(ConnectionState* state, const QSqlDatabase& db, c
         return false;
     for (int i = 0; i < values.size(); ++i)
         direct->bind(i, values.at(i));
-    prepareReadScope(statement);
+    prepareReadScope(state, statement);
     mExecutedStatements.fetchAndAddRelaxed(1);
     mRunningStatements.fetchAndAddOrdered(1);
     run(*direct);

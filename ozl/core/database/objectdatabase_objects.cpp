@@ -85,13 +85,18 @@ QVariant metadataColumn(const QMap<QString, QString>& metadata)
 }
 
 
-// The statement that writes a whole sub-object row, made once per thread and
-// line: the connection finds its prepared statement again by the text.
-const QString& subIndexRowStatement(quint8 line)
+// The row statements of the object tables, made once per thread and line:
+// the connection finds its prepared statement again by the text.
+enum class RowStatement { SubObject, ObjectExists, ObjectInsert, ObjectUpdate, ObjectUpdateMetadata, Count };
+
+const QString& rowStatement(RowStatement kind, quint8 line)
 {
-    thread_local QString statements[256];
-    QString& statement = statements[line];
-    if (statement.isNull()) {
+    thread_local QString statements[int(RowStatement::Count)][256];
+    QString& statement = statements[int(kind)][line];
+    if (!statement.isNull())
+        return statement;
+    switch (kind) {
+    case RowStatement::SubObject:
         statement =
             QStringLiteral("insert or replace into SubObjects%1 (objectindex, subindex, name, datatype, accesstype, "
                            "defaultvalue, currentvalue, pdomapping, lowlimit, uplimit, size, defaultineds, limitineds, "
@@ -100,6 +105,25 @@ const QString& subIndexRowStatement(quint8 line)
                            "sharedlines, managedbytql, signalid, nvstorage, metadata) "
                            "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
                 .arg(line);
+        break;
+    case RowStatement::ObjectExists:
+        statement = QStringLiteral("select objectindex from Objects%1 where objectindex = ?").arg(line);
+        break;
+    case RowStatement::ObjectInsert:
+        statement = QStringLiteral("insert into Objects%1 (objectindex, name, datatype, objecttype, description, "
+                                   "category, device_class, fwsupported, metadata) values(?,?,?,?,?,?,?,?,?)")
+                        .arg(line);
+        break;
+    case RowStatement::ObjectUpdate:
+    case RowStatement::ObjectUpdateMetadata:
+        // An empty map keeps the metadata the row already has.
+        statement = QStringLiteral("update Objects%1 set name = ?, datatype = ?, objecttype = ?, description = ?, "
+                                   "category = ?, device_class = ?, fwsupported = ?%2 where objectindex = ?")
+                        .arg(line)
+                        .arg(kind == RowStatement::ObjectUpdateMetadata ? QStringLiteral(", metadata = ?") : QString());
+        break;
+    case RowStatement::Count:
+        break;
     }
     return statement;
 }
@@ -162,29 +186,24 @@ bool ObjectDataBase::writeIndexRow(quint8 line, quint16 index, const INDEX_DATA_
     }
 
     bool exists = false;
-    if (!selectsRow(QStringLiteral("select objectindex from Objects%1 where objectindex = ?").arg(line), {int(index)}, &exists))
+    if (!selectsRow(rowStatement(RowStatement::ObjectExists, line), {int(index)}, &exists))
         return false;
 
-    QString statement;
     QVariantList values;
     if (exists) {
-        // An empty map keeps the metadata the row already has.
-        statement = QStringLiteral("update Objects%1 set name = ?, datatype = ?, objecttype = ?, description = ?, "
-                                   "category = ?, device_class = ?, fwsupported = ?%2 where objectindex = ?")
-                        .arg(line)
-                        .arg(data.metadata.isEmpty() ? QString() : QStringLiteral(", metadata = ?"));
         values << ids.name << data.datatype << int(data.objecttype) << ids.description << int(data.category)
                << ids.third << int(data.fwsupported);
         if (!data.metadata.isEmpty())
             values << encodeMetaData(data.metadata);
         values << index;
     } else {
-        statement = QStringLiteral("insert into Objects%1 (objectindex, name, datatype, objecttype, description, "
-                                   "category, device_class, fwsupported, metadata) values(?,?,?,?,?,?,?,?,?)")
-                        .arg(line);
         values << index << ids.name << data.datatype << int(data.objecttype) << ids.description
                << int(data.category) << ids.third << int(data.fwsupported) << metadataColumn(data.metadata);
     }
+    const QString& statement = rowStatement(!exists                     ? RowStatement::ObjectInsert
+                                            : data.metadata.isEmpty() ? RowStatement::ObjectUpdate
+                                                                      : RowStatement::ObjectUpdateMetadata,
+                                            line);
     QString error;
     if (!execPrepared(statement, values, {}, &error)) {
         qDebug() << function << error;
@@ -201,7 +220,7 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 sub, co
         return false;
     }
 
-    const QString& statement = subIndexRowStatement(line);
+    const QString& statement = rowStatement(RowStatement::SubObject, line);
     const QVariantList values = {index,
                                  sub,
                                  ids.name,
