@@ -25,19 +25,19 @@ void CSVGenerator::writeHeader()
 
 void CSVGenerator::writeObjectRows(quint16 index)
 {
-    // The object is read once for the rows of all its sub-objects.
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!isOutputOpen() || !mDatabase->getIndexData(mNode, index, object))
+    const ProjectSnapshot::Line& rows = lineRows();
+    const auto object = rows.objects.constFind(index);
+    if (!isOutputOpen() || object == rows.objects.cend())
         return;
-    for (quint8 sub : mDatabase->getSubIndices(mNode, index, 0))
-        writeCsvRow(mNode, index, object, sub);
+    const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
+    for (auto it = rows.subs.lowerBound(ProjectSnapshot::subKey(index, 0)); it != rows.subs.cend() && it.key() <= last;
+         ++it)
+        writeCsvRow(mNode, index, object->data, quint8(it.key() & 0xFF), *it);
 }
 
-bool CSVGenerator::writeCsvRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object, quint8 subIndex)
+bool CSVGenerator::writeCsvRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object, quint8 subIndex,
+                               const ObjectDataBase::SUBINDEX_DATA_T& sub)
 {
-    ObjectDataBase::SUBINDEX_DATA_T sub;
-    if (!mDatabase->getSubIndexData(line, index, subIndex, sub))
-        return false;
 
     QString name = Helper::substituteVariables(object.name, index, 0, 0);
     if (object.objecttype != CANopen::Variable)

@@ -13,7 +13,8 @@ public:
     QString outputFilePath() const override;
     int start() override;
 
-    bool writeCsvRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object, quint8 subIndex);
+    bool writeCsvRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object, quint8 subIndex,
+                     const ObjectDataBase::SUBINDEX_DATA_T& sub);
 
 protected:
     void writeHeader() override;

@@ -45,20 +45,21 @@ void ICSVGenerator::writeHeader()
 
 void ICSVGenerator::writeObjectRows(quint16 index)
 {
-    // The object is read once for its row and those of its sub-objects.
-    ObjectDataBase::INDEX_DATA_T object;
-    if (isOutputOpen() && mDatabase->getIndexData(mNode, index, object)) {
-        writeObjectRow(mNode, index, object);
-        for (quint8 sub : mDatabase->getSubIndices(mNode, index, 0))
-            writeSubObjectRow(mNode, index, object, sub);
+    const ProjectSnapshot::Line& rows = lineRows();
+    const auto object = rows.objects.constFind(index);
+    if (isOutputOpen() && object != rows.objects.cend()) {
+        writeObjectRow(index, object->data);
+        const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
+        for (auto it = rows.subs.lowerBound(ProjectSnapshot::subKey(index, 0));
+             it != rows.subs.cend() && it.key() <= last; ++it)
+            writeSubObjectRow(index, object->data, quint8(it.key() & 0xFF), *it);
     }
     out() << " \n";
 }
 
-bool ICSVGenerator::writeObjectRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object)
+bool ICSVGenerator::writeObjectRow(quint16 index, const ObjectDataBase::INDEX_DATA_T& object)
 {
-    if (object.objecttype == CANopen::Variable
-        || !mDatabase->existsSubIndex(line, index, 0))
+    if (object.objecttype == CANopen::Variable || !lineRows().sub(index, 0))
         return false;
     QString kind;
     if (object.objecttype == CANopen::Array)
@@ -79,12 +80,9 @@ bool ICSVGenerator::writeObjectRow(quint8 line, quint16 index, const ObjectDataB
     return true;
 }
 
-bool ICSVGenerator::writeSubObjectRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object,
-                                      quint8 subIndex)
+bool ICSVGenerator::writeSubObjectRow(quint16 index, const ObjectDataBase::INDEX_DATA_T& object, quint8 subIndex,
+                                      const ObjectDataBase::SUBINDEX_DATA_T& sub)
 {
-    ObjectDataBase::SUBINDEX_DATA_T sub;
-    if (!mDatabase->getSubIndexData(line, index, subIndex, sub))
-        return false;
     const bool varZero = subIndex == 0 && object.objecttype == CANopen::Variable;
     const bool arrayZero = subIndex == 0 && object.objecttype == CANopen::Array;
     QStringList fields {

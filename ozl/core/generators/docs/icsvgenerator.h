@@ -15,8 +15,9 @@ public:
     // Call before start(): false leaves the description column out.
     void setWriteDescription(bool write);
 
-    bool writeObjectRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object);
-    bool writeSubObjectRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object, quint8 subIndex);
+    bool writeObjectRow(quint16 index, const ObjectDataBase::INDEX_DATA_T& object);
+    bool writeSubObjectRow(quint16 index, const ObjectDataBase::INDEX_DATA_T& object, quint8 subIndex,
+                           const ObjectDataBase::SUBINDEX_DATA_T& sub);
     // The description on one line: line breaks as the import's marker,
     // white space simplified.
     static QString descriptionField(const QString& text);

@@ -14,18 +14,23 @@ void ObjectListGenerator::doJob()
         return;
     }
     writeHeader();
+    if (!mDatabase->getLineRows(mNode, ProjectSnapshot::Objects, mRows))
+        mRows = ProjectSnapshot();
+    const auto& objects = lineRows().objects;
     int previous = -1;
-    for (quint16 index : mDatabase->getIndices(mNode, 0x1000, 0xFFFF)) {
+    for (auto it = objects.lowerBound(0x1000); it != objects.cend(); ++it) {
         if (mAbort) {
             qDebug() << "Generation aborted";
             break;
         }
+        const quint16 index = it.key();
         for (int i = separatorLines(previous, index); i > 0; --i)
             out() << " \n";
         previous = index;
         writeObjectRows(index);
         yieldNowAndThen();
     }
+    mRows = ProjectSnapshot();
     endJob();
 }
 

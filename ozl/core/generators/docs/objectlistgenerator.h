@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docgeneratorbase.h"
+#include "projectsnapshot.h"
 
 #include <QStringList>
 
@@ -37,4 +38,9 @@ protected:
     // Writes one finished row.
     void writeRow(const QStringList& fields);
     static QString yesNo(bool value);
+    // The records of the line, read once per job.
+    const ProjectSnapshot::Line& lineRows() const { return mRows.line(mNode); }
+
+private:
+    ProjectSnapshot mRows;
 };

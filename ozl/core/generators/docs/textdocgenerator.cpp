@@ -3,6 +3,7 @@
 #include "cohelper.h"
 #include "helper.h"
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QDebug>
 
@@ -30,23 +31,29 @@ void TextDocGenerator::doJob()
         return;
     }
     openDocFile();
-    for (quint16 index : mDatabase->getIndices(mNode, 0x1000, 0xFFFF)) {
+    ProjectSnapshot records;
+    if (!mDatabase->getLineRows(mNode, ProjectSnapshot::Objects, records))
+        records = ProjectSnapshot();
+    const ProjectSnapshot::Line& rows = records.line(mNode);
+    for (auto object = rows.objects.lowerBound(0x1000); object != rows.objects.cend(); ++object) {
         if (mAbort) {
             qDebug() << "Generation aborted";
             break;
         }
-        writeIndex(mNode, index);
-        for (quint8 sub : mDatabase->getSubIndices(mNode, index, 0))
-            writeSubIndex(mNode, index, sub);
+        const quint16 index = object.key();
+        writeIndex(mNode, index, object->data);
+        const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
+        for (auto sub = rows.subs.lowerBound(ProjectSnapshot::subKey(index, 0)); sub != rows.subs.cend() && sub.key() <= last;
+             ++sub)
+            writeSubIndex(mNode, index, quint8(sub.key() & 0xFF), *sub);
         yieldNowAndThen();
     }
     endJob();
 }
 
-bool TextDocGenerator::writeIndex(quint8 line, quint16 index)
+bool TextDocGenerator::writeIndex(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object)
 {
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!isOutputOpen() || !mDatabase->getIndexData(line, index, object))
+    if (!isOutputOpen())
         return false;
     CodeWriter& s = out();
     s << "\nIndex:       0x" << hex(index, 4) << " - " << Helper::substituteVariables(object.name, index, 0, line) << "\n";
@@ -57,10 +64,10 @@ bool TextDocGenerator::writeIndex(quint8 line, quint16 index)
     return true;
 }
 
-bool TextDocGenerator::writeSubIndex(quint8 line, quint16 index, quint8 subIndex)
+bool TextDocGenerator::writeSubIndex(quint8 line, quint16 index, quint8 subIndex,
+                                     const ObjectDataBase::SUBINDEX_DATA_T& sub)
 {
-    ObjectDataBase::SUBINDEX_DATA_T sub;
-    if (!isOutputOpen() || !mDatabase->getSubIndexData(line, index, subIndex, sub))
+    if (!isOutputOpen())
         return false;
     CodeWriter& s = out();
     s << "  Sub:          0x" << hex(subIndex, 2) << " - " << Helper::substituteVariables(sub.name, index, subIndex, line)

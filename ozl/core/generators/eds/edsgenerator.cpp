@@ -153,16 +153,16 @@ QList<quint16> EDSGenerator::filterIndices(quint8 line, const QList<quint16>& in
     return kept;
 }
 
-QList<quint8> EDSGenerator::filterSubIndices(quint8 line, quint16 index, const QList<quint8>& subIndices,
-                                             const QString& name) const
+QList<quint8> EDSGenerator::filterSubIndices(quint16 index, const QList<quint8>& subIndices, const QString& name) const
 {
     QList<quint8> kept;
+    const ProjectSnapshot::Line& rows = mRows.line(mNode);
     for (quint8 sub : subIndices) {
-        ObjectDataBase::SUBINDEX_DATA_T data;
-        if (!mDatabase->getSubIndexData(line, index, sub, data))
+        const ObjectDataBase::SUBINDEX_DATA_T* data = rows.sub(index, sub);
+        if (!data)
             continue;
-        const auto it = data.metadata.constFind(kEdsDefine);
-        if (it == data.metadata.constEnd() || it.value() == name)
+        const auto it = data->metadata.constFind(kEdsDefine);
+        if (it == data->metadata.constEnd() || it.value() == name)
             kept << sub;
     }
     return kept;
@@ -191,6 +191,8 @@ void EDSGenerator::doJob()
         endJob();
         return;
     }
+    if (!mDatabase->getLineRows(mNode, ProjectSnapshot::Objects, mRows))
+        mRows = ProjectSnapshot();
     writeFirstLine();
     writeFileInfo();
     writeDeviceInfo();
@@ -211,6 +213,7 @@ void EDSGenerator::doJob()
     const QString additional = description(QStringLiteral("AdditionalSections"));
     if (!additional.isEmpty())
         out() << additional << "\n";
+    mRows = ProjectSnapshot();
     endJob();
 }
 
@@ -352,8 +355,10 @@ void EDSGenerator::writeObjectLists()
 void EDSGenerator::writeObject(quint16 index)
 {
     CodeWriter& s = out();
-    ObjectDataBase::INDEX_DATA_T object;
-    mDatabase->getIndexData(mNode, index, object);
+    const ProjectSnapshot::Line& rows = mRows.line(mNode);
+    const auto found = rows.objects.constFind(index);
+    static const ObjectDataBase::INDEX_DATA_T none;
+    const ObjectDataBase::INDEX_DATA_T& object = found == rows.objects.cend() ? none : found->data;
     s << "[" << indexText(index) << "]\n"
       << "ParameterName=" << oneLine(Helper::substituteVariables(object.name, index, 0, 0)) << "\n";
 
@@ -365,13 +370,12 @@ void EDSGenerator::writeObject(quint16 index)
 
     s << "ObjectType=" << object.objecttype << "\n";
     if (object.objecttype == CANopen::Array || object.objecttype == CANopen::Record) {
-        const QList<quint8> all = mDatabase->getSubIndices(mNode, index, 0);
-        const QList<quint8> kept = filterSubIndices(mNode, index, all, mEdsName);
+        const QList<quint8> all = rows.subIndices(index, 0);
+        const QList<quint8> kept = filterSubIndices(index, all, mEdsName);
         s << "SubNumber=" << kept.size() << "\n"
           << commentLines(object.description);
         for (quint8 sub : kept) {
-            ObjectDataBase::SUBINDEX_DATA_T data;
-            mDatabase->getSubIndexData(mNode, index, sub, data);
+            ObjectDataBase::SUBINDEX_DATA_T data = *rows.sub(index, sub);
             s << "\n[" << indexText(index) << "sub";
             s.hex(sub) << "]\n"
               << "ParameterName=" << oneLine(Helper::substituteVariables(data.name, index, sub, 0)) << "\n"
@@ -381,9 +385,8 @@ void EDSGenerator::writeObject(quint16 index)
             writeSubObjectKeys(data);
         }
     } else if (object.objecttype == CANopen::Variable || object.objecttype == CANopen::Domain) {
-        ObjectDataBase::SUBINDEX_DATA_T data;
-        mDatabase->getSubIndexData(mNode, index, 0, data);
-        writeSubObjectKeys(data);
+        const ObjectDataBase::SUBINDEX_DATA_T* data = rows.sub(index, 0);
+        writeSubObjectKeys(data ? *data : ObjectDataBase::SUBINDEX_DATA_T());
         s << commentLines(object.description);
     }
     s << "\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docs/docgeneratorbase.h"
+#include "projectsnapshot.h"
 #include "objectdatabase.h"
 
 #include <QList>
@@ -55,14 +56,16 @@ private:
     void writeNumber(const QString& key, const QString& value, const QString& fallback = QString());
 
     QList<quint16> filterIndices(quint8 line, const QList<quint16>& indices, const QString& name) const;
-    QList<quint8> filterSubIndices(quint8 line, quint16 index, const QList<quint8>& subIndices,
-                                   const QString& name) const;
+    // The sub-objects of `index` in the line's records whose EDS name fits.
+    QList<quint8> filterSubIndices(quint16 index, const QList<quint8>& subIndices, const QString& name) const;
     // The objects the file describes: 0x1000 to 0xFFFF of the EDS name.
     QList<quint16> writtenObjects() const;
     // The objects of a range without 0x1030 and 0x1032 when CAN FD is off.
     QList<quint16> withoutFdObjects(const QList<quint16>& indices) const;
     QString description(const QString& item) const;
 
+    // The objects of the line, read once for the whole file.
+    ProjectSnapshot mRows;
     QString mEdsName;
     bool mCanFd = false;
     bool mClassical = false;

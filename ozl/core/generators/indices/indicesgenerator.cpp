@@ -181,14 +181,17 @@ void IndicesGenerator::doJob()
     writeFileHeader();
 
     for (const quint8 line : std::as_const(mLineList)) {
-        const QList<quint16> indices = mDatabase->getIndices(line, 0x1000, 0xFFFF);
+        ProjectSnapshot objects;
+        if (!mDatabase->getLineRows(line, ProjectSnapshot::Objects, objects))
+            objects = ProjectSnapshot();
+        const ProjectSnapshot::Line& rows = objects.line(line);
         mNameCounts.clear();
-        for (const quint16 index : indices) {
+        for (auto object = rows.objects.lowerBound(0x1000); object != rows.objects.cend(); ++object) {
             if (mAbort) {
                 qDebug() << "Generation aborted";
                 break;
             }
-            writeIndexDefines(line, index);
+            writeIndexDefines(line, object.key(), object->data, rows);
             yieldNowAndThen();
         }
 
@@ -228,12 +231,10 @@ void IndicesGenerator::doJob()
     finishJob();
 }
 
-bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index)
+bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& data,
+                                         const ProjectSnapshot::Line& rows)
 {
     if (!outputOpen())
-        return false;
-    ObjectDataBase::INDEX_DATA_T data;
-    if (!mDatabase->getIndexData(line, index, data))
         return false;
 
     const QString prefix = linePrefix(line);
@@ -263,11 +264,11 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index)
 
     if (data.objecttype != 8 && data.objecttype != 9)
         return true;
-    const QList<quint8> subs = mDatabase->getSubIndices(line, index, 1);
-    for (const quint8 sub : subs) {
-        ObjectDataBase::SUBINDEX_DATA_T subData;
-        if (!mDatabase->getSubIndexData(line, index, sub, subData))
-            continue;
+    const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
+    for (auto it = rows.subs.lowerBound(ProjectSnapshot::subKey(index, 1)); it != rows.subs.cend() && it.key() <= last;
+         ++it) {
+        const quint8 sub = quint8(it.key() & 0xFF);
+        const ObjectDataBase::SUBINDEX_DATA_T& subData = *it;
         QString text = subData.name;
         if (subData.metadata.contains(QStringLiteral("subdefine"))) {
             text = subData.metadata.value(QStringLiteral("subdefine")).toUpper();

@@ -2,6 +2,8 @@
 #define INDICESGENERATOR_H
 
 #include "abstractgenerator.h"
+#include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QHash>
 #include <QList>
@@ -41,7 +43,8 @@ public slots:
 
 private:
     bool writeFileHeader();
-    bool writeIndexDefines(quint8 line, quint16 index);
+    bool writeIndexDefines(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& data,
+                           const ProjectSnapshot::Line& rows);
     bool writePdoCommDefine(quint8 line, quint16 index, const QString& objectDefine);
     bool writeCanIdDefines(quint8 line, quint32 canId, quint8 direction, int position);
     bool writeDataElementDefine(quint8 line, quint32 canId, quint8 direction, quint32 number);
