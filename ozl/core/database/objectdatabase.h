@@ -753,6 +753,11 @@ private:
     // Releases (ok) or rolls back the savepoint; notices are sent on success.
     bool endBulkWrite(BulkWrite& bulk, bool ok);
 
+    // The text of `pattern` (a literal) with the line for %1, made once per
+    // thread and line: the connection finds its prepared statement again by
+    // the text's buffer, and no text is composed per row.
+    static const QString& lineStatement(const char* pattern, quint8 line);
+
     // Row writers without blocked test, cache update or notice; `error`
     // receives the failed statement and the SQL error text.
     bool writePGNRow(quint8 line, quint32 number, const PGN& data, QString* error);

@@ -123,6 +123,18 @@ void ObjectDataBase::ensureJ1939Indexes(quint8 line)
 
 // ---- row writers --------------------------------------------------------
 
+const QString& ObjectDataBase::lineStatement(const char* pattern, quint8 line)
+{
+    thread_local QHash<const char*, QList<QString>> statements;
+    QList<QString>& texts = statements[pattern];
+    if (texts.isEmpty())
+        texts.resize(256);
+    QString& text = texts[line];
+    if (text.isNull())
+        text = QString::fromLatin1(pattern).arg(line);
+    return text;
+}
+
 bool ObjectDataBase::writePGNRow(quint8 line, quint32 number, const PGN& data, QString* error)
 {
     ensurePGNColumns(line);
@@ -131,19 +143,19 @@ bool ObjectDataBase::writePGNRow(quint8 line, quint32 number, const PGN& data, Q
     const int descId = getStringId(data.desc);
 
     bool exists = false;
-    if (!selectsRow(QStringLiteral("select number from PGNs%1 where number = ? and direction = ?").arg(line),
-                      {qint64(number), int(data.direction)}, &exists, error))
+    if (!selectsRow(lineStatement("select number from PGNs%1 where number = ? and direction = ?", line),
+                    {qint64(number), int(data.direction)}, &exists, error))
         return false;
 
     QString statement;
     QVariantList values;
     if (exists) {
-        statement = QStringLiteral("update PGNs%1 set name = ?, desc = ?, edp_dp_key = ?, priority = ?, "
-                                   "cycletime_ms = ?, inhibittime_ms = ?, mappingcount = ?, issafe = ?, "
-                                   "srvt_ms = ?, FD_TrailerFormat = ?, FD_AssuranceType = ?, "
-                                   "multisourceaddress = ?, FD_AssuranceDataSize = ?, safetytype = ?, "
-                                   "FD_DataID = ? where number = ? and direction = ?")
-                        .arg(line);
+        statement = lineStatement("update PGNs%1 set name = ?, desc = ?, edp_dp_key = ?, priority = ?, "
+                                  "cycletime_ms = ?, inhibittime_ms = ?, mappingcount = ?, issafe = ?, "
+                                  "srvt_ms = ?, FD_TrailerFormat = ?, FD_AssuranceType = ?, "
+                                  "multisourceaddress = ?, FD_AssuranceDataSize = ?, safetytype = ?, "
+                                  "FD_DataID = ? where number = ? and direction = ?",
+                                  line);
         values = {nameId,
                   descId,
                   int(data.edp_dp_key),
@@ -162,7 +174,7 @@ bool ObjectDataBase::writePGNRow(quint8 line, quint32 number, const PGN& data, Q
                   qint64(number),
                   int(data.direction)};
     } else {
-        statement = QStringLiteral("insert into PGNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(line);
+        statement = lineStatement("insert into PGNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", line);
         values = {qint64(number),
                   int(data.edp_dp_key),
                   int(data.priority),
@@ -238,7 +250,7 @@ bool ObjectDataBase::existsPGN(quint8 line, quint32 pgn, quint8 direction)
     bool found = false;
     if (readSnapshot(ProjectSnapshot::J1939, line, [&](const ProjectSnapshot& s) { found = s.line(line).pgn(pgn, direction); }))
         return found;
-    selectsRow(QStringLiteral("select number from PGNs%1 where number = ? and direction = ?").arg(line),
+    selectsRow(lineStatement("select number from PGNs%1 where number = ? and direction = ?", line),
                  {qint64(pgn), int(direction)}, &found);
     return found;
 }
@@ -526,8 +538,7 @@ void ObjectDataBase::updatePGNMappingCounts()
                         updates.append({pgn, count});
                 }
             }
-            const QString update =
-                QStringLiteral("update PGNs%1 SET mappingcount = ? where number = ? AND direction = ?").arg(line);
+            const QString& update = lineStatement("update PGNs%1 SET mappingcount = ? where number = ? AND direction = ?", line);
             for (const auto& entry : qAsConst(updates))
                 execPrepared(update, {entry.second, qint64(entry.first), int(direction)});
         }

@@ -28,22 +28,21 @@ bool ObjectDataBase::writeSPNRow(quint8 line, quint32 pgn, quint8 direction, qui
 
     bool exists = false;
     if (!knownNew
-        && !selectsRow(QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? AND spnnumber = ? and direction = ?")
-                           .arg(line),
+        && !selectsRow(lineStatement("select spnnumber from SPNs%1 where pgnnumber = ? AND spnnumber = ? and direction = ?", line),
                        {qint64(pgn), qint64(spn), int(direction)}, &exists, error))
         return false;
 
     if (exists) {
-        return execPrepared(QStringLiteral("update SPNs%1 set name = ?, desc = ?, defaultvalue = ?, datatype = ?, "
-                                           "implementation = ?, varname = ?, pos = ?, bitsize = ?, slot_df = ?, "
-                                           "bitposition = ? where pgnnumber = ? and spnnumber = ? and direction = ?")
-                                .arg(line),
+        return execPrepared(lineStatement("update SPNs%1 set name = ?, desc = ?, defaultvalue = ?, datatype = ?, "
+                                          "implementation = ?, varname = ?, pos = ?, bitsize = ?, slot_df = ?, "
+                                          "bitposition = ? where pgnnumber = ? and spnnumber = ? and direction = ?",
+                                          line),
                             {nameId, descId, defaultValue, int(data.datatype), int(data.implementation), varName,
                              int(data.pos), int(data.bitsize), int(data.slot_df), int(data.bitposition), qint64(pgn),
                              qint64(spn), int(direction)},
                             {}, error);
     }
-    return execPrepared(QStringLiteral("insert into SPNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(line),
+    return execPrepared(lineStatement("insert into SPNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?)", line),
                         {qint64(pgn), qint64(spn), int(data.datatype), int(data.implementation), varName,
                          defaultValue, nameId, descId, int(data.pos), int(data.bitsize), int(direction),
                          int(data.slot_df), int(data.bitposition)},
@@ -121,7 +120,7 @@ bool ObjectDataBase::existsSPN(quint8 line, quint32 pgn, quint32 spn, quint8 dir
     if (readSnapshot(ProjectSnapshot::J1939, line,
                      [&](const ProjectSnapshot& s) { found = s.line(line).spn(pgn, direction, spn); }))
         return found;
-    selectsRow(QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? AND spnnumber = ? and direction = ?").arg(line),
+    selectsRow(lineStatement("select spnnumber from SPNs%1 where pgnnumber = ? AND spnnumber = ? and direction = ?", line),
                  {qint64(pgn), qint64(spn), int(direction)}, &found);
     return found;
 }
@@ -238,7 +237,7 @@ QList<quint32> ObjectDataBase::getSPNs(quint8 line, quint32 pgn, quint8 directio
                 return *it;
         }
     }
-    execPrepared(QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? and direction = ? order by pos asc").arg(line),
+    execPrepared(lineStatement("select spnnumber from SPNs%1 where pgnnumber = ? and direction = ? order by pos asc", line),
                  {qint64(pgn), int(direction)}, [&](QSqlQuery& query) {
                      while (query.next())
                          numbers.append(query.value(0).toUInt());
