@@ -90,7 +90,7 @@ void EDSImporter::doImport()
         connect(mParser, &EdsParser::newSubIndex, this, &EDSImporter::newSubIndex, Qt::DirectConnection);
         mSubEntries.clear();
         mSubEntryAt.clear();
-        mLastObject = LastObject();
+        mWrittenObjects.clear();
         mDefaultLimits.clear();
 
         const bool loaded = mParser->LoadEds(mFile);
@@ -133,9 +133,7 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex& idx)
     object.objecttype = idx.objectCode;
     object.datatype = idx.dataType;
     write(mDatabase->addIndex(mLine, idx.index, object));
-    mLastObject.index = idx.index;
-    mLastObject.written = true;
-    mLastObject.data = object;
+    mWrittenObjects.insert(idx.index, object);
 
     if (idx.objectCode != CANopen::Array || idx.compactSubObj == 0)
         return;
@@ -210,10 +208,12 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
 
     // An ARRAY takes the type of its first element. The object was written
     // just before its sub-objects; a row kept from before keeps its metadata.
-    if (rec.subIndex == 1 && mLastObject.written && mLastObject.index == rec.index
-        && mLastObject.data.objecttype == CANopen::Array) {
-        mLastObject.data.datatype = rec.dataType;
-        write(mDatabase->addIndex(mLine, rec.index, mLastObject.data));
+    if (rec.subIndex == 1) {
+        const auto object = mWrittenObjects.find(rec.index);
+        if (object != mWrittenObjects.end() && object->objecttype == CANopen::Array) {
+            object->datatype = rec.dataType;
+            write(mDatabase->addIndex(mLine, rec.index, *object));
+        }
     }
     mSubEntryAt.insert(subKey(rec.index, rec.subIndex), mSubEntries.size());
     mSubEntries.append({mLine, rec.index, rec.subIndex, sub});
@@ -465,9 +465,16 @@ void EDSImporter::applyComment(const QString& header, const QString& comment)
         }
         return;
     }
+    const auto written = mWrittenObjects.find(index);
     ObjectDataBase::INDEX_DATA_T object;
-    if (mDatabase->existsIndex(mLine, index) && mDatabase->getIndexData(mLine, index, object)) {
-        object.description = comment;
+    if (written != mWrittenObjects.end()
+        || (mDatabase->existsIndex(mLine, index) && mDatabase->getIndexData(mLine, index, object))) {
+        if (written != mWrittenObjects.end()) {
+            written->description = comment;
+            object = *written;
+        } else {
+            object.description = comment;
+        }
         write(mDatabase->addIndex(mLine, index, object));
         ObjectDataBase::SUBINDEX_DATA_T first;
         if (writtenSubIndex(index, 0, first)) {

@@ -58,18 +58,12 @@ private:
     bool rewriteSubIndex(quint16 index, quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T& data);
     static quint32 subKey(quint16 index, quint8 sub) { return quint32(index) << 8 | sub; }
 
-    // The object newIndex wrote last, as it wrote it.
-    struct LastObject
-    {
-        quint16 index = 0;
-        bool written = false;
-        ObjectDataBase::INDEX_DATA_T data;
-    };
 
     QPointer<EdsParser> mParser;
     QList<ObjectDataBase::SubEntry> mSubEntries;
     QHash<quint32, qsizetype> mSubEntryAt;
-    LastObject mLastObject;
+    // The objects newIndex wrote, as they are written.
+    QHash<quint16, ObjectDataBase::INDEX_DATA_T> mWrittenObjects;
     QHash<quint16, QPair<QString, QString>> mDefaultLimits;
     bool mWriteFailed = false;
 };
