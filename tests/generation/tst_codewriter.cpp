@@ -53,13 +53,21 @@ void TestCodeWriter::templates()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    if (text.contains(QLatin1String("nope")) || text.endsWith(QLatin1String("$name")))
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^CodeWriter: ")));
+    if (text.contains(QLatin1String("nope")) || text.endsWith(QLatin1String("$name"))) {
+        for (int i = 0; i < 3; ++i)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^CodeWriter: ")));
+    }
+    const CodeWriter::Variables variables = { { "type", QStringLiteral("J1939_MAPPING_T") },
+                                              { "name", QStringLiteral("tx_mapping_256") },
+                                              { "empty", QString() } };
+    // The literal and the QString form of a template, and substitute().
     CodeWriter w;
-    w.print(text, { { "type", QStringLiteral("J1939_MAPPING_T") },
-                    { "name", QStringLiteral("tx_mapping_256") },
-                    { "empty", QString() } });
+    w.print(text, variables);
     QCOMPARE(w.text(), expected);
+    CodeWriter literal;
+    literal.print(text.toUtf8().constData(), variables);
+    QCOMPARE(literal.text(), expected);
+    QCOMPARE(CodeWriter::substitute(text, variables), expected);
 }
 
 void TestCodeWriter::indentation()

@@ -329,56 +329,54 @@ void CodeWriter::line(const char* text)
 
 QString CodeWriter::substitute(const QString& text, Variables variables)
 {
-    QString result;
-    result.reserve(text.size() + 64);
-    qsizetype position = 0;
-    while (position < text.size()) {
-        const qsizetype open = text.indexOf(QLatin1Char('$'), position);
-        if (open < 0) {
-            result += QStringView(text).mid(position);
-            break;
-        }
-        result += QStringView(text).mid(position, open - position);
-        const qsizetype close = text.indexOf(QLatin1Char('$'), open + 1);
-        if (close < 0) {
-            qWarning() << "CodeWriter: unclosed variable in template" << text;
-            result += QStringView(text).mid(open);
-            break;
-        }
-        const QStringView name = QStringView(text).mid(open + 1, close - open - 1);
-        position = close + 1;
-        if (name.isEmpty()) {
-            result += QLatin1Char('$');
-            continue;
-        }
-        bool found = false;
-        for (const auto& variable : variables) {
-            if (name == QLatin1String(variable.first)) {
-                result += variable.second;
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            qWarning() << "CodeWriter: no value for" << name.toString();
-            result += QStringView(text).mid(open, close - open + 1);
-        }
-    }
-    return result;
+    CodeWriter writer;
+    writer.print(text, variables);
+    return writer.text();
 }
 
 void CodeWriter::print(const char* text, Variables variables)
 {
-    if (variables.size() == 0 && !std::strchr(text, '$'))
-        append(text, qsizetype(std::strlen(text)));
-    else
-        print(QString::fromUtf8(text), variables);
+    // The template is taken as it is, piece by piece: no copy of it or of
+    // the substituted text.
+    const char* position = text;
+    for (;;) {
+        const char* open = std::strchr(position, '$');
+        if (!open) {
+            append(position, qsizetype(std::strlen(position)));
+            return;
+        }
+        append(position, open - position);
+        const char* close = std::strchr(open + 1, '$');
+        if (!close) {
+            qWarning() << "CodeWriter: unclosed variable in template" << QString::fromUtf8(text);
+            append(open, qsizetype(std::strlen(open)));
+            return;
+        }
+        const qsizetype length = close - open - 1;
+        position = close + 1;
+        if (length == 0) {
+            append("$", 1);
+            continue;
+        }
+        const QPair<const char*, QString>* value = nullptr;
+        for (const auto& variable : variables) {
+            if (qsizetype(std::strlen(variable.first)) == length && std::memcmp(variable.first, open + 1, length) == 0) {
+                value = &variable;
+                break;
+            }
+        }
+        if (value) {
+            append(reinterpret_cast<const char16_t*>(value->second.constData()), value->second.size());
+        } else {
+            qWarning() << "CodeWriter: no value for" << QString::fromUtf8(open + 1, length);
+            append(open, close - open + 1);
+        }
+    }
 }
 
 void CodeWriter::print(const QString& text, Variables variables)
 {
-    const QString result = variables.size() == 0 && !text.contains(QLatin1Char('$')) ? text : substitute(text, variables);
-    append(reinterpret_cast<const char16_t*>(result.constData()), result.size());
+    print(text.toUtf8().constData(), variables);
 }
 
 void CodeWriter::define(const QString& name, const QString& value, const QString& separator)

@@ -36,24 +36,16 @@ void ObjectListGenerator::doJob()
 
 QString ObjectListGenerator::csvField(const QString& text)
 {
-    const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))
-                    || text.contains(QLatin1Char('\r')) || (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
+    bool quote = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+    for (qsizetype i = 0; !quote && i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        quote = c == ',' || c == '"' || c == '\n' || c == '\r';
+    }
     if (!quote)
         return text;
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString ObjectListGenerator::csvRow(const QStringList& fields)
-{
-    QString row;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (i)
-            row += QLatin1Char(',');
-        row += csvField(fields.at(i));
-    }
-    return row;
 }
 
 QString ObjectListGenerator::valueColumn(quint16 dataType, const QString& stored, bool wide)
@@ -118,7 +110,14 @@ int ObjectListGenerator::separatorLines(int previous, quint16 index)
 
 void ObjectListGenerator::writeRow(const QStringList& fields)
 {
-    out().line(csvRow(fields));
+    // Lists have no indentation: the fields go to the file one by one.
+    CodeWriter& w = out();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i)
+            w << ',';
+        w << csvField(fields.at(i));
+    }
+    w << '\n';
 }
 
 QString ObjectListGenerator::yesNo(bool value)

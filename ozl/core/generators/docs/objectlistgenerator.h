@@ -19,8 +19,6 @@ public:
     // The field as it reads back as one field: quoted (inner quotes doubled)
     // when it holds a comma, a quote, a line break or surrounding blanks.
     static QString csvField(const QString& text);
-    // One row: the fields joined by commas, each through csvField().
-    static QString csvRow(const QStringList& fields);
 
     // The value column: the stored default re-written in decimal when it
     // parses as a number of the data type; `wide` parses the 64-bit integer
