@@ -97,15 +97,17 @@ int CANdbDBC::write(const CANdbDatabase& database)
         return 1;
 
     QByteArray out(kHeader);
+    // Every signal has the same factor, offset, range and unit.
+    const QByteArray signalScale = " (" + number(1.0) + ',' + number(0.0) + ") [" + number(0.0) + '|' + number(0.0)
+                                 + "] " + quotedStd(std::string()) + " Vector__XXX\n";
 
     for (const CANdbMessage* msg : database.messages) {
-        out += "BO_ " + num(msg->dbcId()) + ' ' + QByteArray(msg->name.c_str()) + ": " + num(msg->dlc)
-            + " Vector__XXX\n";
+        out.append("BO_ ").append(num(msg->dbcId())).append(' ').append(msg->name.c_str()).append(": ")
+            .append(num(msg->dlc)).append(" Vector__XXX\n");
         for (const CANdbSignal* sig : msg->signalList) {
-            out += " SG_ " + QByteArray(sig->name.c_str()) + " : " + num(sig->startBit) + '|'
-                + num(sig->length) + "@1" + (sig->representation == 2 ? '+' : '-') + " (" + number(1.0)
-                + ',' + number(0.0) + ") [" + number(0.0) + '|' + number(0.0) + "] " + quotedStd(std::string())
-                + " Vector__XXX\n";
+            out.append(" SG_ ").append(sig->name.c_str()).append(" : ").append(num(sig->startBit)).append('|')
+                .append(num(sig->length)).append("@1").append(sig->representation == 2 ? '+' : '-')
+                .append(signalScale);
         }
         out += '\n';
     }
@@ -116,8 +118,8 @@ int CANdbDBC::write(const CANdbDatabase& database)
             out += "CM_ BO_ " + num(msg->dbcId()) + ' ' + quotedOpt(msg->comment) + ";\n";
         for (const CANdbSignal* sig : msg->signalList) {
             if (sig->comment) {
-                out += "CM_ SG_ " + num(msg->dbcId()) + ' ' + QByteArray(sig->name.c_str()) + ' '
-                    + quotedOpt(sig->comment) + ";\n";
+                out.append("CM_ SG_ ").append(num(msg->dbcId())).append(' ').append(sig->name.c_str()).append(' ')
+                    .append(quotedOpt(sig->comment)).append(";\n");
             }
         }
     }
@@ -189,13 +191,13 @@ int CANdbDBC::write(const CANdbDatabase& database)
 
     for (const CANdbMessage* msg : database.messages) {
         for (const CANdbAttribute* attr : msg->attributes) {
-            out += "BA_ " + quotedStd(attr->definition->name) + " BO_ " + num(msg->dbcId()) + ' '
-                + attributeValue(*attr) + ";\n";
+            out.append("BA_ ").append(quotedStd(attr->definition->name)).append(" BO_ ").append(num(msg->dbcId()))
+                .append(' ').append(attributeValue(*attr)).append(";\n");
         }
         for (const CANdbSignal* sig : msg->signalList) {
             for (const CANdbAttribute* attr : sig->attributes) {
-                out += "BA_ " + quotedStd(attr->definition->name) + " SG_ " + num(msg->dbcId()) + ' '
-                    + QByteArray(sig->name.c_str()) + ' ' + attributeValue(*attr) + ";\n";
+                out.append("BA_ ").append(quotedStd(attr->definition->name)).append(" SG_ ").append(num(msg->dbcId()))
+                    .append(' ').append(sig->name.c_str()).append(' ').append(attributeValue(*attr)).append(";\n");
             }
         }
     }
