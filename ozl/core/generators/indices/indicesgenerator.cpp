@@ -130,14 +130,16 @@ QString IndicesGenerator::claimName(const QString& prefix, const QString& name, 
 {
     QString candidate = name;
     for (int n = 2;; ++n) {
-        const auto it = mDefinedValues.constFind(prefix + candidate);
+        // One lookup: a new name is entered with its value at once (values
+        // are never null, so a null slot is one just made).
+        QString& defined = mDefinedValues[prefix + candidate];
+        if (defined.isNull())
+            defined = value;
         // The same value again is a harmless redefinition.
-        if (it == mDefinedValues.constEnd() || it.value() == value)
-            break;
-        candidate = name + QStringLiteral("_%1").arg(n);
+        if (defined == value)
+            return candidate;
+        candidate = name + QLatin1Char('_') + QString::number(n);
     }
-    mDefinedValues.insert(prefix + candidate, value);
-    return candidate;
 }
 
 bool IndicesGenerator::writeFileHeader()
@@ -186,6 +188,7 @@ void IndicesGenerator::doJob()
             objects = ProjectSnapshot();
         const ProjectSnapshot::Line& rows = objects.line(line);
         mNameCounts.clear();
+        mNameCounts.reserve(mDatabase->snapshotRowCount(line) + 16);
         for (auto object = rows.objects.lowerBound(0x1000); object != rows.objects.cend(); ++object) {
             if (mAbort) {
                 qDebug() << "Generation aborted";

@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QSet>
 #include <QString>
 
@@ -65,7 +64,7 @@ private:
 
     std::unique_ptr<CodeWriter> mWriter;
     QList<quint8> mLineList;
-    QMap<QString, int> mNameCounts;
+    QHash<QString, int> mNameCounts;
     QSet<QString> mWrittenNames;
     QHash<QString, QString> mDefinedValues;
 };
