@@ -85,48 +85,24 @@ QVariant metadataColumn(const QMap<QString, QString>& metadata)
 }
 
 
-// The row statements of the object tables, made once per thread and line:
-// the connection finds its prepared statement again by the text.
-enum class RowStatement { SubObject, ObjectExists, ObjectInsert, ObjectUpdate, ObjectUpdateMetadata, Count };
-
-const QString& rowStatement(RowStatement kind, quint8 line)
-{
-    thread_local QString statements[int(RowStatement::Count)][256];
-    QString& statement = statements[int(kind)][line];
-    if (!statement.isNull())
-        return statement;
-    switch (kind) {
-    case RowStatement::SubObject:
-        statement =
-            QStringLiteral("insert or replace into SubObjects%1 (objectindex, subindex, name, datatype, accesstype, "
-                           "defaultvalue, currentvalue, pdomapping, lowlimit, uplimit, size, defaultineds, limitineds, "
-                           "refuseread, refusewrite, allowedaccesstypes, implementation, varname, description, category, "
-                           "writedefaulttoeds, cyclicread, dcfcomponent, changedbyuser, wizardsource, denotation, "
-                           "sharedlines, managedbytql, signalid, nvstorage, metadata) "
-                           "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                .arg(line);
-        break;
-    case RowStatement::ObjectExists:
-        statement = QStringLiteral("select objectindex from Objects%1 where objectindex = ?").arg(line);
-        break;
-    case RowStatement::ObjectInsert:
-        statement = QStringLiteral("insert into Objects%1 (objectindex, name, datatype, objecttype, description, "
-                                   "category, device_class, fwsupported, metadata) values(?,?,?,?,?,?,?,?,?)")
-                        .arg(line);
-        break;
-    case RowStatement::ObjectUpdate:
-    case RowStatement::ObjectUpdateMetadata:
-        // An empty map keeps the metadata the row already has.
-        statement = QStringLiteral("update Objects%1 set name = ?, datatype = ?, objecttype = ?, description = ?, "
-                                   "category = ?, device_class = ?, fwsupported = ?%2 where objectindex = ?")
-                        .arg(line)
-                        .arg(kind == RowStatement::ObjectUpdateMetadata ? QStringLiteral(", metadata = ?") : QString());
-        break;
-    case RowStatement::Count:
-        break;
-    }
-    return statement;
-}
+// Row statements of the object tables; lineStatement makes each once per
+// thread and line.
+const char subObjectRowStatement[] =
+    "insert or replace into SubObjects%1 (objectindex, subindex, name, datatype, accesstype, "
+    "defaultvalue, currentvalue, pdomapping, lowlimit, uplimit, size, defaultineds, limitineds, "
+    "refuseread, refusewrite, allowedaccesstypes, implementation, varname, description, category, "
+    "writedefaulttoeds, cyclicread, dcfcomponent, changedbyuser, wizardsource, denotation, "
+    "sharedlines, managedbytql, signalid, nvstorage, metadata) "
+    "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+const char objectExistsStatement[] = "select objectindex from Objects%1 where objectindex = ?";
+const char objectInsertStatement[] = "insert into Objects%1 (objectindex, name, datatype, objecttype, description, "
+                                     "category, device_class, fwsupported, metadata) values(?,?,?,?,?,?,?,?,?)";
+// An empty map keeps the metadata the row already has.
+const char objectUpdateStatement[] = "update Objects%1 set name = ?, datatype = ?, objecttype = ?, description = ?, "
+                                     "category = ?, device_class = ?, fwsupported = ? where objectindex = ?";
+const char objectUpdateMetadataStatement[] =
+    "update Objects%1 set name = ?, datatype = ?, objecttype = ?, description = ?, "
+    "category = ?, device_class = ?, fwsupported = ?, metadata = ? where objectindex = ?";
 
 } // namespace
 
@@ -186,7 +162,7 @@ bool ObjectDataBase::writeIndexRow(quint8 line, quint16 index, const INDEX_DATA_
     }
 
     bool exists = false;
-    if (!selectsRow(rowStatement(RowStatement::ObjectExists, line), {int(index)}, &exists))
+    if (!selectsRow(lineStatement(objectExistsStatement, line), {int(index)}, &exists))
         return false;
 
     QVariantList values;
@@ -200,10 +176,10 @@ bool ObjectDataBase::writeIndexRow(quint8 line, quint16 index, const INDEX_DATA_
         values << index << ids.name << data.datatype << int(data.objecttype) << ids.description
                << int(data.category) << ids.third << int(data.fwsupported) << metadataColumn(data.metadata);
     }
-    const QString& statement = rowStatement(!exists                     ? RowStatement::ObjectInsert
-                                            : data.metadata.isEmpty() ? RowStatement::ObjectUpdate
-                                                                      : RowStatement::ObjectUpdateMetadata,
-                                            line);
+    const QString& statement = lineStatement(!exists                     ? objectInsertStatement
+                                             : data.metadata.isEmpty() ? objectUpdateStatement
+                                                                       : objectUpdateMetadataStatement,
+                                             line);
     QString error;
     if (!execPrepared(statement, values, {}, &error)) {
         qDebug() << function << error;
@@ -220,7 +196,7 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 sub, co
         return false;
     }
 
-    const QString& statement = rowStatement(RowStatement::SubObject, line);
+    const QString& statement = lineStatement(subObjectRowStatement, line);
     const QVariantList values = {index,
                                  sub,
                                  ids.name,
