@@ -287,7 +287,8 @@ void ExtDeclGenerator::declareVariable(CodeWriter& ext, const ObjectDataBase::SP
         return;
     const QString comment = spn.name.isEmpty()
             ? QString()
-            : QStringLiteral("\t/* SPN%1 %2 */").arg(spn.spnnumber).arg(CText::comment(spn.name));
+            : QLatin1String("\t/* SPN") + QString::number(spn.spnnumber) + QLatin1Char(' ') + CText::comment(spn.name)
+                  + QLatin1String(" */");
 
     if (!name.contains(QLatin1Char('[')) && !name.contains(QLatin1Char(']'))) {
         // Only an identifier can be declared.

@@ -7,6 +7,7 @@
 #include "cohelper.h"
 #include "ctext.h"
 #include "objectdatabase.h"
+#include "typetextcache.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -406,7 +407,9 @@ QString ObjDictGeneratorBase::kindSuffix(const ObjDictModel::SubRecord& sub, qui
     return QString();
 }
 
-QString ObjDictGeneratorBase::typeCodeName(quint16 dataType)
+namespace {
+
+QString typeCodeNameOf(quint16 dataType)
 {
     if (dataType == 12)
         dataType = 25;
@@ -418,6 +421,13 @@ QString ObjDictGeneratorBase::typeCodeName(quint16 dataType)
     if (name.size() == 2 && name.at(0) == QLatin1Char('U') && name.at(1) >= QLatin1Char('2') && name.at(1) <= QLatin1Char('7'))
         return QStringLiteral("U8");
     return name;
+}
+
+} // namespace
+
+QString ObjDictGeneratorBase::typeCodeName(quint16 dataType)
+{
+    return cachedTypeText<typeCodeNameOf>(dataType);
 }
 
 int ObjDictGeneratorBase::tablePosition(quint8 line, quint16 index, quint8 subIndex) const

@@ -3,6 +3,7 @@
 #include "codewriter.h"
 #include "commongeneratorhelperv4.h"
 #include "objectdatabase.h"
+#include "typetextcache.h"
 
 namespace {
 
@@ -61,6 +62,16 @@ const Indication kUsdoClientIndications[] = {
       "coEventUsdoClientDomainWriteInd" },
 };
 
+QString typeCodeOf(quint16 dataType)
+{
+    const QString name = ObjDictGeneratorBase::typeCodeName(dataType);
+    if (name == QLatin1String("OS"))
+        return QStringLiteral("CORE_DTYPE_OCTET_STRING");
+    if (name == QLatin1String("VS"))
+        return QStringLiteral("CORE_DTYPE_STRING_NULL");
+    return QStringLiteral("CORE_DTYPE_") + name;
+}
+
 } // namespace
 
 const ObjDictGeneratorBase::CodeForm ObjDictGeneratorV4::form = {
@@ -80,12 +91,7 @@ ObjDictGeneratorV4::~ObjDictGeneratorV4() = default;
 
 QString ObjDictGeneratorV4::dataTypeCode(const ObjDictModel::SubRecord& sub)
 {
-    const QString name = typeCodeName(sub.datatype);
-    if (name == QLatin1String("OS"))
-        return QStringLiteral("CORE_DTYPE_OCTET_STRING");
-    if (name == QLatin1String("VS"))
-        return QStringLiteral("CORE_DTYPE_STRING_NULL");
-    return QStringLiteral("CORE_DTYPE_") + name;
+    return cachedTypeText<typeCodeOf>(sub.datatype);
 }
 
 QString ObjDictGeneratorV4::dataSpecCode(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index,

@@ -3,6 +3,7 @@
 #include "codewriter.h"
 #include "cohelper.h"
 #include "ctext.h"
+#include "typetextcache.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -252,12 +253,7 @@ QString dataTypeMacroText(quint16 dataType)
 
 QString PGNGeneratorBase::dataTypeMacro(quint16 dataType)
 {
-    // A few types per project, asked for once per mapped SPN.
-    thread_local QHash<quint16, QString> known;
-    auto it = known.constFind(dataType);
-    if (it == known.constEnd())
-        it = known.insert(dataType, dataTypeMacroText(dataType));
-    return *it;
+    return cachedTypeText<dataTypeMacroText>(dataType);
 }
 
 bool PGNGeneratorBase::isStringType(quint16 dataType)
