@@ -251,8 +251,9 @@ public:
         bool operator!=(const ChangeCount& other) const { return !(*this == other); }
     };
     ChangeCount snapshotChanges(quint8 line) const;
-    // Objects, sub-objects, PGNs and CAN-IDs of `line` in the snapshot (the
-    // loaded parts only; 0 without a snapshot): a size hint, it reads no SQL.
+    // Objects, sub-objects, PGNs, SPNs, CAN-IDs and data elements of `line`
+    // in the snapshot (the loaded parts only; 0 without a snapshot): a size
+    // hint, it reads no SQL.
     int snapshotRowCount(quint8 line) const;
     // The units of a line part a write touched: Objects units are object
     // indices, J1939 and RawCan units the groups (ProjectSnapshot::groupKey)

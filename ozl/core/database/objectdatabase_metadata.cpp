@@ -43,6 +43,11 @@ void ObjectDataBase::decodeMetaData(const QVariant& column, QMap<QString, QStrin
     const QByteArray blob = column.toByteArray();
     if (blob.isEmpty())
         return;
+    // Too short for the count (a plain number such as 0 stands for none).
+    if (blob.size() < qsizetype(sizeof(quint32))) {
+        metadata.clear();
+        return;
+    }
 
     QDataStream stream(blob);
     stream.setVersion(metadataStreamVersion);

@@ -102,7 +102,12 @@ int ObjectDataBase::snapshotRowCount(quint8 line) const
     if (!mSnapshot)
         return 0;
     const ProjectSnapshot::Line& rows = mSnapshot->line(line);
-    return int(rows.objects.size() + rows.subs.size() + rows.pgns.size() + rows.canIds.size());
+    qsizetype count = rows.objects.size() + rows.subs.size() + rows.pgns.size() + rows.canIds.size();
+    for (const auto& group : rows.spns)
+        count += group.size();
+    for (const auto& group : rows.elements)
+        count += group.size();
+    return int(count);
 }
 
 ObjectDataBase::UnitChanges ObjectDataBase::snapshotUnitChanges(int part, quint8 line) const
@@ -377,7 +382,7 @@ bool ObjectDataBase::readSnapshotObjects(quint8 line, const QString& where, cons
             row.data.fwsupported = isSet(query.value(7));
             row.hasMetadata = !query.value(8).toByteArray().isEmpty();
             decodeMetaData(query.value(8), row.data.metadata);
-            target.objects.insert(quint16(query.value(0).toUInt()), row);
+            target.objects.insert(target.objects.cend(), quint16(query.value(0).toUInt()), row);
         }))
         return false;
     if (!subs)
@@ -395,7 +400,9 @@ bool ObjectDataBase::readSnapshotSubs(quint8 line, const QString& where, const Q
                     values, [&](const auto& query) {
             SUBINDEX_DATA_T data;
             readSubIndexRecord(query, data);
-            target.subs.insert(ProjectSnapshot::subKey(quint16(query.value(29).toUInt()), quint8(query.value(30).toUInt())),
+            // Rows mostly come in key order: the end is the hint.
+            target.subs.insert(target.subs.cend(),
+                               ProjectSnapshot::subKey(quint16(query.value(29).toUInt()), quint8(query.value(30).toUInt())),
                                data);
         }))
         return false;
