@@ -6,6 +6,7 @@
 #include "modelchecker.h"
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 #include "versionreader.h"
 
 #include <QCoreApplication>
@@ -47,17 +48,28 @@ int ModelChecker::checkValueConversions()
     ObjectDataBase* db = mDatabase.data();
     int failed = 0;
     const QList<quint16> indices = db->getIndices(mLine, 0x1000, 0xFFFF);
+    // The records of the line, read again when events in between changed it.
+    ProjectSnapshot rows;
+    ObjectDataBase::ChangeCount seen;
+    bool read = false;
     for (const quint16 index : indices) {
         UnitScope unit(*this, index, 0);
         if (!unit.repeated()) {
             QCoreApplication::processEvents();
             if (!mDatabase)
                 return failed;
-            const QList<quint8> subIndices = db->getSubIndices(mLine, index, 0);
-            for (const quint8 subIndex : subIndices) {
-                ObjectDataBase::SUBINDEX_DATA_T data;
-                if (!db->getSubIndexData(mLine, index, subIndex, data))
-                    continue;
+            if (!read || db->snapshotChanges(mLine) != seen) {
+                seen = db->snapshotChanges(mLine);
+                if (!db->getLineRows(mLine, ProjectSnapshot::Objects, rows))
+                    rows = ProjectSnapshot();
+                read = true;
+            }
+            const ProjectSnapshot::Line& records = rows.line(mLine);
+            const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
+            for (auto it = records.subs.lowerBound(ProjectSnapshot::subKey(index, 0));
+                 it != records.subs.cend() && it.key() <= last; ++it) {
+                const quint8 subIndex = quint8(it.key() & 0xFF);
+                const ObjectDataBase::SUBINDEX_DATA_T& data = *it;
                 if (!checkValueConversion(data.datatype, data.defaultvalue)) {
                     reportMessage(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2.")
                                       .arg(hex4(index), hex2(subIndex)));
@@ -333,13 +345,19 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
     // Variable names of application variables used twice on the line.
     QList<CheckMemo::Variable> variables;
     const QList<quint16> indices = db->getIndices(line, 0x1000, 0xFFFF);
+    ProjectSnapshot rows;
+    if (!db->getLineRows(line, ProjectSnapshot::Objects, rows))
+        rows = ProjectSnapshot();
+    const ProjectSnapshot::Line& records = rows.line(line);
     for (const quint16 index : indices) {
         UnitScope unit(*this, index, 2);
         if (!unit.repeated()) {
-            const QList<quint8> subIndices = db->getSubIndices(line, index, 0);
-            for (const quint8 subIndex : subIndices) {
-                ObjectDataBase::SUBINDEX_DATA_T data;
-                if (!db->getSubIndexData(line, index, subIndex, data) || data.implementation != 2)
+            const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
+            for (auto it = records.subs.lowerBound(ProjectSnapshot::subKey(index, 0));
+                 it != records.subs.cend() && it.key() <= last; ++it) {
+                const quint8 subIndex = quint8(it.key() & 0xFF);
+                const ObjectDataBase::SUBINDEX_DATA_T& data = *it;
+                if (data.implementation != 2)
                     continue;
                 const QString name = data.varname.trimmed();
                 if (!name.isEmpty())
