@@ -268,6 +268,75 @@ bool exec(ObjectDataBase& db, const QString& statement)
     return query.exec(statement);
 }
 
+
+// The records of getLineRows() in the words of the per-row readers.
+QStringList describeRows(const ProjectSnapshot& rows, quint8 line)
+{
+    QStringList out;
+    const ProjectSnapshot::Line& records = rows.line(line);
+    for (auto it = records.objects.cbegin(); it != records.objects.cend(); ++it)
+        out << QStringLiteral("object %1 %2 %3 %4").arg(it.key()).arg(it->data.name).arg(int(it->data.objecttype))
+                   .arg(it->data.metadata.size());
+    for (auto it = records.subs.cbegin(); it != records.subs.cend(); ++it)
+        out << QStringLiteral("sub %1:%2 %3 %4 %5").arg(it.key() >> 8).arg(it.key() & 0xFF).arg(it->name, it->defaultvalue)
+                   .arg(it->datatype);
+    for (quint8 direction : {TX, RX}) {
+        for (quint32 pgn : records.pgnNumbers(direction, false)) {
+            out << QStringLiteral("pgn %1/%2 %3").arg(pgn).arg(direction).arg(records.pgn(pgn, direction)->name);
+            for (quint32 spn : records.spnNumbers(pgn, direction))
+                out << QStringLiteral("spn %1 %2").arg(spn).arg(records.spn(pgn, direction, spn)->name);
+        }
+        for (quint32 id : records.canIdNumbers(direction)) {
+            out << QStringLiteral("can-id %1/%2 %3").arg(id).arg(direction).arg(records.canId(id, direction)->name);
+            for (quint32 number : records.elementNumbers(id, direction))
+                out << QStringLiteral("element %1 %2").arg(number).arg(records.element(id, direction, number)->name);
+        }
+    }
+    return out;
+}
+
+QStringList describeReaders(ObjectDataBase& db, quint8 line)
+{
+    QStringList out;
+    const QList<quint16> indices = db.getIndices(line, 0, 0xFFFF);
+    for (quint16 index : indices) {
+        Index object;
+        db.getIndexData(line, index, object);
+        out << QStringLiteral("object %1 %2 %3 %4").arg(index).arg(object.name).arg(int(object.objecttype))
+                   .arg(object.metadata.size());
+    }
+    for (quint16 index : indices) {
+        for (quint8 sub : db.getSubIndices(line, index, 0)) {
+            Sub data;
+            db.getSubIndexData(line, index, sub, data);
+            out << QStringLiteral("sub %1:%2 %3 %4 %5").arg(index).arg(sub).arg(data.name, data.defaultvalue).arg(data.datatype);
+        }
+    }
+    for (quint8 direction : {TX, RX}) {
+        for (quint32 pgn : db.getPGNs(line, direction)) {
+            PGN group;
+            db.getPGNData(line, pgn, direction, group);
+            out << QStringLiteral("pgn %1/%2 %3").arg(pgn).arg(direction).arg(group.name);
+            for (quint32 spn : db.getSPNs(line, pgn, direction)) {
+                SPN record;
+                db.getSPNData(line, pgn, direction, spn, record);
+                out << QStringLiteral("spn %1 %2").arg(spn).arg(record.name);
+            }
+        }
+        for (quint32 id : db.getCANIDs(line, direction)) {
+            CANID message;
+            db.getCANIDData(line, id, direction, message);
+            out << QStringLiteral("can-id %1/%2 %3").arg(id).arg(direction).arg(message.name);
+            for (quint32 number : db.getDataElements(line, id, direction)) {
+                DataElement element;
+                db.getDataElementData(line, id, direction, number, element);
+                out << QStringLiteral("element %1 %2").arg(number).arg(element.name);
+            }
+        }
+    }
+    return out;
+}
+
 using Change = std::function<bool(ObjectDataBase&)>;
 
 } // namespace
@@ -289,6 +358,9 @@ private slots:
     void missingLineTablesReadFromSql();
     void scopeLetsWritesThroughAtOnce();
     void scopeEndReleasesTheFile();
+    void lineRowsAnswerAsTheReaders_data();
+    void lineRowsAnswerAsTheReaders();
+    void lineRowsKeepWhatWasRead();
 };
 
 void TstDatabaseSnapshot::readersAnswerAsSqlAfterAWrite_data()
@@ -508,6 +580,57 @@ void TstDatabaseSnapshot::scopeEndReleasesTheFile()
     QVERIFY(writer->wait(10000));
     delete writer;
     QVERIFY(written);
+}
+
+void TstDatabaseSnapshot::lineRowsAnswerAsTheReaders_data()
+{
+    QTest::addColumn<bool>("attached");
+    QTest::addColumn<QString>("dropped");
+    QTest::newRow("snapshot") << true << QString();
+    QTest::newRow("sql") << false << QString();
+    QTest::newRow("snapshot, a line without its PGN table") << true << QStringLiteral("PGNs1");
+    QTest::newRow("sql, a line without its PGN table") << false << QStringLiteral("PGNs1");
+}
+
+void TstDatabaseSnapshot::lineRowsAnswerAsTheReaders()
+{
+    QFETCH(bool, attached);
+    QFETCH(QString, dropped);
+    auto db = newProject();
+    QVERIFY(db);
+    if (!dropped.isEmpty())
+        QVERIFY(exec(*db, QStringLiteral("drop table ") + dropped));
+    if (attached)
+        QVERIFY(loadSnapshot(*db));
+    for (quint8 line : {0, 1, 3}) {
+        ProjectSnapshot rows;
+        const int before = db->executedStatementCount();
+        QVERIFY(db->getLineRows(line, ProjectSnapshot::AllLineParts, rows));
+        // A loaded snapshot hands the records of its lines out without a statement.
+        if (attached && dropped.isEmpty() && line != 3)
+            QCOMPARE(db->executedStatementCount() - before, 0);
+        const QStringList expected = describeReaders(*db, line);
+        QCOMPARE(expected.isEmpty(), line == 3);
+        compareLines(describeRows(rows, line), expected);
+    }
+}
+
+void TstDatabaseSnapshot::lineRowsKeepWhatWasRead()
+{
+    auto db = newProject();
+    QVERIFY(db && loadSnapshot(*db));
+    ProjectSnapshot before;
+    QVERIFY(db->getLineRows(0, ProjectSnapshot::Objects, before));
+    QVERIFY(db->setSubIndexValue(0, 0x2001, 1, QStringLiteral("42")));
+    QVERIFY(db->deleteIndex(0, 0x2002));
+    QCOMPARE(before.line(0).sub(0x2001, 1)->defaultvalue, QStringLiteral("1"));
+    QVERIFY(before.line(0).objects.contains(0x2002));
+
+    ProjectSnapshot after;
+    QVERIFY(db->getLineRows(0, ProjectSnapshot::Objects, after));
+    QCOMPARE(after.line(0).sub(0x2001, 1)->defaultvalue, QStringLiteral("42"));
+    QVERIFY(!after.line(0).objects.contains(0x2002));
+    compareLines(describeRows(after, 0), describeReaders(*db, 0));
 }
 
 QTEST_GUILESS_MAIN(TstDatabaseSnapshot)
