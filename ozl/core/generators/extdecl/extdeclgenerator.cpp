@@ -296,7 +296,7 @@ void ExtDeclGenerator::declareVariable(CodeWriter& ext, const ObjectDataBase::SP
             return;
         const QString declaration = type + QLatin1Char('\t') + name + arrayPart + arraySuffix + QLatin1Char(';')
                 + comment + QLatin1Char('\n');
-        ext.raw(QStringLiteral("extern ") + declaration);
+        ext << "extern " << declaration;
         if (define)
             mDefinitions.append(Definition { declaration, QString(), QString() });
         mDeclaredNames.insert(name);
@@ -309,7 +309,7 @@ void ExtDeclGenerator::declareVariable(CodeWriter& ext, const ObjectDataBase::SP
         mArraySizes.insert(base, qMax(mArraySizes.value(base, 1), index + 1));
     if (!CText::isIdentifier(base) || mDeclaredNames.contains(base))
         return;
-    ext.raw(QStringLiteral("extern ") + type + QLatin1Char('\t') + base + QStringLiteral("[];") + comment + QLatin1Char('\n'));
+    ext << "extern " << type << '\t' << base << "[];" << comment << '\n';
     if (define)
         mDefinitions.append(Definition { type + QLatin1Char('\t') + base, base, QLatin1Char(';') + comment + QLatin1Char('\n') });
     mDeclaredNames.insert(base);

@@ -96,10 +96,10 @@ QString ObjDictGenerator::dataTypeCode(const ObjDictModel::SubRecord& sub, quint
     return code;
 }
 
-QString ObjDictGenerator::typeColumns(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index,
-                                      quint8 subIndex) const
+void ObjDictGenerator::writeTypeColumns(CodeWriter& out, const ObjDictModel::SubRecord& sub, quint8 line, quint16 index,
+                                        quint8 subIndex) const
 {
-    return dataTypeCode(sub, line, index, subIndex);
+    out << dataTypeCode(sub, line, index, subIndex);
 }
 
 QString ObjDictGenerator::staticIndicationPointers() const

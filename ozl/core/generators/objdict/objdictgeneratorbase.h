@@ -202,9 +202,10 @@ public slots:
 protected:
     ObjDictGeneratorBase(bool compactArrayDescription, const CodeForm& form);
 
-    // The type column(s) of an od_description row, without the ", " after it.
-    virtual QString typeColumns(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index,
-                                quint8 subIndex) const = 0;
+    // Writes the type column(s) of an od_description row, without the ", "
+    // after it.
+    virtual void writeTypeColumns(CodeWriter& out, const ObjDictModel::SubRecord& sub, quint8 line, quint16 index,
+                                  quint8 subIndex) const = 0;
     // The block of constants that bind indications to application functions.
     virtual QString staticIndicationPointers() const = 0;
     QString commonInitBlock() const;

@@ -14,8 +14,9 @@ void ObjDictGeneratorBase::describeRow(const DescriptionRow& row) const
     const quint16 dataType = data.datatype == 12 ? 25 : data.datatype;
 
     CodeWriter& out = *mOut;
-    out << "\t{ (UNSIGNED8)" << uint(subIndex) << "u, " << typeColumns(data, row.line, row.index, subIndex)
-        << ", (UNSIGNED16)" << position << "u, "
+    out << "\t{ (UNSIGNED8)" << uint(subIndex) << "u, ";
+    writeTypeColumns(out, data, row.line, row.index, subIndex);
+    out << ", (UNSIGNED16)" << position << "u, "
         << attributeFlags(dataType, data.accesstype, data.pdomapping, data.defaultineds, data.limitineds,
                           data.nvstorage, row.compact)
         << ",  (UNSIGNED16)" << mDefaultValuePosition.value(key, 0);

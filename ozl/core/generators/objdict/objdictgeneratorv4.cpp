@@ -100,10 +100,10 @@ QString ObjDictGeneratorV4::dataSpecCode(const ObjDictModel::SubRecord& sub, qui
     return QStringLiteral("CO_DSPEC") + kindSuffix(sub, line, index, subIndex, true);
 }
 
-QString ObjDictGeneratorV4::typeColumns(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index,
-                                        quint8 subIndex) const
+void ObjDictGeneratorV4::writeTypeColumns(CodeWriter& out, const ObjDictModel::SubRecord& sub, quint8 line,
+                                          quint16 index, quint8 subIndex) const
 {
-    return dataTypeCode(sub) + QStringLiteral(", ") + dataSpecCode(sub, line, index, subIndex);
+    out << dataTypeCode(sub) << ", " << dataSpecCode(sub, line, index, subIndex);
 }
 
 QString ObjDictGeneratorV4::serviceInitValues() const

@@ -29,7 +29,8 @@ public:
     bool writeStackInit() override;
 
 protected:
-    QString typeColumns(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index, quint8 subIndex) const override;
+    void writeTypeColumns(CodeWriter& out, const ObjDictModel::SubRecord& sub, quint8 line, quint16 index,
+                          quint8 subIndex) const override;
     std::unique_ptr<CommonGeneratorHelperBase> stackHelper() const override;
     QString mappingTypeColumn(quint8 line, quint16 index, quint8 subIndex, bool transmit) const override;
     QString fillerTypeColumn() const override;
