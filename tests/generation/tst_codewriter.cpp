@@ -182,6 +182,16 @@ void TestCodeWriter::largeOutput()
     }
     QVERIFY(w.commit());
     QCOMPARE(readAll(dir.filePath(QStringLiteral("big.c"))), expected);
+
+    // A character written in two halves arrives whole wherever the buffer
+    // is written out between them.
+    for (const int before : { 256 * 1024 - 2, 256 * 1024 - 1, 256 * 1024 }) {
+        CodeWriter split(dir.path(), QStringLiteral("split.c"));
+        QVERIFY(split.open());
+        split << QString(before, QLatin1Char('x')) << QChar(0xD83D) << QChar(0xDE00);
+        QVERIFY(split.commit());
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("split.c"))), QByteArray(before, 'x') + "\xf0\x9f\x98\x80");
+    }
 }
 
 void TestCodeWriter::encoding_data()
