@@ -547,9 +547,15 @@ private:
     bool writeSubIndexRow(quint8 line, quint16 index, quint8 sub, const SUBINDEX_DATA_T& data,
                           const ObjectStringIds& ids, const char* function);
     bool deleteIndexRows(quint8 line, quint16 index, bool keepConnections);
-    // Row is a QSqlQuery or a SqliteStatement on its current row.
+    // Row is a QSqlQuery or a SqliteStatement on its current row; `texts` a
+    // copy of the text cache (stringCacheCopy()).
     template <typename Row>
-    void readSubIndexRecord(const Row& row, SUBINDEX_DATA_T& data);
+    void readSubIndexRecord(const Row& row, SUBINDEX_DATA_T& data, const QHash<quint32, QString>& texts);
+    // The text cache as it is now, shared rather than copied, for readers of
+    // many rows (threads among them) that look texts up without the lock.
+    QHash<quint32, QString> stringCacheCopy() const;
+    // The text of `id` from such a copy, or from getString() when it lacks it.
+    QString cachedString(const QHash<quint32, QString>& texts, uint id);
     // Calls row(r) for each row, r a SqliteStatement where the driver allows
     // it, else a QSqlQuery.
     template <typename RowFunction>

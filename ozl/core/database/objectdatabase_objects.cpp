@@ -237,16 +237,16 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 sub, co
 }
 
 template <typename Row>
-void ObjectDataBase::readSubIndexRecord(const Row& query, SUBINDEX_DATA_T& data)
+void ObjectDataBase::readSubIndexRecord(const Row& query, SUBINDEX_DATA_T& data, const QHash<quint32, QString>& texts)
 {
-    data.name = getString(uintAt(query, 0));
+    data.name = cachedString(texts, uintAt(query, 0));
     data.datatype = quint16(uintAt(query, 1));
     data.accesstype = textAt(query, 2);
     data.allowedaccesstypes = textAt(query, 3);
     data.currentvalue = textAt(query, 4);
     data.defaultineds = flagAt(query, 5);
     data.defaultvalue = textAt(query, 6);
-    data.description = getString(uintAt(query, 7));
+    data.description = cachedString(texts, uintAt(query, 7));
     data.implementation = quint8(uintAt(query, 8));
     data.limitineds = flagAt(query, 9);
     data.lowlimit = textAt(query, 10);
@@ -262,7 +262,7 @@ void ObjectDataBase::readSubIndexRecord(const Row& query, SUBINDEX_DATA_T& data)
     data.dcfcomponent = flagAt(query, 20);
     data.changedbyuser = flagAt(query, 21);
     data.wizardsource = quint16(uintAt(query, 22));
-    data.denotation = getString(uintAt(query, 23));
+    data.denotation = cachedString(texts, uintAt(query, 23));
     data.sharedlines = flagAt(query, 24);
     data.managedbytql = flagAt(query, 25);
     data.signalid = uintAt(query, 26);
@@ -270,8 +270,8 @@ void ObjectDataBase::readSubIndexRecord(const Row& query, SUBINDEX_DATA_T& data)
     decodeMetaData(query.value(28), data.metadata);
 }
 
-template void ObjectDataBase::readSubIndexRecord(const QSqlQuery&, SUBINDEX_DATA_T&);
-template void ObjectDataBase::readSubIndexRecord(const SqliteStatement&, SUBINDEX_DATA_T&);
+template void ObjectDataBase::readSubIndexRecord(const QSqlQuery&, SUBINDEX_DATA_T&, const QHash<quint32, QString>&);
+template void ObjectDataBase::readSubIndexRecord(const SqliteStatement&, SUBINDEX_DATA_T&, const QHash<quint32, QString>&);
 
 bool ObjectDataBase::readSubObjects(quint8 line, quint16 index, bool wholeLine, SubObjectMap& subs)
 {
@@ -288,9 +288,10 @@ bool ObjectDataBase::readSubObjects(quint8 line, quint16 index, bool wholeLine, 
         return false;
     }
     subs.clear();
+    const QHash<quint32, QString> texts = stringCacheCopy();
     while (query.next()) {
         SUBINDEX_DATA_T data;
-        readSubIndexRecord(query, data);
+        readSubIndexRecord(query, data, texts);
         subs.insert(subCacheKey(quint16(query.value(29).toUInt()), quint8(query.value(30).toUInt())), data);
     }
     return true;
@@ -721,7 +722,7 @@ bool ObjectDataBase::getSubIndexData(quint8 line, quint16 index, quint8 sub, SUB
                  {int(index), int(sub)}, [&](QSqlQuery& query) {
                      found = query.next();
                      if (found)
-                         readSubIndexRecord(query, data);
+                         readSubIndexRecord(query, data, stringCacheCopy());
                  });
     return found;
 }

@@ -7,6 +7,7 @@
 #include "sqlitestatement.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 #include <QReadLocker>
 #include <QThread>
 #include <QSqlError>
@@ -146,6 +147,18 @@ void ObjectDataBase::cacheStringsUnlessComplete()
     count.finish();
     if (!complete)
         cacheStrings();
+}
+
+QHash<quint32, QString> ObjectDataBase::stringCacheCopy() const
+{
+    QMutexLocker locker(&mStringMutex);
+    return mStringCache;
+}
+
+QString ObjectDataBase::cachedString(const QHash<quint32, QString>& texts, uint id)
+{
+    const auto it = texts.constFind(id);
+    return it != texts.cend() ? *it : getString(id);
 }
 
 bool ObjectDataBase::getLineRows(quint8 line, int parts, ProjectSnapshot& rows)
@@ -367,18 +380,19 @@ bool ObjectDataBase::readSnapshotObjects(quint8 line, const QString& where, cons
                                          ProjectSnapshot& into, bool subs)
 {
     ProjectSnapshot::Line& target = into.lines[line];
+    const QHash<quint32, QString> texts = stringCacheCopy();
     if (!forEachRow(QStringLiteral("select objectindex,name,datatype,objecttype,description,category,device_class,"
                                "fwsupported,metadata from Objects%1")
                         .arg(line)
                     + whereClause(where),
                     values, [&](const auto& query) {
             ProjectSnapshot::ObjectRow row;
-            row.data.name = getString(query.value(1).toUInt());
+            row.data.name = cachedString(texts, query.value(1).toUInt());
             row.data.datatype = quint16(query.value(2).toUInt());
             row.data.objecttype = CANopen::ObjectCode(query.value(3).toInt());
-            row.data.description = getString(query.value(4).toUInt());
+            row.data.description = cachedString(texts, query.value(4).toUInt());
             row.data.category = CANopen::ObjectCategory(query.value(5).toInt());
-            row.data.device_class = getString(query.value(6).toUInt());
+            row.data.device_class = cachedString(texts, query.value(6).toUInt());
             row.data.fwsupported = isSet(query.value(7));
             row.hasMetadata = !query.value(8).toByteArray().isEmpty();
             decodeMetaData(query.value(8), row.data.metadata);
@@ -393,13 +407,14 @@ bool ObjectDataBase::readSnapshotObjects(quint8 line, const QString& where, cons
 bool ObjectDataBase::readSnapshotSubs(quint8 line, const QString& where, const QVariantList& values, ProjectSnapshot& into)
 {
     ProjectSnapshot::Line& target = into.lines[line];
+    const QHash<quint32, QString> texts = stringCacheCopy();
     if (!forEachRow(QStringLiteral("select %1, objectindex, subindex from SubObjects%2")
                         .arg(QLatin1String(subIndexColumnList()))
                         .arg(line)
                     + whereClause(where),
                     values, [&](const auto& query) {
             SUBINDEX_DATA_T data;
-            readSubIndexRecord(query, data);
+            readSubIndexRecord(query, data, texts);
             // Rows mostly come in key order: the end is the hint.
             target.subs.insert(target.subs.cend(),
                                ProjectSnapshot::subKey(quint16(query.value(29).toUInt()), quint8(query.value(30).toUInt())),
@@ -411,6 +426,7 @@ bool ObjectDataBase::readSnapshotSubs(quint8 line, const QString& where, const Q
 
 bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, ProjectSnapshot& into, bool spns)
 {
+    const QHash<quint32, QString> texts = stringCacheCopy();
     const QString where = group ? QStringLiteral("number = ? and direction = ?") : QString();
     const QVariantList values = group ? QVariantList{group->number, group->direction} : QVariantList();
     ProjectSnapshot::Line& target = into.lines[line];
@@ -430,8 +446,8 @@ bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, P
             record.inhibittime_ms = quint16(query.value(5).toUInt());
             record.mappingcount = quint16(query.value(6).toUInt());
             record.direction = quint8(query.value(7).toUInt());
-            record.name = getString(query.value(8).toUInt());
-            record.desc = getString(query.value(9).toUInt());
+            record.name = cachedString(texts, query.value(8).toUInt());
+            record.desc = cachedString(texts, query.value(9).toUInt());
             record.issafe = query.value(10).toLongLong() != 0 ? 1 : 0;
             record.srvt_ms = quint16(query.value(11).toUInt());
             record.FD_TrailerFormat = quint8(query.value(12).toUInt());
@@ -463,8 +479,8 @@ bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, P
             record.implementation = quint8(query.value(5).toUInt());
             record.varname = query.value(6).toString();
             record.defaultvalue = query.value(7).toString();
-            record.name = getString(query.value(8).toUInt());
-            record.desc = getString(query.value(9).toUInt());
+            record.name = cachedString(texts, query.value(8).toUInt());
+            record.desc = cachedString(texts, query.value(9).toUInt());
             record.pos = quint8(query.value(10).toUInt());
             record.bitsize = quint16(query.value(11).toUInt());
             record.slot_df = quint16(query.value(12).toUInt());
@@ -479,6 +495,7 @@ bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, P
 
 bool ObjectDataBase::readSnapshotCanIds(quint8 line, const SnapshotGroup* group, ProjectSnapshot& into, bool elements)
 {
+    const QHash<quint32, QString> texts = stringCacheCopy();
     const QString where = group ? QStringLiteral("id = ? and direction = ?") : QString();
     const QVariantList values = group ? QVariantList{group->number, group->direction} : QVariantList();
     ProjectSnapshot::Line& target = into.lines[line];
@@ -495,8 +512,8 @@ bool ObjectDataBase::readSnapshotCanIds(quint8 line, const SnapshotGroup* group,
             record.inhibittime_ms = quint16(query.value(3).toUInt());
             record.mappingcount = quint16(query.value(4).toUInt());
             record.direction = quint8(query.value(5).toUInt());
-            record.name = getString(query.value(6).toUInt());
-            record.desc = getString(query.value(7).toUInt());
+            record.name = cachedString(texts, query.value(6).toUInt());
+            record.desc = cachedString(texts, query.value(7).toUInt());
             target.canIds[ProjectSnapshot::groupKey(record.id, record.direction)].append(row);
         }))
         return false;
@@ -519,8 +536,8 @@ bool ObjectDataBase::readSnapshotCanIds(quint8 line, const SnapshotGroup* group,
             record.implementation = quint8(query.value(5).toUInt());
             record.varname = query.value(6).toString();
             record.defaultvalue = query.value(7).toString();
-            record.name = getString(query.value(8).toUInt());
-            record.desc = getString(query.value(9).toUInt());
+            record.name = cachedString(texts, query.value(8).toUInt());
+            record.desc = cachedString(texts, query.value(9).toUInt());
             record.pos = quint8(query.value(10).toUInt());
             record.bitsize = quint16(query.value(11).toUInt());
             record.bitpos = quint16(query.value(12).toUInt());
