@@ -102,15 +102,8 @@ inline bool buildFixture(ObjectDataBase& db)
     plain.defaultvalue = QStringLiteral("0x00000191");
     ok = ok && db.addSubIndex(0, 0x1000, 0, plain);
 
-    Index record;
-    record.name = QStringLiteral("Drive 'profile'");
-    record.datatype = 9;
-    record.objecttype = CANopen::Record;
-    record.description = QStringLiteral("Description with ' quote");
-    record.category = CANopen::Mandatory;
+    Index record = objecttest::fullIndex();
     record.device_class = QStringLiteral("rpdo");
-    record.fwsupported = true;
-    record.metadata = {{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")}};
     ok = ok && db.addIndex(0, 0x1a00, record);
     Sub count;
     count.name = QStringLiteral("Highest sub-index");
