@@ -835,10 +835,8 @@ bool ObjectDataBase::getLineObjects(quint8 line, QList<LineObject>& objects)
             LineObject object;
             object.index = it.key();
             object.data = it->data;
-            const quint32 last = ProjectSnapshot::subKey(it.key(), 0xFF);
-            for (auto sub = source.subs.lowerBound(ProjectSnapshot::subKey(it.key(), 0));
-                 sub != source.subs.cend() && sub.key() <= last; ++sub)
-                object.subs.append(qMakePair(quint8(sub.key() & 0xFF), *sub));
+            for (const auto sub : source.subsOf(it.key()))
+                object.subs.append(qMakePair(ProjectSnapshot::subIndexOf(sub.key()), *sub));
             objects.append(object);
         }
     };

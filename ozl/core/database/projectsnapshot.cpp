@@ -28,9 +28,8 @@ QList<quint16> ProjectSnapshot::Line::indices(quint16 first, quint16 last) const
 QList<quint8> ProjectSnapshot::Line::subIndices(quint16 index, quint8 first) const
 {
     QList<quint8> result;
-    const quint32 end = subKey(index, 0xFF);
-    for (auto it = subs.lowerBound(subKey(index, first)); it != subs.cend() && it.key() <= end; ++it)
-        result.append(quint8(it.key() & 0xFF));
+    for (const auto it : subsOf(index, first))
+        result.append(subIndexOf(it.key()));
     return result;
 }
 

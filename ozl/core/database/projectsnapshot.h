@@ -60,6 +60,36 @@ public:
     };
 
     static quint32 subKey(quint16 index, quint8 sub) { return (quint32(index) << 8) | sub; }
+    static quint8 subIndexOf(quint32 subKey) { return quint8(subKey & 0xFF); }
+
+    // The sub-objects of one object in sub-index order. Iterating yields the
+    // iterators of Line::subs: key() is the sub-object key, * the record.
+    class SubRange
+    {
+    public:
+        using Map = QMap<quint32, ObjectDataBase::SUBINDEX_DATA_T>;
+        struct Iterator
+        {
+            Map::const_iterator at;
+            Map::const_iterator operator*() const { return at; }
+            Iterator& operator++()
+            {
+                ++at;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return at != other.at; }
+        };
+        SubRange(const Map& subs, quint16 index, quint8 first)
+            : mBegin{subs.lowerBound(subKey(index, first))}, mEnd{subs.upperBound(subKey(index, 0xFF))}
+        {
+        }
+        Iterator begin() const { return mBegin; }
+        Iterator end() const { return mEnd; }
+
+    private:
+        Iterator mBegin;
+        Iterator mEnd;
+    };
     static quint64 groupKey(quint32 number, quint8 direction) { return (quint64(number) << 8) | direction; }
 
     struct Line
@@ -82,6 +112,7 @@ public:
         // ---- readers (the part must be loaded) ----
         QList<quint16> indices(quint16 first, quint16 last) const;
         QList<quint8> subIndices(quint16 index, quint8 first) const;
+        SubRange subsOf(quint16 index, quint8 first = 0) const { return SubRange(subs, index, first); }
         const ObjectDataBase::SUBINDEX_DATA_T* sub(quint16 index, quint8 sub) const;
         QList<quint32> pgnNumbers(quint8 direction, bool nonSafetyOnly) const;
         const ObjectDataBase::PGN* pgn(quint32 number, quint8 direction) const;

@@ -222,9 +222,7 @@ QStringList GeneratorMainHandler::collectEdsDefines(quint8 line)
     const ProjectSnapshot::Line& records = rows.line(line);
     for (auto object = records.objects.lowerBound(0x1000); object != records.objects.cend(); ++object) {
         note(object->data.metadata);
-        const quint32 last = ProjectSnapshot::subKey(object.key(), 0xFF);
-        for (auto sub = records.subs.lowerBound(ProjectSnapshot::subKey(object.key(), 0));
-             sub != records.subs.cend() && sub.key() <= last; ++sub)
+        for (const auto sub : records.subsOf(object.key()))
             note(sub->metadata);
     }
     return variants;

@@ -65,10 +65,8 @@ int ModelChecker::checkValueConversions()
                 read = true;
             }
             const ProjectSnapshot::Line& records = rows.line(mLine);
-            const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
-            for (auto it = records.subs.lowerBound(ProjectSnapshot::subKey(index, 0));
-                 it != records.subs.cend() && it.key() <= last; ++it) {
-                const quint8 subIndex = quint8(it.key() & 0xFF);
+            for (const auto it : records.subsOf(index)) {
+                const quint8 subIndex = ProjectSnapshot::subIndexOf(it.key());
                 const ObjectDataBase::SUBINDEX_DATA_T& data = *it;
                 if (!checkValueConversion(data.datatype, data.defaultvalue)) {
                     reportMessage(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2.")
@@ -352,10 +350,8 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
     for (const quint16 index : indices) {
         UnitScope unit(*this, index, 2);
         if (!unit.repeated()) {
-            const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
-            for (auto it = records.subs.lowerBound(ProjectSnapshot::subKey(index, 0));
-                 it != records.subs.cend() && it.key() <= last; ++it) {
-                const quint8 subIndex = quint8(it.key() & 0xFF);
+            for (const auto it : records.subsOf(index)) {
+                const quint8 subIndex = ProjectSnapshot::subIndexOf(it.key());
                 const ObjectDataBase::SUBINDEX_DATA_T& data = *it;
                 if (data.implementation != 2)
                     continue;

@@ -29,10 +29,8 @@ void CSVGenerator::writeObjectRows(quint16 index)
     const auto object = rows.objects.constFind(index);
     if (!isOutputOpen() || object == rows.objects.cend())
         return;
-    const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
-    for (auto it = rows.subs.lowerBound(ProjectSnapshot::subKey(index, 0)); it != rows.subs.cend() && it.key() <= last;
-         ++it)
-        writeCsvRow(mNode, index, object->data, quint8(it.key() & 0xFF), *it);
+    for (const auto it : rows.subsOf(index))
+        writeCsvRow(mNode, index, object->data, ProjectSnapshot::subIndexOf(it.key()), *it);
 }
 
 bool CSVGenerator::writeCsvRow(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object, quint8 subIndex,

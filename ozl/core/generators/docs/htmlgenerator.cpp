@@ -149,11 +149,9 @@ void HTMLGenerator::writeObject(CodeWriter& s, quint16 index, const ObjectDataBa
         closeRow(s);
     }
     s << "  </table>\n";
-    const auto& subs = mRows.line(mNode).subs;
-    const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
-    for (auto it = subs.lowerBound(ProjectSnapshot::subKey(index, 0)); it != subs.cend() && it.key() <= last; ++it) {
+    for (const auto it : mRows.line(mNode).subsOf(index)) {
         s << " <br/>\n";
-        writeSubObject(s, index, quint8(it.key() & 0xFF), *it);
+        writeSubObject(s, index, ProjectSnapshot::subIndexOf(it.key()), *it);
     }
     s << " </div>\n";
     s << "  <hr />\n";

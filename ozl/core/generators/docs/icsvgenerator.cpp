@@ -49,10 +49,8 @@ void ICSVGenerator::writeObjectRows(quint16 index)
     const auto object = rows.objects.constFind(index);
     if (isOutputOpen() && object != rows.objects.cend()) {
         writeObjectRow(index, object->data);
-        const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
-        for (auto it = rows.subs.lowerBound(ProjectSnapshot::subKey(index, 0));
-             it != rows.subs.cend() && it.key() <= last; ++it)
-            writeSubObjectRow(index, object->data, quint8(it.key() & 0xFF), *it);
+        for (const auto it : rows.subsOf(index))
+            writeSubObjectRow(index, object->data, ProjectSnapshot::subIndexOf(it.key()), *it);
     }
     out() << " \n";
 }

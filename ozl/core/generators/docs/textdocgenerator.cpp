@@ -42,10 +42,8 @@ void TextDocGenerator::doJob()
         }
         const quint16 index = object.key();
         writeIndex(mNode, index, object->data);
-        const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
-        for (auto sub = rows.subs.lowerBound(ProjectSnapshot::subKey(index, 0)); sub != rows.subs.cend() && sub.key() <= last;
-             ++sub)
-            writeSubIndex(mNode, index, quint8(sub.key() & 0xFF), *sub);
+        for (const auto sub : rows.subsOf(index))
+            writeSubIndex(mNode, index, ProjectSnapshot::subIndexOf(sub.key()), *sub);
         yieldNowAndThen();
     }
     endJob();

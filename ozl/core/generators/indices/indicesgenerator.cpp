@@ -267,10 +267,8 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
 
     if (data.objecttype != 8 && data.objecttype != 9)
         return true;
-    const quint32 last = ProjectSnapshot::subKey(index, 0xFF);
-    for (auto it = rows.subs.lowerBound(ProjectSnapshot::subKey(index, 1)); it != rows.subs.cend() && it.key() <= last;
-         ++it) {
-        const quint8 sub = quint8(it.key() & 0xFF);
+    for (const auto it : rows.subsOf(index, 1)) {
+        const quint8 sub = ProjectSnapshot::subIndexOf(it.key());
         const ObjectDataBase::SUBINDEX_DATA_T& subData = *it;
         QString text = subData.name;
         if (subData.metadata.contains(QStringLiteral("subdefine"))) {
