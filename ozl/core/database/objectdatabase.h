@@ -550,6 +550,8 @@ private:
     // Row is a QSqlQuery or a SqliteStatement on its current row; `texts` a
     // copy of the text cache (stringCacheCopy()).
     template <typename Row>
+    void readIndexRecord(const Row& row, INDEX_DATA_T& data, const QHash<quint32, QString>& texts);
+    template <typename Row>
     void readSubIndexRecord(const Row& row, SUBINDEX_DATA_T& data, const QHash<quint32, QString>& texts);
     // The text cache as it is now, shared rather than copied, for readers of
     // many rows (threads among them) that look texts up without the lock.
@@ -1014,7 +1016,8 @@ private:
     bool readSnapshotCanIds(quint8 line, const SnapshotGroup* group, ProjectSnapshot& into, bool elements);
     enum class SnapshotLoad { Loaded, Absent, Failed };
     SnapshotLoad loadSnapshotPart(int part, quint8 line, ProjectSnapshot& into);
-    // The column list of the sub-object record reader.
+    // The column lists of the object and sub-object record readers.
+    static const char* indexColumnList();
     static const char* subIndexColumnList();
 
     mutable QReadWriteLock mSnapshotLock;  // guards the three below

@@ -3,6 +3,7 @@
 
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
+#include "rowrecords.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -229,24 +230,18 @@ bool ObjectDataBase::getCANIDData(quint8 line, quint32 id, quint8 direction, CAN
         }))
         return found;
     QSqlQuery query = newQuery();
-    if (!queryExec(query, QStringLiteral("select cycletime_ms,inhibittime_ms,mappingcount,direction,name,desc  from CANIDs%2 "
-                                         "where id = %1 and direction = %3")
+    if (!queryExec(query, QStringLiteral("select %4 from CANIDs%2 where id = %1 and direction = %3")
                               .arg(id)
                               .arg(line)
-                              .arg(direction))
+                              .arg(direction)
+                              .arg(QLatin1String(RowRecords::canIdColumns)))
         || !query.next())
         return false;
     CANID record;
-    record.id = id;
-    record.cycletime_ms = quint16(query.value(0).toUInt());
-    record.inhibittime_ms = quint16(query.value(1).toUInt());
-    record.mappingcount = quint16(query.value(2).toUInt());
-    record.direction = quint8(query.value(3).toUInt());
-    const uint nameId = query.value(4).toUInt();
-    const uint descId = query.value(5).toUInt();
+    const RowRecords::TextIds ids = RowRecords::readCanId(query, record);
     query.finish();
-    record.name = getString(nameId);
-    record.desc = getString(descId);
+    record.name = getString(ids.name);
+    record.desc = getString(ids.desc);
     data = record;
     return true;
 }
@@ -292,30 +287,19 @@ bool ObjectDataBase::getDataElementData(quint8 line, quint32 canId, quint8 direc
         }))
         return found;
     QSqlQuery query = newQuery();
-    if (!queryExec(query, QStringLiteral("select datatype,implementation,varname,defaultvalue,name,desc,pos,bitsize,bitpos  "
-                                         "from DataElements%2 where canid = %1 AND number = %3 and direction = %4")
+    if (!queryExec(query, QStringLiteral("select %5 from DataElements%2 where canid = %1 AND number = %3 and direction = %4")
                               .arg(canId)
                               .arg(line)
                               .arg(number)
-                              .arg(direction))
+                              .arg(direction)
+                              .arg(QLatin1String(RowRecords::elementColumns)))
         || !query.next())
         return false;
     DataElement record;
-    record.canid = canId;
-    record.number = number;
-    record.direction = direction;
-    record.datatype = quint16(query.value(0).toUInt());
-    record.implementation = quint8(query.value(1).toUInt());
-    record.varname = query.value(2).toString();
-    record.defaultvalue = query.value(3).toString();
-    const uint nameId = query.value(4).toUInt();
-    const uint descId = query.value(5).toUInt();
-    record.pos = quint8(query.value(6).toUInt());
-    record.bitsize = quint16(query.value(7).toUInt());
-    record.bitpos = quint16(query.value(8).toUInt());
+    const RowRecords::TextIds ids = RowRecords::readElement(query, record);
     query.finish();
-    record.name = getString(nameId);
-    record.desc = getString(descId);
+    record.name = getString(ids.name);
+    record.desc = getString(ids.desc);
     data = record;
     return true;
 }

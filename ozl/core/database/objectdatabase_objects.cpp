@@ -24,6 +24,7 @@ constexpr quint32 denotationKey(quint8 line, quint16 index, quint8 sub)
 // How often a cache fill is retried when writes land while it reads.
 constexpr int cacheFillAttempts = 3;
 
+const char indexColumns[] = "name,datatype,objecttype,description,category,device_class,fwsupported,metadata";
 const char subIndexColumns[] =
     "name,datatype,accesstype,allowedaccesstypes,currentvalue, defaultineds,defaultvalue,description,"
     "implementation,limitineds, lowlimit,pdomapping,refuseread,refusewrite,size,uplimit,varname,category,"
@@ -235,6 +236,22 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 sub, co
     }
     return true;
 }
+
+template <typename Row>
+void ObjectDataBase::readIndexRecord(const Row& query, INDEX_DATA_T& data, const QHash<quint32, QString>& texts)
+{
+    data.name = cachedString(texts, query.value(0).toUInt());
+    data.datatype = quint16(query.value(1).toUInt());
+    data.objecttype = CANopen::ObjectCode(query.value(2).toInt());
+    data.description = cachedString(texts, query.value(3).toUInt());
+    data.category = CANopen::ObjectCategory(query.value(4).toInt());
+    data.device_class = cachedString(texts, query.value(5).toUInt());
+    data.fwsupported = isSet(query.value(6));
+    decodeMetaData(query.value(7), data.metadata);
+}
+
+template void ObjectDataBase::readIndexRecord(const QSqlQuery&, INDEX_DATA_T&, const QHash<quint32, QString>&);
+template void ObjectDataBase::readIndexRecord(const SqliteStatement&, INDEX_DATA_T&, const QHash<quint32, QString>&);
 
 template <typename Row>
 void ObjectDataBase::readSubIndexRecord(const Row& query, SUBINDEX_DATA_T& data, const QHash<quint32, QString>& texts)
@@ -619,6 +636,11 @@ bool ObjectDataBase::setSubIndexValue(quint8 line, quint16 index, quint8 sub, QS
 
 // ---- readers ---------------------------------------------------------------------
 
+const char* ObjectDataBase::indexColumnList()
+{
+    return indexColumns;
+}
+
 const char* ObjectDataBase::subIndexColumnList()
 {
     return subIndexColumns;
@@ -660,21 +682,13 @@ bool ObjectDataBase::getIndexData(quint8 line, quint16 index, INDEX_DATA_T& data
                 data.metadata = metadata;
         }))
         return found;
-    execPrepared(QStringLiteral("select name,datatype,objecttype,description,category,device_class,fwsupported,"
-                                "metadata from Objects%1 where objectindex = ?")
-                     .arg(line),
+    execPrepared(QStringLiteral("select %2 from Objects%1 where objectindex = ?")
+                     .arg(line)
+                     .arg(QLatin1String(indexColumns)),
                  {int(index)}, [&](QSqlQuery& query) {
-                     if (!query.next())
-                         return;
-                     found = true;
-                     data.name = getString(query.value(0).toUInt());
-                     data.datatype = quint16(query.value(1).toUInt());
-                     data.objecttype = CANopen::ObjectCode(query.value(2).toInt());
-                     data.description = getString(query.value(3).toUInt());
-                     data.category = CANopen::ObjectCategory(query.value(4).toInt());
-                     data.device_class = getString(query.value(5).toUInt());
-                     data.fwsupported = isSet(query.value(6));
-                     decodeMetaData(query.value(7), data.metadata);
+                     found = query.next();
+                     if (found)
+                         readIndexRecord(query, data, stringCacheCopy());
                  });
     return found;
 }

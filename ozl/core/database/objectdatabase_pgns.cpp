@@ -3,6 +3,7 @@
 
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
+#include "rowrecords.h"
 
 #include "cohelper.h"
 
@@ -266,40 +267,20 @@ bool ObjectDataBase::getPGNData(quint8 line, quint32 pgn, quint8 direction, PGN&
             }
         }))
         return found;
-    const QString statement =
-        QStringLiteral("select edp_dp_key,priority,cycletime_ms,inhibittime_ms,mappingcount,direction,name,desc,issafe,"
-                       "srvt_ms,FD_TrailerFormat,FD_AssuranceType,FD_AssuranceDataSize,multisourceaddress,safetytype,"
-                       "FD_DataID from PGNs%1 where number = ? and direction = ?")
-            .arg(line);
+    const QString statement = QStringLiteral("select %1 from PGNs%2 where number = ? and direction = ?")
+                                  .arg(QLatin1String(RowRecords::pgnColumns))
+                                  .arg(line);
     PGN record;
-    uint nameId = 0;
-    uint descId = 0;
+    RowRecords::TextIds ids;
     execPrepared(statement, {qint64(pgn), int(direction)}, [&](QSqlQuery& query) {
-        if (!query.next())
-            return;
-        found = true;
-        nameId = query.value(6).toUInt();
-        descId = query.value(7).toUInt();
-        record.number = pgn;
-        record.edp_dp_key = quint8(query.value(0).toUInt());
-        record.priority = quint8(query.value(1).toUInt());
-        record.cycletime_ms = quint16(query.value(2).toUInt());
-        record.inhibittime_ms = quint16(query.value(3).toUInt());
-        record.mappingcount = quint16(query.value(4).toUInt());
-        record.direction = quint8(query.value(5).toUInt());
-        record.issafe = query.value(8).toLongLong() != 0 ? 1 : 0;
-        record.srvt_ms = quint16(query.value(9).toUInt());
-        record.FD_TrailerFormat = quint8(query.value(10).toUInt());
-        record.FD_AssuranceType = quint8(query.value(11).toUInt());
-        record.FD_AssuranceDataSize = quint8(query.value(12).toUInt());
-        record.multisourceaddress = quint8(query.value(13).toUInt());
-        record.safetytype = quint8(query.value(14).toUInt());
-        record.FD_DataId = query.value(15).toUInt();
+        found = query.next();
+        if (found)
+            ids = RowRecords::readPgn(query, record);
     });
     if (!found)
         return false;
-    record.name = getString(nameId);
-    record.desc = getString(descId);
+    record.name = getString(ids.name);
+    record.desc = getString(ids.desc);
     data = record;
     return true;
 }

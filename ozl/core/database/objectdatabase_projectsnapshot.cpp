@@ -4,6 +4,7 @@
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
 #include "readtransaction.h"
+#include "rowrecords.h"
 #include "sqlitestatement.h"
 
 #include <QDebug>
@@ -19,11 +20,6 @@
 namespace {
 
 thread_local int tl_snapshotUpkeep = 0;
-
-bool isSet(const QVariant& value)
-{
-    return value.toLongLong() != 0;
-}
 
 QString whereClause(const QString& where)
 {
@@ -381,22 +377,15 @@ bool ObjectDataBase::readSnapshotObjects(quint8 line, const QString& where, cons
 {
     ProjectSnapshot::Line& target = into.lines[line];
     const QHash<quint32, QString> texts = stringCacheCopy();
-    if (!forEachRow(QStringLiteral("select objectindex,name,datatype,objecttype,description,category,device_class,"
-                               "fwsupported,metadata from Objects%1")
+    if (!forEachRow(QStringLiteral("select %1, objectindex from Objects%2")
+                        .arg(QLatin1String(indexColumnList()))
                         .arg(line)
                     + whereClause(where),
                     values, [&](const auto& query) {
             ProjectSnapshot::ObjectRow row;
-            row.data.name = cachedString(texts, query.value(1).toUInt());
-            row.data.datatype = quint16(query.value(2).toUInt());
-            row.data.objecttype = CANopen::ObjectCode(query.value(3).toInt());
-            row.data.description = cachedString(texts, query.value(4).toUInt());
-            row.data.category = CANopen::ObjectCategory(query.value(5).toInt());
-            row.data.device_class = cachedString(texts, query.value(6).toUInt());
-            row.data.fwsupported = isSet(query.value(7));
-            row.hasMetadata = !query.value(8).toByteArray().isEmpty();
-            decodeMetaData(query.value(8), row.data.metadata);
-            target.objects.insert(target.objects.cend(), quint16(query.value(0).toUInt()), row);
+            readIndexRecord(query, row.data, texts);
+            row.hasMetadata = !query.value(7).toByteArray().isEmpty();
+            target.objects.insert(target.objects.cend(), quint16(query.value(8).toUInt()), row);
         }))
         return false;
     if (!subs)
@@ -430,32 +419,17 @@ bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, P
     const QString where = group ? QStringLiteral("number = ? and direction = ?") : QString();
     const QVariantList values = group ? QVariantList{group->number, group->direction} : QVariantList();
     ProjectSnapshot::Line& target = into.lines[line];
-    if (!forEachRow(QStringLiteral("select rowid,number,edp_dp_key,priority,cycletime_ms,inhibittime_ms,mappingcount,"
-                               "direction,name,desc,issafe,srvt_ms,FD_TrailerFormat,FD_AssuranceType,"
-                               "FD_AssuranceDataSize,multisourceaddress,safetytype,FD_DataID from PGNs%1")
+    if (!forEachRow(QStringLiteral("select %1,rowid from PGNs%2")
+                        .arg(QLatin1String(RowRecords::pgnColumns))
                         .arg(line)
                     + whereClause(where) + QStringLiteral(" order by rowid"),
                     values, [&](const auto& query) {
             ProjectSnapshot::PgnRow row;
-            row.rowid = query.value(0).toLongLong();
+            row.rowid = query.value(RowRecords::pgnColumnCount).toLongLong();
             PGN& record = row.data;
-            record.number = query.value(1).toUInt();
-            record.edp_dp_key = quint8(query.value(2).toUInt());
-            record.priority = quint8(query.value(3).toUInt());
-            record.cycletime_ms = quint16(query.value(4).toUInt());
-            record.inhibittime_ms = quint16(query.value(5).toUInt());
-            record.mappingcount = quint16(query.value(6).toUInt());
-            record.direction = quint8(query.value(7).toUInt());
-            record.name = cachedString(texts, query.value(8).toUInt());
-            record.desc = cachedString(texts, query.value(9).toUInt());
-            record.issafe = query.value(10).toLongLong() != 0 ? 1 : 0;
-            record.srvt_ms = quint16(query.value(11).toUInt());
-            record.FD_TrailerFormat = quint8(query.value(12).toUInt());
-            record.FD_AssuranceType = quint8(query.value(13).toUInt());
-            record.FD_AssuranceDataSize = quint8(query.value(14).toUInt());
-            record.multisourceaddress = quint8(query.value(15).toUInt());
-            record.safetytype = quint8(query.value(16).toUInt());
-            record.FD_DataId = query.value(17).toUInt();
+            const RowRecords::TextIds ids = RowRecords::readPgn(query, record);
+            record.name = cachedString(texts, ids.name);
+            record.desc = cachedString(texts, ids.desc);
             target.pgns[ProjectSnapshot::groupKey(record.number, record.direction)].append(row);
         }))
         return false;
@@ -463,28 +437,18 @@ bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, P
         return true;
 
     const QString spnWhere = group ? QStringLiteral("pgnnumber = ? and direction = ?") : QString();
-    if (!forEachRow(QStringLiteral("select rowid,pgnnumber,spnnumber,direction,datatype,implementation,varname,"
-                               "defaultvalue,name,desc,pos,bitsize,slot_df,bitposition from SPNs%1")
+    if (!forEachRow(QStringLiteral("select %1,rowid from SPNs%2")
+                        .arg(QLatin1String(RowRecords::spnColumns))
                         .arg(line)
                     + whereClause(spnWhere),
                     values, [&](const auto& query) {
             ProjectSnapshot::SpnRow row;
-            row.rowid = query.value(0).toLongLong();
-            row.position = query.value(10).toLongLong();
+            row.rowid = query.value(RowRecords::spnColumnCount).toLongLong();
+            row.position = query.value(RowRecords::spnPosColumn).toLongLong();
             SPN& record = row.data;
-            record.pgnnumber = query.value(1).toUInt();
-            record.spnnumber = query.value(2).toUInt();
-            record.direction = quint8(query.value(3).toUInt());
-            record.datatype = quint16(query.value(4).toUInt());
-            record.implementation = quint8(query.value(5).toUInt());
-            record.varname = query.value(6).toString();
-            record.defaultvalue = query.value(7).toString();
-            record.name = cachedString(texts, query.value(8).toUInt());
-            record.desc = cachedString(texts, query.value(9).toUInt());
-            record.pos = quint8(query.value(10).toUInt());
-            record.bitsize = quint16(query.value(11).toUInt());
-            record.slot_df = quint16(query.value(12).toUInt());
-            record.bitposition = quint16(query.value(13).toUInt());
+            const RowRecords::TextIds ids = RowRecords::readSpn(query, record);
+            record.name = cachedString(texts, ids.name);
+            record.desc = cachedString(texts, ids.desc);
             target.spns[ProjectSnapshot::groupKey(record.pgnnumber, record.direction)].append(row);
         }))
         return false;
@@ -499,21 +463,17 @@ bool ObjectDataBase::readSnapshotCanIds(quint8 line, const SnapshotGroup* group,
     const QString where = group ? QStringLiteral("id = ? and direction = ?") : QString();
     const QVariantList values = group ? QVariantList{group->number, group->direction} : QVariantList();
     ProjectSnapshot::Line& target = into.lines[line];
-    if (!forEachRow(QStringLiteral("select rowid,id,cycletime_ms,inhibittime_ms,mappingcount,direction,name,desc "
-                               "from CANIDs%1")
+    if (!forEachRow(QStringLiteral("select %1,rowid from CANIDs%2")
+                        .arg(QLatin1String(RowRecords::canIdColumns))
                         .arg(line)
                     + whereClause(where) + QStringLiteral(" order by rowid"),
                     values, [&](const auto& query) {
             ProjectSnapshot::CanIdRow row;
-            row.rowid = query.value(0).toLongLong();
+            row.rowid = query.value(RowRecords::canIdColumnCount).toLongLong();
             CANID& record = row.data;
-            record.id = query.value(1).toUInt();
-            record.cycletime_ms = quint16(query.value(2).toUInt());
-            record.inhibittime_ms = quint16(query.value(3).toUInt());
-            record.mappingcount = quint16(query.value(4).toUInt());
-            record.direction = quint8(query.value(5).toUInt());
-            record.name = cachedString(texts, query.value(6).toUInt());
-            record.desc = cachedString(texts, query.value(7).toUInt());
+            const RowRecords::TextIds ids = RowRecords::readCanId(query, record);
+            record.name = cachedString(texts, ids.name);
+            record.desc = cachedString(texts, ids.desc);
             target.canIds[ProjectSnapshot::groupKey(record.id, record.direction)].append(row);
         }))
         return false;
@@ -521,26 +481,17 @@ bool ObjectDataBase::readSnapshotCanIds(quint8 line, const SnapshotGroup* group,
         return true;
 
     const QString elementWhere = group ? QStringLiteral("canid = ? and direction = ?") : QString();
-    if (!forEachRow(QStringLiteral("select rowid,canid,number,direction,datatype,implementation,varname,defaultvalue,"
-                               "name,desc,pos,bitsize,bitpos from DataElements%1")
+    if (!forEachRow(QStringLiteral("select %1,rowid from DataElements%2")
+                        .arg(QLatin1String(RowRecords::elementColumns))
                         .arg(line)
                     + whereClause(elementWhere),
                     values, [&](const auto& query) {
             ProjectSnapshot::ElementRow row;
-            row.rowid = query.value(0).toLongLong();
+            row.rowid = query.value(RowRecords::elementColumnCount).toLongLong();
             DataElement& record = row.data;
-            record.canid = query.value(1).toUInt();
-            record.number = query.value(2).toUInt();
-            record.direction = quint8(query.value(3).toUInt());
-            record.datatype = quint16(query.value(4).toUInt());
-            record.implementation = quint8(query.value(5).toUInt());
-            record.varname = query.value(6).toString();
-            record.defaultvalue = query.value(7).toString();
-            record.name = cachedString(texts, query.value(8).toUInt());
-            record.desc = cachedString(texts, query.value(9).toUInt());
-            record.pos = quint8(query.value(10).toUInt());
-            record.bitsize = quint16(query.value(11).toUInt());
-            record.bitpos = quint16(query.value(12).toUInt());
+            const RowRecords::TextIds ids = RowRecords::readElement(query, record);
+            record.name = cachedString(texts, ids.name);
+            record.desc = cachedString(texts, ids.desc);
             target.elements[ProjectSnapshot::groupKey(record.canid, record.direction)].append(row);
         }))
         return false;

@@ -3,6 +3,7 @@
 
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
+#include "rowrecords.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -151,31 +152,19 @@ bool ObjectDataBase::getSPNData(quint8 line, quint32 pgn, quint8 direction, quin
 
     QSqlQuery query = newQuery();
     const QString statement =
-        QStringLiteral("select datatype,implementation,varname,defaultvalue,name,desc,pos,bitsize,slot_df,bitposition  "
-                       "from SPNs%2 where pgnnumber = %1 AND spnnumber = %3 and direction = %4")
+        QStringLiteral("select %5 from SPNs%2 where pgnnumber = %1 AND spnnumber = %3 and direction = %4")
             .arg(pgn)
             .arg(line)
             .arg(spn)
-            .arg(direction);
+            .arg(direction)
+            .arg(QLatin1String(RowRecords::spnColumns));
     if (!queryExec(query, statement) || !query.next())
         return false;
     SPN record;
-    record.pgnnumber = pgn;
-    record.spnnumber = spn;
-    record.direction = direction;
-    record.datatype = quint16(query.value(0).toUInt());
-    record.implementation = quint8(query.value(1).toUInt());
-    record.varname = query.value(2).toString();
-    record.defaultvalue = query.value(3).toString();
-    const uint nameId = query.value(4).toUInt();
-    const uint descId = query.value(5).toUInt();
-    record.pos = quint8(query.value(6).toUInt());
-    record.bitsize = quint16(query.value(7).toUInt());
-    record.slot_df = quint16(query.value(8).toUInt());
-    record.bitposition = quint16(query.value(9).toUInt());
+    const RowRecords::TextIds ids = RowRecords::readSpn(query, record);
     query.finish();
-    record.name = getString(nameId);
-    record.desc = getString(descId);
+    record.name = getString(ids.name);
+    record.desc = getString(ids.desc);
     data = record;
     return true;
 }
@@ -293,25 +282,15 @@ bool ObjectDataBase::cacheAllSPNs(quint8 line)
     QSqlQuery query = newQuery();
     query.setForwardOnly(true);
     const QString statement =
-        QStringLiteral("SELECT pgnnumber, spnnumber, datatype, implementation, varname, defaultvalue, name, desc, pos, "
-                       "bitsize, direction, slot_df, bitposition from SPNs%1 order by pgnnumber asc, pos asc")
+        QStringLiteral("select %1 from SPNs%2 order by pgnnumber asc, pos asc")
+            .arg(QLatin1String(RowRecords::spnColumns))
             .arg(line);
     if (queryExec(query, statement)) {
         while (query.next()) {
             SPN record;
-            record.pgnnumber = query.value(0).toUInt();
-            record.spnnumber = query.value(1).toUInt();
-            record.datatype = quint16(query.value(2).toUInt());
-            record.implementation = quint8(query.value(3).toUInt());
-            record.varname = query.value(4).toString();
-            record.defaultvalue = query.value(5).toString();
-            record.name = getString(query.value(6).toUInt());
-            record.desc = getString(query.value(7).toUInt());
-            record.pos = quint8(query.value(8).toUInt());
-            record.bitsize = quint16(query.value(9).toUInt());
-            record.direction = quint8(query.value(10).toUInt());
-            record.slot_df = quint16(query.value(11).toUInt());
-            record.bitposition = quint16(query.value(12).toUInt());
+            const RowRecords::TextIds ids = RowRecords::readSpn(query, record);
+            record.name = getString(ids.name);
+            record.desc = getString(ids.desc);
             const quint64 key = spnGroupKey(record.pgnnumber, record.direction);
             records[key].insert(record.spnnumber, record);
             lists[key].append(record.spnnumber);
