@@ -131,25 +131,25 @@ void SqliteStatement::bind(int index, const QVariant& value)
     const void* data = value.constData();
     switch (value.metaType().id()) {
     case QMetaType::Int:
-        sqlite3_bind_int64(mStatement, index + 1, *static_cast<const int*>(data));
+        bindInt(index, *static_cast<const int*>(data));
         break;
     case QMetaType::UInt:
-        sqlite3_bind_int64(mStatement, index + 1, *static_cast<const uint*>(data));
+        bindInt(index, *static_cast<const uint*>(data));
         break;
     case QMetaType::UShort:
-        sqlite3_bind_int64(mStatement, index + 1, *static_cast<const ushort*>(data));
+        bindInt(index, *static_cast<const ushort*>(data));
         break;
     case QMetaType::UChar:
-        sqlite3_bind_int64(mStatement, index + 1, *static_cast<const uchar*>(data));
+        bindInt(index, *static_cast<const uchar*>(data));
         break;
     case QMetaType::Bool:
-        sqlite3_bind_int64(mStatement, index + 1, *static_cast<const bool*>(data) ? 1 : 0);
+        bindInt(index, *static_cast<const bool*>(data) ? 1 : 0);
         break;
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::Char:
-        sqlite3_bind_int64(mStatement, index + 1, value.toLongLong());
+        bindInt(index, value.toLongLong());
         break;
     case QMetaType::Double:
     case QMetaType::Float:
