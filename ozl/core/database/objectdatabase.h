@@ -958,6 +958,11 @@ private:
     template <typename Run>
     bool runDirect(ConnectionState* state, const QSqlDatabase& db, const QString& statement,
                    const QVariantList& values, QString* failure, Run&& run) const;
+    // Runs a statement without result rows through runDirect and finishes its
+    // count; false in *handled when no direct statement serves. A failure is
+    // logged under `where`; *rowId (if given) is the inserted row's id.
+    bool execDirect(ConnectionState* state, const QSqlDatabase& db, const QString& statement,
+                    const QVariantList& values, const char* where, QString* error, qint64* rowId, bool* handled) const;
     // The state of the calling thread's connection (`open`: open a worker
     // thread's connection when it has none).
     ConnectionState* connectionState(bool open = true) const;

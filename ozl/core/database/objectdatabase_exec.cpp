@@ -179,21 +179,10 @@ bool ObjectDataBase::execPrepared(const QString& statement, const QVariantList& 
     // A statement without rows to read runs directly on SQLite where it can:
     // binding through QSqlQuery costs more than the statement itself.
     if (!rows) {
-        const char* where = Q_FUNC_INFO;
-        bool ok = false;
-        int changes = 0;
-        if (runDirect(state, db, statement, values, &failure, [&](SqliteStatement& direct) {
-                ok = direct.exec();
-                if (ok) {
-                    changes = direct.changes();
-                    return;
-                }
-                qDebug() << where << statement << direct.errorString();
-                if (error)
-                    *error = statement + QLatin1Char(' ') + direct.errorString();
-            }))
-            return finishCounted(statement, ok, changes);
-        failure.clear();
+        bool handled = false;
+        const bool ok = execDirect(state, db, statement, values, Q_FUNC_INFO, error, nullptr, &handled);
+        if (handled)
+            return ok;
     }
     QSqlQuery* query = state ? state->acquire(db, statement, &failure) : nullptr;
     if (!query) {
@@ -227,26 +216,36 @@ bool ObjectDataBase::execPrepared(const QString& statement, const QVariantList& 
     return ok;
 }
 
+bool ObjectDataBase::execDirect(ConnectionState* state, const QSqlDatabase& db, const QString& statement,
+                                const QVariantList& values, const char* where, QString* error, qint64* rowId,
+                                bool* handled) const
+{
+    QString failure;
+    bool ok = false;
+    int changes = 0;
+    *handled = runDirect(state, db, statement, values, &failure, [&](SqliteStatement& direct) {
+        ok = direct.exec();
+        if (ok) {
+            if (rowId)
+                *rowId = direct.lastInsertRowId();
+            changes = direct.changes();
+            return;
+        }
+        qDebug() << where << statement << direct.errorString();
+        if (error)
+            *error = statement + QLatin1Char(' ') + direct.errorString();
+    });
+    return *handled && finishCounted(statement, ok, changes);
+}
+
 bool ObjectDataBase::insertPrepared(const QString& statement, const QVariantList& values, qint64* rowId) const
 {
     *rowId = -1;
     waitForQueryBlock();
-    ConnectionState* state = connectionState();
-    const QSqlDatabase db = connection();
-    QString failure;
-    const char* where = Q_FUNC_INFO;
-    bool ok = false;
-    int changes = 0;
-    if (runDirect(state, db, statement, values, &failure, [&](SqliteStatement& direct) {
-            ok = direct.exec();
-            if (ok) {
-                *rowId = direct.lastInsertRowId();
-                changes = direct.changes();
-            } else {
-                qDebug() << where << statement << direct.errorString();
-            }
-        }))
-        return finishCounted(statement, ok, changes);
+    bool handled = false;
+    const bool ok = execDirect(connectionState(), connection(), statement, values, Q_FUNC_INFO, nullptr, rowId, &handled);
+    if (handled)
+        return ok;
     return execPrepared(statement, values, [rowId](QSqlQuery& query) {
         bool ok = false;
         const qint64 id = query.lastInsertId().toLongLong(&ok);
