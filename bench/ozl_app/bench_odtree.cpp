@@ -5,10 +5,10 @@
 // linearly: the per-1k figures stay flat.
 // Run from build/bin with QT_QPA_PLATFORM=offscreen.
 
-#include "brisaltreewidget.h"
+#include "framework/brisaltreewidget.h"
 #include "helper.h"
 #include "objectdatabase.h"
-#include "objectdictionaryform.h"
+#include "objectdictionary/objectdictionaryform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

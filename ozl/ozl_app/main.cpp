@@ -1,8 +1,8 @@
 #include "brisalbaseapplication.h"
 #include "objectdatabase.h"
-#include "ozlappresources.h"
+#include "shell/ozlappresources.h"
 #include "projectoptions.h"
-#include "pxamainwindow.h"
+#include "shell/pxamainwindow.h"
 
 #include <QTimer>
 

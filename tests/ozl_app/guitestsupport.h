@@ -2,7 +2,7 @@
 
 #include "dialogrunner.h"
 #include "helper.h"
-#include "ozlappresources.h"
+#include "shell/ozlappresources.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -2,10 +2,10 @@
 // page of an object open and saves a picture, for the screenshot scripts.
 //   ozl_showcase <file.png> [index]
 #include "guitestsupport.h"
-#include "objectdictionaryform.h"
+#include "objectdictionary/objectdictionaryform.h"
 #include "odfixture.h"
-#include "pxamainwindow.h"
-#include "pxamainwindowform.h"
+#include "shell/pxamainwindow.h"
+#include "shell/pxamainwindowform.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

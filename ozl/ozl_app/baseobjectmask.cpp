@@ -1,7 +1,0 @@
-#include "baseobjectmask.h"
-
-BaseObjectMask::BaseObjectMask(QWidget* parent) : BaseTreeForm(parent)
-{
-    mLine = 240;
-    mExpertFlag = false;
-}

@@ -1,0 +1,25 @@
+#include "framework/placeholderpage.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent) : BaseMainForm(parent)
+{
+    setObjectName(title);
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(tr("The page \"%1\" is not part of this build yet.").arg(title), this);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+}
+
+void PlaceholderPage::lineHandle(quint8 currentLine)
+{
+    mLine = currentLine;
+}
+
+void PlaceholderPage::updateData(ObjectDataBase::ChangeSet) {}
+
+void PlaceholderPage::saveData() {}
+
+void PlaceholderPage::handleExpertMode(bool) {}

@@ -1,0 +1,31 @@
+#include "objectdictionary/indexdestinationdialog.h"
+
+#include "framework/destinationform.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+
+IndexDestinationDialog::IndexDestinationDialog(QString name, quint16 index, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("IndexDestinationDialog"));
+    DestinationForm::build(this, tr("Object to paste:"), tr(" Destination Index:"), edtName, edtObject, buttonBox);
+    resize(300, 100);
+    edtName->setText(name);
+    edtObject->setText(tr("0x%1").arg(index, 4, 16, QLatin1Char('0')));
+    QMetaObject::connectSlotsByName(this);
+}
+
+void IndexDestinationDialog::on_buttonBox_accepted()
+{
+    mName = edtName->text();
+    bool ok = false;
+    const quint64 value = edtObject->text().trimmed().toULongLong(&ok, 0);
+    mIndex = ok && value <= 0xFFFF ? quint16(value) : 0;
+    hide();
+}
+
+void IndexDestinationDialog::on_buttonBox_rejected()
+{
+    mIndex = 0;
+    hide();
+}

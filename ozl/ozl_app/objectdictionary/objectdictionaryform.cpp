@@ -1,0 +1,617 @@
+#include "objectdictionary/objectdictionaryform.h"
+
+#include "framework/brisaltreewidget.h"
+#include "framework/emtytreeform.h"
+#include "framework/guifonts.h"
+#include "helper.h"
+#include "objectdictionary/indexform.h"
+#include "objectdictionary/manufacturersegmentform.h"
+#include "objectdictionary/subindexform.h"
+#include "toolsettings.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Segment
+{
+    const char* text;
+    quint16 first;
+    quint16 last;
+};
+const Segment kSegments[] = {
+    {"Communication Segment", 0x1000, 0x1FFF},      {"Manufacturer Segment", 0x2000, 0x5FFF},
+    {"Device Profile Segment", 0x6000, 0x9FFF},     {"Network Variable Segment", 0xA000, 0xAFFF},
+    {"CANopen Gateway Variable Segment", 0xB000, 0xBFFF},
+};
+
+struct ClassColour
+{
+    const char* deviceClass;
+    int r, g, b;
+};
+const ClassColour kClassColours[] = {
+    {"ebc", 255, 0, 0},   {"bat", 0, 0, 255},     {"vc", 0, 155, 155},    {"sec", 150, 155, 0},
+    {"act", 0, 255, 0},   {"mcu", 100, 100, 100}, {"lmd", 130, 170, 50},  {"hmi", 170, 130, 30},
+    {"man", 199, 21, 133}, {"manup", 209, 21, 133}, {"manua", 255, 21, 113},
+};
+
+QSettings toolSettings()
+{
+    return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
+}
+
+}  // namespace
+
+ObjectDictionaryForm::ObjectDictionaryForm(QWidget* parent) : BaseMainForm(parent)
+{
+    setObjectName(QStringLiteral("ObjectDictionaryForm"));
+    resize(606, 625);
+    auto* layout = new QVBoxLayout(this);
+    mSplitter = new QSplitter(Qt::Horizontal, this);
+    mSplitter->setObjectName(QStringLiteral("splitter"));
+    auto* left = new QWidget(mSplitter);
+    left->setObjectName(QStringLiteral("layoutWidget"));
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    mFilter = new QLineEdit(left);
+    mFilter->setObjectName(QStringLiteral("leFilter"));
+    mFilter->setPlaceholderText(tr("Type here to filter"));
+    mFilter->setClearButtonEnabled(true);
+    mFilter->setStyleSheet(QStringLiteral("background-color: rgba(255,255,255,75);"));
+    leftLayout->addWidget(mFilter);
+    mTree = new BrisalTreeWidget(left);
+    mTree->setObjectName(QStringLiteral("treeWidget"));
+    mTree->setFont(GuiFonts::monospace(10));
+    mTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    mTree->setColumnCount(1);
+    mTree->setHeaderLabels({tr("Object Dictionary")});
+    leftLayout->addWidget(mTree);
+    mSplitter->addWidget(left);
+    layout->addWidget(mSplitter);
+
+    setPage(new EmtyTreeForm(this));
+    mSplitter->setSizes({300});
+    mSplitter->setStretchFactor(1, 2);
+    mTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    mTree->installEventFilter(this);
+    mTree->addHeaderControls();
+    QMetaObject::connectSlotsByName(this);
+}
+
+ObjectDictionaryForm::~ObjectDictionaryForm()
+{
+    if (auto* page = qobject_cast<BaseTreeForm*>(mPage.data()))
+        page->saveData();
+    delete mPage;
+    for (QTreeWidgetItem* segment : {mNetworkVariableSegmentItem, mGatewayVariableSegmentItem}) {
+        if (segment && !segment->treeWidget())
+            delete segment;
+    }
+}
+
+bool ObjectDictionaryForm::setReferenceDatabase(ObjectDataBase* database)
+{
+    if (!database)
+        return false;
+    mReferenceDatabase = database;
+    return true;
+}
+
+void ObjectDictionaryForm::setCiA510Mode(bool on)
+{
+    mExpertMode = on;
+}
+
+// ---- item texts and data ------------------------------------------------------
+
+quint16 ObjectDictionaryForm::indexFromItemText(const QString& text)
+{
+    return quint16(text.section(QLatin1Char(' '), 0, 0).toUInt(nullptr, 0));
+}
+
+quint8 ObjectDictionaryForm::subIndexFromItemText(const QString& text)
+{
+    return quint8(text.section(QLatin1Char(' '), 0, 0).toUInt(nullptr, 0));
+}
+
+quint16 ObjectDictionaryForm::itemIndex(const QTreeWidgetItem* item)
+{
+    return item ? quint16(item->data(0, IndexRole).toUInt()) : 0;
+}
+
+quint8 ObjectDictionaryForm::itemSubIndex(const QTreeWidgetItem* item)
+{
+    return item && item->data(0, KindRole).toInt() == SubIndexItem ? quint8(item->data(0, SubIndexRole).toUInt())
+                                                                     : 255;
+}
+
+ObjectDictionaryForm::ItemKind ObjectDictionaryForm::currentItemKind() const
+{
+    const QTreeWidgetItem* item = mTree->currentItem();
+    return item ? ItemKind(item->data(0, KindRole).toInt()) : NoItem;
+}
+
+quint16 ObjectDictionaryForm::currentTreeIndex() const
+{
+    const QTreeWidgetItem* item = mTree->currentItem();
+    if (!item)
+        return 0;
+    return currentItemKind() == SubIndexItem ? itemSubIndex(item) : itemIndex(item);
+}
+
+QTreeWidgetItem* ObjectDictionaryForm::subIndexItem(quint16 index, quint8 subIndex) const
+{
+    QTreeWidgetItem* object = mObjectItems.value(index);
+    if (!object)
+        return nullptr;
+    for (int i = 0; i < object->childCount(); ++i) {
+        if (itemSubIndex(object->child(i)) == subIndex)
+            return object->child(i);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* ObjectDictionaryForm::makeObjectItem(quint16 index, const QString& name)
+{
+    auto* item = new QTreeWidgetItem(QStringList{QStringLiteral("0x%1 - %2").arg(index, 4, 16, QLatin1Char('0')).arg(name)});
+    item->setData(0, KindRole, int(ObjectItem));
+    item->setData(0, IndexRole, index);
+    mObjectItems.insert(index, item);
+    return item;
+}
+
+QString ObjectDictionaryForm::subIndexText(quint16 index, quint8 subIndex) const
+{
+    const QString name = mDatabase ? mDatabase->getSubIndexName(mLine, index, subIndex, true) : QString();
+    return QStringLiteral("%1 - %2").arg(subIndex).arg(Helper::substituteVariables(name, index, subIndex, 0));
+}
+
+QTreeWidgetItem* ObjectDictionaryForm::makeSubIndexItem(quint16 index, quint8 subIndex)
+{
+    auto* item = new QTreeWidgetItem(QStringList{subIndexText(index, subIndex)});
+    item->setData(0, KindRole, int(SubIndexItem));
+    item->setData(0, IndexRole, index);
+    item->setData(0, SubIndexRole, subIndex);
+    return item;
+}
+
+QList<QTreeWidgetItem*> ObjectDictionaryForm::makeSubIndexItems(quint16 index)
+{
+    QList<QTreeWidgetItem*> items;
+    for (quint8 sub : mDatabase->getSubIndices(mLine, index, 0))
+        items << makeSubIndexItem(index, sub);
+    return items;
+}
+
+void ObjectDictionaryForm::colourItem(QTreeWidgetItem* item, const QString& deviceClass,
+                                      const QStringList& leftOut) const
+{
+    for (const ClassColour& colour : kClassColours) {
+        if (deviceClass == QLatin1String(colour.deviceClass) && !leftOut.contains(deviceClass)) {
+            item->setForeground(0, QColor(colour.r, colour.g, colour.b));
+            return;
+        }
+    }
+}
+
+QTreeWidgetItem* ObjectDictionaryForm::segmentItemOf(quint16 index) const
+{
+    QTreeWidgetItem* items[] = {mCommunicationSegmentItem, mManufacturerSegmentItem, mDeviceProfileSegmentItem,
+                                mNetworkVariableSegmentItem, mGatewayVariableSegmentItem};
+    for (int i = 0; i < 5; ++i) {
+        if (index >= kSegments[i].first && index <= kSegments[i].last)
+            return items[i];
+    }
+    return nullptr;
+}
+
+// ---- full build -------------------------------------------------------------------
+
+void ObjectDictionaryForm::updateAllTree()
+{
+    qDebug() << Q_FUNC_INFO << "start" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    discardPage(true);
+    if (!mDatabase)
+        return;
+
+    QSet<QString> expanded;
+    for (int i = 0; i < mTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = mTree->topLevelItem(i);
+        if (top->isExpanded())
+            expanded.insert(top->text(0));
+        for (int c = 0; c < top->childCount(); ++c) {
+            if (top->child(c)->isExpanded())
+                expanded.insert(top->child(c)->text(0));
+        }
+    }
+
+    // Segment items outside the tree are ours; the others go with clear().
+    for (QTreeWidgetItem* segment : {mNetworkVariableSegmentItem, mGatewayVariableSegmentItem}) {
+        if (segment && !segment->treeWidget())
+            delete segment;
+    }
+    for (int i = 0; i < mTree->topLevelItemCount(); ++i)
+        forgetItemTree(mTree->topLevelItem(i));
+    mTree->clear();
+    mObjectItems.clear();
+
+    QTreeWidgetItem** members[] = {&mCommunicationSegmentItem, &mManufacturerSegmentItem, &mDeviceProfileSegmentItem,
+                                   &mNetworkVariableSegmentItem, &mGatewayVariableSegmentItem};
+    QList<ObjectDataBase::LineObject> objects;
+    mDatabase->getLineObjects(mLine, objects);
+    QList<QList<const ObjectDataBase::LineObject*>> bySegment(5);
+    for (const ObjectDataBase::LineObject& object : objects) {
+        for (int s = 0; s < 5; ++s) {
+            if (object.index >= kSegments[s].first && object.index <= kSegments[s].last)
+                bySegment[s] << &object;
+        }
+    }
+    for (int s = 0; s < 5; ++s) {
+        auto* segment = new QTreeWidgetItem(QStringList{tr(kSegments[s].text)});
+        segment->setData(0, KindRole, int(SegmentItem));
+        segment->setData(0, SegmentRole, s);
+        *members[s] = segment;
+        if (s < 3 || !bySegment[s].isEmpty())
+            mTree->addTopLevelItem(segment);
+
+        QList<QTreeWidgetItem*> children;
+        for (const ObjectDataBase::LineObject* object : bySegment[s]) {
+            const quint16 index = object->index;
+            const QString name = s < 3 ? Helper::substituteVariables(object->data.name, index, 0, 0) : object->data.name;
+            QTreeWidgetItem* item = makeObjectItem(index, name);
+            if (s == 0)
+                colourItem(item, object->data.device_class, {});
+            else if (s == 2)
+                colourItem(item, object->data.device_class, {QStringLiteral("man")});
+            QList<QTreeWidgetItem*> subs;
+            for (const auto& sub : object->subs) {
+                const QString& subName = sub.second.denotation.isEmpty() ? sub.second.name : sub.second.denotation;
+                auto* subItem = new QTreeWidgetItem(QStringList{
+                    QStringLiteral("%1 - %2").arg(sub.first).arg(Helper::substituteVariables(subName, index, sub.first, 0))});
+                subItem->setData(0, KindRole, int(SubIndexItem));
+                subItem->setData(0, IndexRole, index);
+                subItem->setData(0, SubIndexRole, sub.first);
+                subs << subItem;
+            }
+            item->addChildren(subs);
+            children << item;
+        }
+        segment->addChildren(children);
+    }
+
+    for (int i = 0; i < mTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = mTree->topLevelItem(i);
+        if (expanded.contains(top->text(0)))
+            top->setExpanded(true);
+        for (int c = 0; c < top->childCount(); ++c) {
+            if (expanded.contains(top->child(c)->text(0)))
+                top->child(c)->setExpanded(true);
+        }
+    }
+    qDebug() << Q_FUNC_INFO << "end" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+void ObjectDictionaryForm::forgetItemTree(QTreeWidgetItem* item)
+{
+    mTree->forgetItem(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        forgetItemTree(item->child(i));
+}
+
+// ---- change sets -----------------------------------------------------------------------
+
+void ObjectDictionaryForm::updateData(ObjectDataBase::ChangeSet modification)
+{
+    if (modification.line != mLine)
+        return;
+    switch (modification.type) {
+    case ObjectDataBase::DatabaseReloaded:
+        updateAllTree();
+        break;
+    case ObjectDataBase::IndexChanged:
+        updateObjectItem(modification.index);
+        break;
+    case ObjectDataBase::SubIndexChanged:
+        updateSubIndexItem(modification.index, modification.subIndex);
+        break;
+    case ObjectDataBase::IndexRemoved:
+        if (modification.index == mCurrentIndex)
+            discardPage(true);
+        removeObjectItem(modification.index);
+        break;
+    case ObjectDataBase::SubIndexRemoved:
+        removeSubIndexItem(modification.index, modification.subIndex);
+        break;
+    default:
+        break;
+    }
+}
+
+void ObjectDictionaryForm::updateObjectItem(quint16 index)
+{
+    if (!mCommunicationSegmentItem) {
+        updateAllTree();
+        return;
+    }
+    // Only the page of this object reloads: edits on another page stay.
+    if (auto* page = qobject_cast<BaseTreeForm*>(mPage.data()); page && index == mCurrentIndex)
+        page->loadData();
+    if (!mDatabase)
+        return;
+    ObjectDataBase::INDEX_DATA_T object;
+    mDatabase->getIndexData(mLine, index, object);
+    const QString name = Helper::substituteVariables(mDatabase->getIndexName(mLine, index), index, 0, 0);
+    if (QTreeWidgetItem* item = mObjectItems.value(index)) {
+        item->setText(0, QStringLiteral("0x%1 - %2").arg(index, 4, 16, QLatin1Char('0')).arg(name));
+        colourItem(item, object.device_class, {QStringLiteral("man")});
+        return;
+    }
+    QTreeWidgetItem* segment = segmentItemOf(index);
+    if (!segment)
+        return;
+    QTreeWidgetItem* item = makeObjectItem(index, name);
+    colourItem(item, object.device_class, {QStringLiteral("man"), QStringLiteral("hmi")});
+    int row = 0;
+    while (row < segment->childCount() && itemIndex(segment->child(row)) < index)
+        ++row;
+    segment->insertChild(row, item);
+    if (index >= 0xA000 && !segment->treeWidget()) {
+        const quint16 first = index < 0xB000 ? 0xA000 : 0xB000;
+        if (mDatabase->getIndices(mLine, first, quint16(first + 0xFFF)).size() == 1)
+            QTimer::singleShot(200, this, &ObjectDictionaryForm::updateAllTree);
+    }
+}
+
+void ObjectDictionaryForm::updateSubIndexItem(quint16 index, quint8 subIndex)
+{
+    QTreeWidgetItem* object = mObjectItems.value(index);
+    if (!object)
+        return;
+    int row = 0;
+    for (; row < object->childCount(); ++row) {
+        const quint8 sub = itemSubIndex(object->child(row));
+        if (sub == subIndex) {
+            object->child(row)->setText(0, subIndexText(index, subIndex));
+            return;
+        }
+        if (sub > subIndex)
+            break;
+    }
+    object->insertChild(row, makeSubIndexItem(index, subIndex));
+}
+
+void ObjectDictionaryForm::removeObjectItem(quint16 index)
+{
+    QTreeWidgetItem* item = mObjectItems.take(index);
+    if (!item)
+        return;
+    forgetItemTree(item);
+    delete item;
+}
+
+void ObjectDictionaryForm::removeSubIndexItem(quint16 index, quint8 subIndex)
+{
+    if (QTreeWidgetItem* item = subIndexItem(index, subIndex)) {
+        mTree->forgetItem(item);
+        delete item;
+    }
+}
+
+// ---- pages ----------------------------------------------------------------------------------
+
+QWidget* ObjectDictionaryForm::currentPage() const
+{
+    return mPage;
+}
+
+void ObjectDictionaryForm::setPage(QWidget* page)
+{
+    mPage = page;
+    mSplitter->addWidget(page);
+}
+
+QList<int> ObjectDictionaryForm::splitterSizesNow() const
+{
+    return mSplitter->sizes();
+}
+
+void ObjectDictionaryForm::closePage(bool showEmptyPage)
+{
+    if (auto* page = qobject_cast<BaseTreeForm*>(mPage.data()))
+        page->saveData();
+    discardPage(showEmptyPage);
+}
+
+void ObjectDictionaryForm::discardPage(bool showEmptyPage)
+{
+    if (mPage) {
+        mPage->hide();
+        mPage->deleteLater();
+        mPage->setParent(nullptr);
+        mPage = nullptr;
+    }
+    mIndexForm = nullptr;
+    mSubIndexForm = nullptr;
+    mManufacturerSegmentForm = nullptr;
+    mCurrentIndex = 0;
+    mCurrentSubIndex = 255;
+    if (showEmptyPage)
+        setPage(new EmtyTreeForm(this));
+}
+
+QString ObjectDictionaryForm::shownTabText() const
+{
+    if (mIndexForm)
+        return mIndexForm->currentTabText();
+    if (mSubIndexForm)
+        return mSubIndexForm->getCurrentTabText();
+    return QString();
+}
+
+bool ObjectDictionaryForm::editable(quint16 index) const
+{
+    return mExpertMode || (index >= 0x2000 && index <= 0x5FFF);
+}
+
+void ObjectDictionaryForm::showIndexPage(quint16 index)
+{
+    if (index == mCurrentIndex && mCurrentSubIndex == 255)
+        return;
+    const QList<int> sizes = splitterSizesNow();
+    const QString tab = shownTabText();
+    closePage(false);
+    auto* page = new IndexForm();
+    mIndexForm = page;
+    page->setObject(mLine, index, mDatabase, editable(index), mReferenceDatabase);
+    page->enableMetaData(toolSettings().value(QStringLiteral("General/metadata"), false).toBool());
+    setPage(page);
+    page->loadData();
+    page->selectTab(tab);
+    mCurrentIndex = index;
+    mSplitter->setSizes(sizes);
+}
+
+void ObjectDictionaryForm::showSubIndexPage(quint16 index, quint8 subIndex)
+{
+    if (index == mCurrentIndex && subIndex == mCurrentSubIndex)
+        return;
+    const QList<int> sizes = splitterSizesNow();
+    const QString tab = shownTabText();
+    closePage(false);
+    auto* page = new SubIndexForm();
+    mSubIndexForm = page;
+    page->setSubIndex(mLine, index, subIndex, mDatabase, editable(index), mMultiLine);
+    QSettings settings = toolSettings();
+    page->enableMetaData(settings.value(QStringLiteral("General/metadata"), false).toBool());
+    page->setHideRarelyUsed(!settings.value(QStringLiteral("General/rarelyused"), false).toBool());
+    setPage(page);
+    page->loadData();
+    page->setCurrentTabText(tab);
+    mCurrentIndex = index;
+    mCurrentSubIndex = subIndex;
+    mSplitter->setSizes(sizes);
+}
+
+void ObjectDictionaryForm::showSegmentPage(int segment)
+{
+    const QList<int> sizes = splitterSizesNow();
+    closePage(false);
+    auto* page = new ManufacturerSegmentForm();
+    mManufacturerSegmentForm = page;
+    page->mReferenceObjectsReady = mReferenceObjectsReady;
+    page->setData(mLine, mDatabase, mReferenceDatabase, mExpertMode);
+    page->setFirstIndex(segment == 0 ? 0x1000 : segment == 1 ? 0x2000 : 0x6000);
+    page->loadData();
+    setPage(page);
+    mSplitter->setSizes(sizes);
+}
+
+// ---- slots ------------------------------------------------------------------------------------
+
+void ObjectDictionaryForm::lineHandle(quint8 currentLine)
+{
+    mLine = currentLine;
+    saveData();
+    updateAllTree();
+}
+
+void ObjectDictionaryForm::handleExpertMode(bool exportModeActive)
+{
+    mExpertMode = exportModeActive;
+    closePage(true);
+}
+
+void ObjectDictionaryForm::saveData()
+{
+    if (auto* page = qobject_cast<BaseTreeForm*>(mPage.data()))
+        page->saveData();
+}
+
+void ObjectDictionaryForm::on_treeWidget_itemActivated(QTreeWidgetItem* item, int)
+{
+    if (!item)
+        return;
+    switch (item->data(0, KindRole).toInt()) {
+    case ObjectItem:
+        if (const quint16 index = itemIndex(item))
+            showIndexPage(index);
+        break;
+    case SubIndexItem:
+        showSubIndexPage(itemIndex(item), itemSubIndex(item));
+        break;
+    case SegmentItem: {
+        const int segment = item->data(0, SegmentRole).toInt();
+        if (segment <= 2)
+            showSegmentPage(segment);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ObjectDictionaryForm::on_treeWidget_itemClicked(QTreeWidgetItem* item, int column)
+{
+    on_treeWidget_itemActivated(item, column);
+}
+
+void ObjectDictionaryForm::on_treeWidget_activated(QModelIndex) {}
+
+QTreeWidgetItem* ObjectDictionaryForm::revealObject(quint16 index)
+{
+    mSplitter->setSizes({100, 100});
+    QTreeWidgetItem* item = mObjectItems.value(index);
+    if (!item || !item->treeWidget())
+        return nullptr;
+    mTree->clearSelection();
+    mTree->setCurrentItem(nullptr);
+    if (item->parent())
+        item->parent()->setExpanded(true);
+    item->setExpanded(true);
+    return item;
+}
+
+void ObjectDictionaryForm::gotoIndex(ushort index)
+{
+    QTreeWidgetItem* item = revealObject(index);
+    if (!item)
+        return;
+    item->setSelected(true);
+    showIndexPage(index);
+    mTree->setFocus();
+}
+
+void ObjectDictionaryForm::gotoSubIndex(ushort index, uchar subindex)
+{
+    if (!revealObject(index))
+        return;
+    if (QTreeWidgetItem* sub = subIndexItem(index, subindex))
+        sub->setSelected(true);
+    showSubIndexPage(index, subindex);
+    mTree->setFocus();
+    mTree->setFocusPolicy(Qt::StrongFocus);
+}
+
+void ObjectDictionaryForm::on_leFilter_textChanged(QString text)
+{
+    mTree->setFilter(text);
+}
+
+bool ObjectDictionaryForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mTree && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        handleEditAction(3);
+        return true;
+    }
+    return BaseMainForm::eventFilter(watched, event);
+}

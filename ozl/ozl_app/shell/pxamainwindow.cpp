@@ -1,0 +1,317 @@
+#include "shell/pxamainwindow.h"
+
+#include "brislappstyle.h"
+#include "codbimporter.h"
+#include "dialogrunner.h"
+#include "output/generatoroutputform.h"
+#include "guihelper.h"
+#include "shell/guioutputhandler.h"
+#include "shell/guipostgenprogresshandler.h"
+#include "helpviewerdialog.h"
+#include "newupdatechecker.h"
+#include "objectdictionary/objectdictionaryform.h"
+#include "shell/pxamainwindowform.h"
+#include "undomanager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QSettings>
+
+#include "toolsettings.h"
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QWheelEvent>
+
+PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWindow(parent)
+{
+    ui = new PxaMainWindowForm;
+    ui->setupUi(this);
+
+    mArguments = arguments;
+    const QString appName = QCoreApplication::applicationName();
+    mJ1939Edition = appName == QLatin1String("J1939 Varnafold");
+    mCANEdition = appName == QLatin1String("CAN Varnafold");
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("-now"))
+            mNoNotices = true;
+        if (argument == QLatin1String("-tql")) {
+            mNoNotices = true;
+            mInvokedByNetworkTool = true;
+        }
+        if (argument == QLatin1String("-hidden"))
+            mHidden = true;
+    }
+
+    // The application style over Fusion; branches and tab close buttons keep
+    // the look of the style in force before.
+    mAppStyle = new BrislAppStyle(QStyleFactory::create(QStringLiteral("Fusion")),
+                                  QApplication::style()->objectName());
+    QApplication::setStyle(mAppStyle);
+
+    setupMainToolBar();
+    setupToolBoxPages();
+
+    mBusyDialog = new QProgressDialog(this);
+    mBusyDialog->close();
+    auto* bar = new QProgressBar(mBusyDialog);
+    bar->setAlignment(Qt::AlignCenter);
+    mBusyDialog->setBar(bar);
+    mBusyDialog->setMaximum(0);
+    mBusyDialog->setLabelText(tr("Generation in progress..."));
+    mBusyDialog->setCancelButton(nullptr);
+    mBusyDialog->setWindowFlags(mBusyDialog->windowFlags() | Qt::FramelessWindowHint);
+    mBusyDialog->setWindowModality(Qt::WindowModal);
+    mBusyDialog->hide();
+
+    mOutputHandler = new GUIOutputHandler(this);
+    mOutputHandler->setOutputForm(mGeneratorOutputForm);
+    mPostGenProgressHandler = new GUIPostGenProgressHandler(mBusyDialog, this);
+    mGeneratorHandler = new GeneratorMainHandler(mOutputHandler, mPostGenProgressHandler, this);
+    mGeneratorHandler->setAllowProjectPostGenCommand(true);
+    connect(mGeneratorHandler, &GeneratorMainHandler::finished, this, &PxaMainWindow::generatorFinished);
+    connect(mGeneratorHandler, &GeneratorMainHandler::doneCorrection, this, &PxaMainWindow::projectCorrectionDone);
+
+    mHelpViewer = new HelpViewerDialog(nullptr);
+    mHelpViewer->setTitle(appName);
+    const bool german = QLocale::system().language() == QLocale::German;
+    mHelpViewer->setFile(QCoreApplication::applicationDirPath()
+                         + (german ? QStringLiteral("/doc/manual_05423_de.html")
+                                   : QStringLiteral("/doc/manual_05423_en.html")));
+
+    mProjectLabel = new QLabel(this);
+    statusBar()->addPermanentWidget(mProjectLabel, 0);
+
+    mUndoManager = new UndoManager(this);
+    connect(mUndoManager, &UndoManager::canUndoChanged, ui->actionUndo, &QAction::setEnabled);
+    connect(mUndoManager, &UndoManager::canRedoChanged, ui->actionRedo, &QAction::setEnabled);
+    connect(mUndoManager, &UndoManager::historyLimitReached, this, &PxaMainWindow::handleUndoLimitReached);
+    connect(mUndoManager, &UndoManager::restored, this, [this] { setModificationMark(true); });
+
+    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    settings.beginGroup(QStringLiteral("Geometry"));
+    resize(settings.value(QStringLiteral("size"), QSize(400, 400)).toSize());
+    move(settings.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint());
+    if (settings.value(QStringLiteral("maximized"), false).toBool() && !mHidden)
+        showMaximized();
+    settings.endGroup();
+    settings.beginGroup(QStringLiteral("General"));
+    ui->actionProjecttransformer->setVisible(settings.value(QStringLiteral("metadata"), false).toBool());
+    settings.endGroup();
+
+    // Recent and example projects: the menus exist, their entries come
+    // with the project history.
+    ui->actionEum->setText(tr("&Recent Projects"));
+    ui->actionEum->setMenu(new QMenu(this));
+    ui->actionEum->setEnabled(false);
+    ui->actionexm->setText(tr("&Example Projects"));
+    ui->actionexm->setMenu(new QMenu(this));
+    ui->actionexm->setEnabled(false);
+    updateWindowTitle(QString());
+
+    if (appName == QLatin1String("EnergyBus Quorrel")) {
+        ui->mainToolBar->addSeparator();
+        ui->mainToolBar->addAction(ui->actionEnable_Expert_Mode);
+        ui->actionEnable_Expert_Mode->setEnabled(true);
+        emit expertModeChanged(false);
+    } else {
+        ui->actionEnable_Expert_Mode->setChecked(true);
+    }
+
+    setAcceptDrops(true);
+
+    mUpdateChecker = new newUpdateChecker(nullptr);
+    connect(mUpdateChecker, &newUpdateChecker::versionAvailable, this, &PxaMainWindow::newVersion);
+    mUpdateChecker->checkForUpdates(QStringLiteral("08372"), QCoreApplication::applicationVersion(), -1, false);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    ui->mainToolBar->addSeparator();
+    mProtocolIndicator = new QToolButton(ui->mainToolBar);
+    mProtocolIndicator->setObjectName(QStringLiteral("protocolIndicator"));
+    mProtocolIndicator->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    mProtocolIndicator->setEnabled(false);
+    ui->mainToolBar->addWidget(mProtocolIndicator);
+
+    connect(ui->menuFile_Viewer, &QMenu::aboutToShow, this, &PxaMainWindow::createFileViewerMenu);
+
+    ui->tbMain->installEventFilter(this);
+}
+
+PxaMainWindow::~PxaMainWindow()
+{
+    if (mProfileImporter)
+        mProfileImporter->wait();
+    delete mProfileImporter;
+    delete mHelpViewer;
+    delete mUpdateChecker;
+    delete ui;
+}
+
+QLabel* PxaMainWindow::projectLabel() const { return mProjectLabel; }
+GeneratorOutputForm* PxaMainWindow::outputPage() const { return mGeneratorOutputForm; }
+ObjectDictionaryForm* PxaMainWindow::objectDictionaryPage() const { return mObjectDictionaryForm; }
+QProgressDialog* PxaMainWindow::busyDialog() const { return mBusyDialog; }
+UndoManager* PxaMainWindow::undoManager() const { return mUndoManager; }
+
+QString PxaMainWindow::messageTitle()
+{
+    return QCoreApplication::applicationName() + QStringLiteral("  ") + QCoreApplication::applicationVersion();
+}
+
+ObjectDataBase::NODE_DATA_T PxaMainWindow::defaultNodeRecord()
+{
+    ObjectDataBase::NODE_DATA_T node;
+#ifndef Q_OS_WIN
+    // Generated files go to the project's folder.
+    node.outputpath = QStringLiteral("./");
+#endif
+    return node;
+}
+
+void PxaMainWindow::setDatabase(ObjectDataBase* database)
+{
+    mDatabase = database;
+    const QString appName = QCoreApplication::applicationName();
+    const bool canopenLike = appName == QLatin1String("CANopen Varnafold") || appName == QLatin1String("EnergyBus Quorrel");
+    QStringList order;
+    if (mCANEdition)
+        order = {"J1939 Signal Definition", "J1939 PGN Overview", "J1939 Configuration", "CANopen Object Dictionary",
+                 "CANopen Device Description", "CANopen Stack Settings"};
+    else if (mJ1939Edition)
+        order = {"J1939 Signal Definition", "J1939 PGN Overview", "J1939 Configuration", "CANopen Object Dictionary"};
+    else if (canopenLike)
+        order = {"CANopen Object Dictionary", "CANopen Device Description", "CANopen Stack Settings"};
+    order << QStringLiteral("CAN ID Database") << QStringLiteral("Common Settings");
+    if (appName == QLatin1String("EnergyBus Quorrel"))
+        order << QStringLiteral("EnergyBus Device Settings");
+    for (const QString& title : order) {
+        auto* form = qobject_cast<BaseMainForm*>(page(title));
+        if (!form)
+            continue;
+        form->setDatabase(database);
+        if (title == QLatin1String("CANopen Object Dictionary") && !mJ1939Edition)
+            form->mMultiLine = true;
+    }
+    qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
+    if (database)
+        connect(database, &ObjectDataBase::updateNotify, this, &PxaMainWindow::projectModified, Qt::QueuedConnection);
+    if (mUndoManager)
+        mUndoManager->setDatabase(database);
+}
+
+void PxaMainWindow::setReferenceDatabase(ObjectDataBase* database)
+{
+    mReferenceDatabase = database;
+    if (mObjectDictionaryForm)
+        mObjectDictionaryForm->setReferenceDatabase(database);
+}
+
+QWidget* PxaMainWindow::page(const QString& title) const
+{
+    for (const QPointer<QWidget>& widget : mPages) {
+        if (widget && widget->objectName() == title)
+            return widget;
+    }
+    return nullptr;
+}
+
+QStringList PxaMainWindow::toolBoxTitles() const
+{
+    QStringList titles;
+    for (int i = 0; i < ui->tbMain->count(); ++i)
+        titles << ui->tbMain->itemText(i);
+    return titles;
+}
+
+void PxaMainWindow::enableToolBoxPage(QWidget* page, bool enable)
+{
+    if (!page)
+        return;
+    const int index = ui->tbMain->indexOf(page);
+    if (index < 0)
+        return;
+    ui->tbMain->setItemEnabled(index, enable);
+    page->setEnabled(enable);
+}
+
+bool PxaMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != ui->tbMain || event->type() != QEvent::Wheel)
+        return false;
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (quint64(wheel->timestamp()) == quint64(mLastWheelTimestamp) || wheel->modifiers() != Qt::ShiftModifier)
+        return false;
+    mLastWheelTimestamp = quint32(wheel->timestamp());
+    // Shift turns a vertical wheel into a horizontal one on some platforms.
+    const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+    const int current = ui->tbMain->currentIndex();
+    if (delta > 0 && current > 0)
+        ui->tbMain->setCurrentIndex(current - 1);
+    else if (delta < 0 && current + 1 < ui->tbMain->count())
+        ui->tbMain->setCurrentIndex(current + 1);
+    return true;
+}
+
+void PxaMainWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    on_actionQuit_triggered();
+}
+
+void PxaMainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->acceptProposedAction();
+}
+
+void PxaMainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->acceptProposedAction();
+}
+
+bool PxaMainWindow::ask(const QString& text)
+{
+    return GuiHelper::showMessageBox(nullptr, messageTitle(), text, QString(), QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::Question)
+        == QMessageBox::Yes;
+}
+
+void PxaMainWindow::warn(const QString& text)
+{
+    GuiHelper::showMessageBox(nullptr, messageTitle(), text, QString(), QMessageBox::Ok, QMessageBox::Warning);
+}
+
+void PxaMainWindow::critical(const QString& text, const QString& informativeText)
+{
+    GuiHelper::showMessageBox(nullptr, messageTitle(), text, informativeText, QMessageBox::Ok, QMessageBox::Critical);
+}
+
+void PxaMainWindow::waitEvents(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool PxaMainWindow::hasArgument(const QString& option) const
+{
+    return mArguments.contains(option);
+}
+
+QString PxaMainWindow::argumentValue(const QString& option) const
+{
+    const int at = mArguments.indexOf(option);
+    if (at < 0 || at + 1 >= mArguments.size())
+        return QString();
+    return mArguments.at(at + 1);
+}

@@ -1,0 +1,304 @@
+#include "framework/filedialogs.h"
+#include "output/generatoroutputform.h"
+#include "guitestsupport.h"
+#include "objectdatabase.h"
+#include "shell/pxamainwindow.h"
+#include "shell/pxamainwindowform.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The objects main() creates, with the window on a J1939 project.
+struct Program
+{
+    ObjectDataBase database;
+    ObjectDataBase reference;
+    std::unique_ptr<PxaMainWindow> window;
+
+    explicit Program(const QStringList& arguments = {"ozl", "-hidden"})
+    {
+        database.createNewDataBase();
+        database.addNode(0, PxaMainWindow::defaultNodeRecord());
+        database.setGeneralSetting("line0type", "2");
+        reference.createNewDataBase();
+        reference.addNode(0, PxaMainWindow::defaultNodeRecord());
+        window = std::make_unique<PxaMainWindow>(arguments);
+        window->setDatabase(&database);
+        window->setReferenceDatabase(&reference);
+        window->updateToolBoxPages(0, false);
+    }
+
+    void chooseLineEntry(int data)
+    {
+        QComboBox* selector = window->lineSelector();
+        selector->setCurrentIndex(selector->findData(data));
+    }
+};
+
+}  // namespace
+
+class TestPxaMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpGuiTestApplication(); }
+
+    void menusActionsAndShortcuts()
+    {
+        Program program;
+        PxaMainWindowForm* ui = program.window->form();
+        QStringList menus;
+        for (QAction* action : ui->menuBar->actions())
+            menus << action->text();
+        QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Options", "File &Viewer", "&Misc", "&Help"}));
+        QCOMPARE(ui->actions().size(), 47);
+        QCOMPARE(ui->actionGenerate_Output->shortcut(), QKeySequence("Ctrl+G"));
+        QCOMPARE(ui->actionGenerate_Output->shortcutContext(), Qt::ApplicationShortcut);
+        QCOMPARE(ui->actionSave_Project->shortcutContext(), Qt::WindowShortcut);
+        QVERIFY(!ui->actionUndo->isEnabled());
+        QVERIFY(!ui->actionRedo->isEnabled());
+        for (QMenu* menu : ui->menuBar->findChildren<QMenu*>())
+            QVERIFY(!menu->actions().contains(ui->action_Hel_p));
+        QVERIFY(ui->actionEnable_Expert_Mode->isChecked());
+        // J1939 edition: no CANopen file viewers.
+        QVERIFY(!ui->actionCo_objects_c->isVisible());
+        QVERIFY(ui->actionGen_pgn_c->isVisible());
+
+        QStringList toolBar;
+        for (QAction* action : ui->mainToolBar->actions()) {
+            if (!action->isSeparator() && !action->text().isEmpty())
+                toolBar << action->text();
+        }
+        QCOMPARE(toolBar.mid(0, 10), (QStringList{"&New Project", "&Open Project", "&Save Project", "&Generate Files",
+                                                  "C&opy", "C&ut", "&Paste", "&About", "&Quit", "Search setting"}));
+    }
+
+    void hiddenStartCreatesAJ1939Project()
+    {
+        Program program({"ozl", "-j1939", "-hidden"});
+        program.database.setGeneralSetting("line0type", "1");
+        program.window->doThingsAfterStartup();
+        QVERIFY(!program.window->isVisible());
+        QCOMPARE(program.database.getGeneralSetting("line0type"), QStringLiteral("2"));
+        QCOMPARE(program.window->projectLabel()->text(), QStringLiteral("new project"));
+        QCOMPARE(program.window->projectBaseName(), QStringLiteral("newproject"));
+        QCOMPARE(program.window->windowTitle(), QStringLiteral("brisal - J1939 Varnafold 4.3.2"));
+        QCOMPARE(program.window->protocolIndicator()->text(), QStringLiteral("J1939"));
+        QCOMPARE(program.window->lineSelector()->itemText(0), QStringLiteral("Line 0 - J1939"));
+        QTRY_VERIFY(!program.window->isModified());
+    }
+
+    void pagesFollowTheLineType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("cia510");
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<QString>("indicator");
+        const QStringList j1939 = {"Common Settings", "J1939 Configuration", "J1939 Signal Definition",
+                                   "J1939 PGN Overview"};
+        QTest::newRow("J1939") << "2" << "0" << (j1939 + QStringList{"Generator Output"}) << "J1939";
+        QTest::newRow("J1939 with CiA 510 server")
+            << "2" << "1" << (j1939 + QStringList{"CANopen Object Dictionary", "Generator Output"}) << "J1939";
+        QTest::newRow("CANopen") << "1" << ""
+            << QStringList{"Common Settings", "CANopen Stack Settings", "CANopen Device Description",
+                           "CANopen Object Dictionary", "Generator Output"}
+            << "CANopen";
+        QTest::newRow("raw CAN") << "4" << "" << QStringList{"Common Settings", "CAN ID Database", "Generator Output"}
+                                 << "raw CAN";
+        QTest::newRow("J1939 + CAN") << "7" << "" << (j1939 + QStringList{"CAN ID Database", "Generator Output"})
+                                     << "J1939 + CAN";
+        QTest::newRow("code 3 changes nothing") << "3" << "" << (j1939 + QStringList{"Generator Output"}) << "J1939";
+    }
+    void pagesFollowTheLineType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, cia510);
+        QFETCH(QStringList, pages);
+        QFETCH(QString, indicator);
+        Program program;
+        program.database.setGeneralSetting("line0type", type);
+        if (!cia510.isEmpty())
+            program.database.setJ1939Setting("cia510serversupport", cia510);
+        program.window->updateToolBoxPages(0, false);
+        QCOMPARE(program.window->toolBoxTitles(), pages);
+        QCOMPARE(program.window->protocolIndicator()->text(), indicator);
+        for (const QString& title : pages)
+            QCOMPARE(program.window->page(title)->objectName(), title);
+    }
+
+    void addEmptyLineCreatesTheNextNode()
+    {
+        Program program;
+        DialogAnswerer answers;
+        answers.answers << QMessageBox::Yes;
+        QSignalSpy lineChanged(program.window.get(), &PxaMainWindow::lineChanged);
+        program.chooseLineEntry(255);
+        QCOMPARE(answers.texts, QStringList{"Do you want to add a new line?"});
+        QVERIFY(program.database.existsNode(1));
+        QCOMPARE(program.database.getGeneralSetting("line1type"), QStringLiteral("2"));
+        QCOMPARE(program.window->currentLine(), quint8(1));
+        QCOMPARE(lineChanged.size(), 1);
+        QCOMPARE(lineChanged.first().at(0).value<quint8>(), quint8(1));
+        QTRY_COMPARE(program.window->lineSelector()->currentText(), QStringLiteral("Line 1 - J1939"));
+        QCOMPARE(program.window->lineSelector()->itemText(2), QStringLiteral("Add empty line"));
+
+        // Declining adds nothing and keeps the current line selected.
+        answers.answers << QMessageBox::No;
+        program.chooseLineEntry(255);
+        QVERIFY(!program.database.existsNode(2));
+        QCOMPARE(program.window->lineSelector()->currentData().toInt(), 1);
+    }
+
+    void theThirtySecondLineIsTheLast()
+    {
+        Program program;
+        for (quint8 line = 1; line < 32; ++line)
+            program.database.addNode(line, PxaMainWindow::defaultNodeRecord());
+        program.window->updateLinesComboBox();
+        DialogAnswerer answers;
+        program.chooseLineEntry(255);
+        QCOMPARE(answers.texts, QStringList{"The maximum number of 32 lines has been reached."});
+        QVERIFY(!program.database.existsNode(32));
+        QCOMPARE(program.window->lineSelector()->currentData().toInt(), 0);
+        // Duplicating keeps to the same limit.
+        program.chooseLineEntry(253);
+        QCOMPARE(answers.texts.size(), 2);
+        QVERIFY(!program.database.existsNode(32));
+    }
+
+    void deleteNamesAndDeletesTheLastLine()
+    {
+        Program program;
+        program.database.addNode(1, PxaMainWindow::defaultNodeRecord());
+        program.database.addNode(2, PxaMainWindow::defaultNodeRecord());
+        program.window->updateLinesComboBox();
+        program.chooseLineEntry(1);
+        QCOMPARE(program.window->currentLine(), quint8(1));
+        QTest::qWait(10);
+        DialogAnswerer answers;
+        answers.answers << QMessageBox::Yes;
+        program.chooseLineEntry(254);
+        QCOMPARE(answers.texts, QStringList{"Do you want to delete line 2?"});
+        QVERIFY(!program.database.existsNode(2));
+        QVERIFY(program.database.existsNode(1));
+        QCOMPARE(program.window->currentLine(), quint8(1));
+
+        // Line 0 alone is never deleted.
+        Program single;
+        DialogAnswerer none;
+        single.chooseLineEntry(254);
+        QVERIFY(none.texts.isEmpty());
+        QVERIFY(single.database.existsNode(0));
+        QCOMPARE(single.window->lineSelector()->currentIndex(), 0);
+    }
+
+    void shiftWheelTurnsThePageOnce()
+    {
+        Program program;
+        QToolBox* box = program.window->form()->tbMain;
+        box->setCurrentIndex(0);
+        QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ShiftModifier,
+                       Qt::NoScrollPhase, false);
+        up.setTimestamp(1);
+        QVERIFY(program.window->eventFilter(box, &up));
+        QCOMPARE(box->currentIndex(), 0);
+        QWheelEvent down(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
+                         Qt::NoScrollPhase, false);
+        down.setTimestamp(2);
+        QVERIFY(program.window->eventFilter(box, &down));
+        QCOMPARE(box->currentIndex(), 1);
+        QVERIFY(!program.window->eventFilter(box, &down));  // the same event again
+        QCOMPARE(box->currentIndex(), 1);
+        QWheelEvent both(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::ShiftModifier | Qt::ControlModifier, Qt::NoScrollPhase, false);
+        both.setTimestamp(3);
+        QVERIFY(!program.window->eventFilter(box, &both));
+    }
+
+    void openAndSaveTheExampleProject()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath("example.pxap");
+        QVERIFY(QFile::copy(OZL_SOURCE_DIR "/examples/j1939_example.pxap", copy));
+        Program program;
+        DialogAnswerer answers;
+        program.window->openProject(copy);
+        QVERIFY2(answers.texts.isEmpty(), qPrintable(answers.texts.join('|')));
+        QCOMPARE(program.window->projectLabel()->text(), copy);
+        QCOMPARE(program.window->windowTitle(), QStringLiteral("brisal - J1939 Varnafold 4.3.2 - example"));
+        QCOMPARE(program.window->protocolIndicator()->text(), QStringLiteral("J1939"));
+        QTRY_VERIFY(!program.window->isModified());
+
+        program.database.setGeneralSetting("co_timer_interval", "5000");
+        QTRY_VERIFY(program.window->isModified());
+        program.window->on_actionSave_Project_triggered();
+        QVERIFY(!program.window->isModified());
+
+        const QString other = dir.filePath("other.pxat");
+        FileDialogs::setHandler([other](FileDialogs::Kind kind, const QString&, const QString&, const QString& filter) {
+            return kind == FileDialogs::Kind::Save && filter.contains("*.pxat") ? other : QString();
+        });
+        program.window->on_actionSave_Project_as_triggered();
+        FileDialogs::setHandler(nullptr);
+        QVERIFY(QFileInfo::exists(other));
+        QCOMPARE(program.window->projectBaseName(), QStringLiteral("other"));
+        QCOMPARE(program.window->projectFilePath(), other);
+    }
+
+    void aFileThatIsNoProjectIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("notes.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        Program program;
+        program.window->doThingsAfterStartup();
+        DialogAnswerer answers;
+        program.window->openProject(path);
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("Cannot open project file %1.").arg(path)});
+        QCOMPARE(program.window->projectLabel()->text(), QStringLiteral("new project"));
+    }
+
+    void theProgramStartsWithoutAWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("-j1939 -hidden") << QStringList{"-j1939", "-hidden"};
+        QTest::newRow("an option first is no project") << QStringList{"-hidden", "--with-debug"};
+    }
+    void theProgramStartsWithoutAWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess ozl;
+        ozl.setProgram(OZL_APP_BINARY);
+        ozl.setArguments(arguments);
+        ozl.setProcessChannelMode(QProcess::SeparateChannels);
+        ozl.start();
+        QVERIFY(ozl.waitForStarted(10000));
+        QVERIFY2(!ozl.waitForFinished(2000), "ozl ended by itself");
+        ozl.kill();
+        ozl.waitForFinished(5000);
+        const QString errors = QString::fromLocal8Bit(ozl.readAllStandardError());
+        QVERIFY2(!errors.contains("openProject"), qPrintable(errors));
+        if (arguments.contains("--with-debug"))
+            QVERIFY2(errors.contains("v302.codb"), qPrintable(errors));
+    }
+};
+
+QTEST_MAIN(TestPxaMainWindow)
+#include "tst_pxamainwindow.moc"
