@@ -32,6 +32,7 @@ public:
 
     bool isSequential() const override { return true; }
     bool exceeded() const { return mExceeded; }
+    qint64 bytesRead() const { return mRead; }
     bool failed() const { return mFailed; }
 
 protected:
@@ -222,24 +223,41 @@ bool Document::readPart(const QString& part, const std::function<bool(QXmlStream
             return true;
         return fail(tr("The workbook has no part %1.").arg(part));
     }
+    // What is left of the workbook's bytes may be less than a part may take.
+    const qint64 workbookLeft = qMax<qint64>(0, mLimits.workbookBytes - mBytesRead);
+    const bool workbookBinds = workbookLeft < mLimits.partBytes;
+    const qint64 limit = workbookBinds ? workbookLeft : mLimits.partBytes;
+    const QString workbookTooLarge =
+        tr("The workbook expands to more than the %1 bytes this reader accepts (reading its part %2).")
+            .arg(mLimits.workbookBytes)
+            .arg(part);
     QuaZipFileInfo64 info;
-    if (mZip->getCurrentFileInfo(&info) && info.uncompressedSize > quint64(mLimits.partBytes))
+    if (mZip->getCurrentFileInfo(&info) && info.uncompressedSize > quint64(limit)) {
+        if (workbookBinds)
+            return fail(workbookTooLarge);
         return fail(tr("The part %1 of the workbook expands to %2 bytes, more than the %3 bytes this reader accepts.")
                         .arg(part)
                         .arg(info.uncompressedSize)
                         .arg(mLimits.partBytes));
+    }
     QuaZipFile file(mZip.get());
     if (!file.open(QIODevice::ReadOnly))
         return fail(tr("The part %1 of the workbook cannot be read.").arg(part));
 
-    LimitedDevice device(&file, mLimits.partBytes);
+    LimitedDevice device(&file, limit);
     QXmlStreamReader xml(&device);
+    mLimitError.clear();
     const bool parsed = parse(xml) && !xml.hasError();
     file.close();
+    mBytesRead += device.bytesRead();
+    if (device.exceeded() && workbookBinds)
+        return fail(workbookTooLarge);
     if (device.exceeded())
         return fail(tr("The part %1 of the workbook expands to more than the %2 bytes this reader accepts.")
                         .arg(part)
                         .arg(mLimits.partBytes));
+    if (!mLimitError.isEmpty())
+        return fail(mLimitError);
     if (device.failed() || file.getZipError() != UNZ_OK)
         return fail(tr("The part %1 of the workbook is damaged.").arg(part));
     if (!parsed)
@@ -304,6 +322,18 @@ bool Document::readWorkbook(const QString& part, const QHash<QString, QString>& 
     });
 }
 
+bool Document::countCell(QXmlStreamReader& xml)
+{
+    if (mCellsRead >= mLimits.workbookCells) {
+        mLimitError = tr("The workbook holds more than %1 cells and shared strings, more than this reader accepts.")
+                          .arg(mLimits.workbookCells);
+        xml.raiseError(mLimitError);
+        return false;
+    }
+    ++mCellsRead;
+    return true;
+}
+
 bool Document::readSharedStrings(QXmlStreamReader& xml)
 {
     while (!xml.atEnd()) {
@@ -314,6 +344,8 @@ bool Document::readSharedStrings(QXmlStreamReader& xml)
             xml.raiseError(tr("more than %1 shared strings").arg(mLimits.cells));
             return false;
         }
+        if (!countCell(xml))
+            return false;
         mSharedStrings.append(readStringItem(xml));
     }
     return true;
@@ -436,9 +468,13 @@ bool Document::readSheet(QXmlStreamReader& xml)
             }
             cell = Cell(number, Cell::NumberType);
         }
-        if (mCells.size() >= mLimits.cells && !mCells.contains(key(row, column))) {
-            xml.raiseError(tr("more than %1 cells").arg(mLimits.cells));
-            return false;
+        if (!mCells.contains(key(row, column))) {
+            if (mCells.size() >= mLimits.cells) {
+                xml.raiseError(tr("more than %1 cells").arg(mLimits.cells));
+                return false;
+            }
+            if (!countCell(xml))
+                return false;
         }
         mCells.insert(key(row, column), cell);
         firstRow = qMin(firstRow, row);

@@ -24,19 +24,28 @@ namespace QXlsx {
 // errorString() why not. selectSheet() reads one worksheet, after which
 // dimension() and cellAt() describe it. A damaged or hostile file (not a zip
 // archive, missing or malformed parts, cells outside the sheet limits,
-// parts that expand beyond the read limits) gives an error, never a hang:
-// everything read is bounded by limits().
+// parts or a whole workbook that expand beyond the read limits) gives an
+// error, never a hang: everything read is bounded by limits(), each part and
+// the workbook as a whole, and so is the memory a document takes.
 class QXLSX_EXPORT Document : public QObject
 {
     Q_OBJECT
 
 public:
+    // The defaults hold the largest tables the importers read (some ten
+    // megabytes of XML, a million cells) several times over; reading up to
+    // them takes a few hundred megabytes of memory at most.
     struct Limits
     {
         // Uncompressed bytes read from one part of the package.
-        qint64 partBytes = qint64(512) * 1024 * 1024;
+        qint64 partBytes = qint64(128) * 1024 * 1024;
+        // Uncompressed bytes read from all parts together, over the life
+        // of the document (every sheet selected counts).
+        qint64 workbookBytes = qint64(128) * 1024 * 1024;
         // Cells of one worksheet, and entries of the shared strings.
-        qint64 cells = 8 * 1024 * 1024;
+        qint64 cells = 2 * 1024 * 1024;
+        // Shared strings and the cells of every sheet read, together.
+        qint64 workbookCells = 2 * 1024 * 1024;
     };
 
     // The largest sheet a workbook can hold.
@@ -81,6 +90,9 @@ private:
     bool readSharedStrings(QXmlStreamReader& xml);
     bool readSheet(QXmlStreamReader& xml);
     bool fail(const QString& message);
+    // Counts one more shared string or cell against the workbook's limit;
+    // false, with the reader stopped, beyond it.
+    bool countCell(QXmlStreamReader& xml);
 
     static quint64 key(int row, int column) { return (quint64(row) << 16) | quint64(column); }
 
@@ -94,6 +106,11 @@ private:
     QString mCurrentSheet;
     QHash<quint64, Cell> mCells;
     CellRange mDimension;
+    // What the document has read so far, against the workbook limits.
+    qint64 mBytesRead = 0;
+    qint64 mCellsRead = 0;
+    // Set when a workbook limit stopped the reading of a part.
+    QString mLimitError;
 };
 
 } // namespace QXlsx

@@ -1486,6 +1486,31 @@ void tst_ModelChecks::j1939Line_data()
                        error("The SPN 524288 in PGN 262144: an SPN has 19 bits, its number may not exceed 524287 "
                              "(0x7ffff)."),
                        error("The SPN 524288 in PGN 262144 has the unknown data type code 65535.")};
+    // A J1939 message carries at most 1785 bytes (14280 bits).
+    const auto pastTheMessage = [](const char* spn, const char* first, const char* last) {
+        return error(QStringLiteral("The SPN %1 in PGN 65280 occupies the bits %2 to %3, beyond the 14280 bits (1785 "
+                                    "bytes) of the longest J1939 message.")
+                         .arg(QLatin1String(spn), QLatin1String(first), QLatin1String(last)));
+    };
+    QTest::newRow("SPN at the end of the longest message")
+        << quint8(0) << Fixture([](ObjectDataBase& db) { addSpn(db, 0, 65280, TX, 2, 1, "Last", U8, 14272, 8); })
+        << 0 << none;
+    QTest::newRow("SPN past the longest message")
+        << quint8(0) << Fixture([](ObjectDataBase& db) { addSpn(db, 0, 65280, TX, 2, 1, "Far", U8, 14280, 8); })
+        << 1 << QStringList{pastTheMessage("2", "14280", "14287")};
+    // The end is not cut to 16 bits, where it would overlap the first SPN.
+    QTest::newRow("SPN past the largest bit position")
+        << quint8(0) << Fixture([](ObjectDataBase& db) { addSpn(db, 0, 65280, TX, 2, 1, "Wrap", U16, 65535, 16); })
+        << 1 << QStringList{pastTheMessage("2", "65535", "65550")};
+    QTest::newRow("PGN longer than the longest message")
+        << quint8(0) << Fixture([](ObjectDataBase& db) {
+               applySettings(db, {"J:bamsupport=1"});
+               addSpn(db, 0, 65280, TX, 2, 1, "Text", OS, 8, 14280);
+           })
+        << 2
+        << QStringList{error("PG (65280/0xff00) needs 14288 bits, more than the 14280 bits (1785 bytes) of the longest "
+                             "J1939 message."),
+                       pastTheMessage("2", "8", "14287")};
     QTest::newRow("variable name in both directions")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
                addPgn(db, 0, 65300, RX, "Incoming");

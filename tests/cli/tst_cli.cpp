@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -22,6 +23,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,10 +36,12 @@ struct Result
     QStringList lines;
 };
 
-Result runCli(const QStringList& arguments, const QString& workDir)
+Result runCli(const QStringList& arguments, const QString& workDir,
+              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     Result result;
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workDir);
     process.setProgram(kCli);
     process.setArguments(arguments);
@@ -194,6 +198,9 @@ private slots:
     void modifierAndStackPathAreSaved();
     void exampleGeneratesForBothStacks_data();
     void exampleGeneratesForBothStacks();
+    void fullDiskEndsGenerationIncomplete();
+    void unwritableWorkingFolderFailsTheOpen_data();
+    void unwritableWorkingFolderFailsTheOpen();
 
 private:
     QString makeProject(const QString& name, int lineType);
@@ -1025,6 +1032,80 @@ void TestCli::exampleGeneratesForBothStacks()
 
     const QString errors = CCompiler::syntaxErrors({ file.fileName() }, { mDir->path() });
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
+}
+
+// A disk that fills up while the files are written: exit 11, each failing
+// file named with the reason, the files of the previous run complete.
+void TestCli::fullDiskEndsGenerationIncomplete()
+{
+    const QString mount = mDir->filePath(QStringLiteral("small"));
+    QVERIFY(QDir().mkpath(mount));
+    if (::geteuid() != 0
+        || QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=1m", "tmpfs", mount}) != 0)
+        QSKIP("A small tmpfs cannot be mounted here (needs the superuser).");
+    const auto unmount = qScopeGuard([&mount] { QProcess::execute(QStringLiteral("umount"), {mount}); });
+
+    const QString project = mount + QStringLiteral("/j1939_example.pxap");
+    QVERIFY(QFile::copy(QStringLiteral(OZL_SOURCE_DIR "/examples/j1939_example.pxap"), project));
+    QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
+    Result result = runCli({QStringLiteral("-project"), project}, mDir->path());
+    QVERIFY2(result.code == 0, qPrintable(result.out));
+    QMap<QString, QByteArray> previous;
+    const QDir folder(mount);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+        previous.insert(name, fileHash(folder.filePath(name)));
+    QVERIFY(previous.contains(QStringLiteral("gen_pgn.c")));
+
+    {
+        QFile fill(folder.filePath(QStringLiteral("filler")));
+        QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (fill.write(block) == block.size()) {
+        }
+        while (fill.write("x", 1) == 1) {
+        }
+    }
+    result = runCli({QStringLiteral("-project"), project}, mDir->path());
+    QVERIFY(QFile::remove(folder.filePath(QStringLiteral("filler"))));
+    QCOMPARE(result.code, 11);
+    QCOMPARE(result.lines.last(), QStringLiteral("Error - Generation incomplete."));
+    QVERIFY2(result.out.contains(QStringLiteral("ERROR - Generation of gen_pgn.c failed. The file gen_pgn.c in %1 is "
+                                                "not writable: No space left on device")
+                                     .arg(mount)),
+             qPrintable(result.out));
+    QVERIFY(!result.out.contains(QStringLiteral("Generation completed.")));
+    QMap<QString, QByteArray> after;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+        after.insert(name, fileHash(folder.filePath(name)));
+    QCOMPARE(after, previous);
+}
+
+void TestCli::unwritableWorkingFolderFailsTheOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text form") << "text.pxat";
+    QTest::newRow("database form") << "database.pxap";
+}
+
+// The working copy of a project lives in the application's data folder; a
+// file where that folder must be makes every open fail, with the reason.
+void TestCli::unwritableWorkingFolderFailsTheOpen()
+{
+    QFETCH(QString, name);
+    const QString project = makeProject(name, 2);
+    QVERIFY(!project.isEmpty());
+    const QString blocker = writeFile(QStringLiteral("blocker"), "a file, not a folder");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), blocker);
+    const Result result = runCli({QStringLiteral("-project"), project}, mDir->path(), environment);
+    QCOMPARE(result.code, 3);
+    const QString reason = QStringLiteral("Cannot open the project %1: Cannot create a working file in %2/")
+                               .arg(project, blocker);
+    QVERIFY2(result.lines.size() >= 2 && result.lines.at(result.lines.size() - 2).startsWith(reason)
+                 && result.lines.at(result.lines.size() - 2).endsWith(QStringLiteral(": Not a directory.")),
+             qPrintable(result.out));
+    QCOMPARE(result.lines.last(), QStringLiteral("Error - Open project failed."));
+    QVERIFY(!result.out.contains(QStringLiteral("Project opened")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

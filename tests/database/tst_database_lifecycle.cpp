@@ -8,6 +8,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -151,6 +153,8 @@ private slots:
     void wrongTool_data();
     void wrongTool();
     void textProjectThatCannotBeReadLeavesEmptyProject();
+    void unwritableWorkingFolderFailsTheOpen_data();
+    void unwritableWorkingFolderFailsTheOpen();
     void destroyRemovesWorkingFiles();
     void staleWorkingFilesAreRemoved();
     void hashDependsOnRowOrder();
@@ -570,6 +574,43 @@ void TestDatabaseLifecycle::textProjectThatCannotBeReadLeavesEmptyProject()
     QVERIFY(!db.openDataBase(path(QStringLiteral("absent.pxat")), true));
     QCOMPARE(db.currentPath(), path(QStringLiteral("absent.pxat")));
     QCOMPARE(db.getNodes(), QList<quint8>{0});
+}
+
+void TestDatabaseLifecycle::unwritableWorkingFolderFailsTheOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text form") << "blocked.pxat";
+    QTest::newRow("database form") << "blocked.pxap";
+}
+
+// Without a working file an open fails with the reason, and the project the
+// database held stays as it was.
+void TestDatabaseLifecycle::unwritableWorkingFolderFailsTheOpen()
+{
+    QFETCH(QString, name);
+    const QString file = path(name);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSetting(QStringLiteral("kept"), QStringLiteral("1")));
+    QVERIFY(db.saveDatabase(file));
+
+    // A file where the working folder of this application must be.
+    QCoreApplication::setApplicationName(QStringLiteral("Blocked Varnafold"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto unblock = qScopeGuard([&folder] { QFile::remove(folder); });
+
+    QVERIFY(!db.openDataBase(file, true));
+    QVERIFY2(db.getLastError().startsWith(QStringLiteral("Cannot create a working file in %1").arg(folder)),
+             qPrintable(db.getLastError()));
+    QVERIFY2(db.getLastError().endsWith(QStringLiteral("Not a directory")), qPrintable(db.getLastError()));
+    QCOMPARE(db.getGeneralSetting(QStringLiteral("kept")), QStringLiteral("1"));
+    QCOMPARE(db.getMiscSetting(QStringLiteral("CreateToolName")), QStringLiteral("CAN Varnafold"));
+    QVERIFY(!db.createNewDataBase());
+    QCOMPARE(db.getGeneralSetting(QStringLiteral("kept")), QStringLiteral("1"));
 }
 
 void TestDatabaseLifecycle::destroyRemovesWorkingFiles()

@@ -2,12 +2,14 @@
 // output file's life (replaced only by a complete commit).
 
 #include "codewriter.h"
+#include "safefilewriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -30,6 +32,8 @@ private slots:
     void indentation();
     void verbs();
     void fileReplacedOnlyByCommit();
+    void writeFailuresKeepTheOldFile_data();
+    void writeFailuresKeepTheOldFile();
     void notWritable();
     void largeOutput();
     void encoding_data();
@@ -150,6 +154,57 @@ void TestCodeWriter::fileReplacedOnlyByCommit()
     QVERIFY(w.commit());
     QCOMPARE(readAll(path), QByteArray("new \xc3\xbc\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("gen_x.c") });
+}
+
+void TestCodeWriter::writeFailuresKeepTheOldFile_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<qint64>("afterBytes");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("first write, disk full") << int(SafeFileWriter::Fault::Write) << qint64(0) << ENOSPC
+                                            << "No space left on device";
+    // Past the first piece the writer hands on.
+    QTest::newRow("later write, disk full") << int(SafeFileWriter::Fault::Write) << qint64(300 * 1024) << ENOSPC
+                                            << "No space left on device";
+    QTest::newRow("write, I/O error") << int(SafeFileWriter::Fault::Write) << qint64(10) << EIO << "Input/output error";
+    QTest::newRow("sync, I/O error") << int(SafeFileWriter::Fault::Sync) << qint64(0) << EIO << "Input/output error";
+    QTest::newRow("sync, disk full") << int(SafeFileWriter::Fault::Sync) << qint64(0) << ENOSPC
+                                     << "No space left on device";
+}
+
+void TestCodeWriter::writeFailuresKeepTheOldFile()
+{
+    QFETCH(int, step);
+    QFETCH(qint64, afterBytes);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gen_x.c"));
+    {
+        CodeWriter old(dir.path(), QStringLiteral("gen_x.c"));
+        QVERIFY(old.open());
+        old.line("old");
+        QVERIFY(old.commit());
+    }
+
+    SafeFileWriter::Fault fault;
+    fault.step = SafeFileWriter::Fault::Step(step);
+    fault.afterBytes = afterBytes;
+    fault.error = error;
+    fault.fileName = QStringLiteral("gen_x.c");
+    SafeFileWriter::injectFault(fault);
+    CodeWriter w(dir.path(), QStringLiteral("gen_x.c"));
+    QVERIFY(w.open());
+    for (int i = 0; i < 20000; ++i)
+        w.line("int value_of_a_long_line_to_fill_the_buffer;");
+    const bool committed = w.commit();
+    SafeFileWriter::injectFault({});
+    QVERIFY(!committed);
+    QCOMPARE(w.errorText(), QStringLiteral("The file gen_x.c in %1 is not writable: %2").arg(dir.path(), reason));
+    QCOMPARE(readAll(path), QByteArray("old\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("gen_x.c") });
 }
 
 void TestCodeWriter::notWritable()

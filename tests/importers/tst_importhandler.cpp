@@ -226,6 +226,29 @@ void TestImportHandler::failedActionLeavesProject_data()
                                           << "copy 0 to 1 failed";
     QTest::newRow("delete without a range") << QByteArray() << QByteArray("a1=delete 0")
                                             << "delete 0 failed";
+    // Numbers are refused where their field would cut them.
+    QTest::newRow("copy offset that wraps the indices")
+        << QByteArray() << QByteArray("a1=copy 0:0x2000-0x2003 to 1 offset 0xE000")
+        << "copy 0:0x2000-0x2003 to 1 offset 0xE000 failed: the offset 0xe000 moves the index 0x2000 beyond 0xffff.";
+    QTest::newRow("copy offset that wraps the last index")
+        << QByteArray() << QByteArray("a1=copy 0:0x2000-0x2003 to 0 offset 0xDFFD")
+        << "copy 0:0x2000-0x2003 to 0 offset 0xDFFD failed: the offset 0xdffd moves the index 0x2003 beyond 0xffff.";
+    QTest::newRow("import offset that wraps the indices")
+        << QByteArray("delete_objects=true") << QByteArray("a1=import 1:0 to 2 offset 0xF000")
+        << "import 1:0 to 2 offset 0xF000 failed: the offset 0xf000 moves the index 0x2000 beyond 0xffff.";
+    QTest::newRow("offset above 16 bits") << QByteArray() << QByteArray("a1=copy 0:0x2000 to 1 offset 0x10000")
+                                          << "copy 0:0x2000 to 1 offset 0x10000 failed: the offset 0x10000 is larger "
+                                             "than 0xffff.";
+    QTest::newRow("offset above 64 bits")
+        << QByteArray() << QByteArray("a1=copy 0:0x2000 to 1 offset 0x10000000000000000")
+        << "copy 0:0x2000 to 1 offset 0x10000000000000000 failed: the offset 0x10000000000000000 is larger than 0xffff.";
+    QTest::newRow("index above 16 bits") << QByteArray() << QByteArray("a1=delete 0:0x12000")
+                                         << "delete 0:0x12000 failed: the index 0x12000 is larger than 0xffff.";
+    QTest::newRow("destination line above 8 bits") << QByteArray() << QByteArray("a1=copy 0:0x2000 to 256")
+                                                   << "copy 0:0x2000 to 256 failed: the line 256 is larger than 0xff.";
+    QTest::newRow("project number above 8 bits") << QByteArray() << QByteArray("a1=import 257:0 to 2")
+                                                 << "import 257:0 to 2 failed: the project number 257 is larger than "
+                                                    "0xff.";
 }
 
 void TestImportHandler::failedActionLeavesProject()

@@ -566,6 +566,18 @@ void TestJ1939Importers::brokenInputs_data()
                                             << "ends inside a record";
     QTest::newRow("text: no annex records") << "text" << "da.csv" << QByteArray("BO_ 100 X: 8 A\n") << "holds no record";
     QTest::newRow("text: empty") << "text" << "da.csv" << QByteArray() << "holds no record";
+    // A PGN has 18 bits: a larger one is refused, not cut or dropped.
+    const auto withPgn = [](const char* pgn) {
+        return record(QLatin1String(pgn), QStringLiteral("G"), QStringLiteral("G"), QString(), QStringLiteral("3"),
+                      QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1 byte"));
+    };
+    QTest::newRow("text: PGNs above 18 bits")
+        << "text" << "da.csv"
+        << (withPgn("61444") + QLatin1Char('\n') + withPgn("262144") + QLatin1Char('\n') + withPgn("61445")
+            + QLatin1Char('\n') + withPgn("99999999999999999999"))
+               .toUtf8()
+        << "da.csv is not imported: PGNs larger than the largest PGN 262143 (0x3ffff) in line 2 (PGN 262144), "
+           "line 4 (PGN 99999999999999999999).";
 
     QTest::newRow("xlsx: text file") << "xlsx" << "da.xlsx" << QByteArray("PGN;SPN\n61444;190\n") << "no zip archive";
     QTest::newRow("xlsx: binary") << "xlsx" << "da.xlsx" << png << "no zip archive";
@@ -573,6 +585,9 @@ void TestJ1939Importers::brokenInputs_data()
                                          << "Error in parsing XLSX file.\nSPs & PGs table does not exist in file";
     QTest::newRow("xlsx: damaged sheet") << "xlsx" << "da.xlsx" << QByteArray("sheet:-")
                                          << "Error in parsing XLSX file.\nThe part xl/worksheets/sheet1.xml";
+    QTest::newRow("xlsx: PGNs above 18 bits") << "xlsx" << "da.xlsx" << QByteArray("sheet:large PGNs")
+                                              << "is not imported: PGNs larger than the largest PGN 262143 (0x3ffff) "
+                                                 "in row 13 (PGN 262144), row 14 (PGN 4294967296).";
 
     QTest::newRow("xml: truncated") << "xml" << "p.bxml" << kPgnXml.left(kPgnXml.indexOf("<PGNInfo>", 300))
                                     << "Premature end of document";
@@ -586,6 +601,17 @@ void TestJ1939Importers::brokenInputs_data()
                                              << "holds no parameter group";
     QTest::newRow("xml: binary") << "xml" << "p.bxml" << png << "line 1";
     QTest::newRow("xml: empty") << "xml" << "p.bxml" << QByteArray() << "Premature end of document";
+    QTest::newRow("xml: PGNs above 18 bits")
+        << "xml" << "p.bxml"
+        << QByteArray("<PGNDefinitions>\n"
+                      "<PGNInfo><PGN>130306</PGN><Description>Kept</Description><Fields><Field><Name>A</Name>"
+                      "<BitLength>8</BitLength></Field></Fields></PGNInfo>\n"
+                      "<PGNInfo><PGN>0x40000</PGN><Description>Wide</Description><Fields><Field><Name>B</Name>"
+                      "<BitLength>8</BitLength></Field></Fields></PGNInfo>\n"
+                      "<PGNInfo><PGN>0x100000000</PGN><Description>Wider</Description></PGNInfo>\n"
+                      "</PGNDefinitions>")
+        << "p.bxml is not imported: PGNs larger than the largest PGN 262143 (0x3ffff) in line 3 (PGN 0x40000), "
+           "line 4 (PGN 0x100000000).";
 }
 
 void TestJ1939Importers::brokenInputs()
@@ -600,6 +626,14 @@ void TestJ1939Importers::brokenInputs()
         QMap<QString, QByteArray> parts = xlsxfixture::workbookParts({ { QStringLiteral("SPs & PGs"), daSheet(kTitles) } });
         parts[QStringLiteral("xl/worksheets/sheet1.xml")].chop(40);
         QVERIFY(xlsxfixture::writeZip(path, parts));
+    } else if (content == "sheet:large PGNs") {
+        QList<QVariantList> rows = daSheet(kTitles);
+        const QVariant none;
+        rows << QVariantList{ none, 262144, QStringLiteral("Wide"), QStringLiteral("WID"), none, QStringLiteral("1 s"), 6,
+                              900, QStringLiteral("Wide value"), 1, QStringLiteral("1 byte") };
+        rows << QVariantList{ none, QStringLiteral("4294967296"), QStringLiteral("Wider"), QStringLiteral("WDR"), none,
+                              QStringLiteral("1 s"), 6, 901, QStringLiteral("Wider value"), 1, QStringLiteral("1 byte") };
+        QVERIFY(xlsxfixture::writeXlsx(path, { { QStringLiteral("SPs & PGs"), rows } }));
     } else if (content.startsWith("sheet:")) {
         QVERIFY(xlsxfixture::writeXlsx(path, { { QString::fromUtf8(content.mid(6)), daSheet(kTitles) } }));
     }

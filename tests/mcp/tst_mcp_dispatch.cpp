@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -406,6 +407,28 @@ void TestMcpDispatch::failedOpenClosesProject()
     response = server.call(QStringLiteral("open_project"), {{"path", garbage}});
     QVERIFY(toolFailed(response));
     QVERIFY2(toolText(response).contains(QStringLiteral("The file is not a project of this tool, or it is damaged.")), qPrintable(toolText(response)));
+
+    // A text project needs a working file too; a file where the working
+    // folder must be makes its open fail with the reason.
+    const QString text = mDir->filePath(QStringLiteral("project.pxat"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(copyExample(), true));
+        QVERIFY(db.saveDatabase(text));
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("Blocked Varnafold"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    response = server.call(QStringLiteral("open_project"), {{"path", text}});
+    QFile::remove(folder);
+    QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
+    QVERIFY(toolFailed(response));
+    QVERIFY2(toolText(response).startsWith(QStringLiteral("Failed to open project: %1\nCannot create a working file in %2: ")
+                                               .arg(text, folder)),
+             qPrintable(toolText(response)));
 
     response = server.call(QStringLiteral("generate"));
     QCOMPARE(toolText(response), QStringLiteral("No project open. Call open_project first."));

@@ -187,14 +187,31 @@ void TestMcpJ1939::argumentErrors_data()
     QTest::newRow("cycle time above 16 bits")
         << "add_pgn" << with(addPgn, "cycleTimeMs", 70000)
         << "Invalid argument cycleTimeMs: expected an integer from 0 to 65535";
-    QTest::newRow("priority above 8 bits") << "add_pgn" << with(addPgn, "priority", 256)
-                                           << "Invalid argument priority: expected an integer from 0 to 255";
+    // The priority is 3 bits of the CAN identifier: 8 would become 0 there.
+    const QString priorityBits =
+        QStringLiteral("Invalid argument priority: a J1939 priority has 3 bits, expected an integer from 0 to 7");
+    QTest::newRow("priority 8") << "add_pgn" << with(addPgn, "priority", 8) << priorityBits;
+    QTest::newRow("priority 255") << "add_pgn" << with(addPgn, "priority", 255) << priorityBits;
+    QTest::newRow("priority above 8 bits") << "add_pgn" << with(addPgn, "priority", 256) << priorityBits;
     QTest::newRow("name as number") << "add_pgn" << with(addPgn, "name", 7)
                                     << "Invalid argument name: expected a string";
     QTest::newRow("pos above 8 bits") << "add_spn" << with(addSpn, "pos", 300)
                                       << "Invalid argument pos: expected an integer from 0 to 255";
     QTest::newRow("bit size above 16 bits") << "add_spn" << with(addSpn, "bitSize", 65536)
                                             << "Invalid argument bitSize: expected an integer from 0 to 65535";
+    // An SPN lies within the longest J1939 message, 1785 bytes.
+    QTest::newRow("SPN past the message")
+        << "add_spn" << with(with(addSpn, "bitPosition", 14280), "bitSize", 8)
+        << "Invalid arguments bitPosition and bitSize: bits 14280 to 14287 lie beyond the longest J1939 message "
+           "(1785 bytes), which ends at bit 14279";
+    QTest::newRow("SPN reaching past the message")
+        << "add_spn" << with(with(addSpn, "bitPosition", 14000), "bitSize", 1000)
+        << "Invalid arguments bitPosition and bitSize: bits 14000 to 14999 lie beyond the longest J1939 message "
+           "(1785 bytes), which ends at bit 14279";
+    QTest::newRow("SPN of its type's size past the message")
+        << "add_spn" << with(with(addSpn, "bitPosition", 65535), "dataType", 7)
+        << "Invalid arguments bitPosition and bitSize: bits 65535 to 65566 lie beyond the longest J1939 message "
+           "(1785 bytes), which ends at bit 14279";
     QTest::newRow("dataType fraction") << "add_spn" << with(addSpn, "dataType", 5.5)
                                        << "Invalid argument dataType: expected an integer from 0 to 65535";
     const QString pgnBits = QStringLiteral("Invalid argument pgn: a PGN has 18 bits, expected an integer from 0 to 262143");
@@ -334,7 +351,7 @@ void TestMcpJ1939::addPgnStoresRecordAndGetShowsIt()
     const QString quoted = QStringLiteral("it's \"quoted\"; drop table PGNs0; --");
     add.insert(QStringLiteral("name"), quoted);
     add.insert(QStringLiteral("description"), QStringLiteral("line one\nline two"));
-    add.insert(QStringLiteral("priority"), 9);
+    add.insert(QStringLiteral("priority"), 7);
     add.insert(QStringLiteral("cycleTimeMs"), 65535);
     add.insert(QStringLiteral("inhibitTimeMs"), 50);
     const QJsonObject response = mMcp->call(QStringLiteral("add_pgn"), add);
@@ -349,7 +366,7 @@ void TestMcpJ1939::addPgnStoresRecordAndGetShowsIt()
     QVERIFY(mMcp->db()->getPGNData(0, 61444, ObjectDataBase::DirectionTransmit, stored));
     QCOMPARE(stored.name, quoted);
     QCOMPARE(stored.desc, QStringLiteral("line one\nline two"));
-    QCOMPARE(stored.priority, quint8(9));
+    QCOMPARE(stored.priority, quint8(7));
     QCOMPARE(stored.cycletime_ms, quint16(65535));
     QCOMPARE(stored.inhibittime_ms, quint16(50));
     QCOMPARE(stored.issafe, quint8(0));
@@ -360,7 +377,7 @@ void TestMcpJ1939::addPgnStoresRecordAndGetShowsIt()
     QVERIFY(!McpToolHarness::isToolError(get));
     const QJsonObject expected{{"line", 0},           {"pgn", 61444},        {"direction", "Transmit"},
                                {"name", quoted},      {"description", "line one\nline two"},
-                               {"priority", 9},       {"cycleTimeMs", 65535}, {"inhibitTimeMs", 50},
+                               {"priority", 7},       {"cycleTimeMs", 65535}, {"inhibitTimeMs", 50},
                                {"spns", QJsonArray()}};
     QCOMPARE(McpToolHarness::json(get).object(), expected);
     // Compact text, keys in ascending order.

@@ -197,6 +197,10 @@ void TestMcpRawCan::argumentErrors_data()
         << "Invalid argument inhibitTimeMs: expected an integer from 0 to 65535";
     QTest::newRow("bit position negative") << "add_data_element" << with(addElement, "bitPosition", -8)
                                            << "Invalid argument bitPosition: expected an integer from 0 to 65535";
+    QTest::newRow("data element past the largest frame")
+        << "add_data_element" << with(with(addElement, "bitPosition", 512), "bitSize", 8)
+        << "Invalid arguments bitPosition and bitSize: bits 512 to 519 lie beyond the largest CAN frame (64 bytes), "
+           "which ends at bit 511";
     QTest::newRow("defaultValue as number") << "add_data_element" << with(addElement, "defaultValue", 0)
                                             << "Invalid argument defaultValue: expected a string";
     const QString unknownType =

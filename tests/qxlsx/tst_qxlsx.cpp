@@ -2,8 +2,11 @@
 #include "xlsxdocument.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 using xlsxfixture::Sheet;
 
@@ -38,6 +41,65 @@ void understateSize(QByteArray& zip, const QByteArray& entry, quint32 size)
     }
 }
 
+// A part made of a head, a piece repeated `count` times and a tail.
+struct RepeatedPart
+{
+    QByteArray head;
+    QByteArray piece;
+    qint64 count = 0;
+    QByteArray tail;
+};
+
+// Writes a workbook with some parts given whole and others repeated, the
+// latter streamed into the archive: the file stays small, and so does the
+// memory it takes to write it, however far its parts expand.
+bool writeRepeated(const QString& path, const QMap<QString, QByteArray>& parts,
+                   const QMap<QString, RepeatedPart>& repeated)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    const auto add = [&](const QString& name, const std::function<bool(QuaZipFile&)>& write) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) || !write(file))
+            return false;
+        file.close();
+        return file.getZipError() == UNZ_OK;
+    };
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        if (repeated.contains(it.key()))
+            continue;
+        if (!add(it.key(), [&](QuaZipFile& file) { return file.write(it.value()) == it.value().size(); }))
+            return false;
+    }
+    for (auto it = repeated.cbegin(); it != repeated.cend(); ++it) {
+        const RepeatedPart& part = it.value();
+        const bool written = add(it.key(), [&](QuaZipFile& file) {
+            bool ok = file.write(part.head) == part.head.size();
+            for (qint64 i = 0; ok && i < part.count; ++i)
+                ok = file.write(part.piece) == part.piece.size();
+            return ok && file.write(part.tail) == part.tail.size();
+        });
+        if (!written)
+            return false;
+    }
+    zip.close();
+    return zip.getZipError() == UNZ_OK;
+}
+
+// The peak resident memory of this process so far, in bytes (VmHWM).
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestQXlsx : public QObject
@@ -53,6 +115,8 @@ private slots:
     void damaged_data();
     void damaged();
     void selectsOnlyExistingSheets();
+    void workbookBombsAreRefused_data();
+    void workbookBombsAreRefused();
 
 private:
     QString path(const char* name) const { return mDir->filePath(QLatin1String(name)); }
@@ -265,6 +329,64 @@ void TestQXlsx::selectsOnlyExistingSheets()
     QVERIFY(!truncated.load());
     QVERIFY(!truncated.errorString().isEmpty());
     QVERIFY(!truncated.selectSheet(QStringLiteral("SPNs & PGNs")));
+}
+
+void TestQXlsx::workbookBombsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("stringPiece");
+    QTest::addColumn<qint64>("strings");
+    QTest::addColumn<QByteArray>("sheetPiece");
+    QTest::addColumn<qint64>("sheetPieces");
+    QTest::addColumn<QString>("error");
+
+    // Each part within the limit of a part (128 MiB), together beyond the
+    // workbook's: one MiB of empty elements in the shared strings, 127 in
+    // the sheet.
+    const QByteArray empty = QByteArray("<x/>").repeated(256 * 1024);
+    QTest::newRow("bytes of all parts") << empty << qint64(1) << empty << qint64(127)
+                                        << "The workbook expands to more than the 134217728 bytes this reader accepts "
+                                           "(reading its part xl/worksheets/sheet1.xml).";
+    // The shared strings and the cells each within the limit of a part.
+    QByteArray row = "<row>";
+    for (int c = 0; c < 40; ++c)
+        row += "<c t=\"s\"><v>0</v></c>";
+    row += "</row>";
+    QTest::newRow("cells of all parts") << QByteArray("<si><t>s</t></si>") << qint64(1500000) << row << qint64(25000)
+                                        << "The workbook holds more than 2097152 cells and shared strings, more than "
+                                           "this reader accepts.";
+}
+
+void TestQXlsx::workbookBombsAreRefused()
+{
+    QFETCH(QByteArray, stringPiece);
+    QFETCH(qint64, strings);
+    QFETCH(QByteArray, sheetPiece);
+    QFETCH(qint64, sheetPieces);
+    QFETCH(QString, error);
+
+    const QString file = path("bomb.xlsx");
+    const QMap<QString, QByteArray> parts = xlsxfixture::workbookParts({ { QStringLiteral("Data"), { { 1 } } } }, true);
+    QMap<QString, RepeatedPart> repeated;
+    repeated[QStringLiteral("xl/sharedStrings.xml")] = {
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">", stringPiece, strings, "</sst>"
+    };
+    repeated[QStringLiteral("xl/worksheets/sheet1.xml")] = { kSheetHead + "<sheetData>", sheetPiece, sheetPieces,
+                                                             "</sheetData></worksheet>" };
+    QVERIFY(writeRepeated(file, parts, repeated));
+    // Some hundred megabytes of XML in a file of less than one.
+    QVERIFY(QFileInfo(file).size() < 1024 * 1024);
+
+    {
+        QXlsx::Document doc(file);
+        QVERIFY2(doc.load(), qPrintable(doc.errorString()));
+        QVERIFY(!doc.selectSheet(QStringLiteral("Data")));
+        QCOMPARE(doc.errorString(), error);
+        QVERIFY(!doc.cellAt(1, 1));
+    }
+    const qint64 peak = peakMemory();
+    if (peak < 0)
+        QSKIP("The peak memory of the process cannot be read here (/proc/self/status).");
+    QVERIFY2(peak < 200 * 1024 * 1024, qPrintable(QStringLiteral("peak memory %1 MB").arg(peak / (1024 * 1024))));
 }
 
 QTEST_GUILESS_MAIN(TestQXlsx)

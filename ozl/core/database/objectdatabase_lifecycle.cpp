@@ -126,8 +126,14 @@ bool ObjectDataBase::createNewDataBase()
     }
     QString path;
     createWorkingFile(QString(), &path);
+    // Without a working file the connection stays where it was: what
+    // follows would write into the project it holds.
+    if (path.isEmpty()) {
+        qDebug() << Q_FUNC_INFO << mLastError;
+        return false;
+    }
 
-    bool ok = !path.isEmpty() && openWorkingConnection(path);
+    const bool ok = openWorkingConnection(path);
     if (!ok)
         qDebug() << Q_FUNC_INFO << "error sqlDbFile.open()" << mDb.lastError().text();
 
@@ -228,7 +234,13 @@ bool ObjectDataBase::openTextDataBase(QString path)
     }
     mLastError.clear();
     mCurrentPath = path;
-    createNewDataBase();
+    // A text project is read into a new working file; without one there is
+    // nothing to read it into.
+    if (!createNewDataBase()) {
+        if (mLastError.isEmpty())
+            mLastError = tr("Cannot create a working database: %1").arg(mDb.lastError().text());
+        return false;
+    }
     bool hashMatches = false;
     const bool ok = readTextForm(path, &hashMatches);
     if (ok) {

@@ -86,15 +86,26 @@ void SafeFileWriter::injectFault(const Fault& fault)
 
 bool SafeFileWriter::fail(const QString& what, int error)
 {
-    if (mError.isEmpty())
+    if (mError.isEmpty()) {
         mError = error ? QStringLiteral("%1: %2").arg(what, systemError(error)) : what;
+        if (error)
+            mSystemReason = systemError(error);
+    }
     cancel();
     return false;
+}
+
+bool SafeFileWriter::faulted(Fault::Step step) const
+{
+    return sFault.step == step
+        && (sFault.fileName.isEmpty() || sFault.fileName == QFileInfo(mPath).fileName()
+            || sFault.fileName == QFileInfo(mTarget).fileName());
 }
 
 bool SafeFileWriter::open()
 {
     mError.clear();
+    mSystemReason.clear();
     mWritten = 0;
     if (mPath.isEmpty())
         return fail(tr("No file name given."), 0);
@@ -147,7 +158,7 @@ bool SafeFileWriter::write(const char* data, qint64 size)
         return false;
     while (size > 0) {
         qint64 chunk = size;
-        if (sFault.step == Fault::Write && mWritten + chunk >= sFault.afterBytes) {
+        if (faulted(Fault::Write) && mWritten + chunk >= sFault.afterBytes) {
             chunk = qMax<qint64>(0, sFault.afterBytes - mWritten);
             if (chunk == 0) {
                 const int error = sFault.error;
@@ -173,7 +184,7 @@ bool SafeFileWriter::writeFrom(QFile& source, QString* readError)
     readError->clear();
     if (mFd < 0)
         return false;
-    if (sFault.step == Fault::Write) {
+    if (faulted(Fault::Write)) {
         // The seam counts the bytes that write() takes.
         while (!source.atEnd()) {
             const QByteArray chunk = source.read(1 << 20);
@@ -230,7 +241,7 @@ bool SafeFileWriter::commit(bool keepBackup)
 {
     if (mFd < 0)
         return false;
-    if (sFault.step == Fault::Sync) {
+    if (faulted(Fault::Sync)) {
         const int error = sFault.error;
         sFault = Fault();
         return fail(tr("Cannot write %1").arg(native(mPath)), error);

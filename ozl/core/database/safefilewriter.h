@@ -45,7 +45,11 @@ public:
     // Removes the temporary file; the target stays as it was.
     void cancel();
 
+    bool isOpen() const { return mFd >= 0; }
     QString errorString() const { return mError; }
+    // The system's own words for the first failure ("No space left on
+    // device"); empty when it was no system error (a read-only target).
+    QString systemReason() const { return mSystemReason; }
     // The file that is replaced: the path, or the target of its links.
     QString targetPath() const { return mTarget; }
 
@@ -55,19 +59,23 @@ public:
     static void removeStaleTemporaries(const QString& path);
 
     // Test seam: the next write that reaches `afterBytes` in total, or the
-    // next sync, fails with the system error `error` (an errno value).
+    // next sync, fails with the system error `error` (an errno value); with
+    // `fileName` set, only in a writer of a file of that name.
     struct Fault
     {
         enum Step { None, Write, Sync };
         Step step = None;
         qint64 afterBytes = 0;
         int error = 0;
+        QString fileName;
     };
     static void injectFault(const Fault& fault);
 
 private:
     bool fail(const QString& what, int error);
     bool makeBackup();
+    // Whether the injected fault applies to this writer at `step`.
+    bool faulted(Fault::Step step) const;
 
     QString mPath;
     QString mTarget;
@@ -76,6 +84,7 @@ private:
     qint64 mWritten = 0;
     bool mExisting = false;
     QString mError;
+    QString mSystemReason;
 };
 
 #endif // SAFEFILEWRITER_H

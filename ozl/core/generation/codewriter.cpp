@@ -1,9 +1,9 @@
 #include "codewriter.h"
 
 #include "ctext.h"
+#include "safefilewriter.h"
 
 #include <QDebug>
-#include <QSaveFile>
 
 #include <charconv>
 #include <cstring>
@@ -23,11 +23,7 @@ CodeWriter::CodeWriter(const QString& folder, const QString& fileName)
 {
 }
 
-CodeWriter::~CodeWriter()
-{
-    if (mFile)
-        mFile->cancelWriting();
-}
+CodeWriter::~CodeWriter() = default;
 
 QString CodeWriter::notWritableText(const QString& folder, const QString& fileName)
 {
@@ -50,9 +46,10 @@ bool CodeWriter::open()
         return true;
     if (mFile)
         return mFile->isOpen();
-    mFile = std::make_unique<QSaveFile>(filePath());
-    if (!mFile->open(QIODevice::WriteOnly | QIODevice::Text)) {
+    mFile = std::make_unique<SafeFileWriter>(filePath());
+    if (!mFile->open()) {
         mFailed = true;
+        mReason = mFile->systemReason();
         return false;
     }
     return true;
@@ -63,12 +60,22 @@ bool CodeWriter::isOpen() const
     return mFileName.isEmpty() || (mFile && mFile->isOpen());
 }
 
+void CodeWriter::writeOut(const QByteArray& data)
+{
+    if (mFailed)
+        return;
+    if (!mFile->isOpen() || !mFile->write(data)) {
+        mFailed = true;
+        if (mReason.isEmpty())
+            mReason = mFile->systemReason();
+    }
+}
+
 bool CodeWriter::flush()
 {
     if (!mFile || mPending.isEmpty())
         return !mFailed;
-    if (!mFile->isOpen() || mFile->write(mPending) != mPending.size())
-        mFailed = true;
+    writeOut(mPending);
     // Keeps its capacity: the next chunk is written in place.
     mPending.resize(0);
     return !mFailed;
@@ -90,14 +97,17 @@ bool CodeWriter::commit()
     }
     releaseSurrogate();
     if (!flush()) {
-        mFile->cancelWriting();
-        mFile->commit();
+        mFile->cancel();
         mFile.reset();
         return false;
     }
-    const bool ok = mFile->commit();
+    const bool ok = mFile->commit(false);
+    if (!ok) {
+        mFailed = true;
+        if (mReason.isEmpty())
+            mReason = mFile->systemReason();
+    }
     mFile.reset();
-    mFailed = !ok;
     return ok;
 }
 
@@ -106,16 +116,15 @@ void CodeWriter::cancel()
     mPending.clear();
     mSurrogate = 0;
     if (mFile) {
-        mFile->cancelWriting();
+        mFile->cancel();
         mFile.reset();
     }
 }
 
 QString CodeWriter::errorText() const
 {
-    if (!mNotWritableText.isEmpty())
-        return mNotWritableText;
-    return notWritableText(mFolder, mFileName);
+    const QString text = mNotWritableText.isEmpty() ? notWritableText(mFolder, mFileName) : mNotWritableText;
+    return mReason.isEmpty() ? text : text + QStringLiteral(": ") + mReason;
 }
 
 QString CodeWriter::text() const
@@ -266,8 +275,7 @@ void CodeWriter::bytes(const QByteArray& data)
     }
     releaseSurrogate();
     flush();
-    if (!mFile->isOpen() || mFile->write(data) != data.size())
-        mFailed = true;
+    writeOut(data);
     mAtLineStart = data.endsWith('\n');
 }
 

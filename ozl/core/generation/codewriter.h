@@ -10,15 +10,15 @@
 #include <initializer_list>
 #include <memory>
 
-class QSaveFile;
+class SafeFileWriter;
 
 // The one way generators write text files.
 //
 // A writer either owns an output file or collects its text in memory (for a
 // section that is assembled before it is placed, and for tests). The file is
-// written through QSaveFile: the target is replaced only by commit(), and
-// only by the complete text; a writer destroyed without commit() leaves the
-// target as it was.
+// written through SafeFileWriter: the target is replaced only by commit(),
+// and only by the complete text once it is on the disk; a failed write or
+// sync, or a writer destroyed without commit(), leaves the target as it was.
 //
 //   CodeWriter w(folder, QStringLiteral("gen_pgn.c"));
 //   if (!w.open())
@@ -78,7 +78,9 @@ public:
     bool commit();
     // Drops the output: the target stays as it was.
     void cancel();
-    // The not-writable message after a failed open() or commit().
+    // The not-writable message after a failed open() or commit(), followed
+    // by the system's reason when there is one ("...: No space left on
+    // device").
     QString errorText() const;
     QString filePath() const;
 
@@ -181,8 +183,12 @@ private:
     void number(ulong value) { number(quint64(value)); }
     void flushIfLarge();
     bool flush();
+    // Writes to the file; a failure sticks and keeps its reason.
+    void writeOut(const QByteArray& data);
 
-    std::unique_ptr<QSaveFile> mFile;
+    std::unique_ptr<SafeFileWriter> mFile;
+    // The system's reason for the first failure of the file.
+    QString mReason;
     QString mFolder;
     QString mFileName;
     QString mNotWritableText;

@@ -125,6 +125,9 @@ private:
     ProjectOptions mOptions;
 
     bool runChecks(const RunState& state, bool continueOnCheckErrors);
+    // Writes the messages so far as the error log; false, reported and
+    // counted as a missing output, when it cannot be written.
+    bool writeErrorLog(const QString& path);
     // The generator sequence; false when the run has ended early.
     bool runSequence(const RunState& state);
     // Runs one generator; `finished` sees it after its job has ended.

@@ -4,6 +4,7 @@
 #include "generatormainhandler.h"
 
 #include "abstractgenerator.h"
+#include "codewriter.h"
 #include "cppoutputconverter.h"
 #include "ctext.h"
 #include "modelchecker.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QTextStream>
 #include <QThread>
 
 #include <algorithm>
@@ -152,6 +152,24 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
     finish(mMissingOutputs.isEmpty() ? GenerationFinished : GenerationIncomplete);
 }
 
+bool GeneratorMainHandler::writeErrorLog(const QString& path)
+{
+    const QFileInfo info(path);
+    CodeWriter file(info.path(), info.fileName());
+    if (file.open()) {
+        file.raw(mOutputHandler ? mOutputHandler->getLogging() : QString());
+        if (file.commit())
+            return true;
+    }
+    // A folder that cannot be written at all ends the run after the checks.
+    if (QFileInfo(mOutputDirectory).isWritable()) {
+        log(tr("<b>ERROR - The error log %1 cannot be written.").arg(path) + QLatin1Char(' ') + file.errorText()
+            + QStringLiteral("</b>"));
+        noteMissing(info.fileName());
+    }
+    return false;
+}
+
 bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheckErrors)
 {
     std::unique_ptr<ModelChecker> ownedChecker = mCheckerFactory ? mCheckerFactory() : nullptr;
@@ -190,13 +208,7 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
         emit doneCorrection();
 
     const QString logPath = errorLogPath(mOutputDirectory);
-    {
-        QFile file(logPath);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-            QTextStream stream(&file);
-            stream << (mOutputHandler ? mOutputHandler->getLogging() : QString());
-        }
-    }
+    const bool logWritten = writeErrorLog(logPath);
 
     if (errors > 0 && !continueOnCheckErrors) {
         log(tr("ABORT - Check of model consistency finished: failed (%1 errors)").arg(errors));
@@ -207,9 +219,11 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
 
     // The backup holds the log of the latest run that passed the checks.
     const QString backupPath = logPath + QStringLiteral(".bak");
-    QFile::remove(backupPath);
-    if (!QFile::rename(logPath, backupPath))
-        QFile::remove(logPath);
+    if (logWritten) {
+        QFile::remove(backupPath);
+        if (!QFile::rename(logPath, backupPath))
+            QFile::remove(logPath);
+    }
     log(tr("\nCheck of model consistency finished.\n"));
     return true;
 }

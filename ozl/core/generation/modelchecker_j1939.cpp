@@ -5,6 +5,7 @@
 
 #include "addressclaim.h"
 #include "cohelper.h"
+#include "j1939limits.h"
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
 
@@ -161,6 +162,10 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
                                             .arg(pgnText, hexText));
                     }
                 }
+                if (bits > J1939Limits::MessageBits)
+                    reportError(tr("<strong>Error: </strong>PG (%1/0x%2) needs %3 bits, more than the %4 bits (1785 "
+                                   "bytes) of the longest J1939 message.")
+                                    .arg(pgnText, hexText, QString::number(bits), QString::number(J1939Limits::MessageBits)));
                 if (bits > 64) {
                     unit.pass().flag = true;
                     if (safetySupport > 0 && safe)
@@ -189,7 +194,7 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
             if (!unit.repeated()) {
                 const QString pgnText = QString::number(pgn);
                 quint16 previousPosition = 0;
-                QList<QPair<quint16, quint16>> occupied;
+                QList<QPair<quint32, quint32>> occupied;
                 const QList<quint32> spns = db->getSPNs(line, pgn, direction);
                 for (const quint32 spn : spns) {
                     ObjectDataBase::SPN data;
@@ -227,7 +232,13 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
                     previousPosition = position;
 
                     const quint16 size = data.bitsize != 0 ? data.bitsize : COHelper::getDataLengthBits(data.datatype);
-                    const quint16 end = quint16(position + size);
+                    // Counted beyond 16 bits: a layout past the end must not wrap to the start.
+                    const quint32 end = quint32(position) + size;
+                    if (end > J1939Limits::MessageBits)
+                        reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2 occupies the bits %3 to %4, beyond "
+                                       "the %5 bits (1785 bytes) of the longest J1939 message.")
+                                        .arg(spnText, pgnText, QString::number(position), QString::number(size != 0 ? end - 1 : end),
+                                             QString::number(J1939Limits::MessageBits)));
                     for (const auto& range : std::as_const(occupied)) {
                         if (range.first < end && range.second > position) {
                             reportMessage(tr("<strong>Warning: </strong>SPN %1 in PGN %2 overlaps in bit position with "
@@ -236,7 +247,7 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
                             break;
                         }
                     }
-                    occupied.append(qMakePair(position, end));
+                    occupied.append(qMakePair(quint32(position), end));
                 }
             }
             variables += unit.pass().variables;

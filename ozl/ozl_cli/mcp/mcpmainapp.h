@@ -147,6 +147,11 @@ public:
     void answerChange(const QJsonValue& id, bool done, const QString& doneText, const QString& failText);
     // The optional "direction" filter of the list tools (0 when absent).
     bool readDirectionFilter(const QJsonValue& id, const QJsonObject& args, quint8* filter);
+    // "bitPosition" and "bitSize" (0: the data type's size) of an SPN or a
+    // data element, which must end within the `frameBits` of `frame`;
+    // false once it has answered.
+    bool readBitLayout(const QJsonValue& id, qint64 dataType, qint64 bitSize, qint64 bitPosition, quint32 frameBits,
+                       const QString& frame);
     bool requireJ1939Line(const QJsonValue& id, ObjectDataBase* db, quint8 line);
 
     // "Transmit" 0x55, "Receive" 0x77, "Invalid" 0; any other text is none.

@@ -3,6 +3,8 @@
 
 #include "mcpmainapp.h"
 
+#include "cohelper.h"
+#include "j1939limits.h"
 #include "mcparguments.h"
 #include "objectdatabase.h"
 #include "projectoptions.h"
@@ -216,6 +218,24 @@ bool MCPMainApp::readPgnNumber(const QJsonValue& id, const QJsonObject& args, qi
                           .arg(PgnMax));
 }
 
+bool MCPMainApp::readBitLayout(const QJsonValue& id, qint64 dataType, qint64 bitSize, qint64 bitPosition,
+                               quint32 frameBits, const QString& frame)
+{
+    // Without a bit size the data type gives it.
+    const qint64 size = bitSize != 0 ? bitSize : COHelper::getDataLengthBits(quint16(dataType));
+    const qint64 end = bitPosition + size;
+    if (end <= frameBits)
+        return true;
+    sendError(id, InvalidParams,
+              QStringLiteral("Invalid arguments bitPosition and bitSize: bits %1 to %2 lie beyond %3, which ends at "
+                             "bit %4")
+                  .arg(bitPosition)
+                  .arg(size != 0 ? end - 1 : end)
+                  .arg(frame)
+                  .arg(frameBits - 1));
+    return false;
+}
+
 bool MCPMainApp::requireJ1939Line(const QJsonValue& id, ObjectDataBase* db, quint8 line)
 {
     if (!buildSupportsLineType(ProjectOptions::LineType::J1939)) {
@@ -404,7 +424,10 @@ void MCPMainApp::handleAddPgn(const QJsonValue& id, const QJsonObject& args)
     qint64 number = 0;
     if (!db || !readPgnNumber(id, args, &number) || !mcpReadString(this, id, args, QStringLiteral("name"), true, &pgn.name)
         || !mcpReadString(this, id, args, QStringLiteral("description"), false, &pgn.desc)
-        || !mcpReadInt(this, id, args, QStringLiteral("priority"), 0, U8Max, false, &priority)
+        || !mcpReadInt(this, id, args, QStringLiteral("priority"), 0, J1939Limits::PriorityMax, false, &priority,
+                       QStringLiteral("Invalid argument priority: a J1939 priority has 3 bits, expected an integer "
+                                      "from 0 to %1")
+                           .arg(J1939Limits::PriorityMax))
         || !mcpReadInt(this, id, args, QStringLiteral("cycleTimeMs"), 0, U16Max, false, &cycleTime)
         || !mcpReadInt(this, id, args, QStringLiteral("inhibitTimeMs"), 0, U16Max, false, &inhibitTime))
         return;
@@ -495,7 +518,9 @@ void MCPMainApp::handleAddSpn(const QJsonValue& id, const QJsonObject& args)
         || !mcpReadInt(this, id, args, QStringLiteral("bitSize"), 0, U16Max, false, &bitSize)
         || !mcpReadInt(this, id, args, QStringLiteral("bitPosition"), 0, U16Max, false, &bitPosition)
         || !mcpReadInt(this, id, args, QStringLiteral("slotDf"), 0, U16Max, false, &slotDf)
-        || !mcpReadString(this, id, args, QStringLiteral("varname"), false, &spn.varname))
+        || !mcpReadString(this, id, args, QStringLiteral("varname"), false, &spn.varname)
+        || !readBitLayout(id, dataType, bitSize, bitPosition, J1939Limits::MessageBits,
+                          QStringLiteral("the longest J1939 message (1785 bytes)")))
         return;
     if (!db->existsPGN(key.line, key.number, key.direction)) {
         sendToolResult(id, pgnMessage(key, QStringLiteral("does not exist on")), true);

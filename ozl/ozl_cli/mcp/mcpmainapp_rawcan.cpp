@@ -16,6 +16,8 @@ namespace {
 
 constexpr qint64 U8Max = 0xFF;
 constexpr qint64 U16Max = 0xFFFF;
+// The payload of the largest CAN frame (CAN FD: 64 bytes).
+constexpr quint32 CanFdFrameBits = 64 * 8;
 
 const QStringList kCanIdKey{QStringLiteral("line"), QStringLiteral("canId"), QStringLiteral("direction")};
 const QStringList kDataElementKey{QStringLiteral("line"), QStringLiteral("canId"), QStringLiteral("direction"),
@@ -275,7 +277,9 @@ void MCPMainApp::handleAddDataElement(const QJsonValue& id, const QJsonObject& a
         || !mcpReadInt(this, id, args, QStringLiteral("pos"), 0, U8Max, false, &pos)
         || !mcpReadInt(this, id, args, QStringLiteral("bitSize"), 0, U16Max, false, &bitSize)
         || !mcpReadInt(this, id, args, QStringLiteral("bitPosition"), 0, U16Max, false, &bitPosition)
-        || !mcpReadString(this, id, args, QStringLiteral("varname"), false, &element.varname))
+        || !mcpReadString(this, id, args, QStringLiteral("varname"), false, &element.varname)
+        || !readBitLayout(id, dataType, bitSize, bitPosition, CanFdFrameBits,
+                          QStringLiteral("the largest CAN frame (64 bytes)")))
         return;
     if (!db->existsCANID(key.line, key.number, key.direction)) {
         sendToolResult(id, canIdMessage(key, QStringLiteral("does not exist on")), true);

@@ -450,9 +450,10 @@ void DBCGenerator::doJob()
         const bool opened = in.open(QIODevice::ReadOnly) && out.open();
         if (opened)
             out.bytes(in.readAll());
-        const bool copied = opened && out.commit();
-        if (!copied)
+        if (!opened)
             setGeneratorError(tr("Could not copy output file. %1 - %2").arg(tempName, target));
+        else if (!out.commit())
+            setGeneratorError(out.errorText());
     }
     mTempFile.remove();
     finishJob();

@@ -84,8 +84,7 @@ void SDMGenerator::doJob()
     out << body;
     const QString text = out.text();
 
-    if (!writeOutput(text))
-        setGeneratorError(CodeWriter::notWritableText(mOutputDirectory, QStringLiteral("gen_sdg.c")));
+    writeOutput(text);
     finishJob();
 }
 

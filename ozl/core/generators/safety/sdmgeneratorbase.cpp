@@ -115,10 +115,13 @@ QString SDMGeneratorBase::outputPath() const
 bool SDMGeneratorBase::writeOutput(const QString& text)
 {
     CodeWriter writer(mOutputDirectory, QStringLiteral("gen_sdg.c"));
-    if (!writer.open())
-        return false;
-    writer.raw(text);
-    return writer.commit();
+    if (writer.open()) {
+        writer.raw(text);
+        if (writer.commit())
+            return true;
+    }
+    setGeneratorError(writer.errorText());
+    return false;
 }
 
 QString SDMGeneratorBase::informationLine(const QString& head) const

@@ -105,7 +105,8 @@ protected:
     // A J1939 line without raw CAN: the lines whose safety PGNs are written.
     bool isSafetyLine(quint8 line) const;
     QString outputPath() const;
-    // Writes the text as "gen_sdg.c"; false when it cannot be written.
+    // Writes the text as "gen_sdg.c"; false, with the generator error set,
+    // when it cannot be written.
     bool writeOutput(const QString& text);
     QString informationLine(const QString& head) const;
 

@@ -50,8 +50,7 @@ void SDMGeneratorV4::doJob()
     };
     const QString text = SafetyText::fillPlaceholders(mTemplate, values);
 
-    if (!writeOutput(text))
-        setGeneratorError(CodeWriter::notWritableText(mOutputDirectory, QStringLiteral("gen_sdg.c")));
+    writeOutput(text);
     finishJob();
 }
 

@@ -2,6 +2,8 @@
 
 #include "importnumbers.h"
 #include "importtransaction.h"
+#include "j1939importer.h"
+#include "j1939limits.h"
 #include "objectdatabase.h"
 #include "xmlerrortext.h"
 
@@ -46,6 +48,7 @@ void BoatXMLImporter::doImport()
     mDatabase->setBlockUpdates(true);
     mWriteFailed = false;
     mWrittenGroups.clear();
+    mTooLarge.clear();
 
     QFile file(mFile);
     if (mFile.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -66,6 +69,8 @@ void BoatXMLImporter::doImport()
         QStringList errors;
         if (xml.hasError())
             errors << xmlErrorText(xml);
+        else if (!mTooLarge.isEmpty())
+            errors << J1939Importer::pgnsTooLargeText(mFile, mTooLarge);
         else if (mWrittenGroups.isEmpty() && !mWriteFailed)
             errors << tr("%1 holds no parameter group (no \"PGNInfo\" element with a \"PGN\").").arg(mFile);
         if (errors.isEmpty())
@@ -88,7 +93,13 @@ quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader& xml)
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == QLatin1String("PGN")) {
-            pgn = ImportNumbers::cNumber(xml.readElementText().trimmed());
+            const qint64 at = xml.lineNumber();
+            const QString text = xml.readElementText().trimmed();
+            const std::optional<quint32> number =
+                ImportNumbers::within(text, J1939Limits::PgnMax, ImportNumbers::Form::CPrefixes);
+            if (!number)
+                mTooLarge << tr("line %1 (PGN %2)").arg(at).arg(text);
+            pgn = number.value_or(0);
         } else if (xml.name() == QLatin1String("Description")) {
             description = xml.readElementText();
             headerEnds = true;

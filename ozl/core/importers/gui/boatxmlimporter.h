@@ -4,6 +4,7 @@
 #include "basedataimporter.h"
 
 #include <QSet>
+#include <QStringList>
 
 class QXmlStreamReader;
 
@@ -11,7 +12,8 @@ class QXmlStreamReader;
 // their "Field" parameters) into transmit PGNs and SPNs of one line. Groups
 // that the import wrote and that end up without SPNs, or with an SPN of
 // no data type, are removed again. All of it in one transaction: a file
-// that is not well-formed or holds no group leaves the project as it was.
+// that is not well-formed, holds no group or names a PGN above 18 bits
+// leaves the project as it was.
 class BoatXMLImporter : public BaseDataImporter
 {
     Q_OBJECT
@@ -35,6 +37,8 @@ private:
 
     quint32 mParameterNumber = 0;
     QSet<quint32> mWrittenGroups;
+    // Where the file names PGNs above 18 bits; such a file is refused.
+    QStringList mTooLarge;
     bool mWriteFailed = false;
 };
 

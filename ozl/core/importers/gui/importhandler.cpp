@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 #include "pxapimporter.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
@@ -20,14 +21,60 @@ namespace {
 
 constexpr quint8 StagingLine = 255;
 
-// "a-b" or "a"; false when a part is missing.
-bool parseRange(const QString& text, quint16& first, quint16& last)
+QString hex(quint32 value)
+{
+    return QStringLiteral("0x%1").arg(value, 0, 16);
+}
+
+// A number of the action text for a field that holds at most `max`; false
+// with the reason when the text is a larger number.
+bool readNumber(const QString& text, quint32 max, const QString& what, quint32& value, QString& reason)
+{
+    const std::optional<quint32> number = ImportNumbers::within(text, max, ImportNumbers::Form::CPrefixes);
+    if (!number) {
+        reason = QCoreApplication::translate("ImportHandler", "the %1 %2 is larger than %3").arg(what, text, hex(max));
+        return false;
+    }
+    value = *number;
+    return true;
+}
+
+bool readLine(const QString& text, quint8& line, QString& reason)
+{
+    quint32 value = 0;
+    if (!readNumber(text, 0xFF, QCoreApplication::translate("ImportHandler", "line"), value, reason))
+        return false;
+    line = quint8(value);
+    return true;
+}
+
+// "a-b" or "a"; false when a part is missing or an index is too large.
+bool parseRange(const QString& text, quint16& first, quint16& last, QString& reason)
 {
     const QStringList bounds = text.split(QLatin1Char('-'));
     if (bounds.size() > 2 || bounds.first().isEmpty() || (bounds.size() == 2 && bounds.at(1).isEmpty()))
         return false;
-    first = quint16(ImportNumbers::cNumber(bounds.first()));
-    last = quint16(ImportNumbers::cNumber(bounds.last()));
+    const QString index = QCoreApplication::translate("ImportHandler", "index");
+    quint32 a = 0;
+    quint32 b = 0;
+    if (!readNumber(bounds.first(), 0xFFFF, index, a, reason) || !readNumber(bounds.last(), 0xFFFF, index, b, reason))
+        return false;
+    first = quint16(a);
+    last = quint16(b);
+    return true;
+}
+
+// Whether every index moved by the offset stays an index; false with the
+// reason, naming the first that would not.
+bool offsetFits(const QList<quint16>& indices, quint16 offset, QString& reason)
+{
+    for (const quint16 index : indices) {
+        if (quint32(index) + offset > 0xFFFF) {
+            reason = QCoreApplication::translate("ImportHandler", "the offset %1 moves the index %2 beyond %3")
+                         .arg(hex(offset), hex(index), hex(0xFFFF));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -104,9 +151,14 @@ bool ImportHandler::applyImportFile()
 
     settings.beginGroup(QStringLiteral("Projects"));
     for (const QString& key : keysWithPrefix(settings, QLatin1Char('p'))) {
+        quint32 project = 0;
+        if (!readNumber(key.mid(1), 0xFF, tr("project number"), project, mReason)) {
+            mErrorString = tr("The project entry %1 of %2 cannot be used: %3.").arg(key, mFile, mReason);
+            return false;
+        }
         const QString path = projectPath(settings.value(key).toString());
         if (!path.isEmpty() && QFileInfo(path).isFile())
-            mProjects.insert(quint8(ImportNumbers::cNumber(key.mid(1))), path);
+            mProjects.insert(quint8(project), path);
     }
     settings.endGroup();
     qDebug() << mProjects;
@@ -129,10 +181,11 @@ bool ImportHandler::applyImportFile()
             mActions.append(action);
             continue;
         }
-        // A known action that lacks a part is an error, not a text to skip.
+        // A known action that lacks a part or holds a number too large for
+        // its field is an error, not a text to skip.
         const QString word = text.toLower().section(QLatin1Char(' '), 0, 0);
         if (word == QLatin1String("delete") || word == QLatin1String("import") || word == QLatin1String("copy")) {
-            mErrorString = text + tr(" failed");
+            mErrorString = failureText(text);
             return false;
         }
     }
@@ -148,7 +201,7 @@ bool ImportHandler::applyImportFile()
         }
         if (!ok) {
             transaction.rollback();
-            mErrorString = action.text + tr(" failed");
+            mErrorString = failureText(action.text);
             return false;
         }
     }
@@ -159,10 +212,16 @@ bool ImportHandler::applyImportFile()
     return true;
 }
 
+QString ImportHandler::failureText(const QString& action) const
+{
+    return mReason.isEmpty() ? action + tr(" failed") : action + tr(" failed: ") + mReason + QLatin1Char('.');
+}
+
 bool ImportHandler::parseAction(QString text, actionSetting& setting)
 {
     setting = actionSetting();
     setting.text = text;
+    mReason.clear();
     const QStringList words = text.toLower().split(QLatin1Char(' '));
     if (words.size() < 2)
         return false;
@@ -172,25 +231,32 @@ bool ImportHandler::parseAction(QString text, actionSetting& setting)
         setting.kind = Delete;
         if (source.size() != 2)
             return false;
-        setting.line = quint8(ImportNumbers::cNumber(source.at(0)));
-        return parseRange(source.at(1), setting.first, setting.last);
+        return readLine(source.at(0), setting.line, mReason) && parseRange(source.at(1), setting.first, setting.last, mReason);
     }
     if (kind != QLatin1String("import") && kind != QLatin1String("copy"))
         return false;
     if (source.size() != 2 || words.size() < 4)
         return false;
-    setting.line = quint8(ImportNumbers::cNumber(source.at(0)));
-    setting.destinationLine = quint8(ImportNumbers::cNumber(words.at(3)));
-    if (words.size() >= 6 && words.at(4) == QLatin1String("offset"))
-        setting.offset = quint16(ImportNumbers::cNumber(words.at(5)));
-    if (kind == QLatin1String("import")) {
+    const bool import = kind == QLatin1String("import");
+    if (!readLine(import ? source.at(1) : source.at(0), setting.line, mReason)
+        || !readLine(words.at(3), setting.destinationLine, mReason))
+        return false;
+    if (words.size() >= 6 && words.at(4) == QLatin1String("offset")) {
+        quint32 offset = 0;
+        if (!readNumber(words.at(5), 0xFFFF, tr("offset"), offset, mReason))
+            return false;
+        setting.offset = quint16(offset);
+    }
+    if (import) {
         setting.kind = Import;
-        setting.line = quint8(ImportNumbers::cNumber(source.at(1)));
-        setting.projectFile = mProjects.value(quint8(ImportNumbers::cNumber(source.at(0))));
+        quint32 project = 0;
+        if (!readNumber(source.at(0), 0xFF, tr("project number"), project, mReason))
+            return false;
+        setting.projectFile = mProjects.value(quint8(project));
         return true;
     }
     setting.kind = Copy;
-    return parseRange(source.at(1), setting.first, setting.last);
+    return parseRange(source.at(1), setting.first, setting.last, mReason);
 }
 
 bool ImportHandler::processDelete(const actionSetting& setting)
@@ -210,11 +276,11 @@ bool ImportHandler::processCopy(const actionSetting& setting)
     QList<quint16> indices =
         setting.first > setting.last ? QList<quint16>() : mDatabase->getIndices(setting.line, setting.first, setting.last);
     // Nothing to copy is a failure: the instruction names objects the line does not have.
-    if (indices.isEmpty())
+    if (indices.isEmpty() || !offsetFits(indices, setting.offset, mReason))
         return false;
     // Within one line a copy upwards starts at the top, so that no object
     // is overwritten before it has been copied.
-    if (setting.destinationLine == setting.line && quint16(setting.first + setting.offset) > setting.first)
+    if (setting.destinationLine == setting.line && setting.offset != 0)
         std::reverse(indices.begin(), indices.end());
     bool ok = true;
     for (const quint16 index : qAsConst(indices))
@@ -266,6 +332,8 @@ bool ImportHandler::processImport(const actionSetting& setting)
 
     const QList<quint16> before = mDatabase->getIndices(setting.destinationLine, 0x1000, 0xFFFF);
     const QList<quint16> staged = staging->getIndices(StagingLine, 0x1000, 0xFFFF);
+    if (!offsetFits(staged, setting.offset, mReason))
+        return false;
     QSet<quint16> written;
     bool ok = true;
     for (const quint16 index : staged) {

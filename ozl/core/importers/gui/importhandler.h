@@ -22,7 +22,9 @@ class PXAPImporter;
 //
 // Actions run in the order of their keys ("a1", "a10", "a2"). The whole file
 // is one transaction: when an action fails, the project is left as it was
-// and getErrorString() names the action. Runs in the caller's thread; an
+// and getErrorString() names the action. Numbers too large for their field
+// (a line above 255, an index above 0xFFFF, an offset that moves an index
+// beyond 0xFFFF) are refused, never cut. Runs in the caller's thread; an
 // import waits for the project line importer in short local event loops.
 class ImportHandler : public QObject
 {
@@ -60,6 +62,8 @@ private:
     bool processCopy(const actionSetting& setting);
     ObjectDataBase* stagingDatabase();
     QString projectPath(const QString& path) const;
+    // "<action> failed", with the reason when there is one.
+    QString failureText(const QString& action) const;
 
     PXAPImporter* mImporter = nullptr;
     QPointer<ObjectDataBase> mDatabase;
@@ -70,6 +74,8 @@ private:
     std::unique_ptr<ObjectDataBase> mOwnStaging;
     QString mFile;
     QString mErrorString;
+    // Why the action being read or run is refused (a number out of range).
+    QString mReason;
     QMap<quint8, QString> mProjects;
     QList<actionSetting> mActions;
     bool mDeleteObjects = false;

@@ -1,7 +1,10 @@
 #ifndef IMPORTNUMBERS_H
 #define IMPORTNUMBERS_H
 
+#include <QRegularExpression>
 #include <QStringView>
+
+#include <optional>
 
 // The two ways imported texts give numbers. A text that is no number reads
 // as 0; narrower fields truncate the result.
@@ -22,6 +25,27 @@ inline quint32 cNumber(QStringView text)
     bool ok = false;
     const quint32 value = text.toUInt(&ok, 0);
     return ok ? value : 0;
+}
+
+enum class Form { Decimal, CPrefixes };
+
+// The number for a field that holds at most `max`: as decimal() or
+// cNumber() read it (0 for a text that is no number), or nothing when the
+// text is a number above `max`, however many digits it has. For the fields
+// where a cut value would silently name something else.
+inline std::optional<quint32> within(QStringView text, quint32 max, Form form)
+{
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok, form == Form::Decimal ? 10 : 0);
+    if (ok)
+        return value <= max ? std::optional<quint32>(quint32(value)) : std::nullopt;
+    // Digits beyond 64 bits are a number too large; anything else is none.
+    static const QRegularExpression decimalDigits(QStringLiteral("^\\+?[0-9]+$"));
+    static const QRegularExpression cDigits(QStringLiteral("^\\+?(0[xX][0-9a-fA-F]+|[1-9][0-9]*|0[0-7]*)$"));
+    const QRegularExpression& digits = form == Form::Decimal ? decimalDigits : cDigits;
+    if (digits.match(text.trimmed()).hasMatch())
+        return std::nullopt;
+    return 0;
 }
 
 } // namespace ImportNumbers

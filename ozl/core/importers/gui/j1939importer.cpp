@@ -3,6 +3,7 @@
 #include "cohelper.h"
 #include "importnumbers.h"
 #include "importtransaction.h"
+#include "j1939limits.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
@@ -189,6 +190,19 @@ void J1939Importer::placeParameter(quint32 pgn, quint32 number, const QString& n
     write(mDatabase->addSPN(mLine, pgn, Transmit, number, spn));
 }
 
+QString J1939Importer::pgnsTooLargeText(const QString& file, const QStringList& entries)
+{
+    constexpr int kNamed = 10;
+    QString list = QStringList(entries.mid(0, kNamed)).join(QStringLiteral(", "));
+    if (entries.size() > kNamed)
+        list += tr(" and %1 more").arg(entries.size() - kNamed);
+    return tr("%1 is not imported: PGNs larger than the largest PGN %2 (0x%3) in %4.")
+        .arg(file)
+        .arg(J1939Limits::PgnMax)
+        .arg(J1939Limits::PgnMax, 0, 16)
+        .arg(list);
+}
+
 QString J1939Importer::writeError() const
 {
     return tr("Writing the parameter groups of %1 into the project failed.").arg(mFile);
@@ -211,9 +225,13 @@ void J1939Importer::doImport()
         ImportTransaction transaction(mDatabase);
         QTextStream in(&file);
         QString line;
+        int lineNumber = 0;
         bool records = false;
         bool truncated = false;
+        QStringList tooLarge;
         while (!mWriteFailed && in.readLineInto(&line)) {
+            ++lineNumber;
+            const int recordLine = lineNumber;
             if (line.startsWith(QLatin1Char('#')) || line.trimmed().isEmpty())
                 continue;
             QStringList fields = line.split(kSeparator);
@@ -226,13 +244,24 @@ void J1939Importer::doImport()
                     truncated = true;
                     break;
                 }
+                ++lineNumber;
                 line += next;
                 fields = line.split(kSeparator);
             }
             if (truncated)
                 break;
-            const quint32 pgn = ImportNumbers::decimal(fields.at(4));
-            if (pgn == 0 || fields.at(29) != QLatin1String("J1939DA"))
+            if (fields.at(29) != QLatin1String("J1939DA"))
+                continue;
+            const std::optional<quint32> number =
+                ImportNumbers::within(fields.at(4), J1939Limits::PgnMax, ImportNumbers::Form::Decimal);
+            if (!number) {
+                tooLarge << tr("line %1 (PGN %2)").arg(lineNumber == recordLine ? QString::number(recordLine)
+                                                                                 : QStringLiteral("%1-%2").arg(recordLine).arg(lineNumber),
+                                                        fields.at(4).trimmed());
+                continue;
+            }
+            const quint32 pgn = *number;
+            if (pgn == 0)
                 continue;
             records = true;
             if (pgn != mCurrentGroup) {
@@ -253,6 +282,8 @@ void J1939Importer::doImport()
         QStringList errors;
         if (truncated)
             errors << tr("%1 ends inside a record: its last record has fewer than %2 fields.").arg(mFile).arg(kFields);
+        else if (!tooLarge.isEmpty())
+            errors << pgnsTooLargeText(mFile, tooLarge);
         else if (!records)
             errors << tr("%1 holds no record of the J1939 digital annex (\"J1939DA\").").arg(mFile);
         finishTransaction(transaction, errors, mWriteFailed, writeError());

@@ -9,7 +9,8 @@
 // one parameter each) into transmit PGNs and SPNs of one line. The layout
 // of a group is carried by the order of its SPNs and by filler SPNs in
 // the gaps. All of it in one transaction: a file that cannot be read, is no
-// such export or ends inside a record leaves the project as it was.
+// such export, ends inside a record or names a PGN above 18 bits leaves
+// the project as it was.
 //
 // Also the base of the XLSX importer, which shares the text readers, the
 // gap fillers and the removal of groups without SPNs.
@@ -32,6 +33,10 @@ public:
     static quint16 getPosition(QString text);
 
     void importSPN(quint32 pgn, const QStringList& fields);
+
+    // The refusal of a file with PGNs above 18 bits; `entries` say where
+    // they are, the first few of them are listed.
+    static QString pgnsTooLargeText(const QString& file, const QStringList& entries);
 
 public slots:
     void doImport() override;

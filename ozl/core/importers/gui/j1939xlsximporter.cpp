@@ -1,6 +1,8 @@
 #include "j1939xlsximporter.h"
 
+#include "importnumbers.h"
 #include "importtransaction.h"
+#include "j1939limits.h"
 #include "objectdatabase.h"
 #include "xlsxdocument.h"
 
@@ -67,6 +69,19 @@ quint32 J1939XLSXImporter::number(int row, Column column, bool* ok) const
     return converted ? result : 0;
 }
 
+bool J1939XLSXImporter::beyondPgnRange(int row) const
+{
+    const QXlsx::Cell* cell = mColumns[PGN] != 0 ? mWorkbook->cellAt(row, mColumns[PGN]) : nullptr;
+    if (!cell)
+        return false;
+    const QVariant value = cell->value();
+    if (value.typeId() == QMetaType::Double)
+        return value.toDouble() > J1939Limits::PgnMax;
+    if (value.typeId() == QMetaType::Bool)
+        return false;
+    return !ImportNumbers::within(value.toString().trimmed(), J1939Limits::PgnMax, ImportNumbers::Form::Decimal);
+}
+
 QString J1939XLSXImporter::missingColumns() const
 {
     bool required = false;
@@ -130,7 +145,12 @@ void J1939XLSXImporter::doImport()
             failJob(missing);
         } else {
             ImportTransaction transaction(mDatabase);
+            QStringList tooLarge;
             for (int r = mHeaderRow + 1; r <= lastRow && !mWriteFailed; ++r) {
+                if (beyondPgnRange(r)) {
+                    tooLarge << tr("row %1 (PGN %2)").arg(r).arg(text(r, PGN).trimmed());
+                    continue;
+                }
                 bool ok = false;
                 const quint32 pgn = number(r, PGN, &ok);
                 if (!ok)
@@ -144,7 +164,8 @@ void J1939XLSXImporter::doImport()
                 createSPN(pgn, r);
             }
             removeEmptyGroup(mCurrentGroup, false);
-            finishTransaction(transaction, {}, mWriteFailed, writeError());
+            finishTransaction(transaction, tooLarge.isEmpty() ? QStringList() : QStringList{pgnsTooLargeText(mFile, tooLarge)},
+                              mWriteFailed, writeError());
         }
     }
 

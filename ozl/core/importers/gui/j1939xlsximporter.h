@@ -36,6 +36,8 @@ private:
 
     QString text(int row, Column column) const;
     quint32 number(int row, Column column, bool* ok = nullptr) const;
+    // The row's PGN cell holds a number above 18 bits.
+    bool beyondPgnRange(int row) const;
     bool hasCell(int row, Column column) const;
     // The column error text; empty when every required column was found.
     QString missingColumns() const;
