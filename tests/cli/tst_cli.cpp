@@ -1,4 +1,5 @@
 #include "ccompiler.h"
+#include "diskfaults.h"
 #include "climainapp.h"
 #include "consoleprojectoperations.h"
 #include "generatormainhandler.h"
@@ -13,7 +14,6 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -23,7 +23,6 @@
 #include <memory>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -1038,12 +1037,10 @@ void TestCli::exampleGeneratesForBothStacks()
 // file named with the reason, the files of the previous run complete.
 void TestCli::fullDiskEndsGenerationIncomplete()
 {
-    const QString mount = mDir->filePath(QStringLiteral("small"));
-    QVERIFY(QDir().mkpath(mount));
-    if (::geteuid() != 0
-        || QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=1m", "tmpfs", mount}) != 0)
+    DiskFaults::SmallDisk disk(mDir->filePath(QStringLiteral("small")));
+    if (!disk.mounted())
         QSKIP("A small tmpfs cannot be mounted here (needs the superuser).");
-    const auto unmount = qScopeGuard([&mount] { QProcess::execute(QStringLiteral("umount"), {mount}); });
+    const QString mount = disk.path();
 
     const QString project = mount + QStringLiteral("/j1939_example.pxap");
     QVERIFY(QFile::copy(QStringLiteral(OZL_SOURCE_DIR "/examples/j1939_example.pxap"), project));
@@ -1056,17 +1053,9 @@ void TestCli::fullDiskEndsGenerationIncomplete()
         previous.insert(name, fileHash(folder.filePath(name)));
     QVERIFY(previous.contains(QStringLiteral("gen_pgn.c")));
 
-    {
-        QFile fill(folder.filePath(QStringLiteral("filler")));
-        QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (fill.write(block) == block.size()) {
-        }
-        while (fill.write("x", 1) == 1) {
-        }
-    }
+    QVERIFY(disk.fill());
     result = runCli({QStringLiteral("-project"), project}, mDir->path());
-    QVERIFY(QFile::remove(folder.filePath(QStringLiteral("filler"))));
+    QVERIFY(disk.release());
     QCOMPARE(result.code, 11);
     QCOMPARE(result.lines.last(), QStringLiteral("Error - Generation incomplete."));
     QVERIFY2(result.out.contains(QStringLiteral("ERROR - Generation of gen_pgn.c failed. The file gen_pgn.c in %1 is "

@@ -1,6 +1,7 @@
 // Create, open, save and destroy of a project database; schema, file hash
 // and the Strings table.
 
+#include "diskfaults.h"
 #include "objectdatabase.h"
 #include "workingfiles.h"
 
@@ -8,7 +9,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlError>
@@ -595,12 +595,8 @@ void TestDatabaseLifecycle::unwritableWorkingFolderFailsTheOpen()
     QVERIFY(db.saveDatabase(file));
 
     // A file where the working folder of this application must be.
-    QCoreApplication::setApplicationName(QStringLiteral("Blocked Varnafold"));
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
-    QFile blocker(folder);
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    const QString folder = DiskFaults::blockWorkingFolder(QStringLiteral("Blocked Varnafold"));
+    QVERIFY(!folder.isEmpty());
     const auto unblock = qScopeGuard([&folder] { QFile::remove(folder); });
 
     QVERIFY(!db.openDataBase(file, true));

@@ -2,6 +2,7 @@
 // sync failures, a full disk, symbolic links, read-only files and the
 // leftovers of killed saves.
 
+#include "diskfaults.h"
 #include "objectdatabase.h"
 #include "safefilewriter.h"
 #include "textformfixture.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -67,7 +67,6 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
-    QString mMount;
     QString path(const QString& name) const { return mDir->filePath(name); }
 };
 
@@ -88,10 +87,6 @@ void TstProjectSave::init()
 void TstProjectSave::cleanup()
 {
     SafeFileWriter::injectFault({});
-    if (!mMount.isEmpty()) {
-        QProcess::execute(QStringLiteral("umount"), {mMount});
-        mMount.clear();
-    }
     mDir.reset();
 }
 
@@ -166,27 +161,18 @@ void TstProjectSave::fullDiskKeepsTheOldFile()
 {
     QFETCH(QString, name);
     // A small file system of its own; mounting needs the superuser.
-    const QString mount = path(QStringLiteral("small"));
-    QVERIFY(QDir().mkpath(mount));
-    if (geteuid() != 0
-        || QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=1m", "tmpfs", mount}) != 0)
+    DiskFaults::SmallDisk disk(path(QStringLiteral("small")));
+    if (!disk.mounted())
         QSKIP("A small tmpfs cannot be mounted here (needs the superuser).");
-    mMount = mount;
+    const QString mount = disk.path();
 
-    const QString file = mount + QLatin1Char('/') + name;
+    const QString file = disk.filePath(name);
     ObjectDataBase db;
     QVERIFY(buildFixture(db));
     QVERIFY(db.saveDatabase(file));
     const QByteArray saved = readFile(file);
-    // What is left of the disk is taken, all but a few bytes.
-    const QString filler = mount + QStringLiteral("/filler");
-    {
-        QFile fill(filler);
-        QVERIFY(fill.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (fill.write(block) == block.size() && fill.flush()) {
-        }
-    }
+    // What is left of the disk is taken.
+    QVERIFY(disk.fill());
     // Grow the project beyond what is left.
     QList<ObjectDataBase::SubEntry> subs;
     for (int i = 0; i < 2000; ++i) {
@@ -201,7 +187,7 @@ void TstProjectSave::fullDiskKeepsTheOldFile()
     QVERIFY(!db.saveDatabase(file));
     QVERIFY2(db.getLastError().contains(QStringLiteral("No space left on device")), qPrintable(db.getLastError()));
     QCOMPARE(readFile(file), saved);
-    QVERIFY(QFile::remove(filler));
+    QVERIFY(disk.release());
     QCOMPARE(entries(mount), QStringList{name});
     ObjectDataBase again;
     QVERIFY(again.openDataBase(file));

@@ -2,6 +2,7 @@
 // full disk, ends the run as incomplete, names the file and the reason, and
 // leaves the files of the previous run as they were.
 
+#include "diskfaults.h"
 #include "generatormainhandler.h"
 #include "objectdatabase.h"
 #include "projectbuilder.h"
@@ -11,15 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
-
-#include <unistd.h>
 
 namespace {
 
@@ -150,12 +147,10 @@ void TstGenerationFaults::fullDiskKeepsThePreviousFiles()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString mount = dir.filePath(QStringLiteral("small"));
-    QVERIFY(QDir().mkpath(mount));
-    if (geteuid() != 0
-        || QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=1m", "tmpfs", mount}) != 0)
+    DiskFaults::SmallDisk disk(dir.filePath(QStringLiteral("small")));
+    if (!disk.mounted())
         QSKIP("A small tmpfs cannot be mounted here (needs the superuser).");
-    const auto unmount = qScopeGuard([&mount] { QProcess::execute(QStringLiteral("umount"), {mount}); });
+    const QString mount = disk.path();
 
     ObjectDataBase db;
     QVERIFY(buildProject(db));
@@ -164,21 +159,10 @@ void TstGenerationFaults::fullDiskKeepsThePreviousFiles()
     QVERIFY2(first.result == GeneratorMainHandler::GenerationFinished, qPrintable(first.output.getLogging()));
     const QMap<QString, QByteArray> previous = contents(mount);
 
-    // What is left of the disk is taken.
-    const QString filler = dir.filePath(QStringLiteral("small/filler"));
-    {
-        QFile fill(filler);
-        QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (fill.write(block) == block.size()) {
-        }
-        const QByteArray byte(1, 'x');
-        while (fill.write(byte) == 1) {
-        }
-    }
+    QVERIFY(disk.fill());
     Run second;
     generate(db, mount, second);
-    QVERIFY(QFile::remove(filler));
+    QVERIFY(disk.release());
 
     QCOMPARE(second.result, GeneratorMainHandler::GenerationIncomplete);
     QVERIFY2(second.output.countContaining(QStringLiteral("is not writable: No space left on device")) > 0,

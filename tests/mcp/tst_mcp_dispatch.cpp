@@ -1,3 +1,4 @@
+#include "diskfaults.h"
 #include "mcpmainapp.h"
 #include "mcpoutputhandler.h"
 #include "objectdatabase.h"
@@ -5,7 +6,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -416,12 +416,8 @@ void TestMcpDispatch::failedOpenClosesProject()
         QVERIFY(db.openDataBase(copyExample(), true));
         QVERIFY(db.saveDatabase(text));
     }
-    QCoreApplication::setApplicationName(QStringLiteral("Blocked Varnafold"));
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
-    QFile blocker(folder);
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    const QString folder = DiskFaults::blockWorkingFolder(QStringLiteral("Blocked Varnafold"));
+    QVERIFY(!folder.isEmpty());
     response = server.call(QStringLiteral("open_project"), {{"path", text}});
     QFile::remove(folder);
     QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));

@@ -791,7 +791,9 @@ void TestObjDictGenerator::failures_data()
     QTest::newRow("an object code the tables cannot describe")
         << "object code" << "Object 0x2400 of line 0 has the object code 6, which the object dictionary cannot describe.";
     QTest::newRow("gen_user.h cannot be written") << "user header" << "The file gen_user.h in %1 is not writable";
-    QTest::newRow("gen_objdict.c cannot be written") << "output" << "The file gen_objdict.c in %1 is not writable";
+    // The system's reason follows the message.
+    QTest::newRow("gen_objdict.c cannot be written")
+        << "output" << "The file gen_objdict.c in %1 is not writable: No such file or directory";
 }
 
 // A failed job is an error of the run, and an existing gen_objdict.c stays
