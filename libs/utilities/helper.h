@@ -62,7 +62,9 @@ public:
     static void initSettings(quint8 versionParts);
     static bool handleOldVersionSettingsToNewOne();
 
-    // Rewrites the file replacing every CR LF by lineEnding.
+    // Rewrites the file replacing every line end (CR LF, LF, CR) by
+    // lineEnding; false when the file cannot be read or written, and the
+    // file is then unchanged.
     static bool modifyLineEnding(QString filePath, QString lineEnding);
 
     // CRC-32 checks of J1939 functional-safety messages.

@@ -2,6 +2,11 @@
 
 #include <QFile>
 
+#ifndef Q_OS_WIN
+#include <cstdio>
+#include <unistd.h>
+#endif
+
 bool Helper::modifyLineEnding(QString filePath, QString lineEnding)
 {
     QFile file(filePath);
@@ -31,10 +36,27 @@ bool Helper::modifyLineEnding(QString filePath, QString lineEnding)
     }
     content = converted;
 
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The converted text goes to a file beside the original, which replaces
+    // it only once it is complete and on disk: a full disk or an I/O error
+    // leaves the original as it was.
+    const QString temporary = filePath + QStringLiteral(".le~");
+    QFile out(temporary);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const qint64 written = file.write(content);
-    const bool flushed = file.flush();
-    file.close();
-    return written == content.size() && flushed && file.error() == QFileDevice::NoError;
+    bool ok = out.write(content) == content.size() && out.flush();
+#ifndef Q_OS_WIN
+    ok = ok && ::fsync(out.handle()) == 0;
+#endif
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError;
+    if (ok) {
+#ifdef Q_OS_WIN
+        ok = QFile::remove(filePath) && QFile::rename(temporary, filePath);
+#else
+        ok = ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(filePath).constData()) == 0;
+#endif
+    }
+    if (!ok)
+        QFile::remove(temporary);
+    return ok;
 }

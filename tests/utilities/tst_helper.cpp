@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "diskfaults.h"
 #include "helper.h"
 
 #include <cmath>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void lineEnding_data();
     void lineEnding();
     void lineEndingMissingFile();
+    void lineEndingOnAFullDiskKeepsTheFile();
     void exportedData();
 };
 
@@ -307,6 +309,31 @@ void TestHelper::lineEndingMissingFile()
     const QString path = dir.filePath(QStringLiteral("missing.c"));
     QVERIFY(!Helper::modifyLineEnding(path, QStringLiteral("\n")));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestHelper::lineEndingOnAFullDiskKeepsTheFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    DiskFaults::SmallDisk disk(dir.filePath(QStringLiteral("small")), QStringLiteral("64k"));
+    if (!disk.mounted())
+        QSKIP("A small tmpfs cannot be mounted here (needs the superuser).");
+    const QString path = disk.filePath(QStringLiteral("gen.c"));
+    QByteArray content;
+    for (int i = 0; i < 2000; ++i)
+        content += "int value_" + QByteArray::number(i) + ";\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+    QVERIFY(disk.fill());
+    QVERIFY(!Helper::modifyLineEnding(path, QStringLiteral("\r\n")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // gen.c and the filler
+    QVERIFY(disk.release());
 }
 
 void TestHelper::exportedData()

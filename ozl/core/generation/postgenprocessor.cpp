@@ -463,8 +463,8 @@ void PostGenProcessor::convertLineEndings()
         return;
     for (const QString& name : lineEndingFiles()) {
         const QString path = mOutputDirectory + QLatin1Char('/') + name;
-        if (QFileInfo::exists(path))
-            Helper::modifyLineEnding(path, ending);
+        if (QFileInfo::exists(path) && !Helper::modifyLineEnding(path, ending))
+            log(tr("<b>Warning: The line endings of %1 could not be converted; the file is unchanged.</b>").arg(name));
     }
 }
 
