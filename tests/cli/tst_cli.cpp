@@ -6,6 +6,7 @@
 #include "clioutputhandler.h"
 #include "objectdatabase.h"
 #include "testfixtures.h"
+#include "testpaths.h"
 
 #include <QCryptographicHash>
 #include <QDir>

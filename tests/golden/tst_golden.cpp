@@ -10,6 +10,7 @@
 #include "generatorregistry.h"
 #include "objectdatabase.h"
 #include "projectbuilder.h"
+#include "testpaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

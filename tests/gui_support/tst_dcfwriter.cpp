@@ -3,6 +3,7 @@
 #include <dcfwriter.h>
 #include <edsparser.h>
 #include <inikeystore.h>
+#include <testpaths.h>
 
 #include <QTemporaryDir>
 

@@ -2,6 +2,7 @@
 
 #include <fennixseams.h>
 #include <helpviewerdialog.h>
+#include <testpaths.h>
 
 #ifdef FENNIX_HAS_HELP
 #include <helpbrowser.h>

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <tipoftheday.h>
+#include <testpaths.h>
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "codbimporter.h"
 #include "cohelper.h"
 #include "objectdatabase.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QFile>

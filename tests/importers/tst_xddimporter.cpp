@@ -1,6 +1,7 @@
 #include "importrunner.h"
 #include "objectdatabase.h"
 #include "xddimporter.h"
+#include "testpaths.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -2,6 +2,7 @@
 #include "mcpmainapp.h"
 #include "mcpoutputhandler.h"
 #include "objectdatabase.h"
+#include "testpaths.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,7 @@
 // Runs the official MCP TypeScript client (tests/mcp/e2e) against the
 // ozl_cli binary: the client starts `ozl_cli --mcp` over stdio itself.
 #include "objectdatabase.h"
+#include "testpaths.h"
 
 #include <QCryptographicHash>
 #include <QDir>

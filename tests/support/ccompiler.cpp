@@ -1,4 +1,5 @@
 #include "ccompiler.h"
+#include "testpaths.h"
 
 #include <QProcess>
 

@@ -12,6 +12,8 @@
 // OZL_SHARED_FIXTURES in the environment names another folder for the
 // public files (a folder that does not exist runs the tests as a clone).
 
+#include "testpaths.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>

@@ -9,6 +9,7 @@
 #include "objectdatabase.h"
 #include "outputhandlerbase.h"
 #include "projectbuilder.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,6 +2,7 @@
 #include "objdictfixture.h"
 #include "objdict/objdictgenerator.h"
 #include "objdict/objdictgeneratorv4.h"
+#include "testpaths.h"
 
 #include "abstractgenerator.h"
 #include "edsimporter.h"

@@ -5,6 +5,7 @@
 // the table below gives.
 
 #include "objdictfixture.h"
+#include "testpaths.h"
 
 #include "abstractgenerator.h"
 #include "ccompiler.h"

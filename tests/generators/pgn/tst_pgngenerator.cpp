@@ -2,6 +2,7 @@
 #include "pgnfixture.h"
 #include "pgn/pgngenerator.h"
 #include "pgn/pgngeneratorv4.h"
+#include "testpaths.h"
 
 #include "abstractgenerator.h"
 #include "codewriter.h"

@@ -2,6 +2,7 @@
 #include "safety/sdmgenerator.h"
 #include "safety/sdmgeneratorv4.h"
 #include "safety/srdogeneratorstatic.h"
+#include "testpaths.h"
 
 #include "abstractgenerator.h"
 #include "generatormainhandler.h"
