@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Measures a clean configure + build and the test run of this checkout.
+# Measures a clean configure + build and the test run of this checkout. The
+# build is measured in two steps: the programs, libraries and benchmarks
+# (build-main), then the tests (build-tests); "clean build" is configure and
+# both.
 #
 #   bash bench/build_time.sh [-j JOBS] [-c CPUS] [-B DIR] [-n] [-k] [-- CMAKE_ARGS...]
 #
@@ -10,6 +13,9 @@
 #   -n        build only, no test run
 #   -k        keep the build folder afterwards
 #   -t N      list the N slowest compile steps (default 15)
+#   -M        build the programs, libraries and benchmarks through ccache and
+#             leave them out of the "clean build" figure (to measure the
+#             tests alone, when the rest is in the cache)
 #
 # The compiler cache is switched off (CCACHE_DISABLE=1), so the figures are
 # the compiler's and not the cache's. CPU seconds are user+sys of every
@@ -24,7 +30,8 @@ build="$root/build-time"
 run_tests=1
 keep=0
 slowest=15
-while getopts "j:c:B:nkt:" opt; do
+main_cached=0
+while getopts "j:c:B:nkt:M" opt; do
     case "$opt" in
         j) jobs="$OPTARG" ;;
         c) cpus="$OPTARG" ;;
@@ -32,7 +39,8 @@ while getopts "j:c:B:nkt:" opt; do
         n) run_tests=0 ;;
         k) keep=1 ;;
         t) slowest="$OPTARG" ;;
-        *) sed -n '2,16p' "$0"; exit 2 ;;
+        M) main_cached=1 ;;
+        *) sed -n '2,24p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -79,8 +87,19 @@ if [[ "$(awk '$1 == "configure" {print $4}' "$times")" != 0 ]]; then
     echo "build_time.sh: configure failed" >&2
     exit 1
 fi
-step build "${pin[@]}" cmake --build "$build" --parallel "$jobs"
-build_status="$(awk '$1 == "build" {print $4}' "$times")"
+# First the programs, libraries and benchmarks, then the tests, so that the
+# figures show what each part costs.
+main_targets=()
+for dir in libs platform ozl examples bench; do
+    [[ -d "$build/$dir" ]] && main_targets+=("$dir/all")
+done
+if [[ "$main_cached" == 1 ]]; then
+    step cached-main env -u CCACHE_DISABLE "${pin[@]}" cmake --build "$build" --parallel "$jobs" --target "${main_targets[@]}"
+else
+    step build-main "${pin[@]}" cmake --build "$build" --parallel "$jobs" --target "${main_targets[@]}"
+fi
+step build-tests "${pin[@]}" cmake --build "$build" --parallel "$jobs"
+build_status="$(awk '$1 != "configure" && $4 != 0 {s = $4} END {print s + 0}' "$times")"
 if [[ "$run_tests" == 1 && "$build_status" == 0 ]]; then
     (cd "$build" && step tests "${pin[@]}" ctest --parallel "$jobs" --output-on-failure)
 fi
@@ -93,9 +112,11 @@ echo "== build time of $root"
 echo "jobs $jobs, cpus $cpus, build folder $build, $steps build steps"
 echo "load before: ${load_before#*load average: }"
 echo "load after:  ${load_after#*load average: }"
-printf '%-10s %12s %12s %8s\n' step "wall s" "cpu s" status
-awk '{ printf "%-10s %12.1f %12.1f %8s\n", $1, $2, $3, $4; wall += $2; cpu += $3 }
-     END { printf "%-10s %12.1f %12.1f\n", "total", wall, cpu;
+printf '%-12s %12s %12s %8s\n' step "wall s" "cpu s" status
+awk '{ printf "%-12s %12.1f %12.1f %8s\n", $1, $2, $3, $4; wall += $2; cpu += $3 }
+     $1 != "tests" && $1 !~ /^cached/ { bwall += $2; bcpu += $3 }
+     END { printf "%-12s %12.1f %12.1f\n", "clean build", bwall, bcpu;
+           printf "%-12s %12.1f %12.1f\n", "total", wall, cpu;
            printf "total wall %d min %02d s\n", int(wall / 60), int(wall % 60) }' "$times"
 
 # .ninja_log: start and end in ms, then the output. Each compile step's own
