@@ -90,8 +90,19 @@ fi
 # First the programs, libraries and benchmarks, then the tests, so that the
 # figures show what each part costs.
 main_targets=()
-for dir in libs platform ozl examples bench; do
-    [[ -d "$build/$dir" ]] && main_targets+=("$dir/all")
+for dir in "$build"/*/; do
+    dir="${dir%/}"
+    name="${dir##*/}"
+    [[ "$name" == tests || "$name" == CMakeFiles ]] && continue
+    # A folder of CMake's own ("all" takes the folders below it along), or
+    # one that only holds such folders (libs/, platform/).
+    if [[ -f "$dir/cmake_install.cmake" ]]; then
+        main_targets+=("$name/all")
+    else
+        for sub in "$dir"/*/cmake_install.cmake; do
+            [[ -f "$sub" ]] && main_targets+=("$name/$(basename "$(dirname "$sub")")/all")
+        done
+    fi
 done
 if [[ "$main_cached" == 1 ]]; then
     step cached-main env -u CCACHE_DISABLE "${pin[@]}" cmake --build "$build" --parallel "$jobs" --target "${main_targets[@]}"
