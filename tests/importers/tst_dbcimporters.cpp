@@ -1,4 +1,5 @@
 #include "basedbcimporter.h"
+#include "ctext.h"
 #include "importrunner.h"
 #include "dbc/dbcgenerator.h"
 #include "dbc/dbcnameset.h"
@@ -147,8 +148,14 @@ void TestDbcImporters::makeVariableName_data()
     QTest::newRow("digits after letters") << "EngSpeed_1" << "es1";
     QTest::newRow("underscores") << "ENGINE_SPEED" << "enginespeed";
     QTest::newRow("leading digit") << "1Xy" << "x";
-    QTest::newRow("lower case only") << "speed" << "";
+    QTest::newRow("lower case only") << "speed" << "speed";
     QTest::newRow("multiplexed") << "Val m1" << "v1";
+    QTest::newRow("digits only") << "123" << "v_123";
+    QTest::newRow("digit first, lower case") << "9lives" << "v_9lives";
+    QTest::newRow("symbols") << "a/b-c" << "abc";
+    QTest::newRow("only symbols") << "°%" << "v";
+    QTest::newRow("C keyword") << "INT" << "int_";
+    QTest::newRow("lower-case keyword") << "if" << "if_";
 }
 
 void TestDbcImporters::makeVariableName()
@@ -157,6 +164,7 @@ void TestDbcImporters::makeVariableName()
     QFETCH(QString, expected);
     QCOMPARE(DBCImporter::makeVariableName(name), expected);
     QCOMPARE(RawCanDBCImporter::makeVariableName(name), expected);
+    QVERIFY(CText::isIdentifier(expected));
 }
 
 void TestDbcImporters::startBit_data()
@@ -191,40 +199,45 @@ void TestDbcImporters::rawFixtures_data()
     QTest::addColumn<int>("bitsize");
     QTest::addColumn<int>("datatype");
 
-    // The project's own file: Motorola signals that overlap, a signed byte
-    // with choices, signed 32/33/64 bits, an extended multiplexed message.
-    QTest::newRow("own motorola") << own("body_controller.dbc") << 6 << 0x200u << "LampStatus" << 3 << 0
-                                  << "OilTemperature" << 0 << 12 << 109;
-    QTest::newRow("own motorola overlap") << own("body_controller.dbc") << 6 << 0x200u << "LampStatus" << 3 << 2
-                                          << "Active" << 7 << 1 << 1;
+    // The project's own file: big-endian signals (one over two bytes, which
+    // is not imported), a signed byte with choices, signed 32/33/64 bits, an
+    // extended multiplexed message. The bytes up to the DLC are padding.
+    QTest::newRow("own motorola in one byte") << own("body_controller.dbc") << 6 << 0x200u << "LampStatus" << 4 << 1
+                                              << "Brightness" << 1 << 6 << 104;
+    QTest::newRow("own motorola bit") << own("body_controller.dbc") << 6 << 0x200u << "LampStatus" << 4 << 2
+                                      << "Active" << 7 << 1 << 1;
+    QTest::newRow("own padding up to the DLC") << own("body_controller.dbc") << 6 << 0x200u << "LampStatus" << 4 << 3
+                                               << "padding" << 8 << 56 << 26;
     QTest::newRow("own signed 8") << own("body_controller.dbc") << 6 << 0x201u << "GearSelect" << 1 << 0 << "Gear"
                                   << 0 << 8 << 2;
     QTest::newRow("own signed 32") << own("body_controller.dbc") << 6 << 0x202u << "Odometer32" << 1 << 0
                                    << "Distance32" << 0 << 32 << 4;
-    QTest::newRow("own signed padding") << own("body_controller.dbc") << 6 << 0x203u << "Odometer33" << 1 << 0
-                                        << "Distance33" << 0 << 33 << 0;
+    QTest::newRow("own 33 bits as bytes") << own("body_controller.dbc") << 6 << 0x203u << "Odometer33" << 2 << 0
+                                          << "Distance33" << 0 << 33 << 10;
     QTest::newRow("own signed 64") << own("body_controller.dbc") << 6 << 0x204u << "Odometer64" << 1 << 0
-                                   << "Distance64" << 0 << 64 << 27;
-    QTest::newRow("own multiplex padding") << own("body_controller.dbc") << 6 << 0x38FF1234u << "Diagnosis" << 7 << 0
+                                   << "Distance64" << 0 << 64 << 21;
+    QTest::newRow("own multiplex padding") << own("body_controller.dbc") << 6 << 0x38FF1234u << "Diagnosis" << 3 << 0
                                            << "padding" << 0 << 2 << 100;
-    QTest::newRow("own multiplexor") << own("body_controller.dbc") << 6 << 0x38FF1234u << "Diagnosis" << 7 << 1
-                                     << "Selector M" << 2 << 6 << 104;
-    QTest::newRow("own multiplexed") << own("body_controller.dbc") << 6 << 0x38FF1234u << "Diagnosis" << 7 << 6
-                                     << "Current m1" << 24 << 16 << 3;
-    QTest::newRow("motohawk") << shared("motohawk.dbc") << 1 << 0x1F0u << "ExampleMessage" << 3 << 0
-                              << "Temperature" << 0 << 12 << 109;
-    QTest::newRow("motohawk overlap") << shared("motohawk.dbc") << 1 << 0x1F0u << "ExampleMessage" << 3 << 2
-                                      << "Enable" << 7 << 1 << 1;
-    QTest::newRow("choices signed 8") << shared("choices.dbc") << 1 << 0u << "Foo" << 1 << 0 << "Foo" << 0 << 8 << 2;
-    QTest::newRow("signed 32") << shared("signed.dbc") << 11 << 0u << "Message32" << 1 << 0 << "s32" << 0 << 32 << 4;
-    QTest::newRow("signed 64") << shared("signed.dbc") << 11 << 2u << "Message64" << 1 << 0 << "s64" << 0 << 64 << 27;
-    QTest::newRow("signed padding") << shared("signed.dbc") << 11 << 1u << "Message33" << 1 << 0 << "s33" << 0 << 33
-                                    << 0;
-    QTest::newRow("multiplex padding") << shared("multiplex.dbc") << 1 << 0x20123456u << "Message1" << 19 << 0
+    QTest::newRow("own multiplexor") << own("body_controller.dbc") << 6 << 0x38FF1234u << "Diagnosis" << 3 << 1
+                                     << "Selector" << 2 << 6 << 104;
+    QTest::newRow("own multiplexed left out") << own("body_controller.dbc") << 6 << 0x38FF1234u << "Diagnosis" << 3
+                                              << 2 << "padding" << 8 << 56 << 26;
+    QTest::newRow("motohawk") << shared("motohawk.dbc") << 1 << 0x1F0u << "ExampleMessage" << 4 << 1
+                              << "AverageRadius" << 1 << 6 << 104;
+    QTest::newRow("motohawk bit") << shared("motohawk.dbc") << 1 << 0x1F0u << "ExampleMessage" << 4 << 2 << "Enable"
+                                  << 7 << 1 << 1;
+    QTest::newRow("choices signed 8") << shared("choices.dbc") << 1 << 0u << "Foo" << 2 << 0 << "Foo" << 0 << 8 << 2;
+    QTest::newRow("signed 32") << shared("signed.dbc") << 11 << 0u << "Message32" << 2 << 0 << "s32" << 0 << 32 << 4;
+    QTest::newRow("signed 64") << shared("signed.dbc") << 11 << 2u << "Message64" << 1 << 0 << "s64" << 0 << 64 << 21;
+    QTest::newRow("signed 33 as bytes") << shared("signed.dbc") << 11 << 1u << "Message33" << 2 << 0 << "s33" << 0
+                                        << 33 << 10;
+    QTest::newRow("signed big-endian in one byte") << shared("signed.dbc") << 11 << 10u << "Message378910" << 10 << 6
+                                                   << "s3big" << 37 << 3 << 101;
+    QTest::newRow("multiplex padding") << shared("multiplex.dbc") << 1 << 0x20123456u << "Message1" << 3 << 0
                                        << "padding" << 0 << 2 << 100;
-    QTest::newRow("multiplexor") << shared("multiplex.dbc") << 1 << 0x20123456u << "Message1" << 19 << 1
-                                 << "Multiplexor M" << 2 << 6 << 104;
-    QTest::newRow("j1939 extended") << shared("j1939.dbc") << 2 << 0x35340201u << "Message1" << 1 << 0 << "Signal1"
+    QTest::newRow("multiplexor") << shared("multiplex.dbc") << 1 << 0x20123456u << "Message1" << 3 << 1
+                                 << "Multiplexor" << 2 << 6 << 104;
+    QTest::newRow("j1939 extended") << shared("j1939.dbc") << 2 << 0x35340201u << "Message1" << 2 << 0 << "Signal1"
                                     << 0 << 8 << 2;
 }
 
@@ -282,7 +295,8 @@ void TestDbcImporters::parserTables()
     QCOMPARE(parser.getMessageName(2566844672u), QStringLiteral("Ext"));
     QCOMPARE(parser.getCycleTime(10), 250u);
     QCOMPARE(parser.getCycleTime(1), 0u);
-    QCOMPARE(parser.getMessageComment(1), QStringLiteral("first\n  second  \nthird"));
+    // A comment over several lines is kept whole.
+    QCOMPARE(parser.getMessageComment(1), QStringLiteral("first\n  second  \n  third"));
     QCOMPARE(parser.getMessageComment(10), QStringLiteral("one line"));
     QCOMPARE(parser.getMessageName(99), QString());
 
@@ -296,7 +310,10 @@ void TestDbcImporters::parserTables()
     QCOMPARE(one.size(), 2);
     QCOMPARE(one.at(1).name, QStringLiteral("c"));
     QCOMPARE(parser.getSignals(10).size(), 1);
-    QCOMPARE(parser.getSignals(0).size(), 1);
+    // A signal before the first message is named in the log, not imported.
+    QCOMPARE(parser.getSignals(0).size(), 0);
+    const QString log = parser.importLog().join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QLatin1String("\"Early\" belongs to no message")), qPrintable(log));
 }
 
 void TestDbcImporters::j1939Fixture_data()
@@ -318,7 +335,7 @@ void TestDbcImporters::j1939Fixture_data()
     QTest::newRow("own") << own("j1939_node.dbc") << QList<quint32>{60159, 61444, 65262} << 61444u << "EEC1" << 3
                          << QList<quint32>{899, 516352, 190} << 190u << "EngineSpeed" << 6 << "es" << 60159u;
     QTest::newRow("public") << shared("j1939.dbc") << QList<quint32>{78850, 126992} << 78850u << "Message1" << 5
-                            << QList<quint32>{500} << 500u << "Signal1" << 5 << "s1" << 126992u;
+                            << QList<quint32>{500} << 500u << "Signal1" << 2 << "s1" << 126992u;
 }
 
 void TestDbcImporters::j1939Fixture()
@@ -399,9 +416,8 @@ void TestDbcImporters::j1939Edges()
     const QList<Expected> expected = {
         { 190, 0, "Speed", 5, 0, 0, 2, "s" },
         { 516352, 1, "Dummy", 5, 8, 8, 0, "" },
-        { 0, 2, "Torque", 6, 16, 0, 0, "tq" },
+        { 0, 2, "Torque", 3, 16, 0, 0, "tq" },
         { 1, 3, "Text", 121, 32, 40, 2, "t" },
-        { 516353, 4, "Dummy", 105, 41, 7, 0, "" },
     };
     for (const Expected& e : expected) {
         ObjectDataBase::SPN spn;
@@ -417,23 +433,19 @@ void TestDbcImporters::j1939Edges()
     ObjectDataBase::SPN speed;
     QVERIFY(mDb->getSPNData(2, 61444, Tx, 190, speed));
     QCOMPARE(speed.desc, QStringLiteral("Actual engine speed"));
-    // The multiplexed signals keep their indicator and do not get the SPN
-    // attribute of the bare name; the second one overlaps and gets no filler.
-    QStringList names;
-    for (const quint32 number : mDb->getSPNs(2, 61444, Tx)) {
-        QString name;
-        QVERIFY(mDb->getSPNName(2, 61444, Tx, number, name));
-        names << name;
-    }
-    QCOMPARE(names.size(), 7);
-    QVERIFY(names.contains(QStringLiteral("Val m1")));
-    QVERIFY(names.contains(QStringLiteral("Val m2")));
+    // The project has no multiplexing: the multiplexed signals are left out
+    // and the log counts them.
+    QCOMPARE(mDb->getSPNs(2, 61444, Tx).size(), 4);
     QVERIFY(!mDb->existsSPN(2, 61444, 77, Tx));
+    const QString log = importer.importLog().join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QLatin1String("Message \"EEC1\" (0x8CF004FE)")), qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("2 signals multiplexed by a switch not imported")), qPrintable(log));
 }
 
 void TestDbcImporters::j1939Blocks()
 {
-    // Two messages of one PGN, the second without a separating empty line.
+    // Two messages of one PGN, the second without a separating empty line:
+    // one group, from the last of them; the log names the merge.
     const QString path = write(dbc("BO_ 2364540158 EEC1: 8 A\n"
                                    " SG_ A : 0|8@1+ (1,0) [0|0] \"\" A\n"
                                    "BO_ 2364540157 EEC1b: 8 A\n"
@@ -448,12 +460,15 @@ void TestDbcImporters::j1939Blocks()
     ObjectDataBase::PGN pgn;
     QVERIFY(mDb->getPGNData(1, 61444, Tx, pgn));
     QCOMPARE(pgn.name, QStringLiteral("EEC1b"));
-    QCOMPARE(mDb->getSPNs(1, 61444, Tx).size(), 2);
+    QCOMPARE(mDb->getSPNs(1, 61444, Tx), QList<quint32>{ 5 });
     QString name;
     QVERIFY(mDb->getSPNName(1, 61444, Tx, 5, name));
-    QCOMPARE(name, QStringLiteral("A"));
-    QVERIFY(mDb->getSPNName(1, 61444, Tx, 6, name));
     QCOMPARE(name, QStringLiteral("B"));
+    const QString log = importer.importLog().join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QLatin1String("Message \"EEC1\" (0x8CF004FE) has PGN 61444 (0xF004) as message \"EEC1b\" "
+                                        "(0x8CF004FD) has")),
+             qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("Signals not imported: A.")), qPrintable(log));
 }
 
 void TestDbcImporters::j1939IntoKnownGroup()
@@ -501,6 +516,11 @@ void TestDbcImporters::rawEdges()
     ObjectDataBase::CANID record;
     QVERIFY(mDb->getCANIDData(255, 0x7FF, Tx, record));
     QCOMPARE(int(record.mappingcount), 0);
+    // A message without signals keeps its DLC as padding.
+    QVERIFY(mDb->getCANIDData(255, 0x20000800, Tx, record));
+    QCOMPARE(int(record.mappingcount), 1);
+    const QString log = importer.importLog().join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QLatin1String("Message \"Std\" (0x7FF): DLC 0 not kept")), qPrintable(log));
     QVERIFY(mDb->getCANIDData(255, 291, Tx, record));
     QCOMPARE(int(record.mappingcount), 5);
     ObjectDataBase::DataElement e;
@@ -630,14 +650,14 @@ void TestDbcImporters::brokenInputs_data()
                                            << true << 1 << 1;
     QTest::newRow("bad numbers") << QByteArray("BO_ abc M: 8 A\n SG_ A : x|y@1+ (1,0) [0|0] \"\" A\n\n"
                                                "BA_ \"GenMsgCycleTime\" BO_ zz 1x;\nBA_ \"SPN\" SG_ qq A ;\n")
-                                 << true << 0 << 1;
+                                 << true << 0 << 0;
     QTest::newRow("unclosed quote") << QByteArray("BO_ 2364540158 M: 8 A\n\nCM_ BO_ 2364540158 \"open\nstill\n")
                                     << true << 1 << 1;
     QTest::newRow("unclosed signal comment") << QByteArray("BO_ 2364540158 M: 8 A\n SG_ A : 0|8@1+ (1,0) [0|0] \"\" A\n"
                                                            "\nCM_ SG_ 2364540158 A \"open\n")
                                              << true << 1 << 1;
     QTest::newRow("huge numbers") << QByteArray("BO_ 99999999999999 M: 8 A\n SG_ A : 99999999|99999@1+ (1,0) [0|0] \"\" A\n")
-                                  << true << 0 << 1;
+                                  << true << 0 << 0;
 }
 
 void TestDbcImporters::brokenInputs()

@@ -482,9 +482,11 @@ void TestImporters::edsImplementationOfStrings_data()
     QTest::addColumn<QString>("varname");
     QTest::newRow("constant visible string") << QByteArray("0x0009") << "const" << 1 << QString();
     QTest::newRow("read-only visible string") << QByteArray("0x0009") << "ro" << 1 << QString();
-    QTest::newRow("writable visible string is the user's choice") << QByteArray("0x0009") << "rw" << 0 << QString();
+    // A written string lives in the application: the check refuses managed variables of strings.
+    QTest::newRow("writable visible string") << QByteArray("0x0009") << "rw" << 2 << "v_81920";
     QTest::newRow("constant octet string") << QByteArray("0x000A") << "const" << 1 << QString();
-    QTest::newRow("writable octet string is the user's choice") << QByteArray("0x000A") << "wo" << 0 << QString();
+    QTest::newRow("writable octet string") << QByteArray("0x000A") << "wo" << 2 << "v_81920";
+    QTest::newRow("writable UTF-8 string") << QByteArray("0x007C") << "rww" << 2 << "v_81920";
     QTest::newRow("constant UTF-8 string") << QByteArray("0x007C") << "const" << 1 << QString();
     QTest::newRow("domain") << QByteArray("0x000F") << "ro" << 2 << "v_81920";
     QTest::newRow("number stays managed") << QByteArray("0x0007") << "const" << 0 << QString();

@@ -35,6 +35,10 @@ private slots:
     void importsObjects();
     void subObjects_data();
     void subObjects();
+    void deviceData_data();
+    void deviceData();
+    void outOfRange_data();
+    void outOfRange();
     void brokenInputs_data();
     void brokenInputs();
     void missingFileOrDatabase();
@@ -91,11 +95,16 @@ void TestXddImporter::importsObjects()
     QVERIFY2(outcome.succeeded, qPrintable(outcome.errors.join('\n')));
     QCOMPARE(outcome.progress100, 1);
     QVERIFY(outcome.errors.isEmpty());
-    // "zz" is no hexadecimal index: object 0, without its element.
-    QCOMPARE(mDb->getIndices(255, 0, 0xFFFF), (QList<quint16>{ 0, 0x1000, 0x1018, 0x2000, 0x2001, 0x2002, 0x6000 }));
-    QVERIFY(mDb->getSubIndices(255, 0, 0).isEmpty());
+    // "zz" and "1FFFF" are no 16-bit indices and the sub-index "101" does
+    // not fit 8 bits: they are not imported, and the log names them.
+    QCOMPARE(mDb->getIndices(255, 0, 0xFFFF), (QList<quint16>{ 0x1000, 0x1018, 0x2000, 0x2001, 0x2002, 0x2100, 0x6000 }));
     QCOMPARE(mDb->getSubIndices(255, 0x1018, 0), (QList<quint8>{ 0, 1, 2 }));
-    QCOMPARE(mDb->getSubIndices(255, 0x6000, 0), (QList<quint8>{ 0, 1 }));
+    QCOMPARE(mDb->getSubIndices(255, 0x6000, 0), (QList<quint8>{ 0 }));
+    const QString log = outcome.log.join(QLatin1Char('\n'));
+    QCOMPARE(outcome.log.size(), 3);
+    QVERIFY2(log.contains(QLatin1String("\"Broken index\": the index zz")), qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("\"Too large\": the index 1FFFF")), qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("\"Input 1\": the sub-index 101")), qPrintable(log));
 
     ObjectDataBase::INDEX_DATA_T identity;
     QVERIFY(mDb->getIndexData(255, 0x1018, identity));
@@ -124,7 +133,8 @@ void TestXddImporter::subObjects_data()
     QTest::addColumn<QString>("high");
     QTest::addColumn<bool>("limitsInEds");
 
-    QTest::newRow("not modifiable") << 0x1000 << 0 << "Device type" << 7 << "const" << 0 << 1 << "0x00000191" << true
+    // A constant keeps its PDO mapping.
+    QTest::newRow("not modifiable") << 0x1000 << 0 << "Device type" << 7 << "const" << 1 << 1 << "0x00000191" << true
                                     << "0" << "4294967295" << false;
     QTest::newRow("read only") << 0x1018 << 1 << "Vendor-ID" << 7 << "ro" << 0 << 0 << "0x000001AB" << true << "0"
                                << "4294967295" << false;
@@ -136,8 +146,14 @@ void TestXddImporter::subObjects_data()
                                                   << false << "" << "1000" << true;
     QTest::newRow("rw both, default type") << 0x2002 << 0 << "Tuning" << 5 << "rw" << 1 << 0 << "" << false << "0"
                                            << "255" << false;
-    QTest::newRow("low 8 bits of the sub-index") << 0x6000 << 1 << "Input 1" << 5 << "ro" << 0 << 0 << "" << false
-                                                 << "0" << "255" << false;
+    QTest::newRow("array count") << 0x6000 << 0 << "Number of inputs" << 5 << "ro" << 0 << 0 << "1" << true << "0"
+                                 << "255" << false;
+    // Strings are no managed variables: a written one lives in the
+    // application, one that is only read is a managed constant.
+    QTest::newRow("written string") << 0x2100 << 1 << "Label" << 9 << "rw" << 0 << 2 << "hall" << true << "0" << "0"
+                                    << false;
+    QTest::newRow("read string") << 0x2100 << 2 << "Serial text" << 9 << "ro" << 0 << 1 << "" << false << "0" << "0"
+                                 << false;
 }
 
 void TestXddImporter::subObjects()
@@ -169,6 +185,83 @@ void TestXddImporter::subObjects()
     QCOMPARE(data.lowlimit, low);
     QCOMPARE(data.uplimit, high);
     QCOMPARE(data.limitineds, limitsInEds);
+    if (implementation == 2)
+        QCOMPARE(data.varname, QStringLiteral("v_%1%2").arg(index).arg(sub));
+}
+
+void TestXddImporter::deviceData_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("vendor") << "VendorName" << "Example Devices";
+    QTest::newRow("order code") << "OrderCode" << "FDS-12";
+    QTest::newRow("creator") << "CreatedBy" << "ozl tests";
+    QTest::newRow("file version") << "FileVersion" << "1";
+    QTest::newRow("rate listed") << "BaudRate_250" << "1";
+    QTest::newRow("rate listed too") << "BaudRate_1000" << "1";
+    QTest::newRow("rate not listed") << "BaudRate_125" << "0";
+    QTest::newRow("granularity") << "Granularity" << "8";
+    QTest::newRow("lss") << "LSS_Supported" << "1";
+    QTest::newRow("boot-up slave") << "SimpleBootUpSlave" << "0";
+    QTest::newRow("boot-up master") << "SimpleBootUpMaster" << "1";
+    QTest::newRow("dummy used") << "Dummy0005" << "1";
+}
+
+void TestXddImporter::deviceData()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, value);
+    QVERIFY(importFixture().succeeded);
+    QCOMPARE(mDb->getDescriptionSetting(item), value);
+}
+
+// Numbers that do not fit their fields: the entry is not imported (nor
+// cut to fit), and the log names it.
+void TestXddImporter::outOfRange_data()
+{
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QList<quint16>>("indices");
+    QTest::addColumn<QList<quint8>>("subIndices"); // of 0x2000
+
+    const QByteArray element = "<CANopenFDDataElement subIndex=\"00\" name=\"E\" dataType=\"0005\"/>";
+    QTest::newRow("index of 17 bits")
+        << "<CANopenFDDataObject index=\"1FFFF\" name=\"O\">" + element + "</CANopenFDDataObject>"
+        << "the index 1FFFF" << QList<quint16>{} << QList<quint8>{};
+    QTest::newRow("index 0") << "<CANopenFDDataObject index=\"0000\" name=\"O\">" + element + "</CANopenFDDataObject>"
+                             << "the index 0000" << QList<quint16>{} << QList<quint8>{};
+    QTest::newRow("object data type of 17 bits")
+        << "<CANopenFDDataObject index=\"2000\" name=\"O\" dataType=\"10005\">" + element + "</CANopenFDDataObject>"
+        << "the data type 10005" << QList<quint16>{} << QList<quint8>{};
+    QTest::newRow("object type no number")
+        << "<CANopenFDDataObject index=\"2000\" name=\"O\" objectType=\"VAR\">" + element + "</CANopenFDDataObject>"
+        << "the object type VAR" << QList<quint16>{} << QList<quint8>{};
+    QTest::newRow("sub-index of 9 bits")
+        << QByteArray("<CANopenFDDataObject index=\"2000\" name=\"O\"><CANopenFDDataElement subIndex=\"100\" "
+                      "name=\"E\"/></CANopenFDDataObject>")
+        << "the sub-index 100" << QList<quint16>{ 0x2000 } << QList<quint8>{};
+    QTest::newRow("element data type of 17 bits")
+        << QByteArray("<CANopenFDDataObject index=\"2000\" name=\"O\"><CANopenFDDataElement subIndex=\"01\" "
+                      "name=\"E\" dataType=\"1FFFF\"/></CANopenFDDataObject>")
+        << "the data type 1FFFF" << QList<quint16>{ 0x2000 } << QList<quint8>{};
+}
+
+void TestXddImporter::outOfRange()
+{
+    QFETCH(QByteArray, object);
+    QFETCH(QString, note);
+    QFETCH(QList<quint16>, indices);
+    QFETCH(QList<quint8>, subIndices);
+    const QString path = write("<?xml version=\"1.0\"?><ISO15745ProfileContainer><CANopenFDObjectList>" + object
+                               + "<CANopenFDDataObject index=\"3000\" name=\"Kept\"/></CANopenFDObjectList>"
+                                 "</ISO15745ProfileContainer>");
+    XDDImporter importer;
+    const Outcome outcome = run(importer, mDb.get(), path, 255);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.errors.join('\n')));
+    QCOMPARE(mDb->getIndices(255, 0, 0xFFFF), indices + QList<quint16>{ 0x3000 });
+    QCOMPARE(mDb->getSubIndices(255, 0x2000, 0), subIndices);
+    QCOMPARE(outcome.log.size(), 1);
+    QVERIFY2(outcome.log.first().contains(note), qPrintable(outcome.log.first()));
 }
 
 void TestXddImporter::brokenInputs_data()

@@ -21,6 +21,7 @@ struct Outcome
     bool succeeded = false;
     int progress100 = 0;
     QStringList errors; // the importError(QString) texts, in order
+    QStringList log;    // the importer's log after the job
 };
 
 inline Outcome run(BaseDataImporter& importer, ObjectDataBase* db, const QString& path, quint8 line = 0)
@@ -50,6 +51,7 @@ inline Outcome run(BaseDataImporter& importer, ObjectDataBase* db, const QString
         return outcome;
     importer.wait();
     outcome.succeeded = importer.succeeded();
+    outcome.log = importer.importLog();
     outcome.progress100 = *hundreds;
     QMutexLocker locker(mutex.get());
     outcome.errors = *errors;

@@ -138,8 +138,9 @@ void ModelChecker::checkPdoSrdoConsistency(bool* corrected)
         if (entryCount > mappingSubCount && entryCount <= 64)
             reportError(tr("<strong>Error: </strong>Object 0x%1:  Invalid number of mapping entries.").arg(mappingText));
 
-        // A dynamic TPDO without active entries is switched off.
-        if (mapping >= 0x1A00 && mapping <= 0x1A03 && entryCount == 0 && isDynamicMapping(line, mapping)) {
+        // A dynamic PDO (receive or transmit) without active entries is switched off.
+        const bool firstFour = (mapping >= 0x1600 && mapping <= 0x1603) || (mapping >= 0x1A00 && mapping <= 0x1A03);
+        if (firstFour && entryCount == 0 && isDynamicMapping(line, mapping)) {
             const QString cobId = db->getSubIndexValue(line, communication, 1);
             const QString disabled = disableCobId(cobId);
             if (cobId != disabled && autoCorrectionAllowed()

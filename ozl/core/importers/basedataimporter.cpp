@@ -63,6 +63,10 @@ bool BaseDataImporter::start()
         return false;
     mFailed = false;
     mErrorString.clear();
+    {
+        QMutexLocker locker(&mLogMutex);
+        mLog.clear();
+    }
 
     if (!mImportThread) {
         auto* thread = new QThread(this);
@@ -118,6 +122,21 @@ void BaseDataImporter::failJob(const QString& message)
     mFailed = true;
     mErrorString = message;
     emit importError(message);
+}
+
+void BaseDataImporter::logNote(const QString& note)
+{
+    {
+        QMutexLocker locker(&mLogMutex);
+        mLog << note;
+    }
+    emit importNote(note);
+}
+
+QStringList BaseDataImporter::importLog() const
+{
+    QMutexLocker locker(&mLogMutex);
+    return mLog;
 }
 
 bool BaseDataImporter::finishTransaction(ImportTransaction& transaction, QStringList errors, bool writeFailed,
@@ -195,4 +214,26 @@ QString BaseDataImporter::makeUniqueVariableName(quint32 number, QString text)
         name += QLatin1Char('_') + QString::number(number, 16);
     mVariableNames.insert(name);
     return name;
+}
+
+QString BaseDataImporter::applicationVariableName(quint16 index, quint8 sub)
+{
+    return QStringLiteral("v_%1%2").arg(index).arg(sub);
+}
+
+bool BaseDataImporter::servedImplementation(quint16 dataType, const QString& access, quint16 index, quint8 sub,
+                                            quint8& implementation, QString& varname)
+{
+    const bool string = dataType == CAN::TYPE_VISIBLE_STRING || dataType == CAN::TYPE_OCTET_STRING
+                        || dataType == CAN::TYPE_UTF8_STRING;
+    if (string && !access.contains(QLatin1Char('w'))) {
+        implementation = 1;
+        return true;
+    }
+    if (string || dataType == CAN::TYPE_DOMAIN) {
+        implementation = 2;
+        varname = applicationVariableName(index, sub);
+        return true;
+    }
+    return false;
 }

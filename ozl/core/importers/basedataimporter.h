@@ -3,6 +3,7 @@
 
 #include "canopendefs.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -43,6 +44,9 @@ public:
     // Whether the last job imported its file; errorString() says why not.
     bool succeeded() const;
     QString errorString() const;
+    // The log of the last job: what it could not keep of the file or
+    // refused, each note naming its entry. Read it after the job.
+    QStringList importLog() const;
 
     quint8 currentLine() const { return mLine; }
     quint32 firstIndex() const { return mFirst; }
@@ -53,6 +57,18 @@ public:
     static CAN::CANopenDataType bitLengthToFittingDataType(quint16& bits, quint8 isSigned);
     QString makeUniqueVariableName(quint32 number, QString text);
 
+    // The variable of a sub-object that the application provides: "v_"
+    // with the index and the sub-index in decimal (0x1F50 sub-index 1
+    // gives v_80161).
+    static QString applicationVariableName(quint16 index, quint8 sub);
+    // The implementation the stack serves for a DOMAIN or string
+    // sub-object: DOMAIN and strings that can be written are application
+    // variables (2, named by applicationVariableName), strings that are not
+    // written managed constants (1); the stack keeps no managed variable of
+    // either. False, nothing set, for the other data types.
+    static bool servedImplementation(quint16 dataType, const QString& access, quint16 index, quint8 sub,
+                                     quint8& implementation, QString& varname);
+
     // The CAN line of another project that the project line importer copies.
     quint8 mSourceLine = 0;
 
@@ -60,6 +76,8 @@ signals:
     void progress(quint8 progress);
     void importError(uint line, ushort index, uchar sub);
     void importError(QString errorString);
+    // One note of the import's log, as it is written.
+    void importNote(QString note);
 
 public slots:
     virtual void doImport() = 0;
@@ -72,6 +90,8 @@ protected:
     void endJob();
     // Records a failure of the running job and reports it to the user.
     void failJob(const QString& message);
+    // Adds a note to the job's log.
+    void logNote(const QString& note);
     // Ends the transaction of a job: commits when there is no error and no
     // write failed; otherwise rolls back and reports each error, a failed
     // write or commit as writeError. False when the job failed.
@@ -90,6 +110,8 @@ protected:
 private:
     std::atomic<bool> mFailed{false};
     QString mErrorString;
+    mutable QMutex mLogMutex;
+    QStringList mLog;
 };
 
 #endif // BASEDATAIMPORTER_H

@@ -135,7 +135,7 @@ void applyStringAndDomainRules(quint16 index, quint8 sub, ObjectDataBase::SUBIND
 {
     if (data.datatype == CAN::TYPE_DOMAIN) {
         data.implementation = 2;
-        data.varname = QStringLiteral("v_%1%2").arg(index).arg(sub);
+        data.varname = BaseDataImporter::applicationVariableName(index, sub);
     } else if (data.datatype == CAN::TYPE_VISIBLE_STRING) {
         data.implementation = 1;
         if (data.defaultvalue.isEmpty()) {

@@ -354,7 +354,7 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
             data.implementation = 3;
         } else if (data.datatype == CAN::TYPE_DOMAIN) {
             data.implementation = 2;
-            data.varname = QStringLiteral("v_%1%2").arg(index).arg(0);
+            data.varname = BaseDataImporter::applicationVariableName(index, 0);
         }
         data.nvstorage = nvStorage;
         data.writedefaulttoeds = compound ? true : defaultInEds;
@@ -387,7 +387,7 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
         data.implementation = 1;
     if (data.datatype == CAN::TYPE_DOMAIN) {
         data.implementation = 2;
-        data.varname = QStringLiteral("v_%1%2").arg(index).arg(sub);
+        data.varname = BaseDataImporter::applicationVariableName(index, sub);
     }
     if (implementation == QLatin1String("virtualobject"))
         data.implementation = 3;

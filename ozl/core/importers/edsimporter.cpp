@@ -194,17 +194,8 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
         defaultLimits(rec.dataType, sub.lowlimit, sub.uplimit);
     }
     sub.limitineds = rec.limitsPresent;
-    // Strings cannot be managed variables: one that is not written is a
-    // managed constant. Where a writable one lives (an application variable
-    // or a virtual object) is the user's choice, which the check asks for.
-    const bool string = rec.dataType == CAN::TYPE_VISIBLE_STRING || rec.dataType == CAN::TYPE_OCTET_STRING
-                        || rec.dataType == CAN::TYPE_UTF8_STRING;
-    if (string && !rec.accessType.contains(QLatin1Char('w'))) {
-        sub.implementation = 1;
-    } else if (rec.dataType == CAN::TYPE_DOMAIN) {
-        sub.implementation = 2;
-        sub.varname = QStringLiteral("v_%1%2").arg(rec.index).arg(rec.subIndex);
-    }
+    // Strings and DOMAINs cannot be managed variables.
+    servedImplementation(rec.dataType, rec.accessType, rec.index, rec.subIndex, sub.implementation, sub.varname);
 
     // An ARRAY takes the type of its first element. The object was written
     // just before its sub-objects; a row kept from before keeps its metadata.
@@ -280,9 +271,12 @@ bool EDSImporter::importFileInfo()
         copy(QStringLiteral("DummyUsage"), key);
     for (const char* key : deviceInfo)
         copy(QStringLiteral("DeviceInfo"), key);
-    // The PDO mapping granularity; a file without it leaves the line's own.
-    if (ini.hasKey(QStringLiteral("DeviceInfo"), QStringLiteral("Granularity")))
-        copy(QStringLiteral("DeviceInfo"), "Granularity");
+    // The PDO mapping granularity and the boot-up features; a file without
+    // them leaves the line's own.
+    for (const char* key : {"Granularity", "SimpleBootUpSlave", "SimpleBootUpMaster"}) {
+        if (ini.hasKey(QStringLiteral("DeviceInfo"), QLatin1String(key)))
+            copy(QStringLiteral("DeviceInfo"), key);
+    }
 
     QString comment;
     const int lines = ini.value(QStringLiteral("Comments"), QStringLiteral("Lines")).trimmed().toInt(nullptr, 0);

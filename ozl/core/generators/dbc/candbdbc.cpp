@@ -1,6 +1,7 @@
 #include "candbdbc.h"
 
 #include "candbdatabase.h"
+#include "dbctext.h"
 
 namespace {
 
@@ -213,7 +214,9 @@ int CANdbDBC::write(const CANdbDatabase& database)
         }
     }
 
-    const bool written = mFile.write(out) == out.size();
+    // The text is UTF-8 so far; the file is Windows-1252 where it can be.
+    const QByteArray bytes = DbcText::encode(QString::fromUtf8(out));
+    const bool written = mFile.write(bytes) == bytes.size();
     mFile.close();
     return written ? 0 : 3;
 }

@@ -2,6 +2,8 @@
 
 #include "addressclaim.h"
 #include "codewriter.h"
+#include "cohelper.h"
+#include "dbctext.h"
 #include "objectdatabase.h"
 #include "pgn/pgngeneratorbase.h"
 
@@ -313,7 +315,8 @@ void DBCGenerator::addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAdd
         const int length = PGNGeneratorBase::mappedBits(spn.datatype, spn.bitsize);
         const bool numeric = !PGNGeneratorBase::isStringType(spn.datatype);
         endBit = qMax(endBit, start + length);
-        if (spn.name.contains(QLatin1String("dummy")))
+        // The fillers of gaps are gaps in the file.
+        if (DbcText::isFillerName(spn.name))
             continue;
         SignalHandle sig = nullptr;
         rc = canDbAddSignal(msg, &sig);
@@ -340,8 +343,14 @@ void DBCGenerator::addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAdd
         setSigAttr(sig, mAdhSpn, qint32(spn.spnnumber));
         if (spn.datatype == 121)
             setSigAttr(sig, mAdhSigType, 8);
-        if (numeric)
-            report("canDbSetSignalRepresentationType", canDbSetSignalRepresentationType(sig, 2));
+        if (numeric) {
+            // 1 signed, 2 unsigned, 3 float, 4 double.
+            const int representation = spn.datatype == CAN::TYPE_REAL32   ? 3
+                                     : spn.datatype == CAN::TYPE_REAL64   ? 4
+                                     : COHelper::isSignedDataType(spn.datatype) ? 1
+                                                                              : 2;
+            report("canDbSetSignalRepresentationType", canDbSetSignalRepresentationType(sig, representation));
+        }
         if (mImplInfo) {
             if (spn.implementation != 0) {
                 setSigAttr(sig, mAdhImplType, 1);

@@ -2,6 +2,7 @@
 
 #include "candbdbc.h"
 #include "cohelper.h"
+#include "dbctext.h"
 #include "objectdatabase.h"
 
 
@@ -17,10 +18,6 @@ quint16 bitLength(const ObjectDataBase::DataElement& element)
     return element.bitsize != 0 ? element.bitsize : COHelper::getDataLengthBits(element.datatype);
 }
 
-bool isSignedType(quint16 dataType)
-{
-    return dataType == 2 || dataType == 3 || dataType == 4 || dataType == 21;
-}
 
 } // namespace
 
@@ -60,23 +57,18 @@ quint8 RawCANDBCGenerator::messageLength(const QList<ObjectDataBase::DataElement
     return quint8((bits + 7) / 8);
 }
 
-bool RawCANDBCGenerator::openDbcFile()
-{
-    if (!openOutput())
-        return false;
-    out() << "VERSION \"\"\n\n" << "NS_ :\n\n" << "BS_:\n\n" << "BU_:\n\n";
-    return true;
-}
-
 void RawCANDBCGenerator::doJob()
 {
     mMessages.clear();
     mMessageNames.clear();
-    if (!beginJob() || !openDbcFile()) {
+    if (!beginJob() || !openOutput()) {
         endJob();
         return;
     }
-    CodeWriter& s = out();
+    // The text is put together first: the file is Windows-1252 where every
+    // character fits, else UTF-8.
+    CodeWriter s;
+    s << "VERSION \"\"\n\n" << "NS_ :\n\n" << "BS_:\n\n" << "BU_:\n\n";
     readMessages(kTransmit);
     readMessages(kReceive);
     writeMessages(s, kTransmit);
@@ -89,6 +81,8 @@ void RawCANDBCGenerator::doJob()
     writeComments(s, kReceive);
     writeAttributes(s, kTransmit);
     writeAttributes(s, kReceive);
+    writeValueTypes(s);
+    out().bytes(DbcText::encode(s.text()));
     mMessages.clear();
     endJob();
 }
@@ -108,8 +102,11 @@ void RawCANDBCGenerator::readMessages(quint8 direction)
             ObjectDataBase::DataElement element;
             if (!mDatabase->getDataElementData(mNode, id, direction, number, element))
                 continue;
-            message.signalNames << signalNames.take(element.name, QStringLiteral("SIG_%1").arg(number),
-                                                    QString::number(number));
+            // A filler is a gap of the file: it has no signal name.
+            const bool filler = element.implementation == 0 && DbcText::isFillerName(element.name);
+            message.signalNames << (filler ? QString()
+                                           : signalNames.take(element.name, QStringLiteral("SIG_%1").arg(number),
+                                                              QString::number(number)));
             message.elements << element;
         }
         mMessages << message;
@@ -127,8 +124,10 @@ void RawCANDBCGenerator::writeMessages(CodeWriter& s, quint8 direction)
           << " Vector__XXX\n";
         for (int i = 0; i < message.elements.size(); ++i) {
             const ObjectDataBase::DataElement& element = message.elements.at(i);
+            if (message.signalNames.at(i).isEmpty())
+                continue;
             s << " SG_ " << message.signalNames.at(i) << " : " << element.bitpos << '|' << bitLength(element) << "@1"
-              << (isSignedType(element.datatype) ? '-' : '+') << " (1,0) [0|0] \"\" Vector__XXX\n";
+              << (COHelper::isSignedDataType(element.datatype) ? '-' : '+') << " (1,0) [0|0] \"\" Vector__XXX\n";
         }
         s << "\n";
     }
@@ -144,7 +143,7 @@ void RawCANDBCGenerator::writeComments(CodeWriter& s, quint8 direction)
             s << "CM_ BO_ " << messageId << ' ' << quoted(message.record.desc) << ";\n";
         for (int i = 0; i < message.elements.size(); ++i) {
             const QString& desc = message.elements.at(i).desc;
-            if (!desc.isEmpty())
+            if (!desc.isEmpty() && !message.signalNames.at(i).isEmpty())
                 s << "CM_ SG_ " << messageId << ' ' << message.signalNames.at(i) << ' ' << quoted(desc) << ";\n";
         }
     }
@@ -161,6 +160,20 @@ void RawCANDBCGenerator::writeAttributes(CodeWriter& s, quint8 direction)
             s << "BA_ \"GenMsgSendType\" BO_ " << messageId << " 0;\n";
         } else {
             s << "BA_ \"GenMsgSendType\" BO_ " << messageId << " 1;\n";
+        }
+    }
+}
+
+void RawCANDBCGenerator::writeValueTypes(CodeWriter& s)
+{
+    // The floating-point signals: 1 IEEE float, 2 IEEE double.
+    for (const Message& message : qAsConst(mMessages)) {
+        for (int i = 0; i < message.elements.size(); ++i) {
+            const quint16 type = message.elements.at(i).datatype;
+            if (message.signalNames.at(i).isEmpty() || (type != CAN::TYPE_REAL32 && type != CAN::TYPE_REAL64))
+                continue;
+            s << "SIG_VALTYPE_ " << dbcMessageId(message.record.id) << ' ' << message.signalNames.at(i) << " : "
+              << (type == CAN::TYPE_REAL32 ? 1 : 2) << ";\n";
         }
     }
 }

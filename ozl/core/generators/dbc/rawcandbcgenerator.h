@@ -34,14 +34,15 @@ private:
         quint8 direction = 0;
         QString name;
         QList<ObjectDataBase::DataElement> elements;
+        // Per element; empty for a filler, which is written as a gap.
         QStringList signalNames;
     };
 
-    bool openDbcFile();
     void readMessages(quint8 direction);
     void writeMessages(CodeWriter& stream, quint8 direction);
     void writeComments(CodeWriter& stream, quint8 direction);
     void writeAttributes(CodeWriter& stream, quint8 direction);
+    void writeValueTypes(CodeWriter& stream);
     static QByteArray quoted(const QString& text);
 
     QList<Message> mMessages;

@@ -288,9 +288,11 @@ void EDSGenerator::writeDeviceInfo()
         writeNumber(key, description(key), QStringLiteral("0"));
     }
     s << "NrOfRXPDO=" << mDatabase->getIndices(mNode, 0x1400, 0x15FF).size() << "\n"
-      << "NrOfTXPDO=" << mDatabase->getIndices(mNode, 0x1800, 0x19FF).size() << "\n"
-      << "SimpleBootUpSlave=1\n"
-      << "SimpleBootUpMaster=0\n";
+      << "NrOfTXPDO=" << mDatabase->getIndices(mNode, 0x1800, 0x19FF).size() << "\n";
+    // The boot-up features the project holds; a slave without master
+    // features when it holds none.
+    writeNumber(QStringLiteral("SimpleBootUpSlave"), description(QStringLiteral("SimpleBootUpSlave")), QStringLiteral("1"));
+    writeNumber(QStringLiteral("SimpleBootUpMaster"), description(QStringLiteral("SimpleBootUpMaster")), QStringLiteral("0"));
     writeNumber(QStringLiteral("LSS_Supported"), description(QStringLiteral("LSS_Supported")), QStringLiteral("0"));
     writeNumber(QStringLiteral("Granularity"), description(QStringLiteral("Granularity")), QStringLiteral("0"));
     s << "DynamicChannelsSupported=0\n"

@@ -89,6 +89,11 @@ QString XDDGenerator::description(const char* item) const
     return mDatabase->getDescriptionSetting(QLatin1String(item));
 }
 
+QString XDDGenerator::description(const QString& item) const
+{
+    return mDatabase->getDescriptionSetting(item);
+}
+
 void XDDGenerator::text(const char* element, const QString& value)
 {
     mXml->writeTextElement(QLatin1String(element), xmlText(value));
@@ -166,6 +171,7 @@ void XDDGenerator::writeDeviceProfile()
     text("vendorName", description("VendorName"));
     text("vendorID", mDatabase->getSubIndexValue(mNode, 0x1018, 1));
     text("productName", description("ProductName"));
+    text("orderNumber", description("OrderCode"));
     mXml->writeEndElement();
 
     mXml->writeStartElement(QStringLiteral("DeviceFunction"));
@@ -200,9 +206,61 @@ void XDDGenerator::writeCommunicationNetworkProfile()
     for (quint16 index : mDatabase->getIndices(mNode, 0x1000, 0xBFFF))
         writeDataObject(mNode, index);
     mXml->writeEndElement(); // CANopenFDObjectList
+    mXml->writeStartElement(QStringLiteral("dummyUsage"));
+    for (int n = 1; n <= 7; ++n) {
+        const QString key = QStringLiteral("Dummy000%1").arg(n);
+        mXml->writeEmptyElement(QStringLiteral("dummy"));
+        mXml->writeAttribute(QStringLiteral("entry"), key + QLatin1Char('=') + number(description(key), QStringLiteral("0")));
+    }
+    mXml->writeEndElement(); // dummyUsage
     mXml->writeEndElement(); // ApplicationLayers
+    writeTransportLayers();
+    writeNetworkManagement();
     mXml->writeEndElement(); // ProfileBody
     mXml->writeEndElement(); // ISO15745Profile
+}
+
+QString XDDGenerator::number(const QString& value, const QString& fallback)
+{
+    bool ok = false;
+    const QString text = value.trimmed();
+    text.toULongLong(&ok, 0);
+    return ok ? text : fallback;
+}
+
+QString XDDGenerator::flag(const QString& value, bool fallback)
+{
+    bool ok = false;
+    const qulonglong set = value.trimmed().toULongLong(&ok, 0);
+    return (ok ? set != 0 : fallback) ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+void XDDGenerator::writeTransportLayers()
+{
+    mXml->writeStartElement(QStringLiteral("TransportLayers"));
+    mXml->writeStartElement(QStringLiteral("PhysicalLayer"));
+    mXml->writeStartElement(QStringLiteral("baudRate"));
+    for (const char* rate : { "10", "20", "50", "125", "250", "500", "800", "1000" }) {
+        if (flag(description(QStringLiteral("BaudRate_") + QLatin1String(rate)), false) != QLatin1String("true"))
+            continue;
+        mXml->writeEmptyElement(QStringLiteral("supportedBaudRate"));
+        mXml->writeAttribute(QStringLiteral("value"), QLatin1String(rate) + QStringLiteral(" Kbps"));
+    }
+    mXml->writeEndElement(); // baudRate
+    mXml->writeEndElement(); // PhysicalLayer
+    mXml->writeEndElement(); // TransportLayers
+}
+
+void XDDGenerator::writeNetworkManagement()
+{
+    mXml->writeStartElement(QStringLiteral("NetworkManagement"));
+    mXml->writeEmptyElement(QStringLiteral("CANopenGeneralFeatures"));
+    mXml->writeAttribute(QStringLiteral("granularity"), number(description("Granularity"), QStringLiteral("0")));
+    mXml->writeAttribute(QStringLiteral("layerSettingServiceSlave"), flag(description("LSS_Supported"), false));
+    mXml->writeAttribute(QStringLiteral("bootUpSlave"), flag(description("SimpleBootUpSlave"), true));
+    mXml->writeEmptyElement(QStringLiteral("CANopenMasterFeatures"));
+    mXml->writeAttribute(QStringLiteral("bootUpMaster"), flag(description("SimpleBootUpMaster"), false));
+    mXml->writeEndElement(); // NetworkManagement
 }
 
 void XDDGenerator::writeDataObject(quint8 line, quint16 index)
@@ -235,4 +293,10 @@ void XDDGenerator::writeDataElement(quint8 line, quint16 index, quint8 subIndex)
     const bool writeDefault = sub.writedefaulttoeds == 2 || (sub.writedefaulttoeds == 1 && sub.defaultineds);
     if (writeDefault && !sub.defaultvalue.isEmpty())
         mXml->writeAttribute(QStringLiteral("defaultValue"), xmlText(sub.defaultvalue));
+    if (sub.limitineds) {
+        if (!sub.lowlimit.trimmed().isEmpty())
+            mXml->writeAttribute(QStringLiteral("lowLimit"), xmlText(sub.lowlimit.trimmed()));
+        if (!sub.uplimit.trimmed().isEmpty())
+            mXml->writeAttribute(QStringLiteral("highLimit"), xmlText(sub.uplimit.trimmed()));
+    }
 }

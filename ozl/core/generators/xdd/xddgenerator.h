@@ -11,7 +11,8 @@ class QXmlStreamWriter;
 // "<vendor>_<base>.xdd": the XML device description of one CANopen FD line,
 // an ISO 15745 profile container with the device profile (file data and
 // identity) and the communication network profile (the objects 0x1000 to
-// 0xBFFF with all their sub-objects). The document is well-formed whatever
+// 0xBFFF with all their sub-objects and limits, the dummy usage, the bit
+// rates, granularity and the LSS and boot-up features). The document is well-formed whatever
 // the project's texts hold: the writer escapes markup, and characters XML
 // cannot carry are left out.
 class XDDGenerator : public DocGeneratorBase
@@ -48,7 +49,17 @@ private:
     void writeCommunicationNetworkProfile();
     void writeDataObject(quint8 line, quint16 index);
     void writeDataElement(quint8 line, quint16 index, quint8 subIndex);
+    // The bit rates the line supports.
+    void writeTransportLayers();
+    // Granularity, LSS and the boot-up features of the line.
+    void writeNetworkManagement();
     QString description(const char* item) const;
+    QString description(const QString& item) const;
+    // The text when it is a number (C prefixes), else `fallback`.
+    static QString number(const QString& value, const QString& fallback);
+    // "true" or "false" for a number (not 0 is true); `fallback` for a text
+    // that is none.
+    static QString flag(const QString& value, bool fallback);
     void text(const char* element, const QString& value);
 
     std::unique_ptr<QXmlStreamWriter> mXml;

@@ -1,11 +1,11 @@
 #include "j1939dbcimporter.h"
 
+#include "dbclayout.h"
 #include "importtransaction.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QTextStream>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -16,18 +16,30 @@ namespace {
 constexpr quint8 Transmit = 0x55;
 constexpr quint32 FirstDummySpn = 516352;
 
-QStringView withoutLast(QStringView text, qsizetype n = 1)
+bool isCKeyword(const QString& word)
 {
-    return text.first(qMax<qsizetype>(0, text.size() - n));
+    static const QSet<QString> keywords = {
+        QStringLiteral("auto"),     QStringLiteral("break"),    QStringLiteral("case"),     QStringLiteral("char"),
+        QStringLiteral("const"),    QStringLiteral("continue"), QStringLiteral("default"),  QStringLiteral("do"),
+        QStringLiteral("double"),   QStringLiteral("else"),     QStringLiteral("enum"),     QStringLiteral("extern"),
+        QStringLiteral("float"),    QStringLiteral("for"),      QStringLiteral("goto"),     QStringLiteral("if"),
+        QStringLiteral("inline"),   QStringLiteral("int"),      QStringLiteral("long"),     QStringLiteral("register"),
+        QStringLiteral("restrict"), QStringLiteral("return"),   QStringLiteral("short"),    QStringLiteral("signed"),
+        QStringLiteral("sizeof"),   QStringLiteral("static"),   QStringLiteral("struct"),   QStringLiteral("switch"),
+        QStringLiteral("typedef"),  QStringLiteral("union"),    QStringLiteral("unsigned"), QStringLiteral("void"),
+        QStringLiteral("volatile"), QStringLiteral("while"),
+    };
+    return keywords.contains(word);
 }
+
+QString hexId(quint32 id)
+{
+    return QString::number(id, 16).toUpper();
+}
+
 } // namespace
 
 DBCImporter::DBCImporter() = default;
-
-DBCImporter::SignalInfo& DBCImporter::signalInfo(quint32 pgn, QStringView name)
-{
-    return mSignals[SignalKey{pgn, name.toString()}];
-}
 
 void DBCImporter::write(bool ok)
 {
@@ -37,153 +49,28 @@ void DBCImporter::write(bool ok)
 
 QString DBCImporter::makeVariableName(QString name)
 {
-    name.remove(QLatin1Char('_'));
     QString result;
-    for (const QChar c : name) {
-        if (c.isUpper())
+    const QString withoutUnderscores = QString(name).remove(QLatin1Char('_'));
+    for (const QChar c : withoutUnderscores) {
+        if (c.isUpper() && c.unicode() < 0x80)
             result += c.toLower();
-        else if (c.isDigit() && !result.isEmpty())
+        else if (c.isDigit() && c.unicode() < 0x80 && !result.isEmpty())
             result += c;
     }
+    if (result.isEmpty()) {
+        for (const QChar c : qAsConst(name)) {
+            const ushort u = c.toLower().unicode();
+            if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_')
+                result += QChar(u);
+        }
+        if (result.isEmpty())
+            result = QStringLiteral("v");
+        else if (result.at(0).isDigit())
+            result.prepend(QStringLiteral("v_"));
+    }
+    if (isCKeyword(result))
+        result += QLatin1Char('_');
     return result;
-}
-
-void DBCImporter::firstPass(QStringView line, quint32& pgn)
-{
-    const QStringView trimmed = line.trimmed();
-    const Fields f = fields(trimmed);
-    const auto named = [&](int idField) -> SignalInfo& { return signalInfo(pgnOf(cNumber(f.at(idField))), f.at(idField + 1)); };
-    if (line.startsWith(QLatin1String("BA_ \"GenMsgCycleTime\" BO_"))) {
-        if (f.size() < 5)
-            return;
-        const quint32 groupPgn = pgnOf(cNumber(f.at(3)));
-        mCycleTimes[groupPgn] = cNumber(withoutLast(f.at(4)));
-        qDebug() << "PGN: " << groupPgn;
-    } else if (line.startsWith(QLatin1String("BO_ "))) {
-        if (f.size() >= 2)
-            pgn = pgnOf(cNumber(f.at(1)));
-    } else if (trimmed.startsWith(QLatin1String("SG_ "))) {
-        DBCSignal signal;
-        if (parseSignal(f, false, signal)) {
-            SignalInfo& info = signalInfo(pgn, signal.name);
-            info.defined = true;
-            info.signal = signal;
-        }
-    } else if (trimmed.startsWith(QLatin1String("BA_ \"brisal_implementation_type\" SG_"))) {
-        if (f.size() >= 6)
-            named(3).implementation = decimal(f.at(5).first(qMin<qsizetype>(1, f.at(5).size()))) == 0 ? 0 : 2;
-    } else if (trimmed.startsWith(QLatin1String("BA_ \"brisal_variable_name\" SG_"))) {
-        if (f.size() >= 6) {
-            SignalInfo& info = named(3);
-            info.hasVariableName = true;
-            info.variableName = withoutLast(f.at(5).mid(1), 2).toString();
-        }
-    } else if (trimmed.startsWith(QLatin1String("BA_ \"brisal_bitsize\" SG_"))) {
-        if (f.size() >= 6)
-            named(3).bitSize = decimal(withoutLast(f.at(5)));
-    } else if (line.startsWith(QLatin1String("BA_ \"SPN\" SG_"))
-               || line.startsWith(QLatin1String("BA_ \"GenSigStartValue\" SG_"))) {
-        if (f.size() < 6)
-            return;
-        // A zero does not replace a number given before.
-        const quint32 value = decimal(withoutLast(f.at(5)));
-        SignalInfo& info = named(3);
-        if (value != 0)
-            info.spnNumber = value;
-    } else if (line.startsWith(QLatin1String("BA_ \"SigType\" SG_"))) {
-        if (f.size() >= 6)
-            named(3).signalType = decimal(withoutLast(f.at(5)));
-    } else if (line.startsWith(QLatin1String("CM_ SG_ "))) {
-        if (f.size() >= 4)
-            named(2).comment = unquote(tail(trimmed, f, 4));
-    }
-}
-
-void DBCImporter::secondPass(QStringView line, QList<QStringView>& signalLines)
-{
-    const QStringView trimmed = line.trimmed();
-    if (trimmed.isEmpty()) {
-        importMessageSignals(signalLines);
-        mMessageOpen = false;
-        signalLines.clear();
-        return;
-    }
-    if (line.startsWith(QLatin1String("BO_ "))) {
-        mCommentOpen = false;
-        // A message line closes an open block as an empty line would, so
-        // that blocks without separating empty lines keep their signals.
-        if (mMessageOpen) {
-            importMessageSignals(signalLines);
-            mMessageOpen = false;
-            signalLines.clear();
-        }
-        const Fields f = fields(line);
-        if (f.size() < 3)
-            return;
-        const quint32 identifier = cNumber(f.at(1));
-        const quint32 pgn = pgnOf(identifier);
-        if (pgn == 0)
-            return;
-        mCurrentPGN = pgn;
-        ObjectDataBase::PGN record;
-        record.name = withoutLast(f.at(2)).toString();
-        record.priority = priorityOf(identifier);
-        record.cycletime_ms = quint16(mCycleTimes.value(pgn));
-        record.direction = Transmit;
-        const bool ok = mDatabase->addPGN(mLine, pgn, record);
-        write(ok);
-        if (ok)
-            mWrittenPgns.insert(pgn, record);
-        qDebug() << "addPGN:" << pgn;
-        mMessageOpen = true;
-        return;
-    }
-    if (mMessageOpen && trimmed.startsWith(QLatin1String("SG_")))
-        signalLines.append(line);
-    const auto describe = [this](quint32 pgn, QStringView text) {
-        // A group this import wrote holds the record it was written with.
-        auto written = mWrittenPgns.find(pgn);
-        ObjectDataBase::PGN record;
-        if (written != mWrittenPgns.end()) {
-            record = *written;
-        } else {
-            if (!mDatabase->existsPGN(mLine, pgn, Transmit))
-                return;
-            if (!mDatabase->getPGNData(mLine, pgn, Transmit, record)) {
-                mWriteFailed = true;
-                return;
-            }
-        }
-        record.desc = withoutLast(text.mid(1), 2).toString();
-        const bool ok = mDatabase->addPGN(mLine, pgn, record);
-        write(ok);
-        if (ok && written != mWrittenPgns.end())
-            *written = record;
-    };
-    if (mCommentOpen) {
-        mCommentText += QLatin1Char('\n');
-        mCommentText += line;
-        if (endsWithClosingPair(line)) {
-            describe(mCurrentPGN, mCommentText);
-            mCommentText.clear();
-            mCommentOpen = false;
-        }
-    }
-    if (line.startsWith(QLatin1String("CM_ BO_"))) {
-        mCommentOpen = false;
-        const Fields f = fields(line);
-        if (f.size() < 4)
-            return;
-        const quint32 pgn = pgnOf(cNumber(f.at(2)));
-        const QStringView text = tail(line, f, 3);
-        if (!endsWithClosingPair(trimmed)) {
-            mCommentText = text.toString();
-            mCommentOpen = true;
-            mCurrentPGN = pgn;
-        } else {
-            describe(pgn, text);
-        }
-    }
 }
 
 quint32 DBCImporter::freeSpnNumber(quint32 from)
@@ -205,7 +92,7 @@ void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition)
     spn.pos = pos;
     spn.name = QStringLiteral("Dummy");
     spn.desc = QStringLiteral("Dummy Entry");
-    spn.datatype = bitLengthToDataType(bits, 0);
+    spn.datatype = DbcLayout::fillerType(bits);
     spn.pgnnumber = mCurrentPGN;
     spn.direction = Transmit;
     spn.spnnumber = number;
@@ -219,57 +106,82 @@ void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition)
         mUsedSpns[mCurrentPGN].insert(number);
 }
 
-void DBCImporter::importMessageSignals(const QList<QStringView>& lines)
+void DBCImporter::importMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses)
 {
-    if (!mMessageOpen || lines.isEmpty() || !mDatabase)
+    if (!mDatabase)
         return;
-    // Each line is split once; the signals go in the order of their start bits.
-    struct Line
+    struct Placed
     {
-        quint16 start;
-        QStringView name;
+        const DBCSignal* signal;
+        DbcLayout::Placement placement;
     };
-    std::vector<Line> byStart;
-    byStart.reserve(size_t(lines.size()));
-    for (const QStringView line : lines) {
-        const Fields f = fields(line.trimmed());
-        byStart.push_back(Line{sortStartBit(f), signalName(f)});
+    std::vector<Placed> placed;
+    placed.reserve(size_t(message.signalList.size()));
+    for (const DBCSignal& signal : message.signalList) {
+        const DbcLayout::Placement placement = DbcLayout::place(signal);
+        losses.add(signal, placement);
+        if (placement.placed)
+            placed.push_back(Placed{&signal, placement});
     }
-    std::stable_sort(byStart.begin(), byStart.end(), [](const Line& a, const Line& b) { return a.start < b.start; });
+    // The signals go in the order of their bits.
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.placement.startBit < b.placement.startBit;
+    });
     quint32 position = 0;
     quint16 index = 0;
-    for (const Line& line : byStart) {
-        const QString name = line.name.toString();
-        const auto found = mSignals.constFind(SignalKey{mCurrentPGN, name});
-        if (found == mSignals.constEnd() || !found->defined)
-            continue;
-        const SignalInfo& info = found.value();
-        const DBCSignal& signal = info.signal;
-        const quint16 dataType = info.signalType == 8 ? 121 : quint16(signal.dataType);
-        // Overlapping signals (multiplexed ones share bits) get no filler.
-        if (signal.startBit > position) {
-            addDummySPN(quint16(signal.startBit - position), quint8(index), quint16(position));
+    for (const Placed& entry : placed) {
+        const DBCSignal& signal = *entry.signal;
+        const DbcLayout::Placement& placement = entry.placement;
+        // Overlapping signals get no filler.
+        if (placement.startBit > position) {
+            addDummySPN(quint16(placement.startBit - position), quint8(index), quint16(position));
             ++index;
-            position = signal.startBit;
+            position = placement.startBit;
         }
-        const quint32 number = freeSpnNumber(info.spnNumber);
+        // The SPN number: the last "SPN" or "GenSigStartValue" attribute
+        // that is not 0.
+        quint32 spnNumber = 0;
+        for (const auto& attribute : signal.attributes) {
+            if (attribute.first == QLatin1String("SPN") || attribute.first == QLatin1String("GenSigStartValue")) {
+                const quint32 value = attribute.second.toUInt();
+                if (value != 0)
+                    spnNumber = value;
+            }
+        }
+        quint16 dataType = placement.dataType;
+        if (signal.attribute(QStringLiteral("SigType")).toUInt() == 8)
+            dataType = 121;
+        quint16 bitSize = placement.lengthInBitSize ? placement.bitLength : 0;
+        const QString bitSizeAttribute = signal.attribute(QStringLiteral("brisal_bitsize"));
+        if (!bitSizeAttribute.isEmpty())
+            bitSize = quint16(bitSizeAttribute.toUInt());
+        const QString implementation = signal.attribute(QStringLiteral("brisal_implementation_type"));
+        const QString variable = signal.attribute(QStringLiteral("brisal_variable_name"));
+        bool variableGiven = false;
+        for (const auto& attribute : signal.attributes)
+            variableGiven = variableGiven || attribute.first == QLatin1String("brisal_variable_name");
+
+        const quint32 number = freeSpnNumber(spnNumber);
         ObjectDataBase::SPN spn;
         spn.pos = quint8(index);
-        spn.name = name;
-        spn.desc = info.comment;
+        spn.name = signal.name;
+        spn.desc = signal.comment;
         spn.datatype = dataType;
         spn.pgnnumber = mCurrentPGN;
         spn.direction = Transmit;
         spn.spnnumber = number;
-        spn.implementation = info.implementation;
-        spn.varname = info.hasVariableName ? info.variableName : makeVariableName(name);
-        spn.bitsize = quint16(info.bitSize);
-        spn.bitposition = quint16(signal.startBit);
+        // "Managed" (0) or "Variable" (1) of the files this tool writes; a
+        // value that does not begin with a digit other than 0 is managed.
+        const QChar kind = implementation.isEmpty() ? QLatin1Char('1') : implementation.at(0);
+        spn.implementation = kind.isDigit() && kind != QLatin1Char('0') ? 2 : 0;
+        spn.varname = variableGiven ? variable : makeVariableName(signal.name);
+        spn.bitsize = bitSize;
+        spn.bitposition = placement.startBit;
         const bool ok = mDatabase->addNewSPN(mLine, mCurrentPGN, Transmit, number, spn);
         write(ok);
         if (ok)
             mUsedSpns[mCurrentPGN].insert(number);
-        position = qMax(position, signal.startBit + signal.bitLength);
+        position = qMax<quint32>(position, quint32(placement.startBit) + placement.bitLength);
         ++index;
     }
 }
@@ -280,40 +192,77 @@ void DBCImporter::doImport()
     qDebug() << "Importing " << mFile;
     mWriteFailed = false;
     mUsedSpns.clear();
-    mWrittenPgns.clear();
+    DbcFile dbc;
     if (!mDatabase) {
         failJob(tr("No project database to import into."));
+    } else if (!dbc.read(mFile)) {
+        failJob(dbc.errorString());
     } else {
-        QFile file(mFile);
-        if (const QString error = openFile(file); !error.isEmpty()) {
-            failJob(error);
-        } else {
-            ImportTransaction transaction(mDatabase);
-            // The file is read once; both passes walk its lines.
-            QStringList lines;
-            {
-                QTextStream in(&file);
-                QString line;
-                while (in.readLineInto(&line)) {
-                    lines.append(line);
-                    line = QString();
-                }
-            }
-            quint32 pgn = 0;
-            for (const QString& line : qAsConst(lines)) {
-                if (line.startsWith(QLatin1Char('#')) || QStringView(line).trimmed().isEmpty())
-                    continue;
-                firstPass(line, pgn);
-            }
-            QList<QStringView> signalLines;
-            for (qsizetype i = 0; !mWriteFailed && i < lines.size(); ++i)
-                secondPass(lines.at(i), signalLines);
-            if (!mWriteFailed)
-                importMessageSignals(signalLines);
-            mDatabase->updatePGNMappingCounts();
-            if (const QString error = finish(transaction, mWriteFailed, mFile); !error.isEmpty())
-                failJob(error);
+        for (const QString& problem : dbc.problems())
+            logNote(problem);
+        ImportTransaction transaction(mDatabase);
+        // The messages of one PGN make one group; like a later definition
+        // of a name, the last of them gives it.
+        const QList<DbcFile::Message>& messages = dbc.messages();
+        QHash<quint32, qsizetype> groups;
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            if (messages.at(i).id != DbcFile::IndependentSignalsId)
+                groups.insert(pgnOf(messages.at(i).id), i);
         }
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            const DbcFile::Message& message = messages.at(i);
+            if (mWriteFailed)
+                break;
+            if (message.id == DbcFile::IndependentSignalsId) {
+                if (!message.signalList.isEmpty())
+                    logNote(tr("Message \"%1\" holds signals of no message; they are not imported.").arg(message.name));
+                continue;
+            }
+            const quint32 pgn = pgnOf(message.id);
+            const qsizetype group = groups.value(pgn);
+            if (group != i) {
+                const DbcFile::Message& last = messages.at(group);
+                QStringList left;
+                for (const DBCSignal& signal : message.signalList) {
+                    const bool known = std::any_of(last.signalList.cbegin(), last.signalList.cend(),
+                                                   [&](const DBCSignal& s) { return s.name == signal.name; });
+                    if (!known)
+                        left << signal.name;
+                }
+                QString note = tr("Message \"%1\" (0x%2) has PGN %3 (0x%4) as message \"%5\" (0x%6) has: merged into "
+                                  "one group, which takes the name and signals of \"%5\".")
+                                   .arg(message.name, hexId(message.id))
+                                   .arg(pgn)
+                                   .arg(hexId(pgn))
+                                   .arg(last.name, hexId(last.id));
+                if (!left.isEmpty())
+                    note += tr(" Signals not imported: %1.").arg(left.join(QStringLiteral(", ")));
+                logNote(note);
+                continue;
+            }
+            mCurrentPGN = pgn;
+
+            DbcLayout::Losses losses;
+            for (const QString& refused : message.refused)
+                losses.refuse(refused);
+            ObjectDataBase::PGN record;
+            record.name = message.name;
+            record.desc = message.comment;
+            record.priority = priorityOf(message.id);
+            const quint32 cycle = cNumber(dbc.messageAttribute(message, QStringLiteral("GenMsgCycleTime")));
+            if (cycle > 0xFFFF)
+                losses.note(tr("cycle time %1 ms not kept (at most 65535 ms)").arg(cycle));
+            record.cycletime_ms = cycle > 0xFFFF ? 0 : quint16(cycle);
+            record.direction = Transmit;
+            write(mDatabase->addPGN(mLine, pgn, record));
+            qDebug() << "addPGN:" << pgn;
+            importMessageSignals(message, losses);
+            if (!losses.isEmpty())
+                logNote(losses.text(message.name, message.id));
+        }
+        mDatabase->updatePGNMappingCounts();
+        if (const QString error = finish(transaction, mWriteFailed, mFile); !error.isEmpty())
+            failJob(error);
     }
     qDebug() << "Import completeted";
     endJob();

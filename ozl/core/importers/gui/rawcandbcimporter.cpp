@@ -1,14 +1,20 @@
 #include "rawcandbcimporter.h"
 
+#include "dbclayout.h"
 #include "importtransaction.h"
 #include "j1939dbcimporter.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 constexpr quint8 RawLine = 255;
 constexpr quint8 Transmit = 0x55;
+// The longest payload of a frame, in bytes (CAN FD).
+constexpr int MaxDlc = 64;
 } // namespace
 
 RawCanDBCImporter::RawCanDBCImporter() = default;
@@ -26,20 +32,62 @@ quint32 RawCanDBCImporter::storedCanId(quint32 identifier)
     return id;
 }
 
+bool RawCanDBCImporter::isCanId(quint32 identifier)
+{
+    return (identifier & 0x7FFFFFFFu) <= 0x1FFFFFFFu;
+}
+
 bool RawCanDBCImporter::addCanId(quint32 identifier)
 {
     if (!mParser || !mDatabase)
         return true;
-    const QList<DBCSignal> signalList = mParser->getSignals(identifier);
+    const DbcFile& dbc = mParser->file();
+    const DbcFile::Message* message = dbc.message(identifier);
+    if (!message)
+        return true;
+    const QString hexId = QString::number(identifier, 16).toUpper();
+    if (identifier == DbcFile::IndependentSignalsId) {
+        if (!message->signalList.isEmpty())
+            logNote(tr("Message \"%1\" holds signals of no message; they are not imported.").arg(message->name));
+        return true;
+    }
+    if (!isCanId(identifier)) {
+        logNote(tr("Message \"%1\" (0x%2): the identifier has more than 29 bits; the message is not imported.")
+                    .arg(message->name, hexId));
+        return true;
+    }
+
+    DbcLayout::Losses losses;
+    for (const QString& refused : message->refused)
+        losses.refuse(refused);
     const quint32 value = storedCanId(identifier);
+    const quint32 cycle = mParser->getCycleTime(identifier);
+    if (cycle > 0xFFFF)
+        losses.note(tr("cycle time %1 ms not kept (at most 65535 ms)").arg(cycle));
     ObjectDataBase::CANID record;
     record.id = value;
-    record.name = mParser->getMessageName(identifier);
-    record.desc = mParser->getMessageComment(identifier);
-    record.cycletime_ms = quint16(mParser->getCycleTime(identifier));
+    record.name = message->name;
+    record.desc = message->comment;
+    record.cycletime_ms = cycle > 0xFFFF ? 0 : quint16(cycle);
     record.direction = Transmit;
     if (!mDatabase->addCANID(RawLine, value, record))
         mWriteFailed = true;
+
+    struct Placed
+    {
+        const DBCSignal* signal;
+        DbcLayout::Placement placement;
+    };
+    std::vector<Placed> placed;
+    for (const DBCSignal& signal : message->signalList) {
+        const DbcLayout::Placement placement = DbcLayout::place(signal);
+        losses.add(signal, placement);
+        if (placement.placed)
+            placed.push_back(Placed{&signal, placement});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.placement.startBit < b.placement.startBit;
+    });
 
     quint32 number = 0;
     quint32 position = 0;
@@ -48,38 +96,55 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
             mWriteFailed = true;
         ++number;
     };
-    for (const DBCSignal& signal : signalList) {
-        // Overlapping signals (multiplexed ones share bits) get no filler.
-        if (signal.startBit > position) {
-            const quint32 gap = signal.startBit - position;
-            ObjectDataBase::DataElement filler;
-            filler.pos = quint8(number);
-            filler.name = tr("padding");
-            filler.datatype = bitLengthToDataType(quint16(gap), 0);
-            filler.canid = value;
-            filler.direction = Transmit;
-            filler.number = number;
-            filler.implementation = 0;
-            filler.varname = tr("dummy%1").arg(gap);
-            filler.bitsize = quint16(gap);
-            filler.bitpos = quint16(position);
-            addElement(filler);
-            position = signal.startBit;
-        }
+    const auto addFiller = [&](quint32 end) {
+        const quint32 gap = end - position;
+        ObjectDataBase::DataElement filler;
+        filler.pos = quint8(number);
+        filler.name = tr("padding");
+        filler.datatype = DbcLayout::fillerType(quint16(gap));
+        filler.canid = value;
+        filler.direction = Transmit;
+        filler.number = number;
+        filler.implementation = 0;
+        filler.varname = tr("dummy%1").arg(gap);
+        filler.bitsize = quint16(gap);
+        filler.bitpos = quint16(position);
+        addElement(filler);
+        position = end;
+    };
+    for (const Placed& entry : placed) {
+        const DBCSignal& signal = *entry.signal;
+        const DbcLayout::Placement& placement = entry.placement;
+        // Overlapping signals get no filler.
+        if (placement.startBit > position)
+            addFiller(placement.startBit);
         ObjectDataBase::DataElement element;
         element.pos = quint8(number);
         element.name = signal.name;
-        element.datatype = quint16(signal.dataType);
+        element.desc = signal.comment;
+        element.datatype = placement.dataType;
         element.canid = value;
         element.direction = Transmit;
         element.number = number;
         element.implementation = 2;
         element.varname = makeVariableName(signal.name);
-        element.bitsize = signal.bitLength;
-        element.bitpos = quint16(signal.startBit);
+        element.bitsize = placement.bitLength;
+        element.bitpos = placement.startBit;
         addElement(element);
-        position = qMax(position, signal.startBit + signal.bitLength);
+        position = qMax<quint32>(position, quint32(placement.startBit) + placement.bitLength);
     }
+    // The payload keeps the DLC of the file: the bytes after the last
+    // signal are padding.
+    if (message->dlc > 0 && message->dlc <= MaxDlc) {
+        if (quint32(message->dlc) * 8 > position)
+            addFiller(quint32(message->dlc) * 8);
+    } else if (message->dlc == 0 && number == 0) {
+        losses.note(tr("DLC 0 not kept (a CAN-ID without signals has 8 bytes)"));
+    } else if (message->dlc > MaxDlc) {
+        losses.note(tr("DLC %1 not kept (at most %2 bytes)").arg(message->dlc).arg(MaxDlc));
+    }
+    if (!losses.isEmpty())
+        logNote(losses.text(message->name, identifier));
 
     ObjectDataBase::CANID stored;
     if (!mDatabase->getCANIDData(RawLine, value, Transmit, stored)) {
@@ -110,6 +175,8 @@ void RawCanDBCImporter::doImport()
             if (!parser->succeeded()) {
                 failJob(parser->errorString());
             } else {
+                for (const QString& note : parser->importLog())
+                    logNote(note);
                 ImportTransaction transaction(mDatabase);
                 const QList<quint32> ids = parser->getCanIds();
                 for (const quint32 id : ids) {

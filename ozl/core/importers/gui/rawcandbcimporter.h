@@ -6,7 +6,12 @@
 #include <QPointer>
 
 // Imports the messages of a DBC file as raw CAN identifiers with their
-// signals as data elements, always into line 255.
+// signals as data elements, always into line 255. Gaps between signals and
+// the bytes after the last signal up to the message's DLC become "padding"
+// elements, so that the CAN-ID keeps the layout and length the file gives.
+// What the project cannot hold of a message (factor, offset, range, unit,
+// value tables, multiplexing, byte order across bytes) is named in the
+// log per message.
 class RawCanDBCImporter : public BaseDataImporter
 {
     Q_OBJECT
@@ -18,6 +23,9 @@ public:
     static QString makeVariableName(const QString& name);
     // The stored form of a file identifier: 29-bit identifiers carry bit 29.
     static quint32 storedCanId(quint32 identifier);
+    // Whether the file identifier is a CAN identifier: 11 or 29 bits, with
+    // bit 31 for an extended frame.
+    static bool isCanId(quint32 identifier);
 
 public slots:
     void doImport() override;

@@ -1,0 +1,494 @@
+#include "dbcfile.h"
+
+#include "dbc/dbctext.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("DbcFile", text);
+}
+
+// The keywords of statements that end with ";" (they may span lines).
+bool isStatementKeyword(QStringView keyword)
+{
+    static const QSet<QString> keywords = {
+        QStringLiteral("CM_"),          QStringLiteral("BA_DEF_"),         QStringLiteral("BA_DEF_DEF_"),
+        QStringLiteral("BA_"),          QStringLiteral("VAL_"),            QStringLiteral("VAL_TABLE_"),
+        QStringLiteral("SIG_VALTYPE_"), QStringLiteral("SG_MUL_VAL_"),     QStringLiteral("BA_DEF_REL_"),
+        QStringLiteral("BA_REL_"),      QStringLiteral("BA_DEF_DEF_REL_"), QStringLiteral("BU_SG_REL_"),
+        QStringLiteral("BU_EV_REL_"),   QStringLiteral("BU_BO_REL_"),      QStringLiteral("BO_TX_BU_"),
+        QStringLiteral("EV_"),          QStringLiteral("ENVVAR_DATA_"),    QStringLiteral("SGTYPE_"),
+        QStringLiteral("SGTYPE_VAL_"),  QStringLiteral("BA_DEF_SGTYPE_"),  QStringLiteral("BA_SGTYPE_"),
+        QStringLiteral("SIG_TYPE_REF_"), QStringLiteral("SIG_GROUP_"),     QStringLiteral("SIGTYPE_VALTYPE_"),
+        QStringLiteral("CAT_DEF_"),     QStringLiteral("CAT_"),            QStringLiteral("FILTER"),
+    };
+    return keywords.contains(keyword.toString());
+}
+
+// A keyword of the format: upper-case letters, digits and "_".
+bool looksLikeKeyword(QStringView word)
+{
+    if (word.isEmpty())
+        return false;
+    for (const QChar c : word) {
+        if (!(c.isUpper() || c.isDigit() || c == QLatin1Char('_')))
+            return false;
+    }
+    return true;
+}
+
+QStringView firstWord(QStringView trimmed)
+{
+    qsizetype end = 0;
+    while (end < trimmed.size() && !trimmed.at(end).isSpace() && trimmed.at(end) != QLatin1Char(':'))
+        ++end;
+    return trimmed.first(end);
+}
+
+// An unsigned 32-bit number with C prefixes; false when it is none or does
+// not fit.
+bool identifier(QStringView text, quint32& value)
+{
+    bool ok = false;
+    const qulonglong number = text.toULongLong(&ok, 0);
+    if (!ok || number > 0xFFFFFFFFull)
+        return false;
+    value = quint32(number);
+    return true;
+}
+
+// The position of the ";" that ends a statement, from `from` on; -1 when the
+// text has none yet. `inQuote` carries the state across calls.
+qsizetype statementEnd(QStringView text, qsizetype from, bool& inQuote)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (inQuote) {
+            if (c == QLatin1Char('\\') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
+                ++i;
+            else if (c == QLatin1Char('"'))
+                inQuote = false;
+        } else if (c == QLatin1Char('"')) {
+            inQuote = true;
+        } else if (c == QLatin1Char(';')) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QString DBCSignal::attribute(const QString& attributeName) const
+{
+    for (auto it = attributes.crbegin(); it != attributes.crend(); ++it) {
+        if (it->first == attributeName)
+            return it->second;
+    }
+    return QString();
+}
+
+bool DbcFile::read(const QString& path)
+{
+    mError.clear();
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        mError = tr("Cannot open %1.").arg(path);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.left(4096).contains('\0')) {
+        mError = tr("%1 is not a DBC text file.").arg(path);
+        return false;
+    }
+    parse(DbcText::decode(bytes));
+    return true;
+}
+
+const DbcFile::Message* DbcFile::message(quint32 id) const
+{
+    const auto it = mMessageAt.constFind(id);
+    return it == mMessageAt.constEnd() ? nullptr : &mMessages.at(*it);
+}
+
+QString DbcFile::messageAttribute(const Message& msg, const QString& name) const
+{
+    const auto own = msg.attributes.constFind(name);
+    if (own != msg.attributes.constEnd())
+        return *own;
+    const auto definition = mDefinitions.constFind(name);
+    if (definition == mDefinitions.constEnd() || !definition->hasDefault)
+        return QString();
+    if (definition->isEnum) {
+        // The default of an enumeration names its value; the attributes
+        // give the index.
+        const qsizetype at = definition->enumValues.indexOf(definition->defaultValue);
+        return at >= 0 ? QString::number(at) : definition->defaultValue;
+    }
+    return definition->defaultValue;
+}
+
+void DbcFile::problem(int lineNumber, const QString& text)
+{
+    mProblems << tr("Line %1: %2").arg(lineNumber).arg(text);
+}
+
+void DbcFile::parse(const QString& text)
+{
+    mMessages.clear();
+    mMessageAt.clear();
+    mDefinitions.clear();
+    mProblems.clear();
+    mCurrent = -1;
+
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QString pending;
+    int pendingLine = 0;
+    qsizetype scanned = 0;
+    bool inQuote = false;
+    bool inNamespaces = false;
+
+    // Closes the pending statement at `end` and hands on what follows it.
+    const auto finishStatement = [&](qsizetype end) -> QString {
+        const QString statement = pending.left(end);
+        const QString rest = pending.mid(end + 1);
+        pending.clear();
+        scanned = 0;
+        inQuote = false;
+        parseStatement(tokens(statement), pendingLine);
+        return rest;
+    };
+
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const int lineNumber = i + 1;
+        if (!pending.isEmpty()) {
+            pending += QLatin1Char('\n');
+            pending += line;
+            const qsizetype end = statementEnd(pending, scanned, inQuote);
+            if (end < 0) {
+                scanned = pending.size();
+                continue;
+            }
+            line = finishStatement(end);
+        }
+        // A line may hold more than one statement.
+        for (;;) {
+            const QStringView trimmed = QStringView(line).trimmed();
+            if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
+                break;
+            const QStringView keyword = firstWord(trimmed);
+            if (keyword == QLatin1String("NS_")) {
+                inNamespaces = true;
+                break;
+            }
+            if (inNamespaces && keyword == trimmed)
+                break; // an entry of the "NS_" list
+            inNamespaces = false;
+            if (keyword == QLatin1String("BO_")) {
+                parseMessage(trimmed, lineNumber);
+                break;
+            }
+            if (keyword == QLatin1String("SG_")) {
+                parseSignal(trimmed, lineNumber);
+                break;
+            }
+            if (isStatementKeyword(keyword)) {
+                pending = trimmed.toString();
+                pendingLine = lineNumber;
+                const qsizetype end = statementEnd(pending, 0, inQuote);
+                if (end < 0) {
+                    scanned = pending.size();
+                    break;
+                }
+                line = finishStatement(end);
+                continue;
+            }
+            if (!looksLikeKeyword(keyword))
+                problem(lineNumber, tr("not understood: %1").arg(trimmed.left(80).toString()));
+            break;
+        }
+    }
+    if (!pending.isEmpty()) {
+        problem(pendingLine, tr("the statement is not closed by \";\"; it was read up to the end of the file"));
+        parseStatement(tokens(pending), pendingLine);
+        pending.clear();
+    }
+}
+
+void DbcFile::parseMessage(QStringView line, int lineNumber)
+{
+    static const QRegularExpression form(QStringLiteral("^BO_\\s+(\\S+)\\s+([^\\s:]+)\\s*:\\s*(\\S*)"));
+    const QRegularExpressionMatch match = form.match(line);
+    quint32 id = 0;
+    if (!match.hasMatch()) {
+        problem(lineNumber, tr("message line not understood; the message and its signals are not imported"));
+        mCurrent = -2;
+        mRefusedMessage = QString();
+        return;
+    }
+    const QString name = match.captured(2);
+    if (!identifier(match.capturedView(1), id)) {
+        problem(lineNumber, tr("the identifier %1 of message \"%2\" is no number of 32 bits; the message and its "
+                               "signals are not imported")
+                                .arg(match.captured(1), name));
+        mCurrent = -2;
+        mRefusedMessage = match.captured(1);
+        return;
+    }
+    bool dlcOk = false;
+    const uint dlc = match.capturedView(3).toUInt(&dlcOk, 10);
+    const auto existing = mMessageAt.constFind(id);
+    if (existing != mMessageAt.constEnd()) {
+        // The signals of a repeated identifier join the first message.
+        mCurrent = *existing;
+        problem(lineNumber, tr("message \"%1\" repeats the identifier of message \"%2\"; its signals join that message")
+                                .arg(name, mMessages.at(mCurrent).name));
+        return;
+    }
+    Message message;
+    message.id = id;
+    message.name = name;
+    message.dlc = dlcOk ? int(qMin<uint>(dlc, 0xFFFF)) : -1;
+    message.line = lineNumber;
+    mCurrent = mMessages.size();
+    mMessageAt.insert(id, mCurrent);
+    mMessages.append(message);
+}
+
+void DbcFile::parseSignal(QStringView line, int lineNumber)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^SG_\\s+([^\\s:]+)(?:\\s+(M|m\\d+M?))?\\s*:\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*@\\s*([01])\\s*([+-])\\s*"
+        "\\(\\s*([^,()\\s]+)\\s*,\\s*([^,()\\s]+)\\s*\\)\\s*\\[\\s*([^|\\[\\]\\s]+)\\s*\\|\\s*([^|\\[\\]\\s]+)\\s*\\]"
+        "\\s*\"((?:[^\"\\\\]|\\\\.)*)\"(.*)$"));
+    if (mCurrent == -2)
+        return; // a signal of a refused message, named with it
+    const QRegularExpressionMatch match = form.match(line);
+    const QString name = match.hasMatch() ? match.captured(1) : firstWord(line.mid(3).trimmed()).toString();
+    if (mCurrent < 0) {
+        problem(lineNumber, tr("signal \"%1\" belongs to no message; it is not imported").arg(name));
+        return;
+    }
+    Message& message = mMessages[mCurrent];
+    if (!match.hasMatch()) {
+        message.refused << tr("%1 (signal line not understood, line %2)").arg(name).arg(lineNumber);
+        return;
+    }
+    bool startOk = false;
+    bool lengthOk = false;
+    const qulonglong start = match.capturedView(3).toULongLong(&startOk, 10);
+    const qulonglong length = match.capturedView(4).toULongLong(&lengthOk, 10);
+    if (!startOk || !lengthOk || start > 0xFFFF || length > 0xFFFF || start + length > 0xFFFF) {
+        message.refused << tr("%1 (bit position %2 or length %3 beyond 16 bits)")
+                               .arg(name, match.captured(3), match.captured(4));
+        return;
+    }
+    if (length == 0) {
+        message.refused << tr("%1 (length 0)").arg(name);
+        return;
+    }
+    DBCSignal signal;
+    signal.name = name;
+    signal.multiplexer = match.captured(2);
+    signal.startBit = quint32(start);
+    signal.bitLength = quint16(length);
+    signal.bigEndian = match.capturedView(5) == QLatin1String("0");
+    signal.isSigned = match.capturedView(6) == QLatin1String("-");
+    signal.factor = match.captured(7);
+    signal.offset = match.captured(8);
+    signal.minimum = match.captured(9);
+    signal.maximum = match.captured(10);
+    signal.unit = match.captured(11);
+    signal.line = lineNumber;
+    // A later definition of the same name (and multiplexer value) replaces
+    // the earlier one.
+    for (DBCSignal& known : message.signalList) {
+        if (known.name == signal.name && known.multiplexer == signal.multiplexer) {
+            known = signal;
+            return;
+        }
+    }
+    message.signalList.append(signal);
+}
+
+DbcFile::Tokens DbcFile::tokens(QStringView statement)
+{
+    Tokens result;
+    qsizetype i = 0;
+    const qsizetype n = statement.size();
+    while (i < n) {
+        const QChar c = statement.at(i);
+        if (c.isSpace() || c == QLatin1Char(',')) {
+            ++i;
+            continue;
+        }
+        Token token;
+        if (c == QLatin1Char('"')) {
+            token.quoted = true;
+            ++i;
+            while (i < n && statement.at(i) != QLatin1Char('"')) {
+                if (statement.at(i) == QLatin1Char('\\') && i + 1 < n
+                    && (statement.at(i + 1) == QLatin1Char('"') || statement.at(i + 1) == QLatin1Char('\\')))
+                    ++i;
+                token.text += statement.at(i);
+                ++i;
+            }
+            ++i;
+        } else if (c == QLatin1Char(':')) {
+            token.text = QStringLiteral(":");
+            ++i;
+        } else {
+            const qsizetype begin = i;
+            while (i < n && !statement.at(i).isSpace() && statement.at(i) != QLatin1Char('"')
+                   && statement.at(i) != QLatin1Char(',') && statement.at(i) != QLatin1Char(':'))
+                ++i;
+            token.text = statement.mid(begin, i - begin).toString();
+        }
+        result.append(token);
+    }
+    return result;
+}
+
+DbcFile::Message* DbcFile::messageOf(const QString& idText, int lineNumber, const char* what)
+{
+    quint32 id = 0;
+    if (identifier(idText, id)) {
+        const auto it = mMessageAt.constFind(id);
+        if (it != mMessageAt.constEnd())
+            return &mMessages[*it];
+    }
+    problem(lineNumber, tr("%1 for message %2, which the file does not define").arg(tr(what), idText));
+    return nullptr;
+}
+
+DBCSignal* DbcFile::signalOf(Message* message, const QString& name)
+{
+    for (DBCSignal& signal : message->signalList) {
+        if (signal.name == name)
+            return &signal;
+    }
+    return nullptr;
+}
+
+void DbcFile::parseStatement(const Tokens& tokens, int lineNumber)
+{
+    if (tokens.isEmpty())
+        return;
+    const QString& keyword = tokens.first().text;
+    if (keyword == QLatin1String("CM_"))
+        parseComment(tokens, lineNumber);
+    else if (keyword == QLatin1String("BA_"))
+        parseAttribute(tokens, lineNumber);
+    else if (keyword == QLatin1String("BA_DEF_"))
+        parseDefinition(tokens, lineNumber);
+    else if (keyword == QLatin1String("BA_DEF_DEF_"))
+        parseDefault(tokens, lineNumber);
+    else if (keyword == QLatin1String("VAL_"))
+        parseValueTable(tokens, lineNumber);
+    else if (keyword == QLatin1String("SIG_VALTYPE_"))
+        parseValueType(tokens, lineNumber);
+}
+
+void DbcFile::parseComment(const Tokens& t, int lineNumber)
+{
+    // CM_ BO_ <id> "text"; CM_ SG_ <id> <signal> "text"; other owners are not kept.
+    if (t.size() >= 4 && t.at(1).text == QLatin1String("BO_") && t.at(3).quoted) {
+        if (t.at(2).text == mRefusedMessage && !mRefusedMessage.isEmpty())
+            return;
+        if (Message* message = messageOf(t.at(2).text, lineNumber, "comment"))
+            message->comment = t.at(3).text;
+    } else if (t.size() >= 5 && t.at(1).text == QLatin1String("SG_") && t.at(4).quoted) {
+        if (t.at(2).text == mRefusedMessage && !mRefusedMessage.isEmpty())
+            return;
+        if (Message* message = messageOf(t.at(2).text, lineNumber, "signal comment")) {
+            if (DBCSignal* signal = signalOf(message, t.at(3).text))
+                signal->comment = t.at(4).text;
+        }
+    }
+}
+
+void DbcFile::parseAttribute(const Tokens& t, int lineNumber)
+{
+    // BA_ "name" BO_ <id> value; BA_ "name" SG_ <id> <signal> value; others are not kept.
+    if (t.size() < 3 || !t.at(1).quoted)
+        return;
+    const QString& name = t.at(1).text;
+    const QString& owner = t.at(2).text;
+    if (owner == QLatin1String("BO_") && t.size() >= 5) {
+        if (t.at(3).text == mRefusedMessage && !mRefusedMessage.isEmpty())
+            return;
+        if (Message* message = messageOf(t.at(3).text, lineNumber, "attribute"))
+            message->attributes.insert(name, t.at(4).text);
+    } else if (owner == QLatin1String("SG_") && t.size() >= 6) {
+        if (t.at(3).text == mRefusedMessage && !mRefusedMessage.isEmpty())
+            return;
+        if (Message* message = messageOf(t.at(3).text, lineNumber, "signal attribute")) {
+            if (DBCSignal* signal = signalOf(message, t.at(4).text))
+                signal->attributes.append({name, t.at(5).text});
+        }
+    }
+}
+
+void DbcFile::parseDefinition(const Tokens& t, int)
+{
+    // BA_DEF_ [BU_|BO_|SG_|EV_] "name" TYPE ...;
+    qsizetype at = 1;
+    if (at < t.size() && !t.at(at).quoted)
+        ++at;
+    if (at + 1 >= t.size() || !t.at(at).quoted)
+        return;
+    Definition& definition = mDefinitions[t.at(at).text];
+    definition.isEnum = t.at(at + 1).text == QLatin1String("ENUM");
+    definition.enumValues.clear();
+    if (definition.isEnum) {
+        for (qsizetype i = at + 2; i < t.size(); ++i)
+            definition.enumValues << t.at(i).text;
+    }
+}
+
+void DbcFile::parseDefault(const Tokens& t, int)
+{
+    // BA_DEF_DEF_ "name" value;
+    if (t.size() < 3 || !t.at(1).quoted)
+        return;
+    Definition& definition = mDefinitions[t.at(1).text];
+    definition.defaultValue = t.at(2).text;
+    definition.hasDefault = true;
+}
+
+void DbcFile::parseValueTable(const Tokens& t, int lineNumber)
+{
+    // VAL_ <id> <signal> <value> "text" ...; (a value table of an
+    // environment variable has no identifier)
+    quint32 id = 0;
+    if (t.size() < 3 || !identifier(t.at(1).text, id))
+        return;
+    if (t.at(1).text == mRefusedMessage && !mRefusedMessage.isEmpty())
+        return;
+    if (Message* message = messageOf(t.at(1).text, lineNumber, "value table")) {
+        if (DBCSignal* signal = signalOf(message, t.at(2).text))
+            signal->hasValueTable = true;
+    }
+}
+
+void DbcFile::parseValueType(const Tokens& t, int lineNumber)
+{
+    // SIG_VALTYPE_ <id> <signal> : <type>;
+    if (t.size() < 5 || t.at(3).text != QLatin1String(":"))
+        return;
+    if (t.at(1).text == mRefusedMessage && !mRefusedMessage.isEmpty())
+        return;
+    if (Message* message = messageOf(t.at(1).text, lineNumber, "value type")) {
+        if (DBCSignal* signal = signalOf(message, t.at(2).text))
+            signal->valueType = t.at(4).text.toInt();
+    }
+}

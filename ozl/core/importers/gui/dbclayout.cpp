@@ -1,0 +1,191 @@
+#include "dbclayout.h"
+
+#include "canopendatatype.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("DbcLayout", text);
+}
+
+// A number text of the file that is not `neutral` (factor 1, offset 0).
+bool differs(const QString& text, double neutral)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return !ok || value != neutral;
+}
+
+QString signalCount(int count)
+{
+    return count == 1 ? tr("1 signal") : tr("%1 signals").arg(count);
+}
+
+} // namespace
+
+namespace DbcLayout {
+
+quint16 unsignedType(quint16 bits)
+{
+    switch (bits) {
+    case 1: return CAN::TYPE_BOOLEAN;
+    case 2: return CAN::TYPE_UNSIGNED2;
+    case 3: return CAN::TYPE_UNSIGNED3;
+    case 4: return CAN::TYPE_UNSIGNED4;
+    case 5: return CAN::TYPE_UNSIGNED5;
+    case 6: return CAN::TYPE_UNSIGNED6;
+    case 7: return CAN::TYPE_UNSIGNED7;
+    case 8: return CAN::TYPE_UNSIGNED8;
+    case 9: return CAN::TYPE_UNSIGNED9;
+    case 10: return CAN::TYPE_UNSIGNED10;
+    case 11: return CAN::TYPE_UNSIGNED11;
+    case 12: return CAN::TYPE_UNSIGNED12;
+    case 13: return CAN::TYPE_UNSIGNED13;
+    case 14: return CAN::TYPE_UNSIGNED14;
+    case 15: return CAN::TYPE_UNSIGNED15;
+    case 16: return CAN::TYPE_UNSIGNED16;
+    case 18: return CAN::TYPE_UNSIGNED18;
+    case 19: return CAN::TYPE_UNSIGNED19;
+    case 21: return CAN::TYPE_UNSIGNED21;
+    case 24: return CAN::TYPE_UNSIGNED24;
+    case 29: return CAN::TYPE_UNSIGNED29;
+    case 32: return CAN::TYPE_UNSIGNED32;
+    case 40: return CAN::TYPE_UNSIGNED40;
+    case 48: return CAN::TYPE_UNSIGNED48;
+    case 56: return CAN::TYPE_UNSIGNED56;
+    case 64: return CAN::TYPE_UNSIGNED64;
+    default: return CAN::TYPE_NONE;
+    }
+}
+
+quint16 signedType(quint16 bits)
+{
+    switch (bits) {
+    case 8: return CAN::TYPE_INTEGER8;
+    case 16: return CAN::TYPE_INTEGER16;
+    case 24: return CAN::TYPE_INTEGER24;
+    case 32: return CAN::TYPE_INTEGER32;
+    case 40: return CAN::TYPE_INTEGER40;
+    case 48: return CAN::TYPE_INTEGER48;
+    case 56: return CAN::TYPE_INTEGER56;
+    case 64: return CAN::TYPE_INTEGER64;
+    default: return CAN::TYPE_NONE;
+    }
+}
+
+quint16 fillerType(quint16 bits)
+{
+    const quint16 type = unsignedType(bits);
+    return type != CAN::TYPE_NONE ? type : quint16(CAN::TYPE_OCTET_STRING);
+}
+
+bool littleEndianStart(quint32 motorolaStart, quint16 length, quint16& start)
+{
+    // The most significant bit is numbered within its byte from 7 down; the
+    // signal lies in that byte when its length does not pass bit 0 of it.
+    const quint32 inByte = motorolaStart % 8;
+    if (length == 0 || length > inByte + 1)
+        return false;
+    start = quint16(motorolaStart - (length - 1));
+    return true;
+}
+
+Placement place(const DBCSignal& signal)
+{
+    Placement p;
+    if (signal.isMultiplexed()) {
+        p.refusal = tr("multiplexed");
+        return p;
+    }
+    p.bitLength = signal.bitLength;
+    if (signal.bigEndian) {
+        if (!littleEndianStart(signal.startBit, signal.bitLength, p.startBit)) {
+            p.refusal = tr("big-endian over several bytes");
+            return p;
+        }
+    } else {
+        p.startBit = quint16(signal.startBit);
+    }
+    if (signal.valueType == 1 && signal.bitLength == 32) {
+        p.dataType = CAN::TYPE_REAL32;
+    } else if (signal.valueType == 2 && signal.bitLength == 64) {
+        p.dataType = CAN::TYPE_REAL64;
+    } else if (signal.isSigned && signedType(signal.bitLength) != CAN::TYPE_NONE) {
+        p.dataType = signedType(signal.bitLength);
+    } else if (unsignedType(signal.bitLength) != CAN::TYPE_NONE) {
+        p.dataType = unsignedType(signal.bitLength);
+        p.signDropped = signal.isSigned;
+    } else {
+        p.dataType = CAN::TYPE_OCTET_STRING;
+        p.lengthInBitSize = true;
+        p.byteString = true;
+    }
+    p.placed = true;
+    return p;
+}
+
+void Losses::add(const DBCSignal& signal, const Placement& placement)
+{
+    if (signal.isMultiplexed()) {
+        ++mMultiplexed;
+        return;
+    }
+    if (!placement.placed) {
+        mRefused << QStringLiteral("%1 (%2)").arg(signal.name, placement.refusal);
+        return;
+    }
+    if (differs(signal.factor, 1) || differs(signal.offset, 0))
+        ++mScaling;
+    if (differs(signal.minimum, 0) || differs(signal.maximum, 0))
+        ++mRange;
+    if (!signal.unit.isEmpty())
+        ++mUnit;
+    if (signal.hasValueTable)
+        ++mValueTable;
+    if (placement.signDropped)
+        mSignDropped << signal.name;
+    if (placement.byteString)
+        mByteStrings << signal.name;
+}
+
+bool Losses::isEmpty() const
+{
+    return mScaling == 0 && mRange == 0 && mUnit == 0 && mValueTable == 0 && mMultiplexed == 0
+        && mSignDropped.isEmpty() && mByteStrings.isEmpty() && mRefused.isEmpty() && mNotes.isEmpty();
+}
+
+QString Losses::text(const QString& messageName, quint32 id) const
+{
+    if (isEmpty())
+        return QString();
+    QStringList parts;
+    QStringList notKept;
+    if (mScaling)
+        notKept << tr("factor and offset of %1").arg(signalCount(mScaling));
+    if (mRange)
+        notKept << tr("range of %1").arg(signalCount(mRange));
+    if (mUnit)
+        notKept << tr("unit of %1").arg(signalCount(mUnit));
+    if (mValueTable)
+        notKept << tr("value table of %1").arg(signalCount(mValueTable));
+    if (!notKept.isEmpty())
+        parts << tr("not kept: %1").arg(notKept.join(QStringLiteral(", ")));
+    if (mMultiplexed)
+        parts << tr("%1 multiplexed by a switch not imported (the switch is kept as a plain signal)")
+                     .arg(signalCount(mMultiplexed));
+    if (!mSignDropped.isEmpty())
+        parts << tr("imported unsigned, no signed type of their length: %1").arg(mSignDropped.join(QStringLiteral(", ")));
+    if (!mByteStrings.isEmpty())
+        parts << tr("imported as byte strings, no number type of their length: %1")
+                     .arg(mByteStrings.join(QStringLiteral(", ")));
+    if (!mRefused.isEmpty())
+        parts << tr("not imported: %1").arg(mRefused.join(QStringLiteral(", ")));
+    parts << mNotes;
+    return tr("Message \"%1\" (0x%2): %3.").arg(messageName, QString::number(id, 16).toUpper(),
+                                                parts.join(QStringLiteral("; ")));
+}
+
+} // namespace DbcLayout

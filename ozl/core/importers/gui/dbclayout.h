@@ -1,0 +1,78 @@
+#ifndef DBCLAYOUT_H
+#define DBCLAYOUT_H
+
+#include "dbcfile.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the project holds of a DBC signal. A signal (an SPN or a data
+// element) is a little-endian bit field with a data type; it has no byte
+// order, factor, offset, range, unit, value table or multiplexer. The
+// importers place each signal by these rules and name in their log, per
+// message, what they could not keep.
+namespace DbcLayout {
+
+// A signal as the project holds it.
+struct Placement
+{
+    bool placed = false;
+    // Why the signal is not imported, when it is not.
+    QString refusal;
+    // The little-endian start bit and the length.
+    quint16 startBit = 0;
+    quint16 bitLength = 0;
+    // The data type code; when it does not give the length (a byte string),
+    // the record's bit size must.
+    quint16 dataType = 0;
+    bool lengthInBitSize = false;
+    // The file's sign could not be kept (no signed type of this length).
+    bool signDropped = false;
+    // A number of a length without a number type, kept as a byte string.
+    bool byteString = false;
+};
+
+// The data type code of an unsigned bit field of `bits` bits; 0 when the
+// project has no type of that length.
+quint16 unsignedType(quint16 bits);
+// The code of a signed integer of `bits` bits; 0 when there is none.
+quint16 signedType(quint16 bits);
+// The data type of a filler of `bits` bits: the unsigned type of that
+// length, else a byte string (OCTET_STRING) whose bit size gives the length.
+quint16 fillerType(quint16 bits);
+
+// A big-endian signal as the little-endian bits it occupies: the same bits
+// when they lie in one byte; false when they span bytes (the byte order
+// cannot be held).
+bool littleEndianStart(quint32 motorolaStart, quint16 length, quint16& start);
+
+// Places one signal. Multiplexed signals are not placed.
+Placement place(const DBCSignal& signal);
+
+// What one message loses on import, for the log.
+class Losses
+{
+public:
+    // Counts what the placed (or refused) signal loses.
+    void add(const DBCSignal& signal, const Placement& placement);
+    void refuse(const QString& text) { mRefused << text; }
+    void note(const QString& text) { mNotes << text; }
+    bool isEmpty() const;
+    // One log line for the message; empty when it lost nothing.
+    QString text(const QString& messageName, quint32 id) const;
+
+private:
+    int mScaling = 0;
+    int mRange = 0;
+    int mUnit = 0;
+    int mValueTable = 0;
+    int mMultiplexed = 0;
+    QStringList mSignDropped;
+    QStringList mByteStrings;
+    QStringList mRefused;
+    QStringList mNotes;
+};
+
+} // namespace DbcLayout
+
+#endif // DBCLAYOUT_H
