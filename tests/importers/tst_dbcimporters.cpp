@@ -1,4 +1,6 @@
 #include "basedbcimporter.h"
+#include "dbc/dbctext.h"
+#include "dbclayout.h"
 #include "ctext.h"
 #include "importrunner.h"
 #include "dbc/dbcgenerator.h"
@@ -84,6 +86,10 @@ private slots:
     void makeVariableName();
     void startBit_data();
     void startBit();
+    void placement_data();
+    void placement();
+    void fileText_data();
+    void fileText();
 
     void rawFixtures_data();
     void rawFixtures();
@@ -184,6 +190,109 @@ void TestDbcImporters::startBit()
     QFETCH(QString, line);
     QFETCH(int, start);
     QCOMPARE(int(BASEDBCImporter::getSignalStartBit(line)), start);
+}
+
+void TestDbcImporters::placement_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<bool>("isSigned");
+    QTest::addColumn<int>("valueType");
+    QTest::addColumn<QString>("multiplexer");
+    QTest::addColumn<int>("placedStart"); // -1: not placed
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<QString>("kept"); // what else is noted: "sign", "bytes" or the refusal
+
+    QTest::newRow("unsigned byte") << 16 << 8 << false << false << 0 << "" << 16 << 5 << "";
+    QTest::newRow("signed 16") << 0 << 16 << false << true << 0 << "" << 0 << 3 << "";
+    QTest::newRow("signed 24") << 8 << 24 << false << true << 0 << "" << 8 << 16 << "";
+    QTest::newRow("signed 64") << 0 << 64 << false << true << 0 << "" << 0 << 21 << "";
+    QTest::newRow("signed 12") << 4 << 12 << false << true << 0 << "" << 4 << 109 << "sign";
+    QTest::newRow("9 bits") << 0 << 9 << false << false << 0 << "" << 0 << 106 << "";
+    QTest::newRow("15 bits") << 0 << 15 << false << false << 0 << "" << 0 << 112 << "";
+    QTest::newRow("56 bits") << 8 << 56 << false << false << 0 << "" << 8 << 26 << "";
+    QTest::newRow("17 bits") << 9 << 17 << false << false << 0 << "" << 9 << 10 << "bytes";
+    QTest::newRow("72 bits") << 0 << 72 << false << false << 0 << "" << 0 << 10 << "bytes";
+    QTest::newRow("float") << 0 << 32 << false << true << 1 << "" << 0 << 8 << "";
+    QTest::newRow("double") << 0 << 64 << false << true << 2 << "" << 0 << 17 << "";
+    QTest::newRow("float of 16 bits") << 0 << 16 << false << false << 1 << "" << 0 << 6 << "";
+    QTest::newRow("big-endian byte") << 7 << 8 << true << false << 0 << "" << 0 << 5 << "";
+    QTest::newRow("big-endian nibble") << 3 << 4 << true << false << 0 << "" << 0 << 102 << "";
+    QTest::newRow("big-endian signed bits") << 39 << 3 << true << true << 0 << "" << 37 << 101 << "sign";
+    QTest::newRow("big-endian bit") << 12 << 1 << true << false << 0 << "" << 12 << 1 << "";
+    QTest::newRow("big-endian over two bytes") << 23 << 16 << true << false << 0 << "" << -1 << 0
+                                               << "big-endian over several bytes";
+    QTest::newRow("big-endian from bit 0") << 0 << 8 << true << false << 0 << "" << -1 << 0
+                                           << "big-endian over several bytes";
+    QTest::newRow("multiplexer switch") << 0 << 4 << false << false << 0 << "M" << 0 << 102 << "";
+    QTest::newRow("multiplexed") << 8 << 8 << false << false << 0 << "m3" << -1 << 0 << "multiplexed";
+}
+
+// Where the project holds a signal of a DBC file, and as what.
+void TestDbcImporters::placement()
+{
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(bool, bigEndian);
+    QFETCH(bool, isSigned);
+    QFETCH(int, valueType);
+    QFETCH(QString, multiplexer);
+    QFETCH(int, placedStart);
+    QFETCH(int, dataType);
+    QFETCH(QString, kept);
+    DBCSignal signal;
+    signal.name = QStringLiteral("S");
+    signal.startBit = quint32(start);
+    signal.bitLength = quint16(length);
+    signal.bigEndian = bigEndian;
+    signal.isSigned = isSigned;
+    signal.valueType = valueType;
+    signal.multiplexer = multiplexer;
+    const DbcLayout::Placement p = DbcLayout::place(signal);
+    QCOMPARE(p.placed, placedStart >= 0);
+    if (!p.placed) {
+        QCOMPARE(p.refusal, kept);
+        return;
+    }
+    QCOMPARE(int(p.startBit), placedStart);
+    QCOMPARE(int(p.bitLength), length);
+    QCOMPARE(int(p.dataType), dataType);
+    QCOMPARE(p.signDropped, kept == QLatin1String("sign"));
+    QCOMPARE(p.byteString, kept == QLatin1String("bytes"));
+    QCOMPARE(p.lengthInBitSize, kept == QLatin1String("bytes"));
+}
+
+void TestDbcImporters::fileText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("written"); // what the writers make of the text
+    QTest::newRow("ASCII") << QByteArray("CM_ \"x\";") << QStringLiteral("CM_ \"x\";") << QByteArray("CM_ \"x\";");
+    QTest::newRow("UTF-8") << QByteArray("\xc3\xa4 \xe2\x89\xa4 \xc5\x81") << QStringLiteral("\u00e4 \u2264 \u0141")
+                           << QByteArray("\xc3\xa4 \xe2\x89\xa4 \xc5\x81");
+    QTest::newRow("UTF-8 that fits Windows-1252") << QByteArray("\xc3\xa4 \xe2\x82\xac") << QStringLiteral("\u00e4 \u20ac")
+                                                  << QByteArray("\xe4 \x80");
+    QTest::newRow("UTF-8 with byte order mark") << QByteArray("\xef\xbb\xbf\xe2\x89\xa4") << QStringLiteral("\u2264")
+                                                << QByteArray("\xe2\x89\xa4");
+    QTest::newRow("Windows-1252") << QByteArray("\xe4 \x80 \x96 \xb0") << QStringLiteral("\u00e4 \u20ac \u2013 \u00b0")
+                                  << QByteArray("\xe4 \x80 \x96 \xb0");
+    QTest::newRow("bytes without a character") << QByteArray("\x81\x8d\x8f\x90\x9d")
+                                               << QStringLiteral("\u0081\u008d\u008f\u0090\u009d")
+                                               << QByteArray("\x81\x8d\x8f\x90\x9d");
+    QTest::newRow("UTF-8 cut short") << QByteArray("ok \xc3") << QStringLiteral("ok \u00c3") << QByteArray("ok \xc3");
+}
+
+// Files that are not UTF-8 read as Windows-1252; the writers write
+// Windows-1252 where every character fits, else UTF-8.
+void TestDbcImporters::fileText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, written);
+    QCOMPARE(DbcText::decode(bytes), text);
+    QCOMPARE(DbcText::encode(text), written);
+    QCOMPARE(DbcText::decode(written), text);
 }
 
 void TestDbcImporters::rawFixtures_data()

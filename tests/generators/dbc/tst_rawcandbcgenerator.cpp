@@ -1,5 +1,7 @@
 #include "dbc/dbcgenerator.h"
+#include "dbc/dbctext.h"
 #include "dbc/rawcandbcgenerator.h"
+#include "cohelper.h"
 #include "docsfixture.h"
 #include "objectdatabase.h"
 
@@ -24,6 +26,10 @@ private slots:
     void messageIds();
     void textOfTheFile();
     void uniqueNames();
+    void signalForms_data();
+    void signalForms();
+    void fileEncoding_data();
+    void fileEncoding();
     void unopenableFile();
 
 private:
@@ -202,6 +208,124 @@ void TestRawCanDbcGenerator::uniqueNames()
     QVERIFY(text.contains(QLatin1String("BO_ 256 Motor_1: 2 Vector__XXX\n SG_ x_y : 0|8@1+")));
     QVERIFY(text.contains(QLatin1String(" SG_ x_y_2 : 8|8@1+")));
     QVERIFY(text.contains(QLatin1String("BO_ 257 Motor_1_101: 8 Vector__XXX")));
+}
+
+void TestRawCanDbcGenerator::signalForms_data()
+{
+    QTest::addColumn<bool>("j1939");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<int>("bitSize");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    // The signed types of every length, the floating-point types with their
+    // value type, byte strings unsigned; the importers' fillers are gaps.
+    for (const bool j1939 : { false, true }) {
+        const QString kind = j1939 ? QStringLiteral("j1939 ") : QStringLiteral("raw ");
+        QTest::newRow(qPrintable(kind + "integer24")) << j1939 << 16 << 0 << "s" << QStringList{ " SG_ s : 0|24@1-" }
+                                                      << QStringList{};
+        QTest::newRow(qPrintable(kind + "integer40")) << j1939 << 18 << 0 << "s" << QStringList{ " SG_ s : 0|40@1-" }
+                                                      << QStringList{};
+        QTest::newRow(qPrintable(kind + "unsigned")) << j1939 << 7 << 0 << "s" << QStringList{ " SG_ s : 0|32@1+" }
+                                                     << QStringList{ "SIG_VALTYPE_ " };
+        QTest::newRow(qPrintable(kind + "float")) << j1939 << 8 << 0 << "f"
+                                                  << QStringList{ " SG_ f : 0|32@1-", "SIG_VALTYPE_ ", " f : 1;" }
+                                                  << QStringList{};
+        QTest::newRow(qPrintable(kind + "double")) << j1939 << 17 << 0 << "f"
+                                                   << QStringList{ " SG_ f : 0|64@1-", " f : 2;" } << QStringList{};
+        QTest::newRow(qPrintable(kind + "byte string")) << j1939 << 10 << 17 << "b"
+                                                        << QStringList{ " SG_ b : 0|17@1+" } << QStringList{};
+        const QString filler = j1939 ? QStringLiteral("Dummy") : QStringLiteral("padding");
+        QTest::newRow(qPrintable(kind + "filler")) << j1939 << 5 << 8 << filler
+                                                   << QStringList{ " SG_ after : 8|8@1+" }
+                                                   << QStringList{ " SG_ " + filler };
+    }
+}
+
+void TestRawCanDbcGenerator::signalForms()
+{
+    QFETCH(bool, j1939);
+    QFETCH(int, dataType);
+    QFETCH(int, bitSize);
+    QFETCH(QString, name);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QTemporaryDir dir;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), j1939 ? QStringLiteral("2") : QStringLiteral("4")));
+    const quint8 tx = ObjectDataBase::DirectionTransmit;
+    const QByteArray first = name.toUtf8();
+    QString text;
+    if (j1939) {
+        QVERIFY(docsfixture::addPgn(db, 0, 0xFF00, tx, 6, 0, QStringLiteral("P"), QString(),
+                                    { { first.constData(), quint16(dataType), quint16(bitSize) }, { "after", 5, 0 } }));
+        DBCGenerator generator;
+        QVERIFY(docsfixture::run(generator, db, dir.path(), 0));
+        text = docsfixture::readText(dir.filePath(QStringLiteral("proj.dbc")));
+    } else {
+        const quint16 length = bitSize ? quint16(bitSize) : quint16(COHelper::getDataLengthBits(quint16(dataType)));
+        QVERIFY(docsfixture::addCanId(db, 0, 0x100, tx, 0, QStringLiteral("M"), QString(),
+                                      { { first.constData(), quint16(dataType), quint16(bitSize), 0 },
+                                        { "after", 5, 0, length } }));
+        if (name == QLatin1String("padding")) {
+            // The importer's filler is a managed variable.
+            ObjectDataBase::DataElement element;
+            QVERIFY(db.getDataElementData(0, 0x100, tx, 1, element));
+            element.implementation = 0;
+            QVERIFY(db.addDataElement(0, 0x100, tx, 1, element));
+        }
+        RawCANDBCGenerator generator;
+        QVERIFY(docsfixture::run(generator, db, dir.path(), 0));
+        text = docsfixture::readText(generator.outputFilePath());
+    }
+    for (const QString& part : qAsConst(present))
+        QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing in\n") + text));
+    for (const QString& part : qAsConst(absent))
+        QVERIFY2(!text.contains(part), qPrintable(part + QStringLiteral(" in\n") + text));
+}
+
+void TestRawCanDbcGenerator::fileEncoding_data()
+{
+    QTest::addColumn<bool>("j1939");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("raw, Windows-1252") << false << QStringLiteral("\u00d6l \u2013 5 \u20ac") << QByteArray("\xd6l \x96 5 \x80");
+    QTest::newRow("raw, UTF-8") << false << QStringLiteral("\u00d6l \u2264 5") << QByteArray("\xc3\x96l \xe2\x89\xa4 5");
+    QTest::newRow("j1939, Windows-1252") << true << QStringLiteral("\u00d6l \u2013 5 \u20ac")
+                                         << QByteArray("\xd6l \x96 5 \x80");
+    QTest::newRow("j1939, UTF-8") << true << QStringLiteral("\u00d6l \u2264 5") << QByteArray("\xc3\x96l \xe2\x89\xa4 5");
+}
+
+// The files are Windows-1252 where every character fits, else UTF-8.
+void TestRawCanDbcGenerator::fileEncoding()
+{
+    QFETCH(bool, j1939);
+    QFETCH(QString, comment);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), j1939 ? QStringLiteral("2") : QStringLiteral("4")));
+    const quint8 tx = ObjectDataBase::DirectionTransmit;
+    QString path;
+    if (j1939) {
+        QVERIFY(docsfixture::addPgn(db, 0, 0xFF00, tx, 6, 0, QStringLiteral("P"), comment, { { "s", 5, 0 } }));
+        DBCGenerator generator;
+        QVERIFY(docsfixture::run(generator, db, dir.path(), 0));
+        path = dir.filePath(QStringLiteral("proj.dbc"));
+    } else {
+        QVERIFY(docsfixture::addCanId(db, 0, 0x100, tx, 0, QStringLiteral("M"), comment, { { "s", 5, 0, 0 } }));
+        RawCANDBCGenerator generator;
+        QVERIFY(docsfixture::run(generator, db, dir.path(), 0));
+        path = generator.outputFilePath();
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY2(written.contains("\"" + bytes + "\""), written.constData());
+    QVERIFY(DbcText::decode(written).contains(comment));
 }
 
 void TestRawCanDbcGenerator::unopenableFile()

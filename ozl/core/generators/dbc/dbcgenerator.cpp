@@ -343,8 +343,9 @@ void DBCGenerator::addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAdd
         setSigAttr(sig, mAdhSpn, qint32(spn.spnnumber));
         if (spn.datatype == 121)
             setSigAttr(sig, mAdhSigType, 8);
-        if (numeric) {
-            // 1 signed, 2 unsigned, 3 float, 4 double.
+        // 1 signed, 2 unsigned, 3 float, 4 double; a byte string is
+        // unsigned, the strings keep the library's default.
+        if (numeric || spn.datatype == CAN::TYPE_OCTET_STRING) {
             const int representation = spn.datatype == CAN::TYPE_REAL32   ? 3
                                      : spn.datatype == CAN::TYPE_REAL64   ? 4
                                      : COHelper::isSignedDataType(spn.datatype) ? 1

@@ -26,6 +26,11 @@ quint16 sortStartBit(const Fields& fields);
 // Commits the transaction of an import, or rolls it back when a write
 // failed; the error text, empty on success.
 QString finish(ImportTransaction& transaction, bool writeFailed, const QString& path);
+// Whether a file identifier is a CAN identifier: 11 or 29 bits, with bit
+// 31 for an extended frame.
+inline bool isCanId(quint32 identifier) { return (identifier & 0x7FFFFFFFu) <= 0x1FFFFFFFu; }
+// Whether it is one of 29 bits: bit 31 set, or above 11 bits.
+inline bool isExtendedId(quint32 identifier) { return isCanId(identifier) && ((identifier & 0x80000000u) || identifier > 0x7FF); }
 // PGN of a DBC message identifier (bits 8 to 25).
 inline quint32 pgnOf(quint32 identifier) { return (identifier >> 8) & 0x3FFFF; }
 inline quint8 priorityOf(quint32 identifier) { return quint8((identifier >> 26) & 7); }

@@ -184,6 +184,10 @@ void DBCImporter::importMessageSignals(const DbcFile::Message& message, DbcLayou
         position = qMax<quint32>(position, quint32(placement.startBit) + placement.bitLength);
         ++index;
     }
+    // A group needs a parameter: one without any keeps the message's length
+    // as a filler.
+    if (index == 0 && message.dlc > 0)
+        addDummySPN(quint16(qMin(message.dlc * 8, 0xFFFF)), 0, 0);
 }
 
 void DBCImporter::doImport()
@@ -206,7 +210,7 @@ void DBCImporter::doImport()
         const QList<DbcFile::Message>& messages = dbc.messages();
         QHash<quint32, qsizetype> groups;
         for (qsizetype i = 0; i < messages.size(); ++i) {
-            if (messages.at(i).id != DbcFile::IndependentSignalsId)
+            if (isExtendedId(messages.at(i).id) && messages.at(i).id != DbcFile::IndependentSignalsId)
                 groups.insert(pgnOf(messages.at(i).id), i);
         }
         for (qsizetype i = 0; i < messages.size(); ++i) {
@@ -216,6 +220,12 @@ void DBCImporter::doImport()
             if (message.id == DbcFile::IndependentSignalsId) {
                 if (!message.signalList.isEmpty())
                     logNote(tr("Message \"%1\" holds signals of no message; they are not imported.").arg(message.name));
+                continue;
+            }
+            if (!isExtendedId(message.id)) {
+                logNote(tr("Message \"%1\" (0x%2): the identifier is no J1939 identifier of 29 bits; the message is not "
+                           "imported.")
+                            .arg(message.name, hexId(message.id)));
                 continue;
             }
             const quint32 pgn = pgnOf(message.id);
@@ -248,6 +258,11 @@ void DBCImporter::doImport()
             ObjectDataBase::PGN record;
             record.name = message.name;
             record.desc = message.comment;
+            // A group whose message has no comment takes that of a merged one.
+            for (qsizetype j = 0; j < i && record.desc.isEmpty(); ++j) {
+                if (isExtendedId(messages.at(j).id) && pgnOf(messages.at(j).id) == pgn)
+                    record.desc = messages.at(j).comment;
+            }
             record.priority = priorityOf(message.id);
             const quint32 cycle = cNumber(dbc.messageAttribute(message, QStringLiteral("GenMsgCycleTime")));
             if (cycle > 0xFFFF)

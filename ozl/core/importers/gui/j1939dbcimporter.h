@@ -27,7 +27,8 @@ public:
     DBCImporter();
 
     void addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition);
-    // Writes the SPNs of one message into the current PGN.
+    // Writes the SPNs of one message into the current PGN; a message
+    // without any keeps its length as one filler.
     void importMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses);
     // A C identifier made from a signal name: the upper-case letters
     // lower-cased with the digits that follow one ("EngSpeed_1" gives es1);

@@ -32,11 +32,6 @@ quint32 RawCanDBCImporter::storedCanId(quint32 identifier)
     return id;
 }
 
-bool RawCanDBCImporter::isCanId(quint32 identifier)
-{
-    return (identifier & 0x7FFFFFFFu) <= 0x1FFFFFFFu;
-}
-
 bool RawCanDBCImporter::addCanId(quint32 identifier)
 {
     if (!mParser || !mDatabase)
@@ -51,7 +46,7 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
             logNote(tr("Message \"%1\" holds signals of no message; they are not imported.").arg(message->name));
         return true;
     }
-    if (!isCanId(identifier)) {
+    if (!DbcGrammar::isCanId(identifier)) {
         logNote(tr("Message \"%1\" (0x%2): the identifier has more than 29 bits; the message is not imported.")
                     .arg(message->name, hexId));
         return true;

@@ -23,9 +23,6 @@ public:
     static QString makeVariableName(const QString& name);
     // The stored form of a file identifier: 29-bit identifiers carry bit 29.
     static quint32 storedCanId(quint32 identifier);
-    // Whether the file identifier is a CAN identifier: 11 or 29 bits, with
-    // bit 31 for an extended frame.
-    static bool isCanId(quint32 identifier);
 
 public slots:
     void doImport() override;
