@@ -1,4 +1,8 @@
+#include "ccompiler.h"
 #include "cohelper.h"
+#include "edsimporter.h"
+#include "generatorregistry.h"
+#include "objdictfixture.h"
 #include "dbc/dbcgenerator.h"
 #include "dbc/dbcnameset.h"
 #include "dbc/dbctext.h"
@@ -37,6 +41,10 @@ private slots:
     void dbcWindows1252();
     void dbcOutOfRange_data();
     void dbcOutOfRange();
+
+    void edsChecked_data();
+    void edsChecked();
+    void edsStringsAndPdos();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -130,20 +138,27 @@ bool setJ1939Identity(ObjectDataBase& db)
     return true;
 }
 
-// The errors of the tool's check of line 0.
-QStringList checkErrors(ObjectDataBase& db, bool j1939)
+enum class Check { CANopen, J1939, RawCan };
+
+// The findings of the tool's check of line 0 that name an error, and the
+// number of errors it counted (all its messages in `all`).
+QStringList checkErrors(ObjectDataBase& db, Check kind, int* counted, QStringList* all = nullptr)
 {
     ModelChecker checker;
     QStringList messages;
     QObject::connect(&checker, &ModelChecker::newError, [&messages](const QString& text) { messages << text; });
-    const int errors = j1939 ? checker.checkJ1939Line(1, 0, &db, kStackPgns) : checker.checkRawCanLine(0, &db);
+    bool corrected = false;
+    const int errors = kind == Check::CANopen ? checker.checkCANopenLine(0, &db, &corrected)
+                     : kind == Check::J1939   ? checker.checkJ1939Line(1, 0, &db, kStackPgns)
+                                              : checker.checkRawCanLine(0, &db);
+    if (all)
+        *all = messages;
     QStringList found;
     for (const QString& message : qAsConst(messages)) {
         if (message.contains(QLatin1String("Error")))
             found << message;
     }
-    if (errors != found.size())
-        found << QStringLiteral("%1 errors counted").arg(errors);
+    *counted = errors;
     return found;
 }
 
@@ -210,8 +225,9 @@ void TestImportFidelity::dbcRoundTrip()
     QVERIFY2(outcome.succeeded, qPrintable(outcome.errors.join('\n')));
     const QString log = outcome.log.join(QLatin1Char('\n'));
 
-    const QStringList errors = checkErrors(db, j1939);
-    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n') + QStringLiteral("\nlog:\n") + log));
+    int counted = 0;
+    const QStringList errors = checkErrors(db, j1939 ? Check::J1939 : Check::RawCan, &counted);
+    QVERIFY2(errors.isEmpty() && counted == 0, qPrintable(errors.join('\n') + QStringLiteral("\nlog:\n") + log));
 
     const QString projectPath = mDir->filePath(QStringLiteral("project.pxap"));
     QVERIFY(db.saveDatabase(projectPath));
@@ -524,6 +540,110 @@ void TestImportFidelity::dbcOutOfRange()
             QCOMPARE(name, QStringLiteral("Dummy"));
         }
     }
+}
+
+// A CANopen project of the settings every line needs, for the check.
+bool canopenProject(ObjectDataBase& db)
+{
+    return db.createNewDataBase() && db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1"))
+        && db.setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("1"))
+        && db.setGeneralSetting(QStringLiteral("receivebuffersize"), QStringLiteral("10"))
+        && db.setGeneralSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("10"))
+        && db.setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000"));
+}
+
+bool importEds(ObjectDataBase& db, const QString& path)
+{
+    EDSImporter importer;
+    return importrunner::run(importer, &db, path, 0).succeeded;
+}
+
+void TestImportFidelity::edsChecked_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("faults"); // the kinds of error the file itself has
+
+    const auto own = [](const char* name) { return TestFixtures::own(QLatin1String(name)); };
+    const auto shared = [](const char* name) { return TestFixtures::shared(QStringLiteral("eds/") + QLatin1String(name)); };
+    const QString heartbeat = QStringLiteral("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist");
+    const QString unmapped = QStringLiteral(": The mapped object 0x6");
+    QTest::newRow("small device") << own("eds/small_device.eds") << QStringList{};
+    QTest::newRow("strings and PDOs") << own("eds/pdo_strings.eds") << QStringList{};
+    QTest::newRow("io module") << own("eds/irregular/io_module.eds") << QStringList{};
+    QTest::newRow("object dictionary device") << own("objdict/device.eds") << QStringList{};
+    QTest::newRow("configured device")
+        << own("dcf/device.eds")
+        << QStringList{"Object 0x1001 (Error Register) does not exist", heartbeat,
+                       "Object 0x1a00: The corresponding PDO communication parameter object 0x1800 does not exist.",
+                       unmapped, "Dynamic mapping cannot be used with a granularity of 0."};
+    QTest::newRow("public sample") << shared("sample.eds")
+                                   << QStringList{"Object 0x1018-0x02: The value of subindex 2 (product code) is empty.",
+                                                  "Object 0x1003: This object can only be used, if object 0x1014 exists",
+                                                  "Object 0x2020-0x00: Unknown or unsupported datatype.",
+                                                  "Object 0x2020-0x00: The defaultvalue is not in the range of the limits.",
+                                                  "Object 0x3003: This array does not contain any sub-indices", unmapped};
+    QTest::newRow("public data types") << shared("datatypes.eds")
+                                       << QStringList{"Object 0x1000 (Device Type) does not exist",
+                                                      "Object 0x1001 (Error Register) does not exist", heartbeat};
+    QTest::newRow("public e35") << shared("e35.eds") << QStringList{};
+    QTest::newRow("public DS301 profile") << shared("DS301_profile.eds") << QStringList{};
+}
+
+// The tool's check accepts what its EDS importer wrote: what it refuses is
+// what the file itself lacks or breaks (missing mandatory objects, mapped
+// objects the file does not have, an unknown type, limits that exclude the
+// default).
+void TestImportFidelity::edsChecked()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, faults);
+    OZL_SKIP_WITHOUT_FIXTURE(file);
+    ObjectDataBase db;
+    QVERIFY(canopenProject(db));
+    QVERIFY(importEds(db, file));
+    int counted = 0;
+    const QStringList found = checkErrors(db, Check::CANopen, &counted);
+    QCOMPARE(counted == 0, faults.isEmpty());
+    for (const QString& error : found) {
+        const bool known = std::any_of(faults.cbegin(), faults.cend(), [&](const QString& f) { return error.contains(f); });
+        QVERIFY2(known, qPrintable(error));
+    }
+    for (const QString& fault : qAsConst(faults))
+        QVERIFY2(!found.filter(fault).isEmpty(), qPrintable(fault));
+}
+
+// Written strings and receive and transmit PDOs without mapping: the check
+// gives both PDOs the same verdict, and the generated dictionary compiles.
+void TestImportFidelity::edsStringsAndPdos()
+{
+    ObjectDataBase db;
+    QVERIFY(canopenProject(db));
+    QVERIFY(importEds(db, TestFixtures::own(QStringLiteral("eds/pdo_strings.eds"))));
+    for (const auto& [index, implementation] : {std::pair{0x2000, 2}, {0x2001, 2}}) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        QVERIFY(db.getSubIndexData(0, quint16(index), 0, sub));
+        QCOMPARE(int(sub.implementation), implementation);
+        QCOMPARE(sub.varname, QStringLiteral("v_%1%2").arg(index).arg(0));
+    }
+    QStringList all;
+    int counted = 0;
+    QVERIFY2(checkErrors(db, Check::CANopen, &counted, &all).isEmpty() && counted == 0, qPrintable(all.join('\n')));
+    const QString corrected = QStringLiteral("<i>Corrected: Object 0x%1</i>: The COB-ID of this PDO has been disabled");
+    QVERIFY2(all.filter(corrected.arg(QLatin1String("1400"))).size() == 1, qPrintable(all.join('\n')));
+    QVERIFY2(all.filter(corrected.arg(QLatin1String("1800"))).size() == 1, qPrintable(all.join('\n')));
+    QCOMPARE(db.getSubIndexValue(0, 0x1400, 1), QStringLiteral("$NODEID+0x80000200"));
+    QCOMPARE(db.getSubIndexValue(0, 0x1800, 1), QStringLiteral("$NODEID+0x80000180"));
+
+    GeneratorRequest request;
+    request.kind = GeneratorKind::ObjDict;
+    std::unique_ptr<AbstractGenerator> generator(GeneratorRegistry::create(request));
+    QVERIFY(generator);
+    QVERIFY2(docsfixture::run(*generator, db, mDir->path(), 0), qPrintable(generator->generatorErrorText()));
+    // The application provides the variables of the written strings.
+    QVERIFY(ObjDictFixture::writeCompileHeaders(mDir->path(), false, 0, false, false,
+                                                "extern char v_81920[];\nextern unsigned char v_81930[];\n"));
+    const QString errors = CCompiler::syntaxErrors({mDir->filePath(QStringLiteral("gen_objdict.c"))}, {mDir->path()});
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestImportFidelity)
