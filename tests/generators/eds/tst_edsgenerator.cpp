@@ -28,6 +28,8 @@ private slots:
     void roundTrip();
     void sections_data();
     void sections();
+    void deviceInfoOfTheFile_data();
+    void deviceInfoOfTheFile();
     void fragments_data();
     void fragments();
     void objectLists_data();
@@ -404,6 +406,35 @@ void TestEdsGenerator::sections()
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d[AP]M$")).match(ini.value("FileInfo", timeKey)).hasMatch());
     for (const char* dateKey : { "CreationDate", "ModificationDate" })
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d-\\d\\d-\\d{4}$")).match(ini.value("FileInfo", dateKey)).hasMatch());
+}
+
+void TestEdsGenerator::deviceInfoOfTheFile_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    // The features and order code the imported file gives, written again.
+    QTest::newRow("boot-up slave") << "SimpleBootUpSlave" << "0";
+    QTest::newRow("boot-up master") << "SimpleBootUpMaster" << "1";
+    QTest::newRow("order code") << "OrderCode" << "SD-2";
+    QTest::newRow("LSS") << "LSS_Supported" << "1";
+    QTest::newRow("granularity") << "Granularity" << "8";
+}
+
+// An EDS imported and written again says what the file said of the device.
+void TestEdsGenerator::deviceInfoOfTheFile()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const QString source = TestFixtures::own(QStringLiteral("eds/pdo_strings.eds"));
+    QCOMPARE(readIni(source).value(QStringLiteral("DeviceInfo"), key), value);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(importEds(db, source));
+    const QString folder = mDir.filePath(QStringLiteral("device_info"));
+    QVERIFY(QDir().mkpath(folder));
+    EDSGenerator generator;
+    QVERIFY(docsfixture::run(generator, db, folder, 0));
+    QCOMPARE(readIni(generator.outputFilePath()).value(QStringLiteral("DeviceInfo"), key), value);
 }
 
 void TestEdsGenerator::fragments_data()

@@ -1,4 +1,8 @@
 #include "docsfixture.h"
+#include "eds/edsgenerator.h"
+#include "edsimporter.h"
+#include "edsinifile.h"
+#include "testfixtures.h"
 #include "generatorregistry.h"
 #include "helper.h"
 #include "importrunner.h"
@@ -30,6 +34,8 @@ private slots:
     void document();
     void hostileTexts();
     void roundTrip();
+    void edsThroughXdd_data();
+    void edsThroughXdd();
     void emptyObjectList();
     void registeredFamily();
 
@@ -353,6 +359,111 @@ void TestXddGenerator::roundTrip()
             QVERIFY2(imported.pdomapping.isMappable() == original.pdomapping.isMappable(), qPrintable(where));
         }
     }
+}
+
+void TestXddGenerator::edsThroughXdd_data()
+{
+    QTest::addColumn<QString>("source");
+    for (const char* name : { "eds/small_device.eds", "eds/pdo_strings.eds", "eds/irregular/io_module.eds",
+                              "eds/irregular/type_catalogue.eds", "dcf/device.eds", "objdict/device.eds" })
+        QTest::newRow(name) << TestFixtures::own(QLatin1String(name));
+}
+
+// EDS -> project -> XDD -> project -> EDS keeps the device data, and of
+// every object and sub-object its type, access, PDO mapping, default value
+// and limits, compared key by key with the EDS written without the XDD and
+// with what the original file says.
+void TestXddGenerator::edsThroughXdd()
+{
+    QFETCH(QString, source);
+    const QString folder = mDir.filePath(QStringLiteral("through_") + QFileInfo(source).completeBaseName());
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/direct")));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/xdd")));
+
+    ObjectDataBase first;
+    QVERIFY(first.createNewDataBase());
+    EDSImporter edsImporter;
+    QVERIFY(importrunner::run(edsImporter, &first, source, 0).succeeded);
+    EDSGenerator direct(QString(), true, false);
+    QVERIFY(docsfixture::run(direct, first, folder + QStringLiteral("/direct"), 0));
+    XDDGenerator xdd;
+    QVERIFY(docsfixture::run(xdd, first, folder, 0));
+
+    ObjectDataBase second;
+    QVERIFY(second.createNewDataBase());
+    second.setDescriptionLine(0);
+    XDDImporter xddImporter;
+    const importrunner::Outcome outcome = importrunner::run(xddImporter, &second, xdd.outputFilePath(), 0);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.errors.join('\n')));
+    QVERIFY2(outcome.log.isEmpty(), qPrintable(outcome.log.join('\n')));
+    EDSGenerator throughXdd(QString(), true, false);
+    QVERIFY(docsfixture::run(throughXdd, second, folder + QStringLiteral("/xdd"), 0));
+
+    EdsIniFile original;
+    EdsIniFile expected;
+    EdsIniFile back;
+    QVERIFY(original.load(source));
+    QVERIFY(expected.load(direct.outputFilePath()));
+    QVERIFY(back.load(throughXdd.outputFilePath()));
+
+    // The device data, key by key.
+    for (const char* section : { "DeviceInfo", "DummyUsage" }) {
+        const QString name = QLatin1String(section);
+        QCOMPARE(back.keys(name), expected.keys(name));
+        for (const QString& key : expected.keys(name))
+            QVERIFY2(back.value(name, key) == expected.value(name, key), qPrintable(name + QLatin1Char('/') + key));
+    }
+    for (const char* key : { "FileVersion", "CreatedBy", "ModifiedBy" })
+        QCOMPARE(back.value(QStringLiteral("FileInfo"), QLatin1String(key)),
+                 expected.value(QStringLiteral("FileInfo"), QLatin1String(key)));
+    // What the file itself says of the device.
+    for (const char* key : { "VendorName", "ProductName", "OrderCode", "BaudRate_125", "BaudRate_250", "BaudRate_500",
+                             "BaudRate_1000", "SimpleBootUpSlave", "SimpleBootUpMaster", "LSS_Supported", "Granularity" }) {
+        const QString name = QLatin1String(key);
+        if (original.hasKey(QStringLiteral("DeviceInfo"), name))
+            QVERIFY2(back.value(QStringLiteral("DeviceInfo"), name).toInt(nullptr, 0)
+                             == original.value(QStringLiteral("DeviceInfo"), name).toInt(nullptr, 0)
+                         && (name.startsWith(QLatin1String("Baud")) || name == QLatin1String("Granularity")
+                             || name.startsWith(QLatin1String("Simple")) || name == QLatin1String("LSS_Supported")
+                             || back.value(QStringLiteral("DeviceInfo"), name)
+                                    == original.value(QStringLiteral("DeviceInfo"), name).trimmed()),
+                     qPrintable(name));
+    }
+
+    // Every object section with its keys.
+    const QStringList objects = expected.sectionNames().filter(QRegularExpression(QStringLiteral("^[0-9a-f]{4}")));
+    QVERIFY(!objects.isEmpty());
+    QCOMPARE(back.sectionNames().filter(QRegularExpression(QStringLiteral("^[0-9a-f]{4}"))), objects);
+    for (const QString& section : objects) {
+        for (const char* key : { "ParameterName", "ObjectType", "SubNumber", "DataType", "AccessType", "PDOMapping",
+                                 "DefaultValue", "LowLimit", "HighLimit" }) {
+            const QString name = QLatin1String(key);
+            QVERIFY2(back.hasKey(section, name) == expected.hasKey(section, name)
+                         && back.value(section, name) == expected.value(section, name),
+                     qPrintable(QStringLiteral("[%1] %2: %3 / %4")
+                                    .arg(section, name, back.value(section, name), expected.value(section, name))));
+        }
+    }
+    // The limits and mappings of the original file.
+    int limits = 0;
+    for (const QString& section : original.sectionNames()) {
+        if (original.hasKey(section, QStringLiteral("LowLimit"))) {
+            ++limits;
+            QCOMPARE(back.value(section, QStringLiteral("LowLimit")).toLongLong(nullptr, 0),
+                     original.value(section, QStringLiteral("LowLimit")).toLongLong(nullptr, 0));
+            QCOMPARE(back.value(section, QStringLiteral("HighLimit")).toLongLong(nullptr, 0),
+                     original.value(section, QStringLiteral("HighLimit")).toLongLong(nullptr, 0));
+        }
+        // A compact array gives the mapping of its elements, which are
+        // written as sub-sections.
+        if (original.hasKey(section, QStringLiteral("PDOMapping")) && back.hasSection(section)
+            && !original.hasKey(section, QStringLiteral("CompactSubObj")))
+            QVERIFY2(back.value(section, QStringLiteral("PDOMapping")).toInt(nullptr, 0)
+                         == original.value(section, QStringLiteral("PDOMapping")).toInt(nullptr, 0),
+                     qPrintable(section));
+    }
+    if (source.endsWith(QLatin1String("pdo_strings.eds")))
+        QCOMPARE(limits, 1);
 }
 
 void TestXddGenerator::emptyObjectList()
