@@ -331,6 +331,29 @@ void TestDbcImporters::rawFixtures_data()
                                      << "Selector" << 2 << 6 << 104;
     QTest::newRow("own multiplexed left out") << own("body_controller.dbc") << 6 << 0x38FF1234u << "Diagnosis" << 3
                                               << 2 << "padding" << 8 << 56 << 26;
+    // Big-endian signals in one byte on their bits; one over two bytes is not
+    // imported, its bits are padding.
+    QTest::newRow("big-endian nibble") << own("motorola.dbc") << 1 << 0x100u << "Status" << 7 << 0 << "Mode" << 0
+                                       << 4 << 102;
+    QTest::newRow("big-endian signed byte") << own("motorola.dbc") << 1 << 0x100u << "Status" << 7 << 3 << "Level"
+                                            << 8 << 8 << 2;
+    QTest::newRow("over two bytes is padding") << own("motorola.dbc") << 1 << 0x100u << "Status" << 7 << 4
+                                               << "padding" << 16 << 24 << 22;
+    // Runs of blanks and tabs between the fields; lengths without a type of
+    // their own keep their length; the DLC of the file.
+    QTest::newRow("wide spacing, 9 bits") << own("lengths.dbc") << 2 << 0x200u << "Lengths" << 7 << 0 << "Nine" << 0
+                                          << 9 << 106;
+    QTest::newRow("tabs, 17 bits") << own("lengths.dbc") << 2 << 0x200u << "Lengths" << 7 << 1 << "Seventeen" << 9
+                                   << 17 << 10;
+    QTest::newRow("signed 12 bits") << own("lengths.dbc") << 2 << 0x200u << "Lengths" << 7 << 2 << "Signed12" << 26
+                                    << 12 << 109;
+    QTest::newRow("signed 24 bits") << own("lengths.dbc") << 2 << 0x200u << "Lengths" << 7 << 4 << "Signed24" << 40
+                                    << 24 << 16;
+    QTest::newRow("72 bits") << own("lengths.dbc") << 2 << 0x200u << "Lengths" << 7 << 5 << "Text72" << 64 << 72 << 10;
+    QTest::newRow("padding up to a DLC of 24") << own("lengths.dbc") << 2 << 0x200u << "Lengths" << 7 << 6
+                                               << "padding" << 136 << 56 << 26;
+    QTest::newRow("padding up to a DLC of 4") << own("lengths.dbc") << 2 << 0x201u << "Names" << 5 << 4 << "padding"
+                                              << 24 << 8 << 5;
     QTest::newRow("motohawk") << shared("motohawk.dbc") << 1 << 0x1F0u << "ExampleMessage" << 4 << 1
                               << "AverageRadius" << 1 << 6 << 104;
     QTest::newRow("motohawk bit") << shared("motohawk.dbc") << 1 << 0x1F0u << "ExampleMessage" << 4 << 2 << "Enable"
