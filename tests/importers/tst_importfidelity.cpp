@@ -126,6 +126,18 @@ QMap<quint32, QStringList> writtenLayouts(const DbcFile& file, bool j1939)
     return layouts;
 }
 
+// Imports a DBC file as the J1939 or the raw CAN import dialog does: J1939
+// into line 0, raw CAN into the working line 255.
+importrunner::Outcome importDbc(ObjectDataBase& db, const QString& file, bool j1939)
+{
+    if (j1939) {
+        DBCImporter importer;
+        return importrunner::run(importer, &db, file, 0);
+    }
+    RawCanDBCImporter importer;
+    return importrunner::run(importer, &db, file, 0);
+}
+
 bool setJ1939Identity(ObjectDataBase& db)
 {
     for (const auto& [item, value] : {std::pair{"identitynumber", "1"}, {"manufacturercode", "100"},
@@ -211,18 +223,13 @@ void TestImportFidelity::dbcRoundTrip()
     QVERIFY(setJ1939Identity(db));
     QVERIFY(db.addNode(255, ObjectDataBase::NODE_DATA_T()));
 
-    importrunner::Outcome outcome;
-    if (j1939) {
-        DBCImporter importer;
-        outcome = importrunner::run(importer, &db, file, 0);
-    } else {
-        RawCanDBCImporter importer;
-        outcome = importrunner::run(importer, &db, file, 0);
+    const importrunner::Outcome outcome = importDbc(db, file, j1939);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.errors.join('\n')));
+    if (!j1939) {
         // The raw CAN import dialog copies the identifiers of the working line.
         for (const quint32 id : db.getCANIDs(255, Tx))
             QVERIFY(db.copyCANID(&db, 255, 0, id, Tx, Tx, 1));
     }
-    QVERIFY2(outcome.succeeded, qPrintable(outcome.errors.join('\n')));
     const QString log = outcome.log.join(QLatin1Char('\n'));
 
     int counted = 0;
@@ -360,14 +367,7 @@ void TestImportFidelity::dbcLog()
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
     QVERIFY(db.addNode(255, ObjectDataBase::NODE_DATA_T()));
-    importrunner::Outcome outcome;
-    if (j1939) {
-        DBCImporter importer;
-        outcome = importrunner::run(importer, &db, file, 0);
-    } else {
-        RawCanDBCImporter importer;
-        outcome = importrunner::run(importer, &db, file, 0);
-    }
+    const importrunner::Outcome outcome = importDbc(db, file, j1939);
     QVERIFY(outcome.succeeded);
     QCOMPARE(outcome.log, notes);
 }

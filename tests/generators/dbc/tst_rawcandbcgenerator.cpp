@@ -243,6 +243,52 @@ void TestRawCanDbcGenerator::signalForms_data()
     }
 }
 
+namespace {
+
+// One message with the signals, written by the J1939 or the raw CAN writer;
+// the first signal a managed variable when `firstManaged` (as the
+// importers' fillers are). The bytes of the file; empty on failure.
+QByteArray writeOneMessage(bool j1939, const QString& comment, const QList<docsfixture::Element>& signalList,
+                           bool firstManaged = false)
+{
+    QTemporaryDir dir;
+    ObjectDataBase db;
+    const quint8 tx = ObjectDataBase::DirectionTransmit;
+    if (!db.createNewDataBase()
+        || !db.setGeneralSetting(QStringLiteral("line0type"), j1939 ? QStringLiteral("2") : QStringLiteral("4")))
+        return QByteArray();
+    QString path;
+    if (j1939) {
+        QList<docsfixture::Spn> spns;
+        for (const docsfixture::Element& element : signalList)
+            spns.append({ element.name, element.dataType, element.bitSize });
+        DBCGenerator generator;
+        if (!docsfixture::addPgn(db, 0, 0xFF00, tx, 6, 0, QStringLiteral("P"), comment, spns)
+            || !docsfixture::run(generator, db, dir.path(), 0))
+            return QByteArray();
+        path = dir.filePath(QStringLiteral("proj.dbc"));
+    } else {
+        RawCANDBCGenerator generator;
+        if (!docsfixture::addCanId(db, 0, 0x100, tx, 0, QStringLiteral("M"), comment, signalList))
+            return QByteArray();
+        ObjectDataBase::DataElement first;
+        if (firstManaged) {
+            if (!db.getDataElementData(0, 0x100, tx, 1, first))
+                return QByteArray();
+            first.implementation = 0;
+            if (!db.addDataElement(0, 0x100, tx, 1, first))
+                return QByteArray();
+        }
+        if (!docsfixture::run(generator, db, dir.path(), 0))
+            return QByteArray();
+        path = generator.outputFilePath();
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 void TestRawCanDbcGenerator::signalForms()
 {
     QFETCH(bool, j1939);
@@ -251,35 +297,13 @@ void TestRawCanDbcGenerator::signalForms()
     QFETCH(QString, name);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
-    QTemporaryDir dir;
-    ObjectDataBase db;
-    QVERIFY(db.createNewDataBase());
-    QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), j1939 ? QStringLiteral("2") : QStringLiteral("4")));
-    const quint8 tx = ObjectDataBase::DirectionTransmit;
     const QByteArray first = name.toUtf8();
-    QString text;
-    if (j1939) {
-        QVERIFY(docsfixture::addPgn(db, 0, 0xFF00, tx, 6, 0, QStringLiteral("P"), QString(),
-                                    { { first.constData(), quint16(dataType), quint16(bitSize) }, { "after", 5, 0 } }));
-        DBCGenerator generator;
-        QVERIFY(docsfixture::run(generator, db, dir.path(), 0));
-        text = docsfixture::readText(dir.filePath(QStringLiteral("proj.dbc")));
-    } else {
-        const quint16 length = bitSize ? quint16(bitSize) : quint16(COHelper::getDataLengthBits(quint16(dataType)));
-        QVERIFY(docsfixture::addCanId(db, 0, 0x100, tx, 0, QStringLiteral("M"), QString(),
-                                      { { first.constData(), quint16(dataType), quint16(bitSize), 0 },
-                                        { "after", 5, 0, length } }));
-        if (name == QLatin1String("padding")) {
-            // The importer's filler is a managed variable.
-            ObjectDataBase::DataElement element;
-            QVERIFY(db.getDataElementData(0, 0x100, tx, 1, element));
-            element.implementation = 0;
-            QVERIFY(db.addDataElement(0, 0x100, tx, 1, element));
-        }
-        RawCANDBCGenerator generator;
-        QVERIFY(docsfixture::run(generator, db, dir.path(), 0));
-        text = docsfixture::readText(generator.outputFilePath());
-    }
+    const quint16 length = bitSize ? quint16(bitSize) : quint16(COHelper::getDataLengthBits(quint16(dataType)));
+    const QString text = QString::fromUtf8(
+        writeOneMessage(j1939, QString(),
+                        { { first.constData(), quint16(dataType), quint16(bitSize), 0 }, { "after", 5, 0, length } },
+                        name == QLatin1String("padding")));
+    QVERIFY(!text.isEmpty());
     for (const QString& part : qAsConst(present))
         QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing in\n") + text));
     for (const QString& part : qAsConst(absent))
@@ -304,26 +328,7 @@ void TestRawCanDbcGenerator::fileEncoding()
     QFETCH(bool, j1939);
     QFETCH(QString, comment);
     QFETCH(QByteArray, bytes);
-    QTemporaryDir dir;
-    ObjectDataBase db;
-    QVERIFY(db.createNewDataBase());
-    QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), j1939 ? QStringLiteral("2") : QStringLiteral("4")));
-    const quint8 tx = ObjectDataBase::DirectionTransmit;
-    QString path;
-    if (j1939) {
-        QVERIFY(docsfixture::addPgn(db, 0, 0xFF00, tx, 6, 0, QStringLiteral("P"), comment, { { "s", 5, 0 } }));
-        DBCGenerator generator;
-        QVERIFY(docsfixture::run(generator, db, dir.path(), 0));
-        path = dir.filePath(QStringLiteral("proj.dbc"));
-    } else {
-        QVERIFY(docsfixture::addCanId(db, 0, 0x100, tx, 0, QStringLiteral("M"), comment, { { "s", 5, 0, 0 } }));
-        RawCANDBCGenerator generator;
-        QVERIFY(docsfixture::run(generator, db, dir.path(), 0));
-        path = generator.outputFilePath();
-    }
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray written = file.readAll();
+    const QByteArray written = writeOneMessage(j1939, comment, { { "s", 5, 0, 0 } });
     QVERIFY2(written.contains("\"" + bytes + "\""), written.constData());
     QVERIFY(DbcText::decode(written).contains(comment));
 }

@@ -1,8 +1,11 @@
 #include "dbclayout.h"
 
+#include "basedataimporter.h"
 #include "canopendatatype.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,44 +33,22 @@ namespace DbcLayout {
 
 quint16 unsignedType(quint16 bits)
 {
+    // The codes the bit-length table of the importers leaves out.
     switch (bits) {
-    case 1: return CAN::TYPE_BOOLEAN;
-    case 2: return CAN::TYPE_UNSIGNED2;
-    case 3: return CAN::TYPE_UNSIGNED3;
-    case 4: return CAN::TYPE_UNSIGNED4;
-    case 5: return CAN::TYPE_UNSIGNED5;
-    case 6: return CAN::TYPE_UNSIGNED6;
-    case 7: return CAN::TYPE_UNSIGNED7;
-    case 8: return CAN::TYPE_UNSIGNED8;
+    case 0: return CAN::TYPE_NONE;
     case 9: return CAN::TYPE_UNSIGNED9;
-    case 10: return CAN::TYPE_UNSIGNED10;
-    case 11: return CAN::TYPE_UNSIGNED11;
-    case 12: return CAN::TYPE_UNSIGNED12;
-    case 13: return CAN::TYPE_UNSIGNED13;
-    case 14: return CAN::TYPE_UNSIGNED14;
     case 15: return CAN::TYPE_UNSIGNED15;
-    case 16: return CAN::TYPE_UNSIGNED16;
-    case 18: return CAN::TYPE_UNSIGNED18;
-    case 19: return CAN::TYPE_UNSIGNED19;
-    case 21: return CAN::TYPE_UNSIGNED21;
-    case 24: return CAN::TYPE_UNSIGNED24;
-    case 29: return CAN::TYPE_UNSIGNED29;
-    case 32: return CAN::TYPE_UNSIGNED32;
-    case 40: return CAN::TYPE_UNSIGNED40;
-    case 48: return CAN::TYPE_UNSIGNED48;
     case 56: return CAN::TYPE_UNSIGNED56;
-    case 64: return CAN::TYPE_UNSIGNED64;
-    default: return CAN::TYPE_NONE;
+    default:
+        return bits > 64 ? quint16(CAN::TYPE_NONE) : quint16(BaseDataImporter::bitLengthToDataType(bits, 0));
     }
 }
 
 quint16 signedType(quint16 bits)
 {
     switch (bits) {
-    case 8: return CAN::TYPE_INTEGER8;
-    case 16: return CAN::TYPE_INTEGER16;
+    case 8: case 16: case 32: return quint16(BaseDataImporter::bitLengthToDataType(bits, 1));
     case 24: return CAN::TYPE_INTEGER24;
-    case 32: return CAN::TYPE_INTEGER32;
     case 40: return CAN::TYPE_INTEGER40;
     case 48: return CAN::TYPE_INTEGER48;
     case 56: return CAN::TYPE_INTEGER56;
@@ -125,6 +106,21 @@ Placement place(const DBCSignal& signal)
     }
     p.placed = true;
     return p;
+}
+
+QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses)
+{
+    QList<PlacedSignal> placed;
+    for (const DBCSignal& signal : signalList) {
+        const Placement placement = place(signal);
+        losses.add(signal, placement);
+        if (placement.placed)
+            placed.append(PlacedSignal{&signal, placement});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const PlacedSignal& a, const PlacedSignal& b) {
+        return a.placement.startBit < b.placement.startBit;
+    });
+    return placed;
 }
 
 void Losses::add(const DBCSignal& signal, const Placement& placement)

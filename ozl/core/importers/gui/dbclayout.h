@@ -3,6 +3,7 @@
 
 #include "dbcfile.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,19 @@ bool littleEndianStart(quint32 motorolaStart, quint16 length, quint16& start);
 
 // Places one signal. Multiplexed signals are not placed.
 Placement place(const DBCSignal& signal);
+
+class Losses;
+
+// A signal of the file with its placement.
+struct PlacedSignal
+{
+    const DBCSignal* signal = nullptr;
+    Placement placement;
+};
+// The signals the project holds, by ascending start bit; what each of
+// them (and each that is not placed) loses goes to `losses`. The records
+// point into `signalList`.
+QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses);
 
 // What one message loses on import, for the log.
 class Losses

@@ -8,7 +8,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <vector>
 
 using namespace DbcGrammar;
 
@@ -110,26 +109,9 @@ void DBCImporter::importMessageSignals(const DbcFile::Message& message, DbcLayou
 {
     if (!mDatabase)
         return;
-    struct Placed
-    {
-        const DBCSignal* signal;
-        DbcLayout::Placement placement;
-    };
-    std::vector<Placed> placed;
-    placed.reserve(size_t(message.signalList.size()));
-    for (const DBCSignal& signal : message.signalList) {
-        const DbcLayout::Placement placement = DbcLayout::place(signal);
-        losses.add(signal, placement);
-        if (placement.placed)
-            placed.push_back(Placed{&signal, placement});
-    }
-    // The signals go in the order of their bits.
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        return a.placement.startBit < b.placement.startBit;
-    });
     quint32 position = 0;
     quint16 index = 0;
-    for (const Placed& entry : placed) {
+    for (const DbcLayout::PlacedSignal& entry : DbcLayout::placeSignals(message.signalList, losses)) {
         const DBCSignal& signal = *entry.signal;
         const DbcLayout::Placement& placement = entry.placement;
         // Overlapping signals get no filler.

@@ -7,8 +7,6 @@
 
 #include <QDebug>
 
-#include <algorithm>
-#include <vector>
 
 namespace {
 constexpr quint8 RawLine = 255;
@@ -68,22 +66,6 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
     if (!mDatabase->addCANID(RawLine, value, record))
         mWriteFailed = true;
 
-    struct Placed
-    {
-        const DBCSignal* signal;
-        DbcLayout::Placement placement;
-    };
-    std::vector<Placed> placed;
-    for (const DBCSignal& signal : message->signalList) {
-        const DbcLayout::Placement placement = DbcLayout::place(signal);
-        losses.add(signal, placement);
-        if (placement.placed)
-            placed.push_back(Placed{&signal, placement});
-    }
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        return a.placement.startBit < b.placement.startBit;
-    });
-
     quint32 number = 0;
     quint32 position = 0;
     const auto addElement = [&](const ObjectDataBase::DataElement& element) {
@@ -107,7 +89,7 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
         addElement(filler);
         position = end;
     };
-    for (const Placed& entry : placed) {
+    for (const DbcLayout::PlacedSignal& entry : DbcLayout::placeSignals(message->signalList, losses)) {
         const DBCSignal& signal = *entry.signal;
         const DbcLayout::Placement& placement = entry.placement;
         // Overlapping signals get no filler.
