@@ -145,6 +145,7 @@ void DbcFile::parse(const QString& text)
     mMessageAt.clear();
     mDefinitions.clear();
     mProblems.clear();
+    mRefusedIds.clear();
     mCurrent = -1;
 
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -232,7 +233,6 @@ void DbcFile::parseMessage(QStringView line, int lineNumber)
     if (!match.hasMatch()) {
         problem(lineNumber, tr("message line not understood; the message and its signals are not imported"));
         mCurrent = -2;
-        mRefusedMessage = QString();
         return;
     }
     const QString name = match.captured(2);
@@ -241,7 +241,7 @@ void DbcFile::parseMessage(QStringView line, int lineNumber)
                                "signals are not imported")
                                 .arg(match.captured(1), name));
         mCurrent = -2;
-        mRefusedMessage = match.captured(1);
+        mRefusedIds.insert(match.captured(1));
         return;
     }
     bool dlcOk = false;
@@ -360,6 +360,9 @@ DbcFile::Tokens DbcFile::tokens(QStringView statement)
 
 DbcFile::Message* DbcFile::messageOf(const QString& idText, int lineNumber, const char* what)
 {
+    // What belongs to a refused message is named with it.
+    if (mRefusedIds.contains(idText))
+        return nullptr;
     quint32 id = 0;
     if (identifier(idText, id)) {
         const auto it = mMessageAt.constFind(id);
@@ -402,13 +405,9 @@ void DbcFile::parseComment(const Tokens& t, int lineNumber)
 {
     // CM_ BO_ <id> "text"; CM_ SG_ <id> <signal> "text"; other owners are not kept.
     if (t.size() >= 4 && t.at(1).text == QLatin1String("BO_") && t.at(3).quoted) {
-        if (t.at(2).text == mRefusedMessage && !mRefusedMessage.isEmpty())
-            return;
         if (Message* message = messageOf(t.at(2).text, lineNumber, "comment"))
             message->comment = t.at(3).text;
     } else if (t.size() >= 5 && t.at(1).text == QLatin1String("SG_") && t.at(4).quoted) {
-        if (t.at(2).text == mRefusedMessage && !mRefusedMessage.isEmpty())
-            return;
         if (Message* message = messageOf(t.at(2).text, lineNumber, "signal comment")) {
             if (DBCSignal* signal = signalOf(message, t.at(3).text))
                 signal->comment = t.at(4).text;
@@ -424,13 +423,9 @@ void DbcFile::parseAttribute(const Tokens& t, int lineNumber)
     const QString& name = t.at(1).text;
     const QString& owner = t.at(2).text;
     if (owner == QLatin1String("BO_") && t.size() >= 5) {
-        if (t.at(3).text == mRefusedMessage && !mRefusedMessage.isEmpty())
-            return;
         if (Message* message = messageOf(t.at(3).text, lineNumber, "attribute"))
             message->attributes.insert(name, t.at(4).text);
     } else if (owner == QLatin1String("SG_") && t.size() >= 6) {
-        if (t.at(3).text == mRefusedMessage && !mRefusedMessage.isEmpty())
-            return;
         if (Message* message = messageOf(t.at(3).text, lineNumber, "signal attribute")) {
             if (DBCSignal* signal = signalOf(message, t.at(4).text))
                 signal->attributes.append({name, t.at(5).text});
@@ -472,8 +467,6 @@ void DbcFile::parseValueTable(const Tokens& t, int lineNumber)
     quint32 id = 0;
     if (t.size() < 3 || !identifier(t.at(1).text, id))
         return;
-    if (t.at(1).text == mRefusedMessage && !mRefusedMessage.isEmpty())
-        return;
     if (Message* message = messageOf(t.at(1).text, lineNumber, "value table")) {
         if (DBCSignal* signal = signalOf(message, t.at(2).text))
             signal->hasValueTable = true;
@@ -484,8 +477,6 @@ void DbcFile::parseValueType(const Tokens& t, int lineNumber)
 {
     // SIG_VALTYPE_ <id> <signal> : <type>;
     if (t.size() < 5 || t.at(3).text != QLatin1String(":"))
-        return;
-    if (t.at(1).text == mRefusedMessage && !mRefusedMessage.isEmpty())
         return;
     if (Message* message = messageOf(t.at(1).text, lineNumber, "value type")) {
         if (DBCSignal* signal = signalOf(message, t.at(2).text))

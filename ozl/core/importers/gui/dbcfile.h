@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -120,8 +121,9 @@ private:
     void parseValueTable(const Tokens& tokens, int lineNumber);
     void parseValueType(const Tokens& tokens, int lineNumber);
     static Tokens tokens(QStringView statement);
-    // The message of an identifier text; null (and the problem noted) when
-    // the text is no identifier the file defines.
+    // The message of an identifier text; null when the text is no
+    // identifier the file defines (the problem noted) or that of a refused
+    // message.
     Message* messageOf(const QString& idText, int lineNumber, const char* what);
     DBCSignal* signalOf(Message* message, const QString& name);
     void problem(int lineNumber, const QString& text);
@@ -134,7 +136,8 @@ private:
     // The message the following "SG_" lines belong to: an index into
     // mMessages, -1 before the first message, -2 after a refused one.
     qsizetype mCurrent = -1;
-    QString mRefusedMessage;
+    // The identifier texts of the refused messages.
+    QSet<QString> mRefusedIds;
 };
 
 #endif // DBCFILE_H
