@@ -607,19 +607,9 @@ void TestCli::importedEdsPassesTheCheck_data()
 
     const QString shared = TestFixtures::shared(QStringLiteral("eds/"));
     QTest::newRow("DS301_profile.eds") << shared + "DS301_profile.eds" << QStringList() << 0;
-    // Receive PDOs 2 to 4 are enabled and map nothing.
-    QTest::newRow("e35.eds") << shared + "e35.eds"
-                             << QStringList{"Error: Object 0x1401: PDO is enabled but its mapping table (0x1601) is "
-                                            "empty (sub 0 = 0).",
-                                            "Error: Object 0x1402: PDO is enabled but its mapping table (0x1602) is "
-                                            "empty (sub 0 = 0).",
-                                            "Error: Object 0x1403: PDO is enabled but its mapping table (0x1603) is "
-                                            "empty (sub 0 = 0)."}
-                             << 0;
-    // Where a writable string lives is the user's choice.
-    const QString writableString = QStringLiteral("Error: Object 0x%1-0x00: The implementation type 'Managed Variable' is "
-                                                  "not possible for %2 strings.%3");
-    const QString useOther = QStringLiteral(" Use 'Managed Const' or 'Variable' instead.");
+    // Receive PDOs 2 to 4 are enabled and map nothing: the check disables
+    // them as it does transmit PDOs.
+    QTest::newRow("e35.eds") << shared + "e35.eds" << QStringList() << 0;
     const QString noHeartbeat = QStringLiteral("Error: Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do "
                                                "not exist, but one of them is mandatory.");
     // A cut-down device description: no Granularity, no error register, a
@@ -634,16 +624,14 @@ void TestCli::importedEdsPassesTheCheck_data()
                        "Error: Dynamic mapping cannot be used with a granularity of 0. Correct device description "
                        "settings or PDO mapping."}
         << 1;
-    // One object of each data type, writable strings among them.
+    // One object of each data type, writable strings (application
+    // variables) among them.
     QTest::newRow("type_catalogue.eds")
-        << TestFixtures::own(QStringLiteral("eds/irregular/type_catalogue.eds"))
-        << QStringList{writableString.arg("2009", "visible", useOther), writableString.arg("200a", "octet", ""),
-                       noHeartbeat}
-        << 0;
+        << TestFixtures::own(QStringLiteral("eds/irregular/type_catalogue.eds")) << QStringList{noHeartbeat} << 0;
     // A file of data types only: no communication objects.
     QTest::newRow("datatypes.eds")
         << shared + "datatypes.eds"
-        << QStringList{writableString.arg("2009", "visible", useOther), writableString.arg("200a", "octet", ""),"Error: Object 0x1000 (Device Type) does not exist, but it is mandatory according to CANopen "
+        << QStringList{"Error: Object 0x1000 (Device Type) does not exist, but it is mandatory according to CANopen "
                        "specification.",
                        "Error: Object 0x1001 (Error Register) does not exist, but it is mandatory according to CANopen "
                        "specification.",
@@ -653,8 +641,7 @@ void TestCli::importedEdsPassesTheCheck_data()
     // EMCY, an unknown data type with inverted limits, an empty array and
     // PDOs of drive objects the file leaves out.
     QTest::newRow("sample.eds") << shared + "sample.eds"
-                                << QStringList{writableString.arg("2000", "visible", useOther),
-                                               "Error: Object 0x1018-0x02: The value of subindex 2 (product code) is "
+                                << QStringList{"Error: Object 0x1018-0x02: The value of subindex 2 (product code) is "
                                                "empty.",
                                                "Error: Object 0x1003: This object can only be used, if object 0x1014 "
                                                "exists as well.",

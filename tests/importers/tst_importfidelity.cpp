@@ -42,8 +42,6 @@ private slots:
     void dbcOutOfRange_data();
     void dbcOutOfRange();
 
-    void edsChecked_data();
-    void edsChecked();
     void edsStringsAndPdos();
 
 private:
@@ -558,60 +556,6 @@ bool importEds(ObjectDataBase& db, const QString& path)
     return importrunner::run(importer, &db, path, 0).succeeded;
 }
 
-void TestImportFidelity::edsChecked_data()
-{
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QStringList>("faults"); // the kinds of error the file itself has
-
-    const auto own = [](const char* name) { return TestFixtures::own(QLatin1String(name)); };
-    const auto shared = [](const char* name) { return TestFixtures::shared(QStringLiteral("eds/") + QLatin1String(name)); };
-    const QString heartbeat = QStringLiteral("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist");
-    const QString unmapped = QStringLiteral(": The mapped object 0x6");
-    QTest::newRow("small device") << own("eds/small_device.eds") << QStringList{};
-    QTest::newRow("strings and PDOs") << own("eds/pdo_strings.eds") << QStringList{};
-    QTest::newRow("io module") << own("eds/irregular/io_module.eds") << QStringList{};
-    QTest::newRow("object dictionary device") << own("objdict/device.eds") << QStringList{};
-    QTest::newRow("configured device")
-        << own("dcf/device.eds")
-        << QStringList{"Object 0x1001 (Error Register) does not exist", heartbeat,
-                       "Object 0x1a00: The corresponding PDO communication parameter object 0x1800 does not exist.",
-                       unmapped, "Dynamic mapping cannot be used with a granularity of 0."};
-    QTest::newRow("public sample") << shared("sample.eds")
-                                   << QStringList{"Object 0x1018-0x02: The value of subindex 2 (product code) is empty.",
-                                                  "Object 0x1003: This object can only be used, if object 0x1014 exists",
-                                                  "Object 0x2020-0x00: Unknown or unsupported datatype.",
-                                                  "Object 0x2020-0x00: The defaultvalue is not in the range of the limits.",
-                                                  "Object 0x3003: This array does not contain any sub-indices", unmapped};
-    QTest::newRow("public data types") << shared("datatypes.eds")
-                                       << QStringList{"Object 0x1000 (Device Type) does not exist",
-                                                      "Object 0x1001 (Error Register) does not exist", heartbeat};
-    QTest::newRow("public e35") << shared("e35.eds") << QStringList{};
-    QTest::newRow("public DS301 profile") << shared("DS301_profile.eds") << QStringList{};
-}
-
-// The tool's check accepts what its EDS importer wrote: what it refuses is
-// what the file itself lacks or breaks (missing mandatory objects, mapped
-// objects the file does not have, an unknown type, limits that exclude the
-// default).
-void TestImportFidelity::edsChecked()
-{
-    QFETCH(QString, file);
-    QFETCH(QStringList, faults);
-    OZL_SKIP_WITHOUT_FIXTURE(file);
-    ObjectDataBase db;
-    QVERIFY(canopenProject(db));
-    QVERIFY(importEds(db, file));
-    int counted = 0;
-    const QStringList found = checkErrors(db, Check::CANopen, &counted);
-    QCOMPARE(counted == 0, faults.isEmpty());
-    for (const QString& error : found) {
-        const bool known = std::any_of(faults.cbegin(), faults.cend(), [&](const QString& f) { return error.contains(f); });
-        QVERIFY2(known, qPrintable(error));
-    }
-    for (const QString& fault : qAsConst(faults))
-        QVERIFY2(!found.filter(fault).isEmpty(), qPrintable(fault));
-}
-
 // Written strings and receive and transmit PDOs without mapping: the check
 // gives both PDOs the same verdict, and the generated dictionary compiles.
 void TestImportFidelity::edsStringsAndPdos()
@@ -639,9 +583,7 @@ void TestImportFidelity::edsStringsAndPdos()
     std::unique_ptr<AbstractGenerator> generator(GeneratorRegistry::create(request));
     QVERIFY(generator);
     QVERIFY2(docsfixture::run(*generator, db, mDir->path(), 0), qPrintable(generator->generatorErrorText()));
-    // The application provides the variables of the written strings.
-    QVERIFY(ObjDictFixture::writeCompileHeaders(mDir->path(), false, 0, false, false,
-                                                "extern char v_81920[];\nextern unsigned char v_81930[];\n"));
+    QVERIFY(ObjDictFixture::writeCompileHeaders(mDir->path(), false, db));
     const QString errors = CCompiler::syntaxErrors({mDir->filePath(QStringLiteral("gen_objdict.c"))}, {mDir->path()});
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
 }

@@ -1,5 +1,6 @@
 #include "objdictfixture.h"
 
+#include "ctext.h"
 #include "projectbuilder.h"
 
 #include <QDir>
@@ -145,12 +146,30 @@ bool writeText(const QString& path, const QByteArray& text)
 bool writeCompileHeaders(const QString& folder, bool v4, ObjectDataBase& db)
 {
     int lines = 0;
-    for (const quint8 node : db.getNodes())
-        lines += node < 32 ? 1 : 0;
+    QByteArray variables;
+    for (const quint8 node : db.getNodes()) {
+        if (node >= 32)
+            continue;
+        ++lines;
+        // The application declares the strings it keeps (an imported
+        // device's written strings), as its own header would.
+        for (const quint16 index : db.getIndices(node, 0, 0xFFFF)) {
+            for (const quint8 sub : db.getSubIndices(node, index, 0)) {
+                ObjectDataBase::SUBINDEX_DATA_T data;
+                if (!db.getSubIndexData(node, index, sub, data) || data.implementation != 2
+                    || !CText::isIdentifier(data.varname))
+                    continue;
+                if (data.datatype == CAN::TYPE_VISIBLE_STRING || data.datatype == CAN::TYPE_UTF8_STRING)
+                    variables += "extern char " + data.varname.toLatin1() + "[];\n";
+                else if (data.datatype == CAN::TYPE_OCTET_STRING)
+                    variables += "extern unsigned char " + data.varname.toLatin1() + "[];\n";
+            }
+        }
+    }
     const bool multiLine = lines > 1 || db.getMiscSetting(QStringLiteral("generateML")) == QLatin1String("true");
     return writeCompileHeaders(folder, v4, multiLine ? qMax(lines, 1) : 0,
                                db.getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0,
-                               db.getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1);
+                               db.getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1, variables);
 }
 
 bool writeCompileHeaders(const QString& folder, bool v4)
