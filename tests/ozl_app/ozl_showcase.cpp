@@ -2,7 +2,7 @@
 // page of an object open and saves a picture, for the screenshot scripts.
 //   ozl_showcase <file.png> [index]
 #include "guitestsupport.h"
-#include "objectdictionary/objectdictionaryform.h"
+#include "framework/pageroles.h"
 #include "odfixture.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
@@ -49,8 +49,8 @@ int main(int argc, char** argv)
 
     int result = 1;
     QTimer::singleShot(600, &window, [&] {
-        window.form()->tbMain->setCurrentWidget(window.objectDictionaryPage());
-        window.objectDictionaryPage()->gotoIndex(index);
+        window.form()->tbMain->setCurrentWidget(window.pageServing<ObjectNavigationRole>());
+        window.pageRole<ObjectNavigationRole>()->gotoIndex(index);
     });
     QTimer::singleShot(1800, &window, [&] {
         result = window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;

@@ -49,39 +49,6 @@ QString LineTypeInfo::indicatorText(int code)
     return isKnown(code) ? QCoreApplication::translate("PxaMainWindow", kTexts[code]) : QString();
 }
 
-QStringList LineTypeInfo::pageTitles(int code, bool cia510ServerSupport)
-{
-    const QString stack = QStringLiteral("CANopen Stack Settings");
-    const QString description = QStringLiteral("CANopen Device Description");
-    const QString dictionary = QStringLiteral("CANopen Object Dictionary");
-    const QStringList j1939 = {QStringLiteral("J1939 Configuration"), QStringLiteral("J1939 Signal Definition"),
-                               QStringLiteral("J1939 PGN Overview")};
-    const QString canIds = QStringLiteral("CAN ID Database");
-    const QString output = QStringLiteral("Generator Output");
-    using Type = ProjectOptions::LineType;
-    switch (ProjectOptions::lineTypeOf(code)) {
-    case Type::CANopen:
-        return {stack, description, dictionary, output};
-    case Type::J1939: {
-        QStringList pages = j1939;
-        if (cia510ServerSupport)
-            pages << dictionary;
-        return pages << output;
-    }
-    case Type::RawCan:
-        return {canIds, output};
-    case Type::CANopenJ1939:
-        return QStringList{stack, description, dictionary} + j1939 + QStringList{output};
-    case Type::CANopenRawCan:
-        return {stack, description, dictionary, canIds, output};
-    case Type::J1939RawCan:
-        return j1939 + QStringList{canIds, output};
-    case Type::None:
-        break;
-    }
-    return {};
-}
-
 int LineTypeInfo::lineType(ObjectDataBase* database, quint8 line)
 {
     return int(ProjectOptions::readLineType(database, line));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 class ObjectDataBase;
 
@@ -26,8 +25,6 @@ public:
     // empty for an unknown code. The indicator's text is translated.
     static QString indicatorText(int code);
     static QString selectorText(int code);
-    // Titles of the pages after "Common Settings"; empty for an unknown code.
-    static QStringList pageTitles(int code, bool cia510ServerSupport);
     // The stored code of the line (0 when missing, no number or no known
     // line type).
     static int lineType(ObjectDataBase* database, quint8 line);

@@ -13,6 +13,11 @@ PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent) : BaseMa
     layout->addWidget(label);
 }
 
+std::function<QWidget*(QWidget* window)> PlaceholderPage::factory(const char* title)
+{
+    return [title](QWidget* window) -> QWidget* { return new PlaceholderPage(QLatin1String(title), window); };
+}
+
 void PlaceholderPage::lineHandle(quint8 currentLine)
 {
     mLine = currentLine;

@@ -2,6 +2,8 @@
 
 #include "framework/basemainform.h"
 
+#include <functional>
+
 // Stands in for a tool-box page that is not part of this build yet: it
 // carries the page's title as object name, follows the line and says that
 // the page is missing. Nothing is read from or written to the project.
@@ -11,6 +13,9 @@ class PlaceholderPage : public BaseMainForm
 
 public:
     PlaceholderPage(const QString& title, QWidget* parent = nullptr);
+
+    // The factory a feature registers for a page it has not built yet.
+    static std::function<QWidget*(QWidget* window)> factory(const char* title);
 
     quint8 currentLine() const { return mLine; }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "framework/basemainform.h"
+#include "framework/pageroles.h"
 
 class BaseTreeForm;
 class BrisalTreeWidget;
@@ -21,7 +22,7 @@ class SubIndexForm;
 // page of the selected item. The tree follows the database's change sets
 // item by item; it is rebuilt only when the project is reloaded or the
 // line changes.
-class ObjectDictionaryForm : public BaseMainForm
+class ObjectDictionaryForm : public BaseMainForm, public ObjectNavigationRole, public ReferenceDatabaseRole
 {
     Q_OBJECT
 
@@ -33,7 +34,9 @@ public:
     explicit ObjectDictionaryForm(QWidget* parent = nullptr);
     ~ObjectDictionaryForm() override;
 
-    bool setReferenceDatabase(ObjectDataBase* database);
+    bool setReferenceDatabase(ObjectDataBase* database) override;
+    // The profile objects are in line 255 of the reference database.
+    void referenceObjectsReady() override { mReferenceObjectsReady = true; }
     void setCiA510Mode(bool on);
     quint8 currentLine() const { return mLine; }
     bool expertMode() const { return mExpertMode; }
@@ -61,17 +64,16 @@ public:
     QTreeWidgetItem* objectItem(quint16 index) const { return mObjectItems.value(index); }
     QTreeWidgetItem* subIndexItem(quint16 index, quint8 subIndex) const;
 
-    // Set by the main window once the profile objects are in line 255 of
-    // the reference database.
+    // Set once the profile objects are in line 255 of the reference database.
     bool mReferenceObjectsReady = false;
 
 public slots:
     void saveData() override;
     void updateData(ObjectDataBase::ChangeSet modification) override;
     void handleExpertMode(bool exportModeActive) override;
-    void gotoIndex(ushort index);
+    void gotoIndex(ushort index) override;
     void lineHandle(quint8 currentLine);
-    void gotoSubIndex(ushort index, uchar subindex);
+    void gotoSubIndex(ushort index, uchar subindex) override;
     void on_treeWidget_itemActivated(QTreeWidgetItem* item, int column);
     void on_treeWidget_itemClicked(QTreeWidgetItem* item, int column);
     void on_treeWidget_activated(QModelIndex index);

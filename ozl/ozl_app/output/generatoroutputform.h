@@ -4,13 +4,15 @@
 #include <QString>
 #include <QWidget>
 
+#include "framework/pageroles.h"
+
 class QTextBrowser;
 class QUrl;
 
 // The "Generator Output" page: every message of checks, generation and
 // imports with a time stamp; object references and a few setting names
 // become links whose clicks ask the main window to navigate or search.
-class GeneratorOutputForm : public QWidget
+class GeneratorOutputForm : public QWidget, public GenerationLogRole
 {
     Q_OBJECT
 
@@ -20,7 +22,7 @@ public:
 
     // Appends the text as it is (no stamp, no links), indented like a
     // check message.
-    void appendPlainLogging(const QString& text);
+    void appendPlainLogging(const QString& text) override;
     QTextBrowser* browser() const { return mBrowser; }
 
     // The message with its links as appendLogging() shows it (the line of
@@ -33,9 +35,9 @@ signals:
     void searchRequest(QString searchString);
 
 public slots:
-    void clearLogging();
-    void appendLogging(QString loggingString);
-    QString getLogging();
+    void clearLogging() override;
+    void appendLogging(QString loggingString) override;
+    QString getLogging() override;
     void handleGotoRequest();
     void on_tbLogging_customContextMenuRequested(QPoint pos);
     void on_tbLogging_anchorClicked(QUrl url);

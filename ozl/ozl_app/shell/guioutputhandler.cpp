@@ -1,27 +1,33 @@
 #include "shell/guioutputhandler.h"
 
-#include "output/generatoroutputform.h"
+#include "framework/pageroles.h"
 
 GUIOutputHandler::GUIOutputHandler(QObject* parent) : OutputHandlerBase(parent) {}
 
-void GUIOutputHandler::setOutputForm(GeneratorOutputForm* form)
+void GUIOutputHandler::setOutputPage(QWidget* page)
 {
-    mOutputForm = form;
+    mOutputPage = dynamic_cast<GenerationLogRole*>(page) ? page : nullptr;
+}
+
+GenerationLogRole* GUIOutputHandler::log() const
+{
+    return dynamic_cast<GenerationLogRole*>(mOutputPage.data());
 }
 
 void GUIOutputHandler::appendLogging(QVariant message)
 {
-    if (mOutputForm)
-        mOutputForm->appendLogging(message.toString());
+    if (GenerationLogRole* page = log())
+        page->appendLogging(message.toString());
 }
 
 void GUIOutputHandler::appendLoggingRaw(QVariant message)
 {
-    if (mOutputForm)
-        mOutputForm->appendPlainLogging(message.toString());
+    if (GenerationLogRole* page = log())
+        page->appendPlainLogging(message.toString());
 }
 
 QString GUIOutputHandler::getLogging()
 {
-    return mOutputForm ? mOutputForm->getLogging() : QString();
+    GenerationLogRole* page = log();
+    return page ? page->getLogging() : QString();
 }

@@ -1,20 +1,22 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 
 #include "outputhandlerbase.h"
 
-class GeneratorOutputForm;
+class GenerationLogRole;
 
-// Writes every message of checks, generators and imports into the
-// "Generator Output" page.
+// Writes every message of checks, generators and imports into the page
+// that serves as the generation log (the "Generator Output" page).
 class GUIOutputHandler : public OutputHandlerBase
 {
     Q_OBJECT
 
 public:
     explicit GUIOutputHandler(QObject* parent = nullptr);
-    void setOutputForm(GeneratorOutputForm* form);
+    // A page that serves no GenerationLogRole is taken as none.
+    void setOutputPage(QWidget* page);
 
 public slots:
     void appendLogging(QVariant message) override;
@@ -22,5 +24,7 @@ public slots:
     QString getLogging() override;
 
 private:
-    QPointer<GeneratorOutputForm> mOutputForm;
+    GenerationLogRole* log() const;
+
+    QPointer<QWidget> mOutputPage;
 };

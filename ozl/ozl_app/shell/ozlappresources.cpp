@@ -7,6 +7,7 @@ static void initResources()
     Q_INIT_RESOURCE(codb);
     Q_INIT_RESOURCE(icon);
     Q_INIT_RESOURCE(databases);
+    Q_INIT_RESOURCE(txt);
 }
 
 void OzlAppResources::init()

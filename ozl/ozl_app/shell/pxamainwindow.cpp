@@ -3,14 +3,16 @@
 #include "brislappstyle.h"
 #include "codbimporter.h"
 #include "dialogrunner.h"
-#include "output/generatoroutputform.h"
+#include "framework/basemainform.h"
+#include "framework/pageroles.h"
 #include "guihelper.h"
+#include "helpviewerdialog.h"
+#include "manualhandler.h"
+#include "newupdatechecker.h"
 #include "shell/guioutputhandler.h"
 #include "shell/guipostgenprogresshandler.h"
-#include "helpviewerdialog.h"
-#include "newupdatechecker.h"
-#include "objectdictionary/objectdictionaryform.h"
 #include "shell/pxamainwindowform.h"
+#include "shell/toolboxfocus.h"
 #include "undomanager.h"
 
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QSettings>
@@ -75,7 +78,7 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     mBusyDialog->hide();
 
     mOutputHandler = new GUIOutputHandler(this);
-    mOutputHandler->setOutputForm(mGeneratorOutputForm);
+    mOutputHandler->setOutputPage(pageServing<GenerationLogRole>());
     mPostGenProgressHandler = new GUIPostGenProgressHandler(mBusyDialog, this);
     mGeneratorHandler = new GeneratorMainHandler(mOutputHandler, mPostGenProgressHandler, this);
     mGeneratorHandler->setAllowProjectPostGenCommand(true);
@@ -85,9 +88,9 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     mHelpViewer = new HelpViewerDialog(nullptr);
     mHelpViewer->setTitle(appName);
     const bool german = QLocale::system().language() == QLocale::German;
-    mHelpViewer->setFile(QCoreApplication::applicationDirPath()
-                         + (german ? QStringLiteral("/doc/manual_05423_de.html")
-                                   : QStringLiteral("/doc/manual_05423_en.html")));
+    mHelpFile = QCoreApplication::applicationDirPath()
+        + (german ? QStringLiteral("/doc/manual_05423_de.html") : QStringLiteral("/doc/manual_05423_en.html"));
+    mHelpLoaded = mHelpViewer->setFile(mHelpFile);
 
     mProjectLabel = new QLabel(this);
     statusBar()->addPermanentWidget(mProjectLabel, 0);
@@ -146,6 +149,19 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     connect(ui->menuFile_Viewer, &QMenu::aboutToShow, this, &PxaMainWindow::createFileViewerMenu);
 
     ui->tbMain->installEventFilter(this);
+    new ToolBoxFocus(ui->tbMain);
+
+    mManualHandler = new ManualHandler(this);
+    mManualHandler->setManualsPath(QCoreApplication::applicationDirPath() + QStringLiteral("/doc"));
+    if (QMenu* manuals = mManualHandler->getManualsMenu()) {
+        manuals->setParent(this, manuals->windowFlags());
+        ui->menuBar->addMenu(manuals);
+        ui->action_Manual->setVisible(false);
+    }
+
+    setupViewerActions();
+    disableUnbuiltActions();
+    updateEditActions();
 }
 
 PxaMainWindow::~PxaMainWindow()
@@ -159,8 +175,6 @@ PxaMainWindow::~PxaMainWindow()
 }
 
 QLabel* PxaMainWindow::projectLabel() const { return mProjectLabel; }
-GeneratorOutputForm* PxaMainWindow::outputPage() const { return mGeneratorOutputForm; }
-ObjectDictionaryForm* PxaMainWindow::objectDictionaryPage() const { return mObjectDictionaryForm; }
 QProgressDialog* PxaMainWindow::busyDialog() const { return mBusyDialog; }
 UndoManager* PxaMainWindow::undoManager() const { return mUndoManager; }
 
@@ -182,25 +196,15 @@ ObjectDataBase::NODE_DATA_T PxaMainWindow::defaultNodeRecord()
 void PxaMainWindow::setDatabase(ObjectDataBase* database)
 {
     mDatabase = database;
-    const QString appName = QCoreApplication::applicationName();
-    const bool canopenLike = appName == QLatin1String("CANopen Varnafold") || appName == QLatin1String("EnergyBus Quorrel");
-    QStringList order;
-    if (mCANEdition)
-        order = {"J1939 Signal Definition", "J1939 PGN Overview", "J1939 Configuration", "CANopen Object Dictionary",
-                 "CANopen Device Description", "CANopen Stack Settings"};
-    else if (mJ1939Edition)
-        order = {"J1939 Signal Definition", "J1939 PGN Overview", "J1939 Configuration", "CANopen Object Dictionary"};
-    else if (canopenLike)
-        order = {"CANopen Object Dictionary", "CANopen Device Description", "CANopen Stack Settings"};
-    order << QStringLiteral("CAN ID Database") << QStringLiteral("Common Settings");
-    if (appName == QLatin1String("EnergyBus Quorrel"))
-        order << QStringLiteral("EnergyBus Device Settings");
-    for (const QString& title : order) {
-        auto* form = qobject_cast<BaseMainForm*>(page(title));
+    const Edition edition = Editions::current();
+    for (const PageRegistration& registration : PageRegistry::pagesOf(edition)) {
+        if (!registration.databaseEditions.contains(edition))
+            continue;
+        auto* form = qobject_cast<BaseMainForm*>(page(QLatin1String(registration.title)));
         if (!form)
             continue;
         form->setDatabase(database);
-        if (title == QLatin1String("CANopen Object Dictionary") && !mJ1939Edition)
+        if (registration.multiLineEditions.contains(edition))
             form->mMultiLine = true;
     }
     qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
@@ -213,8 +217,10 @@ void PxaMainWindow::setDatabase(ObjectDataBase* database)
 void PxaMainWindow::setReferenceDatabase(ObjectDataBase* database)
 {
     mReferenceDatabase = database;
-    if (mObjectDictionaryForm)
-        mObjectDictionaryForm->setReferenceDatabase(database);
+    for (const QPointer<QWidget>& widget : mPages) {
+        if (auto* user = dynamic_cast<ReferenceDatabaseRole*>(widget.data()))
+            user->setReferenceDatabase(database);
+    }
 }
 
 QWidget* PxaMainWindow::page(const QString& title) const

@@ -4,16 +4,16 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "framework/pageregistry.h"
 #include "generatormainhandler.h"
 #include "objectdatabase.h"
 
 class BaseMainForm;
 class CODBImporter;
-class GeneratorOutputForm;
 class GUIOutputHandler;
 class GUIPostGenProgressHandler;
 class HelpViewerDialog;
-class ObjectDictionaryForm;
+class ManualHandler;
 class PxaMainWindowForm;
 class QComboBox;
 class QLabel;
@@ -26,6 +26,10 @@ class newUpdateChecker;
 // The main window of ozl: menus and actions, the line selector and the
 // tool box with the pages of the current CAN line, the project life cycle
 // and the start of a generation. The two databases are lent by main().
+//
+// The window knows its pages only through the page registry
+// (framework/pageregistry.h: title, placements, wiring) and the page roles
+// (framework/pageroles.h); a new page registers in its feature's folder.
 class PxaMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -57,9 +61,23 @@ public:
     QComboBox* lineSelector() const { return mpSelectLine; }
     QToolButton* protocolIndicator() const { return mProtocolIndicator; }
     QLabel* projectLabel() const;
+    // The page of the title (its object name); null when the window has none.
     QWidget* page(const QString& title) const;
-    GeneratorOutputForm* outputPage() const;
-    ObjectDictionaryForm* objectDictionaryPage() const;
+    // The first page that serves the role (pageroles.h); null when none does.
+    template <typename Role>
+    QWidget* pageServing() const
+    {
+        for (const QPointer<QWidget>& widget : mPages) {
+            if (dynamic_cast<Role*>(widget.data()))
+                return widget;
+        }
+        return nullptr;
+    }
+    template <typename Role>
+    Role* pageRole() const
+    {
+        return dynamic_cast<Role*>(pageServing<Role>());
+    }
     GeneratorMainHandler* generationHandler() const { return mGeneratorHandler; }
     QProgressDialog* busyDialog() const;
     UndoManager* undoManager() const;
@@ -108,6 +126,11 @@ public slots:
     void on_actionDelete_triggered();
     void on_actionDuplicate_triggered();
     void on_actionAbout_Qt_triggered();
+    void on_action_About_triggered();
+    void on_action_Manual_triggered();
+    void on_action_Hel_p_triggered();
+    void on_actionChangelog_triggered();
+    void on_action_HTML_Documenation_triggered();
     void on_actionEnable_Expert_Mode_toggled(bool checked);
     void createFileViewerMenu();
 
@@ -123,8 +146,24 @@ private:
     void setupMainToolBar();
     void setupToolBoxPages();
     void setLinePageTitles(quint8 line);
+    void connectPage(QWidget* page, const PageRegistration& registration);
+    // The tool box shows the pages the registry places on the line.
+    bool toolBoxShowsPagesOf(quint8 line) const;
     void editAction(int code);
-    bool showObjectDictionaryOfLine(uchar line);
+    // The edit actions follow the current page: enabled on a BaseMainForm.
+    void updateEditActions();
+    // Disables the actions whose features are not part of this build, with
+    // a tooltip that says so; isAvailable() is false for them.
+    void disableUnbuiltActions();
+    static bool isAvailable(QAction* action);
+    bool showNavigationPageOfLine(uchar line);
+    // The files a viewer entry of "File Viewer" opens, the first one when
+    // it exists, else the last one (viewerPath); empty for other actions.
+    QStringList viewerCandidates(QAction* action) const;
+    QString viewerPath(QAction* action) const;
+    void setupViewerActions();
+    void openViewer(const QString& path, double textSize = 0);
+    QString vendorIdText(quint8 line) const;
     // Flushes the pages and asks about unsaved changes; false: cancelled.
     bool prepareToReplaceProject();
     // Saves the project (empty path: to its own file); says so when it fails.
@@ -150,6 +189,9 @@ private:
     QPointer<QStyle> mAppStyle;
     QPointer<QLabel> mProjectLabel;
     QPointer<HelpViewerDialog> mHelpViewer;
+    QPointer<ManualHandler> mManualHandler;
+    QString mHelpFile;
+    bool mHelpLoaded = false;
     QComboBox* mpSelectLine = nullptr;
     QAction* mSelectLineAction = nullptr;
     QPointer<ObjectDataBase> mDatabase;
@@ -172,8 +214,6 @@ private:
     quint32 mLastWheelTimestamp = 0;
     int mChangesSinceSave = 0;
 
-    // The pages, one per class; those of later parts are placeholders.
+    // The registered pages of the edition, in creation order.
     QList<QPointer<QWidget>> mPages;
-    QPointer<ObjectDictionaryForm> mObjectDictionaryForm;
-    QPointer<GeneratorOutputForm> mGeneratorOutputForm;
 };

@@ -1,20 +1,62 @@
 // Edit actions, undo, navigation and the small actions of the window.
 #include "shell/pxamainwindow.h"
 
-#include "framework/basemainform.h"
+#include "aboutdialog.h"
+#include "dialogrunner.h"
 #include "fileviewerdialog.h"
+#include "framework/basemainform.h"
 #include "framework/linetypeinfo.h"
-#include "objectdictionary/objectdictionaryform.h"
+#include "framework/pageroles.h"
+#include "helpviewerdialog.h"
 #include "shell/pxamainwindowform.h"
 #include "undomanager.h"
+#include "urllauncher.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBox>
+#include <QUrl>
+
+namespace {
+// Marks an action whose feature is not part of this build.
+constexpr char kNotAvailable[] = "ozlNotAvailable";
+}  // namespace
+
+void PxaMainWindow::disableUnbuiltActions()
+{
+    // Each leaves this list when its feature lands.
+    const QList<QAction*> unbuilt = {ui->actionEum,           ui->actionexm,          ui->action_Import_File,
+                                     ui->actionSettings,      ui->actionCheck_for_Updates, ui->action_Project_Diff,
+                                     ui->actionProjecttransformer, ui->actionSearch_setting, ui->actionSearchReplace};
+    for (QAction* action : unbuilt) {
+        action->setEnabled(false);
+        action->setProperty(kNotAvailable, true);
+        action->setToolTip(tr("%1 is not available in this version.").arg(action->iconText()));
+        action->setStatusTip(action->toolTip());
+    }
+    for (QMenu* menu : ui->menuBar->findChildren<QMenu*>())
+        menu->setToolTipsVisible(true);
+}
+
+bool PxaMainWindow::isAvailable(QAction* action)
+{
+    return action && !action->property(kNotAvailable).toBool();
+}
+
+void PxaMainWindow::updateEditActions()
+{
+    const bool editable = qobject_cast<BaseMainForm*>(ui->tbMain->currentWidget()) != nullptr;
+    for (QAction* action : {ui->actionCopy, ui->actionCut, ui->actionPaste, ui->actionDelete, ui->actionDuplicate})
+        action->setEnabled(editable);
+}
 
 void PxaMainWindow::editAction(int code)
 {
@@ -55,36 +97,37 @@ void PxaMainWindow::on_actionAbout_Qt_triggered()
     QApplication::aboutQt();
 }
 
-bool PxaMainWindow::showObjectDictionaryOfLine(uchar line)
+bool PxaMainWindow::showNavigationPageOfLine(uchar line)
 {
-    if (!mObjectDictionaryForm || !mDatabase)
+    QWidget* target = pageServing<ObjectNavigationRole>();
+    if (!target || !mDatabase)
         return false;
     // A line the project does not have is not navigated to.
     if (line >= LineTypeInfo::kFirstReservedLine || !mDatabase->existsNode(line))
         return false;
-    if (ui->tbMain->indexOf(mObjectDictionaryForm) >= 0)
-        ui->tbMain->setCurrentWidget(mObjectDictionaryForm);
+    if (ui->tbMain->indexOf(target) >= 0)
+        ui->tbMain->setCurrentWidget(target);
     if (line != mCurrentLine) {
         const int entry = mpSelectLine->findData(int(line));
         if (entry >= 0)
             mpSelectLine->setCurrentIndex(entry);
         QCoreApplication::processEvents();
-        if (ui->tbMain->indexOf(mObjectDictionaryForm) >= 0)
-            ui->tbMain->setCurrentWidget(mObjectDictionaryForm);
+        if (ui->tbMain->indexOf(target) >= 0)
+            ui->tbMain->setCurrentWidget(target);
     }
     return true;
 }
 
 void PxaMainWindow::handleGotoIndex(uchar line, ushort index)
 {
-    if (showObjectDictionaryOfLine(line))
-        mObjectDictionaryForm->gotoIndex(index);
+    if (showNavigationPageOfLine(line))
+        pageRole<ObjectNavigationRole>()->gotoIndex(index);
 }
 
 void PxaMainWindow::handleGoToSubindex(uchar line, ushort index, uchar subindex)
 {
-    if (showObjectDictionaryOfLine(line))
-        mObjectDictionaryForm->gotoSubIndex(index, subindex);
+    if (showNavigationPageOfLine(line))
+        pageRole<ObjectNavigationRole>()->gotoSubIndex(index, subindex);
 }
 
 void PxaMainWindow::searchRequestSlot(QString searchString)
@@ -99,22 +142,162 @@ void PxaMainWindow::newVersion(QString version, QString productCode, bool newer)
         statusBar()->showMessage(tr("Version %1 is available (%2).").arg(version, productCode), 10000);
 }
 
-void PxaMainWindow::createFileViewerMenu()
+void PxaMainWindow::on_action_About_triggered()
 {
-    // Generated files are looked for in the project folder; an entry whose
-    // file is missing is disabled.
-    const QList<QAction*> generated = {ui->actionCo_objects_c,      ui->actionCos_conf_h,    ui->actionGen_indication_h,
+    QPointer<AboutDialog> about = new AboutDialog(this);
+    about->setAboutText(QGuiApplication::applicationDisplayName() + QStringLiteral(" - ")
+                        + QCoreApplication::applicationVersion());
+    about->setModal(true);
+    DialogRunner::exec(about);
+    delete about;
+}
+
+void PxaMainWindow::on_action_Manual_triggered()
+{
+    // The PDF manuals in "doc" beside the program; the CAN edition has two.
+    QStringList articles;
+    const Edition edition = Editions::current();
+    if (edition == Edition::CANopen || edition == Edition::EnergyBus)
+        articles << QStringLiteral("05423");
+    else if (edition == Edition::CAN)
+        articles << QStringLiteral("05423") << QStringLiteral("08372");
+    else
+        articles << QStringLiteral("08372");
+    const QString language = QLocale::system().language() == QLocale::German ? QStringLiteral("_de")
+                                                                              : QStringLiteral("_en");
+    QStringList missing;
+    for (const QString& article : articles) {
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/doc/manual_") + article
+            + language + QStringLiteral(".pdf");
+        if (!QFileInfo::exists(path) || !UrlLauncher::openUrl(QUrl::fromLocalFile(path)))
+            missing << QDir::toNativeSeparators(path);
+    }
+    if (!missing.isEmpty())
+        warn(tr("The manual %1 cannot be opened.").arg(missing.join(QStringLiteral(", "))));
+}
+
+void PxaMainWindow::on_action_Hel_p_triggered()
+{
+    if (!mHelpViewer)
+        return;
+    if (!mHelpLoaded) {
+        warn(tr("The help file %1 cannot be opened.").arg(QDir::toNativeSeparators(mHelpFile)));
+        return;
+    }
+    QString topic = QStringLiteral("_top");
+    if (QWidget* current = ui->tbMain->currentWidget()) {
+        const auto registration = PageRegistry::page(current->objectName());
+        if (registration && registration->helpTopic)
+            topic = QLatin1String(registration->helpTopic);
+    }
+    mHelpViewer->setTopic(topic);
+}
+
+void PxaMainWindow::on_actionChangelog_triggered()
+{
+    openViewer(QStringLiteral(":/txt/ChangeLog.txt"), 10);
+}
+
+void PxaMainWindow::on_action_HTML_Documenation_triggered()
+{
+    const QString path = viewerPath(ui->action_HTML_Documenation);
+    if (!UrlLauncher::openUrl(QUrl::fromLocalFile(path)))
+        warn(tr("Cannot open %1.").arg(QDir::toNativeSeparators(path)));
+}
+
+void PxaMainWindow::openViewer(const QString& path, double textSize)
+{
+    auto* viewer = new FileViewerDialog(path, this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    if (textSize > 0)
+        viewer->setTextSize(textSize);
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+}
+
+QString PxaMainWindow::vendorIdText(quint8 line) const
+{
+    const quint32 vendor = mDatabase ? mDatabase->getSubIndexValue(line, 0x1018, 1).toUInt(nullptr, 0) : 0;
+    return QStringLiteral("%1").arg(vendor, 8, 16, QLatin1Char('0'));
+}
+
+QStringList PxaMainWindow::viewerCandidates(QAction* action) const
+{
+    // F the project folder, N the base name, L the line chosen in the line
+    // selector; a second path is taken when the first does not exist.
+    const QString folder = mProjectFolder + QLatin1Char('/');
+    const QString base = folder + mProjectBaseName;
+    const QString line = QString::number(quint8(qMax(0, mpSelectLine->currentIndex())));
+    const struct
+    {
+        QAction* action;
+        QString first;
+        QString fallback;
+    } entries[] = {
+        {ui->action_EDS_File, base + QStringLiteral(".eds"), base + QLatin1Char('_') + line + QStringLiteral(".eds")},
+        {ui->action_XDD_File_2, folder + vendorIdText(0) + QLatin1Char('_') + mProjectBaseName + QStringLiteral(".xdd"),
+         folder + vendorIdText(quint8(line.toUInt())) + QLatin1Char('_') + mProjectBaseName + QStringLiteral(".xdd")},
+        {ui->action_CSV_File, base + QStringLiteral(".csv"), base + QLatin1Char('_') + line + QStringLiteral(".csv")},
+        {ui->action_HTML_Documenation, base + QStringLiteral(".html"),
+         base + QLatin1Char('_') + line + QStringLiteral(".html")},
+        {ui->action_Text_Documentation, base + QStringLiteral("_doc.txt"),
+         base + QLatin1Char('_') + line + QStringLiteral("_doc.txt")},
+        {ui->action_dbc_file, base + QStringLiteral(".dbc"), base + QLatin1Char('_') + line + QStringLiteral(".dbc")},
+        {ui->actiongen_rawcan_doc_txt, base + QStringLiteral("_doc.txt"), QString()},
+    };
+    for (const auto& entry : entries) {
+        if (entry.action == action)
+            return entry.fallback.isEmpty() ? QStringList{entry.first} : QStringList{entry.first, entry.fallback};
+    }
+    // The generated sources and headers carry their file name as text.
+    const QList<QAction*> generated = {ui->actionCo_objects_c,      ui->actionCos_conf_h,     ui->actionGen_indication_h,
                                        ui->actionGen_pgn_c,         ui->actionGen_extern_decl_h, ui->actionGen_srdo_c,
                                        ui->actionGen_mp_c,          ui->actionGen_vobjdict_c, ui->actiongen_indices_h,
-                                       ui->actiongen_sdm_c,         ui->actiongen_rawcan_c,   ui->actiongen_rawcan_doc_txt};
-    for (QAction* action : generated) {
-        const QString path = mProjectFolder + QLatin1Char('/') + action->text();
-        action->setEnabled(!mProjectFolder.isEmpty() && QFileInfo::exists(path));
-        action->disconnect(this);
-        connect(action, &QAction::triggered, this, [this, path] {
-            auto* viewer = new FileViewerDialog(path, this);
-            viewer->setAttribute(Qt::WA_DeleteOnClose);
-            viewer->show();
-        });
+                                       ui->actiongen_sdm_c,         ui->actiongen_rawcan_c};
+    if (generated.contains(action))
+        return {folder + action->text()};
+    return {};
+}
+
+QString PxaMainWindow::viewerPath(QAction* action) const
+{
+    const QStringList candidates = viewerCandidates(action);
+    if (candidates.isEmpty())
+        return QString();
+    return QFileInfo::exists(candidates.first()) ? candidates.first() : candidates.last();
+}
+
+void PxaMainWindow::setupViewerActions()
+{
+    for (QAction* action : ui->menuFile_Viewer->actions()) {
+        if (action->isSeparator() || action == ui->action_HTML_Documenation)
+            continue;
+        connect(action, &QAction::triggered, this, [this, action] { openViewer(viewerPath(action)); });
+    }
+}
+
+void PxaMainWindow::createFileViewerMenu()
+{
+    const auto exists = [this](QAction* action) { return QFileInfo::exists(viewerPath(action)); };
+    ui->action_XDD_File_2->setVisible(exists(ui->action_XDD_File_2));
+    for (QAction* action : {ui->actionGen_srdo_c, ui->actiongen_sdm_c, ui->actiongen_indices_h, ui->actionCo_objects_c,
+                            ui->actionGen_vobjdict_c, ui->actionGen_pgn_c, ui->actiongen_rawcan_c})
+        action->setVisible(exists(action));
+    // The multi-protocol file takes the place of gen_objdict.c and gen_pgn.c.
+    const bool multiProtocol = exists(ui->actionGen_mp_c);
+    ui->actionGen_mp_c->setVisible(multiProtocol);
+    if (multiProtocol) {
+        ui->actionCo_objects_c->setVisible(false);
+        ui->actionGen_pgn_c->setVisible(false);
+    }
+    ui->actiongen_rawcan_doc_txt->setVisible(exists(ui->actiongen_rawcan_doc_txt));
+    ui->action_dbc_file->setVisible(QFileInfo::exists(mProjectFolder + QLatin1Char('/') + mProjectBaseName
+                                                      + QStringLiteral(".dbc")));
+    // An entry whose file is not there is disabled rather than open an
+    // empty viewer.
+    for (QAction* action : ui->menuFile_Viewer->actions()) {
+        if (!action->isSeparator())
+            action->setEnabled(exists(action));
     }
 }

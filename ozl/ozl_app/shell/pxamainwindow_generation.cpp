@@ -1,9 +1,9 @@
 // Generation from the window.
 #include "shell/pxamainwindow.h"
 
-#include "output/generatoroutputform.h"
+#include "framework/basemainform.h"
+#include "framework/pageroles.h"
 #include "guihelper.h"
-#include "objectdictionary/objectdictionaryform.h"
 #include "projectoptions.h"
 #include "shell/pxamainwindowform.h"
 #include "toolsettings.h"
@@ -19,8 +19,9 @@ void PxaMainWindow::on_actionGenerate_Output_triggered()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     newCurrentTabActivated(ui->tbMain->currentIndex());
     QCoreApplication::processEvents();
-    if (mGeneratorOutputForm && ui->tbMain->indexOf(mGeneratorOutputForm) >= 0)
-        ui->tbMain->setCurrentWidget(mGeneratorOutputForm);
+    QWidget* log = pageServing<GenerationLogRole>();
+    if (log && ui->tbMain->indexOf(log) >= 0)
+        ui->tbMain->setCurrentWidget(log);
     QCoreApplication::processEvents();
     waitEvents(200);
 
@@ -46,8 +47,8 @@ void PxaMainWindow::on_actionGenerate_Output_triggered()
     QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
     const bool clearLogging = settings.value(QStringLiteral("General/clearlogging"), QStringLiteral("0")).toBool();
     const bool disableCheck = settings.value(QStringLiteral("General/disablecheck"), false).toBool();
-    if (clearLogging && mGeneratorOutputForm)
-        mGeneratorOutputForm->clearLogging();
+    if (clearLogging && pageRole<GenerationLogRole>())
+        pageRole<GenerationLogRole>()->clearLogging();
 
     const bool specialVirtual = ProjectOptions::readSpecialVirtualObjects(mDatabase);
     if (ProjectOptions::readAskGenerateSrdo(mDatabase)) {
@@ -94,10 +95,12 @@ void PxaMainWindow::projectCorrectionDone()
         return;
     }
     on_actionSave_Project_triggered();
-    if (mObjectDictionaryForm) {
-        ObjectDataBase::ChangeSet reload;
-        reload.type = ObjectDataBase::DatabaseReloaded;
-        mObjectDictionaryForm->updateData(reload);
+    ObjectDataBase::ChangeSet reload;
+    reload.type = ObjectDataBase::DatabaseReloaded;
+    for (const PageRegistration& registration : PageRegistry::pagesOf(Editions::current())) {
+        auto* form = qobject_cast<BaseMainForm*>(page(QLatin1String(registration.title)));
+        if (form && registration.reloadsAfterCorrection)
+            form->updateData(reload);
     }
     if (hasArgument(QStringLiteral("-s")))
         on_actionSave_Project_triggered();

@@ -1,13 +1,11 @@
 // CAN lines, the line selector and the tool-box pages of the main window.
 #include "shell/pxamainwindow.h"
 
-#include "framework/basemainform.h"
 #include "dialogrunner.h"
-#include "output/generatoroutputform.h"
-#include "guihelper.h"
+#include "framework/basemainform.h"
 #include "framework/linetypeinfo.h"
-#include "objectdictionary/objectdictionaryform.h"
-#include "framework/placeholderpage.h"
+#include "guihelper.h"
+#include "projectoptions.h"
 #include "shell/pxamainwindowform.h"
 #include "shell/selectprotocoldialog.h"
 
@@ -27,16 +25,10 @@ constexpr int kDeleteLine = 254;
 constexpr int kChangeLineType = 252;
 constexpr int kSelectorRebuildMs = 200;
 
-// The pages in the order the window creates them; the first is always in
-// the tool box, the others come and go with the line type.
-const char* const kPageTitles[] = {
-    "Common Settings",      "CANopen Stack Settings",    "J1939 Configuration",
-    "J1939 Signal Definition", "J1939 PGN Overview",     "CANopen Object Dictionary",
-    "CANopen Device Description", "CAN ID Database",     "Generator Output",
-};
-// Pages that follow the window's expert mode.
-const char* const kExpertPages[] = {"CANopen Device Description", "CANopen Object Dictionary", "Common Settings",
-                                    "CANopen Stack Settings"};
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("PxaMainWindow", text);
+}
 }  // namespace
 
 void PxaMainWindow::setupMainToolBar()
@@ -74,33 +66,16 @@ void PxaMainWindow::setupMainToolBar()
 
 void PxaMainWindow::setupToolBoxPages()
 {
-    for (const char* title : kPageTitles) {
-        const QString name = QLatin1String(title);
-        QWidget* widget = nullptr;
-        if (name == QLatin1String("Generator Output")) {
-            mGeneratorOutputForm = new GeneratorOutputForm(this);
-            widget = mGeneratorOutputForm;
-        } else if (name == QLatin1String("CANopen Object Dictionary")) {
-            mObjectDictionaryForm = new ObjectDictionaryForm(this);
-            widget = mObjectDictionaryForm;
-        } else {
-            widget = new PlaceholderPage(name, this);
-        }
-        widget->setObjectName(name);
+    const Edition edition = Editions::current();
+    const QList<PageRegistration> registrations = PageRegistry::pagesOf(edition);
+    for (const PageRegistration& registration : registrations) {
+        QWidget* widget = registration.create ? registration.create(this) : nullptr;
+        if (!widget)
+            continue;
+        widget->setObjectName(QLatin1String(registration.title));
         widget->hide();
         mPages << widget;
-    }
-
-    connect(mGeneratorOutputForm, &GeneratorOutputForm::gotoObject, this,
-            [this](uchar line, ushort index) { handleGotoIndex(line, index); });
-    connect(mGeneratorOutputForm, &GeneratorOutputForm::goToSubobj, this,
-            [this](uchar line, ushort index, uchar sub) { handleGoToSubindex(line, index, sub); });
-    connect(mGeneratorOutputForm, &GeneratorOutputForm::searchRequest, this,
-            [this](const QString& text) { searchRequestSlot(text); });
-
-    for (const QPointer<QWidget>& widget : mPages) {
-        if (widget && widget->objectName() != QLatin1String("Generator Output"))
-            connect(this, SIGNAL(lineChanged(quint8)), widget, SLOT(lineHandle(quint8)));
+        connectPage(widget, registration);
     }
 
     if (mJ1939Edition) {
@@ -112,30 +87,42 @@ void PxaMainWindow::setupToolBoxPages()
         ui->actionGen_extern_decl_h->setVisible(false);
     }
 
-    ui->tbMain->removeItem(0);
-    delete ui->page_5;
-    ui->page_5 = nullptr;
-
-    if (QCoreApplication::applicationName() == QLatin1String("EnergyBus Quorrel")) {
-        auto* energyBus = new PlaceholderPage(QStringLiteral("EnergyBus Device Settings"), this);
-        mPages << energyBus;
-        ui->tbMain->addItem(energyBus, tr("EnergyBus Device Settings"));
-        ui->tbMain->setCurrentWidget(energyBus);
+    // The fixed pages stay for the life of the window; the first is current.
+    const QList<PageRegistry::Shown> fixed = PageRegistry::fixedPages(edition);
+    for (const PageRegistry::Shown& shown : fixed) {
+        QWidget* widget = page(shown.title);
+        if (!widget)
+            continue;
+        ui->tbMain->addItem(widget, translated(qPrintable(shown.title)));
+        widget->show();
+        if (shown.placement.placed)
+            shown.placement.placed(widget);
     }
-    QWidget* common = page(QStringLiteral("Common Settings"));
-    ui->tbMain->addItem(common, tr("Common Settings"));
-    common->show();
+    if (!fixed.isEmpty())
+        ui->tbMain->setCurrentWidget(page(fixed.first().title));
 
     connect(ui->tbMain, &QToolBox::currentChanged, this, &PxaMainWindow::newCurrentTabActivated);
-    for (const char* title : kExpertPages) {
-        if (auto* form = qobject_cast<BaseMainForm*>(page(QLatin1String(title))))
-            connect(this, &PxaMainWindow::expertModeChanged, form, &BaseMainForm::handleExpertMode);
-    }
+    connect(ui->tbMain, &QToolBox::currentChanged, this, &PxaMainWindow::updateEditActions);
+}
 
-    if (auto* form = qobject_cast<BaseMainForm*>(common))
+void PxaMainWindow::connectPage(QWidget* widget, const PageRegistration& registration)
+{
+    if (registration.followsLine)
+        connect(this, SIGNAL(lineChanged(quint8)), widget, SLOT(lineHandle(quint8)));
+    auto* form = qobject_cast<BaseMainForm*>(widget);
+    if (form && registration.followsExpertMode)
+        connect(this, &PxaMainWindow::expertModeChanged, form, &BaseMainForm::handleExpertMode);
+    if (form && registration.multiLineEditions.contains(Editions::current()))
         form->mMultiLine = true;
-    if (!mJ1939Edition && mObjectDictionaryForm)
-        mObjectDictionaryForm->mMultiLine = true;
+
+    // Navigation requests of a page (the generator output's links).
+    const QMetaObject* meta = widget->metaObject();
+    if (meta->indexOfSignal("gotoObject(uchar,ushort)") >= 0)
+        connect(widget, SIGNAL(gotoObject(uchar,ushort)), this, SLOT(handleGotoIndex(uchar,ushort)));
+    if (meta->indexOfSignal("goToSubobj(uchar,ushort,uchar)") >= 0)
+        connect(widget, SIGNAL(goToSubobj(uchar,ushort,uchar)), this, SLOT(handleGoToSubindex(uchar,ushort,uchar)));
+    if (meta->indexOfSignal("searchRequest(QString)") >= 0)
+        connect(widget, SIGNAL(searchRequest(QString)), this, SLOT(searchRequestSlot(QString)));
 }
 
 void PxaMainWindow::updateToolBoxPages(quint8 line, bool blockToolBoxSignals)
@@ -146,22 +133,23 @@ void PxaMainWindow::updateToolBoxPages(quint8 line, bool blockToolBoxSignals)
     const int remembered = box->currentIndex();
     const int code = LineTypeInfo::lineType(mDatabase, line);
     if (LineTypeInfo::isKnown(code)) {
-        for (const char* title : kPageTitles) {
-            QWidget* widget = page(QLatin1String(title));
-            if (!widget || widget->objectName() == QLatin1String("Common Settings"))
+        const Edition edition = Editions::current();
+        for (const PageRegistration& registration : PageRegistry::pagesOf(edition)) {
+            QWidget* widget = page(QLatin1String(registration.title));
+            if (!widget || !PageRegistry::isLinePage(registration))
                 continue;
             const int at = box->indexOf(widget);
             if (at >= 0)
                 box->removeItem(at);
             widget->hide();
         }
-        const bool cia510 = LineTypeInfo::isJ1939Only(code) && LineTypeInfo::cia510ServerSupport(mDatabase);
-        if (cia510 && mObjectDictionaryForm)
-            mObjectDictionaryForm->setCiA510Mode(true);
-        for (const QString& title : LineTypeInfo::pageTitles(code, cia510)) {
-            QWidget* widget = page(title);
+        const auto shown = PageRegistry::linePages(edition, ProjectOptions::lineTypeOf(code), mDatabase, line);
+        for (const PageRegistry::Shown& entry : shown) {
+            QWidget* widget = page(entry.title);
             if (!widget)
                 continue;
+            if (entry.placement.placed)
+                entry.placement.placed(widget);
             if (box->indexOf(widget) < 0)
                 box->addItem(widget, widget->objectName());
             widget->show();
@@ -173,6 +161,20 @@ void PxaMainWindow::updateToolBoxPages(quint8 line, bool blockToolBoxSignals)
     if (remembered >= 0 && remembered < box->count())
         box->setCurrentIndex(remembered);
     box->blockSignals(false);
+    updateEditActions();
+}
+
+bool PxaMainWindow::toolBoxShowsPagesOf(quint8 line) const
+{
+    const auto type = ProjectOptions::lineTypeOf(LineTypeInfo::lineType(mDatabase, line));
+    QStringList shown;
+    for (int i = 0; i < ui->tbMain->count(); ++i) {
+        const QWidget* widget = ui->tbMain->widget(i);
+        const auto registration = PageRegistry::page(widget->objectName());
+        if (registration && PageRegistry::isLinePage(*registration))
+            shown << widget->objectName();
+    }
+    return shown == PageRegistry::titles(PageRegistry::linePages(Editions::current(), type, mDatabase, line));
 }
 
 void PxaMainWindow::updateLinesComboBox()
@@ -206,19 +208,12 @@ void PxaMainWindow::updateLinesComboBox()
 
 void PxaMainWindow::setLinePageTitles(quint8 line)
 {
-    const struct
-    {
-        const char* title;
-        const char* text;
-    } titles[] = {
-        {"CANopen Object Dictionary", QT_TR_NOOP("CANopen Object Dictionary - line %1")},
-        {"CANopen Device Description", QT_TR_NOOP("CANopen Device Description - line %1")},
-        {"J1939 Signal Definition", QT_TR_NOOP("J1939 Signal Definition - line %1")},
-    };
-    for (const auto& entry : titles) {
-        const int at = ui->tbMain->indexOf(page(QLatin1String(entry.title)));
+    for (const PageRegistration& registration : PageRegistry::pagesOf(Editions::current())) {
+        if (!registration.lineTitle)
+            continue;
+        const int at = ui->tbMain->indexOf(page(QLatin1String(registration.title)));
         if (at >= 0)
-            ui->tbMain->setItemText(at, tr(entry.text).arg(line));
+            ui->tbMain->setItemText(at, translated(registration.lineTitle).arg(line));
     }
 }
 

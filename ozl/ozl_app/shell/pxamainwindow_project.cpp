@@ -4,10 +4,9 @@
 #include "framework/basemainform.h"
 #include "dialogrunner.h"
 #include "framework/filedialogs.h"
-#include "output/generatoroutputform.h"
+#include "framework/pageroles.h"
 #include "guihelper.h"
 #include "framework/linetypeinfo.h"
-#include "objectdictionary/objectdictionaryform.h"
 #include "projectconverter.h"
 #include "projectoptions.h"
 #include "shell/pxamainwindowform.h"
@@ -73,51 +72,31 @@ void PxaMainWindow::projectModified(ObjectDataBase::ChangeSet modification)
 {
     setModificationMark(true);
     ++mChangesSinceSave;
-    if (modification.type != ObjectDataBase::J1939SettingsChanged || modification.line != mCurrentLine)
-        return;
-    const int type = LineTypeInfo::lineType(mDatabase, mCurrentLine);
-    if (!LineTypeInfo::includesJ1939(type) || LineTypeInfo::includesCANopen(type))
-        return;
-    const bool wanted = LineTypeInfo::cia510ServerSupport(mDatabase);
-    const bool shown = mObjectDictionaryForm && ui->tbMain->indexOf(mObjectDictionaryForm) >= 0;
-    if (wanted != shown)
+    // The J1939 settings decide whether a J1939 line shows the object dictionary.
+    if (modification.type == ObjectDataBase::J1939SettingsChanged && modification.line == mCurrentLine
+        && !toolBoxShowsPagesOf(mCurrentLine))
         updateToolBoxPages(mCurrentLine, false);
 }
 
 void PxaMainWindow::showProtocolOfLine0(int type, bool toolBoxItems)
 {
-    struct Row
-    {
-        int type;
-        bool dictionary, description, signals_, settings, canIds;
-    };
-    static const Row rows[] = {
-        {1, true, true, false, false, false}, {2, false, false, true, true, false},
-        {4, false, false, false, false, true}, {5, true, true, true, true, false},
-        {6, true, true, false, false, true},  {7, false, false, true, true, true},
-    };
-    for (const Row& row : rows) {
-        if (row.type != type)
-            continue;
-        const QList<QPair<QString, bool>> pages = {
-            {QStringLiteral("CANopen Object Dictionary"), row.dictionary},
-            {QStringLiteral("CANopen Device Description"), row.description},
-            {QStringLiteral("J1939 Signal Definition"), row.signals_},
-            {QStringLiteral("J1939 Configuration"), row.settings},
-            {QStringLiteral("CAN ID Database"), row.canIds},
-        };
-        for (const auto& entry : pages) {
-            QWidget* widget = page(entry.first);
-            if (!widget)
-                continue;
-            if (toolBoxItems)
-                enableToolBoxPage(widget, entry.second);
-            else
-                widget->setEnabled(entry.second);
-        }
-        mProtocolIndicator->setText(LineTypeInfo::indicatorText(type));
+    if (!LineTypeInfo::isKnown(type))
         return;
+    // The line pages of other line types are disabled, those of line 0 enabled.
+    const Edition edition = Editions::current();
+    const QStringList shown =
+        PageRegistry::titles(PageRegistry::linePages(edition, ProjectOptions::lineTypeOf(type), mDatabase, 0));
+    for (const PageRegistration& registration : PageRegistry::pagesOf(edition)) {
+        QWidget* widget = page(QLatin1String(registration.title));
+        if (!widget || !PageRegistry::isLinePage(registration))
+            continue;
+        const bool enable = shown.contains(widget->objectName());
+        if (toolBoxItems)
+            enableToolBoxPage(widget, enable);
+        else
+            widget->setEnabled(enable);
     }
+    mProtocolIndicator->setText(LineTypeInfo::indicatorText(type));
 }
 
 bool PxaMainWindow::prepareToReplaceProject()
@@ -205,8 +184,8 @@ void PxaMainWindow::on_actionOpen_Project_triggered()
     if (file.isEmpty())
         return;
     openProject(file);
-    if (mGeneratorOutputForm)
-        mGeneratorOutputForm->clearLogging();
+    if (auto* log = pageRole<GenerationLogRole>())
+        log->clearLogging();
 }
 
 bool PxaMainWindow::openSqlBasedProject(QString path)

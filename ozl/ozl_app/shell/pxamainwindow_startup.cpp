@@ -6,7 +6,7 @@
 #include "databasemodifier.h"
 #include "edsimporter.h"
 #include "importhandler.h"
-#include "objectdictionary/objectdictionaryform.h"
+#include "framework/pageroles.h"
 #include "shell/pxamainwindowform.h"
 #include "projectoptions.h"
 
@@ -36,7 +36,7 @@ void PxaMainWindow::doThingsAfterStartup()
         importProfileDatabase302();
     else
         importProfileDatabase301();
-    ui->action_Import_File->setEnabled(true);
+    ui->action_Import_File->setEnabled(isAvailable(ui->action_Import_File));
 
     bool onScreen = false;
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -81,8 +81,12 @@ void PxaMainWindow::startProfileImport(const QString& resource)
 void PxaMainWindow::importPogress(quint8 percent)
 {
     qDebug() << Q_FUNC_INFO << "Line:" << __LINE__ << percent;
-    if (percent == 100 && mObjectDictionaryForm)
-        mObjectDictionaryForm->mReferenceObjectsReady = true;
+    if (percent != 100)
+        return;
+    for (const QPointer<QWidget>& widget : mPages) {
+        if (auto* user = dynamic_cast<ReferenceDatabaseRole*>(widget.data()))
+            user->referenceObjectsReady();
+    }
 }
 
 void PxaMainWindow::doThingsAfter1Second()

@@ -79,6 +79,23 @@ const ActionSpec kActions[] = {
 };
 #undef A
 
+// Actions that have no shortcut of their own get Qt's standard key as the
+// platform binds it (less what another action's shortcut takes), or the
+// common sequence when the platform binds none.
+const struct
+{
+    QAction* PxaMainWindowForm::*member;
+    QKeySequence::StandardKey key;
+    const char* fallback;
+} kStandardKeys[] = {
+    {&PxaMainWindowForm::actionSave_Project_as, QKeySequence::SaveAs, "Ctrl+Shift+S"},
+    {&PxaMainWindowForm::actionClose_Project, QKeySequence::Close, "Ctrl+W"},
+    {&PxaMainWindowForm::actionQuit, QKeySequence::Quit, "Ctrl+Q"},
+    {&PxaMainWindowForm::actionDelete, QKeySequence::Delete, "Del"},
+    {&PxaMainWindowForm::actionSettings, QKeySequence::Preferences, nullptr},
+    {&PxaMainWindowForm::actionSearchReplace, QKeySequence::Replace, "Ctrl+H"},
+};
+
 QString tr(const char* text)
 {
     return QCoreApplication::translate("PxaMainWindow", text);
@@ -113,6 +130,8 @@ void PxaMainWindowForm::setupUi(PxaMainWindow* window)
     actionRedo->setEnabled(false);
     actionEnable_Expert_Mode->setCheckable(true);
     actionGenerate_Output->setShortcutContext(Qt::ApplicationShortcut);
+    // In no menu: its shortcut works through the window.
+    window->addAction(action_Hel_p);
 
     centralWidget = new QWidget(window);
     centralWidget->setObjectName(QStringLiteral("centralWidget"));
@@ -123,10 +142,7 @@ void PxaMainWindowForm::setupUi(PxaMainWindow* window)
     tbMain = new QToolBox(centralWidget);
     tbMain->setObjectName(QStringLiteral("tbMain"));
     tbMain->setMinimumSize(600, 400);
-    page_5 = new QWidget();
-    page_5->setObjectName(QStringLiteral("page_5"));
-    page_5->setGeometry(0, 0, 720, 490);
-    tbMain->addItem(page_5, QIcon(), QString());
+    // The pages come from the page registry (PxaMainWindow::setupToolBoxPages).
     gridLayout->addWidget(tbMain, 0, 0, 1, 1);
     window->setCentralWidget(centralWidget);
 
@@ -193,8 +209,23 @@ void PxaMainWindowForm::retranslateUi(PxaMainWindow* window)
         if (spec.shortcut)
             action->setShortcut(QKeySequence(tr(spec.shortcut)));
     }
+    QList<QKeySequence> taken;
+    for (const ActionSpec& spec : kActions) {
+        if (spec.shortcut)
+            taken << (this->*spec.member)->shortcut();
+    }
+    for (const auto& standard : kStandardKeys) {
+        QList<QKeySequence> keys;
+        for (const QKeySequence& key : QKeySequence::keyBindings(standard.key)) {
+            if (!taken.contains(key))
+                keys << key;
+        }
+        if (keys.isEmpty() && standard.fallback)
+            keys << QKeySequence(QLatin1String(standard.fallback));
+        (this->*standard.member)->setShortcuts(keys);
+        taken << keys;
+    }
     actionEnable_Expert_Mode->setToolTip(tr("Enable full configuration possiblities in expert mode"));
-    tbMain->setItemText(tbMain->indexOf(page_5), tr("Generator Output"));
     menuFile->setTitle(tr("&File"));
     menuEdit->setTitle(tr("&Edit"));
     menuOptions->setTitle(tr("&Options"));

@@ -71,7 +71,6 @@ public:
     QWidget* centralWidget = nullptr;
     QGridLayout* gridLayout = nullptr;
     QToolBox* tbMain = nullptr;
-    QWidget* page_5 = nullptr;
     QMenuBar* menuBar = nullptr;
     QMenu* menuFile = nullptr;
     QMenu* menuEdit = nullptr;

@@ -116,7 +116,7 @@ private slots:
     {
         GeneratorOutputForm form;
         GUIOutputHandler handler;
-        handler.setOutputForm(&form);
+        handler.setOutputPage(&form);
         handler.appendLogging(QVariant("\nObject 0x1000 does not exist"));
         handler.appendLoggingRaw(QVariant("raw <text>"));
         const QStringList lines = handler.getLogging().split('\n');

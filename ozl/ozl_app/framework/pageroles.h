@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+class ObjectDataBase;
+
+// What the main window asks of a tool-box page beyond BaseMainForm and the
+// fields of its PageRegistration. A page derives from the roles it serves;
+// the window finds them with dynamic_cast and knows nothing else of the
+// page. The window also connects these signals of a page when the page has
+// them: gotoObject(uchar,ushort), goToSubobj(uchar,ushort,uchar) and
+// searchRequest(QString) (navigation requests, see PxaMainWindow).
+
+// Selects an object or a sub-object of the page's line.
+class ObjectNavigationRole
+{
+public:
+    virtual ~ObjectNavigationRole() = default;
+    virtual void gotoIndex(ushort index) = 0;
+    virtual void gotoSubIndex(ushort index, uchar subindex) = 0;
+};
+
+// Looks objects up in the reference database (the profile objects of line
+// 255), once the profile import has filled it.
+class ReferenceDatabaseRole
+{
+public:
+    virtual ~ReferenceDatabaseRole() = default;
+    virtual bool setReferenceDatabase(ObjectDataBase* database) = 0;
+    virtual void referenceObjectsReady() = 0;
+};
+
+// Shows the messages of checks, generations and imports. The window makes
+// it the current page when a generation starts.
+class GenerationLogRole
+{
+public:
+    virtual ~GenerationLogRole() = default;
+    virtual void appendLogging(QString loggingString) = 0;
+    // The text as it is (no stamp, no links).
+    virtual void appendPlainLogging(const QString& text) = 0;
+    virtual QString getLogging() = 0;
+    virtual void clearLogging() = 0;
+};

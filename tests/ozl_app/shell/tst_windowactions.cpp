@@ -1,0 +1,325 @@
+#include "fileviewerdialog.h"
+#include "framework/filedialogs.h"
+#include "guitestsupport.h"
+#include "objectdatabase.h"
+#include "shell/pxamainwindow.h"
+#include "shell/pxamainwindowform.h"
+#include "toolsettings.h"
+#include "urllauncher.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolBox>
+#include <QUrl>
+#include <QWidgetAction>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The window of main() on a copy of the example project, with the files
+// the viewers show beside it.
+struct Program
+{
+    QTemporaryDir dir;
+    ObjectDataBase database;
+    ObjectDataBase reference;
+    std::unique_ptr<PxaMainWindow> window;
+    QString project;
+
+    explicit Program(const QStringList& generated = viewedFiles())
+    {
+        database.createNewDataBase();
+        database.addNode(0, PxaMainWindow::defaultNodeRecord());
+        database.setGeneralSetting("line0type", "2");
+        reference.createNewDataBase();
+        reference.addNode(0, PxaMainWindow::defaultNodeRecord());
+        window = std::make_unique<PxaMainWindow>(QStringList{"ozl", "-hidden"});
+        window->setDatabase(&database);
+        window->setReferenceDatabase(&reference);
+        window->updateToolBoxPages(0, false);
+        project = dir.filePath("example.pxap");
+        QFile::copy(OZL_SOURCE_DIR "/examples/j1939_example.pxap", project);
+        window->openProject(project);
+        for (const QString& name : generated) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::WriteOnly))
+                file.write("/* " + name.toUtf8() + " */\n");
+        }
+        emit window->form()->menuFile_Viewer->aboutToShow();
+    }
+
+    // The file of every viewer entry, for the base name "example" and a
+    // line 0 without vendor ID.
+    static QStringList viewedFiles()
+    {
+        return {"example.eds",  "00000000_example.xdd", "example.csv",    "example.html",   "example_doc.txt",
+                "example.dbc",  "gen_objdict.c",        "gen_define.h",   "gen_indication.h", "gen_pgn.c",
+                "gen_extern_decl.h", "gen_srdo.c",      "gen_mp.c",       "gen_vobjdict.c", "gen_indices.h",
+                "gen_sdg.c",    "gen_rawcan.c"};
+    }
+
+    QAction* action(const QString& name) const
+    {
+        for (QAction* action : window->form()->actions()) {
+            if (action->objectName() == name)
+                return action;
+        }
+        return nullptr;
+    }
+
+    QStringList viewerTitles() const
+    {
+        QStringList titles;
+        for (FileViewerDialog* viewer : window->findChildren<FileViewerDialog*>())
+            titles << viewer->windowTitle();
+        return titles;
+    }
+};
+
+// Every action of the menus (with their submenus) and of the main tool
+// bar, by object name; separators and widgets left out.
+QStringList reachableActions(PxaMainWindowForm* ui)
+{
+    QStringList names;
+    QList<QMenu*> menus;
+    for (QAction* action : ui->menuBar->actions()) {
+        if (action->menu())
+            menus << action->menu();
+    }
+    while (!menus.isEmpty()) {
+        QMenu* menu = menus.takeFirst();
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            if (!action->objectName().isEmpty())
+                names << action->objectName();
+            if (action->menu())
+                menus << action->menu();
+        }
+    }
+    for (QAction* action : ui->mainToolBar->actions()) {
+        // The line selector and the protocol indicator are widgets.
+        if (!action->isSeparator() && !qobject_cast<QWidgetAction*>(action))
+            names << action->objectName();
+    }
+    names.removeDuplicates();
+    names.sort();
+    return names;
+}
+
+struct ActionRow
+{
+    QString name;
+    QString effect;
+    QString detail;
+};
+
+// What each action does, by object name.
+QList<ActionRow> actionRows()
+{
+    QList<ActionRow> rows = {
+        {"actionNew_Project", "new project", {}},
+        {"actionClose_Project", "new project", {}},
+        {"actionOpen_Project", "file dialog", "Open"},
+        {"actionSave_Project", "saved", {}},
+        {"actionSave_Project_as", "file dialog", "Save"},
+        {"actionGenerate_Output", "generation", {}},
+        {"actionQuit", "quit", {}},
+        {"actionUndo", "disabled", {}},
+        {"actionRedo", "disabled", {}},
+        {"action_HTML_Documenation", "url", "example.html"},
+        {"actionChangelog", "resource viewer", "File Viewer - ChangeLog"},
+        {"action_Manual", "manual", {}},
+        {"action_About", "about", "J1939 Varnafold - 4.3.2"},
+        {"actionAbout_Qt", "about Qt", {}},
+    };
+    for (const char* name : {"actionCopy", "actionCut", "actionPaste", "actionDelete", "actionDuplicate"})
+        rows.append({name, "message", "This action is not supported in this form."});
+    for (const char* name : {"actionEum", "actionexm", "action_Import_File", "actionSettings", "actionCheck_for_Updates",
+                             "action_Project_Diff", "actionProjecttransformer", "actionSearch_setting",
+                             "actionSearchReplace"})
+        rows.append({name, "not available", {}});
+    const struct
+    {
+        const char* name;
+        const char* file;
+    } viewers[] = {{"action_EDS_File", "example.eds"},
+                   {"action_XDD_File_2", "00000000_example.xdd"},
+                   {"action_CSV_File", "example.csv"},
+                   {"action_Text_Documentation", "example_doc.txt"},
+                   {"action_dbc_file", "example.dbc"},
+                   {"actionCo_objects_c", "gen_objdict.c"},
+                   {"actionCos_conf_h", "gen_define.h"},
+                   {"actionGen_indication_h", "gen_indication.h"},
+                   {"actionGen_pgn_c", "gen_pgn.c"},
+                   {"actionGen_extern_decl_h", "gen_extern_decl.h"},
+                   {"actionGen_srdo_c", "gen_srdo.c"},
+                   {"actionGen_mp_c", "gen_mp.c"},
+                   {"actionGen_vobjdict_c", "gen_vobjdict.c"},
+                   {"actiongen_indices_h", "gen_indices.h"},
+                   {"actiongen_sdm_c", "gen_sdg.c"},
+                   {"actiongen_rawcan_c", "gen_rawcan.c"},
+                   {"actiongen_rawcan_doc_txt", "example_doc.txt"}};
+    for (const auto& viewer : viewers)
+        rows.append({viewer.name, "viewer", viewer.file});
+    return rows;
+}
+
+}  // namespace
+
+class TestWindowActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpGuiTestApplication(); }
+    void cleanup()
+    {
+        FileDialogs::setHandler(nullptr);
+        UrlLauncher::setHandler(nullptr);
+    }
+
+    // Every action either does what it is for (a dialog, a page, a file,
+    // a message) or is disabled and says why.
+    void everyActionWorksOrIsDisabled_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("effect");
+        QTest::addColumn<QString>("detail");
+        for (const ActionRow& row : actionRows())
+            QTest::newRow(qPrintable(row.name)) << row.name << row.effect << row.detail;
+    }
+    void everyActionWorksOrIsDisabled()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, effect);
+        QFETCH(QString, detail);
+        Program program;
+        QAction* action = program.action(name);
+        QVERIFY(action);
+        PxaMainWindow* window = program.window.get();
+        if (effect == "disabled") {
+            QVERIFY(!action->isEnabled());
+            return;
+        }
+        if (effect == "not available") {
+            QVERIFY(!action->isEnabled());
+            QVERIFY2(action->toolTip().endsWith("is not available in this version."), qPrintable(action->toolTip()));
+            // Start-up enables the import only when it is available.
+            window->doThingsAfterStartup();
+            QVERIFY(!action->isEnabled());
+            return;
+        }
+        // Entries the edition hides (or gen_mp.c replaces) still open their file.
+        if (effect == "viewer" && !action->isVisible())
+            action->setVisible(true);
+        QVERIFY2(action->isEnabled(), qPrintable(name));
+
+        DialogAnswerer answers;
+        QString aboutText;
+        answers.dialogs = [&](QDialog* dialog) {
+            if (auto* label = dialog->findChild<QLabel*>("label"))
+                aboutText = label->text();
+            return int(QDialog::Accepted);
+        };
+        QList<QUrl> opened;
+        UrlLauncher::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QList<FileDialogs::Kind> fileDialogs;
+        FileDialogs::setHandler([&](FileDialogs::Kind kind, const QString&, const QString&, const QString&) {
+            fileDialogs << kind;
+            return QString();
+        });
+        if (effect == "quit")
+            QSettings(ToolSettings::organization(), ToolSettings::applicationKey()).remove("Geometry");
+        QString modalTitle;
+        if (effect == "about Qt") {
+            // Qt's own box runs its own exec(): close it from inside.
+            QTimer::singleShot(0, [&] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    modalTitle = box->windowTitle();
+                    box->close();
+                }
+            });
+        }
+
+        action->trigger();
+
+        if (effect == "new project") {
+            QCOMPARE(window->projectLabel()->text(), QStringLiteral("new project"));
+            QCOMPARE(window->projectBaseName(), QStringLiteral("newproject"));
+        } else if (effect == "file dialog") {
+            QCOMPARE(fileDialogs, QList<FileDialogs::Kind>{detail == "Open" ? FileDialogs::Kind::Open
+                                                                             : FileDialogs::Kind::Save});
+        } else if (effect == "saved") {
+            QVERIFY(fileDialogs.isEmpty());
+            QVERIFY(QFileInfo::exists(program.project + ".bak"));
+        } else if (effect == "generation") {
+            QCOMPARE(window->form()->tbMain->currentWidget(), window->page("Generator Output"));
+            auto* log = window->page("Generator Output")->findChild<QTextBrowser*>();
+            QVERIFY(log);
+            QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains("gen_pgn.c"), 20000);
+        } else if (effect == "quit") {
+            // Quitting keeps the window's geometry for the next start.
+            QVERIFY(QSettings(ToolSettings::organization(), ToolSettings::applicationKey()).contains("Geometry/size"));
+        } else if (effect == "message") {
+            QCOMPARE(answers.texts, QStringList{detail});
+        } else if (effect == "viewer") {
+            QCOMPARE(program.viewerTitles(), QStringList{"File Viewer - " + program.dir.filePath(detail)});
+        } else if (effect == "resource viewer") {
+            QCOMPARE(program.viewerTitles(), QStringList{detail});
+            FileViewerDialog* viewer = window->findChild<FileViewerDialog*>();
+            QTextCursor cursor(viewer->textView()->document());
+            cursor.movePosition(QTextCursor::End);
+            QCOMPARE(cursor.charFormat().fontPointSize(), 10.0);
+            QVERIFY(viewer->textView()->toPlainText().contains("4.3.2"));
+        } else if (effect == "url") {
+            QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(program.dir.filePath(detail))});
+        } else if (effect == "manual") {
+            const QString language = QLocale::system().language() == QLocale::German ? "_de" : "_en";
+            const QString manual =
+                QCoreApplication::applicationDirPath() + "/doc/manual_08372" + language + ".pdf";
+            if (QFileInfo::exists(manual))
+                QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
+            else
+                QCOMPARE(answers.texts, QStringList{"The manual " + manual + " cannot be opened."});
+        } else if (effect == "about") {
+            QCOMPARE(answers.dialogTitles.size(), 1);
+            QCOMPARE(aboutText, detail);
+        } else if (effect == "about Qt") {
+            QCOMPARE(modalTitle, QStringLiteral("About Qt"));
+        } else {
+            QFAIL(qPrintable("no check for " + effect));
+        }
+    }
+
+    // The table above covers every action a user can reach.
+    void theTableCoversEveryMenuAndToolBarAction()
+    {
+        Program program;
+        QStringList table;
+        for (const ActionRow& row : actionRows())
+            table << row.name;
+        table.sort();
+        QCOMPARE(reachableActions(program.window->form()), table);
+    }
+};
+
+QTEST_MAIN(TestWindowActions)
+#include "tst_windowactions.moc"
