@@ -1,10 +1,11 @@
 #include "objectdictionary/indexform.h"
 
-#include "masks/baseobjectmask.h"
 #include "cohelper.h"
+#include "framework/focuschain.h"
 #include "helper.h"
-#include "objectdictionary/metadataform.h"
+#include "masks/baseobjectmask.h"
 #include "masks/objectmasks.h"
+#include "objectdictionary/metadataform.h"
 #include "projectoptions.h"
 #include "toolsettings.h"
 
@@ -38,6 +39,8 @@ QTableWidget* attributeTable(QWidget* parent, const QString& name, const QString
     table->setVerticalHeaderLabels(rows);
     table->setAlternatingRowColors(true);
     table->horizontalHeader()->setStretchLastSection(true);
+    // Tab moves on to the next editor; the arrow keys move between cells.
+    table->setTabKeyNavigation(false);
     for (int row = 0; row < rows.size(); ++row)
         table->setItem(row, 0, new QTableWidgetItem);
     return table;
@@ -102,6 +105,8 @@ IndexForm::IndexForm(QWidget* parent) : BaseTreeForm(parent)
     auto* descriptionLayout = new QVBoxLayout(description);
     textEdit = new QTextEdit(description);
     textEdit->setObjectName(QStringLiteral("textEdit"));
+    // Tab moves on; it types no tab into the description.
+    textEdit->setTabChangesFocus(true);
     textEdit->setFrameShape(QFrame::StyledPanel);
     textEdit->setFrameShadow(QFrame::Sunken);
     descriptionLayout->addWidget(textEdit);
@@ -121,6 +126,7 @@ IndexForm::IndexForm(QWidget* parent) : BaseTreeForm(parent)
     tblOverview->setSelectionMode(QAbstractItemView::ContiguousSelection);
     tblOverview->setAlternatingRowColors(true);
     tblOverview->horizontalHeader()->setStretchLastSection(true);
+    tblOverview->setTabKeyNavigation(false);
     overviewLayout->addWidget(tblOverview);
     auto* line = new QFrame(overview);
     line->setFrameShape(QFrame::HLine);
@@ -260,6 +266,7 @@ bool IndexForm::loadData()
     lblChanges->clear();
     if (mMetaDataForm)
         mMetaDataForm->setMetaData(object.metadata);
+    FocusChain::followTable(tblAttributes_2);
     return true;
 }
 

@@ -21,6 +21,7 @@ MetaDataForm::MetaDataForm(QWidget* parent) : QWidget(parent)
     tblMetaData->setHorizontalHeaderLabels({tr("Key"), tr("Value")});
     tblMetaData->horizontalHeader()->setStretchLastSection(true);
     tblMetaData->setContextMenuPolicy(Qt::CustomContextMenu);
+    tblMetaData->setTabKeyNavigation(false);
     layout->addWidget(tblMetaData, 1);
     auto* row = new QHBoxLayout;
     row->addStretch();

@@ -1,6 +1,7 @@
 #include "objectdictionary/objectdictionaryform.h"
 
 #include "framework/brisaltreewidget.h"
+#include "framework/focuschain.h"
 #include "framework/emtytreeform.h"
 #include "framework/guifonts.h"
 #include "helper.h"
@@ -476,6 +477,7 @@ void ObjectDictionaryForm::showIndexPage(quint16 index)
     setPage(page);
     page->loadData();
     page->selectTab(tab);
+    FocusChain::placeAfter(mTree->parentWidget(), page);
     mCurrentIndex = index;
     mSplitter->setSizes(sizes);
 }
@@ -496,6 +498,7 @@ void ObjectDictionaryForm::showSubIndexPage(quint16 index, quint8 subIndex)
     setPage(page);
     page->loadData();
     page->setCurrentTabText(tab);
+    FocusChain::placeAfter(mTree->parentWidget(), page);
     mCurrentIndex = index;
     mCurrentSubIndex = subIndex;
     mSplitter->setSizes(sizes);
@@ -512,6 +515,7 @@ void ObjectDictionaryForm::showSegmentPage(int segment)
     page->setFirstIndex(segment == 0 ? 0x1000 : segment == 1 ? 0x2000 : 0x6000);
     page->loadData();
     setPage(page);
+    FocusChain::placeAfter(mTree->parentWidget(), page);
     mSplitter->setSizes(sizes);
 }
 

@@ -1,6 +1,7 @@
 #include "objectdictionary/subindexform.h"
 
 #include "cohelper.h"
+#include "framework/focuschain.h"
 #include "helper.h"
 #include "objectdictionary/metadataform.h"
 #include "toolsettings.h"
@@ -84,6 +85,8 @@ SubIndexForm::SubIndexForm(QWidget* parent) : BaseTreeForm(parent)
         table->setHorizontalHeaderLabels({tr("Value")});
         table->setEditTriggers(QAbstractItemView::AllEditTriggers);
         table->horizontalHeader()->setStretchLastSection(true);
+        // Tab moves on to the next editor; the arrow keys move between cells.
+        table->setTabKeyNavigation(false);
         for (int row = 0; row < table->rowCount(); ++row)
             table->setItem(row, 0, new QTableWidgetItem);
     }
@@ -113,6 +116,8 @@ SubIndexForm::SubIndexForm(QWidget* parent) : BaseTreeForm(parent)
     auto* descriptionLayout = new QVBoxLayout(description);
     txtDescription = new QTextEdit(description);
     txtDescription->setObjectName(QStringLiteral("txtDescription"));
+    // Tab moves on; it types no tab into the description.
+    txtDescription->setTabChangesFocus(true);
     descriptionLayout->addWidget(txtDescription);
     tabWidget->addTab(description, tr("Description"));
     tabWidget->setCurrentIndex(0);
@@ -395,6 +400,8 @@ bool SubIndexForm::loadData()
         lblHint->clear();
         lblHint->setToolTip(QString());
     }
+    FocusChain::followTable(tblAttributes);
+    FocusChain::followTable(tblImplementation);
     return true;
 }
 

@@ -149,7 +149,8 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     connect(ui->menuFile_Viewer, &QMenu::aboutToShow, this, &PxaMainWindow::createFileViewerMenu);
 
     ui->tbMain->installEventFilter(this);
-    new ToolBoxFocus(ui->tbMain);
+    mToolBoxFocus = new ToolBoxFocus(ui->tbMain);
+    mToolBoxFocus->orderTabChain(mpSelectLine);
 
     mManualHandler = new ManualHandler(this);
     mManualHandler->setManualsPath(QCoreApplication::applicationDirPath() + QStringLiteral("/doc"));

@@ -20,6 +20,7 @@ class QLabel;
 class QProgressDialog;
 class QStyle;
 class QToolButton;
+class ToolBoxFocus;
 class UndoManager;
 class newUpdateChecker;
 
@@ -208,6 +209,7 @@ private:
     bool mJ1939Edition = false;
     bool mCANEdition = false;
     QToolButton* mProtocolIndicator = nullptr;
+    ToolBoxFocus* mToolBoxFocus = nullptr;
     bool mInvokedByNetworkTool = false;
     bool mNoNotices = false;
     bool mCommandLineGeneration = false;

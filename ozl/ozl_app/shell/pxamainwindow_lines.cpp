@@ -8,6 +8,7 @@
 #include "projectoptions.h"
 #include "shell/pxamainwindowform.h"
 #include "shell/selectprotocoldialog.h"
+#include "shell/toolboxfocus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -162,6 +163,8 @@ void PxaMainWindow::updateToolBoxPages(quint8 line, bool blockToolBoxSignals)
         box->setCurrentIndex(remembered);
     box->blockSignals(false);
     updateEditActions();
+    if (mToolBoxFocus)
+        mToolBoxFocus->orderTabChain(mpSelectLine);
 }
 
 bool PxaMainWindow::toolBoxShowsPagesOf(quint8 line) const

@@ -1,8 +1,11 @@
 #include "shell/toolboxfocus.h"
 
+#include "framework/focuschain.h"
+
 #include <QAbstractButton>
 #include <QChildEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolBox>
 
 namespace {
@@ -10,7 +13,7 @@ namespace {
 constexpr char kItemButton[] = "qt_toolbox_toolboxbutton";
 }  // namespace
 
-ToolBoxFocus::ToolBoxFocus(QToolBox* toolBox) : QObject(toolBox)
+ToolBoxFocus::ToolBoxFocus(QToolBox* toolBox) : QObject(toolBox), mToolBox(toolBox)
 {
     toolBox->installEventFilter(this);
     for (QObject* child : toolBox->children())
@@ -19,12 +22,32 @@ ToolBoxFocus::ToolBoxFocus(QToolBox* toolBox) : QObject(toolBox)
 
 void ToolBoxFocus::adopt(QObject* child)
 {
+    // The frame around a page is no stop of its own.
+    if (auto* frame = qobject_cast<QScrollArea*>(child)) {
+        frame->setFocusPolicy(Qt::NoFocus);
+        return;
+    }
     auto* button = qobject_cast<QAbstractButton*>(child);
     if (!button || button->objectName() != QLatin1String(kItemButton) || button->focusPolicy() == Qt::TabFocus)
         return;
     // Tab only: a click opens the page without taking the focus.
     button->setFocusPolicy(Qt::TabFocus);
     button->installEventFilter(this);
+}
+
+void ToolBoxFocus::orderTabChain(QWidget* first)
+{
+    const QList<QAbstractButton*> buttons = mToolBox->findChildren<QAbstractButton*>(QLatin1String(kItemButton));
+    QWidget* previous = first;
+    for (int item = 0; item < mToolBox->count(); ++item) {
+        for (QAbstractButton* button : buttons) {
+            if (button->text() == mToolBox->itemText(item)) {
+                previous = FocusChain::placeAfter(previous, button);
+                break;
+            }
+        }
+        previous = FocusChain::placeAfter(previous, mToolBox->widget(item));
+    }
 }
 
 bool ToolBoxFocus::eventFilter(QObject* watched, QEvent* event)

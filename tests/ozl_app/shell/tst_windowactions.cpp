@@ -309,6 +309,57 @@ private slots:
         }
     }
 
+    // The viewer menu shows what the project folder holds: an entry without
+    // its file is disabled, gen_mp.c takes the place of gen_objdict.c and
+    // gen_pgn.c, and the XDD entry falls back to the chosen line's vendor.
+    void theViewerMenuFollowsTheProjectFolder()
+    {
+        Program empty(QStringList{});
+        for (QAction* action : empty.window->form()->menuFile_Viewer->actions()) {
+            if (!action->isSeparator())
+                QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        }
+
+        Program program({"gen_objdict.c", "gen_pgn.c", "gen_mp.c", "0000001a_example.xdd"});
+        PxaMainWindowForm* ui = program.window->form();
+        QVERIFY(ui->actionGen_mp_c->isVisible());
+        QVERIFY(!ui->actionGen_pgn_c->isVisible());
+        QVERIFY(!ui->actionCo_objects_c->isVisible());
+        QVERIFY(!ui->action_XDD_File_2->isVisible());  // line 0 has no vendor 0x1a
+
+        program.database.addNode(1, PxaMainWindow::defaultNodeRecord());
+        ObjectDataBase::INDEX_DATA_T identity;
+        identity.name = "Identity";
+        identity.objecttype = CANopen::Record;
+        program.database.addIndex(1, 0x1018, identity);
+        ObjectDataBase::SUBINDEX_DATA_T vendor;
+        vendor.name = "Vendor-ID";
+        vendor.datatype = 7;
+        vendor.defaultvalue = "0x1A";
+        program.database.addSubIndex(1, 0x1018, 1, vendor);
+        program.window->updateLinesComboBox();
+        program.window->lineSelector()->setCurrentIndex(1);
+        emit ui->menuFile_Viewer->aboutToShow();
+        QVERIFY(ui->action_XDD_File_2->isVisible());
+        ui->action_XDD_File_2->trigger();
+        QCOMPARE(program.viewerTitles(), QStringList{"File Viewer - " + program.dir.filePath("0000001a_example.xdd")});
+    }
+
+    // The edit actions follow the page: the generator output edits nothing.
+    void theEditActionsFollowTheCurrentPage()
+    {
+        Program program;
+        PxaMainWindowForm* ui = program.window->form();
+        const QList<QAction*> edits = {ui->actionCopy, ui->actionCut, ui->actionPaste, ui->actionDelete,
+                                       ui->actionDuplicate};
+        ui->tbMain->setCurrentWidget(program.window->page("Generator Output"));
+        for (QAction* action : edits)
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        ui->tbMain->setCurrentWidget(program.window->page("Common Settings"));
+        for (QAction* action : edits)
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+    }
+
     // The table above covers every action a user can reach.
     void theTableCoversEveryMenuAndToolBarAction()
     {
