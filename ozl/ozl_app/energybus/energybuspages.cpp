@@ -8,18 +8,13 @@ namespace {
 
 PageRegistration deviceSettings()
 {
-    PageRegistration page;
-    page.title = QT_TRANSLATE_NOOP("PxaMainWindow", "EnergyBus Device Settings");
-    page.order = 90;
-    PagePlacement placement;
-    placement.fixed = true;
-    placement.position = 0;
-    page.placements = {placement};
+    const char* title = QT_TRANSLATE_NOOP("PxaMainWindow", "EnergyBus Device Settings");
+    PageRegistration page =
+        PageRegistration::of(title, 90, {PagePlacement::fixedAt(0)}, PlaceholderPage::factory(title));
     page.editions = Edition::EnergyBus;
     page.databaseEditions = Edition::EnergyBus;
     page.followsLine = false;
     page.helpTopic = "EnergyBus";
-    page.create = PlaceholderPage::factory(page.title);
     return page;
 }
 

@@ -39,6 +39,33 @@ Edition Editions::current()
     return ofApplicationName(QCoreApplication::applicationName());
 }
 
+PagePlacement PagePlacement::fixedAt(int position)
+{
+    PagePlacement placement;
+    placement.fixed = true;
+    placement.position = position;
+    return placement;
+}
+
+PagePlacement PagePlacement::onLines(QList<LineType> lineTypes, int position)
+{
+    PagePlacement placement;
+    placement.lineTypes = std::move(lineTypes);
+    placement.position = position;
+    return placement;
+}
+
+PageRegistration PageRegistration::of(const char* title, int order, QList<PagePlacement> placements,
+                                      std::function<QWidget*(QWidget* window)> create)
+{
+    PageRegistration page;
+    page.title = title;
+    page.order = order;
+    page.placements = std::move(placements);
+    page.create = std::move(create);
+    return page;
+}
+
 bool PageRegistry::registerPage(PageRegistration page)
 {
     QList<PageRegistration>& pages = registrations();

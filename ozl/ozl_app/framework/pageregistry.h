@@ -59,6 +59,9 @@ struct PagePlacement
     std::function<bool(ObjectDataBase* database, quint8 line)> condition;
     // Optional: told when this placement has put the page into the tool box.
     std::function<void(QWidget* page)> placed;
+
+    static PagePlacement fixedAt(int position);
+    static PagePlacement onLines(QList<LineType> lineTypes, int position);
 };
 
 // One tool-box page as its feature registers it. The window creates every
@@ -96,6 +99,11 @@ struct PageRegistration
     const char* helpTopic = nullptr;
     // Creates the page (the window is its parent).
     std::function<QWidget*(QWidget* window)> create;
+
+    // The title, creation order, placements and factory; every other field
+    // at its default.
+    static PageRegistration of(const char* title, int order, QList<PagePlacement> placements,
+                               std::function<QWidget*(QWidget* window)> create);
 };
 
 // The pages of the main window's tool box. Each feature registers its pages

@@ -7,15 +7,10 @@ namespace {
 
 PageRegistration j1939Page(const char* title, int order, int position)
 {
-    PageRegistration page;
-    page.title = title;
-    page.order = order;
-    PagePlacement placement;
-    placement.lineTypes = PageRegistry::j1939LineTypes();
-    placement.position = position;
-    page.placements = {placement};
+    PageRegistration page = PageRegistration::of(title, order,
+                                                 {PagePlacement::onLines(PageRegistry::j1939LineTypes(), position)},
+                                                 PlaceholderPage::factory(title));
     page.databaseEditions = Edition::J1939 | Edition::CAN;
-    page.create = PlaceholderPage::factory(title);
     return page;
 }
 

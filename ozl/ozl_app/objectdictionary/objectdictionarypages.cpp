@@ -11,45 +11,35 @@ namespace {
 
 PageRegistration objectDictionary()
 {
-    PageRegistration page;
-    page.title = QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Object Dictionary");
-    page.lineTitle = QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Object Dictionary - line %1");
-    page.order = 50;
-    PagePlacement canopen;
-    canopen.lineTypes = PageRegistry::canopenLineTypes();
-    canopen.position = 30;
-    PagePlacement cia510;
-    cia510.lineTypes = {PageRegistry::LineType::J1939};
-    cia510.position = 65;
+    PagePlacement cia510 = PagePlacement::onLines({PageRegistry::LineType::J1939}, 65);
     cia510.condition = [](ObjectDataBase* database, quint8) { return LineTypeInfo::cia510ServerSupport(database); };
     cia510.placed = [](QWidget* form) {
         if (auto* dictionary = qobject_cast<ObjectDictionaryForm*>(form))
             dictionary->setCiA510Mode(true);
     };
-    page.placements = {canopen, cia510};
+    PageRegistration page = PageRegistration::of(
+        QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Object Dictionary"), 50,
+        {PagePlacement::onLines(PageRegistry::canopenLineTypes(), 30), cia510},
+        [](QWidget* window) -> QWidget* { return new ObjectDictionaryForm(window); });
+    page.lineTitle = QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Object Dictionary - line %1");
     page.databaseEditions = Editions::all().without(Edition::Other);
     page.multiLineEditions = Editions::all().without(Edition::J1939);
     page.followsExpertMode = true;
     page.reloadsAfterCorrection = true;
     page.helpTopic = "ObjectDictionary";
-    page.create = [](QWidget* window) -> QWidget* { return new ObjectDictionaryForm(window); };
     return page;
 }
 
 PageRegistration deviceDescription()
 {
-    PageRegistration page;
-    page.title = QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Device Description");
+    const char* title = QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Device Description");
+    PageRegistration page = PageRegistration::of(title, 60,
+                                                 {PagePlacement::onLines(PageRegistry::canopenLineTypes(), 20)},
+                                                 PlaceholderPage::factory(title));
     page.lineTitle = QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Device Description - line %1");
-    page.order = 60;
-    PagePlacement placement;
-    placement.lineTypes = PageRegistry::canopenLineTypes();
-    placement.position = 20;
-    page.placements = {placement};
     page.databaseEditions = Edition::CAN | Edition::CANopen | Edition::EnergyBus;
     page.followsExpertMode = true;
     page.helpTopic = "DeviceDescription";
-    page.create = PlaceholderPage::factory(page.title);
     return page;
 }
 

@@ -7,17 +7,13 @@ namespace {
 
 PageRegistration generatorOutput()
 {
-    PageRegistration page;
-    page.title = QT_TRANSLATE_NOOP("PxaMainWindow", "Generator Output");
-    page.order = 80;
-    PagePlacement placement;
-    placement.lineTypes = PageRegistry::allLineTypes();
-    placement.position = 90;
-    page.placements = {placement};
+    PageRegistration page = PageRegistration::of(
+        QT_TRANSLATE_NOOP("PxaMainWindow", "Generator Output"), 80,
+        {PagePlacement::onLines(PageRegistry::allLineTypes(), 90)},
+        [](QWidget* window) -> QWidget* { return new GeneratorOutputForm(window); });
     page.databaseEditions = Editions::none();
     page.followsLine = false;
     page.helpTopic = "GeneratorOutput";
-    page.create = [](QWidget* window) -> QWidget* { return new GeneratorOutputForm(window); };
     return page;
 }
 

@@ -5,19 +5,9 @@
 
 namespace {
 
-PageRegistration canIdDatabase()
-{
-    PageRegistration page;
-    page.title = QT_TRANSLATE_NOOP("PxaMainWindow", "CAN ID Database");
-    page.order = 70;
-    PagePlacement placement;
-    placement.lineTypes = PageRegistry::rawCanLineTypes();
-    placement.position = 70;
-    page.placements = {placement};
-    page.create = PlaceholderPage::factory(page.title);
-    return page;
-}
+const char* const kTitle = QT_TRANSLATE_NOOP("PxaMainWindow", "CAN ID Database");
 
-const bool registered = PageRegistry::registerPage(canIdDatabase());
+const bool registered = PageRegistry::registerPage(PageRegistration::of(
+    kTitle, 70, {PagePlacement::onLines(PageRegistry::rawCanLineTypes(), 70)}, PlaceholderPage::factory(kTitle)));
 
 } // namespace

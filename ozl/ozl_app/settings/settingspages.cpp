@@ -7,32 +7,23 @@ namespace {
 
 PageRegistration commonSettings()
 {
-    PageRegistration page;
-    page.title = QT_TRANSLATE_NOOP("PxaMainWindow", "Common Settings");
-    page.order = 0;
-    PagePlacement placement;
-    placement.fixed = true;
-    placement.position = 10;
-    page.placements = {placement};
+    const char* title = QT_TRANSLATE_NOOP("PxaMainWindow", "Common Settings");
+    PageRegistration page =
+        PageRegistration::of(title, 0, {PagePlacement::fixedAt(10)}, PlaceholderPage::factory(title));
     page.multiLineEditions = Editions::all();
     page.followsExpertMode = true;
     page.helpTopic = "GeneralSettings";
-    page.create = PlaceholderPage::factory(page.title);
     return page;
 }
 
 PageRegistration stackSettings()
 {
-    PageRegistration page;
-    page.title = QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Stack Settings");
-    page.order = 10;
-    PagePlacement placement;
-    placement.lineTypes = PageRegistry::canopenLineTypes();
-    placement.position = 10;
-    page.placements = {placement};
+    const char* title = QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Stack Settings");
+    PageRegistration page = PageRegistration::of(title, 10,
+                                                 {PagePlacement::onLines(PageRegistry::canopenLineTypes(), 10)},
+                                                 PlaceholderPage::factory(title));
     page.databaseEditions = Edition::CAN | Edition::CANopen | Edition::EnergyBus;
     page.followsExpertMode = true;
-    page.create = PlaceholderPage::factory(page.title);
     return page;
 }
 

@@ -4,6 +4,7 @@
 #include "objectdatabase.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
+#include "windowfixture.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -60,15 +61,10 @@ public slots:
 
 PageRegistration fakeRegistration()
 {
-    PageRegistration page;
-    page.title = "Fake Page";
-    page.order = 75;
-    PagePlacement placement;
-    placement.lineTypes = {LineType::RawCan};
-    placement.position = 80;  // between "CAN ID Database" and "Generator Output"
-    page.placements = {placement};
+    // Between "CAN ID Database" (70) and "Generator Output" (90).
+    PageRegistration page = PageRegistration::of("Fake Page", 75, {PagePlacement::onLines({LineType::RawCan}, 80)},
+                                                 [](QWidget* window) -> QWidget* { return new FakePage(window); });
     page.followsExpertMode = true;
-    page.create = [](QWidget* window) -> QWidget* { return new FakePage(window); };
     return page;
 }
 
@@ -179,13 +175,9 @@ private slots:
     {
         QVERIFY(PageRegistry::registerPage(fakeRegistration()));
         auto cleanUp = qScopeGuard([] { PageRegistry::unregisterPage("Fake Page"); });
-        ObjectDataBase database;
-        database.createNewDataBase();
-        database.addNode(0, PxaMainWindow::defaultNodeRecord());
-        database.setGeneralSetting("line0type", "4");
-        PxaMainWindow window({"ozl", "-hidden"});
-        window.setDatabase(&database);
-        window.updateToolBoxPages(0, false);
+        WindowFixture program({"ozl", "-hidden"}, "4");
+        PxaMainWindow& window = *program.window;
+        ObjectDataBase& database = program.database;
         QCOMPARE(window.toolBoxTitles(),
                  (QStringList{"Common Settings", "CAN ID Database", "Fake Page", "Generator Output"}));
         auto* fake = qobject_cast<FakePage*>(window.page("Fake Page"));

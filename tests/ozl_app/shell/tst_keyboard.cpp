@@ -6,6 +6,7 @@
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
 #include "toolsettings.h"
+#include "windowfixture.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -32,28 +33,17 @@
 namespace {
 
 // The window of main() on the CANopen fixture, shown and active.
-struct Program
+struct Program : WindowFixture
 {
     QTemporaryDir dir;
-    ObjectDataBase database;
-    ObjectDataBase reference;
-    std::unique_ptr<PxaMainWindow> window;
 
-    Program()
+    Program() : WindowFixture({"ozl"}, "1")
     {
         {
             ObjectDataBase fixture;
             buildCanopenFixture(fixture);
             fixture.saveDatabase(dir.filePath("fixture.pxap"));
         }
-        database.createNewDataBase();
-        database.addNode(0, PxaMainWindow::defaultNodeRecord());
-        reference.createNewDataBase();
-        reference.addNode(0, PxaMainWindow::defaultNodeRecord());
-        window = std::make_unique<PxaMainWindow>(QStringList{"ozl"});
-        window->setDatabase(&database);
-        window->setReferenceDatabase(&reference);
-        window->updateToolBoxPages(0, false);
         window->openProject(dir.filePath("fixture.pxap"));
         window->resize(1100, 800);
         window->show();

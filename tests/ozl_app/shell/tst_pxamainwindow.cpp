@@ -5,6 +5,7 @@
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
 #include "testpaths.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,24 +24,9 @@
 namespace {
 
 // The objects main() creates, with the window on a J1939 project.
-struct Program
+struct Program : WindowFixture
 {
-    ObjectDataBase database;
-    ObjectDataBase reference;
-    std::unique_ptr<PxaMainWindow> window;
-
-    explicit Program(const QStringList& arguments = {"ozl", "-hidden"})
-    {
-        database.createNewDataBase();
-        database.addNode(0, PxaMainWindow::defaultNodeRecord());
-        database.setGeneralSetting("line0type", "2");
-        reference.createNewDataBase();
-        reference.addNode(0, PxaMainWindow::defaultNodeRecord());
-        window = std::make_unique<PxaMainWindow>(arguments);
-        window->setDatabase(&database);
-        window->setReferenceDatabase(&reference);
-        window->updateToolBoxPages(0, false);
-    }
+    using WindowFixture::WindowFixture;
 
     void chooseLineEntry(int data)
     {

@@ -6,6 +6,7 @@
 #include "shell/pxamainwindowform.h"
 #include "toolsettings.h"
 #include "urllauncher.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,25 +33,13 @@ namespace {
 
 // The window of main() on a copy of the example project, with the files
 // the viewers show beside it.
-struct Program
+struct Program : WindowFixture
 {
     QTemporaryDir dir;
-    ObjectDataBase database;
-    ObjectDataBase reference;
-    std::unique_ptr<PxaMainWindow> window;
     QString project;
 
     explicit Program(const QStringList& generated = viewedFiles())
     {
-        database.createNewDataBase();
-        database.addNode(0, PxaMainWindow::defaultNodeRecord());
-        database.setGeneralSetting("line0type", "2");
-        reference.createNewDataBase();
-        reference.addNode(0, PxaMainWindow::defaultNodeRecord());
-        window = std::make_unique<PxaMainWindow>(QStringList{"ozl", "-hidden"});
-        window->setDatabase(&database);
-        window->setReferenceDatabase(&reference);
-        window->updateToolBoxPages(0, false);
         project = dir.filePath("example.pxap");
         QFile::copy(OZL_SOURCE_DIR "/examples/j1939_example.pxap", project);
         window->openProject(project);
