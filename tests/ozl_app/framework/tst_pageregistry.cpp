@@ -4,6 +4,7 @@
 #include "objectdatabase.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
+#include "testpaths.h"
 #include "windowfixture.h"
 
 #include <QProcess>
