@@ -132,27 +132,31 @@ private slots:
     }
 
     // The page table of the window: which signals reach a page, which
-    // editions hand it the project database.
+    // editions hand it the project database, where F1 opens the help.
     void pagesAreWiredAsThePartsSay_data()
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("followsLine");
         QTest::addColumn<bool>("followsExpertMode");
         QTest::addColumn<QStringList>("databaseEditions");
+        // The anchor F1 opens in the help on the page; empty: the top.
+        QTest::addColumn<QString>("helpTopic");
         const QStringList all = {"J1939 Varnafold", "CANopen Varnafold", "CAN Varnafold", "EnergyBus Quorrel"};
         const QStringList withCanopen = {"CANopen Varnafold", "CAN Varnafold", "EnergyBus Quorrel"};
         const QStringList withJ1939 = {"J1939 Varnafold", "CAN Varnafold"};
-        QTest::newRow("Common Settings") << "Common Settings" << true << true << all;
-        QTest::newRow("CANopen Stack Settings") << "CANopen Stack Settings" << true << true << withCanopen;
-        QTest::newRow("J1939 Configuration") << "J1939 Configuration" << true << false << withJ1939;
-        QTest::newRow("J1939 Signal Definition") << "J1939 Signal Definition" << true << false << withJ1939;
-        QTest::newRow("J1939 PGN Overview") << "J1939 PGN Overview" << true << false << withJ1939;
-        QTest::newRow("CANopen Object Dictionary") << "CANopen Object Dictionary" << true << true << all;
-        QTest::newRow("CANopen Device Description") << "CANopen Device Description" << true << true << withCanopen;
-        QTest::newRow("CAN ID Database") << "CAN ID Database" << true << false << all;
-        QTest::newRow("Generator Output") << "Generator Output" << false << false << QStringList{};
+        QTest::newRow("Common Settings") << "Common Settings" << true << true << all << "GeneralSettings";
+        QTest::newRow("CANopen Stack Settings") << "CANopen Stack Settings" << true << true << withCanopen << "";
+        QTest::newRow("J1939 Configuration") << "J1939 Configuration" << true << false << withJ1939 << "";
+        QTest::newRow("J1939 Signal Definition") << "J1939 Signal Definition" << true << false << withJ1939 << "";
+        QTest::newRow("J1939 PGN Overview") << "J1939 PGN Overview" << true << false << withJ1939 << "";
+        QTest::newRow("CANopen Object Dictionary")
+            << "CANopen Object Dictionary" << true << true << all << "ObjectDictionary";
+        QTest::newRow("CANopen Device Description")
+            << "CANopen Device Description" << true << true << withCanopen << "DeviceDescription";
+        QTest::newRow("CAN ID Database") << "CAN ID Database" << true << false << all << "";
+        QTest::newRow("Generator Output") << "Generator Output" << false << false << QStringList{} << "GeneratorOutput";
         QTest::newRow("EnergyBus Device Settings")
-            << "EnergyBus Device Settings" << false << false << QStringList{"EnergyBus Quorrel"};
+            << "EnergyBus Device Settings" << false << false << QStringList{"EnergyBus Quorrel"} << "EnergyBus";
     }
     void pagesAreWiredAsThePartsSay()
     {
@@ -160,11 +164,13 @@ private slots:
         QFETCH(bool, followsLine);
         QFETCH(bool, followsExpertMode);
         QFETCH(QStringList, databaseEditions);
+        QFETCH(QString, helpTopic);
         const auto page = PageRegistry::page(title);
         QVERIFY(page);
         QVERIFY(page->create);
         QCOMPARE(page->followsLine, followsLine);
         QCOMPARE(page->followsExpertMode, followsExpertMode);
+        QCOMPARE(QString::fromLatin1(page->helpTopic), helpTopic);
         for (const char* application : {"J1939 Varnafold", "CANopen Varnafold", "CAN Varnafold", "EnergyBus Quorrel"}) {
             const Edition edition = Editions::ofApplicationName(QLatin1String(application));
             QVERIFY2(page->databaseEditions.contains(edition) == databaseEditions.contains(QLatin1String(application)),
