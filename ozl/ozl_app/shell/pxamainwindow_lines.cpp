@@ -152,7 +152,7 @@ void PxaMainWindow::updateToolBoxPages(quint8 line, bool blockToolBoxSignals)
             if (entry.placement.placed)
                 entry.placement.placed(widget);
             if (box->indexOf(widget) < 0)
-                box->addItem(widget, widget->objectName());
+                box->addItem(widget, translated(qPrintable(entry.title)));
             widget->show();
             enableToolBoxPage(widget, true);
         }
