@@ -132,8 +132,11 @@ void PxaMainWindow::handleGoToSubindex(uchar line, ushort index, uchar subindex)
 
 void PxaMainWindow::searchRequestSlot(QString searchString)
 {
-    // The settings search dialog is not part of this build yet.
-    statusBar()->showMessage(tr("Search: %1").arg(searchString), 5000);
+    // The settings search dialog is not part of this build yet: say so
+    // rather than ignore the link.
+    statusBar()->showMessage(tr("Searching the settings for \"%1\" is not available in this version.")
+                                 .arg(searchString),
+                             5000);
 }
 
 void PxaMainWindow::newVersion(QString version, QString productCode, bool newer)

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -348,6 +349,17 @@ private slots:
         ui->tbMain->setCurrentWidget(program.window->page("Common Settings"));
         for (QAction* action : edits)
             QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+    }
+
+    // A link of the generator output that asks for a settings search is
+    // answered in the status bar while the search is not built.
+    void aSearchLinkSaysTheSearchIsNotAvailable()
+    {
+        Program program;
+        QWidget* output = program.window->page("Generator Output");
+        QVERIFY(QMetaObject::invokeMethod(output, "searchRequest", Q_ARG(QString, "receivebuffersize")));
+        QCOMPARE(program.window->statusBar()->currentMessage(),
+                 QStringLiteral("Searching the settings for \"receivebuffersize\" is not available in this version."));
     }
 
     // The table above covers every action a user can reach.
