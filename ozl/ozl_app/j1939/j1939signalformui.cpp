@@ -1,0 +1,228 @@
+#include "j1939/j1939signalformui.h"
+
+#include "framework/brisaltreewidget.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QString tr(const char* source)
+{
+    return QCoreApplication::translate("J1939SignalForm", source);
+}
+
+QLabel* label(const char* name, const QString& text, QWidget* parent)
+{
+    auto* result = new QLabel(text, parent);
+    result->setObjectName(QLatin1String(name));
+    return result;
+}
+
+void addItems(QComboBox* box, const QStringList& texts)
+{
+    for (const QString& text : texts)
+        box->addItem(text);
+}
+
+} // namespace
+
+void J1939SignalFormUi::setupUi(QWidget* page)
+{
+    page->resize(946, 672);
+    auto* pageLayout = new QVBoxLayout(page);
+    splitter = new QSplitter(Qt::Horizontal, page);
+    splitter->setObjectName(QStringLiteral("splitter"));
+
+    auto* left = new QWidget(splitter);
+    left->setObjectName(QStringLiteral("layoutWidget"));
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leFilter = new QLineEdit(left);
+    leFilter->setObjectName(QStringLiteral("leFilter"));
+    leFilter->setPlaceholderText(tr("Type here to filter"));
+    leFilter->setClearButtonEnabled(true);
+    leFilter->setFrame(true);
+    leFilter->setStyleSheet(QStringLiteral("background-color: rgba(255,255,255,75);"));
+    leftLayout->addWidget(leFilter);
+    treeWidget = new BrisalTreeWidget(left);
+    treeWidget->setObjectName(QStringLiteral("treeWidget"));
+    treeWidget->setColumnCount(1);
+    treeWidget->setHeaderLabels({tr("Definitions")});
+    treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    leftLayout->addWidget(treeWidget);
+    splitter->addWidget(left);
+
+    frmPgn = new QFrame(splitter);
+    frmPgn->setObjectName(QStringLiteral("frmPgn"));
+    frmPgn->setFrameShape(QFrame::StyledPanel);
+    frmPgn->setFrameShadow(QFrame::Raised);
+    auto* right = new QVBoxLayout(frmPgn);
+    lblPGNNumber = label("lblPGNNumber", tr("<PGN> - "), frmPgn);
+    QFont numberFont = lblPGNNumber->font();
+    numberFont.setBold(true);
+    lblPGNNumber->setFont(numberFont);
+    right->addWidget(lblPGNNumber);
+
+    auto* head = new QGridLayout;
+    QLabel* nameLabel = label("label_4", tr("Name:"), frmPgn);
+    edtPgnName = new QLineEdit(frmPgn);
+    edtPgnName->setObjectName(QStringLiteral("edtPgnName"));
+    nameLabel->setBuddy(edtPgnName);
+    head->addWidget(nameLabel, 0, 0);
+    head->addWidget(edtPgnName, 0, 1, 1, 3);
+    cbSDM = new QCheckBox(tr("SDM"), frmPgn);
+    cbSDM->setObjectName(QStringLiteral("cbSDM"));
+    cbSDM->setToolTip(tr("Send PG as Safety Data Message (SDM)."));
+    head->addWidget(cbSDM, 1, 0);
+    lblSafety = label("lblSafety", tr("Safety Type:"), frmPgn);
+    cbSafety = new QComboBox(frmPgn);
+    cbSafety->setObjectName(QStringLiteral("cbSafety"));
+    addItems(cbSafety, {tr("(none)"), tr("SHM1 (deprecated)"), tr("SHM2 "),
+                        tr("FD FuSa Profile 1")});
+    lblSafety->setBuddy(cbSafety);
+    head->addWidget(lblSafety, 1, 1);
+    head->addWidget(cbSafety, 1, 2);
+    QLabel* directionLabel = label("label_5", tr("Direction:"), frmPgn);
+    cbDirection = new QComboBox(frmPgn);
+    cbDirection->setObjectName(QStringLiteral("cbDirection"));
+    addItems(cbDirection, {tr("Transmit"), tr("Receive")});
+    cbDirection->setCurrentIndex(0);
+    directionLabel->setBuddy(cbDirection);
+    head->addWidget(directionLabel, 2, 0);
+    head->addWidget(cbDirection, 2, 1);
+    head->setColumnStretch(3, 1);
+    right->addLayout(head);
+
+    tabWidget = new QTabWidget(frmPgn);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    tab = new QWidget;
+    tab->setObjectName(QStringLiteral("tab"));
+    auto* definition = new QVBoxLayout(tab);
+    definition->addWidget(label("label", tr("PGN Settings"), tab));
+    tableWidget = new QTableWidget(6, 1, tab);
+    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    tableWidget->setHorizontalHeaderLabels({tr("Values")});
+    tableWidget->setVerticalHeaderLabels({tr("Cycle Time (ms)"), tr("Inhibit Time (ms)"),
+                                          tr("Priority"), tr("Multiple Source Address Reception"),
+                                          tr("EDP"), tr("DP")});
+    tableWidget->setAlternatingRowColors(true);
+    tableWidget->horizontalHeader()->setStretchLastSection(true);
+    tableWidget->verticalHeader()->setDefaultSectionSize(24);
+    for (int row = 0; row < 6; ++row)
+        tableWidget->setItem(row, 0, new QTableWidgetItem(QStringLiteral("0")));
+    tableWidget->item(1, 0)->setToolTip(
+        tr("<html><head/><body><p>The inhibit time prevents a transmission triggered by the application "
+                    "when the last transmission is more recent than the inhibit time, so that transmissions cannot "
+                    "happen faster than this time.</p></body></html>"));
+    tableWidget->item(3, 0)->setToolTip(
+        tr("<html><head/><body><p>For receive PGNs only. 0: the SPN values are overwritten with each "
+                    "reception from a different source address. A value greater than 1: the SPN values can be kept "
+                    "for several source addresses.</p></body></html>"));
+    definition->addWidget(tableWidget);
+
+    lblSPNTableTitle = label("lblSPNTableTitle", tr("SPN Implementations"), tab);
+    definition->addWidget(lblSPNTableTitle);
+    tableSPN = new QTableWidget(0, 8, tab);
+    tableSPN->setObjectName(QStringLiteral("tableSPN"));
+    tableSPN->setHorizontalHeaderLabels({tr("Pos"), tr("SPN"), tr("Datatype"),
+                                         tr("M V"), tr("Variable"), tr("Bits"),
+                                         tr("Name"), tr("Slot/Data Format")});
+    tableSPN->horizontalHeaderItem(3)->setToolTip(
+        tr("This column defines if an SPN will be handled by the J1939 stack and can only be accessed via "
+                    "API functions from the application."));
+    tableSPN->horizontalHeaderItem(3)->setWhatsThis(
+        tr("This row defines if an SPN will be handled by the J1939 stack and can only be accessed via API "
+                    "functions from the application."));
+    tableSPN->setContextMenuPolicy(Qt::CustomContextMenu);
+    tableSPN->setAlternatingRowColors(true);
+    tableSPN->horizontalHeader()->setStretchLastSection(true);
+    tableSPN->setSelectionMode(QAbstractItemView::SingleSelection);
+    tableSPN->setSelectionBehavior(QAbstractItemView::SelectRows);
+    definition->addWidget(tableSPN, 1);
+
+    framePos = new QFrame(tab);
+    framePos->setObjectName(QStringLiteral("framePos"));
+    framePos->setFrameShape(QFrame::StyledPanel);
+    framePos->setFrameShadow(QFrame::Raised);
+    auto* positions = new QHBoxLayout(framePos);
+    cbEditablePositions = new QCheckBox(tr("Editable Positions"), framePos);
+    cbEditablePositions->setObjectName(QStringLiteral("cbEditablePositions"));
+    positions->addWidget(cbEditablePositions);
+    btnGapWeg = new QPushButton(tr("Reallign positions and remove gaps"), framePos);
+    btnGapWeg->setObjectName(QStringLiteral("btnGapWeg"));
+    positions->addWidget(btnGapWeg);
+    lblTotalLength = label("lblTotalLength", QString(), framePos);
+    positions->addWidget(lblTotalLength, 1);
+    definition->addWidget(framePos);
+    tabWidget->addTab(tab, tr("Definition"));
+
+    tab_2 = new QWidget;
+    tab_2->setObjectName(QStringLiteral("tab_2"));
+    auto* description = new QVBoxLayout(tab_2);
+    txtPGNDescription = new QTextEdit(tab_2);
+    txtPGNDescription->setObjectName(QStringLiteral("txtPGNDescription"));
+    txtPGNDescription->setAcceptRichText(false);
+    txtPGNDescription->setTabChangesFocus(true);
+    description->addWidget(txtPGNDescription);
+    tabWidget->addTab(tab_2, tr("Description"));
+
+    tab_3 = new QWidget;
+    tab_3->setObjectName(QStringLiteral("tab_3"));
+    auto* fd = new QGridLayout(tab_3);
+    QLabel* trailerLabel = label("label_2", tr("Traifer Format"), tab_3);
+    cbFDTrailerFormat = new QComboBox(tab_3);
+    cbFDTrailerFormat->setObjectName(QStringLiteral("cbFDTrailerFormat"));
+    cbFDTrailerFormat->setMinimumWidth(270);
+    addItems(cbFDTrailerFormat, {tr("SAE J1939 without assurance data"),
+                                 tr("manu. cybersecurity with 32 bit assurance data"),
+                                 tr("manu. cybersecurity with 64 bit assurance data"),
+                                 tr("manu. functional safety with 32 bit assurance data"),
+                                 tr("manu. functional safety with 64 bit assurance data"),
+                                 tr("manu. cybersecurity and func. safety with 32 bit assurance data")});
+    trailerLabel->setBuddy(cbFDTrailerFormat);
+    QLabel* typeLabel = label("label_3", tr("Assurance Data Type"), tab_3);
+    cbFDADT = new QComboBox(tab_3);
+    cbFDADT->setObjectName(QStringLiteral("cbFDADT"));
+    addItems(cbFDADT, {tr("no assurance data"), tr("manu. cybersecurity assurance data"),
+                       tr("manu. functional safety assurance data"),
+                       tr("manu. cybersecurity and functional safety assurance data")});
+    typeLabel->setBuddy(cbFDADT);
+    QLabel* sizeLabel = label("label_6", tr("Assurance Data Size"), tab_3);
+    spAssuranceDS = new QSpinBox(tab_3);
+    spAssuranceDS->setObjectName(QStringLiteral("spAssuranceDS"));
+    spAssuranceDS->setRange(0, 254);
+    sizeLabel->setBuddy(spAssuranceDS);
+    fd->addWidget(trailerLabel, 0, 0);
+    fd->addWidget(cbFDTrailerFormat, 0, 1);
+    fd->addWidget(typeLabel, 1, 0);
+    fd->addWidget(cbFDADT, 1, 1);
+    fd->addWidget(sizeLabel, 2, 0);
+    fd->addWidget(spAssuranceDS, 2, 1);
+    fd->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0);
+    fd->setColumnStretch(2, 1);
+    tabWidget->addTab(tab_3, tr("FD Trailer"));
+    tabWidget->setCurrentIndex(0);
+    right->addWidget(tabWidget, 1);
+
+    splitter->addWidget(frmPgn);
+    splitter->setStretchFactor(1, 2);
+    splitter->setSizes({320, 620});
+    pageLayout->addWidget(splitter);
+}
