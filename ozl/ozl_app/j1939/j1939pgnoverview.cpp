@@ -124,6 +124,9 @@ void J1939PgnOverview::fillTable(quint8 direction)
     target->setRowCount(int(rows.size()));
     for (int row = 0; row < rows.size(); ++row)
         setRow(target, row, rows.at(row).first, rows.at(row).second);
+    // The numbers stay on one line where 90 pixels are too few for them.
+    target->resizeColumnToContents(PgnColumn);
+    target->setColumnWidth(PgnColumn, qMax(widths[PgnColumn], target->columnWidth(PgnColumn)));
 }
 
 void J1939PgnOverview::setRow(QTableWidget* target, int row, quint32 pgn, const ObjectDataBase::PGN& record)

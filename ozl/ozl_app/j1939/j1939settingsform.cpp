@@ -153,8 +153,7 @@ QWidget* J1939SettingsForm::buildIdentityTab()
         tableWidget->setItem(r, 0, item);
     }
     tableWidget->item(0, 0)->setToolTip(tr("Fixed address or start address for address claiming."));
-    tableWidget->setMaximumHeight(tableWidget->rowHeight(0) * (kNameRowCount + 2) + 20
-                                  + tableWidget->horizontalHeader()->sizeHint().height());
+    fitNameTable();
     layout->addWidget(tableWidget);
     layout->addStretch(1);
     return tab;
@@ -275,6 +274,20 @@ QWidget* J1939SettingsForm::buildServicesTab()
     row(column, {lblNmeaGroupInd, spNmeaGroupInd});
     column->addStretch(1);
     return tab;
+}
+
+void J1939SettingsForm::fitNameTable()
+{
+    tableWidget->setMaximumHeight(tableWidget->rowHeight(0) * (kNameRowCount + 2) + 20
+                                  + tableWidget->horizontalHeader()->sizeHint().height());
+}
+
+void J1939SettingsForm::showEvent(QShowEvent* event)
+{
+    // The rows have their height once the style is applied.
+    tableWidget->resizeRowsToContents();
+    fitNameTable();
+    BaseMainForm::showEvent(event);
 }
 
 // ---- items ----------------------------------------------------------------------

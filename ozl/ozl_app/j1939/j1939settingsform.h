@@ -84,6 +84,9 @@ public slots:
     void saveData() override;
     void handleExpertMode(bool exportModeActive) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // One project item shown by one widget.
     struct Item
@@ -97,6 +100,7 @@ private:
     };
 
     QWidget* buildIdentityTab();
+    void fitNameTable();
     QWidget* buildServicesTab();
     // j1939settingsform_dm.cpp
     QWidget* buildDiagnosticTab(bool tool);

@@ -53,10 +53,7 @@ J1939SignalForm::J1939SignalForm(QWidget* parent) : BaseMainForm(parent), ui(std
     mStackPGNs = J1939StackPgns::fixedPgns();
 
     ui->tableWidget->resizeRowsToContents();
-    int height = ui->tableWidget->horizontalHeader()->height() + 2;
-    for (int row = 0; row < kSettingsRows; ++row)
-        height += ui->tableWidget->rowHeight(row);
-    ui->tableWidget->setMaximumHeight(height);
+    fitSettingsTable();
     ui->treeWidget->addHeaderControls();
     connect(this, &BaseMainForm::newDatabase, this, &J1939SignalForm::newDatabaseSlot);
 
@@ -278,6 +275,19 @@ void J1939SignalForm::labelSettingsRows(bool receive, bool safe)
     table->setRowHidden(MultiSourceRow, !receive);
     ui->lblSafety->setEnabled(safe);
     ui->cbSafety->setEnabled(safe);
+    fitSettingsTable();
+}
+
+void J1939SignalForm::fitSettingsTable()
+{
+    // As high as its header and the rows it shows.
+    QTableWidget* table = ui->tableWidget;
+    int height = table->horizontalHeader()->sizeHint().height() + 2;
+    for (int row = 0; row < kSettingsRows; ++row) {
+        if (!table->isRowHidden(row))
+            height += table->rowHeight(row);
+    }
+    table->setMaximumHeight(height);
 }
 
 // ---- storing a group --------------------------------------------------------
@@ -492,8 +502,9 @@ void J1939SignalForm::lineHandle(quint8 currentLine)
 {
     if (!mDatabase)
         return;
+    // The old line's group is stored; the tree is built once, for the new line.
     if (mDatabase->existsNode(mLine))
-        saveData();
+        savePGN();
     mLine = currentLine;
     ObjectDataBase::ChangeSet change;
     change.type = ObjectDataBase::DatabaseReloaded;

@@ -105,6 +105,7 @@ private:
     void showNothing(const QString& name);
     void savePGN();
     void labelSettingsRows(bool receive, bool safe);
+    void fitSettingsTable();
     quint32 settingValue(int row) const;
     bool isStackPgn(quint32 pgn) const { return mStackPGNs.contains(pgn); }
 

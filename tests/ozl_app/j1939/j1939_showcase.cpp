@@ -1,9 +1,11 @@
 // Not a test: shows a J1939 page of the main window, or one of its
 // dialogs, on the J1939 fixture and saves a picture, for the screenshot
 // scripts (tools/screenshot_j1939*.sh).
-//   j1939_showcase <signal|overview|settings|addpgn|import> <file.png>
+//   j1939_showcase <signal|overview|settings|services|diagnostics|addpgn|import> <file.png>
+// (services and diagnostics: the second and third tab of the settings page)
 #include "guitestsupport.h"
 #include "j1939/addpgndialog.h"
+#include "j1939/j1939settingsform.h"
 #include "j1939/j1939signalform.h"
 #include "framework/brisaltreewidget.h"
 #include "j1939/j1939signalformui.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
@@ -88,9 +91,11 @@ int main(int argc, char** argv)
     window.show();
     window.openProject(project);
 
-    const QString title = view == QLatin1String("overview")   ? QStringLiteral("J1939 PGN Overview")
-                          : view == QLatin1String("settings") ? QStringLiteral("J1939 Configuration")
-                                                              : QStringLiteral("J1939 Signal Definition");
+    const int settingsTab = view == QLatin1String("services") ? 1 : view == QLatin1String("diagnostics") ? 2 : 0;
+    const QString title = view == QLatin1String("overview") ? QStringLiteral("J1939 PGN Overview")
+                          : view == QLatin1String("settings") || settingsTab > 0
+                              ? QStringLiteral("J1939 Configuration")
+                              : QStringLiteral("J1939 Signal Definition");
     int result = 1;
     QTimer::singleShot(600, &window, [&] {
         QWidget* page = window.page(title);
@@ -103,6 +108,8 @@ int main(int argc, char** argv)
             signal->form()->treeWidget->setCurrentItem(item);
             signal->on_treeWidget_itemClicked(item, 0);
         }
+        if (auto* settings = qobject_cast<J1939SettingsForm*>(page))
+            settings->tabWidget->setCurrentIndex(settingsTab);
     });
     QTimer::singleShot(1800, &window, [&] {
         result = window.grab().save(picture) ? 0 : 1;
