@@ -152,6 +152,21 @@ bool writeReference(const QString& path, int count)
     return db.saveDatabase(path);
 }
 
+// An empty J1939 project with the PGN overview following it.
+struct Watched
+{
+    ObjectDataBase db;
+    J1939PgnOverview overview;
+    bool ok = false;
+
+    Watched()
+    {
+        ok = newProject(db);
+        overview.setDatabase(&db);
+        overview.lineHandle(0);
+    }
+};
+
 void imports(const QString& folder)
 {
     std::printf("\nimport with the overview: %6s %12s %12s %16s\n", "PGNs", "ms", "statements", "statements/PGN");
@@ -168,12 +183,11 @@ void imports(const QString& folder)
 
         // One group per OK of the import dialog.
         {
-            ObjectDataBase db;
-            if (!newProject(db))
+            Watched project;
+            if (!project.ok)
                 return;
-            J1939PgnOverview overview;
-            overview.setDatabase(&db);
-            overview.lineHandle(0);
+            ObjectDataBase& db = project.db;
+            J1939PgnOverview& overview = project.overview;
             PGNImportDialog dialog;
             dialog.setDatabase(&db);
             dialog.setReferenceFiles(reference, empty);
@@ -196,12 +210,11 @@ void imports(const QString& folder)
             ObjectDataBase source;
             if (!source.openDataBase(reference, true))
                 return;
-            ObjectDataBase db;
-            if (!newProject(db))
+            Watched project;
+            if (!project.ok)
                 return;
-            J1939PgnOverview overview;
-            overview.setDatabase(&db);
-            overview.lineHandle(0);
+            ObjectDataBase& db = project.db;
+            J1939PgnOverview& overview = project.overview;
             J1939SignalForm form;
             form.setDatabase(&db);
             form.lineHandle(0);

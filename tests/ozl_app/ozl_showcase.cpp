@@ -5,6 +5,7 @@
 #include "framework/pageroles.h"
 #include "odfixture.h"
 #include "shell/pxamainwindow.h"
+#include "showcasewindow.h"
 #include "shell/pxamainwindowform.h"
 
 #include <QApplication>
@@ -32,20 +33,8 @@ int main(int argc, char** argv)
     }
     const quint16 index = argc > 2 ? quint16(QString::fromLatin1(argv[2]).toUInt(nullptr, 0)) : 0x1A00;
 
-    ObjectDataBase database;
-    database.createNewDataBase();
-    database.addNode(0, PxaMainWindow::defaultNodeRecord());
-    ObjectDataBase reference;
-    reference.createNewDataBase();
-    reference.addNode(0, PxaMainWindow::defaultNodeRecord());
-    PxaMainWindow window({QStringLiteral("ozl")});
-    window.setDatabase(&database);
-    window.setReferenceDatabase(&reference);
-    window.updateToolBoxPages(0, false);
-    window.resize(1100, 760);
-    window.move(0, 0);
-    window.show();
-    window.openProject(project);
+    ShowcaseWindow shown(project, QSize(1100, 760));
+    PxaMainWindow& window = shown.window;
 
     int result = 1;
     QTimer::singleShot(600, &window, [&] {

@@ -1,12 +1,11 @@
 #include "j1939/addpgndialog.h"
 
+#include "j1939/directionbuttons.h"
 #include "objectdatabase.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -54,22 +53,7 @@ AddPGNDialog::AddPGNDialog(QWidget* parent) : QDialog(parent)
     hexLabel->setBuddy(leSPN);
     layout->addWidget(group);
 
-    auto* directions = new QHBoxLayout;
-    directions->setObjectName(QStringLiteral("horizontalLayout"));
-    rbTx = new QRadioButton(tr("Transmit PGN"), this);
-    rbTx->setObjectName(QStringLiteral("rbTx"));
-    rbTx->setChecked(true);
-    rbRx = new QRadioButton(tr("ReceivePGN"), this);
-    rbRx->setObjectName(QStringLiteral("rbRx"));
-    directions->addWidget(rbTx);
-    directions->addWidget(rbRx);
-    layout->addLayout(directions);
-
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    layout->addWidget(buttonBox);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    DirectionButtons::add(this, layout, rbTx, rbRx, buttonBox);
     QMetaObject::connectSlotsByName(this);
     spPGN->setFocus();
 }
@@ -78,10 +62,7 @@ AddPGNDialog::~AddPGNDialog() = default;
 
 void AddPGNDialog::setTransmit(bool transmit)
 {
-    if (transmit)
-        rbTx->setChecked(true);
-    else
-        rbRx->setChecked(true);
+    DirectionButtons::choose(rbTx, rbRx, transmit);
 }
 
 quint32 AddPGNDialog::getPgn(quint8& direction) const

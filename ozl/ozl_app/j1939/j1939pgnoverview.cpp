@@ -1,6 +1,7 @@
 #include "j1939/j1939pgnoverview.h"
 
 #include "j1939/j1939stackpgns.h"
+#include "j1939/sortednumbers.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -144,22 +145,9 @@ void J1939PgnOverview::setRow(QTableWidget* target, int row, quint32 pgn, const 
 
 int J1939PgnOverview::rowOf(QTableWidget* target, quint32 pgn, bool* found) const
 {
-    int low = 0;
-    int high = target->rowCount() - 1;
-    while (low <= high) {
-        const int middle = (low + high) / 2;
-        const quint32 number = target->item(middle, PgnColumn)->data(Qt::UserRole).toUInt();
-        if (number == pgn) {
-            *found = true;
-            return middle;
-        }
-        if (number < pgn)
-            low = middle + 1;
-        else
-            high = middle - 1;
-    }
-    *found = false;
-    return low;
+    return findSortedNumber(
+        target->rowCount(), [target](int row) { return target->item(row, PgnColumn)->data(Qt::UserRole).toUInt(); },
+        pgn, found);
 }
 
 void J1939PgnOverview::updateRow(quint8 direction, quint32 pgn)

@@ -6,6 +6,7 @@
 #include "framework/brisaltreewidget.h"
 #include "j1939/j1939signalformui.h"
 #include "j1939/j1939stackpgns.h"
+#include "j1939/sortednumbers.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -92,20 +93,10 @@ QTreeWidgetItem* J1939SignalForm::pgnItem(quint8 direction, quint32 pgn) const
     if (!branch)
         return nullptr;
     // The children are in ascending order of their numbers.
-    int low = 0;
-    int high = branch->childCount() - 1;
-    while (low <= high) {
-        const int middle = (low + high) / 2;
-        QTreeWidgetItem* child = branch->child(middle);
-        const quint32 number = itemNumber(child);
-        if (number == pgn)
-            return child;
-        if (number < pgn)
-            low = middle + 1;
-        else
-            high = middle - 1;
-    }
-    return nullptr;
+    bool found = false;
+    const int at = findSortedNumber(
+        branch->childCount(), [branch](int i) { return itemNumber(branch->child(i)); }, pgn, &found);
+    return found ? branch->child(at) : nullptr;
 }
 
 // ---- building -------------------------------------------------------------------
@@ -225,9 +216,9 @@ void J1939SignalForm::updateTreeItem(quint8 direction, quint32 pgn, const Object
         return;
     // A new group goes where a rebuild would put it.
     QTreeWidgetItem* branch = direction == ObjectDataBase::DirectionReceive ? mReceiveRoot : mTransmitRoot;
-    int at = 0;
-    while (at < branch->childCount() && itemNumber(branch->child(at)) < pgn)
-        ++at;
+    bool found = false;
+    const int at = findSortedNumber(
+        branch->childCount(), [branch](int i) { return itemNumber(branch->child(i)); }, pgn, &found);
     branch->insertChild(at, makePgnItem(pgn, record, direction));
 }
 

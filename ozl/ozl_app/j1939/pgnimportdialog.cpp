@@ -1,6 +1,7 @@
 #include "j1939/pgnimportdialog.h"
 
 #include "guihelper.h"
+#include "j1939/directionbuttons.h"
 #include "j1939/pgnfiltermodel.h"
 #include "objectdatabase.h"
 
@@ -50,22 +51,7 @@ PGNImportDialog::PGNImportDialog(QWidget* parent)
     listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(listView);
 
-    auto* directions = new QHBoxLayout;
-    directions->setObjectName(QStringLiteral("horizontalLayout"));
-    rbTx = new QRadioButton(tr("Transmit PGN"), this);
-    rbTx->setObjectName(QStringLiteral("rbTx"));
-    rbTx->setChecked(true);
-    rbRx = new QRadioButton(tr("ReceivePGN"), this);
-    rbRx->setObjectName(QStringLiteral("rbRx"));
-    directions->addWidget(rbTx);
-    directions->addWidget(rbRx);
-    layout->addLayout(directions);
-
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    layout->addWidget(buttonBox);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    DirectionButtons::add(this, layout, rbTx, rbRx, buttonBox);
 
     mModel.setColumnCount(1);
     mFilterModel = new PgnFilterModel(this);
@@ -87,10 +73,7 @@ void PGNImportDialog::setDatabase(ObjectDataBase* database)
 
 void PGNImportDialog::setTransmit(bool transmit)
 {
-    if (transmit)
-        rbTx->setChecked(true);
-    else
-        rbRx->setChecked(true);
+    DirectionButtons::choose(rbTx, rbRx, transmit);
 }
 
 void PGNImportDialog::setReferenceFiles(const QString& j1939, const QString& nmea2000)

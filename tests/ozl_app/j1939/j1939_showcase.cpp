@@ -13,6 +13,7 @@
 #include "j1939fixture.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
+#include "showcasewindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -76,20 +77,8 @@ int main(int argc, char** argv)
         if (!fixture.saveDatabase(project))
             return 1;
     }
-    ObjectDataBase database;
-    database.createNewDataBase();
-    database.addNode(0, PxaMainWindow::defaultNodeRecord());
-    ObjectDataBase reference;
-    reference.createNewDataBase();
-    reference.addNode(0, PxaMainWindow::defaultNodeRecord());
-    PxaMainWindow window({QStringLiteral("ozl")});
-    window.setDatabase(&database);
-    window.setReferenceDatabase(&reference);
-    window.updateToolBoxPages(0, false);
-    window.resize(1200, 820);
-    window.move(0, 0);
-    window.show();
-    window.openProject(project);
+    ShowcaseWindow shown(project, QSize(1200, 820));
+    PxaMainWindow& window = shown.window;
 
     const int settingsTab = view == QLatin1String("services") ? 1 : view == QLatin1String("diagnostics") ? 2 : 0;
     const QString title = view == QLatin1String("overview") ? QStringLiteral("J1939 PGN Overview")

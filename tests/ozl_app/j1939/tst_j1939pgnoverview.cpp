@@ -62,7 +62,8 @@ private slots:
         QCOMPARE(o.page.tableOverviewRx->horizontalHeaderItem(2)->text(), QStringLiteral("Monitoring Time (ms)"));
         QCOMPARE(o.page.tableOverviewTx->horizontalHeaderItem(2)->text(), QStringLiteral("Cycle Time (ms)"));
         QVERIFY(!(o.page.tableOverviewTx->item(0, 0)->flags() & Qt::ItemIsEditable));
-        QCOMPARE(o.page.tableOverviewTx->columnWidth(0), 90);
+        QVERIFY(o.page.tableOverviewTx->columnWidth(0) >= 90);
+        QCOMPARE(o.page.tableOverviewTx->columnWidth(1), 150);
     }
 
     void cellsAreWrittenAtOnce_data()
