@@ -3,9 +3,10 @@
 //   1. the PGN tree of the PGN and SPN editor: loading a line of 500, 1,000
 //      and 2,000 PGNs with 10 SPNs each, and the filter per keystroke;
 //   2. selecting a PGN of 64 SPNs (storing the one shown before);
-//   3. importing 125, 250 and 500 PGNs while the PGN overview (and the
-//      editor) follow the change notices: once through the PGN import
-//      dialog, one group per OK, and once as one bulk copy of the groups.
+//   3. importing 125, 250 and 500 PGNs while the PGN overview follows the
+//      change notices: once through the PGN import dialog, one group per
+//      OK, and once as one bulk copy of the groups with the editor and the
+//      J1939 settings page following too.
 // The per-PGN figures should stay flat: no page refills itself for each
 // change notice.
 // Run from build/bin with QT_QPA_PLATFORM=offscreen.
@@ -14,6 +15,7 @@
 #include "framework/brisaltreewidget.h"
 #include "helper.h"
 #include "j1939/j1939pgnoverview.h"
+#include "j1939/j1939settingsform.h"
 #include "j1939/j1939signalform.h"
 #include "j1939/j1939signalformui.h"
 #include "j1939/pgnimportdialog.h"
@@ -218,12 +220,15 @@ void imports(const QString& folder)
             J1939SignalForm form;
             form.setDatabase(&db);
             form.lineHandle(0);
+            J1939SettingsForm settings;
+            settings.setDatabase(&db);
+            settings.lineHandle(0);
             const int before = db.executedStatementCount();
             QElapsedTimer timer;
             timer.start();
             db.copyPGNs(&source, 0, 0, 0, 0x3FFFF, ObjectDataBase::DirectionTransmit);
             const int written = db.executedStatementCount() - before;
-            settle({&overview, &form});
+            settle({&overview, &form, &settings});
             const int statements = db.executedStatementCount() - before - written;
             std::printf("  bulk copy, pages     %6d %12.1f %12d %16.1f   (%d rows, %d items; %d written)\n", count,
                         milliseconds(timer), statements, double(statements) / count,

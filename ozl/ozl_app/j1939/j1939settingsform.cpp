@@ -345,9 +345,35 @@ bool J1939SettingsForm::canFd() const
 
 // ---- load, save, line -------------------------------------------------------------
 
+namespace {
+
+// Changes of objects, groups, CAN-IDs and their rows touch nothing the page
+// shows: an import of many groups does not read the settings for each.
+bool rowChange(ObjectDataBase::ChangeType type)
+{
+    switch (type) {
+    case ObjectDataBase::IndexChanged:
+    case ObjectDataBase::SubIndexChanged:
+    case ObjectDataBase::IndexRemoved:
+    case ObjectDataBase::SubIndexRemoved:
+    case ObjectDataBase::PGNChanged:
+    case ObjectDataBase::PGNRemoved:
+    case ObjectDataBase::CANIDChanged:
+    case ObjectDataBase::CANIDRemoved:
+    case ObjectDataBase::SPNChanged:
+    case ObjectDataBase::SPNRemoved:
+    case ObjectDataBase::DataElementChanged:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
 {
-    if (!mDatabase)
+    if (!mDatabase || rowChange(modification.type))
         return;
     if (modification.type != ObjectDataBase::J1939SettingsChanged) {
         for (int r = 0; r < kNameRowCount; ++r)

@@ -162,11 +162,16 @@ private slots:
         s.page->spCMDTMax->setValue(20);
         s.page->tableWidget->item(2, 0)->setText("77");
         ObjectDataBase::ChangeSet change;
-        change.type = ObjectDataBase::J1939SettingsChanged;
-        s.page->updateData(change);
-        QCOMPARE(s.page->spCMDTMax->value(), 20);
-        QCOMPARE(s.nameCell(2), QStringLiteral("77"));
-        change.type = ObjectDataBase::PGNChanged;
+        // Neither J1939 settings notices (the page's own writes among them)
+        // nor changes of groups and their parameters reload the page.
+        for (ObjectDataBase::ChangeType type : {ObjectDataBase::J1939SettingsChanged, ObjectDataBase::PGNChanged,
+                                                ObjectDataBase::SPNChanged, ObjectDataBase::SubIndexChanged}) {
+            change.type = type;
+            s.page->updateData(change);
+            QCOMPARE(s.page->spCMDTMax->value(), 20);
+            QCOMPARE(s.nameCell(2), QStringLiteral("77"));
+        }
+        change.type = ObjectDataBase::GeneralSettingsChanged;
         s.page->updateData(change);
         QCOMPARE(s.page->spCMDTMax->value(), 8);
         QVERIFY(s.nameCell(2).isEmpty());
