@@ -237,10 +237,18 @@ void imports(const QString& folder)
     }
 }
 
+// The pages' debug lines (one per imported group) would bury the table.
+void dropDebugLines(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(dropDebugLines);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));

@@ -30,7 +30,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: j1939_showcase <signal|overview|settings|addpgn|import> <file.png>\n");
+        std::fprintf(stderr, "usage: j1939_showcase <signal|overview|settings|services|diagnostics|addpgn|import> <file.png>\n");
         return 2;
     }
     const QString view = QString::fromLocal8Bit(argv[1]);
