@@ -34,7 +34,6 @@ J1939PgnOverview::J1939PgnOverview(QWidget* parent) : BaseMainForm(parent)
 {
     setObjectName(QStringLiteral("J1939PgnOverview"));
     resize(900, 700);
-    setWindowTitle(tr("J1939 PGN Overview"));
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
     gbTx = new QGroupBox(tr("Transmit PGNs"), this);
