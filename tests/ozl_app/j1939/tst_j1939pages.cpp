@@ -3,7 +3,7 @@
 #include "j1939/j1939settingsform.h"
 #include "j1939/j1939signalform.h"
 #include "j1939fixture.h"
-#include "shell/pxamainwindow.h"
+#include "windowfixture.h"
 
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -17,26 +17,23 @@ class TestJ1939Pages : public QObject
 {
     Q_OBJECT
 
-    ObjectDataBase db;
-    ObjectDataBase reference;
-    std::unique_ptr<PxaMainWindow> window;
+    std::unique_ptr<WindowFixture> fixture;
+    PxaMainWindow* window = nullptr;
 
 private slots:
     void initTestCase()
     {
         setUpGuiTestApplication();
+        fixture = std::make_unique<WindowFixture>();
+        window = fixture->window.get();
+        ObjectDataBase& db = fixture->database;
         build(db);
         db.addNode(1, ObjectDataBase::NODE_DATA_T());
         db.setGeneralSetting(QStringLiteral("line1type"), QStringLiteral("2"));
         addGroup(db, 65000, Tx, QStringLiteral("Line 1 group"), {{9, 5, 0, "other"}}, 1);
-        reference.createNewDataBase();
-        reference.addNode(0, PxaMainWindow::defaultNodeRecord());
-        window = std::make_unique<PxaMainWindow>(QStringList{"ozl", "-hidden"});
-        window->setDatabase(&db);
-        window->setReferenceDatabase(&reference);
         window->updateToolBoxPages(0, false);
     }
-    void cleanupTestCase() { window.reset(); }
+    void cleanupTestCase() { fixture.reset(); }
 
     void pagesStandUnderTheirTitles_data()
     {
