@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build ccache g++ gcc pkg-config
+    cmake ninja-build ccache g++ gcc pkg-config lld
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-tools-dev qt6-tools-dev-tools
     libqt6sql6-sqlite libssl-dev libqt6opengl6-dev libgl-dev libquazip1-qt6-dev
     sqlite3 libsqlite3-dev libxml2-utils python3 python3-canmatrix nodejs npm
