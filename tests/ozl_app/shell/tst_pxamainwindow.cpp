@@ -229,6 +229,8 @@ private slots:
         QCOMPARE(program.window->windowTitle(), QStringLiteral("brisal - J1939 Varnafold 4.3.2 - example"));
         QCOMPARE(program.window->protocolIndicator()->text(), QStringLiteral("J1939"));
         QTRY_VERIFY(!program.window->isModified());
+        // The open clears the mark once more from the event loop: let that happen before the edit.
+        QTest::qWait(50);
 
         program.database.setGeneralSetting("co_timer_interval", "5000");
         QTRY_VERIFY(program.window->isModified());
