@@ -14,6 +14,7 @@ class GUIOutputHandler;
 class GUIPostGenProgressHandler;
 class HelpViewerDialog;
 class ManualHandler;
+class ProjectDiffDialog;
 class PxaMainWindowForm;
 class QComboBox;
 class QLabel;
@@ -89,6 +90,9 @@ public:
     bool isModified() const;
     // The tool-box item texts in order.
     QStringList toolBoxTitles() const;
+    // The project comparison that the prompt, Quit and "&Project Diff"
+    // share, made on first use with the edition's tabs.
+    ProjectDiffDialog* diffDialog();
 
 signals:
     void lineChanged(quint8 line);
@@ -132,6 +136,7 @@ public slots:
     void on_action_Hel_p_triggered();
     void on_actionChangelog_triggered();
     void on_action_HTML_Documenation_triggered();
+    void on_action_Project_Diff_triggered();
     void on_actionEnable_Expert_Mode_toggled(bool checked);
     void createFileViewerMenu();
 
@@ -214,7 +219,7 @@ private:
     bool mNoNotices = false;
     bool mCommandLineGeneration = false;
     quint32 mLastWheelTimestamp = 0;
-    int mChangesSinceSave = 0;
+    QPointer<ProjectDiffDialog> mDiffDialog;
 
     // The registered pages of the edition, in creation order.
     QList<QPointer<QWidget>> mPages;

@@ -34,7 +34,7 @@ void PxaMainWindow::disableUnbuiltActions()
 {
     // Each leaves this list when its feature lands.
     const QList<QAction*> unbuilt = {ui->actionEum,           ui->actionexm,          ui->action_Import_File,
-                                     ui->actionSettings,      ui->actionCheck_for_Updates, ui->action_Project_Diff,
+                                     ui->actionSettings,      ui->actionCheck_for_Updates,
                                      ui->actionProjecttransformer, ui->actionSearch_setting, ui->actionSearchReplace};
     for (QAction* action : unbuilt) {
         action->setEnabled(false);

@@ -1,6 +1,7 @@
 // Project new, open, save, quit and the unsaved-changes prompt.
 #include "shell/pxamainwindow.h"
 
+#include "compare/projectdiffdialog.h"
 #include "framework/basemainform.h"
 #include "dialogrunner.h"
 #include "framework/filedialogs.h"
@@ -44,8 +45,6 @@ void PxaMainWindow::setModificationMark(bool modified)
     QFont font = mProjectLabel->font();
     font.setItalic(modified);
     mProjectLabel->setFont(font);
-    if (!modified)
-        mChangesSinceSave = 0;
 }
 
 bool PxaMainWindow::isModified() const
@@ -71,7 +70,6 @@ void PxaMainWindow::updateWindowTitle(QString name)
 void PxaMainWindow::projectModified(ObjectDataBase::ChangeSet modification)
 {
     setModificationMark(true);
-    ++mChangesSinceSave;
     // The J1939 settings decide whether a J1939 line shows the object dictionary.
     if (modification.type == ObjectDataBase::J1939SettingsChanged && modification.line == mCurrentLine
         && !toolBoxShowsPagesOf(mCurrentLine))
@@ -358,20 +356,28 @@ int PxaMainWindow::checkUnsavedChanges()
 {
     if (!isModified() || mProjectFilePath.isEmpty())
         return 2;
-    // Until the project comparison is part of the build, the changes are
-    // counted as the change notices received since the last save or open.
-    const int count = mChangesSinceSave;
-    if (count == 0)
+    // The project against its saved file; a file that cannot be compared
+    // leaves the count unknown, and the user is asked all the same.
+    ProjectDiffDialog* diff = diffDialog();
+    diff->setDatabase(mDatabase);
+    diff->setReferenceDatabase(mReferenceDatabase);
+    diff->setMultiLine(true);
+    const std::optional<quint32> count = diff->compareWithFile(mProjectFilePath);
+    if (count && *count == 0)
         return 2;
-    QMessageBox box(QMessageBox::Question, messageTitle(),
-                    tr("The current project contains %1 unsaved modifications.").arg(count),
+    const QString text = count ? tr("The current project contains %1 unsaved modifications.").arg(*count)
+                               : tr("The current project may contain unsaved modifications.");
+    QMessageBox box(QMessageBox::Question, messageTitle(), text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     box.setInformativeText(tr("Do you want to save your changes?"));
     QPushButton* details = box.addButton(tr("Show Details"), QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Save);
     const int result = DialogRunner::exec(&box);
-    if (box.clickedButton() == details)
+    if (box.clickedButton() == details) {
+        diff->show();
+        diff->raise();
         return 3;
+    }
     if (result == QMessageBox::Save)
         return 1;
     if (result == QMessageBox::Discard)

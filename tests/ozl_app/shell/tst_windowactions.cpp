@@ -1,3 +1,5 @@
+#include "compare/projectdiffdialog.h"
+#include "compare/projectdiffdialogform.h"
 #include "fileviewerdialog.h"
 #include "framework/filedialogs.h"
 #include "guitestsupport.h"
@@ -137,11 +139,12 @@ QList<ActionRow> actionRows()
         {"action_Manual", "manual", {}},
         {"action_About", "about", "J1939 Varnafold - 4.3.2"},
         {"actionAbout_Qt", "about Qt", {}},
+        {"action_Project_Diff", "project diff", "Project Diff"},
     };
     for (const char* name : {"actionCopy", "actionCut", "actionPaste", "actionDelete", "actionDuplicate"})
         rows.append({name, "message", "This action is not supported in this form."});
     for (const char* name : {"actionEum", "actionexm", "action_Import_File", "actionSettings", "actionCheck_for_Updates",
-                             "action_Project_Diff", "actionProjecttransformer", "actionSearch_setting",
+                             "actionProjecttransformer", "actionSearch_setting",
                              "actionSearchReplace"})
         rows.append({name, "not available", {}});
     const struct
@@ -295,6 +298,14 @@ private slots:
             QCOMPARE(aboutText, detail);
         } else if (effect == "about Qt") {
             QCOMPARE(modalTitle, QStringLiteral("About Qt"));
+        } else if (effect == "project diff") {
+            // Shown without blocking, the project against the reference database.
+            ProjectDiffDialog* diff = window->diffDialog();
+            QVERIFY(diff->isVisible());
+            QVERIFY(!diff->isModal());
+            QCOMPARE(diff->windowTitle(), detail);
+            QVERIFY(diff->form()->treeWidget->topLevelItemCount() > 0);
+            diff->hide();
         } else {
             QFAIL(qPrintable("no check for " + effect));
         }
