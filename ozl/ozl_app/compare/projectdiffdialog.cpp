@@ -178,12 +178,13 @@ ProjectDiffDialog::~ProjectDiffDialog()
     delete ui;
 }
 
-bool ProjectDiffDialog::setDatabase(ObjectDataBase* db)
+bool ProjectDiffDialog::setDatabase(ObjectDataBase* db, bool compare)
 {
     if (!db)
         return false;
     mDatabase = db;
-    on_btnCompare_clicked();
+    if (compare)
+        on_btnCompare_clicked();
     return true;
 }
 

@@ -40,8 +40,9 @@ public:
     explicit ProjectDiffDialog(QWidget* parent = nullptr);
     ~ProjectDiffDialog() override;
 
-    // The project; false for null. Starts a comparison run.
-    bool setDatabase(ObjectDataBase* db);
+    // The project; false for null. Starts a comparison run unless `compare`
+    // is false (callers that go on with compareWithFile()).
+    bool setDatabase(ObjectDataBase* db, bool compare = true);
     // The database compared against until a file is loaded; false for null.
     bool setReferenceDatabase(ObjectDataBase* db);
     // Offers the project's lines below 250 in the lines box.

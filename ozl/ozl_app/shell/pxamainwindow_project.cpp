@@ -358,8 +358,10 @@ int PxaMainWindow::checkUnsavedChanges()
         return 2;
     // The project against its saved file; a file that cannot be compared
     // leaves the count unknown, and the user is asked all the same.
+    // No run before: it would compare with the file of the last run, whose
+    // failure to open would be reported before the question.
     ProjectDiffDialog* diff = diffDialog();
-    diff->setDatabase(mDatabase);
+    diff->setDatabase(mDatabase, false);
     diff->setReferenceDatabase(mReferenceDatabase);
     diff->setMultiLine(true);
     const std::optional<quint32> count = diff->compareWithFile(mProjectFilePath);

@@ -82,6 +82,8 @@ inline void buildProject(ObjectDataBase& db)
     db.addDataElement(2, 0x181, tx, 1, element(1, QStringLiteral("Error")));
     addCanId(db, 2, 0x201, rx, QStringLiteral("Command"));
     db.addDataElement(2, 0x201, rx, 0, element(0, QStringLiteral("Request")));
+    // As every opened project has them: the SPN count of each PGN.
+    db.updatePGNMappingCounts();
 }
 
 // A second database with the same content, through a saved file.

@@ -380,6 +380,7 @@ private slots:
                 addPgn(project, 1, quint32(0x10000 + i), tx, QStringLiteral("PGN %1").arg(i));
                 project.addSPN(1, quint32(0x10000 + i), tx, quint32(5000 + i), spn(0, QStringLiteral("SPN")));
             }
+            project.updatePGNMappingCounts();
             if (!copyProject(project, other, mDir.filePath(QStringLiteral("rows%1.pxap").arg(objects))))
                 return -1;
             project.setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("4,5,6"));
