@@ -23,10 +23,12 @@ ProjectDiffDialog* PxaMainWindow::diffDialog()
 
 void PxaMainWindow::on_action_Project_Diff_triggered()
 {
+    // Both databases and the lines first, so that the dialog opens compared.
     ProjectDiffDialog* diff = diffDialog();
-    diff->setDatabase(mDatabase);
     diff->setReferenceDatabase(mReferenceDatabase);
+    diff->setDatabase(mDatabase, false);
     diff->setMultiLine(true);
+    diff->on_btnCompare_clicked();
     diff->show();
     diff->raise();
     diff->activateWindow();

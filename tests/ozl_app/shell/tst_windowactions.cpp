@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolBox>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QWidgetAction>
 #include <QtTest>
@@ -304,7 +305,7 @@ private slots:
             QVERIFY(diff->isVisible());
             QVERIFY(!diff->isModal());
             QCOMPARE(diff->windowTitle(), detail);
-            QVERIFY(diff->form()->treeWidget->topLevelItemCount() > 0);
+            QCOMPARE(diff->form()->treePGN->topLevelItemCount(), 2);
             diff->hide();
         } else {
             QFAIL(qPrintable("no check for " + effect));
