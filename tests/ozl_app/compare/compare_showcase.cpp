@@ -86,6 +86,7 @@ int main(int argc, char** argv)
     dialog.setDatabase(&project);
     dialog.setReferenceDatabase(&other);
     dialog.setMultiLine(true);
+    dialog.on_btnCompare_clicked();
     dialog.move(0, 0);
     dialog.show();
     ProjectDiffDialogForm* ui = dialog.form();
