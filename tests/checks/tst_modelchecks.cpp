@@ -279,6 +279,8 @@ private slots:
 
     void canopenLine_data();
     void canopenLine();
+    void storedValueForms_data();
+    void storedValueForms();
     void autoCorrection_data();
     void autoCorrection();
     void emcyRoutingReportedOncePerRun();
@@ -1078,6 +1080,80 @@ void tst_ModelChecks::canopenLine()
     const int result = runCanopen(db, line, &seen);
     QVERIFY(sameMessages(seen, messages));
     QCOMPARE(result, errors);
+}
+
+// Default values and data types against what the stack's tables can hold:
+// a node-ID only as the node-ID plus a number, a value only where a table
+// has room for its type.
+void tst_ModelChecks::storedValueForms_data()
+{
+    QTest::addColumn<quint8>("line");
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<bool>("disableCorrection");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString rw = QStringLiteral("rw");
+    auto values = [rw](quint16 type, const QStringList& texts) {
+        return Fixture([=](ObjectDataBase& db) {
+            for (int i = 0; i < texts.size(); ++i)
+                addVar(db, 0, quint16(0x2000 + i), sub(type, rw, texts.at(i)));
+        });
+    };
+    auto noForm = [](const QString& index, const QString& value) {
+        return error(QStringLiteral("Value conversion failed with Object 0x%1-0x00: the default value '%2' names the "
+                                    "node-ID in a form the stack cannot hold (use $NODEID+number).")
+                         .arg(index, value));
+    };
+    QTest::newRow("node-ID plus a number, either way round")
+        << quint8(0)
+        << values(U32, {"$NODEID+0x180", "0x580+$NODEID", "1280 + $NODEID", "$NODEID", " $NODEID + 0600 ",
+                        "0x80000180+$NODEID"})
+        << false << 0 << QStringList();
+    QTest::newRow("node-ID in other forms")
+        << quint8(0)
+        << values(U32, {"$NODEID*1000000000", "$NODEID+1;2", "$NODEID+0x180+1", "2*$NODEID", "$NODEID+abc",
+                        "$NODEID+0x180u", "$NODEID+$NODEID", "$NODEID-1"})
+        << false << 8
+        << QStringList{noForm("2000", "$NODEID*1000000000"), noForm("2001", "$NODEID+1;2"),
+                       noForm("2002", "$NODEID+0x180+1"), noForm("2003", "2*$NODEID"), noForm("2004", "$NODEID+abc"),
+                       noForm("2005", "$NODEID+0x180u"), noForm("2006", "$NODEID+$NODEID"),
+                       noForm("2007", "$NODEID-1")};
+    QTest::newRow("node-ID in a UNSIGNED8 and a UNSIGNED64")
+        << quint8(0) << Fixture([=](ObjectDataBase& db) {
+               addVar(db, 0, 0x2000, sub(U8, rw, QStringLiteral("$NODEID")));
+               addVar(db, 0, 0x2001, sub(U64, rw, QStringLiteral("$NODEID*<2>")));
+           })
+        << false << 1 << QStringList{noForm("2001", "$NODEID*&lt;2&gt;")};
+
+    auto noStorage = [](const QString& where, const QString& type) {
+        return error(QStringLiteral("Object 0x%1: The data type %2 cannot be stored in the object dictionary.")
+                         .arg(where, type));
+    };
+    constexpr quint16 REAL64 = 17;
+    constexpr quint16 INTEGER48 = 19;
+    constexpr quint16 UNSIGNED56 = 26;
+    QTest::newRow("types without storage")
+        << quint8(0) << Fixture([=](ObjectDataBase& db) {
+               addList(db, 0, 0x2000, 9,
+                       {sub(REAL64, rw, QStringLiteral("1.5")), sub(INTEGER48, QStringLiteral("ro"), QStringLiteral("-3"), 1),
+                        sub(UNSIGNED56, rw, QStringLiteral("7"), 2, QStringLiteral("wide"))});
+               addVar(db, 0, 0x2001, sub(13, rw, QString()));
+           })
+        << false << 4
+        << QStringList{noStorage("2000-0x01", "REAL64"), noStorage("2000-0x02", "INTEGER48"),
+                       noStorage("2000-0x03", "UNSIGNED56"), noStorage("2001-0x00", "TIME_DIFFERENCE")};
+    // The application serves a virtual object's value itself.
+    QTest::newRow("types without storage as virtual objects")
+        << quint8(0) << Fixture([=](ObjectDataBase& db) {
+               addList(db, 0, 0x2000, 9, {sub(REAL64, rw, QStringLiteral("1.5"), 3), sub(INTEGER48, rw, QString(), 3)});
+           })
+        << false << 0 << QStringList();
+}
+
+void tst_ModelChecks::storedValueForms()
+{
+    canopenLine();
 }
 
 // ---- auto-correction ------------------------------------------------------------

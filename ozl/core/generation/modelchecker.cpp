@@ -2,6 +2,7 @@
 
 #include "ctext.h"
 #include "helper.h"
+#include "nodeidvalue.h"
 #include "objectdatabase.h"
 #include "toolsettings.h"
 
@@ -163,18 +164,30 @@ void ModelChecker::forEachRepeatedName(
     }
 }
 
+bool ModelChecker::acceptsNodeId(quint16 dataType)
+{
+    switch (dataType) {
+    case 1: case 5: case 6: case 7: case 22: case 24: case 25: case 27:
+    case 100: case 101: case 102: case 103: case 104: case 105:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ModelChecker::checkValueConversion(quint16 dataType, QString value)
 {
     if (value.isEmpty())
         return true;
     bool ok = true;
-    switch (dataType) {
-    case 1: case 5: case 6: case 7: case 22: case 24: case 25: case 27:
-    case 100: case 101: case 102: case 103: case 104: case 105:
+    if (acceptsNodeId(dataType)) {
+        // The stack holds a node-ID only as the node-ID plus a number.
         if (value.contains(QLatin1String("$NODEID")))
-            return true;
+            return NodeIdValue(value).isNodeIdSum();
         value.toULongLong(&ok, 0);
         return ok;
+    }
+    switch (dataType) {
     case 2: case 3: case 4: case 16:
         value.toInt(&ok, 0);
         return ok;

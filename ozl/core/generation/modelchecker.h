@@ -46,6 +46,8 @@ public:
 
     // Whether a default value text converts for its CANopen data type.
     bool checkValueConversion(quint16 dataType, QString value);
+    // The data type's default values may name the node-ID ("$NODEID+0x180").
+    static bool acceptsNodeId(quint16 dataType);
     // The COB-ID text with bit 31 (PDO not valid) set in its first
     // hexadecimal number; the text around the number stays, and a COB-ID
     // with bit 31 already set comes back unchanged.

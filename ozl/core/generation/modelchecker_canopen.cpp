@@ -69,8 +69,14 @@ int ModelChecker::checkValueConversions()
                 const quint8 subIndex = ProjectSnapshot::subIndexOf(it.key());
                 const ObjectDataBase::SUBINDEX_DATA_T& data = *it;
                 if (!checkValueConversion(data.datatype, data.defaultvalue)) {
-                    reportMessage(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2.")
-                                      .arg(hex4(index), hex2(subIndex)));
+                    if (acceptsNodeId(data.datatype) && data.defaultvalue.contains(QLatin1String("$NODEID")))
+                        reportMessage(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2: the "
+                                         "default value '%3' names the node-ID in a form the stack cannot hold (use "
+                                         "$NODEID+number).")
+                                          .arg(hex4(index), hex2(subIndex), data.defaultvalue.toHtmlEscaped()));
+                    else
+                        reportMessage(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2.")
+                                          .arg(hex4(index), hex2(subIndex)));
                     ++unit.pass().failures;
                 }
             }

@@ -4,6 +4,7 @@
 #include "modelchecker.h"
 
 #include "cohelper.h"
+#include "objdictstorage.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -192,6 +193,10 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
     if (!COHelper::isKnownDataType(data.datatype))
         reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: Unknown or unsupported datatype.")
                         .arg(indexText, subText));
+    else if (data.implementation != 3 && !ObjDictStorage::hasStorage(data.datatype))
+        reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The data type %3 cannot be stored in the object "
+                       "dictionary.")
+                        .arg(indexText, subText, COHelper::index2DataTypeString(data.datatype)));
 
     if (data.limitineds) {
         __int128 low = 0;

@@ -325,6 +325,22 @@ void TestObjDictGenerator::importedEdsCompiles_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("v4");
+    QTest::addColumn<QStringList>("refused");
+    // The catalogues of every data type hold types the tables have no
+    // storage for: the generator refuses them by name.
+    const QStringList noStorage { QStringLiteral("0x200b sub-index 0 of line 0 has the data type UNICODE_STRING"),
+                                  QStringLiteral("0x2011 sub-index 0 of line 0 has the data type REAL64"),
+                                  QStringLiteral("0x2012 sub-index 0 of line 0 has the data type INTEGER40"),
+                                  QStringLiteral("0x2013 sub-index 0 of line 0 has the data type INTEGER48"),
+                                  QStringLiteral("0x2014 sub-index 0 of line 0 has the data type INTEGER56"),
+                                  QStringLiteral("0x2015 sub-index 0 of line 0 has the data type INTEGER64"),
+                                  QStringLiteral("0x201a sub-index 0 of line 0 has the data type UNSIGNED56") };
+    const QHash<QString, QStringList> refusals {
+        { QStringLiteral("type_catalogue.eds"), noStorage },
+        { QStringLiteral("datatypes.eds"), noStorage },
+        { QStringLiteral("sample.eds"),
+          { QStringLiteral("0x2020 sub-index 0 of line 0 has the unknown data type 0x0040"),
+            QStringLiteral("0x3040 sub-index 0 of line 0 has the data type INTEGER64") } } };
     QStringList files;
     for (const QString& root : { QStringLiteral(OZL_TEST_FIXTURES), TestFixtures::shared(QStringLiteral("eds")) }) {
         QDirIterator it(root, { QStringLiteral("*.eds"), QStringLiteral("*.EDS") }, QDir::Files, QDirIterator::Subdirectories);
@@ -336,18 +352,20 @@ void TestObjDictGenerator::importedEdsCompiles_data()
         }
     }
     for (const QString& file : std::as_const(files)) {
+        const QString name = QFileInfo(file).fileName();
         for (const bool v4 : { false, true })
-            QTest::addRow("%s, %s", qPrintable(QFileInfo(file).fileName()), v4 ? "V4" : "classic") << file << v4;
+            QTest::addRow("%s, %s", qPrintable(name), v4 ? "V4" : "classic") << file << v4 << refusals.value(name);
     }
     const QString publicFiles = TestFixtures::shared(QStringLiteral("eds"));
     if (!QFileInfo::exists(publicFiles))
-        QTest::newRow("public files") << publicFiles << false;
+        QTest::newRow("public files") << publicFiles << false << QStringList();
 }
 
 void TestObjDictGenerator::importedEdsCompiles()
 {
     QFETCH(QString, file);
     QFETCH(bool, v4);
+    QFETCH(QStringList, refused);
     OZL_SKIP_WITHOUT_FIXTURE(file);
 
     ObjectDataBase db;
@@ -360,6 +378,16 @@ void TestObjDictGenerator::importedEdsCompiles()
     QVERIFY(importer.start());
     importer.wait();
     QVERIFY(importer.succeeded());
+
+    if (!refused.isEmpty()) {
+        const QString folder = mDir.filePath(QStringLiteral("run%1").arg(++mRuns));
+        QDir().mkpath(folder);
+        const QString error = runGenerator(db, folder, Run { v4, true, false });
+        for (const QString& part : std::as_const(refused))
+            QVERIFY2(error.contains(part), qPrintable(error));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/gen_objdict.c")));
+        return;
+    }
 
     QString folder;
     const QString text = generate(db, Run { v4, true, false }, &folder);

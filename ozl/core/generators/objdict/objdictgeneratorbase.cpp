@@ -115,7 +115,7 @@ bool ObjDictGeneratorBase::prepareJob()
     decideCanopenLines();
     collectSrdoMappedSubObjects();
     planDescription();
-    return checkObjectCodes();
+    return checkObjectCodes() && checkDataTypes();
 }
 
 void ObjDictGeneratorBase::decideCanopenLines()
@@ -266,6 +266,37 @@ bool ObjDictGeneratorBase::checkObjectCodes()
         return false;
     }
     return true;
+}
+
+QString ObjDictGeneratorBase::dataTypeRefusal(quint8 line, quint16 index, quint8 subIndex, quint16 dataType,
+                                              bool needsStorage)
+{
+    const QString object = QStringLiteral("Object 0x%1 sub-index %2 of line %3")
+                               .arg(index, 4, 16, QLatin1Char('0'))
+                               .arg(subIndex)
+                               .arg(line);
+    if (!COHelper::isKnownDataType(dataType))
+        return object + QStringLiteral(" has the unknown data type 0x%1; the object dictionary cannot describe it.")
+                            .arg(dataType, 4, 16, QLatin1Char('0'));
+    if (needsStorage && !hasStorage(dataType))
+        return object + QStringLiteral(" has the data type %1, for which the object dictionary has no storage.")
+                            .arg(COHelper::index2DataTypeString(dataType));
+    return QString();
+}
+
+bool ObjDictGeneratorBase::checkDataTypes()
+{
+    // Every row of od_description points to its value in a table.
+    QStringList refusals;
+    for (const DescriptionRow& row : std::as_const(mDescriptionRows)) {
+        const QString refusal = dataTypeRefusal(row.line, row.index, row.sub->subIndex, row.sub->data.datatype, true);
+        if (!refusal.isEmpty())
+            refusals << refusal;
+    }
+    if (refusals.isEmpty())
+        return true;
+    setGeneratorError(refusals.join(QLatin1Char(' ')));
+    return false;
 }
 
 // ---- shared look-ups ----------------------------------------------------------------

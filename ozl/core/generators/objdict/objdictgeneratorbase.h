@@ -4,6 +4,7 @@
 #include "objdictmodel.h"
 
 #include "commongeneratorhelperbase.h"
+#include "objdictstorage.h"
 #include "pdomapping.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CodeWriter;
@@ -29,7 +31,7 @@ class CodeWriter;
 // put each value. The section writers are public, so that the multi-protocol
 // generators can lend their own output (setOutput) and call them in the
 // same order after prepareJob().
-class ObjDictGeneratorBase : public AbstractGenerator
+class ObjDictGeneratorBase : public AbstractGenerator, public ObjDictStorage
 {
     Q_OBJECT
 
@@ -50,7 +52,6 @@ public:
         bool ledNeedsDynamic;      // the LED module also needs "enable_dynamic" 1
         bool guardingNeedsBootupManager; // the guarding master also needs "bootup_manager"
         bool usdoClientPerLine;    // per-line USDO client settings, with an else branch
-        bool ignoreLoadFunction;   // "(void)pLoadFunction;" when a store function is set
         bool fileLevelInitValues;  // the init values stand before the functions
         bool genLoadIndication;    // COB-IDs in genLoadIndication, not userOverwriteCobIdSettings
 
@@ -58,11 +59,6 @@ public:
         QString storageClass() const { return prefix + QStringLiteral("_STORAGE_CLASS"); }
         QString constStorageClass() const { return prefix + QStringLiteral("_CONST_STORAGE_CLASS"); }
     };
-
-    // The value types of the variable and constant arrays.
-    enum ValueType { U8, U16, U24, U32, U40, U48, U64, I8, I16, I24, I32, R32, NoValueType };
-    static ValueType valueTypeOf(quint16 dataType);
-    static QString valueTypeName(ValueType type);  // "u8" ...
 
     ~ObjDictGeneratorBase() override;
 
@@ -106,6 +102,27 @@ public:
     // The data type name in the codes: "U8", "BOOL", "DOMAIN", "VS" ...;
     // TIME_OF_DAY is described as UNSIGNED48.
     static QString typeCodeName(quint16 dataType);
+
+    // Why the tables cannot describe a sub-object of the data type: an
+    // unknown code, or (`needsStorage`) a type without a value table; empty
+    // when they can.
+    static QString dataTypeRefusal(quint8 line, quint16 index, quint8 subIndex, quint16 dataType, bool needsStorage);
+
+    // A sub-object whose value is a variable of the application.
+    struct ApplicationVariable
+    {
+        quint8 line = 0;
+        quint16 index = 0;
+        quint8 subIndex = 0;
+        const ObjDictModel::SubRecord* data = nullptr;
+        // The variable as the pointer tables name it (a reference, or a call
+        // that yields its address); empty when the name is no variable.
+        QString name;
+    };
+    // The application variables of the model's lines in the order of the
+    // pointer tables, those `skip` names left out.
+    static QList<ApplicationVariable> applicationVariables(
+        const ObjDictModel& model, const std::function<bool(const ApplicationVariable&)>& skip = {});
 
     // Rows of od_description and od_assign the job writes.
     int descriptionRowCount() const { return mDescriptionRows.size(); }
@@ -230,7 +247,7 @@ protected:
     QString commonInitCall(bool blankReturn) const;
     QString variableInitCall() const;
     QString odPointerCall() const;
-    QString loadParameterBlock(bool multiLine) const;
+    QString loadParameterBlock() const;
     // The rows of serviceInitVars from CO_OBJECT_COUNTS on, each after
     // `indent`; `usdoRows`: the USDO counts; `fdRow`: the CAN FD modes.
     static QString serviceInitRows(const QString& indent, bool usdoRows, bool fdRow);
@@ -271,6 +288,7 @@ private:
     void collectSrdoMappedSubObjects();
     void planDescription();
     bool checkObjectCodes();
+    bool checkDataTypes();
     void writeSections();
     void progressStep(quint8 percent);
 

@@ -5,10 +5,9 @@
 
 #include "codewriter.h"
 #include "ctext.h"
+#include "nodeidvalue.h"
 
 namespace {
-
-const QString kToken = QStringLiteral("$NODEID+");
 
 struct Section
 {
@@ -26,23 +25,24 @@ bool ObjDictGeneratorBase::writeCobIdOverwrite()
     const ProjectOptions::Value& predefined = mProject.overwritePredefinedConnectionSet;
     auto lineValue = [&predefined](quint8 line) { return quint8(predefined.forLine(line).trimmed().toInt()); };
 
-    // The offset of a COB-ID "$NODEID+<offset>" (any case); empty without
-    // the token. An offset that is no number stops the job.
+    // The offset of a COB-ID that names the node-ID ("$NODEID+<offset>",
+    // "<offset>+$NODEID"); empty without it. A COB-ID that names it in
+    // another form stops the job.
     auto nodeIdOffset = [this](quint8 line, quint16 index, bool* hasToken) {
         const ObjDictModel::SubRecord* sub = mModel.sub(line, index, 1);
-        const QString value = sub ? sub->defaultvalue.trimmed() : QString();
-        *hasToken = value.contains(kToken, Qt::CaseInsensitive);
+        const QString text = sub ? sub->defaultvalue.trimmed() : QString();
+        const NodeIdValue value(text);
+        *hasToken = value.hasNodeId();
         if (!*hasToken)
             return QString();
-        const QString offset = value.mid(kToken.size()).trimmed();
-        if (!value.startsWith(kToken, Qt::CaseInsensitive) || !CText::isUnsignedLiteral(offset)) {
+        if (!value.isNodeIdSum()) {
             setGeneratorError(QStringLiteral("Object 0x%1 of line %2: the COB-ID \"%3\" is no node-ID plus a number.")
                                   .arg(index, 4, 16, QLatin1Char('0'))
                                   .arg(line)
-                                  .arg(value));
+                                  .arg(text));
             return QStringLiteral("0");
         }
-        return offset;
+        return value.offset();
     };
     auto usesToken = [&](quint8 line) {
         for (const ObjDictModel::Object& object : mModel.objects(line)) {

@@ -6,6 +6,7 @@
 #include "codewriter.h"
 #include "ctext.h"
 #include "helper.h"
+#include "nodeidvalue.h"
 
 #include <QRegularExpression>
 
@@ -16,28 +17,26 @@ namespace {
 
 using ValueType = ObjDictGeneratorBase::ValueType;
 
-struct ValueTypeInfo
+struct ValueTypeForm
 {
-    const char* name;     // "u8": od_u8, od_const_u8, od_ptr_u8
-    const char* cType;    // the stack's C type
     const char* cast;     // before a plain number
     const char* suffix;   // after it
     int macroType;        // data type of formatValueMacro(); 0: a plain number
 };
 
-const ValueTypeInfo kValueTypes[ObjDictGeneratorBase::NoValueType] = {
-    { "u8", "UNSIGNED8", "(UNSIGNED8)", "u", 0 },
-    { "u16", "UNSIGNED16", "(UNSIGNED16)", "u", 0 },
-    { "u24", "UNSIGNED24", "", "", 22 },
-    { "u32", "UNSIGNED32", "(UNSIGNED32)", "UL", 0 },
-    { "u40", "UNSIGNED40", "", "", 24 },
-    { "u48", "UNSIGNED48", "", "", 25 },
-    { "u64", "UNSIGNED64", "", "", 27 },
-    { "i8", "INTEGER8", "(INTEGER8)", "", 0 },
-    { "i16", "INTEGER16", "(INTEGER16)", "", 0 },
-    { "i24", "INTEGER24", "", "", 16 },
-    { "i32", "INTEGER32", "(INTEGER32)", "L", 0 },
-    { "r32", "REAL32", "(REAL32)", "f", 0 },
+const ValueTypeForm kValueTypes[ObjDictGeneratorBase::NoValueType] = {
+    { "(UNSIGNED8)", "u", 0 },   // u8
+    { "(UNSIGNED16)", "u", 0 },  // u16
+    { "", "", 22 },              // u24
+    { "(UNSIGNED32)", "UL", 0 }, // u32
+    { "", "", 24 },              // u40
+    { "", "", 25 },              // u48
+    { "", "", 27 },              // u64
+    { "(INTEGER8)", "", 0 },     // i8
+    { "(INTEGER16)", "", 0 },    // i16
+    { "", "", 16 },              // i24
+    { "(INTEGER32)", "L", 0 },   // i32
+    { "(REAL32)", "f", 0 },      // r32
 };
 
 // The order in which the constant arrays are written.
@@ -118,7 +117,7 @@ quint64 parseValue(ValueType type, const QString& text, bool wide)
 // "(UNSIGNED8)5u", "U24_SET(...)", "(REAL32)1.5000000f" ...
 QString valueText(ValueType type, quint64 bits, int realDigits)
 {
-    const ValueTypeInfo& info = kValueTypes[type];
+    const ValueTypeForm& info = kValueTypes[type];
     if (info.macroType == 16)
         return AbstractGenerator::formatValueMacro(16, 0, qint64(bits));
     if (info.macroType != 0)
@@ -137,7 +136,7 @@ QString valueText(ValueType type, quint64 bits, int realDigits)
 // followed by two blanks.
 QString paddedType(ValueType type)
 {
-    return type == ObjDictGeneratorBase::I8 ? QStringLiteral("INTEGER8 ") : QString::fromLatin1(kValueTypes[type].cType);
+    return type == ObjDictGeneratorBase::I8 ? QStringLiteral("INTEGER8 ") : ObjDictStorage::cTypeName(type);
 }
 
 // The objects whose sub-objects the stack keeps in variables of its own
@@ -179,32 +178,6 @@ QString joined(const QStringList& rows, const QString& separator = QStringLitera
 }
 
 } // namespace
-
-ObjDictGeneratorBase::ValueType ObjDictGeneratorBase::valueTypeOf(quint16 dataType)
-{
-    switch (dataType) {
-    case 1: case 5:
-    case 100: case 101: case 102: case 103: case 104: case 105:
-        return U8;
-    case 6: return U16;
-    case 22: return U24;
-    case 7: return U32;
-    case 24: return U40;
-    case 12: case 25: return U48;
-    case 27: return U64;
-    case 2: return I8;
-    case 3: return I16;
-    case 16: return I24;
-    case 4: return I32;
-    case 8: return R32;
-    default: return NoValueType;
-    }
-}
-
-QString ObjDictGeneratorBase::valueTypeName(ValueType type)
-{
-    return type < NoValueType ? QString::fromLatin1(kValueTypes[type].name) : QString();
-}
 
 // ---- managed variables ----------------------------------------------------------------
 
@@ -287,10 +260,14 @@ bool ObjDictGeneratorBase::writeConstants()
             for (const ObjDictModel::Sub& sub : object.subs) {
                 const ObjDictModel::SubRecord& data = sub.data;
                 const quint32 key = ObjDictModel::subKey(line, object.index, sub.subIndex);
-                QString value = data.defaultvalue;
-                if (value.contains(QLatin1Char('$')))
-                    value.remove(nodeIdTerm);
                 const ValueType type = valueTypeOf(data.datatype);
+                // A number that names the node-ID is kept as the number the
+                // stack adds the node-ID to.
+                QString value = data.defaultvalue;
+                if (type != NoValueType)
+                    value = NodeIdValue(value).offset();
+                else if (value.contains(QLatin1Char('$')))
+                    value.remove(nodeIdTerm);
                 if (type != NoValueType) {
                     ValueArray& array = arrays[type];
                     mDefaultValuePosition.insert(key, addConstant(array, type, parseValue(type, value, true)));
@@ -339,7 +316,7 @@ bool ObjDictGeneratorBase::writeConstants()
         if (array.rows.isEmpty())
             continue;
         const QString name = QStringLiteral("od_const_") + valueTypeName(type);
-        writeArray(QString::fromLatin1(kValueTypes[type].cType), name, array.rows);
+        writeArray(cTypeName(type), name, array.rows);
         mWritten.insert(name);
     }
     if (!visStrings.isEmpty()) {
@@ -433,6 +410,33 @@ bool ObjDictGeneratorBase::writeUserOverwriteStringDefaultValues()
 
 // ---- application variables -------------------------------------------------------------------
 
+QList<ObjDictGeneratorBase::ApplicationVariable> ObjDictGeneratorBase::applicationVariables(
+    const ObjDictModel& model, const std::function<bool(const ApplicationVariable&)>& skip)
+{
+    QList<ApplicationVariable> variables;
+    for (const quint8 line : model.linesWithObjects()) {
+        for (const ObjDictModel::Object& object : model.objects(line)) {
+            for (const ObjDictModel::Sub& sub : object.subs) {
+                if (sub.data.implementation != 2)
+                    continue;
+                ApplicationVariable variable;
+                variable.line = line;
+                variable.index = object.index;
+                variable.subIndex = sub.subIndex;
+                variable.data = &sub.data;
+                if (skip && skip(variable))
+                    continue;
+                // A name that is no C variable is never written (the check
+                // reports it): the entry points nowhere.
+                variable.name = CText::variableReference(
+                    Helper::substituteVariables(sub.data.varname, object.index, sub.subIndex, line), true);
+                variables << variable;
+            }
+        }
+    }
+    return variables;
+}
+
 bool ObjDictGeneratorBase::writeApplicationVariables()
 {
     ValueArray arrays[NoValueType];
@@ -447,44 +451,38 @@ bool ObjDictGeneratorBase::writeApplicationVariables()
     Group octetStrings;
     Group domains;
 
-    for (const quint8 line : mModel.linesWithObjects()) {
-        for (const ObjDictModel::Object& object : mModel.objects(line)) {
-            for (const ObjDictModel::Sub& sub : object.subs) {
-                const ObjDictModel::SubRecord& data = sub.data;
-                if (data.implementation != 2 || isStaticSrdoMapped(line, object.index, sub.subIndex))
-                    continue;
-                const quint32 key = ObjDictModel::subKey(line, object.index, sub.subIndex);
-                // A name that is no C variable is never written (the check
-                // reports it): the entry points nowhere.
-                const QString name = CText::variableReference(
-                    Helper::substituteVariables(data.varname, object.index, sub.subIndex, line), true);
-                const ValueType type = valueTypeOf(data.datatype);
-                if (type != NoValueType) {
-                    ValueArray& array = arrays[type];
-                    mVariablePosition.insert(key, int(array.rows.size()));
-                    // A name with a call stays as it is (it yields the pointer).
-                    const bool asIs = name.contains(QLatin1Char('(')) && type != U24;
-                    const QString row = name.isEmpty() ? QStringLiteral("\tNULL")
-                                        : asIs         ? QLatin1Char('\t') + name
-                                                       : QLatin1String("\t&(") + name + QLatin1Char(')');
-                    array.rows << row + entryComment(key);
-                    continue;
-                }
-                Group* group = nullptr;
-                switch (data.datatype) {
-                case 9: group = &visStrings; break;
-                case 124: group = &utf8Strings; break;
-                case 10: group = &octetStrings; break;
-                case 15: group = &domains; break;
-                default: break;
-                }
-                if (!group)
-                    continue;
-                mVariablePosition.insert(key, int(group->names.size()));
-                group->names << name;
-                group->sizes << data.size;
-            }
+    const auto srdoMapped = [this](const ApplicationVariable& variable) {
+        return isStaticSrdoMapped(variable.line, variable.index, variable.subIndex);
+    };
+    for (const ApplicationVariable& variable : applicationVariables(mModel, srdoMapped)) {
+        const ObjDictModel::SubRecord& data = *variable.data;
+        const quint32 key = ObjDictModel::subKey(variable.line, variable.index, variable.subIndex);
+        const QString& name = variable.name;
+        const ValueType type = valueTypeOf(data.datatype);
+        if (type != NoValueType) {
+            ValueArray& array = arrays[type];
+            mVariablePosition.insert(key, int(array.rows.size()));
+            // A name with a call stays as it is (it yields the pointer).
+            const bool asIs = name.contains(QLatin1Char('(')) && type != U24;
+            const QString row = name.isEmpty() ? QStringLiteral("\tNULL")
+                                : asIs         ? QLatin1Char('\t') + name
+                                               : QLatin1String("\t&(") + name + QLatin1Char(')');
+            array.rows << row + entryComment(key);
+            continue;
         }
+        Group* group = nullptr;
+        switch (data.datatype) {
+        case 9: group = &visStrings; break;
+        case 124: group = &utf8Strings; break;
+        case 10: group = &octetStrings; break;
+        case 15: group = &domains; break;
+        default: break;
+        }
+        if (!group)
+            continue;
+        mVariablePosition.insert(key, int(group->names.size()));
+        group->names << name;
+        group->sizes << data.size;
     }
 
     CodeWriter& out = *mOut;

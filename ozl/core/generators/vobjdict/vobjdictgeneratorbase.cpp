@@ -2,6 +2,7 @@
 
 #include "codewriter.h"
 #include "ctext.h"
+#include "objdict/objdictgeneratorbase.h"
 #include "objdict/objdictmodel.h"
 #include "pdomapping.h"
 
@@ -149,9 +150,28 @@ bool VobjDictGeneratorBase::collectVirtualObjects()
     return false;
 }
 
+bool VobjDictGeneratorBase::checkDataTypes()
+{
+    for (const quint8 line : qualifyingLines()) {
+        for (const ObjDictModel::Object& object : mModel->objects(line)) {
+            for (const ObjDictModel::Sub& sub : object.subs) {
+                if (sub.data.implementation != kVirtual)
+                    continue;
+                const QString refusal = ObjDictGeneratorBase::dataTypeRefusal(line, object.index, sub.subIndex,
+                                                                              sub.data.datatype, false);
+                if (!refusal.isEmpty()) {
+                    setGeneratorError(refusal);
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 void VobjDictGeneratorBase::doJob()
 {
-    if (!beginJob() || !readModel()) {
+    if (!beginJob() || !readModel() || !checkDataTypes()) {
         finishJob();
         return;
     }

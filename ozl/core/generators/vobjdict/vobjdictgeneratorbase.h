@@ -94,6 +94,9 @@ protected:
 private:
     // Reads the project into the model; false (and the error set) on failure.
     bool readModel();
+    // Refuses (with the generator's error) a virtual sub-object whose data
+    // type code the stack does not know.
+    bool checkDataTypes();
     QList<quint8> qualifyingLines() const;
 
     void writeHead(CodeWriter& out) const;
