@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 using Settings = QMap<QString, QString>;
@@ -110,13 +112,46 @@ void addLine(ProjectBuilder& p, quint8 line, int type)
     }
 }
 
-// The application's own header: the variables of the object dictionaries.
-QByteArray applicationHeader()
+// An object of application variables of many kinds on a CANopen line:
+// numbers of the odd sizes, strings, and an array element per sub-index.
+bool addApplicationVariables(ObjectDataBase& db, quint8 line)
 {
-    QByteArray text = "#include <co_datatype.h>\n";
-    for (int line = 0; line < 4; ++line)
-        text += "extern UNSIGNED16 setpoint" + QByteArray::number(line) + ";\n";
-    return text;
+    struct Entry
+    {
+        quint16 type;
+        const char* name;
+        quint32 size;
+    };
+    const Entry entries[] = { { 1, "flag$l", 0 },  { 16, "i24_$l", 0 },    { 22, "u24_$l", 0 },  { 8, "r32_$l", 0 },
+                              { 27, "u64_$l", 0 }, { 12, "tod$l", 0 },     { 9, "text$l", 8 },   { 10, "octets$l", 4 },
+                              { 124, "utf$l", 6 }, { 5, "table$l[$s]", 0 }, { 5, "table$l[$s]", 0 } };
+    ObjectDataBase::INDEX_DATA_T object;
+    object.name = QStringLiteral("Application values");
+    object.objecttype = CANopen::Record;
+    const quint16 index = quint16(0x2100 + line);
+    if (!db.addIndex(line, index, object))
+        return false;
+    ObjectDataBase::SUBINDEX_DATA_T count;
+    count.name = QStringLiteral("Entries");
+    count.datatype = 5;
+    count.accesstype = QStringLiteral("const");
+    count.implementation = 1;
+    count.defaultvalue = QString::number(std::size(entries));
+    if (!db.addSubIndex(line, index, 0, count))
+        return false;
+    quint8 subIndex = 0;
+    for (const Entry& entry : entries) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        sub.name = QStringLiteral("Value %1").arg(++subIndex);
+        sub.datatype = entry.type;
+        sub.accesstype = QStringLiteral("rw");
+        sub.implementation = 2;
+        sub.varname = QLatin1String(entry.name);
+        sub.size = entry.size;
+        if (!db.addSubIndex(line, index, subIndex, sub))
+            return false;
+    }
+    return true;
 }
 
 void applySettings(ProjectBuilder& p, const Settings& settings, bool v4)
@@ -242,10 +277,14 @@ QString runGeneration(ObjectDataBase& db, const QString& folder)
     return output.getLogging();
 }
 
-// The projects use the new initialisation structures.
-QStringList cFlags(const QString& folder)
+// The stand-in's structures of the initialisation form the project uses
+// (the new one unless it says otherwise).
+QStringList cFlags(const QString& folder, const Settings& settings = Settings())
 {
-    return CCompiler::flags({ folder }) << QStringLiteral("-DSTUB_NEW_INIT_STRUCTURE");
+    QStringList flags = CCompiler::flags({ folder });
+    if (settings.value(QStringLiteral("new_init_structure"), QStringLiteral("1")) == QLatin1String("1"))
+        flags << QStringLiteral("-DSTUB_NEW_INIT_STRUCTURE");
+    return flags;
 }
 
 } // namespace
@@ -270,6 +309,8 @@ private slots:
     void compiles();
     void links_data();
     void links();
+    void declaresObjectVariables_data();
+    void declaresObjectVariables();
     void oldInitStructures_data();
     void oldInitStructures();
     void mixedExample();
@@ -581,7 +622,8 @@ void TestMultiProGenerator::stackInit_data()
     // A raw CAN line without identifiers returns RET_OK.
     QTest::newRow("classic, raw CAN lines without identifiers")
         << LineTypes { 4, 4 } << Settings { { "test:empty", "1" } } << false
-        << QStringList { "RET_T mpStackInit_line1(\n\tUNSIGNED8 canLine\n    )\n{\nRET_T retVal = RET_OK;\n    return(retVal);\n}\n",
+        << QStringList { "RET_T mpStackInit_line1(\n\tUNSIGNED8 canLine\n    )\n{\nRET_T retVal = RET_OK;\n    (void)canLine;\n"
+                         "    return(retVal);\n}\n",
                          "    retVal = mpStackInit_common();\n" }
         << QStringList { "rawcanStackInit_common(", "rawcanStackInit_line(" };
     QTest::newRow("classic, one line of CANopen and J1939")
@@ -718,12 +760,18 @@ void TestMultiProGenerator::compiles()
     QFETCH(Settings, settings);
     QFETCH(bool, v4);
 
+    // The multi-protocol files take every variable they refer to from the
+    // generated headers; gen_objdict.c of a CANopen line from the
+    // application's own header.
+    const bool objectDictionaryOnly = types == LineTypes { 1 };
+    if (objectDictionaryOnly)
+        settings.insert(QStringLiteral("applicationheader"), QStringLiteral("app.h"));
     ObjectDataBase db;
     QString error;
-    settings.insert(QStringLiteral("applicationheader"), QStringLiteral("app.h"));
     QVERIFY2(buildProject(db, types, settings, v4, true, &error), qPrintable(error));
     const QString log = runGeneration(db, mOut);
-    QVERIFY(writeFile(mOut + QStringLiteral("/app.h"), applicationHeader()));
+    if (objectDictionaryOnly)
+        QVERIFY(writeFile(mOut + QStringLiteral("/app.h"), "#include <co_datatype.h>\nextern UNSIGNED16 setpoint0;\n"));
 
     const QStringList sources = QDir(mOut).entryList({ QStringLiteral("*.c") }, QDir::Files, QDir::Name);
     const bool multiProtocol = sources.contains(QStringLiteral("gen_mp.c")) || sources.contains(QStringLiteral("gen_rawcan.c"))
@@ -733,7 +781,7 @@ void TestMultiProGenerator::compiles()
     QVERIFY2(multiProtocol != single, qPrintable(sources.join(QLatin1Char(' '))));
     for (const QString& source : sources) {
         QString message;
-        QVERIFY2(CCompiler::run(cFlags(mOut) << QStringLiteral("-fsyntax-only") << mOut + QLatin1Char('/') + source, &message),
+        QVERIFY2(CCompiler::run(cFlags(mOut, settings) << QStringLiteral("-fsyntax-only") << mOut + QLatin1Char('/') + source, &message),
                  qPrintable(source + QStringLiteral(":\n") + message));
     }
 }
@@ -779,15 +827,12 @@ void TestMultiProGenerator::links()
     QFETCH(Settings, settings);
     QFETCH(bool, v4);
 
+    // The variables of the SPNs, data elements and objects are those of
+    // gen_var_decl.c.
     ObjectDataBase db;
     QString error;
-    settings.insert(QStringLiteral("applicationheader"), QStringLiteral("app.h"));
     QVERIFY2(buildProject(db, types, settings, v4, true, &error), qPrintable(error));
     const QString log = runGeneration(db, mOut);
-    // The application's variables of the object dictionaries.
-    QVERIFY(writeFile(mOut + QStringLiteral("/app.h"), applicationHeader()));
-    QVERIFY(writeFile(mOut + QStringLiteral("/app.c"),
-                      "#include <app.h>\nUNSIGNED16 setpoint0, setpoint1, setpoint2, setpoint3;\n"));
 
     // What the stack must be started with, from the project's lines: the
     // common parts first and then line by line (several lines), or each
@@ -860,7 +905,7 @@ void TestMultiProGenerator::links()
                            : QFile::exists(mOut + QStringLiteral("/gen_mp.c")) ? QStringLiteral("gen_mp.c")
                                                                                : QStringLiteral("gen_rawcan.c");
     QVERIFY2(!source.isEmpty(), qPrintable(log));
-    QStringList link = cFlags(mOut);
+    QStringList link = cFlags(mOut, settings);
     link << QStringLiteral("-DOZL_USE_GENERATED_VARIABLES")
          << QStringLiteral("-DMAIN_PROTOCOLS={%1}").arg(protocols.join(QLatin1Char(',')));
     if (rawCanOnly)
@@ -868,7 +913,7 @@ void TestMultiProGenerator::links()
     if (settings.value(QStringLiteral("canfd_supported")) == QLatin1String("1"))
         link << QStringLiteral("-DMAIN_FD");
     const QString program = mOut + QStringLiteral("/stack");
-    link << mOut + QLatin1Char('/') + source << mOut + QStringLiteral("/gen_var_decl.c") << mOut + QStringLiteral("/app.c")
+    link << mOut + QLatin1Char('/') + source << mOut + QStringLiteral("/gen_var_decl.c")
          << kSources + QStringLiteral("/stub_stack.c") << kSources + QStringLiteral("/link_main.c") << QStringLiteral("-o")
          << program;
     QString message;
@@ -882,6 +927,64 @@ void TestMultiProGenerator::links()
     if (calls != expected)
         qWarning().noquote() << "calls:" << calls.join(QLatin1String(" | ")) << "\nexpected:" << expected.join(QLatin1String(" | "));
     QCOMPARE(calls, expected);
+}
+
+void TestMultiProGenerator::declaresObjectVariables_data()
+{
+    QTest::addColumn<LineTypes>("types");
+    QTest::addColumn<bool>("v4");
+    for (const bool v4 : { false, true }) {
+        const char* stack = v4 ? "V4" : "classic";
+        QTest::addRow("CANopen and J1939, %s", stack) << LineTypes { 5 } << v4;
+        QTest::addRow("CANopen and raw CAN, %s", stack) << LineTypes { 6 } << v4;
+        QTest::addRow("CANopen, J1939 and raw CAN, %s", stack) << LineTypes { 1, 2, 4 } << v4;
+        QTest::addRow("CANopen and J1939 with CANopen and raw CAN, %s", stack) << LineTypes { 5, 6 } << v4;
+    }
+}
+
+// gen_mp.c points to the application variables of the objects: the
+// generated headers it includes declare each of them, with the type its
+// pointer table has, and gen_var_decl.c defines them.
+void TestMultiProGenerator::declaresObjectVariables()
+{
+    QFETCH(LineTypes, types);
+    QFETCH(bool, v4);
+
+    ObjectDataBase db;
+    QString error;
+    const auto more = [&types](ProjectBuilder& p) {
+        for (int line = 0; line < types.size(); ++line) {
+            if (includesCanopen(types.at(line)) && !addApplicationVariables(p.database(), quint8(line)))
+                return;
+        }
+    };
+    QVERIFY2(buildProject(db, types, Settings(), v4, true, &error, more), qPrintable(error));
+    const QString log = runGeneration(db, mOut);
+    const QString mp = readFile(mOut + QStringLiteral("/gen_mp.c"));
+    QVERIFY2(!mp.isEmpty(), qPrintable(log));
+    const QString declarations = readFile(mOut + QStringLiteral("/gen_extern_decl.h"));
+    const bool objectTables = mp.contains(QLatin1String("od_description"));
+    QCOMPARE(objectTables, v4 || std::any_of(types.cbegin(), types.cend(), [](int t) { return t == 1 || t == 5; }));
+    if (objectTables) {
+        QVERIFY2(mp.contains(QLatin1String("&(u24_0)")) && mp.contains(QLatin1String("&(table0[10])")), qPrintable(mp));
+        QVERIFY2(hasPieces(declarations,
+                           { "extern UNSIGNED16\tsetpoint0;", "extern UNSIGNED8\tflag0;", "extern INTEGER24\ti24_0;",
+                             "extern UNSIGNED24\tu24_0;", "extern REAL32\tr32_0;", "extern UNSIGNED64\tu64_0;",
+                             "extern UNSIGNED48\ttod0;", "extern char\ttext0[8];", "extern UNSIGNED8\toctets0[4];",
+                             "extern char\tutf0[6];", "extern UNSIGNED8\ttable0[];" },
+                           {}),
+                 qPrintable(declarations));
+    }
+    QString message;
+    QVERIFY2(CCompiler::run(cFlags(mOut) << QStringLiteral("-fsyntax-only") << mOut + QStringLiteral("/gen_mp.c"), &message),
+             qPrintable(message));
+    QVERIFY2(CCompiler::run(cFlags(mOut) << QStringLiteral("-DOZL_USE_GENERATED_VARIABLES") << QStringLiteral("-fsyntax-only")
+                                         << mOut + QStringLiteral("/gen_var_decl.c"),
+                            &message),
+             qPrintable(message));
+    if (objectTables)
+        QVERIFY2(readFile(mOut + QStringLiteral("/gen_var_decl.c")).contains(QLatin1String("UNSIGNED8\ttable0[12];")),
+                 qPrintable(readFile(mOut + QStringLiteral("/gen_var_decl.c"))));
 }
 
 void TestMultiProGenerator::oldInitStructures_data()

@@ -3,6 +3,8 @@
 #include "codewriter.h"
 #include "cohelper.h"
 #include "ctext.h"
+#include "mp/multiprowriter.h"
+#include "objdict/objdictgeneratorbase.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -100,6 +102,9 @@ void ExtDeclGenerator::doJob()
     if (mForm.projectMultiLine)
         readGenerateML();
     const bool multiLine = options().multiLineCode(mForm.projectMultiLine);
+    // gen_mp.c points to the application variables of the objects too.
+    mObjectVariables = mObjects.read(*mDatabase)
+                    && MultiProWriter::hasObjectDictionary(options(), mObjects, mForm.stack);
 
     CodeWriter ext(mOutputDirectory, kFileName);
     CodeWriter var(mOutputDirectory, kVarFileName);
@@ -112,6 +117,7 @@ void ExtDeclGenerator::doJob()
     writeHeads(ext);
     declareAllVariables(ext, multiLine);
     emit progress(90);
+    mObjects = ObjDictModel();
     ext.print("\n#endif /* GEN_EXTERN_DECL_H */\n");
     var.raw(varDeclText());
     if (!ext.commit() || !var.commit())
@@ -196,6 +202,8 @@ void ExtDeclGenerator::declareAllVariables(CodeWriter& ext, bool multiLine)
             if (line.isRawCan(mForm.stack))
                 declareCanIdVariables(ext, id, direction);
         }
+        if (mObjectVariables)
+            declareObjectVariables(ext, id);
         ext.line();
     }
     mDatabase->clearSPNCache();
@@ -282,20 +290,62 @@ void ExtDeclGenerator::declareVariable(CodeWriter& ext, const ObjectDataBase::SP
     if (isString)
         arrayPart = QStringLiteral("[%1]").arg(qMax(1, (int(spn.bitsize) + 7) / 8));
 
-    const QString name = spn.varname;
-    if (name.contains(QLatin1Char('&')) || name.contains(QLatin1Char('.')) || name.contains(QLatin1Char('*')))
-        return;
     const QString comment = spn.name.isEmpty()
             ? QString()
             : QLatin1String("\t/* SPN") + QString::number(spn.spnnumber) + QLatin1Char(' ') + CText::comment(spn.name)
                   + QLatin1String(" */");
+    declareName(ext, type, spn.varname, arrayPart + arraySuffix, comment, define);
+}
+
+void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
+{
+    bool first = true;
+    for (const ObjDictGeneratorBase::ApplicationVariable& variable : ObjDictGeneratorBase::applicationVariables(mObjects)) {
+        if (variable.line != line || variable.name.isEmpty() || variable.name.contains(QLatin1Char('(')))
+            continue;
+        const quint16 dataType = variable.data->datatype;
+        const ObjDictStorage::ValueType valueType = ObjDictStorage::valueTypeOf(dataType);
+        // The types the pointer tables give the stack: a number of the
+        // array's type, strings as arrays of their size (the tables point
+        // to their first character); domains are not pointed to.
+        QString type;
+        QString arrayPart;
+        if (valueType != ObjDictStorage::NoValueType) {
+            type = ObjDictStorage::cTypeName(valueType);
+        } else if (dataType == 9 || dataType == 10 || dataType == 124) {
+            if (!CText::isIdentifier(variable.name))
+                continue;
+            type = dataType == 10 ? QStringLiteral("UNSIGNED8") : QStringLiteral("char");
+            arrayPart = QStringLiteral("[%1]").arg(qMax<quint32>(1, variable.data->size));
+        } else {
+            continue;
+        }
+        if (first) {
+            writeGroupComment(ext, QStringLiteral("/* variables of the objects */\n"), true);
+            first = false;
+        }
+        const QString name = variable.data->name.isEmpty() ? QString() : QLatin1Char(' ') + CText::comment(variable.data->name);
+        const QString comment = QStringLiteral("\t/* 0x%1:%2%3 */")
+                                    .arg(variable.index, 4, 16, QLatin1Char('0'))
+                                    .arg(variable.subIndex)
+                                    .arg(name);
+        declareName(ext, type, variable.name, arrayPart, comment, true);
+    }
+}
+
+void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const QString& name, const QString& arrayPart,
+                                   const QString& comment, bool define)
+{
+    if (name.contains(QLatin1Char('&')) || name.contains(QLatin1Char('.')) || name.contains(QLatin1Char('*'))
+        || name.contains(QLatin1String("->")))
+        return;
 
     if (!name.contains(QLatin1Char('[')) && !name.contains(QLatin1Char(']'))) {
         // Only an identifier can be declared.
         if (!CText::isIdentifier(name) || mDeclaredNames.contains(name))
             return;
-        const QString declaration = type + QLatin1Char('\t') + name + arrayPart + arraySuffix + QLatin1Char(';')
-                + comment + QLatin1Char('\n');
+        const QString declaration = type + QLatin1Char('\t') + name + arrayPart + QLatin1Char(';') + comment
+                + QLatin1Char('\n');
         ext << "extern " << declaration;
         if (define)
             mDefinitions.append(Definition { declaration, QString(), QString() });

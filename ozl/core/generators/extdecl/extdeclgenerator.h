@@ -1,6 +1,7 @@
 #pragma once
 
 #include "abstractgenerator.h"
+#include "objdict/objdictmodel.h"
 #include "objectdatabase.h"
 
 #include <QHash>
@@ -11,7 +12,8 @@
 class CodeWriter;
 
 // "gen_extern_decl.h" (an extern declaration of every application variable
-// of an SPN or raw CAN data element) and "gen_var_decl.c" (the matching
+// of an SPN or raw CAN data element, and of the CANopen objects when the
+// multi-protocol file holds their tables) and "gen_var_decl.c" (the matching
 // definitions, compiled when the application defines
 // OZL_USE_GENERATED_VARIABLES), for the classic or the V4 stack. What the
 // two stacks do differently is a row of StackForm.
@@ -55,10 +57,18 @@ private:
     void declareAllVariables(CodeWriter& ext, bool multiLine);
     void declarePgnVariables(CodeWriter& ext, quint8 line, quint8 direction);
     void declareCanIdVariables(CodeWriter& ext, quint8 line, quint8 direction);
+    // The application variables of the line's objects that the object
+    // dictionary tables point to.
+    void declareObjectVariables(CodeWriter& ext, quint8 line);
     // Declares and defines the record's variable once per run. `arraySuffix`
     // follows the type's own array part (a variable of a multi-source PGN);
     // without `define` only the declaration is written.
     void declareVariable(CodeWriter& ext, const ObjectDataBase::SPN& spn, const QString& arraySuffix, bool define);
+    // Declares (and with `define` defines) `name` of the C type `type` once
+    // per run; `arrayPart` follows the name. A name with an index ("abc[2]")
+    // declares the array; names of members, addresses or calls nothing.
+    void declareName(CodeWriter& ext, const QString& type, const QString& name, const QString& arrayPart,
+                     const QString& comment, bool define);
     void writeGroupComment(CodeWriter& ext, const QString& comment, bool toVarDecl);
     QString varDeclText() const;
 
@@ -66,4 +76,7 @@ private:
     QSet<QString> mDeclaredNames;
     QList<Definition> mDefinitions;
     QHash<QString, quint64> mArraySizes;
+    // The objects, when the multi-protocol file holds their tables.
+    ObjDictModel mObjects;
+    bool mObjectVariables = false;
 };

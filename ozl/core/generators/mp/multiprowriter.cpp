@@ -40,8 +40,9 @@ const MultiProWriter::Form kForms[] = {
       ", MP_PROTOCOL_TYPE_T protType, BOOL_T fdMode",
       "\tUNSIGNED8 canLine,\n\tMP_PROTOCOL_TYPE_T protType\n",
       "\tUNSIGNED8 canLine,\n\tMP_PROTOCOL_TYPE_T protType,\n\tBOOL_T fdMode\n",
-      "    (void)protType;\n",
-      "    (void)protType;\n    (void)fdMode;\n",
+      nullptr,
+      "protType",
+      "fdMode",
       "    }\n    return(retVal);\n}\n\n",
       "    /*\n"
       "     * Currently this function is only required to initialize PDO Routing.\n"
@@ -79,8 +80,9 @@ const MultiProWriter::Form kForms[] = {
       ", BOOL_T *pModes",
       "\tUNSIGNED8 canLine\n",
       "\tUNSIGNED8 canLine\n\t, BOOL_T *pModes\n",
-      "",
-      "",
+      "CANOPEN_SUPPORTED",
+      nullptr,
+      "pModes",
       "    };\n\n    return(retVal);\n}\n\n\n",
       "    /*\n"
       "     * Currently the function is empty, but may be used later for additional\n"
@@ -123,7 +125,7 @@ MultiProWriter::FileKind MultiProWriter::fileKind(const ProjectOptions& options,
     bool rawCan = false;
     for (const quint8 id : options.lineIds(kMaxLines)) {
         const ProjectOptions::Line line = options.line(id);
-        canopen = canopen || (line.isCANopen() && (form(stack).combinedRawCanLines || line.type != ProjectOptions::LineType::CANopenRawCan));
+        canopen = canopen || isCanopenLine(line, stack);
         j1939 = j1939 || line.isJ1939(stack);
         rawCan = rawCan || line.isRawCan(stack);
     }
@@ -168,10 +170,33 @@ ProjectOptions::LineType MultiProWriter::type(quint8 line) const
     return mOptions.lineType(line);
 }
 
+bool MultiProWriter::isCanopenLine(const ProjectOptions::Line& line, ProjectOptions::Stack stack)
+{
+    return line.isCANopen() && (form(stack).combinedRawCanLines || line.type != ProjectOptions::LineType::CANopenRawCan);
+}
+
 bool MultiProWriter::canopenLine(quint8 line) const
 {
-    const ProjectOptions::Line entry = mOptions.line(line);
-    return entry.isCANopen() && (mForm.combinedRawCanLines || entry.type != ProjectOptions::LineType::CANopenRawCan);
+    return isCanopenLine(mOptions.line(line), mForm.stack);
+}
+
+bool MultiProWriter::hasObjectDictionary(const ProjectOptions& options, const ObjDictModel& model,
+                                         ProjectOptions::Stack stack)
+{
+    // A UDS boot loader's file holds what its initialisation uses: no object
+    // dictionary and no CANopen or J1939 services.
+    if (fileKind(options, stack) == FileKind::UdsOnly)
+        return false;
+    for (const quint8 id : options.lineIds(kMaxLines)) {
+        const ProjectOptions::Line line = options.line(id);
+        if (isCanopenLine(line, stack))
+            return true;
+        // The CiA 510 server of a J1939 line works on the line's objects,
+        // which the object dictionary tables hold.
+        if (options.cia510Server && line.isJ1939(stack) && !model.objects(id).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 bool MultiProWriter::j1939Line(quint8 line) const
@@ -265,16 +290,7 @@ void MultiProWriter::decidePresence()
     // The classic stack gets no raw CAN configuration without identifiers.
     mNoCanIds = mForm.omitsEmptyRawCanConfig && mRawCanOnly && canIds == 0;
 
-    // The CiA 510 server of a J1939 line works on the line's objects, which
-    // the object dictionary tables hold.
-    bool cam510Objects = false;
-    if (mOptions.cia510Server) {
-        for (const quint8 line : std::as_const(mLines))
-            cam510Objects = cam510Objects || (j1939Line(line) && !model().objects(line).isEmpty());
-    }
-    // A UDS boot loader's file holds what its initialisation uses: no object
-    // dictionary and no CANopen or J1939 services.
-    mOdTables = !mUdsOnly && (mCanopen || cam510Objects);
+    mOdTables = hasObjectDictionary(mOptions, model(), mForm.stack);
 
     const ProjectOptions::Value& predefined = mOptions.overwritePredefinedConnectionSet;
     mOverwrite = predefined.toInt();

@@ -86,8 +86,9 @@ public:
         const char* lineParametersFd;
         const char* lineHeadParameters; // of a line function head
         const char* lineHeadParametersFd;
-        const char* unusedLineParameters; // of a J1939 line function
-        const char* unusedLineParametersFd;
+        const char* mainLoadGuard;     // the condition of mpStackInit's pLoadFunction, or null
+        const char* lineProtocolParameter; // of a line function besides canLine, or null
+        const char* lineModesParameter; // of a line function with CAN FD
         const char* multiLineEnd;      // the end of the multi-line main function
         const char* emptyFinish;       // a finish function without PDO routing
         const char* objectsHead;       // before the object counts
@@ -126,6 +127,10 @@ public:
         return fileName(fileKind(options, stack));
     }
 
+    // The file holds the object dictionary tables (and so refers to the
+    // application variables of the objects).
+    static bool hasObjectDictionary(const ProjectOptions& options, const ObjDictModel& model, ProjectOptions::Stack stack);
+
     // The address claim the PGN section writer declares in the project,
     // with the database's writers allowed; runs in the caller's thread
     // before the job.
@@ -156,6 +161,7 @@ private:
 
     // ---- presence ----
     void decidePresence();
+    static bool isCanopenLine(const ProjectOptions::Line& line, ProjectOptions::Stack stack);
     bool canopenLine(quint8 line) const;
     bool j1939Line(quint8 line) const;
     bool rawCanLine(quint8 line) const;
@@ -185,6 +191,16 @@ private:
     void writeClassicCommonFunction();
     void writeLineFunctions();
     QString lineFunctionHead(quint8 line, bool closeWithTab) const;
+    // The parameters of a line function and of the main function.
+    QStringList lineParameters(quint8 line) const;
+    QStringList mainParameters() const;
+    // "(void)<name>;" for each of `parameters` that `body` does not use (the
+    // main function's pLoadFunction under its condition), so that the
+    // compiler sees every parameter used.
+    QString unusedParameters(const QStringList& parameters, const QString& body) const;
+    // `function` (up to the end of its declarations at `bodyStart`, then
+    // its statements) with those casts between the two.
+    QString withUnusedParameters(const QString& function, qsizetype bodyStart, const QStringList& parameters) const;
     QString j1939LineBody(quint8 line, int indent, quint16* assignOffset, quint16* descriptionOffset);
     QString rawCanLineCall(quint8 line, int indent) const;
     void writeFinishFunction() const;
