@@ -35,9 +35,13 @@ typedef struct {
     UNSIGNED16 trBufferCnt[CORE_MAX_LINES];
     UNSIGNED16 cobCnt[CORE_MAX_LINES];
     UNSIGNED8  protocolType[CORE_MAX_LINES];
+#ifdef ISOTP_CLIENT_CONNECTION_CNT
     UNSIGNED8  isoTpClientCnt[CORE_MAX_LINES];
     UNSIGNED8  isoTpServerCnt[CORE_MAX_LINES];
+#endif
+#if defined(CO_CANFD_SUPPORTED) || defined(CORE_CANFD_SUPPORTED)
     BOOL_T     fdMode[CORE_MAX_LINES];
+#endif
 } CORE_COMMON_INIT_VAL_T;
 
 /* the classic stack's common structure */
@@ -69,9 +73,13 @@ typedef struct {
     UNSIGNED16 trBufferCnt[CORE_MAX_LINES];
     UNSIGNED16 cobCnt[CORE_MAX_LINES];
     UNSIGNED8  protocolType[CORE_MAX_LINES];
+#ifdef ISOTP_CLIENT_CONNECTION_CNT
     UNSIGNED8  isoTpClientCnt[CORE_MAX_LINES];
     UNSIGNED8  isoTpServerCnt[CORE_MAX_LINES];
+#endif
+#if defined(CO_CANFD_SUPPORTED) || defined(CORE_CANFD_SUPPORTED)
     BOOL_T     fdMode[CORE_MAX_LINES];
+#endif
 } CO_COMMON_INIT_VAL_T;
 
 RET_T commonStackInit(const CO_COMMON_INIT_VAL_T *pInitVals);
@@ -279,12 +287,15 @@ typedef struct {
     CO_STUB_COUNT(guardingCnt);
     CO_STUB_COUNT(nodeId);
     CO_STUB_NODE_ID_FCT_T nodeIdFunction[CORE_MAX_LINES];
+    /* with the new structures the CAN FD modes are common */
+#if !defined(STUB_NEW_INIT_STRUCTURE) && (defined(CO_CANFD_SUPPORTED) || defined(CORE_CANFD_SUPPORTED))
     BOOL_T fdMode[CORE_MAX_LINES];
+#endif
 } CO_SERVICE_INIT_VAL_T;
 
 /* static PDO mapping tables; the third column is the numeric flag
- * (classic) or the data type (V4), the routing column names the TPDOs
- * of the lines that send a received value on */
+ * (classic) or the data type (V4), the routing column (with PDO routing)
+ * names the TPDOs of the lines that send a received value on */
 #define CO_STUB_MAP_ENTRIES 64
 #ifdef CO_OD_STUB_V4
 typedef CORE_DTYPE_T CO_STUB_MAP_TYPE_T;
@@ -306,7 +317,9 @@ typedef struct {
     UNSIGNED8 len;
     CO_STUB_MAP_TYPE_T type;
     UNSIGNED32 mapVal;
+#ifdef CO_NETWORK_ROUTING_CNT
     UNSIGNED16 routing[CORE_MAX_LINES];
+#endif
 } PDO_REC_MAP_ENTRY_T;
 typedef struct {
     UNSIGNED8 mapCnt;

@@ -54,7 +54,7 @@ enum {
     CO_OD_STUB_DTYPE(U18), CO_OD_STUB_DTYPE(U19), CO_OD_STUB_DTYPE(U21), CO_OD_STUB_DTYPE(U29),
     CO_OD_STUB_DTYPE(R32), CO_OD_STUB_DTYPE(R64), CO_OD_STUB_DTYPE(VS), CO_OD_STUB_DTYPE(OS),
     CO_OD_STUB_DTYPE(US), CO_OD_STUB_DTYPE(VSN), CO_OD_STUB_DTYPE(VSA), CO_OD_STUB_DTYPE(UTF8),
-    CO_OD_STUB_DTYPE(TOD), CO_OD_STUB_DTYPE(TD), CO_OD_STUB_DTYPE(DOMAIN), CO_OD_STUB_DTYPE(UNKNOWN)
+    CO_OD_STUB_DTYPE(TOD), CO_OD_STUB_DTYPE(TD), CO_OD_STUB_DTYPE(DOMAIN)
 };
 
 /* V4 data specifications: where a value lives or which service owns it */
@@ -84,7 +84,7 @@ typedef enum {
 #define CO_ODTYPE_STRUCT 9u
 
 /* one row of od_description; the limit columns are written with limit
- * checking only */
+ * checking only (gen_define.h: CO_CONFIG_LIMIT_CHECK) */
 typedef struct {
     UNSIGNED8  subIndex;
 #ifdef CO_OD_STUB_V4
@@ -96,8 +96,10 @@ typedef struct {
     UNSIGNED16 tableIdx;
     UNSIGNED16 attr;
     UNSIGNED16 defValIdx;
+#ifdef CO_CONFIG_LIMIT_CHECK
     UNSIGNED16 limitMinIdx;
     UNSIGNED16 limitMaxIdx;
+#endif
 } CO_OBJECT_DESC_T;
 
 /* one row of od_assign */

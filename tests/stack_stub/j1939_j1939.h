@@ -50,18 +50,44 @@ typedef enum {
 # define INVALID_VALUE 0xffu
 #endif
 
-/* service counts, one array per kind (the initialisation forms list
- * different kinds in different order) */
+/* service counts, one array per kind. The older form of the classic stack
+ * (without STUB_NEW_INIT_STRUCTURE) lists buffers, COBs and PGNs; the newer
+ * forms list the PGNs and SDO channels (V4: receive configurations first),
+ * then the safety counts and the CAN FD buffers (V4: the other way round). */
+#if defined(CO_CANFD_SUPPORTED) || defined(CORE_CANFD_SUPPORTED)
+# define J1939_STUB_FD_COUNTS(kind) UNSIGNED16 kind[J1939_MAX_LINES];
+#else
+# define J1939_STUB_FD_COUNTS(kind)
+#endif
+#ifdef J1939_SDG_SUPPORTED
+# define J1939_STUB_SDG_COUNTS UNSIGNED16 sdgTransCounts[J1939_MAX_LINES]; UNSIGNED16 sdgRecCounts[J1939_MAX_LINES];
+#else
+# define J1939_STUB_SDG_COUNTS
+#endif
 typedef struct {
     UNSIGNED8  structVersion;
-    UNSIGNED16 counts0[J1939_MAX_LINES];
-    UNSIGNED16 counts1[J1939_MAX_LINES];
-    UNSIGNED16 counts2[J1939_MAX_LINES];
-    UNSIGNED16 counts3[J1939_MAX_LINES];
-    UNSIGNED16 counts4[J1939_MAX_LINES];
-    UNSIGNED16 counts5[J1939_MAX_LINES];
-    UNSIGNED16 counts6[J1939_MAX_LINES];
-    UNSIGNED16 counts7[J1939_MAX_LINES];
+#if defined(J1939_STUB_V4)
+    UNSIGNED16 receiveCfgCounts[J1939_MAX_LINES];
+    UNSIGNED16 receiveCounts[J1939_MAX_LINES];
+    UNSIGNED16 transmitCounts[J1939_MAX_LINES];
+    UNSIGNED16 ssdoCounts[J1939_MAX_LINES];
+    UNSIGNED16 csdoCounts[J1939_MAX_LINES];
+    J1939_STUB_FD_COUNTS(destBufferCounts)
+    J1939_STUB_SDG_COUNTS
+#elif defined(STUB_NEW_INIT_STRUCTURE)
+    UNSIGNED16 receiveCounts[J1939_MAX_LINES];
+    UNSIGNED16 transmitCounts[J1939_MAX_LINES];
+    UNSIGNED16 ssdoCounts[J1939_MAX_LINES];
+    UNSIGNED16 csdoCounts[J1939_MAX_LINES];
+    J1939_STUB_SDG_COUNTS
+    J1939_STUB_FD_COUNTS(destBufferCounts)
+#else
+    UNSIGNED16 recBufferCounts[J1939_MAX_LINES];
+    UNSIGNED16 trBufferCounts[J1939_MAX_LINES];
+    UNSIGNED16 cobCounts[J1939_MAX_LINES];
+    UNSIGNED16 receiveCounts[J1939_MAX_LINES];
+    UNSIGNED16 transmitCounts[J1939_MAX_LINES];
+#endif
 } J1939_SERVICE_INIT_VAL_T;
 
 #ifdef J1939_STUB_V4
@@ -71,7 +97,9 @@ typedef struct {
     UNSIGNED16 bitPosition;
     UNSIGNED16 bitLength;
     UNSIGNED8  dataType;
+#ifdef J1939_DYNAMIC_PGN
     UNSIGNED8  dynamic;
+#endif
 } J1939_MAPPING_T;
 
 typedef struct {
@@ -85,9 +113,11 @@ typedef struct {
     UNSIGNED16 cycleTime;
     UNSIGNED16 inhibitTime;
     UNSIGNED8  priority;
+#if defined(CO_CANFD_SUPPORTED) || defined(CORE_CANFD_SUPPORTED)
     J1939_ATF_T trailerFormat;
     J1939_ADT_T assuranceType;
     UNSIGNED8  assuranceDataSize;
+#endif
 } J1939_PGN_CONFIG_T;
 
 /* the stack's own mapping of the NAME (nine fields) */
@@ -102,7 +132,9 @@ typedef struct {
     UNSIGNED16 bitLength;
     UNSIGNED32 spn;
     UNSIGNED8  dataType;
+#ifdef J1939_DYNAMIC_PGN
     UNSIGNED8  dynamic;
+#endif
 } J1939_MAPPING_T;
 
 typedef struct {
@@ -112,9 +144,11 @@ typedef struct {
     UNSIGNED16 inhibitTime;
     UNSIGNED8  priority;
     UNSIGNED16 mappingCnt;
+#if defined(CO_CANFD_SUPPORTED) || defined(CORE_CANFD_SUPPORTED)
     J1939_ATF_T trailerFormat;
     J1939_ADT_T assuranceType;
     UNSIGNED8  assuranceDataSize;
+#endif
 } J1939_PGN_CONFIG_T;
 
 typedef CO_COMMON_INIT_VAL_T J1939_STUB_COMMON_INIT_VAL_T;

@@ -36,13 +36,16 @@ typedef enum {
     SDG_FUSA_PROFILE_1
 } SDG_TYPE_T;
 
-/* configuration of a received SDG; the classic stack uses the first three */
+/* configuration of a received SDG; the classic stack (SDG_CLASSIC) has the
+ * first three members only */
 typedef struct {
     UNSIGNED32  pgn;
     UNSIGNED16  cycleTime;
     UNSIGNED16  inhibitTime;
+#ifndef SDG_CLASSIC
     SDG_TYPE_T  sdgType;
     UNSIGNED16  dataLen;
+#endif
 } SDG_REC_CONFIG_T;
 
 /* state of one received SDG from one source address */

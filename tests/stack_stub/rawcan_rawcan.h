@@ -66,14 +66,17 @@ typedef struct {
     UNSIGNED16 receiveCnt;
 } RAWCAN_CONFIG_T;
 
-/* counts per line; the older form lists the buffers and COBs first */
+/* counts per line; the older form of the classic stack (without
+ * STUB_NEW_INIT_STRUCTURE) lists the buffers and COBs first */
 typedef struct {
     UNSIGNED8  structVersion;
-    UNSIGNED16 counts0[RAWCAN_STUB_LINES];
-    UNSIGNED16 counts1[RAWCAN_STUB_LINES];
-    UNSIGNED16 counts2[RAWCAN_STUB_LINES];
-    UNSIGNED16 counts3[RAWCAN_STUB_LINES];
-    UNSIGNED16 counts4[RAWCAN_STUB_LINES];
+#if !defined(MP_STUB_V4) && !defined(STUB_NEW_INIT_STRUCTURE)
+    UNSIGNED16 recBufferCounts[RAWCAN_STUB_LINES];
+    UNSIGNED16 trBufferCounts[RAWCAN_STUB_LINES];
+    UNSIGNED16 cobCounts[RAWCAN_STUB_LINES];
+#endif
+    UNSIGNED16 receiveCounts[RAWCAN_STUB_LINES];
+    UNSIGNED16 transmitCounts[RAWCAN_STUB_LINES];
 } RAWCAN_SERVICE_INIT_VAL_T;
 
 RET_T rawcanStackInit_common(const RAWCAN_SERVICE_INIT_VAL_T *initVars);

@@ -81,7 +81,7 @@ typedef struct {
 #if GEN_UDS_INIT_STRUCT_VERSION >= 4
     BOOL_T serverActive;
 #endif
-#if GEN_UDS_INIT_STRUCT_VERSION >= 5
+#if GEN_UDS_INIT_STRUCT_VERSION >= 5 && !defined(UDS_STUB_CLASSIC)
     const UDS_AUTHENT_TABLE_T *pAuthenticationTable;
     UNSIGNED16 authenticationTableCnt;
 #endif

@@ -5,7 +5,8 @@
 
 QStringList CCompiler::flags(const QStringList& includes)
 {
-    QStringList arguments { QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Werror") };
+    QStringList arguments { QStringLiteral("-std=gnu99"), QStringLiteral("-Wall"), QStringLiteral("-Wextra"),
+                            QStringLiteral("-Werror") };
     for (const QString& folder : includes)
         arguments << QStringLiteral("-I") + folder;
     arguments << QStringLiteral("-I") + QStringLiteral(OZL_STACK_STUB);

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// gcc on generated C as the tests check it: -std=gnu99 -Wall -Werror with
+// gcc on generated C as the tests check it: -std=gnu99 -Wall -Wextra -Werror with
 // the given folders and then the stack stub on the include path.
 //
 //   QString message;

@@ -45,7 +45,7 @@ QStringList lines(const QString& text);
 // with one of `absent`; otherwise what is wrong.
 QString checkLines(const QString& header, const QStringList& once, const QStringList& absent);
 
-// gcc -std=gnu99 -Wall -Werror -fsyntax-only on `source` with `folder` and
+// gcc -std=gnu99 -Wall -Wextra -Werror -fsyntax-only on `source` with `folder` and
 // the stack stub on the include path; the compiler's messages on failure.
 QString compileProblems(const QString& folder, const QString& source);
 

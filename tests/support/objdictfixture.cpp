@@ -167,9 +167,28 @@ bool writeCompileHeaders(const QString& folder, bool v4, ObjectDataBase& db)
         }
     }
     const bool multiLine = lines > 1 || db.getMiscSetting(QStringLiteral("generateML")) == QLatin1String("true");
+    // What gen_define.h tells the stack of the tables' columns: limit
+    // columns with limit checking, RPDO routing columns with PDO routing,
+    // ISO-TP counts with ISO-TP or UDS.
+    QByteArray extra;
+    if (db.getGeneralSetting(QStringLiteral("limit_check")).toInt(nullptr, 0) > 0)
+        extra += "#define CO_CONFIG_LIMIT_CHECK 1u\n";
+    for (const quint8 node : db.getNodes()) {
+        if (node < 32 && !db.getSubIndices(node, 0x1F2C, 1).isEmpty()) {
+            extra += "#define CO_NETWORK_ROUTING_CNT 1u\n";
+            break;
+        }
+    }
+    for (const char* item : { "isotp_supported", "udsserver_supported", "udsclient_supported" }) {
+        if (db.getGeneralSetting(QLatin1String(item)).toInt() == 1) {
+            extra += "#define ISOTP_SUPPORTED 1u\n#define ISOTP_CLIENT_CONNECTION_CNT 1u\n";
+            break;
+        }
+    }
     return writeCompileHeaders(folder, v4, multiLine ? qMax(lines, 1) : 0,
                                db.getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0,
-                               db.getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1, variables);
+                               db.getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1,
+                               extra + variables);
 }
 
 bool writeCompileHeaders(const QString& folder, bool v4)

@@ -43,7 +43,9 @@ QString CommonGeneratorHelper::commonInitValues()
     text += QStringLiteral("\t{ CO_TR_BUFFER_COUNTS },\n");
     text += QStringLiteral("\t{ CO_COB_COUNTS }, \n");
     text += QStringLiteral("\t{ ") + protocols + QLatin1Char('}');
-    if (mOptions.isoTp.supported.toInt() == 1 || mOptions.udsServer())
+    // The ISO-TP connections that gen_define.h counts for ISO-TP, the UDS
+    // server and the UDS client.
+    if (mOptions.isoTp.supported.toInt() == 1 || mOptions.uds())
         text += QStringLiteral(",\n\t{ ISOTP_CLIENT_COUNTS },\n\t{ ISOTP_SERVER_COUNTS }");
     if (mOptions.canFd())
         text += QStringLiteral(",\n\t{ ") + fdModes() + QStringLiteral(" }\n");

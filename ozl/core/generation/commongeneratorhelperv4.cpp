@@ -88,7 +88,9 @@ QString CommonGeneratorHelperV4::coreInitSettings()
     text += QStringLiteral("\t{ CORE_TR_BUFFER_COUNTS },\n");
     text += QStringLiteral("\t{ CORE_COB_COUNTS }, \n");
     text += QStringLiteral("\t{ ") + protocolText() + QLatin1Char('}');
-    if (mOptions.isoTp.supported.toInt() == 1 || mOptions.udsServerSupported == 1)
+    // The ISO-TP connections that gen_define.h counts for ISO-TP, the UDS
+    // server and the UDS client.
+    if (mOptions.isoTp.supported.toInt() == 1 || mOptions.uds())
         text += QStringLiteral(",\n\t{ ISOTP_CLIENT_COUNTS },\n\t{ ISOTP_SERVER_COUNTS },\n");
     else
         text += QStringLiteral(",\n");

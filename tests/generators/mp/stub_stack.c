@@ -156,6 +156,8 @@ RET_T coPdoReceiveInit(STUB_LINE UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED
     return RET_OK;
 }
 
+/* services whose values the calls do not show: their parameters go unused */
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #define STUB_SERVICE(name, parameters) \
     RET_T name parameters { call(#name, STUB_LINE_OF); return RET_OK; }
 #define STUB_VOID_SERVICE(name, parameters) \

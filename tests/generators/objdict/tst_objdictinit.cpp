@@ -314,7 +314,7 @@ void TestObjDictInit::initialisesServicesInOrder()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QByteArray uds;
     if (config.uds)
-        uds = "#define STUB_UDS 1\n#define GEN_UDS_INIT_STRUCT_VERSION 4\n";
+        uds = "#define STUB_UDS 1\n#define GEN_UDS_INIT_STRUCT_VERSION 4\n#define ISOTP_SUPPORTED 1u\n#define ISOTP_CLIENT_CONNECTION_CNT 1u\n";
     QVERIFY(writeCompileHeaders(out, config.v4, config.lines > 1 ? config.lines : 0, config.fd, config.newInit, uds));
 
     QStringList flags = CCompiler::flags({ out });

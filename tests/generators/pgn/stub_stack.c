@@ -20,16 +20,21 @@ __attribute__((weak)) J1939_STUB_COMMON_INIT_VAL_T commonInitVars;
 __attribute__((weak)) const J1939_SERVICE_INIT_VAL_T serviceInitVars;
 
 #ifdef J1939_STUB_V4
+#ifdef J1939_DYNAMIC_PGN
+# define STUB_STATIC , 0u
+#else
+# define STUB_STATIC
+#endif
 const J1939_MAPPING_T j1939AddressClaimMapping[] = {
-    { 2837u, 0u, 21u, CORE_DTYPE_U32, 0u },
-    { 2838u, 21u, 11u, CORE_DTYPE_U16, 0u },
-    { 2840u, 32u, 3u, CORE_DTYPE_U3, 0u },
-    { 2839u, 35u, 5u, CORE_DTYPE_U5, 0u },
-    { 2841u, 40u, 8u, CORE_DTYPE_U8, 0u },
-    { 2842u, 49u, 7u, CORE_DTYPE_U7, 0u },
-    { 2843u, 56u, 4u, CORE_DTYPE_U4, 0u },
-    { 2846u, 60u, 3u, CORE_DTYPE_U3, 0u },
-    { 2844u, 63u, 1u, CORE_DTYPE_U1, 0u }
+    { 2837u, 0u, 21u, CORE_DTYPE_U32 STUB_STATIC },
+    { 2838u, 21u, 11u, CORE_DTYPE_U16 STUB_STATIC },
+    { 2840u, 32u, 3u, CORE_DTYPE_U3 STUB_STATIC },
+    { 2839u, 35u, 5u, CORE_DTYPE_U5 STUB_STATIC },
+    { 2841u, 40u, 8u, CORE_DTYPE_U8 STUB_STATIC },
+    { 2842u, 49u, 7u, CORE_DTYPE_U7 STUB_STATIC },
+    { 2843u, 56u, 4u, CORE_DTYPE_U4 STUB_STATIC },
+    { 2846u, 60u, 3u, CORE_DTYPE_U3 STUB_STATIC },
+    { 2844u, 63u, 1u, CORE_DTYPE_U1 STUB_STATIC }
 };
 
 RET_T coreStackInit(const CORE_COMMON_INIT_VAL_T *pInitVals)

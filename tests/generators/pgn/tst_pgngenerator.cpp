@@ -28,6 +28,16 @@ namespace {
 const QString kStub = QStringLiteral(OZL_STACK_STUB);
 const QString kTestSources = QStringLiteral(OZL_SOURCE_DIR "/tests/generators/pgn");
 
+// The compiler flags with the stand-in's structures of the project's
+// initialisation form.
+QStringList stubFlags(const QString& folder, ObjectDataBase& db)
+{
+    QStringList flags = CCompiler::flags({ folder });
+    if (db.getGeneralSetting(QStringLiteral("new_init_structure")) == QLatin1String("1"))
+        flags << QStringLiteral("-DSTUB_NEW_INIT_STRUCTURE");
+    return flags;
+}
+
 QString readFile(const QString& path)
 {
     QFile file(path);
@@ -360,7 +370,7 @@ void TestPgnGenerator::generatedFilesCompileAndConfigureStack()
                              &error),
              qPrintable(error));
 
-    const QStringList flags = CCompiler::flags({ out });
+    const QStringList flags = stubFlags(out, db);
     QString message;
     QVERIFY2(CCompiler::run(flags + QStringList { QStringLiteral("-fsyntax-only"), out + QStringLiteral("/gen_pgn.c") }, &message),
              qPrintable(message));
@@ -791,7 +801,7 @@ void TestPgnGenerator::stackInitComplete()
     for (const QString& part : present)
         QVERIFY2(text.contains(part), qPrintable(QStringLiteral("missing:\n%1\nin:\n%2").arg(part, text)));
     QString message;
-    QVERIFY2(CCompiler::run(CCompiler::flags({ dir.path() }) + QStringList { QStringLiteral("-fsyntax-only"), file }, &message), qPrintable(message));
+    QVERIFY2(CCompiler::run(stubFlags(dir.path(), db) + QStringList { QStringLiteral("-fsyntax-only"), file }, &message), qPrintable(message));
 }
 
 void TestPgnGenerator::dbcDecodesWhatIsPacked_data()
@@ -829,7 +839,7 @@ void TestPgnGenerator::dbcDecodesWhatIsPacked()
                              { GeneratorKind::Define, GeneratorKind::Pgn, GeneratorKind::ExtDecl, GeneratorKind::Dbc }, &error),
              qPrintable(error));
 
-    QStringList link = CCompiler::flags({ out });
+    QStringList link = stubFlags(out, db);
     const QString program = out + QStringLiteral("/pack");
     link << QStringLiteral("-DOZL_USE_GENERATED_VARIABLES") << out + QStringLiteral("/gen_pgn.c")
          << out + QStringLiteral("/gen_var_decl.c") << kTestSources + QStringLiteral("/stub_stack.c")

@@ -612,7 +612,8 @@ void TestSafetyGenerators::sdgMultiLineCompiles()
                                         "void sdgProducerIndication(CO_LINE_TYPE CO_LINE, UNSIGNED32 pgn)"
                                         " { (void)canLine; (void)pgn; }\nint main(void) { return 0; }\n");
     bool ok = false;
-    const QString output = buildAndRun(dir.path(), QStringLiteral("gen_sdg.c"), configuration, main, {}, {}, &ok);
+    const QStringList defines = v4 ? QStringList() : QStringList { QStringLiteral("SDG_CLASSIC") };
+    const QString output = buildAndRun(dir.path(), QStringLiteral("gen_sdg.c"), configuration, main, {}, defines, &ok);
     QVERIFY2(ok, qPrintable(output));
 }
 

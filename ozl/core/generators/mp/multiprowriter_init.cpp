@@ -8,6 +8,8 @@
 #include "pgn/pgngeneratorbase.h"
 #include "pgn/pgngeneratorv4.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QString lineText(const char* pattern, quint8 line)
@@ -103,11 +105,15 @@ QString MultiProWriter::loadParameterBlock(int indent) const
                  + QStringLiteral("    retVal = coEventRegister_LOAD_PARA(pLoadFunction);\n") + lead
                  + QStringLiteral("    if (retVal != RET_OK) {\n") + lead + QStringLiteral("        return (retVal);\n") + lead
                  + QStringLiteral("    }\n") + hash + QStringLiteral("else\n");
+    // Without a store service the function is not used: the store
+    // function's own event (or none at all) loads the parameters.
     if (mForm.ignoredLoadFunction)
         text += QLatin1String(mForm.ignoredLoadFunction);
     else if (mOptions.canopen.storeFunction.text.trimmed().isEmpty())
         text += lead + QStringLiteral("    if (pLoadFunction != NULL) {\n") + lead
               + QStringLiteral("        return RET_INVALID_PARAMETER;\n") + lead + QStringLiteral("    }\n");
+    else
+        text += lead + QStringLiteral("    (void)pLoadFunction;\n");
     text += hash + QStringLiteral("endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n");
     return text;
 }
@@ -390,6 +396,54 @@ QString MultiProWriter::lineFunctionHead(quint8 line, bool closeWithTab) const
     return text;
 }
 
+QStringList MultiProWriter::lineParameters(quint8 line) const
+{
+    QStringList parameters { QStringLiteral("canLine") };
+    if (mRawCanOnly && type(line) == ProjectOptions::LineType::RawCan)
+        return parameters;
+    if (mForm.lineProtocolParameter)
+        parameters << QLatin1String(mForm.lineProtocolParameter);
+    if (mOptions.canFd())
+        parameters << QLatin1String(mForm.lineModesParameter);
+    return parameters;
+}
+
+QStringList MultiProWriter::mainParameters() const
+{
+    const bool fd = mOptions.canFd();
+    if (mRawCanOnly)
+        return fd && (mForm.rawCanMultiLineModes || !mMultiLine) ? QStringList { QStringLiteral("pModes") } : QStringList();
+    if (mUdsOnly)
+        return QStringList();
+    QStringList parameters = mForm.mainLoadGuard
+                                 ? QStringList { QStringLiteral("pProtType"), QStringLiteral("pLoadFunction") }
+                                 : QStringList { QStringLiteral("pLoadFunction"), QStringLiteral("pProtType") };
+    if (fd)
+        parameters << QStringLiteral("pModes");
+    return parameters;
+}
+
+QString MultiProWriter::unusedParameters(const QStringList& parameters, const QString& body) const
+{
+    QString text;
+    for (const QString& name : parameters) {
+        const QRegularExpression use(QStringLiteral("\\b%1\\b").arg(name));
+        if (body.contains(use))
+            continue;
+        if (name == QLatin1String("pLoadFunction") && mForm.mainLoadGuard)
+            text += QStringLiteral("#ifdef %1\n    (void)pLoadFunction;\n#endif /* %1 */\n").arg(QLatin1String(mForm.mainLoadGuard));
+        else
+            text += QStringLiteral("    (void)%1;\n").arg(name);
+    }
+    return text;
+}
+
+QString MultiProWriter::withUnusedParameters(const QString& function, qsizetype bodyStart, const QStringList& parameters) const
+{
+    const QString body = function.mid(bodyStart);
+    return function.left(bodyStart) + unusedParameters(parameters, body) + body;
+}
+
 QString MultiProWriter::j1939LineBody(quint8 line, int indent, quint16* assignOffset, quint16* descriptionOffset)
 {
     QString text;
@@ -402,7 +456,6 @@ QString MultiProWriter::j1939LineBody(quint8 line, int indent, quint16* assignOf
 void MultiProWriter::writeLineFunctions()
 {
     using Type = ProjectOptions::LineType;
-    const bool fd = mOptions.canFd();
     const QString end = QStringLiteral("    return(retVal);\n}\n");
     const QString protocolTest = QStringLiteral("    if ((commonInitVars.protocolType[canLine] & %1) == %1) {\n");
     CodeWriter& out = *mOut;
@@ -416,60 +469,59 @@ void MultiProWriter::writeLineFunctions()
         quint16 descriptionOffset = descriptionStart(line);
         const Type lineType = type(line);
 
+        // The function: its head and declaration, then the statements.
+        const QStringList parameters = lineParameters(line);
+        auto function = [&](const QString& head, const QString& declaration, const QString& body) {
+            out << head << declaration << unusedParameters(parameters, body) << body;
+        };
         if (lineType == Type::J1939) {
-            out << lineFunctionHead(line, mForm.tabbedJ1939LineHead);
-            out << QStringLiteral("RET_T retVal;\n");
-            out << QLatin1String(fd ? mForm.unusedLineParametersFd : mForm.unusedLineParameters);
-            out << j1939LineBody(line, 0, &assignOffset, &descriptionOffset);
-            out << isoTpBlock();
-            out << udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
-            out << end;
+            function(lineFunctionHead(line, mForm.tabbedJ1939LineHead), QStringLiteral("RET_T retVal;\n"),
+                     j1939LineBody(line, 0, &assignOffset, &descriptionOffset) + isoTpBlock()
+                         + udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString()) + end);
             continue;
         }
         if (lineType == Type::RawCan) {
-            out << lineFunctionHead(line, false);
             // A line without identifiers has no configuration to hand over.
             const bool configured = !mNoCanIds;
-            out << (configured ? QStringLiteral("RET_T retVal;\n") : QStringLiteral("RET_T retVal = RET_OK;\n"));
-            if (configured)
-                out << rawCanLineCall(line, 0);
-            out << isoTpBlock();
-            out << udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
-            out << end;
+            function(lineFunctionHead(line, false),
+                     configured ? QStringLiteral("RET_T retVal;\n") : QStringLiteral("RET_T retVal = RET_OK;\n"),
+                     (configured ? rawCanLineCall(line, 0) : QString()) + isoTpBlock() + udsLineCall(line, true)
+                         + (mOptions.uds() ? QStringLiteral("\n") : QString()) + end);
             continue;
         }
         if (!mForm.canopenSequences) {
-            out << lineFunctionHead(line, false);
-            out << classicCanopenInit(line, lineType == Type::CANopen ? CanopenForm::Line : CanopenForm::Combined,
-                                       &assignOffset);
+            const QString text = classicCanopenInit(
+                line, lineType == Type::CANopen ? CanopenForm::Line : CanopenForm::Combined, &assignOffset);
+            const qsizetype bodyStart = text.indexOf(QLatin1Char('\n')) + 1;
+            function(lineFunctionHead(line, false), text.left(bodyStart), text.mid(bodyStart));
             continue;
         }
 
         // V4 lines with CANopen or with two protocols.
-        out << lineFunctionHead(line, false);
         QString canopen;
         if (lineType == Type::CANopen || lineType == Type::CANopenJ1939 || lineType == Type::CANopenRawCan) {
             canopen = mObjDict.lineSequence(line, assignOffset, descriptionOffset, false);
         }
         if (lineType == Type::CANopen) {
-            out << QStringLiteral("RET_T retVal = RET_OK;\n") + canopen + end;
+            function(lineFunctionHead(line, false), QStringLiteral("RET_T retVal = RET_OK;\n"), canopen + end);
             continue;
         }
-        out << QStringLiteral("RET_T retVal = %1;\n").arg(QLatin1String(mForm.invalidParameter));
+        QString body;
         if (lineType != Type::J1939RawCan)
-            out << protocolTest.arg(protocol("CANOPEN")) + canopen + QStringLiteral("    }\n");
+            body += protocolTest.arg(protocol("CANOPEN")) + canopen + QStringLiteral("    }\n");
         if (lineType != Type::CANopenRawCan) {
-            out << protocolTest.arg(protocol("J1939"));
-            out << QStringLiteral("        retVal = j1939StackInit_line(canLine, &j1939Config_l%1);\n").arg(line)
+            body += protocolTest.arg(protocol("J1939"));
+            body += QStringLiteral("        retVal = j1939StackInit_line(canLine, &j1939Config_l%1);\n").arg(line)
                   + retValCheck(4);
             if (lineType == Type::J1939RawCan)
-                out << cam510Block(line, &assignOffset, &descriptionOffset);
-            out << QStringLiteral("    }\n");
+                body += cam510Block(line, &assignOffset, &descriptionOffset);
+            body += QStringLiteral("    }\n");
         }
         if (lineType != Type::CANopenJ1939)
-            out << protocolTest.arg(protocol("RAWCAN")) + rawCanLineCall(line, 4) + QStringLiteral("    }\n");
-        out << udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
-        out << end;
+            body += protocolTest.arg(protocol("RAWCAN")) + rawCanLineCall(line, 4) + QStringLiteral("    }\n");
+        body += udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
+        function(lineFunctionHead(line, false),
+                 QStringLiteral("RET_T retVal = %1;\n").arg(QLatin1String(mForm.invalidParameter)), body + end);
     }
 }
 
@@ -640,8 +692,6 @@ QString MultiProWriter::protocolBlock(ProjectOptions::LineType lineType)
 void MultiProWriter::writeSingleLineBody()
 {
     CodeWriter& out = *mOut;
-    if (mForm.commonFunction)
-        out.raw(serviceValues());
     if (!mRawCanOnly && !mUdsOnly)
         out.raw(QStringLiteral("    commonInitVars.protocolType[0] = *pProtType;\n"));
     if (mOptions.canFd() && !mUdsOnly)
@@ -680,17 +730,28 @@ void MultiProWriter::writeStackInit()
     if (!mForm.commonFunction)
         out.raw(serviceValues());
     out.raw(QLatin1String(mForm.stackInitHead));
+
+    // The main function, its unused parameters cast to void after its
+    // declarations (the classic single-line one declares the service values).
+    CodeWriter main;
+    mOut = &main;
     writeMainHead();
+    if (!mMultiLine && mForm.commonFunction)
+        main.raw(serviceValues());
+    const qsizetype bodyStart = main.text().size();
+    if (!mMultiLine)
+        writeSingleLineBody();
+    else if (mRawCanOnly)
+        writeRawCanOnlyMain();
+    else
+        writeMultiLineMain();
+    mOut = &out;
+    out.raw(withUnusedParameters(main.text(), bodyStart, mainParameters()));
+
     if (mMultiLine) {
-        if (mRawCanOnly)
-            writeRawCanOnlyMain();
-        else
-            writeMultiLineMain();
         if (mForm.commonFunction)
             writeClassicCommonFunction();
         writeLineFunctions();
         writeFinishFunction();
-    } else {
-        writeSingleLineBody();
     }
 }

@@ -73,7 +73,7 @@ const ObjDictGeneratorBase::CodeForm ObjDictGenerator::form = {
     /*userHeaderForCobIds*/ true, /*userHeaderBlankLine*/ true, /*commonInitPrototypes*/ true,
     /*camCoreHeaderSetting*/ true, QStringLiteral("commonStackInit"), QStringLiteral("RET_INVALID_PARAMETER"),
     QStringLiteral("CO"), /*ledNeedsDynamic*/ false, /*guardingNeedsBootupManager*/ false, /*usdoClientPerLine*/ false,
-    /*ignoreLoadFunction*/ false, /*fileLevelInitValues*/ false, /*genLoadIndication*/ false,
+    /*fileLevelInitValues*/ false, /*genLoadIndication*/ false,
 };
 
 ObjDictGenerator::ObjDictGenerator(bool compactArrayDescription)

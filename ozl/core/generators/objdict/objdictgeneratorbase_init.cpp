@@ -96,7 +96,7 @@ QString ObjDictGeneratorBase::odPointerCall() const
                           "&od_data_variables);\n\n");
 }
 
-QString ObjDictGeneratorBase::loadParameterBlock(bool multiLine) const
+QString ObjDictGeneratorBase::loadParameterBlock() const
 {
     QString text = QStringLiteral("\n    /* initialize load parameter function */\n"
                                   "#if defined(CO_EVENT_DYNAMIC_STORE) || defined(CO_EVENT_PROFILE_STORE)\n"
@@ -105,9 +105,10 @@ QString ObjDictGeneratorBase::loadParameterBlock(bool multiLine) const
                                   "        return(retVal);\n"
                                   "    }\n"
                                   "#else\n");
+    // Without a store service the function is not used.
     if (mProject.generalItem(QStringLiteral("fct_store")).text.trimmed().isEmpty())
         text += QStringLiteral("    if (pLoadFunction != NULL) {\n        return(%1);\n    }\n").arg(mForm.invalidParameter);
-    else if (multiLine && mForm.ignoreLoadFunction)
+    else
         text += QStringLiteral("    (void)pLoadFunction;\n");
     return text + QStringLiteral("#endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n");
 }
@@ -210,7 +211,9 @@ QString ObjDictGeneratorBase::multiLineCommon() const
         text += QStringLiteral("    CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
         if (newInit)
             text += QStringLiteral("       %1,\n").arg(canopenStructVersion());
-        text += serviceInitRows(QStringLiteral("       "), false, false);
+        // Without the new init structures the CAN FD modes live here; the
+        // loop below sets them.
+        text += serviceInitRows(QStringLiteral("       "), false, fd && !newInit);
         text += QStringLiteral("    };\n\n");
     }
     if (fd) {
@@ -233,7 +236,7 @@ QString ObjDictGeneratorBase::multiLineCommon() const
                            "    if (retVal != RET_OK) {\n"
                            "        return(retVal);\n"
                            "    }\n");
-    text += loadParameterBlock(true);
+    text += loadParameterBlock();
     text += QStringLiteral("\n    return(retVal);\n}\n");
     return text;
 }

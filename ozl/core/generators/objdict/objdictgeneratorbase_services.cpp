@@ -320,7 +320,7 @@ QString ObjDictGeneratorBase::singleLineSequence() const
     if (hasObject(0, 0x1F81) && (!mForm.guardingNeedsBootupManager || canopen.bootupManager.toInt() >= 1))
         text += QStringLiteral("\n    /* initialization of node guarding master*/\n    retVal = coGuardingInit();\n")
               + retValCheck(0);
-    text += loadParameterBlock(false);
+    text += loadParameterBlock();
     text += nmtInit(false, line, false);
     return text;
 }

@@ -79,7 +79,7 @@ const ObjDictGeneratorBase::CodeForm ObjDictGeneratorV4::form = {
     /*userHeaderForCobIds*/ false, /*userHeaderBlankLine*/ false, /*commonInitPrototypes*/ false,
     /*camCoreHeaderSetting*/ false, QStringLiteral("coreStackInit"), QStringLiteral("RET_PARAMETER_INVALID"),
     QStringLiteral("CAN"), /*ledNeedsDynamic*/ true, /*guardingNeedsBootupManager*/ true, /*usdoClientPerLine*/ true,
-    /*ignoreLoadFunction*/ true, /*fileLevelInitValues*/ true, /*genLoadIndication*/ true,
+    /*fileLevelInitValues*/ true, /*genLoadIndication*/ true,
 };
 
 ObjDictGeneratorV4::ObjDictGeneratorV4(bool compactArrayDescription)

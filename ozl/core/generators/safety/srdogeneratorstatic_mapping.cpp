@@ -302,7 +302,16 @@ void SrdoGeneratorStatic::writeInvertedCheck(CodeWriter& out, quint8 line, quint
         out << I << "\t\t" << VN << " = *(REAL32 *)&" << VN << "_temp; /*lint !e929 !e740 */\n";
         out << I << "\t\t" << VI << " = * (REAL32 *)&" << tmp << "; /*lint !e929 !e740 */\n";
     }
-    out << I << "\t\tif (" << VN << "_temp != " << unsignedCast << "~" << tmp << ") {\n";
+    // A value narrower than int is compared with its inverse in its own
+    // width: every bit of the two differs (a complement would be that of
+    // the promoted value).
+    const QString narrowMask = (D == 2 || D == 5) ? QStringLiteral("0xffu")
+                             : (D == 3 || D == 6) ? QStringLiteral("0xffffu")
+                                                  : QString();
+    if (!narrowMask.isEmpty())
+        out << I << "\t\tif (" << unsignedCast << "(" << VN << "_temp ^ " << tmp << ") != " << narrowMask << ") {\n";
+    else
+        out << I << "\t\tif (" << VN << "_temp != " << unsignedCast << "~" << tmp << ") {\n";
     out << I << (mCoreHeaders ? "\t\t\tretVal = RET_CO_MAP_ERROR;\n" : "\t\t\tretVal = RET_MAP_ERROR;\n");
     out << I << "\t\t}\n";
 }
