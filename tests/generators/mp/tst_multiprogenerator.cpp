@@ -749,6 +749,11 @@ void TestMultiProGenerator::compiles_data()
     QTest::newRow("7 with generateML, V4") << LineTypes { 7 } << Settings { { "misc:generateML", "true" } } << true;
     QTest::newRow("4 UDS boot loader, V4")
         << LineTypes { 4 } << Settings { { "uds_bl_setting", "1" }, { "udsserver_supported", "1" } } << true;
+    QTest::newRow("4 UDS boot loader of structure version 5 with a UDS client, V4")
+        << LineTypes { 4 }
+        << Settings { { "uds_bl_setting", "1" }, { "udsserver_supported", "1" }, { "udsserver_version", "5" },
+                      { "udsclient_supported", "1" } }
+        << true;
     QTest::newRow("5 UDS boot loader with CAN FD, V4")
         << LineTypes { 5 } << Settings { { "uds_bl_setting", "1" }, { "udsserver_supported", "1" }, { "canfd_supported", "1" } }
         << true;
