@@ -1029,7 +1029,9 @@ void TestCli::exampleGeneratesForBothStacks()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(file.readAll()).contains(commonInit));
 
-    const QString errors = CCompiler::syntaxErrors({ file.fileName() }, { mDir->path() });
+    // The console program generates with the new initialisation structures.
+    const QString errors = CCompiler::syntaxErrors({ file.fileName() }, { mDir->path() },
+                                                   { QStringLiteral("-DSTUB_NEW_INIT_STRUCTURE") });
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
 }
 

@@ -52,9 +52,11 @@ void tst_CommonGeneratorHelper::commonInitValues_data()
         << QList<int> { 5, 4 } << Settings { { "isotp_supported", "1" }, { "canfd_supported", "2" } }
         << head + "\t{ MP_PROT_TYPE_J1939 | MP_PROT_TYPE_CANOPEN, MP_PROT_TYPE_RAWCAN}" + isotp
                + ",\n\t{ CO_TRUE, CO_TRUE }\n};\n\n";
-    QTest::newRow("UDS client: protocols, no ISO-TP counts")
+    // The UDS client's ISO-TP connections, which gen_define.h counts.
+    QTest::newRow("UDS client: protocols and ISO-TP counts")
         << QList<int> { 7, 2 } << Settings { { "udsclient_supported", "1" } }
-        << head + "\t{ MP_PROT_TYPE_UNKNOWN | MP_PROT_TYPE_UDS, MP_PROT_TYPE_J1939 | MP_PROT_TYPE_UDS}\n};\n\n";
+        << head + "\t{ MP_PROT_TYPE_UNKNOWN | MP_PROT_TYPE_UDS, MP_PROT_TYPE_J1939 | MP_PROT_TYPE_UDS}" + isotp
+               + "\n};\n\n";
 }
 
 void tst_CommonGeneratorHelper::commonInitValues()

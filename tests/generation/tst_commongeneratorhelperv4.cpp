@@ -61,9 +61,9 @@ void tst_CommonGeneratorHelperV4::coreInitSettings_data()
     QTest::newRow("raw CAN bootloader")
         << QList<int> { 4 } << Settings { { "udsserver_supported", "1" }, { "uds_bl_setting", "1" } }
         << head + "\t{ CORE_PROT_TYPE_UDS},\n" + isotp + "};\n\n";
-    QTest::newRow("raw CAN with UDS")
+    QTest::newRow("raw CAN with a UDS client")
         << QList<int> { 4 } << Settings { { "udsclient_supported", "1" }, { "uds_bl_setting", "0" } }
-        << head + "\t{ CORE_PROT_TYPE_RAWCAN | CORE_PROT_TYPE_UDS},\n};\n\n";
+        << head + "\t{ CORE_PROT_TYPE_RAWCAN | CORE_PROT_TYPE_UDS},\n" + isotp + "};\n\n";
     QTest::newRow("ISO-TP without UDS")
         << QList<int> { 2 } << Settings { { "isotp_supported", "1" } }
         << head + "\t{ CORE_PROT_TYPE_J1939},\n" + isotp + "};\n\n";
@@ -366,17 +366,14 @@ void tst_CommonGeneratorHelperV4::compiles()
         code += helper.udsCanIdSetupCode() + "\n";
     code += "    (void)commonInitVars;\n    return(RET_OK);\n}\n";
 
+    // gen_define.h of a project with UDS and CAN FD has the ISO-TP
+    // connections and the CAN FD switch.
     QStringList defines { "-DGEN_UDS_INIT_STRUCT_VERSION=" + version,
-                          QStringLiteral("-DCORE_LINE_CNT=%1").arg(lineTypes.size()) };
-    QString messages = TestSupport::compileC(code, defines);
-    // Tables that a structure of an older version does not refer to are
-    // still written; that they are unused is no fault of the text.
-    QStringList lines = messages.split('\n');
-    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString& l) {
-        return l.contains("defined but not used") || l.contains("In file included") || l.trimmed().isEmpty()
-            || (!l.contains(": warning:") && !l.contains(": error:"));
-    }), lines.end());
-    QVERIFY2(lines.isEmpty(), qPrintable(messages + "\n" + code));
+                          QStringLiteral("-DCORE_LINE_CNT=%1").arg(lineTypes.size()),
+                          QStringLiteral("-DISOTP_CLIENT_CONNECTION_CNT=3u"), QStringLiteral("-DCORE_CANFD_SUPPORTED=1u") };
+    // Nothing is written that the structures of the version do not use.
+    const QString messages = TestSupport::compileC(code, defines);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages + "\n" + code));
 }
 
 QTEST_GUILESS_MAIN(tst_CommonGeneratorHelperV4)

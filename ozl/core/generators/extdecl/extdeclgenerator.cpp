@@ -4,7 +4,6 @@
 #include "cohelper.h"
 #include "ctext.h"
 #include "mp/multiprowriter.h"
-#include "objdict/objdictgeneratorbase.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -103,8 +102,11 @@ void ExtDeclGenerator::doJob()
         readGenerateML();
     const bool multiLine = options().multiLineCode(mForm.projectMultiLine);
     // gen_mp.c points to the application variables of the objects too.
-    mObjectVariables = mObjects.read(*mDatabase)
-                    && MultiProWriter::hasObjectDictionary(options(), mObjects, mForm.stack);
+    mObjectVariables.clear();
+    if (mObjects.read(*mDatabase) && MultiProWriter::hasObjectDictionary(options(), mObjects, mForm.stack)) {
+        for (const ObjDictGeneratorBase::ApplicationVariable& variable : ObjDictGeneratorBase::applicationVariables(mObjects))
+            mObjectVariables[variable.line].append(variable);
+    }
 
     CodeWriter ext(mOutputDirectory, kFileName);
     CodeWriter var(mOutputDirectory, kVarFileName);
@@ -117,6 +119,7 @@ void ExtDeclGenerator::doJob()
     writeHeads(ext);
     declareAllVariables(ext, multiLine);
     emit progress(90);
+    mObjectVariables.clear();
     mObjects = ObjDictModel();
     ext.print("\n#endif /* GEN_EXTERN_DECL_H */\n");
     var.raw(varDeclText());
@@ -202,8 +205,7 @@ void ExtDeclGenerator::declareAllVariables(CodeWriter& ext, bool multiLine)
             if (line.isRawCan(mForm.stack))
                 declareCanIdVariables(ext, id, direction);
         }
-        if (mObjectVariables)
-            declareObjectVariables(ext, id);
+        declareObjectVariables(ext, id);
         ext.line();
     }
     mDatabase->clearSPNCache();
@@ -300,8 +302,8 @@ void ExtDeclGenerator::declareVariable(CodeWriter& ext, const ObjectDataBase::SP
 void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
 {
     bool first = true;
-    for (const ObjDictGeneratorBase::ApplicationVariable& variable : ObjDictGeneratorBase::applicationVariables(mObjects)) {
-        if (variable.line != line || variable.name.isEmpty() || variable.name.contains(QLatin1Char('(')))
+    for (const ObjDictGeneratorBase::ApplicationVariable& variable : mObjectVariables.value(line)) {
+        if (variable.name.isEmpty() || variable.name.contains(QLatin1Char('(')))
             continue;
         const quint16 dataType = variable.data->datatype;
         const ObjDictStorage::ValueType valueType = ObjDictStorage::valueTypeOf(dataType);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "abstractgenerator.h"
+#include "objdict/objdictgeneratorbase.h"
 #include "objdict/objdictmodel.h"
 #include "objectdatabase.h"
 
@@ -76,7 +77,8 @@ private:
     QSet<QString> mDeclaredNames;
     QList<Definition> mDefinitions;
     QHash<QString, quint64> mArraySizes;
-    // The objects, when the multi-protocol file holds their tables.
+    // The objects and, by line, their application variables, when the
+    // multi-protocol file holds their tables.
     ObjDictModel mObjects;
-    bool mObjectVariables = false;
+    QHash<quint8, QList<ObjDictGeneratorBase::ApplicationVariable>> mObjectVariables;
 };
