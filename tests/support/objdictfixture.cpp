@@ -1,10 +1,15 @@
 #include "objdictfixture.h"
 
+#include "abstractgenerator.h"
 #include "ctext.h"
+#include "generatorregistry.h"
 #include "projectbuilder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
+
+#include <memory>
 
 namespace ObjDictFixture {
 
@@ -142,6 +147,27 @@ bool writeText(const QString& path, const QByteArray& text)
 }
 
 } // namespace
+
+QString runGenerator(ObjectDataBase& db, const QString& folder, bool v4, bool cam)
+{
+    GeneratorRequest request;
+    request.kind = GeneratorKind::ObjDict;
+    request.v4 = v4;
+    request.cia510SdoServer = cam;
+    std::unique_ptr<AbstractGenerator> generator(GeneratorRegistry::create(request));
+    if (!generator)
+        return QStringLiteral("generator not registered");
+    generator->setDatabase(&db);
+    generator->setOutputDirectory(folder);
+    generator->setBaseName(QStringLiteral("fixture"));
+    generator->setNode(0);
+    if (generator->start() != 0)
+        return QStringLiteral("start refused");
+    generator->waitForFinished();
+    if (QThread* thread = generator->mThread.data())
+        thread->wait();
+    return generator->hasGeneratorError() ? generator->generatorErrorText() : QString();
+}
 
 bool writeCompileHeaders(const QString& folder, bool v4, ObjectDataBase& db)
 {

@@ -45,6 +45,10 @@ bool buildLine(ObjectDataBase& db, quint8 line);
 // and one static indication function.
 bool buildProject(ObjectDataBase& db, int lines = 1);
 
+// Runs the generator of gen_objdict.c (the CAM11/CAM21 SDO server with
+// `cam`) on line 0 as the generation run does; its error text.
+QString runGenerator(ObjectDataBase& db, const QString& folder, bool v4, bool cam = false);
+
 // Writes stand-ins of gen_define.h and gen_indication.h and the
 // application header of the fixture into `folder`. gen_define.h holds what the project asks of the
 // stack: the multi-line form for more than one line (or "generateML"),

@@ -4,10 +4,9 @@
 
 #include "ccompiler.h"
 #include "abstractgenerator.h"
-#include "generatormainhandler.h"
+#include "generationrun.h"
 #include "generatorregistry.h"
 #include "objectdatabase.h"
-#include "outputhandlerbase.h"
 #include "projectbuilder.h"
 #include "testpaths.h"
 
@@ -255,26 +254,10 @@ bool hasPieces(const QString& text, const QStringList& present, const QStringLis
     return true;
 }
 
-class CollectingOutput : public OutputHandlerBase
-{
-public:
-    void appendLogging(QVariant message) override { mText += message.toString() + QLatin1Char('\n'); }
-    QString getLogging() override { return mText; }
-
-private:
-    QString mText;
-};
-
 // A whole generation run; its messages.
 QString runGeneration(ObjectDataBase& db, const QString& folder)
 {
-    CollectingOutput output;
-    GeneratorMainHandler handler(&output, nullptr);
-    handler.setProjectData(&db, folder, QStringLiteral("fixture"));
-    handler.setSkipEdsCheck(true);
-    handler.setHideProgress(true);
-    handler.generate(true);
-    return output.getLogging();
+    return GenerationRun::run(db, folder);
 }
 
 // The stand-in's structures of the initialisation form the project uses

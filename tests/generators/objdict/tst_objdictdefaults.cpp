@@ -6,14 +6,11 @@
 #include "ccompiler.h"
 #include "objdictfixture.h"
 
-#include "abstractgenerator.h"
 #include "ctext.h"
 #include "edsimporter.h"
-#include "generatormainhandler.h"
-#include "generatorregistry.h"
+#include "generationrun.h"
 #include "helper.h"
 #include "objectdatabase.h"
-#include "outputhandlerbase.h"
 #include "projectbuilder.h"
 #include "testfixtures.h"
 
@@ -24,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
 
 namespace {
 
@@ -32,26 +28,6 @@ QString readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// The generator of gen_objdict.c on line 0, run as the generation run does;
-// its error text.
-QString generateObjDict(ObjectDataBase& db, const QString& folder, bool v4)
-{
-    GeneratorRequest request;
-    request.kind = GeneratorKind::ObjDict;
-    request.v4 = v4;
-    std::unique_ptr<AbstractGenerator> generator(GeneratorRegistry::create(request));
-    if (!generator)
-        return QStringLiteral("generator not registered");
-    generator->setDatabase(&db);
-    generator->setOutputDirectory(folder);
-    generator->setBaseName(QStringLiteral("fixture"));
-    generator->setNode(0);
-    if (generator->start() != 0)
-        return QStringLiteral("start refused");
-    generator->waitForFinished();
-    return generator->hasGeneratorError() ? generator->generatorErrorText() : QString();
 }
 
 quint32 key(quint16 index, quint8 subIndex)
@@ -103,16 +79,6 @@ Defaults readDefaults(const QString& text)
     }
     return defaults;
 }
-
-class CollectingOutput : public OutputHandlerBase
-{
-public:
-    void appendLogging(QVariant message) override { mText += message.toString() + QLatin1Char('\n'); }
-    QString getLogging() override { return mText; }
-
-private:
-    QString mText;
-};
 
 } // namespace
 
@@ -169,7 +135,7 @@ void TestObjDictDefaults::nodeIdDefaults()
     QVERIFY(importer.succeeded());
 
     QTemporaryDir dir;
-    const QString error = generateObjDict(db, dir.path(), v4);
+    const QString error = ObjDictFixture::runGenerator(db, dir.path(), v4);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QString text = readFile(dir.filePath(QStringLiteral("gen_objdict.c")));
     const Defaults defaults = readDefaults(text);
@@ -293,13 +259,7 @@ void TestObjDictDefaults::refusedDataTypes()
     previous.write(earlier.toUtf8());
     previous.close();
 
-    CollectingOutput output;
-    GeneratorMainHandler handler(&output, nullptr);
-    handler.setProjectData(&db, dir.path(), QStringLiteral("fixture"));
-    handler.setSkipEdsCheck(true);
-    handler.setHideProgress(true);
-    handler.generate(true);
-    const QString log = output.getLogging();
+    const QString log = GenerationRun::run(db, dir.path());
     QVERIFY2(log.contains(expected.join(QLatin1Char(' '))), qPrintable(log));
     QCOMPARE(readFile(dir.filePath(file)), earlier);
 

@@ -7,9 +7,7 @@
 #include "objdictfixture.h"
 #include "testpaths.h"
 
-#include "abstractgenerator.h"
 #include "ccompiler.h"
-#include "generatorregistry.h"
 #include "objectdatabase.h"
 #include "projectbuilder.h"
 
@@ -21,7 +19,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 
 using namespace ObjDictFixture;
 
@@ -41,28 +38,6 @@ bool writeFile(const QString& path, const QByteArray& text)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-}
-
-// The generation run's way of running the generator; its error text.
-QString runGenerator(ObjectDataBase& db, const QString& folder, bool v4, bool cam = false)
-{
-    GeneratorRequest request;
-    request.kind = GeneratorKind::ObjDict;
-    request.v4 = v4;
-    request.cia510SdoServer = cam;
-    std::unique_ptr<AbstractGenerator> generator(GeneratorRegistry::create(request));
-    if (!generator)
-        return QStringLiteral("generator not registered");
-    generator->setDatabase(&db);
-    generator->setOutputDirectory(folder);
-    generator->setBaseName(QStringLiteral("fixture"));
-    generator->setNode(0);
-    if (generator->start() != 0)
-        return QStringLiteral("start refused");
-    generator->waitForFinished();
-    if (QThread* thread = generator->mThread.data())
-        thread->wait();
-    return generator->hasGeneratorError() ? generator->generatorErrorText() : QString();
 }
 
 // The communication objects of a line: SYNC, TIME, EMCY, two heartbeat
