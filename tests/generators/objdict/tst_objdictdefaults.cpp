@@ -195,30 +195,34 @@ void TestObjDictDefaults::refusedDataTypes_data()
 {
     QTest::addColumn<int>("lineType");
     QTest::addColumn<bool>("v4");
-    QTest::addColumn<quint16>("unknownType");  // 0: none
+    QTest::addColumn<QString>("values");  // "types", "unknown" or "node-ID"
     QTest::addColumn<QString>("file");
     for (const bool v4 : { false, true }) {
         const char* stack = v4 ? "V4" : "classic";
         QTest::addRow("REAL64, INTEGER48, UNSIGNED56, CANopen, %s", stack)
-            << int(LineKind::CANopen) << v4 << quint16(0) << QStringLiteral("gen_objdict.c");
+            << int(LineKind::CANopen) << v4 << QStringLiteral("types") << QStringLiteral("gen_objdict.c");
         QTest::addRow("REAL64, INTEGER48, UNSIGNED56, CANopen and J1939, %s", stack)
-            << int(LineKind::CANopenJ1939) << v4 << quint16(0) << QStringLiteral("gen_mp.c");
+            << int(LineKind::CANopenJ1939) << v4 << QStringLiteral("types") << QStringLiteral("gen_mp.c");
         QTest::addRow("unknown type code, CANopen, %s", stack)
-            << int(LineKind::CANopen) << v4 << quint16(0x63) << QStringLiteral("gen_objdict.c");
+            << int(LineKind::CANopen) << v4 << QStringLiteral("unknown") << QStringLiteral("gen_objdict.c");
         QTest::addRow("unknown type code, CANopen and raw CAN, %s", stack)
-            << int(LineKind::CANopenRawCan) << v4 << quint16(0x63) << QStringLiteral("gen_mp.c");
+            << int(LineKind::CANopenRawCan) << v4 << QStringLiteral("unknown") << QStringLiteral("gen_mp.c");
+        QTest::addRow("node-ID in other forms, CANopen, %s", stack)
+            << int(LineKind::CANopen) << v4 << QStringLiteral("node-ID") << QStringLiteral("gen_objdict.c");
+        QTest::addRow("node-ID in other forms, CANopen and J1939, %s", stack)
+            << int(LineKind::CANopenJ1939) << v4 << QStringLiteral("node-ID") << QStringLiteral("gen_mp.c");
     }
 }
 
 // With the check switched off the generator itself refuses a sub-object
-// whose value would have no place in the tables: the run names the object,
-// the sub-index and the type, the file of an earlier run stays, and what
-// the run writes compiles.
+// whose value would have no place in the tables or lose its node-ID term:
+// the run names the object, the sub-index and the type or value, the file
+// of an earlier run stays, and what the run writes compiles.
 void TestObjDictDefaults::refusedDataTypes()
 {
     QFETCH(int, lineType);
     QFETCH(bool, v4);
-    QFETCH(quint16, unknownType);
+    QFETCH(QString, values);
     QFETCH(QString, file);
 
     using ObjDictFixture::Sub;
@@ -231,7 +235,8 @@ void TestObjDictDefaults::refusedDataTypes()
     QVERIFY(ObjDictFixture::buildLine(db, 0));
     QList<Sub> subs { Sub(0, 5, QStringLiteral("const"), QStringLiteral("3")).constant() };
     QStringList expected;
-    if (unknownType != 0) {
+    if (values == QLatin1String("unknown")) {
+        const quint16 unknownType = 0x63;
         subs << Sub(1, unknownType, QStringLiteral("rw"), QStringLiteral("1"))
              << Sub(2, unknownType, QStringLiteral("ro"), QStringLiteral("2")).constant()
              << Sub(3, unknownType, QStringLiteral("rw"), QString()).variable(QStringLiteral("odd"));
@@ -239,6 +244,16 @@ void TestObjDictDefaults::refusedDataTypes()
             expected << QStringLiteral("Object 0x2400 sub-index %1 of line 0 has the unknown data type 0x0063; the "
                                        "object dictionary cannot describe it.")
                             .arg(i);
+    } else if (values == QLatin1String("node-ID")) {
+        const QStringList forms { QStringLiteral("$NODEID*1000000000"), QStringLiteral("$NODEID+1;2"),
+                                  QStringLiteral("2*$NODEID") };
+        subs << Sub(1, 7, QStringLiteral("rw"), forms.at(0)) << Sub(2, 7, QStringLiteral("ro"), forms.at(1)).constant()
+             << Sub(3, 5, QStringLiteral("rw"), forms.at(2));
+        for (int i = 1; i <= 3; ++i)
+            expected << QStringLiteral("Object 0x2400 sub-index %1 of line 0 has the default value \"%2\", which names "
+                                       "the node-ID in a form the stack cannot hold.")
+                            .arg(i)
+                            .arg(forms.at(i - 1));
     } else {
         subs << Sub(1, 17, QStringLiteral("rw"), QStringLiteral("1.5"))
              << Sub(2, 19, QStringLiteral("ro"), QStringLiteral("-3")).constant()

@@ -560,7 +560,8 @@ void TestObjDictInit::refusals_data()
         << "mapping" << "Object 0x1a00 of line 0 maps 0x1017:0, whose value the object dictionary keeps in no variable a "
                         "mapping table can point to.";
     QTest::newRow("a COB-ID offset that is no number")
-        << "cob-id" << "Object 0x1400 of line 0: the COB-ID \"$NODEID+0x200; x()\" is no node-ID plus a number.";
+        << "cob-id" << "Object 0x1400 sub-index 1 of line 0 has the default value \"$NODEID+0x200; x()\", which names the "
+                       "node-ID in a form the stack cannot hold.";
 }
 
 // What would not compile is not written: the run fails with a message and

@@ -6,6 +6,7 @@
 #include "codewriter.h"
 #include "cohelper.h"
 #include "ctext.h"
+#include "nodeidvalue.h"
 #include "objectdatabase.h"
 #include "typetextcache.h"
 
@@ -286,10 +287,20 @@ QString ObjDictGeneratorBase::dataTypeRefusal(quint8 line, quint16 index, quint8
 
 bool ObjDictGeneratorBase::checkDataTypes()
 {
-    // Every row of od_description points to its value in a table.
+    // Every row of od_description points to its value in a table, and a
+    // number that names the node-ID is one the stack can add it to.
     QStringList refusals;
     for (const DescriptionRow& row : std::as_const(mDescriptionRows)) {
-        const QString refusal = dataTypeRefusal(row.line, row.index, row.sub->subIndex, row.sub->data.datatype, true);
+        const ObjDictModel::SubRecord& data = row.sub->data;
+        QString refusal = dataTypeRefusal(row.line, row.index, row.sub->subIndex, data.datatype, true);
+        const NodeIdValue value(data.defaultvalue);
+        if (refusal.isEmpty() && valueTypeOf(data.datatype) != NoValueType && value.hasNodeId() && !value.isNodeIdSum())
+            refusal = QStringLiteral("Object 0x%1 sub-index %2 of line %3 has the default value \"%4\", which names the "
+                                     "node-ID in a form the stack cannot hold.")
+                          .arg(row.index, 4, 16, QLatin1Char('0'))
+                          .arg(row.sub->subIndex)
+                          .arg(row.line)
+                          .arg(data.defaultvalue);
         if (!refusal.isEmpty())
             refusals << refusal;
     }
