@@ -148,7 +148,7 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
     mGranularity = quint8(toUnsigned(db->getDescriptionSetting(QStringLiteral("Granularity"))));
     db->setDescriptionLine(previousDescriptionLine);
     const bool canFd = project.canFdSupported == 1;
-    mMaxPdoBits = canFd ? 512 : 64;
+    mMaxPdoBits = quint16(project.maxPdoBits());
     mBitwiseMappingSetting = quint8(project.canopen.bitwiseMapping.toInt());
     const QString stackPath = project.stackPath;
     mDisableAutoCorrection = readDisableAutoCorrection();

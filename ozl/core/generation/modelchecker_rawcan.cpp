@@ -29,7 +29,7 @@ void ModelChecker::checkRawCanLineContent()
     ObjectDataBase* db = mDatabase.data();
     const quint8 line = mLine;
 
-    const quint32 maxPayload = options().canFdSupported == 1 ? 512 : 64;
+    const quint32 maxPayload = quint32(options().maxPdoBits());
 
     const QList<quint32> transmitIds = db->getCANIDs(line, ObjectDataBase::DirectionTransmit);
     const QList<quint32> receiveIds = db->getCANIDs(line, ObjectDataBase::DirectionReceive);

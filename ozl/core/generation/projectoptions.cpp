@@ -153,6 +153,14 @@ bool ProjectOptions::readCanFd(ObjectDataBase* db)
     return db && db->getGeneralSetting(QLatin1String(SettingKeys::canFdSupported)).toInt() > 0;
 }
 
+int ProjectOptions::readMaxPdoBits(ObjectDataBase* db)
+{
+    ProjectOptions options;
+    if (db)
+        options.canFdSupported = db->getGeneralSetting(QLatin1String(SettingKeys::canFdSupported)).toInt();
+    return options.maxPdoBits();
+}
+
 ProjectOptions::Value ProjectOptions::readNodeId(ObjectDataBase* db)
 {
     return db ? Value { db->getGeneralSetting(QLatin1String(SettingKeys::nodeId)), true } : Value();

@@ -88,6 +88,8 @@ struct ProjectOptions
     static void writeNewInitStructure(ObjectDataBase* db);
     // Whether the project supports CAN FD (canFd() of a whole read).
     static bool readCanFd(ObjectDataBase* db);
+    // The most bits a PDO carries (maxPdoBits() of a whole read).
+    static int readMaxPdoBits(ObjectDataBase* db);
     // The CANopen node id and network id as stored.
     static Value readNodeId(ObjectDataBase* db);
     static Value readNetworkId(ObjectDataBase* db);
@@ -141,6 +143,8 @@ struct ProjectOptions
     // ---- CAN, UDS, ISO-TP --------------------------------------------------------
     int canFdSupported = 0;
     bool canFd() const { return canFdSupported > 0; }
+    // 512 on a CAN FD project ("canfd_supported" 1), else 64.
+    int maxPdoBits() const { return canFdSupported == 1 ? 512 : 64; }
     int udsServerSupported = 0;
     int udsClientSupported = 0;
     bool udsServer() const { return udsServerSupported == 1; }
