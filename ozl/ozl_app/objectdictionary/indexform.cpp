@@ -4,7 +4,7 @@
 #include "framework/focuschain.h"
 #include "helper.h"
 #include "masks/baseobjectmask.h"
-#include "masks/objectmasks.h"
+#include "masks/objectclassfactory.h"
 #include "objectdictionary/metadataform.h"
 #include "projectoptions.h"
 #include "toolsettings.h"
@@ -204,7 +204,7 @@ bool IndexForm::loadData()
     if (!mMask) {
         const bool canFd = ProjectOptions::readCanFd(mDatabase);
         if (!(canFd && mIndex == 0x1000))
-            mMask = ObjectMasks::createMask(mLine, mIndex, profile, this);
+            mMask = ObjectClassFactory::createMask(mIndex, profile, this);
     }
     QSettings settings = toolSettings();
     settings.beginGroup(QStringLiteral("General"));

@@ -1,0 +1,331 @@
+#include "ccompiler.h"
+#include "guitestsupport.h"
+#include "maskfixture.h"
+#include "objdictfixture.h"
+#include "projectbuilder.h"
+#include "textformfixture.h"
+
+#include "abstractgenerator.h"
+#include "generatorregistry.h"
+#include "masks/heartbeatconsumermaskform.h"
+#include "masks/mpdolistmask.h"
+#include "masks/nmt_1f80_maskform.h"
+#include "masks/nmt_1f81_maskform.h"
+#include "masks/objectclassfactory.h"
+#include "masks/pdocommparammask.h"
+#include "masks/pdomappingmaskform.h"
+#include "masks/singlevaluemask.h"
+#include "masks/versioninformationmaskform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Edit = std::function<void(BaseObjectMask*)>;
+using Keys = QSet<QString>;
+
+template <typename Form>
+Form* as(BaseObjectMask* mask)
+{
+    auto* form = qobject_cast<Form*>(mask);
+    if (!form)
+        qFatal("unexpected mask class %s", mask->metaObject()->className());
+    return form;
+}
+
+void selectRows(QTableWidget* table, const QList<int>& rows)
+{
+    table->clearSelection();
+    for (int row : rows)
+        table->selectionModel()->select(table->model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (!rows.isEmpty())
+        table->setCurrentCell(rows.first(), 0, QItemSelectionModel::NoUpdate);
+}
+
+int rowOf(QTableWidget* table, const QString& index, const QString& sub)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0)->text() == index && table->item(row, 1)->text() == sub)
+            return row;
+    }
+    return -1;
+}
+
+// The edits of the masks, each with the rows of SubObjects0 it changes
+// ("index/sub" in hexadecimal). An empty edit is a save without an edit.
+struct MaskEdit
+{
+    quint16 index;
+    Edit edit;
+    QStringList changed;
+};
+
+QMap<QString, MaskEdit> maskEdits()
+{
+    QMap<QString, MaskEdit> edits;
+    const auto spin = [](int value) {
+        return [value](BaseObjectMask* mask) { as<SingleValueMask>(mask)->spValue->setValue(value); };
+    };
+    edits.insert("0x1006 unchanged", {0x1006, {}, {}});
+    edits.insert("0x1006 period", {0x1006, spin(20000), {"1006/0"}});
+    edits.insert("0x1017 unchanged", {0x1017, {}, {}});
+    edits.insert("0x1017 time", {0x1017, spin(250), {"1017/0"}});
+    edits.insert("0x1016 unchanged", {0x1016, {}, {}});
+    edits.insert("0x1016 consumer added", {0x1016,
+                                           [](BaseObjectMask* mask) {
+                                               auto* form = as<HeartbeatConsumerMaskForm>(mask);
+                                               form->tblConsumer->setCurrentCell(1, 0);
+                                               form->addEntry();
+                                           },
+                                           {"1016/0", "1016/3"}});
+    edits.insert("0x1030 unchanged", {0x1030, {}, {}});
+    edits.insert("0x1030 version", {0x1030,
+                                    [](BaseObjectMask* mask) {
+                                        as<VersionInformationMaskForm>(mask)->tblVersion->item(1, 3)->setText("2");
+                                    },
+                                    {"1030/2"}});
+    edits.insert("0x1400 unchanged", {0x1400, {}, {}});
+    edits.insert("0x1400 event timer off", {0x1400,
+                                            [](BaseObjectMask* mask) {
+                                                as<PdoCommParamMask>(mask)->featureCheck(5)->setChecked(false);
+                                            },
+                                            {"1400/0", "1400/5"}});
+    // The inhibit time is kept in whole milliseconds: "1005" becomes "1000".
+    edits.insert("0x1800 unchanged", {0x1800, {}, {"1800/3"}});
+    edits.insert("0x1800 cyclic with SYNC start", {0x1800,
+                                                   [](BaseObjectMask* mask) {
+                                                       auto* form = as<PdoCommParamMask>(mask);
+                                                       BaseObjectMask::selectComboItemByValue(form->cbTransmissionType,
+                                                                                              1);
+                                                       form->featureCheck(6)->setChecked(true);
+                                                       form->featureSpin(6)->setValue(2);
+                                                   },
+                                                   {"1800/0", "1800/2", "1800/3", "1800/6"}});
+    edits.insert("0x1600 unchanged", {0x1600, {}, {}});
+    edits.insert("0x1600 output added", {0x1600,
+                                         [](BaseObjectMask* mask) {
+                                             auto* form = as<PdoMappingMaskForm>(mask);
+                                             selectRows(form->tblMappableObjects,
+                                                        {rowOf(form->tblMappableObjects, "0x6200", "2")});
+                                             form->addMappableObject();
+                                         },
+                                         {"1600/0", "1600/2"}});
+    edits.insert("0x1A00 unchanged", {0x1A00, {}, {}});
+    edits.insert("0x1A00 entry removed", {0x1A00,
+                                          [](BaseObjectMask* mask) {
+                                              auto* form = as<PdoMappingMaskForm>(mask);
+                                              selectRows(form->tblMappedObjects, {0});
+                                              form->deleteMappedObject();
+                                          },
+                                          {"1a00/0", "1a00/1", "1a00/2"}});
+    edits.insert("0x1A00 reversed and dynamic", {0x1A00,
+                                                 [](BaseObjectMask* mask) {
+                                                     auto* form = as<PdoMappingMaskForm>(mask);
+                                                     selectRows(form->tblMappedObjects, {0, 1});
+                                                     form->reverseMappedObjects();
+                                                     form->comboBox->setCurrentIndex(1);
+                                                     form->spActiveMapping->setValue(2);
+                                                 },
+                                                 {"1a00/0", "1a00/1", "1a00/2"}});
+    edits.insert("0x1381 unchanged", {0x1381, {}, {}});
+    edits.insert("0x1F80 unchanged", {0x1F80, {}, {}});
+    edits.insert("0x1F80 flag", {0x1F80,
+                                 [](BaseObjectMask* mask) { as<NMT_1F80_MaskForm>(mask)->checkBoxes().at(3)->setChecked(true); },
+                                 {"1f80/0"}});
+    edits.insert("0x1F81 unchanged", {0x1F81, {}, {}});
+    edits.insert("0x1F81 node added", {0x1F81,
+                                       [](BaseObjectMask* mask) {
+                                           auto* form = as<NMT_1F81_MaskForm>(mask);
+                                           form->tableWidget->setCurrentCell(0, 0);
+                                           form->addEntry();
+                                       },
+                                       {"1f81/0", "1f81/2", "1f81/3"}});
+    edits.insert("0x1FA0 unchanged", {0x1FA0, {}, {}});
+    edits.insert("0x1FA0 entry added", {0x1FA0,
+                                        [](BaseObjectMask* mask) {
+                                            auto* form = as<MpdoListMask>(mask);
+                                            form->on_btnAdd_clicked();
+                                            form->table->item(1, 0)->setText("0x6000");
+                                            form->table->item(1, 1)->setText("3");
+                                            form->table->item(1, 2)->setText("1");
+                                        },
+                                        {"1fa0/0", "1fa0/2"}});
+    edits.insert("0x1FD0 unchanged", {0x1FD0, {}, {}});
+    edits.insert("0x1FD0 sender node", {0x1FD0,
+                                        [](BaseObjectMask* mask) { as<MpdoListMask>(mask)->table->item(0, 5)->setText("7"); },
+                                        {"1fd0/1"}});
+    return edits;
+}
+
+// Lines 0 and 1: the object dictionary fixture with the masks' objects;
+// line 2 J1939 with a PGN; UDS services and settings of every kind.
+bool buildProject(ObjectDataBase& db, bool withJ1939Line)
+{
+    if (!ObjDictFixture::buildProject(db, 2))
+        return false;
+    for (quint8 line : {0, 1}) {
+        if (!maskfixture::addApplicationObjects(db, line) || !maskfixture::addCommunicationObjects(db, line))
+            return false;
+    }
+    ProjectBuilder project(db, ProjectBuilder::Existing::Project);
+    project.udsServices(0, {{0x10, QStringLiteral("1,2"), QStringLiteral("0")}})
+        .j1939(QStringLiteral("startaddress"), QStringLiteral("0x80"))
+        .misc(QStringLiteral("note"), QStringLiteral("kept"));
+    if (withJ1939Line)
+        project.line(2, LineKind::J1939).pgn(2, Tx, 65262, QStringLiteral("Engine Temperature"),
+                                             {TestSpn::managed(110, 7)});
+    db.setDescriptionLine(0);
+    db.setDescriptionSetting(QStringLiteral("Dummy0005"), QStringLiteral("1"));
+    return project.ok();
+}
+
+void applyEdit(ObjectDataBase& db, const MaskEdit& edit)
+{
+    std::unique_ptr<BaseObjectMask> mask(ObjectClassFactory::createMask(edit.index, 0x191, nullptr));
+    QVERIFY(mask);
+    mask->setLine(0);
+    mask->setDatabase(&db);
+    QVERIFY(mask->loadData());
+    if (edit.edit)
+        edit.edit(mask.get());
+    QVERIFY(mask->saveData());
+    // Saving again without a further edit changes nothing more.
+    const auto between = textform::dumpDatabase(db);
+    QVERIFY(mask->loadData());
+    QVERIFY(mask->saveData());
+    QCOMPARE(textform::dumpDatabase(db), between);
+}
+
+// "<table> <index>/<sub>" of a sub-object row, "<table> <row>" otherwise.
+QString rowKey(const QString& table, const QString& row)
+{
+    static const QRegularExpression key(QStringLiteral("objectindex=(\\d+)\\|subindex=(\\d+)"));
+    const QRegularExpressionMatch match = key.match(row);
+    if (!match.hasMatch())
+        return table + QLatin1Char(' ') + row;
+    return QStringLiteral("%1 %2/%3").arg(table).arg(match.captured(1).toUInt(), 0, 16).arg(match.captured(2));
+}
+
+Keys changedRows(const QMap<QString, QStringList>& before, const QMap<QString, QStringList>& after)
+{
+    Keys keys;
+    QStringList tables = before.keys() + after.keys();
+    tables.removeDuplicates();
+    for (const QString& table : qAsConst(tables)) {
+        const QStringList old = before.value(table);
+        const QStringList now = after.value(table);
+        const QSet<QString> oldRows(old.cbegin(), old.cend());
+        const QSet<QString> newRows(now.cbegin(), now.cend());
+        for (const QString& row : oldRows - newRows)
+            keys << rowKey(table, row);
+        for (const QString& row : newRows - oldRows)
+            keys << rowKey(table, row);
+    }
+    return keys;
+}
+
+QString runObjDict(ObjectDataBase& db, const QString& folder, bool v4)
+{
+    GeneratorRequest request;
+    request.kind = GeneratorKind::ObjDict;
+    request.v4 = v4;
+    std::unique_ptr<AbstractGenerator> generator(GeneratorRegistry::create(request));
+    if (!generator)
+        return QStringLiteral("generator not registered");
+    generator->setDatabase(&db);
+    generator->setOutputDirectory(folder);
+    generator->setBaseName(QStringLiteral("masks"));
+    generator->setNode(0);
+    if (generator->start() != 0)
+        return QStringLiteral("start refused");
+    generator->waitForFinished();
+    if (QThread* thread = generator->mThread.data())
+        thread->wait();
+    return generator->hasGeneratorError() ? generator->generatorErrorText() : QString();
+}
+
+}  // namespace
+
+class TestMaskSaves : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpGuiTestApplication(); }
+
+    void aSaveChangesOnlyTheRowsOfItsObject_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QMap<QString, MaskEdit> edits = maskEdits();
+        for (const QString& name : edits.keys())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void aSaveChangesOnlyTheRowsOfItsObject()
+    {
+        QFETCH(QString, name);
+        const MaskEdit edit = maskEdits().value(name);
+        ObjectDataBase db;
+        QVERIFY(buildProject(db, true));
+        const auto before = textform::dumpDatabase(db);
+        QVERIFY(before.contains(QStringLiteral("PGNs2")));
+        applyEdit(db, edit);
+        if (QTest::currentTestFailed())
+            return;
+        Keys expected;
+        for (const QString& row : edit.changed)
+            expected << QStringLiteral("SubObjects0 ") + row;
+        QCOMPARE(changedRows(before, textform::dumpDatabase(db)), expected);
+    }
+
+    void theSavedProjectCompiles_data()
+    {
+        QTest::addColumn<bool>("v4");
+        QTest::newRow("classic") << false;
+        QTest::newRow("V4") << true;
+    }
+
+    void theSavedProjectCompiles()
+    {
+        QFETCH(bool, v4);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("masks.pxap"));
+        {
+            ObjectDataBase db;
+            QVERIFY(buildProject(db, false));
+            const QMap<QString, MaskEdit> edits = maskEdits();
+            for (const MaskEdit& edit : edits) {
+                applyEdit(db, edit);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            QVERIFY(db.saveDatabase(path));
+        }
+        ObjectDataBase saved;
+        QVERIFY(saved.openDataBase(path, true));
+        QCOMPARE(saved.getSubIndexValue(0, 0x1A00, 0), QStringLiteral("1"));
+        QCOMPARE(saved.getSubIndexValue(0, 0x1A00, 1), QStringLiteral("0x60010210"));
+        const QString folder = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(runObjDict(saved, folder, v4), QString());
+        QVERIFY(ObjDictFixture::writeCompileHeaders(folder, v4, saved));
+        const QString errors = CCompiler::syntaxErrors({folder + QStringLiteral("/gen_objdict.c")}, {folder});
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    }
+};
+
+QTEST_MAIN(TestMaskSaves)
+#include "tst_masksaves.moc"
