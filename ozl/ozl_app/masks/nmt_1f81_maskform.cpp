@@ -72,6 +72,9 @@ NMT_1F81_MaskForm::NMT_1F81_MaskForm(QWidget* parent)
     tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableWidget->horizontalHeader()->setMinimumSectionSize(56);
     tableWidget->horizontalHeader()->setDefaultSectionSize(72);
+    // The flag columns as wide as their headers, so that the whole row fits.
+    for (int column = 0; column < kFlagColumns; ++column)
+        tableWidget->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     tableWidget->verticalHeader()->setMinimumSectionSize(28);
     tableWidget->verticalHeader()->setDefaultSectionSize(33);
     vertical->addWidget(tableWidget);

@@ -74,10 +74,17 @@ void setUpTable(QTableWidget* table, const QString& name)
     header->setMinimumSectionSize(30);
     header->setDefaultSectionSize(70);
     header->setStretchLastSection(true);
-    table->setColumnWidth(0, 52);
-    table->setColumnWidth(1, 33);
-    table->setColumnWidth(2, 35);
     table->verticalHeader()->setDefaultSectionSize(22);
+}
+
+// The index, sub-index and size columns: their default widths, wider where
+// the texts of the rows in view need it.
+void fitNumberColumns(QTableWidget* table)
+{
+    const int widths[] = {52, 33, 35};
+    const QAbstractItemView* view = table;
+    for (int column = 0; column < 3; ++column)
+        table->setColumnWidth(column, qMax(widths[column], view->sizeHintForColumn(column)));
 }
 
 QTableWidgetItem* cell(const QString& text)
@@ -363,8 +370,10 @@ void PdoMappingMaskForm::fillMappedTable(const QList<ObjectDataBase::LineObject>
 {
     tblMappedObjects->setRowCount(0);
     const ObjectDataBase::LineObject* own = findObject(objects, mObjectIndex);
-    if (!own)
+    if (!own) {
+        fitNumberColumns(tblMappedObjects);
         return;
+    }
     for (const auto& sub : own->subs) {
         if (sub.first == 0)
             continue;
@@ -395,6 +404,7 @@ void PdoMappingMaskForm::fillMappedTable(const QList<ObjectDataBase::LineObject>
         tblMappedObjects->insertRow(row);
         setEntry(tblMappedObjects, row, entry);
     }
+    fitNumberColumns(tblMappedObjects);
 }
 
 void PdoMappingMaskForm::collectMappable(const QList<ObjectDataBase::LineObject>& objects)
@@ -438,6 +448,7 @@ void PdoMappingMaskForm::fillMappableTable()
         addMappableRow(entry.index, entry.sub, entry.bits, entry.name, tblMappableObjects->rowCount());
     if (mSubZeroWritable || lblMappingCnt->isEnabled())
         addMappableRow(0, 0, 0, tr("Empty Mapping Entry"), tblMappableObjects->rowCount());
+    fitNumberColumns(tblMappableObjects);
 }
 
 void PdoMappingMaskForm::addMappableRow(quint16 index, quint8 sub, quint8 bits, QString name, int row)
@@ -491,7 +502,9 @@ void PdoMappingMaskForm::setEntry(QTableWidget* table, int row, const Entry& ent
     table->setItem(row, 0, cell(QStringLiteral("0x%1").arg(entry.index, 4, 16, QLatin1Char('0'))));
     table->setItem(row, 1, cell(QString::number(entry.sub)));
     table->setItem(row, 2, cell(QString::number(entry.bits)));
-    table->setItem(row, 3, cell(entry.name));
+    QTableWidgetItem* name = cell(entry.name);
+    name->setToolTip(entry.name);
+    table->setItem(row, 3, name);
 }
 
 QList<QTableWidgetItem*> PdoMappingMaskForm::takeRow(QTableWidget* table, int row)
@@ -581,6 +594,7 @@ void PdoMappingMaskForm::addMappableObject()
         }
         if (!spActiveMapping->isEnabled())
             spActiveMapping->setValue(spActiveMapping->value() + 1);
+        fitNumberColumns(tblMappedObjects);
     }
 }
 

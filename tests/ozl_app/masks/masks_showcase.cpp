@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     window.setDatabase(&database);
     window.setReferenceDatabase(&reference);
     window.updateToolBoxPages(0, false);
-    window.resize(1180, 800);
+    window.resize(1270, 800);
     window.move(0, 0);
     window.show();
     window.openProject(project);
