@@ -6,7 +6,7 @@
 // Run from build/bin with QT_QPA_PLATFORM=offscreen.
 
 #include "framework/brisaltreewidget.h"
-#include "helper.h"
+#include "benchapp.h"
 #include "objectdatabase.h"
 #include "objectdictionary/objectdictionaryform.h"
 
@@ -45,20 +45,12 @@ bool writeProject(const QString& path, int subObjects)
     return db.addSubIndices(entries) && db.saveDatabase(path);
 }
 
-double milliseconds(QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
-    QCoreApplication::setOrganizationName(QStringLiteral("brisal"));
-    Helper::initSettings(3);
+    benchapp::nameApplication();
     QTemporaryDir dir;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("%12s %16s %12s %12s %14s\n", "sub-objects", "open+build ms", "per 1k ms", "edit ms", "tree items");
@@ -76,7 +68,7 @@ int main(int argc, char** argv)
         if (!db.openDataBase(path, true))
             return 1;
         form.lineHandle(0);
-        const double build = milliseconds(timer);
+        const double build = benchapp::milliseconds(timer);
         // The open's own reload notice arrives queued; let it pass untimed.
         QElapsedTimer settle;
         settle.start();
@@ -95,7 +87,7 @@ int main(int argc, char** argv)
                 break;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        const double edit = milliseconds(timer);
+        const double edit = benchapp::milliseconds(timer);
         int items = 0;
         for (int i = 0; i < form.tree()->topLevelItemCount(); ++i) {
             QTreeWidgetItem* segment = form.tree()->topLevelItem(i);

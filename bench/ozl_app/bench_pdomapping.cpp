@@ -5,7 +5,7 @@
 // while the sizes grow.
 // Run from build/bin with QT_QPA_PLATFORM=offscreen.
 
-#include "helper.h"
+#include "benchapp.h"
 #include "masks/objectclassfactory.h"
 #include "masks/pdomappingmaskform.h"
 #include "objectdatabase.h"
@@ -60,20 +60,12 @@ bool fill(ObjectDataBase& db, int subObjects)
     return db.addSubIndices(entries);
 }
 
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
-    QCoreApplication::setOrganizationName(QStringLiteral("brisal"));
-    Helper::initSettings(3);
+    benchapp::nameApplication();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("%12s %10s %12s %10s %12s %12s\n", "sub-objects", "load ms", "load stmts", "switch ms",
                 "switch stmts", "table rows");
@@ -91,12 +83,12 @@ int main(int argc, char** argv)
         int statements = db.executedStatementCount();
         timer.start();
         mask->loadData();
-        const double load = milliseconds(timer);
+        const double load = benchapp::milliseconds(timer);
         const int loadStatements = db.executedStatementCount() - statements;
         statements = db.executedStatementCount();
         timer.restart();
         mask->comboBox->setCurrentIndex(1);
-        const double change = milliseconds(timer);
+        const double change = benchapp::milliseconds(timer);
         const int switchStatements = db.executedStatementCount() - statements;
         std::printf("%12d %10.1f %12d %10.1f %12d %12d\n", size, load, loadStatements, change, switchStatements,
                     mask->tblMappableObjects->rowCount());

@@ -4,11 +4,34 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
 
 BaseObjectMask::BaseObjectMask(QWidget* parent) : BaseTreeForm(parent)
 {
     mLine = 240;
     mExpertFlag = false;
+}
+
+QVBoxLayout* BaseObjectMask::setUpForm(int width, int height)
+{
+    setWindowTitle(QStringLiteral("Form"));
+    resize(width, height);
+    return named(new QVBoxLayout(this), "verticalLayout");
+}
+
+QLabel* BaseObjectMask::addTitle(QVBoxLayout* layout, const QString& text, int pointSize, bool italic, bool underline,
+                                 const char* name)
+{
+    auto* title = named(new QLabel(text, this), name);
+    QFont font = title->font();
+    font.setPointSize(pointSize);
+    font.setBold(true);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    title->setFont(font);
+    layout->addWidget(title);
+    return title;
 }
 
 bool BaseObjectMask::setIndex(quint16 index)

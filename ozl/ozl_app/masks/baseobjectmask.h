@@ -3,6 +3,8 @@
 #include "framework/basetreeform.h"
 
 class QComboBox;
+class QLabel;
+class QVBoxLayout;
 
 // Base of the dedicated editors of communication and profile objects: the
 // object index, the service mode and what the masks share for reading and
@@ -51,6 +53,19 @@ public slots:
     void setExpertFlag(bool flag);
 
 protected:
+    // The frame of a mask's form: window title "Form", size and the vertical
+    // layout "verticalLayout".
+    QVBoxLayout* setUpForm(int width, int height);
+    // A bold title label (object name `name`) added to `layout`.
+    QLabel* addTitle(QVBoxLayout* layout, const QString& text, int pointSize, bool italic = false,
+                     bool underline = false, const char* name = "label");
+    template <typename Widget>
+    static Widget* named(Widget* widget, const char* name)
+    {
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    }
+
     // Writes `text` into the sub-object of the mask's object unless the
     // stored text reads as `value` already. False when the write was refused.
     bool writeNumber(quint8 sub, quint64 value, const QString& text);

@@ -17,19 +17,9 @@ HeartbeatConsumerMaskForm::HeartbeatConsumerMaskForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("HeartbeatConsumerMaskForm"));
     mObjectIndex = 0x1016;
-    setWindowTitle(QStringLiteral("Form"));
-    resize(304, 516);
-    auto* vertical = new QVBoxLayout(this);
-    vertical->setObjectName(QStringLiteral("verticalLayout"));
-    label = new QLabel(tr("Heartbeat Consumer Configuration"), this);
-    label->setObjectName(QStringLiteral("label"));
-    QFont font = label->font();
-    font.setPointSize(10);
-    font.setBold(true);
-    label->setFont(font);
-    vertical->addWidget(label);
-    tblConsumer = new QTableWidget(0, 2, this);
-    tblConsumer->setObjectName(QStringLiteral("tblConsumer"));
+    QVBoxLayout* vertical = setUpForm(304, 516);
+    label = addTitle(vertical, tr("Heartbeat Consumer Configuration"), 10);
+    tblConsumer = named(new QTableWidget(0, 2, this), "tblConsumer");
     tblConsumer->setHorizontalHeaderLabels({tr("Node-Id"), tr("Consumer Time (ms)")});
     tblConsumer->setAlternatingRowColors(true);
     tblConsumer->setSelectionMode(QAbstractItemView::ContiguousSelection);

@@ -12,18 +12,8 @@ MpdoListMask::MpdoListMask(const Layout& layout, QWidget* parent)
     : BaseObjectMask(parent), mLayout(layout), mFields(layout.fields)
 {
     setObjectName(QLatin1String(layout.objectName));
-    setWindowTitle(QStringLiteral("Form"));
-    resize(layout.width, layout.height);
-    auto* vertical = new QVBoxLayout(this);
-    vertical->setObjectName(QStringLiteral("verticalLayout"));
-    label = new QLabel(tr(layout.title), this);
-    label->setObjectName(QStringLiteral("label"));
-    QFont font = label->font();
-    font.setPointSize(14);
-    font.setBold(true);
-    font.setItalic(true);
-    label->setFont(font);
-    vertical->addWidget(label);
+    QVBoxLayout* vertical = setUpForm(layout.width, layout.height);
+    label = addTitle(vertical, tr(layout.title), 14, true);
 
     table = new QTableWidget(0, layout.headers.size(), this);
     table->setObjectName(QLatin1String(layout.tableName));
@@ -41,12 +31,9 @@ MpdoListMask::MpdoListMask(const Layout& layout, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
-    btnAdd = new QPushButton(tr("Add Entry"), this);
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnRemove = new QPushButton(tr("Remove Entry"), this);
-    btnRemove->setObjectName(QStringLiteral("btnRemove"));
-    btnRemoveAll = new QPushButton(tr("Remove All"), this);
-    btnRemoveAll->setObjectName(QStringLiteral("btnRemoveAll"));
+    btnAdd = named(new QPushButton(tr("Add Entry"), this), "btnAdd");
+    btnRemove = named(new QPushButton(tr("Remove Entry"), this), "btnRemove");
+    btnRemoveAll = named(new QPushButton(tr("Remove All"), this), "btnRemoveAll");
     for (QPushButton* button : {btnAdd, btnRemove, btnRemoveAll})
         button->setMinimumWidth(100);
     buttons->addWidget(btnAdd);

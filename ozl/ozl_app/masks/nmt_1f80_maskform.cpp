@@ -22,18 +22,8 @@ constexpr quint32 kShownBits = 0x7F;
 NMT_1F80_MaskForm::NMT_1F80_MaskForm(QWidget* parent) : BaseObjectMask(parent)
 {
     setObjectName(QStringLiteral("NMT_1F80_MaskForm"));
-    setWindowTitle(QStringLiteral("Form"));
-    resize(532, 515);
-    auto* vertical = new QVBoxLayout(this);
-    vertical->setObjectName(QStringLiteral("verticalLayout"));
-    label = new QLabel(tr("NMT Startup"), this);
-    label->setObjectName(QStringLiteral("label"));
-    QFont font = label->font();
-    font.setPointSize(14);
-    font.setBold(true);
-    font.setItalic(true);
-    label->setFont(font);
-    vertical->addWidget(label);
+    QVBoxLayout* vertical = setUpForm(532, 515);
+    label = addTitle(vertical, tr("NMT Startup"), 14, true);
     for (int bit = 0; bit < 7; ++bit) {
         auto* box = new QCheckBox(tr(kBitTexts[bit]), this);
         box->setObjectName(QStringLiteral("cb%1").arg(bit));

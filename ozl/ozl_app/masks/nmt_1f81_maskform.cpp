@@ -34,21 +34,10 @@ NMT_1F81_MaskForm::NMT_1F81_MaskForm(QWidget* parent)
     : RowListMask(kMaxSlaves, tr("Add node"), tr("Delete node"), parent)
 {
     setObjectName(QStringLiteral("NMT_1F81_MaskForm"));
-    setWindowTitle(QStringLiteral("Form"));
-    resize(543, 379);
-    auto* vertical = new QVBoxLayout(this);
-    vertical->setObjectName(QStringLiteral("verticalLayout"));
-    label = new QLabel(tr("NMT Slave Assignment"), this);
-    label->setObjectName(QStringLiteral("label"));
-    QFont font = label->font();
-    font.setPointSize(14);
-    font.setBold(true);
-    font.setItalic(true);
-    label->setFont(font);
-    vertical->addWidget(label);
+    QVBoxLayout* vertical = setUpForm(543, 379);
+    label = addTitle(vertical, tr("NMT Slave Assignment"), 14, true);
 
-    tableWidget = new QTableWidget(0, 9, this);
-    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    tableWidget = named(new QTableWidget(0, 9, this), "tableWidget");
     const QStringList headers = {tr("Slave"),          tr("Boot\nSlave"),      tr("Mand."),
                                  tr("Allow \nreset"),  tr("Verify SW\nVersion"), tr("Update\nSoftware"),
                                  tr("Factory\nReset"), tr("Retry\nFactor"),    tr("Guard\nTime")};

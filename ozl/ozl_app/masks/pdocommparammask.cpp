@@ -45,33 +45,23 @@ bool isCyclicSynchronous(quint32 type)
 
 PdoCommParamMask::PdoCommParamMask(const Layout& layout, QWidget* parent) : BaseObjectMask(parent), mLayout(layout)
 {
+    QVBoxLayout* vertical = setUpForm(layout.width, layout.height);
     setWindowTitle(tr(layout.title));
-    resize(layout.width, layout.height);
-    auto* vertical = new QVBoxLayout(this);
-    vertical->setObjectName(QStringLiteral("verticalLayout"));
 
-    gbCommParams = new QGroupBox(tr("Communication Parameters"), this);
-    gbCommParams->setObjectName(QStringLiteral("gbCommParams"));
-    auto* form = new QFormLayout(gbCommParams);
-    form->setObjectName(QStringLiteral("formLayout"));
-    lblCobId = new QLabel(tr("COB-ID:"), gbCommParams);
-    lblCobId->setObjectName(QStringLiteral("lblCobId"));
-    leCobId = new QLineEdit(gbCommParams);
-    leCobId->setObjectName(QStringLiteral("leCobId"));
+    gbCommParams = named(new QGroupBox(tr("Communication Parameters"), this), "gbCommParams");
+    auto* form = named(new QFormLayout(gbCommParams), "formLayout");
+    lblCobId = named(new QLabel(tr("COB-ID:"), gbCommParams), "lblCobId");
+    leCobId = named(new QLineEdit(gbCommParams), "leCobId");
     lblCobId->setBuddy(leCobId);
     form->addRow(lblCobId, leCobId);
-    lblTransType = new QLabel(tr("Transmission Type:"), gbCommParams);
-    lblTransType->setObjectName(QStringLiteral("lblTransType"));
-    cbTransmissionType = new QComboBox(gbCommParams);
-    cbTransmissionType->setObjectName(QStringLiteral("cbTransmissionType"));
+    lblTransType = named(new QLabel(tr("Transmission Type:"), gbCommParams), "lblTransType");
+    cbTransmissionType = named(new QComboBox(gbCommParams), "cbTransmissionType");
     lblTransType->setBuddy(cbTransmissionType);
     form->addRow(lblTransType, cbTransmissionType);
     vertical->addWidget(gbCommParams);
 
-    gbOptional = new QGroupBox(tr("Optional Features"), this);
-    gbOptional->setObjectName(QStringLiteral("gbOptional"));
-    auto* optional = new QFormLayout(gbOptional);
-    optional->setObjectName(QStringLiteral("formLayoutOpt"));
+    gbOptional = named(new QGroupBox(tr("Optional Features"), this), "gbOptional");
+    auto* optional = named(new QFormLayout(gbOptional), "formLayoutOpt");
     for (const Feature& feature : layout.features) {
         FeatureWidgets widgets;
         widgets.feature = feature;

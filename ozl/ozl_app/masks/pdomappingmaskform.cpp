@@ -166,33 +166,21 @@ const ObjectDataBase::SUBINDEX_DATA_T* findSub(const ObjectDataBase::LineObject*
 PdoMappingMaskForm::PdoMappingMaskForm(int kind, QWidget* parent) : BaseObjectMask(parent), mKind(kind)
 {
     setObjectName(QStringLiteral("PdoMappingMaskForm"));
-    setWindowTitle(QStringLiteral("Form"));
-    resize(676, 517);
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-    label = new QLabel(tr("Mapping Configuration"), this);
-    label->setObjectName(QStringLiteral("label"));
+    QVBoxLayout* layout = setUpForm(676, 517);
+    label = named(new QLabel(tr("Mapping Configuration"), this), "label");
     layout->addWidget(label);
 
     auto* head = new QHBoxLayout;
-    label_2 = new QLabel(tr("Index:"), this);
-    label_2->setObjectName(QStringLiteral("label_2"));
-    edtIndex = new QLineEdit(this);
-    edtIndex->setObjectName(QStringLiteral("edtIndex"));
+    label_2 = named(new QLabel(tr("Index:"), this), "label_2");
+    edtIndex = named(new QLineEdit(this), "edtIndex");
     edtIndex->setReadOnly(true);
-    label_3 = new QLabel(tr("Type:"), this);
-    label_3->setObjectName(QStringLiteral("label_3"));
-    cbPdoType = new QComboBox(this);
-    cbPdoType->setObjectName(QStringLiteral("cbPdoType"));
-    label_4 = new QLabel(tr("# "), this);
-    label_4->setObjectName(QStringLiteral("label_4"));
-    edtPdoNum = new QLineEdit(this);
-    edtPdoNum->setObjectName(QStringLiteral("edtPdoNum"));
+    label_3 = named(new QLabel(tr("Type:"), this), "label_3");
+    cbPdoType = named(new QComboBox(this), "cbPdoType");
+    label_4 = named(new QLabel(tr("# "), this), "label_4");
+    edtPdoNum = named(new QLineEdit(this), "edtPdoNum");
     edtPdoNum->setReadOnly(true);
-    label_7 = new QLabel(tr("Mapping:"), this);
-    label_7->setObjectName(QStringLiteral("label_7"));
-    comboBox = new QComboBox(this);
-    comboBox->setObjectName(QStringLiteral("comboBox"));
+    label_7 = named(new QLabel(tr("Mapping:"), this), "label_7");
+    comboBox = named(new QComboBox(this), "comboBox");
     comboBox->addItem(tr("static"));
     comboBox->addItem(tr("dynamic"));
     for (QWidget* widget : {static_cast<QWidget*>(label_2), static_cast<QWidget*>(edtIndex),
@@ -206,13 +194,11 @@ PdoMappingMaskForm::PdoMappingMaskForm(int kind, QWidget* parent) : BaseObjectMa
     label_7->setBuddy(comboBox);
     layout->addLayout(head);
 
-    splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter = named(new QSplitter(Qt::Horizontal, this), "splitter");
     auto* left = new QWidget(splitter);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    label_5 = new QLabel(tr("Mappable Objects "), left);
-    label_5->setObjectName(QStringLiteral("label_5"));
+    label_5 = named(new QLabel(tr("Mappable Objects "), left), "label_5");
     tblMappableObjects = new QTableWidget(left);
     setUpTable(tblMappableObjects, QStringLiteral("tblMappableObjects"));
     label_5->setBuddy(tblMappableObjects);
@@ -221,8 +207,7 @@ PdoMappingMaskForm::PdoMappingMaskForm(int kind, QWidget* parent) : BaseObjectMa
     auto* right = new QWidget(splitter);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    label_6 = new QLabel(tr("Objects mapped into PDO"), right);
-    label_6->setObjectName(QStringLiteral("label_6"));
+    label_6 = named(new QLabel(tr("Objects mapped into PDO"), right), "label_6");
     tblMappedObjects = new MappedTable(right);
     setUpTable(tblMappedObjects, QStringLiteral("tblMappedObjects"));
     tblMappedObjects->setDragEnabled(true);
@@ -236,10 +221,8 @@ PdoMappingMaskForm::PdoMappingMaskForm(int kind, QWidget* parent) : BaseObjectMa
 
     auto* foot = new QHBoxLayout;
     foot->addStretch();
-    lblMappingCnt = new QLabel(tr("Number of active entries:"), this);
-    lblMappingCnt->setObjectName(QStringLiteral("lblMappingCnt"));
-    spActiveMapping = new QSpinBox(this);
-    spActiveMapping->setObjectName(QStringLiteral("spActiveMapping"));
+    lblMappingCnt = named(new QLabel(tr("Number of active entries:"), this), "lblMappingCnt");
+    spActiveMapping = named(new QSpinBox(this), "spActiveMapping");
     spActiveMapping->setRange(0, kMaxEntries);
     lblMappingCnt->setBuddy(spActiveMapping);
     lblMappingCnt->setEnabled(false);

@@ -11,26 +11,15 @@
 SingleValueMask::SingleValueMask(const Layout& layout, QWidget* parent) : BaseObjectMask(parent), mLayout(layout)
 {
     mObjectIndex = layout.index;
-    setWindowTitle(QStringLiteral("Form"));
-    resize(layout.width, layout.height);
-    auto* vertical = new QVBoxLayout(this);
-    vertical->setObjectName(QStringLiteral("verticalLayout"));
-    titleLabel = new QLabel(tr(layout.title), this);
-    titleLabel->setObjectName(QLatin1String(layout.titleName));
-    QFont font = titleLabel->font();
-    font.setPointSize(layout.titlePointSize);
-    font.setBold(true);
-    font.setItalic(layout.titleItalicUnderlined);
-    font.setUnderline(layout.titleItalicUnderlined);
-    titleLabel->setFont(font);
-    vertical->addWidget(titleLabel);
+    QVBoxLayout* vertical = setUpForm(layout.width, layout.height);
+    titleLabel = addTitle(vertical, tr(layout.title), layout.titlePointSize, layout.titleItalicUnderlined,
+                          layout.titleItalicUnderlined, layout.titleName);
 
     auto* row = new QHBoxLayout;
     row->setObjectName(QStringLiteral("horizontalLayout"));
     auto* valueLabel = new QLabel(tr("Value:"), this);
     valueLabel->setObjectName(QLatin1String(layout.valueLabelName));
-    spValue = new QSpinBox(this);
-    spValue->setObjectName(QStringLiteral("spValue"));
+    spValue = named(new QSpinBox(this), "spValue");
     spValue->setRange(0, layout.maximum);
     spValue->setSingleStep(100);
     spValue->setSuffix(QString::fromUtf8(layout.suffix));
@@ -43,8 +32,7 @@ SingleValueMask::SingleValueMask(const Layout& layout, QWidget* parent) : BaseOb
     auto* descriptionLabel = new QLabel(tr("Description:"), this);
     descriptionLabel->setObjectName(QLatin1String(layout.descriptionLabelName));
     vertical->addWidget(descriptionLabel);
-    textBrowser = new QTextBrowser(this);
-    textBrowser->setObjectName(QStringLiteral("textBrowser"));
+    textBrowser = named(new QTextBrowser(this), "textBrowser");
     textBrowser->setHtml(tr(layout.description));
     if (layout.justified) {
         QTextCursor cursor(textBrowser->document());

@@ -17,20 +17,10 @@ const QList<BitFieldTable::Field> kFields = {{0, 20, 12, 0}, {1, 16, 4, 0}, {2, 
 VersionInformationMaskForm::VersionInformationMaskForm(QWidget* parent) : BaseObjectMask(parent), mFields(kFields)
 {
     setObjectName(QStringLiteral("VersionInformationMaskForm"));
-    setWindowTitle(QStringLiteral("Form"));
-    resize(381, 510);
-    auto* vertical = new QVBoxLayout(this);
-    vertical->setObjectName(QStringLiteral("verticalLayout"));
-    label = new QLabel(tr("Version Information Configuration"), this);
-    label->setObjectName(QStringLiteral("label"));
-    QFont font = label->font();
-    font.setPointSize(10);
-    font.setBold(true);
-    label->setFont(font);
-    vertical->addWidget(label);
+    QVBoxLayout* vertical = setUpForm(381, 510);
+    label = addTitle(vertical, tr("Version Information Configuration"), 10);
 
-    tblVersion = new QTableWidget(0, 6, this);
-    tblVersion->setObjectName(QStringLiteral("tblVersion"));
+    tblVersion = named(new QTableWidget(0, 6, this), "tblVersion");
     tblVersion->setHorizontalHeaderLabels({tr("Doc Number"), tr("Part Number"), tr("Sub-part Number"), tr("Version"),
                                            tr("Sub-version"), tr("Class")});
     tblVersion->setAlternatingRowColors(true);
@@ -40,8 +30,7 @@ VersionInformationMaskForm::VersionInformationMaskForm(QWidget* parent) : BaseOb
     tblVersion->verticalHeader()->setDefaultSectionSize(25);
     vertical->addWidget(tblVersion, 1);
 
-    plainTextEdit = new QPlainTextEdit(this);
-    plainTextEdit->setObjectName(QStringLiteral("plainTextEdit"));
+    plainTextEdit = named(new QPlainTextEdit(this), "plainTextEdit");
     plainTextEdit->setPlainText(tr("Part number:\n"
                                    " 0 - document does not support parts\n"
                                    " 1 - profile based on old template without parts\n"

@@ -13,8 +13,10 @@
 
 #include "objectdatabase.h"
 
+#include <QItemSelectionModel>
 #include <QList>
 #include <QString>
+#include <QTableWidget>
 
 namespace maskfixture {
 
@@ -138,6 +140,17 @@ inline bool build(ObjectDataBase& db)
         return false;
     db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1"));
     return addApplicationObjects(db, 0) && addCommunicationObjects(db, 0);
+}
+
+// Selects whole rows of a table as clicks would; the first becomes current.
+inline void selectRows(QTableWidget* table, const QList<int>& rows)
+{
+    table->clearSelection();
+    for (int row : rows)
+        table->selectionModel()->select(table->model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (!rows.isEmpty())
+        table->setCurrentCell(rows.first(), 0, QItemSelectionModel::NoUpdate);
 }
 
 }  // namespace maskfixture

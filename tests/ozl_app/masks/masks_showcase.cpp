@@ -8,6 +8,7 @@
 #include "objectdictionary/indexform.h"
 #include "objectdictionary/objectdictionaryform.h"
 #include "shell/pxamainwindow.h"
+#include "showcasewindow.h"
 #include "shell/pxamainwindowform.h"
 
 #include <QAction>
@@ -38,20 +39,8 @@ int main(int argc, char** argv)
     const quint16 index = quint16(QString::fromLatin1(argv[2]).toUInt(nullptr, 0));
     const int row = argc > 3 ? QString::fromLatin1(argv[3]).toInt() : -1;
 
-    ObjectDataBase database;
-    database.createNewDataBase();
-    database.addNode(0, PxaMainWindow::defaultNodeRecord());
-    ObjectDataBase reference;
-    reference.createNewDataBase();
-    reference.addNode(0, PxaMainWindow::defaultNodeRecord());
-    PxaMainWindow window({QStringLiteral("ozl")});
-    window.setDatabase(&database);
-    window.setReferenceDatabase(&reference);
-    window.updateToolBoxPages(0, false);
-    window.resize(1270, 800);
-    window.move(0, 0);
-    window.show();
-    window.openProject(project);
+    ShowcaseWindow showcase(project, QSize(1270, 800));
+    PxaMainWindow& window = showcase.window;
 
     int result = 1;
     QTimer::singleShot(600, &window, [&] {

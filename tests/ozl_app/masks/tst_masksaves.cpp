@@ -5,8 +5,6 @@
 #include "projectbuilder.h"
 #include "textformfixture.h"
 
-#include "abstractgenerator.h"
-#include "generatorregistry.h"
 #include "masks/heartbeatconsumermaskform.h"
 #include "masks/mpdolistmask.h"
 #include "masks/nmt_1f80_maskform.h"
@@ -25,7 +23,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <functional>
@@ -43,16 +40,6 @@ Form* as(BaseObjectMask* mask)
     if (!form)
         qFatal("unexpected mask class %s", mask->metaObject()->className());
     return form;
-}
-
-void selectRows(QTableWidget* table, const QList<int>& rows)
-{
-    table->clearSelection();
-    for (int row : rows)
-        table->selectionModel()->select(table->model()->index(row, 0),
-                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    if (!rows.isEmpty())
-        table->setCurrentCell(rows.first(), 0, QItemSelectionModel::NoUpdate);
 }
 
 int rowOf(QTableWidget* table, const QString& index, const QString& sub)
@@ -118,7 +105,7 @@ QMap<QString, MaskEdit> maskEdits()
     edits.insert("0x1600 output added", {0x1600,
                                          [](BaseObjectMask* mask) {
                                              auto* form = as<PdoMappingMaskForm>(mask);
-                                             selectRows(form->tblMappableObjects,
+                                             maskfixture::selectRows(form->tblMappableObjects,
                                                         {rowOf(form->tblMappableObjects, "0x6200", "2")});
                                              form->addMappableObject();
                                          },
@@ -127,14 +114,14 @@ QMap<QString, MaskEdit> maskEdits()
     edits.insert("0x1A00 entry removed", {0x1A00,
                                           [](BaseObjectMask* mask) {
                                               auto* form = as<PdoMappingMaskForm>(mask);
-                                              selectRows(form->tblMappedObjects, {0});
+                                              maskfixture::selectRows(form->tblMappedObjects, {0});
                                               form->deleteMappedObject();
                                           },
                                           {"1a00/0", "1a00/1", "1a00/2"}});
     edits.insert("0x1A00 reversed and dynamic", {0x1A00,
                                                  [](BaseObjectMask* mask) {
                                                      auto* form = as<PdoMappingMaskForm>(mask);
-                                                     selectRows(form->tblMappedObjects, {0, 1});
+                                                     maskfixture::selectRows(form->tblMappedObjects, {0, 1});
                                                      form->reverseMappedObjects();
                                                      form->comboBox->setCurrentIndex(1);
                                                      form->spActiveMapping->setValue(2);
@@ -237,26 +224,6 @@ Keys changedRows(const QMap<QString, QStringList>& before, const QMap<QString, Q
     return keys;
 }
 
-QString runObjDict(ObjectDataBase& db, const QString& folder, bool v4)
-{
-    GeneratorRequest request;
-    request.kind = GeneratorKind::ObjDict;
-    request.v4 = v4;
-    std::unique_ptr<AbstractGenerator> generator(GeneratorRegistry::create(request));
-    if (!generator)
-        return QStringLiteral("generator not registered");
-    generator->setDatabase(&db);
-    generator->setOutputDirectory(folder);
-    generator->setBaseName(QStringLiteral("masks"));
-    generator->setNode(0);
-    if (generator->start() != 0)
-        return QStringLiteral("start refused");
-    generator->waitForFinished();
-    if (QThread* thread = generator->mThread.data())
-        thread->wait();
-    return generator->hasGeneratorError() ? generator->generatorErrorText() : QString();
-}
-
 }  // namespace
 
 class TestMaskSaves : public QObject
@@ -320,7 +287,7 @@ private slots:
         QCOMPARE(saved.getSubIndexValue(0, 0x1A00, 1), QStringLiteral("0x60010210"));
         const QString folder = dir.filePath(QStringLiteral("out"));
         QVERIFY(QDir().mkpath(folder));
-        QCOMPARE(runObjDict(saved, folder, v4), QString());
+        QCOMPARE(ObjDictFixture::runGenerator(saved, folder, v4), QString());
         QVERIFY(ObjDictFixture::writeCompileHeaders(folder, v4, saved));
         const QString errors = CCompiler::syntaxErrors({folder + QStringLiteral("/gen_objdict.c")}, {folder});
         QVERIFY2(errors.isEmpty(), qPrintable(errors));

@@ -80,15 +80,7 @@ struct Mask
         }
         return -1;
     }
-    static void select(QTableWidget* table, const QList<int>& rows)
-    {
-        table->clearSelection();
-        for (int row : rows)
-            table->selectionModel()->select(table->model()->index(row, 0),
-                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        if (!rows.isEmpty())
-            table->setCurrentCell(rows.first(), 0, QItemSelectionModel::NoUpdate);
-    }
+    static void select(QTableWidget* table, const QList<int>& rows) { maskfixture::selectRows(table, rows); }
     void selectMappable(const QList<QPair<quint16, quint8>>& entries)
     {
         QList<int> rows;
