@@ -619,28 +619,34 @@ void PdoMappingMaskForm::downMappedObject()
     moveMappedObject(1);
 }
 
-void PdoMappingMaskForm::reverseMappedObjects()
+bool PdoMappingMaskForm::selectedSpan(int* lo, int* hi) const
 {
     if (!tblMappedObjects->isEnabled())
-        return;
+        return false;
     const QList<int> rows = selectedRows(tblMappedObjects);
     if (rows.isEmpty())
+        return false;
+    *lo = *std::min_element(rows.cbegin(), rows.cend());
+    *hi = *std::max_element(rows.cbegin(), rows.cend());
+    return true;
+}
+
+void PdoMappingMaskForm::reverseMappedObjects()
+{
+    int lo = 0;
+    int hi = 0;
+    if (!selectedSpan(&lo, &hi))
         return;
-    const int lo = *std::min_element(rows.cbegin(), rows.cend());
-    const int hi = *std::max_element(rows.cbegin(), rows.cend());
     for (int i = 0; i < (hi - lo + 1) / 2; ++i)
         swapRows(tblMappedObjects, lo + i, hi - i);
 }
 
 void PdoMappingMaskForm::shuffleMappedObjects()
 {
-    if (!tblMappedObjects->isEnabled())
+    int lo = 0;
+    int hi = 0;
+    if (!selectedSpan(&lo, &hi))
         return;
-    const QList<int> rows = selectedRows(tblMappedObjects);
-    if (rows.isEmpty())
-        return;
-    const int lo = *std::min_element(rows.cbegin(), rows.cend());
-    const int hi = *std::max_element(rows.cbegin(), rows.cend());
     int span = (hi - lo) / 2;
     if (span == 0)
         span = 1;

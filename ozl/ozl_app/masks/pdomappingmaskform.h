@@ -104,6 +104,9 @@ private:
     // Rows holding a selected cell, each once, in selection order.
     static QList<int> selectedRows(QTableWidget* table);
     void moveMappedObject(int step);
+    // The lowest and highest selected row of the mapped table; false when
+    // nothing is selected or the table is read only.
+    bool selectedSpan(int* lo, int* hi) const;
     bool dynamicMapping() const;
     bool refuseAdding(const Entry& entry);
     void showLimitWarning(const QString& text, const QString& informativeText);
