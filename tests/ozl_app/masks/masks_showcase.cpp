@@ -29,6 +29,8 @@ int main(int argc, char** argv)
         return 2;
     }
     setUpGuiTestApplication();
+    // The masks edit CANopen lines: the picture shows the CANopen edition.
+    QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("masks_fixture.pxap"));
     {
