@@ -76,7 +76,7 @@ bool HeartbeatConsumerMaskForm::loadData()
     tblConsumer->setRowCount(0);
     for (quint8 sub : mDatabase->getSubIndices(mLine, mObjectIndex, 1))
         insertValueRow(tblConsumer->rowCount(), parseNumber(mDatabase->getSubIndexValue(mLine, mObjectIndex, sub)), true);
-    updateActions();
+    rowsChanged();
     return true;
 }
 

@@ -133,7 +133,7 @@ bool NMT_1F81_MaskForm::loadData()
     for (quint8 sub : qAsConst(subs))
         insertValueRow(tableWidget->rowCount(), parseNumber(mDatabase->getSubIndexValue(mLine, mObjectIndex, sub)),
                        true);
-    updateActions();
+    rowsChanged();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "masks/rowlistmask.h"
 
+#include "framework/focuschain.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
@@ -38,6 +40,13 @@ void RowListMask::updateActions()
     mDeleteAction->setEnabled(current > 0);
 }
 
+void RowListMask::rowsChanged()
+{
+    if (mTable)
+        FocusChain::followTable(mTable);
+    updateActions();
+}
+
 void RowListMask::addEntry()
 {
     if (!mTable)
@@ -46,7 +55,7 @@ void RowListMask::addEntry()
     if (current < 0 || mTable->rowCount() >= mMaxRows)
         return;
     insertValueRow(current + 1, 0, false);
-    updateActions();
+    rowsChanged();
 }
 
 void RowListMask::deleteEntry()
@@ -57,7 +66,7 @@ void RowListMask::deleteEntry()
     if (current <= 0)
         return;
     mTable->removeRow(current);
-    updateActions();
+    rowsChanged();
 }
 
 int RowListMask::rowOf(QObject* cellWidget) const

@@ -57,6 +57,9 @@ protected:
     void watchCellWidget(QWidget* widget);
     void saveRows();
     void updateActions();
+    // After rows came or went: the cell widgets take their place in the tab
+    // chain row by row, behind the table, and the actions follow the rows.
+    void rowsChanged();
 
 private:
     int rowOf(QObject* cellWidget) const;

@@ -2,11 +2,11 @@
 // project with the "Mask" tab of an object open and saves a picture, for
 // tools/screenshot_masks.sh.
 //   masks_showcase <file.png> <index> [row to select]
+#include "framework/pageroles.h"
 #include "guitestsupport.h"
 #include "maskfixture.h"
 #include "masks/baseobjectmask.h"
 #include "objectdictionary/indexform.h"
-#include "objectdictionary/objectdictionaryform.h"
 #include "shell/pxamainwindow.h"
 #include "showcasewindow.h"
 #include "shell/pxamainwindowform.h"
@@ -47,11 +47,12 @@ int main(int argc, char** argv)
     int result = 1;
     QTimer::singleShot(600, &window, [&] {
         window.form()->actionEnable_Expert_Mode->setChecked(true);
-        window.form()->tbMain->setCurrentWidget(window.objectDictionaryPage());
-        window.objectDictionaryPage()->gotoIndex(index);
+        window.form()->tbMain->setCurrentWidget(window.pageServing<ObjectNavigationRole>());
+        window.pageRole<ObjectNavigationRole>()->gotoIndex(index);
     });
     QTimer::singleShot(1200, &window, [&] {
-        auto* page = window.objectDictionaryPage()->findChild<IndexForm*>();
+        QWidget* dictionary = window.pageServing<ObjectNavigationRole>();
+        auto* page = dictionary ? dictionary->findChild<IndexForm*>() : nullptr;
         auto* mask = page ? page->findChild<BaseObjectMask*>() : nullptr;
         if (!mask) {
             std::fprintf(stderr, "object 0x%04x shows no mask\n", index);

@@ -6,6 +6,7 @@
 #include "masks/nmt_1f80_maskform.h"
 #include "masks/nmt_1f81_maskform.h"
 #include "masks/objectclassfactory.h"
+#include "masks/rowlistmask.h"
 #include "masks/singlevaluemask.h"
 #include "masks/versioninformationmaskform.h"
 
@@ -18,6 +19,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -73,6 +75,25 @@ QStringList cellTexts(QTableWidget* table, int row)
     for (int column = 0; column < table->columnCount(); ++column)
         texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
     return texts;
+}
+
+// The cell of `table` whose cell widget is or holds `widget`; (-1, -1) when
+// none does.
+QPoint cellOf(QTableWidget* table, QWidget* widget)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QWidget* cell = table->cellWidget(row, column);
+            if (cell && (cell == widget || cell->isAncestorOf(widget)))
+                return QPoint(column, row);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+bool takesTab(QWidget* widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
 }
 
 }  // namespace
@@ -275,6 +296,46 @@ private slots:
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(time, &wheel);
         QCOMPARE(time->value(), 1000);
+    }
+
+    // ---- tab order of the list tables ---------------------------------------------
+
+    void tabReachesTheCellsRowByRow_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("heartbeat consumers") << 0x1016;
+        QTest::newRow("NMT slaves") << 0x1F81;
+    }
+
+    void tabReachesTheCellsRowByRow()
+    {
+        QFETCH(int, index);
+        Mask<RowListMask> m{quint16(index)};
+        auto* table = m.form->findChild<QTableWidget*>();
+        QVERIFY(table);
+        // A row inserted between loaded ones.
+        table->setCurrentCell(0, 0);
+        m.form->addEntry();
+        QCOMPARE(table->rowCount(), 3);
+        QList<QPoint> expected;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                QWidget* cell = table->cellWidget(row, column);
+                if (!cell)
+                    continue;
+                const QList<QWidget*> inside = cell->findChildren<QWidget*>();
+                if (takesTab(cell) || std::any_of(inside.cbegin(), inside.cend(), takesTab))
+                    expected << QPoint(column, row);
+            }
+        }
+        QVERIFY(expected.size() >= 6);
+        QList<QPoint> visited;
+        for (QWidget* w = table->nextInFocusChain(); w != table && table->isAncestorOf(w); w = w->nextInFocusChain()) {
+            const QPoint cell = cellOf(table, w);
+            if (cell.x() >= 0 && takesTab(w) && (visited.isEmpty() || visited.last() != cell))
+                visited << cell;
+        }
+        QCOMPARE(visited, expected);
     }
 
     // ---- 0x1F80 -------------------------------------------------------------------
