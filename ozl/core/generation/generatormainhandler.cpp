@@ -66,11 +66,12 @@ void GeneratorMainHandler::setGenerateSrdo(bool generate)
     mGenerateSrdo = generate;
 }
 
-void GeneratorMainHandler::setAllowProjectPostGenCommand(bool allow)
+void GeneratorMainHandler::setAllowProjectPostGenCommand(bool allow, const QString& refusal)
 {
     mAllowProjectPostGenCommand = allow;
+    mProjectPostGenRefusal = refusal;
     if (mPostGenProcessor)
-        mPostGenProcessor->setAllowProjectPostGenCommand(allow);
+        mPostGenProcessor->setAllowProjectPostGenCommand(allow, refusal);
 }
 
 ObjectDataBase* GeneratorMainHandler::database() const
@@ -98,7 +99,7 @@ PostGenProcessor* GeneratorMainHandler::postGenProcessor()
 {
     if (!mPostGenProcessor) {
         mPostGenProcessor = new PostGenProcessor(mOutputHandler, mProgressHandler.data(), this);
-        mPostGenProcessor->setAllowProjectPostGenCommand(mAllowProjectPostGenCommand);
+        mPostGenProcessor->setAllowProjectPostGenCommand(mAllowProjectPostGenCommand, mProjectPostGenRefusal);
     }
     return mPostGenProcessor.data();
 }
@@ -280,7 +281,7 @@ void GeneratorMainHandler::runPostGenProcess()
     processor->setProjectData(mDatabase, mOutputDirectory, mBaseName);
     processor->setSkipEdsCheck(mSkipEdsCheck);
     processor->setHideProgress(mHideProgress);
-    processor->setAllowProjectPostGenCommand(mAllowProjectPostGenCommand);
+    processor->setAllowProjectPostGenCommand(mAllowProjectPostGenCommand, mProjectPostGenRefusal);
     processor->setGenerationIncomplete(!mMissingOutputs.isEmpty());
     qDebug() << QDateTime::currentDateTime().toString(Qt::ISODateWithMs) << "post generation start";
     processor->startPostGenProcess();

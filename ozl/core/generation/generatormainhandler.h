@@ -51,7 +51,8 @@ public:
     void setGenerateSrdo(bool generate);
     // Whether the post-generation command stored in the project may run
     // (off by default; the GUI allows it, the console program on request).
-    void setAllowProjectPostGenCommand(bool allow);
+    // refusal: what the log says when the project's command is not run.
+    void setAllowProjectPostGenCommand(bool allow, const QString& refusal = QString());
 
     // Creates the checker of each run (a plain ModelChecker by default).
     using CheckerFactory = std::function<std::unique_ptr<ModelChecker>()>;
@@ -160,6 +161,7 @@ private:
     void makeOwnDatabase() const;
     CheckerFactory mCheckerFactory;
     bool mAllowProjectPostGenCommand = false;
+    QString mProjectPostGenRefusal;
     bool mRunning = false;
     GeneratorResult mLastResult = GenerationFinished;
     QStringList mMissingOutputs;

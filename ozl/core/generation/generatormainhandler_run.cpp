@@ -188,7 +188,7 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
     for (quint8 line : state.lines) {
         if (state.multiLine) {
             logRaw(QVariant());
-            logRaw(QStringLiteral("<strong>________________________________________ Checking line %1 "
+            log(QStringLiteral("<strong>________________________________________ Checking line %1 "
                                   "________________________________________</strong>").arg(line));
         }
         const ProjectOptions::Line entry = mOptions.line(line);

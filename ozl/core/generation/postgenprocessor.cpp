@@ -71,9 +71,10 @@ void PostGenProcessor::setHideProgress(bool hide)
     mHideProgress = hide;
 }
 
-void PostGenProcessor::setAllowProjectPostGenCommand(bool allow)
+void PostGenProcessor::setAllowProjectPostGenCommand(bool allow, const QString& refusal)
 {
     mAllowProjectCommand = allow;
+    mProjectCommandRefusal = refusal;
 }
 
 bool PostGenProcessor::allowProjectPostGenCommand() const
@@ -212,7 +213,9 @@ void PostGenProcessor::startPostGenProcess()
             wait = textToBool(command.wait);
             chosen = true;
         } else {
-            log(tr("The post generation command of the project was not run: this program runs it only when asked to."));
+            log(mProjectCommandRefusal.isEmpty()
+                    ? tr("The post generation command of the project was not run: this program runs it only when asked to.")
+                    : mProjectCommandRefusal);
         }
     }
     if (!chosen) {

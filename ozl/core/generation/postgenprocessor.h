@@ -30,7 +30,8 @@ public:
     void setHideProgress(bool hide);
     // The project's own command comes with the project file; it runs only
     // where the program allows it (off by default).
-    void setAllowProjectPostGenCommand(bool allow);
+    // refusal: what the log says when the project's command is not run.
+    void setAllowProjectPostGenCommand(bool allow, const QString& refusal = QString());
     bool allowProjectPostGenCommand() const;
     // The closing message of the next run tells that the generation did not
     // write every file.
@@ -95,6 +96,7 @@ private:
     int mPhase = 0;
 
     bool mAllowProjectCommand = false;
+    QString mProjectCommandRefusal;
     bool mGenerationIncomplete = false;
     bool mCommandTimedOut = false;
     int mStartTimeout = 30000;

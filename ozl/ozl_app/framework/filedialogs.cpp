@@ -26,6 +26,13 @@ QString FileDialogs::getSaveFileName(QWidget* parent, const QString& caption, co
     return QFileDialog::getSaveFileName(parent, caption, folder, filter);
 }
 
+QString FileDialogs::getExistingDirectory(QWidget* parent, const QString& caption, const QString& folder)
+{
+    if (handler())
+        return handler()(Kind::Folder, caption, folder, QString());
+    return QFileDialog::getExistingDirectory(parent, caption, folder, QFileDialog::ShowDirsOnly);
+}
+
 void FileDialogs::setHandler(Handler newHandler)
 {
     handler() = std::move(newHandler);

@@ -10,7 +10,7 @@ class QWidget;
 class FileDialogs
 {
 public:
-    enum class Kind { Open, Save };
+    enum class Kind { Open, Save, Folder };
     // Gets what the dialog would be asked and returns the chosen path
     // (empty: cancelled).
     using Handler = std::function<QString(Kind kind, const QString& caption, const QString& folder,
@@ -20,6 +20,8 @@ public:
                                    const QString& filter);
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
                                    const QString& filter);
+    // An existing folder; the handler gets an empty filter.
+    static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& folder);
     // An empty handler restores the real dialogs.
     static void setHandler(Handler handler);
 };

@@ -21,11 +21,13 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
 
 #include "toolsettings.h"
@@ -54,6 +56,24 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
         }
         if (argument == QLatin1String("-hidden"))
             mHidden = true;
+    }
+    // A hidden run never waits on a box: each is logged and takes its
+    // default answer (No or Cancel where there is no default).
+    if (mHidden && !DialogRunner::hasHandler()) {
+        mAnswersBoxes = true;
+        DialogRunner::setHandler([](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (!box)
+                return int(QDialog::Rejected);
+            qWarning().noquote() << box->text() << box->informativeText();
+            if (box->defaultButton())
+                return int(box->standardButton(box->defaultButton()));
+            for (QMessageBox::StandardButton button : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok}) {
+                if (box->standardButtons() & button)
+                    return int(button);
+            }
+            return int(QMessageBox::NoButton);
+        });
     }
 
     // The application style over Fusion; branches and tab close buttons keep
@@ -112,14 +132,7 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     ui->actionProjecttransformer->setVisible(settings.value(QStringLiteral("metadata"), false).toBool());
     settings.endGroup();
 
-    // Recent and example projects: the menus exist, their entries come
-    // with the project history.
-    ui->actionEum->setText(tr("&Recent Projects"));
-    ui->actionEum->setMenu(new QMenu(this));
-    ui->actionEum->setEnabled(false);
-    ui->actionexm->setText(tr("&Example Projects"));
-    ui->actionexm->setMenu(new QMenu(this));
-    ui->actionexm->setEnabled(false);
+    updateRecentMenus();
     updateWindowTitle(QString());
 
     if (appName == QLatin1String("EnergyBus Quorrel")) {
@@ -167,6 +180,8 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
 
 PxaMainWindow::~PxaMainWindow()
 {
+    if (mAnswersBoxes)
+        DialogRunner::setHandler(nullptr);
     if (mProfileImporter)
         mProfileImporter->wait();
     delete mProfileImporter;
@@ -272,6 +287,10 @@ bool PxaMainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void PxaMainWindow::closeEvent(QCloseEvent* event)
 {
+    if (mQuitting) {
+        event->accept();
+        return;
+    }
     event->ignore();
     on_actionQuit_triggered();
 }

@@ -52,6 +52,13 @@ public:
     void updateWindowTitle(QString name);
     void importProfileDatabase301();
     void importProfileDatabase302();
+    // Recent projects (10 slots in the user settings) and the example
+    // projects of the stack path; both menus are rebuilt here.
+    void addRecentProject(QString path);
+    void updateRecentMenus();
+    // The recent-project paths of the menu, newest first.
+    QStringList recentProjects() const;
+    static QStringList exampleFolders();
 
     // The record a new CAN line's node gets.
     static ObjectDataBase::NODE_DATA_T defaultNodeRecord();
@@ -122,6 +129,7 @@ public slots:
     void on_actionSave_Project_as_triggered();
     void on_actionClose_Project_triggered();
     void on_actionGenerate_Output_triggered();
+    void on_actionSettings_triggered();
     void on_actionQuit_triggered();
     void on_actionUndo_triggered();
     void on_actionRedo_triggered();
@@ -139,6 +147,7 @@ public slots:
     void on_action_Project_Diff_triggered();
     void on_actionEnable_Expert_Mode_toggled(bool checked);
     void createFileViewerMenu();
+    void openRecent();
 
     // Shift + wheel over the tool box turns its pages.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -170,6 +179,11 @@ private:
     void setupViewerActions();
     void openViewer(const QString& path, double textSize = 0);
     QString vendorIdText(quint8 line) const;
+    // Allows the project's post-generation command of this run when the user
+    // approved it (asked here unless hidden); else says why in the log.
+    void decideProjectPostGenCommand();
+    // Exit code of a command-line generation, as the console program's.
+    int commandLineExitCode() const;
     // Flushes the pages and asks about unsaved changes; false: cancelled.
     bool prepareToReplaceProject();
     // Saves the project (empty path: to its own file); says so when it fails.
@@ -220,6 +234,10 @@ private:
     bool mCommandLineGeneration = false;
     quint32 mLastWheelTimestamp = 0;
     QPointer<ProjectDiffDialog> mDiffDialog;
+    // Under -hidden the window answers every box itself (no modal box).
+    bool mAnswersBoxes = false;
+    bool mCommandLineSaveFailed = false;
+    bool mQuitting = false;
 
     // The registered pages of the edition, in creation order.
     QList<QPointer<QWidget>> mPages;

@@ -33,8 +33,7 @@ constexpr char kNotAvailable[] = "ozlNotAvailable";
 void PxaMainWindow::disableUnbuiltActions()
 {
     // Each leaves this list when its feature lands.
-    const QList<QAction*> unbuilt = {ui->actionEum,           ui->actionexm,          ui->action_Import_File,
-                                     ui->actionSettings,      ui->actionCheck_for_Updates,
+    const QList<QAction*> unbuilt = {ui->action_Import_File, ui->actionCheck_for_Updates,
                                      ui->actionProjecttransformer, ui->actionSearch_setting, ui->actionSearchReplace};
     for (QAction* action : unbuilt) {
         action->setEnabled(false);

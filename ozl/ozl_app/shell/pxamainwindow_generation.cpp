@@ -5,6 +5,7 @@
 #include "framework/pageroles.h"
 #include "guihelper.h"
 #include "projectoptions.h"
+#include "shell/postgenapproval.h"
 #include "shell/pxamainwindowform.h"
 #include "toolsettings.h"
 #include "undomanager.h"
@@ -58,6 +59,7 @@ void PxaMainWindow::on_actionGenerate_Output_triggered()
         mGeneratorHandler->setGenerateSrdo(answer != QMessageBox::No);
     }
 
+    decideProjectPostGenCommand();
     mGeneratorHandler->setProjectData(mDatabase, mProjectFolder, mProjectBaseName);
     mGeneratorHandler->setHideProgress(mHidden);
     mGeneratorHandler->setSkipEdsCheck(mJ1939Edition);
@@ -79,7 +81,8 @@ void PxaMainWindow::generatorFinished(GeneratorMainHandler::GeneratorResult resu
         mDatabase->blockSignals(false);
     QApplication::restoreOverrideCursor();
     if (result == GeneratorMainHandler::ModelCheckFailed) {
-        show();
+        if (!mHidden)
+            show();
         GuiHelper::showMessageBox(nullptr, messageTitle(),
                                   tr("The project contains critical errors. Check Generator Output window."), QString(),
                                   QMessageBox::Ok, QMessageBox::Critical);
@@ -104,4 +107,50 @@ void PxaMainWindow::projectCorrectionDone()
     }
     if (hasArgument(QStringLiteral("-s")))
         on_actionSave_Project_triggered();
+}
+
+void PxaMainWindow::decideProjectPostGenCommand()
+{
+    const ProjectOptions::PostGeneration command = ProjectOptions::read(mDatabase).postGeneration;
+    if (!QVariant(command.enabled).toBool() || command.command.trimmed().isEmpty()) {
+        mGeneratorHandler->setAllowProjectPostGenCommand(false);
+        return;
+    }
+    const QString path = mProjectFilePath;
+    bool approved = PostGenApproval::isApproved(path, command.command, command.arguments);
+    QString refusal;
+    if (!approved && path.isEmpty()) {
+        refusal = tr("The post generation command of the project was not run: a project that was never saved "
+                     "cannot be approved.");
+    } else if (!approved && mHidden) {
+        refusal = tr("The post generation command of the project was not run: it has not been approved for %1 "
+                     "(approve it in a generation from the window).").arg(path);
+    } else if (!approved) {
+        const QString text = tr("The project %1 runs this command after the generation:").arg(path);
+        const QString details = command.command + QLatin1Char(' ') + command.arguments;
+        const int answer = GuiHelper::showMessageBox(this, messageTitle(), text + QStringLiteral("\n\n") + details,
+                                                     tr("Run it now and after later generations of this project?"),
+                                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
+        approved = answer == QMessageBox::Yes;
+        if (approved)
+            PostGenApproval::approve(path, command.command, command.arguments);
+        else
+            refusal = tr("The post generation command of the project was not run: it was not approved.");
+    }
+    mGeneratorHandler->setAllowProjectPostGenCommand(approved, refusal);
+}
+
+int PxaMainWindow::commandLineExitCode() const
+{
+    // The codes of the console program.
+    if (!mGeneratorHandler)
+        return 3;
+    switch (mGeneratorHandler->lastResult()) {
+    case GeneratorMainHandler::ModelCheckFailed: return 7;
+    case GeneratorMainHandler::OutputFolderNotWritable: return 8;
+    case GeneratorMainHandler::SrdoGenerationFailed: return 9;
+    case GeneratorMainHandler::GenerationIncomplete: return 11;
+    case GeneratorMainHandler::GenerationFinished: break;
+    }
+    return mCommandLineSaveFailed ? 12 : 0;
 }

@@ -104,8 +104,12 @@ bool PxaMainWindow::prepareToReplaceProject()
     const int answer = checkUnsavedChanges();
     if (answer == 3)
         return false;
-    if (answer == 1)
+    if (answer == 1) {
         on_actionSave_Project_triggered();
+        // A save that failed or was cancelled keeps the project.
+        if (isModified())
+            return false;
+    }
     return true;
 }
 
@@ -281,6 +285,7 @@ void PxaMainWindow::openProject(QString path)
     mProjectFilePath = absolute;
     updateWindowTitle(mProjectBaseName);
     rememberProject(mProjectFolder, absolute);
+    addRecentProject(absolute);
     setModificationMark(false);
 
     const int type = LineTypeInfo::lineType(mDatabase, 0);
@@ -324,6 +329,7 @@ bool PxaMainWindow::saveTo(const QString& path)
         mUndoManager->resume();
     unsetCursor();
     if (!ok) {
+        mCommandLineSaveFailed = mCommandLineSaveFailed || mHidden;
         critical(tr("Cannot save project file."));
         return false;
     }
@@ -347,6 +353,7 @@ void PxaMainWindow::on_actionSave_Project_as_triggered()
     mProjectBaseName = info.completeBaseName();
     mProjectFilePath = info.absoluteFilePath();
     rememberProject(mProjectFolder, mProjectFilePath);
+    addRecentProject(mProjectFilePath);
     mProjectLabel->setText(mProjectFilePath);
     updateWindowTitle(mProjectBaseName);
     setModificationMark(false);
@@ -354,28 +361,32 @@ void PxaMainWindow::on_actionSave_Project_as_triggered()
 
 int PxaMainWindow::checkUnsavedChanges()
 {
-    if (!isModified() || mProjectFilePath.isEmpty())
+    if (!isModified())
         return 2;
     // The project against its saved file; a file that cannot be compared
-    // leaves the count unknown, and the user is asked all the same.
-    // No run before: it would compare with the file of the last run, whose
-    // failure to open would be reported before the question.
-    ProjectDiffDialog* diff = diffDialog();
-    diff->setDatabase(mDatabase, false);
-    diff->setReferenceDatabase(mReferenceDatabase);
-    diff->setMultiLine(true);
-    const std::optional<quint32> count = diff->compareWithFile(mProjectFilePath);
-    if (count && *count == 0)
-        return 2;
+    // (or a project never saved) leaves the count unknown, and the user is
+    // asked all the same. No run before: it would compare with the file of
+    // the last run, whose failure to open would be reported before the question.
+    ProjectDiffDialog* diff = nullptr;
+    std::optional<quint32> count;
+    if (!mProjectFilePath.isEmpty()) {
+        diff = diffDialog();
+        diff->setDatabase(mDatabase, false);
+        diff->setReferenceDatabase(mReferenceDatabase);
+        diff->setMultiLine(true);
+        count = diff->compareWithFile(mProjectFilePath);
+        if (count && *count == 0)
+            return 2;
+    }
     const QString text = count ? tr("The current project contains %1 unsaved modifications.").arg(*count)
                                : tr("The current project may contain unsaved modifications.");
     QMessageBox box(QMessageBox::Question, messageTitle(), text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     box.setInformativeText(tr("Do you want to save your changes?"));
-    QPushButton* details = box.addButton(tr("Show Details"), QMessageBox::ActionRole);
+    QPushButton* details = diff ? box.addButton(tr("Show Details"), QMessageBox::ActionRole) : nullptr;
     box.setDefaultButton(QMessageBox::Save);
     const int result = DialogRunner::exec(&box);
-    if (box.clickedButton() == details) {
+    if (details && box.clickedButton() == details) {
         diff->show();
         diff->raise();
         return 3;
@@ -399,13 +410,18 @@ void PxaMainWindow::on_actionQuit_triggered()
     const int answer = checkUnsavedChanges();
     if (answer == 3)
         return;
-    if (answer == 1)
+    if (answer == 1) {
         on_actionSave_Project_triggered();
+        if (isModified())
+            return;
+    }
     QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
     settings.beginGroup(QStringLiteral("Geometry"));
     settings.setValue(QStringLiteral("size"), size());
     settings.setValue(QStringLiteral("pos"), pos());
     settings.setValue(QStringLiteral("maximized"), isMaximized());
     settings.endGroup();
+    // The close events that quit() sends end the program without asking again.
+    mQuitting = true;
     QCoreApplication::quit();
 }

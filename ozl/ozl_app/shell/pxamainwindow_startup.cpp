@@ -8,6 +8,7 @@
 #include "importhandler.h"
 #include "framework/pageroles.h"
 #include "shell/pxamainwindowform.h"
+#include "postgenprocessor.h"
 #include "projectoptions.h"
 
 #include <QAction>
@@ -172,8 +173,12 @@ void PxaMainWindow::doThingsAfter1Second()
     if (hasArgument(QStringLiteral("-g"))) {
         mCommandLineGeneration = true;
         on_actionGenerate_Output_triggered();
-        waitEvents(500);
-        QCoreApplication::exit(0);
+        // The run ends after the post-generation work, whatever it takes.
+        if (mGeneratorHandler) {
+            while (!mGeneratorHandler->postGenProcessor()->isIdle())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        }
+        QCoreApplication::exit(commandLineExitCode());
     }
 
     if (mJ1939Edition)

@@ -271,8 +271,10 @@ bool DefineHeaderGenerator::prepareOutputFile()
     if (mForm.userDateFormat) {
         const QSettings settings(QCoreApplication::organizationName(),
                                  qApp ? qApp->property("AppNameWithVersion").toString() : QString());
-        const QString format = settings.value(QStringLiteral("General/date_time_format"),
-                                              QStringLiteral("dd MM yyyy HH:mm:ss")).toString();
+        // An empty format (the settings dialog stores what it shows) means the default.
+        QString format = settings.value(QStringLiteral("General/date_time_format")).toString();
+        if (format.trimmed().isEmpty())
+            format = QStringLiteral("dd MM yyyy HH:mm:ss");
         date = QDateTime::currentDateTime().toString(format);
     } else {
         date = QDateTime::currentDateTime().toString(Qt::TextDate);

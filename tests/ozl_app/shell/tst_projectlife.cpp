@@ -1,0 +1,345 @@
+#include "guitestsupport.h"
+#include "framework/pageroles.h"
+#include "postgenprocessor.h"
+#include "shell/postgenapproval.h"
+#include "shell/pxamainwindow.h"
+#include "shell/pxamainwindowform.h"
+#include "testpaths.h"
+#include "toolsettings.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QSettings userSettings()
+{
+    return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
+}
+
+const QString kExample = QStringLiteral(OZL_SOURCE_DIR "/examples/j1939_example.pxap");
+
+// A copy of the J1939 example project in dir, under name.
+QString projectCopy(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    if (!QFile::copy(kExample, path))
+        qFatal("cannot copy the example project");
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+void touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+}
+
+QStringList menuTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    return texts;
+}
+
+void markModified(PxaMainWindow& window, int changes)
+{
+    // The open procedure ends on a timer; edits come after it.
+    QTest::qWait(20);
+    for (int i = 0; i < changes; ++i) {
+        ObjectDataBase::ChangeSet change;
+        change.type = ObjectDataBase::IndexChanged;
+        change.index = quint16(0x2000 + i);
+        window.projectModified(change);
+    }
+}
+
+}  // namespace
+
+class TestProjectLife : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpGuiTestApplication(); }
+    void init() { userSettings().clear(); }
+
+    void tenRecentSlotsNewestFirst()
+    {
+        QTemporaryDir dir;
+        WindowFixture program;
+        QStringList opened;
+        for (int i = 0; i < 11; ++i) {
+            opened << projectCopy(dir, QStringLiteral("p%1.pxap").arg(i));
+            program.window->openProject(opened.last());
+            QTest::qWait(3);
+        }
+        QStringList newestFirst = opened.mid(1);
+        std::reverse(newestFirst.begin(), newestFirst.end());
+        QCOMPARE(program.window->recentProjects(), newestFirst);
+        QVERIFY(program.window->form()->actionEum->isEnabled());
+
+        // Opening a listed project again moves it to the top and adds no slot.
+        program.window->openProject(opened.at(3));
+        QCOMPARE(program.window->recentProjects().first(), opened.at(3));
+        QCOMPARE(program.window->recentProjects().size(), 10);
+
+        // A missing file keeps its slot but shows no entry.
+        QFile::remove(opened.at(5));
+        program.window->updateRecentMenus();
+        QVERIFY(!program.window->recentProjects().contains(opened.at(5)));
+        QSettings settings = userSettings();
+        QStringList stored;
+        for (int slot = 0; slot < 10; ++slot)
+            stored << settings.value(QStringLiteral("RecentProjects/project%1path").arg(slot)).toString();
+        QVERIFY(stored.contains(opened.at(5)));
+    }
+
+    void recentSlotsWithFutureTimesAreNotReplaced()
+    {
+        QTemporaryDir dir;
+        {
+            QSettings settings = userSettings();
+            for (int slot = 0; slot < 10; ++slot) {
+                settings.setValue(QStringLiteral("RecentProjects/project%1path").arg(slot), dir.filePath(QString::number(slot)));
+                settings.setValue(QStringLiteral("RecentProjects/project%1time").arg(slot),
+                                  QDateTime::currentMSecsSinceEpoch() + 3600000);
+            }
+        }
+        WindowFixture program;
+        const QString path = projectCopy(dir, "new.pxap");
+        program.window->addRecentProject(path);
+        QSettings settings = userSettings();
+        for (int slot = 0; slot < 10; ++slot)
+            QVERIFY(settings.value(QStringLiteral("RecentProjects/project%1path").arg(slot)).toString() != path);
+    }
+
+    void exampleMenuListsTheStackExamples()
+    {
+        QTemporaryDir dir;
+        const QString stack = dir.filePath("stack");
+        touch(stack + "/co_example_sl/b/master.pxap");
+        touch(stack + "/co_example_sl/a/Slave1_io.pxap");
+        touch(stack + "/co_example_sl/a.b.pxap");  // complete suffix b.pxap: not listed
+        touch(stack + "/co_example_sl/readme.txt");
+        touch(stack + "/j1939_example_ml/m.pxap");
+        touch(stack + "/unknown_folder/x.pxap");
+        WindowFixture program;
+        PxaMainWindowForm* ui = program.window->form();
+        program.window->updateRecentMenus();
+        QVERIFY(!ui->actionexm->isEnabled());
+        QCOMPARE(ui->actionexm->text(), QStringLiteral("Specify path to protocol stack in settings to list example projects"));
+
+        program.database.setMiscSetting("costackpath", stack);
+        program.window->updateRecentMenus();
+        QVERIFY(ui->actionexm->isEnabled());
+        QCOMPARE(ui->actionexm->text(), QStringLiteral("&Example Projects"));
+        QMenu* examples = ui->actionexm->menu();
+        QVERIFY(examples);
+        QCOMPARE(menuTexts(examples), (QStringList{"co_example_sl", "j1939_example_ml"}));
+        QMenu* first = examples->actions().first()->menu();
+        QCOMPARE(menuTexts(first), (QStringList{"co_example_sl/a/Slave1_io.pxap", "co_example_sl/b/master.pxap"}));
+        QCOMPARE(first->actions().first()->data().toString(), stack + "/co_example_sl/a/Slave1_io.pxap");
+    }
+
+    void choosingARecentEntryOpensIt()
+    {
+        QTemporaryDir dir;
+        WindowFixture program;
+        const QString first = projectCopy(dir, "first.pxap");
+        const QString second = projectCopy(dir, "second.pxap");
+        program.window->openProject(first);
+        program.window->openProject(second);
+        QMenu* recent = program.window->form()->actionEum->menu();
+        QAction* entry = recent->actions().last();
+        QCOMPARE(entry->data().toString(), first);
+        entry->trigger();
+        QCOMPARE(program.window->projectFilePath(), first);
+    }
+
+    void unsavedChangesPrompt_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Cancel keeps the project") << int(QMessageBox::Cancel) << 3;
+        QTest::newRow("Discard goes on") << int(QMessageBox::Discard) << 2;
+        QTest::newRow("Save saves first") << int(QMessageBox::Save) << 1;
+    }
+    void unsavedChangesPrompt()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        WindowFixture program;
+        program.window->openProject(projectCopy(dir, "p.pxap"));
+        QVERIFY(!program.window->projectLabel()->font().italic());
+        markModified(*program.window, 3);
+        QVERIFY(program.window->projectLabel()->font().italic());
+        DialogAnswerer answers;
+        answers.answers << QMessageBox::StandardButton(answer);
+        QCOMPARE(program.window->checkUnsavedChanges(), expected);
+        QCOMPARE(answers.texts, QStringList{"The current project contains 3 unsaved modifications."});
+        // Asking changes nothing: the caller saves or goes on.
+        QVERIFY(program.window->isModified());
+    }
+
+    void showDetailsListsTheChanges()
+    {
+        QTemporaryDir dir;
+        WindowFixture program;
+        program.window->openProject(projectCopy(dir, "p.pxap"));
+        markModified(*program.window, 2);
+        QString detailed;
+        DialogRunner::setHandler([&](QDialog* dialog) {
+            detailed = qobject_cast<QMessageBox*>(dialog)->detailedText();
+            return int(QMessageBox::Cancel);
+        });
+        program.window->checkUnsavedChanges();
+        DialogRunner::setHandler(nullptr);
+        QVERIFY2(detailed.contains("index 0x2000") && detailed.contains("index 0x2001"), qPrintable(detailed));
+    }
+
+    void aNeverSavedProjectIsAskedAbout()
+    {
+        WindowFixture program;
+        program.window->on_actionNew_Project_triggered();
+        markModified(*program.window, 1);
+        DialogAnswerer answers;
+        answers.answers << QMessageBox::Cancel;
+        QCOMPARE(program.window->checkUnsavedChanges(), 3);
+        QCOMPARE(answers.texts.size(), 1);
+    }
+
+    void aFailedSaveKeepsWindowAndChanges()
+    {
+        QTemporaryDir dir;
+        WindowFixture program;
+        const QString path = projectCopy(dir, "gone/p.pxap");
+        program.window->openProject(path);
+        markModified(*program.window, 1);
+        QVERIFY(QDir(dir.filePath("gone")).removeRecursively());
+        DialogAnswerer answers;
+        answers.answers << QMessageBox::Save;
+        program.window->on_actionQuit_triggered();
+        QCOMPARE(answers.texts.size(), 2);
+        QCOMPARE(answers.texts.at(1), QStringLiteral("Cannot save project file."));
+        QVERIFY(program.window->isModified());
+        // Opening another project after the failed save is refused too.
+        answers.answers << QMessageBox::Save;
+        const QString other = projectCopy(dir, "other.pxap");
+        program.window->addRecentProject(other);
+        program.window->form()->actionEum->menu()->actions().first()->trigger();
+        QCOMPARE(program.window->projectFilePath(), QFileInfo(path).absoluteFilePath());
+    }
+
+    void discardEndsWithoutAskingAgain()
+    {
+        QTemporaryDir dir;
+        WindowFixture program;
+        program.window->openProject(projectCopy(dir, "p.pxap"));
+        markModified(*program.window, 1);
+        DialogAnswerer answers;
+        answers.answers << QMessageBox::Discard << QMessageBox::Cancel;
+        program.window->on_actionQuit_triggered();
+        // The close event that quitting sends is accepted without a second box.
+        QVERIFY(program.window->close());
+        QCOMPARE(answers.texts.size(), 1);
+    }
+
+    // A project's post-generation command runs only after approval.
+    void projectCommandNeedsApproval_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("approvedBefore");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("hidden, not approved") << QStringList{"ozl", "-hidden"} << false << int(QMessageBox::Yes) << false
+                                              << "has not been approved";
+        QTest::newRow("hidden, approved") << QStringList{"ozl", "-hidden"} << true << int(QMessageBox::No) << true << "";
+        QTest::newRow("window, user approves") << QStringList{"ozl"} << false << int(QMessageBox::Yes) << true << "";
+        QTest::newRow("window, user refuses") << QStringList{"ozl"} << false << int(QMessageBox::No) << false
+                                              << "it was not approved";
+    }
+    void projectCommandNeedsApproval()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, approvedBefore);
+        QFETCH(int, answer);
+        QFETCH(bool, runs);
+        QFETCH(QString, logged);
+        QTemporaryDir dir;
+        WindowFixture program(arguments);
+        const QString path = projectCopy(dir, "p.pxap");
+        program.window->openProject(path);
+        const QString marker = dir.filePath("ran.txt");
+        program.database.setMiscSetting("postGenEnabled", "true");
+        program.database.setMiscSetting("postgencmd", "touch");
+        program.database.setMiscSetting("postgencmdargs", "%D/ran.txt");
+        program.database.setMiscSetting("postGenWait", "true");
+        if (approvedBefore)
+            PostGenApproval::approve(QFileInfo(path).absoluteFilePath(), "touch", "%D/ran.txt");
+        DialogAnswerer answers;
+        answers.answers << QMessageBox::StandardButton(answer);
+        program.window->on_actionGenerate_Output_triggered();
+        QTRY_VERIFY_WITH_TIMEOUT(program.window->generationHandler()->postGenProcessor()->isIdle(), 20000);
+        QCOMPARE(QFileInfo::exists(marker), runs);
+        auto* log = program.window->pageRole<GenerationLogRole>();
+        QVERIFY(log);
+        if (!logged.isEmpty())
+            QVERIFY2(log->getLogging().contains(logged), qPrintable(log->getLogging()));
+        // A changed command needs a new approval.
+        QCOMPARE(PostGenApproval::isApproved(QFileInfo(path).absoluteFilePath(), "touch", "%D/other.txt"), false);
+    }
+
+    // The program run from the command line ends by itself with the console
+    // program's exit codes and never waits on a box.
+    void commandLineGeneration_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("-hidden -g") << QStringList{"-hidden", "-g"} << 0 << QStringList{"gen_pgn.c", "gen_define.h"};
+        QTest::newRow("-hidden -s -g") << QStringList{"-hidden", "-s", "-g"} << 0
+                                       << QStringList{"gen_pgn.c", "p.pxap.bak"};
+    }
+    void commandLineGeneration()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, files);
+        QTemporaryDir dir;
+        const QString path = projectCopy(dir, "p.pxap");
+        QProcess ozl;
+        ozl.setProgram(OZL_APP_BINARY);
+        ozl.setArguments(QStringList{path} + options);
+        ozl.setProcessChannelMode(QProcess::MergedChannels);
+        ozl.start();
+        QVERIFY(ozl.waitForStarted(10000));
+        if (!ozl.waitForFinished(90000)) {
+            ozl.kill();
+            ozl.waitForFinished(5000);
+            QFAIL("ozl did not end by itself");
+        }
+        const QString output = QString::fromLocal8Bit(ozl.readAll());
+        QCOMPARE(ozl.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(ozl.exitCode() == exitCode, qPrintable(output.right(3000)));
+        for (const QString& file : files)
+            QVERIFY2(QFileInfo::exists(dir.filePath(file)), qPrintable(file));
+    }
+};
+
+QTEST_MAIN(TestProjectLife)
+#include "tst_projectlife.moc"
