@@ -127,7 +127,13 @@ void PxaMainWindow::on_actionNew_Project_triggered()
     const QString appName = QCoreApplication::applicationName();
     const QString templatePath = mJ1939Edition ? QStringLiteral(":/databases/data/mtj1939.data")
                                                : QCoreApplication::applicationDirPath() + QStringLiteral("/data/mt.data");
-    const bool opened = mDatabase->openDataBase(templatePath, true);
+    // A template that is missing or does not open ends here, before anything
+    // is written; a missing one leaves the loaded project as it was.
+    if (!QFileInfo(templatePath).isReadable() || !mDatabase->openDataBase(templatePath, true)) {
+        unsetCursor();
+        critical(tr("Cannot create new project file."));
+        return;
+    }
     if (mCANEdition) {
         SelectProtocolDialog dialog;
         dialog.setTitle(tr("Select CAN protocol for line 0:"));
@@ -145,11 +151,6 @@ void PxaMainWindow::on_actionNew_Project_triggered()
     ProjectOptions::writeCreateToolVersion(mDatabase, QCoreApplication::applicationVersion());
     mCurrentLine = 0;
     updateLinesComboBox();
-    if (!opened) {
-        unsetCursor();
-        critical(tr("Cannot create new project file."));
-        return;
-    }
     mProjectFolder.clear();
     mProjectBaseName = QStringLiteral("newproject");
     mProjectLabel->setText(tr("new project"));
@@ -258,10 +259,12 @@ void PxaMainWindow::openProject(QString path)
             }
             const QString copy = absolute + QStringLiteral(".bak_v3");
             if (!mInvokedByNetworkTool && !QFileInfo::exists(copy)) {
-                QFile::copy(absolute, copy);
+                const bool copied = QFile::copy(absolute, copy);
                 GuiHelper::showMessageBox(
                     this, messageTitle(),
-                    tr("The project had been created using V3.x of the tool. A copy has been saved as %1.").arg(copy)
+                    (copied ? tr("The project had been created using V3.x of the tool. A copy has been saved as %1.").arg(copy)
+                            : tr("The project had been created using V3.x of the tool. A copy could not be saved as %1.")
+                                  .arg(copy))
                         + QStringLiteral("\n\n")
                         + tr(" In order to use the current project %1 with this version of Varnafold, make sure to use the corresponding stack version.")
                               .arg(QFileInfo(copy).completeBaseName()),

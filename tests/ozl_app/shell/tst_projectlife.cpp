@@ -304,24 +304,84 @@ private slots:
         QCOMPARE(PostGenApproval::isApproved(QFileInfo(path).absoluteFilePath(), "touch", "%D/other.txt"), false);
     }
 
+    void oldProjectsGetTheirNotices_data()
+    {
+        QTest::addColumn<QString>("savedWith");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("3.8.1") << "3.8.1"
+                               << QStringList{"co_memcpy.c and co_mapping.c", "created using V3.x of the tool. A copy has been saved"};
+        QTest::newRow("3.9.0") << "3.9.0" << QStringList{"created using V3.x of the tool. A copy has been saved"};
+        QTest::newRow("4.1.0") << "4.1.0" << QStringList{};
+    }
+    void oldProjectsGetTheirNotices()
+    {
+        QFETCH(QString, savedWith);
+        QFETCH(QStringList, notices);
+        QTemporaryDir dir;
+        const QString path = projectCopy(dir, "old.pxap");
+        {
+            ObjectDataBase db;
+            QVERIFY(db.openDataBase(path, true));
+            QCoreApplication::setApplicationVersion(savedWith);
+            const bool saved = db.saveDatabase(path);
+            QCoreApplication::setApplicationVersion("4.3.2");
+            QVERIFY(saved);
+        }
+        WindowFixture program;
+        DialogAnswerer answers;
+        program.window->openProject(path);
+        QCOMPARE(answers.texts.size(), notices.size());
+        for (int i = 0; i < notices.size(); ++i)
+            QVERIFY2(answers.texts.at(i).contains(notices.at(i)), qPrintable(answers.texts.at(i)));
+        QCOMPARE(QFileInfo::exists(path + ".bak_v3"), savedWith.startsWith("3."));
+    }
+
+    void aTemplateThatDoesNotOpenLeavesTheProject()
+    {
+        // The CANopen template is a file beside the program; the test build has none.
+        QCoreApplication::setApplicationName("CANopen Varnafold");
+        QTemporaryDir dir;
+        WindowFixture program({"ozl", "-hidden"}, "1");
+        QCoreApplication::setApplicationName("J1939 Varnafold");
+        const QString path = projectCopy(dir, "p.pxap");
+        program.window->openProject(path);
+        program.database.setMiscSetting("CreateToolVersion", "1.0.0");
+        DialogAnswerer answers;
+        program.window->on_actionNew_Project_triggered();
+        QCOMPARE(answers.texts, QStringList{"Cannot create new project file."});
+        QCOMPARE(program.database.getMiscSetting("CreateToolVersion"), QStringLiteral("1.0.0"));
+        QCOMPARE(program.window->projectFilePath(), QFileInfo(path).absoluteFilePath());
+    }
+
     // The program run from the command line ends by itself with the console
     // program's exit codes and never waits on a box.
     void commandLineGeneration_data()
     {
+        QTest::addColumn<bool>("emptyLine");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("files");
-        QTest::newRow("-hidden -g") << QStringList{"-hidden", "-g"} << 0 << QStringList{"gen_pgn.c", "gen_define.h"};
-        QTest::newRow("-hidden -s -g") << QStringList{"-hidden", "-s", "-g"} << 0
+        QTest::newRow("-hidden -g") << false << QStringList{"-hidden", "-g"} << 0
+                                    << QStringList{"gen_pgn.c", "gen_define.h"};
+        QTest::newRow("-hidden -s -g") << false << QStringList{"-hidden", "-s", "-g"} << 0
                                        << QStringList{"gen_pgn.c", "p.pxap.bak"};
+        // An empty J1939 line lacks its identity settings: the check fails.
+        QTest::newRow("check fails") << true << QStringList{"-hidden", "-g"} << 7 << QStringList{};
     }
     void commandLineGeneration()
     {
+        QFETCH(bool, emptyLine);
         QFETCH(QStringList, options);
         QFETCH(int, exitCode);
         QFETCH(QStringList, files);
         QTemporaryDir dir;
-        const QString path = projectCopy(dir, "p.pxap");
+        QString path = projectCopy(dir, "p.pxap");
+        if (emptyLine) {
+            ObjectDataBase db;
+            QVERIFY(db.createNewDataBase());
+            db.setGeneralSetting("line0type", "2");
+            QVERIFY(db.saveDatabase(path));
+        }
         QProcess ozl;
         ozl.setProgram(OZL_APP_BINARY);
         ozl.setArguments(QStringList{path} + options);
