@@ -23,11 +23,17 @@ constexpr int kGeneralTab = 0;
 constexpr int kEdsCheckerTab = 2;
 constexpr int kAdvancedTab = 3;
 
-QLabel* labelFor(const QString& text, QWidget* buddy)
+// A label, its field and an optional button on one line.
+QHBoxLayout* fieldRow(const QString& text, QWidget* field, QWidget* button = nullptr)
 {
     auto* label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
+    label->setBuddy(field);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(field, 1);
+    if (button)
+        row->addWidget(button);
+    return row;
 }
 
 QString boolText(bool value)
@@ -99,20 +105,13 @@ void SettingsDialog::buildForm()
     cbLineEnding = new QComboBox(this);
     cbLineEnding->setObjectName(QStringLiteral("cbLineEnding"));
     cbLineEnding->addItems({tr("native (current OS)"), tr("Windows (CR LF)"), tr("Linux (LF)"), tr("other (CR)")});
-    auto* endingRow = new QHBoxLayout;
-    endingRow->addWidget(labelFor(tr("Line endings in generate files:"), cbLineEnding));
-    endingRow->addWidget(cbLineEnding, 1);
-    generalLayout->addLayout(endingRow);
+    generalLayout->addLayout(fieldRow(tr("Line endings in generate files:"), cbLineEnding));
     edtCoPath = lineEdit("edtCoPath");
     edtCoPath->setToolTip(tr("Path to CANopen Stack. Folder where the file CHANGELOG is located."));
     auto* pathButton = new QPushButton(QStringLiteral(".."), this);
     pathButton->setObjectName(QStringLiteral("btnPathSelect"));
     pathButton->setToolTip(tr("Specify path to CANopen Stack"));
-    auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(labelFor(tr("Path to brisal protocol stack:"), edtCoPath));
-    pathRow->addWidget(edtCoPath, 1);
-    pathRow->addWidget(pathButton);
-    generalLayout->addLayout(pathRow);
+    generalLayout->addLayout(fieldRow(tr("Path to brisal protocol stack:"), edtCoPath, pathButton));
     generalLayout->addStretch(1);
     mTabs->addTab(general, tr("General"));
 
@@ -157,11 +156,7 @@ void SettingsDialog::buildForm()
     edtPath = lineEdit("edtPath");
     auto* fileButton = new QPushButton(QStringLiteral(".."), this);
     fileButton->setObjectName(QStringLiteral("btnFileSelect"));
-    auto* checkerRow = new QHBoxLayout;
-    checkerRow->addWidget(labelFor(tr("Path to EDS Checker:"), edtPath));
-    checkerRow->addWidget(edtPath, 1);
-    checkerRow->addWidget(fileButton);
-    checkerLayout->addLayout(checkerRow);
+    checkerLayout->addLayout(fieldRow(tr("Path to EDS Checker:"), edtPath, fileButton));
     chCheckEDS = checkBox(tr("Check EDS after generation (Syntax, CiA-301)"), "chCheckEDS");
     checkerLayout->addWidget(chCheckEDS);
     checkerLayout->addStretch(1);
@@ -180,10 +175,7 @@ void SettingsDialog::buildForm()
     for (QCheckBox* box : {chDisableCheck, cbIgnoreTql, cbDisableAutoCorrection, cbAlwaysML, cbDisableDocu, cbInternal})
         advancedLayout->addWidget(box);
     edtDateTimeFormat = lineEdit("edtDateTimeFormat");
-    auto* formatRow = new QHBoxLayout;
-    formatRow->addWidget(labelFor(tr("Date/Time Format:"), edtDateTimeFormat));
-    formatRow->addWidget(edtDateTimeFormat, 1);
-    advancedLayout->addLayout(formatRow);
+    advancedLayout->addLayout(fieldRow(tr("Date/Time Format:"), edtDateTimeFormat));
     advancedLayout->addStretch(1);
     mTabs->addTab(advanced, tr("Advanced"));
 

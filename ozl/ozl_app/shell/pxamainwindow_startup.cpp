@@ -172,6 +172,14 @@ void PxaMainWindow::doThingsAfter1Second()
 
     if (hasArgument(QStringLiteral("-g"))) {
         mCommandLineGeneration = true;
+        // Without an open project file there is no output folder: 2 no
+        // project named, 3 the named one did not open (the console codes).
+        if (mProjectFilePath.isEmpty()) {
+            const bool named = mArguments.size() >= 2 && !mArguments.at(1).startsWith(QLatin1Char('-'));
+            qWarning().noquote() << (named ? tr("Open project failed.") : tr("No project specified."));
+            QCoreApplication::exit(named ? 3 : 2);
+            return;
+        }
         on_actionGenerate_Output_triggered();
         // The run ends after the post-generation work, whatever it takes.
         if (mGeneratorHandler) {

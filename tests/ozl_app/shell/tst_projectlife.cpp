@@ -1,3 +1,4 @@
+#include "framework/filedialogs.h"
 #include "guitestsupport.h"
 #include "framework/pageroles.h"
 #include "postgenprocessor.h"
@@ -167,6 +168,31 @@ private slots:
         QCOMPARE(entry->data().toString(), first);
         entry->trigger();
         QCOMPARE(program.window->projectFilePath(), first);
+    }
+
+    void saveAsTextReopensToTheSameObjects()
+    {
+        QTemporaryDir dir;
+        WindowFixture program;
+        const QString path = projectCopy(dir, "p.pxap");
+        program.window->openProject(path);
+        markModified(*program.window, 1);
+        QVERIFY(program.window->projectLabel()->font().italic());
+        const QString text = dir.filePath("x.pxat");
+        FileDialogs::setHandler([text](FileDialogs::Kind, const QString&, const QString&, const QString&) { return text; });
+        program.window->on_actionSave_Project_as_triggered();
+        FileDialogs::setHandler(nullptr);
+        QVERIFY(!program.window->projectLabel()->font().italic());
+        QCOMPARE(program.window->recentProjects().first(), text);
+
+        ObjectDataBase original;
+        ObjectDataBase reopened;
+        QVERIFY(original.openDataBase(path, true));
+        QVERIFY(reopened.openDataBase(text, true));
+        QVERIFY(!original.getPGNs(0, 0x77).isEmpty() || !original.getPGNs(0, 0x55).isEmpty());
+        for (quint8 direction : {quint8(0x77), quint8(0x55)})
+            QCOMPARE(reopened.getPGNs(0, direction), original.getPGNs(0, direction));
+        QCOMPARE(reopened.getIndices(0), original.getIndices(0));
     }
 
     void unsavedChangesPrompt_data()
@@ -367,6 +393,8 @@ private slots:
                                        << QStringList{"gen_pgn.c", "p.pxap.bak"};
         // An empty J1939 line lacks its identity settings: the check fails.
         QTest::newRow("check fails") << true << QStringList{"-hidden", "-g"} << 7 << QStringList{};
+        QTest::newRow("no project") << false << QStringList{"-hidden", "-g"} << 2 << QStringList{};
+        QTest::newRow("not a project") << false << QStringList{"-hidden", "-g"} << 3 << QStringList{};
     }
     void commandLineGeneration()
     {
@@ -376,6 +404,11 @@ private slots:
         QFETCH(QStringList, files);
         QTemporaryDir dir;
         QString path = projectCopy(dir, "p.pxap");
+        if (exitCode == 3) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("no project");
+        }
         if (emptyLine) {
             ObjectDataBase db;
             QVERIFY(db.createNewDataBase());
@@ -384,7 +417,8 @@ private slots:
         }
         QProcess ozl;
         ozl.setProgram(OZL_APP_BINARY);
-        ozl.setArguments(QStringList{path} + options);
+        ozl.setArguments(exitCode == 2 ? options : QStringList{path} + options);
+        ozl.setWorkingDirectory(dir.path());
         ozl.setProcessChannelMode(QProcess::MergedChannels);
         ozl.start();
         QVERIFY(ozl.waitForStarted(10000));
@@ -398,6 +432,8 @@ private slots:
         QVERIFY2(ozl.exitCode() == exitCode, qPrintable(output.right(3000)));
         for (const QString& file : files)
             QVERIFY2(QFileInfo::exists(dir.filePath(file)), qPrintable(file));
+        if (files.isEmpty())
+            QVERIFY(!QFileInfo::exists(dir.filePath("gen_define.h")));
     }
 };
 
