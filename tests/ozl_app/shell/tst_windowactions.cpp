@@ -48,6 +48,8 @@ struct Program : WindowFixture
         project = dir.filePath("example.pxap");
         QFile::copy(OZL_SOURCE_DIR "/examples/j1939_example.pxap", project);
         window->openProject(project);
+        // The open procedure ends on a timer.
+        QTest::qWaitFor([this] { return !window->isModified(); }, 2000);
         for (const QString& name : generated) {
             QFile file(dir.filePath(name));
             if (file.open(QIODevice::WriteOnly))
@@ -144,7 +146,11 @@ QList<ActionRow> actionRows()
     };
     for (const char* name : {"actionCopy", "actionCut", "actionPaste", "actionDelete", "actionDuplicate"})
         rows.append({name, "message", "This action is not supported in this form."});
-    for (const char* name : {"actionEum", "actionexm", "action_Import_File", "actionSettings", "actionCheck_for_Updates",
+    rows.append({"actionSettings", "dialog", "Settings - J1939 Varnafold"});
+    rows.append({"actionEum", "recent menu", "example.pxap"});
+    // An empty stack path is the project folder, which holds no examples.
+    rows.append({"actionexm", "example menu", {}});
+    for (const char* name : {"action_Import_File", "actionCheck_for_Updates",
                              "actionProjecttransformer", "actionSearch_setting",
                              "actionSearchReplace"})
         rows.append({name, "not available", {}});
@@ -241,8 +247,11 @@ private slots:
             fileDialogs << kind;
             return QString();
         });
-        if (effect == "quit")
+        if (effect == "quit") {
             QSettings(ToolSettings::organization(), ToolSettings::applicationKey()).remove("Geometry");
+            // Should the open have left a change, the prompt is answered.
+            answers.answers << QMessageBox::Discard;
+        }
         QString modalTitle;
         if (effect == "about Qt") {
             // Qt's own box runs its own exec(): close it from inside.
@@ -272,7 +281,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains("gen_pgn.c"), 20000);
         } else if (effect == "quit") {
             // Quitting keeps the window's geometry for the next start.
-            QVERIFY(QSettings(ToolSettings::organization(), ToolSettings::applicationKey()).contains("Geometry/size"));
+            QVERIFY2(QSettings(ToolSettings::organization(), ToolSettings::applicationKey()).contains("Geometry/size"),
+                     qPrintable(answers.texts.join('|') + (window->isModified() ? " modified" : "")));
         } else if (effect == "message") {
             QCOMPARE(answers.texts, QStringList{detail});
         } else if (effect == "viewer") {
@@ -307,6 +317,15 @@ private slots:
             QCOMPARE(diff->windowTitle(), detail);
             QCOMPARE(diff->form()->treePGN->topLevelItemCount(), 2);
             diff->hide();
+        } else if (effect == "example menu") {
+            QVERIFY(action->menu());
+            QVERIFY(action->menu()->isEmpty());
+            QCOMPARE(action->text(), QStringLiteral("&Example Projects"));
+        } else if (effect == "dialog") {
+            QCOMPARE(answers.dialogTitles, QStringList{detail});
+        } else if (effect == "recent menu") {
+            QVERIFY(action->menu());
+            QCOMPARE(action->menu()->actions().value(0)->data().toString(), program.dir.filePath(detail));
         } else {
             QFAIL(qPrintable("no check for " + effect));
         }
