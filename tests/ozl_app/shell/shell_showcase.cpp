@@ -71,12 +71,8 @@ int main(int argc, char** argv)
         return grabScreen(file, &window) ? 0 : 1;
     }
     if (mode == QLatin1String("quitprompt")) {
-        for (int i = 0; i < 4; ++i) {
-            ObjectDataBase::ChangeSet change;
-            change.type = ObjectDataBase::IndexChanged;
-            change.index = quint16(0x2000 + i);
-            window.projectModified(change);
-        }
+        program.database.setGeneralSetting("co_timer_interval", "4321");
+        settle();
         bool saved = false;
         DialogRunner::setHandler([&](QDialog* box) {
             box->show();

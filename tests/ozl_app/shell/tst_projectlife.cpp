@@ -1,3 +1,4 @@
+#include "compare/projectdiffdialog.h"
 #include "framework/filedialogs.h"
 #include "guitestsupport.h"
 #include "framework/pageroles.h"
@@ -17,6 +18,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QAbstractButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -55,16 +58,13 @@ QStringList menuTexts(QMenu* menu)
     return texts;
 }
 
-void markModified(PxaMainWindow& window, int changes)
+// A real edit, which the comparison with the saved file counts.
+void markModified(WindowFixture& program)
 {
     // The open procedure ends on a timer; edits come after it.
     QTest::qWait(20);
-    for (int i = 0; i < changes; ++i) {
-        ObjectDataBase::ChangeSet change;
-        change.type = ObjectDataBase::IndexChanged;
-        change.index = quint16(0x2000 + i);
-        window.projectModified(change);
-    }
+    program.database.setGeneralSetting("co_timer_interval", "4321");
+    QTRY_VERIFY(program.window->isModified());
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ private slots:
         WindowFixture program;
         const QString path = projectCopy(dir, "p.pxap");
         program.window->openProject(path);
-        markModified(*program.window, 1);
+        markModified(program);
         QVERIFY(program.window->projectLabel()->font().italic());
         const QString text = dir.filePath("x.pxat");
         FileDialogs::setHandler([text](FileDialogs::Kind, const QString&, const QString&, const QString&) { return text; });
@@ -211,41 +211,48 @@ private slots:
         WindowFixture program;
         program.window->openProject(projectCopy(dir, "p.pxap"));
         QVERIFY(!program.window->projectLabel()->font().italic());
-        markModified(*program.window, 3);
+        markModified(program);
         QVERIFY(program.window->projectLabel()->font().italic());
         DialogAnswerer answers;
         answers.answers << QMessageBox::StandardButton(answer);
         QCOMPARE(program.window->checkUnsavedChanges(), expected);
-        QCOMPARE(answers.texts, QStringList{"The current project contains 3 unsaved modifications."});
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY2(QRegularExpression("^The current project contains [1-9]\\d* unsaved modifications\\.$")
+                     .match(answers.texts.first()).hasMatch(),
+                 qPrintable(answers.texts.first()));
         // Asking changes nothing: the caller saves or goes on.
         QVERIFY(program.window->isModified());
     }
 
-    void showDetailsListsTheChanges()
+    void showDetailsShowsTheComparison()
     {
         QTemporaryDir dir;
         WindowFixture program;
         program.window->openProject(projectCopy(dir, "p.pxap"));
-        markModified(*program.window, 2);
-        QString detailed;
+        markModified(program);
         DialogRunner::setHandler([&](QDialog* dialog) {
-            detailed = qobject_cast<QMessageBox*>(dialog)->detailedText();
-            return int(QMessageBox::Cancel);
+            for (QAbstractButton* button : qobject_cast<QMessageBox*>(dialog)->buttons()) {
+                if (button->text() == "Show Details")
+                    button->click();
+            }
+            return int(QMessageBox::Save);
         });
-        program.window->checkUnsavedChanges();
+        QCOMPARE(program.window->checkUnsavedChanges(), 3);
         DialogRunner::setHandler(nullptr);
-        QVERIFY2(detailed.contains("index 0x2000") && detailed.contains("index 0x2001"), qPrintable(detailed));
+        QVERIFY(program.window->diffDialog()->isVisible());
+        QVERIFY(program.window->isModified());
+        program.window->diffDialog()->hide();
     }
 
     void aNeverSavedProjectIsAskedAbout()
     {
         WindowFixture program;
         program.window->on_actionNew_Project_triggered();
-        markModified(*program.window, 1);
+        markModified(program);
         DialogAnswerer answers;
         answers.answers << QMessageBox::Cancel;
         QCOMPARE(program.window->checkUnsavedChanges(), 3);
-        QCOMPARE(answers.texts.size(), 1);
+        QCOMPARE(answers.texts, QStringList{"The current project may contain unsaved modifications."});
     }
 
     void aFailedSaveKeepsWindowAndChanges()
@@ -254,7 +261,7 @@ private slots:
         WindowFixture program;
         const QString path = projectCopy(dir, "gone/p.pxap");
         program.window->openProject(path);
-        markModified(*program.window, 1);
+        markModified(program);
         QVERIFY(QDir(dir.filePath("gone")).removeRecursively());
         DialogAnswerer answers;
         answers.answers << QMessageBox::Save;
@@ -275,7 +282,7 @@ private slots:
         QTemporaryDir dir;
         WindowFixture program;
         program.window->openProject(projectCopy(dir, "p.pxap"));
-        markModified(*program.window, 1);
+        markModified(program);
         DialogAnswerer answers;
         answers.answers << QMessageBox::Discard << QMessageBox::Cancel;
         program.window->on_actionQuit_triggered();
