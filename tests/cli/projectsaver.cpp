@@ -1,6 +1,7 @@
 // A child process for the tests of killed saves: opens a project as the
 // console program does and saves it again and again, each time with a new
-// value of the GeneralSettings item "round", until it is killed.
+// value of the GeneralSettings item "round", until it is killed. It prints
+// "opened" once and "saved <round>" after each save.
 //
 //   projectsaver <project> <rounds>
 
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
         db.setGeneralSetting(QStringLiteral("round"), QString::number(round));
         if (!db.saveDatabase(project))
             return 4;
+        std::printf("saved %d\n", round);
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -956,7 +956,12 @@ void TestCli::killedSavesLeaveACompleteFile()
         saver.start(QStringLiteral(OZL_BINARY_DIR "/bin/projectsaver"), {project, QStringLiteral("100000")});
         QVERIFY(saver.waitForStarted());
         QVERIFY(saver.waitForReadyRead(60000));
-        QVERIFY(saver.readAll().startsWith("opened"));
+        QByteArray output = saver.readAll();
+        QVERIFY(output.startsWith("opened"));
+        // The first child is killed only after a save went through, so that a
+        // loaded machine still shows saves between the kills.
+        while (kill == 0 && !output.contains("saved") && saver.waitForReadyRead(60000))
+            output += saver.readAll();
         QThread::msleep(quint64(15 + kill * 37));
         saver.kill();
         QVERIFY(saver.waitForFinished());
