@@ -23,6 +23,7 @@
 
 #include "udssiddefinitions.h"
 #include "canopendefs.h"
+#include "linetype.h"
 #include "pdomapping.h"
 #include "savepoint.h"
 
@@ -318,6 +319,10 @@ public:
     // Stores `value` unchanged (bound), quotes included: callers pass plain text.
     bool setGeneralSetting(QString item, QString value);
     bool setGeneralSettingForLine(QString item, QString value, quint8 line);
+    // The protocol of a line (GeneralSettings "line%1type"); None when the
+    // item is missing or holds no line type.
+    LineType getLineType(quint8 line);
+    bool setLineType(quint8 line, LineType type);
 
     QString getJ1939Setting(QString item);
     QString getJ1939SettingForLine(QString item, quint8 line);

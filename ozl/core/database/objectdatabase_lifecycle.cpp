@@ -203,9 +203,9 @@ bool ObjectDataBase::openDataBase(QString path, bool flag)
         bool j1939 = false;
         const QList<quint8> lines = getNodes();
         for (quint8 line : lines) {
-            const uint type = getGeneralSetting(QString::fromLatin1(SettingKeys::lineType).arg(line)).toUInt(nullptr, 0);
-            canopen = canopen || type == 1 || type == 4 || type == 5;
-            j1939 = j1939 || type == 2 || type == 4 || type == 5;
+            const LineType type = getLineType(line);
+            canopen = canopen || isCANopen(type);
+            j1939 = j1939 || isJ1939(type);
         }
         if ((appName == QLatin1String("J1939 Varnafold") && canopen)
             || (appName == QLatin1String("CANopen Varnafold") && j1939)) {

@@ -237,11 +237,11 @@ bool ObjectDataBase::runOpenRepairs()
     for (quint8 line : lines) {
         const QString typeItem = QString::fromLatin1(SettingKeys::lineType).arg(line);
         if (getGeneralSetting(typeItem).isEmpty()) {
-            QString type;
+            LineType type;
             if (createTool == QLatin1String("CANopen Varnafold")) {
-                type = QStringLiteral("1");
+                type = LineType::CANopen;
             } else if (createTool == QLatin1String("J1939 Varnafold")) {
-                type = QStringLiteral("2");
+                type = LineType::J1939;
             } else {
                 qlonglong objects = 0;
                 if (queryExec(query, QStringLiteral("select count(*) from Objects%1 where objectindex between 4096 and 65535").arg(line))
@@ -249,9 +249,9 @@ bool ObjectDataBase::runOpenRepairs()
                     objects = query.value(0).toLongLong();
                 query.finish();
                 const qlonglong groups = getPGNs(line, 0, false).size();
-                type = objects > groups ? QStringLiteral("1") : QStringLiteral("2");
+                type = objects > groups ? LineType::CANopen : LineType::J1939;
             }
-            setGeneralSetting(typeItem, type);
+            setLineType(line, type);
         }
 
         createUDSSettingsTable(line, query);
@@ -272,7 +272,7 @@ bool ObjectDataBase::runOpenRepairs()
     // 8. SPN directions of old J1939 projects
     if (databaseVersion() < 100) {
         for (quint8 line : lines) {
-            if (getGeneralSetting(QString::fromLatin1(SettingKeys::lineType).arg(line)) == QLatin1String("2"))
+            if (getLineType(line) == LineType::J1939)
                 repairSPNDirections(line);
         }
     }

@@ -2,7 +2,9 @@
 // description items of each line.
 
 #include "objectdatabase.h"
+#include "perlineindex.h"
 #include "projectsnapshot.h"
+#include "settingkeys.h"
 
 #include <QSet>
 
@@ -164,7 +166,7 @@ QString ObjectDataBase::settingForLine(const QString& value, quint8 line) const
     if (value.isEmpty())
         return QString();
     const QStringList elements = value.split(QLatin1Char(','));
-    return line >= elements.size() ? elements.last() : elements.at(line);
+    return elements.at(perLineIndex(int(elements.size()), line));
 }
 
 QString ObjectDataBase::withSettingForLine(const QString& value, const QString& element, quint8 line) const
@@ -206,6 +208,16 @@ bool ObjectDataBase::setGeneralSetting(QString item, QString value)
 bool ObjectDataBase::setGeneralSettingForLine(QString item, QString value, quint8 line)
 {
     return setGeneralSetting(item, withSettingForLine(getGeneralSetting(item), value, line));
+}
+
+LineType ObjectDataBase::getLineType(quint8 line)
+{
+    return lineTypeOf(getGeneralSetting(QString::fromLatin1(SettingKeys::lineType).arg(line)));
+}
+
+bool ObjectDataBase::setLineType(quint8 line, LineType type)
+{
+    return setGeneralSetting(QString::fromLatin1(SettingKeys::lineType).arg(line), lineTypeText(type));
 }
 
 // ---- J1939Settings ---------------------------------------------------------
@@ -374,7 +386,7 @@ void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
     for (quint8 node : getNodes())
         lineCount = qMax(lineCount, node + 1);
 
-    const QString lineType = QStringLiteral("line%1type").arg(line);
+    const QString lineType = QString::fromLatin1(SettingKeys::lineType).arg(line);
     QSqlQuery query = newQuery();
     if (!queryExec(query, QStringLiteral("SELECT item, value FROM %1").arg(table)))
         return;
