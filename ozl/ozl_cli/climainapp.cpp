@@ -95,22 +95,15 @@ QString CLIMainApp::unknownOption() const
     return QString();
 }
 
-QString CLIMainApp::openFailureReason(const QString& path) const
+QString CLIMainApp::openFailureReason() const
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return tr("the file does not exist");
-    if (!info.isFile())
-        return tr("it is not a file");
-    if (!info.isReadable())
-        return tr("the file is not readable");
-    ObjectDataBase* db = mGenerator->database();
-    QString detail = db ? db->getLastError().trimmed() : QString();
-    if (detail.endsWith(QLatin1Char('.')))
-        detail.chop(1);
-    if (!detail.isEmpty())
-        return detail;
-    return tr("it is not a project of this tool, or it is damaged");
+    // The reason as a part of the sentence that names the project.
+    QString reason = mGenerator->lastOpen().reason.trimmed();
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    if (reason.size() > 1 && reason.at(1).isLower())
+        reason[0] = reason.at(0).toLower();
+    return reason;
 }
 
 void CLIMainApp::log(const QString& text)
@@ -152,7 +145,7 @@ void CLIMainApp::start()
         return;
     }
     if (!mGenerator->openProject(project)) {
-        log(tr("Cannot open the project %1: %2.").arg(project, openFailureReason(project)));
+        log(tr("Cannot open the project %1: %2.").arg(project, openFailureReason()));
         stop(OpenFailed);
         return;
     }

@@ -59,8 +59,8 @@ private:
     // The first argument that looks like an option ("-...") but is none of
     // ours and no option's value; empty when there is none.
     QString unknownOption() const;
-    // Why the project at `path` could not be opened, for the user.
-    QString openFailureReason(const QString& path) const;
+    // Why the project could not be opened, for the user.
+    QString openFailureReason() const;
     void log(const QString& text);
     void stop(int code);
 

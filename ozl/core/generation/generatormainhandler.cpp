@@ -10,7 +10,7 @@
 #include "outputhandlerbase.h"
 #include "postgenprocessor.h"
 #include "postgenprogresshandler.h"
-#include "projectconverter.h"
+#include "projectopener.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -134,46 +134,30 @@ void GeneratorMainHandler::logRaw(const QVariant& text)
 bool GeneratorMainHandler::openProject(QString filePath)
 {
     qDebug() << Q_FUNC_INFO << filePath;
-    if (filePath.isEmpty() || !QFileInfo::exists(filePath))
-        return false;
-    QFileInfo info(filePath);
-    if (info.isRelative()) {
-        filePath = info.absoluteFilePath();
-        info = QFileInfo(filePath);
-    }
     if (!mDatabase)
         mDatabase = mOwnDatabase;
-    // The open replaces whatever the own database held.
-    if (mDatabase.data() == mOwnDatabase)
-        mOwnDatabaseMade = true;
 
-    // A text project that cannot be read is a failed open like a broken database file; generating from the
-    // empty database it leaves behind would report success for nothing.
-    const bool opened = filePath.endsWith(QLatin1String("pxat")) ? mDatabase->openTextDataBase(filePath)
-                                                                   : mDatabase->openDataBase(filePath, true);
-    if (!opened)
+    ProjectOpener::Options options;
+    options.anyName = true;
+    mLastOpen = ProjectOpener::open(mDatabase.data(), filePath, options);
+    // The open replaces whatever the own database held.
+    if (mLastOpen.replaced && mDatabase.data() == mOwnDatabase)
+        mOwnDatabaseMade = true;
+    if (!mLastOpen.opened())
         return false;
 
-    ProjectConverter converter(nullptr);
-    converter.setDatabase(mDatabase.data());
-    converter.doGenericCorrection();
-    converter.doCANopenCorrection();
-    const QString application = QCoreApplication::applicationName();
-    if (application == QLatin1String("EnergyBus Quorrel")) {
-        converter.doEnergyBusCorrection();
-    } else if (application.contains(QLatin1String("J1939"))) {
-        converter.doJ1939Correction();
-    } else if (application.contains(QLatin1String("CAN Varnafold"))) {
-        converter.doRawCANCorrection();
-        converter.doJ1939Correction();
-    }
-
+    const QFileInfo info(mLastOpen.path);
     mOutputDirectory = info.absolutePath();
     mBaseName = info.completeBaseName();
-    mProjectFilePath = filePath;
+    mProjectFilePath = mLastOpen.path;
 
     ProjectOptions::writeV4Stack(mDatabase);
     return true;
+}
+
+const ProjectOpener::Result& GeneratorMainHandler::lastOpen() const
+{
+    return mLastOpen;
 }
 
 void GeneratorMainHandler::handleCheckError(QString errorString)

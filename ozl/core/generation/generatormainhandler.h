@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generatorregistry.h"
+#include "projectopener.h"
 #include "projectoptions.h"
 
 #include <QList>
@@ -79,6 +80,10 @@ public:
 
     // "/__pxaerrorlog.txt" in the output folder.
     static QString errorLogPath(const QString& outputDirectory);
+
+    // What the last openProject() found: why it failed, whether the file
+    // was changed outside the tool.
+    const ProjectOpener::Result& lastOpen() const;
 
 signals:
     void finished(GeneratorMainHandler::GeneratorResult result);
@@ -164,6 +169,7 @@ private:
     QString mProjectPostGenRefusal;
     bool mRunning = false;
     GeneratorResult mLastResult = GenerationFinished;
+    ProjectOpener::Result mLastOpen;
     QStringList mMissingOutputs;
     QSet<int> mReportedUnavailable;
     // Generators whose progress(100) has been handled in this run.
