@@ -12,10 +12,32 @@
 
 #include <cstdio>
 
+#include <sys/file.h>
+
 namespace {
 
 DebugCrashHandler* currentHandler = nullptr;
 QString startStamp;
+
+// Removes the empty log files that no running program holds: a run without
+// "--debug-log" removes its file when it ends, so those are of runs that
+// were killed. Logs with content are kept.
+void removeStaleLogfiles(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*_DebugLog.dbo")}, QDir::Files)) {
+        if (info.size() != 0)
+            continue;
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const bool free = ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
+        if (free)
+            file.remove();
+        else
+            file.close();
+    }
+}
 
 } // namespace
 
@@ -54,8 +76,11 @@ void DebugCrashHandler::initDebugLogfile()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                            + QStringLiteral("/brisal/%1/").arg(name);
     QDir().mkpath(folder);
+    removeStaleLogfiles(folder);
     mLogFile = new QFile(folder + QStringLiteral("%1_DebugLog.dbo").arg(startStamp));
     if (mLogFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        // Held while the program runs, so that another start leaves it.
+        ::flock(mLogFile->handle(), LOCK_EX | LOCK_NB);
         mLogStream = new QTextStream(mLogFile);
     } else {
         delete mLogFile;

@@ -20,6 +20,10 @@
 #include <filesystem>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 void setDepth(const QVariant& depth)
@@ -113,6 +117,7 @@ private slots:
     void restoreFailures_data();
     void restoreFailures();
     void oldSnapshotFoldersAreRemoved();
+    void foldersOfKilledRunsAreRemoved();
 
 private:
     std::unique_ptr<ObjectDataBase> mDb;
@@ -400,6 +405,44 @@ void TstUndo::oldSnapshotFoldersAreRemoved()
     QVERIFY(!QFileInfo::exists(own));
     QDir(recent).removeRecursively();
     QDir(other).removeRecursively();
+}
+
+// A run that was killed leaves its folder and the lock file nobody holds
+// any more; the next start removes it whatever its age, and leaves the
+// folder of a run that still holds its lock.
+void TstUndo::foldersOfKilledRunsAreRemoved()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString killed = base + QStringLiteral("/undo_killed");
+    const QString running = base + QStringLiteral("/undo_running");
+    for (const QString& folder : {killed, running}) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile snapshot(folder + QStringLiteral("/snap_1.db"));
+        QVERIFY(snapshot.open(QIODevice::WriteOnly));
+        QFile lock(folder + QStringLiteral("/.lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+    }
+    // The other run's lock, held as long as the test runs.
+    const int held = ::open(QFile::encodeName(running + QStringLiteral("/.lock")).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    QString own;
+    {
+        UndoManager undo;
+        own = undo.snapshotFolder();
+        QVERIFY(!QFileInfo::exists(killed));
+        QVERIFY(QFileInfo::exists(running + QStringLiteral("/snap_1.db")));
+        // Its own folder is held: a second start keeps it.
+        UndoManager second;
+        QVERIFY(QFileInfo::exists(own + QStringLiteral("/.lock")));
+    }
+    QVERIFY(!QFileInfo::exists(own));
+    ::close(held);
+    {
+        UndoManager later;
+        QVERIFY(!QFileInfo::exists(running));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstUndo)

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <sys/file.h>
+
 #include <brisalbaseapplication.h>
 #include <debugcrashhandler.h>
 #include <dialogrunner.h>
@@ -147,6 +149,7 @@ private Q_SLOTS:
     void switches();
     void debugLogIsKeptOnlyWithItsSwitch_data();
     void debugLogIsKeptOnlyWithItsSwitch();
+    void logsOfKilledRunsAreRemoved();
     void consoleLines_data();
     void consoleLines();
     void bothConsoleBitsPrintTwice();
@@ -254,6 +257,31 @@ void TestBrisalBaseApplication::debugLogIsKeptOnlyWithItsSwitch()
         texts << match.captured(1);
     }
     QCOMPARE(texts, QStringList({QStringLiteral("line one"), QStringLiteral("line two")}));
+}
+
+// A killed run leaves its empty log file; the next start removes it, and
+// keeps the logs with content and the file a running program holds.
+void TestBrisalBaseApplication::logsOfKilledRunsAreRemoved()
+{
+    QVERIFY(QDir().mkpath(documentsFolder()));
+    const QString killed = documentsFolder() + QStringLiteral("/010101_000000_DebugLog.dbo");
+    const QString logged = documentsFolder() + QStringLiteral("/010101_000001_DebugLog.dbo");
+    const QString running = documentsFolder() + QStringLiteral("/010101_000002_DebugLog.dbo");
+    for (const QString& path : {killed, logged, running}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (path == logged)
+            file.write("2001.01.01\t00:00:01:000\t\tline\n");
+    }
+    QFile held(running);
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+
+    const ChildRun child = run(QStringLiteral("none"), {});
+    QVERIFY(!child.value(QStringLiteral("log")).isEmpty());
+    QVERIFY(!QFileInfo::exists(killed));
+    QVERIFY(QFileInfo::exists(logged));
+    QVERIFY(QFileInfo::exists(running));
 }
 
 void TestBrisalBaseApplication::consoleLines_data()

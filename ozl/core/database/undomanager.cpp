@@ -11,6 +11,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kDebounceMs = 500;
@@ -36,6 +40,27 @@ QString localDataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
 
+// The lock file of a snapshot folder: held (flock) by the manager that
+// writes the folder, for as long as it lives.
+QByteArray lockFileOf(const QString& folder)
+{
+    return QFile::encodeName(folder + QStringLiteral("/.lock"));
+}
+
+enum class Owner { None, Running, Unknown };
+
+// Whether a process still writes the folder: Unknown for a folder without
+// a lock file (of an older version).
+Owner ownerOf(const QString& folder)
+{
+    const int fd = ::open(lockFileOf(folder).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return Owner::Unknown;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free ? Owner::None : Owner::Running;
+}
+
 } // namespace
 
 UndoManager::UndoManager(QObject* parent)
@@ -48,6 +73,12 @@ UndoManager::UndoManager(QObject* parent)
     cleanupOldSnapshotFolders();
     mFolder = QStringLiteral("%1/undo_%2").arg(base).arg(QCoreApplication::applicationPid());
     QDir().mkpath(mFolder);
+    mFolderLock = ::open(lockFileOf(mFolder).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (mFolderLock >= 0 && ::flock(mFolderLock, LOCK_EX | LOCK_NB) != 0) {
+        // Another manager of this process writes the folder and holds it.
+        ::close(mFolderLock);
+        mFolderLock = -1;
+    }
 
     mDebounce.setSingleShot(true);
     mDebounce.setInterval(kDebounceMs);
@@ -58,15 +89,20 @@ UndoManager::~UndoManager()
 {
     clearHistory();
     QDir(mFolder).removeRecursively();
+    if (mFolderLock >= 0)
+        ::close(mFolderLock);
 }
 
 void UndoManager::cleanupOldSnapshotFolders()
 {
+    // The folders of runs that were killed go at once; those without a lock
+    // (of an older version) when they were not touched for a week.
     const QDateTime limit = QDateTime::currentDateTime().addDays(-kFolderMaxAgeDays);
     const QFileInfoList folders =
         QDir(localDataFolder()).entryInfoList({QStringLiteral("undo_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QFileInfo& folder : folders) {
-        if (folder.lastModified() < limit)
+        const Owner owner = ownerOf(folder.absoluteFilePath());
+        if (owner == Owner::None || (owner == Owner::Unknown && folder.lastModified() < limit))
             QDir(folder.absoluteFilePath()).removeRecursively();
     }
 }

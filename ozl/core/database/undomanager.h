@@ -15,7 +15,9 @@ class ObjectDataBase;
 // snapshot file "snap_<n>.db" in the folder "undo_<pid>" of the local data
 // folder; undo makes the previous snapshot the working copy, redo the next.
 // The undo stack holds the current state plus at most "undomaxdepth"
-// (General settings, default 20) earlier ones.
+// (General settings, default 20) earlier ones. The manager holds a lock on
+// its folder while it lives; a new manager removes the folders whose lock
+// nobody holds (those of killed runs).
 //
 // Lives in the main thread. While the database is blocked, or another
 // thread holds its query block (a generator or importer at work), undo and
@@ -69,6 +71,7 @@ private:
     int mMaxDepth = 20;
     bool mPending = false;
     bool mDisabled = false;
+    int mFolderLock = -1;
 };
 
 #endif // UNDOMANAGER_H
