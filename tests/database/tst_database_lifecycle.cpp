@@ -536,12 +536,13 @@ void TestDatabaseLifecycle::wrongTool_data()
     QTest::newRow("j1939 project in can tool") << "J1939 Varnafold" << "2" << "CAN Varnafold" << true;
     QTest::newRow("canopen project in can tool") << "CANopen Varnafold" << "1" << "CAN Varnafold" << true;
     QTest::newRow("raw can types never wrong") << "J1939 Varnafold" << "6" << "CANopen Varnafold" << true;
-    // The protocols of the line decide: raw CAN alone is neither edition's
-    // content, a combined line carries its other protocol.
-    QTest::newRow("raw can project in j1939 tool") << "CANopen Varnafold" << "4" << "J1939 Varnafold" << true;
-    QTest::newRow("raw can project in canopen tool") << "J1939 Varnafold" << "4" << "CANopen Varnafold" << true;
-    QTest::newRow("canopen + raw can in j1939 tool") << "CANopen Varnafold" << "6" << "J1939 Varnafold" << false;
-    QTest::newRow("j1939 + raw can in canopen tool") << "J1939 Varnafold" << "7" << "CANopen Varnafold" << false;
+    // Raw CAN alone is content of both editions; raw CAN combined with one
+    // protocol of neither.
+    QTest::newRow("raw can project in j1939 tool") << "CANopen Varnafold" << "4" << "J1939 Varnafold" << false;
+    QTest::newRow("raw can project in canopen tool") << "J1939 Varnafold" << "4" << "CANopen Varnafold" << false;
+    QTest::newRow("canopen + j1939 in j1939 tool") << "CANopen Varnafold" << "5" << "J1939 Varnafold" << false;
+    QTest::newRow("canopen + raw can in j1939 tool") << "CANopen Varnafold" << "6" << "J1939 Varnafold" << true;
+    QTest::newRow("j1939 + raw can in canopen tool") << "J1939 Varnafold" << "7" << "CANopen Varnafold" << true;
     QTest::newRow("same tool") << "J1939 Varnafold" << "2" << "J1939 Varnafold" << true;
     QTest::newRow("no save tool") << "" << "2" << "CANopen Varnafold" << true;
     QTest::newRow("hex line type") << "J1939 Varnafold" << "0x2" << "CANopen Varnafold" << false;

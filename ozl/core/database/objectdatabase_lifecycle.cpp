@@ -203,9 +203,13 @@ bool ObjectDataBase::openDataBase(QString path, bool flag)
         bool j1939 = false;
         const QList<quint8> lines = getNodes();
         for (quint8 line : lines) {
+            // Raw CAN lines belong to neither edition and count as content
+            // of both; lines that combine raw CAN with one protocol count
+            // as neither.
             const LineType type = getLineType(line);
-            canopen = canopen || isCANopen(type);
-            j1939 = j1939 || isJ1939(type);
+            const bool both = type == LineType::RawCan || type == LineType::CANopenJ1939;
+            canopen = canopen || both || type == LineType::CANopen;
+            j1939 = j1939 || both || type == LineType::J1939;
         }
         if ((appName == QLatin1String("J1939 Varnafold") && canopen)
             || (appName == QLatin1String("CANopen Varnafold") && j1939)) {
