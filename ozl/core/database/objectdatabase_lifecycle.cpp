@@ -257,6 +257,7 @@ bool ObjectDataBase::openTextDataBase(QString path)
 
 bool ObjectDataBase::saveDatabase(QString path)
 {
+    mLastError.clear();
     if (path.isEmpty())
         path = mCurrentPath;
     if (path.endsWith(QLatin1String("pxat")))
@@ -284,6 +285,7 @@ bool ObjectDataBase::saveDatabaseAsSql(QString path)
         path = mCurrentPath;
     if (path.isEmpty()) {
         qDebug() << Q_FUNC_INFO << "ERROR copy " << source << "to " << path;
+        mLastError = tr("The project has no file name yet.");
         return false;
     }
 

@@ -46,7 +46,6 @@ public:
     void updateToolBoxPages(quint8 line, bool blockToolBoxSignals);
 
     void openProject(QString path);
-    bool openSqlBasedProject(QString path);
     // 1 save first, 2 go on, 3 cancel.
     int checkUnsavedChanges();
     void updateWindowTitle(QString name);

@@ -8,7 +8,7 @@
 #include "framework/pageroles.h"
 #include "guihelper.h"
 #include "framework/linetypeinfo.h"
-#include "projectconverter.h"
+#include "projectopener.h"
 #include "projectoptions.h"
 #include "shell/pxamainwindowform.h"
 #include "shell/selectprotocoldialog.h"
@@ -191,96 +191,45 @@ void PxaMainWindow::on_actionOpen_Project_triggered()
         log->clearLogging();
 }
 
-bool PxaMainWindow::openSqlBasedProject(QString path)
-{
-    QCoreApplication::processEvents();
-    setCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    const bool ok = mDatabase->openDataBase(path, true);
-    unsetCursor();
-    qDebug() << Q_FUNC_INFO << path << ok;
-    return ok;
-}
-
 void PxaMainWindow::openProject(QString path)
 {
     qDebug() << Q_FUNC_INFO << path;
     mpSelectLine->blockSignals(true);
     mpSelectLine->setCurrentIndex(0);
     mpSelectLine->blockSignals(false);
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    bool ok = false;
-    if (mDatabase) {
-        if (absolute.endsWith(QLatin1String("pxat")))
-            ok = mDatabase->openTextDataBase(absolute);
-        else if (absolute.endsWith(QLatin1String("pxap")))
-            ok = openSqlBasedProject(absolute);
+    ProjectOpener::Options options;
+    options.notices = !mNoNotices;
+    options.backupV3 = !mInvokedByNetworkTool;
+    if (!mInvokedByNetworkTool) {
+        options.acceptModifiedOutside = [] {
+            return GuiHelper::showMessageBox(nullptr, QCoreApplication::applicationName(),
+                                             ProjectOpener::modifiedOutsideWarning(),
+                                             tr("The modification has been recorded in the project file.")
+                                                 + QStringLiteral("\n\n") + tr("Open the project anyway?"),
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning)
+                   != QMessageBox::No;
+        };
     }
-    if (!ok) {
-        critical(tr("Cannot open project file %1.").arg(absolute), mDatabase ? mDatabase->getLastError() : QString());
+    QCoreApplication::processEvents();
+    setCursor(Qt::WaitCursor);
+    const ProjectOpener::Result result = ProjectOpener::open(mDatabase, path, options);
+    unsetCursor();
+    if (result.outcome == ProjectOpener::Outcome::Failed) {
+        critical(tr("Cannot open project file %1.").arg(result.path), result.reason);
+        return;
+    }
+    if (result.outcome == ProjectOpener::Outcome::Declined) {
+        on_actionNew_Project_triggered();
         return;
     }
     mCurrentLine = 0;
-    const QString appName = QCoreApplication::applicationName();
-    if (!mInvokedByNetworkTool && mDatabase->mFileHashMismatch) {
-        const int answer = GuiHelper::showMessageBox(
-            nullptr, appName, tr("This project file has been modified outside of the tool."),
-            tr("The modification has been recorded in the project file.") + QStringLiteral("\n\n")
-                + tr("Open the project anyway?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
-        if (answer == QMessageBox::No) {
-            on_actionNew_Project_triggered();
-            return;
-        }
-    }
-    ProjectConverter converter;
-    converter.setDatabase(mDatabase);
-    converter.doGenericCorrection();
-    converter.doCANopenCorrection();
-    if (appName != QLatin1String("EnergyBus Quorrel")) {
-        const QString saved = ProjectOptions::readSaveToolVersion(mDatabase);
-        const QStringList parts = saved.split(QLatin1Char('.'));
-        const quint8 major = quint8(parts.value(0).toUInt());
-        const bool hasMinor = parts.size() > 1;
-        const quint8 minor = quint8(parts.value(1).toUInt());
-        if (!saved.isEmpty() && major == 3) {
-            const bool canopenEdition = appName == QLatin1String("CANopen Varnafold");
-            QString notice;
-            if (hasMinor && minor < 7)
-                notice = canopenEdition ? tr("This project has been created by an older version. Please add the file co_common.c and co_memcpy.c to your project or makefile.")
-                                        : tr("This project has been created by an older version. Please add the file co_common.c, co_memcpy.c and co_mapping.c to your project or makefile.");
-            else if (hasMinor && minor < 9)
-                notice = canopenEdition ? tr("This project has been created by an older version. Please add the file co_memcpy.c to your project or makefile.")
-                                        : tr("This project has been created by an older version. Please add the file co_memcpy.c and co_mapping.c to your project or makefile.");
-            if (!mNoNotices && !notice.isEmpty()) {
-                GuiHelper::showMessageBox(this, messageTitle(), notice, QString(), QMessageBox::Ok,
-                                          QMessageBox::Information);
-                ProjectOptions::writePreviousToolVersion(mDatabase, saved);
-            }
-            const QString copy = absolute + QStringLiteral(".bak_v3");
-            if (!mInvokedByNetworkTool && !QFileInfo::exists(copy)) {
-                const bool copied = QFile::copy(absolute, copy);
-                GuiHelper::showMessageBox(
-                    this, messageTitle(),
-                    (copied ? tr("The project had been created using V3.x of the tool. A copy has been saved as %1.").arg(copy)
-                            : tr("The project had been created using V3.x of the tool. A copy could not be saved as %1.")
-                                  .arg(copy))
-                        + QStringLiteral("\n\n")
-                        + tr(" In order to use the current project %1 with this version of Varnafold, make sure to use the corresponding stack version.")
-                              .arg(QFileInfo(copy).completeBaseName()),
-                    QString(), QMessageBox::Ok, QMessageBox::Information);
-            }
-        }
-    } else {
-        converter.doEnergyBusCorrection();
-    }
-    if (appName.contains(QLatin1String("J1939"))) {
-        converter.doJ1939Correction();
-    } else if (appName.contains(QLatin1String("CAN Varnafold"))) {
-        converter.doRawCANCorrection();
-        converter.doJ1939Correction();
-    }
+    for (const QString& notice : result.notices)
+        GuiHelper::showMessageBox(this, messageTitle(), notice, QString(), QMessageBox::Ok, QMessageBox::Information);
+    if (!result.backupPath.isEmpty())
+        GuiHelper::showMessageBox(this, messageTitle(), ProjectOpener::backupNotice(result), QString(), QMessageBox::Ok,
+                                  QMessageBox::Information);
 
+    const QString absolute = result.path;
     const QFileInfo info(absolute);
     mProjectFolder = info.absolutePath();
     mProjectLabel->setText(absolute);
@@ -333,7 +282,7 @@ bool PxaMainWindow::saveTo(const QString& path)
     unsetCursor();
     if (!ok) {
         mCommandLineSaveFailed = mCommandLineSaveFailed || mHidden;
-        critical(tr("Cannot save project file."));
+        critical(tr("Cannot save project file."), mDatabase ? mDatabase->getLastError() : QString());
         return false;
     }
     QCoreApplication::processEvents();

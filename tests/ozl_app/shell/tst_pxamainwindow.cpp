@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
@@ -248,20 +249,119 @@ private slots:
         QCOMPARE(program.window->projectFilePath(), other);
     }
 
-    void aFileThatIsNoProjectIsRefused()
+    void opensEveryExampleProject_data()
     {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("suffix");
+        const QDir examples(QStringLiteral(OZL_SOURCE_DIR "/examples"));
+        const QStringList projects = examples.entryList({QStringLiteral("*.pxap")}, QDir::Files);
+        QVERIFY(!projects.isEmpty());
+        for (const QString& name : projects) {
+            for (const char* suffix : {"pxap", "pxat", "db"})
+                QTest::addRow("%s as .%s", qPrintable(name), suffix) << examples.filePath(name) << suffix;
+        }
+    }
+    // The window opens each project of the repository in each form and
+    // shows it as the project of the window.
+    void opensEveryExampleProject()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, suffix);
+        const QString application = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("CAN Varnafold"));
         QTemporaryDir dir;
-        const QString path = dir.filePath("notes.txt");
+        const QString target = dir.filePath(QFileInfo(source).completeBaseName() + QLatin1Char('.') + suffix);
+        ObjectDataBase reference;
+        QVERIFY(reference.openDataBase(source, true));
+        if (suffix == QLatin1String("pxat")) {
+            QVERIFY(reference.saveDatabase(target));
+        } else {
+            QVERIFY(QFile::copy(source, target));
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        Program program;
+        DialogAnswerer answers;
+        program.window->openProject(target);
+        QCoreApplication::setApplicationName(application);
+        QVERIFY2(answers.texts.isEmpty(), qPrintable(answers.texts.join('|') + answers.informativeTexts.join('|')));
+        QCOMPARE(program.window->projectFilePath(), target);
+        QCOMPARE(program.window->projectLabel()->text(), target);
+        QCOMPARE(program.database.getNodes(), reference.getNodes());
+    }
+
+    void aProjectThatCannotBeOpenedNamesTheReason_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no project file") << "notes.txt" << QByteArray("x")
+                                         << "It is no project file: project files end in .pxap, .pxat or .db.";
+        QTest::newRow("empty") << "empty.pxap" << QByteArray("") << "The file is empty.";
+        QTest::newRow("damaged") << "damaged.pxap" << QByteArray("SQLite format 3\0 cut short")
+                                 << "The file is not a project of this tool, or it is damaged.";
+    }
+    void aProjectThatCannotBeOpenedNamesTheReason()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("x");
+        file.write(content);
         file.close();
         Program program;
         program.window->doThingsAfterStartup();
         DialogAnswerer answers;
         program.window->openProject(path);
         QCOMPARE(answers.texts, QStringList{QStringLiteral("Cannot open project file %1.").arg(path)});
+        QCOMPARE(answers.informativeTexts, QStringList{reason});
         QCOMPARE(program.window->projectLabel()->text(), QStringLiteral("new project"));
+    }
+
+    void aProjectThatCannotBeSavedNamesTheReason_data()
+    {
+        QTest::addColumn<bool>("readOnly");  // else the project's folder became a file
+        QTest::newRow("read-only project") << true;
+        QTest::newRow("folder replaced by a file") << false;
+    }
+    // A save that cannot write the file says so with the reason and keeps
+    // the project modified.
+    void aProjectThatCannotBeSavedNamesTheReason()
+    {
+        QFETCH(bool, readOnly);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("project");
+        const QString copy = folder + "/example.pxap";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(OZL_SOURCE_DIR "/examples/j1939_example.pxap", copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Program program;
+        DialogAnswerer answers;
+        program.window->openProject(copy);
+        QVERIFY2(answers.texts.isEmpty(), qPrintable(answers.texts.join('|')));
+        if (readOnly) {
+            QVERIFY(QFile::setPermissions(copy, QFileDevice::ReadOwner));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            if (QFileInfo(folder).isWritable()) {
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                QSKIP("File permissions do not bind this user.");
+            }
+        } else {
+            QVERIFY(QDir(folder).removeRecursively());
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        program.database.setGeneralSetting("co_timer_interval", "5000");
+        QTRY_VERIFY(program.window->isModified());
+        program.window->on_actionSave_Project_triggered();
+        if (readOnly)
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("Cannot save project file.")});
+        QCOMPARE(answers.informativeTexts.size(), 1);
+        QVERIFY2(!answers.informativeTexts.first().trimmed().isEmpty(), "no reason given");
+        QVERIFY(program.window->isModified());
     }
 
     void theProgramStartsWithoutAWindow_data()
