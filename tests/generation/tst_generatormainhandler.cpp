@@ -201,6 +201,8 @@ private slots:
     void edsVariants();
     void openProject_data();
     void openProject();
+    void opensEveryExampleProject_data();
+    void opensEveryExampleProject();
 
 private:
     struct Run
@@ -730,6 +732,48 @@ void tst_GeneratorMainHandler::openProject()
     QCOMPARE(handler.projectFilePath(), path);
     QCOMPARE(handler.database()->getGeneralSetting("use_core_headers"), QString("V4"));
     QCOMPARE(handler.database()->getGeneralSetting("new_init_structure"), QString("1"));
+}
+
+void tst_GeneratorMainHandler::opensEveryExampleProject_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("suffix");
+    const QDir examples(QStringLiteral(OZL_SOURCE_DIR "/examples"));
+    const QStringList projects = examples.entryList({QStringLiteral("*.pxap")}, QDir::Files);
+    QVERIFY(!projects.isEmpty());
+    for (const QString& name : projects) {
+        for (const char* suffix : {"pxap", "pxat", "db"})
+            QTest::addRow("%s as .%s", qPrintable(name), suffix) << examples.filePath(name) << suffix;
+    }
+}
+
+// The console's open takes each project of the repository in each form
+// through the one open of a project file.
+void tst_GeneratorMainHandler::opensEveryExampleProject()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, suffix);
+    const QString application = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("CAN Varnafold"));
+    const QString target = mDir.filePath(QFileInfo(source).completeBaseName() + QLatin1Char('.') + suffix);
+    QFile::remove(target);
+    ObjectDataBase reference;
+    QVERIFY(reference.openDataBase(source, true));
+    if (suffix == QLatin1String("pxat")) {
+        QVERIFY(reference.saveDatabase(target));
+    } else {
+        QVERIFY(QFile::copy(source, target));
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    GeneratorMainHandler handler(mOutput, nullptr);
+    const bool opened = handler.openProject(target);
+    QCoreApplication::setApplicationName(application);
+    QVERIFY2(opened, qPrintable(handler.lastOpen().reason));
+    QVERIFY(handler.lastOpen().opened());
+    QCOMPARE(handler.lastOpen().path, target);
+    QCOMPARE(handler.projectFilePath(), target);
+    QCOMPARE(handler.database()->getNodes(), reference.getNodes());
 }
 
 QTEST_GUILESS_MAIN(tst_GeneratorMainHandler)

@@ -29,17 +29,17 @@ bool byteSwitch(ObjectDataBase* db, const char* key)
 
 bool ProjectOptions::Line::isCANopen() const
 {
-    return type == LineType::CANopen || type == LineType::CANopenJ1939 || type == LineType::CANopenRawCan;
+    return ::isCANopen(type);
 }
 
 bool ProjectOptions::Line::isJ1939() const
 {
-    return type == LineType::J1939 || type == LineType::CANopenJ1939 || type == LineType::J1939RawCan;
+    return ::isJ1939(type);
 }
 
 bool ProjectOptions::Line::isRawCan() const
 {
-    return type == LineType::RawCan || type == LineType::CANopenRawCan || type == LineType::J1939RawCan;
+    return ::isRawCan(type);
 }
 
 bool ProjectOptions::Line::isJ1939(Stack stack) const
@@ -88,18 +88,7 @@ QStringList ProjectOptions::Value::list() const
 
 ProjectOptions::LineType ProjectOptions::lineTypeOf(int code)
 {
-    switch (LineType(code)) {
-    case LineType::CANopen:
-    case LineType::J1939:
-    case LineType::RawCan:
-    case LineType::CANopenJ1939:
-    case LineType::CANopenRawCan:
-    case LineType::J1939RawCan:
-        return LineType(code);
-    case LineType::None:
-        break;
-    }
-    return LineType::None;
+    return ::lineTypeOf(code);
 }
 
 ProjectOptions::LineType ProjectOptions::readLineType(ObjectDataBase* db, quint8 line)

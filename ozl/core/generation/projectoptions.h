@@ -1,5 +1,7 @@
 #pragma once
 
+#include "linetype.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -19,16 +21,8 @@ class ObjectDataBase;
 // Options are a plain value: copy them freely, also into worker threads.
 struct ProjectOptions
 {
-    // What a CAN line carries; the numbers are those the project stores.
-    enum class LineType : int {
-        None = 0,
-        CANopen = 1,
-        J1939 = 2,
-        RawCan = 4,
-        CANopenJ1939 = 5,
-        CANopenRawCan = 6,
-        J1939RawCan = 7
-    };
+    // What a CAN line carries (linetype.h).
+    using LineType = ::LineType;
 
     // The embedded stack the generated files are for.
     enum class Stack { Classic, V4 };
