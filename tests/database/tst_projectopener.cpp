@@ -5,6 +5,7 @@
 
 #include "objectdatabase.h"
 #include "projectopener.h"
+#include "testpaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,6 +6,7 @@
 #include "objectdatabase.h"
 #include "postgenprocessor.h"
 #include "testoutputhandler.h"
+#include "testpaths.h"
 #include "testsupport.h"
 #include "toolsettings.h"
 
