@@ -97,11 +97,13 @@ QString CLIMainApp::unknownOption() const
 
 QString CLIMainApp::openFailureReason() const
 {
-    // The reason as a part of the sentence that names the project.
-    QString reason = mGenerator->lastOpen().reason.trimmed();
+    // The reason as a part of the sentence that names the project; the
+    // database's own error text is given as it is.
+    const ProjectOpener::Result& open = mGenerator->lastOpen();
+    QString reason = open.reason.trimmed();
     if (reason.endsWith(QLatin1Char('.')))
         reason.chop(1);
-    if (reason.size() > 1 && reason.at(1).isLower())
+    if (!open.databaseReason && reason.size() > 1 && reason.at(1).isLower())
         reason[0] = reason.at(0).toLower();
     return reason;
 }

@@ -3,6 +3,7 @@
 // the corrections, the notices of version 3.x projects and their copy, and
 // a file changed outside the tool.
 
+#include "exampleprojects.h"
 #include "objectdatabase.h"
 #include "projectopener.h"
 #include "testpaths.h"
@@ -91,15 +92,7 @@ void TstProjectOpener::init()
 
 void TstProjectOpener::opensEveryProject_data()
 {
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("suffix");
-    const QDir examples(QStringLiteral(OZL_SOURCE_DIR "/examples"));
-    const QStringList projects = examples.entryList({QStringLiteral("*.pxap")}, QDir::Files);
-    QVERIFY(!projects.isEmpty());
-    for (const QString& name : projects) {
-        for (const char* suffix : {"pxap", "pxat", "db"})
-            QTest::addRow("%s as .%s", qPrintable(name), suffix) << examples.filePath(name) << suffix;
-    }
+    ExampleProjects::addRows();
 }
 
 // Each project of the repository opens in each form, by a relative path too.
@@ -109,15 +102,7 @@ void TstProjectOpener::opensEveryProject()
     QFETCH(QString, suffix);
     QCoreApplication::setApplicationName(QStringLiteral("CAN Varnafold"));
     const QString target = mDir.filePath(QFileInfo(source).completeBaseName() + QLatin1Char('.') + suffix);
-    QFile::remove(target);
-    if (suffix == QLatin1String("pxat")) {
-        ObjectDataBase db;
-        QVERIFY(db.openDataBase(source, true));
-        QVERIFY(db.saveDatabase(target));
-    } else {
-        QVERIFY(QFile::copy(source, target));
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    QVERIFY(ExampleProjects::write(source, target, suffix));
     ObjectDataBase reference;
     QVERIFY(reference.openDataBase(source, true));
 
@@ -145,7 +130,7 @@ void TstProjectOpener::refusals_data()
     QTest::newRow("empty") << "empty.pxap" << QByteArray("") << "The file is empty.";
     QTest::newRow("empty text") << "empty.pxat" << QByteArray("") << "The file is empty.";
     QTest::newRow("damaged") << "damaged.pxap" << QByteArray("SQLite format 3 but not really")
-                             << "The file is not a project of this tool, or it is damaged.";
+                             << "It is not a project of this tool, or it is damaged.";
     QTest::newRow("other name") << "project.txt" << QByteArray("x")
                                 << "It is no project file: project files end in .pxap, .pxat or .db.";
 }

@@ -95,10 +95,11 @@ ProjectOpener::Result ProjectOpener::open(ObjectDataBase* database, const QStrin
                                            : database->openDataBase(result.path, true);
     if (!opened) {
         const QString reason = database->getLastError().trimmed();
-        if (!reason.isEmpty())
+        if (!reason.isEmpty()) {
+            result.databaseReason = true;
             return fail(reason);
-        return fail(form == Form::Text ? tr("The text of the project cannot be read.")
-                                       : tr("The file is not a project of this tool, or it is damaged."));
+        }
+        return fail(tr("It is not a project of this tool, or it is damaged."));
     }
 
     result.modifiedOutside = database->mFileHashMismatch;

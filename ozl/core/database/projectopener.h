@@ -42,6 +42,9 @@ public:
         Outcome outcome = Outcome::Failed;
         QString path;               // absolute
         QString reason;             // why it failed (a sentence)
+        // The reason is the database's own error text, not one of the
+        // opener's sentences.
+        bool databaseReason = false;
         bool modifiedOutside = false;
         // The database was opened on the file: its previous project is gone
         // (also when the open failed there).
