@@ -1,4 +1,5 @@
 #include "abstractgenerator.h"
+#include "exampleprojects.h"
 #include "generatormainhandler.h"
 #include "generatorregistry.h"
 #include "helper.h"
@@ -737,15 +738,7 @@ void tst_GeneratorMainHandler::openProject()
 
 void tst_GeneratorMainHandler::opensEveryExampleProject_data()
 {
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("suffix");
-    const QDir examples(QStringLiteral(OZL_SOURCE_DIR "/examples"));
-    const QStringList projects = examples.entryList({QStringLiteral("*.pxap")}, QDir::Files);
-    QVERIFY(!projects.isEmpty());
-    for (const QString& name : projects) {
-        for (const char* suffix : {"pxap", "pxat", "db"})
-            QTest::addRow("%s as .%s", qPrintable(name), suffix) << examples.filePath(name) << suffix;
-    }
+    ExampleProjects::addRows();
 }
 
 // The console's open takes each project of the repository in each form
@@ -757,15 +750,9 @@ void tst_GeneratorMainHandler::opensEveryExampleProject()
     const QString application = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName(QStringLiteral("CAN Varnafold"));
     const QString target = mDir.filePath(QFileInfo(source).completeBaseName() + QLatin1Char('.') + suffix);
-    QFile::remove(target);
+    QVERIFY(ExampleProjects::write(source, target, suffix));
     ObjectDataBase reference;
     QVERIFY(reference.openDataBase(source, true));
-    if (suffix == QLatin1String("pxat")) {
-        QVERIFY(reference.saveDatabase(target));
-    } else {
-        QVERIFY(QFile::copy(source, target));
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
 
     GeneratorMainHandler handler(mOutput, nullptr);
     const bool opened = handler.openProject(target);

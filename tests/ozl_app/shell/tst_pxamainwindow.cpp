@@ -1,5 +1,6 @@
 #include "framework/filedialogs.h"
 #include "output/generatoroutputform.h"
+#include "exampleprojects.h"
 #include "guitestsupport.h"
 #include "objectdatabase.h"
 #include "shell/pxamainwindow.h"
@@ -251,15 +252,7 @@ private slots:
 
     void opensEveryExampleProject_data()
     {
-        QTest::addColumn<QString>("source");
-        QTest::addColumn<QString>("suffix");
-        const QDir examples(QStringLiteral(OZL_SOURCE_DIR "/examples"));
-        const QStringList projects = examples.entryList({QStringLiteral("*.pxap")}, QDir::Files);
-        QVERIFY(!projects.isEmpty());
-        for (const QString& name : projects) {
-            for (const char* suffix : {"pxap", "pxat", "db"})
-                QTest::addRow("%s as .%s", qPrintable(name), suffix) << examples.filePath(name) << suffix;
-        }
+        ExampleProjects::addRows();
     }
     // The window opens each project of the repository in each form and
     // shows it as the project of the window.
@@ -271,14 +264,9 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("CAN Varnafold"));
         QTemporaryDir dir;
         const QString target = dir.filePath(QFileInfo(source).completeBaseName() + QLatin1Char('.') + suffix);
+        QVERIFY(ExampleProjects::write(source, target, suffix));
         ObjectDataBase reference;
         QVERIFY(reference.openDataBase(source, true));
-        if (suffix == QLatin1String("pxat")) {
-            QVERIFY(reference.saveDatabase(target));
-        } else {
-            QVERIFY(QFile::copy(source, target));
-            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
         Program program;
         DialogAnswerer answers;
         program.window->openProject(target);
@@ -298,7 +286,7 @@ private slots:
                                          << "It is no project file: project files end in .pxap, .pxat or .db.";
         QTest::newRow("empty") << "empty.pxap" << QByteArray("") << "The file is empty.";
         QTest::newRow("damaged") << "damaged.pxap" << QByteArray("SQLite format 3\0 cut short")
-                                 << "The file is not a project of this tool, or it is damaged.";
+                                 << "It is not a project of this tool, or it is damaged.";
     }
     void aProjectThatCannotBeOpenedNamesTheReason()
     {
@@ -341,6 +329,9 @@ private slots:
         DialogAnswerer answers;
         program.window->openProject(copy);
         QVERIFY2(answers.texts.isEmpty(), qPrintable(answers.texts.join('|')));
+        QTRY_VERIFY(!program.window->isModified());
+        // The open clears the mark once more from the event loop: let that happen before the edit.
+        QTest::qWait(50);
         if (readOnly) {
             QVERIFY(QFile::setPermissions(copy, QFileDevice::ReadOwner));
             QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
