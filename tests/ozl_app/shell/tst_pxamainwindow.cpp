@@ -35,6 +35,17 @@ struct Program : WindowFixture
         QComboBox* selector = window->lineSelector();
         selector->setCurrentIndex(selector->findData(data));
     }
+
+    // After an open the window clears the modification mark once more from
+    // the event loop: true once the mark is clear and that has passed, so
+    // that an edit made next is the only one.
+    bool settleAfterOpen()
+    {
+        if (!QTest::qWaitFor([this] { return !window->isModified(); }))
+            return false;
+        QTest::qWait(50);
+        return true;
+    }
 };
 
 }  // namespace
@@ -230,9 +241,7 @@ private slots:
         QCOMPARE(program.window->projectLabel()->text(), copy);
         QCOMPARE(program.window->windowTitle(), QStringLiteral("brisal - J1939 Varnafold 4.3.2 - example"));
         QCOMPARE(program.window->protocolIndicator()->text(), QStringLiteral("J1939"));
-        QTRY_VERIFY(!program.window->isModified());
-        // The open clears the mark once more from the event loop: let that happen before the edit.
-        QTest::qWait(50);
+        QVERIFY(program.settleAfterOpen());
 
         program.database.setGeneralSetting("co_timer_interval", "5000");
         QTRY_VERIFY(program.window->isModified());
@@ -329,9 +338,7 @@ private slots:
         DialogAnswerer answers;
         program.window->openProject(copy);
         QVERIFY2(answers.texts.isEmpty(), qPrintable(answers.texts.join('|')));
-        QTRY_VERIFY(!program.window->isModified());
-        // The open clears the mark once more from the event loop: let that happen before the edit.
-        QTest::qWait(50);
+        QVERIFY(program.settleAfterOpen());
         if (readOnly) {
             QVERIFY(QFile::setPermissions(copy, QFileDevice::ReadOwner));
             QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
