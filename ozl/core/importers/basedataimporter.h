@@ -40,6 +40,9 @@ public:
     bool start();
     void wait();
     bool isFinished() const;
+    // Whether a job is queued or running; false from the moment the job
+    // ends, before its progress(100) is delivered.
+    bool isRunning() const { return mRunning; }
 
     // Whether the last job imported its file; errorString() says why not.
     bool succeeded() const;
