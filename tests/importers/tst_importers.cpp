@@ -104,6 +104,7 @@ private slots:
     void edsGranularity();
     void edsCompactArray();
     void edsDescriptionLineSuffix();
+    void edsFileInfoWithoutJob();
     void edsGarbledFileLeavesProject();
 
     void csvSeparator_data();
@@ -584,6 +585,18 @@ void TestImporters::edsDescriptionLineSuffix()
     QCOMPARE(mDb->getDescriptionSetting(QStringLiteral("ProductName")), QStringLiteral("Product"));
     mDb->setDescriptionLine(0);
     QVERIFY(mDb->getDescriptionSetting(QStringLiteral("ProductName")) != QStringLiteral("Product"));
+}
+
+// Without a job the importer reads the header sections from the file itself.
+void TestImporters::edsFileInfoWithoutJob()
+{
+    EDSImporter importer;
+    importer.setDatabase(mDb.get());
+    QVERIFY(!importer.importFileInfo());
+    importer.setFile(writeFile(QStringLiteral("i.eds"), eds("NrOfRXPDO=0\n", kVarObject)));
+    QVERIFY(importer.importFileInfo());
+    QCOMPARE(mDb->getDescriptionSetting(QStringLiteral("ProductName")), QStringLiteral("Product"));
+    QVERIFY(!mDb->existsIndex(0, 0x2000));
 }
 
 void TestImporters::edsGarbledFileLeavesProject()

@@ -57,10 +57,7 @@ ObjectDataBase::SUBINDEX_DATA_T pdoCountSub(const QString& access, const QString
 
 } // namespace
 
-EDSImporter::EDSImporter()
-    : mParser(new EdsParser(this))
-{
-}
+EDSImporter::EDSImporter() = default;
 
 bool EDSImporter::write(bool ok)
 {
@@ -246,12 +243,13 @@ bool EDSImporter::importFileInfo()
     if (!mDatabase || mFile.isEmpty())
         return false;
     // The CiA 306 reader: section and key names are case-insensitive and a
-    // value is the whole rest of its line, commas included. The parser has
-    // read the file already.
+    // value is the whole rest of its line, commas included. The job's parser
+    // has read the file already; any other caller reads it here.
+    const bool inJob = mParser && mRunning;
     EdsIniFile own;
-    if (!mParser)
-        own.load(mFile);
-    const EdsIniFile& ini = mParser ? mParser->iniFile() : own;
+    if (!inJob && !own.load(mFile))
+        return false;
+    const EdsIniFile& ini = inJob ? mParser->iniFile() : own;
 
     static const char* const fileInfo[] = {"FileVersion", "FileRevision", "CreatedBy", "ModifiedBy"};
     static const char* const dummyUsage[] = {"Dummy0001", "Dummy0002", "Dummy0003", "Dummy0004",
