@@ -144,6 +144,7 @@ public slots:
     void on_actionChangelog_triggered();
     void on_action_HTML_Documenation_triggered();
     void on_action_Project_Diff_triggered();
+    void on_action_Import_File_triggered();
     void on_actionEnable_Expert_Mode_toggled(bool checked);
     void createFileViewerMenu();
     void openRecent();

@@ -8,6 +8,7 @@
 #include "framework/linetypeinfo.h"
 #include "framework/pageroles.h"
 #include "helpviewerdialog.h"
+#include "import/fileimportdialog.h"
 #include "shell/pxamainwindowform.h"
 #include "undomanager.h"
 #include "urllauncher.h"
@@ -33,7 +34,7 @@ constexpr char kNotAvailable[] = "ozlNotAvailable";
 void PxaMainWindow::disableUnbuiltActions()
 {
     // Each leaves this list when its feature lands.
-    const QList<QAction*> unbuilt = {ui->action_Import_File, ui->actionCheck_for_Updates,
+    const QList<QAction*> unbuilt = {ui->actionCheck_for_Updates,
                                      ui->actionProjecttransformer, ui->actionSearch_setting, ui->actionSearchReplace};
     for (QAction* action : unbuilt) {
         action->setEnabled(false);
@@ -89,6 +90,12 @@ void PxaMainWindow::handleUndoLimitReached()
 void PxaMainWindow::on_actionEnable_Expert_Mode_toggled(bool checked)
 {
     emit expertModeChanged(checked);
+}
+
+void PxaMainWindow::on_action_Import_File_triggered()
+{
+    if (mDatabase)
+        FileImportDialog::showFor(this, mDatabase, mCurrentLine, ui->actionEnable_Expert_Mode->isChecked());
 }
 
 void PxaMainWindow::on_actionAbout_Qt_triggered()

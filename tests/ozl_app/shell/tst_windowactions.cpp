@@ -3,6 +3,7 @@
 #include "fileviewerdialog.h"
 #include "framework/filedialogs.h"
 #include "guitestsupport.h"
+#include "import/fileimportdialog.h"
 #include "objectdatabase.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
@@ -143,6 +144,7 @@ QList<ActionRow> actionRows()
         {"action_About", "about", "J1939 Varnafold - 4.3.2"},
         {"actionAbout_Qt", "about Qt", {}},
         {"action_Project_Diff", "project diff", "Project Diff"},
+        {"action_Import_File", "file import", "File Import"},
     };
     for (const char* name : {"actionCopy", "actionCut", "actionPaste", "actionDelete", "actionDuplicate"})
         rows.append({name, "message", "This action is not supported in this form."});
@@ -150,7 +152,7 @@ QList<ActionRow> actionRows()
     rows.append({"actionEum", "recent menu", "example.pxap"});
     // An empty stack path is the project folder, which holds no examples.
     rows.append({"actionexm", "example menu", {}});
-    for (const char* name : {"action_Import_File", "actionCheck_for_Updates",
+    for (const char* name : {"actionCheck_for_Updates",
                              "actionProjecttransformer", "actionSearch_setting",
                              "actionSearchReplace"})
         rows.append({name, "not available", {}});
@@ -317,6 +319,16 @@ private slots:
             QCOMPARE(diff->windowTitle(), detail);
             QCOMPARE(diff->form()->treePGN->topLevelItemCount(), 2);
             diff->hide();
+        } else if (effect == "file import") {
+            // One dialog of the window, shown without blocking and reused.
+            const auto dialogs = window->findChildren<FileImportDialog*>();
+            QCOMPARE(dialogs.size(), 1);
+            QVERIFY(dialogs.first()->isVisible());
+            QVERIFY(!dialogs.first()->isModal());
+            QCOMPARE(dialogs.first()->windowTitle(), detail);
+            action->trigger();
+            QCOMPARE(window->findChildren<FileImportDialog*>(), dialogs);
+            dialogs.first()->hide();
         } else if (effect == "example menu") {
             QVERIFY(action->menu());
             QVERIFY(action->menu()->isEmpty());

@@ -1,0 +1,752 @@
+#include "basedataimporter.h"
+#include "ccompiler.h"
+#include "codbimporter.h"
+#include "edsimporter.h"
+#include "framework/filedialogs.h"
+#include "guitestsupport.h"
+#include "import/fileimportdialog.h"
+#include "import/fileimportdialogform.h"
+#include "importfixture.h"
+#include "objdictfixture.h"
+#include "objectdatabase.h"
+#include "projectbuilder.h"
+#include "pxapimporter.h"
+#include "shell/pxamainwindow.h"
+#include "shell/pxamainwindowform.h"
+#include "testfixtures.h"
+#include "toolsettings.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace importfixture;
+
+namespace {
+
+constexpr int kReadTimeout = 30000;
+
+// The tool settings of the dialog, group "General".
+struct GeneralSettings
+{
+    QSettings settings{ToolSettings::organization(), ToolSettings::applicationKey()};
+    GeneralSettings() { settings.beginGroup(QStringLiteral("General")); }
+    QSettings* operator->() { return &settings; }
+};
+GeneralSettings generalSettings()
+{
+    return {};
+}
+
+QStringList itemTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts << list->item(row)->text();
+    return texts;
+}
+
+QListWidgetItem* itemOf(const QListWidget* list, quint16 index)
+{
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text().startsWith(QStringLiteral("0x%1 ").arg(index, 4, 16, QLatin1Char('0'))))
+            return list->item(row);
+    }
+    return nullptr;
+}
+
+// The files with data types the stack cannot store (catalogues of every type).
+bool storable(const QString& path)
+{
+    static const QStringList catalogues = {"type_catalogue.eds", "datatypes.eds", "sample.eds"};
+    return !catalogues.contains(QFileInfo(path).fileName());
+}
+
+ObjectDataBase::SUBINDEX_DATA_T subOf(ObjectDataBase& db, quint16 index, quint8 sub)
+{
+    ObjectDataBase::SUBINDEX_DATA_T data;
+    db.getSubIndexData(0, index, sub, data);
+    return data;
+}
+
+}  // namespace
+
+class TestFileImportDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpGuiTestApplication(); }
+
+    void init()
+    {
+        generalSettings()->remove(QString());
+        mProject = std::make_unique<ObjectDataBase>();
+        QVERIFY(buildProject(*mProject));
+        mDialog = std::make_unique<FileImportDialog>();
+        mDialog->setDatabase(mProject.get());
+        mDialog->setLine(0);
+        mUi = mDialog->form();
+    }
+    void cleanup()
+    {
+        mDialog.reset();
+        FileDialogs::setHandler(nullptr);
+    }
+
+    // A new dialog shows the stored range, or 0x6000 to 0x9FFF; the
+    // built-in list starts with the blank entry and the CODB profiles.
+    void constructionReadsTheSettings()
+    {
+        QCOMPARE(mDialog->windowTitle(), QStringLiteral("File Import"));
+        QCOMPARE(mUi->edtFilePath->text(), QStringLiteral("."));
+        QCOMPARE(mUi->edtLow->text(), QStringLiteral("0x6000"));
+        QCOMPARE(mUi->edtHigh->text(), QStringLiteral("0x9FFF"));
+        QCOMPARE(mUi->cbPXAP->itemText(0), QStringLiteral(" "));
+        QCOMPARE(mUi->cbPXAP->itemText(1), QStringLiteral(":/codb/v301.codb"));
+        for (int i = 1; i < mUi->cbPXAP->count(); ++i) {
+            const QString entry = mUi->cbPXAP->itemText(i);
+            QVERIFY2(entry.startsWith(QLatin1String(":/codb/")) || entry.endsWith(QLatin1String(".pxap")),
+                     qPrintable(entry));
+            QVERIFY2(!entry.contains(QLatin1String("j19")) && !entry.contains(QLatin1String("nmea")), qPrintable(entry));
+        }
+        generalSettings()->setValue(QStringLiteral("importpath"), slaveEds());
+        generalSettings()->setValue(QStringLiteral("importstartindex"), QStringLiteral("0x1000"));
+        FileImportDialog second;
+        QCOMPARE(second.form()->edtFilePath->text(), slaveEds());
+        QCOMPARE(second.form()->edtLow->text(), QStringLiteral("0x1000"));
+        QCOMPARE(second.form()->chIncludeMultiple->text(), QStringLiteral("Import FileInfo && DeviceInfo"));
+    }
+
+    void fileKindRule_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("sourceLine");
+        QTest::newRow("codb") << "/x/v401.codb" << "Include object copies" << false;
+        QTest::newRow("upper-case EDS") << "/x/DEVICE.EDS" << "Import FileInfo && DeviceInfo" << false;
+        QTest::newRow("dcf") << "/x/device.dcf" << "Import FileInfo && DeviceInfo" << false;
+        QTest::newRow("xdd") << "/x/fd.xdd" << "" << false;
+        QTest::newRow("project") << "/x/p.pxap" << "Ignore implementation types in project file" << true;
+        QTest::newRow("template") << "/x/p.pxat" << "Ignore implementation types in project file" << true;
+        QTest::newRow("project backup") << "/x/backup.pxap.bak" << "Ignore implementation types in project file"
+                                        << true;
+        QTest::newRow("other backup") << "/x/other.eds.bak" << "" << false;
+        QTest::newRow("two suffixes") << "/x/profile.bar.codb" << "" << false;
+        QTest::newRow("csv") << "/x/list.csv" << "" << false;
+        QTest::newRow("empty") << "" << "" << false;
+    }
+    // The option box and the source line follow the complete suffix; the
+    // tick stays whatever the kind.
+    void fileKindRule()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, caption);
+        QFETCH(bool, sourceLine);
+        mUi->edtFilePath->setText(QStringLiteral("/x/p.pxap"));
+        mUi->chIncludeMultiple->setChecked(true);
+        mUi->edtFilePath->setText(path);
+        QCOMPARE(mUi->chIncludeMultiple->text(), caption);
+        QCOMPARE(mUi->chIncludeMultiple->isEnabled(), !caption.isEmpty());
+        QCOMPARE(mUi->spSrcLine->isEnabled(), sourceLine);
+        QCOMPARE(mUi->lblSrcLine->isEnabled(), sourceLine);
+        QVERIFY(mUi->chIncludeMultiple->isChecked());
+    }
+
+    // The file dialog's choice becomes the path and an entry of the
+    // built-in list; a cancel empties the path and keeps the stored one.
+    void choosingFiles()
+    {
+        QStringList captions;
+        QString answer = slaveEds();
+        FileDialogs::setHandler([&](FileDialogs::Kind, const QString& caption, const QString&, const QString& filter) {
+            captions << caption;
+            return filter.contains(QLatin1String("*.eds")) ? answer : QString();
+        });
+        const int entries = mUi->cbPXAP->count();
+        mUi->btnSelectFile->click();
+        QCOMPARE(captions, QStringList{QStringLiteral("Select file")});
+        QCOMPARE(mUi->edtFilePath->text(), slaveEds());
+        QCOMPARE(mUi->cbPXAP->count(), entries + 1);
+        QCOMPARE(mUi->cbPXAP->itemText(entries), slaveEds());
+        QCOMPARE(mUi->cbPXAP->currentIndex(), 0);
+        QCOMPARE(generalSettings()->value(QStringLiteral("importpath")).toString(), slaveEds());
+
+        answer.clear();
+        mUi->btnSelectFile->click();
+        QCOMPARE(mUi->edtFilePath->text(), QString());
+        QCOMPARE(mUi->cbPXAP->itemText(entries + 1), QString());
+        QCOMPARE(generalSettings()->value(QStringLiteral("importpath")).toString(), slaveEds());
+        QVERIFY(!mUi->chIncludeMultiple->isEnabled());
+        QCOMPARE(mUi->chIncludeMultiple->text(), QString());
+
+        // A built-in entry names the file; the blank one changes nothing.
+        mUi->cbPXAP->setCurrentIndex(1);
+        QCOMPARE(mUi->edtFilePath->text(), QStringLiteral(":/codb/v301.codb"));
+        QCOMPARE(generalSettings()->value(QStringLiteral("importpath")).toString(), QStringLiteral(":/codb/v301.codb"));
+        QCOMPARE(mUi->chIncludeMultiple->text(), QStringLiteral("Include object copies"));
+        mUi->cbPXAP->setCurrentIndex(0);
+        QCOMPARE(mUi->edtFilePath->text(), QStringLiteral(":/codb/v301.codb"));
+    }
+
+    // Read lists the objects of the file; those the project line has are
+    // red and counted. Read and Import wait while the file is read.
+    void readListsTheObjects()
+    {
+        mUi->edtLow->setText(QStringLiteral("0x1000"));
+        mUi->edtHigh->setText(QStringLiteral("0xFFFF"));
+        mUi->edtFilePath->setText(slaveEds());
+        mUi->btnRead->click();
+        QVERIFY(mDialog->isReading());
+        QVERIFY(!mUi->btnRead->isEnabled());
+        QVERIFY(!mUi->btnImport->isEnabled());
+        mUi->btnImport->click();
+        QCOMPARE(mProject->getIndices(0).size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!mDialog->isReading(), kReadTimeout);
+        QVERIFY(mUi->btnRead->isEnabled());
+        QVERIFY(mUi->btnImport->isEnabled());
+
+        QCOMPARE(itemTexts(mUi->lbObjects),
+                 (QStringList{"0x1000 - Device type", "0x1001 - Error register", "0x1800 - TPDO communication parameter",
+                              "0x1a00 - TPDO mapping parameter", "0x6000 - Read Input  8-Bit",
+                              "0x6200 - Write Output 8-Bit"}));
+        QCOMPARE(mUi->lblObjCount->text(),
+                 QStringLiteral("6 objects read. (2 red objects already exist in project. Import overwrites them.)"));
+        const QColor red(255, 25, 25);
+        QCOMPARE(itemOf(mUi->lbObjects, 0x1000)->foreground().color(), red);
+        QCOMPARE(itemOf(mUi->lbObjects, 0x6200)->foreground().color(), red);
+        QVERIFY(itemOf(mUi->lbObjects, 0x6000)->foreground().color() != red);
+        QCOMPARE(generalSettings()->value(QStringLiteral("importstartindex")).toString(), QStringLiteral("0x1000"));
+        QCOMPARE(generalSettings()->value(QStringLiteral("importendindex")).toString(), QStringLiteral("0xFFFF"));
+
+        // The range applies (the importer adds the PDO objects the file
+        // announces beyond it); without a red entry the label says less.
+        mUi->edtLow->setText(QStringLiteral("0x6000"));
+        mUi->edtHigh->setText(QStringLiteral("0x61FF"));
+        mUi->btnRead->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!mDialog->isReading(), kReadTimeout);
+        QVERIFY(itemOf(mUi->lbObjects, 0x6000));
+        for (const quint16 outside : {0x1000, 0x1001, 0x6200})
+            QVERIFY(!itemOf(mUi->lbObjects, outside));
+        QCOMPARE(mUi->lblObjCount->text(), QStringLiteral("%1 objects read.").arg(mUi->lbObjects->count()));
+    }
+
+    // The busy indicator shows only for a Read still running after the
+    // timer, and goes with its end; other progress values change nothing.
+    void busyIndicator()
+    {
+        mUi->edtFilePath->setText(slaveEds());
+        mUi->btnRead->click();
+        mDialog->progressHandler(50);
+        QVERIFY(mDialog->isReading());
+        QVERIFY(!mDialog->busyIndicator()->isVisible());
+        mDialog->checkProgressNeeded();
+        QVERIFY(mDialog->busyIndicator()->isVisible());
+        QCOMPARE(mDialog->busyIndicator()->labelText(), QStringLiteral("Reading import file..."));
+        QTRY_VERIFY_WITH_TIMEOUT(!mDialog->isReading(), kReadTimeout);
+        QVERIFY(!mDialog->busyIndicator()->isVisible());
+        mDialog->checkProgressNeeded();
+        QVERIFY(!mDialog->busyIndicator()->isVisible());
+    }
+
+    // The importer fits the file; DCF mode, the source line and the CODB
+    // copies are set as the dialog says; the range is cut to 16 bits.
+    void readChoosesTheImporter_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("importer");
+        QTest::addColumn<QString>("low");
+        QTest::addColumn<quint32>("first");
+        QTest::newRow("EDS") << "DEVICE.EDS" << "EDSImporter" << "0x1000" << 0x1000u;
+        QTest::newRow("DCF") << "device.dcf" << "EDSImporter" << "0x12345" << 0x2345u;
+        QTest::newRow("XDD") << "fd.xdd" << "XDDImporter" << "abc" << 0u;
+        QTest::newRow("CODB") << "p.codb" << "CODBImporter" << "010" << 8u;
+        QTest::newRow("project backup") << "backup.pxap.bak" << "PXAPImporter" << "0x6000" << 0x6000u;
+        QTest::newRow("other backup") << "other.eds.bak" << "PXAPImporter" << "0x6000" << 0x6000u;
+        QTest::newRow("template") << "t.pxat" << "PXAPImporter" << "0x6000" << 0x6000u;
+        QTest::newRow("CSV") << "l.csv" << "CsvImporter" << "0x6000" << 0x6000u;
+        QTest::newRow("ICSV") << "l.icsv" << "CsvImporter" << "0x6000" << 0x6000u;
+    }
+    void readChoosesTheImporter()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, importer);
+        QFETCH(QString, low);
+        QFETCH(quint32, first);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(writeFile(path, "not what its name says\n"));
+        DialogAnswerer answers;
+        mUi->edtFilePath->setText(path);
+        mUi->chIncludeMultiple->setChecked(true);
+        mUi->spSrcLine->setValue(3);
+        mUi->edtLow->setText(low);
+        mUi->btnRead->click();
+        QVERIFY(mDialog->importer());
+        QCOMPARE(QString::fromLatin1(mDialog->importer()->metaObject()->className()), importer);
+        QCOMPARE(mDialog->importer()->firstIndex(), first);
+        QCOMPARE(mDialog->importer()->lastIndex(), 0x9FFFu);
+        QCOMPARE(mDialog->importer()->currentLine(), FileImportDialog::kReadLine);
+        QCOMPARE(mDialog->importer()->file(), path);
+        QTRY_VERIFY_WITH_TIMEOUT(!mDialog->isReading(), kReadTimeout);
+        QCOMPARE(generalSettings()->value(QStringLiteral("importstartindex")).toString(), low);
+        if (auto* eds = qobject_cast<EDSImporter*>(mDialog->importer()))
+            QCOMPARE(eds->isDCF, name.endsWith(QLatin1String(".dcf")));
+        if (auto* codb = qobject_cast<CODBImporter*>(mDialog->importer()))
+            QVERIFY(codb->includeCopies());
+        if (qobject_cast<PXAPImporter*>(mDialog->importer()))
+            QCOMPARE(mDialog->importer()->mSourceLine, quint8(3));
+        QCOMPARE(mUi->cbImplementation->currentIndex(), importer == QLatin1String("CsvImporter") ? 2 : 0);
+        // What the importer says of the file reaches the user.
+        for (const QString& title : answers.titles)
+            QCOMPARE(title, QStringLiteral("Import error"));
+        if (importer == QLatin1String("PXAPImporter"))
+            QVERIFY(!answers.texts.isEmpty());
+    }
+
+    // A file that cannot be read or has no importer is refused with a box;
+    // the latest Read stays as it was, and an unreadable file changes no
+    // setting.
+    void readRefusesFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("rangeStored");
+        QTest::newRow("missing") << "missing.eds" << "File %1 is not readable." << false;
+        QTest::newRow("folder") << "folder.eds" << "File %1 is not readable." << false;
+        QTest::newRow("two suffixes") << "profile.bar.codb" << "Format of  %1 is not supported." << true;
+        QTest::newRow("text") << "notes.txt" << "Format of  %1 is not supported." << true;
+    }
+    void readRefusesFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(bool, rangeStored);
+        mUi->edtFilePath->setText(slaveEds());
+        mUi->btnRead->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!mDialog->isReading(), kReadTimeout);
+        ObjectDataBase* reading = mDialog->readingDatabase();
+        const QStringList before = dumpLine(*reading, FileImportDialog::kReadLine);
+        const QStringList listed = itemTexts(mUi->lbObjects);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (name.startsWith(QLatin1String("folder")))
+            QVERIFY(QDir(dir.path()).mkdir(name));
+        else if (!name.startsWith(QLatin1String("missing")))
+            QVERIFY(writeFile(path, "# a profile\n"));
+        generalSettings()->remove(QStringLiteral("importstartindex"));
+        DialogAnswerer answers;
+        mUi->edtFilePath->setText(path);
+        mUi->edtLow->setText(QStringLiteral("0x2000"));
+        mUi->btnRead->click();
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("File error")});
+        QCOMPARE(answers.informativeTexts, QStringList{message.arg(path)});
+        QCOMPARE(answers.titles, QStringList{QCoreApplication::applicationName()});
+        QVERIFY(!mDialog->isReading());
+        QVERIFY(mUi->btnRead->isEnabled());
+        QCOMPARE(mDialog->readingDatabase(), reading);
+        QCOMPARE(dumpLine(*reading, FileImportDialog::kReadLine), before);
+        QCOMPARE(itemTexts(mUi->lbObjects), listed);
+        QCOMPARE(generalSettings()->contains(QStringLiteral("importstartindex")), rangeStored);
+    }
+
+    // A file the importer cannot read is reported in a box of its own;
+    // the Read ends with an empty list.
+    void importerErrorsReachTheUser()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("broken.pxap"));
+        QVERIFY(writeFile(path, "this is no project\n"));
+        DialogAnswerer answers;
+        mUi->edtFilePath->setText(path);
+        mUi->btnRead->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!mDialog->isReading(), kReadTimeout);
+        QCOMPARE(answers.titles, QStringList{QStringLiteral("Import error")});
+        QVERIFY(answers.texts.value(0).contains(path));
+        QCOMPARE(mUi->lbObjects->count(), 0);
+        QCOMPARE(mUi->lblObjCount->text(), QStringLiteral("0 objects read."));
+    }
+
+    // The reference database's profile objects stay what the editors look
+    // up: the window's import dialog reads into a database of its own.
+    void readLeavesTheReferenceDatabaseAlone()
+    {
+        WindowFixture fixture;
+        fixture.reference.addNode(255, ObjectDataBase::NODE_DATA_T());
+        CODBImporter profile;
+        profile.setCurrentLine(255);
+        profile.setDatabase(&fixture.reference);
+        profile.setIndexRange(0x1000, 0x1FFF);
+        profile.setFile(QStringLiteral(":/codb/v301.codb"));
+        QVERIFY(profile.start());
+        profile.wait();
+        QVERIFY(profile.succeeded());
+        const QStringList before = dumpLine(fixture.reference, 255);
+        QVERIFY(before.size() > 10);
+
+        fixture.window->form()->action_Import_File->setEnabled(true);
+        fixture.window->form()->action_Import_File->trigger();
+        auto* dialog = fixture.window->findChild<FileImportDialog*>();
+        QVERIFY(dialog);
+        dialog->form()->edtFilePath->setText(slaveEds());
+        dialog->form()->edtLow->setText(QStringLiteral("0x1000"));
+        dialog->form()->btnRead->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isReading(), kReadTimeout);
+        QCOMPARE(dialog->form()->lbObjects->count(), 6);
+        QVERIFY(dialog->readingDatabase() != &fixture.reference);
+        QCOMPARE(dumpLine(fixture.reference, 255), before);
+        dialog->form()->btnCancel->click();
+        QPointer<FileImportDialog> closed(dialog);
+        QTRY_VERIFY(closed.isNull());
+        // The next action makes a new dialog.
+        fixture.window->form()->action_Import_File->trigger();
+        QVERIFY(fixture.window->findChild<FileImportDialog*>());
+    }
+
+    // Offset, highest sub-index and application variables: the array
+    // lands 0x1000 higher with the sub-indices 0 to 4, sub-index 0 counts
+    // them as a managed constant, the entries are named after the object.
+    void importAsApplicationVariables()
+    {
+        read(slaveEds(), QStringLiteral("0x1000"));
+        itemOf(mUi->lbObjects, 0x6000)->setSelected(true);
+        mUi->edtOffset->setText(QStringLiteral("0x1000"));
+        mUi->spMaxSub->setValue(4);
+        mUi->cbImplementation->setCurrentIndex(1);
+        mUi->btnImport->click();
+        QCOMPARE(mUi->lblObjCount->text(), QStringLiteral("1 objects imported as application variables."));
+        QVERIFY(mUi->btnImport->isEnabled());
+        QVERIFY(!mProject->existsIndex(0, 0x6000));
+        QCOMPARE(mProject->getSubIndices(0, 0x7000, 0), (QList<quint8>{0, 1, 2, 3, 4}));
+        QCOMPARE(mProject->getIndexName(0, 0x7000), QStringLiteral("Read Input  8-Bit"));
+        const ObjectDataBase::SUBINDEX_DATA_T zero = subOf(*mProject, 0x7000, 0);
+        QCOMPARE(zero.defaultvalue, QStringLiteral("4"));
+        QCOMPARE(zero.implementation, quint8(1));
+        for (quint8 sub = 1; sub <= 4; ++sub) {
+            const ObjectDataBase::SUBINDEX_DATA_T entry = subOf(*mProject, 0x7000, sub);
+            QCOMPARE(entry.implementation, quint8(2));
+            QCOMPARE(entry.varname, QStringLiteral("read_input_8bit[%1]").arg(sub - 1));
+            QVERIFY(!entry.changedbyuser);
+        }
+        // The selection stays: the same objects go in again elsewhere.
+        mUi->edtOffset->setText(QStringLiteral("0x1100"));
+        mUi->btnImport->click();
+        QVERIFY(mProject->existsIndex(0, 0x7100));
+    }
+
+    // Implementation rules of the two choices; a variable name that is set
+    // stays with the application variables.
+    void implementationRules_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("sub");
+        QTest::addColumn<int>("implementation");
+        QTest::addColumn<QString>("varname");
+        QTest::newRow("managed: read-only string") << 0 << 0x2000 << 0 << 1 << "label_text";
+        QTest::newRow("managed: writable string") << 0 << 0x2001 << 0 << 2 << "devicename_text";
+        QTest::newRow("managed: number") << 0 << 0x2002 << 0 << 0 << "";
+        QTest::newRow("managed: domain") << 0 << 0x2003 << 0 << 2 << "raw_block";
+        QTest::newRow("managed: record entry") << 0 << 0x2400 << 2 << 0 << "";
+        QTest::newRow("application: named number") << 1 << 0x2002 << 0 << 2 << "g_counter";
+        QTest::newRow("application: record entry") << 1 << 0x2400 << 1 << 2 << "device_info.serialnumber";
+        QTest::newRow("application: named record entry") << 1 << 0x2400 << 2 << 2 << "build_date";
+        QTest::newRow("kept: named number") << 2 << 0x2002 << 0 << 2 << "g_counter";
+        QTest::newRow("kept: number") << 2 << 0x2400 << 1 << 0 << "";
+    }
+    void implementationRules()
+    {
+        QFETCH(int, choice);
+        QFETCH(int, index);
+        QFETCH(int, sub);
+        QFETCH(int, implementation);
+        QFETCH(QString, varname);
+        read(file("types.csv"), QStringLiteral("0x1000"));
+        QVERIFY(itemOf(mUi->lbObjects, quint16(index)));
+        itemOf(mUi->lbObjects, quint16(index))->setSelected(true);
+        mUi->cbImplementation->setCurrentIndex(choice);
+        mUi->btnImport->click();
+        const ObjectDataBase::SUBINDEX_DATA_T data = subOf(*mProject, quint16(index), quint8(sub));
+        QCOMPARE(int(data.implementation), implementation);
+        QCOMPARE(data.varname, varname);
+        const QStringList words = {"managed variables", "application variables", "original implementation types"};
+        QCOMPARE(mUi->lblObjCount->text(), QStringLiteral("1 objects imported as %1.").arg(words.at(choice)));
+    }
+
+    // A target beyond 0xFFFF is refused instead of wrapping onto the
+    // communication objects; a copy the project refuses is skipped; the
+    // label counts what went in and names what did not.
+    void importRefusals()
+    {
+        read(slaveEds(), QStringLiteral("0x1000"));
+        itemOf(mUi->lbObjects, 0x1001)->setSelected(true);
+        itemOf(mUi->lbObjects, 0x6000)->setSelected(true);
+        mUi->edtOffset->setText(QStringLiteral("0xA000"));
+        const QList<quint16> before = mProject->getIndices(0, 0, 0xFFFF);
+        mUi->btnImport->click();
+        QCOMPARE(mUi->lblObjCount->text(),
+                 QStringLiteral("1 objects imported as managed variables. Not imported, the offset moves them beyond "
+                                "0xFFFF: 0x6000."));
+        QCOMPARE(mProject->getIndices(0, 0, 0xFFFF), QList<quint16>(before) << 0xB001);
+        QCOMPARE(mProject->getIndexName(0, 0x1000), QStringLiteral("Project object 1000"));
+
+        // The project refuses every write (a generation holds it).
+        mProject->setBlocked(true);
+        mUi->edtOffset->setText(QStringLiteral("0x0100"));
+        mUi->btnImport->click();
+        mProject->setBlocked(false);
+        QCOMPARE(mUi->lblObjCount->text(),
+                 QStringLiteral("0 objects imported as managed variables. Not imported, the copy into the project "
+                                "failed: 0x1001, 0x6000."));
+        QVERIFY(!mProject->existsIndex(0, 0x1101));
+        QVERIFY(!mProject->existsIndex(0, 0x6100));
+    }
+
+    // Nothing selected: nothing copied, the result line still comes.
+    void importWithoutSelection()
+    {
+        read(slaveEds(), QStringLiteral("0x1000"));
+        const QStringList before = dumpLine(*mProject, 0);
+        mUi->cbImplementation->setCurrentIndex(1);
+        mUi->btnImport->click();
+        QCOMPARE(mUi->lblObjCount->text(), QStringLiteral("0 objects imported as application variables."));
+        QCOMPARE(dumpLine(*mProject, 0), before);
+    }
+
+    // Highest sub-index and sub-index 0: a mapping object keeps its count.
+    void mappingObjectsKeepTheirCount()
+    {
+        read(slaveEds(), QStringLiteral("0x1000"));
+        itemOf(mUi->lbObjects, 0x1A00)->setSelected(true);
+        mUi->spMaxSub->setValue(1);
+        mUi->btnImport->click();
+        QCOMPARE(mProject->getSubIndices(0, 0x1A00, 0), (QList<quint8>{0, 1}));
+        QCOMPARE(subOf(*mProject, 0x1A00, 0).defaultvalue, QStringLiteral("2"));
+    }
+
+    // Project files keep their implementation types unless the box says
+    // to ignore them; the kind is the one of the file read.
+    void projectFilesKeepImplementationTypes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("source.pxap"));
+        {
+            ObjectDataBase source;
+            ProjectBuilder project(source);
+            project.object(0, 0x2002, QStringLiteral("Counter"), CANopen::Variable, 5,
+                           {TestSub(QStringLiteral("Counter"), 5, QStringLiteral("rw"), QStringLiteral("0"),
+                                    QStringLiteral("g_counter"))});
+            QVERIFY2(project.ok(), qPrintable(project.error()));
+            QVERIFY(source.saveDatabase(path));
+        }
+        read(path, QStringLiteral("0x1000"));
+        QVERIFY(itemOf(mUi->lbObjects, 0x2002));
+        itemOf(mUi->lbObjects, 0x2002)->setSelected(true);
+        mUi->cbImplementation->setCurrentIndex(0);
+        // Editing the path after the Read changes nothing of the import.
+        mUi->edtFilePath->setText(file("types.csv"));
+        mUi->btnImport->click();
+        QCOMPARE(mUi->lblObjCount->text(), QStringLiteral("1 objects imported as original implementation types."));
+        QCOMPARE(subOf(*mProject, 0x2002, 0).varname, QStringLiteral("g_counter"));
+        mUi->chIncludeMultiple->setChecked(true);
+        mUi->btnImport->click();
+        QCOMPARE(mUi->lblObjCount->text(), QStringLiteral("1 objects imported as managed variables."));
+        QCOMPARE(subOf(*mProject, 0x2002, 0).varname, QString());
+    }
+
+    // The copy and delete lines of a CSV file act on the project line
+    // after the import; those of an ICSV file never do.
+    void csvInstructions_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("icsv") << "icsv";
+    }
+    void csvInstructions()
+    {
+        QFETCH(QString, suffix);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("objects.") + suffix);
+        QVERIFY(QFile::copy(file("objects.csv"), path));
+        for (const quint16 index : {quint16(0x2000), quint16(0x2200)}) {
+            ObjectDataBase::INDEX_DATA_T object;
+            object.name = QStringLiteral("Old %1").arg(index, 4, 16);
+            QVERIFY(mProject->addIndex(0, index, object));
+        }
+        read(path, QStringLiteral("0x1000"));
+        itemOf(mUi->lbObjects, 0x2100)->setSelected(true);
+        mUi->btnImport->click();
+        const bool csv = suffix == QLatin1String("csv");
+        QVERIFY(mProject->existsIndex(0, 0x2100));
+        QCOMPARE(mProject->getIndexName(0, 0x2000), csv ? QStringLiteral("Source value") : QStringLiteral("Old 2000"));
+        QCOMPARE(mProject->existsIndex(0, 0x2200), !csv);
+        QVERIFY(!mProject->existsIndex(0, 0x2300));
+    }
+
+    // The EDS option takes the file's descriptive sections over, for the
+    // kinds "eds" and "dcf" only.
+    void fileInfoOfEdsFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("eds ticked") << "io.eds" << true << true;
+        QTest::newRow("eds not ticked") << "io.eds" << false << false;
+        QTest::newRow("dcf ticked") << "io.dcf" << true << true;
+        QTest::newRow("two suffixes") << "io.rev2.eds" << true << false;
+    }
+    void fileInfoOfEdsFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, ticked);
+        QFETCH(bool, taken);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(QFile::copy(slaveEds(), path));
+        read(path, QStringLiteral("0x6000"));
+        mUi->chIncludeMultiple->setChecked(ticked);
+        mUi->btnImport->click();
+        QCOMPARE(mProject->getDescriptionSetting(QStringLiteral("ProductName")) == QLatin1String("IO slave"), taken);
+    }
+
+    void variableNameForm_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("blanks and dash") << "Digital Input  8-Bit" << "digital_input_8bit";
+        QTest::newRow("outer blanks") << "  Serial-Number " << "serialnumber";
+        QTest::newRow("tab") << "Analog\tInput" << "analog_input";
+    }
+    void variableNameForm()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, form);
+        QCOMPARE(FileImportDialog::variableNameForm(name), form);
+    }
+
+    // Closing deletes the dialog; a Read still running keeps its importer
+    // and reading database until its thread has ended.
+    void closingDuringARead()
+    {
+        auto* dialog = new FileImportDialog();
+        dialog->setDatabase(mProject.get());
+        dialog->form()->edtFilePath->setText(slaveEds());
+        dialog->show();
+        dialog->form()->btnRead->click();
+        QPointer<BaseDataImporter> importer(dialog->importer());
+        QPointer<ObjectDataBase> reading(dialog->readingDatabase());
+        QPointer<FileImportDialog> guard(dialog);
+        QVERIFY(importer && reading);
+        dialog->close();
+        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(importer.isNull(), kReadTimeout);
+        QVERIFY(reading.isNull());
+    }
+
+    // EnergyBus without expert mode: the range is fixed to 0x2000-0x5FFF.
+    void expertModeOfTheEnergyBusEdition()
+    {
+        mDialog->setExpertMode(false);
+        QVERIFY(mUi->edtLow->isEnabled());
+        QCOMPARE(mUi->edtLow->text(), QStringLiteral("0x6000"));
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("EnergyBus Quorrel"));
+        mDialog->setExpertMode(false);
+        QVERIFY(!mUi->edtLow->isEnabled());
+        QVERIFY(!mUi->edtHigh->isEnabled());
+        QCOMPARE(mUi->edtLow->text(), QStringLiteral("0x2000"));
+        QCOMPARE(mUi->edtHigh->text(), QStringLiteral("0x5FFF"));
+        mDialog->setExpertMode(true);
+        QVERIFY(mUi->edtLow->isEnabled());
+        QCOMPARE(mUi->edtLow->text(), QStringLiteral("0x2000"));
+        QCoreApplication::setApplicationName(name);
+    }
+
+    // Every EDS of the fixtures reads and imports whole; the project's
+    // object dictionary then compiles.
+    void everyFixtureEdsImports_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("storable");
+        QStringList paths;
+        QDirIterator own(TestFixtures::own(QString()), {QStringLiteral("*.eds")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+        while (own.hasNext())
+            paths << own.next();
+        paths.sort();
+        for (const QString& path : qAsConst(paths))
+            QTest::newRow(qPrintable(QDir(TestFixtures::own(QString())).relativeFilePath(path)))
+                << path << storable(path);
+        const QStringList shared = TestFixtures::files(TestFixtures::shared(QStringLiteral("eds")), {QStringLiteral("*.eds")});
+        for (const QString& path : shared)
+            QTest::newRow(qPrintable(QStringLiteral("shared ") + QFileInfo(path).fileName())) << path << storable(path);
+        if (shared.isEmpty())
+            QTest::newRow("shared EDS files") << TestFixtures::shared(QStringLiteral("eds/DS301_profile.eds")) << true;
+    }
+    void everyFixtureEdsImports()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, storable);
+        OZL_SKIP_WITHOUT_FIXTURE(path);
+        ObjectDataBase db;
+        ProjectBuilder project(db);
+        project.line(0, LineKind::CANopen);
+        QVERIFY2(project.ok(), qPrintable(project.error()));
+        mDialog->setDatabase(&db);
+        DialogAnswerer answers;
+        read(path, QStringLiteral("0x1000"));
+        QVERIFY2(answers.texts.isEmpty(), qPrintable(answers.texts.join('\n')));
+        QVERIFY(mUi->lbObjects->count() > 0);
+        mUi->lbObjects->selectAll();
+        mUi->cbImplementation->setCurrentIndex(0);
+        mUi->btnImport->click();
+        QCOMPARE(mUi->lblObjCount->text(),
+                 QStringLiteral("%1 objects imported as managed variables.").arg(mUi->lbObjects->count()));
+        for (const quint16 index : mDialog->readingDatabase()->getIndices(FileImportDialog::kReadLine))
+            QVERIFY2(db.existsIndex(0, index), qPrintable(QString::number(index, 16)));
+
+        QTemporaryDir out;
+        const QString error = ObjDictFixture::runGenerator(db, out.path(), false);
+        if (!storable) {
+            // Data types the stack has no storage for: the generator names them.
+            QVERIFY2(error.contains(QLatin1String("the object dictionary has no storage")), qPrintable(error));
+            return;
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(ObjDictFixture::writeCompileHeaders(out.path(), false, db));
+        const QString messages = CCompiler::syntaxErrors({out.filePath(QStringLiteral("gen_objdict.c"))}, {out.path()});
+        QVERIFY2(messages.isEmpty(), qPrintable(messages));
+    }
+
+private:
+    void read(const QString& path, const QString& low)
+    {
+        mUi->edtFilePath->setText(path);
+        mUi->edtLow->setText(low);
+        mUi->edtHigh->setText(QStringLiteral("0xFFFF"));
+        mUi->btnRead->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!mDialog->isReading(), kReadTimeout);
+    }
+
+    std::unique_ptr<ObjectDataBase> mProject;
+    std::unique_ptr<FileImportDialog> mDialog;
+    FileImportDialogForm* mUi = nullptr;
+};
+
+QTEST_MAIN(TestFileImportDialog)
+#include "tst_fileimportdialog.moc"
