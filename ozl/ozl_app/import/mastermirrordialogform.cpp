@@ -1,0 +1,118 @@
+#include "import/mastermirrordialogform.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("MasterMirrorDialog", text);
+}
+
+template <typename T>
+T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QSpacerItem* expandingSpacer()
+{
+    return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+}
+
+QPushButton* button(QWidget* parent, const char* name)
+{
+    auto* push = named(new QPushButton(parent), name);
+    push->setAutoDefault(false);
+    return push;
+}
+
+}  // namespace
+
+void MasterMirrorDialogForm::setupUi(QDialog* dialog)
+{
+    if (dialog->objectName().isEmpty())
+        dialog->setObjectName(QStringLiteral("MasterMirrorDialog"));
+    dialog->resize(560, 420);
+    verticalLayout = named(new QVBoxLayout(dialog), "verticalLayout");
+
+    groupBox = named(new QGroupBox(dialog), "groupBox");
+    verticalLayoutGroup = named(new QVBoxLayout(groupBox), "verticalLayoutGroup");
+    horizontalLayoutStartIndex = named(new QHBoxLayout(), "horizontalLayoutStartIndex");
+    lblStartIndex = named(new QLabel(groupBox), "lblStartIndex");
+    horizontalLayoutStartIndex->addWidget(lblStartIndex);
+    edtStartIndex = named(new QLineEdit(groupBox), "edtStartIndex");
+    horizontalLayoutStartIndex->addWidget(edtStartIndex);
+    horizontalLayoutStartIndex->addItem(expandingSpacer());
+    verticalLayoutGroup->addLayout(horizontalLayoutStartIndex);
+
+    horizontalLayoutFile = named(new QHBoxLayout(), "horizontalLayoutFile");
+    edtFilePath = named(new QLineEdit(groupBox), "edtFilePath");
+    horizontalLayoutFile->addWidget(edtFilePath);
+    btnSelectFile = button(groupBox, "btnSelectFile");
+    btnSelectFile->setFixedSize(24, 24);
+    horizontalLayoutFile->addWidget(btnSelectFile);
+    verticalLayoutGroup->addLayout(horizontalLayoutFile);
+
+    horizontalLayoutNodeId = named(new QHBoxLayout(), "horizontalLayoutNodeId");
+    lblNodeId = named(new QLabel(groupBox), "lblNodeId");
+    horizontalLayoutNodeId->addWidget(lblNodeId);
+    spNodeId = named(new QSpinBox(groupBox), "spNodeId");
+    spNodeId->setRange(1, 127);
+    horizontalLayoutNodeId->addWidget(spNodeId);
+    horizontalLayoutNodeId->addItem(expandingSpacer());
+    verticalLayoutGroup->addLayout(horizontalLayoutNodeId);
+    verticalLayout->addWidget(groupBox);
+
+    txtOutput = named(new QPlainTextEdit(dialog), "txtOutput");
+    txtOutput->setReadOnly(true);
+    verticalLayout->addWidget(txtOutput);
+
+    horizontalLayoutButtons = named(new QHBoxLayout(), "horizontalLayoutButtons");
+    btnProcess = button(dialog, "btnProcess");
+    horizontalLayoutButtons->addWidget(btnProcess);
+    btnRevert = button(dialog, "btnRevert");
+    btnRevert->setEnabled(false);
+    horizontalLayoutButtons->addWidget(btnRevert);
+    horizontalLayoutButtons->addItem(expandingSpacer());
+    btnClose = button(dialog, "btnClose");
+    horizontalLayoutButtons->addWidget(btnClose);
+    verticalLayout->addLayout(horizontalLayoutButtons);
+
+    lblStartIndex->setBuddy(edtStartIndex);
+    lblNodeId->setBuddy(spNodeId);
+    QWidget::setTabOrder(edtStartIndex, edtFilePath);
+    QWidget::setTabOrder(edtFilePath, btnSelectFile);
+    QWidget::setTabOrder(btnSelectFile, spNodeId);
+    QWidget::setTabOrder(spNodeId, txtOutput);
+    QWidget::setTabOrder(txtOutput, btnProcess);
+    QWidget::setTabOrder(btnProcess, btnRevert);
+    QWidget::setTabOrder(btnRevert, btnClose);
+
+    retranslateUi(dialog);
+    QMetaObject::connectSlotsByName(dialog);
+}
+
+void MasterMirrorDialogForm::retranslateUi(QDialog* dialog)
+{
+    dialog->setWindowTitle(tr("Master Mirror - Import Slave EDS/DCF"));
+    groupBox->setTitle(tr("Slave device file (EDS / DCF)"));
+    lblStartIndex->setText(tr("Master start index:"));
+    edtStartIndex->setText(QStringLiteral("0x2000"));
+    btnSelectFile->setText(tr(".."));
+    lblNodeId->setText(tr("Slave Node-ID:"));
+    btnProcess->setText(tr("Process"));
+    btnRevert->setText(tr("Revert"));
+    btnClose->setText(tr("Close"));
+}
