@@ -4,21 +4,27 @@
 #include "framework/focuschain.h"
 #include "framework/emtytreeform.h"
 #include "framework/guifonts.h"
+#include "dialogrunner.h"
 #include "helper.h"
+#include "import/mastermirrordialog.h"
 #include "objectdictionary/indexform.h"
 #include "objectdictionary/manufacturersegmentform.h"
 #include "objectdictionary/subindexform.h"
+#include "projectoptions.h"
 #include "toolsettings.h"
 
 #include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -83,6 +89,7 @@ ObjectDictionaryForm::ObjectDictionaryForm(QWidget* parent) : BaseMainForm(paren
     mSplitter->setSizes({300});
     mSplitter->setStretchFactor(1, 2);
     mTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(mTree, &QTreeWidget::customContextMenuRequested, this, &ObjectDictionaryForm::displayContextMenu);
     mTree->installEventFilter(this);
     mTree->addHeaderControls();
     QMetaObject::connectSlotsByName(this);
@@ -608,6 +615,34 @@ void ObjectDictionaryForm::gotoSubIndex(ushort index, uchar subindex)
 void ObjectDictionaryForm::on_leFilter_textChanged(QString text)
 {
     mTree->setFilter(text);
+}
+
+QMenu* ObjectDictionaryForm::contextMenuFor(QTreeWidgetItem* item)
+{
+    if (!item || !mDatabase || item->data(0, KindRole).toInt() != SegmentItem)
+        return nullptr;
+    const int nmtMaster = ProjectOptions::read(mDatabase).canopen.nmtMaster.forLine(mLine).trimmed().toInt();
+    if (nmtMaster < 1)
+        return nullptr;
+    auto* menu = new QMenu(this);
+    menu->addAction(tr("Import slave EDS/DCF file"), this, &ObjectDictionaryForm::importSlaveEDS);
+    return menu;
+}
+
+void ObjectDictionaryForm::displayContextMenu(QPoint point)
+{
+    std::unique_ptr<QMenu> menu(contextMenuFor(mTree->itemAt(point)));
+    if (menu)
+        menu->exec(mTree->viewport()->mapToGlobal(point));
+}
+
+void ObjectDictionaryForm::importSlaveEDS()
+{
+    MasterMirrorDialog dialog;
+    dialog.setDatabase(mDatabase);
+    dialog.setReferenceDatabase(mReferenceDatabase);
+    dialog.setLine(mLine);
+    DialogRunner::exec(&dialog);
 }
 
 bool ObjectDictionaryForm::eventFilter(QObject* watched, QEvent* event)

@@ -12,6 +12,7 @@ class BrisalTreeWidget;
 class IndexForm;
 class ManufacturerSegmentForm;
 class QLineEdit;
+class QMenu;
 class QModelIndex;
 class QSplitter;
 class QTreeWidgetItem;
@@ -49,6 +50,10 @@ public:
     static quint16 itemIndex(const QTreeWidgetItem* item);
     static quint8 itemSubIndex(const QTreeWidgetItem* item);
 
+    // The context menu of a tree item, null when it has none; the caller
+    // owns it. A segment of an NMT master line offers the slave import.
+    QMenu* contextMenuFor(QTreeWidgetItem* item);
+
     void closePage(bool showEmptyPage);
     void discardPage(bool showEmptyPage);
     void showIndexPage(quint16 index);
@@ -79,6 +84,9 @@ public slots:
     void on_treeWidget_activated(QModelIndex index);
     void updateAllTree();
     void on_leFilter_textChanged(QString text);
+    void displayContextMenu(QPoint point);
+    // "Import slave EDS/DCF file": the master mirror dialog on this line, modal.
+    void importSlaveEDS();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

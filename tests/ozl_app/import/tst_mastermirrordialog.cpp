@@ -4,9 +4,14 @@
 #include "import/mastermirrordialogform.h"
 #include "importfixture.h"
 #include "objectdatabase.h"
+#include "framework/brisaltreewidget.h"
+#include "objectdictionary/objectdictionaryform.h"
 #include "toolsettings.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -352,6 +357,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(mReference->existsIndex(3, 0x6000), kImportTimeout);
         QTRY_COMPARE(mReference->getIndices(3, 0x1000, 0xFFFF).size(), 6);
         QVERIFY(!mProject->existsIndex(0, 0x2000));
+    }
+
+    // The object dictionary of an NMT master line offers the mirror on its
+    // segments; what it creates shows in the tree.
+    void theObjectDictionaryOpensTheMirror()
+    {
+        ObjectDictionaryForm editor;
+        editor.setDatabase(mProject.get());
+        editor.setReferenceDatabase(mReference.get());
+        editor.lineHandle(0);
+        QTreeWidgetItem* segment = editor.tree()->topLevelItem(0);
+        QVERIFY(segment);
+        QVERIFY(!editor.contextMenuFor(segment));
+        QVERIFY(mProject->setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("1")));
+        QVERIFY(!editor.contextMenuFor(editor.objectItem(0x1000)));
+        std::unique_ptr<QMenu> menu(editor.contextMenuFor(segment));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Import slave EDS/DCF file"));
+
+        toolSettings().setValue(QStringLiteral("MasterMirrorDialog/filepath"), slaveEds());
+        toolSettings().setValue(QStringLiteral("MasterMirrorDialog/nodeid"), 5);
+        DialogAnswerer answers;
+        bool mirrored = false;
+        answers.dialogs = [&](QDialog* dialog) {
+            auto* mirror = qobject_cast<MasterMirrorDialog*>(dialog);
+            if (!mirror)
+                return int(QDialog::Rejected);
+            mirror->form()->btnProcess->click();
+            mirrored = QTest::qWaitFor([&] { return !mirror->isImporting(); }, kImportTimeout);
+            return int(QDialog::Rejected);
+        };
+        menu->actions().first()->trigger();
+        QCOMPARE(answers.dialogTitles, QStringList{QStringLiteral("Master Mirror - Import Slave EDS/DCF")});
+        QVERIFY(mirrored);
+        QVERIFY(mProject->existsIndex(0, 0x1600));
+        QTRY_VERIFY(editor.objectItem(0x2000));
+        QVERIFY(editor.objectItem(0x1400));
     }
 
     void evaluateNodeIdValue_data()
