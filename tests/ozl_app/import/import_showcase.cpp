@@ -1,20 +1,26 @@
 // Not a test: the import dialogs as a user sees them, for
 // tools/screenshot_import.sh. The file import dialog after reading the I/O
-// slave of the fixtures into a project that has two of its objects.
+// slave of the fixtures into a project that has two of its objects, and the
+// master mirror dialog after mirroring that slave as node 5.
 //   import_showcase <folder>
 #include "guitestsupport.h"
 #include "import/fileimportdialog.h"
 #include "import/fileimportdialogform.h"
+#include "import/mastermirrordialog.h"
+#include "import/mastermirrordialogform.h"
 #include "importfixture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 using namespace importfixture;
 
@@ -43,6 +49,7 @@ int main(int argc, char** argv)
     ui->btnRead->click();
 
     bool ok = true;
+    std::function<void()> mirrorSlave;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
         if (dialog.isReading())
@@ -54,9 +61,36 @@ int main(int argc, char** argv)
         ui->edtOffset->setText(QStringLiteral("0x1000"));
         QTimer::singleShot(400, &dialog, [&] {
             ok = dialog.grab().save(out.filePath(QStringLiteral("import_file.png"))) && ok;
-            app.exit(ok ? 0 : 1);
+            dialog.hide();
+            mirrorSlave();
         });
     });
     poll.start(100);
+
+    ObjectDataBase reference;
+    reference.createNewDataBase();
+    MasterMirrorDialog mirror;
+    mirror.setDatabase(&project);
+    mirror.setReferenceDatabase(&reference);
+    QTimer mirrorPoll;
+    mirrorSlave = [&] {
+        mirror.form()->edtFilePath->setText(slaveEds());
+        mirror.form()->spNodeId->setValue(5);
+        mirror.move(0, 0);
+        mirror.show();
+        mirror.activateWindow();
+        mirror.form()->btnProcess->click();
+        mirrorPoll.start(100);
+    };
+    QObject::connect(&mirrorPoll, &QTimer::timeout, &mirror, [&] {
+        if (mirror.isImporting())
+            return;
+        mirrorPoll.stop();
+        mirror.form()->btnRevert->setFocus();
+        QTimer::singleShot(400, &mirror, [&] {
+            ok = mirror.grab().save(out.filePath(QStringLiteral("import_mirror.png"))) && ok;
+            app.exit(ok ? 0 : 1);
+        });
+    });
     return app.exec();
 }
