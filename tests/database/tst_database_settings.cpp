@@ -179,11 +179,17 @@ void TestDatabaseSettings::setSettingForLine_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("padded") << true << QStringLiteral("5,7") << QStringLiteral("9") << 3 << QStringLiteral("5,7, ,9");
-    QTest::newRow("missing item") << false << QString() << QStringLiteral("9") << 3 << QStringLiteral(", , ,9");
+    // The lines between the list and the line written keep their reading.
+    QTest::newRow("padded") << true << QStringLiteral("5,7") << QStringLiteral("9") << 3 << QStringLiteral("5,7,7,9");
+    QTest::newRow("padded after a blank") << true << QStringLiteral("5, ") << QStringLiteral("9") << 2
+                                          << QStringLiteral("5, ,9");
+    QTest::newRow("missing item") << false << QString() << QStringLiteral("9") << 3 << QStringLiteral(",,,9");
     QTest::newRow("replace") << true << QStringLiteral("5,7") << QStringLiteral("8") << 0 << QStringLiteral("8,7");
+    QTest::newRow("quotes kept") << true << QStringLiteral("5") << QStringLiteral("'a\"b'") << 0
+                                 << QStringLiteral("'a\"b'");
+    // A comma would move the elements of the lines after it: refused.
     QTest::newRow("value with comma") << true << QStringLiteral("5,7") << QStringLiteral("1,2") << 1
-                                      << QStringLiteral("5,1,2");
+                                      << QStringLiteral("5,7");
 }
 
 void TestDatabaseSettings::setSettingForLine()
@@ -198,10 +204,17 @@ void TestDatabaseSettings::setSettingForLine()
         QVERIFY(mDb->setGeneralSetting(item, stored));
         QVERIFY(mDb->setJ1939Setting(item, stored));
     }
-    QVERIFY(mDb->setGeneralSettingForLine(item, value, quint8(line)));
-    QVERIFY(mDb->setJ1939SettingForLine(item, value, quint8(line)));
+    const bool accepted = !value.contains(QLatin1Char(','));
+    QCOMPARE(mDb->setGeneralSettingForLine(item, value, quint8(line)), accepted);
+    QCOMPARE(mDb->setJ1939SettingForLine(item, value, quint8(line)), accepted);
     QCOMPARE(mDb->getGeneralSetting(item), expected);
     QCOMPARE(mDb->getJ1939Setting(item), expected);
+    // No line before the one written reads otherwise than before.
+    for (int other = 0; other < line; ++other) {
+        const QString before = stored.isEmpty() ? QString()
+                                                : stored.split(QLatin1Char(',')).value(other, stored.split(QLatin1Char(',')).last());
+        QCOMPARE(mDb->getGeneralSettingForLine(item, quint8(other)), before);
+    }
 }
 
 void TestDatabaseSettings::settersNotifyOnlyOnChange_data()
@@ -336,9 +349,9 @@ void TestDatabaseSettings::addNodeExtendsPerLineItems_data()
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("two elements") << true << QStringLiteral("5,7") << QStringLiteral("5,7, ,7");
-    QTest::newRow("empty value") << true << QString() << QStringLiteral(", , ,");
-    QTest::newRow("missing item") << false << QString() << QStringLiteral(", , ,");
+    QTest::newRow("two elements") << true << QStringLiteral("5,7") << QStringLiteral("5,7,7,7");
+    QTest::newRow("empty value") << true << QString() << QStringLiteral(",,,");
+    QTest::newRow("missing item") << false << QString() << QStringLiteral(",,,");
     QTest::newRow("already long enough") << true << QStringLiteral("1,2,3,4,5") << QStringLiteral("1,2,3,4,5");
 }
 

@@ -3,6 +3,7 @@
 
 #include "objectdatabase.h"
 #include "perlineindex.h"
+#include "perlinesettings.h"
 #include "projectsnapshot.h"
 #include "settingkeys.h"
 
@@ -95,6 +96,12 @@ QStringList ObjectDataBase::perLineSettingItems()
             QStringLiteral("uds_functional_request_id")};
 }
 
+bool isPerLineGeneralSetting(const QString& item)
+{
+    return ObjectDataBase::perLineSettingItems().contains(item)
+        || listed(std::begin(knownGeneralPerLineItems), std::end(knownGeneralPerLineItems), item);
+}
+
 // ---- shared helpers --------------------------------------------------------
 
 QString ObjectDataBase::readSetting(const QString& table, const QString& item)
@@ -172,8 +179,10 @@ QString ObjectDataBase::settingForLine(const QString& value, quint8 line) const
 QString ObjectDataBase::withSettingForLine(const QString& value, const QString& element, quint8 line) const
 {
     QStringList elements = value.split(QLatin1Char(','));
+    // The lines beyond the list read its last element: the filler keeps it so.
+    const QString filler = elements.last();
     while (line >= elements.size())
-        elements.append(QStringLiteral(" "));
+        elements.append(filler);
     elements[line] = element;
     return elements.join(QLatin1Char(','));
 }
@@ -207,6 +216,8 @@ bool ObjectDataBase::setGeneralSetting(QString item, QString value)
 
 bool ObjectDataBase::setGeneralSettingForLine(QString item, QString value, quint8 line)
 {
+    if (value.contains(QLatin1Char(',')))
+        return false;
     return setGeneralSetting(item, withSettingForLine(getGeneralSetting(item), value, line));
 }
 
@@ -246,7 +257,7 @@ bool ObjectDataBase::setJ1939Setting(QString item, QString value)
 
 bool ObjectDataBase::setJ1939SettingForLine(QString item, QString value, quint8 line)
 {
-    if (isBlocked())
+    if (isBlocked() || value.contains(QLatin1Char(',')))
         return false;
     return setJ1939Setting(item, withSettingForLine(getJ1939Setting(item), value, line));
 }
