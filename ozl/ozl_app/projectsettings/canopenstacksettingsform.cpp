@@ -1,0 +1,554 @@
+#include "projectsettings/canopenstacksettingsform.h"
+
+#include "linetype.h"
+#include "projectsettings/canopenstackrows.h"
+#include "projectsettings/settingsimport.h"
+#include "projectsettings/settingstable.h"
+#include "projectsettings/settingstore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using SettingsTable::Editor;
+using SettingsTable::Row;
+namespace Rows = CANopenStackRows;
+
+namespace {
+
+const char* const kContext = "CANopenStackSettingsFormV4";
+
+QString tr(const char* text)
+{
+    return text ? QCoreApplication::translate(kContext, text) : QString();
+}
+
+QString itemOf(const char* item)
+{
+    return QLatin1String(item);
+}
+
+// Check boxes: on at the decimal number 1 (blanks ignored).
+bool standardFlag(const QString& text)
+{
+    return SettingStore::flag(text);
+}
+
+// Loading of a row's check box by the row's item.
+bool boxState(const QString& item, const QString& text)
+{
+    if (item == QLatin1String("overwrite_predef"))
+        return quint8(SettingStore::decimal(text)) != 0;
+    return standardFlag(text);
+}
+
+QTableWidget* indicationTable(QWidget* parent, const QString& name, const QList<Rows::Indication>& rows,
+                              const QString& countHeader, const QString& functionHeader)
+{
+    auto* table = new QTableWidget(int(rows.size()), 2, parent);
+    table->setObjectName(name);
+    table->setAlternatingRowColors(true);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->horizontalHeader()->setMinimumSectionSize(100);
+    table->horizontalHeader()->setDefaultSectionSize(300);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setDefaultSectionSize(24);
+    table->verticalHeader()->setMinimumSectionSize(19);
+    table->setHorizontalHeaderItem(0, new QTableWidgetItem(countHeader));
+    table->setHorizontalHeaderItem(1, new QTableWidgetItem(functionHeader));
+    for (int r = 0; r < rows.size(); ++r) {
+        const Rows::Indication& row = rows.at(r);
+        auto* label = new QTableWidgetItem(tr(row.label));
+        label->setToolTip(tr(row.labelTooltip));
+        table->setVerticalHeaderItem(r, label);
+        auto* count = new QTableWidgetItem;
+        count->setToolTip(tr(row.countTooltip));
+        auto* function = new QTableWidgetItem;
+        function->setToolTip(tr(row.functionTooltip));
+        if (!row.countItem)
+            count->setFlags(Qt::NoItemFlags);
+        if (!row.functionItem)
+            function->setFlags(Qt::NoItemFlags);
+        table->setItem(r, 0, count);
+        table->setItem(r, 1, function);
+    }
+    return table;
+}
+
+void loadIndications(const SettingStore& store, QTableWidget* table, const QList<Rows::Indication>& rows)
+{
+    for (int r = 0; r < rows.size(); ++r) {
+        if (rows.at(r).countItem)
+            table->item(r, 0)->setText(store.read(itemOf(rows.at(r).countItem)));
+        if (rows.at(r).functionItem)
+            table->item(r, 1)->setText(store.read(itemOf(rows.at(r).functionItem)));
+    }
+}
+
+QString cellText(const QTableWidget* table, int row, int column)
+{
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? QString(item->text().isNull() ? QStringLiteral("") : item->text()) : QString();
+}
+
+void saveIndications(const SettingStore& store, const QTableWidget* table, const QList<Rows::Indication>& rows,
+                     const QList<int>& skipCounts = {})
+{
+    for (int r = 0; r < rows.size(); ++r) {
+        if (rows.at(r).countItem && !skipCounts.contains(r))
+            store.write(itemOf(rows.at(r).countItem), cellText(table, r, 0));
+    }
+    for (int r = 0; r < rows.size(); ++r) {
+        if (rows.at(r).functionItem)
+            store.write(itemOf(rows.at(r).functionItem), cellText(table, r, 1));
+    }
+}
+
+QTableWidget* labelledTable(QWidget* parent, const QString& name, const QList<Row>& rows, int columnWidth)
+{
+    QTableWidget* table = SettingsTable::create(parent, name, rows, kContext);
+    table->horizontalHeader()->setDefaultSectionSize(columnWidth);
+    return table;
+}
+
+} // namespace
+
+CANopenStackSettingsFormV4::CANopenStackSettingsFormV4(QWidget* parent) : BaseMainForm(parent)
+{
+    buildForm();
+    tabWidget->setCurrentIndex(0);
+    placeCellEditors();
+    tblOptional->setRowHidden(Rows::IsoTpCountRow, true);
+    tblIndications->setRowHidden(36, true);
+    tblIndications->setRowHidden(37, true);
+    SettingsTable::resizeAllRows(this);
+    showLine();
+    tblUsdoDomain->setRowHidden(1, true);
+    SettingsTable::placeCheckBox(tblUsdoDomain, 2, 0);
+    QMetaObject::connectSlotsByName(this);
+}
+
+CANopenStackSettingsFormV4::~CANopenStackSettingsFormV4() = default;
+
+QStringList CANopenStackSettingsFormV4::importedItems()
+{
+    static const char* const items[] = {
+        "applicationheader", "co_node_id", "nmtmaster", "receivebuffersize", "transmitbuffersize",
+        "event_sdo_server_read", "event_sdo_server_write", "event_sdo_server_check_write", "event_pdo", "event_nmt",
+        "event_errctrl", "event_sync", "event_sync_finished", "event_finished", "event_led", "event_can",
+        "event_sdo_client_read", "event_sdo_client_write", "event_emcy", "event_emcy_consumer", "event_time",
+        "event_store", "event_lss", "event_manager", "event_mpdo", "event_pdo_update", "lss_supported",
+        "canfd_supported", "init_static_variables", "compact_array_description", "generate_generation_counter",
+        "generate_string_defaults", "user_defines", "hw_defines", "sleep_wait_time", "sleep_mode_selection",
+        "sdo_blocktransfer_supported", "sdo_blocktransfer_crc_supported", "sdo_blocktransfer_min_data",
+        "sdo_blocktransfer_block_size"};
+    QStringList list;
+    for (const char* item : items)
+        list << QLatin1String(item);
+    return list;
+}
+
+void CANopenStackSettingsFormV4::buildForm()
+{
+    setObjectName(QStringLiteral("CANopenStackSettingsFormV4"));
+    resize(1089, 785);
+    auto* outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout_3"));
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    outer->addWidget(splitter);
+    tabWidget = new QTabWidget(splitter);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+
+    auto* basic = new QWidget(tabWidget);
+    basic->setObjectName(QStringLiteral("tab_2"));
+    auto* grid = new QGridLayout(basic);
+    auto* heading = new QHBoxLayout;
+    auto* label5 = new QLabel(tr("line-dependent settings"), basic);
+    label5->setToolTip(tr("These settings below can be configured differently for all CAN lines."));
+    heading->addWidget(label5);
+    lblLineIndicator = new QLabel(tr("line 0"), basic);
+    lblLineIndicator->setObjectName(QStringLiteral("lblLineIndicator"));
+    heading->addWidget(lblLineIndicator);
+    heading->addStretch();
+    grid->addLayout(heading, 0, 0);
+    auto* label6 = new QLabel(tr("line-independent settings"), basic);
+    label6->setToolTip(tr("These settings below are the same for all CAN lines. "));
+    grid->addWidget(label6, 0, 1);
+    tblCANopenLine = labelledTable(basic, QStringLiteral("tblCANopenLine"), Rows::canopenLine(), 220);
+    tblCANopen = labelledTable(basic, QStringLiteral("tblCANopen"), Rows::canopen(), 220);
+    grid->addWidget(tblCANopenLine, 1, 0);
+    grid->addWidget(tblCANopen, 1, 1);
+    tabWidget->addTab(basic, tr("basic CANopen Settings"));
+
+    auto* optional = new QWidget(tabWidget);
+    optional->setObjectName(QStringLiteral("tab_4"));
+    auto* optionalLayout = new QVBoxLayout(optional);
+    tblOptional = labelledTable(optional, QStringLiteral("tblOptional"), Rows::optional(), 420);
+    optionalLayout->addWidget(tblOptional);
+    tabWidget->addTab(optional, tr("optional CANopen Services"));
+
+    auto* indicationTab = new QWidget(tabWidget);
+    indicationTab->setObjectName(QStringLiteral("tab_5"));
+    auto* indicationLayout = new QVBoxLayout(indicationTab);
+    cbDynamicIndication = new QCheckBox(tr("Enable dynamic registration of indication functions"), indicationTab);
+    cbDynamicIndication->setObjectName(QStringLiteral("cbDynamicIndication"));
+    indicationLayout->addWidget(cbDynamicIndication);
+    tblIndications = indicationTable(indicationTab, QStringLiteral("tblIndications"), Rows::indications(),
+                                     tr("No of dynamic functions"), tr("Static function name"));
+    tblIndications->horizontalHeaderItem(0)->setToolTip(
+        tr("Number of indication functions that may be registered dynamically for this event"));
+    tblIndications->horizontalHeaderItem(1)->setToolTip(tr("Name of static indication function for this event"));
+    // The green LED shares the count of the red one: its cell mirrors it.
+    tblIndications->item(Rows::LedGreenRow, 0)->setFlags(Qt::NoItemFlags);
+    connect(tblIndications, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->row() == Rows::LedRedRow && item->column() == 0)
+            tblIndications->item(Rows::LedGreenRow, 0)->setText(item->text());
+    });
+    indicationLayout->addWidget(tblIndications);
+    tabWidget->addTab(indicationTab, tr("Indication functions"));
+
+    tabWidget->addTab(buildUsdoTab(), tr("CANopen FD USDO Settings"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setObjectName(QStringLiteral("horizontalLayout"));
+    btnResetChanges = new QPushButton(tr("Reset Changes"), this);
+    btnResetChanges->setObjectName(QStringLiteral("btnResetChanges"));
+    btnImportSettings = new QPushButton(tr("Import Settings"), this);
+    btnImportSettings->setObjectName(QStringLiteral("btnImportSettings"));
+    buttons->addWidget(btnResetChanges);
+    buttons->addWidget(btnImportSettings);
+    buttons->addStretch();
+    outer->addLayout(buttons);
+}
+
+QWidget* CANopenStackSettingsFormV4::buildUsdoTab()
+{
+    auto* tab = new QWidget(tabWidget);
+    tab->setObjectName(QStringLiteral("tab"));
+    auto* layout = new QVBoxLayout(tab);
+    layout->setObjectName(QStringLiteral("verticalLayout_4"));
+
+    static const QList<Row> serverRows = {
+        {QT_TRANSLATE_NOOP("CANopenStackSettingsFormV4", "USDO Server Connection count"), "usdo_server_cnt",
+         Editor::Text, "", QT_TRANSLATE_NOOP("CANopenStackSettingsFormV4", "CO_USDO_SERVER_MAX_CON")},
+        {QT_TRANSLATE_NOOP("CANopenStackSettingsFormV4",
+                           "USDO Server Domain Indication Size in CAN FD messages (60 bytes)"),
+         nullptr},
+    };
+    static const QList<Row> clientRows = {
+        {QT_TRANSLATE_NOOP("CANopenStackSettingsFormV4", "USDO Client Connection Count"), "usdo_client_cnt",
+         Editor::Text, "", QT_TRANSLATE_NOOP("CANopenStackSettingsFormV4", "CO_USDO_CLIENT_MAX_CON")},
+    };
+    static const QList<Row> domainRows = {
+        {QT_TRANSLATE_NOOP("CANopenStackSettingsFormV4", "USDO Domain Indication size in multiple of 60 bytes"),
+         "usdo_server_domain_write_ind_size"},
+        {QT_TRANSLATE_NOOP("CANopenStackSettingsFormV4", "USDO Client Domain Indication size in multiple of 60 bytes"),
+         nullptr, Editor::None},
+        {QT_TRANSLATE_NOOP("CANopenStackSettingsFormV4", "USDO Server Split Indication support"),
+         "usdo_split_indication_supported", Editor::Check},
+    };
+
+    gbServer = new QGroupBox(tr("USDO Server"), tab);
+    gbServer->setObjectName(QStringLiteral("gbServer"));
+    gbServer->setCheckable(true);
+    gbServer->setChecked(false);
+    auto* serverLayout = new QVBoxLayout(gbServer);
+    tblServer = labelledTable(gbServer, QStringLiteral("tblServer"), serverRows, 400);
+    serverLayout->addWidget(tblServer);
+    gbClient = new QGroupBox(tr("USDO Client"), tab);
+    gbClient->setObjectName(QStringLiteral("gbClient"));
+    gbClient->setCheckable(true);
+    gbClient->setChecked(false);
+    auto* clientLayout = new QVBoxLayout(gbClient);
+    tblClient = labelledTable(gbClient, QStringLiteral("tblClient"), clientRows, 400);
+    clientLayout->addWidget(tblClient);
+    auto* label2 = new QLabel(tr("USDO  settings"), tab);
+    label2->setObjectName(QStringLiteral("label_2"));
+    tblUsdoDomain = SettingsTable::create(tab, QStringLiteral("tblUsdoDomain"), domainRows, kContext, true);
+    tblUsdoDomain->horizontalHeaderItem(0)->setText(tr("value"));
+    auto* label = new QLabel(tr("USDO indication settings"), tab);
+    label->setObjectName(QStringLiteral("label"));
+    tblUSDOIndications =
+        indicationTable(tab, QStringLiteral("tblUSDOIndications"), Rows::usdoIndications(),
+                        tr("No of dynamic indication functions"), tr("static indication function name"));
+    layout->addWidget(gbServer, 1);
+    layout->addWidget(gbClient, 1);
+    layout->addWidget(label2, 0);
+    layout->addWidget(tblUsdoDomain, 1);
+    layout->addWidget(label, 0);
+    layout->addWidget(tblUSDOIndications, 2);
+    return tab;
+}
+
+void CANopenStackSettingsFormV4::placeCellEditors()
+{
+    auto* nmt = SettingsTable::placeComboBox(tblCANopenLine, 0, 1, {});
+    nmt->addItem(tr("NMT Slave"), 0);
+    nmt->addItem(tr("NMT Master"), 1);
+    nmt->addItem(tr("NMT Master or Slave"), 2);
+    SettingsTable::placeCheckBox(tblCANopenLine, 3, 1);
+    SettingsTable::placeCheckBox(tblCANopen, 0, 1);
+    SettingsTable::placeCheckBox(tblCANopen, 1, 1);
+    for (int r = 0; r < Rows::optional().size(); ++r) {
+        const Row& row = Rows::optional().at(r);
+        if (row.editor == Editor::Check)
+            SettingsTable::placeCheckBox(tblOptional, r, 1);
+    }
+    SettingsTable::placeComboBox(tblOptional, Rows::SleepModeRow, 1,
+                                 {QStringLiteral("No"), QStringLiteral("CiA 447"), QStringLiteral("CiA 454")});
+    mSdoBlockTransferBox = SettingsTable::checkBox(tblOptional, Rows::BlockTransferRow, 1);
+    mSdoClientQueueBox = SettingsTable::checkBox(tblOptional, Rows::ClientQueueRow, 1);
+    mSdoClientQueueBox->setEnabled(true);
+    mSdoClientQueueBox->setCheckable(true);
+    // QCheckBox::checkStateChanged is newer than Qt 6.4.
+    connect(mSdoBlockTransferBox, &QCheckBox::stateChanged, this,
+            [this](int state) { handleSdoBlockTransfer(Qt::CheckState(state)); });
+    connect(mSdoClientQueueBox, &QCheckBox::stateChanged, this,
+            [this](int state) { handleSdoClientQueue(Qt::CheckState(state)); });
+}
+
+void CANopenStackSettingsFormV4::showLine()
+{
+    lblLineIndicator->setText(tr("line %1").arg(mCurrentLine));
+    gbServer->setTitle(tr("USDO Server (line %1)").arg(mCurrentLine));
+    gbClient->setTitle(tr("USDO Client (line %1)").arg(mCurrentLine));
+}
+
+// ---- update ------------------------------------------------------------
+
+void CANopenStackSettingsFormV4::updateData(ObjectDataBase::ChangeSet modification)
+{
+    const bool wholeProject = modification.type == ObjectDataBase::NodeRemoved
+        || modification.type == ObjectDataBase::GeneralSettingsChanged
+        || modification.type == ObjectDataBase::DatabaseReloaded;
+    if (modification.type == ObjectDataBase::NodeRemoved && modification.line == mCurrentLine)
+        mCurrentLine = 0;
+    else if (!wholeProject && modification.line != mCurrentLine)
+        return;
+    if (!mDatabase || mSaving)
+        return;
+    if (wholeProject)
+        reload();
+    // Line 6 (CANopen with raw CAN) is a CANopen line to the generation too.
+    setEnabled(isCANopen(mDatabase->getLineType(mCurrentLine)));
+    tblIndications->setColumnHidden(0, !cbDynamicIndication->isChecked());
+    if (wholeProject && mFirstUpdate) {
+        mFirstUpdate = false;
+        saveData();
+    }
+}
+
+void CANopenStackSettingsFormV4::reload()
+{
+    const SettingStore store(mDatabase, mCurrentLine);
+    // Basic settings.
+    if (QComboBox* nmt = SettingsTable::comboBox(tblCANopenLine, 0, 1)) {
+        const QString text = store.read(QStringLiteral("nmtmaster"));
+        SettingsTable::loadComboIndex(nmt, text, quint8(SettingStore::decimal(text)));
+    }
+    for (int r : {1, 2})
+        tblCANopenLine->item(r, 1)->setText(store.read(itemOf(Rows::canopenLine().at(r).item)));
+    if (QCheckBox* box = SettingsTable::checkBox(tblCANopenLine, 3, 1))
+        box->setChecked(boxState(QStringLiteral("overwrite_predef"), store.read(QStringLiteral("overwrite_predef"))));
+    for (int r = 0; r < Rows::canopen().size(); ++r) {
+        if (QCheckBox* box = SettingsTable::checkBox(tblCANopen, r, 1))
+            box->setChecked(standardFlag(store.read(itemOf(Rows::canopen().at(r).item))));
+    }
+
+    // Optional services; the block transfer and queue switches first set
+    // up the rows they govern.
+    for (int r = 0; r < Rows::optional().size(); ++r) {
+        const Row& row = Rows::optional().at(r);
+        if (!row.item)
+            continue;
+        const QString text = store.read(itemOf(row.item));
+        switch (row.editor) {
+        case Editor::Text:
+            tblOptional->item(r, 1)->setText(text);
+            break;
+        case Editor::Combo:
+            if (QComboBox* combo = SettingsTable::comboBox(tblOptional, r, 1))
+                SettingsTable::loadComboIndex(combo, text, SettingStore::decimal(text));
+            break;
+        case Editor::Check:
+            if (QCheckBox* box = SettingsTable::checkBox(tblOptional, r, 1)) {
+                if (r == Rows::ClientQueueRow || r == Rows::QueueInternalAccessRow) {
+                    box->setEnabled(true);
+                    box->setCheckable(true);
+                }
+                box->setChecked(standardFlag(text));
+                if (r == Rows::BlockTransferRow)
+                    handleSdoBlockTransfer(box->checkState());
+                if (r == Rows::ClientQueueRow)
+                    handleSdoClientQueue(box->checkState());
+            }
+            break;
+        case Editor::None:
+            break;
+        }
+    }
+
+    // Indications.
+    const QString dynamic = store.read(QStringLiteral("enable_dynamic"));
+    bool isNumber = false;
+    const int dynamicNumber = dynamic.trimmed().toInt(&isNumber);
+    cbDynamicIndication->setChecked(!isNumber || dynamicNumber != 0);
+    {
+        const QSignalBlocker blocker(tblIndications);
+        loadIndications(store, tblIndications, Rows::indications());
+    }
+    for (int r : {4, 12, 13, 14})
+        tblIndications->setRowHidden(r, true);
+
+    // USDO.
+    gbServer->setChecked(store.read(QStringLiteral("usdo_server_enabled")) == QLatin1String("1"));
+    tblServer->item(0, 1)->setText(store.read(QStringLiteral("usdo_server_cnt")));
+    tblServer->setRowHidden(1, true);
+    gbClient->setChecked(store.read(QStringLiteral("usdo_client_enabled")) == QLatin1String("1"));
+    tblClient->item(0, 1)->setText(store.read(QStringLiteral("usdo_client_cnt")));
+    tblUsdoDomain->item(0, 0)->setText(store.read(QStringLiteral("usdo_server_domain_write_ind_size")));
+    if (QCheckBox* split = SettingsTable::checkBox(tblUsdoDomain, 2, 0))
+        split->setChecked(standardFlag(store.read(QStringLiteral("usdo_split_indication_supported"))));
+    loadIndications(store, tblUSDOIndications, Rows::usdoIndications());
+}
+
+// ---- save --------------------------------------------------------------
+
+void CANopenStackSettingsFormV4::saveData()
+{
+    // A page that never showed the project holds none of its values.
+    if (!mDatabase || mFirstUpdate)
+        return;
+    mSaving = true;
+    const SettingStore store(mDatabase, mCurrentLine);
+    if (QComboBox* nmt = SettingsTable::comboBox(tblCANopenLine, 0, 1))
+        store.write(QStringLiteral("nmtmaster"), SettingsTable::comboText(nmt));
+    for (int r : {1, 2})
+        store.write(itemOf(Rows::canopenLine().at(r).item), cellText(tblCANopenLine, r, 1));
+    if (QCheckBox* box = SettingsTable::checkBox(tblCANopenLine, 3, 1))
+        store.write(QStringLiteral("overwrite_predef"), SettingStore::flagText(box->isChecked()));
+    for (int r = 0; r < Rows::canopen().size(); ++r) {
+        if (QCheckBox* box = SettingsTable::checkBox(tblCANopen, r, 1))
+            store.write(itemOf(Rows::canopen().at(r).item), SettingStore::flagText(box->isChecked()));
+    }
+
+    const bool blockTransfer = mSdoBlockTransferBox && mSdoBlockTransferBox->isChecked();
+    const bool queue = mSdoClientQueueBox && mSdoClientQueueBox->isChecked();
+    for (int r = 0; r < Rows::optional().size(); ++r) {
+        const Row& row = Rows::optional().at(r);
+        if (!row.item)
+            continue;
+        if (!blockTransfer && (r == Rows::BlockSizeRow || r == Rows::BlockMinDataRow || r == Rows::BlockCrcRow))
+            continue;
+        if (!queue && r == Rows::ClientQueueSizeRow)
+            continue;
+        switch (row.editor) {
+        case Editor::Text:
+            store.write(itemOf(row.item), cellText(tblOptional, r, 1));
+            break;
+        case Editor::Combo:
+            if (QComboBox* combo = SettingsTable::comboBox(tblOptional, r, 1))
+                store.write(itemOf(row.item), SettingsTable::comboText(combo));
+            break;
+        case Editor::Check:
+            if (QCheckBox* box = SettingsTable::checkBox(tblOptional, r, 1))
+                store.write(itemOf(row.item), SettingStore::flagText(box->isChecked()));
+            break;
+        case Editor::None:
+            break;
+        }
+    }
+
+    // The green LED's count cell mirrors the red one's: the red one is stored.
+    saveIndications(store, tblIndications, Rows::indications(), {Rows::LedGreenRow});
+    store.write(QStringLiteral("enable_dynamic"), SettingStore::flagText(cbDynamicIndication->isChecked()));
+    store.write(QStringLiteral("usdo_server_enabled"), SettingStore::flagText(gbServer->isChecked()));
+    store.write(QStringLiteral("usdo_server_cnt"), cellText(tblServer, 0, 1));
+    store.write(QStringLiteral("usdo_client_enabled"), SettingStore::flagText(gbClient->isChecked()));
+    store.write(QStringLiteral("usdo_client_cnt"), cellText(tblClient, 0, 1));
+    store.write(QStringLiteral("usdo_server_domain_write_ind_size"), cellText(tblUsdoDomain, 0, 0));
+    if (QCheckBox* split = SettingsTable::checkBox(tblUsdoDomain, 2, 0))
+        store.write(QStringLiteral("usdo_split_indication_supported"), SettingStore::flagText(split->isChecked()));
+    saveIndications(store, tblUSDOIndications, Rows::usdoIndications());
+    mSaving = false;
+}
+
+// ---- line, expert mode, dependent rows ---------------------------------
+
+void CANopenStackSettingsFormV4::lineHandle(quint8 currentLine)
+{
+    if (!mDatabase)
+        return;
+    if (mDatabase->existsNode(mCurrentLine))
+        saveData();
+    mCurrentLine = currentLine;
+    showLine();
+    ObjectDataBase::ChangeSet change;
+    change.type = ObjectDataBase::GeneralSettingsChanged;
+    change.line = currentLine;
+    updateData(change);
+}
+
+void CANopenStackSettingsFormV4::handleExpertMode(bool exportModeActive)
+{
+    if (QComboBox* nmt = SettingsTable::comboBox(tblCANopenLine, 0, 1))
+        nmt->setEnabled(exportModeActive);
+    if (QCheckBox* lss = SettingsTable::checkBox(tblOptional, Rows::LssRow, 1))
+        lss->setEnabled(true);
+    // The loaded sleep-mode selection stays as it is.
+    if (QComboBox* sleep = SettingsTable::comboBox(tblOptional, Rows::SleepModeRow, 1))
+        sleep->setEnabled(exportModeActive);
+    tblIndications->setEnabled(exportModeActive);
+    btnImportSettings->setEnabled(exportModeActive);
+}
+
+void CANopenStackSettingsFormV4::on_btnResetChanges_clicked()
+{
+    ObjectDataBase::ChangeSet reset;
+    reset.type = ObjectDataBase::DatabaseReloaded;
+    updateData(reset);
+}
+
+void CANopenStackSettingsFormV4::on_btnImportSettings_clicked()
+{
+    importGeneralSettings(this, mDatabase, importedItems());
+}
+
+void CANopenStackSettingsFormV4::handleSdoBlockTransfer(Qt::CheckState state)
+{
+    const bool on = state == Qt::Checked;
+    static const char* const defaults[] = {"32", "64"};
+    for (int r : {int(Rows::BlockSizeRow), int(Rows::BlockMinDataRow)}) {
+        QTableWidgetItem* item = tblOptional->item(r, 1);
+        item->setFlags(on ? Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled : Qt::NoItemFlags);
+        if (on && item->text().isEmpty())
+            item->setText(QLatin1String(defaults[r - Rows::BlockSizeRow]));
+    }
+    tblOptional->item(Rows::BlockCrcRow, 1)->setFlags(on ? Qt::ItemIsEnabled : Qt::NoItemFlags);
+    if (QCheckBox* crc = SettingsTable::checkBox(tblOptional, Rows::BlockCrcRow, 1))
+        crc->setEnabled(on);
+}
+
+void CANopenStackSettingsFormV4::handleSdoClientQueue(Qt::CheckState state)
+{
+    tblOptional->item(Rows::ClientQueueSizeRow, 1)
+        ->setFlags(state == Qt::Checked ? Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled
+                                        : Qt::NoItemFlags);
+}
+
+void CANopenStackSettingsFormV4::on_cbDynamicIndication_clicked(bool checked)
+{
+    tblIndications->setColumnHidden(0, !checked);
+}

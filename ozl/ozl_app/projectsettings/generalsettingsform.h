@@ -1,0 +1,126 @@
+#pragma once
+
+#include "framework/basemainform.h"
+
+#include <QPointer>
+
+class AnsiCHighlighter;
+class DynamicHWSettingsForm;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTableWidget;
+
+// The "Common Settings" page: buffers and COB counts, generation options,
+// build targets, ISO-TP and UDS server and client, and the application
+// defines. Shows one CAN line at a time; per-line items are read and
+// written in the element of that line.
+class GeneralSettingsForm3 : public BaseMainForm
+{
+    Q_OBJECT
+
+public:
+    explicit GeneralSettingsForm3(QWidget* parent = nullptr);
+    ~GeneralSettingsForm3() override;
+
+    quint8 currentLine() const { return mCurrentLine; }
+    // Index of the first target tab whose text ends with "- active"; -1: none.
+    int getActiveTarget() const;
+    void setActiveTarget(int index);
+    DynamicHWSettingsForm* hardwareForm() const;
+    QWidget* udsServicesForm() const { return mUdsServices; }
+    QWidget* udsIndicationForm() const { return mUdsIndication; }
+    // The target actions: add, remove, rename, set active, unset active.
+    QList<QAction*> targetActions() const;
+    // The menu the tab bar's context menu shows for the current tab.
+    void fillTargetMenu(class QMenu* menu) const;
+
+    QSplitter* splitter = nullptr;
+    QTabWidget* tabWidget = nullptr;
+    QWidget* tab_3 = nullptr;
+    QWidget* tab_6 = nullptr;
+    QWidget* tab_7 = nullptr;
+    QWidget* tab_10 = nullptr;
+    QWidget* tabUDS = nullptr;
+    QLabel* lblLineIndicator = nullptr;
+    QTableWidget* tblCommonLine = nullptr;
+    QTableWidget* tblCommon = nullptr;
+    QTableWidget* tblGeneration = nullptr;
+    QCheckBox* cbAllTargets = nullptr;
+    QTabWidget* tabWidget_2 = nullptr;
+    QWidget* tab_8 = nullptr;
+    QTableWidget* tblHardware = nullptr;
+    QWidget* frameHwMask = nullptr;
+    QPlainTextEdit* textHDefines = nullptr;
+    QGroupBox* gbISOTP = nullptr;
+    QGroupBox* gbUDSServer = nullptr;
+    QGroupBox* gbUDSClient = nullptr;
+    QLabel* lblISOTPline = nullptr;
+    QLabel* lblUDSline = nullptr;
+    QLabel* lblUDSClient = nullptr;
+    QTableWidget* tblISOTPLine = nullptr;
+    QTableWidget* tblISOTP = nullptr;
+    QTableWidget* tblUDSline = nullptr;
+    QTableWidget* tblUDS = nullptr;
+    QTableWidget* tblUDSClientline = nullptr;
+    QTableWidget* tblUDSClient = nullptr;
+    QPlainTextEdit* plainTextEdit = nullptr;
+    QPushButton* btnResetChanges = nullptr;
+    QPushButton* btnImportSettings = nullptr;
+
+public slots:
+    void saveData() override;
+    void updateData(ObjectDataBase::ChangeSet modification) override;
+    void handleExpertMode(bool exportModeActive) override;
+    void lineHandle(quint8 currentLine);
+
+private slots:
+    void on_btnResetChanges_clicked();
+    void on_btnImportSettings_clicked();
+    void handleAddTarget();
+    void handleDelTarget();
+    void handleSetTarget();
+    void handleUnsetTarget();
+    void cbIsoFormatChanged(int index);
+    void handleRenameTarget();
+    void handleEditingFinished();
+    void on_tabWidget_2_customContextMenuRequested(QPoint pos);
+    void on_cbAllTargets_clicked(bool checked);
+    void on_gbUDSServer_clicked(bool checked);
+
+private:
+    void buildForm();
+    void buildIsoTpTab();
+    void placeCellEditors();
+    void reload();
+    void loadTargets();
+    void saveTargets();
+    void loadIsoTpAndUds();
+    void loadUdsClient();
+    void saveIsoTpAndUds();
+    void saveUdsClient();
+
+    bool mSaving = false;
+    QPointer<QCheckBox> mCanFdBox;
+    QPointer<QComboBox> mIsoFormatCombo;
+    QPointer<DynamicHWSettingsForm> mHwForm;
+    QPointer<QAction> mAddTarget;
+    QPointer<QAction> mDelTarget;
+    QPointer<QAction> mRenameTarget;
+    QPointer<QAction> mSetTarget;
+    QPointer<QAction> mUnsetTarget;
+    QPointer<QWidget> mUdsServices;
+    QPointer<QWidget> mUdsIndication;
+    QPointer<AnsiCHighlighter> mUserDefinesHighlighter;
+    QPointer<AnsiCHighlighter> mHwDefinesHighlighter;
+    int mRenameActiveIndex = -1;
+    // The tab the inline rename was opened on.
+    QPointer<QWidget> mRenamePage;
+    quint8 mCurrentLine = 0;
+};

@@ -1,0 +1,34 @@
+// Registers the project settings pages of the tool box: the Common Settings
+// and the CANopen stack settings.
+
+#include "framework/pageregistry.h"
+#include "projectsettings/canopenstacksettingsform.h"
+#include "projectsettings/generalsettingsform.h"
+
+namespace {
+
+PageRegistration commonSettings()
+{
+    PageRegistration page =
+        PageRegistration::of(QT_TRANSLATE_NOOP("PxaMainWindow", "Common Settings"), 0, {PagePlacement::fixedAt(10)},
+                             [](QWidget* window) -> QWidget* { return new GeneralSettingsForm3(window); });
+    page.multiLineEditions = Editions::all();
+    page.followsExpertMode = true;
+    page.helpTopic = "GeneralSettings";
+    return page;
+}
+
+PageRegistration stackSettings()
+{
+    PageRegistration page = PageRegistration::of(
+        QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Stack Settings"), 10,
+        {PagePlacement::onLines(PageRegistry::canopenLineTypes(), 10)},
+        [](QWidget* window) -> QWidget* { return new CANopenStackSettingsFormV4(window); });
+    page.databaseEditions = Edition::CAN | Edition::CANopen | Edition::EnergyBus;
+    page.followsExpertMode = true;
+    return page;
+}
+
+const bool registered = PageRegistry::registerPage(commonSettings()) && PageRegistry::registerPage(stackSettings());
+
+} // namespace

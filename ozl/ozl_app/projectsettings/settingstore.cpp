@@ -1,0 +1,42 @@
+#include "projectsettings/settingstore.h"
+
+#include "objectdatabase.h"
+#include "perlinesettings.h"
+#include "projectoptions.h"
+
+QString SettingStore::read(const QString& item) const
+{
+    if (!mDatabase)
+        return QString();
+    return isPerLineGeneralSetting(item) ? mDatabase->getGeneralSettingForLine(item, mLine)
+                                                         : mDatabase->getGeneralSetting(item);
+}
+
+bool SettingStore::exists(const QString& item) const
+{
+    return mDatabase && mDatabase->existsGeneralSetting(item);
+}
+
+bool SettingStore::write(const QString& item, const QString& value) const
+{
+    if (!mDatabase)
+        return false;
+    if (isPerLineGeneralSetting(item)) {
+        // A line that already reads the value (also through the last
+        // element) leaves the list as it is.
+        if (mDatabase->existsGeneralSetting(item) && mDatabase->getGeneralSettingForLine(item, mLine) == value)
+            return true;
+        return mDatabase->setGeneralSettingForLine(item, value, mLine);
+    }
+    return mDatabase->setGeneralSetting(item, value);
+}
+
+int SettingStore::decimal(const QString& text)
+{
+    return ProjectOptions::Value{text, true}.toInt();
+}
+
+quint64 SettingStore::number(const QString& text)
+{
+    return ProjectOptions::Value{text, true}.toUnsigned();
+}
