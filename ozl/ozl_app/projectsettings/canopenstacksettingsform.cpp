@@ -60,6 +60,7 @@ QTableWidget* indicationTable(QWidget* parent, const QString& name, const QList<
     table->setAlternatingRowColors(true);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setTabKeyNavigation(false);
     table->horizontalHeader()->setMinimumSectionSize(100);
     table->horizontalHeader()->setDefaultSectionSize(300);
     table->horizontalHeader()->setStretchLastSection(true);
@@ -124,7 +125,7 @@ QTableWidget* labelledTable(QWidget* parent, const QString& name, const QList<Ro
 
 } // namespace
 
-CANopenStackSettingsFormV4::CANopenStackSettingsFormV4(QWidget* parent) : BaseMainForm(parent)
+CANopenStackSettingsFormV4::CANopenStackSettingsFormV4(QWidget* parent) : ProjectSettingsPage(parent)
 {
     buildForm();
     tabWidget->setCurrentIndex(0);
@@ -132,10 +133,10 @@ CANopenStackSettingsFormV4::CANopenStackSettingsFormV4(QWidget* parent) : BaseMa
     tblOptional->setRowHidden(Rows::IsoTpCountRow, true);
     tblIndications->setRowHidden(36, true);
     tblIndications->setRowHidden(37, true);
-    SettingsTable::resizeAllRows(this);
-    showLine();
     tblUsdoDomain->setRowHidden(1, true);
     SettingsTable::placeCheckBox(tblUsdoDomain, 2, 0);
+    SettingsTable::finishTables(this);
+    showLine();
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -328,26 +329,11 @@ void CANopenStackSettingsFormV4::showLine()
 
 // ---- update ------------------------------------------------------------
 
-void CANopenStackSettingsFormV4::updateData(ObjectDataBase::ChangeSet modification)
+void CANopenStackSettingsFormV4::refresh()
 {
-    const bool wholeProject = modification.type == ObjectDataBase::NodeRemoved
-        || modification.type == ObjectDataBase::GeneralSettingsChanged
-        || modification.type == ObjectDataBase::DatabaseReloaded;
-    if (modification.type == ObjectDataBase::NodeRemoved && modification.line == mCurrentLine)
-        mCurrentLine = 0;
-    else if (!wholeProject && modification.line != mCurrentLine)
-        return;
-    if (!mDatabase || mSaving)
-        return;
-    if (wholeProject)
-        reload();
     // Line 6 (CANopen with raw CAN) is a CANopen line to the generation too.
     setEnabled(isCANopen(mDatabase->getLineType(mCurrentLine)));
     tblIndications->setColumnHidden(0, !cbDynamicIndication->isChecked());
-    if (wholeProject && mFirstUpdate) {
-        mFirstUpdate = false;
-        saveData();
-    }
 }
 
 void CANopenStackSettingsFormV4::reload()
@@ -426,12 +412,8 @@ void CANopenStackSettingsFormV4::reload()
 
 // ---- save --------------------------------------------------------------
 
-void CANopenStackSettingsFormV4::saveData()
+void CANopenStackSettingsFormV4::store()
 {
-    // A page that never showed the project holds none of its values.
-    if (!mDatabase || mFirstUpdate)
-        return;
-    mSaving = true;
     const SettingStore store(mDatabase, mCurrentLine);
     if (QComboBox* nmt = SettingsTable::comboBox(tblCANopenLine, 0, 1))
         store.write(QStringLiteral("nmtmaster"), SettingsTable::comboText(nmt));
@@ -482,24 +464,9 @@ void CANopenStackSettingsFormV4::saveData()
     if (QCheckBox* split = SettingsTable::checkBox(tblUsdoDomain, 2, 0))
         store.write(QStringLiteral("usdo_split_indication_supported"), SettingStore::flagText(split->isChecked()));
     saveIndications(store, tblUSDOIndications, Rows::usdoIndications());
-    mSaving = false;
 }
 
 // ---- line, expert mode, dependent rows ---------------------------------
-
-void CANopenStackSettingsFormV4::lineHandle(quint8 currentLine)
-{
-    if (!mDatabase)
-        return;
-    if (mDatabase->existsNode(mCurrentLine))
-        saveData();
-    mCurrentLine = currentLine;
-    showLine();
-    ObjectDataBase::ChangeSet change;
-    change.type = ObjectDataBase::GeneralSettingsChanged;
-    change.line = currentLine;
-    updateData(change);
-}
 
 void CANopenStackSettingsFormV4::handleExpertMode(bool exportModeActive)
 {
@@ -512,13 +479,6 @@ void CANopenStackSettingsFormV4::handleExpertMode(bool exportModeActive)
         sleep->setEnabled(exportModeActive);
     tblIndications->setEnabled(exportModeActive);
     btnImportSettings->setEnabled(exportModeActive);
-}
-
-void CANopenStackSettingsFormV4::on_btnResetChanges_clicked()
-{
-    ObjectDataBase::ChangeSet reset;
-    reset.type = ObjectDataBase::DatabaseReloaded;
-    updateData(reset);
 }
 
 void CANopenStackSettingsFormV4::on_btnImportSettings_clicked()

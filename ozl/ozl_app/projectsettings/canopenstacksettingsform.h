@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/basemainform.h"
+#include "projectsettings/projectsettingspage.h"
 
 #include <QPointer>
 
@@ -14,7 +14,7 @@ class QTableWidget;
 // The "CANopen Stack Settings" page: NMT role and node-id of the line,
 // optional stack services, the indication functions and the CANopen FD
 // USDO server and client. Shows one CAN line at a time.
-class CANopenStackSettingsFormV4 : public BaseMainForm
+class CANopenStackSettingsFormV4 : public ProjectSettingsPage
 {
     Q_OBJECT
 
@@ -22,7 +22,6 @@ public:
     explicit CANopenStackSettingsFormV4(QWidget* parent = nullptr);
     ~CANopenStackSettingsFormV4() override;
 
-    quint8 currentLine() const { return mCurrentLine; }
     // The settings copied by "Import Settings".
     static QStringList importedItems();
 
@@ -43,27 +42,25 @@ public:
     QPushButton* btnImportSettings = nullptr;
 
 public slots:
-    void saveData() override;
-    void updateData(ObjectDataBase::ChangeSet modification) override;
     void handleExpertMode(bool exportModeActive) override;
-    void lineHandle(quint8 currentLine);
 
 private slots:
-    void on_btnResetChanges_clicked();
     void on_btnImportSettings_clicked();
     void handleSdoBlockTransfer(Qt::CheckState state);
     void handleSdoClientQueue(Qt::CheckState state);
     void on_cbDynamicIndication_clicked(bool checked);
 
+protected:
+    void reload() override;
+    void refresh() override;
+    void store() override;
+    void showLine() override;
+
 private:
     void buildForm();
     void placeCellEditors();
-    void reload();
-    void showLine();
     QWidget* buildUsdoTab();
 
-    bool mSaving = false;
     QPointer<QCheckBox> mSdoBlockTransferBox;
     QPointer<QCheckBox> mSdoClientQueueBox;
-    quint8 mCurrentLine = 0;
 };

@@ -140,7 +140,7 @@ QGroupBox* isoGroup(QWidget* parent, const QString& name, const QString& title, 
 
 } // namespace
 
-GeneralSettingsForm3::GeneralSettingsForm3(QWidget* parent) : BaseMainForm(parent)
+GeneralSettingsForm3::GeneralSettingsForm3(QWidget* parent) : ProjectSettingsPage(parent)
 {
     buildForm();
     placeCellEditors();
@@ -170,7 +170,9 @@ GeneralSettingsForm3::GeneralSettingsForm3(QWidget* parent) : BaseMainForm(paren
     hwLayout->addWidget(mHwForm);
     frameHwMask->hide();
 
-    SettingsTable::resizeAllRows(this);
+    SettingsTable::finishTables(this);
+    setTabOrder(plainTextEdit, btnResetChanges);
+    setTabOrder(btnResetChanges, btnImportSettings);
     QMetaObject::connectSlotsByName(this);
 
     ObjectDataBase::ChangeSet reload;
@@ -268,6 +270,7 @@ void GeneralSettingsForm3::buildForm()
     textHDefines = new QPlainTextEdit(tab_8);
     textHDefines->setObjectName(QStringLiteral("textHDefines"));
     textHDefines->setLineWrapMode(QPlainTextEdit::NoWrap);
+    textHDefines->setTabChangesFocus(true);
     firstTarget->addWidget(textHDefines);
     tabWidget_2->addTab(tab_8, tr("Target 1"));
     targetLayout->addWidget(tabWidget_2);
@@ -299,6 +302,7 @@ void GeneralSettingsForm3::buildForm()
     plainTextEdit->setObjectName(QStringLiteral("plainTextEdit"));
     plainTextEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     plainTextEdit->setTabStopDistance(40);
+    plainTextEdit->setTabChangesFocus(true);
     lowerLayout->addWidget(plainTextEdit);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
@@ -367,28 +371,15 @@ QList<QAction*> GeneralSettingsForm3::targetActions() const
 
 // ---- update ------------------------------------------------------------
 
-void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
+void GeneralSettingsForm3::followLine()
 {
-    const bool wholeProject = modification.type == ObjectDataBase::NodeRemoved
-        || modification.type == ObjectDataBase::GeneralSettingsChanged
-        || modification.type == ObjectDataBase::DatabaseReloaded;
-    if (modification.type == ObjectDataBase::NodeRemoved && modification.line == mCurrentLine)
-        mCurrentLine = 0;
-    else if (!wholeProject && modification.line != mCurrentLine)
-        return;
-    if (!mDatabase)
-        return;
     if (mHwForm)
         mHwForm->setDatabase(mDatabase, mCurrentLine);
-    if (mSaving)
-        return;
-    if (wholeProject)
-        reload();
+}
+
+void GeneralSettingsForm3::refresh()
+{
     loadUdsClient();
-    if (wholeProject && mFirstUpdate) {
-        mFirstUpdate = false;
-        saveData();
-    }
 }
 
 void GeneralSettingsForm3::reload()
@@ -482,12 +473,8 @@ void GeneralSettingsForm3::loadUdsClient()
 
 // ---- save --------------------------------------------------------------
 
-void GeneralSettingsForm3::saveData()
+void GeneralSettingsForm3::store()
 {
-    // A page that never showed the project holds none of its values.
-    if (!mDatabase || mFirstUpdate)
-        return;
-    mSaving = true;
     const SettingStore store(mDatabase, mCurrentLine);
     saveRows(store, tblCommonLine, Rows::commonLine(), 0, 1);
     saveRows(store, tblCommon, Rows::common(), 0, 3);
@@ -510,7 +497,6 @@ void GeneralSettingsForm3::saveData()
     saveIsoTpAndUds();
     saveUdsClient();
     UdsTabs::saveData(mUdsIndication);
-    mSaving = false;
 }
 
 void GeneralSettingsForm3::saveIsoTpAndUds()
@@ -556,33 +542,21 @@ void GeneralSettingsForm3::saveUdsClient()
 
 // ---- line, expert mode, buttons ----------------------------------------
 
-void GeneralSettingsForm3::lineHandle(quint8 currentLine)
+void GeneralSettingsForm3::showLine()
 {
-    if (!mDatabase)
-        return;
-    if (mDatabase->existsNode(mCurrentLine))
-        saveData();
-    mCurrentLine = currentLine;
-    lblLineIndicator->setText(tr("line %1").arg(currentLine));
+    lblLineIndicator->setText(tr("line %1").arg(mCurrentLine));
     for (QLabel* l : {lblISOTPline, lblUDSline, lblUDSClient})
-        l->setText(QString::number(currentLine));
-    ObjectDataBase::ChangeSet change;
-    change.type = ObjectDataBase::GeneralSettingsChanged;
-    change.line = currentLine;
-    updateData(change);
-    UdsTabs::setLine(mUdsServices, currentLine);
+        l->setText(QString::number(mCurrentLine));
+}
+
+void GeneralSettingsForm3::lineShown()
+{
+    UdsTabs::setLine(mUdsServices, mCurrentLine);
 }
 
 void GeneralSettingsForm3::handleExpertMode(bool exportModeActive)
 {
     btnImportSettings->setEnabled(exportModeActive);
-}
-
-void GeneralSettingsForm3::on_btnResetChanges_clicked()
-{
-    ObjectDataBase::ChangeSet reset;
-    reset.type = ObjectDataBase::DatabaseReloaded;
-    updateData(reset);
 }
 
 void GeneralSettingsForm3::on_btnImportSettings_clicked()

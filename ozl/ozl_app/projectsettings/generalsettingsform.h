@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/basemainform.h"
+#include "projectsettings/projectsettingspage.h"
 
 #include <QPointer>
 
@@ -21,7 +21,7 @@ class QTableWidget;
 // build targets, ISO-TP and UDS server and client, and the application
 // defines. Shows one CAN line at a time; per-line items are read and
 // written in the element of that line.
-class GeneralSettingsForm3 : public BaseMainForm
+class GeneralSettingsForm3 : public ProjectSettingsPage
 {
     Q_OBJECT
 
@@ -29,7 +29,6 @@ public:
     explicit GeneralSettingsForm3(QWidget* parent = nullptr);
     ~GeneralSettingsForm3() override;
 
-    quint8 currentLine() const { return mCurrentLine; }
     // Index of the first target tab whose text ends with "- active"; -1: none.
     int getActiveTarget() const;
     void setActiveTarget(int index);
@@ -75,13 +74,9 @@ public:
     QPushButton* btnImportSettings = nullptr;
 
 public slots:
-    void saveData() override;
-    void updateData(ObjectDataBase::ChangeSet modification) override;
     void handleExpertMode(bool exportModeActive) override;
-    void lineHandle(quint8 currentLine);
 
 private slots:
-    void on_btnResetChanges_clicked();
     void on_btnImportSettings_clicked();
     void handleAddTarget();
     void handleDelTarget();
@@ -94,11 +89,18 @@ private slots:
     void on_cbAllTargets_clicked(bool checked);
     void on_gbUDSServer_clicked(bool checked);
 
+protected:
+    void followLine() override;
+    void reload() override;
+    void refresh() override;
+    void store() override;
+    void showLine() override;
+    void lineShown() override;
+
 private:
     void buildForm();
     void buildIsoTpTab();
     void placeCellEditors();
-    void reload();
     void loadTargets();
     void saveTargets();
     void loadIsoTpAndUds();
@@ -106,7 +108,6 @@ private:
     void saveIsoTpAndUds();
     void saveUdsClient();
 
-    bool mSaving = false;
     QPointer<QCheckBox> mCanFdBox;
     QPointer<QComboBox> mIsoFormatCombo;
     QPointer<DynamicHWSettingsForm> mHwForm;
@@ -122,5 +123,4 @@ private:
     int mRenameActiveIndex = -1;
     // The tab the inline rename was opened on.
     QPointer<QWidget> mRenamePage;
-    quint8 mCurrentLine = 0;
 };

@@ -25,6 +25,8 @@ QTableWidget* create(QWidget* parent, const QString& objectName, const QList<Row
     table->setObjectName(objectName);
     table->setAlternatingRowColors(true);
     table->setSelectionMode(QAbstractItemView::NoSelection);
+    // Tab goes on to the next editor; the arrow keys move between cells.
+    table->setTabKeyNavigation(false);
     table->verticalHeader()->setDefaultSectionSize(24);
     table->verticalHeader()->setMinimumSectionSize(19);
     table->horizontalHeader()->setStretchLastSection(true);
@@ -90,10 +92,20 @@ QComboBox* comboBox(const QTableWidget* table, int row, int column)
     return qobject_cast<QComboBox*>(table->cellWidget(row, column));
 }
 
-void resizeAllRows(QWidget* widget)
+void finishTables(QWidget* widget)
 {
-    for (QTableWidget* table : widget->findChildren<QTableWidget*>())
+    for (QTableWidget* table : widget->findChildren<QTableWidget*>()) {
         table->resizeRowsToContents();
+        QWidget* previous = table;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                if (QWidget* cell = table->cellWidget(row, column)) {
+                    QWidget::setTabOrder(previous, cell);
+                    previous = cell;
+                }
+            }
+        }
+    }
 }
 
 void setCellActive(QTableWidget* table, int row, int column, bool active)

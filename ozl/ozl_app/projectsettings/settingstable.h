@@ -42,8 +42,9 @@ QComboBox* placeComboBox(QTableWidget* table, int row, int column, const QString
 QCheckBox* checkBox(const QTableWidget* table, int row, int column);
 QComboBox* comboBox(const QTableWidget* table, int row, int column);
 
-// Resizes the rows of every table among the widget's descendants.
-void resizeAllRows(QWidget* widget);
+// Resizes the rows of every table among the widget's descendants and puts
+// each table's cell widgets right after the table in the tab order.
+void finishTables(QWidget* widget);
 
 // Makes the cell enabled and editable, or inert (no flags).
 void setCellActive(QTableWidget* table, int row, int column, bool active);

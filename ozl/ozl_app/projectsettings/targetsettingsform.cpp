@@ -61,13 +61,14 @@ TargetSettingsForm::TargetSettingsForm(QWidget* parent) : QWidget(parent)
     txtTargetDefines = new QPlainTextEdit(this);
     txtTargetDefines->setObjectName(QStringLiteral("txtTargetDefines"));
     txtTargetDefines->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtTargetDefines->setTabChangesFocus(true);
     verticalLayout->addWidget(txtTargetDefines);
     mHighlighter = new AnsiCHighlighter(txtTargetDefines->document());
 
     SettingsTable::placeComboBox(tblTarget, 1, 1, {tr("Little Endian"), tr("Big Endian")});
     SettingsTable::placeCheckBox(tblTarget, 2, 1);
     SettingsTable::placeCheckBox(tblTarget, 3, 1);
-    tblTarget->resizeRowsToContents();
+    SettingsTable::finishTables(this);
 }
 
 TargetSettingsForm::~TargetSettingsForm() = default;

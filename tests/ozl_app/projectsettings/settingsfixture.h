@@ -5,7 +5,6 @@
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
-#include <QtTest>
 
 #include <memory>
 

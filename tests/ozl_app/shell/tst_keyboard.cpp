@@ -115,7 +115,8 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("subIndex");
         QTest::addColumn<QString>("tab");
-        QTest::newRow("placeholder") << "CANopen Stack Settings" << -1 << -1 << "";
+        QTest::newRow("stack settings") << "CANopen Stack Settings" << -1 << -1 << "";
+        QTest::newRow("common settings") << "Common Settings" << -1 << -1 << "";
         QTest::newRow("generator output") << "Generator Output" << -1 << -1 << "";
         QTest::newRow("segment page") << "CANopen Object Dictionary" << 0x2000 << -2 << "";
         for (const char* tab : {"Attributes", "Description", "Overview", "Meta data"})

@@ -1,0 +1,64 @@
+#include "projectsettings/projectsettingspage.h"
+
+namespace {
+
+ObjectDataBase::ChangeSet changeOf(ObjectDataBase::ChangeType type, quint8 line)
+{
+    ObjectDataBase::ChangeSet change;
+    change.type = type;
+    change.line = line;
+    return change;
+}
+
+} // namespace
+
+ProjectSettingsPage::ProjectSettingsPage(QWidget* parent) : BaseMainForm(parent) {}
+
+void ProjectSettingsPage::updateData(ObjectDataBase::ChangeSet modification)
+{
+    const bool wholeProject = modification.type == ObjectDataBase::NodeRemoved
+        || modification.type == ObjectDataBase::GeneralSettingsChanged
+        || modification.type == ObjectDataBase::DatabaseReloaded;
+    if (modification.type == ObjectDataBase::NodeRemoved && modification.line == mCurrentLine)
+        mCurrentLine = 0;
+    else if (!wholeProject && modification.line != mCurrentLine)
+        return;
+    if (!mDatabase)
+        return;
+    followLine();
+    if (mSaving)
+        return;
+    if (wholeProject)
+        reload();
+    refresh();
+    if (wholeProject && mFirstUpdate) {
+        mFirstUpdate = false;
+        saveData();
+    }
+}
+
+void ProjectSettingsPage::saveData()
+{
+    if (!mDatabase || mFirstUpdate)
+        return;
+    mSaving = true;
+    store();
+    mSaving = false;
+}
+
+void ProjectSettingsPage::lineHandle(quint8 currentLine)
+{
+    if (!mDatabase)
+        return;
+    if (mDatabase->existsNode(mCurrentLine))
+        saveData();
+    mCurrentLine = currentLine;
+    showLine();
+    updateData(changeOf(ObjectDataBase::GeneralSettingsChanged, currentLine));
+    lineShown();
+}
+
+void ProjectSettingsPage::on_btnResetChanges_clicked()
+{
+    updateData(changeOf(ObjectDataBase::DatabaseReloaded, 0));
+}
