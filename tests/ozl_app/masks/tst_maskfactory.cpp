@@ -29,6 +29,8 @@ private slots:
         QTest::addColumn<int>("kind");  // of a mapping mask
         const QString mapping = QStringLiteral("PdoMappingMaskForm");
         QTest::newRow("0x1006") << 0x1006 << 401 << "SyncIntervalMaskForm" << true << -1;
+        QTest::newRow("0x1012") << 0x1012 << 401 << "TimeCobIdMaskForm" << true << -1;
+        QTest::newRow("0x13FF") << 0x13FF << 0 << "SafetyConfigurationSignatureForm" << true << -1;
         QTest::newRow("0x1016") << 0x1016 << 401 << "HeartbeatConsumerMaskForm" << true << -1;
         QTest::newRow("0x1017") << 0x1017 << 401 << "HeartbeatProducerMaskForm" << true << -1;
         QTest::newRow("0x1030") << 0x1030 << 401 << "VersionInformationMaskForm" << true << -1;
@@ -53,9 +55,9 @@ private slots:
         QTest::newRow("0x1FD0") << 0x1FD0 << 0 << "MPDO_DispachterForm" << true << -1;
         QTest::newRow("0x1FFF") << 0x1FFF << 0 << "MPDO_DispachterForm" << true << -1;
         QTest::newRow("0x6000 profile 401") << 0x6000 << 401 << "" << false << -1;
-        // The masks of the device profiles and safety objects are built elsewhere.
-        QTest::newRow("0x6000 profile 454") << 0x6000 << 454 << "EB_6000_MaskForm" << false << -1;
-        QTest::newRow("0x1000") << 0x1000 << 401 << "DeviceTypeMaskForm" << false << -1;
+        QTest::newRow("0x6000 profile 454") << 0x6000 << 454 << "EB_6000_MaskForm" << true << -1;
+        QTest::newRow("0x1000") << 0x1000 << 401 << "DeviceTypeMaskForm" << true << -1;
+        QTest::newRow("0x1000 no profile") << 0x1000 << 0 << "DeviceTypeMaskForm" << true << -1;
         QTest::newRow("0x2000") << 0x2000 << 0 << "" << false << -1;
     }
 
