@@ -56,6 +56,12 @@ bool BaseObjectMask::confirmOverwrite(quint8 line, quint16 index)
     return answer != QMessageBox::Cancel;
 }
 
+void BaseObjectMask::warn(const QString& text)
+{
+    GuiHelper::showMessageBox(this, QCoreApplication::applicationName(), text, QString(), QMessageBox::Ok,
+                              QMessageBox::Warning);
+}
+
 bool BaseObjectMask::selectComboItemByValue(QComboBox* combo, int value, int* row)
 {
     if (!combo)

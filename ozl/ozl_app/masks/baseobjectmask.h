@@ -36,6 +36,8 @@ public:
     // line lacks it, else the answer to "The existing index ... must be
     // overwritten. Proceed?" (Cancel and Escape give false).
     bool confirmOverwrite(quint8 line, quint16 index);
+    // A warning titled with the application name, answered with OK.
+    void warn(const QString& text);
 
     // Selects the first entry whose user-role data, read as an integer,
     // equals value. *row gets the selected row, or the entry count when none

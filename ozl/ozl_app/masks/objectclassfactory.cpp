@@ -1,5 +1,8 @@
 #include "masks/objectclassfactory.h"
 
+#include "masks/communicationservicemasks.h"
+#include "masks/devicetypemaskform.h"
+#include "masks/eb_6000_maskform.h"
 #include "masks/heartbeatconsumermaskform.h"
 #include "masks/heartbeatproducermaskform.h"
 #include "masks/mpdo_dispachterform.h"
@@ -8,6 +11,7 @@
 #include "masks/nmt_1f81_maskform.h"
 #include "masks/pdomappingmaskform.h"
 #include "masks/rxpdocommparammaskform.h"
+#include "masks/safetyconfigurationsignatureform.h"
 #include "masks/syncintervalmaskform.h"
 #include "masks/txpdocommparammaskform.h"
 #include "masks/versioninformationmaskform.h"
@@ -41,16 +45,16 @@ struct MaskRule
 
 // Single objects and ranges (inclusive); no two rules overlap.
 const MaskRule kRules[] = {
-    {0x1000, 0x1000, AnyProfile, "DeviceTypeMaskForm", nullptr},
+    {0x1000, 0x1000, AnyProfile, "DeviceTypeMaskForm", &make<DeviceTypeMaskForm>},
     {0x1006, 0x1006, AnyProfile, "SyncIntervalMaskForm", &make<SyncIntervalMaskForm>},
-    {0x1012, 0x1012, AnyProfile, "TimeCobIdMaskForm", nullptr},
+    {0x1012, 0x1012, AnyProfile, "TimeCobIdMaskForm", &make<TimeCobIdMaskForm>},
     {0x1016, 0x1016, AnyProfile, "HeartbeatConsumerMaskForm", &make<HeartbeatConsumerMaskForm>},
     {0x1017, 0x1017, AnyProfile, "HeartbeatProducerMaskForm", &make<HeartbeatProducerMaskForm>},
     {0x1030, 0x1030, AnyProfile, "VersionInformationMaskForm", &make<VersionInformationMaskForm>},
-    {0x13FF, 0x13FF, AnyProfile, "SafetyConfigurationSignatureForm", nullptr},
+    {0x13FF, 0x13FF, AnyProfile, "SafetyConfigurationSignatureForm", &make<SafetyConfigurationSignatureForm>},
     {0x1F80, 0x1F80, AnyProfile, "NMT_1F80_MaskForm", &make<NMT_1F80_MaskForm>},
     {0x1F81, 0x1F81, AnyProfile, "NMT_1F81_MaskForm", &make<NMT_1F81_MaskForm>},
-    {0x6000, 0x6000, 454, "EB_6000_MaskForm", nullptr},
+    {0x6000, 0x6000, 454, "EB_6000_MaskForm", &make<EB_6000_MaskForm>},
     {0x1381, 0x13C0, AnyProfile, "PdoMappingMaskForm", &makeMapping<PdoMappingMaskForm::SrdoMapping>},
     {0x1400, 0x15FF, AnyProfile, "RxPdoCommParamMaskForm", &make<RxPdoCommParamMaskForm>},
     {0x1600, 0x17FF, AnyProfile, "PdoMappingMaskForm", &makeMapping<PdoMappingMaskForm::RpdoMapping>},

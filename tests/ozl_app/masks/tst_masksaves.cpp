@@ -5,17 +5,23 @@
 #include "projectbuilder.h"
 #include "textformfixture.h"
 
+#include "masks/communicationservicemasks.h"
 #include "masks/heartbeatconsumermaskform.h"
 #include "masks/mpdolistmask.h"
 #include "masks/nmt_1f80_maskform.h"
 #include "masks/nmt_1f81_maskform.h"
 #include "masks/objectclassfactory.h"
+#include "masks/objectmasks.h"
 #include "masks/pdocommparammask.h"
 #include "masks/pdomappingmaskform.h"
+#include "masks/pdoservicemaskform.h"
 #include "masks/singlevaluemask.h"
+#include "masks/srdoservicemaskform.h"
 #include "masks/versioninformationmaskform.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -157,6 +163,118 @@ QMap<QString, MaskEdit> maskEdits()
     return edits;
 }
 
+// The service masks, each with its choices and the objects it adds.
+struct ServiceEdit
+{
+    QString service;
+    Edit edit;
+    QList<quint16> added;
+};
+
+QMap<QString, ServiceEdit> serviceEdits()
+{
+    QMap<QString, ServiceEdit> edits;
+    edits.insert("PDO transmit 2 to 4", {"PDO",
+                                         [](BaseObjectMask* mask) {
+                                             auto* form = as<PDOServiceMaskForm>(mask);
+                                             form->cbType->setCurrentIndex(1);
+                                             form->edtNumber->setText("2");
+                                             form->spCount->setValue(3);
+                                             form->cbEvent->setChecked(true);
+                                             form->spEvent->setValue(100);
+                                         },
+                                         {0x1801, 0x1802, 0x1803, 0x1A01, 0x1A02, 0x1A03}});
+    edits.insert("PDO receive 1 replaced", {"PDO", {}, {0x1400, 0x1600}});
+    edits.insert("Heartbeat consumers", {"Heartbeat",
+                                         [](BaseObjectMask* mask) {
+                                             auto* form = as<HeartbeatServiceMaskForm>(mask);
+                                             form->rbCon->setChecked(true);
+                                             form->spCon->setValue(3);
+                                             form->spConTime->setValue(1000);
+                                         },
+                                         {0x1016}});
+    edits.insert("Heartbeat producer", {"Heartbeat",
+                                        [](BaseObjectMask* mask) {
+                                            as<HeartbeatServiceMaskForm>(mask)->rbProd->setChecked(true);
+                                            as<HeartbeatServiceMaskForm>(mask)->spProd->setValue(200);
+                                        },
+                                        {0x1017}});
+    edits.insert("SYNC producer", {"SYNC",
+                                   [](BaseObjectMask* mask) { as<SyncServiceMaskForm>(mask)->rbProd->click(); },
+                                   {0x1005, 0x1006}});
+    edits.insert("Node guarding", {"Node Guarding",
+                                   [](BaseObjectMask* mask) {
+                                       as<NodeGuardingServiceMaskForm>(mask)->spGuardTime->setValue(100);
+                                       as<NodeGuardingServiceMaskForm>(mask)->spLifeTime->setValue(3);
+                                   },
+                                   {0x100C, 0x100D}});
+    edits.insert("Time stamp", {"Time Stamp", {}, {0x1012}});
+    edits.insert("Emergency producer", {"Emergency",
+                                        [](BaseObjectMask* mask) {
+                                            auto* form = as<EmergenyServiceMaskForm>(mask);
+                                            form->rbProducer->click();
+                                            form->cbInhibit->setChecked(true);
+                                            form->spInhibit->setValue(10);
+                                        },
+                                        {0x1014, 0x1015}});
+    edits.insert("Emergency consumers", {"Emergency",
+                                         [](BaseObjectMask* mask) {
+                                             auto* form = as<EmergenyServiceMaskForm>(mask);
+                                             form->rbConsumer->click();
+                                             form->spConCount->setValue(2);
+                                         },
+                                         {0x1028}});
+    edits.insert("NMT inhibit time", {"NMT master inhibit time",
+                                      [](BaseObjectMask* mask) { as<NMTMasterMaskForm>(mask)->spNmtInhibit->setValue(1000); },
+                                      {0x102A}});
+    edits.insert("SDO clients", {"SDO Client",
+                                 [](BaseObjectMask* mask) { as<SDOClientMaskForm>(mask)->spNumber->setValue(2); },
+                                 {0x1280, 0x1281}});
+    // SRDO 1 gets COB-IDs as "2 * $NODEID" formulas, which the stack cannot
+    // hold (generation refuses them by name); SRDO 2 on are not valid yet.
+    edits.insert("SRDOs with GFC", {"SRDO",
+                                    [](BaseObjectMask* mask) {
+                                        auto* form = as<SRDOServiceMaskForm>(mask);
+                                        form->edtNumber->setText("2");
+                                        form->spCount->setValue(2);
+                                        form->chGFC->setChecked(true);
+                                    },
+                                    {0x1300, 0x1302, 0x1303, 0x1382, 0x1383, 0x13FE, 0x13FF}});
+    return edits;
+}
+
+void applyService(ObjectDataBase& db, const ServiceEdit& edit)
+{
+    std::unique_ptr<BaseObjectMask> mask(ObjectMasks::createServiceMask(edit.service, nullptr));
+    QVERIFY(mask);
+    mask->setDatabase(&db);
+    mask->setLine(0);
+    mask->setServiceMode(true);
+    QVERIFY(mask->loadData());
+    if (edit.edit)
+        edit.edit(mask.get());
+    DialogAnswerer answers;  // every overwrite question answered OK
+    // The edition that adds services (and opens the CANopen new-project template).
+    const QString edition = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
+    const bool saved = mask->saveData();
+    QCoreApplication::setApplicationName(edition);
+    QVERIFY(saved);
+}
+
+// The object index of a changed row of Objects0 or SubObjects0; -1 for a
+// row of any other table.
+int objectOf(const QString& key)
+{
+    static const QRegularExpression row(QStringLiteral("^(?:Sub)?Objects0 .*objectindex=(\\d+)"));
+    static const QRegularExpression sub(QStringLiteral("^SubObjects0 ([0-9a-f]+)/"));
+    const QRegularExpressionMatch subMatch = sub.match(key);
+    if (subMatch.hasMatch())
+        return int(subMatch.captured(1).toUInt(nullptr, 16));
+    const QRegularExpressionMatch rowMatch = row.match(key);
+    return rowMatch.hasMatch() ? int(rowMatch.captured(1).toUInt()) : -1;
+}
+
 // Lines 0 and 1: the object dictionary fixture with the masks' objects;
 // line 2 J1939 with a PGN; UDS services and settings of every kind.
 bool buildProject(ObjectDataBase& db, bool withJ1939Line)
@@ -256,6 +374,63 @@ private slots:
         for (const QString& row : edit.changed)
             expected << QStringLiteral("SubObjects0 ") + row;
         QCOMPARE(changedRows(before, textform::dumpDatabase(db)), expected);
+    }
+
+    // A service changes the objects it adds on its line and nothing else.
+    void aServiceChangesOnlyItsObjects_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QMap<QString, ServiceEdit> edits = serviceEdits();
+        for (const QString& name : edits.keys())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void aServiceChangesOnlyItsObjects()
+    {
+        QFETCH(QString, name);
+        const ServiceEdit edit = serviceEdits().value(name);
+        ObjectDataBase db;
+        QVERIFY(buildProject(db, true));
+        const auto before = textform::dumpDatabase(db);
+        applyService(db, edit);
+        if (QTest::currentTestFailed())
+            return;
+        QSet<int> touched;
+        for (const QString& key : changedRows(before, textform::dumpDatabase(db))) {
+            const int index = objectOf(key);
+            QVERIFY2(index >= 0, qPrintable(key));
+            touched << index;
+        }
+        QSet<int> expected;
+        for (quint16 index : edit.added)
+            expected << int(index);
+        QCOMPARE(touched, expected);
+    }
+
+    void aProjectWithEveryServiceCompiles()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("services.pxap"));
+        {
+            ObjectDataBase db;
+            QVERIFY(buildProject(db, false));
+            const QMap<QString, ServiceEdit> edits = serviceEdits();
+            for (const ServiceEdit& edit : edits) {
+                applyService(db, edit);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            QVERIFY(db.saveDatabase(path));
+        }
+        ObjectDataBase saved;
+        QVERIFY(saved.openDataBase(path, true));
+        QCOMPARE(saved.getSubIndexValue(0, 0x1016, 3), QStringLiteral("0x303e8"));
+        const QString folder = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(ObjDictFixture::runGenerator(saved, folder, false), QString());
+        QVERIFY(ObjDictFixture::writeCompileHeaders(folder, false, saved));
+        const QString errors = CCompiler::syntaxErrors({folder + QStringLiteral("/gen_objdict.c")}, {folder});
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
     }
 
     void theSavedProjectCompiles_data()
