@@ -64,6 +64,8 @@ ManufacturerSegmentForm::ManufacturerSegmentForm(QWidget* parent) : BaseTreeForm
     btnAddService = new QCommandLinkButton(tr("Add"), service);
     btnAddService->setObjectName(QStringLiteral("btnAddService"));
     btnAddService->setFixedWidth(190);
+    // Adds through the mask of the picked service: none is picked yet.
+    btnAddService->setEnabled(false);
     auto* line = new QFrame(service);
     line->setFrameShape(QFrame::HLine);
     stackedWidget = new QStackedWidget(service);
@@ -201,6 +203,7 @@ void ManufacturerSegmentForm::on_cbCoService_textActivated(QString text)
         widget->deleteLater();
     }
     BaseObjectMask* mask = ObjectMasks::createServiceMask(text, this);
+    btnAddService->setEnabled(mask != nullptr);
     if (!mask)
         return;
     mask->setDatabase(mDatabase);
