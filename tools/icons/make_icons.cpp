@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <functional>
 
 namespace {
@@ -212,6 +213,54 @@ int main(int argc, char** argv)
              p.setPen(QPen(QColor(30, 70, 130), 1));
              p.setBrush(QColor(90, 150, 220));
              p.drawRect(QRectF(2.5, 2.5, 11, 11));
+         }},
+        // Device profiles of the device type mask.
+        {"none32.png", 32, 32, [](QPainter& p, const QRectF& r) {
+             badge(p, r, QColor(170, 170, 170));
+             glyph(p, r, "0", 16);
+         }},
+        {"401_32.png", 32, 32, [](QPainter& p, const QRectF& r) {
+             badge(p, r, QColor(40, 100, 170));
+             glyph(p, r, "I/O", 12);
+         }},
+        {"motor32.png", 32, 32, [](QPainter& p, const QRectF& r) {
+             p.setPen(QPen(QColor(60, 60, 60), 1.5));
+             p.setBrush(QColor(150, 160, 175));
+             p.drawRoundedRect(QRectF(3, 8, 20, 17), 3, 3);
+             p.drawRect(QRectF(23, 14, 6, 5));
+             glyph(p, QRectF(3, 8, 20, 17), "M", 12);
+             Q_UNUSED(r)
+         }},
+        {"solarpanel32.png", 32, 32, [](QPainter& p, const QRectF&) {
+             p.setPen(QPen(QColor(20, 40, 90), 1.2));
+             p.setBrush(QColor(50, 90, 170));
+             QPolygonF panel;
+             panel << QPointF(7, 6) << QPointF(29, 6) << QPointF(25, 24) << QPointF(3, 24);
+             p.drawPolygon(panel);
+             p.setPen(QPen(QColor(200, 220, 255), 1));
+             for (int i = 1; i < 4; ++i)
+                 p.drawLine(QPointF(7 + i * 5.5 - i, 6), QPointF(3 + i * 5.5 - i, 24));
+             p.drawLine(QPointF(5, 15), QPointF(27, 15));
+             p.setPen(QPen(QColor(90, 90, 90), 2));
+             p.drawLine(QPointF(16, 24), QPointF(16, 30));
+         }},
+        {"447.png", 32, 32, [](QPainter& p, const QRectF& r) {
+             badge(p, r, QColor(200, 60, 60));
+             glyph(p, r, "CAR", 10);
+         }},
+        {"battery32.png", 32, 32, [](QPainter& p, const QRectF&) {
+             p.setPen(QPen(QColor(40, 90, 40), 1.5));
+             p.setBrush(Qt::white);
+             p.drawRoundedRect(QRectF(3, 9, 23, 14), 2, 2);
+             p.setBrush(QColor(40, 90, 40));
+             p.drawRect(QRectF(26, 13, 3, 6));
+             p.setBrush(QColor(90, 190, 90));
+             p.setPen(Qt::NoPen);
+             p.drawRect(QRectF(5, 11, 15, 10));
+         }},
+        {"other32.png", 32, 32, [](QPainter& p, const QRectF& r) {
+             badge(p, r, QColor(120, 90, 160));
+             glyph(p, r, "?", 18);
          }},
         {"subobject.png", 16, 16, [](QPainter& p, const QRectF&) {
              p.setPen(QPen(QColor(40, 110, 40), 1));
