@@ -371,7 +371,8 @@ private slots:
 
     void aTemplateThatDoesNotOpenLeavesTheProject()
     {
-        // The CANopen template is a file beside the program; the test build has none.
+        // The CANopen template is a file beside the program; this test runs
+        // from a folder without one.
         QCoreApplication::setApplicationName("CANopen Varnafold");
         QTemporaryDir dir;
         WindowFixture program({"ozl", "-hidden"}, "1");
