@@ -1,13 +1,13 @@
-// Registers the raw CAN page of the tool box (not built yet: a placeholder).
+// Registers the raw CAN page of the tool box.
 
 #include "framework/pageregistry.h"
-#include "framework/placeholderpage.h"
+#include "rawcan/cansignalform.h"
 
 namespace {
 
-const char* const kTitle = QT_TRANSLATE_NOOP("PxaMainWindow", "CAN ID Database");
-
 const bool registered = PageRegistry::registerPage(PageRegistration::of(
-    kTitle, 70, {PagePlacement::onLines(PageRegistry::rawCanLineTypes(), 70)}, PlaceholderPage::factory(kTitle)));
+    QT_TRANSLATE_NOOP("PxaMainWindow", "CAN ID Database"), 70,
+    {PagePlacement::onLines(PageRegistry::rawCanLineTypes(), 70)},
+    [](QWidget* window) -> QWidget* { return new CANSignalForm(window); }));
 
 } // namespace

@@ -1,0 +1,445 @@
+// The raw CAN page: construction, the selection flow, showing and storing
+// the shown CAN-ID, the indication counts, the CAN-ID actions and the change
+// notices. The tree with the overview and the data-element table have files
+// of their own.
+#include "rawcan/cansignalform.h"
+
+#include "ctext.h"
+#include "dialogrunner.h"
+#include "guihelper.h"
+#include "rawcan/addcaniddialog.h"
+#include "rawcan/cansignalformui.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+namespace {
+
+enum TimeRow { CycleRow = 0, InhibitRow = 1 };
+
+// The counts are 0 to 255.
+class CountDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* box = new QSpinBox(parent);
+        box->setRange(0, 255);
+        box->setFrame(false);
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QSpinBox*>(editor)->setValue(index.data(Qt::EditRole).toString().toInt());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* box = static_cast<QSpinBox*>(editor);
+        box->interpretText();
+        model->setData(index, QString::number(box->value()), Qt::EditRole);
+    }
+};
+
+// A time of the panel in C notation; `fallback` when the text is no number
+// of 16 bits.
+quint16 timeValue(const QTableWidgetItem* item, quint16 fallback)
+{
+    if (!item)
+        return fallback;
+    bool ok = false;
+    const quint64 value = CText::toUnsigned(item->text().trimmed(), &ok);
+    return ok && value <= 0xFFFF ? quint16(value) : fallback;
+}
+
+} // namespace
+
+CANSignalForm::CANSignalForm(QWidget* parent) : BaseMainForm(parent), ui(std::make_unique<CANSignalFormUi>())
+{
+    setObjectName(QStringLiteral("CANSignalForm"));
+    ui->setupUi(this);
+    ui->tableWidget->horizontalHeader()->setVisible(true);
+    ui->tableWidget->verticalHeader()->setVisible(true);
+    ui->tableDataElement->verticalHeader()->setVisible(true);
+    ui->tblCanIDSettings->setItemDelegateForColumn(0, new CountDelegate(ui->tblCanIDSettings));
+    createActions();
+    ui->tableDataElement->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->tableDataElement->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->treeWidget->viewport()->installEventFilter(this);
+    ui->tabMain->setCurrentWidget(ui->tab_4);
+
+    connect(ui->treeWidget, &QTreeWidget::customContextMenuRequested, this,
+            &CANSignalForm::on_treeWidget_customContextMenuRequested);
+    connect(ui->treeWidget, &QTreeWidget::itemActivated, this, &CANSignalForm::on_treeWidget_itemActivated);
+    connect(ui->treeWidget, &QTreeWidget::itemClicked, this, &CANSignalForm::on_treeWidget_itemClicked);
+    connect(ui->tableDataElement, &QTableWidget::customContextMenuRequested, this,
+            &CANSignalForm::on_tableDataElement_customContextMenuRequested);
+    connect(ui->tableDataElement, &QTableWidget::itemChanged, this, &CANSignalForm::on_tableDataElement_itemChanged);
+    connect(ui->edtCANIDName, &QLineEdit::textChanged, this, &CANSignalForm::on_edtCANIDName_textChanged);
+    connect(ui->tableOverviewTx, &QTableWidget::itemChanged, this, &CANSignalForm::on_tableOverviewTx_itemChanged);
+    connect(ui->tableOverviewRx, &QTableWidget::itemChanged, this, &CANSignalForm::on_tableOverviewRx_itemChanged);
+    showNothing();
+}
+
+CANSignalForm::~CANSignalForm() = default;
+
+const QStringList& CANSignalForm::indicationCountItems()
+{
+    static const QStringList items{QStringLiteral("txindication_cnt"), QStringLiteral("rxindication_cnt"),
+                                   QStringLiteral("changedindication_cnt"), QStringLiteral("event_can")};
+    return items;
+}
+
+void CANSignalForm::createActions()
+{
+    const auto make = [this](QPointer<QAction>& action, const QString& text, void (CANSignalForm::*slot)()) {
+        action = new QAction(text, this);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    make(mAddCanIdAction, tr("Add CAN-ID"), &CANSignalForm::addCANIDSlot);
+    make(mRemoveCanIdAction, tr("Remove CAN-ID"), &CANSignalForm::delCANIDSlot);
+    make(mAddSignalAction, tr("Add Signal"), &CANSignalForm::addDataElementSlot);
+    make(mRemoveSignalAction, tr("Remove Signal"), &CANSignalForm::delDataElementSlot);
+    make(mCopyCanIdAction, tr("Copy CAN-ID"), &CANSignalForm::copyCANIDSlot);
+    make(mCutCanIdAction, tr("Cut CAN-ID"), &CANSignalForm::cutCANIDSlot);
+    make(mPasteCanIdAction, tr("Paste CAN-ID"), &CANSignalForm::pasteCANIDSlot);
+    // Copying CAN-IDs is not offered.
+    for (QAction* action : {mCopyCanIdAction.data(), mCutCanIdAction.data(), mPasteCanIdAction.data()})
+        action->setEnabled(false);
+    mSeparator1 = new QAction(this);
+    mSeparator1->setSeparator(true);
+    mSeparator2 = new QAction(this);
+    mSeparator2->setSeparator(true);
+}
+
+void CANSignalForm::warn(const QString& title, const QString& text)
+{
+    GuiHelper::showMessageBox(this, title, text, QString(), QMessageBox::Ok, QMessageBox::Warning);
+}
+
+// ---- selection ----------------------------------------------------------------
+
+void CANSignalForm::on_treeWidget_itemClicked(QTreeWidgetItem*, int)
+{
+    selectionChanged();
+}
+
+void CANSignalForm::on_treeWidget_itemActivated(QTreeWidgetItem*, int)
+{
+    selectionChanged();
+}
+
+void CANSignalForm::selectionChanged()
+{
+    const QSignalBlocker blocker(ui->tableDataElement);
+    saveCANIDData();
+    mCurrentCanId = getSelectedCANID();
+    mShownDirection = mCurrentCanId == NoCanId ? 0 : mDirection;
+    showCANIDData();
+}
+
+// ---- the shown CAN-ID -----------------------------------------------------------
+
+void CANSignalForm::showNothing()
+{
+    // No CAN-ID is current: the panel shows none, so nothing typed is lost.
+    {
+        const QSignalBlocker name(ui->edtCANIDName);
+        ui->edtCANIDName->clear();
+    }
+    ui->lblCANIDNumber->setText(tr("<CAN-ID> -"));
+    ui->txtCANIDDescription->clear();
+    ui->cbExt->setChecked(false);
+    ui->tableWidget->item(CycleRow, 0)->setText(QStringLiteral("0"));
+    ui->tableWidget->item(InhibitRow, 0)->setText(QStringLiteral("0"));
+    {
+        const QSignalBlocker table(ui->tableDataElement);
+        ui->tableDataElement->setRowCount(0);
+    }
+    ui->lblTotalLength->clear();
+    mSignalCount = 0;
+    mBitCount = 0;
+    mByteCount = 0;
+    mLoadedCanId = ObjectDataBase::CANID();
+    for (QWidget* widget : {static_cast<QWidget*>(ui->edtCANIDName), static_cast<QWidget*>(ui->txtCANIDDescription),
+                            static_cast<QWidget*>(ui->tableWidget), static_cast<QWidget*>(ui->tableDataElement)})
+        widget->setEnabled(false);
+}
+
+void CANSignalForm::showCANIDData()
+{
+    if (mCurrentCanId == NoCanId) {
+        showNothing();
+        return;
+    }
+    for (QWidget* widget : {static_cast<QWidget*>(ui->edtCANIDName), static_cast<QWidget*>(ui->txtCANIDDescription),
+                            static_cast<QWidget*>(ui->tableWidget), static_cast<QWidget*>(ui->tableDataElement)})
+        widget->setEnabled(true);
+    const quint32 id = mCurrentCanId & ~ExtendedBit;
+    ui->lblCANIDNumber->setText(tr("%1 / 0x%2").arg(id).arg(id, 0, 16));
+    ObjectDataBase::CANID record;
+    if (mDatabase)
+        mDatabase->getCANIDData(mLine, mCurrentCanId, mShownDirection, record);
+    ui->edtCANIDName->setText(record.name);
+    ui->txtCANIDDescription->setPlainText(record.desc);
+    ui->tableWidget->item(CycleRow, 0)->setText(QString::number(record.cycletime_ms));
+    ui->tableWidget->item(InhibitRow, 0)->setText(QString::number(record.inhibittime_ms));
+    ui->cbExt->setChecked(mCurrentCanId & ExtendedBit);
+    const bool transmit = record.direction == ObjectDataBase::DirectionTransmit;
+    ui->cbDirection->setCurrentIndex(transmit ? 0 : 1);
+    ui->tableWidget->verticalHeaderItem(CycleRow)->setText(transmit ? tr("Cycle Time (ms)")
+                                                                    : tr("Monitoring Time (ms)"));
+    mLoadedCanId = record;
+    fillDataElementTable();
+}
+
+void CANSignalForm::saveCANIDData()
+{
+    if (!mDatabase || mCurrentCanId == NoCanId)
+        return;
+    ObjectDataBase::CANID record;
+    record.id = mCurrentCanId;
+    record.name = ui->edtCANIDName->text();
+    record.desc = ui->txtCANIDDescription->toPlainText();
+    record.cycletime_ms = timeValue(ui->tableWidget->item(CycleRow, 0), mLoadedCanId.cycletime_ms);
+    record.inhibittime_ms = timeValue(ui->tableWidget->item(InhibitRow, 0), mLoadedCanId.inhibittime_ms);
+    record.direction = mShownDirection;
+    record.mappingcount = quint16(ui->tableDataElement->rowCount());
+    writeDataElementRows();
+    // The stored record stays as loaded when a CAN-ID went while shown.
+    if (record == mLoadedCanId || !mDatabase->existsCANID(mLine, mCurrentCanId, mShownDirection))
+        return;
+    if (mDatabase->addCANID(mLine, mCurrentCanId, record))
+        mLoadedCanId = record;
+}
+
+void CANSignalForm::saveData()
+{
+    if (!mDatabase)
+        return;
+    saveCANIDData();
+    if (mCurrentCanId != NoCanId)
+        addTreeItem(mShownDirection, mCurrentCanId);
+    saveCANSettings();
+}
+
+void CANSignalForm::handleExpertMode(bool) {}
+
+void CANSignalForm::on_edtCANIDName_textChanged(QString arg1)
+{
+    if (mCurrentCanId == NoCanId)
+        return;
+    QTreeWidgetItem* item = canIdItem(mShownDirection, mCurrentCanId);
+    if (item)
+        item->setText(0, itemText(mCurrentCanId, arg1));
+}
+
+// ---- indication counts ------------------------------------------------------------
+
+void CANSignalForm::showCANSettings()
+{
+    mShownCounts.clear();
+    const QStringList& items = indicationCountItems();
+    for (int row = 0; row < items.size(); ++row) {
+        const int count = mDatabase ? mDatabase->getGeneralSetting(items.at(row)).trimmed().toInt() : 0;
+        const QString text = QString::number(count & 0xFF);
+        ui->tblCanIDSettings->item(row, 0)->setText(text);
+        mShownCounts << text;
+    }
+}
+
+void CANSignalForm::saveCANSettings()
+{
+    if (!mDatabase || mShownCounts.isEmpty())
+        return;
+    const QStringList& items = indicationCountItems();
+    for (int row = 0; row < items.size(); ++row) {
+        const QString text = ui->tblCanIDSettings->item(row, 0)->text();
+        // What was shown and not edited is not written: opening a project
+        // leaves it unmodified.
+        if (text == mShownCounts.at(row))
+            continue;
+        mShownCounts[row] = text;
+        mDatabase->setGeneralSetting(items.at(row), text);
+    }
+}
+
+// ---- CAN-ID actions ----------------------------------------------------------------
+
+void CANSignalForm::addCANIDSlot()
+{
+    if (!mDatabase)
+        return;
+    AddCANIDDialog dialog;
+    dialog.setTransmit(mTransmitSection);
+    if (DialogRunner::exec(&dialog) != QDialog::Accepted)
+        return;
+    quint8 direction = ObjectDataBase::DirectionTransmit;
+    const quint32 id = dialog.getCanId(direction);
+    if (!(id & ExtendedBit) && id > MaxStandardId) {
+        warn(tr("This CAN-ID is no standard CAN-ID."),
+             tr("A standard CAN-ID is at most 2047 (0x7ff); tick \"extended CAN-ID (29-bit)\" for a larger one. "
+                "The CAN-ID has not been added."));
+        return;
+    }
+    if (mDatabase->existsCANID(mLine, id, direction)) {
+        warn(tr("This CAN-ID already exists in the project."), tr("The CAN-ID has not been added."));
+        return;
+    }
+    ObjectDataBase::CANID record;
+    record.id = id;
+    record.direction = direction;
+    const QString name = dialog.getName().trimmed();
+    record.name = name.isEmpty() ? tr("unnamed CAN-ID") : name;
+    mDatabase->addCANID(mLine, id, record);
+}
+
+void CANSignalForm::delCANIDSlot()
+{
+    if (!mDatabase)
+        return;
+    const quint32 id = getSelectedCANID();
+    if (id == NoCanId)
+        return;
+    const quint8 direction = mDirection;
+    // Pending edits of another shown CAN-ID are kept.
+    if (id != mCurrentCanId || direction != mShownDirection)
+        saveCANIDData();
+    mDatabase->deleteCANID(mLine, id, direction);
+    mCurrentCanId = NoCanId;
+    mShownDirection = 0;
+    updateTree();
+    fillOverviewTables();
+    showCANIDData();
+}
+
+void CANSignalForm::copyCANIDSlot()
+{
+    getSelectedCANID();
+}
+
+void CANSignalForm::cutCANIDSlot()
+{
+    if (getSelectedCANID() != NoCanId)
+        delCANIDSlot();
+}
+
+void CANSignalForm::pasteCANIDSlot()
+{
+    getSelectedCANID();
+}
+
+QList<QAction*> CANSignalForm::treeMenuActions()
+{
+    const int section = getDirection();
+    mTransmitSection = section == 1;
+    mDirection = section == 1 ? ObjectDataBase::DirectionTransmit : ObjectDataBase::DirectionReceive;
+    const int kind = getTreeItemType();
+    if (kind == NoItem || kind == OtherItem || !mDatabase)
+        return {};
+    QList<QAction*> actions{mAddCanIdAction};
+    if (kind == CanIdItem)
+        actions << mSeparator1 << mCopyCanIdAction << mCutCanIdAction << mPasteCanIdAction << mSeparator2
+                << mRemoveCanIdAction;
+    return actions;
+}
+
+void CANSignalForm::on_treeWidget_customContextMenuRequested(QPoint pos)
+{
+    const QList<QAction*> actions = treeMenuActions();
+    if (!actions.isEmpty())
+        QMenu::exec(actions, ui->treeWidget->viewport()->mapToGlobal(pos), nullptr, this);
+}
+
+// ---- change notices, events, lines -------------------------------------------------
+
+void CANSignalForm::updateData(ObjectDataBase::ChangeSet modification)
+{
+    if (!mDatabase)
+        return;
+    switch (modification.type) {
+    case ObjectDataBase::CANIDChanged: {
+        if (modification.line != mLine)
+            break;
+        ObjectDataBase::CANID record;
+        mDatabase->getCANIDData(mLine, modification.canId, modification.direction, record);
+        if (record.direction == 0)
+            break;
+        addTreeItem(record.direction, modification.canId);
+        updateOverviewRow(record.direction, modification.canId);
+        break;
+    }
+    case ObjectDataBase::CANIDRemoved:
+        if (modification.line != mLine)
+            break;
+        if (modification.canId == mCurrentCanId && modification.direction == mShownDirection
+            && !mDatabase->existsCANID(mLine, mCurrentCanId, mShownDirection)) {
+            // The shown CAN-ID is gone: nothing of it is written back.
+            mCurrentCanId = NoCanId;
+            mShownDirection = 0;
+            showCANIDData();
+        }
+        updateTree();
+        fillOverviewTables();
+        break;
+    case ObjectDataBase::GeneralSettingsChanged:
+        // The shown CAN-ID keeps what was typed before the page resets.
+        saveCANIDData();
+        Q_FALLTHROUGH();
+    case ObjectDataBase::DatabaseReloaded:
+        updateTree();
+        fillOverviewTables();
+        mCurrentCanId = NoCanId;
+        mShownDirection = 0;
+        showCANIDData();
+        showCANSettings();
+        break;
+    default:
+        break;
+    }
+    if (mFirstUpdate) {
+        mFirstUpdate = false;
+        saveData();
+    }
+}
+
+void CANSignalForm::lineHandle(quint8 currentLine)
+{
+    if (!mDatabase)
+        return;
+    if (mDatabase->existsNode(mLine))
+        saveData();
+    mLine = currentLine;
+    ObjectDataBase::ChangeSet change;
+    change.type = ObjectDataBase::DatabaseReloaded;
+    change.line = currentLine;
+    updateData(change);
+}
+
+bool CANSignalForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->treeWidget->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        selectionChanged();
+    } else if (event->type() == QEvent::Wheel && qobject_cast<QComboBox*>(watched)) {
+        event->ignore();
+        return true;
+    }
+    return BaseMainForm::eventFilter(watched, event);
+}

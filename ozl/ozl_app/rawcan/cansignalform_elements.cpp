@@ -1,0 +1,380 @@
+// The data-element table of the raw CAN page: filling it from the project,
+// its cell widgets and data types, managed variables, adding and removing
+// signals, writing the rows and the statistics line.
+#include "rawcan/cansignalform.h"
+
+#include "cohelper.h"
+#include "j1939/variablenamedelegate.h"
+#include "rawcan/cansignalformui.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+
+const QColor kGreenBand(220, 254, 220);
+const QColor kBlueBand(220, 220, 254);
+constexpr quint16 kBoolean = 1;
+constexpr quint16 kUnsigned8 = 5;
+// Each row's column-0 item carries what the page does not show of the
+// stored element, so that it stays with its row when rows move.
+constexpr int BitSizeRole = Qt::UserRole;
+constexpr int DescRole = Qt::UserRole + 1;
+
+const Qt::ItemFlags kEditable = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+
+bool usesOwnBitSize(quint16 code)
+{
+    return code == 10 || code == 120 || code == 121;
+}
+
+QString cellText(const QTableWidgetItem* item)
+{
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+const QList<quint16>& CANSignalForm::elementDataTypes()
+{
+    static const QList<quint16> codes{1,   100, 101, 102, 103, 104, 105, 5,  107, 108, 109, 111,
+                                      6,   118, 117, 22,  129, 7,   24,  25, 27,  2,   3,   4};
+    return codes;
+}
+
+// ---- cell widgets -------------------------------------------------------------
+
+QComboBox* CANSignalForm::makeTypeBox(bool loaded)
+{
+    auto* box = new QComboBox(this);
+    for (quint16 code : elementDataTypes())
+        box->addItem(COHelper::stringDataTypeIndexMap.value(code), int(code));
+    if (loaded) {
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->installEventFilter(this);
+    }
+    connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { updateStatistics(); });
+    return box;
+}
+
+QWidget* CANSignalForm::makeManagedBox(int row, const QString& toolTip, bool loaded)
+{
+    auto* holder = new QWidget(this);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* box = new QCheckBox(holder);
+    box->setObjectName(QString::number(row));
+    box->setFocusPolicy(Qt::ClickFocus);
+    box->setToolTip(toolTip);
+    if (loaded)
+        box->installEventFilter(this);
+    layout->addWidget(box, 0, Qt::AlignCenter);
+    connect(box, &QCheckBox::clicked, this, &CANSignalForm::handleMVChanged);
+    return holder;
+}
+
+QComboBox* CANSignalForm::typeBox(int row) const
+{
+    return qobject_cast<QComboBox*>(ui->tableDataElement->cellWidget(row, TypeColumn));
+}
+
+QCheckBox* CANSignalForm::managedBox(int row) const
+{
+    QWidget* holder = ui->tableDataElement->cellWidget(row, ManagedColumn);
+    return holder ? holder->findChild<QCheckBox*>() : nullptr;
+}
+
+quint16 CANSignalForm::rowDataType(int row) const
+{
+    const QComboBox* box = typeBox(row);
+    return box ? quint16(box->currentData().toUInt()) : 0;
+}
+
+quint16 CANSignalForm::rowBits(int row) const
+{
+    const quint16 code = rowDataType(row);
+    if (usesOwnBitSize(code)) {
+        const QTableWidgetItem* item = ui->tableDataElement->item(row, PosColumn);
+        return item ? quint16(item->data(BitSizeRole).toUInt()) : 0;
+    }
+    return code == 0 ? 0 : COHelper::getDataLengthBits(code);
+}
+
+int CANSignalForm::rowOfWidget(int column, QObject* widget) const
+{
+    auto* asWidget = qobject_cast<QWidget*>(widget);
+    for (int row = 0; row < ui->tableDataElement->rowCount(); ++row) {
+        QWidget* cell = ui->tableDataElement->cellWidget(row, column);
+        if (cell && asWidget && (cell == asWidget || cell->isAncestorOf(asWidget)))
+            return row;
+    }
+    return -1;
+}
+
+void CANSignalForm::setManagedStyle(int row, bool managed)
+{
+    QTableWidgetItem* variable = ui->tableDataElement->item(row, VariableColumn);
+    if (!variable)
+        return;
+    // A managed variable has no variable of the application.
+    variable->setFlags(managed ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : kEditable);
+    variable->setForeground(managed ? QColor(255, 255, 255) : QColor(0, 0, 0));
+}
+
+// ---- filling ------------------------------------------------------------------
+
+void CANSignalForm::fillDataElementTable()
+{
+    QTableWidget* table = ui->tableDataElement;
+    const QSignalBlocker blocker(table);
+    table->setRowCount(0);
+    table->horizontalHeader()->setVisible(true);
+    const int widths[] = {60, 175, 110, 50, 125, 90};
+    for (int column = 0; column < 6; ++column)
+        table->setColumnWidth(column, widths[column]);
+    if (!table->itemDelegateForColumn(VariableColumn)) {
+        auto* delegate = new VariableNameDelegate(table);
+        connect(delegate, &VariableNameDelegate::refused, this, &CANSignalForm::refuseVariableName);
+        table->setItemDelegateForColumn(VariableColumn, delegate);
+    }
+
+    quint16 sum = 0;
+    QColor band = kGreenBand;
+    const QList<quint32> numbers =
+        mDatabase ? mDatabase->getDataElements(mLine, mCurrentCanId, mShownDirection) : QList<quint32>();
+    table->setRowCount(int(numbers.size()));
+    for (int row = 0; row < numbers.size(); ++row) {
+        ObjectDataBase::DataElement record;
+        mDatabase->getDataElementData(mLine, mCurrentCanId, mShownDirection, numbers.at(row), record);
+
+        QComboBox* box = makeTypeBox(true);
+        {
+            const QSignalBlocker quiet(box);
+            int at = box->findData(int(record.datatype));
+            if (at < 0) {
+                // A stored type the list does not offer stays as it is.
+                box->addItem(COHelper::stringDataTypeIndexMap.value(record.datatype,
+                                                                    tr("data type %1").arg(record.datatype)),
+                             int(record.datatype));
+                at = box->count() - 1;
+            }
+            box->setCurrentIndex(at);
+        }
+        table->setCellWidget(row, TypeColumn, box);
+        table->setCellWidget(row, ManagedColumn,
+                             makeManagedBox(row,
+                                            tr("A managed variable is managed by the CAN stack and may only be "
+                                               "accessed via API functions."),
+                                            true));
+
+        const QString texts[] = {QString::number(record.bitpos), record.name, QString(), QString(), record.varname,
+                                 record.defaultvalue};
+        for (int column : {VariableColumn, DefaultColumn, PosColumn, NameColumn}) {
+            auto* item = new QTableWidgetItem(texts[column]);
+            item->setBackground(band);
+            table->setItem(row, column, item);
+        }
+        QTableWidgetItem* position = table->item(row, PosColumn);
+        position->setData(BitSizeRole, int(record.bitsize));
+        position->setData(DescRole, record.desc);
+
+        const bool managed = record.implementation == 0;
+        managedBox(row)->setChecked(managed);
+        if (managed) {
+            table->item(row, VariableColumn)->setFlags(Qt::NoItemFlags);
+            table->item(row, VariableColumn)->setForeground(QColor(Qt::white));
+        }
+        sum = quint16(sum + (usesOwnBitSize(record.datatype) ? record.bitsize
+                                                              : COHelper::getDataLengthBits(record.datatype)));
+        if (sum % 8 == 0)
+            band = band == kGreenBand ? kBlueBand : kGreenBand;
+    }
+    updateStatistics();
+}
+
+void CANSignalForm::updateStatistics()
+{
+    int managed = 0;
+    int application = 0;
+    quint16 bits = 0;
+    const int rows = ui->tableDataElement->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (const QCheckBox* box = managedBox(row))
+            (box->isChecked() ? managed : application) += 1;
+        bits = quint16(bits + rowBits(row));
+    }
+    mSignalCount = quint16(rows);
+    mBitCount = bits;
+    mByteCount = quint8(bits / 8 + (bits % 8 ? 1 : 0));
+    ui->lblTotalLength->setText(tr("%1 signals, %2 bits, %3 bytes, %4 application variables, %5 managed variables")
+                                    .arg(mSignalCount)
+                                    .arg(mBitCount)
+                                    .arg(mByteCount)
+                                    .arg(application)
+                                    .arg(managed));
+}
+
+// ---- writing --------------------------------------------------------------------
+
+void CANSignalForm::writeDataElementRows()
+{
+    if (!mDatabase || mCurrentCanId == NoCanId)
+        return;
+    const QTableWidget* table = ui->tableDataElement;
+    QList<ObjectDataBase::DataElement> rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        ObjectDataBase::DataElement element;
+        element.pos = quint8(row);
+        element.number = quint32(row);
+        element.canid = mCurrentCanId;
+        element.direction = mShownDirection;
+        const QTableWidgetItem* position = table->item(row, PosColumn);
+        element.bitpos = quint16(cellText(position).trimmed().toUInt());
+        if (position) {
+            element.bitsize = quint16(position->data(BitSizeRole).toUInt());
+            element.desc = position->data(DescRole).toString();
+        }
+        element.name = cellText(table->item(row, NameColumn));
+        const QCheckBox* box = managedBox(row);
+        element.implementation = box && box->isChecked() ? 0 : 2;
+        element.datatype = rowDataType(row);
+        element.varname = cellText(table->item(row, VariableColumn)).trimmed();
+        element.defaultvalue = cellText(table->item(row, DefaultColumn));
+        rows << element;
+    }
+    // Element n is row n; rows equal to the stored element are not written.
+    const QList<quint32> old = mDatabase->getDataElements(mLine, mCurrentCanId, mShownDirection);
+    for (const ObjectDataBase::DataElement& element : qAsConst(rows)) {
+        ObjectDataBase::DataElement stored;
+        if (old.contains(element.number)
+            && mDatabase->getDataElementData(mLine, mCurrentCanId, mShownDirection, element.number, stored)) {
+            stored.canid = mCurrentCanId;
+            stored.direction = mShownDirection;
+            stored.number = element.number;
+            if (stored == element)
+                continue;
+            // An update keeps the stored place and bit size: an element
+            // that moved to this number is stored anew.
+            if (stored.pos != element.pos || stored.bitsize != element.bitsize)
+                mDatabase->deleteDataElement(mLine, mCurrentCanId, mShownDirection, element.number);
+        }
+        mDatabase->addDataElement(mLine, mCurrentCanId, mShownDirection, element.number, element);
+    }
+    for (quint32 number : old) {
+        if (number >= quint32(rows.size()))
+            mDatabase->deleteDataElement(mLine, mCurrentCanId, mShownDirection, number);
+    }
+}
+
+// ---- reactions of the cells -------------------------------------------------------
+
+void CANSignalForm::handleMVChanged(bool isChecked)
+{
+    if (!qobject_cast<QCheckBox*>(sender()))
+        return;
+    const int row = rowOfWidget(ManagedColumn, sender());
+    if (row < 0)
+        return;
+    // A change of the item: the table's change handler writes the page.
+    setManagedStyle(row, isChecked);
+    updateStatistics();
+}
+
+void CANSignalForm::on_tableDataElement_itemChanged(QTableWidgetItem*)
+{
+    saveData();
+}
+
+void CANSignalForm::refuseVariableName(const QString& text)
+{
+    // Told after the editor has closed, not from inside its commit.
+    QTimer::singleShot(0, this, [this, text] {
+        warn(tr("The variable name has not been changed."),
+             tr("'%1' is no C variable: use an identifier, optionally with members (.name, ->name) or an array "
+                "index ([n]).")
+                 .arg(text));
+    });
+}
+
+// ---- row operations ---------------------------------------------------------------
+
+void CANSignalForm::addDataElementSlot()
+{
+    QTableWidget* table = ui->tableDataElement;
+    if (!mDatabase || mCurrentCanId == NoCanId || table->rowCount() >= MaxDataElements)
+        return;
+    const int row = table->rowCount() > 0 ? qBound(0, mCurrentRow + 1, table->rowCount()) : 0;
+    {
+        const QSignalBlocker blocker(table);
+        table->insertRow(row);
+        for (int column = 0; column <= DefaultColumn; ++column)
+            table->setItem(row, column, new QTableWidgetItem);
+        QComboBox* box = makeTypeBox(false);
+        box->setCurrentIndex(box->findData(int(kUnsigned8)));
+        table->setCellWidget(row, TypeColumn, box);
+        table->setCellWidget(row, ManagedColumn,
+                             makeManagedBox(row,
+                                            tr("A Managed Variable is managed by the CAN stack and may only be "
+                                               "accessed via API functions."),
+                                            false));
+        table->item(row, VariableColumn)->setFlags(kEditable);
+        quint16 position = 0;
+        if (row > 0)
+            position = quint16(cellText(table->item(row - 1, PosColumn)).trimmed().toUInt() + rowBits(row - 1));
+        table->item(row, PosColumn)->setText(QString::number(position));
+    }
+    saveData();
+    refillKeepingRow(row);
+}
+
+void CANSignalForm::delDataElementSlot()
+{
+    if (mCurrentRow < 0 || mCurrentRow >= ui->tableDataElement->rowCount())
+        return;
+    const int row = mCurrentRow;
+    {
+        const QSignalBlocker blocker(ui->tableDataElement);
+        ui->tableDataElement->removeRow(row);
+    }
+    mCurrentRow = -1;
+    saveData();
+    refillKeepingRow(qMin(row, ui->tableDataElement->rowCount() - 1));
+}
+
+void CANSignalForm::refillKeepingRow(int row)
+{
+    if (mCurrentCanId == NoCanId)
+        return;
+    fillDataElementTable();
+    if (row >= 0 && row < ui->tableDataElement->rowCount())
+        ui->tableDataElement->selectRow(row);
+}
+
+QList<QAction*> CANSignalForm::elementMenuActions()
+{
+    const int row = ui->tableDataElement->currentRow();
+    mAddSignalAction->setEnabled(mDatabase && mCurrentCanId != NoCanId
+                                 && ui->tableDataElement->rowCount() < MaxDataElements);
+    QList<QAction*> actions{mAddSignalAction};
+    if (row >= 0) {
+        mCurrentRow = row;
+        actions << mRemoveSignalAction;
+    } else {
+        mCurrentRow = 0;
+    }
+    return actions;
+}
+
+void CANSignalForm::on_tableDataElement_customContextMenuRequested(QPoint pos)
+{
+    const QList<QAction*> actions = elementMenuActions();
+    QMenu::exec(actions, ui->tableDataElement->viewport()->mapToGlobal(pos), nullptr, this);
+}
