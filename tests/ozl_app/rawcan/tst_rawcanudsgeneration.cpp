@@ -44,13 +44,18 @@ private slots:
     {
         QTest::addColumn<bool>("bootLoader");
         QTest::addColumn<QString>("file");
-        QTest::newRow("raw CAN with UDS server") << false << "gen_rawcan.c";
-        QTest::newRow("UDS boot loader") << true << "gen_uds.c";
+        QTest::addColumn<QStringList>("pieces");
+        const QStringList uds{"/* Tester Present */", "{ 0x3e, 0u,", "}, 2u}", " = appCommgt;"};
+        QTest::newRow("raw CAN with UDS server")
+            << false << "gen_rawcan.c" << (uds + QStringList{"valveState", "50u, /* cycletime in ms */"});
+        // A boot loader runs UDS alone: the CAN-IDs are not configured there.
+        QTest::newRow("UDS boot loader") << true << "gen_uds.c" << uds;
     }
     void editsReachTheGeneratedCode()
     {
         QFETCH(bool, bootLoader);
         QFETCH(QString, file);
+        QFETCH(QStringList, pieces);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString project = dir.filePath(QStringLiteral("edited.pxap"));
@@ -86,6 +91,11 @@ private slots:
         UDSServicesModel services;
         services.setDatabase(&db);
         services.setLine(0);
+        // A new project has default services: Tester Present starts from none.
+        for (int column : {int(UDSServicesModel::ActiveColumn), int(UDSServicesModel::DefaultSessionColumn),
+                           int(UDSServicesModel::ProgrammingSessionColumn),
+                           int(UDSServicesModel::ExtendedSessionColumn), int(UDSServicesModel::SafetySessionColumn)})
+            services.setData(serviceCell(services, UDS::TesterPresent, column), Qt::Unchecked, Qt::CheckStateRole);
         QVERIFY(services.setData(serviceCell(services, UDS::TesterPresent, UDSServicesModel::ActiveColumn),
                                  Qt::Checked, Qt::CheckStateRole));
         QVERIFY(services.setData(serviceCell(services, UDS::TesterPresent, UDSServicesModel::DefaultSessionColumn),
@@ -111,7 +121,8 @@ private slots:
         QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0, qPrintable(log));
         const QString text = readFile(out + QLatin1Char('/') + file);
         QVERIFY2(!text.isEmpty(), qPrintable(file + QStringLiteral(" is missing:\n") + log));
-        qDebug().noquote() << text;
+        for (const QString& piece : pieces)
+            QVERIFY2(text.contains(piece), qPrintable(QStringLiteral("missing: ") + piece));
         QString message;
         QVERIFY2(CCompiler::run(CCompiler::flags({out}) << QStringLiteral("-DSTUB_NEW_INIT_STRUCTURE")
                                                         << QStringLiteral("-fsyntax-only") << out + QLatin1Char('/') + file,
