@@ -26,8 +26,10 @@ UDSServicesForm::UDSServicesForm(QWidget* parent) : QWidget(parent)
     mModel->setLine(0);
     tvUDSServices->setModel(mModel);
     const int widths[] = {25, 70, 230, 23, 23, 23, 23, 150, 150};
+    // Never narrower than the header text.
+    QHeaderView* header = tvUDSServices->horizontalHeader();
     for (int column = 0; column < 9; ++column)
-        tvUDSServices->setColumnWidth(column, widths[column]);
+        tvUDSServices->setColumnWidth(column, qMax(widths[column], header->sectionSizeHint(column)));
 }
 
 void UDSServicesForm::setDatabase(ObjectDataBase* database)
@@ -42,4 +44,9 @@ void UDSServicesForm::setLine(quint8 line)
 {
     if (mModel)
         mModel->setLine(line);
+}
+
+UDSServicesModel* UDSServicesForm::model() const
+{
+    return mModel;
 }

@@ -18,7 +18,7 @@ class UDSServicesForm : public QWidget
 public:
     explicit UDSServicesForm(QWidget* parent = nullptr);
 
-    UDSServicesModel* model() const { return mModel; }
+    UDSServicesModel* model() const;
 
     QTableView* tvUDSServices = nullptr;
     QLabel* lblBttom = nullptr;

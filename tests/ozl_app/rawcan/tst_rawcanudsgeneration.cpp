@@ -66,6 +66,8 @@ private slots:
                 .general(QStringLiteral("use_core_headers"), QStringLiteral("V4"))
                 .general(QStringLiteral("new_init_structure"), QStringLiteral("1"))
                 .general(QStringLiteral("udsserver_supported"), QStringLiteral("1"))
+                .general(QStringLiteral("co_timer_interval"), QStringLiteral("1000"))
+                .general(QStringLiteral("udsserver_version"), QStringLiteral("5"))
                 .canId(0, Tx, 0x181, QStringLiteral("Valve"), {TestSpn::managed(0, 5)}, 20);
             if (bootLoader)
                 p.general(QStringLiteral("uds_bl_setting"), QStringLiteral("1"));
@@ -110,19 +112,33 @@ private slots:
         indications.tblFunctions->item(9, UDSIndicationForm::FunctionColumn)->setText(QStringLiteral(" appCommgt "));
         indications.saveData();
 
-        QVERIFY(db.saveDatabase(project));
-        const QString out = dir.filePath(QStringLiteral("out"));
-        QVERIFY(QDir().mkpath(out));
-        QProcess cli;
-        cli.setWorkingDirectory(out);
-        cli.start(QStringLiteral(OZL_BINARY_DIR "/bin/ozl_cli"), {QStringLiteral("-project"), project});
-        QVERIFY(cli.waitForFinished(60000));
-        const QString log = QString::fromLocal8Bit(cli.readAllStandardOutput() + cli.readAllStandardError());
-        QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0, qPrintable(log));
+        // The files go beside the project.
+        const QString out = dir.path();
+        const auto generate = [&]() -> QString {
+            if (!db.saveDatabase(project))
+                return QStringLiteral("not saved");
+            QProcess cli;
+            cli.setWorkingDirectory(out);
+            cli.start(QStringLiteral(OZL_BINARY_DIR "/bin/ozl_cli"), {QStringLiteral("-project"), project});
+            if (!cli.waitForFinished(60000))
+                return QStringLiteral("ozl_cli did not finish");
+            const QString log = QString::fromLocal8Bit(cli.readAllStandardOutput() + cli.readAllStandardError());
+            return cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0 ? QString() : log;
+        };
+        QString failure = generate();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         const QString text = readFile(out + QLatin1Char('/') + file);
-        QVERIFY2(!text.isEmpty(), qPrintable(file + QStringLiteral(" is missing:\n") + log));
+        QVERIFY2(!text.isEmpty(), qPrintable(file + QStringLiteral(" is missing")));
         for (const QString& piece : pieces)
             QVERIFY2(text.contains(piece), qPrintable(QStringLiteral("missing: ") + piece));
+
+        // The stack stand-in has no header of the static indications: the
+        // code is compiled as generated without them.
+        indications.cbStaticIndication->setChecked(false);
+        indications.saveData();
+        failure = generate();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(!readFile(out + QLatin1Char('/') + file).contains(QLatin1String("appCommgt")));
         QString message;
         QVERIFY2(CCompiler::run(CCompiler::flags({out}) << QStringLiteral("-DSTUB_NEW_INIT_STRUCTURE")
                                                         << QStringLiteral("-fsyntax-only") << out + QLatin1Char('/') + file,
