@@ -59,36 +59,40 @@ void runCorrections(ObjectDataBase* database)
 
 } // namespace
 
-ProjectOpener::Result ProjectOpener::open(ObjectDataBase* database, const QString& path, const Options& options)
+namespace {
+
+// Checks the file and opens the database on it in its form (a name of no
+// project form in the SQLite form when anyName); false with the outcome
+// Failed and its reason.
+bool openFile(ObjectDataBase* database, const QString& path, bool anyName, ProjectOpener::Result& result)
 {
-    Result result;
     result.path = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     auto fail = [&result](const QString& reason) {
-        result.outcome = Outcome::Failed;
+        result.outcome = ProjectOpener::Outcome::Failed;
         result.reason = reason;
-        return result;
+        return false;
     };
     if (!database)
-        return fail(tr("There is no project database to open it in."));
+        return fail(ProjectOpener::tr("There is no project database to open it in."));
     if (path.isEmpty())
-        return fail(tr("No project file given."));
+        return fail(ProjectOpener::tr("No project file given."));
 
     // Only regular files: a folder, a FIFO or a device must not block.
     const QFileInfo info(result.path);
     if (!info.exists())
-        return fail(tr("The file does not exist."));
+        return fail(ProjectOpener::tr("The file does not exist."));
     if (!info.isFile())
-        return fail(tr("It is not a file."));
+        return fail(ProjectOpener::tr("It is not a file."));
     if (!info.isReadable())
-        return fail(tr("The file is not readable."));
+        return fail(ProjectOpener::tr("The file is not readable."));
     Form form = formOf(result.path);
     if (form == Form::Unknown) {
-        if (!options.anyName)
-            return fail(tr("It is no project file: project files end in .pxap, .pxat or .db."));
+        if (!anyName)
+            return fail(ProjectOpener::tr("It is no project file: project files end in .pxap, .pxat or .db."));
         form = Form::Database;
     }
     if (info.size() == 0)
-        return fail(tr("The file is empty."));
+        return fail(ProjectOpener::tr("The file is empty."));
 
     result.replaced = true;
     const bool opened = form == Form::Text ? database->openTextDataBase(result.path)
@@ -99,8 +103,26 @@ ProjectOpener::Result ProjectOpener::open(ObjectDataBase* database, const QStrin
             result.databaseReason = true;
             return fail(reason);
         }
-        return fail(tr("It is not a project of this tool, or it is damaged."));
+        return fail(ProjectOpener::tr("It is not a project of this tool, or it is damaged."));
     }
+    return true;
+}
+
+} // namespace
+
+ProjectOpener::Result ProjectOpener::openTemplate(ObjectDataBase* database, const QString& path)
+{
+    Result result;
+    if (openFile(database, path, true, result))
+        result.outcome = Outcome::Opened;
+    return result;
+}
+
+ProjectOpener::Result ProjectOpener::open(ObjectDataBase* database, const QString& path, const Options& options)
+{
+    Result result;
+    if (!openFile(database, path, options.anyName, result))
+        return result;
 
     result.modifiedOutside = database->mFileHashMismatch;
     if (result.modifiedOutside && options.acceptModifiedOutside && !options.acceptModifiedOutside()) {

@@ -60,6 +60,9 @@ public:
     };
 
     static Result open(ObjectDataBase* database, const QString& path, const Options& options);
+    // Opens the template a new project starts from: an SQLite project of any
+    // name (also a resource), taken as it is (no corrections, no notices).
+    static Result openTemplate(ObjectDataBase* database, const QString& path);
 
     // The text that tells a project of version 3.x was copied, or that the
     // copy failed.
