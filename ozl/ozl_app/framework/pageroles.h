@@ -42,3 +42,13 @@ public:
     virtual QString getLogging() = 0;
     virtual void clearLogging() = 0;
 };
+
+// Tells whether the page's widgets hold edits not yet written. The window's
+// flushes (page, line, save, generation, quit) save such a page only when it
+// holds some, so that looking at a page changes nothing in the project.
+class PageEditsRole
+{
+public:
+    virtual ~PageEditsRole() = default;
+    virtual bool holdsEdits() const = 0;
+};

@@ -4,6 +4,7 @@
 #include "j1939/j1939settingsform.h"
 
 #include "ctext.h"
+#include "j1939/j1939stackpgns.h"
 #include "objectdatabase.h"
 #include "projectoptions.h"
 
@@ -408,6 +409,7 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
                 (mDatabase->getJ1939Setting(QStringLiteral("j1939fd_11bitmultipg")).toInt() & 0xFF) == 1);
         }
         mLoaded = true;
+        mLoadedValues = shownValues();
     }
     cbBitwiseMapping->hide();
     using Type = ProjectOptions::LineType;
@@ -448,6 +450,32 @@ void J1939SettingsForm::saveData()
         mDatabase->setJ1939Setting(QStringLiteral("j1939fd_11bitmultipg"),
                                    cbFD11bitMulti->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     }
+    mLoadedValues = shownValues();
+}
+
+QStringList J1939SettingsForm::shownValues() const
+{
+    const auto flag = [](const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
+    QStringList values;
+    for (int r = 0; r < kNameRowCount; ++r)
+        values << tableWidget->item(r, 0)->text();
+    for (const Item& item : items())
+        values << (item.box ? flag(item.box) : QString::number(item.spin->value()));
+    values << edtSDGLoopCounter->text() << edtSDGTimer->text();
+    for (bool tool : {false, true}) {
+        for (int dm = 1; dm <= J1939StackPgns::kDmCount; ++dm) {
+            if (const QCheckBox* box = dmBox(tool, dm))
+                values << flag(box);
+        }
+    }
+    values << leReceiveSize->text() << leTransmitSize->text() << leReceiveSizeTool->text()
+           << leTransmitSizeTool->text() << edtMPGBuffer->text() << flag(cbFD11bitMulti);
+    return values;
+}
+
+bool J1939SettingsForm::holdsEdits() const
+{
+    return mLoaded && shownValues() != mLoadedValues;
 }
 
 void J1939SettingsForm::handleExpertMode(bool) {}
@@ -456,7 +484,7 @@ void J1939SettingsForm::lineHandle(quint8 currentLine)
 {
     if (!mDatabase)
         return;
-    if (mDatabase->existsNode(mLine))
+    if (mDatabase->existsNode(mLine) && holdsEdits())
         saveData();
     mLine = currentLine;
     ObjectDataBase::ChangeSet change;

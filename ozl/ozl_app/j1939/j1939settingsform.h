@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/basemainform.h"
+#include "framework/pageroles.h"
 
 class QCheckBox;
 class QFrame;
@@ -17,7 +18,7 @@ class QTableWidget;
 // support. Values are stored as typed; edits stay in the widgets until
 // saveData(). The page is enabled only for lines whose type carries J1939
 // without raw CAN.
-class J1939SettingsForm : public BaseMainForm
+class J1939SettingsForm : public BaseMainForm, public PageEditsRole
 {
     Q_OBJECT
 
@@ -29,6 +30,8 @@ public:
     // The check box of DMn in the device table or the tool table; null for
     // the device's DM9 and the tool's DM33 and up.
     QCheckBox* dmBox(bool tool, int dm) const;
+    // The widgets differ from what was last loaded or saved.
+    bool holdsEdits() const override;
 
     QTabWidget* tabWidget = nullptr;
     // Identity && Address (line-specific)
@@ -111,9 +114,12 @@ private:
     QString read(const Item& item) const;
     void write(const Item& item, const QString& value);
     bool canFd() const;
+    // What the widgets hold, in the order saveData() writes it.
+    QStringList shownValues() const;
 
     quint8 mLine = 0;
     // The widgets hold values of the project: set by the first full load
     // from the current database. Until then nothing is saved.
     bool mLoaded = false;
+    QStringList mLoadedValues;
 };

@@ -135,6 +135,26 @@ private slots:
         QVERIFY(s.db.getJ1939Setting("canindication_cnt").isEmpty());
     }
 
+    // The page tells the window whether it holds edits: loaded or saved
+    // values are none, a changed widget is one until it is saved.
+    void holdsEditsOnlyWhileAWidgetDiffers()
+    {
+        Settings s([](ObjectDataBase& db) { db.setJ1939Setting("cmdtpackets", "0x10"); });
+        QVERIFY(!s.page->holdsEdits());
+        // A line switch without edits leaves the stored text as it is.
+        s.page->lineHandle(0);
+        QCOMPARE(s.item("cmdtpackets"), QStringLiteral("0x10"));
+        s.page->spCMDTMax->setValue(20);
+        QVERIFY(s.page->holdsEdits());
+        s.page->spCMDTMax->setValue(16);
+        QVERIFY(!s.page->holdsEdits());
+        s.page->dmBox(true, 5)->setChecked(!s.page->dmBox(true, 5)->isChecked());
+        QVERIFY(s.page->holdsEdits());
+        s.page->lineHandle(0);
+        QVERIFY(!s.page->holdsEdits());
+        QCOMPARE(s.item("diagsupport_dmtool5"), s.page->dmBox(true, 5)->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
     void lineTypeEnablesThePage_data()
     {
         QTest::addColumn<QString>("type");
