@@ -37,3 +37,8 @@ void FileDialogs::setHandler(Handler newHandler)
 {
     handler() = std::move(newHandler);
 }
+
+bool FileDialogs::hasHandler()
+{
+    return bool(handler());
+}

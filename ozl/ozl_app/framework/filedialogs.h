@@ -24,4 +24,5 @@ public:
     static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& folder);
     // An empty handler restores the real dialogs.
     static void setHandler(Handler handler);
+    static bool hasHandler();
 };

@@ -4,6 +4,7 @@
 #include "codbimporter.h"
 #include "dialogrunner.h"
 #include "framework/basemainform.h"
+#include "framework/filedialogs.h"
 #include "framework/pageroles.h"
 #include "guihelper.h"
 #include "helpviewerdialog.h"
@@ -20,6 +21,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QMessageBox>
 #include <QLocale>
@@ -33,6 +37,7 @@
 #include "toolsettings.h"
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QThread>
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
@@ -73,6 +78,14 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
                     return int(button);
             }
             return int(QMessageBox::NoButton);
+        });
+    }
+    // Nor on a file dialog: each is cancelled (a save without a file is not done).
+    if (mHidden && !FileDialogs::hasHandler()) {
+        mAnswersFileDialogs = true;
+        FileDialogs::setHandler([](FileDialogs::Kind, const QString& caption, const QString&, const QString&) {
+            qWarning().noquote() << tr("No file chosen for \"%1\" in a hidden run.").arg(caption);
+            return QString();
         });
     }
 
@@ -182,6 +195,8 @@ PxaMainWindow::~PxaMainWindow()
 {
     if (mAnswersBoxes)
         DialogRunner::setHandler(nullptr);
+    if (mAnswersFileDialogs)
+        FileDialogs::setHandler(nullptr);
     if (mProfileImporter)
         mProfileImporter->wait();
     delete mProfileImporter;
@@ -211,6 +226,8 @@ ObjectDataBase::NODE_DATA_T PxaMainWindow::defaultNodeRecord()
 
 void PxaMainWindow::setDatabase(ObjectDataBase* database)
 {
+    if (mDatabase)
+        disconnect(mDatabase, nullptr, this, nullptr);
     mDatabase = database;
     const Edition edition = Editions::current();
     for (const PageRegistration& registration : PageRegistry::pagesOf(edition)) {
@@ -224,8 +241,21 @@ void PxaMainWindow::setDatabase(ObjectDataBase* database)
             form->mMultiLine = true;
     }
     qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
-    if (database)
+    if (database) {
+        // The mark follows each change as it is made, so that whatever an
+        // operation wrote is marked before it returns and an open or save
+        // that clears the mark at its end leaves only the later changes
+        // marked. The rest of the reaction waits for the event loop.
+        connect(database, &ObjectDataBase::updateNotify, this,
+                [this](const ObjectDataBase::ChangeSet&) {
+                    if (QThread::currentThread() == thread())
+                        setModificationMark(true);
+                    else
+                        QMetaObject::invokeMethod(this, [this] { setModificationMark(true); }, Qt::QueuedConnection);
+                },
+                Qt::DirectConnection);
         connect(database, &ObjectDataBase::updateNotify, this, &PxaMainWindow::projectModified, Qt::QueuedConnection);
+    }
     if (mUndoManager)
         mUndoManager->setDatabase(database);
 }
@@ -303,6 +333,28 @@ void PxaMainWindow::dragEnterEvent(QDragEnterEvent* event)
 void PxaMainWindow::dragMoveEvent(QDragMoveEvent* event)
 {
     event->acceptProposedAction();
+}
+
+void PxaMainWindow::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    event->accept();
+}
+
+void PxaMainWindow::dropEvent(QDropEvent* event)
+{
+    // The first URL names the project; further ones, missing files and
+    // anything that is no local file are ignored. A project the network
+    // tool manages is not replaced.
+    const QList<QUrl> urls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
+    if (urls.isEmpty() || !urls.first().isLocalFile() || !ui->actionOpen_Project->isEnabled())
+        return;
+    const QString path = urls.first().toLocalFile();
+    if (!QFileInfo::exists(path))
+        return;
+    event->acceptProposedAction();
+    if (!prepareToReplaceProject())
+        return;
+    openProject(path);
 }
 
 bool PxaMainWindow::ask(const QString& text)

@@ -156,6 +156,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    // A dropped project file is opened after the unsaved-changes prompt.
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void setupMainToolBar();
@@ -186,9 +189,13 @@ private:
     int commandLineExitCode() const;
     // Flushes the pages and asks about unsaved changes; false: cancelled.
     bool prepareToReplaceProject();
+    // A new project from the edition's template, without the prompt.
+    void newProject();
     // Saves the project (empty path: to its own file); says so when it fails.
     bool saveTo(const QString& path);
     void flushCurrentPage();
+    // The page applies a pending change and writes its edits.
+    void flushPage(QWidget* page);
     void setModificationMark(bool modified);
     void showProtocolOfLine0(int type, bool toolBoxItems);
     void startProfileImport(const QString& resource);
@@ -236,6 +243,7 @@ private:
     QPointer<ProjectDiffDialog> mDiffDialog;
     // Under -hidden the window answers every box itself (no modal box).
     bool mAnswersBoxes = false;
+    bool mAnswersFileDialogs = false;
     bool mCommandLineSaveFailed = false;
     bool mQuitting = false;
 

@@ -4,6 +4,7 @@
 #include "dialogrunner.h"
 #include "framework/basemainform.h"
 #include "framework/linetypeinfo.h"
+#include "framework/pageroles.h"
 #include "guihelper.h"
 #include "projectoptions.h"
 #include "shell/pxamainwindowform.h"
@@ -220,12 +221,22 @@ void PxaMainWindow::setLinePageTitles(quint8 line)
     }
 }
 
+void PxaMainWindow::flushPage(QWidget* widget)
+{
+    auto* form = qobject_cast<BaseMainForm*>(widget);
+    if (!form)
+        return;
+    form->updateTimerSlot();
+    // Looking at a page writes nothing: a page that tells its edits is
+    // saved only when it holds some.
+    auto* edits = dynamic_cast<PageEditsRole*>(form);
+    if (!edits || edits->holdsEdits())
+        form->saveData();
+}
+
 void PxaMainWindow::handleLineChanged(int)
 {
-    if (auto* previous = qobject_cast<BaseMainForm*>(ui->tbMain->widget(mPreviousPageIndex))) {
-        previous->updateTimerSlot();
-        previous->saveData();
-    }
+    flushPage(ui->tbMain->widget(mPreviousPageIndex));
     if (!mDatabase)
         return;
     int lastLine = 0;
@@ -369,10 +380,7 @@ void PxaMainWindow::handleLineChanged(int)
 void PxaMainWindow::newCurrentTabActivated(int index)
 {
     setFocus(Qt::OtherFocusReason);
-    if (auto* previous = qobject_cast<BaseMainForm*>(ui->tbMain->widget(mPreviousPageIndex))) {
-        previous->updateTimerSlot();
-        previous->saveData();
-    }
+    flushPage(ui->tbMain->widget(mPreviousPageIndex));
     for (BaseMainForm* form : findChildren<BaseMainForm*>())
         form->updateTimerSlot();
     mPreviousPageIndex = index;

@@ -69,7 +69,7 @@ void PxaMainWindow::updateWindowTitle(QString name)
 
 void PxaMainWindow::projectModified(ObjectDataBase::ChangeSet modification)
 {
-    setModificationMark(true);
+    // The mark was set when the change was made (setDatabase).
     // The J1939 settings decide whether a J1939 line shows the object dictionary.
     if (modification.type == ObjectDataBase::J1939SettingsChanged && modification.line == mCurrentLine
         && !toolBoxShowsPagesOf(mCurrentLine))
@@ -117,6 +117,11 @@ void PxaMainWindow::on_actionNew_Project_triggered()
 {
     if (!prepareToReplaceProject())
         return;
+    newProject();
+}
+
+void PxaMainWindow::newProject()
+{
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
@@ -129,9 +134,10 @@ void PxaMainWindow::on_actionNew_Project_triggered()
                                                : QCoreApplication::applicationDirPath() + QStringLiteral("/data/mt.data");
     // A template that is missing or does not open ends here, before anything
     // is written; a missing one leaves the loaded project as it was.
-    if (!QFileInfo(templatePath).isReadable() || !mDatabase->openDataBase(templatePath, true)) {
+    const ProjectOpener::Result opened = ProjectOpener::openTemplate(mDatabase, templatePath);
+    if (!opened.opened()) {
         unsetCursor();
-        critical(tr("Cannot create new project file."));
+        critical(tr("Cannot create new project file."), opened.reason);
         return;
     }
     if (mCANEdition) {
@@ -168,7 +174,7 @@ void PxaMainWindow::on_actionNew_Project_triggered()
     ProjectOptions::writeNewInitStructure(mDatabase);
     updateToolBoxPages(0, true);
     unsetCursor();
-    QTimer::singleShot(5, this, &PxaMainWindow::finishOpenProcedure);
+    finishOpenProcedure();
 }
 
 void PxaMainWindow::on_actionClose_Project_triggered()
@@ -216,10 +222,16 @@ void PxaMainWindow::openProject(QString path)
     unsetCursor();
     if (result.outcome == ProjectOpener::Outcome::Failed) {
         critical(tr("Cannot open project file %1.").arg(result.path), result.reason);
+        // The project that was loaded is gone: the window goes on with a new
+        // one rather than name a file it no longer holds.
+        if (result.replaced)
+            newProject();
         return;
     }
+    // The project the user left was asked about before the open; what is
+    // loaded now is the declined file, which is not asked about.
     if (result.outcome == ProjectOpener::Outcome::Declined) {
-        on_actionNew_Project_triggered();
+        newProject();
         return;
     }
     mCurrentLine = 0;
@@ -249,12 +261,16 @@ void PxaMainWindow::openProject(QString path)
     ProjectOptions::writeNewInitStructure(mDatabase);
     updateLinesComboBox();
     updateToolBoxPages(0, true);
-    QTimer::singleShot(5, this, &PxaMainWindow::finishOpenProcedure);
+    finishOpenProcedure();
 }
 
 void PxaMainWindow::finishOpenProcedure()
 {
+    // Every write of the open has been marked by now: what is marked from
+    // here on are the user's edits. Undo starts from the project as opened.
     setModificationMark(false);
+    if (mUndoManager)
+        mUndoManager->setDatabase(mDatabase);
 }
 
 void PxaMainWindow::on_actionSave_Project_triggered()
@@ -352,10 +368,8 @@ int PxaMainWindow::checkUnsavedChanges()
 
 void PxaMainWindow::on_actionQuit_triggered()
 {
-    if (auto* previous = qobject_cast<BaseMainForm*>(ui->tbMain->widget(mPreviousPageIndex))) {
-        previous->updateTimerSlot();
-        QCoreApplication::processEvents();
-        previous->saveData();
+    if (qobject_cast<BaseMainForm*>(ui->tbMain->widget(mPreviousPageIndex))) {
+        flushPage(ui->tbMain->widget(mPreviousPageIndex));
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }

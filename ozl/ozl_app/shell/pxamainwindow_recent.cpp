@@ -124,7 +124,8 @@ void PxaMainWindow::updateRecentMenus()
     delete ui->actionEum->menu();
     ui->actionEum->setMenu(recent);
     ui->actionEum->setText(tr("&Recent Projects"));
-    ui->actionEum->setEnabled(!recent->isEmpty());
+    // A project the network tool manages is not replaced from these menus.
+    ui->actionEum->setEnabled(!recent->isEmpty() && !mInvokedByNetworkTool);
 
     QString stackPath = mDatabase ? mDatabase->getMiscSetting(QStringLiteral("costackpath")) : QString();
     // A relative path is taken from the project folder; a new project has none.
@@ -145,7 +146,7 @@ void PxaMainWindow::updateRecentMenus()
     ui->actionexm->setMenu(examples);
     ui->actionexm->setText(tr("&Example Projects"));
     ui->actionexm->setToolTip(QString());
-    ui->actionexm->setEnabled(true);
+    ui->actionexm->setEnabled(!mInvokedByNetworkTool);
     if (stackPath.startsWith(QLatin1String("/z/0/")))
         return;
     for (const QString& folder : exampleFolders()) {
@@ -167,7 +168,7 @@ void PxaMainWindow::openRecent()
     if (!action)
         return;
     const QString path = action->data().toString();
-    if (!prepareToReplaceProject())
+    if (mInvokedByNetworkTool || !prepareToReplaceProject())
         return;
     openProject(path);
 }

@@ -9,6 +9,7 @@
 #include "framework/pageroles.h"
 #include "shell/pxamainwindowform.h"
 #include "postgenprocessor.h"
+#include "projectopener.h"
 #include "projectoptions.h"
 
 #include <QAction>
@@ -23,16 +24,14 @@
 
 void PxaMainWindow::doThingsAfterStartup()
 {
+    // Nothing has been edited yet: nothing to ask about.
     QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
-    if (settings.value(QStringLiteral("General/loadlastproject"), 0).toInt() == 1) {
-        const QString last = settings.value(QStringLiteral("General/lastproject")).toString();
-        if (!last.isEmpty() && QFileInfo::exists(last))
-            openProject(last);
-        else
-            on_actionNew_Project_triggered();
-    } else {
-        on_actionNew_Project_triggered();
-    }
+    const QString last = settings.value(QStringLiteral("General/lastproject")).toString();
+    if (settings.value(QStringLiteral("General/loadlastproject"), 0).toInt() == 1 && !last.isEmpty()
+        && QFileInfo::exists(last))
+        openProject(last);
+    else
+        newProject();
     if (mJ1939Edition)
         importProfileDatabase302();
     else
@@ -117,7 +116,12 @@ void PxaMainWindow::doThingsAfter1Second()
     const QString pgnProject = argumentValue(QStringLiteral("-j"));
     if (hasArgument(QStringLiteral("-j")) && !pgnProject.isEmpty() && QFileInfo::exists(pgnProject) && mDatabase) {
         ObjectDataBase other;
-        if (other.openDataBase(pgnProject, true)) {
+        ProjectOpener::Options options;
+        options.anyName = true;
+        const ProjectOpener::Result opened = ProjectOpener::open(&other, pgnProject, options);
+        if (!opened.opened())
+            qDebug() << "PGN project" << pgnProject << "not opened:" << opened.reason;
+        if (opened.opened()) {
             for (quint8 line : mDatabase->getNodes()) {
                 if (line >= 32)
                     continue;
@@ -154,6 +158,7 @@ void PxaMainWindow::doThingsAfter1Second()
         ui->actionOpen_Project->setEnabled(false);
         ui->actionClose_Project->setEnabled(false);
         ui->actionEum->setEnabled(false);
+        ui->actionexm->setEnabled(false);
         if (!hasArgument(QStringLiteral("-g")))
             ui->actionGenerate_Output->setEnabled(false);
         const quint8 node = quint8(ProjectOptions::readNodeId(mDatabase).toUnsigned());

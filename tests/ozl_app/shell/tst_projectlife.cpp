@@ -1,4 +1,5 @@
 #include "compare/projectdiffdialog.h"
+#include "exampleprojects.h"
 #include "framework/filedialogs.h"
 #include "guitestsupport.h"
 #include "framework/pageroles.h"
@@ -8,6 +9,7 @@
 #include "shell/pxamainwindowform.h"
 #include "testpaths.h"
 #include "toolsettings.h"
+#include "undomanager.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -19,7 +21,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QAbstractButton>
+#include <QMimeData>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -58,13 +64,43 @@ QStringList menuTexts(QMenu* menu)
     return texts;
 }
 
-// A real edit, which the comparison with the saved file counts.
+// A real edit, which the comparison with the saved file counts; the mark
+// follows it at once.
 void markModified(WindowFixture& program)
 {
-    // The open procedure ends on a timer; edits come after it.
-    QTest::qWait(20);
     program.database.setGeneralSetting("co_timer_interval", "4321");
-    QTRY_VERIFY(program.window->isModified());
+    QVERIFY(program.window->isModified());
+}
+
+// Drops the files on the window as a file manager does.
+void dropFiles(QWidget* window, const QStringList& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    if (urls.isEmpty())
+        data.setText("no file");
+    else
+        data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+}
+
+// A project file changed by another program after its last save.
+bool changeOutside(const QString& path)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outside"));
+        db.setDatabaseName(path);
+        ok = db.open() && QSqlQuery(db).exec("update GeneralSettings set value='777' where item='co_timer_interval'");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("outside"));
+    return ok;
 }
 
 }  // namespace
@@ -384,6 +420,220 @@ private slots:
         program.window->on_actionNew_Project_triggered();
         QCOMPARE(answers.texts, QStringList{"Cannot create new project file."});
         QCOMPARE(program.database.getMiscSetting("CreateToolVersion"), QStringLiteral("1.0.0"));
+        QCOMPARE(program.window->projectFilePath(), QFileInfo(path).absoluteFilePath());
+    }
+
+    // The mark shows exactly what was changed after an open, a new project
+    // or a save: a change made at once stays marked.
+    void theMarkShowsTheChangesMadeAfterwards_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("open") << "open";
+        QTest::newRow("new project") << "new";
+        QTest::newRow("save as") << "save as";
+    }
+    void theMarkShowsTheChangesMadeAfterwards()
+    {
+        QFETCH(QString, operation);
+        QTemporaryDir dir;
+        WindowFixture program;
+        program.window->openProject(projectCopy(dir, "p.pxap"));
+        if (operation == "new") {
+            program.window->on_actionNew_Project_triggered();
+        } else if (operation == "save as") {
+            markModified(program);
+            const QString other = dir.filePath("other.pxap");
+            FileDialogs::setHandler([other](FileDialogs::Kind, const QString&, const QString&, const QString&) { return other; });
+            program.window->on_actionSave_Project_as_triggered();
+            FileDialogs::setHandler(nullptr);
+            QCOMPARE(program.window->projectFilePath(), other);
+        }
+        QVERIFY(!program.window->isModified());
+        program.database.setGeneralSetting("co_timer_interval", "9876");
+        QTest::qWait(100);
+        QVERIFY(program.window->isModified());
+        if (operation != "new") {
+            DialogAnswerer answers;
+            answers.answers << QMessageBox::Cancel;
+            QCOMPARE(program.window->checkUnsavedChanges(), 3);
+            QCOMPARE(answers.texts, QStringList{"The current project contains 1 unsaved modifications."});
+        }
+    }
+
+    // Undo reaches back to the project as it was opened, not into the one before.
+    void undoStartsAtTheOpenedProject()
+    {
+        QTemporaryDir dir;
+        WindowFixture program;
+        program.window->openProject(projectCopy(dir, "first.pxap"));
+        markModified(program);
+        QTRY_VERIFY_WITH_TIMEOUT(program.window->undoManager()->canUndo(), 5000);
+        program.window->openProject(projectCopy(dir, "second.pxap"));
+        QVERIFY(!program.window->undoManager()->canUndo());
+        QVERIFY(!program.window->form()->actionUndo->isEnabled());
+        QTest::qWait(700);
+        QVERIFY(!program.window->undoManager()->canUndo());
+    }
+
+    void aDroppedFileIsOpened_data()
+    {
+        QTest::addColumn<QStringList>("dropped");  // files made in the folder, but those named missing*
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("opened");  // the window's project afterwards
+        QTest::newRow("two files open the first") << QStringList{"a.pxap", "b.pxap"} << false << 0 << "a.pxap";
+        QTest::newRow("text form") << QStringList{"a.pxat"} << false << 0 << "a.pxat";
+        QTest::newRow("a missing file is ignored") << QStringList{"missing.pxap"} << true << 0 << "p.pxap";
+        QTest::newRow("no file is ignored") << QStringList{} << true << 0 << "p.pxap";
+        QTest::newRow("changes, Cancel keeps the project") << QStringList{"a.pxap"} << true << int(QMessageBox::Cancel)
+                                                          << "p.pxap";
+        QTest::newRow("changes, Discard opens") << QStringList{"a.pxap"} << true << int(QMessageBox::Discard)
+                                                << "a.pxap";
+        QTest::newRow("changes, Save saves and opens") << QStringList{"a.pxap"} << true << int(QMessageBox::Save)
+                                                       << "a.pxap";
+    }
+    void aDroppedFileIsOpened()
+    {
+        QFETCH(QStringList, dropped);
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(QString, opened);
+        QTemporaryDir dir;
+        WindowFixture program;
+        const QString path = projectCopy(dir, "p.pxap");
+        program.window->openProject(path);
+        QStringList paths;
+        for (const QString& name : dropped) {
+            paths << dir.filePath(name);
+            if (!name.startsWith("missing"))
+                QVERIFY(ExampleProjects::write(kExample, paths.last(), QFileInfo(name).suffix()));
+        }
+        if (modified)
+            markModified(program);
+        DialogAnswerer answers;
+        if (answer)
+            answers.answers << QMessageBox::StandardButton(answer);
+        dropFiles(program.window.get(), paths);
+        QCOMPARE(answers.texts.size(), answer ? 1 : 0);
+        QCOMPARE(program.window->projectFilePath(), dir.filePath(opened));
+        if (answer == QMessageBox::Save) {
+            ObjectDataBase saved;
+            QVERIFY(saved.openDataBase(path, true));
+            QCOMPARE(saved.getGeneralSetting("co_timer_interval"), QStringLiteral("4321"));
+        }
+    }
+
+    // An open that does not take the file leaves a new project, not the
+    // name of a project the window no longer holds; the file is not asked about.
+    void anOpenThatTakesNoFileLeavesANewProject_data()
+    {
+        QTest::addColumn<bool>("damaged");  // else changed outside and declined
+        QTest::newRow("damaged file") << true;
+        QTest::newRow("changed outside, declined") << false;
+    }
+    void anOpenThatTakesNoFileLeavesANewProject()
+    {
+        QFETCH(bool, damaged);
+        QTemporaryDir dir;
+        WindowFixture program;
+        program.window->openProject(projectCopy(dir, "p.pxap"));
+        const QString other = projectCopy(dir, "other.pxap");
+        if (damaged) {
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray("SQLite format 3\0 cut short", 26));
+        } else {
+            QVERIFY(changeOutside(other));
+        }
+        const QByteArray before = [&] { QFile f(other); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        DialogAnswerer answers;
+        answers.answers << (damaged ? QMessageBox::Ok : QMessageBox::No);
+        program.window->openProject(other);
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY2(answers.texts.first().startsWith(damaged ? "Cannot open project file" : "This project file has been modified"),
+                 qPrintable(answers.texts.first()));
+        QCOMPARE(program.window->projectLabel()->text(), QStringLiteral("new project"));
+        QVERIFY(program.window->projectFolder().isEmpty());
+        QVERIFY(!program.window->isModified());
+        // Saving asks for a file: cancelled, the other file stays as it was.
+        FileDialogs::setHandler([](FileDialogs::Kind, const QString&, const QString&, const QString&) { return QString(); });
+        program.window->on_actionSave_Project_triggered();
+        FileDialogs::setHandler(nullptr);
+        QFile after(other);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+    }
+
+    // The options run in their order on the opened project: the import, the
+    // PGN copy, the import instructions (which delete an imported object),
+    // the modifier file, then the save.
+    void commandLineOptionsChangeTheProject()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.pxap");
+        {
+            ObjectDataBase db;
+            QVERIFY(db.createNewDataBase());
+            db.setGeneralSetting("line0type", "2");
+            QVERIFY(db.saveDatabase(path));
+        }
+        const QString eds = dir.filePath("DEVICE.EDS");
+        QVERIFY(QFile::copy(OZL_SOURCE_DIR "/tests/fixtures/eds/small_device.eds", eds));
+        const QString pgns = dir.filePath("pgns.pxat");
+        QVERIFY(ExampleProjects::write(kExample, pgns, "pxat"));
+        const QString instructions = dir.filePath("instructions.ini");
+        const QString modifier = dir.filePath("modifier.txt");
+        QFile file(instructions);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Projects]\np1=pgns.pxat\n[Actions]\na1=delete 0:0x1018\n");
+        file.close();
+        file.setFileName(modifier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# timer\nGeneralSettings:co_timer_interval:1234\n");
+        file.close();
+        WindowFixture program({"ozl", path, "-hidden", "-i", eds, "-j", pgns, "--importfile", instructions, "-dbmod",
+                               modifier, "-s"});
+        program.window->openProject(path);
+        program.window->doThingsAfter1Second();
+        QVERIFY(!program.window->isModified());
+
+        ObjectDataBase saved;
+        QVERIFY(saved.openDataBase(path, true));
+        ObjectDataBase example;
+        QVERIFY(example.openDataBase(kExample, true));
+        QVERIFY(saved.existsIndex(0, 0x1000));
+        QVERIFY(!saved.existsIndex(0, 0x1018));
+        QVERIFY(!example.getPGNs(0, 0x77).isEmpty() || !example.getPGNs(0, 0x55).isEmpty());
+        for (quint8 direction : {quint8(0x77), quint8(0x55)})
+            QCOMPARE(saved.getPGNs(0, direction), example.getPGNs(0, direction));
+        QCOMPARE(saved.getGeneralSetting("co_timer_interval"), QStringLiteral("1234"));
+    }
+
+    // A project the network tool manages stays the window's project.
+    void theNetworkToolsProjectStaysOpen()
+    {
+        QTemporaryDir dir;
+        const QString stack = dir.filePath("stack");
+        touch(stack + "/co_example_sl/a.pxap");
+        const QString other = projectCopy(dir, "other.pxap");
+        WindowFixture program({"ozl", "-hidden", "-tql"});
+        const QString path = projectCopy(dir, "p.pxap");
+        program.window->openProject(path);
+        program.database.setGeneralSetting("co_node_id", "0x10");
+        program.database.setGeneralSetting("co_network_id", "2");
+        program.database.setMiscSetting("costackpath", stack);
+        program.window->addRecentProject(other);
+        program.window->doThingsAfter1Second();
+        QCOMPARE(program.window->windowTitle(),
+                 QStringLiteral("Brisal Works - CANopen Varnafold 4.3.2 invoked by CANopen Halvoren for Node 16 (network 2)"));
+        PxaMainWindowForm* ui = program.window->form();
+        program.window->addRecentProject(other);
+        for (QAction* action : {ui->actionNew_Project, ui->actionOpen_Project, ui->actionClose_Project, ui->actionEum,
+                                ui->actionexm, ui->actionGenerate_Output})
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        DialogAnswerer answers;
+        dropFiles(program.window.get(), {other});
+        QVERIFY(answers.texts.isEmpty());
         QCOMPARE(program.window->projectFilePath(), QFileInfo(path).absoluteFilePath());
     }
 

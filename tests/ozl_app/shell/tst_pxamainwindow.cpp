@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolBox>
@@ -34,17 +35,6 @@ struct Program : WindowFixture
     {
         QComboBox* selector = window->lineSelector();
         selector->setCurrentIndex(selector->findData(data));
-    }
-
-    // After an open the window clears the modification mark once more from
-    // the event loop: true once the mark is clear and that has passed, so
-    // that an edit made next is the only one.
-    bool settleAfterOpen()
-    {
-        if (!QTest::qWaitFor([this] { return !window->isModified(); }))
-            return false;
-        QTest::qWait(50);
-        return true;
     }
 };
 
@@ -241,10 +231,10 @@ private slots:
         QCOMPARE(program.window->projectLabel()->text(), copy);
         QCOMPARE(program.window->windowTitle(), QStringLiteral("brisal - J1939 Varnafold 4.3.2 - example"));
         QCOMPARE(program.window->protocolIndicator()->text(), QStringLiteral("J1939"));
-        QVERIFY(program.settleAfterOpen());
+        QVERIFY(!program.window->isModified());
 
         program.database.setGeneralSetting("co_timer_interval", "5000");
-        QTRY_VERIFY(program.window->isModified());
+        QVERIFY(program.window->isModified());
         program.window->on_actionSave_Project_triggered();
         QVERIFY(!program.window->isModified());
 
@@ -284,6 +274,24 @@ private slots:
         QCOMPARE(program.window->projectFilePath(), target);
         QCOMPARE(program.window->projectLabel()->text(), target);
         QCOMPARE(program.database.getNodes(), reference.getNodes());
+
+        // Nothing is left to ask about: the pages write nothing when they
+        // show the project or are left, and quitting at once asks nothing.
+        QSignalSpy changes(&program.database, &ObjectDataBase::updateNotify);
+        program.window->show();
+        QTest::qWait(100);
+        QToolBox* box = program.window->form()->tbMain;
+        for (int page = 1; page <= box->count(); ++page) {
+            box->setCurrentIndex(page % box->count());
+            QTest::qWait(60);
+        }
+        QStringList kinds;
+        for (const QList<QVariant>& change : changes)
+            kinds << QString::number(change.first().value<ObjectDataBase::ChangeSet>().type);
+        QVERIFY2(changes.isEmpty(), qPrintable("change kinds " + kinds.join(',')));
+        QVERIFY(!program.window->isModified());
+        program.window->on_actionQuit_triggered();
+        QVERIFY2(answers.texts.isEmpty(), qPrintable(answers.texts.join('|')));
     }
 
     void aProjectThatCannotBeOpenedNamesTheReason_data()
@@ -338,7 +346,7 @@ private slots:
         DialogAnswerer answers;
         program.window->openProject(copy);
         QVERIFY2(answers.texts.isEmpty(), qPrintable(answers.texts.join('|')));
-        QVERIFY(program.settleAfterOpen());
+        QVERIFY(!program.window->isModified());
         if (readOnly) {
             QVERIFY(QFile::setPermissions(copy, QFileDevice::ReadOwner));
             QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
