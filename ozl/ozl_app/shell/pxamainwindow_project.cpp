@@ -157,7 +157,10 @@ void PxaMainWindow::newProject()
     ProjectOptions::writeCreateToolVersion(mDatabase, QCoreApplication::applicationVersion());
     mCurrentLine = 0;
     updateLinesComboBox();
+    // A new project has no file: the prompt does not compare it with the
+    // file of the project before.
     mProjectFolder.clear();
+    mProjectFilePath.clear();
     mProjectBaseName = QStringLiteral("newproject");
     mProjectLabel->setText(tr("new project"));
     mpSelectLine->blockSignals(true);

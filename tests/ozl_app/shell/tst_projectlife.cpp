@@ -428,13 +428,16 @@ private slots:
     void theMarkShowsTheChangesMadeAfterwards_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::newRow("open") << "open";
-        QTest::newRow("new project") << "new";
-        QTest::newRow("save as") << "save as";
+        QTest::addColumn<QString>("asked");
+        const QString one = "The current project contains 1 unsaved modifications.";
+        QTest::newRow("open") << "open" << one;
+        QTest::newRow("new project") << "new" << "The current project may contain unsaved modifications.";
+        QTest::newRow("save as") << "save as" << one;
     }
     void theMarkShowsTheChangesMadeAfterwards()
     {
         QFETCH(QString, operation);
+        QFETCH(QString, asked);
         QTemporaryDir dir;
         WindowFixture program;
         program.window->openProject(projectCopy(dir, "p.pxap"));
@@ -452,12 +455,10 @@ private slots:
         program.database.setGeneralSetting("co_timer_interval", "9876");
         QTest::qWait(100);
         QVERIFY(program.window->isModified());
-        if (operation != "new") {
-            DialogAnswerer answers;
-            answers.answers << QMessageBox::Cancel;
-            QCOMPARE(program.window->checkUnsavedChanges(), 3);
-            QCOMPARE(answers.texts, QStringList{"The current project contains 1 unsaved modifications."});
-        }
+        DialogAnswerer answers;
+        answers.answers << QMessageBox::Cancel;
+        QCOMPARE(program.window->checkUnsavedChanges(), 3);
+        QCOMPARE(answers.texts, QStringList{asked});
     }
 
     // Undo reaches back to the project as it was opened, not into the one before.
