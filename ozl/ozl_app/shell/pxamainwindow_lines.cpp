@@ -226,6 +226,9 @@ void PxaMainWindow::flushPage(QWidget* widget)
     auto* form = qobject_cast<BaseMainForm*>(widget);
     if (!form)
         return;
+    // Change notices not yet delivered first: a page never writes back
+    // values that a change made before the flush has replaced.
+    QCoreApplication::sendPostedEvents(form, QEvent::MetaCall);
     form->updateTimerSlot();
     // Looking at a page writes nothing: a page that tells its edits is
     // saved only when it holds some.

@@ -269,6 +269,14 @@ void PxaMainWindow::openProject(QString path)
 
 void PxaMainWindow::finishOpenProcedure()
 {
+    // The pages take the project now: what a page writes when it takes a
+    // project (its first save) belongs to the open, not to the user.
+    for (const QPointer<QWidget>& widget : mPages) {
+        if (widget)
+            QCoreApplication::sendPostedEvents(widget, QEvent::MetaCall);
+    }
+    for (BaseMainForm* form : findChildren<BaseMainForm*>())
+        form->updateTimerSlot();
     // Every write of the open has been marked by now: what is marked from
     // here on are the user's edits. Undo starts from the project as opened.
     setModificationMark(false);
