@@ -1,9 +1,10 @@
-// The project options: line types, the one way numbers are read, and what
-// read() takes from a project.
+// The project options: line types, the one way numbers are read, the
+// settings catalogue and what read() takes from a project.
 
 #include "objectdatabase.h"
 #include "projectbuilder.h"
 #include "projectoptions.h"
+#include "settingscatalogue.h"
 
 #include <QtTest>
 
@@ -21,6 +22,10 @@ private slots:
     void lineTypes();
     void values_data();
     void values();
+    void catalogue();
+    void everyMemberHasItsRow();
+    void familyRows_data();
+    void familyRows();
     void readProject();
     void readWithoutDatabase();
     void singleSettings_data();
@@ -85,10 +90,72 @@ void TestProjectOptions::values()
     QFETCH(int, decimal);
     QFETCH(quint64, cNotation);
     QFETCH(qint64, signedC);
-    Options::Value value { text, true };
-    QCOMPARE(value.toInt(), decimal);
-    QCOMPARE(value.toUnsigned(), cNotation);
-    QCOMPARE(value.toSigned(), signedC);
+    QCOMPARE(SettingsCatalogue::decimal(text), qint64(decimal));
+    QCOMPARE(SettingsCatalogue::number(text), cNotation);
+    QCOMPARE(SettingsCatalogue::signedNumber(text), signedC);
+}
+
+// One row per item and table; every default reads by its own row's type.
+void TestProjectOptions::catalogue()
+{
+    QSet<QString> keys;
+    for (const SettingsCatalogue::Row& row : SettingsCatalogue::rows()) {
+        const QString key = SettingsCatalogue::tableName(row.table) + QLatin1Char('/') + QLatin1String(row.key);
+        QVERIFY2(!keys.contains(key), qPrintable(key));
+        keys.insert(key);
+        QCOMPARE(row.scope == SettingsCatalogue::Scope::Line, row.rule != SettingsCatalogue::LineRule::None);
+        const QString fallback = QLatin1String(row.defaultText);
+        bool ok = true;
+        switch (row.type) {
+        case SettingsCatalogue::Type::Decimal: SettingsCatalogue::decimal(fallback, &ok); break;
+        case SettingsCatalogue::Type::Number: SettingsCatalogue::number(fallback, &ok); break;
+        case SettingsCatalogue::Type::Signed:
+        case SettingsCatalogue::Type::Flag:
+        case SettingsCatalogue::Type::Switch: SettingsCatalogue::signedNumber(fallback, &ok); break;
+        default: break;
+        }
+        QVERIFY2(ok || fallback.isEmpty(), qPrintable(key));
+    }
+}
+
+// Every member read() fills has its row, of a type the member holds, and
+// every plain row is read.
+void TestProjectOptions::everyMemberHasItsRow()
+{
+    ObjectDataBase db;
+    ProjectBuilder project(db);
+    project.line(0, LineKind::CANopenJ1939).line(1, LineKind::RawCan);
+    QVERIFY2(project.ok(), qPrintable(project.error()));
+    QStringList faults;
+    Options::read(&db, &faults);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestProjectOptions::familyRows_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("row");   // empty: no row
+    const int general = int(SettingsCatalogue::Table::General);
+    const int j1939 = int(SettingsCatalogue::Table::J1939);
+    QTest::newRow("plain row") << general << "receivebuffersize" << "receivebuffersize";
+    QTest::newRow("plain row before its family") << general << "event_ssdo_domain_read" << "event_ssdo_domain_read";
+    QTest::newRow("function name") << general << "fct_sdo_server_read" << "fct_*";
+    QTest::newRow("count of call-backs") << general << "event_nmt" << "event_*";
+    QTest::newRow("numbered item") << j1939 << "diagsupport_dm12" << "diagsupport_dm%1";
+    QTest::newRow("number must be digits") << j1939 << "diagsupport_dmx" << "";
+    QTest::newRow("target of a number") << general << "targetsettings_2_timer" << "targetsettings_%1_timer";
+    QTest::newRow("other table") << j1939 << "fct_pdo" << "";
+    QTest::newRow("unknown item") << general << "no_such_setting" << "";
+}
+
+void TestProjectOptions::familyRows()
+{
+    QFETCH(int, table);
+    QFETCH(QString, item);
+    QFETCH(QString, row);
+    const SettingsCatalogue::Row* found = SettingsCatalogue::find(SettingsCatalogue::Table(table), item);
+    QCOMPARE(found ? QString::fromLatin1(found->key) : QString(), row);
 }
 
 void TestProjectOptions::readProject()
@@ -130,14 +197,14 @@ void TestProjectOptions::readProject()
     QVERIFY(options.cia510Server);
     QVERIFY(options.generateMultiLine);
     QCOMPARE(options.stackPath, QStringLiteral("/opt/stack"));
-    QVERIFY(options.applicationHeaders.present);
-    QCOMPARE(options.applicationHeaders.text, QStringLiteral("app.h"));
-    QVERIFY(!options.startAddress.text.isEmpty());
-    QCOMPARE(options.startAddress.forLine(0), QStringLiteral("0x10"));
-    QCOMPARE(options.startAddress.forLine(1), QStringLiteral(" 0x20"));
-    QCOMPARE(options.startAddress.forLine(5), QStringLiteral(" 0x20"));
-    QCOMPARE(options.startAddress.list().size(), 2);
-    QCOMPARE(options.limitCheck.toSigned(), 1);
+    QCOMPARE(options.applicationHeaders, QStringLiteral("app.h"));
+    QVERIFY(!options.startAddress.text().isEmpty());
+    QCOMPARE(options.startAddress.at(0).number, quint64(0x10));
+    QCOMPARE(options.startAddress.textAt(1), QStringLiteral(" 0x20"));
+    QCOMPARE(options.startAddress.at(1).number, quint64(0x20));
+    QCOMPARE(options.startAddress.at(5).number, quint64(0x20));
+    QCOMPARE(options.startAddress.size(), 2);
+    QCOMPARE(options.canopen.limitCheck, 1);
 }
 
 void TestProjectOptions::readWithoutDatabase()
@@ -186,13 +253,13 @@ void TestProjectOptions::singleSettings()
     QCOMPARE(Options::readSpecialVirtualObjects(&db), byteSwitch);
     QCOMPARE(Options::readAskGenerateSrdo(&db), byteSwitch);
     QCOMPARE(Options::readEnergyBusModifiedWithoutApply(&db), text == QLatin1String("1"));
-    QCOMPARE(Options::readNodeId(&db).toUnsigned(), 0x7Fu);
-    QCOMPARE(Options::readNetworkId(&db).toUnsigned(), Options::read(&db).canopen.networkId.toUnsigned());
+    QCOMPARE(Options::readNodeId(&db), quint64(0x7F));
+    QCOMPARE(Options::readNetworkId(&db), Options::read(&db).canopen.networkId.number);
     QCOMPARE(Options::readSaveToolVersion(&db), QStringLiteral("3.8.1"));
 
     QVERIFY(!Options::readCanFd(nullptr));
     QVERIFY(!Options::readAskGenerateSrdo(nullptr));
-    QVERIFY(!Options::readNodeId(nullptr).present);
+    QCOMPARE(Options::readNodeId(nullptr), quint64(0));
 }
 
 // What the accessors write is what read() and the stored keys give back.

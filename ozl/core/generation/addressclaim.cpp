@@ -12,7 +12,7 @@ const std::array<AddressClaim::NameField, 10> AddressClaim::nameFields = { {
     { "Vehicle System", 2842, 105, 49, &ProjectOptions::J1939Name::vehicleSystem },
     { "Vehicle System Instance", 2843, 102, 56, &ProjectOptions::J1939Name::vehicleInstance },
     { "Industry Group", 2846, 101, 60, &ProjectOptions::J1939Name::industryGroup },
-    { "Addr Claiming Supported", 2844, 1, 63, &ProjectOptions::J1939Name::addressCapable },
+    { "Addr Claiming Supported", 2844, 1, 63, nullptr },
 } };
 
 ObjectDataBase::PGN AddressClaim::record()

@@ -19,7 +19,9 @@ public:
         quint32 spn;
         quint16 dataType;
         quint16 bitPosition;
-        ProjectOptions::Value ProjectOptions::J1939Name::*setting; // nullptr: the reserved bit
+        // The setting of the field; nullptr for the reserved bit (SPN 0) and
+        // for the address capability (SPN 2844, a flag of its own).
+        PerLine<QString> ProjectOptions::J1939Name::*setting;
     };
     // The fields of the NAME in its bit order, the reserved bit included.
     static const std::array<NameField, 10> nameFields;

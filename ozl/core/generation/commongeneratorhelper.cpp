@@ -45,7 +45,7 @@ QString CommonGeneratorHelper::commonInitValues()
     text += QStringLiteral("\t{ ") + protocols + QLatin1Char('}');
     // The ISO-TP connections that gen_define.h counts for ISO-TP, the UDS
     // server and the UDS client.
-    if (mOptions.isoTp.supported.toInt() == 1 || mOptions.uds())
+    if (mOptions.isoTp.supported || mOptions.uds())
         text += QStringLiteral(",\n\t{ ISOTP_CLIENT_COUNTS },\n\t{ ISOTP_SERVER_COUNTS }");
     if (mOptions.canFd())
         text += QStringLiteral(",\n\t{ ") + fdModes() + QStringLiteral(" }\n");
@@ -156,7 +156,7 @@ QString CommonGeneratorHelper::udsInitValues()
                 text += field(value);
         }
         if (version >= 4) {
-            const bool active = mOptions.udsTexts.serverActive.forLine(line) == QLatin1String("1");
+            const bool active = mOptions.udsTexts.serverActive.at(line);
             text += active ? QStringLiteral("\t\tCO_TRUE\n") : QStringLiteral("\t\tCO_FALSE\n");
         }
         text += QStringLiteral("\t};\n\n");

@@ -105,40 +105,13 @@ ProjectOptions::LineType CommonGeneratorHelperBase::lineType(quint8 line) const
 
 quint8 CommonGeneratorHelperBase::udsServerVersion()
 {
-    return static_cast<quint8>(mOptions.udsTexts.serverVersion.toUnsigned() & 0xffu);
+    return static_cast<quint8>(mOptions.udsTexts.serverVersion & 0xffu);
 }
 
 quint8 CommonGeneratorHelperBase::udsVersion()
 {
     const quint8 version = udsServerVersion();
     return version == 0 ? 1 : version;
-}
-
-QStringList CommonGeneratorHelperBase::perLineValues(const ProjectOptions::Value& setting)
-{
-    return setting.text.split(QLatin1Char(','), Qt::KeepEmptyParts);
-}
-
-void CommonGeneratorHelperBase::extendToLines(QStringList& values)
-{
-    int needed = 0;
-    for (quint8 line : lines())
-        needed = qMax(needed, int(line) + 1);
-    const QString first = values.isEmpty() ? QString() : values.first();
-    while (values.size() < needed)
-        values << first;
-}
-
-QString CommonGeneratorHelperBase::valueAt(const QStringList& values, int position)
-{
-    return position >= 0 && position < values.size() ? values.at(position) : QString();
-}
-
-quint32 CommonGeneratorHelperBase::toUInt32(const QString& text)
-{
-    bool ok = false;
-    const uint value = text.trimmed().toUInt(&ok, 0);
-    return ok ? value : 0;
 }
 
 const QList<CommonGeneratorHelperBase::UdsService>& CommonGeneratorHelperBase::activeServices(quint8 line)
@@ -236,35 +209,17 @@ QString CommonGeneratorHelperBase::serviceTable(quint8 line, const ServiceTableF
 QHash<quint8, CommonGeneratorHelperBase::UdsLineIds> CommonGeneratorHelperBase::udsLineIds(quint8 version)
 {
     const ProjectOptions::Uds& uds = mOptions.udsTexts;
-    QStringList physicalRequest = perLineValues(uds.physicalRequestId);
-    QStringList physicalResponse = perLineValues(uds.physicalResponseId);
-    QStringList functionalRequest = perLineValues(uds.functionalRequestId);
-    QStringList physicalRequestExt = perLineValues(uds.physicalRequestExtAddress);
-    QStringList physicalResponseExt = perLineValues(uds.physicalResponseExtAddress);
-    QStringList functionalRequestExt = perLineValues(uds.functionalRequestExtAddress);
-    QStringList extAddressing = perLineValues(uds.extendedAddressing);
-
-    extendToLines(physicalRequest);
-    extendToLines(physicalResponse);
-    extendToLines(functionalRequest);
-    if (version >= 2) {
-        extendToLines(physicalRequestExt);
-        extendToLines(physicalResponseExt);
-        extendToLines(functionalRequestExt);
-        extendToLines(extAddressing);
-    }
-
     QHash<quint8, UdsLineIds> result;
     for (quint8 line : lines()) {
         UdsLineIds ids;
-        ids.physicalRequest = toUInt32(valueAt(physicalRequest, line));
-        ids.physicalResponse = toUInt32(valueAt(physicalResponse, line));
-        ids.functionalRequest = toUInt32(valueAt(functionalRequest, line));
+        ids.physicalRequest = quint32(uds.physicalRequestId.at(line));
+        ids.physicalResponse = quint32(uds.physicalResponseId.at(line));
+        ids.functionalRequest = quint32(uds.functionalRequestId.at(line));
         if (version >= 2) {
-            ids.physicalRequestExt = toUInt32(valueAt(physicalRequestExt, line));
-            ids.physicalResponseExt = toUInt32(valueAt(physicalResponseExt, line));
-            ids.functionalRequestExt = toUInt32(valueAt(functionalRequestExt, line));
-            switch (toUInt32(valueAt(extAddressing, line))) {
+            ids.physicalRequestExt = quint32(uds.physicalRequestExtAddress.at(line));
+            ids.physicalResponseExt = quint32(uds.physicalResponseExtAddress.at(line));
+            ids.functionalRequestExt = quint32(uds.functionalRequestExtAddress.at(line));
+            switch (uds.extendedAddressing.at(line)) {
             case 0: ids.addressingFormat = QStringLiteral("ISOTP_FORMAT_NORMAL"); break;
             case 1: ids.addressingFormat = QStringLiteral("ISOTP_FORMAT_NORMAL_FIXED"); break;
             case 2: ids.addressingFormat = QStringLiteral("ISOTP_FORMAT_EXTENDED"); break;
@@ -281,11 +236,8 @@ QStringList CommonGeneratorHelperBase::udsClientCounts()
     QStringList counts;
     for (quint8 line : lines()) {
         quint16 count = 0;
-        if (mOptions.udsClient()) {
-            bool ok = false;
-            const uint value = mOptions.udsTexts.clientCount.forLine(line).trimmed().toUInt(&ok, 10);
-            count = ok ? static_cast<quint16>(value) : 0;
-        }
+        if (mOptions.udsClient())
+            count = static_cast<quint16>(mOptions.udsTexts.clientCount.at(line));
         counts << QString::number(count);
     }
     return counts;

@@ -77,12 +77,6 @@ protected:
     ProjectOptions::LineType lineType(quint8 line) const;
     // "udsserver_version" (low 8 bits), 1 when that gives 0.
     quint8 udsVersion();
-    // The comma-separated values of a per-line item, empty parts kept.
-    static QStringList perLineValues(const ProjectOptions::Value& setting);
-    // Pads `values` with its first element so that every line has one.
-    void extendToLines(QStringList& values);
-    static QString valueAt(const QStringList& values, int position);
-    static quint32 toUInt32(const QString& text);
 
     // Active services of the line with SIDs 0x10..0xFE, ascending.
     const QList<UdsService>& activeServices(quint8 line);

@@ -90,7 +90,7 @@ QString CommonGeneratorHelperV4::coreInitSettings()
     text += QStringLiteral("\t{ ") + protocolText() + QLatin1Char('}');
     // The ISO-TP connections that gen_define.h counts for ISO-TP, the UDS
     // server and the UDS client.
-    if (mOptions.isoTp.supported.toInt() == 1 || mOptions.uds())
+    if (mOptions.isoTp.supported || mOptions.uds())
         text += QStringLiteral(",\n\t{ ISOTP_CLIENT_COUNTS },\n\t{ ISOTP_SERVER_COUNTS },\n");
     else
         text += QStringLiteral(",\n");
@@ -128,7 +128,7 @@ QString CommonGeneratorHelperV4::udsStaticIndications()
         return QString();
     QString rows;
     for (const StaticIndication& entry : kStaticIndications) {
-        const QString value = mOptions.generalItem(QLatin1String(entry.setting)).text.trimmed();
+        const QString value = mOptions.functionName(QLatin1String(entry.setting));
         if (value.isEmpty())
             continue;
         rows += QStringLiteral("#if ") + QLatin1String(entry.macro) + QLatin1Char('\n');
@@ -223,7 +223,6 @@ QString CommonGeneratorHelperV4::udsInitValues()
     }
 
     const ProjectOptions::Uds& uds = mOptions.udsTexts;
-    const QStringList rdbip = perLineValues(uds.rdbipCanId);
     const QHash<quint8, UdsLineIds> lineIds = udsLineIds(version);
 
     auto field = [](quint64 value) { return QStringLiteral("\t%1u,\n").arg(value); };
@@ -250,10 +249,7 @@ QString CommonGeneratorHelperV4::udsInitValues()
             text += field(response);
 
         if (version >= 4) {
-            const QString value = valueAt(rdbip, line).trimmed();
-            bool ok = false;
-            const quint64 id = value.toULongLong(&ok, 0);
-            text += field(value.isEmpty() ? 1073741823ull : (ok ? id : 0));
+            text += field(uds.rdbipCanId.at(line));
         }
         if (version >= 2) {
             text += field(ids.physicalRequestExt);
@@ -268,7 +264,7 @@ QString CommonGeneratorHelperV4::udsInitValues()
                 text += QStringLiteral("\t") + value + QStringLiteral(",\n");
         }
         if (version >= 4) {
-            const bool active = uds.serverActive.forLine(line) == QLatin1String("1");
+            const bool active = uds.serverActive.at(line);
             text += active ? QStringLiteral("\tCO_TRUE,\n") : QStringLiteral("\tCO_FALSE,\n");
         }
         if (version >= 5) {

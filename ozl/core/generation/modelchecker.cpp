@@ -66,7 +66,7 @@ int ModelChecker::checkCANopenLine(quint8 line, ObjectDataBase* database, bool* 
         return mErrorCount;
     // What the object checks read besides the objects.
     QByteArray context = "CANopen";
-    context += (mDisableAutoCorrection ? ",1," : ",0,") + QByteArray::number(options().canopen.limitCheck.toSigned());
+    context += (mDisableAutoCorrection ? ",1," : ",0,") + QByteArray::number(options().canopen.limitCheck);
     beginMemoLine(ProjectSnapshot::Objects, context);
     checkCANopenLineContent(corrected);
     endMemoLine();
@@ -267,10 +267,11 @@ bool ModelChecker::readDisableAutoCorrection()
     return settings.value(QStringLiteral("General/disableautocorrection"), false).toBool();
 }
 
-QString ModelChecker::lineValue(const ProjectOptions::Value& setting, quint8 line)
+bool ModelChecker::bufferSizeValid(const PerLine<CLiteral>& setting, quint8 line)
 {
-    const QStringList values = setting.text.split(QLatin1Char(','), Qt::KeepEmptyParts);
-    return line < values.size() ? values.at(line) : QString();
+    const QString text = setting.textAt(line).trimmed();
+    bool decimal = false;
+    return text.isEmpty() || (SettingsCatalogue::decimal(text, &decimal) >= 0 && decimal);
 }
 
 QString ModelChecker::substitutedText(const QString& text, quint16 index, quint8 subIndex, quint8 line,

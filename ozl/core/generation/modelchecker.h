@@ -77,9 +77,9 @@ protected:
     bool autoCorrectionAllowed() const;
     // User setting General/disableautocorrection.
     static bool readDisableAutoCorrection();
-    // Element `line` of a comma-separated per-line setting (empty when the
-    // list has no such element).
-    static QString lineValue(const ProjectOptions::Value& setting, quint8 line);
+    // Whether the CAN buffer size of the line is written as the stack reads
+    // it: empty (the default) or decimal digits alone.
+    static bool bufferSizeValid(const PerLine<CLiteral>& setting, quint8 line);
 
     // The check families. Each adds its errors to mErrorCount. They are
     // virtual so that a test can put a checker with known findings in place.

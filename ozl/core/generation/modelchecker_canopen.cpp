@@ -142,23 +142,19 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
 
     // Settings of the line.
     const ProjectOptions& project = options();
-    mLimitCheck = project.canopen.limitCheck.toSigned() == 1;
-    const quint8 previousDescriptionLine = db->descriptionLine();
-    db->setDescriptionLine(line);
-    mGranularity = quint8(toUnsigned(db->getDescriptionSetting(QStringLiteral("Granularity"))));
-    db->setDescriptionLine(previousDescriptionLine);
+    mLimitCheck = project.canopen.limitCheck == 1;
+    mGranularity = quint8(project.canopen.granularity.at(line));
     const bool canFd = project.canFdSupported == 1;
     mMaxPdoBits = quint16(project.maxPdoBits());
-    mBitwiseMappingSetting = quint8(project.canopen.bitwiseMapping.toInt());
+    mBitwiseMappingSetting = quint8(project.canopen.bitwiseMapping);
     const QString stackPath = project.stackPath;
     mDisableAutoCorrection = readDisableAutoCorrection();
 
     checkStackVersion(stackPath);
 
     // Node-id.
-    const QString nodeId = lineValue(project.canopen.nodeId, line);
-    const QString nodeIdFunction = lineValue(project.canopen.nodeIdFunction, line);
-    if (nodeId.isEmpty() && nodeIdFunction.isEmpty())
+    const QString nodeIdFunction = project.canopen.nodeIdFunction.at(line);
+    if (!project.canopen.nodeId.isSet(line) && !project.canopen.nodeIdFunction.isSet(line))
         reportError(tr("<strong>Error: </strong>CANopen basic Stack Settings: No Node-Id specified for line %1: Specify "
                        "a number between 1 and 127, or 255 for LSS or a function name like e.g. readDipSwitch in the "
                        "line below.")
@@ -170,19 +166,16 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
         reportError(tr("<strong>Error: </strong>CANopen basic Stack Settings: The name of the NodeId function may not "
                        "include a )."));
 
-    // Buffer sizes, one decimal number per line.
-    bool ok = false;
-    lineValue(project.can.receiveBufferSize, line).toUInt(&ok, 10);
-    if (!ok)
+    // Buffer sizes, a decimal number for the line (one for all lines, an
+    // empty one the stack's default).
+    if (!bufferSizeValid(project.can.receiveBufferSize, line))
         reportError(tr("<strong>Error: </strong>Common Settings: CAN receive buffer size must be specified "
                        "individually for each line."));
-    lineValue(project.can.transmitBufferSize, line).toUInt(&ok, 10);
-    if (!ok)
+    if (!bufferSizeValid(project.can.transmitBufferSize, line))
         reportError(tr("<strong>Error: </strong>Common Settings: CAN transmit buffer size must be specified "
                        "individually for each line."));
 
-    const qint64 nmtMaster = project.canopen.nmtMaster.toSigned();
-    if (line != 0 && nmtMaster == 2 && !project.canopen.multiLineMasterSlave.text.contains(QLatin1Char(',')))
+    if (line != 0 && project.canopen.nmtMaster.at(line) == 2 && project.canopen.multiLineMasterSlave.size() < 2)
         reportError(tr("<strong>Error: </strong>General Settings: The ML master/slave settings size must be specified "
                        "individually for each line. (e.g 0,1)"));
 
@@ -216,9 +209,8 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
 
     // Slave assignment count against the entries of 0x1F81.
     if (db->existsIndex(line, 0x1F81)) {
-        const QString assignments = project.canopen.maxSlaveAssignment.text.trimmed();
-        const quint16 count = quint16(assignments.toUInt());
-        if (!assignments.isEmpty() && count != 0 && count > db->getSubIndices(line, 0x1F81, 1).size())
+        const quint16 count = quint16(project.canopen.maxSlaveAssignment);
+        if (count != 0 && count > db->getSubIndices(line, 0x1F81, 1).size())
             reportError(tr("<strong>Error: </strong>Object 0x1f81: Value of 'max slave Assigment count' may not exceed "
                            "number of subindices of object 0x1f81."));
     }
@@ -239,12 +231,11 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
         reportError(tr("<strong>Error: </strong>Object 0x1006 must be present, if SYNC producer bit is set in object "
                        "0x1005."));
 
-    if (canFd && project.canopen.usdoServerEnabled.forLine(line) == QLatin1String("1")
-        && quint16(toUnsigned(project.canopen.usdoServerCount.forLine(line))) == 0)
+    if (canFd && project.canopen.usdoServerEnabled.at(line) && quint16(project.canopen.usdoServerCount.at(line)) == 0)
         reportError(tr("<strong>Error: </strong>Number of USDO server connections must be at least 1."));
 
     // Store and restore commands.
-    const int autoStoreByApplication = project.canopen.autoStoreByApplication.toInt();
+    const qint64 autoStoreByApplication = project.canopen.autoStoreByApplication;
     for (const quint16 index : {quint16(0x1010), quint16(0x1011)}) {
         if (!db->existsIndex(line, index))
             continue;
@@ -266,7 +257,7 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
         }
     }
 
-    if (nmtMaster == 1 && !db->existsIndex(line, 0x102A))
+    if (project.canopen.nmtMaster.at(line) == 1 && !db->existsIndex(line, 0x102A))
         reportMessage(tr("Warning: Object 0x%1: The object 0x102A (NMT inhibit time) is highly recommended for masters. "
                          "It may be added via 'Add Communication Service'.")
                           .arg(hex4(0x102A)));
@@ -317,15 +308,15 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
     checkPdoSrdoConsistency(corrected);
 
     if (!project.isV4()) {
-        const bool transmitEmpty = project.canopen.pdoFunction.text.trimmed().isEmpty();
-        const bool receiveEmpty = project.canopen.pdoReceiveFunction.text.trimmed().isEmpty();
+        const bool transmitEmpty = project.canopen.pdoFunction.isEmpty();
+        const bool receiveEmpty = project.canopen.pdoReceiveFunction.isEmpty();
         if (transmitEmpty != receiveEmpty)
             reportError(tr("<strong>Error: </strong>Both static RPDO and TPDO event indication functions have to be "
                            "defined."));
     }
 
     // EMCY routing needs producers and consumers somewhere in the project.
-    if (project.canopen.emcyRouting.toInt() >= 1) {
+    if (project.canopen.emcyRouting) {
         int producers = 0;
         int consumers = 0;
         const QList<quint8> nodes = db->getNodes();

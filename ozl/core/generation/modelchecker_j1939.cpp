@@ -38,20 +38,19 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
     const bool canFd = project.canFdSupported == 1;
 
     // Driver settings.
-    if (project.can.sortedCobList.toInt() > 0)
+    if (project.can.sortedCobList)
         reportError(tr("<strong>Error: </strong>Sorted COB list may not used with J1939 projects."));
-    if (project.can.driverGroupFilter.toSigned() == 1)
+    if (project.can.driverGroupFilter)
         reportMessage(tr("<strong>Warning: </strong>Group filter is only useful for CANopen or mixed projects."));
-    if (project.dynamicTables() && project.can.additionalCobCount.text.trimmed().isEmpty())
+    if (project.dynamicTables() && project.can.additionalCobCount.isEmpty())
         reportError(tr("<strong>Error: </strong>Additional COBs need to be specific with dynamic PGN support."));
 
     // Identity of the node.
     const QString lineText = QString::number(line);
-    auto requireIdentity = [&](const ProjectOptions::Value& setting, const QString& message) {
-        const QString value = setting.forLine(line).trimmed();
-        if (value.isEmpty())
+    auto requireIdentity = [&](const auto& setting, const QString& message) {
+        if (!setting.isSet(line))
             reportError(message.arg(lineText));
-        return value;
+        return setting.textAt(line).trimmed();
     };
     requireIdentity(project.name.identityNumber,
                     tr("<strong>Error: </strong>Identity number not defined in J1939 configuration tab for line %1."));
@@ -96,8 +95,8 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
         }
     }
 
-    const int bamSupport = project.j1939.bamSupport.toInt();
-    const int cmdtSupport = project.j1939.cmdtSupport.toInt();
+    const bool bamSupport = project.j1939.bamSupport;
+    const bool cmdtSupport = project.j1939.cmdtSupport;
     const int safetySupport = project.safetySupport;
     db->cacheAllSPNs(line);
 
@@ -178,9 +177,9 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
     }
 
     // Transport protocols for long PGNs.
-    if (!canFd && longPgn && bamSupport <= 0 && cmdtSupport <= 0)
+    if (!canFd && longPgn && !bamSupport && !cmdtSupport)
         reportError(tr("<strong>Error: </strong>Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined."));
-    if (cmdtSupport > 0 && quint8(project.j1939.cmdtPackets.text.toUInt()) == 0)
+    if (cmdtSupport && quint8(project.j1939.cmdtPackets.number) == 0)
         reportError(tr("<strong>Error: </strong>CMDT packet count should not be 0 in J1939 configuration."));
 
     // Bit-layout pass: names, positions and overlaps within each PGN. The

@@ -215,7 +215,7 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
 int ModelChecker::checkPredefinedCobIds(quint8 line)
 {
     ObjectDataBase* db = mDatabase.data();
-    if (options().overwritePredefinedConnectionSet.forLine(line).toInt() != 0)
+    if (options().overwritePredefinedConnectionSet.at(line) != 0)
         return 0;
 
     QList<quint16> deviating;

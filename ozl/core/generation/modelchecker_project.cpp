@@ -125,14 +125,6 @@ const QStringList& udsCallbackItems()
     return items;
 }
 
-// Unsigned number in C notation; text that is no number reads as 0.
-quint64 autoBaseValue(const QString& text)
-{
-    bool ok = false;
-    const quint64 value = text.toULongLong(&ok, 0);
-    return ok ? value : 0;
-}
-
 } // namespace
 
 void ModelChecker::checkProjectSettings()
@@ -174,11 +166,9 @@ void ModelChecker::checkProjectSettings()
             reportError(udsError);
         } else if (lineCount >= 2) {
             for (const quint8 line : std::as_const(lines)) {
-                const quint8 serverActive =
-                    quint8(autoBaseValue(project.udsTexts.serverActive.forLine(line)));
-                const quint8 clientCount =
-                    quint8(autoBaseValue(project.udsTexts.clientCount.forLine(line)));
-                if (serverActive != 0 && clientCount != 0) {
+                const bool serverActive = project.udsTexts.serverActive.at(line);
+                const quint8 clientCount = quint8(project.udsTexts.clientCount.at(line));
+                if (serverActive && clientCount != 0) {
                     reportError(udsError);
                     break;
                 }
@@ -191,7 +181,7 @@ void ModelChecker::checkProjectSettings()
         QStringList seen;
         QStringList repeated;
         for (const QString& item : udsCallbackItems()) {
-            const QString name = project.generalItem(item).text.trimmed();
+            const QString name = project.functionName(item);
             if (name.isEmpty())
                 continue;
             if (seen.contains(name)) {
@@ -249,7 +239,7 @@ void ModelChecker::checkProjectSettings()
 
     // SDO block size. The whole value is compared, so that a value above
     // 255 cannot pass by wrapping around.
-    if (autoBaseValue(project.canopen.sdoBlockSize.text) > 127)
+    if (project.canopen.sdoBlockSize > 127)
         reportError(tr("<strong><font color='red'>Error: </font></strong>CANopen SDO block size may not exceed 127."));
 
     if (project.target.timerInterval.text.isEmpty())
@@ -258,23 +248,23 @@ void ModelChecker::checkProjectSettings()
 
     // NMT master or slave per line is not available in multi-protocol projects.
     if (lineCount >= 2 && canopenLines >= 1 && (rawCanLines + j1939Lines + canopenJ1939Lines) >= 1
-        && project.canopen.nmtMaster.text.contains(QLatin1Char('2')))
+        && project.canopen.nmtMaster.values().contains(2))
         reportError(tr("<strong><font color='red'>Error: </font></strong>The CANopen setting 'NMT Master or "
                        "Slave' is not supported in multi-protocol projects."));
 
     // Header files the generated code includes.
     QStringList refusedHeaders;
-    CText::includeNames(project.applicationHeaders.text, &refusedHeaders);
+    CText::includeNames(project.applicationHeaders, &refusedHeaders);
     for (const QString& header : std::as_const(refusedHeaders))
         reportError(tr("<strong>Error: </strong>Application header file '%1' cannot be included: use letters, "
                        "digits and _ - . / + only, separate several files by blanks.")
                         .arg(CText::comment(header)));
 
     // Function names of the CANopen stack settings.
-    for (const ProjectOptions::Value* setting :
-         { &project.canopen.nodeIdFunction, &project.canopen.pdoFunction, &project.canopen.pdoReceiveFunction }) {
-        const QStringList names = setting->text.split(QLatin1Char(','));
-        for (const QString& rawName : names) {
+    const QStringList functionNames = project.canopen.nodeIdFunction.values()
+        + project.canopen.pdoFunction.split(QLatin1Char(',')) + project.canopen.pdoReceiveFunction.split(QLatin1Char(','));
+    {
+        for (const QString& rawName : functionNames) {
             const QString name = rawName.trimmed();
             // Parentheses in the node-id function have their own message.
             if (name.isEmpty() || CText::isIdentifier(name) || name.contains(QLatin1Char('('))
@@ -311,18 +301,18 @@ void ModelChecker::checkSettingValues()
     };
 
     const ProjectOptions& project = options();
-    auto general = [&project](const QString& item) { return project.generalItem(item).text; };
+    auto general = [&project](const QString& item) { return project.storedGeneral(item); };
     checkTable(generalNumericSettings(), general);
     if (!project.udsBootloader)
         checkTable(udsNumericSettings(), general);
-    checkTable(j1939NumericSettings(), [&project](const QString& item) { return project.j1939Item(item).text; });
+    checkTable(j1939NumericSettings(), [&project](const QString& item) { return project.storedJ1939(item); });
 
     // The CAN buffer sizes, one decimal number per line; an empty entry
     // takes the stack's default. The CANopen line check examines the
     // entries of its own lines, those of the others are examined here.
     const struct
     {
-        const ProjectOptions::Value* value;
+        const PerLine<CLiteral>* value;
         const char* name;
     } buffers[] = {{&project.can.receiveBufferSize, "CAN receive buffer size"},
                    {&project.can.transmitBufferSize, "CAN transmit buffer size"}};
@@ -330,10 +320,8 @@ void ModelChecker::checkSettingValues()
         if (line.id >= 32 || line.type == ProjectOptions::LineType::None || line.isCANopen())
             continue;
         for (const auto& buffer : buffers) {
-            const QString entry = buffer.value->forLine(line.id).trimmed();
-            bool ok = false;
-            entry.toUInt(&ok, 10);
-            if (!entry.isEmpty() && !ok)
+            const QString entry = buffer.value->textAt(line.id).trimmed();
+            if (!bufferSizeValid(*buffer.value, line.id))
                 reportError(tr("<strong>Error: </strong>Common Settings: The %1 of line %2 (\"%3\") is no decimal "
                                "number: write the digits only, without a suffix such as \"u\".")
                                 .arg(QLatin1String(buffer.name))

@@ -16,16 +16,6 @@
 #include <QSettings>
 #include <QTimer>
 
-namespace {
-
-bool textToBool(const QString& text)
-{
-    const QString t = text.trimmed();
-    return !(t.isEmpty() || t == QLatin1String("0") || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
-}
-
-} // namespace
-
 PostGenProcessor::PostGenProcessor(OutputHandlerBase* outputHandler, PostGenProgressHandler* progressHandler, QObject* parent)
     : QObject(parent)
     , mOutputHandler(outputHandler)
@@ -206,11 +196,11 @@ void PostGenProcessor::startPostGenProcess()
     bool chosen = false;
 
     const ProjectOptions::PostGeneration command = ProjectOptions::read(mDatabase.data()).postGeneration;
-    if (mDatabase && textToBool(command.enabled)) {
+    if (mDatabase && command.enabled) {
         if (mAllowProjectCommand) {
             program = command.command;
             argumentText = command.arguments;
-            wait = textToBool(command.wait);
+            wait = command.wait;
             chosen = true;
         } else {
             log(mProjectCommandRefusal.isEmpty()

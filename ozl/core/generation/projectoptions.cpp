@@ -1,46 +1,352 @@
 #include "projectoptions.h"
 
-#include "ctext.h"
 #include "objectdatabase.h"
 #include "settingkeys.h"
 
+#include <QSet>
+
+using SettingsCatalogue::LineRule;
+using SettingsCatalogue::Row;
+using SettingsCatalogue::Scope;
+using SettingsCatalogue::Table;
+using SettingsCatalogue::Type;
+
 namespace {
 
-// All items of one settings group, read once.
-QHash<QString, ProjectOptions::Value> readGroup(ObjectDataBase* db, QStringList (ObjectDataBase::*items)(),
-                                               QString (ObjectDataBase::*value)(QString))
+// Rows that the accessors read one setting at a time (not read()).
+const char* const kReadOnTheirOwn[] = {
+    "special_virtual_objects", "ask_gen_srdo", "modificationWithoutApply", "CreateToolVersion", "SaveToolVersion",
+};
+
+bool blank(const QString& text)
 {
-    QHash<QString, ProjectOptions::Value> group;
-    for (const QString& item : (db->*items)())
-        group.insert(item, ProjectOptions::Value { (db->*value)(item), true });
-    return group;
+    return text.trimmed().isEmpty();
 }
 
-// A general setting read as a byte switch: a decimal number, on when its
-// low byte is not zero.
+// The text a row reads: the stored one, its default when that is blank.
+QString effective(const Row& row, const QString& stored)
+{
+    return blank(stored) ? QString::fromLatin1(row.defaultText) : stored;
+}
+
+// ---- the readings of the member types ---------------------------------------
+// Each converts a stored text by its row and tells whether the text was
+// empty or readable by the row's type; accepts() names the row types a
+// member of the type can hold.
+
+bool accepts(Type type, const QString*)
+{
+    return type == Type::Text || type == Type::Name;
+}
+
+bool convert(const Row& row, const QString& stored, QString* out)
+{
+    const QString text = effective(row, stored);
+    *out = row.type == Type::Name ? text.trimmed() : text;
+    return true;
+}
+
+bool accepts(Type type, const bool*)
+{
+    return type == Type::Flag || type == Type::Switch || type == Type::True || type == Type::Boolean;
+}
+
+bool convert(const Row& row, const QString& stored, bool* out)
+{
+    const QString text = effective(row, stored);
+    bool ok = true;
+    switch (row.type) {
+    case Type::Flag:
+    case Type::Switch: {
+        const qint64 value = SettingsCatalogue::signedNumber(text, &ok);
+        *out = row.type == Type::Flag ? value == 1 : value >= 1;
+        return ok || blank(text);
+    }
+    case Type::True:
+        *out = text == QLatin1String("true");
+        return true;
+    default:
+        *out = SettingsCatalogue::boolean(text);
+        return true;
+    }
+}
+
+bool accepts(Type type, const qint64*)
+{
+    return type == Type::Decimal || type == Type::Signed;
+}
+
+bool convert(const Row& row, const QString& stored, qint64* out)
+{
+    const QString text = effective(row, stored);
+    bool ok = false;
+    *out = row.type == Type::Decimal ? SettingsCatalogue::decimal(text, &ok) : SettingsCatalogue::signedNumber(text, &ok);
+    return ok || blank(text);
+}
+
+bool accepts(Type type, const int*)
+{
+    return type == Type::Decimal;
+}
+
+bool convert(const Row& row, const QString& stored, int* out)
+{
+    qint64 value = 0;
+    const bool ok = convert(row, stored, &value);
+    *out = int(value);
+    return ok;
+}
+
+bool accepts(Type type, const quint64*)
+{
+    return type == Type::Number;
+}
+
+bool convert(const Row& row, const QString& stored, quint64* out)
+{
+    const QString text = effective(row, stored);
+    bool ok = false;
+    *out = SettingsCatalogue::number(text, &ok);
+    return ok || blank(text);
+}
+
+bool accepts(Type type, const CLiteral*)
+{
+    return type == Type::Literal || type == Type::Count;
+}
+
+bool convert(const Row& row, const QString& stored, CLiteral* out)
+{
+    out->text = effective(row, stored);
+    out->number = row.type == Type::Count ? SettingsCatalogue::count(out->text, &out->isNumber)
+                                          : SettingsCatalogue::number(out->text, &out->isNumber);
+    return out->isNumber || blank(out->text) || row.type == Type::Literal;
+}
+
+bool accepts(Type type, const std::optional<qint64>*)
+{
+    return type == Type::Decimal;
+}
+
+bool convert(const Row& row, const QString& stored, std::optional<qint64>* out)
+{
+    const QString text = effective(row, stored);
+    if (blank(text)) {
+        out->reset();
+        return true;
+    }
+    bool ok = false;
+    *out = SettingsCatalogue::decimal(text, &ok);
+    return ok;
+}
+
+// A row for a member whose key has none, so that the member is still read.
+Type typeFor(const QString*) { return Type::Text; }
+Type typeFor(const bool*) { return Type::Flag; }
+Type typeFor(const qint64*) { return Type::Decimal; }
+Type typeFor(const int*) { return Type::Decimal; }
+Type typeFor(const quint64*) { return Type::Number; }
+Type typeFor(const CLiteral*) { return Type::Literal; }
+Type typeFor(const std::optional<qint64>*) { return Type::Decimal; }
+
+// Reads the members of the options from the stored settings through their
+// rows, noting what does not fit the catalogue.
+class Reader
+{
+public:
+    Reader(ObjectDataBase* db, QStringList* faults)
+        : mDb(db), mFaults(faults)
+    {
+    }
+
+    const QHash<QString, QString>& group(Table table)
+    {
+        QHash<QString, QString>& items = mGroups[int(table)];
+        if (mRead.contains(int(table)) || !mDb)
+            return items;
+        mRead.insert(int(table));
+        QStringList keys;
+        switch (table) {
+        case Table::General: keys = mDb->getGeneralSettingItems(); break;
+        case Table::J1939: keys = mDb->getJ1939SettingItems(); break;
+        case Table::Description: keys = mDb->getDescriptionSettingItems(); break;
+        case Table::EnergyBus: keys = mDb->getEnergyBusSettingItems(); break;
+        case Table::Misc: break;
+        }
+        for (const QString& key : std::as_const(keys))
+            items.insert(key, stored(table, key));
+        return items;
+    }
+
+    // A project setting.
+    template <typename T>
+    void read(Table table, const char* key, T& member)
+    {
+        const Row row = rowFor(table, key, Scope::Project, &member);
+        convert(row, text(table, QLatin1String(key)), &member);
+    }
+
+    // A setting with one value per line.
+    template <typename T>
+    void read(Table table, const char* key, PerLine<T>& member)
+    {
+        const Row row = rowFor(table, key, Scope::Line, static_cast<const T*>(nullptr));
+        T fallback{};
+        convert(row, QString(), &fallback);
+        QList<typename PerLine<T>::Element> elements;
+        QString whole;
+        if (row.rule == LineRule::OwnItem) {
+            // One item per line: the line in place of the key's "%1", or
+            // line 0 under the key and line L under "key_L".
+            const QString name = QLatin1String(key);
+            const bool numbered = name.contains(QLatin1String("%1"));
+            for (int line = 0; line < 256; ++line) {
+                const QString item = numbered ? name.arg(line)
+                                              : line == 0 ? name : QStringLiteral("%1_%2").arg(name).arg(line);
+                elements.append(element<T>(row, text(table, item)));
+            }
+        } else {
+            whole = text(table, QLatin1String(key));
+            if (!whole.isEmpty()) {
+                for (const QString& part : whole.split(QLatin1Char(',')))
+                    elements.append(element<T>(row, part));
+            }
+        }
+        member = PerLine<T>(elements, fallback, whole);
+    }
+
+    // Rows read neither here nor by the accessors of one setting.
+    void noteUnread()
+    {
+        if (!mFaults)
+            return;
+        QSet<QString> own;
+        for (const char* key : kReadOnTheirOwn)
+            own.insert(QLatin1String(key));
+        for (const Row& row : SettingsCatalogue::rows()) {
+            const QLatin1String key(row.key);
+            const bool family = key.contains(QLatin1Char('*')) || key.contains(QLatin1String("%1"));
+            if (!family && !own.contains(key) && !mUsed.contains(&row))
+                mFaults->append(QStringLiteral("%1/%2 is catalogued but not read")
+                                    .arg(SettingsCatalogue::tableName(row.table), key));
+        }
+    }
+
+    QString text(Table table, const QString& key)
+    {
+        if (table == Table::Misc)
+            return stored(table, key);
+        return group(table).value(key);
+    }
+
+private:
+    QString stored(Table table, const QString& key)
+    {
+        if (!mDb)
+            return QString();
+        switch (table) {
+        case Table::General: return mDb->getGeneralSetting(key);
+        case Table::J1939: return mDb->getJ1939Setting(key);
+        case Table::EnergyBus: return mDb->getEnergyBusSetting(key);
+        case Table::Misc: return mDb->getMiscSetting(key);
+        case Table::Description: {
+            // The description items are listed with their suffixes: read the
+            // stored item as it is named.
+            const quint8 previous = mDb->descriptionLine();
+            mDb->setDescriptionLine(0);
+            const QString value = mDb->getDescriptionSetting(key);
+            mDb->setDescriptionLine(previous);
+            return value;
+        }
+        }
+        return QString();
+    }
+
+    template <typename T>
+    static typename PerLine<T>::Element element(const Row& row, const QString& text)
+    {
+        typename PerLine<T>::Element entry;
+        entry.text = text;
+        entry.set = !blank(text);
+        entry.valid = convert(row, text, &entry.value);
+        return entry;
+    }
+
+    template <typename T>
+    Row rowFor(Table table, const char* key, Scope scope, const T* member)
+    {
+        const Row* row = SettingsCatalogue::find(table, QString::fromLatin1(key));
+        if (!row) {
+            fault(QStringLiteral("%1/%2 has no row in the settings catalogue")
+                      .arg(SettingsCatalogue::tableName(table), QLatin1String(key)));
+            return Row{key, table, scope, scope == Scope::Line ? LineRule::LastElement : LineRule::None,
+                       typeFor(member), ""};
+        }
+        mUsed.insert(row);
+        if (row->scope != scope)
+            fault(QStringLiteral("%1/%2 is read %3, catalogued %4")
+                      .arg(SettingsCatalogue::tableName(table), QLatin1String(key),
+                           scope == Scope::Line ? QStringLiteral("per line") : QStringLiteral("for the project"),
+                           row->scope == Scope::Line ? QStringLiteral("per line") : QStringLiteral("for the project")));
+        if (!accepts(row->type, member)) {
+            fault(QStringLiteral("%1/%2 is catalogued as %3, which its member cannot hold")
+                      .arg(SettingsCatalogue::tableName(table), QLatin1String(key),
+                           SettingsCatalogue::typeName(row->type)));
+            Row own = *row;
+            own.type = typeFor(member);
+            return own;
+        }
+        return *row;
+    }
+
+    void fault(const QString& text)
+    {
+        if (mFaults)
+            mFaults->append(text);
+    }
+
+    ObjectDataBase* mDb;
+    QStringList* mFaults;
+    QHash<QString, QString> mGroups[5];
+    QSet<int> mRead;
+    QSet<const Row*> mUsed;
+};
+
+// One setting read on its own, through its row.
+template <typename T>
+T readOne(ObjectDataBase* db, Table table, const char* key)
+{
+    T value{};
+    Reader reader(db, nullptr);
+    reader.read(table, key, value);
+    return value;
+}
+
+// A decimal number read as a byte switch: on when its low byte is not 0.
 bool byteSwitch(ObjectDataBase* db, const char* key)
 {
-    return db && quint8(db->getGeneralSetting(QLatin1String(key)).trimmed().toUInt()) != 0;
+    return db && quint8(readOne<qint64>(db, Table::General, key)) != 0;
+}
+
+// An item of a table of items, by the row that names it.
+template <typename T>
+T keyed(const QHash<QString, QString>& items, Table table, const QString& key)
+{
+    T value{};
+    const Row* row = SettingsCatalogue::find(table, key);
+    if (!row || !accepts(row->type, &value)) {
+        qWarning("Setting %s is not catalogued as the code reads it", qPrintable(key));
+        const Row own{"", table, Scope::Project, LineRule::None, typeFor(&value), ""};
+        convert(own, items.value(key), &value);
+        return value;
+    }
+    convert(*row, items.value(key), &value);
+    return value;
 }
 
 } // namespace
 
 // ---- Line --------------------------------------------------------------------
-
-bool ProjectOptions::Line::isCANopen() const
-{
-    return ::isCANopen(type);
-}
-
-bool ProjectOptions::Line::isJ1939() const
-{
-    return ::isJ1939(type);
-}
-
-bool ProjectOptions::Line::isRawCan() const
-{
-    return ::isRawCan(type);
-}
 
 bool ProjectOptions::Line::isJ1939(Stack stack) const
 {
@@ -52,63 +358,22 @@ bool ProjectOptions::Line::isRawCan(Stack stack) const
     return type == LineType::RawCan || (stack == Stack::V4 && isRawCan());
 }
 
-// ---- Value -------------------------------------------------------------------
-
-int ProjectOptions::Value::toInt() const
-{
-    return text.toInt();
-}
-
-quint64 ProjectOptions::Value::toUnsigned() const
-{
-    return CText::toUnsigned(text);
-}
-
-qint64 ProjectOptions::Value::toSigned() const
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok, 0);
-    return ok ? value : 0;
-}
-
-QString ProjectOptions::Value::forLine(quint8 line) const
-{
-    if (!text.contains(QLatin1Char(',')))
-        return text;
-    const QStringList parts = text.split(QLatin1Char(','));
-    return line < parts.size() ? parts.at(line) : parts.last();
-}
-
-QStringList ProjectOptions::Value::list() const
-{
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char(','));
-}
-
-// ---- ProjectOptions ----------------------------------------------------------
-
-ProjectOptions::LineType ProjectOptions::lineTypeOf(int code)
-{
-    return ::lineTypeOf(code);
-}
+// ---- settings read on their own ----------------------------------------------
 
 ProjectOptions::LineType ProjectOptions::readLineType(ObjectDataBase* db, quint8 line)
 {
-    if (!db)
-        return LineType::None;
-    return lineTypeOf(db->getGeneralSetting(QString::fromLatin1(SettingKeys::lineType).arg(line)).toInt());
+    return db ? db->getLineType(line) : LineType::None;
 }
 
 void ProjectOptions::writeLineType(ObjectDataBase* db, quint8 line, LineType type)
 {
     if (db)
-        db->setGeneralSetting(QString::fromLatin1(SettingKeys::lineType).arg(line), QString::number(int(type)));
+        db->setLineType(line, type);
 }
 
 bool ProjectOptions::readCia510Server(ObjectDataBase* db)
 {
-    if (!db)
-        return false;
-    return Value { db->getJ1939Setting(QLatin1String(SettingKeys::cia510ServerSupport)), true }.toUnsigned() == 1;
+    return db && readOne<bool>(db, Table::J1939, SettingKeys::cia510ServerSupport);
 }
 
 void ProjectOptions::writeStackPath(ObjectDataBase* db, const QString& path)
@@ -139,25 +404,27 @@ void ProjectOptions::writeNewInitStructure(ObjectDataBase* db)
 
 bool ProjectOptions::readCanFd(ObjectDataBase* db)
 {
-    return db && db->getGeneralSetting(QLatin1String(SettingKeys::canFdSupported)).toInt() > 0;
+    return db && readOne<int>(db, Table::General, SettingKeys::canFdSupported) > 0;
 }
 
 int ProjectOptions::readMaxPdoBits(ObjectDataBase* db)
 {
     ProjectOptions options;
     if (db)
-        options.canFdSupported = db->getGeneralSetting(QLatin1String(SettingKeys::canFdSupported)).toInt();
+        options.canFdSupported = int(readOne<int>(db, Table::General, SettingKeys::canFdSupported));
     return options.maxPdoBits();
 }
 
-ProjectOptions::Value ProjectOptions::readNodeId(ObjectDataBase* db)
+quint64 ProjectOptions::readNodeId(ObjectDataBase* db)
 {
-    return db ? Value { db->getGeneralSetting(QLatin1String(SettingKeys::nodeId)), true } : Value();
+    PerLine<CLiteral> nodeIds;
+    Reader(db, nullptr).read(Table::General, SettingKeys::nodeId, nodeIds);
+    return nodeIds.at(0).number;
 }
 
-ProjectOptions::Value ProjectOptions::readNetworkId(ObjectDataBase* db)
+quint64 ProjectOptions::readNetworkId(ObjectDataBase* db)
 {
-    return db ? Value { db->getGeneralSetting(QLatin1String(SettingKeys::networkId)), true } : Value();
+    return readOne<CLiteral>(db, Table::General, SettingKeys::networkId).number;
 }
 
 bool ProjectOptions::readSpecialVirtualObjects(ObjectDataBase* db)
@@ -172,7 +439,7 @@ bool ProjectOptions::readAskGenerateSrdo(ObjectDataBase* db)
 
 bool ProjectOptions::readEnergyBusModifiedWithoutApply(ObjectDataBase* db)
 {
-    return db && db->getEnergyBusSetting(QLatin1String(SettingKeys::modificationWithoutApply)) == QLatin1String("1");
+    return db && readOne<bool>(db, Table::EnergyBus, SettingKeys::modificationWithoutApply);
 }
 
 void ProjectOptions::writeCreateToolVersion(ObjectDataBase* db, const QString& version)
@@ -183,7 +450,7 @@ void ProjectOptions::writeCreateToolVersion(ObjectDataBase* db, const QString& v
 
 QString ProjectOptions::readSaveToolVersion(ObjectDataBase* db)
 {
-    return db ? db->getMiscSetting(QLatin1String(SettingKeys::saveToolVersion)) : QString();
+    return db ? readOne<QString>(db, Table::Misc, SettingKeys::saveToolVersion) : QString();
 }
 
 void ProjectOptions::writePreviousToolVersion(ObjectDataBase* db, const QString& version)
@@ -191,6 +458,8 @@ void ProjectOptions::writePreviousToolVersion(ObjectDataBase* db, const QString&
     if (db)
         db->setMiscSetting(QLatin1String(SettingKeys::previousToolVersion), version);
 }
+
+// ---- lines and derived values --------------------------------------------------
 
 ProjectOptions::Line ProjectOptions::line(quint8 id) const
 {
@@ -223,243 +492,269 @@ bool ProjectOptions::multiLineCode(bool projectSettingCounts) const
     return generatedLines().size() > 1 || (projectSettingCounts && generateMultiLine);
 }
 
-ProjectOptions::Value ProjectOptions::generalItem(const QString& key) const
+bool ProjectOptions::overwritesPredefinedConnectionSet() const
 {
-    return generalItems.value(key);
+    for (quint8 line = 0; line < 32; ++line) {
+        if (overwritePredefinedConnectionSet.at(line) != 0)
+            return true;
+    }
+    return false;
 }
 
-ProjectOptions::Value ProjectOptions::j1939Item(const QString& key) const
+qint64 ProjectOptions::diagnosticDm(int dm) const
 {
-    return j1939Items.value(key);
+    return keyed<qint64>(j1939Items, Table::J1939, QStringLiteral("diagsupport_dm%1").arg(dm));
 }
 
-ProjectOptions::Value ProjectOptions::diagnosticDm(int dm) const
+qint64 ProjectOptions::diagnosticToolDm(int dm) const
 {
-    return j1939Item(QStringLiteral("diagsupport_dm%1").arg(dm));
+    return keyed<qint64>(j1939Items, Table::J1939, QStringLiteral("diagsupport_dmtool%1").arg(dm));
 }
 
-ProjectOptions::Value ProjectOptions::diagnosticToolDm(int dm) const
+ProjectOptions::TargetSettings ProjectOptions::targetSettings(int index) const
 {
-    return j1939Item(QStringLiteral("diagsupport_dmtool%1").arg(dm));
+    auto item = [index](const char* field) {
+        return QStringLiteral("targetsettings_%1_%2").arg(index).arg(QLatin1String(field));
+    };
+    TargetSettings settings;
+    settings.name = keyed<QString>(generalItems, Table::General, item("name"));
+    settings.defines = keyed<QString>(generalItems, Table::General, item("defines"));
+    settings.timer = keyed<quint64>(generalItems, Table::General, item("timer"));
+    settings.bigEndian = keyed<bool>(generalItems, Table::General, item("endianess"));
+    settings.fullCan = keyed<bool>(generalItems, Table::General, item("fullcan"));
+    settings.groupFilter = keyed<bool>(generalItems, Table::General, item("groupfilter"));
+    settings.targetId = keyed<QString>(generalItems, Table::General, item("targetid"));
+    return settings;
 }
 
-ProjectOptions::Value ProjectOptions::targetItem(int index, const char* field) const
+QString ProjectOptions::functionName(const QString& key) const
 {
-    return generalItem(QStringLiteral("targetsettings_%1_%2").arg(index).arg(QLatin1String(field)));
+    return keyed<QString>(generalItems, Table::General, key).trimmed();
 }
 
-ProjectOptions ProjectOptions::read(ObjectDataBase* db)
+qint64 ProjectOptions::callbackCount(const QString& key) const
+{
+    return keyed<qint64>(generalItems, Table::General, key);
+}
+
+CLiteral ProjectOptions::j1939Count(const QString& key) const
+{
+    return keyed<CLiteral>(j1939Items, Table::J1939, key);
+}
+
+// ---- read ----------------------------------------------------------------------
+
+ProjectOptions ProjectOptions::read(ObjectDataBase* db, QStringList* faults)
 {
     ProjectOptions options;
     if (!db)
         return options;
-    options.generalItems = readGroup(db, &ObjectDataBase::getGeneralSettingItems, &ObjectDataBase::getGeneralSetting);
-    options.j1939Items = readGroup(db, &ObjectDataBase::getJ1939SettingItems, &ObjectDataBase::getJ1939Setting);
-    struct Group
-    {
-        const QHash<QString, Value>& items;
-        Value value(const char* key) const { return items.value(QLatin1String(key)); }
-        QString text(const char* key) const { return items.value(QLatin1String(key)).text; }
-        int decimal(const char* key) const { return text(key).toInt(); }
-    };
-    const Group general { options.generalItems };
-    const Group j1939 { options.j1939Items };
-    auto misc = [db](const char* key) { return db->getMiscSetting(QLatin1String(key)); };
+    Reader r(db, faults);
+    constexpr Table G = Table::General;
+    constexpr Table J = Table::J1939;
+    constexpr Table M = Table::Misc;
+    options.generalItems = r.group(G);
+    options.j1939Items = r.group(J);
 
+    PerLine<quint64> lineTypes;
+    r.read(G, SettingKeys::lineType, lineTypes);
     for (const quint8 id : db->getNodes()) {
         Line entry;
         entry.id = id;
-        entry.type = lineTypeOf(options.generalItem(QString::fromLatin1(SettingKeys::lineType).arg(id)).toInt());
+        entry.type = ::lineTypeOf(lineTypes.textAt(id));
         options.lines.append(entry);
     }
 
-    const QString headers = general.text(SettingKeys::useCoreHeaders);
+    QString headers;
+    r.read(G, SettingKeys::useCoreHeaders, headers);
     options.stack = headers == QLatin1String("V4") ? Stack::V4 : Stack::Classic;
     options.coreDataTypeHeader = headers == QLatin1String("1");
-    options.generateMultiLine = misc("generateML") == QLatin1String("true");
-    options.newInitStructure = general.decimal(SettingKeys::newInitStructure) == 1;
-    options.initStaticVariables = general.decimal("init_static_variables") == 1;
-    options.udsBootloader = general.text("uds_bl_setting") == QLatin1String("1");
-    options.compactArrayDescription = general.decimal("compact_array_description") == 1;
-    options.staticSrdoData = general.decimal("static_srdo_data") == 1;
-    options.udsStaticIndication = general.decimal("uds_static_indication") == 1;
-    options.cSharpProps = general.decimal("gen_csharp_props") == 1;
-    options.cppOutput = general.decimal("generate_cpp_output") == 1;
-    options.documentationDisabled = misc("disableDocu") == QLatin1String("true");
+    r.read(M, "generateML", options.generateMultiLine);
+    r.read(G, SettingKeys::newInitStructure, options.newInitStructure);
+    r.read(G, "init_static_variables", options.initStaticVariables);
+    r.read(G, "uds_bl_setting", options.udsBootloader);
+    r.read(G, "compact_array_description", options.compactArrayDescription);
+    r.read(G, "static_srdo_data", options.staticSrdoData);
+    r.read(G, "uds_static_indication", options.udsStaticIndication);
+    r.read(G, "gen_csharp_props", options.cSharpProps);
+    r.read(G, "generate_cpp_output", options.cppOutput);
+    r.read(M, "disableDocu", options.documentationDisabled);
 
-    options.canFdSupported = general.decimal(SettingKeys::canFdSupported);
-    options.udsServerSupported = general.decimal("udsserver_supported");
-    options.udsClientSupported = general.decimal("udsclient_supported");
+    r.read(G, SettingKeys::canFdSupported, options.canFdSupported);
+    r.read(G, "udsserver_supported", options.udsServerSupported);
+    r.read(G, "udsclient_supported", options.udsClientSupported);
 
-    options.safetySupport = j1939.decimal("safetysupport");
-    options.dynamicSupport = j1939.decimal("dynsupport");
-    options.cia510Server = j1939.value(SettingKeys::cia510ServerSupport).toUnsigned() == 1;
-    options.j1939Adapter = j1939.value("j1939adapter").toUnsigned() == 1;
+    r.read(J, "safetysupport", options.safetySupport);
+    r.read(J, "dynsupport", options.dynamicSupport);
+    r.read(J, SettingKeys::cia510ServerSupport, options.cia510Server);
+    r.read(J, "cia510clientsupport", options.cia510Client);
+    r.read(J, "j1939adapter", options.j1939Adapter);
 
-    options.stringDefaults = general.decimal("generate_string_defaults");
-    options.limitCheck = general.value("limit_check");
-    options.staticMemorySpecifier = general.text("static_memory_specifier");
-    options.usdoServerEnabled = general.value(SettingKeys::usdoServerEnabled);
-    options.usdoClientEnabled = general.value(SettingKeys::usdoClientEnabled);
+    r.read(G, "generate_string_defaults", options.stringDefaults);
+    r.read(G, "static_memory_specifier", options.staticMemorySpecifier);
 
-    ProjectOptions::J1939Name& name = options.name;
-    name.identityNumber = j1939.value("identitynumber");
-    name.manufacturerCode = j1939.value("manufacturercode");
-    name.ecuInstance = j1939.value("ecuinstance");
-    name.functionInstance = j1939.value("functioninstance");
-    name.function = j1939.value("function");
-    name.vehicleSystem = j1939.value("vehiclesystem");
-    name.vehicleInstance = j1939.value("vehicleinstance");
-    name.industryGroup = j1939.value("industrygroup");
-    name.addressCapable = j1939.value("addresscapable");
+    J1939Name& name = options.name;
+    r.read(J, "identitynumber", name.identityNumber);
+    r.read(J, "manufacturercode", name.manufacturerCode);
+    r.read(J, "ecuinstance", name.ecuInstance);
+    r.read(J, "functioninstance", name.functionInstance);
+    r.read(J, "function", name.function);
+    r.read(J, "vehiclesystem", name.vehicleSystem);
+    r.read(J, "vehicleinstance", name.vehicleInstance);
+    r.read(J, "industrygroup", name.industryGroup);
+    r.read(J, "addresscapable", name.addressCapable);
 
-    options.applicationHeaders = general.value("applicationheader");
-    options.startAddress = j1939.value("startaddress");
+    r.read(G, "applicationheader", options.applicationHeaders);
+    r.read(J, "startaddress", options.startAddress);
 
     Can& can = options.can;
-    can.receiveBufferSize = general.value("receivebuffersize");
-    can.transmitBufferSize = general.value("transmitbuffersize");
-    can.userTxCob = general.value("user_tx_cob");
-    can.userRxCob = general.value("user_rx_cob");
-    can.sortedCobList = general.value("sorted_coblist");
-    can.onlyOneHeartbeatBuffer = general.value("only_one_hb_buffer");
-    can.eventCan = general.value("event_can");
-    can.canIndicationCount = general.value("canindication_cnt");
-    can.additionalCobCount = general.value("additional_cob_count");
-    can.receiveIndicationCount = general.value("rxindication_cnt");
-    can.transmitIndicationCount = general.value("txindication_cnt");
-    can.changedIndicationCount = general.value("changedindication_cnt");
-    can.driverGroupFilter = general.value(SettingKeys::driverGroupFilter);
+    r.read(G, "receivebuffersize", can.receiveBufferSize);
+    r.read(G, "transmitbuffersize", can.transmitBufferSize);
+    r.read(G, "user_tx_cob", can.userTxCob);
+    r.read(G, "user_rx_cob", can.userRxCob);
+    r.read(G, "sorted_coblist", can.sortedCobList);
+    r.read(G, "only_one_hb_buffer", can.onlyOneHeartbeatBuffer);
+    r.read(G, "event_can", can.eventCan);
+    r.read(G, "canindication_cnt", can.canIndicationCount);
+    r.read(G, "additional_cob_count", can.additionalCobCount);
+    r.read(G, "rxindication_cnt", can.receiveIndicationCount);
+    r.read(G, "txindication_cnt", can.transmitIndicationCount);
+    r.read(G, "changedindication_cnt", can.changedIndicationCount);
+    r.read(G, SettingKeys::driverGroupFilter, can.driverGroupFilter);
 
     IsoTp& isoTp = options.isoTp;
-    isoTp.supported = general.value("isotp_supported");
-    isoTp.clientConnections = general.value("isotp_client_con");
-    isoTp.serverConnections = general.value("isotp_server_con");
-    isoTp.connectionCount = general.value("isotp_connection_cnt");
-    isoTp.dynamicServerIndications = general.value("isotp_dyn_server_ind");
-    isoTp.dynamicClientIndications = general.value("isotp_dyn_client_ind");
-    isoTp.dynamicSplitIndications = general.value("isotp_dyn_split_ind");
-    isoTp.dynamicClientTxAckIndications = general.value("isotp_dyn_client_txack_ind");
+    r.read(G, "isotp_supported", isoTp.supported);
+    r.read(G, "isotp_client_con", isoTp.clientConnections);
+    r.read(G, "isotp_server_con", isoTp.serverConnections);
+    r.read(G, "isotp_connection_cnt", isoTp.connectionCount);
+    r.read(G, "isotp_dyn_server_ind", isoTp.dynamicServerIndications);
+    r.read(G, "isotp_dyn_client_ind", isoTp.dynamicClientIndications);
+    r.read(G, "isotp_dyn_split_ind", isoTp.dynamicSplitIndications);
+    r.read(G, "isotp_dyn_client_txack_ind", isoTp.dynamicClientTxAckIndications);
 
     Uds& uds = options.udsTexts;
-    uds.serverVersion = general.value(SettingKeys::udsServerVersion);
-    uds.clientCount = general.value("uds_client_cnt");
-    uds.serverActive = general.value("uds_server_active");
-    uds.seedKeyLength = general.value("uds_seedkey_length");
-    uds.sessionTimeout = general.value("uds_session_timeout");
-    uds.onlyApplicationSessionCheck = general.value("uds_only_appl_session_check");
-    uds.onlyApplicationSecurityCheck = general.value("uds_only_appl_security_check");
-    uds.clientPartialDownload = general.value("uds_client_partial_download");
-    uds.physicalRequestId = general.value("uds_physical_request_id");
-    uds.physicalResponseId = general.value("uds_physical_response_id");
-    uds.functionalRequestId = general.value("uds_functional_request_id");
-    uds.physicalRequestExtAddress = general.value("uds_physical_request_ext_addr");
-    uds.physicalResponseExtAddress = general.value("uds_physical_response_ext_addr");
-    uds.functionalRequestExtAddress = general.value("uds_functional_request_ext_addr");
-    uds.extendedAddressing = general.value("uds_ext_addressing");
-    uds.rdbipCanId = general.value("uds_rdbip_canid");
+    r.read(G, SettingKeys::udsServerVersion, uds.serverVersion);
+    r.read(G, "uds_client_cnt", uds.clientCount);
+    r.read(G, "uds_server_active", uds.serverActive);
+    r.read(G, "uds_seedkey_length", uds.seedKeyLength);
+    r.read(G, "uds_session_timeout", uds.sessionTimeout);
+    r.read(G, "uds_only_appl_session_check", uds.onlyApplicationSessionCheck);
+    r.read(G, "uds_only_appl_security_check", uds.onlyApplicationSecurityCheck);
+    r.read(G, "uds_client_partial_download", uds.clientPartialDownload);
+    r.read(G, "uds_physical_request_id", uds.physicalRequestId);
+    r.read(G, "uds_physical_response_id", uds.physicalResponseId);
+    r.read(G, "uds_functional_request_id", uds.functionalRequestId);
+    r.read(G, "uds_physical_request_ext_addr", uds.physicalRequestExtAddress);
+    r.read(G, "uds_physical_response_ext_addr", uds.physicalResponseExtAddress);
+    r.read(G, "uds_functional_request_ext_addr", uds.functionalRequestExtAddress);
+    r.read(G, "uds_ext_addressing", uds.extendedAddressing);
+    r.read(G, "uds_rdbip_canid", uds.rdbipCanId);
 
     J1939Features& features = options.j1939;
-    features.cia510Server = j1939.value(SettingKeys::cia510ServerSupport);
-    features.cia510Client = j1939.value("cia510clientsupport");
-    features.bamSupport = j1939.value("bamsupport");
-    features.bamCycleTime = j1939.value("bamcycletime");
-    features.cmdtSupport = j1939.value("cmdtsupport");
-    features.cmdtPackets = j1939.value("cmdtpackets");
-    features.nmea2000Support = j1939.value("nmea2000support");
-    features.requestSupport = j1939.value("requestsupport");
-    features.acknowledgeIndicationCount = j1939.value("acknowledgeindication_cnt");
-    features.diagnosticSupport = j1939.value("diagsupport");
-    features.diagnosticToolSupport = j1939.value("diagtoolsupport");
-    features.dynamicPgns = j1939.value("dynsupport");
-    features.fd11BitMultiPg = j1939.value("j1939fd_11bitmultipg");
-    features.fdMultiPgBuffers = j1939.value("j1939fd_multipgbuffer");
-    features.sdgTimerInterval = j1939.value("sdm_timer_interval");
-    features.sdgReceiveAddressCount = j1939.value("sdm_rec_addr_cnt");
-    features.sdgLoopCounter = j1939.value("sdm_loop_counter");
-    features.canIndicationCount = j1939.value("canindication_cnt");
-    features.recallAddressClaims = j1939.value("recalladdrclaims");
-    features.spnChanged = j1939.value("spnchanged");
-    features.proprietarySupport = j1939.value("propsupport");
-    features.bitwiseMapping = j1939.value("bitwisemapping");
-    features.diagnosticReceiveSize = j1939.value("dm_receivesize");
-    features.diagnosticTransmitSize = j1939.value("dm_transmitsize");
-    features.diagnosticToolReceiveSize = j1939.value("dmtool_receivesize");
-    features.diagnosticToolTransmitSize = j1939.value("dmtool_transmitsize");
+    r.read(J, "bamsupport", features.bamSupport);
+    r.read(J, "bamcycletime", features.bamCycleTime);
+    r.read(J, "cmdtsupport", features.cmdtSupport);
+    r.read(J, "cmdtpackets", features.cmdtPackets);
+    r.read(J, "nmea2000support", features.nmea2000Support);
+    r.read(J, "requestsupport", features.requestSupport);
+    r.read(J, "acknowledgeindication_cnt", features.acknowledgeIndicationCount);
+    r.read(J, "diagsupport", features.diagnosticSupport);
+    r.read(J, "diagtoolsupport", features.diagnosticToolSupport);
+    r.read(J, "j1939fd_11bitmultipg", features.fd11BitMultiPg);
+    r.read(J, "j1939fd_multipgbuffer", features.fdMultiPgBuffers);
+    r.read(J, "sdm_timer_interval", features.sdgTimerInterval);
+    r.read(J, "sdm_rec_addr_cnt", features.sdgReceiveAddressCount);
+    r.read(J, "sdm_loop_counter", features.sdgLoopCounter);
+    r.read(J, "canindication_cnt", features.canIndicationCount);
+    r.read(J, "recalladdrclaims", features.recallAddressClaims);
+    r.read(J, "spnchanged", features.spnChanged);
+    r.read(J, "propsupport", features.proprietarySupport);
+    r.read(J, "bitwisemapping", features.bitwiseMapping);
+    r.read(J, "dm_receivesize", features.diagnosticReceiveSize);
+    r.read(J, "dm_transmitsize", features.diagnosticTransmitSize);
+    r.read(J, "dmtool_receivesize", features.diagnosticToolReceiveSize);
+    r.read(J, "dmtool_transmitsize", features.diagnosticToolTransmitSize);
 
     Target& target = options.target;
-    target.count = general.value("targetsettings_cnt");
-    target.active = general.value("targetsettings_active");
-    target.all = general.value("all_targets");
-    target.id = general.value("target_id");
-    target.name = general.value("targetsettings_0_name");
-    target.timerInterval = general.value("co_timer_interval");
-    target.bigEndian = general.value("endian");
-    target.driverFilter = general.value("drv_filter");
-    target.defines = general.value(SettingKeys::hardwareDefines);
-    target.srdoTimerInterval = general.value("co_srdo_interval");
+    r.read(G, "targetsettings_cnt", target.count);
+    r.read(G, "targetsettings_active", target.active);
+    r.read(G, "all_targets", target.all);
+    r.read(G, "target_id", target.id);
+    r.read(G, "targetsettings_0_name", target.name);
+    r.read(G, "co_timer_interval", target.timerInterval);
+    r.read(G, "endian", target.bigEndian);
+    r.read(G, "drv_filter", target.driverFilter);
+    r.read(G, SettingKeys::hardwareDefines, target.defines);
+    r.read(G, "co_srdo_interval", target.srdoTimerInterval);
 
     Canopen& canopen = options.canopen;
-    canopen.nmtMaster = general.value(SettingKeys::nmtMaster);
-    canopen.nodeId = general.value(SettingKeys::nodeId);
-    canopen.nodeIdFunction = general.value("co_node_id_fct");
-    canopen.networkId = general.value(SettingKeys::networkId);
-    canopen.lssSupported = general.value("lss_supported");
-    canopen.lssInquirySupported = general.value("lss_inquiry_supported");
-    canopen.idNegotiationSupported = general.value("idnego_supported");
-    canopen.flyingMasterSupported = general.value("flyma_supported");
-    canopen.maxSlaveAssignment = general.value("max_slave_assignment");
-    canopen.multiLineMasterSlave = general.value("co_ml_ms");
-    canopen.pdoFunction = general.value("fct_pdo");
-    canopen.pdoReceiveFunction = general.value("fct_pdo_receive");
-    canopen.sleepModeSelection = general.value("sleep_mode_selection");
-    canopen.sleepWaitTime = general.value("sleep_wait_time");
-    canopen.dynamicObjectDictionary = general.value("dynod");
-    canopen.csdoWriteSpecial = general.value("csdo_write_special");
-    canopen.emcyRouting = general.value("emcy_routing");
-    canopen.sdoRouting = general.value("sdo_routing");
-    canopen.ledEvent = general.value("event_led");
-    canopen.storeFunction = general.value("fct_store");
-    canopen.usdoServerEnabled = general.value(SettingKeys::usdoServerEnabled);
-    canopen.usdoClientEnabled = general.value(SettingKeys::usdoClientEnabled);
-    canopen.usdoServerCount = general.value(SettingKeys::usdoServerCount);
-    canopen.usdoClientCount = general.value(SettingKeys::usdoClientCount);
-    canopen.usdoServerDomainWriteSize = general.value("usdo_server_domain_write_ind_size");
-    canopen.usdoSplitIndication = general.value("usdo_split_indication_supported");
-    canopen.ignoreSrdoDataValidation = general.value("ignore_srdo_data_validation");
-    canopen.bitwiseMapping = general.value("bitwise_mapping");
-    canopen.bootupManager = general.value("bootup_manager");
-    canopen.configManager = general.value("config_manager");
-    canopen.autoStoreByApplication = general.value("1010autostore_by_application");
-    canopen.sdoBlockTransfer = general.value("sdo_blocktransfer_supported");
-    canopen.sdoBlockSize = general.value("sdo_blocktransfer_block_size");
-    canopen.sdoBlockMinData = general.value("sdo_blocktransfer_min_data");
-    canopen.sdoBlockCrc = general.value("sdo_blocktransfer_crc_supported");
-    canopen.sdoClientQueue = general.value("sdo_client_queue_supported");
-    canopen.sdoClientQueueSize = general.value("sdo_client_queue_size");
-    canopen.sdoClientQueueInternalAccess = general.value("sdo_client_queue_internal_access_supported");
-    canopen.limitCheck = general.value("limit_check");
-    canopen.ssdoDomainCounter = general.value("event_ssdo_domain_counter");
-    canopen.sdoSplit = general.value("sdo_split");
-    canopen.enableDynamic = general.value("enable_dynamic");
-    canopen.ssdoDomainWriteEvents = general.value("event_ssdo_domain_write");
-    canopen.ssdoDomainReadEvents = general.value("event_ssdo_domain_read");
-    canopen.isoTpServerEvents = general.value("isotp_server_event");
-    canopen.isoTpClientEvents = general.value("isotp_client_event");
-    canopen.selfStarting = Value { db->getDescriptionSetting(QStringLiteral("SelfStarting")),
-                                   db->existsDescriptionSetting(QStringLiteral("SelfStarting")) };
-    options.energyBusItems = readGroup(db, &ObjectDataBase::getEnergyBusSettingItems,
-                                       &ObjectDataBase::getEnergyBusSetting);
+    r.read(G, SettingKeys::nmtMaster, canopen.nmtMaster);
+    r.read(G, SettingKeys::nodeId, canopen.nodeId);
+    r.read(G, "co_node_id_fct", canopen.nodeIdFunction);
+    r.read(G, SettingKeys::networkId, canopen.networkId);
+    r.read(G, "lss_supported", canopen.lssSupported);
+    r.read(G, "lss_inquiry_supported", canopen.lssInquirySupported);
+    r.read(G, "idnego_supported", canopen.idNegotiationSupported);
+    r.read(G, "flyma_supported", canopen.flyingMasterSupported);
+    r.read(G, "max_slave_assignment", canopen.maxSlaveAssignment);
+    r.read(G, "co_ml_ms", canopen.multiLineMasterSlave);
+    r.read(G, "fct_pdo", canopen.pdoFunction);
+    r.read(G, "fct_pdo_receive", canopen.pdoReceiveFunction);
+    r.read(G, "sleep_mode_selection", canopen.sleepModeSelection);
+    r.read(G, "sleep_wait_time", canopen.sleepWaitTime);
+    r.read(G, "dynod", canopen.dynamicObjectDictionary);
+    r.read(G, "csdo_write_special", canopen.csdoWriteSpecial);
+    r.read(G, "emcy_routing", canopen.emcyRouting);
+    r.read(G, "sdo_routing", canopen.sdoRouting);
+    r.read(G, "event_led", canopen.ledEvent);
+    r.read(G, "fct_store", canopen.storeFunction);
+    r.read(G, SettingKeys::usdoServerEnabled, canopen.usdoServerEnabled);
+    r.read(G, SettingKeys::usdoClientEnabled, canopen.usdoClientEnabled);
+    r.read(G, SettingKeys::usdoServerCount, canopen.usdoServerCount);
+    r.read(G, SettingKeys::usdoClientCount, canopen.usdoClientCount);
+    r.read(G, "usdo_server_domain_write_ind_size", canopen.usdoServerDomainWriteSize);
+    r.read(G, "usdo_split_indication_supported", canopen.usdoSplitIndication);
+    r.read(G, "ignore_srdo_data_validation", canopen.ignoreSrdoDataValidation);
+    r.read(G, "bitwise_mapping", canopen.bitwiseMapping);
+    r.read(G, "bootup_manager", canopen.bootupManager);
+    r.read(G, "config_manager", canopen.configManager);
+    r.read(G, "1010autostore_by_application", canopen.autoStoreByApplication);
+    r.read(G, "sdo_blocktransfer_supported", canopen.sdoBlockTransfer);
+    r.read(G, "sdo_blocktransfer_block_size", canopen.sdoBlockSize);
+    r.read(G, "sdo_blocktransfer_min_data", canopen.sdoBlockMinData);
+    r.read(G, "sdo_blocktransfer_crc_supported", canopen.sdoBlockCrc);
+    r.read(G, "sdo_client_queue_supported", canopen.sdoClientQueue);
+    r.read(G, "sdo_client_queue_size", canopen.sdoClientQueueSize);
+    r.read(G, "sdo_client_queue_internal_access_supported", canopen.sdoClientQueueInternalAccess);
+    r.read(G, "limit_check", canopen.limitCheck);
+    r.read(G, "event_ssdo_domain_counter", canopen.ssdoDomainCounter);
+    r.read(G, "sdo_split", canopen.sdoSplit);
+    r.read(G, "enable_dynamic", canopen.enableDynamic);
+    r.read(G, "event_ssdo_domain_write", canopen.ssdoDomainWriteEvents);
+    r.read(G, "event_ssdo_domain_read", canopen.ssdoDomainReadEvents);
+    r.read(G, "isotp_server_event", canopen.isoTpServerEvents);
+    r.read(G, "isotp_client_event", canopen.isoTpClientEvents);
+    PerLine<bool> selfStarting;
+    r.read(Table::Description, "SelfStarting", selfStarting);
+    canopen.selfStarting = selfStarting.at(0);
+    r.read(Table::Description, "Granularity", canopen.granularity);
+    r.read(G, "overwrite_predef", options.overwritePredefinedConnectionSet);
 
-    options.userDefines = general.value("user_defines");
-    options.generationCounter = general.value("generate_generation_counter");
-    options.overwritePredefinedConnectionSet = general.value("overwrite_predef");
+    for (const QString& key : db->getEnergyBusSettingItems()) {
+        QString value;
+        r.read(Table::EnergyBus, key.toLatin1().constData(), value);
+        options.energyBusItems.insert(key, value);
+    }
 
-    options.stackPath = misc(SettingKeys::stackPath);
-    options.previousToolVersion = misc(SettingKeys::previousToolVersion);
-    options.postGeneration.enabled = misc("postGenEnabled");
-    options.postGeneration.command = misc("postgencmd");
-    options.postGeneration.arguments = misc("postgencmdargs");
-    options.postGeneration.wait = misc("postGenWait");
+    r.read(G, "user_defines", options.userDefines);
+    r.read(G, "generate_generation_counter", options.generationCounter);
+
+    r.read(M, SettingKeys::stackPath, options.stackPath);
+    r.read(M, SettingKeys::previousToolVersion, options.previousToolVersion);
+    r.read(M, "postGenEnabled", options.postGeneration.enabled);
+    r.read(M, "postgencmd", options.postGeneration.command);
+    r.read(M, "postgencmdargs", options.postGeneration.arguments);
+    r.read(M, "postGenWait", options.postGeneration.wait);
+    r.noteUnread();
     return options;
 }

@@ -1,24 +1,26 @@
 #pragma once
 
 #include "linetype.h"
+#include "settingscatalogue.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class ObjectDataBase;
 
 // The project's settings as generators and checks use them, read once per
-// run from the database into typed members (see read()). Every settings
-// key is spelled in projectoptions.cpp only; code that needs a setting adds
-// a member here rather than asking the database.
-//
-// Numbers are read in one way: decimal members are the decimal number the
-// text holds (blanks around it allowed), 0 when it holds none; Value gives
-// the other readings of a text (C notation, per-line lists).
+// run from the database into typed members (see read()). Every setting is
+// a row of the settings catalogue (settingscatalogue.h), which says how its
+// text is read; read() takes each member through its row, so that checks
+// and generators see the same value and parse nothing themselves. Code
+// that needs a setting adds a row there and a member here.
 //
 // Options are a plain value: copy them freely, also into worker threads.
+
 struct ProjectOptions
 {
     // What a CAN line carries (linetype.h).
@@ -32,39 +34,18 @@ struct ProjectOptions
         quint8 id = 0;
         LineType type = LineType::None;
 
-        bool isCANopen() const;
-        bool isJ1939() const;
-        bool isRawCan() const;
+        bool isCANopen() const { return ::isCANopen(type); }
+        bool isJ1939() const { return ::isJ1939(type); }
+        bool isRawCan() const { return ::isRawCan(type); }
         // The parts the stack generates for the line: the classic stack
         // knows no line that combines raw CAN with another protocol.
         bool isJ1939(Stack stack) const;
         bool isRawCan(Stack stack) const;
     };
 
-    // One setting as the project stores it.
-    struct Value
-    {
-        QString text;
-        bool present = false;
-
-        // Decimal (blanks around it allowed); 0 when no number.
-        int toInt() const;
-        // C notation ("0x" hexadecimal, leading 0 octal, else decimal),
-        // unsigned or signed; 0 when no number.
-        quint64 toUnsigned() const;
-        qint64 toSigned() const;
-        // The element of a comma-separated per-line list; the last element
-        // for lines beyond the list, the whole text when it has no comma.
-        QString forLine(quint8 line) const;
-        // The elements of a comma-separated list (an empty text: none).
-        QStringList list() const;
-    };
-
     // The line type of a stored type code; None for a code no line type has.
-    static LineType lineTypeOf(int code);
-
-    // The type of one line, read on its own (for tools that ask about a
-    // single line); None without a database.
+    static LineType lineTypeOf(int code) { return ::lineTypeOf(code); }
+    // The type of one line, read on its own; None without a database.
     static LineType readLineType(ObjectDataBase* db, quint8 line);
     // Stores the type of a line (a tool that adds lines).
     static void writeLineType(ObjectDataBase* db, quint8 line, LineType type);
@@ -84,9 +65,10 @@ struct ProjectOptions
     static bool readCanFd(ObjectDataBase* db);
     // The most bits a PDO carries (maxPdoBits() of a whole read).
     static int readMaxPdoBits(ObjectDataBase* db);
-    // The CANopen node id and network id as stored.
-    static Value readNodeId(ObjectDataBase* db);
-    static Value readNetworkId(ObjectDataBase* db);
+    // The CANopen node id of line 0 and the network id as numbers (0 for a
+    // function or symbol).
+    static quint64 readNodeId(ObjectDataBase* db);
+    static quint64 readNetworkId(ObjectDataBase* db);
     // Switches read before a run: virtual objects of the special kind, and
     // asking whether gen_srdo.c is wanted (decimal, non-zero as a byte).
     static bool readSpecialVirtualObjects(ObjectDataBase* db);
@@ -101,7 +83,9 @@ struct ProjectOptions
     static void writePreviousToolVersion(ObjectDataBase* db, const QString& version);
 
     // Reads the options of the project; empty options without a database.
-    static ProjectOptions read(ObjectDataBase* db);
+    // A member read against its catalogue row (a missing row, another type)
+    // is named in `faults`.
+    static ProjectOptions read(ObjectDataBase* db, QStringList* faults = nullptr);
 
     // ---- lines ---------------------------------------------------------------
     // Every line of the project in the database's order.
@@ -148,227 +132,246 @@ struct ProjectOptions
     // ---- J1939 ---------------------------------------------------------------
     int safetySupport = 0;
     bool safety() const { return safetySupport > 0; }
-    int dynamicSupport = 0;
+    int dynamicSupport = 0;                     // dynamic PGN tables
     bool dynamicTables() const { return dynamicSupport > 0; }
     bool cia510Server = false;
+    bool cia510Client = false;
     bool j1939Adapter = false;
 
-    // The fields of the J1939 NAME, per line.
+    // The fields of the J1939 NAME, per line, as stored (they become SPN
+    // default values).
     struct J1939Name
     {
-        Value identityNumber;
-        Value manufacturerCode;
-        Value ecuInstance;
-        Value functionInstance;
-        Value function;
-        Value vehicleSystem;
-        Value vehicleInstance;
-        Value industryGroup;
-        Value addressCapable;
+        PerLine<QString> identityNumber;
+        PerLine<QString> manufacturerCode;
+        PerLine<QString> ecuInstance;
+        PerLine<QString> functionInstance;
+        PerLine<QString> function;
+        PerLine<QString> vehicleSystem;
+        PerLine<QString> vehicleInstance;
+        PerLine<QString> industryGroup;
+        bool addressCapable = false;
     };
     J1939Name name;
 
     // ---- object dictionary ---------------------------------------------------------
     int stringDefaults = 0;         // string default values of application variables
-    Value limitCheck;               // limits in the tables (C notation)
     QString staticMemorySpecifier;  // between the managed arrays and their initialisers
-    Value usdoServerEnabled;        // per line
-    Value usdoClientEnabled;        // per line
 
     // ---- texts the generated files carry ---------------------------------------
-    Value applicationHeaders;       // V4 gen_pgn.c: application header files
-    Value startAddress;             // J1939 source address(es) per line
+    QString applicationHeaders;     // application header files
+    PerLine<CLiteral> startAddress; // J1939 source address of each line
 
     // CAN driver, buffers and COBs.
     struct Can
     {
-        Value receiveBufferSize;        // per line
-        Value transmitBufferSize;       // per line
-        Value userTxCob;
-        Value userRxCob;
-        Value sortedCobList;
-        Value onlyOneHeartbeatBuffer;
-        Value eventCan;
-        Value canIndicationCount;
-        Value additionalCobCount;
-        Value receiveIndicationCount;   // raw CAN
-        Value transmitIndicationCount;  // raw CAN
-        Value changedIndicationCount;   // raw CAN
-        Value driverGroupFilter;
+        PerLine<CLiteral> receiveBufferSize;
+        PerLine<CLiteral> transmitBufferSize;
+        qint64 userTxCob = 0;
+        qint64 userRxCob = 0;
+        bool sortedCobList = false;
+        bool onlyOneHeartbeatBuffer = false;
+        qint64 eventCan = 0;
+        qint64 canIndicationCount = 0;
+        PerLine<qint64> additionalCobCount;
+        CLiteral receiveIndicationCount;     // raw CAN
+        CLiteral transmitIndicationCount;    // raw CAN
+        CLiteral changedIndicationCount;     // raw CAN
+        bool driverGroupFilter = false;
     };
     Can can;
 
-    // ISO-TP and the UDS texts.
+    // ISO-TP.
     struct IsoTp
     {
-        Value supported;
-        Value clientConnections;        // per line
-        Value serverConnections;        // per line
-        Value connectionCount;
-        Value dynamicServerIndications;
-        Value dynamicClientIndications;
-        Value dynamicSplitIndications;
-        Value dynamicClientTxAckIndications;
+        bool supported = false;
+        PerLine<CLiteral> clientConnections;
+        PerLine<CLiteral> serverConnections;
+        quint64 connectionCount = 0;
+        qint64 dynamicServerIndications = 0;
+        qint64 dynamicClientIndications = 0;
+        std::optional<qint64> dynamicSplitIndications;       // none when empty
+        std::optional<qint64> dynamicClientTxAckIndications; // none when empty
     };
     IsoTp isoTp;
 
+    // UDS.
     struct Uds
     {
-        Value serverVersion;
-        Value clientCount;              // per line
-        Value serverActive;             // per line
-        Value seedKeyLength;
-        Value sessionTimeout;
-        Value onlyApplicationSessionCheck;
-        Value onlyApplicationSecurityCheck;
-        Value clientPartialDownload;
-        // CAN-IDs and addressing, per line.
-        Value physicalRequestId;
-        Value physicalResponseId;
-        Value functionalRequestId;
-        Value physicalRequestExtAddress;
-        Value physicalResponseExtAddress;
-        Value functionalRequestExtAddress;
-        Value extendedAddressing;
-        Value rdbipCanId;
+        quint64 serverVersion = 0;
+        PerLine<quint64> clientCount;
+        PerLine<bool> serverActive;
+        qint64 seedKeyLength = 0;
+        qint64 sessionTimeout = 0;
+        bool onlyApplicationSessionCheck = false;
+        bool onlyApplicationSecurityCheck = false;
+        bool clientPartialDownload = false;
+        // CAN-IDs and addressing.
+        PerLine<quint64> physicalRequestId;
+        PerLine<quint64> physicalResponseId;
+        PerLine<quint64> functionalRequestId;
+        PerLine<quint64> physicalRequestExtAddress;
+        PerLine<quint64> physicalResponseExtAddress;
+        PerLine<quint64> functionalRequestExtAddress;
+        PerLine<quint64> extendedAddressing;
+        PerLine<quint64> rdbipCanId;
     };
     Uds udsTexts;
 
     // J1939 feature switches and counts beyond the flags above.
     struct J1939Features
     {
-        Value cia510Server;
-        Value cia510Client;
-        Value bamSupport;
-        Value bamCycleTime;
-        Value cmdtSupport;
-        Value cmdtPackets;
-        Value nmea2000Support;
-        Value requestSupport;
-        Value acknowledgeIndicationCount;
-        Value diagnosticSupport;
-        Value diagnosticToolSupport;
-        Value dynamicPgns;
-        Value fd11BitMultiPg;
-        Value fdMultiPgBuffers;         // per line
-        Value sdgTimerInterval;
-        Value sdgReceiveAddressCount;
-        Value sdgLoopCounter;
-        Value canIndicationCount;
-        Value recallAddressClaims;
-        Value spnChanged;
-        Value proprietarySupport;
-        Value bitwiseMapping;
-        Value diagnosticReceiveSize;
-        Value diagnosticTransmitSize;
-        Value diagnosticToolReceiveSize;
-        Value diagnosticToolTransmitSize;
+        bool bamSupport = false;
+        quint64 bamCycleTime = 0;
+        bool cmdtSupport = false;
+        CLiteral cmdtPackets;
+        bool nmea2000Support = false;
+        bool requestSupport = false;
+        CLiteral acknowledgeIndicationCount;
+        bool diagnosticSupport = false;
+        bool diagnosticToolSupport = false;
+        bool fd11BitMultiPg = false;
+        PerLine<CLiteral> fdMultiPgBuffers;
+        CLiteral sdgTimerInterval;
+        quint64 sdgReceiveAddressCount = 0;
+        CLiteral sdgLoopCounter;
+        CLiteral canIndicationCount;
+        bool recallAddressClaims = false;
+        bool spnChanged = false;
+        bool proprietarySupport = false;
+        bool bitwiseMapping = false;
+        CLiteral diagnosticReceiveSize;
+        CLiteral diagnosticTransmitSize;
+        CLiteral diagnosticToolReceiveSize;
+        CLiteral diagnosticToolTransmitSize;
     };
     J1939Features j1939;
     // The switch of diagnostic message `dm` (1 and up) of the ECU and of the tool.
-    Value diagnosticDm(int dm) const;
-    Value diagnosticToolDm(int dm) const;
+    qint64 diagnosticDm(int dm) const;
+    qint64 diagnosticToolDm(int dm) const;
 
     // Hardware targets: target 0 in its own items, targets 1.. in
-    // targetItem(t, ...).
+    // targetSettings().
     struct Target
     {
-        Value count;
-        Value active;
-        Value all;
-        Value id;
-        Value name;
-        Value timerInterval;
-        Value bigEndian;
-        Value driverFilter;
-        Value defines;
-        Value srdoTimerInterval;
+        quint64 count = 0;
+        qint64 active = 0;
+        bool all = false;
+        QString id;
+        QString name;
+        CLiteral timerInterval;
+        bool bigEndian = false;
+        bool driverFilter = false;
+        QString defines;
+        CLiteral srdoTimerInterval;
     };
     Target target;
-    // Item `field` ("name", "timer", ...) of target `index` (1 and up).
-    Value targetItem(int index, const char* field) const;
+    // Target `index` (1 and up).
+    struct TargetSettings
+    {
+        QString name;
+        QString defines;
+        quint64 timer = 0;
+        bool bigEndian = false;
+        bool fullCan = false;
+        bool groupFilter = false;
+        QString targetId;
+    };
+    TargetSettings targetSettings(int index) const;
 
-    // CANopen services and their counts (gen_define.h); indication items
-    // ("fct_*", "event_*", "usdo_*_ind_*") are walked as tables through
-    // generalItem().
+    // CANopen services and their counts (gen_define.h); application
+    // functions and call-back counts that generators walk as tables of
+    // their own are functionName() and callbackCount().
     struct Canopen
     {
-        Value nmtMaster;                // per line: 1 master, 2 master and slave
-        Value nodeId;                   // per line
-        Value nodeIdFunction;           // per line
-        Value networkId;
-        Value lssSupported;
-        Value lssInquirySupported;
-        Value idNegotiationSupported;
-        Value flyingMasterSupported;
-        Value maxSlaveAssignment;
-        Value multiLineMasterSlave;     // per line
-        Value pdoFunction;              // static TPDO indication
-        Value pdoReceiveFunction;       // static RPDO indication
-        Value sleepModeSelection;
-        Value sleepWaitTime;
-        Value dynamicObjectDictionary;
-        Value csdoWriteSpecial;
-        Value emcyRouting;
-        Value sdoRouting;
-        Value ledEvent;                 // LED module initialised when >= 1
-        Value storeFunction;            // application function that stores parameters
-        Value usdoServerEnabled;        // V4: per line
-        Value usdoClientEnabled;        // V4: per line
-        Value usdoServerCount;          // V4: per line
-        Value usdoClientCount;          // V4: per line
-        Value usdoServerDomainWriteSize;
-        Value usdoSplitIndication;
-        Value ignoreSrdoDataValidation;
-        Value bitwiseMapping;
-        Value bootupManager;
-        Value configManager;
-        Value autoStoreByApplication;
-        Value sdoBlockTransfer;
-        Value sdoBlockSize;
-        Value sdoBlockMinData;
-        Value sdoBlockCrc;
-        Value sdoClientQueue;
-        Value sdoClientQueueSize;
-        Value sdoClientQueueInternalAccess;
-        Value limitCheck;
-        Value ssdoDomainCounter;
-        Value sdoSplit;
-        Value enableDynamic;            // dynamic indications; only "0" switches them off
-        Value ssdoDomainWriteEvents;
-        Value ssdoDomainReadEvents;
-        Value isoTpServerEvents;
-        Value isoTpClientEvents;
-        Value selfStarting;             // DescriptionSettings
+        PerLine<qint64> nmtMaster;          // 1 master, 2 master and slave
+        PerLine<CLiteral> nodeId;
+        PerLine<QString> nodeIdFunction;
+        CLiteral networkId;
+        bool lssSupported = false;
+        bool lssInquirySupported = false;
+        bool idNegotiationSupported = false;
+        bool flyingMasterSupported = false;
+        qint64 maxSlaveAssignment = 0;
+        PerLine<qint64> multiLineMasterSlave;
+        QString pdoFunction;                // static TPDO indication
+        QString pdoReceiveFunction;         // static RPDO indication
+        qint64 sleepModeSelection = 0;
+        qint64 sleepWaitTime = 0;
+        bool dynamicObjectDictionary = false;
+        bool csdoWriteSpecial = false;
+        bool emcyRouting = false;
+        bool sdoRouting = false;
+        qint64 ledEvent = 0;                // LED module initialised when >= 1
+        QString storeFunction;              // application function that stores parameters
+        PerLine<bool> usdoServerEnabled;
+        PerLine<bool> usdoClientEnabled;
+        PerLine<quint64> usdoServerCount;
+        PerLine<quint64> usdoClientCount;
+        quint64 usdoServerDomainWriteSize = 0;
+        bool usdoSplitIndication = false;
+        bool ignoreSrdoDataValidation = false;
+        qint64 bitwiseMapping = 0;
+        bool bootupManager = false;
+        bool configManager = false;
+        qint64 autoStoreByApplication = 0;
+        bool sdoBlockTransfer = false;
+        quint64 sdoBlockSize = 0;
+        qint64 sdoBlockMinData = 0;
+        bool sdoBlockCrc = false;
+        bool sdoClientQueue = false;
+        qint64 sdoClientQueueSize = 0;
+        bool sdoClientQueueInternalAccess = false;
+        qint64 limitCheck = 0;
+        quint64 ssdoDomainCounter = 0;
+        bool sdoSplit = false;
+        std::optional<qint64> enableDynamic;  // dynamic indications; only 0 switches them off
+        quint64 ssdoDomainWriteEvents = 0;
+        quint64 ssdoDomainReadEvents = 0;
+        quint64 isoTpServerEvents = 0;
+        quint64 isoTpClientEvents = 0;
+        bool selfStarting = false;          // DescriptionSettings of line 0
+        PerLine<quint64> granularity;       // DescriptionSettings of each line
     };
     Canopen canopen;
+    // Whether a line of the generated lines overwrites the pre-defined
+    // connection set.
+    PerLine<qint64> overwritePredefinedConnectionSet;
+    bool overwritesPredefinedConnectionSet() const;
 
     // The EnergyBus device configuration (EnergyBusSettings) by key.
-    QHash<QString, Value> energyBusItems;
+    QHash<QString, QString> energyBusItems;
 
     // Texts the user adds to the generated files.
-    Value userDefines;
-    Value generationCounter;
-    Value overwritePredefinedConnectionSet;
+    QString userDefines;
+    bool generationCounter = false;
 
-    // Every item of the general and J1939 settings by key, for the tables of
-    // items a generator walks (key and output side by side). A setting read
-    // on its own is a member above.
-    Value generalItem(const QString& key) const;
-    Value j1939Item(const QString& key) const;
-    QHash<QString, Value> generalItems;
-    QHash<QString, Value> j1939Items;
+    // Items that code walks in tables of its own, by key (a General row of
+    // the catalogue): an application function's name (trimmed), a count of
+    // call-back functions.
+    QString functionName(const QString& key) const;
+    qint64 callbackCount(const QString& key) const;
+    // A J1939 count by key, as stored and as a number.
+    CLiteral j1939Count(const QString& key) const;
+    // The stored text of an item, for the checks that examine the text
+    // itself.
+    QString storedGeneral(const QString& key) const { return generalItems.value(key); }
+    QString storedJ1939(const QString& key) const { return j1939Items.value(key); }
 
     // ---- tool ----------------------------------------------------------------
     QString stackPath;              // folder of the installed stack (templates)
     QString previousToolVersion;    // the tool version that saved the project before
-    // The project's own post-generation command (texts as stored).
+    // The project's own post-generation command.
     struct PostGeneration
     {
-        QString enabled;
+        bool enabled = false;
         QString command;
         QString arguments;
-        QString wait;
+        bool wait = false;
     };
     PostGeneration postGeneration;
+
+private:
+    QHash<QString, QString> generalItems;
+    QHash<QString, QString> j1939Items;
 };

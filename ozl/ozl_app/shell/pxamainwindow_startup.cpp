@@ -161,8 +161,8 @@ void PxaMainWindow::doThingsAfter1Second()
         ui->actionexm->setEnabled(false);
         if (!hasArgument(QStringLiteral("-g")))
             ui->actionGenerate_Output->setEnabled(false);
-        const quint8 node = quint8(ProjectOptions::readNodeId(mDatabase).toUnsigned());
-        const quint8 network = quint8(ProjectOptions::readNetworkId(mDatabase).toUnsigned());
+        const quint8 node = quint8(ProjectOptions::readNodeId(mDatabase));
+        const quint8 network = quint8(ProjectOptions::readNetworkId(mDatabase));
         QString title = QStringLiteral("Brisal Works - CANopen Varnafold ") + QCoreApplication::applicationVersion()
             + QStringLiteral(" invoked by CANopen Halvoren for Node ") + QString::number(node);
         if (network != 0)

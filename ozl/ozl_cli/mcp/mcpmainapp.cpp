@@ -256,10 +256,9 @@ bool MCPMainApp::editionSupportsLineType(const QString& applicationName, Project
 {
     if (applicationName == QLatin1String("CAN Varnafold"))
         return true;
-    const ProjectOptions::Line entry { 0, type };
     if (applicationName == QLatin1String("J1939 Varnafold"))
-        return entry.isJ1939() && !entry.isCANopen();
-    return entry.isCANopen();
+        return isJ1939(type) && !isCANopen(type);
+    return isCANopen(type);
 }
 
 bool MCPMainApp::buildSupportsLineType(ProjectOptions::LineType type) const

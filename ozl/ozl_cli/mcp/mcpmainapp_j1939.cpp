@@ -90,7 +90,7 @@ QString MCPMainApp::directionText(quint8 code)
 
 int MCPMainApp::lineTypeCode(ObjectDataBase* db, quint8 line)
 {
-    return int(ProjectOptions::readLineType(db, line));
+    return ::lineTypeCode(db ? db->getLineType(line) : LineType::None);
 }
 
 QJsonObject MCPMainApp::schemaProperty(const QString& type, const QString& description)
@@ -245,14 +245,14 @@ bool MCPMainApp::requireJ1939Line(const QJsonValue& id, ObjectDataBase* db, quin
                        true);
         return false;
     }
-    const int type = lineTypeCode(db, line);
-    if (ProjectOptions::Line { line, ProjectOptions::lineTypeOf(type) }.isJ1939())
+    const LineType type = db->getLineType(line);
+    if (isJ1939(type))
         return true;
     sendToolResult(id,
                    QStringLiteral("Line %1 is not a J1939 line (lineTypeCode=%2) - this tool only applies to J1939 "
                                   "lines.")
                        .arg(line)
-                       .arg(type),
+                       .arg(::lineTypeCode(type)),
                    true);
     return false;
 }

@@ -74,13 +74,13 @@ bool MCPMainApp::requireCanopenLine(const QJsonValue& id, ObjectDataBase* databa
                        true);
         return false;
     }
-    const int code = lineTypeCode(database, line);
-    if (!ProjectOptions::Line { line, ProjectOptions::lineTypeOf(code) }.isCANopen()) {
+    const LineType type = database->getLineType(line);
+    if (!isCANopen(type)) {
         sendToolResult(id,
                        QStringLiteral("Line %1 is not a CANopen line (lineTypeCode=%2) - this tool only applies to "
                                       "CANopen lines.")
                            .arg(line)
-                           .arg(code),
+                           .arg(::lineTypeCode(type)),
                        true);
         return false;
     }
@@ -359,7 +359,7 @@ void addLine(const Call& c)
         c.fail(QStringLiteral("Failed to add line %1.").arg(line));
         return;
     }
-    ProjectOptions::writeLineType(c.db, line, type);
+    c.db->setLineType(line, type);
     c.confirm(QStringLiteral("Line %1 added.").arg(line));
 }
 

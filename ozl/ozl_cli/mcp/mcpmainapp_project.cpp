@@ -123,12 +123,8 @@ void MCPMainApp::handleOpenProject(const QJsonValue& id, const QJsonObject& args
     QString messages = fileMessages(path, file, mOutputHandler->takeText());
     if (opened && !mOperations.tamperWarning().isEmpty())
         messages += mOperations.tamperWarning() + QLatin1Char('\n');
-    if (!opened && !file.isEmpty()) {
-        const QString reason = database() ? database()->getLastError() : QString();
-        messages += (reason.isEmpty() ? QStringLiteral("The file is not a project of this tool, or it is damaged.")
-                                      : reason)
-            + QLatin1Char('\n');
-    }
+    if (!opened && !file.isEmpty())
+        messages += mGenerator->lastOpen().reason + QLatin1Char('\n');
     mProjectOpen = opened;
     // Nothing checked before belongs to this project.
     mLineChecks.clear();
@@ -275,7 +271,7 @@ uint MCPMainApp::checkModel(QStringList& messages)
         }
         // EMCY routing looks at the objects of every line, once per check.
         const bool reuse = mCheckReuse && db->snapshotAttached()
-                           && options.canopen.emcyRouting.toInt() < 1;
+                           && !options.canopen.emcyRouting;
         const ObjectDataBase::ChangeCount changes = db->snapshotChanges(line);
         const auto cached = mLineChecks.constFind(line);
         if (reuse && cached != mLineChecks.cend() && cached->changes == changes

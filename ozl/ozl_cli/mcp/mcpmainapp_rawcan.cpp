@@ -63,15 +63,14 @@ QString MCPMainApp::canIdText(quint32 value)
 
 bool MCPMainApp::requireRawCanLine(const QJsonValue& id, ObjectDataBase* db, quint8 line)
 {
-    const int type = lineTypeCode(db, line);
-    const ProjectOptions::Line entry { line, ProjectOptions::lineTypeOf(type) };
-    if (entry.isRawCan() && buildSupportsLineType(entry.type))
+    const LineType type = db->getLineType(line);
+    if (isRawCan(type) && buildSupportsLineType(type))
         return true;
     sendToolResult(id,
                    QStringLiteral("Line %1 is not a RAW-CAN-compatible line for this build (%2, lineTypeCode=%3).")
                        .arg(line)
                        .arg(QCoreApplication::applicationName())
-                       .arg(type),
+                       .arg(::lineTypeCode(type)),
                    true);
     return false;
 }

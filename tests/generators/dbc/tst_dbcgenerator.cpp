@@ -1,6 +1,7 @@
 #include "dbc/dbcgenerator.h"
 #include "dbc/dbcnameset.h"
 #include "objectdatabase.h"
+#include "projectoptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,7 +166,7 @@ void TestDbcGenerator::sourceAddress_data()
     QTest::addColumn<int>("expected");
 
     QTest::newRow("second element") << "0x20,0x30" << 1 << 0x30;
-    QTest::newRow("missing element uses first") << "0x20,0x30" << 2 << 0x20;
+    QTest::newRow("missing element uses the last") << "0x20,0x30" << 2 << 0x30;
     QTest::newRow("empty setting") << "" << 0 << 0;
     QTest::newRow("octal") << "010" << 0 << 8;
     QTest::newRow("low byte") << "0x1F3" << 0 << 0xF3;
@@ -177,7 +178,11 @@ void TestDbcGenerator::sourceAddress()
     QFETCH(QString, setting);
     QFETCH(int, line);
     QFETCH(int, expected);
-    QCOMPARE(int(DBCGenerator::sourceAddressFor(setting, quint8(line))), expected);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setJ1939Setting(QStringLiteral("startaddress"), setting));
+    const ProjectOptions options = ProjectOptions::read(&db);
+    QCOMPARE(int(DBCGenerator::sourceAddressFor(options.startAddress, quint8(line))), expected);
 }
 
 void TestDbcGenerator::messageNames()

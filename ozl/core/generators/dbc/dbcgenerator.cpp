@@ -50,13 +50,9 @@ bool DBCGenerator::checkOutputWritable()
     return isFileWritable(targetName());
 }
 
-quint8 DBCGenerator::sourceAddressFor(const QString& startAddress, quint8 line)
+quint8 DBCGenerator::sourceAddressFor(const PerLine<CLiteral>& startAddress, quint8 line)
 {
-    const QStringList parts = startAddress.split(QLatin1Char(','));
-    const QString text = (line < parts.size() ? parts.at(line) : parts.first()).trimmed();
-    bool ok = false;
-    const uint value = text.toUInt(&ok, 0);
-    return ok ? static_cast<quint8>(value & 0xFF) : 0;
+    return static_cast<quint8>(startAddress.at(line).number & 0xFF);
 }
 
 void DBCGenerator::report(const char* operation, int result, const QByteArray& name)
@@ -93,7 +89,7 @@ bool DBCGenerator::declareIdentify()
     if (!mDatabase->addPGN(mNode, kAddressClaimPgn, AddressClaim::record()))
         return false;
 
-    const bool addressCapable = options().name.addressCapable.toSigned() != 0;
+    const bool addressCapable = options().name.addressCapable;
     quint8 position = 0;
     for (const AddressClaim::NameField& field : AddressClaim::nameFields) {
         ObjectDataBase::SPN spn;
@@ -112,7 +108,7 @@ bool DBCGenerator::declareIdentify()
         else if (!field.setting)
             spn.defaultvalue = QStringLiteral("0");
         else
-            spn.defaultvalue = (options().name.*field.setting).forLine(mNode);
+            spn.defaultvalue = (options().name.*field.setting).at(mNode);
         if (!mDatabase->addSPN(mNode, kAddressClaimPgn, kTransmit, field.spn, spn))
             return false;
     }
@@ -426,7 +422,7 @@ void DBCGenerator::doJob()
     mMessageNames.reserve(QStringLiteral("Acknowledge_Message"));
     mMessageNames.reserve(QStringLiteral("Diagnostic_Message_1"));
     quint8 sourceAddress = 0xFE;
-    const QString startAddress = project.startAddress.text;
+    const PerLine<CLiteral>& startAddress = project.startAddress;
     for (const quint8 direction : { kReceive, kTransmit }) {
         for (const quint32 pgn : mDatabase->getPGNs(mNode, direction, false)) {
             sourceAddress = sourceAddressFor(startAddress, mNode);
@@ -438,7 +434,7 @@ void DBCGenerator::doJob()
     addFixedMessage("Acknowledge_Message", 0x98E80000u + sourceAddress,
                     { { "Control_Byte", { 0, 8 } }, { "Group_Function", { 8, 8 } }, { "reserved", { 16, 16 } },
                       { "Address", { 32, 8 } }, { "PGN", { 40, 24 } } });
-    if (project.diagnosticDm(1).toInt() == 1)
+    if (project.diagnosticDm(1) == 1)
         addDiagnosticMessage(1, sourceAddress);
 
     mDatabase->setBlocked(false);

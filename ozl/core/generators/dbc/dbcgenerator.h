@@ -28,7 +28,7 @@ public:
     void addDiagnosticMessage(int number, quint8 sourceAddress);
 
     // Source address of `line` from the J1939 setting "startaddress".
-    static quint8 sourceAddressFor(const QString& startAddress, quint8 line);
+    static quint8 sourceAddressFor(const PerLine<CLiteral>& startAddress, quint8 line);
 
     QMap<int, QString> sigTypeNames;
 

@@ -122,28 +122,27 @@ quint64 DefineHeaderGenerator::cStyle(const QString& text)
 
 // A size left empty, for all lines or for one, takes the default: the
 // defines need a number.
-QString DefineHeaderGenerator::bufferSize(const ProjectOptions::Value& setting, const QString& fallback)
+QString DefineHeaderGenerator::bufferSize(const PerLine<CLiteral>& setting)
 {
-    if (setting.text.trimmed().isEmpty())
+    const QString fallback = setting.fallback().text;
+    if (setting.text().trimmed().isEmpty())
         return fallback;
-    if (!setting.text.contains(QLatin1Char(',')))
-        return setting.text;
-    QStringList parts = setting.text.split(QLatin1Char(','));
-    for (QString& part : parts) {
-        if (part.trimmed().isEmpty())
-            part = fallback;
-    }
+    if (setting.size() == 1)
+        return setting.text();
+    QStringList parts;
+    for (int line = 0; line < setting.size(); ++line)
+        parts << (setting.isSet(quint8(line)) ? setting.textAt(quint8(line)) : fallback);
     return parts.join(QLatin1Char(','));
 }
 
 QString DefineHeaderGenerator::receiveBufferSize()
 {
-    return bufferSize(options().can.receiveBufferSize, QStringLiteral("10"));
+    return bufferSize(options().can.receiveBufferSize);
 }
 
 QString DefineHeaderGenerator::transmitBufferSize()
 {
-    return bufferSize(options().can.transmitBufferSize, QStringLiteral("5"));
+    return bufferSize(options().can.transmitBufferSize);
 }
 
 QList<quint8> DefineHeaderGenerator::projectLines() const
@@ -408,16 +407,16 @@ bool DefineHeaderGenerator::writeApplicationDefines()
 {
     CodeWriter& w = *mWriter;
     const ProjectOptions& project = options();
-    const QString userDefines = project.userDefines.text;
+    const QString userDefines = project.userDefines;
     if (userDefines.size() > 1)
         w.print("/* application-specific defines as defined in Varnafold */\n"
                 "$defines$\n"
                 "/* end of application-specific defines */\n"
                 "\n",
                 { { "defines", userDefines } });
-    if (decimal(project.generationCounter.text) == 1)
+    if (project.generationCounter)
         w.define(QStringLiteral("GEN_GENERATION_COUNT"), QStringLiteral("%1ul").arg(quint32(mGenerationCount + 1)));
-    if (mForm.overwritePredefined && (decimal(project.overwritePredefinedConnectionSet.text) & 0xFF) != 0)
+    if (mForm.overwritePredefined && project.overwritesPredefinedConnectionSet())
         w.define(QStringLiteral("GEN_OVERWRITE_PREDEF_CONN_SET"), QStringLiteral("1u"));
     return true;
 }

@@ -164,8 +164,9 @@ private:
     void writeJ1939CobAndBuffers(bool multiLine);
     void writeClosingBlock();
     QString bufferCountText(QString text) const;
-    // The configured buffer sizes, or 10 and 5.
-    static QString bufferSize(const ProjectOptions::Value& setting, const QString& fallback);
+    // The configured buffer sizes, one per stored element; an empty one is
+    // the setting's default (10 and 5).
+    static QString bufferSize(const PerLine<CLiteral>& setting);
     QString receiveBufferSize();
     QString transmitBufferSize();
 

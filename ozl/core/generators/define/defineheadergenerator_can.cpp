@@ -50,20 +50,20 @@ bool DefineHeaderGenerator::generateCanDriverDefines()
     CodeWriter& w = *mWriter;
     const ProjectOptions::Can& can = options().can;
 
-    const qint64 userTx = decimal(can.userTxCob.text);
-    const qint64 userRx = decimal(can.userRxCob.text);
+    const qint64 userTx = can.userTxCob;
+    const qint64 userRx = can.userRxCob;
     if (userTx > 0)
         w.define(QStringLiteral("USER_TRANSMIT_MSG_CNT"), QStringLiteral("%1u").arg(userTx));
     if (userRx > 0)
         w.define(QStringLiteral("USER_RECEIVE_MSG_CNT"), QStringLiteral("%1u").arg(userRx));
     if (userTx > 0 || userRx > 0)
         w.define(stackName("USER_EXTENSION_SUPPORTED"), QStringLiteral("1u"));
-    if (decimal(can.sortedCobList.text) > 0) {
+    if (can.sortedCobList) {
         w.line(QStringLiteral("/* Use of sorted COB list*/"));
         w.define(stackName("COB_SORTED_LIST"), QStringLiteral("1u"));
         w.line();
     }
-    if (decimal(can.onlyOneHeartbeatBuffer.text) > 0)
+    if (can.onlyOneHeartbeatBuffer)
         w.define(QStringLiteral("CO_ONE_HB_CONSUMER_COB"), QStringLiteral("1u"));
 
     w.line(QStringLiteral("/* Definition of CAN queue sizes */"));
@@ -92,7 +92,7 @@ bool DefineHeaderGenerator::generateCanRawDefines()
     if (!nodes.isEmpty() && (nodes.size() > 1 || mGenerateML) && !mMultiLineDefined)
         writeMultiLineDefines(int(nodes.size()));
 
-    qint64 eventCan = decimal(project.can.eventCan.text);
+    qint64 eventCan = project.can.eventCan;
     if (mForm.deviceProfileEvents && mDeviceProfilePresent && eventCan < 4)
         eventCan = 4;
     if (eventCan >= 1 && !mDynamicCanEventDefined) {
@@ -163,11 +163,11 @@ bool DefineHeaderGenerator::generateCanRawDefines()
     }
 
     const ProjectOptions::Can& can = project.can;
-    if (decimal(can.receiveIndicationCount.text) >= 1)
+    if (can.receiveIndicationCount.number >= 1)
         w.define(QStringLiteral("RAWCAN_REC_INDICATION_CNT"), can.receiveIndicationCount.text + QLatin1Char('u'));
-    if (decimal(can.transmitIndicationCount.text) >= 1)
+    if (can.transmitIndicationCount.number >= 1)
         w.define(QStringLiteral("RAWCAN_TR_INDICATION_CNT"), can.transmitIndicationCount.text + QLatin1Char('u'));
-    if (decimal(can.changedIndicationCount.text) >= 1) {
+    if (can.changedIndicationCount.number >= 1) {
         w.define(QStringLiteral("RAWCAN_CHANGED_INDICATION_CNT"), can.changedIndicationCount.text + QLatin1Char('u'));
         if (mForm.objectChanged)
             w.define(QStringLiteral("CORE_OBJECT_CHANGED"), QStringLiteral("1u"));
@@ -180,13 +180,12 @@ bool DefineHeaderGenerator::generateCanRawDefines()
 
 quint16 DefineHeaderGenerator::additionalCobs(quint8 line) const
 {
-    const ProjectOptions::Value& setting = options().can.additionalCobCount;
-    if (setting.text.contains(QLatin1Char(','))) {
-        const qint64 value = decimal(setting.forLine(line));
-        return value > 0 ? quint16(value & 0xFF) : 0;
-    }
-    const qint64 value = decimal(setting.text);
-    return value > 0 ? quint16(value) : 0;
+    // A count for each line is taken as a byte, one count for all as it is.
+    const PerLine<qint64>& setting = options().can.additionalCobCount;
+    const qint64 value = setting.at(line);
+    if (value <= 0)
+        return 0;
+    return setting.size() > 1 ? quint16(value & 0xFF) : quint16(value);
 }
 
 // ISO-TP connections and UDS server and clients of a line. The UDS server
@@ -195,16 +194,16 @@ quint16 DefineHeaderGenerator::isoTpUdsCobs(quint8 line, bool perLineServer) con
 {
     const ProjectOptions& project = options();
     quint8 cobs = 0;
-    if (decimal(project.isoTp.supported.text) == 1) {
-        const quint64 clients = cStyle(project.isoTp.clientConnections.forLine(line));
-        const quint64 servers = cStyle(project.isoTp.serverConnections.forLine(line));
+    if (project.isoTp.supported) {
+        const quint64 clients = project.isoTp.clientConnections.at(line).number;
+        const quint64 servers = project.isoTp.serverConnections.at(line).number;
         cobs = quint8(2 * clients + 2 * servers);
     }
     quint8 uds = 0;
-    if (project.udsServer() && (!perLineServer || project.udsTexts.serverActive.forLine(line) == QLatin1String("1")))
+    if (project.udsServer() && (!perLineServer || project.udsTexts.serverActive.at(line)))
         uds = 6;
     if (project.udsClient())
-        uds = quint8(uds + 3 * cStyle(project.udsTexts.clientCount.forLine(line)));
+        uds = quint8(uds + 3 * project.udsTexts.clientCount.at(line));
     return quint16(perLineServer ? quint8(cobs + uds) : quint16(cobs + uds));
 }
 

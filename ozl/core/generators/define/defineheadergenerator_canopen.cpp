@@ -71,11 +71,11 @@ quint16 DefineHeaderGenerator::canopenCobs(quint8 line)
     quint16 n = 0;
     auto add = [&n](qint64 value) { n = quint16(n + value); };
     auto has = [&od, line](quint16 index) { return od.exists(line, index); };
-    const quint8 nmtMaster = quint8(decimal(co.nmtMaster.forLine(line)));
+    const quint8 nmtMaster = quint8(co.nmtMaster.at(line));
 
     if (mCanFdSupported) {
         add(2);
-        if ((cStyle(co.usdoClientCount.forLine(line)) & 0xFFFF) != 0)
+        if ((co.usdoClientCount.at(line) & 0xFFFF) != 0)
             add(2);
     }
     if (has(0x1000))
@@ -98,22 +98,21 @@ quint16 DefineHeaderGenerator::canopenCobs(quint8 line)
         add(1);
     const quint8 consumers = quint8(od.subCount(line, 0x1016));
     if (consumers > 1)
-        add(decimal(project.can.onlyOneHeartbeatBuffer.text) < 1 ? consumers - 1 : 1);
+        add(!project.can.onlyOneHeartbeatBuffer ? consumers - 1 : 1);
     if (has(0x1012))
         add(2);
-    if (decimal(co.lssSupported.text) > 0) {
+    if (co.lssSupported) {
         add(2);
         if (mForm.lssFdMaster && mCanFdSupported && nmtMaster != 0)
             add(1);
     }
-    if (decimal(co.idNegotiationSupported.text) > 0)
+    if (co.idNegotiationSupported)
         add(2);
     if (has(0x1F81)) {
-        const QString maxAssignments = co.maxSlaveAssignment.text.trimmed();
-        const quint16 configured = quint16(decimal(maxAssignments));
-        add(!maxAssignments.isEmpty() && configured != 0 ? configured : od.subCount(line, 0x1F81, 1));
+        const quint16 configured = quint16(co.maxSlaveAssignment);
+        add(configured != 0 ? configured : od.subCount(line, 0x1F81, 1));
     }
-    switch (decimal(co.sleepModeSelection.text)) {
+    switch (co.sleepModeSelection) {
     case 2:
         add(3);
         break;
@@ -128,7 +127,7 @@ quint16 DefineHeaderGenerator::canopenCobs(quint8 line)
     add(2 * od.count(line, 0x1301, 0x137F));
     const bool flyingMaster = mForm.flyingMasterFromObject
             ? (cStyle(od.value(line, 0x1F80, 0)) & 0x20) != 0
-            : decimal(co.flyingMasterSupported.text) == 1 && has(0x1F80);
+            : co.flyingMasterSupported && has(0x1F80);
     if (flyingMaster)
         add(10);
     // A mixed project counts these per line with its COB definitions.
@@ -206,19 +205,18 @@ void DefineHeaderGenerator::writeCanopenLineBlock(const QList<quint8>& lines)
             return servers;
         if (project.lineType(line) == ProjectOptions::LineType::CANopen)
             return mCanFdSupported ? 0 : 1;
-        return bridgeLine(line) && project.j1939.cia510Server.toUnsigned() == 1 ? 1 : 0;
+        return bridgeLine(line) && project.cia510Server ? 1 : 0;
     });
     list(QStringLiteral("CO_CSDO_COUNTS"), [&](quint8 line) -> quint64 {
         const quint8 clients = quint8(od.count(line, 0x1280, 0x12FF));
         if (clients > 0)
             return clients;
-        return bridgeLine(line) && project.j1939.cia510Client.toUnsigned() == 1 ? 1 : 0;
+        return bridgeLine(line) && project.cia510Client ? 1 : 0;
     });
 
     list(QStringLiteral("CO_ASSIGN_COUNTS"), subsOf(0x1F81));
-    const QString maxAssignments = co.maxSlaveAssignment.text.trimmed();
-    const quint16 configured = quint16(decimal(maxAssignments));
-    if (!maxAssignments.isEmpty() && configured != 0)
+    const quint16 configured = quint16(co.maxSlaveAssignment);
+    if (configured != 0)
         list(QStringLiteral("CO_MAX_ASSIGN_COUNTS"), [configured](quint8) { return quint64(configured); });
     else
         list(QStringLiteral("CO_MAX_ASSIGN_COUNTS"), subsOf(0x1F81));
@@ -234,12 +232,12 @@ void DefineHeaderGenerator::writeCanopenLineBlock(const QList<quint8>& lines)
     list(QStringLiteral("CO_ACT_ERR_HIST_COUNTS"), subsOf(0x1032));
     list(QStringLiteral("CO_EMCY_CONS_COUNTS"), subsOf(0x1028));
 
-    w.define(QStringLiteral("CO_NODE_IDS"), nodeIdList(co.nodeId.text));
+    w.define(QStringLiteral("CO_NODE_IDS"), nodeIdList(co.nodeId.text()));
 
     // Node-id functions: NULL for every line, or the configured names (a line
     // left empty, or whose name is no C identifier, gets NULL, so that the
     // list stays an initialiser; the model check reports the name).
-    const QString functions = co.nodeIdFunction.text;
+    const QString functions = co.nodeIdFunction.text();
     if (functions.trimmed().size() <= lines.size()) {
         const QStringList nulls(lines.size(), QStringLiteral("NULL"));
         w.define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), nulls.join(QStringLiteral(", ")), QStringLiteral(" "));

@@ -87,8 +87,8 @@ QString kindText(const QString& device)
 bool DefineHeaderGenerator::generateEnergyBusDefines()
 {
     CodeWriter& w = *mWriter;
-    const QHash<QString, ProjectOptions::Value>& items = options().energyBusItems;
-    auto text = [&items](const QString& key) { return items.value(key).text; };
+    const QHash<QString, QString>& items = options().energyBusItems;
+    auto text = [&items](const QString& key) { return items.value(key); };
     auto number = [&text](const QString& key) { return decimal(text(key)); };
 
     w.line(QStringLiteral("/* EnergyBus Defines */"));
@@ -98,7 +98,7 @@ bool DefineHeaderGenerator::generateEnergyBusDefines()
     bool securityExtension = false;
     for (auto it = items.cbegin(); it != items.cend() && !securityExtension; ++it) {
         if (it.key().startsWith(QLatin1String("sec_")) && it.key().endsWith(QLatin1String("_kind")))
-            securityExtension = decimal(it.value().text) == 0;
+            securityExtension = decimal(it.value()) == 0;
     }
     const qint64 devices = number(QStringLiteral("device_cnt")) - (securityExtension ? 1 : 0);
     w.define(QStringLiteral("EB_VIRTUAL_DEV_CNT"), QStringLiteral("%1u").arg(quint8(qMax<qint64>(0, devices))));
@@ -107,7 +107,7 @@ bool DefineHeaderGenerator::generateEnergyBusDefines()
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
         if (!it.key().startsWith(QLatin1String("device_")))
             continue;
-        const QString kind = kindText(it.value().text);
+        const QString kind = kindText(it.value());
         for (const Kind& entry : kKinds) {
             if (kind != QLatin1String(entry.text))
                 continue;

@@ -111,13 +111,12 @@ bool DefineHeaderGenerator::generateIndicationDefines()
     CodeWriter& w = *mWriter;
     const ProjectOptions& project = options();
     const ProjectOptions::Canopen& co = project.canopen;
-    auto item = [&project](const char* key) { return project.generalItem(QLatin1String(key)).text; };
 
     for (const StaticIndication& entry : staticIndications()) {
         if (entry.v4Only && !mForm.staticPdoUpdate)
             continue;
         const bool set = std::any_of(entry.items.cbegin(), entry.items.cend(),
-                                     [&](const char* key) { return !item(key).trimmed().isEmpty(); });
+                                     [&](const char* key) { return !project.functionName(QLatin1String(key)).isEmpty(); });
         if (!set)
             continue;
         QString define = QLatin1String(entry.define);
@@ -125,7 +124,7 @@ bool DefineHeaderGenerator::generateIndicationDefines()
         w.define(define, QStringLiteral("1u"));
     }
 
-    const qint64 sleepMode = decimal(co.sleepModeSelection.text);
+    const qint64 sleepMode = co.sleepModeSelection;
     if (sleepMode > 0) {
         w.define(QStringLiteral("CO_EVENT_DYNAMIC_SLEEP"), QStringLiteral("1u"));
         if (sleepMode == 1)
@@ -134,19 +133,17 @@ bool DefineHeaderGenerator::generateIndicationDefines()
             w.define(QStringLiteral("CO_SLEEP_454"), QStringLiteral("1u"));
         if (mForm.sleepSupported)
             w.define(QStringLiteral("CORE_SLEEP_SUPPORTED"), QStringLiteral("1u"));
-        w.define(QStringLiteral("CO_SLEEP_WAITTIME"), QStringLiteral("%1u").arg(decimal(co.sleepWaitTime.text)));
+        w.define(QStringLiteral("CO_SLEEP_WAITTIME"), QStringLiteral("%1u").arg(co.sleepWaitTime));
     }
 
     // Only an explicit 0 switches the dynamic indications off.
-    bool ok = false;
-    const qint64 dynamic = co.enableDynamic.text.trimmed().toLongLong(&ok, 10);
-    if (ok && dynamic == 0)
+    if (co.enableDynamic && *co.enableDynamic == 0)
         return false;
 
     w.line(QStringLiteral("/* Definition of number of call-back functions for each service*/"));
     auto writeCounts = [&](const auto& table) {
         for (const DynamicIndication& entry : table) {
-            qint64 n = decimal(item(entry.item));
+            qint64 n = project.callbackCount(QLatin1String(entry.item));
             if (entry.kind == Count::CheckWrite && !mForm.checkWriteEvents)
                 continue;
             if (entry.kind == Count::Can) {
@@ -169,19 +166,19 @@ bool DefineHeaderGenerator::generateIndicationDefines()
         writeCounts(kUsdoCounts);
     writeCounts(kServiceCounts);
 
-    // The SSDO domain counts: on as decimal numbers, written in C notation.
-    const struct { const ProjectOptions::Value& value; const char* define; } domains[] = {
+    // The SSDO domain counts.
+    const struct { quint64 value; const char* define; } domains[] = {
         { co.ssdoDomainWriteEvents, "CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE" },
         { co.ssdoDomainReadEvents, "CO_EVENT_DYNAMIC_SSDO_DOMAIN_READ" },
     };
     for (const auto& domain : domains) {
-        if (decimal(domain.value.text) > 0)
-            w.define(QLatin1String(domain.define), QStringLiteral("%1u").arg(quint16(domain.value.toUnsigned())));
+        if (domain.value > 0)
+            w.define(QLatin1String(domain.define), QStringLiteral("%1u").arg(quint16(domain.value)));
     }
-    const quint8 serverEvents = quint8(co.isoTpServerEvents.toUnsigned());
+    const quint8 serverEvents = quint8(co.isoTpServerEvents);
     if (serverEvents != 0)
         w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SERVER"), QStringLiteral("%1u").arg(serverEvents));
-    const quint8 clientEvents = quint8(co.isoTpClientEvents.toUnsigned());
+    const quint8 clientEvents = quint8(co.isoTpClientEvents);
     if (clientEvents != 0)
         w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_CLIENT"), QStringLiteral("%1u").arg(clientEvents));
     w.line();

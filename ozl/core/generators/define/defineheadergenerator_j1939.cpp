@@ -88,10 +88,8 @@ bool DefineHeaderGenerator::generateJ1939Defines()
     w.define(QStringLiteral("J1939_SUPPORTED"), QStringLiteral("1u"));
 
     const ProjectOptions::J1939Features& features = project.j1939;
-    const quint64 serverValue = features.cia510Server.toUnsigned();
-    const quint64 clientValue = features.cia510Client.toUnsigned();
-    const bool cia510Server = serverValue == 1;
-    const bool cia510Client = clientValue == 1;
+    const bool cia510Server = project.cia510Server;
+    const bool cia510Client = project.cia510Client;
     if (cia510Server || cia510Client)
         w.define(QStringLiteral("J1939_CAM11_CAM21_SUPPORTED"), QStringLiteral("1u"));
 
@@ -104,11 +102,11 @@ bool DefineHeaderGenerator::generateJ1939Defines()
             if (mDatabase->isSafetyTypeUsed(2))
                 w.define(QStringLiteral("J1939_SDG_TYPE_2_SUPPORTED"), QStringLiteral("1u"));
         }
-        const QString interval = features.sdgTimerInterval.text;
-        if (!interval.isEmpty())
-            w.define(QStringLiteral("J1939_SDG_TIMER_INTERVAL"), interval + (cStyle(interval) != 0 ? QStringLiteral("u") : QString()));
+        const CLiteral& interval = features.sdgTimerInterval;
+        if (!interval.text.isEmpty())
+            w.define(QStringLiteral("J1939_SDG_TIMER_INTERVAL"), interval.text + (interval.number != 0 ? QStringLiteral("u") : QString()));
         if (mForm.safetyTypes) {
-            quint8 addresses = quint8(features.sdgReceiveAddressCount.toUnsigned());
+            quint8 addresses = quint8(features.sdgReceiveAddressCount);
             if (addresses == 0)
                 addresses = 1;
             w.define(QStringLiteral("J1939_SDG_REC_ADDR_CNT"), count(addresses));
@@ -207,8 +205,8 @@ bool DefineHeaderGenerator::generateJ1939Defines()
                     || (mForm.combinedRawCanBridge && type == ProjectOptions::LineType::J1939RawCan);
             if (bridge) {
                 ++bridgeLines;
-                ssdo.append(quint16(serverValue));
-                csdo.append(quint16(clientValue));
+                ssdo.append(cia510Server ? 1 : 0);
+                csdo.append(cia510Client ? 1 : 0);
             } else {
                 ssdo.append(quint16(mDatabase->getIndices(id, 0x1200, 0x127F).size()));
                 csdo.append(quint16(mDatabase->getIndices(id, 0x1280, 0x12FF).size()));
@@ -257,11 +255,10 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
     CodeWriter& w = *mWriter;
     const ProjectOptions& project = options();
     const ProjectOptions::J1939Features& features = project.j1939;
-    auto on = [](const ProjectOptions::Value& value) { return decimal(value.text) >= 1; };
     auto storedCount = [&](const IndicationCount& entry) {
-        const QString value = project.j1939Item(QLatin1String(entry.item)).text;
-        if (decimal(value) >= 1)
-            w.define(QLatin1String(entry.define), value + QLatin1Char('u'));
+        const CLiteral value = project.j1939Count(QLatin1String(entry.item));
+        if (value.number >= 1)
+            w.define(QLatin1String(entry.define), value.text + QLatin1Char('u'));
     };
     auto enable = [&w](const char* define) { w.define(QLatin1String(define), QStringLiteral("1u")); };
 
@@ -281,23 +278,25 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
     }
 
     const bool canFd = project.canFdSupported >= 1;
-    if (canFd && (decimal(features.fd11BitMultiPg.text) & 0xFF) == 1)
+    if (canFd && features.fd11BitMultiPg)
         enable("J1939_MULTI_PG_11BIT");
 
     if (canFd) {
-        QString buffers = features.fdMultiPgBuffers.text;
-        // One buffer per line when nothing is configured.
-        if (buffers.isEmpty())
-            buffers = multiLine ? QStringList(qMax(1, int(nodes.size())), QStringLiteral("1")).join(QLatin1Char(','))
-                                : QStringLiteral("1");
-        // The counts are summed without the suffixes an entry may carry.
-        const QString digits = QString(buffers).remove(QLatin1Char('u'), Qt::CaseInsensitive);
-        if (!buffers.contains(QLatin1Char(','))) {
+        // The counts as stored, one buffer per line when nothing is configured.
+        const PerLine<CLiteral>& setting = features.fdMultiPgBuffers;
+        QString buffers = setting.text();
+        QList<CLiteral> counts = setting.values();
+        if (buffers.isEmpty()) {
+            const int lines = multiLine ? qMax(1, int(nodes.size())) : 1;
+            buffers = QStringList(lines, QStringLiteral("1")).join(QLatin1Char(','));
+            counts = QList<CLiteral>(lines, CLiteral{QStringLiteral("1"), true, 1});
+        }
+        if (counts.size() == 1) {
             if (mForm.destBuffersPerNode && multiLine) {
-                const qint64 perNode = decimal(digits);
+                const quint64 perNode = counts.first().number;
                 const QString list =
                     Helper::addLowerCaseUtoNumberLists(QStringList(mNodeCount, buffers).join(QLatin1Char(',')));
-                w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), count(quint64(mNodeCount * perNode)));
+                w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), count(quint64(mNodeCount) * perNode));
                 w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), list);
             } else {
                 w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), Helper::addLowerCaseUtoNumberLists(buffers));
@@ -305,15 +304,14 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
             }
         } else {
             quint16 total = 0;
-            const QStringList parts = digits.split(QLatin1Char(','));
-            for (const QString& part : parts)
-                total = quint16(total + quint16(decimal(part)));
+            for (const CLiteral& n : std::as_const(counts))
+                total = quint16(total + quint16(n.number));
             w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), count(total));
             w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), Helper::addLowerCaseUtoNumberLists(buffers));
         }
     }
 
-    const bool inhibitWanted = inhibitUse || (mForm.dynamicPgnInhibit && on(features.dynamicPgns));
+    const bool inhibitWanted = inhibitUse || (mForm.dynamicPgnInhibit && project.dynamicSupport >= 1);
     if (inhibitWanted && !mInhibitDefined) {
         w.define(stackName("INHIBIT_SUPPORTED"), QStringLiteral("1u"));
         mInhibitDefined = true;
@@ -321,13 +319,13 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
 
     for (const IndicationCount& entry : kIndicationCounts) {
         if ((entry.needs == Needs::ClassicOnly && !mForm.receiveCheckIndications)
-            || (entry.needs == Needs::Requests && !on(features.requestSupport)))
+            || (entry.needs == Needs::Requests && !features.requestSupport))
             continue;
         storedCount(entry);
     }
 
     if (mForm.generalCanIndications) {
-        qint64 events = decimal(project.can.canIndicationCount.text);
+        qint64 events = project.can.canIndicationCount;
         if (mDeviceProfilePresent && events < 4)
             events = 4;
         if (events >= 1 && !mDynamicCanEventDefined) {
@@ -335,87 +333,82 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
             mDynamicCanEventDefined = true;
         }
     } else {
-        const QString events = features.canIndicationCount.text;
-        if (decimal(events) >= 1 && !mDynamicCanEventDefined) {
-            w.define(stackName("EVENT_DYNAMIC_CAN"), events + QLatin1Char('u'));
+        const CLiteral& events = features.canIndicationCount;
+        if (events.number >= 1 && !mDynamicCanEventDefined) {
+            w.define(stackName("EVENT_DYNAMIC_CAN"), events.text + QLatin1Char('u'));
             mDynamicCanEventDefined = true;
         }
     }
     storedCount(kNmeaGroupIndications);
     w.line();
 
-    if (on(features.recallAddressClaims))
+    if (features.recallAddressClaims)
         enable("J1939_REC_ALL_CLAIM_SUPPORT");
     w.line();
 
-    if (on(features.spnChanged)) {
+    if (features.spnChanged) {
         enable("J1939_EVENT_SPN_CHANGED");
         if (mForm.objectChanged)
             enable("CORE_OBJECT_CHANGED");
     }
-    if (on(features.bamSupport)) {
+    if (features.bamSupport) {
         enable("J1939_BAM_SUPPORTED");
-        const quint8 cycle = quint8(features.bamCycleTime.toUnsigned());
+        const quint8 cycle = quint8(features.bamCycleTime);
         if (cycle != 0)
             w.define(QStringLiteral("J1939_BAM_CYLE_TIME"), count(cycle));
     }
-    if (on(features.nmea2000Support))
+    if (features.nmea2000Support)
         enable("J1939_NMEA2000_SUPPORTED");
-    if (on(features.cmdtSupport)) {
+    if (features.cmdtSupport) {
         enable("J1939_CMDT_SUPPORTED");
         w.define(QStringLiteral("J1939_CMDT_MAX_PACKETS"), Helper::addLowerCaseUtoNumberLists(features.cmdtPackets.text));
     }
-    const qint64 eventCan = decimal(project.can.eventCan.text);
+    const qint64 eventCan = project.can.eventCan;
     if (eventCan >= 1 && !mDynamicCanEventDefined) {
         w.define(stackName("EVENT_DYNAMIC_CAN"), count(quint64(eventCan)));
         mDynamicCanEventDefined = true;
     }
 
     // A buffer size: a number gets the suffix, a symbol stays as it is.
-    auto bufferSize = [](const ProjectOptions::Value& setting) {
-        QString value = setting.text;
-        bool ok = false;
-        value.toULongLong(&ok, 0);
-        if (ok)
-            value += QLatin1Char('u');
-        return value;
+    auto bufferSize = [](const CLiteral& setting) {
+        return setting.isNumber ? setting.text + QLatin1Char('u') : setting.text;
     };
-    if (on(features.diagnosticSupport)) {
+    if (features.diagnosticSupport) {
         enable("J1939_DIAGNOSTIC_SUPPORTED");
         w.define(QStringLiteral("J1939_DIAG_REC_BUF_SIZE"), bufferSize(features.diagnosticReceiveSize));
         w.define(QStringLiteral("J1939_DIAG_TR_BUF_SIZE"), bufferSize(features.diagnosticTransmitSize));
         for (int dm = 1; dm <= mForm.lastDm; ++dm) {
-            if (decimal(project.diagnosticDm(dm).text) != 0)
+            if (project.diagnosticDm(dm) != 0)
                 w.define(QStringLiteral("J1939_DIAGNOSTIC_DM%1_SUPPORTED").arg(dm), QStringLiteral("1u"));
         }
     }
-    if (on(features.diagnosticToolSupport)) {
+    if (features.diagnosticToolSupport) {
         enable("J1939_DIAGNOSTIC_TOOL_SUPPORTED");
         w.define(QStringLiteral("J1939_DIAGTOOL_REC_BUF_SIZE"), bufferSize(features.diagnosticToolReceiveSize));
         w.define(QStringLiteral("J1939_DIAGTOOL_TR_BUF_SIZE"), bufferSize(features.diagnosticToolTransmitSize));
         for (int dm = 1; dm <= mForm.lastDm; ++dm) {
-            if (decimal(project.diagnosticToolDm(dm).text) != 0)
+            if (project.diagnosticToolDm(dm) != 0)
                 w.define(QStringLiteral("J1939_DIAGNOSTIC_TOOL_DM%1_SUPPORTED").arg(dm), QStringLiteral("1u"));
         }
     }
-    if (on(features.requestSupport))
+    if (features.requestSupport)
         enable("J1939_REQUEST_SUPPORTED");
-    if (on(features.proprietarySupport))
+    if (features.proprietarySupport)
         enable("J1939_PROPRIETARY_SUPPORTED");
-    if (on(features.dynamicPgns))
+    if (project.dynamicSupport >= 1)
         enable("J1939_DYNAMIC_PGN");
-    if (on(features.bitwiseMapping))
+    if (features.bitwiseMapping)
         enable("BITWISE_MAPPING");
-    const quint8 isoTpConnections = quint8(project.isoTp.connectionCount.toUnsigned());
+    const quint8 isoTpConnections = quint8(project.isoTp.connectionCount);
     if (isoTpConnections != 0) {
         enable("ISOTP_SUPPORTED");
         w.define(QStringLiteral("ISOTP_CONNECTION_CNT"), count(isoTpConnections));
     }
-    if (features.cia510Server.toUnsigned() == 1) {
+    if (project.cia510Server) {
         enable("CO_EVENT_DYNAMIC_SDO_SERVER_READ");
         enable("CO_EVENT_DYNAMIC_SDO_SERVER_WRITE");
     }
-    if (features.cia510Client.toUnsigned() == 1) {
+    if (project.cia510Client) {
         enable("CO_EVENT_DYNAMIC_SDO_CLIENT_READ");
         enable("CO_EVENT_DYNAMIC_SDO_CLIENT_WRITE");
     }
@@ -430,23 +423,22 @@ quint16 DefineHeaderGenerator::j1939Cobs(quint8 line)
 {
     const ProjectOptions& project = options();
     const ProjectOptions::J1939Features& features = project.j1939;
-    auto on = [](const ProjectOptions::Value& value) { return decimal(value.text) >= 1; };
     const bool canFd = project.canFdSupported == 1;
 
     quint16 n = (mForm.fdCob && canFd) ? 4 : 3;
 
-    const bool diagTool = on(features.diagnosticToolSupport);
-    if (on(features.diagnosticSupport)) {
+    const bool diagTool = features.diagnosticToolSupport;
+    if (features.diagnosticSupport) {
         n = quint16(n + 1);
         for (const int dm : mForm.cobDms) {
-            if (decimal(project.diagnosticDm(dm).text) > 0)
+            if (project.diagnosticDm(dm) > 0)
                 n = quint16(n + 1);
         }
     }
     if (diagTool) {
         n = quint16(n + 1);
         for (const int dm : mForm.cobToolDms) {
-            if (decimal(project.diagnosticToolDm(dm).text) > 0)
+            if (project.diagnosticToolDm(dm) > 0)
                 n = quint16(n + 1);
         }
     }
@@ -467,23 +459,23 @@ quint16 DefineHeaderGenerator::j1939Cobs(quint8 line)
         n = quint16(n + 2);
     if (tx + rx < 3 && canFd)
         n = quint16(n + 3 - tx - rx);
-    if (on(features.requestSupport))
+    if (features.requestSupport)
         n = quint16(n + 1);
-    if (on(features.acknowledgeIndicationCount))
+    if (features.acknowledgeIndicationCount.number >= 1)
         n = quint16(n + 1);
-    if (on(features.bamSupport) || on(features.cmdtSupport))
+    if (features.bamSupport || features.cmdtSupport)
         n = quint16(n + 6);
-    if (on(features.nmea2000Support))
+    if (features.nmea2000Support)
         n = quint16(n + 2);
     if (project.safetySupport >= 1)
         n = quint16(n + 2);
-    if (on(features.dynamicPgns))
+    if (project.dynamicSupport >= 1)
         n = quint16(n + 1);
-    if (features.cia510Server.toUnsigned() == 1)
+    if (project.cia510Server)
         n = quint16(n + 2);
-    if (features.cia510Client.toUnsigned() == 1)
+    if (project.cia510Client)
         n = quint16(n + 2);
-    if ((decimal(features.fd11BitMultiPg.text) & 0xFF) == 1)
+    if (features.fd11BitMultiPg)
         n = quint16(n + 1);
     return n;
 }
@@ -494,22 +486,22 @@ void DefineHeaderGenerator::writeJ1939CobAndBuffers(bool multiLine)
     const ProjectOptions& project = options();
     if (!mMultiProtocol) {
         w.line();
-        const bool isoTp = decimal(project.isoTp.supported.text) == 1;
+        const bool isoTp = project.isoTp.supported;
         auto cobsOf = [&](quint8 line) {
             quint8 iso = 0;
             if (isoTp) {
-                const quint8 clients = quint8(cStyle(project.isoTp.clientConnections.forLine(line)));
-                const quint8 servers = quint8(cStyle(project.isoTp.serverConnections.forLine(line)));
+                const quint8 clients = quint8(project.isoTp.clientConnections.at(line).number);
+                const quint8 servers = quint8(project.isoTp.serverConnections.at(line).number);
                 iso = quint8(2 * clients + 2 * servers);
             }
             quint8 uds = 0;
             if (!mForm.udsLineCobs) {
                 uds = project.udsServer() ? 6 : 0;
             } else {
-                if (project.udsTexts.serverActive.forLine(line) == QLatin1String("1"))
+                if (project.udsTexts.serverActive.at(line))
                     uds = 7;
                 if (project.udsClient())
-                    uds = quint8(uds + 3 * cStyle(project.udsTexts.clientCount.forLine(line)));
+                    uds = quint8(uds + 3 * project.udsTexts.clientCount.at(line));
             }
             return quint16(iso + uds + getJ1939CobCount(line));
         };

@@ -84,7 +84,6 @@ void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
     const ProjectOptions& project = options();
     const ProjectOptions::Canopen& co = project.canopen;
     CanopenObjects& od = objects();
-    auto on = [](const ProjectOptions::Value& value) { return decimal(value.text) > 0; };
     auto enable = [&w](const QString& define) { w.define(define, QStringLiteral("1u")); };
     auto anyLineHas = [&](quint16 index) {
         return std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) { return od.exists(line, index); });
@@ -114,7 +113,7 @@ void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
     bool master = false;
     bool slave = false;
     for (const quint8 line : projectLines()) {
-        const qint8 role = qint8(decimal(co.nmtMaster.forLine(line)));
+        const qint8 role = qint8(co.nmtMaster.at(line));
         master = master || role == 1 || role == 2;
         slave = slave || role != 1;
     }
@@ -123,27 +122,27 @@ void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
         const bool flyingMaster = std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) {
             return (cStyle(od.value(line, 0x1F80, 0)) & 0x20) != 0;
         });
-        if (flyingMaster && (mForm.flyingMasterFromObject || decimal(co.flyingMasterSupported.text) == 1))
+        if (flyingMaster && (mForm.flyingMasterFromObject || co.flyingMasterSupported))
             enable(QStringLiteral("CO_FLYING_MASTER_SUPPORTED"));
     }
-    const bool lss = decimal(co.lssSupported.text) >= 1;
+    const bool lss = co.lssSupported;
     if (lss && master)
         enable(QStringLiteral("CO_LSS_MASTER_SUPPORTED"));
     if (lss && (!master || (lines.size() >= 2 && slave)))
         enable(QStringLiteral("CO_LSS_SUPPORTED"));
-    if (lss && decimal(co.lssInquirySupported.text) >= 1)
+    if (lss && co.lssInquirySupported)
         enable(QStringLiteral("CO_LSS_INQUIRY_SERVICES"));
-    if (on(co.idNegotiationSupported))
+    if (co.idNegotiationSupported)
         enable(QStringLiteral("CO_IDNEGO_SUPPORTED"));
     if (anyLineHas(0x1300))
         enable(QStringLiteral("CO_GFC_SUPPORTED"));
-    if (on(co.dynamicObjectDictionary))
+    if (co.dynamicObjectDictionary)
         enable(QStringLiteral("CO_DYNAMIC_OBJDIC"));
-    if (on(co.csdoWriteSpecial))
+    if (co.csdoWriteSpecial)
         enable(QStringLiteral("CO_EVENT_CSDO_DOMAIN_WRITE"));
-    if (on(co.emcyRouting))
+    if (co.emcyRouting)
         enable(QStringLiteral("CO_EMCY_NETWORKING"));
-    if (on(co.sdoRouting))
+    if (co.sdoRouting)
         enable(QStringLiteral("CO_SDO_NETWORKING"));
 
     QStringList routing;
@@ -179,13 +178,13 @@ void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
         clients = quint16(clients + od.count(line, 0x1280, 0x12FF));
     }
     if (servers > 0) {
-        if (project.j1939.cia510Server.toUnsigned() == 1)
+        if (project.cia510Server)
             servers = quint16(servers + bridgeLines());
         w.define(QStringLiteral("CO_SDO_SERVER_CNT"), count(servers));
         mSdoServerCountDefined = true;
     }
     if (clients > 0) {
-        if (project.j1939.cia510Client.toUnsigned() == 1)
+        if (project.cia510Client)
             clients = quint16(clients + bridgeLines());
         w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), count(clients));
         mSdoClientCountDefined = true;
@@ -202,26 +201,26 @@ void DefineHeaderGenerator::writeUsdoDefines(const QList<quint8>& lines)
     const ProjectOptions::Canopen& co = project.canopen;
     auto switches = [&](const auto& table) {
         for (const StaticSwitch& entry : table) {
-            if (!project.generalItem(QLatin1String(entry.item)).text.trimmed().isEmpty())
+            if (!project.functionName(QLatin1String(entry.item)).isEmpty())
                 w.define(QLatin1String(entry.define), QStringLiteral("1u"), QStringLiteral(" "));
         }
     };
     auto domainCount = [&]() {
-        const quint64 size = cStyle(co.usdoServerDomainWriteSize.text);
+        const quint64 size = co.usdoServerDomainWriteSize;
         if (size != 0)
             w.define(QStringLiteral("CO_SUSDO_DOMAIN_CNT"), count(size));
     };
 
     w.define(QStringLiteral("CO_USDO_SUPPORTED"), QStringLiteral("1u"));
     if (!mForm.usdoPerLine) {
-        if (decimal(co.usdoServerEnabled.text) != 0) {
-            w.define(QStringLiteral("CO_USDO_SERVER_MAX_CON"), count(quint16(cStyle(co.usdoServerCount.text))));
+        if (co.usdoServerEnabled.anyOf(lines, [](bool on) { return on; })) {
+            w.define(QStringLiteral("CO_USDO_SERVER_MAX_CON"), count(quint16(co.usdoServerCount.at(0))));
             domainCount();
             switches(kUsdoServerSwitches);
         }
-        if (decimal(co.usdoClientEnabled.text) != 0) {
+        if (co.usdoClientEnabled.anyOf(lines, [](bool on) { return on; })) {
             w.define(QStringLiteral("CO_USDO_CLIENT_SUPPORTED"), QStringLiteral("1u"));
-            w.define(QStringLiteral("CO_USDO_CLIENT_MAX_CON"), count(quint16(cStyle(co.usdoClientCount.text))));
+            w.define(QStringLiteral("CO_USDO_CLIENT_MAX_CON"), count(quint16(co.usdoClientCount.at(0))));
             switches(kUsdoClientSwitches);
         }
         return;
@@ -234,15 +233,15 @@ void DefineHeaderGenerator::writeUsdoDefines(const QList<quint8>& lines)
     QStringList serverList;
     QStringList clientList;
     for (const quint8 line : lines) {
-        quint16 serverCount = quint16(cStyle(co.usdoServerCount.forLine(line)));
-        quint16 clientCount = quint16(cStyle(co.usdoClientCount.forLine(line)));
-        if (co.usdoClientEnabled.forLine(line) == QLatin1String("1")) {
+        quint16 serverCount = quint16(co.usdoServerCount.at(line));
+        quint16 clientCount = quint16(co.usdoClientCount.at(line));
+        if (co.usdoClientEnabled.at(line)) {
             clientOn = true;
             clientTotal = quint16(clientTotal + clientCount);
         } else {
             clientCount = 0;
         }
-        if (co.usdoServerEnabled.forLine(line) == QLatin1String("1")) {
+        if (co.usdoServerEnabled.at(line)) {
             serverOn = true;
             serverTotal = quint16(serverTotal + serverCount);
         } else {
@@ -256,7 +255,7 @@ void DefineHeaderGenerator::writeUsdoDefines(const QList<quint8>& lines)
         if (!serverList.isEmpty())
             w.define(QStringLiteral("CO_USDO_SERVER_MAX_CONN_COUNTS"), serverList.join(QLatin1Char(',')));
         domainCount();
-        if (decimal(co.usdoSplitIndication.text) == 1)
+        if (co.usdoSplitIndication)
             w.define(QStringLiteral("CO_USDO_SPLIT_INDICATION"), QStringLiteral("1u"));
         switches(kUsdoServerSwitches);
     }
@@ -320,7 +319,7 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
             perLine << count(quint64(od.count(line, 0x1301, 0x137F)));
         w.define(QStringLiteral("CO_SRDO_COUNTS"), perLine.join(QStringLiteral(", ")));
         w.define(QStringLiteral("CO_SRDO_CNT"), count(srdos));
-        if (decimal(co.ignoreSrdoDataValidation.text) == 1)
+        if (co.ignoreSrdoDataValidation)
             enable("CO_SRDO_IGNORE_DATA_STATE");
         if (project.staticSrdoData) {
             // Each mapping entry names the mapped sub-object in its high bits.
@@ -385,7 +384,7 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
         w.define(QStringLiteral("CO_TR_PDO_DYN_MAP_ENTRIES"), count(transmitDynamic));
     if (receiveDynamic > 0)
         w.define(QStringLiteral("CO_REC_PDO_DYN_MAP_ENTRIES"), count(receiveDynamic));
-    if ((decimal(co.bitwiseMapping.text) & 0xFF) == 1 && maxEntries > 0)
+    if ((co.bitwiseMapping & 0xFF) == 1 && maxEntries > 0)
         enable("CO_PDO_BIT_MAPPING");
 
     const quint16 heartbeatConsumers = entriesOf(0x1016);
@@ -393,10 +392,10 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
         w.define(QStringLiteral("CO_HB_CONSUMER_CNT"), count(heartbeatConsumers), QStringLiteral(" "));
     if (anyLineHas(0x1005))
         enable("CO_SYNC_SUPPORTED");
-    if (decimal(co.bootupManager.text) >= 1) {
+    if (co.bootupManager) {
         enable("CO_BOOTUP_MANAGER");
         const quint16 assignments = sumOver([&](quint8 line) { return od.subCount(line, 0x1F81, 1); });
-        const quint16 perLine = quint16(co.maxSlaveAssignment.text.trimmed().toUInt());
+        const quint16 perLine = quint16(co.maxSlaveAssignment);
         const quint16 configured = sumOver([&](quint8 line) { return od.exists(line, 0x1F81) ? int(perLine) : 0; });
         const quint16 maximum = configured != 0 ? configured : assignments;
         w.define(QStringLiteral("CO_SLAVE_ASSIGNMENT_CNT"), count(assignments));
@@ -404,7 +403,7 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
         if (maximum != 0)
             w.define(QStringLiteral("CO_GUARDING_CNT"), QStringLiteral("CO_MAX_SLAVE_ASSIGNMENT_CNT"), QStringLiteral(" "));
     }
-    if (decimal(co.configManager.text) > 0)
+    if (co.configManager)
         enable("CO_CFG_MANAGER");
     if (anyLineHas(0x1014))
         enable("CO_EMCY_PRODUCER");
@@ -412,7 +411,7 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
         enable("CO_SRD_SUPPORTED");
     if (anyLineHas(0x100C))
         enable("CO_GUARDING_SLAVE");
-    if (decimal(co.autoStoreByApplication.text) == 1)
+    if (co.autoStoreByApplication == 1)
         enable("CO_AUTO_STORE_HANDLED_BY_APPLICATION");
     if (anyLineHas(0x1010) || anyLineHas(0x1011)) {
         enable("CO_STORE_SUPPORTED");
@@ -430,31 +429,31 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
     if (anyLineHas(0x1012))
         enable("CO_TIME_SUPPORTED");
 
-    if (decimal(co.sdoBlockTransfer.text) == 1) {
+    if (co.sdoBlockTransfer) {
         enable("CO_SDO_BLOCK", QStringLiteral("\t\t"));
-        const quint8 size = quint8(decimal(co.sdoBlockSize.text));
+        const quint8 size = quint8(co.sdoBlockSize);
         w.define(QStringLiteral("CO_SDO_BLOCK_SIZE"), count(size != 0 ? size : 32));
-        const quint16 minimum = quint16(decimal(co.sdoBlockMinData.text));
+        const quint16 minimum = quint16(co.sdoBlockMinData);
         w.define(QStringLiteral("CO_SDO_BLOCK_MIN_SIZE"), count(minimum != 0 ? minimum : 64));
-        if (decimal(co.sdoBlockCrc.text) == 1)
+        if (co.sdoBlockCrc)
             enable("CO_SDO_BLOCK_CRC");
     }
-    if (decimal(co.sdoClientQueue.text) == 1) {
+    if (co.sdoClientQueue) {
         enable("CO_SDO_QUEUE", QStringLiteral("\t\t"));
-        w.define(QStringLiteral("CO_SDO_QUEUE_LEN"), QStringLiteral("%1u").arg(decimal(co.sdoClientQueueSize.text)));
-        if (decimal(co.sdoClientQueueInternalAccess.text) == 1)
+        w.define(QStringLiteral("CO_SDO_QUEUE_LEN"), QStringLiteral("%1u").arg(co.sdoClientQueueSize));
+        if (co.sdoClientQueueInternalAccess)
             enable("CO_SDOQUEUE_INTERNAL_ACCESS", QStringLiteral("\t\t"));
     }
-    if (co.limitCheck.toSigned() > 0)
+    if (co.limitCheck > 0)
         enable("CO_CONFIG_LIMIT_CHECK", QStringLiteral("\t\t"));
-    const quint16 domains = quint16(co.ssdoDomainCounter.toUnsigned());
+    const quint16 domains = quint16(co.ssdoDomainCounter);
     if (domains != 0)
         w.define(QStringLiteral("CO_SSDO_DOMAIN_CNT"), count(domains));
-    if (co.sdoSplit.toSigned() > 0)
+    if (co.sdoSplit)
         enable("CO_SDO_SPLIT_INDICATION", QStringLiteral("\t\t"));
     if (anyLineHas(0x1F20) || anyLineHas(0x1F22))
         enable("CO_CFG_MANAGER");
-    if (co.selfStarting.text == QLatin1String("1"))
+    if (co.selfStarting)
         enable("CO_SELF_STARTING_DEVICE");
 
     // Data types over every line of the project.

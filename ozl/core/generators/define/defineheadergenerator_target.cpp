@@ -9,27 +9,26 @@
 
 namespace {
 
-// "1u,2u" from the entries; an empty entry counts 0.
-QString connectionText(QStringList entries)
+// "1u,2u" from the counts as written; an empty one counts 0.
+QString connectionText(const QList<CLiteral>& counts)
 {
-    for (QString& entry : entries) {
-        if (entry.isEmpty())
-            entry = QStringLiteral("0");
-    }
+    QStringList entries;
+    for (const CLiteral& count : counts)
+        entries << (count.text.trimmed().isEmpty() ? QStringLiteral("0") : count.text);
     return Helper::addLowerCaseUtoNumberLists(entries.join(QLatin1Char(',')));
 }
 
-quint64 connectionTotal(const QStringList& entries)
+quint64 connectionTotal(const QList<CLiteral>& counts)
 {
     quint64 total = 0;
-    for (const QString& entry : entries)
-        total += entry.trimmed().toULongLong();
+    for (const CLiteral& count : counts)
+        total += count.number;
     return total;
 }
 
-quint64 unsignedValue(const QString& text)
+CLiteral countOf(quint64 value)
 {
-    return text.trimmed().toULongLong();
+    return CLiteral{QString::number(value), true, value};
 }
 
 QString count(quint64 value)
@@ -79,49 +78,51 @@ bool DefineHeaderGenerator::generateIsoTpUdsDefines()
 
     const bool udsServer = (project.udsServerSupported & 0xFF) == 1;
     const bool udsClient = (project.udsClientSupported & 0xFF) == 1;
-    const bool isoTp = (decimal(isoTpTexts.supported.text) & 0xFF) == 1;
+    const bool isoTp = isoTpTexts.supported;
     const int lineCount = int(stackLines().size());
 
     if (isoTp || udsServer || udsClient) {
         quint8 clientSum = 0;
         if (udsClient) {
             for (int line = 0; line < lineCount; ++line)
-                clientSum = quint8(clientSum + quint8(unsignedValue(udsTexts.clientCount.forLine(quint8(line)))));
+                clientSum = quint8(clientSum + quint8(udsTexts.clientCount.at(quint8(line))));
         }
         const quint64 udsInUse = (udsServer || udsClient) ? 1 : 0;
 
         w.print("\n/* ISO-TP Defines */\n");
         w.define(QStringLiteral("ISOTP_SUPPORTED"), QStringLiteral("1u"));
 
-        const QString clientItem = isoTpTexts.clientConnections.text;
-        const QString serverItem = isoTpTexts.serverConnections.text;
-        QStringList clients = clientItem.split(QLatin1Char(','));
-        QStringList servers = serverItem.split(QLatin1Char(','));
+        // The stored counts, one per element (an empty setting: one 0).
+        auto stored = [](const PerLine<CLiteral>& setting) {
+            return setting.size() == 0 ? QList<CLiteral>{setting.fallback()} : setting.values();
+        };
+        QList<CLiteral> clients = stored(isoTpTexts.clientConnections);
+        QList<CLiteral> servers = stored(isoTpTexts.serverConnections);
         if (!isoTp && udsServer) {
             clients.clear();
             servers.clear();
             for (int line = 0; line < lineCount; ++line) {
-                clients.append(QStringLiteral("1"));
-                servers.append(QStringLiteral("2"));
+                clients.append(countOf(1));
+                servers.append(countOf(2));
             }
         } else if (!isoTp && udsClient) {
             clients.clear();
             servers.clear();
             for (int line = 0; line < lineCount; ++line) {
-                const QString clientCount = udsTexts.clientCount.forLine(quint8(line));
-                clients.append(clientCount);
-                servers.append(QString::number(2 * unsignedValue(clientCount)));
+                const quint64 clientCount = udsTexts.clientCount.at(quint8(line));
+                clients.append(countOf(clientCount));
+                servers.append(countOf(2 * clientCount));
             }
         } else if (isoTp && udsServer) {
-            for (QString& entry : clients)
-                entry = QString::number(unsignedValue(entry) + 1);
-            for (QString& entry : servers)
-                entry = QString::number(unsignedValue(entry) + 2);
+            for (CLiteral& entry : clients)
+                entry = countOf(entry.number + 1);
+            for (CLiteral& entry : servers)
+                entry = countOf(entry.number + 2);
         }
 
         if (lineCount == 0) {
-            const quint64 clientTotal = (udsServer ? 1 : 0) + unsignedValue(clientItem);
-            const quint64 serverTotal = (udsServer ? 2 : 0) + unsignedValue(serverItem);
+            const quint64 clientTotal = (udsServer ? 1 : 0) + isoTpTexts.clientConnections.at(0).number;
+            const quint64 serverTotal = (udsServer ? 2 : 0) + isoTpTexts.serverConnections.at(0).number;
             w.define(QStringLiteral("ISOTP_CLIENT_CONNECTION_CNT"), count(clientTotal));
             w.define(QStringLiteral("ISOTP_SERVER_CONNECTION_CNT"), count(serverTotal));
             w.define(QStringLiteral("ISOTP_CLIENT_COUNTS"), count(clientTotal));
@@ -133,38 +134,38 @@ bool DefineHeaderGenerator::generateIsoTpUdsDefines()
             w.define(QStringLiteral("ISOTP_SERVER_COUNTS"), connectionText(servers));
         }
 
-        const QString splitInd = isoTpTexts.dynamicSplitIndications.text;
-        const QString txAckInd = isoTpTexts.dynamicClientTxAckIndications.text;
-        const quint64 serverEvents = unsignedValue(isoTpTexts.dynamicServerIndications.text) + udsInUse;
-        const quint64 clientEvents = unsignedValue(isoTpTexts.dynamicClientIndications.text) + udsInUse;
+        const std::optional<qint64> splitInd = isoTpTexts.dynamicSplitIndications;
+        const std::optional<qint64> txAckInd = isoTpTexts.dynamicClientTxAckIndications;
+        const quint64 serverEvents = quint64(isoTpTexts.dynamicServerIndications) + udsInUse;
+        const quint64 clientEvents = quint64(isoTpTexts.dynamicClientIndications) + udsInUse;
         if (mForm.isoTpEventsAlways || serverEvents != 0)
             w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SERVER"), count(serverEvents));
         if (mForm.isoTpEventsAlways || clientEvents != 0)
             w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_CLIENT"), count(clientEvents));
         if (mForm.udsSplitEvents) {
-            if (!(splitInd.isEmpty() && !udsServer))
-                w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SSPLIT"), count(unsignedValue(splitInd) + udsInUse));
-        } else if (unsignedValue(splitInd) != 0) {
-            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SSPLIT"), count(unsignedValue(splitInd)));
+            if (splitInd || udsServer)
+                w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SSPLIT"), count(quint64(splitInd.value_or(0)) + udsInUse));
+        } else if (splitInd.value_or(0) != 0) {
+            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SSPLIT"), count(quint64(*splitInd)));
         }
-        if (!(txAckInd.isEmpty() && !udsServer))
-            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_CLIENT_TXACK"), count(unsignedValue(txAckInd) + udsInUse));
+        if (txAckInd || udsServer)
+            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_CLIENT_TXACK"), count(quint64(txAckInd.value_or(0)) + udsInUse));
 
         if (udsServer) {
             w.define(QStringLiteral("UDS_SERVER_SUPPORTED"), QStringLiteral("1u"));
-            w.define(QStringLiteral("UDS_SECURITY_SEED_KEY_LEN"), count(unsignedValue(udsTexts.seedKeyLength.text)));
-            w.define(QStringLiteral("UDS_SESSION_TIMEOUT"), count(unsignedValue(udsTexts.sessionTimeout.text)));
+            w.define(QStringLiteral("UDS_SECURITY_SEED_KEY_LEN"), count(quint64(udsTexts.seedKeyLength)));
+            w.define(QStringLiteral("UDS_SESSION_TIMEOUT"), count(quint64(udsTexts.sessionTimeout)));
             if (mForm.udsAuthentication && checkUdsAuthentication())
                 w.define(QStringLiteral("UDS_AUTHENTICATION_REQUIRED"), QStringLiteral("1u"));
-            if (decimal(udsTexts.onlyApplicationSessionCheck.text) == 1)
+            if (udsTexts.onlyApplicationSessionCheck)
                 w.define(QStringLiteral("UDS_ONLY_APPL_REQUIRED_SESSION_CHECK"), QStringLiteral("1u"));
-            if (decimal(udsTexts.onlyApplicationSecurityCheck.text) == 1)
+            if (udsTexts.onlyApplicationSecurityCheck)
                 w.define(QStringLiteral("UDS_ONLY_APPL_SECURITY_LEVEL_CHECK"), QStringLiteral("1u"));
         }
         if (udsClient) {
             w.define(QStringLiteral("UDS_CLIENT_SUPPORTED"), QStringLiteral("1u"));
             w.define(QStringLiteral("UDS_CLIENT_CNT"), QString::number(clientSum));
-            if (mForm.udsPartialDownload && udsTexts.clientPartialDownload.text == QLatin1String("1"))
+            if (mForm.udsPartialDownload && udsTexts.clientPartialDownload)
                 w.define(QStringLiteral("UDSCLIENT_EVENT_DYNAMIC_DATA_DOWNLOAD"), QStringLiteral("1u"));
         }
     }
@@ -172,7 +173,7 @@ bool DefineHeaderGenerator::generateIsoTpUdsDefines()
     if (mForm.udsStaticIndications && project.udsStaticIndication) {
         w.print("\n/* static UDS indication binding */\n");
         for (const auto& binding : kStaticIndications) {
-            if (!project.generalItem(QLatin1String(binding[0])).text.trimmed().isEmpty())
+            if (!project.functionName(QLatin1String(binding[0])).isEmpty())
                 w.define(QLatin1String(binding[1]), QStringLiteral("1u"));
         }
     }
@@ -189,14 +190,14 @@ bool DefineHeaderGenerator::generateHardwareSettings()
     const QString driverFilter = stackName("DRV_FILTER");
     const QString groupFilter = stackName("DRV_GROUP_FILTER");
     // A value with the suffix when it is a number other than 0.
-    auto interval = [](const QString& text) {
-        return text + (CText::toUnsigned(text) != 0 ? QStringLiteral("u") : QString());
+    auto interval = [](const CLiteral& value) {
+        return value.text + (value.number != 0 ? QStringLiteral("u") : QString());
     };
 
     w.line(QStringLiteral("/* Hardware settings */"));
-    const quint8 targets = quint8(target.count.toUnsigned());
-    const qint32 active = qint32(target.active.toSigned());
-    const bool allTargets = target.all.toSigned() != 0;
+    const quint8 targets = quint8(target.count);
+    const qint32 active = qint32(target.active);
+    const bool allTargets = target.all;
     const bool activeOnly = !allTargets && active != 0 && active != -1 && targets >= 2;
 
     // A target identifier guards a block and may be defined: it must be an
@@ -208,7 +209,7 @@ bool DefineHeaderGenerator::generateHardwareSettings()
     };
 
     if (!activeOnly) {
-        QString id = target.id.text;
+        QString id = target.id;
         if (allTargets) {
             id = guardName(id, QStringLiteral("TARGET_0"));
             if (active == 0)
@@ -216,15 +217,15 @@ bool DefineHeaderGenerator::generateHardwareSettings()
             w.line(QStringLiteral("#ifdef ") + id);
         }
         // Name and identifier meet without a blank: made safe together.
-        w.comment(target.name.text + id);
+        w.comment(target.name + id);
         if (!target.timerInterval.text.isEmpty())
-            w.define(timerDefine, interval(target.timerInterval.text));
-        if (target.bigEndian.toSigned() == 1)
+            w.define(timerDefine, interval(target.timerInterval));
+        if (target.bigEndian)
             w.define(bigEndian, QStringLiteral("1u"));
-        if (target.driverFilter.toSigned() == 1)
+        if (target.driverFilter)
             w.define(driverFilter, QStringLiteral("1u"));
-        if (!target.defines.text.isEmpty())
-            w.print("\n/* target-specific defines */\n$defines$\n", { { "defines", target.defines.text } });
+        if (!target.defines.isEmpty())
+            w.print("\n/* target-specific defines */\n$defines$\n", { { "defines", target.defines } });
         if (allTargets)
             w.print("#endif /* $id$*/ \n\n", { { "id", id } });
     }
@@ -237,13 +238,11 @@ bool DefineHeaderGenerator::generateHardwareSettings()
         indices.append(active);
     }
     for (const int t : indices) {
-        const QString targetName = project.targetItem(t, "name").text;
-        const QString defines = project.targetItem(t, "defines").text;
-        const quint32 timer = quint32(project.targetItem(t, "timer").toUnsigned());
-        const quint8 endianness = quint8(project.targetItem(t, "endianess").toUnsigned());
-        const quint8 fullCan = quint8(project.targetItem(t, "fullcan").toUnsigned());
-        const quint8 groupFiltering = quint8(project.targetItem(t, "groupfilter").toUnsigned());
-        QString id = project.targetItem(t, "targetid").text;
+        const ProjectOptions::TargetSettings settings = project.targetSettings(t);
+        const QString& targetName = settings.name;
+        const QString& defines = settings.defines;
+        const quint32 timer = quint32(settings.timer);
+        QString id = settings.targetId;
         if (allTargets) {
             id = guardName(id, QStringLiteral("TARGET_%1").arg(t));
             if (t == active)
@@ -252,11 +251,11 @@ bool DefineHeaderGenerator::generateHardwareSettings()
         }
         w.comment(targetName + QLatin1Char(' ') + id);
         w.define(timerDefine, count(timer));
-        if (endianness == 1)
+        if (settings.bigEndian)
             w.define(bigEndian, QStringLiteral("1u"));
-        if (fullCan == 1)
+        if (settings.fullCan)
             w.define(driverFilter, QStringLiteral("1u"));
-        if (groupFiltering == 1)
+        if (settings.groupFilter)
             w.define(groupFilter, QStringLiteral("1u"));
         if (!defines.isEmpty())
             w.print("\n/* target-specific defines */\n$defines$\n", { { "defines", defines } });
@@ -265,7 +264,7 @@ bool DefineHeaderGenerator::generateHardwareSettings()
     }
 
     if (!target.srdoTimerInterval.text.isEmpty())
-        w.define(QStringLiteral("CO_SRDO_TIMER_INTERVAL"), interval(target.srdoTimerInterval.text));
+        w.define(QStringLiteral("CO_SRDO_TIMER_INTERVAL"), interval(target.srdoTimerInterval));
     w.line();
     return true;
 }

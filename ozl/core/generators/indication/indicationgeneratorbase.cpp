@@ -44,20 +44,16 @@ bool IndicationGeneratorBase::usdoOn(Condition condition, const QList<quint8>& l
 {
     if (condition == Condition::Always)
         return true;
-    const ProjectOptions::Value& value =
-        condition == Condition::UsdoServer ? options().usdoServerEnabled : options().usdoClientEnabled;
+    const PerLine<bool>& value =
+        condition == Condition::UsdoServer ? options().canopen.usdoServerEnabled : options().canopen.usdoClientEnabled;
     if (!mForm.everyExistingLine)
-        return value.text.toUInt() != 0;
-    for (const quint8 line : lines) {
-        if (value.forLine(line) == QLatin1String("1"))
-            return true;
-    }
-    return false;
+        return value.at(0);
+    return value.anyOf(lines, [](bool on) { return on; });
 }
 
 QString IndicationGeneratorBase::functionName(const char* item) const
 {
-    const QString name = options().generalItem(QLatin1String(item)).text.trimmed();
+    const QString name = options().functionName(QLatin1String(item));
     return name.isEmpty() ? name : CodeWriter::identifier(name);
 }
 

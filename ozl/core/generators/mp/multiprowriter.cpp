@@ -292,12 +292,7 @@ void MultiProWriter::decidePresence()
 
     mOdTables = hasObjectDictionary(mOptions, model(), mForm.stack);
 
-    const ProjectOptions::Value& predefined = mOptions.overwritePredefinedConnectionSet;
-    mOverwrite = predefined.toInt();
-    if (mOverwrite == 0) {
-        for (quint8 line = 0; line < kMaxLines; ++line)
-            mOverwrite += predefined.forLine(line).toInt();
-    }
+    mOverwrite = mOptions.overwritesPredefinedConnectionSet() ? 1 : 0;
 }
 
 void MultiProWriter::declareAddressClaim(PGNGeneratorBase& pgn, AbstractGenerator& generator, ProjectOptions::Stack stack)
@@ -457,8 +452,8 @@ void MultiProWriter::writeFileHeader(const QString& outputDirectory)
 
     // Header names are separated by white space of any length; a name that
     // an include cannot carry is left out.
-    if (mOptions.applicationHeaders.present) {
-        const QStringList headers = CText::includeNames(mOptions.applicationHeaders.text);
+    {
+        const QStringList headers = CText::includeNames(mOptions.applicationHeaders);
         if (!headers.isEmpty()) {
             out.raw(QStringLiteral("/* application header file(s) */\n"));
             for (const QString& header : std::as_const(headers))

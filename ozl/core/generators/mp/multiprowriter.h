@@ -248,6 +248,6 @@ private:
     bool mUdsOnly = false;
     bool mNoCanIds = false;
     bool mOdTables = false;     // the object dictionary tables are in the file
-    int mOverwrite = 0;         // the project asks for the COB-ID overwrite function
+    int mOverwrite = 0;         // 1: the project asks for the COB-ID overwrite function
     QString mError;
 };

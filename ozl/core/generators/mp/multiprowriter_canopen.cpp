@@ -169,31 +169,31 @@ QString MultiProWriter::classicCanopenInit(quint8 line, CanopenForm form, quint1
               + call(QStringLiteral("coSrdoInit"), QStringLiteral("%1u").arg(index - 0x1300)) + check;
 
     // 16: LED.
-    if (mOptions.canopen.ledEvent.toInt() >= 1)
+    if (mOptions.canopen.ledEvent >= 1)
         text += comment("initialization of LED module") + lead
               + QStringLiteral("coLedInit(%1);\n\n").arg(lineArgument);
 
     // 17: LSS, by the line's own NMT master setting.
-    if (mOptions.canopen.lssSupported.toInt() >= 1) {
+    if (mOptions.canopen.lssSupported) {
         text += QStringLiteral("\n");
-        const int nmtMode = mOptions.canopen.nmtMaster.forLine(line).toInt();
-        const QStringList masterSlave = mOptions.canopen.multiLineMasterSlave.text.split(QLatin1Char(','));
-        const int element = single ? 0 : line;
+        const qint64 nmtMode = mOptions.canopen.nmtMaster.at(line);
+        const PerLine<qint64>& masterSlave = mOptions.canopen.multiLineMasterSlave;
+        const quint8 element = single ? 0 : line;
         if (nmtMode == 1) {
             text += comment("initialize LSS Master") + call(QStringLiteral("coLssMasterInit"));
         } else if (nmtMode == 0) {
             text += comment("initialize LSS Slave") + call(QStringLiteral("coLssInit")).replace(QStringLiteral("= "), QStringLiteral("=  "));
         } else if (nmtMode == 2) {
-            const bool master = element < masterSlave.size() && (masterSlave.at(element).toInt() & 0xFF) == 1;
+            const bool master = masterSlave.size() > 0 && (masterSlave.at(element) & 0xFF) == 1;
             text += call(master ? QStringLiteral("coLssMasterInit") : QStringLiteral("coLssInit"));
         }
         text += check;
     }
 
     // 18: ISO-TP; 19: ID negotiation (not for a combined line).
-    if ((mOptions.isoTp.connectionCount.toUnsigned() & 0xFFu) != 0)
+    if ((mOptions.isoTp.connectionCount & 0xFFu) != 0)
         text += QStringLiteral("\n") + comment("initialize ISO-TP") + call(QStringLiteral("isoTpInit")) + check;
-    if (form != CanopenForm::Combined && mOptions.canopen.idNegotiationSupported.toInt() > 0)
+    if (form != CanopenForm::Combined && mOptions.canopen.idNegotiationSupported)
         text += QStringLiteral("\n") + comment("initialization of ID negotiation module") + lead
               + QStringLiteral("coIdNegoInit(%1);\n").arg(lineArgument) + check;
 
@@ -204,11 +204,11 @@ QString MultiProWriter::classicCanopenInit(quint8 line, CanopenForm form, quint1
     // 21: NMT.
     bool master = false;
     if (single) {
-        const int nmtMode = mOptions.canopen.nmtMaster.toInt();
-        const QStringList masterSlave = mOptions.canopen.multiLineMasterSlave.list();
-        master = nmtMode == 1 || (nmtMode == 2 && !masterSlave.isEmpty() && (masterSlave.first().toInt() & 0xFF) != 0);
+        const qint64 nmtMode = mOptions.canopen.nmtMaster.at(0);
+        const PerLine<qint64>& masterSlave = mOptions.canopen.multiLineMasterSlave;
+        master = nmtMode == 1 || (nmtMode == 2 && masterSlave.size() > 0 && (masterSlave.at(0) & 0xFF) != 0);
     } else {
-        master = (mOptions.canopen.nmtMaster.forLine(line).toInt() & 0xFF) != 0;
+        master = (mOptions.canopen.nmtMaster.at(line) & 0xFF) != 0;
     }
     text += lead + (master ? QStringLiteral("/* initialize NMT master */ \n") : QStringLiteral("/* initialize NMT slave */ \n"));
     text += call(QStringLiteral("coNmtInit"), master ? QStringLiteral("1u") : QStringLiteral("0u"));

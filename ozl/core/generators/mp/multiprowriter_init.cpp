@@ -109,7 +109,7 @@ QString MultiProWriter::loadParameterBlock(int indent) const
     // function's own event (or none at all) loads the parameters.
     if (mForm.ignoredLoadFunction)
         text += QLatin1String(mForm.ignoredLoadFunction);
-    else if (mOptions.canopen.storeFunction.text.trimmed().isEmpty())
+    else if (mOptions.canopen.storeFunction.isEmpty())
         text += lead + QStringLiteral("    if (pLoadFunction != NULL) {\n") + lead
               + QStringLiteral("        return RET_INVALID_PARAMETER;\n") + lead + QStringLiteral("    }\n");
     else
@@ -135,7 +135,7 @@ QString MultiProWriter::udsLineCall(quint8 line, bool multiLine)
 
 QString MultiProWriter::isoTpBlock() const
 {
-    if ((mOptions.isoTp.connectionCount.toUnsigned() & 0xFFu) == 0)
+    if ((mOptions.isoTp.connectionCount & 0xFFu) == 0)
         return QString();
     return QStringLiteral("\n    /* initialize ISO-TP */\n    retVal = isoTpInit(canLine);\n") + retValCheck(0);
 }

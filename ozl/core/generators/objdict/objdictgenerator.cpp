@@ -106,17 +106,17 @@ QString ObjDictGenerator::staticIndicationPointers() const
 {
     QString text = QStringLiteral("/* definition of static indication function pointers */\n");
     auto add = [this, &text](const Indication& indication) {
-        const QString value = mProject.generalItem(QLatin1String(indication.item)).text.trimmed();
+        const QString value = mProject.functionName(QLatin1String(indication.item));
         if (!value.isEmpty())
             text += QLatin1String(indication.declaration) + CodeWriter::identifier(value) + QStringLiteral(";\n");
     };
     for (const Indication& indication : kIndications)
         add(indication);
-    if (mProject.usdoServerEnabled.text.toUInt() != 0) {
+    if (mProject.canopen.usdoServerEnabled.at(0)) {
         for (const Indication& indication : kUsdoServerIndications)
             add(indication);
     }
-    if (mProject.usdoClientEnabled.text.toUInt() != 0) {
+    if (mProject.canopen.usdoClientEnabled.at(0)) {
         for (const Indication& indication : kUsdoClientIndications)
             add(indication);
     }

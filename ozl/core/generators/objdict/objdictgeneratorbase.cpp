@@ -85,18 +85,11 @@ void ObjDictGeneratorBase::progressStep(quint8 percent)
 void ObjDictGeneratorBase::takeOptions()
 {
     mProject = options();
-    mLimitCheck = mProject.limitCheck.toSigned() >= 1;
-    const ProjectOptions::Value& predefined = mProject.overwritePredefinedConnectionSet;
-    mOverwritePredefined = predefined.toInt();
-    if (mOverwritePredefined == 0) {
-        for (quint8 line = 0; line < ObjDictModel::MaxLines; ++line)
-            mOverwritePredefined += predefined.forLine(line).toInt();
-    }
+    mLimitCheck = mProject.canopen.limitCheck >= 1;
+    mOverwritePredefined = mProject.overwritesPredefinedConnectionSet() ? 1 : 0;
     // Names an include cannot carry are left out (the model check reports
     // them).
-    mApplicationHeaders.clear();
-    if (mProject.applicationHeaders.present)
-        mApplicationHeaders = CText::includeNames(mProject.applicationHeaders.text);
+    mApplicationHeaders = CText::includeNames(mProject.applicationHeaders);
     mApplicationName = QCoreApplication::applicationName();
 }
 

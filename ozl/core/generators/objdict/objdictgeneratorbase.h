@@ -336,7 +336,7 @@ private:
     QString multiLineLines() const;
     QString multiLineFinish() const;
     bool mLimitCheck = false;
-    int mOverwritePredefined = 0;  // the whole setting, else the sum of the lines' values
+    int mOverwritePredefined = 0;  // 1 when a line overwrites the pre-defined connection set
     QStringList mApplicationHeaders;
     QString mApplicationName;
     bool mStaticSrdo = false;

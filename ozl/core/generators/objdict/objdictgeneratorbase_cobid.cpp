@@ -22,8 +22,8 @@ struct Section
 bool ObjDictGeneratorBase::writeCobIdOverwrite()
 {
     const bool v4 = mForm.genLoadIndication;
-    const ProjectOptions::Value& predefined = mProject.overwritePredefinedConnectionSet;
-    auto lineValue = [&predefined](quint8 line) { return quint8(predefined.forLine(line).trimmed().toInt()); };
+    const PerLine<qint64>& predefined = mProject.overwritePredefinedConnectionSet;
+    auto lineValue = [&predefined](quint8 line) { return quint8(predefined.at(line)); };
 
     // The offset of a COB-ID that names the node-ID ("$NODEID+<offset>",
     // "<offset>+$NODEID"); empty without it. A COB-ID that names it in
@@ -94,7 +94,7 @@ bool ObjDictGeneratorBase::writeCobIdOverwrite()
                                              "*/\n");
     QString text;
     if (!multiLineMode()) {
-        if (quint8(predefined.toInt()) == 0)
+        if (quint8(predefined.at(0)) == 0)
             return true;
         const bool token = usesToken(0);
         const QString indent = v4 ? QStringLiteral("\t\t") : QStringLiteral("\t");

@@ -46,8 +46,8 @@ QList<quint8> ObjDictGeneratorBase::initLines() const
 
 bool ObjDictGeneratorBase::dynamicNmt(bool multiLine) const
 {
-    const ProjectOptions::Value& master = mProject.canopen.nmtMaster;
-    return multiLine ? master.text.contains(QLatin1Char('2')) : master.toInt() == 2;
+    const PerLine<qint64>& master = mProject.canopen.nmtMaster;
+    return multiLine ? master.values().contains(2) : master.at(0) == 2;
 }
 
 QString ObjDictGeneratorBase::entrySignature(bool multiLine) const
@@ -106,7 +106,7 @@ QString ObjDictGeneratorBase::loadParameterBlock() const
                                   "    }\n"
                                   "#else\n");
     // Without a store service the function is not used.
-    if (mProject.generalItem(QStringLiteral("fct_store")).text.trimmed().isEmpty())
+    if (mProject.canopen.storeFunction.isEmpty())
         text += QStringLiteral("    if (pLoadFunction != NULL) {\n        return(%1);\n    }\n").arg(mForm.invalidParameter);
     else
         text += QStringLiteral("    (void)pLoadFunction;\n");

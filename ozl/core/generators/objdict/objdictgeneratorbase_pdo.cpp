@@ -61,7 +61,7 @@ quint32 ObjDictGeneratorBase::mappingValue(quint8 line, quint16 mapIndex, quint8
 
 QString ObjDictGeneratorBase::lengthColumn(quint8 bits) const
 {
-    return QString::number(mProject.canopen.bitwiseMapping.toUnsigned() != 0 ? bits : bits / 8) + QLatin1Char('u');
+    return QString::number(mProject.canopen.bitwiseMapping != 0 ? bits : bits / 8) + QLatin1Char('u');
 }
 
 QString ObjDictGeneratorBase::mappingError(quint8 line, quint16 mapIndex, quint16 index, quint8 subIndex) const

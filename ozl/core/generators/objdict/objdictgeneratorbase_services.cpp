@@ -8,11 +8,6 @@
 
 namespace {
 
-int lineInt(const ProjectOptions::Value& value, quint8 line)
-{
-    return value.forLine(line).trimmed().toInt();
-}
-
 QString flag(bool on)
 {
     return on ? QStringLiteral("CO_TRUE") : QStringLiteral("CO_FALSE");
@@ -181,10 +176,9 @@ QString ObjDictGeneratorBase::usdoClientInit(quint8 line, bool multiLine) const
     const ProjectOptions::Canopen& canopen = mProject.canopen;
     bool wanted = false;
     if (mForm.usdoClientPerLine)
-        wanted = (CText::toUnsigned(canopen.usdoClientCount.forLine(line).trimmed()) & 0xFFFF) != 0
-              && CText::toUnsigned(canopen.usdoClientEnabled.forLine(line).trimmed()) != 0;
+        wanted = (canopen.usdoClientCount.at(line) & 0xFFFF) != 0 && canopen.usdoClientEnabled.at(line);
     else
-        wanted = (canopen.usdoClientCount.toUnsigned() & 0xFFFF) != 0;
+        wanted = (canopen.usdoClientCount.at(0) & 0xFFFF) != 0;
     if (!mProject.canFd() || !wanted)
         return QString();
     if (!multiLine) {
@@ -213,10 +207,10 @@ QString ObjDictGeneratorBase::usdoClientInit(quint8 line, bool multiLine) const
 QString ObjDictGeneratorBase::nmtInit(bool multiLine, quint8 line, bool dynamic) const
 {
     const ProjectOptions::Canopen& canopen = mProject.canopen;
-    const bool lss = canopen.lssSupported.toInt() > 0;
+    const bool lss = canopen.lssSupported;
     QString text;
     if (!multiLine) {
-        const int master = canopen.nmtMaster.toInt();
+        const qint64 master = canopen.nmtMaster.at(0);
         if (master == 2) {
             text += QStringLiteral("\n    /* Check dynamic options for master flag */\n    if (pCoOptions->master == 1) {\n");
             if (lss)
@@ -238,7 +232,7 @@ QString ObjDictGeneratorBase::nmtInit(bool multiLine, quint8 line, bool dynamic)
         return text + retValCheck(0);
     }
 
-    const int master = lineInt(canopen.nmtMaster, line);
+    const qint64 master = canopen.nmtMaster.at(line);
     if (lss) {
         text += QStringLiteral("\n");
         if (master == 1)
@@ -273,8 +267,7 @@ QString ObjDictGeneratorBase::singleLineSequence() const
     // The V4 stack hands over the tables as the first step of the sequence.
     if (mForm.fileLevelInitValues)
         text += odPointerCall();
-    const bool led = mProject.generalItem(QStringLiteral("event_led")).toInt() > 0
-                  && (!mForm.ledNeedsDynamic || canopen.enableDynamic.toInt() == 1);
+    const bool led = canopen.ledEvent > 0 && (!mForm.ledNeedsDynamic || canopen.enableDynamic.value_or(0) == 1);
     if (led)
         text += QStringLiteral("    /* initialization of LED module */\n    coLedInit();\n\n");
 
@@ -313,11 +306,11 @@ QString ObjDictGeneratorBase::singleLineSequence() const
             text += QStringLiteral("\n    /* initialize SRDO  */\n    retVal = coSrdoInit(%1u);\n").arg(object.index - 0x1300)
                   + retValCheck(0);
     }
-    if ((mProject.isoTp.connectionCount.toUnsigned() & 0xFF) != 0)
+    if ((mProject.isoTp.connectionCount & 0xFF) != 0)
         text += QStringLiteral("\n    /* initialize ISO-TP */\n    retVal = isoTpInit();\n") + retValCheck(0);
-    if (canopen.idNegotiationSupported.toInt() > 0)
+    if (canopen.idNegotiationSupported)
         text += QStringLiteral("\n    /* initialization of ID negotiation module */\n    coIdNegoInit();\n") + retValCheck(0);
-    if (hasObject(0, 0x1F81) && (!mForm.guardingNeedsBootupManager || canopen.bootupManager.toInt() >= 1))
+    if (hasObject(0, 0x1F81) && (!mForm.guardingNeedsBootupManager || canopen.bootupManager))
         text += QStringLiteral("\n    /* initialization of node guarding master*/\n    retVal = coGuardingInit();\n")
               + retValCheck(0);
     text += loadParameterBlock();
@@ -387,11 +380,11 @@ QString ObjDictGeneratorBase::lineSequence(quint8 line, quint16& odAssignStart, 
     text += pdoInits(line);
     if (hasObject(line, 0x1F10))
         text += QStringLiteral("\n    /* initialize SDO Requesting Device (SRD) */\n    retVal = coSrdInit(canLine);\n") + retValCheck(0);
-    if ((mProject.isoTp.connectionCount.toUnsigned() & 0xFF) != 0)
+    if ((mProject.isoTp.connectionCount & 0xFF) != 0)
         text += QStringLiteral("\n    /* initialize ISO-TP */\n    retVal = isoTpInit(canLine);\n") + retValCheck(0);
-    if (canopen.idNegotiationSupported.toInt() > 0)
+    if (canopen.idNegotiationSupported)
         text += QStringLiteral("\n    /* initialization of ID negotiation module */\n    coIdNegoInit(canLine);\n") + retValCheck(0);
-    if (hasObject(line, 0x1F81) && (!mForm.guardingNeedsBootupManager || canopen.bootupManager.toInt() >= 1))
+    if (hasObject(line, 0x1F81) && (!mForm.guardingNeedsBootupManager || canopen.bootupManager))
         text += QStringLiteral("\n    /* initialization of node guarding master*/\n    retVal = coGuardingInit(canLine);\n")
               + retValCheck(0);
     if (hasObject(line, 0x1300))
@@ -402,8 +395,7 @@ QString ObjDictGeneratorBase::lineSequence(quint8 line, quint16& odAssignStart, 
             text += QStringLiteral("\n    /* initialize SRDO  */\n    retVal = coSrdoInit(canLine, %1u);\n").arg(object.index - 0x1300)
                   + retValCheck(0);
     }
-    const bool led = mProject.generalItem(QStringLiteral("event_led")).toInt() > 0
-                  && (!mForm.ledNeedsDynamic || canopen.enableDynamic.toInt() == 1);
+    const bool led = canopen.ledEvent > 0 && (!mForm.ledNeedsDynamic || canopen.enableDynamic.value_or(0) == 1);
     if (led)
         text += QStringLiteral("    /* initialization of LED module */\n    coLedInit(canLine);\n\n");
     text += nmtInit(true, line, dynamic);

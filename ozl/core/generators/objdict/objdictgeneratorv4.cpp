@@ -122,7 +122,7 @@ QString ObjDictGeneratorV4::staticIndicationPointers() const
 {
     QString text = QStringLiteral("/* definition of static indication function pointers */\n");
     auto add = [this, &text](const Indication& indication) {
-        const QString value = mProject.generalItem(QLatin1String(indication.item)).text.trimmed();
+        const QString value = mProject.functionName(QLatin1String(indication.item));
         if (!value.isEmpty())
             text += QStringLiteral("CORE_CONST %1 %2 = ").arg(QLatin1String(indication.type), QLatin1String(indication.constant))
                   + CodeWriter::identifier(value) + QStringLiteral(";\n");
@@ -140,8 +140,8 @@ QString ObjDictGeneratorV4::staticIndicationPointers() const
         const ProjectOptions::LineType type = mProject.lineType(line);
         if (type != ProjectOptions::LineType::CANopen && type != ProjectOptions::LineType::CANopenJ1939)
             continue;
-        server = server || mProject.usdoServerEnabled.forLine(line) == QLatin1String("1");
-        client = client || mProject.usdoClientEnabled.forLine(line) == QLatin1String("1");
+        server = server || mProject.canopen.usdoServerEnabled.at(line);
+        client = client || mProject.canopen.usdoClientEnabled.at(line);
     }
     if (server) {
         for (const Indication& indication : kUsdoServerIndications)

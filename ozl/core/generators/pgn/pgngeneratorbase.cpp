@@ -313,21 +313,20 @@ QString PGNGeneratorBase::startAddressText(bool multiLine, int nodePosition, QSt
     auto withSuffix = [](const QString& text) {
         return (text.endsWith(QLatin1Char('u')) || text.endsWith(QLatin1Char('U'))) ? text : text + QLatin1Char('u');
     };
-    const QString value = options().startAddress.text;
+    const PerLine<CLiteral>& setting = options().startAddress;
     if (!multiLine) {
-        const QString text = value.trimmed();
+        const QString text = setting.text().trimmed();
         previous = withSuffix(CText::isUnsignedLiteral(text) ? text : nullAddress);
         return previous;
     }
-    if (value.contains(QLatin1Char(','))) {
-        const QStringList parts = value.split(QLatin1Char(','));
-        if (nodePosition < parts.size()) {
-            const QString text = parts.at(nodePosition).trimmed();
+    if (setting.size() > 1) {
+        if (nodePosition < setting.size()) {
+            const QString text = setting.textAt(quint8(nodePosition)).trimmed();
             previous = withSuffix(CText::isUnsignedLiteral(text) ? text : nullAddress);
         }
         return previous;
     }
-    const QString text = value.trimmed();
+    const QString text = setting.text().trimmed();
     previous = CText::isUnsignedLiteral(text) ? text : nullAddress;
     return previous;
 }
@@ -422,8 +421,8 @@ void PGNGeneratorBase::writeHead()
                 { { "isotp", QString::fromLatin1(mForm.isoTpHeader) } });
     w.print("#include <gen_extern_decl.h>\n\n");
 
-    if (mForm.applicationHeaders && project.applicationHeaders.present) {
-        const QStringList headers = CText::includeNames(project.applicationHeaders.text);
+    if (mForm.applicationHeaders) {
+        const QStringList headers = CText::includeNames(project.applicationHeaders);
         if (!headers.isEmpty()) {
             w.print("/* application header file(s) */\n");
             for (const QString& header : headers)
@@ -473,12 +472,12 @@ void PGNGeneratorBase::declareIdentifyLine(quint8 line)
     const bool pgnWritten = mDatabase->addPGN(line, AddressClaimPgn, AddressClaim::record());
     qDebug() << Q_FUNC_INFO << "add Address Claiming PGN returns: " << pgnWritten;
 
-    const bool addressCapable = options().name.addressCapable.text.toUInt() != 0;
+    const bool addressCapable = options().name.addressCapable;
     bool spnWritten = false;
     quint8 position = 0;
     for (const NameField& field : AddressClaim::nameFields) {
         // The V4 stack maps the NAME itself and has no reserved entry.
-        if (!mForm.nameReservedBit && !field.setting)
+        if (!mForm.nameReservedBit && field.spn == 0)
             continue;
         ObjectDataBase::SPN spn;
         // Positions keep the NAME order of the rows when they are read back.
@@ -492,12 +491,12 @@ void PGNGeneratorBase::declareIdentifyLine(quint8 line)
         spn.implementation = 0;
         spn.varname = QString();
         spn.bitposition = mForm.nameBitPositions ? field.bitPosition : 0;
-        if (!field.setting)
-            spn.defaultvalue = QStringLiteral("0");
-        else if (field.spn == 2844)
+        if (field.spn == 2844)
             spn.defaultvalue = addressCapable ? QStringLiteral("1") : QStringLiteral("0");
+        else if (!field.setting)
+            spn.defaultvalue = QStringLiteral("0");
         else
-            spn.defaultvalue = (options().name.*field.setting).forLine(line);
+            spn.defaultvalue = (options().name.*field.setting).at(line);
         spnWritten = mDatabase->addSPN(line, AddressClaimPgn, Transmit, field.spn, spn);
     }
     qDebug() << Q_FUNC_INFO << "add Address Claiming last SPN returns: " << spnWritten;
@@ -643,7 +642,7 @@ QString PGNGeneratorBase::nameFieldInit(bool)
     QString text;
     if (!mDatabase)
         return text;
-    const bool addressCapable = options().name.addressCapable.text.toUInt() != 0;
+    const bool addressCapable = options().name.addressCapable;
     for (const quint8 line : generatedLines()) {
         if (mDatabase->getPGNs(line, 0, false).isEmpty())
             continue;
@@ -655,7 +654,7 @@ QString PGNGeneratorBase::nameFieldInit(bool)
             if (field->spn == 2844)
                 value = addressCapable ? QStringLiteral("1") : QStringLiteral("0");
             else
-                value = constantText((options().name.*field->setting).forLine(line), managedArrayBits(slot.array));
+                value = constantText((options().name.*field->setting).at(line), managedArrayBits(slot.array));
             text += QStringLiteral("\t%1[%2] = %3;\n").arg(managedArrayName(slot.array)).arg(slot.index).arg(value);
         }
     }

@@ -110,8 +110,8 @@ void SDMGenerator::writeFileHeader(CodeWriter& out, const QString& prototypes)
         << "#include \"ij1939_main.h\"\n"
         << "\n";
 
-    if (options().applicationHeaders.present) {
-        const QString includes = SafetyText::includeLines(options().applicationHeaders.text);
+    {
+        const QString includes = SafetyText::includeLines(options().applicationHeaders);
         if (!includes.isEmpty())
             out << "/* application header file(s) */\n" << includes << "\n";
     }

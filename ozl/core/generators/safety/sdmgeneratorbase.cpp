@@ -173,7 +173,7 @@ QString SDMGeneratorBase::sdgTypeName(quint8 safetyType)
 
 int SDMGeneratorBase::receptionRecordCount()
 {
-    const quint8 count = quint8(options().j1939.sdgReceiveAddressCount.toUnsigned() & 0xFFu);
+    const quint8 count = quint8(options().j1939.sdgReceiveAddressCount & 0xFFu);
     return count == 0 ? 1 : count;
 }
 

@@ -209,7 +209,7 @@ int SDMGeneratorV4::safetyDataLength(quint8 line, quint32 pgn, quint8 direction)
 
 QString SDMGeneratorV4::fillVariables()
 {
-    const quint8 records = quint8(options().j1939.sdgReceiveAddressCount.toUnsigned() & 0xFFu);
+    const quint8 records = quint8(options().j1939.sdgReceiveAddressCount & 0xFFu);
     const QString suffix = records > 1 ? QStringLiteral("[J1939_SDG_REC_ADDR_CNT]") : QString();
     CodeWriter out;
     writeVariables(out, suffix);
@@ -263,7 +263,7 @@ QString SDMGeneratorV4::fillReceiveMapping()
 void SDMGeneratorV4::writeUnpackCode(CodeWriter& out, quint8 line, quint32 pgn, quint16 recordIndex,
                                      const QString& indent)
 {
-    const quint8 records = quint8(options().j1939.sdgReceiveAddressCount.toUnsigned() & 0xFFu);
+    const quint8 records = quint8(options().j1939.sdgReceiveAddressCount & 0xFFu);
     const QString suffix = records > 1 ? QStringLiteral("[%1]").arg(recordIndex) : QString();
     writeNewUnpackCode(out, line, pgn, indent, suffix);
 }

@@ -258,8 +258,8 @@ void SrdoGeneratorStatic::createInformation()
 void SrdoGeneratorStatic::createIncludes()
 {
     QString text;
-    if (!mStaticData && options().applicationHeaders.present)
-        text = SafetyText::includeLines(options().applicationHeaders.text);
+    if (!mStaticData)
+        text = SafetyText::includeLines(options().applicationHeaders);
     replace(QStringLiteral("__GEN_SRDO_INCLUDES__"), text);
 }
 

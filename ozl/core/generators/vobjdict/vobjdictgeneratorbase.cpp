@@ -176,7 +176,7 @@ void VobjDictGeneratorBase::doJob()
         return;
     }
     mMultiLine = mModel->objects(1).size() >= 2;
-    mLimitCheck = options().limitCheck.toSigned() > 0;
+    mLimitCheck = options().canopen.limitCheck > 0;
 
     CodeWriter out(mOutputDirectory, fileName());
     if (!out.open()) {
@@ -212,10 +212,10 @@ void VobjDictGeneratorBase::writeHead(CodeWriter& out) const
 
     // Header names are separated by blanks; only names an include can
     // carry are written (the model check reports the others).
-    const ProjectOptions::Value& headers = options().applicationHeaders;
-    if (headers.present && !headers.text.trimmed().isEmpty()) {
+    const QString& headers = options().applicationHeaders;
+    if (!headers.trimmed().isEmpty()) {
         out << "/* application header file(s) */\n";
-        for (const QString& header : CText::includeNames(headers.text))
+        for (const QString& header : CText::includeNames(headers))
             out << "#include \"" << header << "\"\n";
         out << "\n";
     }

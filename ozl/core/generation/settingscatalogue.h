@@ -1,0 +1,165 @@
+#pragma once
+
+#include "perlineindex.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// The project settings the checks and generators read: one row per setting
+// with its table, its scope, how its stored text is read and the value an
+// empty text stands for. ProjectOptions reads every value through these
+// rows (projectoptions.cpp), so that each setting has one reading.
+//
+// A row's key may stand for a family of items: "%1" for a number
+// ("diagsupport_dm%1") and "*" for any text ("fct_*", application function
+// names). A row with a plain key takes precedence over a family.
+namespace SettingsCatalogue {
+
+enum class Table { General, J1939, Description, EnergyBus, Misc };
+
+// Project: one value. Line: one value per CAN line.
+enum class Scope { Project, Line };
+
+// How the values of a per-line setting are stored.
+enum class LineRule {
+    None,         // a project setting
+    LastElement,  // a comma-separated list, one element per line; the lines
+                  // beyond the list take its last element
+    OwnItem       // one item per line, "_%1" after the name for lines other than 0
+};
+
+enum class Type {
+    Text,     // the text as stored
+    Name,     // the text without the blanks around it (function, file names)
+    Decimal,  // a decimal number, blanks around it allowed
+    Number,   // a number in C notation ("0x" hexadecimal, leading 0 octal), unsigned
+    Signed,   // a number in C notation, signed
+    Flag,     // on when it is the number 1 (C notation)
+    Switch,   // on when it is a number of at least 1 (C notation)
+    True,     // on when it is "true"
+    Boolean,  // on unless it is empty, "0" or "false" (any case)
+    Literal,  // written into C as stored: a number (C notation) or a symbol
+    Count     // written into C as stored: a number (C notation) with or without
+              // the suffix "u"
+};
+
+struct Row
+{
+    const char* key;
+    Table table;
+    Scope scope;
+    LineRule rule;
+    Type type;
+    const char* defaultText;  // what an empty text reads as
+};
+
+// Every row.
+const QList<Row>& rows();
+// The row of an item: the row with its key, else the first family that
+// names it; nullptr when none does.
+const Row* find(Table table, const QString& item);
+
+// The readings. A text that is empty after trimming reads as the row's
+// default; a text that is no number reads as the number 0 (and *ok false).
+qint64 decimal(QStringView text, bool* ok = nullptr);
+quint64 number(QStringView text, bool* ok = nullptr);
+// A number in C notation that may end in "u" or "U".
+quint64 count(QStringView text, bool* ok = nullptr);
+qint64 signedNumber(QStringView text, bool* ok = nullptr);
+bool flag(QStringView text);
+bool switchedOn(QStringView text);
+bool boolean(QStringView text);
+
+// The name of a table and of a type (messages, tests).
+QString tableName(Table table);
+QString typeName(Type type);
+
+} // namespace SettingsCatalogue
+
+// A value written into generated C as the project holds it: a number or
+// a symbol ("CO_TIMER_INTERVAL").
+struct CLiteral
+{
+    QString text;          // as stored
+    bool isNumber = false; // the text is a number in C notation (a count: with or without "u")
+    quint64 number = 0;    // that number; 0 for a symbol
+};
+
+// A setting with one value per CAN line, read once: element i of the stored
+// list belongs to line i, the lines beyond the list take the last element
+// and an empty element the setting's default.
+template <typename T>
+class PerLine
+{
+public:
+    struct Element
+    {
+        T value{};
+        QString text;        // as stored
+        bool set = false;    // holds more than blanks
+        bool valid = true;   // empty or readable by the setting's type
+    };
+
+    PerLine() = default;
+    PerLine(QList<Element> elements, T fallback, QString text)
+        : mElements(std::move(elements)), mDefault(std::move(fallback)), mText(std::move(text))
+    {
+    }
+
+    // The value of `line`; the default when the setting holds nothing.
+    T at(quint8 line) const { return element(line) ? element(line)->value : mDefault; }
+    // The element of `line` as stored; empty when the setting holds nothing.
+    QString textAt(quint8 line) const { return element(line) ? element(line)->text : QString(); }
+    // Whether the element of `line` holds more than blanks.
+    bool isSet(quint8 line) const { return element(line) && element(line)->set; }
+    // Whether the element of `line` is empty or readable by the setting's type.
+    bool isValid(quint8 line) const { return !element(line) || element(line)->valid; }
+
+    // The stored elements in line order (empty ones read as the default).
+    QList<T> values() const
+    {
+        QList<T> list;
+        for (const Element& entry : mElements)
+            list.append(entry.value);
+        return list;
+    }
+    int size() const { return int(mElements.size()); }
+    // No element holds more than blanks.
+    bool isEmpty() const
+    {
+        for (const Element& entry : mElements) {
+            if (entry.set)
+                return false;
+        }
+        return true;
+    }
+    // Whether the value of one of `lines` satisfies `test`.
+    template <typename Lines, typename Test>
+    bool anyOf(const Lines& lines, Test test) const
+    {
+        for (const auto line : lines) {
+            if (test(at(quint8(line))))
+                return true;
+        }
+        return false;
+    }
+    // The stored text as a whole, for the writers that copy the list.
+    const QString& text() const { return mText; }
+    T fallback() const { return mDefault; }
+
+private:
+    const Element* element(quint8 line) const
+    {
+        if (mElements.isEmpty())
+            return nullptr;
+        return &mElements.at(perLineIndex(int(mElements.size()), line));
+    }
+
+    QList<Element> mElements;
+    T mDefault{};
+    QString mText;
+};
