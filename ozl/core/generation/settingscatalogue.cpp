@@ -268,7 +268,9 @@ const Row* find(Table table, const QString& item)
     if (const Row* row = plain.value(tableName(table) + QLatin1Char('/') + item))
         return row;
     for (const Row& row : kRows) {
-        if (row.table == table && isFamily(row) && matches(QString::fromLatin1(row.key), item))
+        // A family by its own key ("line%1type") or by an item of it ("line0type").
+        const QString key = QString::fromLatin1(row.key);
+        if (row.table == table && isFamily(row) && (key == item || matches(key, item)))
             return &row;
     }
     return nullptr;
