@@ -553,10 +553,8 @@ void tst_ModelChecks::canopenLine_data()
         << quint8(1) << settings({"G:co_node_id=1,,3"}) << false << 1
         << QStringList{error("CANopen basic Stack Settings: No Node-Id specified for line 1: Specify a number between 1 "
                              "and 127, or 255 for LSS or a function name like e.g. readDipSwitch in the line below.")};
-    QTest::newRow("node-id missing beyond the list")
-        << quint8(3) << settings({"G:co_node_id=1,,3"}) << false << 1
-        << QStringList{error("CANopen basic Stack Settings: No Node-Id specified for line 3: Specify a number between 1 "
-                             "and 127, or 255 for LSS or a function name like e.g. readDipSwitch in the line below.")};
+    QTest::newRow("the last node-id serves the lines beyond the list")
+        << quint8(3) << settings({"G:co_node_id=1,,3"}) << false << 0 << none;
     QTest::newRow("node-id function with parentheses")
         << quint8(0) << settings({"G:co_node_id=", "G:co_node_id_fct=readDip()"}) << false << 2
         << QStringList{error("CANopen basic Stack Settings: The name of the NodeId function may not include a (."),
@@ -564,8 +562,10 @@ void tst_ModelChecks::canopenLine_data()
     QTest::newRow("receive buffer size in hexadecimal")
         << quint8(0) << settings({"G:receivebuffersize=0x40"}) << false << 1
         << QStringList{error("Common Settings: CAN receive buffer size must be specified individually for each line.")};
-    QTest::newRow("transmit buffer size missing for the line")
-        << quint8(1) << settings({"G:transmitbuffersize=10"}) << false << 1
+    QTest::newRow("one transmit buffer size serves every line")
+        << quint8(1) << settings({"G:transmitbuffersize=10"}) << false << 0 << none;
+    QTest::newRow("transmit buffer size empty for the line")
+        << quint8(1) << settings({"G:transmitbuffersize=10, ,12"}) << false << 1
         << QStringList{error("Common Settings: CAN transmit buffer size must be specified individually for each line.")};
     const QString mlError = error("General Settings: The ML master/slave settings size must be specified individually "
                                   "for each line. (e.g 0,1)");

@@ -215,14 +215,14 @@ void tst_CommonGeneratorHelperV4::udsInitValues_data()
                          "\t2016u,\n\t2024u,\n\t2024u,\n\t2016u,\n\t2015u,\n\t2024u\n};\n\n" }
         << QStringList { "sessionTbl_0", "securityLvlTbl", "NULL" };
 
-    QTest::newRow("values repeated for three lines")
+    QTest::newRow("the last value serves the lines beyond the list")
         << QList<int> { 1, 2, 4 }
         << Settings { { "udsclient_supported", "1" }, { "uds_client_cnt", "1,,3" }, { "uds_physical_request_id", "0x7E0" },
                       { "uds_physical_response_id", "0x7E8,0x7E9" } }
         << Services {}
         << QStringList { "\t{1,0,3}\n",
                          "udsLine0 = {\n\t2016u,\n\t2024u,\n", "udsLine1 = {\n\t2016u,\n\t2025u,\n",
-                         "udsLine2 = {\n\t2016u,\n\t2024u,\n" }
+                         "udsLine2 = {\n\t2016u,\n\t2025u,\n" }
         << QStringList {};
 
     QTest::newRow("version 4 defaults")

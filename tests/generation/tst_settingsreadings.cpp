@@ -111,10 +111,12 @@ QString elementFor(Type type, int i)
 {
     switch (type) {
     case Type::Flag:
+    case Type::One:
     case Type::Switch: return i % 2 ? QStringLiteral("0") : QStringLiteral("1");
     case Type::Number: return QStringLiteral("0x%1").arg(16 + i, 0, 16);
     case Type::Count: return i == 0 ? QStringLiteral("7u") : QString::number(7 + i);
     case Type::Decimal: return QString::number(20 + i);
+    case Type::Byte: return QString::number(255 + i);   // 256 reads as 0
     default: return QStringLiteral("name%1").arg(i);
     }
 }
@@ -130,6 +132,8 @@ QString expected(ObjectDataBase& db, const Row& row, quint8 line)
         element = QLatin1String(row.defaultText);
     switch (row.type) {
     case Type::Flag: return text(SettingsCatalogue::flag(element));
+    case Type::One: return text(element == QLatin1String("1"));
+    case Type::Byte: return text(qint64(quint8(SettingsCatalogue::decimal(element))));
     case Type::Switch: return text(SettingsCatalogue::switchedOn(element));
     case Type::Number: return text(SettingsCatalogue::number(element));
     case Type::Decimal: return text(SettingsCatalogue::decimal(element));

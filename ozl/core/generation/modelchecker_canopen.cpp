@@ -166,12 +166,14 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
         reportError(tr("<strong>Error: </strong>CANopen basic Stack Settings: The name of the NodeId function may not "
                        "include a )."));
 
-    // Buffer sizes, a decimal number for the line (one for all lines, an
-    // empty one the stack's default).
-    if (!bufferSizeValid(project.can.receiveBufferSize, line))
+    // Buffer sizes, a decimal number for the line (one serves all lines);
+    // an empty element is refused.
+    const PerLine<CLiteral>& receive = project.can.receiveBufferSize;
+    const PerLine<CLiteral>& transmit = project.can.transmitBufferSize;
+    if (!receive.isSet(line) || !bufferSizeValid(receive, line))
         reportError(tr("<strong>Error: </strong>Common Settings: CAN receive buffer size must be specified "
                        "individually for each line."));
-    if (!bufferSizeValid(project.can.transmitBufferSize, line))
+    if (!transmit.isSet(line) || !bufferSizeValid(transmit, line))
         reportError(tr("<strong>Error: </strong>Common Settings: CAN transmit buffer size must be specified "
                        "individually for each line."));
 

@@ -13,9 +13,11 @@ using SettingsCatalogue::Type;
 
 namespace {
 
-// Rows that the accessors read one setting at a time (not read()).
+// Rows that the accessors read one setting at a time (not read()), and
+// those read by key through callbackCount().
 const char* const kReadOnTheirOwn[] = {
     "special_virtual_objects", "ask_gen_srdo", "modificationWithoutApply", "CreateToolVersion", "SaveToolVersion",
+    "object_changed_event",
 };
 
 bool blank(const QString& text)
@@ -48,7 +50,8 @@ bool convert(const Row& row, const QString& stored, QString* out)
 
 bool accepts(Type type, const bool*)
 {
-    return type == Type::Flag || type == Type::Switch || type == Type::True || type == Type::Boolean;
+    return type == Type::Flag || type == Type::Switch || type == Type::True || type == Type::One
+           || type == Type::DecimalOn || type == Type::Boolean;
 }
 
 bool convert(const Row& row, const QString& stored, bool* out)
@@ -65,6 +68,14 @@ bool convert(const Row& row, const QString& stored, bool* out)
     case Type::True:
         *out = text == QLatin1String("true");
         return true;
+    case Type::One:
+        *out = text == QLatin1String("1");
+        return true;
+    case Type::DecimalOn: {
+        const qint64 value = SettingsCatalogue::decimal(text, &ok);
+        *out = ok && value > 0;
+        return ok || blank(text);
+    }
     default:
         *out = SettingsCatalogue::boolean(text);
         return true;
@@ -73,14 +84,16 @@ bool convert(const Row& row, const QString& stored, bool* out)
 
 bool accepts(Type type, const qint64*)
 {
-    return type == Type::Decimal || type == Type::Signed;
+    return type == Type::Decimal || type == Type::Signed || type == Type::Byte;
 }
 
 bool convert(const Row& row, const QString& stored, qint64* out)
 {
     const QString text = effective(row, stored);
     bool ok = false;
-    *out = row.type == Type::Decimal ? SettingsCatalogue::decimal(text, &ok) : SettingsCatalogue::signedNumber(text, &ok);
+    *out = row.type == Type::Signed ? SettingsCatalogue::signedNumber(text, &ok) : SettingsCatalogue::decimal(text, &ok);
+    if (row.type == Type::Byte)
+        *out = quint8(*out);
     return ok || blank(text);
 }
 
@@ -99,7 +112,7 @@ bool convert(const Row& row, const QString& stored, int* out)
 
 bool accepts(Type type, const quint64*)
 {
-    return type == Type::Number;
+    return type == Type::Number || type == Type::Tested;
 }
 
 bool convert(const Row& row, const QString& stored, quint64* out)
@@ -107,6 +120,8 @@ bool convert(const Row& row, const QString& stored, quint64* out)
     const QString text = effective(row, stored);
     bool ok = false;
     *out = SettingsCatalogue::number(text, &ok);
+    if (row.type == Type::Tested && SettingsCatalogue::decimal(text) <= 0)
+        *out = 0;
     return ok || blank(text);
 }
 
@@ -136,7 +151,11 @@ bool convert(const Row& row, const QString& stored, std::optional<qint64>* out)
         return true;
     }
     bool ok = false;
-    *out = SettingsCatalogue::decimal(text, &ok);
+    const qint64 value = SettingsCatalogue::decimal(text, &ok);
+    if (ok)
+        *out = value;
+    else
+        out->reset();
     return ok;
 }
 

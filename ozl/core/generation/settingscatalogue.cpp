@@ -26,7 +26,7 @@ const QList<Row> kRows = {
     {"use_core_headers",                G, P, None, Type::Text,    ""},
     {"new_init_structure",              G, P, None, Type::Flag,    "0"},
     {"init_static_variables",           G, P, None, Type::Flag,    "0"},
-    {"uds_bl_setting",                  G, P, None, Type::Flag,    "0"},
+    {"uds_bl_setting",                  G, P, None, Type::One,     "0"},
     {"compact_array_description",       G, P, None, Type::Flag,    "0"},
     {"static_srdo_data",                G, P, None, Type::Flag,    "0"},
     {"uds_static_indication",           G, P, None, Type::Flag,    "0"},
@@ -104,11 +104,11 @@ const QList<Row> kRows = {
 
     // ---- CANopen -----------------------------------------------------------
     {"nmtmaster",                       G, L, List, Type::Decimal, "0"},
-    {"co_node_id",                      G, L, List, Type::Text,    ""},
+    {"co_node_id",                      G, L, List, Type::Literal, ""},
     {"co_node_id_fct",                  G, L, List, Type::Text,    ""},
-    {"co_network_id",                   G, P, None, Type::Text,    ""},
+    {"co_network_id",                   G, P, None, Type::Literal, ""},
     {"co_ml_ms",                        G, L, List, Type::Decimal, "0"},
-    {"overwrite_predef",                G, L, List, Type::Decimal, "0"},
+    {"overwrite_predef",                G, L, List, Type::Byte, "0"},
     {"lss_supported",                   G, P, None, Type::Switch,  "0"},
     {"lss_inquiry_supported",           G, P, None, Type::Switch,  "0"},
     {"idnego_supported",                G, P, None, Type::Switch,  "0"},
@@ -120,8 +120,8 @@ const QList<Row> kRows = {
     {"csdo_write_special",              G, P, None, Type::Switch,  "0"},
     {"emcy_routing",                    G, P, None, Type::Switch,  "0"},
     {"sdo_routing",                     G, P, None, Type::Switch,  "0"},
-    {"usdo_server_enabled",             G, L, List, Type::Flag,    "0"},
-    {"usdo_client_enabled",             G, L, List, Type::Flag,    "0"},
+    {"usdo_server_enabled",             G, L, List, Type::One,    "0"},
+    {"usdo_client_enabled",             G, L, List, Type::One,    "0"},
     {"usdo_server_cnt",                 G, L, List, Type::Number,  "0"},
     {"usdo_client_cnt",                 G, L, List, Type::Number,  "0"},
     {"usdo_server_domain_write_ind_size", G, P, None, Type::Number, "0"},
@@ -142,8 +142,8 @@ const QList<Row> kRows = {
     {"sdo_split",                       G, P, None, Type::Switch,  "0"},
     {"enable_dynamic",                  G, P, None, Type::Decimal, ""},
     {"event_ssdo_domain_counter",       G, P, None, Type::Number,  "0"},
-    {"event_ssdo_domain_write",         G, P, None, Type::Number,  "0"},
-    {"event_ssdo_domain_read",          G, P, None, Type::Number,  "0"},
+    {"event_ssdo_domain_write",         G, P, None, Type::Tested,  "0"},
+    {"event_ssdo_domain_read",          G, P, None, Type::Tested,  "0"},
     {"isotp_server_event",              G, P, None, Type::Number,  "0"},
     {"isotp_client_event",              G, P, None, Type::Number,  "0"},
     // Application functions and the counts of call-back functions.
@@ -168,7 +168,7 @@ const QList<Row> kRows = {
     {"vehicleinstance",                 J, L, List, Type::Text,    ""},
     {"industrygroup",                   J, L, List, Type::Text,    ""},
     {"startaddress",                    J, L, List, Type::Literal, ""},
-    {"addresscapable",                  J, P, None, Type::Switch,  "0"},
+    {"addresscapable",                  J, P, None, Type::DecimalOn,  "0"},
     {"bamsupport",                      J, P, None, Type::Switch,  "0"},
     {"bamcycletime",                    J, P, None, Type::Number,  "0"},
     {"cmdtsupport",                     J, P, None, Type::Switch,  "0"},
@@ -200,7 +200,7 @@ const QList<Row> kRows = {
     {"Granularity",                     D, L, Own,  Type::Number,  "0"},
 
     // ---- EnergyBusSettings -------------------------------------------------
-    {"modificationWithoutApply",        E, P, None, Type::Flag,    "0"},
+    {"modificationWithoutApply",        E, P, None, Type::One,    "0"},
     {"*",                               E, P, None, Type::Text,    ""},
 
     // ---- MiscSettings ------------------------------------------------------
@@ -350,6 +350,10 @@ QString typeName(Type type)
     case Type::Flag: return QStringLiteral("flag");
     case Type::Switch: return QStringLiteral("switch");
     case Type::True: return QStringLiteral("true flag");
+    case Type::One: return QStringLiteral("exact flag");
+    case Type::DecimalOn: return QStringLiteral("decimal switch");
+    case Type::Byte: return QStringLiteral("byte");
+    case Type::Tested: return QStringLiteral("tested number");
     case Type::Boolean: return QStringLiteral("boolean");
     case Type::Literal: return QStringLiteral("C literal");
     case Type::Count: return QStringLiteral("count");

@@ -41,6 +41,11 @@ enum class Type {
     Flag,     // on when it is the number 1 (C notation)
     Switch,   // on when it is a number of at least 1 (C notation)
     True,     // on when it is "true"
+    One,      // on when it is "1" exactly (no blanks, no leading zero)
+    DecimalOn, // on when it is an unsigned decimal number other than 0
+    Byte,     // a decimal number taken as an unsigned 8-bit value (256 reads as 0)
+    Tested,   // a number in C notation that counts only when the text is a
+              // decimal number above 0, else 0 ("0x20" reads as 0)
     Boolean,  // on unless it is empty, "0" or "false" (any case)
     Literal,  // written into C as stored: a number (C notation) or a symbol
     Count     // written into C as stored: a number (C notation) with or without

@@ -382,7 +382,7 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
                 mDatabase->getJ1939SettingForLine(QLatin1String(kNameRows[r].key), mLine));
         for (const Item& item : items()) {
             const QString text = read(item);
-            const qint64 number = item.reading == Item::Signed ? ProjectOptions::Value{text, true}.toSigned()
+            const qint64 number = item.reading == Item::Signed ? SettingsCatalogue::signedNumber(text)
                                                                : qint64(CText::toUnsigned(text));
             if (item.box) {
                 item.box->setChecked(number != 0);

@@ -123,8 +123,12 @@ void MCPMainApp::handleOpenProject(const QJsonValue& id, const QJsonObject& args
     QString messages = fileMessages(path, file, mOutputHandler->takeText());
     if (opened && !mOperations.tamperWarning().isEmpty())
         messages += mOperations.tamperWarning() + QLatin1Char('\n');
-    if (!opened && !file.isEmpty())
-        messages += mGenerator->lastOpen().reason + QLatin1Char('\n');
+    if (!opened && !file.isEmpty()) {
+        const QString reason = database() ? database()->getLastError() : QString();
+        messages += (reason.isEmpty() ? QStringLiteral("The file is not a project of this tool, or it is damaged.")
+                                      : reason)
+            + QLatin1Char('\n');
+    }
     mProjectOpen = opened;
     // Nothing checked before belongs to this project.
     mLineChecks.clear();

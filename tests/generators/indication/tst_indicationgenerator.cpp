@@ -155,13 +155,14 @@ void TestIndicationGenerator::prototypes_data()
         << QStringLiteral("void upd(UNSIGNED16 index, UNSIGNED8 subIndex);\n");
     QTest::newRow("classic, fct_pdo_update unknown") << false << "0:2" << QStringList { "G:fct_pdo_update=upd" } << kNone;
 
-    // USDO switches: the classic stack reads the whole value as a number.
-    for (const char* value : { "2", "1" })
+    // USDO switches: line 0's entry, on when it is exactly "1", as the
+    // other generators read it.
+    for (const char* value : { "1", "1,0" })
         QTest::addRow("classic, USDO enabled %s", value)
             << false << "0:2"
             << usdo + QStringList { QStringLiteral("G:usdo_server_enabled=%1").arg(value), QStringLiteral("G:usdo_client_enabled=%1").arg(value) }
             << server + client;
-    for (const char* value : { "0", "", "1,1", "x" })
+    for (const char* value : { "0", "", "2", " 1", "0,1", "x" })
         QTest::addRow("classic, USDO value '%s'", value)
             << false << "0:2"
             << usdo + QStringList { QStringLiteral("G:usdo_server_enabled=%1").arg(value), QStringLiteral("G:usdo_client_enabled=%1").arg(value) }
