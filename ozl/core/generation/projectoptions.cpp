@@ -50,7 +50,7 @@ bool convert(const Row& row, const QString& stored, QString* out)
 
 bool accepts(Type type, const bool*)
 {
-    return type == Type::Flag || type == Type::Switch || type == Type::True || type == Type::One
+    return type == Type::Flag || type == Type::ByteFlag || type == Type::Switch || type == Type::True || type == Type::One
            || type == Type::DecimalOn || type == Type::Boolean;
 }
 
@@ -63,6 +63,11 @@ bool convert(const Row& row, const QString& stored, bool* out)
     case Type::Switch: {
         const qint64 value = SettingsCatalogue::signedNumber(text, &ok);
         *out = row.type == Type::Flag ? value == 1 : value >= 1;
+        return ok || blank(text);
+    }
+    case Type::ByteFlag: {
+        const quint64 value = quint64(SettingsCatalogue::signedNumber(text, &ok));
+        *out = quint8(value) == 1;
         return ok || blank(text);
     }
     case Type::True:

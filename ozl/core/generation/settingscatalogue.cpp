@@ -97,9 +97,9 @@ const QList<Row> kRows = {
     {"targetsettings_%1_name",          G, P, None, Type::Text,    ""},
     {"targetsettings_%1_defines",       G, P, None, Type::Text,    ""},
     {"targetsettings_%1_timer",         G, P, None, Type::Number,  "0"},
-    {"targetsettings_%1_endianess",     G, P, None, Type::Flag,    "0"},
-    {"targetsettings_%1_fullcan",       G, P, None, Type::Flag,    "0"},
-    {"targetsettings_%1_groupfilter",   G, P, None, Type::Flag,    "0"},
+    {"targetsettings_%1_endianess",     G, P, None, Type::ByteFlag,"0"},
+    {"targetsettings_%1_fullcan",       G, P, None, Type::ByteFlag,"0"},
+    {"targetsettings_%1_groupfilter",   G, P, None, Type::ByteFlag,"0"},
     {"targetsettings_%1_targetid",      G, P, None, Type::Text,    ""},
 
     // ---- CANopen -----------------------------------------------------------
@@ -348,6 +348,7 @@ QString typeName(Type type)
     case Type::Number: return QStringLiteral("number");
     case Type::Signed: return QStringLiteral("signed number");
     case Type::Flag: return QStringLiteral("flag");
+    case Type::ByteFlag: return QStringLiteral("byte flag");
     case Type::Switch: return QStringLiteral("switch");
     case Type::True: return QStringLiteral("true flag");
     case Type::One: return QStringLiteral("exact flag");

@@ -39,6 +39,8 @@ enum class Type {
     Number,   // a number in C notation ("0x" hexadecimal, leading 0 octal), unsigned
     Signed,   // a number in C notation, signed
     Flag,     // on when it is the number 1 (C notation)
+    ByteFlag, // on when the number (C notation) taken as an unsigned 8-bit
+              // value is 1 (257 is on)
     Switch,   // on when it is a number of at least 1 (C notation)
     True,     // on when it is "true"
     One,      // on when it is "1" exactly (no blanks, no leading zero)
