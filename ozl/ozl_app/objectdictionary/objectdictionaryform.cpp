@@ -621,7 +621,7 @@ QMenu* ObjectDictionaryForm::contextMenuFor(QTreeWidgetItem* item)
 {
     if (!item || !mDatabase || item->data(0, KindRole).toInt() != SegmentItem)
         return nullptr;
-    const int nmtMaster = ProjectOptions::read(mDatabase).canopen.nmtMaster.forLine(mLine).trimmed().toInt();
+    const qint64 nmtMaster = ProjectOptions::read(mDatabase).canopen.nmtMaster.at(mLine);
     if (nmtMaster < 1)
         return nullptr;
     auto* menu = new QMenu(this);
