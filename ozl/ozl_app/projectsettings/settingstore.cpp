@@ -2,7 +2,7 @@
 
 #include "objectdatabase.h"
 #include "perlinesettings.h"
-#include "projectoptions.h"
+#include "ctext.h"
 
 QString SettingStore::read(const QString& item) const
 {
@@ -33,10 +33,10 @@ bool SettingStore::write(const QString& item, const QString& value) const
 
 int SettingStore::decimal(const QString& text)
 {
-    return ProjectOptions::Value{text, true}.toInt();
+    return text.toInt();
 }
 
 quint64 SettingStore::number(const QString& text)
 {
-    return ProjectOptions::Value{text, true}.toUnsigned();
+    return CText::toUnsigned(text);
 }
