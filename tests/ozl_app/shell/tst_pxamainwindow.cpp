@@ -92,6 +92,19 @@ private slots:
         QTRY_VERIFY(!program.window->isModified());
     }
 
+    // The start reads the communication profile into reference line 255,
+    // where the editors look profile objects up.
+    void startFillsTheProfileLine()
+    {
+        Program program({"ozl", "-hidden"});
+        QVERIFY(!program.reference.existsNode(255));
+        program.window->doThingsAfterStartup();
+        QTRY_VERIFY_WITH_TIMEOUT(program.reference.existsIndex(255, 0x1000), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.reference.getIndices(255, 0x1000, 0x1FFF).size() > 20, 20000);
+        QVERIFY(program.reference.getIndices(255, 0x2000, 0xFFFF).isEmpty());
+        QVERIFY(program.reference.getIndices(0).isEmpty());
+    }
+
     void pagesFollowTheLineType_data()
     {
         QTest::addColumn<QString>("type");
