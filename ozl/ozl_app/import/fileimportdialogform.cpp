@@ -1,5 +1,7 @@
 #include "import/fileimportdialogform.h"
 
+#include "import/importformparts.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -23,19 +25,11 @@ QString tr(const char* text)
     return QCoreApplication::translate("FileImportDialog", text);
 }
 
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QSpacerItem* expandingSpacer()
-{
-    return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-}
-
 }  // namespace
+
+using ImportFormParts::expandingSpacer;
+using ImportFormParts::named;
+using ImportFormParts::pushButton;
 
 void FileImportDialogForm::setupUi(QDialog* dialog)
 {
@@ -52,9 +46,8 @@ void FileImportDialogForm::setupUi(QDialog* dialog)
     cbPXAP = named(new QComboBox(groupBox), "cbPXAP");
     cbPXAP->setMaxVisibleItems(16);
     horizontalLayout->addWidget(cbPXAP, 1);
-    btnSelectFile = named(new QPushButton(groupBox), "btnSelectFile");
+    btnSelectFile = pushButton(groupBox, "btnSelectFile");
     btnSelectFile->setFixedSize(24, 24);
-    btnSelectFile->setAutoDefault(false);
     horizontalLayout->addWidget(btnSelectFile);
     verticalLayout->addLayout(horizontalLayout);
 
@@ -79,8 +72,7 @@ void FileImportDialogForm::setupUi(QDialog* dialog)
     spSrcLine->setRange(0, 15);
     horizontalLayout_4->addWidget(spSrcLine);
     horizontalLayout_4->addItem(expandingSpacer());
-    btnRead = named(new QPushButton(groupBox), "btnRead");
-    btnRead->setAutoDefault(false);
+    btnRead = pushButton(groupBox, "btnRead");
     horizontalLayout_4->addWidget(btnRead);
     verticalLayout->addLayout(horizontalLayout_4);
 
@@ -134,12 +126,10 @@ void FileImportDialogForm::setupUi(QDialog* dialog)
     verticalLayout_2->addWidget(line);
 
     horizontalLayout_3 = named(new QHBoxLayout(), "horizontalLayout_3");
-    btnImport = named(new QPushButton(groupBox_2), "btnImport");
-    btnImport->setAutoDefault(false);
+    btnImport = pushButton(groupBox_2, "btnImport");
     horizontalLayout_3->addWidget(btnImport);
     horizontalLayout_3->addItem(expandingSpacer());
-    btnCancel = named(new QPushButton(groupBox_2), "btnCancel");
-    btnCancel->setAutoDefault(false);
+    btnCancel = pushButton(groupBox_2, "btnCancel");
     horizontalLayout_3->addWidget(btnCancel);
     verticalLayout_2->addLayout(horizontalLayout_3);
     verticalLayout_3->addWidget(groupBox_2);

@@ -27,11 +27,6 @@ QString key(const char* name)
     return QStringLiteral("MasterMirrorDialog/") + QLatin1String(name);
 }
 
-QString hex4(quint32 value)
-{
-    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
-}
-
 }  // namespace
 
 MasterMirrorDialog::MasterMirrorDialog(QWidget* parent) : QDialog(parent), ui(new MasterMirrorDialogForm)

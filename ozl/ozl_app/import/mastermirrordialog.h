@@ -53,6 +53,8 @@ public slots:
 
 private:
     void log(const QString& text);
+    // A number as the log writes it after "0x": at least four lower-case digits.
+    static QString hex4(quint32 value);
     void printSlavePdos(quint8 nodeId);
 
     // The mirroring steps.

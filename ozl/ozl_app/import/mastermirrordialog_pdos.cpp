@@ -17,11 +17,6 @@ constexpr quint16 kTpdoComm = 0x1800;
 constexpr quint16 kTpdoMapping = 0x1A00;
 constexpr int kLastSlot = 511;
 
-QString hex4(quint32 value)
-{
-    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
-}
-
 QString hex8(quint32 value)
 {
     return QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0'));
@@ -55,6 +50,11 @@ const QString kEntries = QStringLiteral("Number of Entries");
 const QString kRw = QStringLiteral("rw");
 
 }  // namespace
+
+QString MasterMirrorDialog::hex4(quint32 value)
+{
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
+}
 
 bool MasterMirrorDialog::written(bool ok)
 {

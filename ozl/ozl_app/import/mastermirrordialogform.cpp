@@ -1,5 +1,7 @@
 #include "import/mastermirrordialogform.h"
 
+#include "import/importformparts.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGroupBox>
@@ -19,26 +21,11 @@ QString tr(const char* text)
     return QCoreApplication::translate("MasterMirrorDialog", text);
 }
 
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QSpacerItem* expandingSpacer()
-{
-    return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-}
-
-QPushButton* button(QWidget* parent, const char* name)
-{
-    auto* push = named(new QPushButton(parent), name);
-    push->setAutoDefault(false);
-    return push;
-}
-
 }  // namespace
+
+using ImportFormParts::expandingSpacer;
+using ImportFormParts::named;
+using ImportFormParts::pushButton;
 
 void MasterMirrorDialogForm::setupUi(QDialog* dialog)
 {
@@ -60,7 +47,7 @@ void MasterMirrorDialogForm::setupUi(QDialog* dialog)
     horizontalLayoutFile = named(new QHBoxLayout(), "horizontalLayoutFile");
     edtFilePath = named(new QLineEdit(groupBox), "edtFilePath");
     horizontalLayoutFile->addWidget(edtFilePath);
-    btnSelectFile = button(groupBox, "btnSelectFile");
+    btnSelectFile = pushButton(groupBox, "btnSelectFile");
     btnSelectFile->setFixedSize(24, 24);
     horizontalLayoutFile->addWidget(btnSelectFile);
     verticalLayoutGroup->addLayout(horizontalLayoutFile);
@@ -80,13 +67,13 @@ void MasterMirrorDialogForm::setupUi(QDialog* dialog)
     verticalLayout->addWidget(txtOutput);
 
     horizontalLayoutButtons = named(new QHBoxLayout(), "horizontalLayoutButtons");
-    btnProcess = button(dialog, "btnProcess");
+    btnProcess = pushButton(dialog, "btnProcess");
     horizontalLayoutButtons->addWidget(btnProcess);
-    btnRevert = button(dialog, "btnRevert");
+    btnRevert = pushButton(dialog, "btnRevert");
     btnRevert->setEnabled(false);
     horizontalLayoutButtons->addWidget(btnRevert);
     horizontalLayoutButtons->addItem(expandingSpacer());
-    btnClose = button(dialog, "btnClose");
+    btnClose = pushButton(dialog, "btnClose");
     horizontalLayoutButtons->addWidget(btnClose);
     verticalLayout->addLayout(horizontalLayoutButtons);
 
