@@ -398,9 +398,13 @@ void ObjectDataBase::setBlockUpdates(bool block)
                 mAllowedThreads.append(self);
             mQueryBlock.storeRelease(1);
         } else {
-            mAllowedThreads.removeAll(self);
-            mQueryBlock.storeRelease(0);
-            mBlockReleased.notify_all();
+            const bool held = mAllowedThreads.removeAll(self) > 0;
+            // Generators side by side each hold the block: the last lifts
+            // it. A thread that does not hold it lifts it for all.
+            if (!held || mAllowedThreads.isEmpty()) {
+                mQueryBlock.storeRelease(0);
+                mBlockReleased.notify_all();
+            }
         }
     }
     emit blockStateChanged(block);

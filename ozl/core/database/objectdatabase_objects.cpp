@@ -3,11 +3,18 @@
 
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
+#include "rowrecords.h"
 #include "sqlitestatement.h"
 
 #include <QDebug>
 #include <QMutexLocker>
 #include <QSqlError>
+
+using RowRecords::flagAt;
+using RowRecords::intAt;
+using RowRecords::longAt;
+using RowRecords::textAt;
+using RowRecords::uintAt;
 
 namespace {
 
@@ -36,46 +43,19 @@ bool isSet(const QVariant& value)
     return value.toLongLong() != 0;
 }
 
-// A column as QSqlQuery::value(column).toString() / toUInt() / toInt() /
-// toLongLong() gives it; a direct statement's integers and texts are read
-// without a QVariant.
-QString textAt(const QSqlQuery& row, int column)
+// The metadata column as decodeMetaData(row.value(column)) reads it; the
+// usual integer 0 of a row without metadata is read without a QVariant.
+void readSubMetadataColumn(const QSqlQuery& row, int column, QMap<QString, QString>& metadata)
 {
-    return row.value(column).toString();
+    ObjectDataBase::decodeMetaData(row.value(column), metadata);
 }
-QString textAt(const SqliteStatement& row, int column)
+void readSubMetadataColumn(const SqliteStatement& row, int column, QMap<QString, QString>& metadata)
 {
-    return row.columnType(column) == SqliteStatement::Text ? QString::fromUtf8(row.columnText(column))
-                                                           : row.value(column).toString();
-}
-uint uintAt(const QSqlQuery& row, int column)
-{
-    return row.value(column).toUInt();
-}
-uint uintAt(const SqliteStatement& row, int column)
-{
-    return row.columnType(column) == SqliteStatement::Integer ? uint(row.columnInt(column)) : row.value(column).toUInt();
-}
-int intAt(const QSqlQuery& row, int column)
-{
-    return row.value(column).toInt();
-}
-int intAt(const SqliteStatement& row, int column)
-{
-    return row.columnType(column) == SqliteStatement::Integer ? int(row.columnInt(column)) : row.value(column).toInt();
-}
-qint64 longAt(const QSqlQuery& row, int column)
-{
-    return row.value(column).toLongLong();
-}
-qint64 longAt(const SqliteStatement& row, int column)
-{
-    return row.columnType(column) == SqliteStatement::Integer ? row.columnInt(column) : row.value(column).toLongLong();
-}
-template <typename Row>
-bool flagAt(const Row& row, int column)
-{
-    return longAt(row, column) != 0;
+    // An integer's digits are never a valid blob: it stands for none.
+    if (row.columnType(column) == SqliteStatement::Integer)
+        metadata.clear();
+    else
+        ObjectDataBase::decodeMetaData(row.value(column), metadata);
 }
 
 QVariant metadataColumn(const QMap<QString, QString>& metadata)
@@ -284,7 +264,7 @@ void ObjectDataBase::readSubIndexRecord(const Row& query, SUBINDEX_DATA_T& data,
     data.managedbytql = flagAt(query, 25);
     data.signalid = uintAt(query, 26);
     data.nvstorage = flagAt(query, 27);
-    decodeMetaData(query.value(28), data.metadata);
+    readSubMetadataColumn(query, 28, data.metadata);
 }
 
 template void ObjectDataBase::readSubIndexRecord(const QSqlQuery&, SUBINDEX_DATA_T&, const QHash<quint32, QString>&);

@@ -311,6 +311,8 @@ bool ObjectDataBase::readSnapshot(int part, quint8 line, const std::function<voi
 
 ObjectDataBase::SnapshotLoad ObjectDataBase::loadSnapshotPart(int part, quint8 line, ProjectSnapshot& into)
 {
+    // The many rows share their repeating texts.
+    RowRecords::TextPool pool;
     if (part & ProjectSnapshot::Nodes) {
         QSqlQuery query = newQuery();
         query.setForwardOnly(true);

@@ -7,8 +7,80 @@
 // the Strings ids they return once it may run statements.
 
 #include "objectdatabase.h"
+#include "sqlitestatement.h"
+
+#include <QHash>
+#include <QSqlQuery>
 
 namespace RowRecords {
+
+// Short texts that repeat from row to row ("rw", "0", "UNSIGNED8") share one
+// QString while a pool is in scope on the thread, so that a bulk read makes
+// one allocation per distinct text instead of one per column value.
+class TextPool
+{
+public:
+    TextPool();
+    ~TextPool();
+    TextPool(const TextPool&) = delete;
+    TextPool& operator=(const TextPool&) = delete;
+
+    // The pool in scope on the calling thread, or null.
+    static TextPool* current();
+    QString text(QByteArrayView utf8);
+
+private:
+    static constexpr qsizetype LongestPooled = 32;
+    static constexpr qsizetype MostEntries = 8192;
+    QHash<QByteArray, QString> mTexts;
+    TextPool* mOuter = nullptr;
+};
+
+// A column as QSqlQuery::value(column).toString() / toUInt() / toInt() /
+// toLongLong() gives it; a direct statement's integers and texts are read
+// without a QVariant.
+inline QString textAt(const QSqlQuery& row, int column)
+{
+    return row.value(column).toString();
+}
+inline QString textAt(const SqliteStatement& row, int column)
+{
+    if (row.columnType(column) != SqliteStatement::Text)
+        return row.value(column).toString();
+    const QByteArrayView utf8 = row.columnText(column);
+    if (TextPool* pool = TextPool::current())
+        return pool->text(utf8);
+    return QString::fromUtf8(utf8);
+}
+inline qint64 longAt(const QSqlQuery& row, int column)
+{
+    return row.value(column).toLongLong();
+}
+inline qint64 longAt(const SqliteStatement& row, int column)
+{
+    return row.columnType(column) == SqliteStatement::Integer ? row.columnInt(column) : row.value(column).toLongLong();
+}
+inline uint uintAt(const QSqlQuery& row, int column)
+{
+    return row.value(column).toUInt();
+}
+inline uint uintAt(const SqliteStatement& row, int column)
+{
+    return row.columnType(column) == SqliteStatement::Integer ? uint(row.columnInt(column)) : row.value(column).toUInt();
+}
+inline int intAt(const QSqlQuery& row, int column)
+{
+    return row.value(column).toInt();
+}
+inline int intAt(const SqliteStatement& row, int column)
+{
+    return row.columnType(column) == SqliteStatement::Integer ? int(row.columnInt(column)) : row.value(column).toInt();
+}
+template <typename Row>
+bool flagAt(const Row& row, int column)
+{
+    return longAt(row, column) != 0;
+}
 
 struct TextIds
 {
@@ -34,22 +106,22 @@ constexpr int pgnColumnCount = columnCount(pgnColumns);
 template <typename Row>
 TextIds readPgn(const Row& row, ObjectDataBase::PGN& record)
 {
-    record.number = row.value(0).toUInt();
-    record.edp_dp_key = quint8(row.value(1).toUInt());
-    record.priority = quint8(row.value(2).toUInt());
-    record.cycletime_ms = quint16(row.value(3).toUInt());
-    record.inhibittime_ms = quint16(row.value(4).toUInt());
-    record.mappingcount = quint16(row.value(5).toUInt());
-    record.direction = quint8(row.value(6).toUInt());
-    record.issafe = row.value(9).toLongLong() != 0 ? 1 : 0;
-    record.srvt_ms = quint16(row.value(10).toUInt());
-    record.FD_TrailerFormat = quint8(row.value(11).toUInt());
-    record.FD_AssuranceType = quint8(row.value(12).toUInt());
-    record.FD_AssuranceDataSize = quint8(row.value(13).toUInt());
-    record.multisourceaddress = quint8(row.value(14).toUInt());
-    record.safetytype = quint8(row.value(15).toUInt());
-    record.FD_DataId = row.value(16).toUInt();
-    return {row.value(7).toUInt(), row.value(8).toUInt()};
+    record.number = uintAt(row, 0);
+    record.edp_dp_key = quint8(uintAt(row, 1));
+    record.priority = quint8(uintAt(row, 2));
+    record.cycletime_ms = quint16(uintAt(row, 3));
+    record.inhibittime_ms = quint16(uintAt(row, 4));
+    record.mappingcount = quint16(uintAt(row, 5));
+    record.direction = quint8(uintAt(row, 6));
+    record.issafe = longAt(row, 9) != 0 ? 1 : 0;
+    record.srvt_ms = quint16(uintAt(row, 10));
+    record.FD_TrailerFormat = quint8(uintAt(row, 11));
+    record.FD_AssuranceType = quint8(uintAt(row, 12));
+    record.FD_AssuranceDataSize = quint8(uintAt(row, 13));
+    record.multisourceaddress = quint8(uintAt(row, 14));
+    record.safetytype = quint8(uintAt(row, 15));
+    record.FD_DataId = uintAt(row, 16);
+    return {uintAt(row, 7), uintAt(row, 8)};
 }
 
 constexpr char spnColumns[] =
@@ -61,18 +133,18 @@ constexpr int spnPosColumn = 9;
 template <typename Row>
 TextIds readSpn(const Row& row, ObjectDataBase::SPN& record)
 {
-    record.pgnnumber = row.value(0).toUInt();
-    record.spnnumber = row.value(1).toUInt();
-    record.direction = quint8(row.value(2).toUInt());
-    record.datatype = quint16(row.value(3).toUInt());
-    record.implementation = quint8(row.value(4).toUInt());
-    record.varname = row.value(5).toString();
-    record.defaultvalue = row.value(6).toString();
-    record.pos = quint8(row.value(spnPosColumn).toUInt());
-    record.bitsize = quint16(row.value(10).toUInt());
-    record.slot_df = quint16(row.value(11).toUInt());
-    record.bitposition = quint16(row.value(12).toUInt());
-    return {row.value(7).toUInt(), row.value(8).toUInt()};
+    record.pgnnumber = uintAt(row, 0);
+    record.spnnumber = uintAt(row, 1);
+    record.direction = quint8(uintAt(row, 2));
+    record.datatype = quint16(uintAt(row, 3));
+    record.implementation = quint8(uintAt(row, 4));
+    record.varname = textAt(row, 5);
+    record.defaultvalue = textAt(row, 6);
+    record.pos = quint8(uintAt(row, spnPosColumn));
+    record.bitsize = quint16(uintAt(row, 10));
+    record.slot_df = quint16(uintAt(row, 11));
+    record.bitposition = quint16(uintAt(row, 12));
+    return {uintAt(row, 7), uintAt(row, 8)};
 }
 
 constexpr char canIdColumns[] = "id,cycletime_ms,inhibittime_ms,mappingcount,direction,name,desc";
@@ -81,12 +153,12 @@ constexpr int canIdColumnCount = columnCount(canIdColumns);
 template <typename Row>
 TextIds readCanId(const Row& row, ObjectDataBase::CANID& record)
 {
-    record.id = row.value(0).toUInt();
-    record.cycletime_ms = quint16(row.value(1).toUInt());
-    record.inhibittime_ms = quint16(row.value(2).toUInt());
-    record.mappingcount = quint16(row.value(3).toUInt());
-    record.direction = quint8(row.value(4).toUInt());
-    return {row.value(5).toUInt(), row.value(6).toUInt()};
+    record.id = uintAt(row, 0);
+    record.cycletime_ms = quint16(uintAt(row, 1));
+    record.inhibittime_ms = quint16(uintAt(row, 2));
+    record.mappingcount = quint16(uintAt(row, 3));
+    record.direction = quint8(uintAt(row, 4));
+    return {uintAt(row, 5), uintAt(row, 6)};
 }
 
 constexpr char elementColumns[] =
@@ -96,17 +168,17 @@ constexpr int elementColumnCount = columnCount(elementColumns);
 template <typename Row>
 TextIds readElement(const Row& row, ObjectDataBase::DataElement& record)
 {
-    record.canid = row.value(0).toUInt();
-    record.number = row.value(1).toUInt();
-    record.direction = quint8(row.value(2).toUInt());
-    record.datatype = quint16(row.value(3).toUInt());
-    record.implementation = quint8(row.value(4).toUInt());
-    record.varname = row.value(5).toString();
-    record.defaultvalue = row.value(6).toString();
-    record.pos = quint8(row.value(9).toUInt());
-    record.bitsize = quint16(row.value(10).toUInt());
-    record.bitpos = quint16(row.value(11).toUInt());
-    return {row.value(7).toUInt(), row.value(8).toUInt()};
+    record.canid = uintAt(row, 0);
+    record.number = uintAt(row, 1);
+    record.direction = quint8(uintAt(row, 2));
+    record.datatype = quint16(uintAt(row, 3));
+    record.implementation = quint8(uintAt(row, 4));
+    record.varname = textAt(row, 5);
+    record.defaultvalue = textAt(row, 6);
+    record.pos = quint8(uintAt(row, 9));
+    record.bitsize = quint16(uintAt(row, 10));
+    record.bitpos = quint16(uintAt(row, 11));
+    return {uintAt(row, 7), uintAt(row, 8)};
 }
 
 } // namespace RowRecords

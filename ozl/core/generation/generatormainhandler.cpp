@@ -17,6 +17,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
 
 GeneratorMainHandler::GeneratorMainHandler(OutputHandlerBase* outputHandler, PostGenProgressHandler* progressHandler, QObject* parent)
     : QObject(parent)
@@ -38,6 +41,12 @@ void GeneratorMainHandler::makeOwnDatabase() const
 }
 
 GeneratorMainHandler::~GeneratorMainHandler() = default;
+
+int GeneratorMainHandler::defaultAheadLimit()
+{
+    // The main thread waits for the step at turn meanwhile.
+    return std::max(0, std::min(QThread::idealThreadCount(), 8) - 1);
+}
 
 void GeneratorMainHandler::setProjectData(QPointer<ObjectDataBase> database, QString outputDirectory, QString baseName)
 {
@@ -172,19 +181,27 @@ void GeneratorMainHandler::generatorProgress(quint8 progress)
     QObject* source = sender();
     auto* generator = qobject_cast<AbstractGenerator*>(source);
     if (generator) {
-        if (mCompleted.contains(generator))
-            return;
-        mCompleted.insert(generator);
+        noteGeneratorEnd(generator);
+        return;
     }
     const QString name = source ? source->objectName() : QStringLiteral("output");
+    log(tr("Generation of %1 completed. %2").arg(name, QString()));
+}
 
-    if (generator && generator->hasGeneratorError()) {
+void GeneratorMainHandler::noteGeneratorEnd(AbstractGenerator* generator)
+{
+    if (mCompleted.contains(generator))
+        return;
+    mCompleted.insert(generator);
+    const QString name = generator->objectName();
+
+    if (generator->hasGeneratorError()) {
         log(tr("<b>ERROR - Generation of %1 failed.").arg(name) + QLatin1Char(' ') + generator->generatorErrorText() + QStringLiteral("</b>"));
         noteMissing(name);
         return;
     }
     QString extra;
-    if (generator && name.startsWith(QLatin1String("gen_sdg.c")))
+    if (name.startsWith(QLatin1String("gen_sdg.c")))
         extra = QStringLiteral("(%1)").arg(generator->completionInfo());
     log(tr("Generation of %1 completed. %2").arg(name, extra));
 }

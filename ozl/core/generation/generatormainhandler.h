@@ -4,6 +4,7 @@
 #include "projectopener.h"
 #include "projectoptions.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -119,6 +120,13 @@ private:
         QString startedMessage;
         QString notWritableMessage;
         bool eventsBeforeWait = false;
+        bool eventsAfter = false;
+        // The step reads the project only and writes files no other step
+        // of its stretch writes: it may run ahead of its turn.
+        bool mayRunAhead = false;
+        // Its generator's start() writes the project: it starts in its turn,
+        // and no later step of the stretch starts before it.
+        bool writesOnStart = false;
     };
 
     enum class StepOutcome { Finished, Failed, NotWritable, NotAvailable, NothingToDo };
@@ -141,6 +149,19 @@ private:
     // Waits until the worker thread has ended and the generator's last
     // progress has been handled, then deletes it.
     void releaseGenerator(AbstractGenerator* generator);
+    // The sets every step's generator gets.
+    void configureGenerator(AbstractGenerator* generator, const Step& step) const;
+    // Logs the end of a generator's job (its progress(100)), once.
+    void noteGeneratorEnd(AbstractGenerator* generator);
+    // Runs `steps` in their order; those that may run ahead are started on
+    // worker threads beforehand, at most mAheadLimit at a time, and each is
+    // taken up, logged and reported at its turn as if it ran then.
+    void runStretch(const QList<Step>& steps);
+    void startAhead();
+    static QString aheadKey(const Step& step);
+    // Steps of the stretch not yet started ahead, and generators running ahead.
+    QList<Step> mAheadQueue;
+    QHash<QString, AbstractGenerator*> mAhead;
     void reportNotAvailable(GeneratorKind kind, const QString& what);
     void noteMissing(const QString& what);
     void removeOutputFile(const QString& name);
@@ -154,6 +175,10 @@ public:
     QString mProjectFilePath;
     bool mSpecialVirtualObjects = false;
     bool mGenerateSrdo = true;
+    // Generators that may run ahead of their turn at one time (0: none, the
+    // sequence runs one generator after another).
+    int mAheadLimit = defaultAheadLimit();
+    static int defaultAheadLimit();
     OutputHandlerBase* mOutputHandler = nullptr;
     QPointer<PostGenProcessor> mPostGenProcessor;
     QPointer<PostGenProgressHandler> mProgressHandler;

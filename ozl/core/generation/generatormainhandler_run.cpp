@@ -228,15 +228,8 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
     return true;
 }
 
-GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step, const std::function<void(AbstractGenerator*)>& finished)
+void GeneratorMainHandler::configureGenerator(AbstractGenerator* generator, const Step& step) const
 {
-    const GeneratorFamily family = GeneratorRegistry::family(step.request.kind);
-    AbstractGenerator* generator = family.create ? family.create(step.request) : nullptr;
-    if (!generator) {
-        reportNotAvailable(step.request.kind, GeneratorRegistry::outputName(step.request.kind));
-        return StepOutcome::NotAvailable;
-    }
-
     if (step.setMultiLine)
         generator->mMultiLine = step.multiLine;
     generator->mHasJ1939 = step.hasJ1939;
@@ -249,33 +242,117 @@ GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step
         generator->setNode(step.line);
     if (!step.fileNameSuffix.isEmpty())
         generator->setFileNameSuffix(step.fileNameSuffix);
+}
 
-    if (family.prepare && !family.prepare(generator)) {
-        delete generator;
-        return StepOutcome::NothingToDo;
+QString GeneratorMainHandler::aheadKey(const Step& step)
+{
+    return QStringLiteral("%1/%2/%3/%4").arg(int(step.request.kind)).arg(step.line).arg(step.setNode).arg(step.fileNameSuffix);
+}
+
+void GeneratorMainHandler::startAhead()
+{
+    while (!mAheadQueue.isEmpty() && mAhead.size() < mAheadLimit) {
+        // Its start writes the project: it and what follows wait for its turn.
+        if (mAheadQueue.first().writesOnStart)
+            return;
+        const Step step = mAheadQueue.takeFirst();
+        const GeneratorFamily family = GeneratorRegistry::family(step.request.kind);
+        AbstractGenerator* generator = family.create ? family.create(step.request) : nullptr;
+        if (!generator)
+            continue;
+        configureGenerator(generator, step);
+        // What would be reported is left to the step's turn, which finds
+        // no generator started and goes the serial way.
+        if ((family.prepare && !family.prepare(generator)) || !generator->checkOutputWritable()
+            || generator->start() != 0) {
+            if (generator->mThread)
+                releaseGenerator(generator);
+            else
+                delete generator;
+            continue;
+        }
+        mAhead.insert(aheadKey(step), generator);
+
     }
+}
 
-    if (!generator->checkOutputWritable()) {
-        log(step.notWritableMessage);
-        noteMissing(GeneratorRegistry::outputName(step.request.kind));
-        delete generator;
-        return StepOutcome::NotWritable;
+void GeneratorMainHandler::runStretch(const QList<Step>& steps)
+{
+    mAheadQueue.clear();
+    for (const Step& step : steps) {
+        if (step.mayRunAhead)
+            mAheadQueue.append(step);
     }
+    startAhead();
+    for (const Step& step : steps) {
+        runStep(step);
+        if (step.eventsAfter)
+            QCoreApplication::processEvents();
+    }
+    mAheadQueue.clear();
+}
 
-    connect(generator, &AbstractGenerator::progress, this, &GeneratorMainHandler::generatorProgress);
-    const int started = generator->start();
-    if (started != 0) {
-        const QString name = generator->objectName().isEmpty() ? GeneratorRegistry::outputName(step.request.kind) : generator->objectName();
-        log(tr("<b>ERROR - Generation of %1 failed.").arg(name) + QLatin1Char(' ')
-            + tr("The generator could not be started (%1).").arg(started) + QStringLiteral("</b>"));
-        noteMissing(name);
-        releaseGenerator(generator);
-        return StepOutcome::Failed;
+GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step, const std::function<void(AbstractGenerator*)>& finished)
+{
+    AbstractGenerator* generator = nullptr;
+    if (step.mayRunAhead) {
+        // Not started yet: it runs now, in its turn.
+        const QString key = aheadKey(step);
+        generator = mAhead.take(key);
+        mAheadQueue.erase(std::remove_if(mAheadQueue.begin(), mAheadQueue.end(),
+                                         [&key](const Step& queued) { return aheadKey(queued) == key; }),
+                          mAheadQueue.end());
+    }
+    const bool ranAhead = generator != nullptr;
+    if (!ranAhead) {
+        const GeneratorFamily family = GeneratorRegistry::family(step.request.kind);
+        generator = family.create ? family.create(step.request) : nullptr;
+        if (!generator) {
+            reportNotAvailable(step.request.kind, GeneratorRegistry::outputName(step.request.kind));
+            return StepOutcome::NotAvailable;
+        }
+        configureGenerator(generator, step);
+
+        if (family.prepare && !family.prepare(generator)) {
+            delete generator;
+            return StepOutcome::NothingToDo;
+        }
+
+        if (!generator->checkOutputWritable()) {
+            log(step.notWritableMessage);
+            noteMissing(GeneratorRegistry::outputName(step.request.kind));
+            delete generator;
+            return StepOutcome::NotWritable;
+        }
+
+        connect(generator, &AbstractGenerator::progress, this, &GeneratorMainHandler::generatorProgress);
+        const int started = generator->start();
+        if (started != 0) {
+            const QString name = generator->objectName().isEmpty() ? GeneratorRegistry::outputName(step.request.kind) : generator->objectName();
+            log(tr("<b>ERROR - Generation of %1 failed.").arg(name) + QLatin1Char(' ')
+                + tr("The generator could not be started (%1).").arg(started) + QStringLiteral("</b>"));
+            noteMissing(name);
+            releaseGenerator(generator);
+            return StepOutcome::Failed;
+        }
+        // Once a start that writes the project is done, what follows it may run ahead.
+        startAhead();
     }
     log(step.startedMessage);
     if (step.eventsBeforeWait)
         QCoreApplication::processEvents();
     generator->waitForFinished();
+    if (ranAhead) {
+        // Its end is logged now, where the sequence would have logged it.
+        if (QThread* thread = generator->mThread.data()) {
+            while (!thread->wait(20))
+                QCoreApplication::processEvents();
+        }
+        if (!generator->isRunning())
+            noteGeneratorEnd(generator);
+        // A slot for the next generator waiting to run ahead.
+        startAhead();
+    }
 
     for (const QString& what : generator->leftOut()) {
         log(tr("<b>ERROR - Generation of %1 is not available in this build.</b>").arg(what));
@@ -328,13 +405,29 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         return step;
     };
 
+    // A line of one protocol writes documents no other line writes; the
+    // HTML documents of CANopen lines set the database's description line,
+    // so they run ahead only when there is one of them.
+    int canopenLines = 0;
+    for (quint8 line : state.lines)
+        canopenLines += mOptions.line(line).isCANopen() ? 1 : 0;
+    const auto onlyProtocol = [&](quint8 line) {
+        const ProjectOptions::Line entry = mOptions.line(line);
+        return int(entry.isCANopen()) + int(entry.isJ1939()) + int(entry.isRawCan()) == 1;
+    };
+    // The opening stretch reads the project only, each step writing files
+    // of its own, but for the multi-protocol file, whose start writes the
+    // address claim; the J1939 DBC file, which writes it anew, comes after.
+    QList<Step> opening;
+
     // A1
     if ((state.canopen || state.j1939 || state.rawCan) && !state.udsBootloader) {
         Step step = perLine(GeneratorKind::Indices, true, 0, tr("Generation of gen_indices.h in %1 started").arg(folder),
                             tr("The file in gen_indices.h in %1 is not writable").arg(folder));
         step.request.lineList = state.lines;
         step.setNode = false;
-        runStep(step);
+        step.mayRunAhead = true;
+        opening << step;
     }
 
     const bool mixed = state.rawCan || (state.canopen && state.j1939);
@@ -344,9 +437,11 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         for (quint8 line : state.lines) {
             if (!mOptions.line(line).isCANopen())
                 continue;
-            runStep(perLine(GeneratorKind::TextDoc, true, line,
-                            tr("Generation of textual object dictionary documentation in %1 started").arg(folder),
-                            tr("The file in %2_doc.txt in %1 is not writable").arg(folder, base)));
+            Step step = perLine(GeneratorKind::TextDoc, true, line,
+                                tr("Generation of textual object dictionary documentation in %1 started").arg(folder),
+                                tr("The file in %2_doc.txt in %1 is not writable").arg(folder, base));
+            step.mayRunAhead = onlyProtocol(line);
+            opening << step;
         }
         for (quint8 line : state.lines) {
             const ProjectOptions::Line entry = mOptions.line(line);
@@ -357,8 +452,9 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
                                 tr("The file in %2.html in %1 is not writable").arg(folder, base));
             if (entry.isJ1939() || entry.isRawCan())
                 step.fileNameSuffix = QStringLiteral("_co");
-            runStep(step);
-            QCoreApplication::processEvents();
+            step.eventsAfter = true;
+            step.mayRunAhead = onlyProtocol(line) && canopenLines == 1;
+            opening << step;
         }
     }
 
@@ -368,8 +464,10 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         Step objdict = perLine(GeneratorKind::ObjDict, false, 0, tr("Generation of gen_objdict.c in %1 started").arg(folder),
                                tr("The file gen_objdict.c in %1 is not writable").arg(folder));
         objdict.request.compactArrayDescription = compact;
-        runStep(objdict);
-        QCoreApplication::processEvents();
+        objdict.eventsAfter = true;
+        objdict.mayRunAhead = true;
+        opening << objdict;
+        runStretch(opening);
 
         // B4
         Step vobjdict = perLine(GeneratorKind::VobjDict, false, 0, tr("Generation of gen_vobjdict.c in %1 started").arg(folder),
@@ -381,22 +479,32 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         QCoreApplication::processEvents();
     } else if (mixed) {
         // C1
-        runStep(perLine(GeneratorKind::MultiPro, false, 0, tr("Generation of gen_mp.c in %1 started").arg(folder),
-                        tr("The file gen_mp.c in %1 is not writable").arg(folder)));
+        Step multiPro = perLine(GeneratorKind::MultiPro, false, 0, tr("Generation of gen_mp.c in %1 started").arg(folder),
+                                tr("The file gen_mp.c in %1 is not writable").arg(folder));
+        // Its start writes the address claim, which the J1939 documents read.
+        multiPro.mayRunAhead = true;
+        multiPro.writesOnStart = true;
+        opening << multiPro;
         // C2
         for (quint8 line : state.lines) {
             const ProjectOptions::Line entry = mOptions.line(line);
             if (entry.isJ1939()) {
-                runStep(perLine(GeneratorKind::J1939TextDoc, true, line,
-                                tr("Generation of textual PGN documentation in %1 started").arg(folder),
-                                tr("The file in %2_doc.txt in %1 is not writable").arg(folder, base)));
+                Step step = perLine(GeneratorKind::J1939TextDoc, true, line,
+                                    tr("Generation of textual PGN documentation in %1 started").arg(folder),
+                                    tr("The file in %2_doc.txt in %1 is not writable").arg(folder, base));
+                step.mayRunAhead = onlyProtocol(line);
+                opening << step;
             }
             if (entry.isRawCan()) {
-                runStep(perLine(GeneratorKind::RawCanTextDoc, true, line,
-                                tr("Generation of raw CAN text documentation in %1 started").arg(folder),
-                                tr("The file %2_doc.txt in %1 is not writable").arg(folder, base)));
-                runStep(perLine(GeneratorKind::RawCanDbc, true, line, tr("Generation of raw CAN DBC file in %1 started").arg(folder),
-                                tr("The file %2.dbc in %1 is not writable").arg(folder, base)));
+                Step text = perLine(GeneratorKind::RawCanTextDoc, true, line,
+                                    tr("Generation of raw CAN text documentation in %1 started").arg(folder),
+                                    tr("The file %2_doc.txt in %1 is not writable").arg(folder, base));
+                text.mayRunAhead = onlyProtocol(line);
+                opening << text;
+                Step dbc = perLine(GeneratorKind::RawCanDbc, true, line, tr("Generation of raw CAN DBC file in %1 started").arg(folder),
+                                   tr("The file %2.dbc in %1 is not writable").arg(folder, base));
+                dbc.mayRunAhead = onlyProtocol(line);
+                opening << dbc;
             }
         }
         // C3
@@ -408,9 +516,11 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
                                 tr("The file in %2.html in %1 is not writable").arg(folder, base));
             if (entry.isCANopen() || entry.isRawCan())
                 step.fileNameSuffix = QStringLiteral("_j1939");
-            runStep(step);
-            QCoreApplication::processEvents();
+            step.eventsAfter = true;
+            step.mayRunAhead = onlyProtocol(line);
+            opening << step;
         }
+        runStretch(opening);
         // C4
         for (quint8 line : state.lines) {
             if (!mOptions.line(line).isJ1939())
@@ -419,6 +529,8 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
                             tr("The file %2.dbc in %1 is not writable").arg(folder, base)));
             QCoreApplication::processEvents();
         }
+    } else {
+        runStretch(opening);
     }
 
     // D0

@@ -5,10 +5,13 @@
 #include "objdict/objdictgeneratorbase.h"
 #include "objdict/objdictmodel.h"
 #include "pdomapping.h"
+#include "projectsnapshot.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
+
+#include <iterator>
 
 namespace {
 
@@ -137,12 +140,30 @@ QList<quint8> VobjDictGeneratorBase::qualifyingLines() const
 
 bool VobjDictGeneratorBase::collectVirtualObjects()
 {
-    if (!readModel())
+    // Asked before the run decides on the file: the rows are looked at where
+    // they are (the run's snapshot), the model is read only by the job.
+    const auto failed = [this]() {
+        setGeneratorError(tr("The objects of the project could not be read."));
         return false;
-    for (const quint8 line : qualifyingLines()) {
-        for (const ObjDictModel::Object& object : mModel->objects(line)) {
-            for (const ObjDictModel::Sub& sub : object.subs) {
-                if (sub.data.implementation == kVirtual)
+    };
+    if (!mDatabase)
+        return failed();
+    for (const quint8 line : mDatabase->getNodes()) {
+        if (line >= ObjDictModel::MaxLines)
+            continue;
+        ProjectSnapshot rows;
+        if (!mDatabase->getLineRows(line, ProjectSnapshot::Objects, rows))
+            return failed();
+        const ProjectSnapshot::Line& records = rows.line(line);
+        if (!(records.loaded & ProjectSnapshot::Objects))
+            return failed();
+        // The lines qualifyingLines() gives: two objects from 0x1000 on.
+        const auto first = records.objects.lowerBound(0x1000);
+        if (first == records.objects.cend() || std::next(first) == records.objects.cend())
+            continue;
+        for (auto object = first; object != records.objects.cend(); ++object) {
+            for (const auto sub : records.subsOf(object.key())) {
+                if (sub->implementation == kVirtual)
                     return true;
             }
         }

@@ -203,8 +203,13 @@ void XDDGenerator::writeCommunicationNetworkProfile()
     writeProfileBodyStart(false);
     mXml->writeStartElement(QStringLiteral("ApplicationLayers"));
     mXml->writeStartElement(QStringLiteral("CANopenFDObjectList"));
-    for (quint16 index : mDatabase->getIndices(mNode, 0x1000, 0xBFFF))
-        writeDataObject(mNode, index);
+    // The line's rows at once (the run's snapshot), not one read per sub-object.
+    ProjectSnapshot records;
+    if (!mDatabase->getLineRows(mNode, ProjectSnapshot::Objects, records))
+        records = ProjectSnapshot();
+    const ProjectSnapshot::Line& rows = records.line(mNode);
+    for (auto object = rows.objects.lowerBound(0x1000); object != rows.objects.cend() && object.key() <= 0xBFFF; ++object)
+        writeDataObject(mNode, object.key(), object->data, rows);
     mXml->writeEndElement(); // CANopenFDObjectList
     mXml->writeStartElement(QStringLiteral("dummyUsage"));
     for (int n = 1; n <= 7; ++n) {
@@ -263,25 +268,22 @@ void XDDGenerator::writeNetworkManagement()
     mXml->writeEndElement(); // NetworkManagement
 }
 
-void XDDGenerator::writeDataObject(quint8 line, quint16 index)
+void XDDGenerator::writeDataObject(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object,
+                                   const ProjectSnapshot::Line& rows)
 {
-    ObjectDataBase::INDEX_DATA_T object;
-    mDatabase->getIndexData(line, index, object);
     mXml->writeStartElement(QStringLiteral("CANopenFDDataObject"));
     mXml->writeAttribute(QStringLiteral("index"), hexCode(index, 4));
     mXml->writeAttribute(QStringLiteral("name"), xmlText(Helper::substituteVariables(object.name, index, 0, line)));
     mXml->writeAttribute(QStringLiteral("objectType"), QString::number(int(object.objecttype)));
     if (object.objecttype != CANopen::Record)
         mXml->writeAttribute(QStringLiteral("dataType"), hexCode(object.datatype, 2));
-    for (quint8 sub : mDatabase->getSubIndices(line, index, 0))
-        writeDataElement(line, index, sub);
+    for (const auto sub : rows.subsOf(index))
+        writeDataElement(line, index, ProjectSnapshot::subIndexOf(sub.key()), *sub);
     mXml->writeEndElement();
 }
 
-void XDDGenerator::writeDataElement(quint8 line, quint16 index, quint8 subIndex)
+void XDDGenerator::writeDataElement(quint8 line, quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T& sub)
 {
-    ObjectDataBase::SUBINDEX_DATA_T sub;
-    mDatabase->getSubIndexData(line, index, subIndex, sub);
     mXml->writeEmptyElement(QStringLiteral("CANopenFDDataElement"));
     mXml->writeAttribute(QStringLiteral("subIndex"), hexCode(subIndex, 2));
     mXml->writeAttribute(QStringLiteral("name"), xmlText(Helper::substituteVariables(sub.name, index, subIndex, line)));

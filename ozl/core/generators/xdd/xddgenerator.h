@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docs/docgeneratorbase.h"
+#include "projectsnapshot.h"
 
 #include <QString>
 
@@ -47,8 +48,10 @@ private:
     void writeProfileBodyStart(bool device);
     void writeDeviceProfile();
     void writeCommunicationNetworkProfile();
-    void writeDataObject(quint8 line, quint16 index);
-    void writeDataElement(quint8 line, quint16 index, quint8 subIndex);
+    // An object and its sub-objects as the line's rows hold them.
+    void writeDataObject(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& object,
+                         const ProjectSnapshot::Line& rows);
+    void writeDataElement(quint8 line, quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T& sub);
     // The bit rates the line supports.
     void writeTransportLayers();
     // Granularity, LSS and the boot-up features of the line.

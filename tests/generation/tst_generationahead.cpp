@@ -1,0 +1,184 @@
+// A run whose generators run ahead of their turn on worker threads writes
+// the same files and the same messages, in the same order, as a run of one
+// generator after another.
+
+#include "generatormainhandler.h"
+#include "generationrun.h"
+#include "objectdatabase.h"
+#include "projectbuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+using BuildProject = std::function<void(ProjectBuilder&)>;
+Q_DECLARE_METATYPE(BuildProject)
+
+namespace {
+
+// Lines of one protocol each: their documents may run ahead; the address
+// claim that gen_mp.c writes is read by the J1939 documents after it.
+void threeLineProject(ProjectBuilder& p)
+{
+    p.line(0, LineKind::CANopen)
+        .line(1, LineKind::J1939)
+        .line(2, LineKind::RawCan)
+        .general(QStringLiteral("new_init_structure"), QStringLiteral("1"))
+        .j1939(QStringLiteral("startaddress"), QStringLiteral("0x21,0x22,0x23"));
+    p.object(0, 0x1000, QStringLiteral("Device Type"), CANopen::Variable, 7,
+             { { QStringLiteral("Device Type"), 7, QStringLiteral("ro"), QStringLiteral("0x00000191") } })
+        .object(0, 0x1018, QStringLiteral("Identity Object"), CANopen::Record, 0x23,
+                { { QStringLiteral("Highest sub-index supported"), 5, QStringLiteral("const"), QStringLiteral("1") },
+                  { QStringLiteral("Vendor-ID"), 7, QStringLiteral("ro"), QStringLiteral("0x123") } })
+        .object(0, 0x2000, QStringLiteral("Values"), CANopen::Array, 6,
+                { { QStringLiteral("Number of entries"), 5, QStringLiteral("ro"), QStringLiteral("2") },
+                  { QStringLiteral("Value 1"), 6, QStringLiteral("rw"), QStringLiteral("0x10"), QStringLiteral("g_value1") },
+                  { QStringLiteral("Value 2"), 6, QStringLiteral("ro"), QStringLiteral("7") } });
+    p.pgn(1, Tx, 0xFF10, QStringLiteral("Engine speed"),
+          { TestSpn::managed(5000, 6), TestSpn::variable(5001, 6, QStringLiteral("w16")) })
+        .pgn(1, Rx, 0xEF00, QStringLiteral("Prop A"), { TestSpn::managed(5010, 5), TestSpn::managed(5011, 101) })
+        .canId(2, Tx, 0x123, QStringLiteral("Motor"),
+               { TestSpn::managed(0, 6).named(QStringLiteral("speed")),
+                 TestSpn::variable(0, 3, QStringLiteral("torque")).named(QStringLiteral("torque")) },
+               20)
+        .canId(2, Rx, 0x321, QStringLiteral("Status"), { TestSpn::managed(0, 5).named(QStringLiteral("state")) });
+}
+
+// A line of two protocols: its documents share names and run in their turn.
+void mixedLineProject(ProjectBuilder& p)
+{
+    p.line(0, LineKind::J1939RawCan).line(1, LineKind::CANopen);
+    p.pgn(0, Tx, 0xFF20, QStringLiteral("Both kinds"), { TestSpn::managed(5020, 6) })
+        .canId(0, Rx, 0x321, QStringLiteral("Raw"), { TestSpn::managed(0, 6).named(QStringLiteral("raw")) })
+        .object(1, 0x1000, QStringLiteral("Device Type"), CANopen::Variable, 7,
+                { { QStringLiteral("Device Type"), 7, QStringLiteral("ro"), QStringLiteral("0") } });
+}
+
+// Two CANopen lines: their HTML documents set the description line in turn.
+void canopenProject(ProjectBuilder& p)
+{
+    p.line(0, LineKind::CANopen).line(1, LineKind::CANopen);
+    for (quint8 line : { quint8(0), quint8(1) }) {
+        p.object(line, 0x1000, QStringLiteral("Device Type"), CANopen::Variable, 7,
+                 { { QStringLiteral("Device Type"), 7, QStringLiteral("ro"), QStringLiteral("0x191") } })
+            .object(line, 0x2000, QStringLiteral("Counter"), CANopen::Variable, 6,
+                    { { QStringLiteral("Counter"), 6, QStringLiteral("rw"), QStringLiteral("0"), QStringLiteral("g_counter") } });
+    }
+}
+
+QByteArray maskedText(QByteArray text, const QString& folder)
+{
+    static const QRegularExpression date(
+        QStringLiteral("(Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +\\d+ "
+                       "\\d\\d:\\d\\d:\\d\\d \\d{4}"));
+    static const QRegularExpression isoDate(QStringLiteral("\\d{4}-\\d\\d-\\d\\d[T ]\\d\\d:\\d\\d(:\\d\\d)?"));
+    static const QRegularExpression dayFirst(QStringLiteral("\\d\\d[ .]\\d\\d[ .]\\d{4} \\d\\d:\\d\\d:\\d\\d"));
+    static const QRegularExpression edsStamp(QStringLiteral("^((Creation|Modification)(Time|Date))=.*$"),
+                                             QRegularExpression::MultilineOption);
+    QString value = QString::fromUtf8(text);
+    value.replace(folder, QStringLiteral("<folder>"));
+    value.replace(edsStamp, QStringLiteral("\\1=<date>"));
+    value.replace(date, QStringLiteral("<date>"));
+    value.replace(isoDate, QStringLiteral("<date>"));
+    value.replace(dayFirst, QStringLiteral("<date>"));
+    return value.toUtf8();
+}
+
+QString firstDifference(const QString& name, const QByteArray& expected, const QByteArray& actual)
+{
+    const QList<QByteArray> want = expected.split('\n');
+    const QList<QByteArray> got = actual.split('\n');
+    for (int i = 0; i < std::max(want.size(), got.size()); ++i) {
+        const QByteArray a = want.value(i);
+        const QByteArray b = got.value(i);
+        if (a != b)
+            return QStringLiteral("%1 line %2: expected \"%3\", got \"%4\"").arg(name).arg(i + 1).arg(QString::fromUtf8(a), QString::fromUtf8(b));
+    }
+    return name;
+}
+
+struct RunResult
+{
+    QString log;
+    QMap<QString, QByteArray> files;
+};
+
+RunResult runWith(const BuildProject& build, int aheadLimit, const QString& folder)
+{
+    RunResult result;
+    ObjectDataBase db;
+    ProjectBuilder builder(db);
+    build(builder);
+    if (!builder.ok()) {
+        result.log = QStringLiteral("project not built: ") + builder.error();
+        return result;
+    }
+    GenerationRun::CollectingOutput output;
+    GeneratorMainHandler handler(&output, nullptr);
+    handler.mAheadLimit = aheadLimit;
+    handler.setProjectData(&db, folder, QStringLiteral("fixture"));
+    handler.setSkipEdsCheck(true);
+    handler.setHideProgress(true);
+    handler.generate(true);
+    result.log = QString::fromUtf8(maskedText(output.getLogging().toUtf8(), folder));
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (file.open(QIODevice::ReadOnly))
+            result.files.insert(name, maskedText(file.readAll(), folder));
+    }
+    return result;
+}
+
+} // namespace
+
+class tst_GenerationAhead : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void sameAsOneAfterAnother_data();
+    void sameAsOneAfterAnother();
+};
+
+void tst_GenerationAhead::sameAsOneAfterAnother_data()
+{
+    QTest::addColumn<BuildProject>("build");
+    QTest::addColumn<int>("aheadLimit");
+    QTest::newRow("three lines, many ahead") << BuildProject(threeLineProject) << 6;
+    QTest::newRow("three lines, one ahead") << BuildProject(threeLineProject) << 1;
+    QTest::newRow("line of two protocols") << BuildProject(mixedLineProject) << 6;
+    QTest::newRow("two CANopen lines") << BuildProject(canopenProject) << 6;
+}
+
+void tst_GenerationAhead::sameAsOneAfterAnother()
+{
+    QFETCH(BuildProject, build);
+    QFETCH(int, aheadLimit);
+    QTemporaryDir serialDir;
+    QTemporaryDir aheadDir;
+    QVERIFY(serialDir.isValid() && aheadDir.isValid());
+
+    const RunResult serial = runWith(build, 0, serialDir.path());
+    QVERIFY2(serial.log.contains(QStringLiteral("Generation finished.")), qPrintable(serial.log));
+    QVERIFY(serial.files.size() > 5);
+    // Repeated: a race shows in some runs only.
+    for (int round = 0; round < 3; ++round) {
+        QDir(aheadDir.path()).removeRecursively();
+        QVERIFY(QDir().mkpath(aheadDir.path()));
+        const RunResult ahead = runWith(build, aheadLimit, aheadDir.path());
+        QCOMPARE(ahead.log, serial.log);
+        QCOMPARE(ahead.files.keys(), serial.files.keys());
+        for (auto it = serial.files.cbegin(); it != serial.files.cend(); ++it)
+            QVERIFY2(ahead.files.value(it.key()) == it.value(), qPrintable(firstDifference(it.key(), it.value(), ahead.files.value(it.key()))));
+    }
+}
+
+QTEST_MAIN(tst_GenerationAhead)
+#include "tst_generationahead.moc"
