@@ -213,9 +213,11 @@ int AbstractGenerator::startJob(const QString& outputName)
         return 5;
     mThread = new QThread(this);
     moveToThread(mThread);
+    // Running before the job is queued: a short job may end before this
+    // thread gets on, and its end must not be overwritten.
+    mRunning = true;
     mThread->start(QThread::InheritPriority);
     QMetaObject::invokeMethod(this, "doJob", Qt::QueuedConnection);
-    mRunning = true;
     return 0;
 }
 
