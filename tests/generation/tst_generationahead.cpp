@@ -4,12 +4,12 @@
 
 #include "generatormainhandler.h"
 #include "generationrun.h"
+#include "maskedoutput.h"
 #include "objectdatabase.h"
 #include "projectbuilder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -72,22 +72,9 @@ void canopenProject(ProjectBuilder& p)
     }
 }
 
-QByteArray maskedText(QByteArray text, const QString& folder)
+QByteArray maskedText(const QByteArray& text, const QString& folder)
 {
-    static const QRegularExpression date(
-        QStringLiteral("(Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +\\d+ "
-                       "\\d\\d:\\d\\d:\\d\\d \\d{4}"));
-    static const QRegularExpression isoDate(QStringLiteral("\\d{4}-\\d\\d-\\d\\d[T ]\\d\\d:\\d\\d(:\\d\\d)?"));
-    static const QRegularExpression dayFirst(QStringLiteral("\\d\\d[ .]\\d\\d[ .]\\d{4} \\d\\d:\\d\\d:\\d\\d"));
-    static const QRegularExpression edsStamp(QStringLiteral("^((Creation|Modification)(Time|Date))=.*$"),
-                                             QRegularExpression::MultilineOption);
-    QString value = QString::fromUtf8(text);
-    value.replace(folder, QStringLiteral("<folder>"));
-    value.replace(edsStamp, QStringLiteral("\\1=<date>"));
-    value.replace(date, QStringLiteral("<date>"));
-    value.replace(isoDate, QStringLiteral("<date>"));
-    value.replace(dayFirst, QStringLiteral("<date>"));
-    return value.toUtf8();
+    return MaskedOutput::masked(QString::fromUtf8(text).replace(folder, QStringLiteral("<folder>")).toUtf8());
 }
 
 QString firstDifference(const QString& name, const QByteArray& expected, const QByteArray& actual)

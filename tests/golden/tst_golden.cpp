@@ -8,6 +8,7 @@
 
 #include "abstractgenerator.h"
 #include "generatorregistry.h"
+#include "maskedoutput.h"
 #include "objectdatabase.h"
 #include "projectbuilder.h"
 #include "testpaths.h"
@@ -55,23 +56,7 @@ struct Case
     bool cSharpProps = false;
 };
 
-QByteArray masked(QByteArray text)
-{
-    static const QRegularExpression date(
-            QStringLiteral("(Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +\\d+ "
-                           "\\d\\d:\\d\\d:\\d\\d \\d{4}"));
-    static const QRegularExpression isoDate(QStringLiteral("\\d{4}-\\d\\d-\\d\\d[T ]\\d\\d:\\d\\d(:\\d\\d)?"));
-    static const QRegularExpression dayFirst(QStringLiteral("\\d\\d[ .]\\d\\d[ .]\\d{4} \\d\\d:\\d\\d:\\d\\d"));
-    static const QRegularExpression edsStamp(QStringLiteral("^((Creation|Modification)(Time|Date))=.*$"),
-                                             QRegularExpression::MultilineOption);
-    QString value = QString::fromUtf8(text);
-    value.replace(edsStamp, QStringLiteral("\\1=<date>"));
-    value.replace(date, QStringLiteral("<date>"));
-    value.replace(isoDate, QStringLiteral("<date>"));
-    value.replace(dayFirst, QStringLiteral("<date>"));
-    value.replace(QStringLiteral(OZL_SOURCE_DIR), QStringLiteral("<source>"));
-    return value.toUtf8();
-}
+using MaskedOutput::masked;
 
 QByteArray readAll(const QString& path)
 {
