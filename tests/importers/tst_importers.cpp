@@ -123,6 +123,8 @@ private slots:
     void docTextGroupLines();
 
     void pxapCopiesRangeIntoWorkingLine();
+    void pxapCopiesGroupsBeyondTheLineByDirection_data();
+    void pxapCopiesGroupsBeyondTheLineByDirection();
     void pxapRefusesWhatIsNoProject();
 
     void modifierSetFile_data();
@@ -975,6 +977,52 @@ void TestImporters::pxapCopiesRangeIntoWorkingLine()
     missingLine.setFile(sourcePath);
     run(missingLine);
     QCOMPARE(mDb->getIndices(255, 0, 0xFFFF), QList<quint16>{0x6000});
+}
+
+// Groups up to 0x1FFFF come in both directions whatever the range; those
+// above only within the range and of the direction member.
+void TestImporters::pxapCopiesGroupsBeyondTheLineByDirection_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<uint>("last");
+    QTest::addColumn<QList<quint32>>("transmit");
+    QTest::addColumn<QList<quint32>>("receive");
+    const QList<quint32> low = {0x1FECA};
+    QTest::newRow("transmit") << 0x55 << 0x3FFFFu << QList<quint32>{0x1FECA, 0x2FECA} << low;
+    QTest::newRow("receive") << 0x77 << 0x3FFFFu << low << QList<quint32>{0x1FECA, 0x3FECA};
+    QTest::newRow("no direction") << 0 << 0x3FFFFu << low << low;
+    QTest::newRow("range below") << 0x55 << 0x2FEC9u << low << low;
+}
+
+void TestImporters::pxapCopiesGroupsBeyondTheLineByDirection()
+{
+    QFETCH(int, direction);
+    QFETCH(uint, last);
+    QFETCH(QList<quint32>, transmit);
+    QFETCH(QList<quint32>, receive);
+    const QString sourcePath = mDir->filePath(QStringLiteral("groups.pxap"));
+    {
+        ObjectDataBase source;
+        QVERIFY(source.createNewDataBase());
+        ObjectDataBase::PGN group;
+        group.name = QStringLiteral("Group");
+        for (const auto& [number, groupDirection] :
+             {std::pair<quint32, quint8>{0x1FECA, 0x55}, {0x1FECA, 0x77}, {0x2FECA, 0x55}, {0x3FECA, 0x77}}) {
+            group.direction = groupDirection;
+            QVERIFY(source.addPGN(0, number, group));
+        }
+        QVERIFY(source.saveDatabase(sourcePath));
+    }
+    QVERIFY(mDb->addNode(255, ObjectDataBase::NODE_DATA_T()));
+    PXAPImporter importer;
+    importer.setDatabase(mDb.get());
+    importer.mDirection = quint16(direction);
+    importer.setIndexRange(0, last);
+    importer.setFile(sourcePath);
+    run(importer);
+    QVERIFY(importer.succeeded());
+    QCOMPARE(mDb->getPGNs(255, 0x55), transmit);
+    QCOMPARE(mDb->getPGNs(255, 0x77), receive);
 }
 
 void TestImporters::pxapRefusesWhatIsNoProject()

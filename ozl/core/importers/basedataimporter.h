@@ -74,6 +74,9 @@ public:
 
     // The CAN line of another project that the project line importer copies.
     quint8 mSourceLine = 0;
+    // The direction (0x55 transmit, 0x77 receive) of the groups above the
+    // first 17 bits that the project line importer copies; 0 copies none.
+    quint16 mDirection = 0;
 
 signals:
     void progress(quint8 progress);

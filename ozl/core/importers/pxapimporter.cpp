@@ -21,6 +21,11 @@ void PXAPImporter::doImport()
         } else {
             ImportTransaction transaction(mDatabase);
             mDatabase->copyLine(&source, mSourceLine, targetLine, quint16(mFirst & 0xFFFF), quint16(mLast & 0xFFFF));
+            // The line copy took every group up to 0x1FFFF already.
+            constexpr quint32 firstBeyondLine = 0x20000;
+            if (mDirection != 0 && mLast >= firstBeyondLine)
+                mDatabase->copyPGNs(&source, mSourceLine, targetLine, qMax(mFirst, firstBeyondLine), mLast,
+                                    quint8(mDirection));
             if (transaction.isOpen() && !transaction.commit())
                 failJob(tr("Copying the line of %1 into the project failed.").arg(mFile));
         }
