@@ -8,6 +8,7 @@
 #include "framework/pageregistry.h"
 #include "import/fileimportdialogform.h"
 #include "import/importfilekind.h"
+#include "import/importmessages.h"
 #include "import/importrun.h"
 #include "objectdatabase.h"
 #include "pxapimporter.h"
@@ -216,14 +217,7 @@ void FileImportDialog::on_cbPXAP_currentIndexChanged(int index)
 
 void FileImportDialog::fileError(const QString& informativeText)
 {
-    QMessageBox box;
-    box.setText(tr("File error"));
-    box.setInformativeText(informativeText);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(QCoreApplication::applicationName());
-    DialogRunner::exec(&box);
+    ImportMessages::fileError(informativeText);
 }
 
 void FileImportDialog::setReadControlsEnabled(bool enabled)

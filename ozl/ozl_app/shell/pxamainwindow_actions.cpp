@@ -9,6 +9,8 @@
 #include "framework/pageroles.h"
 #include "helpviewerdialog.h"
 #include "import/fileimportdialog.h"
+#include "j1939/j1939projectimportdialog.h"
+#include "rawcan/rawcanprojectimportdialog.h"
 #include "shell/pxamainwindowform.h"
 #include "undomanager.h"
 #include "urllauncher.h"
@@ -92,10 +94,66 @@ void PxaMainWindow::on_actionEnable_Expert_Mode_toggled(bool checked)
     emit expertModeChanged(checked);
 }
 
+namespace {
+
+// The page stands on every line of the type (a placement without condition).
+bool placedOnLinesOf(const PageRegistration& registration, LineType type)
+{
+    for (const PagePlacement& placement : registration.placements) {
+        if (!placement.condition && placement.lineTypes.contains(type))
+            return true;
+    }
+    return false;
+}
+
+// The pages on every line of the type reload the project.
+void reloadPagesOnLinesOf(const PxaMainWindow* window, LineType type)
+{
+    ObjectDataBase::ChangeSet reload;
+    reload.type = ObjectDataBase::DatabaseReloaded;
+    for (const PageRegistration& registration : PageRegistry::pagesOf(Editions::current())) {
+        auto* form = qobject_cast<BaseMainForm*>(window->page(QLatin1String(registration.title)));
+        if (form && placedOnLinesOf(registration, type))
+            form->updateData(reload);
+    }
+}
+
+}  // namespace
+
 void PxaMainWindow::on_action_Import_File_triggered()
 {
-    if (mDatabase)
-        FileImportDialog::showFor(this, mDatabase, mCurrentLine, ui->actionEnable_Expert_Mode->isChecked());
+    if (!mDatabase)
+        return;
+    // The current page writes its edits and every page applies its pending update.
+    if (!mProjectFolder.isEmpty())
+        newCurrentTabActivated(ui->tbMain->currentIndex());
+    const LineType type = lineTypeOf(LineTypeInfo::lineType(mDatabase, mCurrentLine));
+    bool canopen = isCANopen(type);
+    bool j1939 = isJ1939(type);
+    if (canopen && j1939) {
+        // A page of one protocol asks for that protocol's import only.
+        const QWidget* current = ui->tbMain->currentWidget();
+        const auto registration = current ? PageRegistry::page(current->objectName()) : std::nullopt;
+        const bool canopenPage = registration && placedOnLinesOf(*registration, LineType::CANopen);
+        const bool j1939Page = registration && placedOnLinesOf(*registration, LineType::J1939);
+        canopen = canopenPage || !j1939Page;
+        j1939 = j1939Page || !canopenPage;
+    }
+    const bool expertMode = ui->actionEnable_Expert_Mode->isChecked();
+    if (canopen)
+        FileImportDialog::showFor(this, mDatabase, mCurrentLine, expertMode);
+    if (j1939) {
+        reloadPagesOnLinesOf(this, LineType::J1939);
+        LineImportDialog::showFor<J1939ProjectImportDialog>(this, mDatabase, mCurrentLine);
+    }
+    // A J1939 line that serves CANopen objects too.
+    if (type == LineType::J1939 && LineTypeInfo::cia510ServerSupport(mDatabase))
+        FileImportDialog::showFor(this, mDatabase, mCurrentLine, expertMode);
+    if (isRawCan(type)) {
+        if (type == LineType::RawCan)
+            reloadPagesOnLinesOf(this, LineType::RawCan);
+        LineImportDialog::showFor<RawCANProjectImportDialog>(this, mDatabase, mCurrentLine);
+    }
 }
 
 void PxaMainWindow::on_actionAbout_Qt_triggered()

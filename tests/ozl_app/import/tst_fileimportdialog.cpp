@@ -386,7 +386,7 @@ private slots:
     // up: the window's import dialog reads into a database of its own.
     void readLeavesTheReferenceDatabaseAlone()
     {
-        WindowFixture fixture;
+        WindowFixture fixture({"ozl", "-hidden"}, "1");
         fixture.reference.addNode(255, ObjectDataBase::NODE_DATA_T());
         CODBImporter profile;
         profile.setCurrentLine(255);

@@ -3,7 +3,7 @@
 #include "fileviewerdialog.h"
 #include "framework/filedialogs.h"
 #include "guitestsupport.h"
-#include "import/fileimportdialog.h"
+#include "j1939/j1939projectimportdialog.h"
 #include "objectdatabase.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
@@ -144,7 +144,7 @@ QList<ActionRow> actionRows()
         {"action_About", "about", "J1939 Varnafold - 4.3.2"},
         {"actionAbout_Qt", "about Qt", {}},
         {"action_Project_Diff", "project diff", "Project Diff"},
-        {"action_Import_File", "file import", "File Import"},
+        {"action_Import_File", "import", "J1939 project import dialog"},
     };
     for (const char* name : {"actionCopy", "actionCut", "actionPaste", "actionDelete", "actionDuplicate"})
         rows.append({name, "message", "This action is not supported in this form."});
@@ -319,15 +319,16 @@ private slots:
             QCOMPARE(diff->windowTitle(), detail);
             QCOMPARE(diff->form()->treePGN->topLevelItemCount(), 2);
             diff->hide();
-        } else if (effect == "file import") {
-            // One dialog of the window, shown without blocking and reused.
-            const auto dialogs = window->findChildren<FileImportDialog*>();
+        } else if (effect == "import") {
+            // The import of the line's protocol: one dialog of the window,
+            // shown without blocking and reused.
+            const auto dialogs = window->findChildren<J1939ProjectImportDialog*>();
             QCOMPARE(dialogs.size(), 1);
             QVERIFY(dialogs.first()->isVisible());
             QVERIFY(!dialogs.first()->isModal());
             QCOMPARE(dialogs.first()->windowTitle(), detail);
             action->trigger();
-            QCOMPARE(window->findChildren<FileImportDialog*>(), dialogs);
+            QCOMPARE(window->findChildren<J1939ProjectImportDialog*>(), dialogs);
             dialogs.first()->hide();
         } else if (effect == "example menu") {
             QVERIFY(action->menu());
