@@ -120,9 +120,7 @@ void FileImportDialogForm::setupUi(QDialog* dialog)
     lblObjCount->setWordWrap(true);
     verticalLayout_2->addWidget(lblObjCount);
 
-    line = named(new QFrame(groupBox_2), "line");
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    line = ImportFormParts::sunkenLine(groupBox_2);
     verticalLayout_2->addWidget(line);
 
     horizontalLayout_3 = named(new QHBoxLayout(), "horizontalLayout_3");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFrame>
 #include <QObject>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -27,6 +28,15 @@ inline QPushButton* pushButton(QWidget* parent, const char* name)
     auto* button = named(new QPushButton(parent), name);
     button->setAutoDefault(false);
     return button;
+}
+
+// The sunken horizontal line named "line" that parts a form.
+inline QFrame* sunkenLine(QWidget* parent)
+{
+    auto* line = named(new QFrame(parent), "line");
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
 }
 
 }  // namespace ImportFormParts

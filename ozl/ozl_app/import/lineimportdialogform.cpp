@@ -29,7 +29,7 @@ void styleFilterField(QLineEdit* field)
 {
     field->setFrame(true);
     field->setClearButtonEnabled(true);
-    field->setStyleSheet(QStringLiteral("background-color: rgb(255,255,255, 75);"));
+    field->setStyleSheet(QStringLiteral("background-color: rgba(255,255,255, 75);"));
     QPalette palette = field->palette();
     const QColor seeThrough(255, 255, 255, 75);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -121,9 +121,7 @@ void LineImportDialogForm::setupUi(QDialog* dialog, const LineImportFormTexts& t
     lblObjCount = named(new QLabel(groupBox_2), "lblObjCount");
     lblObjCount->setWordWrap(true);
     verticalLayout_2->addWidget(lblObjCount);
-    line = named(new QFrame(groupBox_2), "line");
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    line = ImportFormParts::sunkenLine(groupBox_2);
     verticalLayout_2->addWidget(line);
 
     horizontalLayout_6 = named(new QHBoxLayout(), "horizontalLayout_6");
