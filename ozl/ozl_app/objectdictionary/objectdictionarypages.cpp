@@ -1,10 +1,10 @@
 // Registers the CANopen pages of the tool box: the object dictionary (also
 // on a J1939 line whose CiA 510 server support is on) and the device
-// description (not built yet: a placeholder).
+// description.
 
 #include "framework/linetypeinfo.h"
 #include "framework/pageregistry.h"
-#include "framework/placeholderpage.h"
+#include "objectdictionary/devicedescriptionform.h"
 #include "objectdictionary/objectdictionaryform.h"
 
 namespace {
@@ -35,7 +35,7 @@ PageRegistration deviceDescription()
     const char* title = QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Device Description");
     PageRegistration page = PageRegistration::of(title, 60,
                                                  {PagePlacement::onLines(PageRegistry::canopenLineTypes(), 20)},
-                                                 PlaceholderPage::factory(title));
+                                                 [](QWidget* window) -> QWidget* { return new DeviceDescriptionForm(window); });
     page.lineTitle = QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Device Description - line %1");
     page.databaseEditions = Edition::CAN | Edition::CANopen | Edition::EnergyBus;
     page.followsExpertMode = true;
