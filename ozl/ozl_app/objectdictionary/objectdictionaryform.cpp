@@ -9,6 +9,7 @@
 #include "import/mastermirrordialog.h"
 #include "objectdictionary/indexform.h"
 #include "objectdictionary/manufacturersegmentform.h"
+#include "objectdictionary/segmentcommands.h"
 #include "objectdictionary/subindexform.h"
 #include "projectoptions.h"
 #include "toolsettings.h"
@@ -92,6 +93,7 @@ ObjectDictionaryForm::ObjectDictionaryForm(QWidget* parent) : BaseMainForm(paren
     connect(mTree, &QTreeWidget::customContextMenuRequested, this, &ObjectDictionaryForm::displayContextMenu);
     mTree->installEventFilter(this);
     mTree->addHeaderControls();
+    mSegmentCommands = new SegmentCommands(this);
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -622,10 +624,8 @@ QMenu* ObjectDictionaryForm::contextMenuFor(QTreeWidgetItem* item)
     if (!item || !mDatabase || item->data(0, KindRole).toInt() != SegmentItem)
         return nullptr;
     const qint64 nmtMaster = ProjectOptions::read(mDatabase).canopen.nmtMaster.at(mLine);
-    if (nmtMaster < 1)
-        return nullptr;
     auto* menu = new QMenu(this);
-    menu->addAction(tr("Import slave EDS/DCF file"), this, &ObjectDictionaryForm::importSlaveEDS);
+    mSegmentCommands->fillMenu(menu, item->text(0), nmtMaster >= 1);
     return menu;
 }
 

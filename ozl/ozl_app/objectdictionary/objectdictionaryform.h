@@ -16,6 +16,7 @@ class QMenu;
 class QModelIndex;
 class QSplitter;
 class QTreeWidgetItem;
+class SegmentCommands;
 class SubIndexForm;
 
 // The tool-box page "CANopen Object Dictionary": the objects of one CAN
@@ -40,6 +41,9 @@ public:
     void referenceObjectsReady() override { mReferenceObjectsReady = true; }
     void setCiA510Mode(bool on);
     quint8 currentLine() const { return mLine; }
+    ObjectDataBase* database() const { return mDatabase; }
+    // The commands of the segment items' menus.
+    SegmentCommands* segmentCommands() const { return mSegmentCommands; }
     bool expertMode() const { return mExpertMode; }
 
     ItemKind currentItemKind() const;
@@ -51,7 +55,7 @@ public:
     static quint8 itemSubIndex(const QTreeWidgetItem* item);
 
     // The context menu of a tree item, null when it has none; the caller
-    // owns it. A segment of an NMT master line offers the slave import.
+    // owns it. A segment item offers the segment commands.
     QMenu* contextMenuFor(QTreeWidgetItem* item);
 
     void closePage(bool showEmptyPage);
@@ -119,6 +123,7 @@ private:
     QPointer<IndexForm> mIndexForm;
     QPointer<SubIndexForm> mSubIndexForm;
     QPointer<ObjectDataBase> mReferenceDatabase;
+    SegmentCommands* mSegmentCommands = nullptr;
     quint8 mLine = 0;
     quint16 mCurrentIndex = 0;
     quint8 mCurrentSubIndex = 255;

@@ -369,13 +369,21 @@ private slots:
         editor.lineHandle(0);
         QTreeWidgetItem* segment = editor.tree()->topLevelItem(0);
         QVERIFY(segment);
-        QVERIFY(!editor.contextMenuFor(segment));
-        QVERIFY(mProject->setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("1")));
-        QVERIFY(!editor.contextMenuFor(editor.objectItem(0x1000)));
+        const auto importAction = [&](QMenu* menu) -> QAction* {
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QLatin1String("Import slave EDS/DCF file"))
+                    return action;
+            }
+            return nullptr;
+        };
         std::unique_ptr<QMenu> menu(editor.contextMenuFor(segment));
         QVERIFY(menu);
-        QCOMPARE(menu->actions().size(), 1);
-        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Import slave EDS/DCF file"));
+        QVERIFY(!importAction(menu.get()));
+        QVERIFY(mProject->setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("1")));
+        QVERIFY(!editor.contextMenuFor(editor.objectItem(0x1000)));
+        menu.reset(editor.contextMenuFor(segment));
+        QAction* import = importAction(menu.get());
+        QVERIFY(import);
 
         toolSettings().setValue(QStringLiteral("MasterMirrorDialog/filepath"), slaveEds());
         toolSettings().setValue(QStringLiteral("MasterMirrorDialog/nodeid"), 5);
@@ -389,7 +397,7 @@ private slots:
             mirrored = QTest::qWaitFor([&] { return !mirror->isImporting(); }, kImportTimeout);
             return int(QDialog::Rejected);
         };
-        menu->actions().first()->trigger();
+        import->trigger();
         QCOMPARE(answers.dialogTitles, QStringList{QStringLiteral("Master Mirror - Import Slave EDS/DCF")});
         QVERIFY(mirrored);
         QVERIFY(mProject->existsIndex(0, 0x1600));

@@ -1,0 +1,99 @@
+// Times "Set 'limit check' attribute for all objects" from a segment item's
+// menu of the object dictionary page on lines of 500, 2,000 and 8,000
+// objects (three sub-objects each in the manufacturer segment), until the
+// tree shows the rebuilt line. Prints the statements, change notices and
+// tree rebuilds it took: one notice and one rebuild, statements not growing
+// with the line, and a flat per-1k figure show one transaction in linear time.
+// Run from build/bin with QT_QPA_PLATFORM=offscreen.
+
+#include "benchapp.h"
+#include "framework/brisaltreewidget.h"
+#include "objectdatabase.h"
+#include "objectdictionary/objectdictionaryform.h"
+#include "objectdictionary/segmentcommands.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTreeWidgetItem>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+bool fillLine(ObjectDataBase& db, int objects)
+{
+    if (!db.createNewDataBase())
+        return false;
+    db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1"));
+    QList<ObjectDataBase::SubEntry> entries;
+    for (int i = 0; i < objects; ++i) {
+        const quint16 index = quint16(0x2000 + i);
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("Object %1").arg(i);
+        object.objecttype = CANopen::Record;
+        if (!db.addIndex(0, index, object))
+            return false;
+        for (int s = 0; s < 3; ++s) {
+            ObjectDataBase::SubEntry entry;
+            entry.index = index;
+            entry.subIndex = quint8(s);
+            entry.data.name = QStringLiteral("Value %1").arg(s);
+            entries << entry;
+        }
+    }
+    return db.addSubIndices(entries);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchapp::nameApplication();
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::printf("%10s %12s %12s %14s %12s %10s %10s\n", "objects", "sub-objects", "command ms", "per 1k subs ms",
+                "statements", "notices", "rebuilds");
+    for (int objects : {500, 2000, 8000}) {
+        ObjectDataBase db;
+        if (!fillLine(db, objects)) {
+            std::fprintf(stderr, "could not fill a line of %d objects\n", objects);
+            return 1;
+        }
+        ObjectDictionaryForm form;
+        form.setDatabase(&db);
+        form.lineHandle(0);
+        QCoreApplication::processEvents();
+
+        QTreeWidgetItem* segment = form.tree()->topLevelItem(1);
+        form.tree()->setCurrentItem(segment);
+        std::unique_ptr<QMenu> menu(form.contextMenuFor(segment));
+        QAction* command = form.segmentCommands()->bulkAction(SegmentCommands::SetLimitCheck);
+
+        int notices = 0;
+        int rebuilds = 0;
+        QObject::connect(&db, &ObjectDataBase::updateNotify, [&notices] { ++notices; });
+        QObject::connect(form.tree()->model(), &QAbstractItemModel::modelReset, [&rebuilds] { ++rebuilds; });
+        const int statementsBefore = db.executedStatementCount();
+        QElapsedTimer timer;
+        timer.start();
+        command->trigger();
+        // The notice reaches the page queued and coalesced.
+        while (rebuilds == 0 && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double elapsed = benchapp::milliseconds(timer);
+        const int statements = db.executedStatementCount() - statementsBefore;
+        // Anything still queued would show as a second notice or rebuild.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const int subObjects = objects * 3;
+        std::printf("%10d %12d %12.1f %14.2f %12d %10d %10d\n", objects, subObjects, elapsed,
+                    elapsed / (subObjects / 1000.0), statements, notices, rebuilds);
+    }
+    return 0;
+}
