@@ -1,12 +1,13 @@
 // Times "Set 'limit check' attribute for all objects" from a segment item's
 // menu of the object dictionary page on lines of 500, 2,000 and 8,000
-// objects (three sub-objects each in the manufacturer segment), until the
+// objects (benchfill::fillObjects: ten sub-objects each), until the
 // tree shows the rebuilt line. Prints the statements, change notices and
 // tree rebuilds it took: one notice and one rebuild, statements not growing
 // with the line, and a flat per-1k figure show one transaction in linear time.
 // Run from build/bin with QT_QPA_PLATFORM=offscreen.
 
 #include "benchapp.h"
+#include "benchfill.h"
 #include "framework/brisaltreewidget.h"
 #include "objectdatabase.h"
 #include "objectdictionary/objectdictionaryform.h"
@@ -22,34 +23,6 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
-
-bool fillLine(ObjectDataBase& db, int objects)
-{
-    if (!db.createNewDataBase())
-        return false;
-    db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1"));
-    QList<ObjectDataBase::SubEntry> entries;
-    for (int i = 0; i < objects; ++i) {
-        const quint16 index = quint16(0x2000 + i);
-        ObjectDataBase::INDEX_DATA_T object;
-        object.name = QStringLiteral("Object %1").arg(i);
-        object.objecttype = CANopen::Record;
-        if (!db.addIndex(0, index, object))
-            return false;
-        for (int s = 0; s < 3; ++s) {
-            ObjectDataBase::SubEntry entry;
-            entry.index = index;
-            entry.subIndex = quint8(s);
-            entry.data.name = QStringLiteral("Value %1").arg(s);
-            entries << entry;
-        }
-    }
-    return db.addSubIndices(entries);
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -59,7 +32,8 @@ int main(int argc, char** argv)
                 "statements", "notices", "rebuilds");
     for (int objects : {500, 2000, 8000}) {
         ObjectDataBase db;
-        if (!fillLine(db, objects)) {
+        if (!db.createNewDataBase() || !db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1"))
+            || !benchfill::fillObjects(db, 0, objects)) {
             std::fprintf(stderr, "could not fill a line of %d objects\n", objects);
             return 1;
         }
@@ -91,7 +65,7 @@ int main(int argc, char** argv)
         settle.start();
         while (settle.elapsed() < 200)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        const int subObjects = objects * 3;
+        const int subObjects = db.getSubIndicesWhere(0, QStringLiteral("1"), QStringLiteral("1")).size();
         std::printf("%10d %12d %12.1f %14.2f %12d %10d %10d\n", objects, subObjects, elapsed,
                     elapsed / (subObjects / 1000.0), statements, notices, rebuilds);
     }
