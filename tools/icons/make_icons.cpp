@@ -258,6 +258,52 @@ int main(int argc, char** argv)
              p.setPen(Qt::NoPen);
              p.drawRect(QRectF(5, 11, 15, 10));
          }},
+        // Virtual devices of the EnergyBus configurator.
+        {"display32.png", 32, 32, [](QPainter& p, const QRectF&) {
+             p.setPen(QPen(QColor(50, 50, 60), 1.5));
+             p.setBrush(QColor(70, 80, 95));
+             p.drawRoundedRect(QRectF(3, 5, 26, 18), 2, 2);
+             p.setBrush(QColor(120, 200, 240));
+             p.setPen(Qt::NoPen);
+             p.drawRect(QRectF(6, 8, 20, 12));
+             p.setBrush(QColor(70, 80, 95));
+             p.drawRect(QRectF(13, 23, 6, 4));
+             p.drawRect(QRectF(9, 27, 14, 2));
+         }},
+        {"charger32.png", 32, 32, [](QPainter& p, const QRectF&) {
+             p.setPen(QPen(QColor(120, 90, 20), 1.5));
+             p.setBrush(QColor(250, 210, 80));
+             QPolygonF bolt;
+             bolt << QPointF(18, 2) << QPointF(7, 18) << QPointF(15, 18) << QPointF(12, 30) << QPointF(25, 12)
+                  << QPointF(17, 12) << QPointF(21, 2);
+             p.drawPolygon(bolt);
+         }},
+        {"ebc32.png", 32, 32, [](QPainter& p, const QRectF& r) {
+             badge(p, r, QColor(30, 120, 110));
+             glyph(p, r, "EBC", 11);
+         }},
+        {"lmd_32.png", 32, 32, [](QPainter& p, const QRectF&) {
+             p.setPen(QPen(QColor(60, 60, 60), 1.5));
+             p.setBrush(Qt::white);
+             p.drawEllipse(QRectF(3, 5, 26, 26));
+             p.setPen(QPen(QColor(200, 60, 40), 2));
+             p.drawLine(QPointF(16, 18), QPointF(24, 10));
+             p.setPen(QPen(QColor(60, 60, 60), 1));
+             for (int i = 0; i < 5; ++i)
+                 p.drawPoint(QPointF(8 + i * 4, 14 - (i == 2 ? 4 : (i % 4 ? 2 : 0))));
+         }},
+        {"lock_32.png", 32, 32, [](QPainter& p, const QRectF&) {
+             p.setPen(QPen(QColor(90, 90, 100), 3));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(9, 3, 14, 16), 0, 180 * 16);
+             p.drawLine(QPointF(9, 11), QPointF(9, 15));
+             p.drawLine(QPointF(23, 11), QPointF(23, 15));
+             p.setPen(QPen(QColor(120, 90, 20), 1.2));
+             p.setBrush(QColor(230, 180, 60));
+             p.drawRoundedRect(QRectF(5, 15, 22, 15), 2, 2);
+             p.setBrush(QColor(90, 60, 10));
+             p.drawEllipse(QRectF(14, 19, 4, 4));
+         }},
         {"other32.png", 32, 32, [](QPainter& p, const QRectF& r) {
              badge(p, r, QColor(120, 90, 160));
              glyph(p, r, "?", 18);

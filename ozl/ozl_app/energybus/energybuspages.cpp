@@ -1,16 +1,16 @@
-// Registers the EnergyBus page of the tool box (not built yet: a
-// placeholder): first in the tool box of the EnergyBus edition.
+// Registers the EnergyBus configurator page: first in the tool box of the
+// EnergyBus edition.
 
+#include "energybus/ebquorrel.h"
 #include "framework/pageregistry.h"
-#include "framework/placeholderpage.h"
 
 namespace {
 
 PageRegistration deviceSettings()
 {
-    const char* title = QT_TRANSLATE_NOOP("PxaMainWindow", "EnergyBus Device Settings");
     PageRegistration page =
-        PageRegistration::of(title, 90, {PagePlacement::fixedAt(0)}, PlaceholderPage::factory(title));
+        PageRegistration::of(QT_TRANSLATE_NOOP("PxaMainWindow", "EnergyBus Device Settings"), 90,
+                             {PagePlacement::fixedAt(0)}, [](QWidget* window) -> QWidget* { return new EBQuorrel(window); });
     page.editions = Edition::EnergyBus;
     page.databaseEditions = Edition::EnergyBus;
     page.followsLine = false;

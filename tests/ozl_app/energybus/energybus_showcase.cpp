@@ -1,0 +1,64 @@
+// Not a test: shows the EnergyBus configurator page of the main window on
+// a project with four virtual devices and saves a picture, for
+// tools/screenshot_energybus.sh.
+//   energybus_showcase <page> <file.png>
+#include "ebfixture.h"
+#include "shell/pxamainwindowform.h"
+#include "showcasewindow.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBox>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: energybus_showcase <page> <file.png>\n");
+        return 2;
+    }
+    const QString view = QString::fromLocal8Bit(argv[1]);
+    const QString picture = QString::fromLocal8Bit(argv[2]);
+    ebfixture::setUpEnergyBusApplication();
+
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("energybus.pxap"));
+    {
+        ObjectDataBase db;
+        db.createNewDataBase();
+        db.addNode(0, PxaMainWindow::defaultNodeRecord());
+        db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1"));
+        const ebfixture::Items items = ebfixture::parseItems(
+            ebfixture::deviceList({"1 EnergyBus Controller", "2 Battery", "3 Battery", "4 Display"})
+            + QStringList{"ebc_max_dev_number=6", "ebc_max_bat_number=3", "user_changeable=1",
+                          "modificationWithoutApply=1"});
+        for (auto it = items.cbegin(); it != items.cend(); ++it)
+            db.setEnergyBusSetting(it.key(), it.value());
+        if (!db.saveDatabase(project))
+            return 1;
+    }
+    ShowcaseWindow shown(project, QSize(1100, 760));
+    PxaMainWindow& window = shown.window;
+    int result = 1;
+    QTimer::singleShot(600, &window, [&] {
+        auto* page = qobject_cast<EBQuorrel*>(window.page(QStringLiteral("EnergyBus Device Settings")));
+        if (!page) {
+            app.exit(1);
+            return;
+        }
+        window.form()->tbMain->setCurrentWidget(page);
+        QTreeWidgetItem* controller = page->form()->trDevices->topLevelItem(0);
+        page->form()->trDevices->setCurrentItem(controller);
+        page->on_trDevices_itemClicked(controller, 0);
+        page->form()->trDevices->setFocus();
+    });
+    QTimer::singleShot(1800, &window, [&] {
+        result = view == QLatin1String("page") && window.grab().save(picture) ? 0 : 1;
+        app.exit(result);
+    });
+    app.exec();
+    return result;
+}
