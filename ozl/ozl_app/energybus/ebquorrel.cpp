@@ -98,7 +98,6 @@ EBQuorrel::EBQuorrel(QWidget* parent) : BaseMainForm(parent), ui(new EBQuorrelFo
     ui->btnDelete->setObjectName(QStringLiteral("btnDelete"));
     ui->btnApply = new QPushButton(tr("Apply"), this);
     ui->btnApply->setObjectName(QStringLiteral("btnApply"));
-    ui->btnApply->setEnabled(false);
     horizontalLayout_2->addWidget(ui->btnAdd);
     horizontalLayout_2->addWidget(ui->btnDelete);
     horizontalLayout_2->addStretch(1);
@@ -208,8 +207,4 @@ void EBQuorrel::setModifiedWithoutApply()
 QIcon EBQuorrel::getDeviceIcon(const QString& kind)
 {
     return EBDeviceKinds::icon(kind);
-}
-
-void EBQuorrel::on_btnApply_clicked()
-{
 }

@@ -64,6 +64,33 @@ public:
     quint8 currentDeviceNumber() const { return mCurrentDeviceNumber; }
     QString currentDeviceKind() const { return mCurrentDeviceKind; }
 
+    // The template project the apply builds from ("data/p454_database.data"
+    // beside the program unless set).
+    static QString templatePath();
+    static void setTemplatePath(const QString& path);
+
+    // Steps of the apply on its working database (target) from the template,
+    // line 0 of both.
+    void addCommonObjects(ObjectDataBase* target, ObjectDataBase* templ);
+    void addVDNObjects(ObjectDataBase* target, ObjectDataBase* templ, const QString& kindName, quint8 position);
+    void addSecExtension(ObjectDataBase* target, ObjectDataBase* templ, quint8 count);
+    void instantiatePDOs(ObjectDataBase* target, ObjectDataBase* templ, quint8 position, quint8 instance,
+                         const QString& kindKey);
+    // Replaces "[1]" and then "[0]" in the sub-object's variable name by
+    // "[number]".
+    static void setVariableIndex(ObjectDataBase* db, quint8 line, quint16 index, quint8 subIndex, quint8 number);
+    void addEBCObjects(ObjectDataBase* target, ObjectDataBase* templ);
+    void addEBCExternalDevices(ObjectDataBase* target, ObjectDataBase* templ);
+    quint8 getExternalStartpos(ObjectDataBase* target, const QString& kind);
+    QString getExternalDeviceName(ObjectDataBase* target, quint8 subIndex);
+    quint8 getVoltageConverterNumber() const;
+    void addExternalRPDOs(ObjectDataBase* target, ObjectDataBase* templ, quint8 count, QString kind);
+    void createExternalRPDO(ObjectDataBase* target, ObjectDataBase* templ, quint16 rpdoNumber, quint8 mappingCount,
+                            quint16 tpdoNumber);
+
+    // The per-kind counts of the last apply.
+    QMap<QString, quint8> localDeviceCounts() const { return mLocalDevCount; }
+
 public slots:
     void updateData(ObjectDataBase::ChangeSet modification) override;
     void saveData() override;
@@ -86,6 +113,18 @@ private:
     void followApplyMark();
     void saveVirtualConf(ObjectDataBase* db, quint8 number, const QString& kind);
 
+    // The apply: the checks before building, the working database, and
+    // what an accepted comparison writes into the project.
+    QString checkNetworkLimits(ObjectDataBase* target, const QStringList& entries) const;
+    bool buildWorkingDatabase(ObjectDataBase* working, ObjectDataBase* templ, QString* refusal);
+    void takeOver(ObjectDataBase* working, bool expertMode);
+    // A project setting the controller needs, written on accept.
+    void deferSetting(bool description, const QString& item, const QString& value);
+    // The controller's network: maxima and counts of external devices.
+    int networkMaximum(ObjectDataBase* target, const QString& key) const;
+    int additionalCount(ObjectDataBase* target, const QString& key) const;
+    int internalCount() const;
+
     EBQuorrelForm* ui = nullptr;
     bool mListReady = true;
     quint8 mCurrentDeviceNumber = 255;
@@ -94,4 +133,16 @@ private:
     qint8 mSecurityExtensionPosition = -1;
     QString mCurrentDeviceKind;
     QTimer mBlinkTimer;
+
+    struct DeferredSetting
+    {
+        bool description;
+        QString item;
+        QString value;
+    };
+    QList<DeferredSetting> mDeferredSettings;
+    // Set by a build step that cannot go on; the apply then stops with it.
+    QString mBuildError;
+    // Told the user before the comparison (parts a build step left out).
+    QStringList mBuildNotes;
 };

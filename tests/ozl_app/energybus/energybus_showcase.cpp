@@ -1,15 +1,19 @@
 // Not a test: shows the EnergyBus configurator page of the main window on
-// a project with four virtual devices and saves a picture, for
-// tools/screenshot_energybus.sh.
-//   energybus_showcase <page> <file.png>
+// a project with four virtual devices, or the comparison wizard after its
+// Apply, and saves a picture, for tools/screenshot_energybus.sh.
+//   energybus_showcase <page|wizard> <file.png>
+#include "compare/projectdiffdialog.h"
+#include "compare/projectdiffdialogform.h"
 #include "ebfixture.h"
 #include "shell/pxamainwindowform.h"
 #include "showcasewindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -17,7 +21,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: energybus_showcase <page> <file.png>\n");
+        std::fprintf(stderr, "usage: energybus_showcase <page|wizard> <file.png>\n");
         return 2;
     }
     const QString view = QString::fromLocal8Bit(argv[1]);
@@ -54,11 +58,40 @@ int main(int argc, char** argv)
         page->form()->trDevices->setCurrentItem(controller);
         page->on_trDevices_itemClicked(controller, 0);
         page->form()->trDevices->setFocus();
-    });
-    QTimer::singleShot(1800, &window, [&] {
-        result = view == QLatin1String("page") && window.grab().save(picture) ? 0 : 1;
+        if (view != QLatin1String("wizard")) {
+            if (view != QLatin1String("page"))
+                app.exit(1);
+            return;
+        }
+        // The wizard is answered after its picture is taken.
+        DialogRunner::setHandler([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<ProjectDiffDialog*>(dialog);
+            if (!wizard)
+                return int(QDialog::Rejected);
+            wizard->resize(1000, 700);
+            wizard->move(40, 40);
+            wizard->show();
+            wizard->form()->treeWidget->expandToDepth(0);
+            QTreeWidgetItem* first = wizard->form()->treeWidget->topLevelItem(0);
+            if (first)
+                wizard->form()->treeWidget->setCurrentItem(first);
+            QElapsedTimer shown;
+            shown.start();
+            while (shown.elapsed() < 800)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            result = wizard->grab().save(picture) ? 0 : 1;
+            return int(QDialog::Rejected);
+        });
+        page->on_btnApply_clicked();
+        DialogRunner::setHandler(nullptr);
         app.exit(result);
     });
+    if (view == QLatin1String("page")) {
+        QTimer::singleShot(1800, &window, [&] {
+            result = window.grab().save(picture) ? 0 : 1;
+            app.exit(result);
+        });
+    }
     app.exec();
     return result;
 }
