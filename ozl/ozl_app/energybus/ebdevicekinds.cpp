@@ -60,6 +60,26 @@ QString limitMessage(const EBDeviceKind& kind)
         .arg(name);
 }
 
+const QList<EBNetworkLimit>& networkLimits()
+{
+    // A network holds at most 126 devices beside the controller's node.
+    static const QList<EBNetworkLimit> limits = {
+        {"ebc_max_dev_number", QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of devices in network"), 126},
+        {"ebc_max_bat_number", QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of batteries in network"), 255},
+        {"ebc_max_mcu_number", QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of motor controllers in network"), 255},
+        {"ebc_max_hmi_number", QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of displays in network"), 255},
+        {"ebc_max_lmd_number", QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of load monitoring devices in network"),
+         255},
+        {"ebc_max_sec_number", QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of security devices in network"), 255},
+        {"ebc_max_vc_number", QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of voltage converters in network"), 255},
+        {"ebc_max_manup_number",
+         QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of manufacturer specific devices (passive) in network"), 255},
+        {"ebc_max_manua_number",
+         QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of manufacturer specific devices (active) in network"), 255},
+    };
+    return limits;
+}
+
 int entryNumber(const QString& entry)
 {
     const int blank = entry.indexOf(QLatin1Char(' '));

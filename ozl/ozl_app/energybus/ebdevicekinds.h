@@ -17,6 +17,15 @@ struct EBDeviceKind
     const char* numberedItem;
 };
 
+// A count of the controller's network ("Max. number of ... in network"):
+// its item, the label of its row and the largest value it takes.
+struct EBNetworkLimit
+{
+    const char* item;
+    const char* label;
+    int maximum;
+};
+
 namespace EBDeviceKinds {
 
 // The nine kinds of the device selection, in its order.
@@ -27,6 +36,9 @@ const EBDeviceKind* find(const QString& name);
 QIcon icon(const QString& name);
 // The warning shown when a list already holds `kind`'s limit of devices.
 QString limitMessage(const EBDeviceKind& kind);
+
+// The nine counts, in the rows of the controller's attribute table.
+const QList<EBNetworkLimit>& networkLimits();
 
 // A device entry "<number> <kind name>": the number in front of the first
 // blank (0 when there is none), and the text behind it.

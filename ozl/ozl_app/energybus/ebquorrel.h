@@ -112,6 +112,9 @@ private:
     void setModifiedWithoutApply();
     void followApplyMark();
     void saveVirtualConf(ObjectDataBase* db, quint8 number, const QString& kind);
+    // Saves the table into `db` when the device it shows is still listed
+    // under its number.
+    void saveShownDevice(ObjectDataBase* db);
 
     // The apply: the checks before building, the working database, and
     // what an accepted comparison writes into the project.

@@ -34,28 +34,14 @@ QString& ebTemplatePathSetting()
     return path;
 }
 
-const char* const kEbKindKeys[] = {"bat", "ebc", "vc", "lmd", "sec", "mcu", "hmi", "manup", "manua"};
-
-// The network maxima of the controller's attribute table and their ranges.
-struct EbNetworkLimit
+// The sub-index offsets of the kinds, which every apply makes anew.
+void ebRemoveOffsets(ObjectDataBase* db)
 {
-    const char* item;
-    const char* label;
-    int maximum;
-};
-const EbNetworkLimit kEbNetworkLimits[] = {
-    {"ebc_max_dev_number", QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of devices in network"), 126},
-    {"ebc_max_bat_number", QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of batteries in network"), 255},
-    {"ebc_max_mcu_number", QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of motor controllers in network"), 255},
-    {"ebc_max_hmi_number", QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of displays in network"), 255},
-    {"ebc_max_lmd_number", QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of load monitoring devices in network"), 255},
-    {"ebc_max_sec_number", QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of security devices in network"), 255},
-    {"ebc_max_vc_number", QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of voltage converters in network"), 255},
-    {"ebc_max_manup_number",
-     QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of manufacturer specific devices (passive) in network"), 255},
-    {"ebc_max_manua_number",
-     QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of manufacturer specific devices (active) in network"), 255},
-};
+    for (const char* key : {"bat", "ebc", "vc", "lmd", "sec", "mcu", "hmi", "manup", "manua"}) {
+        db->removeEnergyBusSetting(QStringLiteral("int_offset_%1").arg(QLatin1String(key)));
+        db->removeEnergyBusSetting(QStringLiteral("ext_start_pos_%1").arg(QLatin1String(key)));
+    }
+}
 
 bool ebShowsYes(QTableWidget* table, int row)
 {
@@ -83,7 +69,7 @@ QString EBQuorrel::checkNetworkLimits(ObjectDataBase* target, const QStringList&
     });
     if (!controller)
         return QString();
-    for (const EbNetworkLimit& limit : kEbNetworkLimits) {
+    for (const EBNetworkLimit& limit : EBDeviceKinds::networkLimits()) {
         const QString text = target->getEnergyBusSetting(QString::fromLatin1(limit.item)).trimmed();
         bool ok = text.isEmpty();
         const int value = text.toInt(&ok, 0);
@@ -170,16 +156,9 @@ bool EBQuorrel::buildWorkingDatabase(ObjectDataBase* working, ObjectDataBase* te
     // earlier apply are made anew.
     for (const QString& item : mDatabase->getEnergyBusSettingItems())
         working->setEnergyBusSetting(item, mDatabase->getEnergyBusSetting(item));
+    saveShownDevice(working);
+    ebRemoveOffsets(working);
     const int devices = ui->trDevices->topLevelItemCount();
-    if (mCurrentDeviceNumber != 255 && mCurrentDeviceNumber <= devices) {
-        const QString kind = EBDeviceKinds::entryKind(ui->trDevices->topLevelItem(mCurrentDeviceNumber - 1)->text(0));
-        if (kind == mCurrentDeviceKind)
-            saveVirtualConf(working, mCurrentDeviceNumber, kind);
-    }
-    for (const char* key : kEbKindKeys) {
-        working->removeEnergyBusSetting(QStringLiteral("int_offset_%1").arg(QLatin1String(key)));
-        working->removeEnergyBusSetting(QStringLiteral("ext_start_pos_%1").arg(QLatin1String(key)));
-    }
     working->setEnergyBusSetting(QStringLiteral("device_cnt"), QString::number(devices));
     QStringList entries;
     for (int i = 1; i <= devices; ++i) {
@@ -313,16 +292,8 @@ bool EBQuorrel::buildWorkingDatabase(ObjectDataBase* working, ObjectDataBase* te
 
 void EBQuorrel::takeOver(ObjectDataBase* working, bool expertMode)
 {
-    const int devices = ui->trDevices->topLevelItemCount();
-    if (mCurrentDeviceNumber != 255 && mCurrentDeviceNumber <= devices) {
-        const QString kind = EBDeviceKinds::entryKind(ui->trDevices->topLevelItem(mCurrentDeviceNumber - 1)->text(0));
-        if (kind == mCurrentDeviceKind)
-            saveVirtualConf(mDatabase, mCurrentDeviceNumber, kind);
-    }
-    for (const char* key : kEbKindKeys) {
-        mDatabase->removeEnergyBusSetting(QStringLiteral("int_offset_%1").arg(QLatin1String(key)));
-        mDatabase->removeEnergyBusSetting(QStringLiteral("ext_start_pos_%1").arg(QLatin1String(key)));
-    }
+    saveShownDevice(mDatabase);
+    ebRemoveOffsets(mDatabase);
     const QString marker = QString::fromLatin1(SettingKeys::modificationWithoutApply);
     working->setEnergyBusSetting(marker, QStringLiteral("0"));
     mDatabase->setEnergyBusSetting(marker, QStringLiteral("0"));

@@ -3,6 +3,7 @@
 #include "energybus/ebdevicekinds.h"
 #include "energybus/ebnumberdelegate.h"
 #include "energybus/ebquorrel.h"
+#include "energybus/ebtemplateaccess.h"
 #include "settingkeys.h"
 
 #include <QCheckBox>
@@ -42,42 +43,19 @@ QList<EbAttributeRow> ebAttributeRows(const QString& kind)
                  QT_TRANSLATE_NOOP("EBQuorrel", "Extension"), QT_TRANSLATE_NOOP("EBQuorrel", "Device")}};
     if (kind != QLatin1String("EnergyBus Controller"))
         return {};
-    // A network holds at most 126 devices beside the controller's node.
-    return {
-        {QT_TRANSLATE_NOOP("EBQuorrel", "EBC used in Charger"), EbEditor::Combo, "ebc_in_charger", kEbNo, kEbYes},
-        {QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of devices in network"), EbEditor::Text, "ebc_max_dev_number",
-         nullptr, nullptr, 126},
-        {QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of batteries in network"), EbEditor::Text, "ebc_max_bat_number",
-         nullptr, nullptr, 255},
-        {QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of motor controllers in network"), EbEditor::Text,
-         "ebc_max_mcu_number", nullptr, nullptr, 255},
-        {QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of displays in network"), EbEditor::Text, "ebc_max_hmi_number",
-         nullptr, nullptr, 255},
-        {QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of load monitoring devices in network"), EbEditor::Text,
-         "ebc_max_lmd_number", nullptr, nullptr, 255},
-        {QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of security devices in network"), EbEditor::Text,
-         "ebc_max_sec_number", nullptr, nullptr, 255},
-        {QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of voltage converters in network"), EbEditor::Text,
-         "ebc_max_vc_number", nullptr, nullptr, 255},
-        {QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of manufacturer specific devices (passive) in network"),
-         EbEditor::Text, "ebc_max_manup_number", nullptr, nullptr, 255},
-        {QT_TRANSLATE_NOOP("EBQuorrel", "Max. number of manufacturer specific devices (active) in network"),
-         EbEditor::Text, "ebc_max_manua_number", nullptr, nullptr, 255},
-        {QT_TRANSLATE_NOOP("EBQuorrel", "Service/Diagnostic tool (125) supported"), EbEditor::Check,
-         "ebc_tool_supported"},
-    };
+    QList<EbAttributeRow> rows = {
+        {QT_TRANSLATE_NOOP("EBQuorrel", "EBC used in Charger"), EbEditor::Combo, "ebc_in_charger", kEbNo, kEbYes}};
+    for (const EBNetworkLimit& limit : EBDeviceKinds::networkLimits())
+        rows.append({limit.label, EbEditor::Text, limit.item, nullptr, nullptr, limit.maximum});
+    rows.append({QT_TRANSLATE_NOOP("EBQuorrel", "Service/Diagnostic tool (125) supported"), EbEditor::Check,
+                 "ebc_tool_supported"});
+    return rows;
 }
 
 QString ebItemOf(const EbAttributeRow& row, quint8 number)
 {
     const QString item = QString::fromLatin1(row.item);
     return item.contains(QLatin1String("%1")) ? item.arg(number) : item;
-}
-
-// A stored number as C writes it; empty or no number reads 0.
-int ebStoredNumber(const QString& text)
-{
-    return text.toInt(nullptr, 0);
 }
 
 } // namespace
@@ -88,16 +66,21 @@ void EBQuorrel::on_trDevices_itemClicked(QTreeWidgetItem* item, int column)
     if (!item)
         return;
     const QString entry = item->text(0);
-    if (mCurrentDeviceNumber != 255) {
-        QTreeWidgetItem* shown = ui->trDevices->topLevelItem(mCurrentDeviceNumber - 1);
-        if (shown && EBDeviceKinds::entryKind(shown->text(0)) == mCurrentDeviceKind)
-            saveVirtualConf(mCurrentDeviceNumber, mCurrentDeviceKind);
-    }
+    saveShownDevice(mDatabase);
     const int number = EBDeviceKinds::entryNumber(entry);
     const QString kind = EBDeviceKinds::entryKind(entry);
     mCurrentDeviceNumber = number > 0 && number < 255 ? quint8(number) : 255;
     updateVirtualConf(mCurrentDeviceNumber == 255 ? 0 : mCurrentDeviceNumber, kind);
     mCurrentDeviceKind = kind;
+}
+
+void EBQuorrel::saveShownDevice(ObjectDataBase* db)
+{
+    if (mCurrentDeviceNumber == 255)
+        return;
+    QTreeWidgetItem* shown = ui->trDevices->topLevelItem(mCurrentDeviceNumber - 1);
+    if (shown && EBDeviceKinds::entryKind(shown->text(0)) == mCurrentDeviceKind)
+        saveVirtualConf(db, mCurrentDeviceNumber, mCurrentDeviceKind);
 }
 
 void EBQuorrel::updateVirtualConf(quint8 number, const QString& kind)
@@ -177,7 +160,7 @@ void EBQuorrel::saveVirtualConf(ObjectDataBase* db, quint8 number, const QString
         switch (row.editor) {
         case EbEditor::Combo: {
             const int index = qobject_cast<QComboBox*>(table->cellWidget(r, 1))->currentIndex();
-            changed |= ebStoredNumber(stored) != index;
+            changed |= EBTemplate::cNumber(stored) != index;
             value = QString::number(index);
             break;
         }
@@ -188,7 +171,7 @@ void EBQuorrel::saveVirtualConf(ObjectDataBase* db, quint8 number, const QString
         case EbEditor::Check: {
             auto* box = qobject_cast<QCheckBox*>(table->cellWidget(r, 1));
             const int ticked = box && box->isChecked() ? 1 : 0;
-            changed |= ebStoredNumber(stored) != ticked;
+            changed |= EBTemplate::cNumber(stored) != ticked;
             value = QString::number(ticked);
             break;
         }

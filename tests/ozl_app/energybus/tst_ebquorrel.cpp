@@ -22,6 +22,17 @@ QComboBox* comboAt(QTableWidget* table, int row)
     return qobject_cast<QComboBox*>(table->cellWidget(row, 1));
 }
 
+// The items `present` ("item=value") hold their values; `absent` are gone.
+void checkItems(ObjectDataBase& db, const QStringList& present, const QStringList& absent)
+{
+    const Items items = energyBusItems(db);
+    const Items expected = parseItems(present);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(items.value(it.key(), "<missing>"), it.value());
+    for (const QString& key : absent)
+        QVERIFY2(!items.contains(key), qPrintable(key));
+}
+
 } // namespace
 
 // The EnergyBus configurator page: device selection, device list editing,
@@ -156,12 +167,9 @@ private slots:
         QCOMPARE(answerer.texts, messages);
         for (const QString& title : answerer.titles)
             QCOMPARE(title, QStringLiteral("EnergyBus Quorrel"));
-        const Items items = energyBusItems(fixture.db);
-        const Items expected = parseItems(present);
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-            QCOMPARE(items.value(it.key(), "<missing>"), it.value());
-        for (const QString& key : absent)
-            QVERIFY2(!items.contains(key), qPrintable(key));
+        checkItems(fixture.db, present, absent);
+        if (QTest::currentTestFailed())
+            return;
         // The stored list is the tree.
         QCOMPARE(fixture.db.getEnergyBusSetting("device_cnt").toInt(), entries.size());
         for (int i = 0; i < entries.size(); ++i)
@@ -215,12 +223,9 @@ private slots:
         fixture.tree()->setCurrentItem(fixture.device(deleted));
         fixture.page->on_btnDelete_clicked();
         QCOMPARE(fixture.entries(), entries);
-        const Items items = energyBusItems(fixture.db);
-        const Items expected = parseItems(present);
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-            QCOMPARE(items.value(it.key(), "<missing>"), it.value());
-        for (const QString& key : absent)
-            QVERIFY2(!items.contains(key), qPrintable(key));
+        checkItems(fixture.db, present, absent);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     void deleteWithoutCurrentDeviceWritesNothing()
