@@ -122,6 +122,7 @@ EBQuorrel::EBQuorrel(QWidget* parent) : BaseMainForm(parent), ui(new EBQuorrelFo
     connect(&mBlinkTimer, &QTimer::timeout, this, &EBQuorrel::timerBlinkTimeout);
 
     ui->tblConfig->setColumnWidth(1, 50);
+    ui->tblConfig->resizeColumnToContents(0);
     ui->tbVirtualConfig->setColumnWidth(1, 50);
 }
 

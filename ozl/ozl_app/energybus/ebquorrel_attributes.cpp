@@ -125,6 +125,8 @@ void EBQuorrel::updateVirtualConf(quint8 number, const QString& kind)
         }
         }
     }
+    // The labels are read in full; the values take the rest.
+    table->resizeColumnToContents(0);
 }
 
 void EBQuorrel::saveVirtualConf(quint8 number, const QString& kind)

@@ -73,8 +73,10 @@ int main(int argc, char** argv)
             wizard->show();
             wizard->form()->treeWidget->expandToDepth(0);
             QTreeWidgetItem* first = wizard->form()->treeWidget->topLevelItem(0);
-            if (first)
+            if (first) {
                 wizard->form()->treeWidget->setCurrentItem(first);
+                wizard->on_treeWidget_itemClicked(first, 0);
+            }
             QElapsedTimer shown;
             shown.start();
             while (shown.elapsed() < 800)
