@@ -1,5 +1,6 @@
 #include "importtransaction.h"
 
+#include "changebatch.h"
 #include "objectdatabase.h"
 
 ImportTransaction::ImportTransaction(ObjectDataBase* database)
@@ -39,13 +40,5 @@ void ImportTransaction::rollback()
 
 void ImportTransaction::reloadCaches()
 {
-    if (!mDatabase)
-        return;
-    mDatabase->cacheStrings();
-    mDatabase->clearSPNCache();
-    mDatabase->clearSubCache();
-    mDatabase->clearSubDenotationCache();
-    ObjectDataBase::ChangeSet reloaded;
-    reloaded.type = ObjectDataBase::DatabaseReloaded;
-    emit mDatabase->updateNotify(reloaded);
+    ChangeBatch::reloadAfterForeignWrites(mDatabase);
 }
