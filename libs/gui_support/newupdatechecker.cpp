@@ -72,8 +72,7 @@ void newUpdateChecker::sendList(QList<QString> list, quint16 command)
 {
     const QUrl url = UpdateEndpoint::serviceUrl(QStringLiteral("/versioninfo/versionstest.php"));
     if (!url.isValid()) {
-        if (mInteractive)
-            noConnection(tr("No update service is configured."));
+        noConnection(tr("No update service is configured."));
         return;
     }
     QNetworkRequest request(url);
@@ -106,7 +105,7 @@ void newUpdateChecker::replyFinished(QByteArray body, QUrl url)
 {
     if (!body.isEmpty())
         readData(body);
-    else if (mInteractive)
+    else
         noConnection(tr("No connection to ") + url.toString());
 }
 
@@ -118,8 +117,11 @@ void newUpdateChecker::readData(QByteArray receivedData)
     qint16 command = 0;
     QByteArray content;
     in >> command >> content;
-    if (in.status() != QDataStream::Ok)
+    const QString unreadable = tr("The reply of the update service cannot be read.");
+    if (in.status() != QDataStream::Ok) {
+        emit checkFailed(unreadable);
         return;
+    }
 
     QDataStream contentStream(content);
     contentStream.setVersion(streamVersion);
@@ -128,8 +130,10 @@ void newUpdateChecker::readData(QByteArray receivedData)
     contentStream >> status;
     if (command & 0x2000)
         contentStream >> payload;
-    if (status != 1 || static_cast<quint16>(command) != versionQuery)
+    if (status != 1 || static_cast<quint16>(command) != versionQuery) {
+        emit checkFailed(unreadable);
         return;
+    }
 
     QMap<QString, QString> versions;
     QDataStream mapStream(payload);
@@ -165,8 +169,10 @@ void newUpdateChecker::checkNewerVersion(QMap<QString, QString> versionList)
     const QString newestText =
         QString::asprintf("%u.%u.%u", number / 1000000, (number / 1000) % 1000, number % 1000);
     const QStringList newest = newestText.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-    if (current.size() < 3 || newest.size() < 3)
+    if (current.size() < 3 || newest.size() < 3) {
+        emit checkFailed(tr("The version %1 cannot be compared.").arg(mCurrentVersion));
         return;
+    }
 
     const bool newer = VersionNumbers::isNewer(newest, current);
     if (mInteractive) {
@@ -184,5 +190,7 @@ void newUpdateChecker::checkNewerVersion(QMap<QString, QString> versionList)
 
 void newUpdateChecker::noConnection(const QString& informativeText)
 {
-    showBox(tr("Query for update has failed."), informativeText, QMessageBox::Warning);
+    if (mInteractive)
+        showBox(tr("Query for update has failed."), informativeText, QMessageBox::Warning);
+    emit checkFailed(informativeText);
 }

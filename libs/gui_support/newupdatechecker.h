@@ -31,7 +31,9 @@
 // ".0" appended; one with fewer than three parts gives no answer.
 //
 // Silent checks answer with versionAvailable; interactive ones with message
-// boxes (through DialogRunner). Without a configured service nothing is
+// boxes (through DialogRunner). A check that ends without a version (no
+// service, no connection, a reply that cannot be read) says why with
+// checkFailed, in both modes. Without a configured service nothing is
 // sent (interactive: a box says so). The request runs in a worker thread of
 // the checker; answers arrive in the checker's thread.
 class FENNIX_EXPORT newUpdateChecker : public QObject
@@ -54,6 +56,7 @@ public:
 signals:
     void versionAvailable(QString newestVersion, QString lookupKey, bool newer);
     void networkReplyError(QNetworkReply::NetworkError error);
+    void checkFailed(QString reason);
     void post(QNetworkRequest request, QByteArray data);
     void post(QNetworkRequest request);
 

@@ -5,113 +5,12 @@
 #include <newupdatechecker.h>
 #include <updatechecker.h>
 #include <updateendpoint.h>
+#include <updateservicestub.h>
 
 #include <QDataStream>
 #include <QMessageBox>
 #include <QTcpServer>
 #include <QTcpSocket>
-
-namespace {
-
-// A tiny HTTP server on 127.0.0.1 that records each request and answers
-// with the body it was given.
-class StubServer : public QObject
-{
-    Q_OBJECT
-
-public:
-    struct Request
-    {
-        QByteArray method;
-        QByteArray path;
-        QByteArray contentType;
-        QByteArray body;
-    };
-
-    StubServer()
-    {
-        connect(&mServer, &QTcpServer::newConnection, this, &StubServer::accept);
-        mServer.listen(QHostAddress::LocalHost);
-    }
-
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(mServer.serverPort()); }
-    void setReply(const QByteArray& body) { mReply = body; }
-
-    QList<Request> requests;
-    int answered = 0;
-
-private:
-    void accept()
-    {
-        while (QTcpSocket* socket = mServer.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    }
-
-    void read(QTcpSocket* socket)
-    {
-        QByteArray& buffer = mBuffers[socket];
-        buffer += socket->readAll();
-        const int end = buffer.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        const QList<QByteArray> lines = buffer.left(end).split('\n');
-        Request request;
-        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        request.method = first.value(0);
-        request.path = first.value(1);
-        qsizetype length = 0;
-        for (const QByteArray& line : lines.mid(1)) {
-            const int colon = line.indexOf(':');
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            if (name == "content-length")
-                length = value.toLongLong();
-            if (name == "content-type")
-                request.contentType = value;
-        }
-        if (buffer.size() < end + 4 + length)
-            return;
-        request.body = buffer.mid(end + 4, length);
-        mBuffers.remove(socket);
-        requests.append(request);
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\nContent-Length: "
-                      + QByteArray::number(mReply.size()) + "\r\n\r\n" + mReply);
-        socket->flush();
-        socket->disconnectFromHost();
-        ++answered;
-    }
-
-    QTcpServer mServer;
-    QByteArray mReply;
-    QHash<QTcpSocket*, QByteArray> mBuffers;
-};
-
-QByteArray streamed(const std::function<void(QDataStream&)>& write)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_5_1);
-    write(out);
-    return bytes;
-}
-
-// A reply frame as the service sends it.
-QByteArray replyFrame(qint16 command, qint8 status, const QMap<QString, QString>& versions)
-{
-    const QByteArray map = streamed([&](QDataStream& out) { out << versions; });
-    const QByteArray record = streamed([&](QDataStream& out) { out << status << map; });
-    const QByteArray middle = streamed([&](QDataStream& out) { out << command << record; });
-    return streamed([&](QDataStream& out) { out << qint64(middle.size() + 4) << middle; });
-}
-
-QByteArray versionReply(const QString& key, const QString& value)
-{
-    return replyFrame(0x200A, 1, {{key, value}});
-}
-
-} // namespace
 
 class TestUpdateChecker : public QObject
 {
@@ -137,7 +36,9 @@ private Q_SLOTS:
 private:
     void useService(const QString& url);
     // Runs one silent check and gives the versionAvailable emissions.
-    QList<QList<QVariant>> silentCheck(const QByteArray& reply, const QString& product, const QString& version);
+    // Reasons of checkFailed go to *failures when given.
+    QList<QList<QVariant>> silentCheck(const QByteArray& reply, const QString& product, const QString& version,
+                                       QStringList* failures = nullptr);
 
     std::unique_ptr<StubServer> mServer;
     std::unique_ptr<DialogAnswerer> mAnswerer;
@@ -229,11 +130,15 @@ void TestUpdateChecker::leadingZeroRule()
 }
 
 QList<QList<QVariant>> TestUpdateChecker::silentCheck(const QByteArray& reply, const QString& product,
-                                                      const QString& version)
+                                                      const QString& version, QStringList* failures)
 {
     mServer->setReply(reply);
     newUpdateChecker checker;
     QSignalSpy answers(&checker, &newUpdateChecker::versionAvailable);
+    QObject::connect(&checker, &newUpdateChecker::checkFailed, [failures](const QString& reason) {
+        if (failures)
+            *failures << reason;
+    });
     checker.checkForUpdates(product, version, -1, false);
     // The reply has been sent once the server counted it; give the queued
     // answer a moment to arrive.
@@ -297,10 +202,13 @@ void TestUpdateChecker::silentAnswer()
     QFETCH(QString, version);
     QFETCH(QVariantList, answer);
 
-    const QList<QList<QVariant>> answers = silentCheck(reply, QStringLiteral("08372"), version);
+    QStringList failures;
+    const QList<QList<QVariant>> answers = silentCheck(reply, QStringLiteral("08372"), version, &failures);
     QCOMPARE(answers.size(), answer.isEmpty() ? 0 : 1);
     if (!answer.isEmpty())
         QCOMPARE(QVariantList(answers.first()), answer);
+    // A check without an answer says why, once.
+    QTRY_COMPARE(failures.size(), answer.isEmpty() ? 1 : 0);
     QVERIFY(mBoxes.isEmpty());
 }
 
@@ -351,8 +259,11 @@ void TestUpdateChecker::nothingIsSentWithoutService()
     useService(QString());
     newUpdateChecker checker;
     QSignalSpy answers(&checker, &newUpdateChecker::versionAvailable);
+    QSignalSpy failures(&checker, &newUpdateChecker::checkFailed);
     checker.checkForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), -1, false);
     QVERIFY(mBoxes.isEmpty());
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.first().first().toString(), QStringLiteral("No update service is configured."));
     checker.checkForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), -1, true);
     QCOMPARE(mBoxes, QStringList{QStringLiteral("Query for update has failed.|No update service is configured.|%1")
                                      .arg(QMessageBox::Warning)});

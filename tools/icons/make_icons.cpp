@@ -186,6 +186,13 @@ int main(int argc, char** argv)
              p.setPen(QPen(QColor(50, 50, 50), 4, Qt::SolidLine, Qt::RoundCap));
              p.drawLine(QPointF(18, 18), QPointF(27, 27));
          }},
+        {"update_1.png", 32, 32, [](QPainter& p, const QRectF& r) {
+             badge(p, r, QColor(60, 150, 90));
+             p.setPen(Qt::NoPen);
+             p.setBrush(Qt::white);
+             p.drawPolygon(QPolygonF({QPointF(16, 5), QPointF(26, 16), QPointF(20, 16), QPointF(20, 26),
+                                      QPointF(12, 26), QPointF(12, 16), QPointF(6, 16)}));
+         }},
         {"qtlogo32.png", 32, 32, [](QPainter& p, const QRectF& r) {
              badge(p, r, QColor(65, 160, 70));
              glyph(p, r, "Qt", 15);

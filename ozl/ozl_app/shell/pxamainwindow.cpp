@@ -14,6 +14,8 @@
 #include "shell/guipostgenprogresshandler.h"
 #include "shell/pxamainwindowform.h"
 #include "shell/toolboxfocus.h"
+#include "tools/debugconsoledialog.h"
+#include "tools/searchsettingdialog.h"
 #include "undomanager.h"
 
 #include <QAction>
@@ -187,6 +189,7 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     }
 
     setupViewerActions();
+    createToolDialogs();
     disableUnbuiltActions();
     updateEditActions();
 }
@@ -201,6 +204,7 @@ PxaMainWindow::~PxaMainWindow()
         mProfileImporter->wait();
     delete mProfileImporter;
     delete mHelpViewer;
+    delete mSearchSettingDialog;
     delete mUpdateChecker;
     delete ui;
 }

@@ -10,6 +10,7 @@
 
 class BaseMainForm;
 class CODBImporter;
+class DebugConsoleDialog;
 class GUIOutputHandler;
 class GUIPostGenProgressHandler;
 class HelpViewerDialog;
@@ -21,6 +22,7 @@ class QLabel;
 class QProgressDialog;
 class QStyle;
 class QToolButton;
+class SearchSettingDialog;
 class ToolBoxFocus;
 class UndoManager;
 class newUpdateChecker;
@@ -99,6 +101,13 @@ public:
     // The project comparison that the prompt, Quit and "&Project Diff"
     // share, made on first use with the edition's tabs.
     ProjectDiffDialog* diffDialog();
+    // The settings search of the window; the debug console only when a
+    // debug switch was given (else null); the update button once added.
+    SearchSettingDialog* searchSettingDialog() const;
+    DebugConsoleDialog* debugConsole() const;
+    QToolButton* updateButton() const;
+    // The product the update checks ask about.
+    static constexpr const char* kUpdateProduct = "08372";
 
 signals:
     void lineChanged(quint8 line);
@@ -146,6 +155,11 @@ public slots:
     void on_action_Project_Diff_triggered();
     void on_action_Import_File_triggered();
     void on_actionEnable_Expert_Mode_toggled(bool checked);
+    void on_actionSearchReplace_triggered();
+    void on_actionSearch_setting_triggered();
+    void on_actionCheck_for_Updates_triggered();
+    // Every fourth request toggles the debug console.
+    void handleWindowContextMenu();
     void createFileViewerMenu();
     void openRecent();
 
@@ -180,6 +194,9 @@ private:
     QStringList viewerCandidates(QAction* action) const;
     QString viewerPath(QAction* action) const;
     void setupViewerActions();
+    // The settings search and, behind a debug switch, the debug console.
+    void createToolDialogs();
+    void showUpdateAnswer(const QString& text);
     void openViewer(const QString& path, double textSize = 0);
     QString vendorIdText(quint8 line) const;
     // Allows the project's post-generation command of this run when the user
@@ -241,6 +258,13 @@ private:
     bool mCommandLineGeneration = false;
     quint32 mLastWheelTimestamp = 0;
     QPointer<ProjectDiffDialog> mDiffDialog;
+    QPointer<SearchSettingDialog> mSearchSettingDialog;
+    QPointer<DebugConsoleDialog> mDebugConsole;
+    quint8 mContextMenuCount = 0;
+    // An update check the user asked for is answering.
+    bool mInteractiveUpdateCheck = false;
+    QPointer<newUpdateChecker> mInteractiveChecker;
+    QPointer<QToolButton> mUpdateButton;
     // Under -hidden the window answers every box itself (no modal box).
     bool mAnswersBoxes = false;
     bool mAnswersFileDialogs = false;

@@ -36,8 +36,7 @@ constexpr char kNotAvailable[] = "ozlNotAvailable";
 void PxaMainWindow::disableUnbuiltActions()
 {
     // Each leaves this list when its feature lands.
-    const QList<QAction*> unbuilt = {ui->actionCheck_for_Updates,
-                                     ui->actionProjecttransformer, ui->actionSearch_setting, ui->actionSearchReplace};
+    const QList<QAction*> unbuilt = {ui->actionProjecttransformer};
     for (QAction* action : unbuilt) {
         action->setEnabled(false);
         action->setProperty(kNotAvailable, true);
@@ -194,21 +193,6 @@ void PxaMainWindow::handleGoToSubindex(uchar line, ushort index, uchar subindex)
         pageRole<ObjectNavigationRole>()->gotoSubIndex(index, subindex);
 }
 
-void PxaMainWindow::searchRequestSlot(QString searchString)
-{
-    // The settings search dialog is not part of this build yet: say so
-    // rather than ignore the link.
-    statusBar()->showMessage(tr("Searching the settings for \"%1\" is not available in this version.")
-                                 .arg(searchString),
-                             5000);
-}
-
-void PxaMainWindow::newVersion(QString version, QString productCode, bool newer)
-{
-    if (newer)
-        statusBar()->showMessage(tr("Version %1 is available (%2).").arg(version, productCode), 10000);
-}
-
 void PxaMainWindow::on_action_About_triggered()
 {
     QPointer<AboutDialog> about = new AboutDialog(this);
@@ -346,6 +330,7 @@ void PxaMainWindow::setupViewerActions()
 
 void PxaMainWindow::createFileViewerMenu()
 {
+    mContextMenuCount = 0;
     const auto exists = [this](QAction* action) { return QFileInfo::exists(viewerPath(action)); };
     ui->action_XDD_File_2->setVisible(exists(ui->action_XDD_File_2));
     for (QAction* action : {ui->actionGen_srdo_c, ui->actiongen_sdm_c, ui->actiongen_indices_h, ui->actionCo_objects_c,

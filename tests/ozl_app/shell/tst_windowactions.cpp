@@ -9,6 +9,10 @@
 #include "shell/pxamainwindowform.h"
 #include "testpaths.h"
 #include "toolsettings.h"
+#include "tools/searchsettingdialog.h"
+#include "guihelper.h"
+#include "updateendpoint.h"
+#include "updateservicestub.h"
 #include "urllauncher.h"
 #include "windowfixture.h"
 
@@ -16,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,6 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolBox>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWidgetAction>
@@ -152,10 +158,11 @@ QList<ActionRow> actionRows()
     rows.append({"actionEum", "recent menu", "example.pxap"});
     // An empty stack path is the project folder, which holds no examples.
     rows.append({"actionexm", "example menu", {}});
-    for (const char* name : {"actionCheck_for_Updates",
-                             "actionProjecttransformer", "actionSearch_setting",
-                             "actionSearchReplace"})
-        rows.append({name, "not available", {}});
+    rows.append({"actionProjecttransformer", "not available", {}});
+    rows.append({"actionSearchReplace", "dialog", "Search and Replace"});
+    rows.append({"actionSearch_setting", "settings search", "Search configuration"});
+    // Without a configured service nothing is sent, and the box says so.
+    rows.append({"actionCheck_for_Updates", "message", "No update service is configured."});
     const struct
     {
         const char* name;
@@ -334,6 +341,11 @@ private slots:
             QVERIFY(action->menu());
             QVERIFY(action->menu()->isEmpty());
             QCOMPARE(action->text(), QStringLiteral("&Example Projects"));
+        } else if (effect == "settings search") {
+            SearchSettingDialog* search = window->searchSettingDialog();
+            QVERIFY(search->isVisible());
+            QCOMPARE(search->windowTitle(), detail);
+            search->hide();
         } else if (effect == "dialog") {
             QCOMPARE(answers.dialogTitles, QStringList{detail});
         } else if (effect == "recent menu") {
@@ -395,15 +407,97 @@ private slots:
             QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
     }
 
-    // A link of the generator output that asks for a settings search is
-    // answered in the status bar while the search is not built.
-    void aSearchLinkSaysTheSearchIsNotAvailable()
+    // A link of the generator output opens the settings search with its
+    // text, centred on the window, on the first result.
+    void aSearchLinkOpensTheSettingsSearch()
     {
         Program program;
+        // Only widgets of a shown window can be reached.
+        program.window->resize(900, 700);
+        program.window->show();
         QWidget* output = program.window->page("Generator Output");
-        QVERIFY(QMetaObject::invokeMethod(output, "searchRequest", Q_ARG(QString, "receivebuffersize")));
-        QCOMPARE(program.window->statusBar()->currentMessage(),
-                 QStringLiteral("Searching the settings for \"receivebuffersize\" is not available in this version."));
+        program.window->form()->tbMain->setCurrentWidget(output);
+        QVERIFY(QMetaObject::invokeMethod(output, "searchRequest", Q_ARG(QString, "Import Settings")));
+        SearchSettingDialog* search = program.window->searchSettingDialog();
+        QVERIFY(search->isVisible());
+        QCOMPARE(search->searchField()->text(), QStringLiteral("Import Settings"));
+        QVERIFY2(search->infoLabel()->text().startsWith("Showing widget 1 of "), qPrintable(search->infoLabel()->text()));
+        QCOMPARE(program.window->form()->tbMain->currentWidget(), program.window->page("Common Settings"));
+        const int centre = search->pos().x() + search->width() / 2;
+        QVERIFY(qAbs(centre - (program.window->pos().x() + program.window->width() / 2)) <= 1);
+        search->hide();
+    }
+
+    // The update check asks the configured service: the user gets the
+    // answer for the product asked about; an automatic check that finds a
+    // newer version adds one button (never in the J1939 edition).
+    void updateChecks_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("newer") << versionReply("08372-10", "4003010") << "New tool version 4.3.10 available.";
+        QTest::newRow("current") << versionReply("08372-10", "4003002") << "No new tool version available.";
+        QTest::newRow("unreadable") << QByteArray("<html>busy</html>")
+                                    << "The update check failed: The reply of the update service cannot be read.";
+    }
+    void updateChecks()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, text);
+        Program program;
+        StubServer service;
+        service.setReply(reply);
+        GuiHelper::saveSetting(QLatin1String(UpdateEndpoint::settingsGroup),
+                               QLatin1String(UpdateEndpoint::settingsKey), service.url());
+        DialogAnswerer answers;
+        program.window->form()->actionCheck_for_Updates->trigger();
+        QTRY_COMPARE(answers.texts, QStringList{text});
+        QCOMPARE(service.requests.size(), 1);
+        GuiHelper::saveSetting(QLatin1String(UpdateEndpoint::settingsGroup),
+                               QLatin1String(UpdateEndpoint::settingsKey), QString());
+    }
+
+    void anUpdateButtonOutsideTheJ1939Edition_data()
+    {
+        QTest::addColumn<QString>("edition");
+        QTest::addColumn<bool>("button");
+        QTest::newRow("J1939") << "J1939 Varnafold" << false;
+        QTest::newRow("CAN") << "CAN Varnafold" << true;
+    }
+    void anUpdateButtonOutsideTheJ1939Edition()
+    {
+        QFETCH(QString, edition);
+        QFETCH(bool, button);
+        QCoreApplication::setApplicationName(edition);
+        WindowFixture fixture;
+        QCoreApplication::setApplicationName("J1939 Varnafold");
+        PxaMainWindow* window = fixture.window.get();
+        window->newVersion("4.3.10", "08372-10", false);
+        QVERIFY(!window->updateButton());
+        window->newVersion("4.3.10", "08372-10", true);
+        window->newVersion("4.3.11", "08372-10", true);
+        QCOMPARE(window->form()->mainToolBar->findChildren<QToolButton*>("updateButton").size(), button ? 1 : 0);
+        if (!button)
+            return;
+        QToolButton* update = window->updateButton();
+        QCOMPARE(update->text(), QStringLiteral("Update available"));
+        QVERIFY(!update->icon().isNull());
+
+        // The button asks again; a reply for another product says so,
+        // never an empty box, and the button comes back.
+        StubServer service;
+        service.replies = false;
+        GuiHelper::saveSetting(QLatin1String(UpdateEndpoint::settingsGroup),
+                               QLatin1String(UpdateEndpoint::settingsKey), service.url());
+        DialogAnswerer answers;
+        update->click();
+        QVERIFY(!update->isEnabled());
+        QTRY_COMPARE(service.requests.size(), 1);
+        window->newVersion("5.0.0", "05423-10", true);
+        QCOMPARE(answers.texts, QStringList{"The update service sent no version of this tool (05423-10)."});
+        QVERIFY(update->isEnabled());
+        GuiHelper::saveSetting(QLatin1String(UpdateEndpoint::settingsGroup),
+                               QLatin1String(UpdateEndpoint::settingsKey), QString());
     }
 
     // The table above covers every action a user can reach.

@@ -1,0 +1,156 @@
+#include "guitestsupport.h"
+#include "tools/debugconsoledialog.h"
+#include "windowfixture.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+QString logFileText()
+{
+    QFile file(DebugConsoleDialog::logFilePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList logLines(DebugConsoleDialog& console)
+{
+    return console.logView()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+class TestDebugConsole : public QObject
+{
+    Q_OBJECT
+
+private:
+    ObjectDataBase mDb;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        setUpGuiTestApplication();
+    }
+    void init()
+    {
+        QFile::remove(DebugConsoleDialog::logFilePath());
+        mDb.createNewDataBase();
+        ObjectDataBase::NODE_DATA_T node;
+        node.name = QStringLiteral("Gateway");
+        mDb.addNode(0, node);
+    }
+
+    // The log starts empty, and what the view holds at the end is the file,
+    // exactly; the next run puts its lines before the kept ones.
+    void theLogLivesInTheDataFolder()
+    {
+        QString shown;
+        {
+            DebugConsoleDialog console;
+            QVERIFY(console.logView()->toPlainText().isEmpty());
+            console.setDatabase(&mDb);
+            QCOMPARE(console.logView()->toPlainText(), QStringLiteral("new DB set\n"));
+            console.logView()->appendPlainText(QStringLiteral("typed by the user"));
+            shown = console.logView()->toPlainText();
+        }
+        QCOMPARE(logFileText(), shown);
+        DebugConsoleDialog next;
+        next.on_pushButton_2_clicked();
+        QCOMPARE(logLines(next),
+                 (QStringList{"execute scriptCmd5: - remove limit", "new DB set", "typed by the user"}));
+    }
+
+    // The user's statement runs as given; writes only when they are
+    // allowed, and then the pages reload.
+    void statements_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("writes");
+        QTest::addColumn<QStringList>("logged");  // after the statement line; "*": any text
+        QTest::addColumn<QString>("name");       // of line 0 afterwards
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("select") << "select nodeId, name from Nodes" << false << QStringList{"0 Gateway "} << "Gateway"
+                                << 0;
+        QTest::newRow("eleven columns") << "select 1,2,3,4,5,6,7,8,9,10,11" << false
+                                        << QStringList{"1 2 3 4 5 6 7 8 9 10 "} << "Gateway" << 0;
+        QTest::newRow("write refused") << "update Nodes set name = 'x'" << false
+                                       << QStringList{"Refused: only reading statements run while writes are off."}
+                                       << "Gateway" << 0;
+        QTest::newRow("write behind with refused")
+            << "with t(n) as (select 'x') update Nodes set name = (select n from t)" << false << QStringList{"*"}
+            << "Gateway" << 0;
+        QTest::newRow("write allowed") << "update Nodes set name = 'Bridge'" << true << QStringList() << "Bridge" << 1;
+        QTest::newRow("syntax error") << "selec nodeId from Nodes" << true << QStringList{"*"} << "Gateway" << 0;
+    }
+    void statements()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, writes);
+        QFETCH(QStringList, logged);
+        QFETCH(QString, name);
+        QFETCH(int, reloads);
+        DebugConsoleDialog console;
+        console.setDatabase(&mDb);
+        console.commandField()->setPlainText(statement);
+        console.allowWrites()->setChecked(writes);
+        QSignalSpy notices(&mDb, &ObjectDataBase::updateNotify);
+        console.sqlButton()->click();
+
+        const bool ok = !logged.contains("*") && !logged.value(0).startsWith("Refused");
+        QStringList lines = logLines(console);
+        QCOMPARE(lines.takeFirst(), QStringLiteral("new DB set"));
+        QCOMPARE(lines.takeFirst(), statement + (ok ? " 1" : " 0"));
+        if (logged == QStringList{"*"}) {
+            QCOMPARE(lines.size(), 1);
+            QVERIFY(!lines.first().isEmpty());
+        } else {
+            QCOMPARE(lines, logged);
+        }
+        ObjectDataBase::NODE_DATA_T node;
+        QVERIFY(mDb.getNodeData(0, node));
+        QCOMPARE(node.name, name);
+        int reloaded = 0;
+        for (const QList<QVariant>& notice : notices)
+            reloaded += notice.first().value<ObjectDataBase::ChangeSet>().type == ObjectDataBase::DatabaseReloaded;
+        QCOMPARE(reloaded, reloads);
+    }
+
+    // Only a debug run has the console; every fourth right click on the
+    // window shows or hides it, handing it the project database.
+    void theWindowOpensItBehindTheDebugSwitch_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("plain run") << QStringList{"ozl", "-hidden"};
+        QTest::newRow("debug run") << QStringList{"ozl", "-hidden", "--with-debug"};
+    }
+    void theWindowOpensItBehindTheDebugSwitch()
+    {
+        QFETCH(QStringList, arguments);
+        WindowFixture fixture(arguments);
+        PxaMainWindow* window = fixture.window.get();
+        DebugConsoleDialog* console = window->debugConsole();
+        QCOMPARE(console != nullptr, arguments.contains("--with-debug"));
+        if (!console)
+            return;
+        QList<bool> visible;
+        for (int click = 1; click <= 12; ++click) {
+            emit window->customContextMenuRequested(QPoint(5, 5));
+            visible << console->isVisible();
+        }
+        QCOMPARE(visible, (QList<bool>{false, false, false, true, true, true, true, false, false, false, false, true}));
+        QCOMPARE(console->logView()->toPlainText().count("new DB set"), 2);
+        console->commandField()->setPlainText("select count(*) from Nodes");
+        console->sqlButton()->click();
+        QVERIFY(console->logView()->toPlainText().endsWith("new DB set\nselect count(*) from Nodes 1\n1 \n"));
+    }
+};
+
+QTEST_MAIN(TestDebugConsole)
+#include "tst_debugconsole.moc"
