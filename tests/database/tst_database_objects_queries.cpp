@@ -282,7 +282,11 @@ void tst_DatabaseObjectQueries::copyBuffer()
     QVERIFY(!db->getCopiedIndexData(copied));
     QVERIFY(!db->copyIndexToBuffer(0, 0x2999));
 
+    db->setWriteNotification(true);
+    QSignalSpy changes(db.get(), &ObjectDataBase::updateNotify);
+    QSignalSpy writes(db.get(), &ObjectDataBase::databaseWriteExecuted);
     QVERIFY(db->copyIndexToBuffer(0, 0x2000));
+    QCOMPARE(changes.count() + writes.count(), 0);  // no change of the project, no undo step
     QVERIFY(!db->copyIndexToBuffer(0, 0x2999));  // a failed copy keeps the buffer
     QVERIFY(db->getCopiedIndexData(copied));
     QVERIFY(indexDifference(copied, object).isEmpty());

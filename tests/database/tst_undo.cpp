@@ -110,6 +110,7 @@ private slots:
     void undoRedoRestoreValues();
     void undoTakesThePendingSnapshotFirst();
     void editAfterUndoDropsRedo();
+    void undoBackToTheMarkedStateIsClean();
     void pausedManagerDoesNothing();
     void busyDatabaseWaits_data();
     void busyDatabaseWaits();
@@ -261,6 +262,38 @@ void TstUndo::editAfterUndoDropsRedo()
     QVERIFY(lastSignal(canRedo, false));
     QVERIFY(undo.redoFiles().isEmpty());
     QCOMPARE(snapshotFiles(undo), files - 1);
+}
+
+// The opened (baseline) and the saved state are clean; a pending write or
+// any other step of the history is not.
+void TstUndo::undoBackToTheMarkedStateIsClean()
+{
+    UndoManager undo;
+    undo.setDatabase(mDb.get());
+    QVERIFY(undo.isClean());
+    edit(*mDb, undo, QStringLiteral("1"));
+    QVERIFY(!undo.isClean());
+    undo.undo();
+    QVERIFY(undo.isClean());
+    undo.redo();
+    QVERIFY(!undo.isClean());
+
+    // Saved with its write still pending: marking takes that snapshot.
+    mDb->setGeneralSetting(QStringLiteral("edited"), QStringLiteral("saved"));
+    QVERIFY(!undo.isClean());
+    undo.markClean();
+    QVERIFY(undo.isClean());
+    edit(*mDb, undo, QStringLiteral("after"));
+    QVERIFY(!undo.isClean());
+    undo.undo();
+    QVERIFY(undo.isClean());
+    QCOMPARE(edited(*mDb), QStringLiteral("saved"));
+    undo.undo();
+    QVERIFY(!undo.isClean());
+
+    // A history that dropped the marked state never reports it again.
+    undo.setDatabase(nullptr);
+    QVERIFY(!undo.isClean());
 }
 
 void TstUndo::pausedManagerDoesNothing()

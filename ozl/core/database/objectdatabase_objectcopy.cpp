@@ -3,6 +3,7 @@
 
 #include "objectdatabase.h"
 
+#include <QSignalBlocker>
 #include <QDebug>
 
 #include <algorithm>
@@ -120,6 +121,9 @@ bool ObjectDataBase::copyIndexToBuffer(quint8 line, quint16 index)
     SubObjectMap subs;
     if (!getIndexData(line, index, data) || !readSubObjects(line, index, false, subs))
         return false;
+    // The buffer is no part of the project: filling it is no change to
+    // announce and no undo step.
+    const QSignalBlocker quiet(this);
     deleteNode(bufferLine);
     addNode(bufferLine, NODE_DATA_T());
     const bool ok = replaceIndex(bufferLine, bufferIndex, data, &subs);

@@ -123,6 +123,7 @@ void UndoManager::setDatabase(ObjectDataBase* database)
         } else {
             takeSnapshot();
         }
+        mCleanFile = mPending || mUndoStack.isEmpty() ? QString() : mUndoStack.last();
         database->setWriteNotification(true);
     }
     emitState();
@@ -150,6 +151,20 @@ bool UndoManager::canUndo() const
 bool UndoManager::canRedo() const
 {
     return !mRedoStack.isEmpty();
+}
+
+void UndoManager::markClean()
+{
+    if (mPending && mPauseCount == 0 && !databaseBusy()) {
+        mDebounce.stop();
+        handleDebounceTimeout();
+    }
+    mCleanFile = mPending || mUndoStack.isEmpty() ? QString() : mUndoStack.last();
+}
+
+bool UndoManager::isClean() const
+{
+    return !mPending && !mCleanFile.isEmpty() && !mUndoStack.isEmpty() && mUndoStack.last() == mCleanFile;
 }
 
 int UndoManager::maximumDepth() const
@@ -284,6 +299,7 @@ void UndoManager::clearHistory()
 {
     mDebounce.stop();
     mPending = false;
+    mCleanFile.clear();
     removeSnapshotFiles(mUndoStack);
     removeSnapshotFiles(mRedoStack);
     mUndoStack.clear();

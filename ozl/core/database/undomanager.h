@@ -36,6 +36,11 @@ public:
 
     bool canUndo() const;
     bool canRedo() const;
+    // The state as opened or saved: setDatabase() marks its baseline,
+    // markClean() the current state (taking a due snapshot first). isClean()
+    // tells whether undo or redo has led back to it with nothing pending.
+    void markClean();
+    bool isClean() const;
     int maximumDepth() const;
     QString snapshotFolder() const;
     QStringList undoFiles() const;
@@ -66,6 +71,7 @@ private:
     QStringList mRedoStack;
     QTimer mDebounce;
     QString mFolder;
+    QString mCleanFile;
     int mCounter = 0;
     int mPauseCount = 0;
     int mMaxDepth = 20;
