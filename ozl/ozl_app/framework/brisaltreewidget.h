@@ -24,6 +24,10 @@ public:
 
     // Forgets a remembered item (the forms call it before deleting one).
     void forgetItem(QTreeWidgetItem* item);
+    // The expansion the filter gives back to an item when it is cleared.
+    bool remembersExpansion(QTreeWidgetItem* item) const { return mExpandState.contains(item); }
+    bool rememberedExpansion(QTreeWidgetItem* item) const { return mExpandState.value(item, false); }
+    void rememberExpansion(QTreeWidgetItem* item, bool expanded) { mExpandState.insert(item, expanded); }
 
 public slots:
     void itemSelectionHasChanged();

@@ -52,3 +52,13 @@ public:
     virtual ~PageEditsRole() = default;
     virtual bool holdsEdits() const = 0;
 };
+
+// Keeps what the page shows (current item, page, expansion, filter) across
+// the next full reload of the project, as far as the reloaded data allows.
+// The window asks for it when an undo or redo restored a snapshot.
+class ReloadViewRole
+{
+public:
+    virtual ~ReloadViewRole() = default;
+    virtual void keepViewOnReload() = 0;
+};

@@ -12,6 +12,9 @@ IndexDestinationDialog::IndexDestinationDialog(QString name, quint16 index, QWid
     resize(300, 100);
     edtName->setText(name);
     edtObject->setText(tr("0x%1").arg(index, 4, 16, QLatin1Char('0')));
+    // The destination is what the user most often changes.
+    edtObject->setFocus(Qt::OtherFocusReason);
+    edtObject->selectAll();
     QMetaObject::connectSlotsByName(this);
 }
 

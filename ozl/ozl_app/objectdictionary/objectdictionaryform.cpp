@@ -94,6 +94,7 @@ ObjectDictionaryForm::ObjectDictionaryForm(QWidget* parent) : BaseMainForm(paren
     mTree->installEventFilter(this);
     mTree->addHeaderControls();
     mSegmentCommands = new SegmentCommands(this);
+    createEditActions();
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -229,20 +230,10 @@ QTreeWidgetItem* ObjectDictionaryForm::segmentItemOf(quint16 index) const
 void ObjectDictionaryForm::updateAllTree()
 {
     qDebug() << Q_FUNC_INFO << "start" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    const ViewState view = captureView();
     discardPage(true);
     if (!mDatabase)
         return;
-
-    QSet<QString> expanded;
-    for (int i = 0; i < mTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* top = mTree->topLevelItem(i);
-        if (top->isExpanded())
-            expanded.insert(top->text(0));
-        for (int c = 0; c < top->childCount(); ++c) {
-            if (top->child(c)->isExpanded())
-                expanded.insert(top->child(c)->text(0));
-        }
-    }
 
     // Segment items outside the tree are ours; the others go with clear().
     for (QTreeWidgetItem* segment : {mNetworkVariableSegmentItem, mGatewayVariableSegmentItem}) {
@@ -298,15 +289,7 @@ void ObjectDictionaryForm::updateAllTree()
         segment->addChildren(children);
     }
 
-    for (int i = 0; i < mTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* top = mTree->topLevelItem(i);
-        if (expanded.contains(top->text(0)))
-            top->setExpanded(true);
-        for (int c = 0; c < top->childCount(); ++c) {
-            if (expanded.contains(top->child(c)->text(0)))
-                top->child(c)->setExpanded(true);
-        }
-    }
+    restoreExpansion(view);
     qDebug() << Q_FUNC_INFO << "end" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
@@ -321,12 +304,19 @@ void ObjectDictionaryForm::forgetItemTree(QTreeWidgetItem* item)
 
 void ObjectDictionaryForm::updateData(ObjectDataBase::ChangeSet modification)
 {
-    if (modification.line != mLine)
+    // A reload is of every line, whichever it names.
+    if (modification.line != mLine && modification.type != ObjectDataBase::DatabaseReloaded)
         return;
     switch (modification.type) {
-    case ObjectDataBase::DatabaseReloaded:
+    case ObjectDataBase::DatabaseReloaded: {
+        const bool keepView = mKeepViewOnReload;
+        mKeepViewOnReload = false;
+        const ViewState view = captureView();
         updateAllTree();
+        if (keepView)
+            restoreSelectionAndPage(view);
         break;
+    }
     case ObjectDataBase::IndexChanged:
         updateObjectItem(modification.index);
         break;
@@ -454,6 +444,7 @@ void ObjectDictionaryForm::discardPage(bool showEmptyPage)
     mManufacturerSegmentForm = nullptr;
     mCurrentIndex = 0;
     mCurrentSubIndex = 255;
+    mShownSegment = -1;
     if (showEmptyPage)
         setPage(new EmtyTreeForm(this));
 }
@@ -524,6 +515,7 @@ void ObjectDictionaryForm::showSegmentPage(int segment)
     page->setFirstIndex(segment == 0 ? 0x1000 : segment == 1 ? 0x2000 : 0x6000);
     page->loadData();
     setPage(page);
+    mShownSegment = segment;
     FocusChain::placeAfter(mTree->parentWidget(), page);
     mSplitter->setSizes(sizes);
 }
@@ -598,7 +590,8 @@ void ObjectDictionaryForm::gotoIndex(ushort index)
     QTreeWidgetItem* item = revealObject(index);
     if (!item)
         return;
-    item->setSelected(true);
+    // Current, so that the Edit actions act on it.
+    mTree->setCurrentItem(item);
     showIndexPage(index);
     mTree->setFocus();
 }
@@ -608,7 +601,7 @@ void ObjectDictionaryForm::gotoSubIndex(ushort index, uchar subindex)
     if (!revealObject(index))
         return;
     if (QTreeWidgetItem* sub = subIndexItem(index, subindex))
-        sub->setSelected(true);
+        mTree->setCurrentItem(sub);
     showSubIndexPage(index, subindex);
     mTree->setFocus();
     mTree->setFocusPolicy(Qt::StrongFocus);
@@ -621,8 +614,20 @@ void ObjectDictionaryForm::on_leFilter_textChanged(QString text)
 
 QMenu* ObjectDictionaryForm::contextMenuFor(QTreeWidgetItem* item)
 {
-    if (!item || !mDatabase || item->data(0, KindRole).toInt() != SegmentItem)
+    if (!item || !mDatabase)
         return nullptr;
+    if (item != mTree->currentItem())
+        mTree->setCurrentItem(item);
+    switch (item->data(0, KindRole).toInt()) {
+    case ObjectItem:
+        return objectContextMenu(itemIndex(item));
+    case SubIndexItem:
+        return subIndexContextMenu(itemIndex(item), itemSubIndex(item));
+    case SegmentItem:
+        break;
+    default:
+        return nullptr;
+    }
     const qint64 nmtMaster = ProjectOptions::read(mDatabase).canopen.nmtMaster.at(mLine);
     auto* menu = new QMenu(this);
     mSegmentCommands->fillMenu(menu, item->text(0), nmtMaster >= 1);
@@ -643,6 +648,116 @@ void ObjectDictionaryForm::importSlaveEDS()
     dialog.setReferenceDatabase(mReferenceDatabase);
     dialog.setLine(mLine);
     DialogRunner::exec(&dialog);
+}
+
+// ---- view across reloads ----------------------------------------------------------------
+
+quint32 ObjectDictionaryForm::itemKey(const QTreeWidgetItem* item)
+{
+    if (!item)
+        return 0;
+    const quint32 kind = quint32(item->data(0, KindRole).toInt());
+    if (kind == SegmentItem)
+        return kind << 24 | quint32(item->data(0, SegmentRole).toInt());
+    return kind << 24 | quint32(itemIndex(item)) << 8 | (kind == SubIndexItem ? itemSubIndex(item) : 0);
+}
+
+ObjectDictionaryForm::ViewState ObjectDictionaryForm::captureView() const
+{
+    ViewState state;
+    const auto note = [&](QTreeWidgetItem* item) {
+        const quint32 key = itemKey(item);
+        state.expanded.insert(key, item->isExpanded());
+        if (mTree->remembersExpansion(item))
+            state.expandedBeforeFilter.insert(key, mTree->rememberedExpansion(item));
+    };
+    for (int i = 0; i < mTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = mTree->topLevelItem(i);
+        note(top);
+        for (int c = 0; c < top->childCount(); ++c)
+            note(top->child(c));
+    }
+    for (const QTreeWidgetItem* item : mTree->selectedItems())
+        state.selected << itemKey(item);
+    state.current = itemKey(mTree->currentItem());
+    if (mIndexForm) {
+        state.pageKind = ObjectItem;
+    } else if (mSubIndexForm) {
+        state.pageKind = SubIndexItem;
+    } else if (mManufacturerSegmentForm) {
+        state.pageKind = SegmentItem;
+        state.pageSegment = mShownSegment;
+    }
+    state.pageIndex = mCurrentIndex;
+    state.pageSubIndex = mCurrentSubIndex;
+    state.tab = shownTabText();
+    return state;
+}
+
+void ObjectDictionaryForm::restoreExpansion(const ViewState& state)
+{
+    const auto apply = [&](QTreeWidgetItem* item) {
+        const quint32 key = itemKey(item);
+        const auto expanded = state.expanded.constFind(key);
+        if (expanded != state.expanded.constEnd())
+            item->setExpanded(*expanded);
+        const auto before = state.expandedBeforeFilter.constFind(key);
+        if (before != state.expandedBeforeFilter.constEnd())
+            mTree->rememberExpansion(item, *before);
+    };
+    for (int i = 0; i < mTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = mTree->topLevelItem(i);
+        apply(top);
+        for (int c = 0; c < top->childCount(); ++c)
+            apply(top->child(c));
+    }
+    if (!mFilter->text().isEmpty())
+        mTree->setFilter(mFilter->text());
+}
+
+void ObjectDictionaryForm::restoreSelectionAndPage(const ViewState& state)
+{
+    const auto itemOf = [this](quint32 key) -> QTreeWidgetItem* {
+        const int kind = int(key >> 24);
+        const quint16 index = quint16(key >> 8);
+        if (kind == ObjectItem)
+            return mObjectItems.value(index);
+        if (kind == SubIndexItem)
+            return subIndexItem(index, quint8(key));
+        for (int i = 0; i < mTree->topLevelItemCount(); ++i) {
+            if (itemKey(mTree->topLevelItem(i)) == key)
+                return mTree->topLevelItem(i);
+        }
+        return nullptr;
+    };
+    if (QTreeWidgetItem* current = itemOf(state.current))
+        mTree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    for (quint32 key : state.selected) {
+        if (QTreeWidgetItem* item = itemOf(key))
+            item->setSelected(true);
+    }
+    switch (state.pageKind) {
+    case ObjectItem:
+        if (mObjectItems.contains(state.pageIndex)) {
+            showIndexPage(state.pageIndex);
+            if (mIndexForm)
+                mIndexForm->selectTab(state.tab);
+        }
+        break;
+    case SubIndexItem:
+        if (subIndexItem(state.pageIndex, state.pageSubIndex)) {
+            showSubIndexPage(state.pageIndex, state.pageSubIndex);
+            if (mSubIndexForm)
+                mSubIndexForm->setCurrentTabText(state.tab);
+        }
+        break;
+    case SegmentItem:
+        if (state.pageSegment >= 0)
+            showSegmentPage(state.pageSegment);
+        break;
+    default:
+        break;
+    }
 }
 
 bool ObjectDictionaryForm::eventFilter(QObject* watched, QEvent* event)

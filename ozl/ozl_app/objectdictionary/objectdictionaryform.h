@@ -11,6 +11,7 @@ class BaseTreeForm;
 class BrisalTreeWidget;
 class IndexForm;
 class ManufacturerSegmentForm;
+class QAction;
 class QLineEdit;
 class QMenu;
 class QModelIndex;
@@ -24,7 +25,10 @@ class SubIndexForm;
 // page of the selected item. The tree follows the database's change sets
 // item by item; it is rebuilt only when the project is reloaded or the
 // line changes.
-class ObjectDictionaryForm : public BaseMainForm, public ObjectNavigationRole, public ReferenceDatabaseRole
+class ObjectDictionaryForm : public BaseMainForm,
+                             public ObjectNavigationRole,
+                             public ReferenceDatabaseRole,
+                             public ReloadViewRole
 {
     Q_OBJECT
 
@@ -55,8 +59,16 @@ public:
     static quint8 itemSubIndex(const QTreeWidgetItem* item);
 
     // The context menu of a tree item, null when it has none; the caller
-    // owns it. A segment item offers the segment commands.
+    // owns it. The item becomes the current one. A segment item offers the
+    // segment commands.
     QMenu* contextMenuFor(QTreeWidgetItem* item);
+
+    // 0 copy, 1 cut, 2 paste, 3 delete, 4 duplicate, on the current item.
+    void handleEditAction(int action) override;
+    void keepViewOnReload() override { mKeepViewOnReload = true; }
+    // The numbers "Add Sub at defined position" proposes for an object: the
+    // unused ones below its highest sub-index, the next one, and 128.
+    QList<quint8> freeSubIndexProposals(quint16 index);
 
     void closePage(bool showEmptyPage);
     void discardPage(bool showEmptyPage);
@@ -92,6 +104,20 @@ public slots:
     // "Import slave EDS/DCF file": the master mirror dialog on this line, modal.
     void importSlaveEDS();
 
+    // Edit operations on the current item (objects) or the selection.
+    void copyIndex();
+    void cutIndex();
+    void pasteIndexAt();
+    void deleteIndex();
+    void deleteSub();
+    void duplicateIndex();
+    void duplicateSub();
+    // Sub-index numbering of the current sub-index item.
+    void addSpecificSub();
+    void insertSubGapBefore();
+    void insertSubGapAfter();
+    void moveSubTo();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -111,6 +137,49 @@ private:
     QList<int> splitterSizesNow() const;
     QString shownTabText() const;
     bool editable(quint16 index) const;
+    void createEditActions();
+    QMenu* objectContextMenu(quint16 index);
+    QMenu* subIndexContextMenu(quint16 index, quint8 subIndex);
+    QAction* makeAction(QObject* parent, const char* text, void (ObjectDictionaryForm::*slot)(),
+                        const char* icon = nullptr);
+    void takeFocusAndSave();
+    bool confirmDeleting(int count);
+    // Deletes the objects of these items (others are passed over); a shared
+    // object goes from every line.
+    void deleteObjectItems(const QList<QTreeWidgetItem*>& items);
+    // Copies the object to the first index from `index` on that is free on
+    // this line, and for a shared object free on every line, where it then
+    // goes too.
+    void duplicateObject(quint16 index);
+    // False when the object takes no further sub-index.
+    bool duplicateSubIndex(quint16 index, quint8 subIndex);
+    bool isShared(quint8 line, quint16 index);
+    QList<quint8> otherLines() const;
+    // Sub-index 0 of the object := its highest sub-index number.
+    void writeHighestSubIndex(quint8 line, quint16 index);
+    bool isArrayOrRecord(quint8 line, quint16 index);
+    // The current item when it is a sub-index item of an editable object.
+    QTreeWidgetItem* currentEditableSubItem() const;
+    void refuse(const QString& text);
+
+    // What a reload keeps of the view: expansion (also that under a filter),
+    // the current item and selection, and the page with its tab.
+    struct ViewState
+    {
+        QHash<quint32, bool> expanded;
+        QHash<quint32, bool> expandedBeforeFilter;
+        QList<quint32> selected;
+        quint32 current = 0;
+        int pageKind = NoItem;
+        quint16 pageIndex = 0;
+        quint8 pageSubIndex = 0;
+        int pageSegment = -1;
+        QString tab;
+    };
+    static quint32 itemKey(const QTreeWidgetItem* item);
+    ViewState captureView() const;
+    void restoreExpansion(const ViewState& state);
+    void restoreSelectionAndPage(const ViewState& state);
     // Expands the object's item and its segment, selection cleared; null
     // when the tree does not show the object.
     QTreeWidgetItem* revealObject(quint16 index);
@@ -136,4 +205,19 @@ private:
     // The object items of the tree by index; the segment items not in the
     // tree own theirs.
     QHash<quint16, QTreeWidgetItem*> mObjectItems;
+    int mShownSegment = -1;
+    bool mKeepViewOnReload = false;
+
+    QPointer<QAction> mRemoveIndexAction;
+    QPointer<QAction> mRemoveSubAction;
+    QPointer<QAction> mDuplicateIndexAction;
+    QPointer<QAction> mDuplicateSubAction;
+    QPointer<QAction> mAddSubNextAction;
+    QPointer<QAction> mAddSubAtAction;
+    QPointer<QAction> mIncrementSubAction;
+    QPointer<QAction> mDecrementSubAction;
+    QPointer<QAction> mMoveSubAction;
+    QPointer<QAction> mCopyIndexAction;
+    QPointer<QAction> mPasteIndexAction;
+    QPointer<QAction> mCutIndexAction;
 };

@@ -134,7 +134,7 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     connect(mUndoManager, &UndoManager::canUndoChanged, ui->actionUndo, &QAction::setEnabled);
     connect(mUndoManager, &UndoManager::canRedoChanged, ui->actionRedo, &QAction::setEnabled);
     connect(mUndoManager, &UndoManager::historyLimitReached, this, &PxaMainWindow::handleUndoLimitReached);
-    connect(mUndoManager, &UndoManager::restored, this, [this] { setModificationMark(true); });
+    connect(mUndoManager, &UndoManager::restored, this, &PxaMainWindow::handleUndoRestored);
 
     QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
     settings.beginGroup(QStringLiteral("Geometry"));
@@ -352,8 +352,8 @@ void PxaMainWindow::dropEvent(QDropEvent* event)
     const QList<QUrl> urls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
     if (urls.isEmpty() || !urls.first().isLocalFile() || !ui->actionOpen_Project->isEnabled())
         return;
-    const QString path = urls.first().toLocalFile();
-    if (!QFileInfo::exists(path))
+    const QString path = QFileInfo(urls.first().toLocalFile()).canonicalFilePath();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     event->acceptProposedAction();
     if (!prepareToReplaceProject())

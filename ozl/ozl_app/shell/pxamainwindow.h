@@ -126,6 +126,9 @@ public slots:
     void generatorFinished(GeneratorMainHandler::GeneratorResult result);
     void projectCorrectionDone();
     void handleUndoLimitReached();
+    // After an undo or redo: the pages keep their view, and the mark goes
+    // when the project is back as opened or saved.
+    void handleUndoRestored();
     void handleGotoIndex(uchar line, ushort index);
     void handleGoToSubindex(uchar line, ushort index, uchar subindex);
     void searchRequestSlot(QString searchString);

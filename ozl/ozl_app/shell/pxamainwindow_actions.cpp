@@ -73,14 +73,28 @@ void PxaMainWindow::on_actionDuplicate_triggered() { editAction(4); }
 
 void PxaMainWindow::on_actionUndo_triggered()
 {
-    if (mDatabase && mUndoManager && !mDatabase->isBlocked())
-        mUndoManager->undo();
+    if (!mDatabase || !mUndoManager || mDatabase->isBlocked())
+        return;
+    // Edits still in the page are the last step: undo takes them back.
+    flushCurrentPage();
+    mUndoManager->undo();
 }
 
 void PxaMainWindow::on_actionRedo_triggered()
 {
-    if (mDatabase && mUndoManager && !mDatabase->isBlocked())
-        mUndoManager->redo();
+    if (!mDatabase || !mUndoManager || mDatabase->isBlocked())
+        return;
+    flushCurrentPage();
+    mUndoManager->redo();
+}
+
+void PxaMainWindow::handleUndoRestored()
+{
+    for (const QPointer<QWidget>& widget : mPages) {
+        if (auto* role = dynamic_cast<ReloadViewRole*>(widget.data()))
+            role->keepViewOnReload();
+    }
+    setModificationMark(!mUndoManager || !mUndoManager->isClean());
 }
 
 void PxaMainWindow::handleUndoLimitReached()

@@ -304,8 +304,12 @@ bool PxaMainWindow::saveTo(const QString& path)
     if (mUndoManager)
         mUndoManager->pause();
     const bool ok = mDatabase && mDatabase->saveDatabase(path);
-    if (mUndoManager)
+    if (mUndoManager) {
         mUndoManager->resume();
+        // Undoing back to what was saved clears the mark.
+        if (ok)
+            mUndoManager->markClean();
+    }
     unsetCursor();
     if (!ok) {
         mCommandLineSaveFailed = mCommandLineSaveFailed || mHidden;

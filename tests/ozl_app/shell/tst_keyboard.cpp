@@ -226,7 +226,11 @@ private slots:
         QTest::newRow("Generate") << "actionGenerate_Output" << QList<QKeySequence>{QKeySequence("Ctrl+G")};
         QTest::newRow("Search setting") << "actionSearch_setting" << QList<QKeySequence>{QKeySequence("Ctrl+F")};
         QTest::newRow("Help") << "action_Hel_p" << QList<QKeySequence>{QKeySequence("F1")};
-        QTest::newRow("Redo") << "actionRedo" << QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z")};
+        QTest::newRow("Undo") << "actionUndo" << standard(QKeySequence::Undo, "Ctrl+Z");
+        QTest::newRow("Redo") << "actionRedo" << standard(QKeySequence::Redo, "Ctrl+Shift+Z");
+        QTest::newRow("Copy") << "actionCopy" << standard(QKeySequence::Copy, "Ctrl+C");
+        QTest::newRow("Cut") << "actionCut" << standard(QKeySequence::Cut, "Ctrl+X");
+        QTest::newRow("Paste") << "actionPaste" << standard(QKeySequence::Paste, "Ctrl+V");
     }
     void shortcutsAreThePartsOrTheStandardKeys()
     {

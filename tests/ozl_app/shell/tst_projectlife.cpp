@@ -2,7 +2,10 @@
 #include "exampleprojects.h"
 #include "framework/filedialogs.h"
 #include "guitestsupport.h"
+#include "framework/brisaltreewidget.h"
 #include "framework/pageroles.h"
+#include "objectdictionary/objectdictionaryform.h"
+#include "odfixture.h"
 #include "postgenprocessor.h"
 #include "shell/postgenapproval.h"
 #include "shell/pxamainwindow.h"
@@ -479,6 +482,61 @@ private slots:
         QVERIFY(!program.window->undoManager()->canUndo());
     }
 
+    // Copy on line 0, Edit > Paste on line 1, then Undo and Redo: the undo
+    // step follows the snapshot, undoing back to the opened project clears
+    // the mark, and the page stays on what it showed.
+    void pasteAndUndoFromTheEditMenu()
+    {
+        QTemporaryDir dir;
+        WindowFixture program({"ozl", "-hidden"}, "1");
+        ObjectDataBase& db = program.database;
+        db.addNode(1, PxaMainWindow::defaultNodeRecord());
+        db.setGeneralSetting("line1type", "1");
+        for (quint8 line : {0, 1}) {
+            odObject(db, 0x2000, line ? "Line 1 outputs" : "Outputs", CANopen::Record, 5, line);
+            db.addSubIndex(line, 0x2000, 0, odSub("Highest sub-index supported", 5, "1"));
+            db.addSubIndex(line, 0x2000, 1, odSub("Output 1", 5, "0"));
+        }
+        const QString path = dir.filePath("od.pxap");
+        QVERIFY(db.saveDatabase(path));
+        program.window->openProject(path);
+        PxaMainWindowForm* ui = program.window->form();
+        // The pages write their defaults into the hand-made project once.
+        program.window->handleGotoIndex(0, 0x2000);
+        ui->actionSave_Project->trigger();
+        program.window->openProject(path);
+        QVERIFY(!program.window->isModified());
+        QVERIFY(!ui->actionUndo->isEnabled());
+        auto* form = dynamic_cast<ObjectDictionaryForm*>(program.window->pageRole<ObjectNavigationRole>());
+        QVERIFY(form);
+
+        program.window->handleGotoIndex(0, 0x2000);
+        ui->actionCopy->trigger();
+        QVERIFY(!program.window->isModified());
+        program.window->handleGotoIndex(1, 0x2000);
+        QCOMPARE(form->currentLine(), quint8(1));
+        ui->actionPaste->trigger();
+        QCOMPARE(db.getIndexName(1, 0x2001), QStringLiteral("Outputs"));
+        QVERIFY(program.window->isModified());
+        QTRY_VERIFY_WITH_TIMEOUT(ui->actionUndo->isEnabled(), 5000);
+
+        ui->actionUndo->trigger();
+        QVERIFY(!db.existsIndex(1, 0x2001));
+        QVERIFY(!program.window->isModified());
+        QVERIFY(!ui->actionUndo->isEnabled());
+        QVERIFY(ui->actionRedo->isEnabled());
+        QTRY_VERIFY(!form->objectItem(0x2001));
+        QCOMPARE(form->shownIndex(), quint16(0x2000));
+        QCOMPARE(form->tree()->currentItem(), form->objectItem(0x2000));
+
+        ui->actionRedo->trigger();
+        QCOMPARE(db.getIndexName(1, 0x2001), QStringLiteral("Outputs"));
+        QVERIFY(program.window->isModified());
+        QVERIFY(ui->actionUndo->isEnabled());
+        QTRY_VERIFY(form->objectItem(0x2001));
+        QCOMPARE(form->shownIndex(), quint16(0x2000));
+    }
+
     void aDroppedFileIsOpened_data()
     {
         QTest::addColumn<QStringList>("dropped");  // files made in the folder, but those named missing*
@@ -487,6 +545,7 @@ private slots:
         QTest::addColumn<QString>("opened");  // the window's project afterwards
         QTest::newRow("two files open the first") << QStringList{"a.pxap", "b.pxap"} << false << 0 << "a.pxap";
         QTest::newRow("text form") << QStringList{"a.pxat"} << false << 0 << "a.pxat";
+        QTest::newRow("name with spaces") << QStringList{"my project 2.pxap"} << false << 0 << "my project 2.pxap";
         QTest::newRow("a missing file is ignored") << QStringList{"missing.pxap"} << true << 0 << "p.pxap";
         QTest::newRow("no file is ignored") << QStringList{} << true << 0 << "p.pxap";
         QTest::newRow("changes, Cancel keeps the project") << QStringList{"a.pxap"} << true << int(QMessageBox::Cancel)
