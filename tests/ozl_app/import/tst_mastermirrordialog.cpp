@@ -380,7 +380,10 @@ private slots:
         QVERIFY(menu);
         QVERIFY(!importAction(menu.get()));
         QVERIFY(mProject->setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("1")));
-        QVERIFY(!editor.contextMenuFor(editor.objectItem(0x1000)));
+        // An object's menu holds its edit commands, not the import.
+        std::unique_ptr<QMenu> objectMenu(editor.contextMenuFor(editor.objectItem(0x1000)));
+        QVERIFY(objectMenu);
+        QVERIFY(!importAction(objectMenu.get()));
         menu.reset(editor.contextMenuFor(segment));
         QAction* import = importAction(menu.get());
         QVERIFY(import);
