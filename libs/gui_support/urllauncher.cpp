@@ -5,7 +5,7 @@
 
 namespace {
 
-UrlLauncher::Handler& handler()
+UrlLauncher::Handler& launchHandler()
 {
     static UrlLauncher::Handler instance;
     return instance;
@@ -15,12 +15,12 @@ UrlLauncher::Handler& handler()
 
 bool UrlLauncher::openUrl(const QUrl& url)
 {
-    if (handler())
-        return handler()(url);
+    if (launchHandler())
+        return launchHandler()(url);
     return QDesktopServices::openUrl(url);
 }
 
 void UrlLauncher::setHandler(Handler newHandler)
 {
-    handler() = std::move(newHandler);
+    launchHandler() = std::move(newHandler);
 }

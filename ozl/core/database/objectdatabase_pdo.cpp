@@ -11,7 +11,7 @@
 namespace {
 
 // A mapping entry: bits 31..16 object index, 15..8 sub-index, 7..0 length.
-quint32 mappingEntry(const QString& text)
+quint32 mappingValue(const QString& text)
 {
     bool ok = false;
     const quint32 value = text.toUInt(&ok, 0);
@@ -78,7 +78,7 @@ QList<ObjectDataBase::IndexSubIndex> ObjectDataBase::findMappingEntries(quint8 l
                               .arg(line)))
         return result;
     while (query.next()) {
-        const quint32 entry = mappingEntry(query.value(2).toString());
+        const quint32 entry = mappingValue(query.value(2).toString());
         if ((entry >> 16) == index && ((entry >> 8) & 0xFF) == sub) {
             result.append({quint16(query.value(0).toUInt()), quint8(query.value(1).toUInt())});
             if (firstOnly)

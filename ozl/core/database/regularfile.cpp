@@ -15,14 +15,14 @@
 
 namespace {
 
-QString tr(const char* text)
+QString regularFileTr(const char* text)
 {
     return QCoreApplication::translate("RegularFile", text);
 }
 
 QString notRegular(const QString& path)
 {
-    return tr("%1 is not a regular file.").arg(QDir::toNativeSeparators(path));
+    return regularFileTr("%1 is not a regular file.").arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -32,7 +32,7 @@ bool RegularFile::check(const QString& path, QString* error)
     const QFileInfo info(path);
     QString reason;
     if (path.isEmpty() || !info.exists())
-        reason = tr("The file %1 does not exist.").arg(QDir::toNativeSeparators(path));
+        reason = regularFileTr("The file %1 does not exist.").arg(QDir::toNativeSeparators(path));
     else if (!info.isFile())
         reason = notRegular(path);
     if (error)

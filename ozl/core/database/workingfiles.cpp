@@ -24,16 +24,16 @@ const QString kLockSuffix = QStringLiteral(".lock");
 // What SQLite may leave beside a database file.
 const QStringList kCompanions = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
 
-QByteArray native(const QString& path)
+QByteArray encodedPath(const QString& path)
 {
     return QFile::encodeName(path);
 }
 
 void removeWithCompanions(const QString& path)
 {
-    ::unlink(native(path).constData());
+    ::unlink(encodedPath(path).constData());
     for (const QString& companion : kCompanions)
-        ::unlink(native(path + companion).constData());
+        ::unlink(encodedPath(path + companion).constData());
 }
 
 } // namespace
@@ -54,7 +54,7 @@ bool WorkingFiles::create(QString* path, int* lock, QString* error)
                                  .arg(QRandomGenerator::global()->bounded(RAND_MAX))
                                  .arg(QRandomGenerator::global()->bounded(RAND_MAX));
         // The lock first: a working file never exists without its lock.
-        const QByteArray lockName = native(name + kLockSuffix);
+        const QByteArray lockName = encodedPath(name + kLockSuffix);
         const int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -71,7 +71,7 @@ bool WorkingFiles::create(QString* path, int* lock, QString* error)
             ::close(fd);
             continue;
         }
-        const int file = ::open(native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int file = ::open(encodedPath(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (file < 0) {
             const int reason = errno;
             ::unlink(lockName.constData());
@@ -94,7 +94,7 @@ void WorkingFiles::release(const QString& path, int lock)
 {
     removeWithCompanions(path);
     if (lock >= 0) {
-        ::unlink(native(path + kLockSuffix).constData());
+        ::unlink(encodedPath(path + kLockSuffix).constData());
         ::close(lock);
     }
 }
@@ -118,7 +118,7 @@ void WorkingFiles::removeStale(bool force)
     }
     for (const QString& base : qAsConst(bases)) {
         const QString path = location.filePath(base);
-        const QByteArray lockName = native(path + kLockSuffix);
+        const QByteArray lockName = encodedPath(path + kLockSuffix);
         const int fd = ::open(lockName.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) {
             // No lock: an older version's copy, left alone while it may be in use.

@@ -5,7 +5,7 @@
 
 namespace {
 
-const QString kIndent = QStringLiteral("    ");
+const QString kIndentV4 = QStringLiteral("    ");
 
 struct StaticIndication
 {
@@ -114,12 +114,12 @@ quint8 CommonGeneratorHelperV4::initStructVersion(int structKind)
 
 QString CommonGeneratorHelperV4::udsCommonInitCall()
 {
-    return udsCommonInitCallText(kIndent);
+    return udsCommonInitCallText(kIndentV4);
 }
 
 QString CommonGeneratorHelperV4::udsLineInitCall(quint8 line, bool multiLine)
 {
-    return udsLineInitCallText(line, multiLine, kIndent);
+    return udsLineInitCallText(line, multiLine, kIndentV4);
 }
 
 QString CommonGeneratorHelperV4::udsStaticIndications()

@@ -55,7 +55,7 @@ const Literals kGroupTexts = {QT_TRANSLATE_NOOP("ProjectDiffDialog", "0x%1 - %2 
                               QT_TRANSLATE_NOOP("ProjectDiffDialog", "0x%1 - %2 %3 - different"),
                               QT_TRANSLATE_NOOP("ProjectDiffDialog", "0x%1 - %2 %3"), nullptr, nullptr};
 
-QString tr(const char* text)
+QString diffTr(const char* text)
 {
     return QCoreApplication::translate("ProjectDiffDialog", text);
 }
@@ -64,15 +64,15 @@ QString literal(const Literals& texts, State state, bool wizardWords)
 {
     switch (state) {
     case State::Current:
-        return tr(wizardWords && texts.toBeRemoved ? texts.toBeRemoved : texts.current);
+        return diffTr(wizardWords && texts.toBeRemoved ? texts.toBeRemoved : texts.current);
     case State::Other:
-        return tr(wizardWords && texts.toBeAdded ? texts.toBeAdded : texts.other);
+        return diffTr(wizardWords && texts.toBeAdded ? texts.toBeAdded : texts.other);
     case State::Different:
-        return tr(texts.different);
+        return diffTr(texts.different);
     case State::Equal:
         break;
     }
-    return tr(texts.equal);
+    return diffTr(texts.equal);
 }
 
 // Entries only in the other database are yellow, except SPNs and data

@@ -29,7 +29,7 @@ ItemKind kindOf(const QTreeWidgetItem* item)
     return ItemKind(item->data(0, ProjectDiffDialog::KindRole).toInt());
 }
 
-State stateOf(const QTreeWidgetItem* item)
+State itemState(const QTreeWidgetItem* item)
 {
     return State(item->data(0, ProjectDiffDialog::StateRole).toInt());
 }
@@ -49,7 +49,7 @@ QList<QAction*> ProjectDiffDialog::treeMenuActions()
     if (!item)
         return {};
     const bool object = kindOf(item) == ItemKind::Object;
-    switch (stateOf(item)) {
+    switch (itemState(item)) {
     case State::Other:
         mImportAction->setEnabled(true);
         return {mImportAction};

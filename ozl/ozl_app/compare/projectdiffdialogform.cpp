@@ -20,7 +20,7 @@
 
 namespace {
 
-QString tr(const char* text)
+QString formTr(const char* text)
 {
     return QCoreApplication::translate("ProjectDiffDialog", text);
 }
@@ -89,7 +89,7 @@ void setTableHeaders(QTableWidget* table, int columns)
                             QT_TRANSLATE_NOOP("ProjectDiffDialog", "Current Value"),
                             QT_TRANSLATE_NOOP("ProjectDiffDialog", "Other Value")};
     for (int column = 0; column < columns && column < 3; ++column)
-        table->horizontalHeaderItem(column)->setText(tr(titles[column]));
+        table->horizontalHeaderItem(column)->setText(formTr(titles[column]));
 }
 
 }  // namespace
@@ -180,30 +180,30 @@ void ProjectDiffDialogForm::setupUi(QDialog* dialog)
 
 void ProjectDiffDialogForm::retranslateUi(QDialog* dialog)
 {
-    dialog->setWindowTitle(tr("Project Diff"));
-    label->setText(tr("Project:"));
-    lineEdit->setPlaceholderText(tr("Load project file to compare with ... "));
-    btnFileSelection->setText(tr(".."));
-    cbInternal->setText(tr("internal properties"));
-    btnSettings->setText(tr("Settings"));
-    tabWidget->setTabText(tabWidget->indexOf(tab), tr("CANopen Objects"));
-    tabWidget->setTabText(tabWidget->indexOf(j1939PGNtab), tr("J1939 PGNs"));
-    tabWidget->setTabText(tabWidget->indexOf(rawCANtab), tr("raw CAN-IDs"));
-    tabWidget->setTabText(tabWidget->indexOf(tab_2), tr("General Settings"));
-    tabWidget->setTabText(tabWidget->indexOf(j1939settingstab), tr("J1939 Settings"));
-    treeWidget->setHeaderLabels({tr("Indices")});
-    treePGN->setHeaderLabels({tr("PGNs & SPNs")});
-    treeCANID->setHeaderLabels({tr("CAN-IDs & Signals")});
+    dialog->setWindowTitle(formTr("Project Diff"));
+    label->setText(formTr("Project:"));
+    lineEdit->setPlaceholderText(formTr("Load project file to compare with ... "));
+    btnFileSelection->setText(formTr(".."));
+    cbInternal->setText(formTr("internal properties"));
+    btnSettings->setText(formTr("Settings"));
+    tabWidget->setTabText(tabWidget->indexOf(tab), formTr("CANopen Objects"));
+    tabWidget->setTabText(tabWidget->indexOf(j1939PGNtab), formTr("J1939 PGNs"));
+    tabWidget->setTabText(tabWidget->indexOf(rawCANtab), formTr("raw CAN-IDs"));
+    tabWidget->setTabText(tabWidget->indexOf(tab_2), formTr("General Settings"));
+    tabWidget->setTabText(tabWidget->indexOf(j1939settingstab), formTr("J1939 Settings"));
+    treeWidget->setHeaderLabels({formTr("Indices")});
+    treePGN->setHeaderLabels({formTr("PGNs & SPNs")});
+    treeCANID->setHeaderLabels({formTr("CAN-IDs & Signals")});
     for (QTableWidget* table : {tableWidget, tblPGN, tblCANID}) {
         setTableHeaders(table, 3);
         for (int row = 0; row < table->rowCount(); ++row)
-            table->verticalHeaderItem(row)->setText(tr("Neue Zeile"));
+            table->verticalHeaderItem(row)->setText(formTr("Neue Zeile"));
     }
     for (QTableWidget* table : {tblGeneralSettings, tblJ1939Settings})
         setTableHeaders(table, 3);
-    btnCompare->setText(tr("Refresh"));
-    btnAccept->setText(tr("Accept all Changes"));
-    btnReject->setText(tr("Reject all Changes (Undo Apply)"));
-    btnExpert->setText(tr("Selective Handling (Expert Mode)"));
-    pushButton->setText(tr("Close"));
+    btnCompare->setText(formTr("Refresh"));
+    btnAccept->setText(formTr("Accept all Changes"));
+    btnReject->setText(formTr("Reject all Changes (Undo Apply)"));
+    btnExpert->setText(formTr("Selective Handling (Expert Mode)"));
+    pushButton->setText(formTr("Close"));
 }

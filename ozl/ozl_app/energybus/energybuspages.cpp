@@ -18,6 +18,6 @@ PageRegistration deviceSettings()
     return page;
 }
 
-const bool registered = PageRegistry::registerPage(deviceSettings());
+const bool energyBusPagesRegistered = PageRegistry::registerPage(deviceSettings());
 
 } // namespace

@@ -26,7 +26,7 @@ PageRegistration signalDefinition()
     return page;
 }
 
-const bool registered =
+const bool j1939PagesRegistered =
     PageRegistry::registerPage(
         j1939Page<J1939SettingsForm>(QT_TRANSLATE_NOOP("PxaMainWindow", "J1939 Configuration"), 20, 40))
     && PageRegistry::registerPage(signalDefinition())

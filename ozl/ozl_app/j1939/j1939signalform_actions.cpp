@@ -18,7 +18,7 @@
 #include <QTreeWidgetItem>
 
 namespace {
-constexpr quint32 kMaxPgn = 0x3FFFF;
+constexpr quint32 kSignalMaxPgn = 0x3FFFF;
 }
 
 void J1939SignalForm::newDatabaseSlot()
@@ -161,13 +161,13 @@ void J1939SignalForm::pastePGN()
     if (proposed == NoPgn || currentSection() == 0) {
         proposed = mClipboardPGN.number;
     } else {
-        while (proposed < kMaxPgn && mDatabase->existsPGN(mLine, proposed, mDirection))
+        while (proposed < kSignalMaxPgn && mDatabase->existsPGN(mLine, proposed, mDirection))
             ++proposed;
     }
     PgnDestinationDialog dialog(mClipboardPGN.name, proposed, this);
     DialogRunner::exec(&dialog);
     const quint32 destination = dialog.getPgn();
-    if (destination == 0 || destination > kMaxPgn)
+    if (destination == 0 || destination > kSignalMaxPgn)
         return;
     if (!dialog.rbTX->isChecked() && !dialog.rbRX->isChecked()) {
         warn(tr("The PGN has not been pasted."), tr("Choose whether the PGN is transmitted or received."));

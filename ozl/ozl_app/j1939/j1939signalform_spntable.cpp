@@ -23,7 +23,7 @@
 
 namespace {
 
-enum Column { PosColumn = 0, SpnColumn, TypeColumn, ManagedColumn, VariableColumn, BitsColumn, NameColumn, SlotColumn };
+enum SpnTableColumn { PosColumn = 0, SpnColumn, TypeColumn, ManagedColumn, VariableColumn, BitsColumn, SpnNameColumn, SlotColumn };
 const QColor kGreenBand(220, 254, 220);
 const QColor kBlueBand(220, 220, 254);
 constexpr quint16 kVisibleString = 9;
@@ -183,7 +183,7 @@ void J1939SignalForm::fillSPNTable()
         auto* size = new QTableWidgetItem(text ? QString::number(spn.bitsize) : QString());
         size->setFlags(text ? kEditable : kReadOnly);
         table->setItem(row, BitsColumn, size);
-        table->setItem(row, NameColumn, new QTableWidgetItem(spn.name));
+        table->setItem(row, SpnNameColumn, new QTableWidgetItem(spn.name));
         table->setItem(row, SlotColumn, new QTableWidgetItem(QString::number(spn.slot_df)));
 
         QCheckBox* managed = managedBox(row);
@@ -247,7 +247,7 @@ ObjectDataBase::SPN J1939SignalForm::rowRecord(int row) const
     spn.bitposition = quint16(cellNumber(table->item(row, PosColumn)));
     spn.spnnumber = cellNumber(table->item(row, SpnColumn));
     spn.bitsize = quint16(cellDecimal(table->item(row, BitsColumn)));
-    spn.name = table->item(row, NameColumn) ? table->item(row, NameColumn)->text() : QString();
+    spn.name = table->item(row, SpnNameColumn) ? table->item(row, SpnNameColumn)->text() : QString();
     spn.slot_df = quint16(cellDecimal(table->item(row, SlotColumn)));
     const QCheckBox* box = managedBox(row);
     spn.implementation = box && box->isChecked() ? 0 : 2;

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr quint32 kAddressClaim = 0xEE00;
-const QColor kDataPageBlue(25, 25, 250);
+constexpr quint32 kTreeAddressClaim = 0xEE00;
+const QColor kTreeDataPageBlue(25, 25, 250);
 const QColor kSafetyOrange(255, 200, 0);
 
 QTreeWidgetItem* branchItem(const QString& text)
@@ -58,7 +58,7 @@ void J1939SignalForm::colourPgnItem(QTreeWidgetItem* item, quint32 pgn, bool saf
         item->setForeground(0, kSafetyOrange);
         item->setBackground(0, QColor(Qt::black));
     } else {
-        item->setForeground(0, (pgn & 0x10000) ? kDataPageBlue : QColor(Qt::black));
+        item->setForeground(0, (pgn & 0x10000) ? kTreeDataPageBlue : QColor(Qt::black));
         item->setBackground(0, QColor(Qt::white));
     }
 }
@@ -143,7 +143,7 @@ void J1939SignalForm::loadTree()
         QTreeWidgetItem* branch = direction == ObjectDataBase::DirectionTransmit ? mTransmitRoot : mReceiveRoot;
         QList<QTreeWidgetItem*> items;
         for (quint32 pgn : mDatabase->getPGNs(mLine, direction, false)) {
-            if (pgn == kAddressClaim && !(direction == ObjectDataBase::DirectionReceive && receivesAddressClaim))
+            if (pgn == kTreeAddressClaim && !(direction == ObjectDataBase::DirectionReceive && receivesAddressClaim))
                 continue;
             ObjectDataBase::PGN record;
             mDatabase->getPGNData(mLine, pgn, direction, record);
@@ -210,7 +210,7 @@ void J1939SignalForm::updateTreeItem(quint8 direction, quint32 pgn, const Object
         colourPgnItem(item, pgn, record.issafe == 1);
         return;
     }
-    if (pgn == kAddressClaim
+    if (pgn == kTreeAddressClaim
         && !(direction == ObjectDataBase::DirectionReceive
              && QCoreApplication::applicationName() == QLatin1String("CAN Varnafold")))
         return;

@@ -28,7 +28,7 @@ QString tr(const char* source)
     return QCoreApplication::translate("J1939SignalForm", source);
 }
 
-QLabel* label(const char* name, const QString& text, QWidget* parent)
+QLabel* formLabel(const char* name, const QString& text, QWidget* parent)
 {
     auto* result = new QLabel(text, parent);
     result->setObjectName(QLatin1String(name));
@@ -74,14 +74,14 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     frmPgn->setFrameShape(QFrame::StyledPanel);
     frmPgn->setFrameShadow(QFrame::Raised);
     auto* right = new QVBoxLayout(frmPgn);
-    lblPGNNumber = label("lblPGNNumber", tr("<PGN> - "), frmPgn);
+    lblPGNNumber = formLabel("lblPGNNumber", tr("<PGN> - "), frmPgn);
     QFont numberFont = lblPGNNumber->font();
     numberFont.setBold(true);
     lblPGNNumber->setFont(numberFont);
     right->addWidget(lblPGNNumber);
 
     auto* head = new QGridLayout;
-    QLabel* nameLabel = label("label_4", tr("Name:"), frmPgn);
+    QLabel* nameLabel = formLabel("label_4", tr("Name:"), frmPgn);
     edtPgnName = new QLineEdit(frmPgn);
     edtPgnName->setObjectName(QStringLiteral("edtPgnName"));
     nameLabel->setBuddy(edtPgnName);
@@ -91,7 +91,7 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     cbSDM->setObjectName(QStringLiteral("cbSDM"));
     cbSDM->setToolTip(tr("Send PG as Safety Data Message (SDM)."));
     head->addWidget(cbSDM, 1, 0);
-    lblSafety = label("lblSafety", tr("Safety Type:"), frmPgn);
+    lblSafety = formLabel("lblSafety", tr("Safety Type:"), frmPgn);
     cbSafety = new QComboBox(frmPgn);
     cbSafety->setObjectName(QStringLiteral("cbSafety"));
     addItems(cbSafety, {tr("(none)"), tr("SHM1 (deprecated)"), tr("SHM2 "),
@@ -99,7 +99,7 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     lblSafety->setBuddy(cbSafety);
     head->addWidget(lblSafety, 1, 1);
     head->addWidget(cbSafety, 1, 2);
-    QLabel* directionLabel = label("label_5", tr("Direction:"), frmPgn);
+    QLabel* directionLabel = formLabel("label_5", tr("Direction:"), frmPgn);
     cbDirection = new QComboBox(frmPgn);
     cbDirection->setObjectName(QStringLiteral("cbDirection"));
     addItems(cbDirection, {tr("Transmit"), tr("Receive")});
@@ -115,7 +115,7 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     tab = new QWidget;
     tab->setObjectName(QStringLiteral("tab"));
     auto* definition = new QVBoxLayout(tab);
-    definition->addWidget(label("label", tr("PGN Settings"), tab));
+    definition->addWidget(formLabel("label", tr("PGN Settings"), tab));
     tableWidget = new QTableWidget(6, 1, tab);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
     tableWidget->setHorizontalHeaderLabels({tr("Values")});
@@ -137,7 +137,7 @@ void J1939SignalFormUi::setupUi(QWidget* page)
                     "for several source addresses.</p></body></html>"));
     definition->addWidget(tableWidget);
 
-    lblSPNTableTitle = label("lblSPNTableTitle", tr("SPN Implementations"), tab);
+    lblSPNTableTitle = formLabel("lblSPNTableTitle", tr("SPN Implementations"), tab);
     definition->addWidget(lblSPNTableTitle);
     tableSPN = new QTableWidget(0, 8, tab);
     tableSPN->setObjectName(QStringLiteral("tableSPN"));
@@ -168,7 +168,7 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     btnGapWeg = new QPushButton(tr("Reallign positions and remove gaps"), framePos);
     btnGapWeg->setObjectName(QStringLiteral("btnGapWeg"));
     positions->addWidget(btnGapWeg);
-    lblTotalLength = label("lblTotalLength", QString(), framePos);
+    lblTotalLength = formLabel("lblTotalLength", QString(), framePos);
     positions->addWidget(lblTotalLength, 1);
     definition->addWidget(framePos);
     tabWidget->addTab(tab, tr("Definition"));
@@ -186,7 +186,7 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     tab_3 = new QWidget;
     tab_3->setObjectName(QStringLiteral("tab_3"));
     auto* fd = new QGridLayout(tab_3);
-    QLabel* trailerLabel = label("label_2", tr("Traifer Format"), tab_3);
+    QLabel* trailerLabel = formLabel("label_2", tr("Traifer Format"), tab_3);
     cbFDTrailerFormat = new QComboBox(tab_3);
     cbFDTrailerFormat->setObjectName(QStringLiteral("cbFDTrailerFormat"));
     cbFDTrailerFormat->setMinimumWidth(270);
@@ -197,14 +197,14 @@ void J1939SignalFormUi::setupUi(QWidget* page)
                                  tr("manu. functional safety with 64 bit assurance data"),
                                  tr("manu. cybersecurity and func. safety with 32 bit assurance data")});
     trailerLabel->setBuddy(cbFDTrailerFormat);
-    QLabel* typeLabel = label("label_3", tr("Assurance Data Type"), tab_3);
+    QLabel* typeLabel = formLabel("label_3", tr("Assurance Data Type"), tab_3);
     cbFDADT = new QComboBox(tab_3);
     cbFDADT->setObjectName(QStringLiteral("cbFDADT"));
     addItems(cbFDADT, {tr("no assurance data"), tr("manu. cybersecurity assurance data"),
                        tr("manu. functional safety assurance data"),
                        tr("manu. cybersecurity and functional safety assurance data")});
     typeLabel->setBuddy(cbFDADT);
-    QLabel* sizeLabel = label("label_6", tr("Assurance Data Size"), tab_3);
+    QLabel* sizeLabel = formLabel("label_6", tr("Assurance Data Size"), tab_3);
     spAssuranceDS = new QSpinBox(tab_3);
     spAssuranceDS->setObjectName(QStringLiteral("spAssuranceDS"));
     spAssuranceDS->setRange(0, 254);

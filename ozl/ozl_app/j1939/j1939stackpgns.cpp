@@ -81,7 +81,7 @@ bool switchOn(ObjectDataBase* db, const char* item)
     return CText::toUnsigned(db->getJ1939Setting(QLatin1String(item))) == 1;
 }
 
-QString translated(const char* text)
+QString pgnTranslated(const char* text)
 {
     return QCoreApplication::translate("J1939SignalForm", text);
 }
@@ -127,7 +127,7 @@ QList<Item> stackItems(ObjectDataBase* db)
     };
     for (const auto& entry : table) {
         if (entry.shown)
-            items.append(Item{entry.pgn, translated(entry.name), entry.safety});
+            items.append(Item{entry.pgn, pgnTranslated(entry.name), entry.safety});
     }
     return items;
 }

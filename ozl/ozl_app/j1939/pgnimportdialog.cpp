@@ -17,7 +17,7 @@
 
 namespace {
 constexpr quint8 kReferenceLine = 0;
-constexpr quint32 kMaxPgn = 0x3FFFF;
+constexpr quint32 kImportMaxPgn = 0x3FFFF;
 }
 
 PGNImportDialog::PGNImportDialog(QWidget* parent)
@@ -94,7 +94,7 @@ void PGNImportDialog::buildList()
         // working copy is not needed afterwards.
         ObjectDataBase nmea2000;
         if (nmea2000.openDataBase(mNmea2000File, true))
-            mReference->copyPGNs(&nmea2000, kReferenceLine, kReferenceLine, 0, kMaxPgn,
+            mReference->copyPGNs(&nmea2000, kReferenceLine, kReferenceLine, 0, kImportMaxPgn,
                                  ObjectDataBase::DirectionTransmit);
         else
             qDebug() << "PGN import: the reference table" << mNmea2000File << "could not be opened";

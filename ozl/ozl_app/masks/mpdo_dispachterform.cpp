@@ -2,7 +2,7 @@
 
 namespace {
 
-const MpdoListMask::Layout kLayout = {
+const MpdoListMask::Layout kDispatcherLayout = {
     "MPDO_DispachterForm",
     QT_TRANSLATE_NOOP("MpdoListMask", "MPDO Object Dispatcher List"),
     "tblDispatcher",
@@ -18,7 +18,7 @@ const MpdoListMask::Layout kLayout = {
 
 }  // namespace
 
-MPDO_DispachterForm::MPDO_DispachterForm(QWidget* parent) : MpdoListMask(kLayout, parent)
+MPDO_DispachterForm::MPDO_DispachterForm(QWidget* parent) : MpdoListMask(kDispatcherLayout, parent)
 {
     tblDispatcher = table;
 }

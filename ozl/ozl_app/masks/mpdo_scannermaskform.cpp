@@ -8,7 +8,7 @@ constexpr int kIndexColumn = 0;
 constexpr int kSubColumn = 1;
 constexpr int kNameColumn = 3;
 
-const MpdoListMask::Layout kLayout = {
+const MpdoListMask::Layout kScannerLayout = {
     "MPDO_ScannerMaskForm",
     QT_TRANSLATE_NOOP("MpdoListMask", "MPDO Object Scanner List"),
     "tblScannerList",
@@ -23,7 +23,7 @@ const MpdoListMask::Layout kLayout = {
 
 }  // namespace
 
-MPDO_ScannerMaskForm::MPDO_ScannerMaskForm(QWidget* parent) : MpdoListMask(kLayout, parent)
+MPDO_ScannerMaskForm::MPDO_ScannerMaskForm(QWidget* parent) : MpdoListMask(kScannerLayout, parent)
 {
     tblScannerList = table;
 }

@@ -87,7 +87,7 @@ void fitNumberColumns(QTableWidget* table)
         table->setColumnWidth(column, qMax(widths[column], view->sizeHintForColumn(column)));
 }
 
-QTableWidgetItem* cell(const QString& text)
+QTableWidgetItem* mappingCell(const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
@@ -482,10 +482,10 @@ PdoMappingMaskForm::Entry PdoMappingMaskForm::entryOf(QTableWidget* table, int r
 
 void PdoMappingMaskForm::setEntry(QTableWidget* table, int row, const Entry& entry)
 {
-    table->setItem(row, 0, cell(QStringLiteral("0x%1").arg(entry.index, 4, 16, QLatin1Char('0'))));
-    table->setItem(row, 1, cell(QString::number(entry.sub)));
-    table->setItem(row, 2, cell(QString::number(entry.bits)));
-    QTableWidgetItem* name = cell(entry.name);
+    table->setItem(row, 0, mappingCell(QStringLiteral("0x%1").arg(entry.index, 4, 16, QLatin1Char('0'))));
+    table->setItem(row, 1, mappingCell(QString::number(entry.sub)));
+    table->setItem(row, 2, mappingCell(QString::number(entry.bits)));
+    QTableWidgetItem* name = mappingCell(entry.name);
     name->setToolTip(entry.name);
     table->setItem(row, 3, name);
 }
@@ -573,7 +573,7 @@ void PdoMappingMaskForm::addMappableObject()
         tblMappedObjects->insertRow(at);
         for (int column = 0; column < 4; ++column) {
             const QTableWidgetItem* source = tblMappableObjects->item(row, column);
-            tblMappedObjects->setItem(at, column, cell(source ? source->text() : QString()));
+            tblMappedObjects->setItem(at, column, mappingCell(source ? source->text() : QString()));
         }
         if (!spActiveMapping->isEnabled())
             spActiveMapping->setValue(spActiveMapping->value() + 1);

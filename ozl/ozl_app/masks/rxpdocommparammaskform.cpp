@@ -2,7 +2,7 @@
 
 namespace {
 
-const PdoCommParamMask::Layout kLayout = {
+const PdoCommParamMask::Layout kRxPdoLayout = {
     QT_TRANSLATE_NOOP("PdoCommParamMask", "RPDO Communication Parameters"),
     450,
     220,
@@ -17,7 +17,7 @@ const PdoCommParamMask::Layout kLayout = {
 
 }  // namespace
 
-RxPdoCommParamMaskForm::RxPdoCommParamMaskForm(QWidget* parent) : PdoCommParamMask(kLayout, parent)
+RxPdoCommParamMaskForm::RxPdoCommParamMaskForm(QWidget* parent) : PdoCommParamMask(kRxPdoLayout, parent)
 {
     setObjectName(QStringLiteral("RxPdoCommParamMaskForm"));
     cbEventTimer = featureCheck(5);

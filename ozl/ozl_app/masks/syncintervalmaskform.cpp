@@ -2,7 +2,7 @@
 
 namespace {
 
-const SingleValueMask::Layout kLayout = {
+const SingleValueMask::Layout kSyncIntervalLayout = {
     0x1006,
     32,
     "label_2",
@@ -29,7 +29,7 @@ const SingleValueMask::Layout kLayout = {
 
 }  // namespace
 
-SyncIntervalMaskForm::SyncIntervalMaskForm(QWidget* parent) : SingleValueMask(kLayout, parent)
+SyncIntervalMaskForm::SyncIntervalMaskForm(QWidget* parent) : SingleValueMask(kSyncIntervalLayout, parent)
 {
     setObjectName(QStringLiteral("SyncIntervalMaskForm"));
 }

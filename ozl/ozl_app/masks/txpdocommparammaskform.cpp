@@ -2,7 +2,7 @@
 
 namespace {
 
-const PdoCommParamMask::Layout kLayout = {
+const PdoCommParamMask::Layout kTxPdoLayout = {
     QT_TRANSLATE_NOOP("PdoCommParamMask", "TPDO Communication Parameters"),
     450,
     290,
@@ -21,7 +21,7 @@ const PdoCommParamMask::Layout kLayout = {
 
 }  // namespace
 
-TxPdoCommParamMaskForm::TxPdoCommParamMaskForm(QWidget* parent) : PdoCommParamMask(kLayout, parent)
+TxPdoCommParamMaskForm::TxPdoCommParamMaskForm(QWidget* parent) : PdoCommParamMask(kTxPdoLayout, parent)
 {
     setObjectName(QStringLiteral("TxPdoCommParamMaskForm"));
     cbInhibitTime = featureCheck(3);

@@ -52,7 +52,7 @@ const ClassColour kClassColours[] = {
     {"man", 199, 21, 133}, {"manup", 209, 21, 133}, {"manua", 255, 21, 113},
 };
 
-QSettings toolSettings()
+QSettings odToolSettings()
 {
     return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
 }
@@ -473,7 +473,7 @@ void ObjectDictionaryForm::showIndexPage(quint16 index)
     auto* page = new IndexForm();
     mIndexForm = page;
     page->setObject(mLine, index, mDatabase, editable(index), mReferenceDatabase);
-    page->enableMetaData(toolSettings().value(QStringLiteral("General/metadata"), false).toBool());
+    page->enableMetaData(odToolSettings().value(QStringLiteral("General/metadata"), false).toBool());
     setPage(page);
     page->loadData();
     page->selectTab(tab);
@@ -492,7 +492,7 @@ void ObjectDictionaryForm::showSubIndexPage(quint16 index, quint8 subIndex)
     auto* page = new SubIndexForm();
     mSubIndexForm = page;
     page->setSubIndex(mLine, index, subIndex, mDatabase, editable(index), mMultiLine);
-    QSettings settings = toolSettings();
+    QSettings settings = odToolSettings();
     page->enableMetaData(settings.value(QStringLiteral("General/metadata"), false).toBool());
     page->setHideRarelyUsed(!settings.value(QStringLiteral("General/rarelyused"), false).toBool());
     setPage(page);

@@ -43,6 +43,6 @@ PageRegistration deviceDescription()
     return page;
 }
 
-const bool registered = PageRegistry::registerPage(objectDictionary()) && PageRegistry::registerPage(deviceDescription());
+const bool objectDictionaryPagesRegistered = PageRegistry::registerPage(objectDictionary()) && PageRegistry::registerPage(deviceDescription());
 
 } // namespace

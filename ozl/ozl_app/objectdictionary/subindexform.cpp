@@ -26,7 +26,7 @@ using Entries = QList<QPair<QString, QVariant>>;
 
 const Entries kNoYes = {{QStringLiteral("no"), false}, {QStringLiteral("yes"), true}};
 
-Entries translated(std::initializer_list<QPair<const char*, QVariant>> list)
+Entries translatedEntries(std::initializer_list<QPair<const char*, QVariant>> list)
 {
     Entries entries;
     for (const auto& entry : list)
@@ -275,7 +275,7 @@ bool SubIndexForm::loadData()
     cell(tblAttributes, LowLimitRow)->setText(data.lowlimit);
     cell(tblAttributes, HighLimitRow)->setText(data.uplimit);
     newSelector(tblAttributes, AccessRow,
-                translated({{"Constant", "const"}, {"Read Only", "ro"}, {"Write Only", "wo"}, {"Read Write", "rw"},
+                translatedEntries({{"Constant", "const"}, {"Read Only", "ro"}, {"Write Only", "wo"}, {"Read Write", "rw"},
                             {"Read Write Read", "rwr"}, {"Read Write Write", "rww"}}),
                 data.accesstype);
     if (mIndex < 0x2000 || object.objecttype == CANopen::Array
@@ -284,7 +284,7 @@ bool SubIndexForm::loadData()
     if (mSubIndex == 0 && object.objecttype == CANopen::Variable)
         txtDescription->setEnabled(false);
     newSelector(tblAttributes, PdoRow,
-                translated({{"Forbidden", 0}, {"Allowed", 1}, {"Default", 2}, {"RPDO", 3}, {"TPDO", 4}}),
+                translatedEntries({{"Forbidden", 0}, {"Allowed", 1}, {"Default", 2}, {"RPDO", 3}, {"TPDO", 4}}),
                 int(data.pdomapping.toUInt()));
     newSelector(tblAttributes, HasDefaultRow, kNoYes, data.defaultineds);
     QComboBox* limitCheck = newSelector(tblAttributes, LimitCheckRow, kNoYes, data.limitineds);
@@ -293,18 +293,18 @@ bool SubIndexForm::loadData()
     setRowEditable(tblAttributes, HighLimitRow, data.limitineds);
     newSelector(tblAttributes, RefuseReadRow, kNoYes, data.refuseread);
     newSelector(tblAttributes, RefuseWriteRow, kNoYes, data.refusewrite);
-    newSelector(tblAttributes, DefaultInEdsRow, translated({{"no", 0}, {"as defaultvalue", 1}, {"yes", 2}}),
+    newSelector(tblAttributes, DefaultInEdsRow, translatedEntries({{"no", 0}, {"as defaultvalue", 1}, {"yes", 2}}),
                 int(data.writedefaulttoeds));
 
     QComboBox* implementation = newSelector(
         tblImplementation, ImplementationTypeRow,
-        translated({{"Managed Variable", 0}, {"Managed Const", 1}, {"Variable", 2}, {"Virtual Object", 3}}),
+        translatedEntries({{"Managed Variable", 0}, {"Managed Const", 1}, {"Variable", 2}, {"Virtual Object", 3}}),
         int(data.implementation));
     cell(tblImplementation, VariableNameRow)->setText(data.varname);
     cell(tblImplementation, SizeRow)->setText(QString::number(data.size));
     connect(implementation, &QComboBox::currentIndexChanged, this, &SubIndexForm::implementationChanged);
 
-    QComboBox* shared = newSelector(tblImplementation, SharedRow, translated({{"no", 0}, {"yes", 1}}),
+    QComboBox* shared = newSelector(tblImplementation, SharedRow, translatedEntries({{"no", 0}, {"yes", 1}}),
                                     int(data.sharedlines));
     if (mMultiLine) {
         tblImplementation->showRow(SharedRow);

@@ -17,6 +17,6 @@ PageRegistration generatorOutput()
     return page;
 }
 
-const bool registered = PageRegistry::registerPage(generatorOutput());
+const bool outputPagesRegistered = PageRegistry::registerPage(generatorOutput());
 
 } // namespace

@@ -101,7 +101,7 @@ const struct
     {&PxaMainWindowForm::actionSearchReplace, QKeySequence::Replace, "Ctrl+H"},
 };
 
-QString tr(const char* text)
+QString windowFormTr(const char* text)
 {
     return QCoreApplication::translate("PxaMainWindow", text);
 }
@@ -207,12 +207,12 @@ void PxaMainWindowForm::setupUi(PxaMainWindow* window)
 
 void PxaMainWindowForm::retranslateUi(PxaMainWindow* window)
 {
-    window->setWindowTitle(tr("Brisal Works - CANopen Varna Fold"));
+    window->setWindowTitle(windowFormTr("Brisal Works - CANopen Varna Fold"));
     for (const ActionSpec& spec : kActions) {
         QAction* action = this->*spec.member;
-        action->setText(tr(spec.text));
+        action->setText(windowFormTr(spec.text));
         if (spec.shortcut)
-            action->setShortcut(QKeySequence(tr(spec.shortcut)));
+            action->setShortcut(QKeySequence(windowFormTr(spec.shortcut)));
     }
     QList<QKeySequence> taken;
     for (const ActionSpec& spec : kActions) {
@@ -230,11 +230,11 @@ void PxaMainWindowForm::retranslateUi(PxaMainWindow* window)
         (this->*standard.member)->setShortcuts(keys);
         taken << keys;
     }
-    actionEnable_Expert_Mode->setToolTip(tr("Enable full configuration possiblities in expert mode"));
-    menuFile->setTitle(tr("&File"));
-    menuEdit->setTitle(tr("&Edit"));
-    menuOptions->setTitle(tr("&Options"));
-    menuFile_Viewer->setTitle(tr("File &Viewer"));
-    menu_Misc->setTitle(tr("&Misc"));
-    menu_Help->setTitle(tr("&Help"));
+    actionEnable_Expert_Mode->setToolTip(windowFormTr("Enable full configuration possiblities in expert mode"));
+    menuFile->setTitle(windowFormTr("&File"));
+    menuEdit->setTitle(windowFormTr("&Edit"));
+    menuOptions->setTitle(windowFormTr("&Options"));
+    menuFile_Viewer->setTitle(windowFormTr("File &Viewer"));
+    menu_Misc->setTitle(windowFormTr("&Misc"));
+    menu_Help->setTitle(windowFormTr("&Help"));
 }

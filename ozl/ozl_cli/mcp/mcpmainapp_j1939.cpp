@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int InvalidParams = -32602;
-constexpr qint64 U8Max = 0xFF;
-constexpr qint64 U16Max = 0xFFFF;
+constexpr int kJ1939InvalidParams = -32602;
+constexpr qint64 kJ1939U8Max = 0xFF;
+constexpr qint64 kJ1939U16Max = 0xFFFF;
 constexpr qint64 U32Max = 0xFFFFFFFFLL;
 // A PGN has 18 bits (data page, extended data page, PDU format and
 // specific), an SPN 19.
@@ -171,7 +171,7 @@ ObjectDataBase* MCPMainApp::beginLineTool(const QJsonValue& id, const QJsonObjec
             return nullptr;
         key->number = quint32(value);
         if (!parseDirection(args.value(QStringLiteral("direction")).toString(), key->direction)) {
-            sendError(id, InvalidParams, QLatin1String(kInvalidDirection));
+            sendError(id, kJ1939InvalidParams, QLatin1String(kInvalidDirection));
             return nullptr;
         }
     }
@@ -207,7 +207,7 @@ bool MCPMainApp::readDirectionFilter(const QJsonValue& id, const QJsonObject& ar
         return true;
     if (parseDirection(args.value(QStringLiteral("direction")).toString(), *filter))
         return true;
-    sendError(id, InvalidParams, QLatin1String(kInvalidDirection));
+    sendError(id, kJ1939InvalidParams, QLatin1String(kInvalidDirection));
     return false;
 }
 
@@ -226,7 +226,7 @@ bool MCPMainApp::readBitLayout(const QJsonValue& id, qint64 dataType, qint64 bit
     const qint64 end = bitPosition + size;
     if (end <= frameBits)
         return true;
-    sendError(id, InvalidParams,
+    sendError(id, kJ1939InvalidParams,
               QStringLiteral("Invalid arguments bitPosition and bitSize: bits %1 to %2 lie beyond %3, which ends at "
                              "bit %4")
                   .arg(bitPosition)
@@ -428,8 +428,8 @@ void MCPMainApp::handleAddPgn(const QJsonValue& id, const QJsonObject& args)
                        QStringLiteral("Invalid argument priority: a J1939 priority has 3 bits, expected an integer "
                                       "from 0 to %1")
                            .arg(J1939Limits::PriorityMax))
-        || !mcpReadInt(this, id, args, QStringLiteral("cycleTimeMs"), 0, U16Max, false, &cycleTime)
-        || !mcpReadInt(this, id, args, QStringLiteral("inhibitTimeMs"), 0, U16Max, false, &inhibitTime))
+        || !mcpReadInt(this, id, args, QStringLiteral("cycleTimeMs"), 0, kJ1939U16Max, false, &cycleTime)
+        || !mcpReadInt(this, id, args, QStringLiteral("inhibitTimeMs"), 0, kJ1939U16Max, false, &inhibitTime))
         return;
     if (db->existsPGN(key.line, key.number, key.direction)) {
         sendToolResult(id, pgnMessage(key, QStringLiteral("already exists on")), true);
@@ -514,10 +514,10 @@ void MCPMainApp::handleAddSpn(const QJsonValue& id, const QJsonObject& args)
         || !mcpReadDataType(this, id, args, QStringLiteral("dataType"), true, &dataType)
         || !mcpReadString(this, id, args, QStringLiteral("description"), false, &spn.desc)
         || !mcpReadString(this, id, args, QStringLiteral("defaultValue"), false, &spn.defaultvalue)
-        || !mcpReadInt(this, id, args, QStringLiteral("pos"), 0, U8Max, false, &pos)
-        || !mcpReadInt(this, id, args, QStringLiteral("bitSize"), 0, U16Max, false, &bitSize)
-        || !mcpReadInt(this, id, args, QStringLiteral("bitPosition"), 0, U16Max, false, &bitPosition)
-        || !mcpReadInt(this, id, args, QStringLiteral("slotDf"), 0, U16Max, false, &slotDf)
+        || !mcpReadInt(this, id, args, QStringLiteral("pos"), 0, kJ1939U8Max, false, &pos)
+        || !mcpReadInt(this, id, args, QStringLiteral("bitSize"), 0, kJ1939U16Max, false, &bitSize)
+        || !mcpReadInt(this, id, args, QStringLiteral("bitPosition"), 0, kJ1939U16Max, false, &bitPosition)
+        || !mcpReadInt(this, id, args, QStringLiteral("slotDf"), 0, kJ1939U16Max, false, &slotDf)
         || !mcpReadString(this, id, args, QStringLiteral("varname"), false, &spn.varname)
         || !readBitLayout(id, dataType, bitSize, bitPosition, J1939Limits::MessageBits,
                           QStringLiteral("the longest J1939 message (1785 bytes)")))

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int InvalidParams = -32602;
+constexpr int kLinesInvalidParams = -32602;
 
 QJsonObject enumProperty(const QString& description, const QStringList& values)
 {
@@ -328,14 +328,14 @@ void addLine(const Call& c)
     if (typeGiven) {
         const int at = lineTypeNames().indexOf(lineType);
         if (at < 0) {
-            c.app->sendError(c.id, InvalidParams,
+            c.app->sendError(c.id, kLinesInvalidParams,
                              QStringLiteral("Invalid lineType: expected CANopen, J1939, RawCAN, CANopen+J1939, "
                                             "CANopen+RawCAN or J1939+RawCAN"));
             return;
         }
         type = LineTypeCodes[at];
     } else if (application == QLatin1String("CAN Varnafold")) {
-        c.app->sendError(c.id, InvalidParams,
+        c.app->sendError(c.id, kLinesInvalidParams,
                          QStringLiteral("lineType is required in this build (CAN Varnafold supports multiple "
                                         "protocols, none can be inferred)"));
         return;
@@ -447,7 +447,7 @@ void findIndices(const Call& c)
         || !mcpReadString(c.app, c.id, c.args, QStringLiteral("globPattern"), true, &pattern))
         return;
     if (pattern.isEmpty()) {
-        c.app->sendError(c.id, InvalidParams, QStringLiteral("Argument globPattern must not be empty"));
+        c.app->sendError(c.id, kLinesInvalidParams, QStringLiteral("Argument globPattern must not be empty"));
         return;
     }
     if (!c.app->requireCanopenLine(c.id, c.db, line))
@@ -455,7 +455,7 @@ void findIndices(const Call& c)
     const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
                                         QRegularExpression::CaseInsensitiveOption);
     if (!expression.isValid()) {
-        c.app->sendError(c.id, InvalidParams, QStringLiteral("Invalid glob pattern: ") + pattern);
+        c.app->sendError(c.id, kLinesInvalidParams, QStringLiteral("Invalid glob pattern: ") + pattern);
         return;
     }
     QJsonArray entries;
@@ -491,14 +491,14 @@ void addIndex(const Call& c)
     }
     const int type = ObjectTypeNames.indexOf(objectType);
     if (type < 0) {
-        c.app->sendError(c.id, InvalidParams,
+        c.app->sendError(c.id, kLinesInvalidParams,
                          QStringLiteral("Invalid objectType: expected Variable, Array, Record or Domain"));
         return;
     }
     const bool categoryGiven = c.args.contains(QLatin1String("category"));
     const int categoryCode = CategoryNames.indexOf(category);
     if (categoryGiven && categoryCode < 0) {
-        c.app->sendError(c.id, InvalidParams,
+        c.app->sendError(c.id, kLinesInvalidParams,
                          QStringLiteral("Invalid category: expected Mandatory, Optional or Conditional"));
         return;
     }
@@ -684,7 +684,7 @@ bool MCPMainApp::callLineTool(const QString& name, const QJsonValue& id, const Q
         // "find_indices" refuses an empty pattern before anything else.
         if (tool.handler == findIndices && args.value(QLatin1String("globPattern")).toString().isEmpty()
             && args.value(QLatin1String("globPattern")).isString()) {
-            sendError(id, InvalidParams, QStringLiteral("Argument globPattern must not be empty"));
+            sendError(id, kLinesInvalidParams, QStringLiteral("Argument globPattern must not be empty"));
             return true;
         }
         ObjectDataBase* db = database();

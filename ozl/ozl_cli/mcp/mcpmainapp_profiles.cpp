@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int InvalidParams = -32602;
+constexpr int kProfilesInvalidParams = -32602;
 const QString ResourceScheme = QStringLiteral("codb://");
 const QString JsonMime = QStringLiteral("application/json");
 
@@ -301,7 +301,7 @@ void MCPMainApp::handleImportProfileIndices(const QJsonValue& id, const QJsonObj
         return;
     const QJsonValue indicesValue = args.value(QStringLiteral("indices"));
     if (!indicesValue.isArray() || indicesValue.toArray().isEmpty()) {
-        sendError(id, InvalidParams, QStringLiteral("Argument indices must be a non-empty array of index numbers"));
+        sendError(id, kProfilesInvalidParams, QStringLiteral("Argument indices must be a non-empty array of index numbers"));
         return;
     }
     QList<qint64> indices;
@@ -369,7 +369,7 @@ void MCPMainApp::handleResourcesRead(const QJsonValue& id, const QJsonObject& pa
 {
     const QString uri = params.value(QStringLiteral("uri")).toString();
     if (!uri.startsWith(ResourceScheme)) {
-        sendError(id, InvalidParams,
+        sendError(id, kProfilesInvalidParams,
                   QStringLiteral("Unsupported resource URI (only codb://... is implemented): ") + uri);
         return;
     }
@@ -380,7 +380,7 @@ void MCPMainApp::handleResourcesRead(const QJsonValue& id, const QJsonObject& pa
     QString error;
     ObjectDataBase* db = loadProfile(profile, error);
     if (!db) {
-        sendError(id, InvalidParams, QStringLiteral("Unknown codb resource: ") + uri);
+        sendError(id, kProfilesInvalidParams, QStringLiteral("Unknown codb resource: ") + uri);
         return;
     }
 
@@ -394,7 +394,7 @@ void MCPMainApp::handleResourcesRead(const QJsonValue& id, const QJsonObject& pa
         const uint index = indexString.toUInt(&ok, 0);
         QJsonObject details;
         if (!ok || index > 0xFFFF || !profileIndexDetails(db, quint16(index), details)) {
-            sendError(id, InvalidParams,
+            sendError(id, kProfilesInvalidParams,
                       QStringLiteral("Index %1 not found in codb profile %2").arg(indexString, profile));
             return;
         }

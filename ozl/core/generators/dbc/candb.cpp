@@ -8,7 +8,7 @@
 namespace {
 
 template <typename T>
-std::unordered_set<const T*>& registry()
+std::unordered_set<const T*>& candbRegistry()
 {
     static std::unordered_set<const T*> handles;
     return handles;
@@ -17,13 +17,13 @@ std::unordered_set<const T*>& registry()
 template <typename T>
 bool valid(const T* handle)
 {
-    return handle && registry<T>().count(handle) != 0;
+    return handle && candbRegistry<T>().count(handle) != 0;
 }
 
 template <typename T>
 int enter(T* object)
 {
-    if (!registry<T>().insert(object).second)
+    if (!candbRegistry<T>().insert(object).second)
         return -6;
     return 0;
 }
@@ -31,7 +31,7 @@ int enter(T* object)
 template <typename T>
 void destroy(T* object)
 {
-    registry<T>().erase(object);
+    candbRegistry<T>().erase(object);
     delete object;
 }
 

@@ -12,6 +12,6 @@ GeneratorFamily dbcFamily()
     return family;
 }
 
-const bool registered = GeneratorRegistry::registerFamily(GeneratorKind::Dbc, dbcFamily());
+const bool dbcFamilyRegistered = GeneratorRegistry::registerFamily(GeneratorKind::Dbc, dbcFamily());
 
 } // namespace

@@ -12,6 +12,6 @@ GeneratorFamily rawCanDbcFamily()
     return family;
 }
 
-const bool registered = GeneratorRegistry::registerFamily(GeneratorKind::RawCanDbc, rawCanDbcFamily());
+const bool rawCanDbcFamilyRegistered = GeneratorRegistry::registerFamily(GeneratorKind::RawCanDbc, rawCanDbcFamily());
 
 } // namespace

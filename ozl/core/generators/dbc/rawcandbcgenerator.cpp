@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr quint8 kTransmit = ObjectDataBase::DirectionTransmit;
-constexpr quint8 kReceive = ObjectDataBase::DirectionReceive;
+constexpr quint8 kRawCanTransmit = ObjectDataBase::DirectionTransmit;
+constexpr quint8 kRawCanReceive = ObjectDataBase::DirectionReceive;
 
 quint16 bitLength(const ObjectDataBase::DataElement& element)
 {
@@ -69,18 +69,18 @@ void RawCANDBCGenerator::doJob()
     // character fits, else UTF-8.
     CodeWriter s;
     s << "VERSION \"\"\n\n" << "NS_ :\n\n" << "BS_:\n\n" << "BU_:\n\n";
-    readMessages(kTransmit);
-    readMessages(kReceive);
-    writeMessages(s, kTransmit);
-    writeMessages(s, kReceive);
+    readMessages(kRawCanTransmit);
+    readMessages(kRawCanReceive);
+    writeMessages(s, kRawCanTransmit);
+    writeMessages(s, kRawCanReceive);
     s << "\nBA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 100000;\n";
     s << "BA_DEF_ BO_ \"GenMsgSendType\" ENUM \"Cyclic\",\"NoMsgSendType\";\n";
     s << "BA_DEF_DEF_ \"GenMsgCycleTime\" 0;\n";
     s << "BA_DEF_DEF_ \"GenMsgSendType\" \"NoMsgSendType\";\n\n";
-    writeComments(s, kTransmit);
-    writeComments(s, kReceive);
-    writeAttributes(s, kTransmit);
-    writeAttributes(s, kReceive);
+    writeComments(s, kRawCanTransmit);
+    writeComments(s, kRawCanReceive);
+    writeAttributes(s, kRawCanTransmit);
+    writeAttributes(s, kRawCanReceive);
     writeValueTypes(s);
     out().bytes(DbcText::encode(s.text()));
     mMessages.clear();

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr quint8 kTransmit = 0x55;
-constexpr quint8 kReceive = 0x77;
+constexpr quint8 kCanTransmit = 0x55;
+constexpr quint8 kCanReceive = 0x77;
 
 } // namespace
 
@@ -103,10 +103,10 @@ bool DefineHeaderGenerator::generateCanRawDefines()
     // Some transmit CAN-ID of a raw CAN line uses an inhibit time.
     auto inhibitUsed = [this, &rawLines]() {
         for (const quint8 line : rawLines) {
-            const QList<quint32> ids = mDatabase->getCANIDs(line, kTransmit);
+            const QList<quint32> ids = mDatabase->getCANIDs(line, kCanTransmit);
             for (const quint32 id : ids) {
                 ObjectDataBase::CANID record;
-                if (mDatabase->getCANIDData(line, id, kTransmit, record) && record.inhibittime_ms != 0)
+                if (mDatabase->getCANIDData(line, id, kCanTransmit, record) && record.inhibittime_ms != 0)
                     return true;
             }
         }
@@ -125,8 +125,8 @@ bool DefineHeaderGenerator::generateCanRawDefines()
     w.define(QStringLiteral("RAWCAN_SUPPORTED"), QStringLiteral("1u"));
 
     if (!listForm) {
-        const quint16 rx = quint16(mDatabase->getCANIDs(0, kReceive).size());
-        const quint16 tx = quint16(mDatabase->getCANIDs(0, kTransmit).size());
+        const quint16 rx = quint16(mDatabase->getCANIDs(0, kCanReceive).size());
+        const quint16 tx = quint16(mDatabase->getCANIDs(0, kCanTransmit).size());
         if (rx != 0)
             w.define(QStringLiteral("RAWCAN_RECEIVE_CNT"), QStringLiteral("%1u").arg(rx));
         w.define(QStringLiteral("RAWCAN_RECEIVE_COUNTS"), QStringLiteral("%1u").arg(rx));
@@ -139,8 +139,8 @@ bool DefineHeaderGenerator::generateCanRawDefines()
         QString rxList;
         QString txList;
         for (const quint8 node : nodes) {
-            const quint16 rx = quint16(mDatabase->getCANIDs(node, kReceive).size());
-            const quint16 tx = quint16(mDatabase->getCANIDs(node, kTransmit).size());
+            const quint16 rx = quint16(mDatabase->getCANIDs(node, kCanReceive).size());
+            const quint16 tx = quint16(mDatabase->getCANIDs(node, kCanTransmit).size());
             rxTotal = quint16(rxTotal + rx);
             txTotal = quint16(txTotal + tx);
             rxList += QStringLiteral(", %1u").arg(rx);
@@ -226,8 +226,8 @@ bool DefineHeaderGenerator::generateMultiProtocolCobDefines()
             if (line.isJ1939())
                 value = quint16(value + j1939Cobs(id));
             if (line.isRawCan())
-                value = quint16(value + mDatabase->getCANIDs(id, kTransmit).size()
-                                + mDatabase->getCANIDs(id, kReceive).size());
+                value = quint16(value + mDatabase->getCANIDs(id, kCanTransmit).size()
+                                + mDatabase->getCANIDs(id, kCanReceive).size());
             value = quint16(value + isoTpUdsCobs(id, true) + additionalCobs(id));
             total = quint16(total + value);
         }

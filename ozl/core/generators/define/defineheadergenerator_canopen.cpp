@@ -15,7 +15,7 @@
 
 namespace {
 
-QString count(quint64 value)
+QString canopenCount(quint64 value)
 {
     return QStringLiteral("%1u").arg(value);
 }
@@ -25,7 +25,7 @@ QString perLineList(const QList<quint64>& values)
 {
     QStringList parts;
     for (const quint64 value : values)
-        parts << count(value);
+        parts << canopenCount(value);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -185,7 +185,7 @@ void DefineHeaderGenerator::writeCanopenLineBlock(const QList<quint8>& lines)
 
     w.line(QStringLiteral("/* Number of objects per line */"));
     for (const quint8 line : lines)
-        w.define(QStringLiteral("CO_OBJECTS_LINE_%1_CNT").arg(line), count(quint64(od.count(line, 0x1000, 0xFFFF))));
+        w.define(QStringLiteral("CO_OBJECTS_LINE_%1_CNT").arg(line), canopenCount(quint64(od.count(line, 0x1000, 0xFFFF))));
     list(QStringLiteral("CO_OBJECT_COUNTS"), objectsIn(0x1000, 0xFFFF));
     if (!mMultiProtocol)
         list(stackName("COB_COUNTS"), [this](quint8 line) { return quint64(getCanopenCobCount(line)); });
@@ -227,7 +227,7 @@ void DefineHeaderGenerator::writeCanopenLineBlock(const QList<quint8>& lines)
     for (const quint8 line : lines)
         storeMax = qMax(storeMax, od.subCount(line, 0x1010, 1));
     if (storeMax > 0)
-        w.define(QStringLiteral("CO_STORE_CNT_MAX"), count(quint64(storeMax)));
+        w.define(QStringLiteral("CO_STORE_CNT_MAX"), canopenCount(quint64(storeMax)));
     list(QStringLiteral("CO_ERR_HIST_COUNTS"), subsOf(0x1003));
     list(QStringLiteral("CO_ACT_ERR_HIST_COUNTS"), subsOf(0x1032));
     list(QStringLiteral("CO_EMCY_CONS_COUNTS"), subsOf(0x1028));

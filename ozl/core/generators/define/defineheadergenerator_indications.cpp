@@ -11,16 +11,16 @@
 namespace {
 
 // One switch, on when any of its function-name items is set.
-struct StaticIndication
+struct DefineStaticIndication
 {
     QList<const char*> items;
     const char* define;         // "<prefix>" stands for the stack's own prefix
     bool v4Only = false;
 };
 
-const QList<StaticIndication>& staticIndications()
+const QList<DefineStaticIndication>& staticIndications()
 {
-    static const QList<StaticIndication> table {
+    static const QList<DefineStaticIndication> table {
         { { "fct_sdo_server_read" }, "CO_EVENT_STATIC_SDO_SERVER_READ" },
         { { "fct_sdo_server_write" }, "CO_EVENT_STATIC_SDO_SERVER_WRITE" },
         { { "fct_sdo_server_check_write" }, "CO_EVENT_STATIC_SDO_SERVER_CHECK_WRITE" },
@@ -112,7 +112,7 @@ bool DefineHeaderGenerator::generateIndicationDefines()
     const ProjectOptions& project = options();
     const ProjectOptions::Canopen& co = project.canopen;
 
-    for (const StaticIndication& entry : staticIndications()) {
+    for (const DefineStaticIndication& entry : staticIndications()) {
         if (entry.v4Only && !mForm.staticPdoUpdate)
             continue;
         const bool set = std::any_of(entry.items.cbegin(), entry.items.cend(),

@@ -32,7 +32,7 @@ GeneratorFamily icsvFamily()
     return family;
 }
 
-const bool registered = GeneratorRegistry::registerFamily(GeneratorKind::TextDoc, plainFamily<TextDocGenerator>())
+const bool docsFamilyRegistered = GeneratorRegistry::registerFamily(GeneratorKind::TextDoc, plainFamily<TextDocGenerator>())
                      && GeneratorRegistry::registerFamily(GeneratorKind::J1939TextDoc, plainFamily<J1939TextDocGenerator>())
                      && GeneratorRegistry::registerFamily(GeneratorKind::RawCanTextDoc, plainFamily<RawCANTextDocGenerator>())
                      && GeneratorRegistry::registerFamily(GeneratorKind::Html, plainFamily<HTMLGenerator>())

@@ -14,6 +14,6 @@ GeneratorFamily edsFamily()
     return family;
 }
 
-const bool registered = GeneratorRegistry::registerFamily(GeneratorKind::Eds, edsFamily());
+const bool edsFamilyRegistered = GeneratorRegistry::registerFamily(GeneratorKind::Eds, edsFamily());
 
 } // namespace

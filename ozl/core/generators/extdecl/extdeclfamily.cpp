@@ -15,6 +15,6 @@ GeneratorFamily extDeclFamily()
     return family;
 }
 
-const bool registered = GeneratorRegistry::registerFamily(GeneratorKind::ExtDecl, extDeclFamily());
+const bool extDeclFamilyRegistered = GeneratorRegistry::registerFamily(GeneratorKind::ExtDecl, extDeclFamily());
 
 } // namespace

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr quint8 kTransmit = ObjectDataBase::DirectionTransmit;
-constexpr quint8 kReceive = ObjectDataBase::DirectionReceive;
+constexpr quint8 kExtDeclTransmit = ObjectDataBase::DirectionTransmit;
+constexpr quint8 kExtDeclReceive = ObjectDataBase::DirectionReceive;
 
 const ExtDeclGenerator::StackForm kForms[] = {
     // stack                        tag       ML     limit  core   safety multi-source
@@ -19,7 +19,7 @@ const ExtDeclGenerator::StackForm kForms[] = {
     { ProjectOptions::Stack::V4,      " (V4)",  true,  32,    true,  true,  true },
 };
 
-const QString kFileName = QStringLiteral("gen_extern_decl.h");
+const QString kExtDeclFileName = QStringLiteral("gen_extern_decl.h");
 const QString kVarFileName = QStringLiteral("gen_var_decl.c");
 
 // The C type of an application variable: the type the mapping tables give
@@ -79,14 +79,14 @@ ExtDeclGenerator::~ExtDeclGenerator() = default;
 
 bool ExtDeclGenerator::checkOutputWritable()
 {
-    return isFileWritable(mOutputDirectory + QLatin1Char('/') + kFileName);
+    return isFileWritable(mOutputDirectory + QLatin1Char('/') + kExtDeclFileName);
 }
 
 int ExtDeclGenerator::start()
 {
     if (mRunning)
         return 5;
-    return startJob(kFileName);
+    return startJob(kExtDeclFileName);
 }
 
 void ExtDeclGenerator::doJob()
@@ -108,7 +108,7 @@ void ExtDeclGenerator::doJob()
             mObjectVariables[variable.line].append(variable);
     }
 
-    CodeWriter ext(mOutputDirectory, kFileName);
+    CodeWriter ext(mOutputDirectory, kExtDeclFileName);
     CodeWriter var(mOutputDirectory, kVarFileName);
     if (!ext.open() || !var.open()) {
         setGeneratorError(ext.errorText());
@@ -199,7 +199,7 @@ void ExtDeclGenerator::declareAllVariables(CodeWriter& ext, bool multiLine)
                                           : QString() } });
         const ProjectOptions::Line line = options().line(id);
         mDatabase->cacheAllSPNs(id);
-        for (const quint8 direction : { kReceive, kTransmit }) {
+        for (const quint8 direction : { kExtDeclReceive, kExtDeclTransmit }) {
             if (line.isJ1939(mForm.stack))
                 declarePgnVariables(ext, id, direction);
             if (line.isRawCan(mForm.stack))

@@ -17,6 +17,6 @@ GeneratorFamily indicationFamily()
     return family;
 }
 
-const bool registered = GeneratorRegistry::registerFamily(GeneratorKind::Indication, indicationFamily());
+const bool indicationFamilyRegistered = GeneratorRegistry::registerFamily(GeneratorKind::Indication, indicationFamily());
 
 } // namespace

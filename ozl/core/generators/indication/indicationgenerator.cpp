@@ -1,14 +1,5 @@
 #include "indicationgenerator.h"
 
-namespace {
-
-using Condition = IndicationGeneratorBase::Condition;
-constexpr Condition Always = Condition::Always;
-constexpr Condition Server = Condition::UsdoServer;
-constexpr Condition Client = Condition::UsdoClient;
-
-} // namespace
-
 const IndicationGeneratorBase::CodeForm IndicationGenerator::form = {
     "",
     "UNSIGNED8 CO_LINE, ",

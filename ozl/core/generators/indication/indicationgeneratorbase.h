@@ -23,6 +23,10 @@ public:
     // When a prototype is declared: always, or only with the USDO server or
     // client on.
     enum class Condition { Always, UsdoServer, UsdoClient };
+    // Short names for the prototype tables of the stacks' forms.
+    static constexpr Condition Always = Condition::Always;
+    static constexpr Condition Server = Condition::UsdoServer;
+    static constexpr Condition Client = Condition::UsdoClient;
 
     // One application function: the setting that names it, its return type
     // (with the blank before the name) and the parameters after the line's

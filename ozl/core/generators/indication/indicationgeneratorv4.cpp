@@ -1,14 +1,5 @@
 #include "indicationgeneratorv4.h"
 
-namespace {
-
-using Condition = IndicationGeneratorBase::Condition;
-constexpr Condition Always = Condition::Always;
-constexpr Condition Server = Condition::UsdoServer;
-constexpr Condition Client = Condition::UsdoClient;
-
-} // namespace
-
 const IndicationGeneratorBase::CodeForm IndicationGeneratorV4::form = {
     " (V4)",
     "CAN_LINE_TYPE CAN_LINE, ",

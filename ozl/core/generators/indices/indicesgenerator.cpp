@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr quint8 kTransmit = 0x55;
-constexpr quint8 kReceive = 0x77;
-constexpr quint32 kAddressClaimPgn = 60928;
+constexpr quint8 kIndicesTransmit = 0x55;
+constexpr quint8 kIndicesReceive = 0x77;
+constexpr quint32 kIndicesAddressClaimPgn = 60928;
 constexpr int kNameWidth = 25;
 
 QString hex4(quint32 value)
@@ -199,26 +199,26 @@ void IndicesGenerator::doJob()
         }
 
         int position = 0;
-        const QList<quint32> receiveIds = mDatabase->getCANIDs(line, kReceive);
+        const QList<quint32> receiveIds = mDatabase->getCANIDs(line, kIndicesReceive);
         for (const quint32 id : receiveIds)
-            writeCanIdDefines(line, id, kReceive, position++);
+            writeCanIdDefines(line, id, kIndicesReceive, position++);
         position = 0;
-        const QList<quint32> transmitIds = mDatabase->getCANIDs(line, kTransmit);
+        const QList<quint32> transmitIds = mDatabase->getCANIDs(line, kIndicesTransmit);
         for (const quint32 id : transmitIds)
-            writeCanIdDefines(line, id, kTransmit, position++);
+            writeCanIdDefines(line, id, kIndicesTransmit, position++);
         yieldNowAndThen();
 
-        const QList<quint32> receivePgns = mDatabase->getPGNs(line, kReceive, false);
+        const QList<quint32> receivePgns = mDatabase->getPGNs(line, kIndicesReceive, false);
         for (const quint32 pgn : receivePgns)
-            writePgnDefines(line, pgn, kReceive);
+            writePgnDefines(line, pgn, kIndicesReceive);
         yieldNowAndThen();
-        const QList<quint32> transmitPgns = mDatabase->getPGNs(line, kTransmit, false);
+        const QList<quint32> transmitPgns = mDatabase->getPGNs(line, kIndicesTransmit, false);
         for (const quint32 pgn : transmitPgns)
-            writePgnDefines(line, pgn, kTransmit);
+            writePgnDefines(line, pgn, kIndicesTransmit);
 
         // Lines that carry raw CAN as well claim their address elsewhere.
         const ProjectOptions::Line entry = options().line(line);
-        if (entry.isJ1939() && !entry.isRawCan() && !transmitPgns.contains(kAddressClaimPgn))
+        if (entry.isJ1939() && !entry.isRawCan() && !transmitPgns.contains(kIndicesAddressClaimPgn))
             writeAddressClaimBlock(line);
         yieldNowAndThen();
     }
@@ -430,9 +430,9 @@ void IndicesGenerator::writeAddressClaimBlock(quint8 line)
     if (!outputOpen())
         return;
     const QString prefix = linePrefix(line);
-    const QString pgnValue = QStringLiteral("%1u").arg(kAddressClaimPgn);
+    const QString pgnValue = QStringLiteral("%1u").arg(kIndicesAddressClaimPgn);
     defineRow(QStringLiteral("#define ") + prefix, claimName(prefix, QStringLiteral("PGN_ADDRESS_CLAIM"), pgnValue),
-              pgnValue, QStringLiteral(" /* 0x%1 */").arg(kAddressClaimPgn, 0, 16));
+              pgnValue, QStringLiteral(" /* 0x%1 */").arg(kIndicesAddressClaimPgn, 0, 16));
     for (const ClaimSpn& row : kAddressClaimSpns) {
         const QString value = QStringLiteral("%1u").arg(row.spn);
         const QString name = QStringLiteral("SPN_") + QLatin1String(row.name);

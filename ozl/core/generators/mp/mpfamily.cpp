@@ -18,6 +18,6 @@ GeneratorFamily multiProFamily()
     return family;
 }
 
-const bool registered = GeneratorRegistry::registerFamily(GeneratorKind::MultiPro, multiProFamily());
+const bool multiProFamilyRegistered = GeneratorRegistry::registerFamily(GeneratorKind::MultiPro, multiProFamily());
 
 } // namespace

@@ -18,7 +18,7 @@
 
 namespace {
 
-const MultiProWriter::Form kForms[] = {
+const MultiProWriter::Form kMultiProForms[] = {
     { ProjectOptions::Stack::Classic, "CO", "MP_PROTOCOL_TYPE_T", "MP_PROT_TYPE_", "RET_INVALID_PARAMETER",
       "RET_SERVICE_NOT_INITIALIZED", "commonStackInit", "iso_tp.h",
       /* combinedRawCanLines */ false, /* commonFunction */ true, /* omitsEmptyRawCanConfig */ true,
@@ -102,7 +102,7 @@ constexpr quint8 kMaxLines = 32;
 
 const MultiProWriter::Form& MultiProWriter::form(ProjectOptions::Stack stack)
 {
-    return kForms[stack == ProjectOptions::Stack::V4 ? 1 : 0];
+    return kMultiProForms[stack == ProjectOptions::Stack::V4 ? 1 : 0];
 }
 
 MultiProWriter::MultiProWriter(ObjDictGeneratorBase& objDict, PGNGeneratorBase& pgn, Stack& stack, const Form& form)

@@ -21,6 +21,6 @@ GeneratorFamily objDictFamily()
     return family;
 }
 
-const bool registered = GeneratorRegistry::registerFamily(GeneratorKind::ObjDict, objDictFamily());
+const bool objDictFamilyRegistered = GeneratorRegistry::registerFamily(GeneratorKind::ObjDict, objDictFamily());
 
 } // namespace

@@ -23,7 +23,7 @@ quint32 toUInt32(const QString& text)
     return ok ? value : 0;
 }
 
-QString hexValue(quint32 value)
+QString pdoHexValue(quint32 value)
 {
     return QStringLiteral("0x%1UL").arg(value, 8, 16, QLatin1Char('0'));
 }
@@ -219,7 +219,7 @@ bool ObjDictGeneratorBase::writePdoMappingTables()
                     setGeneratorError(mappingError(line, mapIndex, index, sub));
                 text += QStringLiteral("\t\t{") + pointer + QStringLiteral(", ") + lengthColumn(quint8(value & 0xFF))
                       + QStringLiteral(", ") + mappingTypeColumn(line, index, sub, true) + QStringLiteral(", ")
-                      + hexValue(value) + QStringLiteral(" },\n");
+                      + pdoHexValue(value) + QStringLiteral(" },\n");
             }
             text += fillerRows(used, QString()) + QStringLiteral("\t}\n};\n");
             mMapTables.insert(name);
@@ -251,7 +251,7 @@ bool ObjDictGeneratorBase::writePdoMappingTables()
                     }
                     text += QStringLiteral("\t\t{") + entry.pointer + QStringLiteral(", ") + lengthColumn(entry.length)
                           + QStringLiteral(", ") + mappingTypeColumn(line, index, sub, false) + QStringLiteral(", ")
-                          + hexValue(entry.value) + QStringLiteral(", {") + routes.join(QLatin1Char(','))
+                          + pdoHexValue(entry.value) + QStringLiteral(", {") + routes.join(QLatin1Char(','))
                           + QStringLiteral("} },\n");
                 }
                 text += fillerRows(int(table.entries.size()), routingZeros) + QStringLiteral("\t}\n};\n");
@@ -283,7 +283,7 @@ bool ObjDictGeneratorBase::writePdoMappingTables()
                 const quint8 sub = quint8((entry.value >> 8) & 0xFF);
                 text += QStringLiteral("\t\t{") + entry.pointer + QStringLiteral(", ") + lengthColumn(entry.length)
                       + QStringLiteral(", ") + mappingTypeColumn(line, index, sub, false) + QStringLiteral(", ")
-                      + hexValue(entry.value) + QStringLiteral(" },\n");
+                      + pdoHexValue(entry.value) + QStringLiteral(" },\n");
             }
             text += fillerRows(int(table.entries.size()), QString()) + QStringLiteral("\t}\n};\n");
             mMapTables.insert(name);

@@ -17,6 +17,6 @@ GeneratorFamily pgnFamily()
     return family;
 }
 
-const bool registered = GeneratorRegistry::registerFamily(GeneratorKind::Pgn, pgnFamily());
+const bool pgnFamilyRegistered = GeneratorRegistry::registerFamily(GeneratorKind::Pgn, pgnFamily());
 
 } // namespace

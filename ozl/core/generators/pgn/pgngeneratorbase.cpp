@@ -53,7 +53,7 @@ const PGNGeneratorBase::NameField* const kNameInitOrder[] = {
     &AddressClaim::nameFields[7], &AddressClaim::nameFields[9], &AddressClaim::nameFields[8],
 };
 
-const PGNGeneratorBase::StackForm kForms[] = {
+const PGNGeneratorBase::StackForm kPgnForms[] = {
     { ProjectOptions::Stack::Classic,
       "", "CO", "iso_tp.h", false, false, "commonStackInit", "CO", "J1939_RECEIVE_PGN_CNT",
       true, false, false, false },
@@ -62,13 +62,13 @@ const PGNGeneratorBase::StackForm kForms[] = {
       false, true, true, true },
 };
 
-const QString kFileName = QStringLiteral("gen_pgn.c");
+const QString kPgnFileName = QStringLiteral("gen_pgn.c");
 
 } // namespace
 
 const PGNGeneratorBase::StackForm& PGNGeneratorBase::form(ProjectOptions::Stack stack)
 {
-    return kForms[stack == ProjectOptions::Stack::V4 ? 1 : 0];
+    return kPgnForms[stack == ProjectOptions::Stack::V4 ? 1 : 0];
 }
 
 const char* const PGNGeneratorBase::kReturnCheck = "\tif (retVal != RET_OK) {\n"
@@ -335,7 +335,7 @@ QString PGNGeneratorBase::startAddressText(bool multiLine, int nodePosition, QSt
 
 QString PGNGeneratorBase::outputPath() const
 {
-    return mOutputDirectory + QLatin1Char('/') + kFileName;
+    return mOutputDirectory + QLatin1Char('/') + kPgnFileName;
 }
 
 bool PGNGeneratorBase::checkOutputWritable()
@@ -347,7 +347,7 @@ int PGNGeneratorBase::start()
 {
     if (mRunning)
         return 5;
-    setObjectName(kFileName);
+    setObjectName(kPgnFileName);
     if (mDatabase) {
         // The address claim is written in the caller's thread, before the
         // job blocks the writers.
@@ -357,7 +357,7 @@ int PGNGeneratorBase::start()
         mDatabase->setBlocked(true);
         mDatabase->setBlockUpdates(false);
     }
-    return startJob(kFileName);
+    return startJob(kPgnFileName);
 }
 
 void PGNGeneratorBase::doJob()
@@ -373,7 +373,7 @@ void PGNGeneratorBase::doJob()
         mMultiLine = multiLine;
     readSafetySupport();
 
-    CodeWriter writer(mOutputDirectory, kFileName);
+    CodeWriter writer(mOutputDirectory, kPgnFileName);
     if (writer.open()) {
         setWriter(&writer);
         writeHead();

@@ -39,7 +39,7 @@ const QString kLead = QStringLiteral("        ");
 const QString kBlockLead = QStringLiteral("    ");
 
 // Bits of a REAL data type, 0 for every other type.
-int realBits(quint16 dataType)
+int realBitsOf(quint16 dataType)
 {
     const QString name = COHelper::index2DataTypeString(dataType);
     if (name == QLatin1String("REAL32"))
@@ -258,7 +258,7 @@ void SDMGeneratorBase::writeSignalUnpack(CodeWriter& out, const ObjectDataBase::
         return;
     }
 
-    if (const int bits = realBits(spn.datatype)) {
+    if (const int bits = realBitsOf(spn.datatype)) {
         out << indent << kLead << "{\n";
         out << indent << kLead << kBlockLead << realUnion(bits);
         writeSignalUnpack(out, realPatternSpn(spn, bits), byteIndex, bitInByte, bitPosition, indent + kBlockLead,
@@ -322,7 +322,7 @@ void SDMGeneratorBase::writeSignalPack(CodeWriter& out, const ObjectDataBase::SP
     const QString var = packedValue(spn);
     int free = 8 - bitInByte;
 
-    if (const int bits = hasVariable(spn) ? realBits(spn.datatype) : 0) {
+    if (const int bits = hasVariable(spn) ? realBitsOf(spn.datatype) : 0) {
         out << lead << "{\n";
         out << lead << kBlockLead << realUnion(bits);
         out << lead << kBlockLead << kRealTemp << ".value = " << var << ";\n";

@@ -25,6 +25,6 @@ GeneratorFamily vobjDictFamily()
     return family;
 }
 
-const bool registered = GeneratorRegistry::registerFamily(GeneratorKind::VobjDict, vobjDictFamily());
+const bool vobjDictFamilyRegistered = GeneratorRegistry::registerFamily(GeneratorKind::VobjDict, vobjDictFamily());
 
 } // namespace

@@ -12,6 +12,6 @@ GeneratorFamily xddFamily()
     return family;
 }
 
-const bool registered = GeneratorRegistry::registerFamily(GeneratorKind::Xdd, xddFamily());
+const bool xddFamilyRegistered = GeneratorRegistry::registerFamily(GeneratorKind::Xdd, xddFamily());
 
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-QString tr(const char* text)
+QString layoutTr(const char* text)
 {
     return QCoreApplication::translate("DbcLayout", text);
 }
@@ -24,7 +24,7 @@ bool differs(const QString& text, double neutral)
 
 QString signalCount(int count)
 {
-    return count == 1 ? tr("1 signal") : tr("%1 signals").arg(count);
+    return count == 1 ? layoutTr("1 signal") : layoutTr("%1 signals").arg(count);
 }
 
 } // namespace
@@ -78,13 +78,13 @@ Placement place(const DBCSignal& signal)
 {
     Placement p;
     if (signal.isMultiplexed()) {
-        p.refusal = tr("multiplexed");
+        p.refusal = layoutTr("multiplexed");
         return p;
     }
     p.bitLength = signal.bitLength;
     if (signal.bigEndian) {
         if (!littleEndianStart(signal.startBit, signal.bitLength, p.startBit)) {
-            p.refusal = tr("big-endian over several bytes");
+            p.refusal = layoutTr("big-endian over several bytes");
             return p;
         }
     } else {
@@ -160,27 +160,27 @@ QString Losses::text(const QString& messageName, quint32 id) const
     QStringList parts;
     QStringList notKept;
     if (mScaling)
-        notKept << tr("factor and offset of %1").arg(signalCount(mScaling));
+        notKept << layoutTr("factor and offset of %1").arg(signalCount(mScaling));
     if (mRange)
-        notKept << tr("range of %1").arg(signalCount(mRange));
+        notKept << layoutTr("range of %1").arg(signalCount(mRange));
     if (mUnit)
-        notKept << tr("unit of %1").arg(signalCount(mUnit));
+        notKept << layoutTr("unit of %1").arg(signalCount(mUnit));
     if (mValueTable)
-        notKept << tr("value table of %1").arg(signalCount(mValueTable));
+        notKept << layoutTr("value table of %1").arg(signalCount(mValueTable));
     if (!notKept.isEmpty())
-        parts << tr("not kept: %1").arg(notKept.join(QStringLiteral(", ")));
+        parts << layoutTr("not kept: %1").arg(notKept.join(QStringLiteral(", ")));
     if (mMultiplexed)
-        parts << tr("%1 multiplexed by a switch not imported (the switch is kept as a plain signal)")
+        parts << layoutTr("%1 multiplexed by a switch not imported (the switch is kept as a plain signal)")
                      .arg(signalCount(mMultiplexed));
     if (!mSignDropped.isEmpty())
-        parts << tr("imported unsigned, no signed type of their length: %1").arg(mSignDropped.join(QStringLiteral(", ")));
+        parts << layoutTr("imported unsigned, no signed type of their length: %1").arg(mSignDropped.join(QStringLiteral(", ")));
     if (!mByteStrings.isEmpty())
-        parts << tr("imported as byte strings, no number type of their length: %1")
+        parts << layoutTr("imported as byte strings, no number type of their length: %1")
                      .arg(mByteStrings.join(QStringLiteral(", ")));
     if (!mRefused.isEmpty())
-        parts << tr("not imported: %1").arg(mRefused.join(QStringLiteral(", ")));
+        parts << layoutTr("not imported: %1").arg(mRefused.join(QStringLiteral(", ")));
     parts << mNotes;
-    return tr("Message \"%1\" (0x%2): %3.").arg(messageName, QString::number(id, 16).toUpper(),
+    return layoutTr("Message \"%1\" (0x%2): %3.").arg(messageName, QString::number(id, 16).toUpper(),
                                                 parts.join(QStringLiteral("; ")));
 }
 

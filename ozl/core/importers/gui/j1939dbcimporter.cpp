@@ -12,7 +12,7 @@
 using namespace DbcGrammar;
 
 namespace {
-constexpr quint8 Transmit = 0x55;
+constexpr quint8 kDbcTransmit = 0x55;
 constexpr quint32 FirstDummySpn = 516352;
 
 bool isCKeyword(const QString& word)
@@ -76,7 +76,7 @@ quint32 DBCImporter::freeSpnNumber(quint32 from)
 {
     auto used = mUsedSpns.find(mCurrentPGN);
     if (used == mUsedSpns.end()) {
-        const QList<quint32> numbers = mDatabase->getSPNs(mLine, mCurrentPGN, Transmit);
+        const QList<quint32> numbers = mDatabase->getSPNs(mLine, mCurrentPGN, kDbcTransmit);
         used = mUsedSpns.insert(mCurrentPGN, QSet<quint32>(numbers.cbegin(), numbers.cend()));
     }
     while (used->contains(from))
@@ -93,13 +93,13 @@ void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition)
     spn.desc = QStringLiteral("Dummy Entry");
     spn.datatype = DbcLayout::fillerType(bits);
     spn.pgnnumber = mCurrentPGN;
-    spn.direction = Transmit;
+    spn.direction = kDbcTransmit;
     spn.spnnumber = number;
     spn.implementation = 0;
     // The bit size keeps the filler's length where its data type does not.
     spn.bitsize = bits;
     spn.bitposition = bitPosition;
-    const bool ok = mDatabase->addNewSPN(mLine, mCurrentPGN, Transmit, number, spn);
+    const bool ok = mDatabase->addNewSPN(mLine, mCurrentPGN, kDbcTransmit, number, spn);
     write(ok);
     if (ok)
         mUsedSpns[mCurrentPGN].insert(number);
@@ -150,7 +150,7 @@ void DBCImporter::importMessageSignals(const DbcFile::Message& message, DbcLayou
         spn.desc = signal.comment;
         spn.datatype = dataType;
         spn.pgnnumber = mCurrentPGN;
-        spn.direction = Transmit;
+        spn.direction = kDbcTransmit;
         spn.spnnumber = number;
         // "Managed" (0) or "Variable" (1) of the files this tool writes; a
         // value that does not begin with a digit other than 0 is managed.
@@ -159,7 +159,7 @@ void DBCImporter::importMessageSignals(const DbcFile::Message& message, DbcLayou
         spn.varname = variableGiven ? variable : makeVariableName(signal.name);
         spn.bitsize = bitSize;
         spn.bitposition = placement.startBit;
-        const bool ok = mDatabase->addNewSPN(mLine, mCurrentPGN, Transmit, number, spn);
+        const bool ok = mDatabase->addNewSPN(mLine, mCurrentPGN, kDbcTransmit, number, spn);
         write(ok);
         if (ok)
             mUsedSpns[mCurrentPGN].insert(number);
@@ -250,7 +250,7 @@ void DBCImporter::doImport()
             if (cycle > 0xFFFF)
                 losses.note(tr("cycle time %1 ms not kept (at most 65535 ms)").arg(cycle));
             record.cycletime_ms = cycle > 0xFFFF ? 0 : quint16(cycle);
-            record.direction = Transmit;
+            record.direction = kDbcTransmit;
             write(mDatabase->addPGN(mLine, pgn, record));
             qDebug() << "addPGN:" << pgn;
             importMessageSignals(message, losses);

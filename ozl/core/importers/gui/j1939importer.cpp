@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr quint8 Transmit = ObjectDataBase::DirectionTransmit;
-constexpr quint8 Receive = ObjectDataBase::DirectionReceive;
+constexpr quint8 kJ1939Transmit = ObjectDataBase::DirectionTransmit;
+constexpr quint8 kJ1939Receive = ObjectDataBase::DirectionReceive;
 constexpr int kFields = 30;
 const QChar kSeparator(0x00A7);
 
@@ -132,9 +132,9 @@ void J1939Importer::fillGap(quint32 pgn, quint16 startBit, FillerNames names)
         filler.pgnnumber = pgn;
         filler.datatype = type;
         filler.pos = quint8(mPosition);
-        filler.direction = Transmit;
+        filler.direction = kJ1939Transmit;
         filler.bitsize = keptBitSize(type, width);
-        write(mDatabase->addSPN(mLine, pgn, Transmit, mFillerNumber, filler));
+        write(mDatabase->addSPN(mLine, pgn, kJ1939Transmit, mFillerNumber, filler));
         ++mFillerNumber;
         ++mPosition;
         mBitPosition = quint16(mBitPosition + width);
@@ -144,7 +144,7 @@ void J1939Importer::fillGap(quint32 pgn, quint16 startBit, FillerNames names)
 
 void J1939Importer::removeEmptyGroup(quint32 pgn, bool log)
 {
-    for (const quint8 direction : { Transmit, Receive }) {
+    for (const quint8 direction : { kJ1939Transmit, kJ1939Receive }) {
         if (!mDatabase->getSPNs(mLine, pgn, direction).isEmpty() || !mDatabase->existsPGN(mLine, pgn, direction))
             continue;
         if (log)
@@ -157,7 +157,7 @@ void J1939Importer::beginGroup(quint32 pgn)
 {
     mBitPosition = 0;
     mFillerNumber = 10000;
-    mPosition = quint8(mDatabase->getSPNs(mLine, pgn, Transmit).size());
+    mPosition = quint8(mDatabase->getSPNs(mLine, pgn, kJ1939Transmit).size());
 }
 
 void J1939Importer::importSPN(quint32 pgn, const QStringList& fields)
@@ -186,8 +186,8 @@ void J1939Importer::placeParameter(quint32 pgn, quint32 number, const QString& n
     spn.datatype = variable ? quint16(CAN::TYPE_VIS_STRING_ASTERIKS) : quint16(bitLengthToDataType(length, 0));
     spn.bitsize = variable ? length : keptBitSize(spn.datatype, length);
     spn.varname = makeUniqueVariableName(pgn, name);
-    spn.direction = Transmit;
-    write(mDatabase->addSPN(mLine, pgn, Transmit, number, spn));
+    spn.direction = kJ1939Transmit;
+    write(mDatabase->addSPN(mLine, pgn, kJ1939Transmit, number, spn));
 }
 
 QString J1939Importer::pgnsTooLargeText(const QString& file, const QStringList& entries)
@@ -270,7 +270,7 @@ void J1939Importer::doImport()
                 group.name = fields.at(6) + QLatin1Char(' ') + fields.at(5);
                 group.priority = quint8(ImportNumbers::decimal(fields.at(14)));
                 getCycleTimeAndInhibitTime(group.cycletime_ms, group.inhibittime_ms, fields.at(12));
-                group.direction = Transmit;
+                group.direction = kJ1939Transmit;
                 write(mDatabase->addPGN(mLine, pgn, group));
                 beginGroup(pgn);
             }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr quint8 Transmit = ObjectDataBase::DirectionTransmit;
+constexpr quint8 kXlsxTransmit = ObjectDataBase::DirectionTransmit;
 
 const QString kParseError = QStringLiteral("Error in parsing XLSX file.");
 
@@ -179,13 +179,13 @@ void J1939XLSXImporter::createPGN(quint32 pgn, int row)
 {
     const QString description = text(row, PGDescription);
     if (description.contains(QLatin1String("See document"), Qt::CaseInsensitive)) {
-        mGroupInLine = mDatabase->existsPGN(mLine, pgn, Transmit);
+        mGroupInLine = mDatabase->existsPGN(mLine, pgn, kXlsxTransmit);
     } else {
         ObjectDataBase::PGN group;
         group.name = text(row, Acronym) + QLatin1Char(' ') + text(row, PGLabel);
         group.priority = quint8(number(row, DefaultPriority));
         getCycleTimeAndInhibitTime(group.cycletime_ms, group.inhibittime_ms, text(row, TransmissionRate));
-        group.direction = Transmit;
+        group.direction = kXlsxTransmit;
         mGroupInLine = mDatabase->addPGN(mLine, pgn, group);
         write(mGroupInLine);
     }

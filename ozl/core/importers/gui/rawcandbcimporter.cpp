@@ -10,7 +10,7 @@
 
 namespace {
 constexpr quint8 RawLine = 255;
-constexpr quint8 Transmit = 0x55;
+constexpr quint8 kRawCanTransmit = 0x55;
 // The longest payload of a frame, in bytes (CAN FD).
 constexpr int MaxDlc = 64;
 } // namespace
@@ -62,14 +62,14 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
     record.name = message->name;
     record.desc = message->comment;
     record.cycletime_ms = cycle > 0xFFFF ? 0 : quint16(cycle);
-    record.direction = Transmit;
+    record.direction = kRawCanTransmit;
     if (!mDatabase->addCANID(RawLine, value, record))
         mWriteFailed = true;
 
     quint32 number = 0;
     quint32 position = 0;
     const auto addElement = [&](const ObjectDataBase::DataElement& element) {
-        if (!mDatabase->addDataElement(RawLine, value, Transmit, number, element))
+        if (!mDatabase->addDataElement(RawLine, value, kRawCanTransmit, number, element))
             mWriteFailed = true;
         ++number;
     };
@@ -80,7 +80,7 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
         filler.name = tr("padding");
         filler.datatype = DbcLayout::fillerType(quint16(gap));
         filler.canid = value;
-        filler.direction = Transmit;
+        filler.direction = kRawCanTransmit;
         filler.number = number;
         filler.implementation = 0;
         filler.varname = tr("dummy%1").arg(gap);
@@ -101,7 +101,7 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
         element.desc = signal.comment;
         element.datatype = placement.dataType;
         element.canid = value;
-        element.direction = Transmit;
+        element.direction = kRawCanTransmit;
         element.number = number;
         element.implementation = 2;
         element.varname = makeVariableName(signal.name);
@@ -124,7 +124,7 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
         logNote(losses.text(message->name, identifier));
 
     ObjectDataBase::CANID stored;
-    if (!mDatabase->getCANIDData(RawLine, value, Transmit, stored)) {
+    if (!mDatabase->getCANIDData(RawLine, value, kRawCanTransmit, stored)) {
         mWriteFailed = true;
         return true;
     }
