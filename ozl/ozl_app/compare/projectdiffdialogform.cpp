@@ -28,7 +28,7 @@ QString formTr(const char* text)
 constexpr int kPropertyRows = 25;
 
 template <typename T>
-T* named(T* widget, const char* name)
+T* diffNamed(T* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -36,14 +36,14 @@ T* named(T* widget, const char* name)
 
 QPushButton* button(QWidget* parent, const char* name, int minimumWidth, int maximumWidth = QWIDGETSIZE_MAX)
 {
-    auto* push = named(new QPushButton(parent), name);
+    auto* push = diffNamed(new QPushButton(parent), name);
     push->setMinimumWidth(minimumWidth);
     push->setMaximumWidth(maximumWidth);
     push->setAutoDefault(false);
     return push;
 }
 
-QSpacerItem* expandingSpacer()
+QSpacerItem* diffSpacer()
 {
     return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
@@ -52,10 +52,10 @@ QSpacerItem* expandingSpacer()
 QSplitter* treeAndTable(QWidget* page, const char* splitterName, QTreeWidget*& tree, const char* treeName,
                         QTableWidget*& table, const char* tableName)
 {
-    auto* splitter = named(new QSplitter(Qt::Horizontal, page), splitterName);
-    tree = named(new QTreeWidget(splitter), treeName);
+    auto* splitter = diffNamed(new QSplitter(Qt::Horizontal, page), splitterName);
+    tree = diffNamed(new QTreeWidget(splitter), treeName);
     tree->setColumnCount(1);
-    table = named(new QTableWidget(kPropertyRows, 3, splitter), tableName);
+    table = diffNamed(new QTableWidget(kPropertyRows, 3, splitter), tableName);
     table->setAlternatingRowColors(true);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -72,7 +72,7 @@ QSplitter* treeAndTable(QWidget* page, const char* splitterName, QTreeWidget*& t
 
 QTableWidget* settingsTable(QWidget* page, const char* name)
 {
-    auto* table = named(new QTableWidget(0, 4, page), name);
+    auto* table = diffNamed(new QTableWidget(0, 4, page), name);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -99,17 +99,17 @@ void ProjectDiffDialogForm::setupUi(QDialog* dialog)
     if (dialog->objectName().isEmpty())
         dialog->setObjectName(QStringLiteral("ProjectDiffDialog"));
     dialog->resize(1124, 618);
-    verticalLayout = named(new QVBoxLayout(dialog), "verticalLayout");
+    verticalLayout = diffNamed(new QVBoxLayout(dialog), "verticalLayout");
 
-    horizontalLayout = named(new QHBoxLayout(), "horizontalLayout");
-    label = named(new QLabel(dialog), "label");
+    horizontalLayout = diffNamed(new QHBoxLayout(), "horizontalLayout");
+    label = diffNamed(new QLabel(dialog), "label");
     label->setMaximumWidth(50);
-    lineEdit = named(new QLineEdit(dialog), "lineEdit");
+    lineEdit = diffNamed(new QLineEdit(dialog), "lineEdit");
     lineEdit->setMinimumWidth(300);
     label->setBuddy(lineEdit);
     btnFileSelection = button(dialog, "btnFileSelection", 0, 50);
-    cbInternal = named(new QCheckBox(dialog), "cbInternal");
-    cbLines = named(new QComboBox(dialog), "cbLines");
+    cbInternal = diffNamed(new QCheckBox(dialog), "cbInternal");
+    cbLines = diffNamed(new QComboBox(dialog), "cbLines");
     cbLines->setEditable(false);
     btnSettings = button(dialog, "btnSettings", 0);
     horizontalLayout->addWidget(label);
@@ -117,45 +117,45 @@ void ProjectDiffDialogForm::setupUi(QDialog* dialog)
     horizontalLayout->addWidget(btnFileSelection);
     horizontalLayout->addWidget(cbInternal);
     horizontalLayout->addWidget(cbLines);
-    horizontalLayout->addItem(expandingSpacer());
+    horizontalLayout->addItem(diffSpacer());
     horizontalLayout->addWidget(btnSettings);
     verticalLayout->addLayout(horizontalLayout);
 
-    tabWidget = named(new QTabWidget(dialog), "tabWidget");
-    tab = named(new QWidget(), "tab");
-    horizontalLayout_3 = named(new QHBoxLayout(tab), "horizontalLayout_3");
+    tabWidget = diffNamed(new QTabWidget(dialog), "tabWidget");
+    tab = diffNamed(new QWidget(), "tab");
+    horizontalLayout_3 = diffNamed(new QHBoxLayout(tab), "horizontalLayout_3");
     splitter = treeAndTable(tab, "splitter", treeWidget, "treeWidget", tableWidget, "tableWidget");
     horizontalLayout_3->addWidget(splitter);
     tabWidget->addTab(tab, QString());
 
-    j1939PGNtab = named(new QWidget(), "j1939PGNtab");
-    verticalLayout_3 = named(new QVBoxLayout(j1939PGNtab), "verticalLayout_3");
+    j1939PGNtab = diffNamed(new QWidget(), "j1939PGNtab");
+    verticalLayout_3 = diffNamed(new QVBoxLayout(j1939PGNtab), "verticalLayout_3");
     splitter_2 = treeAndTable(j1939PGNtab, "splitter_2", treePGN, "treePGN", tblPGN, "tblPGN");
     verticalLayout_3->addWidget(splitter_2);
     tabWidget->addTab(j1939PGNtab, QString());
 
-    rawCANtab = named(new QWidget(), "rawCANtab");
-    verticalLayout_4 = named(new QVBoxLayout(rawCANtab), "verticalLayout_4");
+    rawCANtab = diffNamed(new QWidget(), "rawCANtab");
+    verticalLayout_4 = diffNamed(new QVBoxLayout(rawCANtab), "verticalLayout_4");
     splitter_3 = treeAndTable(rawCANtab, "splitter_3", treeCANID, "treeCANID", tblCANID, "tblCANID");
     verticalLayout_4->addWidget(splitter_3);
     tabWidget->addTab(rawCANtab, QString());
 
-    tab_2 = named(new QWidget(), "tab_2");
-    verticalLayout_2 = named(new QVBoxLayout(tab_2), "verticalLayout_2");
+    tab_2 = diffNamed(new QWidget(), "tab_2");
+    verticalLayout_2 = diffNamed(new QVBoxLayout(tab_2), "verticalLayout_2");
     tblGeneralSettings = settingsTable(tab_2, "tblGeneralSettings");
-    lblTempStatus = named(new QLabel(tab_2), "lblTempStatus");
+    lblTempStatus = diffNamed(new QLabel(tab_2), "lblTempStatus");
     verticalLayout_2->addWidget(tblGeneralSettings);
     verticalLayout_2->addWidget(lblTempStatus);
     tabWidget->addTab(tab_2, QString());
 
-    j1939settingstab = named(new QWidget(), "j1939settingstab");
-    verticalLayout_5 = named(new QVBoxLayout(j1939settingstab), "verticalLayout_5");
+    j1939settingstab = diffNamed(new QWidget(), "j1939settingstab");
+    verticalLayout_5 = diffNamed(new QVBoxLayout(j1939settingstab), "verticalLayout_5");
     tblJ1939Settings = settingsTable(j1939settingstab, "tblJ1939Settings");
     verticalLayout_5->addWidget(tblJ1939Settings);
     tabWidget->addTab(j1939settingstab, QString());
     verticalLayout->addWidget(tabWidget);
 
-    horizontalLayout_2 = named(new QHBoxLayout(), "horizontalLayout_2");
+    horizontalLayout_2 = diffNamed(new QHBoxLayout(), "horizontalLayout_2");
     btnCompare = button(dialog, "btnCompare", 70);
     btnCompare->setShortcut(QKeySequence::Refresh);
     // Return in the path field compares with the file typed there.
@@ -165,11 +165,11 @@ void ProjectDiffDialogForm::setupUi(QDialog* dialog)
     btnExpert = button(dialog, "btnExpert", 190);
     pushButton = button(dialog, "pushButton", 70);
     horizontalLayout_2->addWidget(btnCompare);
-    horizontalLayout_2->addItem(expandingSpacer());
+    horizontalLayout_2->addItem(diffSpacer());
     horizontalLayout_2->addWidget(btnAccept);
     horizontalLayout_2->addWidget(btnReject);
     horizontalLayout_2->addWidget(btnExpert);
-    horizontalLayout_2->addItem(expandingSpacer());
+    horizontalLayout_2->addItem(diffSpacer());
     horizontalLayout_2->addWidget(pushButton);
     verticalLayout->addLayout(horizontalLayout_2);
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-QString tr(const char* source)
+QString signalFormTr(const char* source)
 {
     return QCoreApplication::translate("J1939SignalForm", source);
 }
@@ -56,7 +56,7 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leFilter = new QLineEdit(left);
     leFilter->setObjectName(QStringLiteral("leFilter"));
-    leFilter->setPlaceholderText(tr("Type here to filter"));
+    leFilter->setPlaceholderText(signalFormTr("Type here to filter"));
     leFilter->setClearButtonEnabled(true);
     leFilter->setFrame(true);
     leFilter->setStyleSheet(QStringLiteral("background-color: rgba(255,255,255,75);"));
@@ -64,7 +64,7 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     treeWidget = new BrisalTreeWidget(left);
     treeWidget->setObjectName(QStringLiteral("treeWidget"));
     treeWidget->setColumnCount(1);
-    treeWidget->setHeaderLabels({tr("Definitions")});
+    treeWidget->setHeaderLabels({signalFormTr("Definitions")});
     treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     leftLayout->addWidget(treeWidget);
     splitter->addWidget(left);
@@ -74,35 +74,35 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     frmPgn->setFrameShape(QFrame::StyledPanel);
     frmPgn->setFrameShadow(QFrame::Raised);
     auto* right = new QVBoxLayout(frmPgn);
-    lblPGNNumber = formLabel("lblPGNNumber", tr("<PGN> - "), frmPgn);
+    lblPGNNumber = formLabel("lblPGNNumber", signalFormTr("<PGN> - "), frmPgn);
     QFont numberFont = lblPGNNumber->font();
     numberFont.setBold(true);
     lblPGNNumber->setFont(numberFont);
     right->addWidget(lblPGNNumber);
 
     auto* head = new QGridLayout;
-    QLabel* nameLabel = formLabel("label_4", tr("Name:"), frmPgn);
+    QLabel* nameLabel = formLabel("label_4", signalFormTr("Name:"), frmPgn);
     edtPgnName = new QLineEdit(frmPgn);
     edtPgnName->setObjectName(QStringLiteral("edtPgnName"));
     nameLabel->setBuddy(edtPgnName);
     head->addWidget(nameLabel, 0, 0);
     head->addWidget(edtPgnName, 0, 1, 1, 3);
-    cbSDM = new QCheckBox(tr("SDM"), frmPgn);
+    cbSDM = new QCheckBox(signalFormTr("SDM"), frmPgn);
     cbSDM->setObjectName(QStringLiteral("cbSDM"));
-    cbSDM->setToolTip(tr("Send PG as Safety Data Message (SDM)."));
+    cbSDM->setToolTip(signalFormTr("Send PG as Safety Data Message (SDM)."));
     head->addWidget(cbSDM, 1, 0);
-    lblSafety = formLabel("lblSafety", tr("Safety Type:"), frmPgn);
+    lblSafety = formLabel("lblSafety", signalFormTr("Safety Type:"), frmPgn);
     cbSafety = new QComboBox(frmPgn);
     cbSafety->setObjectName(QStringLiteral("cbSafety"));
-    addItems(cbSafety, {tr("(none)"), tr("SHM1 (deprecated)"), tr("SHM2 "),
-                        tr("FD FuSa Profile 1")});
+    addItems(cbSafety, {signalFormTr("(none)"), signalFormTr("SHM1 (deprecated)"), signalFormTr("SHM2 "),
+                        signalFormTr("FD FuSa Profile 1")});
     lblSafety->setBuddy(cbSafety);
     head->addWidget(lblSafety, 1, 1);
     head->addWidget(cbSafety, 1, 2);
-    QLabel* directionLabel = formLabel("label_5", tr("Direction:"), frmPgn);
+    QLabel* directionLabel = formLabel("label_5", signalFormTr("Direction:"), frmPgn);
     cbDirection = new QComboBox(frmPgn);
     cbDirection->setObjectName(QStringLiteral("cbDirection"));
-    addItems(cbDirection, {tr("Transmit"), tr("Receive")});
+    addItems(cbDirection, {signalFormTr("Transmit"), signalFormTr("Receive")});
     cbDirection->setCurrentIndex(0);
     directionLabel->setBuddy(cbDirection);
     head->addWidget(directionLabel, 2, 0);
@@ -115,40 +115,40 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     tab = new QWidget;
     tab->setObjectName(QStringLiteral("tab"));
     auto* definition = new QVBoxLayout(tab);
-    definition->addWidget(formLabel("label", tr("PGN Settings"), tab));
+    definition->addWidget(formLabel("label", signalFormTr("PGN Settings"), tab));
     tableWidget = new QTableWidget(6, 1, tab);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
-    tableWidget->setHorizontalHeaderLabels({tr("Values")});
-    tableWidget->setVerticalHeaderLabels({tr("Cycle Time (ms)"), tr("Inhibit Time (ms)"),
-                                          tr("Priority"), tr("Multiple Source Address Reception"),
-                                          tr("EDP"), tr("DP")});
+    tableWidget->setHorizontalHeaderLabels({signalFormTr("Values")});
+    tableWidget->setVerticalHeaderLabels({signalFormTr("Cycle Time (ms)"), signalFormTr("Inhibit Time (ms)"),
+                                          signalFormTr("Priority"), signalFormTr("Multiple Source Address Reception"),
+                                          signalFormTr("EDP"), signalFormTr("DP")});
     tableWidget->setAlternatingRowColors(true);
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     tableWidget->verticalHeader()->setDefaultSectionSize(24);
     for (int row = 0; row < 6; ++row)
         tableWidget->setItem(row, 0, new QTableWidgetItem(QStringLiteral("0")));
     tableWidget->item(1, 0)->setToolTip(
-        tr("<html><head/><body><p>The inhibit time prevents a transmission triggered by the application "
+        signalFormTr("<html><head/><body><p>The inhibit time prevents a transmission triggered by the application "
                     "when the last transmission is more recent than the inhibit time, so that transmissions cannot "
                     "happen faster than this time.</p></body></html>"));
     tableWidget->item(3, 0)->setToolTip(
-        tr("<html><head/><body><p>For receive PGNs only. 0: the SPN values are overwritten with each "
+        signalFormTr("<html><head/><body><p>For receive PGNs only. 0: the SPN values are overwritten with each "
                     "reception from a different source address. A value greater than 1: the SPN values can be kept "
                     "for several source addresses.</p></body></html>"));
     definition->addWidget(tableWidget);
 
-    lblSPNTableTitle = formLabel("lblSPNTableTitle", tr("SPN Implementations"), tab);
+    lblSPNTableTitle = formLabel("lblSPNTableTitle", signalFormTr("SPN Implementations"), tab);
     definition->addWidget(lblSPNTableTitle);
     tableSPN = new QTableWidget(0, 8, tab);
     tableSPN->setObjectName(QStringLiteral("tableSPN"));
-    tableSPN->setHorizontalHeaderLabels({tr("Pos"), tr("SPN"), tr("Datatype"),
-                                         tr("M V"), tr("Variable"), tr("Bits"),
-                                         tr("Name"), tr("Slot/Data Format")});
+    tableSPN->setHorizontalHeaderLabels({signalFormTr("Pos"), signalFormTr("SPN"), signalFormTr("Datatype"),
+                                         signalFormTr("M V"), signalFormTr("Variable"), signalFormTr("Bits"),
+                                         signalFormTr("Name"), signalFormTr("Slot/Data Format")});
     tableSPN->horizontalHeaderItem(3)->setToolTip(
-        tr("This column defines if an SPN will be handled by the J1939 stack and can only be accessed via "
+        signalFormTr("This column defines if an SPN will be handled by the J1939 stack and can only be accessed via "
                     "API functions from the application."));
     tableSPN->horizontalHeaderItem(3)->setWhatsThis(
-        tr("This row defines if an SPN will be handled by the J1939 stack and can only be accessed via API "
+        signalFormTr("This row defines if an SPN will be handled by the J1939 stack and can only be accessed via API "
                     "functions from the application."));
     tableSPN->setContextMenuPolicy(Qt::CustomContextMenu);
     tableSPN->setAlternatingRowColors(true);
@@ -162,16 +162,16 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     framePos->setFrameShape(QFrame::StyledPanel);
     framePos->setFrameShadow(QFrame::Raised);
     auto* positions = new QHBoxLayout(framePos);
-    cbEditablePositions = new QCheckBox(tr("Editable Positions"), framePos);
+    cbEditablePositions = new QCheckBox(signalFormTr("Editable Positions"), framePos);
     cbEditablePositions->setObjectName(QStringLiteral("cbEditablePositions"));
     positions->addWidget(cbEditablePositions);
-    btnGapWeg = new QPushButton(tr("Reallign positions and remove gaps"), framePos);
+    btnGapWeg = new QPushButton(signalFormTr("Reallign positions and remove gaps"), framePos);
     btnGapWeg->setObjectName(QStringLiteral("btnGapWeg"));
     positions->addWidget(btnGapWeg);
     lblTotalLength = formLabel("lblTotalLength", QString(), framePos);
     positions->addWidget(lblTotalLength, 1);
     definition->addWidget(framePos);
-    tabWidget->addTab(tab, tr("Definition"));
+    tabWidget->addTab(tab, signalFormTr("Definition"));
 
     tab_2 = new QWidget;
     tab_2->setObjectName(QStringLiteral("tab_2"));
@@ -181,30 +181,30 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     txtPGNDescription->setAcceptRichText(false);
     txtPGNDescription->setTabChangesFocus(true);
     description->addWidget(txtPGNDescription);
-    tabWidget->addTab(tab_2, tr("Description"));
+    tabWidget->addTab(tab_2, signalFormTr("Description"));
 
     tab_3 = new QWidget;
     tab_3->setObjectName(QStringLiteral("tab_3"));
     auto* fd = new QGridLayout(tab_3);
-    QLabel* trailerLabel = formLabel("label_2", tr("Traifer Format"), tab_3);
+    QLabel* trailerLabel = formLabel("label_2", signalFormTr("Traifer Format"), tab_3);
     cbFDTrailerFormat = new QComboBox(tab_3);
     cbFDTrailerFormat->setObjectName(QStringLiteral("cbFDTrailerFormat"));
     cbFDTrailerFormat->setMinimumWidth(270);
-    addItems(cbFDTrailerFormat, {tr("SAE J1939 without assurance data"),
-                                 tr("manu. cybersecurity with 32 bit assurance data"),
-                                 tr("manu. cybersecurity with 64 bit assurance data"),
-                                 tr("manu. functional safety with 32 bit assurance data"),
-                                 tr("manu. functional safety with 64 bit assurance data"),
-                                 tr("manu. cybersecurity and func. safety with 32 bit assurance data")});
+    addItems(cbFDTrailerFormat, {signalFormTr("SAE J1939 without assurance data"),
+                                 signalFormTr("manu. cybersecurity with 32 bit assurance data"),
+                                 signalFormTr("manu. cybersecurity with 64 bit assurance data"),
+                                 signalFormTr("manu. functional safety with 32 bit assurance data"),
+                                 signalFormTr("manu. functional safety with 64 bit assurance data"),
+                                 signalFormTr("manu. cybersecurity and func. safety with 32 bit assurance data")});
     trailerLabel->setBuddy(cbFDTrailerFormat);
-    QLabel* typeLabel = formLabel("label_3", tr("Assurance Data Type"), tab_3);
+    QLabel* typeLabel = formLabel("label_3", signalFormTr("Assurance Data Type"), tab_3);
     cbFDADT = new QComboBox(tab_3);
     cbFDADT->setObjectName(QStringLiteral("cbFDADT"));
-    addItems(cbFDADT, {tr("no assurance data"), tr("manu. cybersecurity assurance data"),
-                       tr("manu. functional safety assurance data"),
-                       tr("manu. cybersecurity and functional safety assurance data")});
+    addItems(cbFDADT, {signalFormTr("no assurance data"), signalFormTr("manu. cybersecurity assurance data"),
+                       signalFormTr("manu. functional safety assurance data"),
+                       signalFormTr("manu. cybersecurity and functional safety assurance data")});
     typeLabel->setBuddy(cbFDADT);
-    QLabel* sizeLabel = formLabel("label_6", tr("Assurance Data Size"), tab_3);
+    QLabel* sizeLabel = formLabel("label_6", signalFormTr("Assurance Data Size"), tab_3);
     spAssuranceDS = new QSpinBox(tab_3);
     spAssuranceDS->setObjectName(QStringLiteral("spAssuranceDS"));
     spAssuranceDS->setRange(0, 254);
@@ -217,7 +217,7 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     fd->addWidget(spAssuranceDS, 2, 1);
     fd->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0);
     fd->setColumnStretch(2, 1);
-    tabWidget->addTab(tab_3, tr("FD Trailer"));
+    tabWidget->addTab(tab_3, signalFormTr("FD Trailer"));
     tabWidget->setCurrentIndex(0);
     right->addWidget(tabWidget, 1);
 
