@@ -15,7 +15,7 @@ bool multiFlag(const QString& text)
     return !(lower.isEmpty() || lower == QLatin1String("0") || lower == QLatin1String("false"));
 }
 
-QString tr(const char* text)
+QString uiDefinitionTr(const char* text)
 {
     return QCoreApplication::translate("UIDefinitionReader", text);
 }
@@ -30,7 +30,7 @@ bool UIDefinitionReader::read(const QString& path)
 
     const QFileInfo file(path);
     if (!file.isFile() || !file.isReadable()) {
-        mError = tr("UI definition file '%1' does not exist or is not readable").arg(path);
+        mError = uiDefinitionTr("UI definition file '%1' does not exist or is not readable").arg(path);
         return false;
     }
 
@@ -88,7 +88,7 @@ bool UIDefinitionReader::read(const QString& path)
     }
 
     if (mItems.isEmpty()) {
-        mError = tr("no valid items found in UI definition file '%1'").arg(path);
+        mError = uiDefinitionTr("no valid items found in UI definition file '%1'").arg(path);
         return false;
     }
     return true;

@@ -24,7 +24,7 @@ namespace {
 using State = ProjectComparison::State;
 using ItemKind = ProjectDiffDialog::ItemKind;
 
-ItemKind kindOf(const QTreeWidgetItem* item)
+ItemKind diffItemKind(const QTreeWidgetItem* item)
 {
     return ItemKind(item->data(0, ProjectDiffDialog::KindRole).toInt());
 }
@@ -48,7 +48,7 @@ QList<QAction*> ProjectDiffDialog::treeMenuActions()
     const QTreeWidgetItem* item = ui->treeWidget->currentItem();
     if (!item)
         return {};
-    const bool object = kindOf(item) == ItemKind::Object;
+    const bool object = diffItemKind(item) == ItemKind::Object;
     switch (itemState(item)) {
     case State::Other:
         mImportAction->setEnabled(true);
@@ -130,7 +130,7 @@ void ProjectDiffDialog::importCurrent(bool keepUserValues)
         reportRefusal();
         return;
     }
-    const ItemKind kind = kindOf(item);
+    const ItemKind kind = diffItemKind(item);
     if (kind == ItemKind::Object) {
         const quint16 index = quint16(numberOf(item));
         if (!mDatabase->copyIndexFrom(mOtherDatabase, mLine, index, mLine, index, true))
@@ -176,9 +176,9 @@ void ProjectDiffDialog::deleteItem()
         return;
     }
     bool done = false;
-    if (kindOf(item) == ItemKind::Object)
+    if (diffItemKind(item) == ItemKind::Object)
         done = mDatabase->deleteIndex(mLine, quint16(numberOf(item)), false);
-    else if (kindOf(item) == ItemKind::SubObject && item->parent())
+    else if (diffItemKind(item) == ItemKind::SubObject && item->parent())
         done = mDatabase->deleteSubIndex(mLine, quint16(numberOf(item->parent())), quint8(numberOf(item)), false);
     else
         return;
@@ -190,9 +190,9 @@ void ProjectDiffDialog::showObjectEntry(QTreeWidgetItem* item)
 {
     if (!item)
         return;
-    if (kindOf(item) == ItemKind::Object)
+    if (diffItemKind(item) == ItemKind::Object)
         updateIndexProperties(mLine, quint16(numberOf(item)));
-    else if (kindOf(item) == ItemKind::SubObject && item->parent())
+    else if (diffItemKind(item) == ItemKind::SubObject && item->parent())
         updateSubIndexProperties(mLine, quint16(numberOf(item->parent())), quint8(numberOf(item)));
 }
 
@@ -200,7 +200,7 @@ void ProjectDiffDialog::showGroupEntry(QTreeWidgetItem* item, bool pgns)
 {
     if (!item)
         return;
-    const ItemKind kind = kindOf(item);
+    const ItemKind kind = diffItemKind(item);
     if (kind == ItemKind::Pgn || kind == ItemKind::CanId) {
         if (!item->parent())
             return;

@@ -71,7 +71,7 @@ QLineEdit* lineEdit(const char* name, int maxLength, QWidget* parent)
     return edit;
 }
 
-QLabel* label(const char* name, const QString& text, QWidget* buddy, QWidget* parent)
+QLabel* j1939Label(const char* name, const QString& text, QWidget* buddy, QWidget* parent)
 {
     auto* result = new QLabel(text, parent);
     result->setObjectName(QLatin1String(name));
@@ -174,11 +174,11 @@ QWidget* J1939SettingsForm::buildServicesTab()
     cbBam->setMinimumWidth(300);
     spBamCycleTime = spinBox("spBamCycleTime", 10, 200, 50, tab);
     spBamCycleTime->setSingleStep(10);
-    row(column, {cbBam, label("label_15", tr("BAM Cycle time (ms):"), spBamCycleTime, tab), spBamCycleTime});
+    row(column, {cbBam, j1939Label("label_15", tr("BAM Cycle time (ms):"), spBamCycleTime, tab), spBamCycleTime});
     cbCMDT = checkBox("cbCMDT", tr("CMDT Support"), tr("Enable support for Connection Mode Data Transfer"), tab);
     cbCMDT->setMinimumWidth(300);
     spCMDTMax = spinBox("spCMDTMax", 0, 255, 0, tab);
-    row(column, {cbCMDT, label("label_3", tr("Max CMDT packets:"), spCMDTMax, tab), spCMDTMax});
+    row(column, {cbCMDT, j1939Label("label_3", tr("Max CMDT packets:"), spCMDTMax, tab), spCMDTMax});
     cbNmea2000 = checkBox("cbNmea2000", tr("NMEA2000 Support"), QString(), tab);
     row(column, {cbNmea2000});
     cbJ1939Safety = checkBox("cbJ1939Safety", tr("SDG Support"), tr("Enable transmission and reception of SHM."), tab);
@@ -186,9 +186,9 @@ QWidget* J1939SettingsForm::buildServicesTab()
     edtSDGLoopCounter = lineEdit("edtSDGLoopCounter", 3, tab);
     edtSDGTimer = lineEdit("edtSDGTimer", 6, tab);
     spRecAddrCnt = spinBox("spRecAddrCnt", 1, 254, 1, tab);
-    row(column, {cbJ1939Safety, label("label_12", tr("SDG Loop Counter:"), edtSDGLoopCounter, tab), edtSDGLoopCounter,
-                 label("label_13", tr("SDG Timer Interval (µs):"), edtSDGTimer, tab), edtSDGTimer,
-                 label("label_2", tr("Rx Addr Cnt:"), spRecAddrCnt, tab), spRecAddrCnt});
+    row(column, {cbJ1939Safety, j1939Label("label_12", tr("SDG Loop Counter:"), edtSDGLoopCounter, tab), edtSDGLoopCounter,
+                 j1939Label("label_13", tr("SDG Timer Interval (µs):"), edtSDGTimer, tab), edtSDGTimer,
+                 j1939Label("label_2", tr("Rx Addr Cnt:"), spRecAddrCnt, tab), spRecAddrCnt});
     column->addWidget(separator("line_3", tab));
 
     cbFD11bitMulti = checkBox("cbFD11bitMulti", tr("J1939 FD 11 bit Multi-PG"),
@@ -199,7 +199,7 @@ QWidget* J1939SettingsForm::buildServicesTab()
     edtMPGBuffer->setToolTip(rich(tr("The number of different J1939 FD Multi-PG buffers; several CAN lines hold "
                                      "comma-separated values (e.g. \"5,5\"). A larger number uses destination "
                                      "specific Multi-PGs more efficiently but needs more RAM.")));
-    lblFD = label("lblFD", tr("Number of J1939 FD destination specific Multi-PG buffer:"), edtMPGBuffer, tab);
+    lblFD = j1939Label("lblFD", tr("Number of J1939 FD destination specific Multi-PG buffer:"), edtMPGBuffer, tab);
     row(column, {cbFD11bitMulti, lblFD, edtMPGBuffer});
     column->addWidget(separator("line_5", tab));
 
@@ -253,7 +253,7 @@ QWidget* J1939SettingsForm::buildServicesTab()
                                  "or coreEventRegister_COMM_EVENT.")));
     spNmeaGroupInd = spinBox("spNmeaGroupInd", 0, 5, 0, tab);
     spNmeaGroupInd->setToolTip(tr("No of NMEA2000 Group indications:"));
-    lblNmeaGroupInd = label("lblNmeaGroupInd", tr("No of NMEA2000 Group indications:"), spNmeaGroupInd, tab);
+    lblNmeaGroupInd = j1939Label("lblNmeaGroupInd", tr("No of NMEA2000 Group indications:"), spNmeaGroupInd, tab);
     const struct
     {
         const char* name;
@@ -267,7 +267,7 @@ QWidget* J1939SettingsForm::buildServicesTab()
         {"label_6", tr("No of CAN indications: "), spCanInd},
     };
     for (const auto& count : counts) {
-        QLabel* text = label(count.name, count.text, count.spin, tab);
+        QLabel* text = j1939Label(count.name, count.text, count.spin, tab);
         text->setMinimumWidth(300);
         row(column, {text, count.spin});
     }

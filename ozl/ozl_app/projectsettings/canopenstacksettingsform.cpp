@@ -26,11 +26,11 @@ namespace Rows = CANopenStackRows;
 
 namespace {
 
-const char* const kContext = "CANopenStackSettingsFormV4";
+const char* const kStackContext = "CANopenStackSettingsFormV4";
 
-QString tr(const char* text)
+QString stackFormTr(const char* text)
 {
-    return text ? QCoreApplication::translate(kContext, text) : QString();
+    return text ? QCoreApplication::translate(kStackContext, text) : QString();
 }
 
 QString itemOf(const char* item)
@@ -70,13 +70,13 @@ QTableWidget* indicationTable(QWidget* parent, const QString& name, const QList<
     table->setHorizontalHeaderItem(1, new QTableWidgetItem(functionHeader));
     for (int r = 0; r < rows.size(); ++r) {
         const Rows::Indication& row = rows.at(r);
-        auto* label = new QTableWidgetItem(tr(row.label));
-        label->setToolTip(tr(row.labelTooltip));
+        auto* label = new QTableWidgetItem(stackFormTr(row.label));
+        label->setToolTip(stackFormTr(row.labelTooltip));
         table->setVerticalHeaderItem(r, label);
         auto* count = new QTableWidgetItem;
-        count->setToolTip(tr(row.countTooltip));
+        count->setToolTip(stackFormTr(row.countTooltip));
         auto* function = new QTableWidgetItem;
-        function->setToolTip(tr(row.functionTooltip));
+        function->setToolTip(stackFormTr(row.functionTooltip));
         if (!row.countItem)
             count->setFlags(Qt::NoItemFlags);
         if (!row.functionItem)
@@ -118,7 +118,7 @@ void saveIndications(const SettingStore& store, const QTableWidget* table, const
 
 QTableWidget* labelledTable(QWidget* parent, const QString& name, const QList<Row>& rows, int columnWidth)
 {
-    QTableWidget* table = SettingsTable::create(parent, name, rows, kContext);
+    QTableWidget* table = SettingsTable::create(parent, name, rows, kStackContext);
     table->horizontalHeader()->setDefaultSectionSize(columnWidth);
     return table;
 }
@@ -277,7 +277,7 @@ QWidget* CANopenStackSettingsFormV4::buildUsdoTab()
     clientLayout->addWidget(tblClient);
     auto* label2 = new QLabel(tr("USDO  settings"), tab);
     label2->setObjectName(QStringLiteral("label_2"));
-    tblUsdoDomain = SettingsTable::create(tab, QStringLiteral("tblUsdoDomain"), domainRows, kContext, true);
+    tblUsdoDomain = SettingsTable::create(tab, QStringLiteral("tblUsdoDomain"), domainRows, kStackContext, true);
     tblUsdoDomain->horizontalHeaderItem(0)->setText(tr("value"));
     auto* label = new QLabel(tr("USDO indication settings"), tab);
     label->setObjectName(QStringLiteral("label"));

@@ -11,7 +11,7 @@
 
 namespace {
 
-QString tr(const char* text)
+QString settingsImportTr(const char* text)
 {
     return QCoreApplication::translate("SettingsImport", text);
 }
@@ -24,15 +24,15 @@ bool importGeneralSettings(QWidget* parent, ObjectDataBase* database, const QStr
         return false;
     QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
     const QString last = settings.value(QStringLiteral("General/importpath"), QStringLiteral(".")).toString();
-    const QString path = FileDialogs::getOpenFileName(parent, tr("Select project file"),
-                                                      QFileInfo(last).absolutePath(), tr("Project Files (*.pxap)"));
+    const QString path = FileDialogs::getOpenFileName(parent, settingsImportTr("Select project file"),
+                                                      QFileInfo(last).absolutePath(), settingsImportTr("Project Files (*.pxap)"));
     if (path.isEmpty())
         return false;
 
     ObjectDataBase source(nullptr);
     if (!source.openDataBase(path, true)) {
-        GuiHelper::showMessageBox(parent, tr("Import Settings"),
-                                  tr("The file %1 cannot be opened as a project.").arg(QFileInfo(path).fileName()),
+        GuiHelper::showMessageBox(parent, settingsImportTr("Import Settings"),
+                                  settingsImportTr("The file %1 cannot be opened as a project.").arg(QFileInfo(path).fileName()),
                                   QString(), QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
