@@ -14,7 +14,7 @@
 
 namespace {
 
-QSpinBox* spinBox(QWidget* parent, const char* name, int minimum, int maximum, int step = 1,
+QSpinBox* serviceSpinBox(QWidget* parent, const char* name, int minimum, int maximum, int step = 1,
                   const QString& suffix = QString())
 {
     auto* spin = new QSpinBox(parent);
@@ -25,7 +25,7 @@ QSpinBox* spinBox(QWidget* parent, const char* name, int minimum, int maximum, i
     return spin;
 }
 
-QLabel* label(const QString& text, const char* name, QWidget* parent, QWidget* buddy = nullptr)
+QLabel* serviceLabel(const QString& text, const char* name, QWidget* parent, QWidget* buddy = nullptr)
 {
     auto* result = new QLabel(text, parent);
     result->setObjectName(QLatin1String(name));
@@ -88,10 +88,10 @@ HeartbeatServiceMaskForm::HeartbeatServiceMaskForm(QWidget* parent) : ServiceMas
     QGridLayout* grid = groupForm(this, setUpForm(400, 628), groupBox, tr("Heartbeat Settings"));
     rbProd = named(new QRadioButton(tr("Heartbeat Producer"), groupBox), "rbProd");
     rbCon = named(new QRadioButton(tr("Heartbeat Consumer"), groupBox), "rbCon");
-    spProd = spinBox(groupBox, "spProd", 0, 65000, 100, kMs);
-    spCon = spinBox(groupBox, "spCon", 0, 127);
+    spProd = serviceSpinBox(groupBox, "spProd", 0, 65000, 100, kMs);
+    spCon = serviceSpinBox(groupBox, "spCon", 0, 127);
     spCon->setValue(1);
-    spConTime = spinBox(groupBox, "spConTime", 0, 65535, 100, kMs);
+    spConTime = serviceSpinBox(groupBox, "spConTime", 0, 65535, 100, kMs);
     label = ::label(tr("Heartbeat Producer Interval:"), "label", groupBox, spProd);
     label_2 = ::label(tr("Number of Heartbeat Consumers:"), "label_2", groupBox, spCon);
     label_3 = ::label(tr("Heartbeat Consumer Time (default):"), "label_3", groupBox, spConTime);
@@ -167,12 +167,12 @@ SyncServiceMaskForm::SyncServiceMaskForm(QWidget* parent) : ServiceMask(parent)
     rbProd = named(new QRadioButton(tr("Sync Producer"), groupBox), "rbProd");
     rbCon = named(new QRadioButton(tr("Sync Consumer"), groupBox), "rbCon");
     cbSyncInterval = named(new QCheckBox(tr("Communication Cycle Period:"), groupBox), "cbSyncInterval");
-    spCycle = spinBox(groupBox, "spCycle", 0, 999999999, 1000, kUs);
+    spCycle = serviceSpinBox(groupBox, "spCycle", 0, 999999999, 1000, kUs);
     spCycle->setValue(100000);
     cbSyncWindow = named(new QCheckBox(tr("Synchronous Window Length:"), groupBox), "cbSyncWindow");
-    spWindowLength = spinBox(groupBox, "spWindowLength", 0, 999999999, 1, kUs);
+    spWindowLength = serviceSpinBox(groupBox, "spWindowLength", 0, 999999999, 1, kUs);
     cbSyncCounter = named(new QCheckBox(tr("Sync Counter Value:"), groupBox), "cbSyncCounter");
-    spSyncCounter = spinBox(groupBox, "spSyncCounter", 0, 240);
+    spSyncCounter = serviceSpinBox(groupBox, "spSyncCounter", 0, 240);
     grid->addWidget(rbProd, 0, 0);
     grid->addWidget(rbCon, 1, 0);
     grid->addWidget(cbSyncInterval, 2, 0);
@@ -272,11 +272,11 @@ NodeGuardingServiceMaskForm::NodeGuardingServiceMaskForm(QWidget* parent) : Serv
     setObjectName(QStringLiteral("NodeGuardingServiceMaskForm"));
     QVBoxLayout* vertical = setUpForm(400, 300);
     auto* grid = named(new QGridLayout, "gridLayout");
-    spGuardTime = spinBox(this, "spGuardTime", 0, 65535, 100, kMs);
-    spLifeTime = spinBox(this, "spLifeTime", 0, 255);
-    grid->addWidget(label(tr("Guard Time:"), "label", this, spGuardTime), 0, 0);
+    spGuardTime = serviceSpinBox(this, "spGuardTime", 0, 65535, 100, kMs);
+    spLifeTime = serviceSpinBox(this, "spLifeTime", 0, 255);
+    grid->addWidget(serviceLabel(tr("Guard Time:"), "label", this, spGuardTime), 0, 0);
     grid->addWidget(spGuardTime, 0, 1);
-    grid->addWidget(label(tr("Life Time Factor:"), "label_2", this, spLifeTime), 1, 0);
+    grid->addWidget(serviceLabel(tr("Life Time Factor:"), "label_2", this, spLifeTime), 1, 0);
     grid->addWidget(spLifeTime, 1, 1);
     vertical->addLayout(grid);
     vertical->addStretch();
@@ -374,14 +374,14 @@ EmergenyServiceMaskForm::EmergenyServiceMaskForm(QWidget* parent) : ServiceMask(
     rbProducer = named(new QRadioButton(tr("Emergency Producer"), groupBox), "rbProducer");
     rbConsumer = named(new QRadioButton(tr("Emergency Consumer"), groupBox), "rbConsumer");
     cbInhibit = named(new QCheckBox(tr("Producer Inhibit Time:"), groupBox), "cbInhibit");
-    spInhibit = spinBox(groupBox, "spInhibit", 0, 6553, 1, kMs);
-    spConCount = spinBox(groupBox, "spConCount", 0, 127);
+    spInhibit = serviceSpinBox(groupBox, "spInhibit", 0, 6553, 1, kMs);
+    spConCount = serviceSpinBox(groupBox, "spConCount", 0, 127);
     spConCount->setValue(1);
     grid->addWidget(rbProducer, 0, 0);
     grid->addWidget(rbConsumer, 1, 0);
     grid->addWidget(cbInhibit, 2, 0);
     grid->addWidget(spInhibit, 2, 1);
-    grid->addWidget(label(tr("Number of EMCY Consumers:"), "label", groupBox, spConCount), 3, 0);
+    grid->addWidget(serviceLabel(tr("Number of EMCY Consumers:"), "label", groupBox, spConCount), 3, 0);
     grid->addWidget(spConCount, 3, 1);
     connect(rbConsumer, &QRadioButton::clicked, this, &EmergenyServiceMaskForm::on_rbConsumer_clicked);
     connect(rbProducer, &QRadioButton::clicked, this, &EmergenyServiceMaskForm::on_rbProducer_clicked);
@@ -433,8 +433,8 @@ NMTMasterMaskForm::NMTMasterMaskForm(QWidget* parent) : ServiceMask(parent)
     setObjectName(QStringLiteral("NMTMasterMaskForm"));
     QVBoxLayout* vertical = setUpForm(400, 300);
     auto* row = named(new QHBoxLayout, "horizontalLayout");
-    spNmtInhibit = spinBox(this, "spNmtInhibit", 0, 6500000, 100, kUs);
-    row->addWidget(label(tr("NMT inhibit time (\u00b5s):"), "label", this, spNmtInhibit));
+    spNmtInhibit = serviceSpinBox(this, "spNmtInhibit", 0, 6500000, 100, kUs);
+    row->addWidget(serviceLabel(tr("NMT inhibit time (\u00b5s):"), "label", this, spNmtInhibit));
     row->addWidget(spNmtInhibit);
     vertical->addLayout(row);
     vertical->addStretch();
@@ -477,16 +477,16 @@ SDOClientMaskForm::SDOClientMaskForm(QWidget* parent) : ServiceMask(parent)
     setObjectName(QStringLiteral("SDOClientMaskForm"));
     QVBoxLayout* vertical = setUpForm(400, 300);
     auto* startRow = named(new QHBoxLayout, "horizontalLayout_2");
-    spStartPos = spinBox(this, "spStartPos", 1, 127);
+    spStartPos = serviceSpinBox(this, "spStartPos", 1, 127);
     spStartPos->setValue(1);
     spStartPos->setToolTip(tr("The start position indicates where to start with creating SDO clients. Position 1 "
                               "means object 0x1280."));
-    startRow->addWidget(label(tr("Start position:"), "label_2", this, spStartPos));
+    startRow->addWidget(serviceLabel(tr("Start position:"), "label_2", this, spStartPos));
     startRow->addWidget(spStartPos);
     auto* numberRow = named(new QHBoxLayout, "horizontalLayout");
-    spNumber = spinBox(this, "spNumber", 0, 127);
+    spNumber = serviceSpinBox(this, "spNumber", 0, 127);
     spNumber->setToolTip(tr("This value indicates the number of SDO clients that shall be created."));
-    numberRow->addWidget(label(tr("Number of SDO Clients:"), "label", this, spNumber));
+    numberRow->addWidget(serviceLabel(tr("Number of SDO Clients:"), "label", this, spNumber));
     numberRow->addWidget(spNumber);
     vertical->addLayout(startRow);
     vertical->addLayout(numberRow);

@@ -37,7 +37,7 @@ QLabel* namedLabel(const QString& text, const char* name, QWidget* parent)
     return label;
 }
 
-quint32 bitOf(const QCheckBox* box, int bit)
+quint32 deviceTypeBitOf(const QCheckBox* box, int bit)
 {
     return box->isChecked() ? (quint32(1) << bit) : 0;
 }
@@ -149,8 +149,8 @@ DeviceType401Form::DeviceType401Form(QWidget* parent) : DeviceTypePage(401, pare
 
 QString DeviceType401Form::composedText() const
 {
-    const quint32 bits = bitOf(cbBit16, 16) | bitOf(cbBit17, 17) | bitOf(cbBit18, 18) | bitOf(cbBit19, 19)
-        | bitOf(cbBit23, 23) | (quint32(spMSB->value()) << 24);
+    const quint32 bits = deviceTypeBitOf(cbBit16, 16) | deviceTypeBitOf(cbBit17, 17) | deviceTypeBitOf(cbBit18, 18) | deviceTypeBitOf(cbBit19, 19)
+        | deviceTypeBitOf(cbBit23, 23) | (quint32(spMSB->value()) << 24);
     return profileText(bits);
 }
 
@@ -205,7 +205,7 @@ DeviceType402Form::DeviceType402Form(QWidget* parent) : DeviceTypePage(402, pare
 QString DeviceType402Form::composedText() const
 {
     const quint32 device = quint32(comboBox->currentData().toInt()) & 0xFF;
-    return profileText((device << 16) | bitOf(cbBit22, 22) | (quint32(spMSB->value()) << 24));
+    return profileText((device << 16) | deviceTypeBitOf(cbBit22, 22) | (quint32(spMSB->value()) << 24));
 }
 
 void DeviceType402Form::showValue(quint32 value, const QString&)
@@ -402,7 +402,7 @@ QString DeviceType437Form::composedText() const
 {
     quint32 value = 0;
     for (const auto& [box, bit] : bitBoxes())
-        value |= bitOf(box, bit);
+        value |= deviceTypeBitOf(box, bit);
     return profileText(value);
 }
 
@@ -507,7 +507,7 @@ quint32 DeviceType447Form::deviceMask(int first) const
     quint32 mask = 0;
     for (int n = first; n < first + 32; ++n) {
         if (const QCheckBox* box = checkBox(n))
-            mask |= bitOf(box, n - first);
+            mask |= deviceTypeBitOf(box, n - first);
     }
     return mask;
 }
@@ -571,8 +571,8 @@ DeviceType454Form::DeviceType454Form(QWidget* parent) : DeviceTypePage(454, pare
 
 QString DeviceType454Form::composedText() const
 {
-    return profileText(bitOf(cbBit16, 16) | bitOf(cbBit24, 24) | bitOf(cbBit25, 25) | bitOf(cbBit26, 26)
-                       | bitOf(cbBit27, 27));
+    return profileText(deviceTypeBitOf(cbBit16, 16) | deviceTypeBitOf(cbBit24, 24) | deviceTypeBitOf(cbBit25, 25) | deviceTypeBitOf(cbBit26, 26)
+                       | deviceTypeBitOf(cbBit27, 27));
 }
 
 void DeviceType454Form::showValue(quint32 value, const QString&)

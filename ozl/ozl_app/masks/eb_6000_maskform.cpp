@@ -35,14 +35,14 @@ const FunctionCode kFunctions[] = {
 };
 
 constexpr int kFunctionColumn = 3;
-constexpr int kMaxEntries = 127;
+constexpr int kEbMaxEntries = 127;
 
 // Class, instance offset and instance number: 8-bit fields in decimal.
-const QList<BitFieldTable::Field> kFields = {{0, 24, 8, 0}, {1, 16, 8, 0}, {2, 8, 8, 0}};
+const QList<BitFieldTable::Field> kEbFields = {{0, 24, 8, 0}, {1, 16, 8, 0}, {2, 8, 8, 0}};
 
 }  // namespace
 
-EB_6000_MaskForm::EB_6000_MaskForm(QWidget* parent) : BaseObjectMask(parent), mFields(kFields)
+EB_6000_MaskForm::EB_6000_MaskForm(QWidget* parent) : BaseObjectMask(parent), mFields(kEbFields)
 {
     setObjectName(QStringLiteral("EB_6000_MaskForm"));
     QVBoxLayout* vertical = setUpForm(480, 420);
@@ -76,7 +76,7 @@ int EB_6000_MaskForm::entryCount() const
 {
     bool ok = false;
     const qint32 count = mDatabase->getSubIndexValue(mLine, mObjectIndex, 0).trimmed().toInt(&ok, 0);
-    return ok ? qMin(int(count & 0xFF), kMaxEntries) : 0;
+    return ok ? qMin(int(count & 0xFF), kEbMaxEntries) : 0;
 }
 
 QComboBox* EB_6000_MaskForm::functionCombo(int row) const

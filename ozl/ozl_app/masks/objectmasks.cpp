@@ -9,7 +9,7 @@
 namespace {
 
 template <typename Mask>
-BaseObjectMask* make(QWidget* parent)
+BaseObjectMask* makeObjectMask(QWidget* parent)
 {
     return new Mask(parent);
 }
@@ -21,15 +21,15 @@ struct Service
 };
 
 const Service kServices[] = {
-    {"PDO", &make<PDOServiceMaskForm>},
-    {"Heartbeat", &make<HeartbeatServiceMaskForm>},
-    {"SYNC", &make<SyncServiceMaskForm>},
-    {"SDO Client", &make<SDOClientMaskForm>},
-    {"Node Guarding", &make<NodeGuardingServiceMaskForm>},
-    {"Time Stamp", &make<TimeCobIdMaskForm>},
-    {"Emergency", &make<EmergenyServiceMaskForm>},
-    {"NMT master inhibit time", &make<NMTMasterMaskForm>},
-    {"SRDO", &make<SRDOServiceMaskForm>},
+    {"PDO", &makeObjectMask<PDOServiceMaskForm>},
+    {"Heartbeat", &makeObjectMask<HeartbeatServiceMaskForm>},
+    {"SYNC", &makeObjectMask<SyncServiceMaskForm>},
+    {"SDO Client", &makeObjectMask<SDOClientMaskForm>},
+    {"Node Guarding", &makeObjectMask<NodeGuardingServiceMaskForm>},
+    {"Time Stamp", &makeObjectMask<TimeCobIdMaskForm>},
+    {"Emergency", &makeObjectMask<EmergenyServiceMaskForm>},
+    {"NMT master inhibit time", &makeObjectMask<NMTMasterMaskForm>},
+    {"SRDO", &makeObjectMask<SRDOServiceMaskForm>},
 };
 
 }  // namespace

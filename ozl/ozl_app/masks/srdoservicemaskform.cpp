@@ -16,10 +16,10 @@ namespace {
 constexpr int kMaxSrdos = 64;
 constexpr quint16 kGfc = 0x1300;
 constexpr quint16 kConfigurationValid = 0x13FE;
-constexpr quint16 kSignatures = 0x13FF;
+constexpr quint16 kSrdoSignatures = 0x13FF;
 // The draft SRDO inside the template: its own SRDO 1 stays as it was.
-constexpr quint16 kDraftComm = 0x5FFE;
-constexpr quint16 kDraftMapping = 0x5FFF;
+constexpr quint16 kSrdoDraftComm = 0x5FFE;
+constexpr quint16 kSrdoDraftMapping = 0x5FFF;
 
 }  // namespace
 
@@ -115,7 +115,7 @@ bool SRDOServiceMaskForm::saveData()
         tpl.copyTo(mDatabase, mLine, kGfc, kGfc);
     }
     if (count > 0) {
-        for (quint16 index : {kConfigurationValid, kSignatures}) {
+        for (quint16 index : {kConfigurationValid, kSrdoSignatures}) {
             if (!mDatabase->existsIndex(mLine, index))
                 tpl.copyTo(mDatabase, mLine, index, index);
         }
@@ -125,23 +125,23 @@ bool SRDOServiceMaskForm::saveData()
         const quint16 mapping = quint16(comm + 0x80);
         if (!confirmOverwrite(mLine, comm) || !confirmOverwrite(mLine, mapping))
             return false;
-        if (!source->copyIndex(0, 0x1301, 0, kDraftComm) || !source->copyIndex(0, 0x1381, 0, kDraftMapping))
+        if (!source->copyIndex(0, 0x1301, 0, kSrdoDraftComm) || !source->copyIndex(0, 0x1381, 0, kSrdoDraftMapping))
             return false;
-        source->setSubIndexValue(0, kDraftComm, 1, QStringLiteral("0"));
-        source->setSubIndexValue(0, kDraftComm, 1, transmit ? QStringLiteral("1") : QStringLiteral("2"));
-        source->setSubIndexValue(0, kDraftComm, 2, QString::number(sct));
-        source->setSubIndexValue(0, kDraftComm, 3, QString::number(srvt));
-        source->setSubIndexValue(0, kDraftComm, 4, QStringLiteral("254"));
-        source->setSubIndexValue(0, kDraftComm, 5,
+        source->setSubIndexValue(0, kSrdoDraftComm, 1, QStringLiteral("0"));
+        source->setSubIndexValue(0, kSrdoDraftComm, 1, transmit ? QStringLiteral("1") : QStringLiteral("2"));
+        source->setSubIndexValue(0, kSrdoDraftComm, 2, QString::number(sct));
+        source->setSubIndexValue(0, kSrdoDraftComm, 3, QString::number(srvt));
+        source->setSubIndexValue(0, kSrdoDraftComm, 4, QStringLiteral("254"));
+        source->setSubIndexValue(0, kSrdoDraftComm, 5,
                                  srdo == 1 ? QStringLiteral("0xff + 2 * $NODEID") : QStringLiteral("0x80000000"));
-        source->setSubIndexValue(0, kDraftComm, 6,
+        source->setSubIndexValue(0, kSrdoDraftComm, 6,
                                  srdo == 1 ? QStringLiteral("0x100 + 2 * $NODEID") : QStringLiteral("0x80000000"));
-        tpl.copyTo(mDatabase, mLine, kDraftComm, comm);
-        tpl.copyTo(mDatabase, mLine, kDraftMapping, mapping);
+        tpl.copyTo(mDatabase, mLine, kSrdoDraftComm, comm);
+        tpl.copyTo(mDatabase, mLine, kSrdoDraftMapping, mapping);
         // The signature entry of the SRDO, modelled on the first one there.
-        const QList<quint8> signatures = mDatabase->getSubIndices(mLine, kSignatures, 1);
+        const QList<quint8> signatures = mDatabase->getSubIndices(mLine, kSrdoSignatures, 1);
         if (!signatures.isEmpty() && signatures.first() != srdo)
-            mDatabase->copySubIndex(mLine, kSignatures, signatures.first(), quint8(srdo));
+            mDatabase->copySubIndex(mLine, kSrdoSignatures, signatures.first(), quint8(srdo));
     }
     loadData();
     return true;
