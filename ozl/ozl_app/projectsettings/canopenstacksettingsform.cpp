@@ -22,7 +22,7 @@
 
 using SettingsTable::Editor;
 using SettingsTable::Row;
-namespace Rows = CANopenStackRows;
+namespace StackRows = CANopenStackRows;
 
 namespace {
 
@@ -52,7 +52,7 @@ bool boxState(const QString& item, const QString& text)
     return standardFlag(text);
 }
 
-QTableWidget* indicationTable(QWidget* parent, const QString& name, const QList<Rows::Indication>& rows,
+QTableWidget* indicationTable(QWidget* parent, const QString& name, const QList<StackRows::Indication>& rows,
                               const QString& countHeader, const QString& functionHeader)
 {
     auto* table = new QTableWidget(int(rows.size()), 2, parent);
@@ -69,7 +69,7 @@ QTableWidget* indicationTable(QWidget* parent, const QString& name, const QList<
     table->setHorizontalHeaderItem(0, new QTableWidgetItem(countHeader));
     table->setHorizontalHeaderItem(1, new QTableWidgetItem(functionHeader));
     for (int r = 0; r < rows.size(); ++r) {
-        const Rows::Indication& row = rows.at(r);
+        const StackRows::Indication& row = rows.at(r);
         auto* label = new QTableWidgetItem(stackFormTr(row.label));
         label->setToolTip(stackFormTr(row.labelTooltip));
         table->setVerticalHeaderItem(r, label);
@@ -87,7 +87,7 @@ QTableWidget* indicationTable(QWidget* parent, const QString& name, const QList<
     return table;
 }
 
-void loadIndications(const SettingStore& store, QTableWidget* table, const QList<Rows::Indication>& rows)
+void loadIndications(const SettingStore& store, QTableWidget* table, const QList<StackRows::Indication>& rows)
 {
     for (int r = 0; r < rows.size(); ++r) {
         if (rows.at(r).countItem)
@@ -103,7 +103,7 @@ QString cellText(const QTableWidget* table, int row, int column)
     return item ? QString(item->text().isNull() ? QStringLiteral("") : item->text()) : QString();
 }
 
-void saveIndications(const SettingStore& store, const QTableWidget* table, const QList<Rows::Indication>& rows,
+void saveIndications(const SettingStore& store, const QTableWidget* table, const QList<StackRows::Indication>& rows,
                      const QList<int>& skipCounts = {})
 {
     for (int r = 0; r < rows.size(); ++r) {
@@ -130,7 +130,7 @@ CANopenStackSettingsFormV4::CANopenStackSettingsFormV4(QWidget* parent) : Projec
     buildForm();
     tabWidget->setCurrentIndex(0);
     placeCellEditors();
-    tblOptional->setRowHidden(Rows::IsoTpCountRow, true);
+    tblOptional->setRowHidden(StackRows::IsoTpCountRow, true);
     tblIndications->setRowHidden(36, true);
     tblIndications->setRowHidden(37, true);
     tblUsdoDomain->setRowHidden(1, true);
@@ -187,8 +187,8 @@ void CANopenStackSettingsFormV4::buildForm()
     auto* label6 = new QLabel(tr("line-independent settings"), basic);
     label6->setToolTip(tr("These settings below are the same for all CAN lines. "));
     grid->addWidget(label6, 0, 1);
-    tblCANopenLine = labelledTable(basic, QStringLiteral("tblCANopenLine"), Rows::canopenLine(), 220);
-    tblCANopen = labelledTable(basic, QStringLiteral("tblCANopen"), Rows::canopen(), 220);
+    tblCANopenLine = labelledTable(basic, QStringLiteral("tblCANopenLine"), StackRows::canopenLine(), 220);
+    tblCANopen = labelledTable(basic, QStringLiteral("tblCANopen"), StackRows::canopen(), 220);
     grid->addWidget(tblCANopenLine, 1, 0);
     grid->addWidget(tblCANopen, 1, 1);
     tabWidget->addTab(basic, tr("basic CANopen Settings"));
@@ -196,7 +196,7 @@ void CANopenStackSettingsFormV4::buildForm()
     auto* optional = new QWidget(tabWidget);
     optional->setObjectName(QStringLiteral("tab_4"));
     auto* optionalLayout = new QVBoxLayout(optional);
-    tblOptional = labelledTable(optional, QStringLiteral("tblOptional"), Rows::optional(), 420);
+    tblOptional = labelledTable(optional, QStringLiteral("tblOptional"), StackRows::optional(), 420);
     optionalLayout->addWidget(tblOptional);
     tabWidget->addTab(optional, tr("optional CANopen Services"));
 
@@ -206,16 +206,16 @@ void CANopenStackSettingsFormV4::buildForm()
     cbDynamicIndication = new QCheckBox(tr("Enable dynamic registration of indication functions"), indicationTab);
     cbDynamicIndication->setObjectName(QStringLiteral("cbDynamicIndication"));
     indicationLayout->addWidget(cbDynamicIndication);
-    tblIndications = indicationTable(indicationTab, QStringLiteral("tblIndications"), Rows::indications(),
+    tblIndications = indicationTable(indicationTab, QStringLiteral("tblIndications"), StackRows::indications(),
                                      tr("No of dynamic functions"), tr("Static function name"));
     tblIndications->horizontalHeaderItem(0)->setToolTip(
         tr("Number of indication functions that may be registered dynamically for this event"));
     tblIndications->horizontalHeaderItem(1)->setToolTip(tr("Name of static indication function for this event"));
     // The green LED shares the count of the red one: its cell mirrors it.
-    tblIndications->item(Rows::LedGreenRow, 0)->setFlags(Qt::NoItemFlags);
+    tblIndications->item(StackRows::LedGreenRow, 0)->setFlags(Qt::NoItemFlags);
     connect(tblIndications, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (item->row() == Rows::LedRedRow && item->column() == 0)
-            tblIndications->item(Rows::LedGreenRow, 0)->setText(item->text());
+        if (item->row() == StackRows::LedRedRow && item->column() == 0)
+            tblIndications->item(StackRows::LedGreenRow, 0)->setText(item->text());
     });
     indicationLayout->addWidget(tblIndications);
     tabWidget->addTab(indicationTab, tr("Indication functions"));
@@ -282,7 +282,7 @@ QWidget* CANopenStackSettingsFormV4::buildUsdoTab()
     auto* label = new QLabel(tr("USDO indication settings"), tab);
     label->setObjectName(QStringLiteral("label"));
     tblUSDOIndications =
-        indicationTable(tab, QStringLiteral("tblUSDOIndications"), Rows::usdoIndications(),
+        indicationTable(tab, QStringLiteral("tblUSDOIndications"), StackRows::usdoIndications(),
                         tr("No of dynamic indication functions"), tr("static indication function name"));
     layout->addWidget(gbServer, 1);
     layout->addWidget(gbClient, 1);
@@ -302,15 +302,15 @@ void CANopenStackSettingsFormV4::placeCellEditors()
     SettingsTable::placeCheckBox(tblCANopenLine, 3, 1);
     SettingsTable::placeCheckBox(tblCANopen, 0, 1);
     SettingsTable::placeCheckBox(tblCANopen, 1, 1);
-    for (int r = 0; r < Rows::optional().size(); ++r) {
-        const Row& row = Rows::optional().at(r);
+    for (int r = 0; r < StackRows::optional().size(); ++r) {
+        const Row& row = StackRows::optional().at(r);
         if (row.editor == Editor::Check)
             SettingsTable::placeCheckBox(tblOptional, r, 1);
     }
-    SettingsTable::placeComboBox(tblOptional, Rows::SleepModeRow, 1,
+    SettingsTable::placeComboBox(tblOptional, StackRows::SleepModeRow, 1,
                                  {QStringLiteral("No"), QStringLiteral("CiA 447"), QStringLiteral("CiA 454")});
-    mSdoBlockTransferBox = SettingsTable::checkBox(tblOptional, Rows::BlockTransferRow, 1);
-    mSdoClientQueueBox = SettingsTable::checkBox(tblOptional, Rows::ClientQueueRow, 1);
+    mSdoBlockTransferBox = SettingsTable::checkBox(tblOptional, StackRows::BlockTransferRow, 1);
+    mSdoClientQueueBox = SettingsTable::checkBox(tblOptional, StackRows::ClientQueueRow, 1);
     mSdoClientQueueBox->setEnabled(true);
     mSdoClientQueueBox->setCheckable(true);
     // QCheckBox::checkStateChanged is newer than Qt 6.4.
@@ -345,18 +345,18 @@ void CANopenStackSettingsFormV4::reload()
         SettingsTable::loadComboIndex(nmt, text, quint8(SettingStore::decimal(text)));
     }
     for (int r : {1, 2})
-        tblCANopenLine->item(r, 1)->setText(store.read(itemOf(Rows::canopenLine().at(r).item)));
+        tblCANopenLine->item(r, 1)->setText(store.read(itemOf(StackRows::canopenLine().at(r).item)));
     if (QCheckBox* box = SettingsTable::checkBox(tblCANopenLine, 3, 1))
         box->setChecked(boxState(QStringLiteral("overwrite_predef"), store.read(QStringLiteral("overwrite_predef"))));
-    for (int r = 0; r < Rows::canopen().size(); ++r) {
+    for (int r = 0; r < StackRows::canopen().size(); ++r) {
         if (QCheckBox* box = SettingsTable::checkBox(tblCANopen, r, 1))
-            box->setChecked(standardFlag(store.read(itemOf(Rows::canopen().at(r).item))));
+            box->setChecked(standardFlag(store.read(itemOf(StackRows::canopen().at(r).item))));
     }
 
     // Optional services; the block transfer and queue switches first set
     // up the rows they govern.
-    for (int r = 0; r < Rows::optional().size(); ++r) {
-        const Row& row = Rows::optional().at(r);
+    for (int r = 0; r < StackRows::optional().size(); ++r) {
+        const Row& row = StackRows::optional().at(r);
         if (!row.item)
             continue;
         const QString text = store.read(itemOf(row.item));
@@ -370,14 +370,14 @@ void CANopenStackSettingsFormV4::reload()
             break;
         case Editor::Check:
             if (QCheckBox* box = SettingsTable::checkBox(tblOptional, r, 1)) {
-                if (r == Rows::ClientQueueRow || r == Rows::QueueInternalAccessRow) {
+                if (r == StackRows::ClientQueueRow || r == StackRows::QueueInternalAccessRow) {
                     box->setEnabled(true);
                     box->setCheckable(true);
                 }
                 box->setChecked(standardFlag(text));
-                if (r == Rows::BlockTransferRow)
+                if (r == StackRows::BlockTransferRow)
                     handleSdoBlockTransfer(box->checkState());
-                if (r == Rows::ClientQueueRow)
+                if (r == StackRows::ClientQueueRow)
                     handleSdoClientQueue(box->checkState());
             }
             break;
@@ -393,7 +393,7 @@ void CANopenStackSettingsFormV4::reload()
     cbDynamicIndication->setChecked(!isNumber || dynamicNumber != 0);
     {
         const QSignalBlocker blocker(tblIndications);
-        loadIndications(store, tblIndications, Rows::indications());
+        loadIndications(store, tblIndications, StackRows::indications());
     }
     for (int r : {4, 12, 13, 14})
         tblIndications->setRowHidden(r, true);
@@ -407,7 +407,7 @@ void CANopenStackSettingsFormV4::reload()
     tblUsdoDomain->item(0, 0)->setText(store.read(QStringLiteral("usdo_server_domain_write_ind_size")));
     if (QCheckBox* split = SettingsTable::checkBox(tblUsdoDomain, 2, 0))
         split->setChecked(standardFlag(store.read(QStringLiteral("usdo_split_indication_supported"))));
-    loadIndications(store, tblUSDOIndications, Rows::usdoIndications());
+    loadIndications(store, tblUSDOIndications, StackRows::usdoIndications());
 }
 
 // ---- save --------------------------------------------------------------
@@ -418,23 +418,23 @@ void CANopenStackSettingsFormV4::store()
     if (QComboBox* nmt = SettingsTable::comboBox(tblCANopenLine, 0, 1))
         store.write(QStringLiteral("nmtmaster"), SettingsTable::comboText(nmt));
     for (int r : {1, 2})
-        store.write(itemOf(Rows::canopenLine().at(r).item), cellText(tblCANopenLine, r, 1));
+        store.write(itemOf(StackRows::canopenLine().at(r).item), cellText(tblCANopenLine, r, 1));
     if (QCheckBox* box = SettingsTable::checkBox(tblCANopenLine, 3, 1))
         store.write(QStringLiteral("overwrite_predef"), SettingStore::flagText(box->isChecked()));
-    for (int r = 0; r < Rows::canopen().size(); ++r) {
+    for (int r = 0; r < StackRows::canopen().size(); ++r) {
         if (QCheckBox* box = SettingsTable::checkBox(tblCANopen, r, 1))
-            store.write(itemOf(Rows::canopen().at(r).item), SettingStore::flagText(box->isChecked()));
+            store.write(itemOf(StackRows::canopen().at(r).item), SettingStore::flagText(box->isChecked()));
     }
 
     const bool blockTransfer = mSdoBlockTransferBox && mSdoBlockTransferBox->isChecked();
     const bool queue = mSdoClientQueueBox && mSdoClientQueueBox->isChecked();
-    for (int r = 0; r < Rows::optional().size(); ++r) {
-        const Row& row = Rows::optional().at(r);
+    for (int r = 0; r < StackRows::optional().size(); ++r) {
+        const Row& row = StackRows::optional().at(r);
         if (!row.item)
             continue;
-        if (!blockTransfer && (r == Rows::BlockSizeRow || r == Rows::BlockMinDataRow || r == Rows::BlockCrcRow))
+        if (!blockTransfer && (r == StackRows::BlockSizeRow || r == StackRows::BlockMinDataRow || r == StackRows::BlockCrcRow))
             continue;
-        if (!queue && r == Rows::ClientQueueSizeRow)
+        if (!queue && r == StackRows::ClientQueueSizeRow)
             continue;
         switch (row.editor) {
         case Editor::Text:
@@ -454,7 +454,7 @@ void CANopenStackSettingsFormV4::store()
     }
 
     // The green LED's count cell mirrors the red one's: the red one is stored.
-    saveIndications(store, tblIndications, Rows::indications(), {Rows::LedGreenRow});
+    saveIndications(store, tblIndications, StackRows::indications(), {StackRows::LedGreenRow});
     store.write(QStringLiteral("enable_dynamic"), SettingStore::flagText(cbDynamicIndication->isChecked()));
     store.write(QStringLiteral("usdo_server_enabled"), SettingStore::flagText(gbServer->isChecked()));
     store.write(QStringLiteral("usdo_server_cnt"), cellText(tblServer, 0, 1));
@@ -463,7 +463,7 @@ void CANopenStackSettingsFormV4::store()
     store.write(QStringLiteral("usdo_server_domain_write_ind_size"), cellText(tblUsdoDomain, 0, 0));
     if (QCheckBox* split = SettingsTable::checkBox(tblUsdoDomain, 2, 0))
         store.write(QStringLiteral("usdo_split_indication_supported"), SettingStore::flagText(split->isChecked()));
-    saveIndications(store, tblUSDOIndications, Rows::usdoIndications());
+    saveIndications(store, tblUSDOIndications, StackRows::usdoIndications());
 }
 
 // ---- line, expert mode, dependent rows ---------------------------------
@@ -472,10 +472,10 @@ void CANopenStackSettingsFormV4::handleExpertMode(bool exportModeActive)
 {
     if (QComboBox* nmt = SettingsTable::comboBox(tblCANopenLine, 0, 1))
         nmt->setEnabled(exportModeActive);
-    if (QCheckBox* lss = SettingsTable::checkBox(tblOptional, Rows::LssRow, 1))
+    if (QCheckBox* lss = SettingsTable::checkBox(tblOptional, StackRows::LssRow, 1))
         lss->setEnabled(true);
     // The loaded sleep-mode selection stays as it is.
-    if (QComboBox* sleep = SettingsTable::comboBox(tblOptional, Rows::SleepModeRow, 1))
+    if (QComboBox* sleep = SettingsTable::comboBox(tblOptional, StackRows::SleepModeRow, 1))
         sleep->setEnabled(exportModeActive);
     tblIndications->setEnabled(exportModeActive);
     btnImportSettings->setEnabled(exportModeActive);
@@ -490,20 +490,20 @@ void CANopenStackSettingsFormV4::handleSdoBlockTransfer(Qt::CheckState state)
 {
     const bool on = state == Qt::Checked;
     static const char* const defaults[] = {"32", "64"};
-    for (int r : {int(Rows::BlockSizeRow), int(Rows::BlockMinDataRow)}) {
+    for (int r : {int(StackRows::BlockSizeRow), int(StackRows::BlockMinDataRow)}) {
         QTableWidgetItem* item = tblOptional->item(r, 1);
         item->setFlags(on ? Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled : Qt::NoItemFlags);
         if (on && item->text().isEmpty())
-            item->setText(QLatin1String(defaults[r - Rows::BlockSizeRow]));
+            item->setText(QLatin1String(defaults[r - StackRows::BlockSizeRow]));
     }
-    tblOptional->item(Rows::BlockCrcRow, 1)->setFlags(on ? Qt::ItemIsEnabled : Qt::NoItemFlags);
-    if (QCheckBox* crc = SettingsTable::checkBox(tblOptional, Rows::BlockCrcRow, 1))
+    tblOptional->item(StackRows::BlockCrcRow, 1)->setFlags(on ? Qt::ItemIsEnabled : Qt::NoItemFlags);
+    if (QCheckBox* crc = SettingsTable::checkBox(tblOptional, StackRows::BlockCrcRow, 1))
         crc->setEnabled(on);
 }
 
 void CANopenStackSettingsFormV4::handleSdoClientQueue(Qt::CheckState state)
 {
-    tblOptional->item(Rows::ClientQueueSizeRow, 1)
+    tblOptional->item(StackRows::ClientQueueSizeRow, 1)
         ->setFlags(state == Qt::Checked ? Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled
                                         : Qt::NoItemFlags);
 }
