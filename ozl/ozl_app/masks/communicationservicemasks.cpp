@@ -92,9 +92,9 @@ HeartbeatServiceMaskForm::HeartbeatServiceMaskForm(QWidget* parent) : ServiceMas
     spCon = serviceSpinBox(groupBox, "spCon", 0, 127);
     spCon->setValue(1);
     spConTime = serviceSpinBox(groupBox, "spConTime", 0, 65535, 100, kMs);
-    label = ::label(tr("Heartbeat Producer Interval:"), "label", groupBox, spProd);
-    label_2 = ::label(tr("Number of Heartbeat Consumers:"), "label_2", groupBox, spCon);
-    label_3 = ::label(tr("Heartbeat Consumer Time (default):"), "label_3", groupBox, spConTime);
+    label = ::serviceLabel(tr("Heartbeat Producer Interval:"), "label", groupBox, spProd);
+    label_2 = ::serviceLabel(tr("Number of Heartbeat Consumers:"), "label_2", groupBox, spCon);
+    label_3 = ::serviceLabel(tr("Heartbeat Consumer Time (default):"), "label_3", groupBox, spConTime);
     grid->addWidget(rbProd, 0, 0);
     grid->addWidget(rbCon, 1, 0);
     grid->addWidget(label, 2, 0);
@@ -315,7 +315,7 @@ TimeCobIdMaskForm::TimeCobIdMaskForm(QWidget* parent) : ServiceMask(parent)
     grid->addWidget(cbConsumer, 0, 0, 1, 2);
     grid->addWidget(cbProducer, 1, 0, 1, 2);
     grid->addWidget(cbProducer_2, 2, 0, 1, 2);
-    grid->addWidget(::label(tr("11-bit CAN-ID:"), "label_2", this, edtCID), 3, 0);
+    grid->addWidget(::serviceLabel(tr("11-bit CAN-ID:"), "label_2", this, edtCID), 3, 0);
     grid->addWidget(edtCID, 3, 1);
     grid->setColumnStretch(2, 1);
     vertical->addLayout(grid);
