@@ -20,7 +20,7 @@
 
 namespace {
 
-QString tr(const char* text)
+QString fileImportTr(const char* text)
 {
     return QCoreApplication::translate("FileImportDialog", text);
 }
@@ -153,23 +153,23 @@ void FileImportDialogForm::setupUi(QDialog* dialog)
 
 void FileImportDialogForm::retranslateUi(QDialog* dialog)
 {
-    dialog->setWindowTitle(tr("File Import"));
-    groupBox->setTitle(tr("Select File (eds, dcf, codb, pxap, csv, xdd)"));
-    btnSelectFile->setText(tr(".."));
-    chIncludeMultiple->setText(tr("Include object copies"));
-    label->setText(tr("Index range:"));
-    label_2->setText(tr("-"));
-    lblSrcLine->setText(tr("Source Line:"));
-    spSrcLine->setToolTip(tr("Source line for import. Only for multi-line PXAP files."));
-    btnRead->setText(tr("Read data file"));
-    groupBox_2->setTitle(tr("Object Selection"));
-    label_3->setText(tr("Import index offset:"));
-    edtOffset->setText(tr("0x0000"));
-    label_5->setText(tr("Highest sub index:"));
-    label_4->setText(tr("Object Implementation:"));
-    cbImplementation->setItemText(0, tr("Managed Variables"));
-    cbImplementation->setItemText(1, tr("Application Variables"));
-    cbImplementation->setItemText(2, tr("keep as in source (csv, pxap)"));
-    btnImport->setText(tr("Import"));
-    btnCancel->setText(tr("Close"));
+    dialog->setWindowTitle(fileImportTr("File Import"));
+    groupBox->setTitle(fileImportTr("Select File (eds, dcf, codb, pxap, csv, xdd)"));
+    btnSelectFile->setText(fileImportTr(".."));
+    chIncludeMultiple->setText(fileImportTr("Include object copies"));
+    label->setText(fileImportTr("Index range:"));
+    label_2->setText(fileImportTr("-"));
+    lblSrcLine->setText(fileImportTr("Source Line:"));
+    spSrcLine->setToolTip(fileImportTr("Source line for import. Only for multi-line PXAP files."));
+    btnRead->setText(fileImportTr("Read data file"));
+    groupBox_2->setTitle(fileImportTr("Object Selection"));
+    label_3->setText(fileImportTr("Import index offset:"));
+    edtOffset->setText(fileImportTr("0x0000"));
+    label_5->setText(fileImportTr("Highest sub index:"));
+    label_4->setText(fileImportTr("Object Implementation:"));
+    cbImplementation->setItemText(0, fileImportTr("Managed Variables"));
+    cbImplementation->setItemText(1, fileImportTr("Application Variables"));
+    cbImplementation->setItemText(2, fileImportTr("keep as in source (csv, pxap)"));
+    btnImport->setText(fileImportTr("Import"));
+    btnCancel->setText(fileImportTr("Close"));
 }

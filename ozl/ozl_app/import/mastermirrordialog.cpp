@@ -16,7 +16,7 @@
 
 namespace {
 
-QSettings toolSettings()
+QSettings mirrorToolSettings()
 {
     return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
 }
@@ -32,7 +32,7 @@ QString key(const char* name)
 MasterMirrorDialog::MasterMirrorDialog(QWidget* parent) : QDialog(parent), ui(new MasterMirrorDialogForm)
 {
     ui->setupUi(this);
-    const QSettings settings = toolSettings();
+    const QSettings settings = mirrorToolSettings();
     ui->edtFilePath->setText(settings.value(key("filepath")).toString());
     ui->spNodeId->setValue(settings.value(key("nodeid"), 1).toInt());
     ui->edtStartIndex->setText(settings.value(key("startindex"), QStringLiteral("0x2000")).toString());
@@ -82,7 +82,7 @@ void MasterMirrorDialog::on_btnSelectFile_clicked()
     if (path.isEmpty())
         return;
     ui->edtFilePath->setText(path);
-    toolSettings().setValue(key("filepath"), path);
+    mirrorToolSettings().setValue(key("filepath"), path);
 }
 
 void MasterMirrorDialog::on_btnProcess_clicked()
@@ -106,7 +106,7 @@ void MasterMirrorDialog::on_btnProcess_clicked()
     }
     mNodeId = quint8(ui->spNodeId->value());
     {
-        QSettings settings = toolSettings();
+        QSettings settings = mirrorToolSettings();
         settings.setValue(key("filepath"), path);
         settings.setValue(key("nodeid"), int(mNodeId));
         settings.setValue(key("startindex"), ui->edtStartIndex->text());

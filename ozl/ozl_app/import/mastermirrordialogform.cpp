@@ -16,7 +16,7 @@
 
 namespace {
 
-QString tr(const char* text)
+QString mirrorFormTr(const char* text)
 {
     return QCoreApplication::translate("MasterMirrorDialog", text);
 }
@@ -93,13 +93,13 @@ void MasterMirrorDialogForm::setupUi(QDialog* dialog)
 
 void MasterMirrorDialogForm::retranslateUi(QDialog* dialog)
 {
-    dialog->setWindowTitle(tr("Master Mirror - Import Slave EDS/DCF"));
-    groupBox->setTitle(tr("Slave device file (EDS / DCF)"));
-    lblStartIndex->setText(tr("Master start index:"));
+    dialog->setWindowTitle(mirrorFormTr("Master Mirror - Import Slave EDS/DCF"));
+    groupBox->setTitle(mirrorFormTr("Slave device file (EDS / DCF)"));
+    lblStartIndex->setText(mirrorFormTr("Master start index:"));
     edtStartIndex->setText(QStringLiteral("0x2000"));
-    btnSelectFile->setText(tr(".."));
-    lblNodeId->setText(tr("Slave Node-ID:"));
-    btnProcess->setText(tr("Process"));
-    btnRevert->setText(tr("Revert"));
-    btnClose->setText(tr("Close"));
+    btnSelectFile->setText(mirrorFormTr(".."));
+    lblNodeId->setText(mirrorFormTr("Slave Node-ID:"));
+    btnProcess->setText(mirrorFormTr("Process"));
+    btnRevert->setText(mirrorFormTr("Revert"));
+    btnClose->setText(mirrorFormTr("Close"));
 }

@@ -29,6 +29,6 @@ PageRegistration stackSettings()
     return page;
 }
 
-const bool registered = PageRegistry::registerPage(commonSettings()) && PageRegistry::registerPage(stackSettings());
+const bool projectSettingsPagesRegistered = PageRegistry::registerPage(commonSettings()) && PageRegistry::registerPage(stackSettings());
 
 } // namespace

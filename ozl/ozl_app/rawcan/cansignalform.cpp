@@ -30,7 +30,7 @@
 
 namespace {
 
-enum TimeRow { CycleRow = 0, InhibitRow = 1 };
+enum TimeRow { CanCycleRow = 0, CanInhibitRow = 1 };
 
 // The counts are 0 to 255.
 class CountDelegate : public QStyledItemDelegate
@@ -166,8 +166,8 @@ void CANSignalForm::showNothing()
     ui->lblCANIDNumber->setText(tr("<CAN-ID> -"));
     ui->txtCANIDDescription->clear();
     ui->cbExt->setChecked(false);
-    ui->tableWidget->item(CycleRow, 0)->setText(QStringLiteral("0"));
-    ui->tableWidget->item(InhibitRow, 0)->setText(QStringLiteral("0"));
+    ui->tableWidget->item(CanCycleRow, 0)->setText(QStringLiteral("0"));
+    ui->tableWidget->item(CanInhibitRow, 0)->setText(QStringLiteral("0"));
     {
         const QSignalBlocker table(ui->tableDataElement);
         ui->tableDataElement->setRowCount(0);
@@ -198,12 +198,12 @@ void CANSignalForm::showCANIDData()
         mDatabase->getCANIDData(mLine, mCurrentCanId, mShownDirection, record);
     ui->edtCANIDName->setText(record.name);
     ui->txtCANIDDescription->setPlainText(record.desc);
-    ui->tableWidget->item(CycleRow, 0)->setText(QString::number(record.cycletime_ms));
-    ui->tableWidget->item(InhibitRow, 0)->setText(QString::number(record.inhibittime_ms));
+    ui->tableWidget->item(CanCycleRow, 0)->setText(QString::number(record.cycletime_ms));
+    ui->tableWidget->item(CanInhibitRow, 0)->setText(QString::number(record.inhibittime_ms));
     ui->cbExt->setChecked(mCurrentCanId & ExtendedBit);
     const bool transmit = record.direction == ObjectDataBase::DirectionTransmit;
     ui->cbDirection->setCurrentIndex(transmit ? 0 : 1);
-    ui->tableWidget->verticalHeaderItem(CycleRow)->setText(transmit ? tr("Cycle Time (ms)")
+    ui->tableWidget->verticalHeaderItem(CanCycleRow)->setText(transmit ? tr("Cycle Time (ms)")
                                                                     : tr("Monitoring Time (ms)"));
     mLoadedCanId = record;
     fillDataElementTable();
@@ -217,8 +217,8 @@ void CANSignalForm::saveCANIDData()
     record.id = mCurrentCanId;
     record.name = ui->edtCANIDName->text();
     record.desc = ui->txtCANIDDescription->toPlainText();
-    record.cycletime_ms = timeValue(ui->tableWidget->item(CycleRow, 0), mLoadedCanId.cycletime_ms);
-    record.inhibittime_ms = timeValue(ui->tableWidget->item(InhibitRow, 0), mLoadedCanId.inhibittime_ms);
+    record.cycletime_ms = timeValue(ui->tableWidget->item(CanCycleRow, 0), mLoadedCanId.cycletime_ms);
+    record.inhibittime_ms = timeValue(ui->tableWidget->item(CanInhibitRow, 0), mLoadedCanId.inhibittime_ms);
     record.direction = mShownDirection;
     record.mappingcount = quint16(ui->tableDataElement->rowCount());
     writeDataElementRows();

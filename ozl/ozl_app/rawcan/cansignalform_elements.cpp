@@ -19,16 +19,16 @@
 
 namespace {
 
-const QColor kGreenBand(220, 254, 220);
-const QColor kBlueBand(220, 220, 254);
+const QColor kElementGreenBand(220, 254, 220);
+const QColor kElementBlueBand(220, 220, 254);
 constexpr quint16 kBoolean = 1;
-constexpr quint16 kUnsigned8 = 5;
+constexpr quint16 kElementUnsigned8 = 5;
 // Each row's column-0 item carries what the page does not show of the
 // stored element, so that it stays with its row when rows move.
 constexpr int BitSizeRole = Qt::UserRole;
 constexpr int DescRole = Qt::UserRole + 1;
 
-const Qt::ItemFlags kEditable = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+const Qt::ItemFlags kElementEditable = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 
 bool usesOwnBitSize(quint16 code)
 {
@@ -125,7 +125,7 @@ void CANSignalForm::setManagedStyle(int row, bool managed)
     if (!variable)
         return;
     // A managed variable has no variable of the application.
-    variable->setFlags(managed ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : kEditable);
+    variable->setFlags(managed ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : kElementEditable);
     variable->setForeground(managed ? QColor(255, 255, 255) : QColor(0, 0, 0));
 }
 
@@ -147,7 +147,7 @@ void CANSignalForm::fillDataElementTable()
     }
 
     quint16 sum = 0;
-    QColor band = kGreenBand;
+    QColor band = kElementGreenBand;
     const QList<quint32> numbers =
         mDatabase ? mDatabase->getDataElements(mLine, mCurrentCanId, mShownDirection) : QList<quint32>();
     table->setRowCount(int(numbers.size()));
@@ -195,7 +195,7 @@ void CANSignalForm::fillDataElementTable()
         sum = quint16(sum + (usesOwnBitSize(record.datatype) ? record.bitsize
                                                               : COHelper::getDataLengthBits(record.datatype)));
         if (sum % 8 == 0)
-            band = band == kGreenBand ? kBlueBand : kGreenBand;
+            band = band == kElementGreenBand ? kElementBlueBand : kElementGreenBand;
     }
     updateStatistics();
 }
@@ -318,14 +318,14 @@ void CANSignalForm::addDataElementSlot()
         for (int column = 0; column <= DefaultColumn; ++column)
             table->setItem(row, column, new QTableWidgetItem);
         QComboBox* box = makeTypeBox(false);
-        box->setCurrentIndex(box->findData(int(kUnsigned8)));
+        box->setCurrentIndex(box->findData(int(kElementUnsigned8)));
         table->setCellWidget(row, TypeColumn, box);
         table->setCellWidget(row, ManagedColumn,
                              makeManagedBox(row,
                                             tr("A Managed Variable is managed by the CAN stack and may only be "
                                                "accessed via API functions."),
                                             false));
-        table->item(row, VariableColumn)->setFlags(kEditable);
+        table->item(row, VariableColumn)->setFlags(kElementEditable);
         quint16 position = 0;
         if (row > 0)
             position = quint16(cellText(table->item(row - 1, PosColumn)).trimmed().toUInt() + rowBits(row - 1));

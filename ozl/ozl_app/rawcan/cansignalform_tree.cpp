@@ -13,8 +13,8 @@
 
 namespace {
 
-const Qt::ItemFlags kReadOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-const Qt::ItemFlags kEditable = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+const Qt::ItemFlags kTreeReadOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+const Qt::ItemFlags kTreeEditable = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 enum OverviewColumn { IdCell = 0, FormatCell, NameCell, CycleCell, InhibitCell, DescCell };
 
 quint32 itemValue(const QTreeWidgetItem* item)
@@ -225,16 +225,16 @@ void CANSignalForm::setOverviewRow(QTableWidget* table, int row, const ObjectDat
     const quint32 id = record.id & ~ExtendedBit;
     auto* number = new QTableWidgetItem(QStringLiteral("0x%1").arg(id, 0, 16));
     number->setData(Qt::UserRole, record.id);
-    number->setFlags(kReadOnly);
+    number->setFlags(kTreeReadOnly);
     table->setItem(row, IdCell, number);
     auto* format = new QTableWidgetItem((record.id & ExtendedBit) ? QStringLiteral("ext") : QStringLiteral("std"));
-    format->setFlags(kReadOnly);
+    format->setFlags(kTreeReadOnly);
     table->setItem(row, FormatCell, format);
     const QString texts[] = {record.name, QString::number(record.cycletime_ms), QString::number(record.inhibittime_ms),
                              record.desc};
     for (int column = NameCell; column <= DescCell; ++column) {
         auto* item = new QTableWidgetItem(texts[column - NameCell]);
-        item->setFlags(kEditable);
+        item->setFlags(kTreeEditable);
         table->setItem(row, column, item);
     }
 }

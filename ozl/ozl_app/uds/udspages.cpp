@@ -7,7 +7,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool udsPagesRegistered = [] {
     UdsTabs::setFactory(UdsTabs::Tab::Services, [](QWidget* parent) -> QWidget* { return new UDSServicesForm(parent); });
     UdsTabs::setFactory(UdsTabs::Tab::StaticIndication,
                         [](QWidget* parent) -> QWidget* { return new UDSIndicationForm(parent); });

@@ -433,3 +433,8 @@ void DefineHeaderGenerator::writeClosingBlock()
                      { "section", mUserSection.isEmpty() ? QStringLiteral("\n") : mUserSection },
                      { "end", kEndMarker } });
 }
+
+QString DefineHeaderGenerator::unsignedCount(quint64 value)
+{
+    return QStringLiteral("%1u").arg(value);
+}

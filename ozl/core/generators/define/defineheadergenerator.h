@@ -78,6 +78,8 @@ public:
 
     // Sum of a per-line list of queue sizes, or the single size.
     static QString combineLineValues(QString text);
+    // A count in C: the number with its "u".
+    static QString unsignedCount(quint64 value);
 
     QString extractUserSection();
     quint32 extractGenerationCount();

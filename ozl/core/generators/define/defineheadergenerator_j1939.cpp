@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr quint8 kTransmit = 0x55;
-constexpr quint8 kReceive = 0x77;
-constexpr quint32 kAddressClaimPgn = 0xEE00;
+constexpr quint8 kJ1939Transmit = 0x55;
+constexpr quint8 kJ1939Receive = 0x77;
+constexpr quint32 kJ1939AddressClaimPgn = 0xEE00;
 
 // ", 3u, 0u" without its first character: a blank stays in front.
 QString pgnList(const QList<quint16>& values)
@@ -39,11 +39,6 @@ quint16 sum(const QList<quint16>& values)
     for (const quint16 value : values)
         total = quint16(total + value);
     return total;
-}
-
-QString count(quint64 value)
-{
-    return QStringLiteral("%1u").arg(value);
 }
 
 // Indication counts written as the project holds them, when at least 1.
@@ -109,7 +104,7 @@ bool DefineHeaderGenerator::generateJ1939Defines()
             quint8 addresses = quint8(features.sdgReceiveAddressCount);
             if (addresses == 0)
                 addresses = 1;
-            w.define(QStringLiteral("J1939_SDG_REC_ADDR_CNT"), count(addresses));
+            w.define(QStringLiteral("J1939_SDG_REC_ADDR_CNT"), unsignedCount(addresses));
         }
     }
 
@@ -122,12 +117,12 @@ bool DefineHeaderGenerator::generateJ1939Defines()
     };
     auto countsOf = [this, safety](quint8 line) {
         LineCounts counts;
-        const QList<quint32> tx = mDatabase->getPGNs(line, kTransmit, safety);
+        const QList<quint32> tx = mDatabase->getPGNs(line, kJ1939Transmit, safety);
         counts.tx = quint16(tx.size());
         // The stack claims its address itself.
-        if (tx.contains(kAddressClaimPgn))
+        if (tx.contains(kJ1939AddressClaimPgn))
             counts.tx = quint16(counts.tx - 1);
-        const QList<quint32> rx = mDatabase->getPGNs(line, kReceive, safety);
+        const QList<quint32> rx = mDatabase->getPGNs(line, kJ1939Receive, safety);
         counts.rx = quint16(rx.size());
         // Without receive configuration rows a receive row is a PGN.
         counts.sourceSlots = counts.rx;
@@ -137,7 +132,7 @@ bool DefineHeaderGenerator::generateJ1939Defines()
         for (const quint32 pgn : rx) {
             ObjectDataBase::PGN record;
             quint8 sources = 0;
-            if (mDatabase->getPGNData(line, pgn, kReceive, record))
+            if (mDatabase->getPGNData(line, pgn, kJ1939Receive, record))
                 sources = record.multisourceaddress;
             if (sources > 1) {
                 counts.sourceSlots = quint16(counts.sourceSlots + sources);
@@ -162,33 +157,33 @@ bool DefineHeaderGenerator::generateJ1939Defines()
     if (!multiLine) {
         const LineCounts counts = countsOf(0);
         if (mForm.receiveConfigCounts)
-            w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT"), count(counts.rx));
-        w.define(QStringLiteral("J1939_RECEIVE_PGN_CNT"), count(counts.sourceSlots));
-        w.define(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), count(counts.tx));
+            w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT"), unsignedCount(counts.rx));
+        w.define(QStringLiteral("J1939_RECEIVE_PGN_CNT"), unsignedCount(counts.sourceSlots));
+        w.define(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), unsignedCount(counts.tx));
         if (mForm.receiveConfigCounts)
-            w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_COUNTS"), count(counts.rx));
-        w.define(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), count(counts.sourceSlots));
-        w.define(QStringLiteral("J1939_TRANSMIT_PGN_COUNTS"), count(counts.tx));
+            w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_COUNTS"), unsignedCount(counts.rx));
+        w.define(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), unsignedCount(counts.sourceSlots));
+        w.define(QStringLiteral("J1939_TRANSMIT_PGN_COUNTS"), unsignedCount(counts.tx));
         if (counts.multiSource)
             w.define(QStringLiteral("J1939_MULTI_SRC_ADDR"), QStringLiteral("1u"));
 
         if (safety) {
-            const quint16 txSafe = safeCount(0, kTransmit);
-            const quint16 rxSafe = safeCount(0, kReceive);
+            const quint16 txSafe = safeCount(0, kJ1939Transmit);
+            const quint16 rxSafe = safeCount(0, kJ1939Receive);
             if (txSafe != 0)
-                w.define(QStringLiteral("J1939_SDG_TRANS_CNT"), count(txSafe));
-            w.define(QStringLiteral("J1939_SDG_TRANS_COUNTS"), count(txSafe));
+                w.define(QStringLiteral("J1939_SDG_TRANS_CNT"), unsignedCount(txSafe));
+            w.define(QStringLiteral("J1939_SDG_TRANS_COUNTS"), unsignedCount(txSafe));
             if (rxSafe != 0)
-                w.define(QStringLiteral("J1939_SDG_REC_CNT"), count(rxSafe));
-            w.define(QStringLiteral("J1939_SDG_REC_COUNTS"), count(rxSafe));
+                w.define(QStringLiteral("J1939_SDG_REC_CNT"), unsignedCount(rxSafe));
+            w.define(QStringLiteral("J1939_SDG_REC_COUNTS"), unsignedCount(rxSafe));
         }
 
-        w.define(QStringLiteral("J1939_SSDO_COUNTS"), count(cia510Server ? 1 : 0));
+        w.define(QStringLiteral("J1939_SSDO_COUNTS"), unsignedCount(cia510Server ? 1 : 0));
         if (cia510Server && !mSdoServerCountDefined)
-            w.define(QStringLiteral("CO_SDO_SERVER_CNT"), count(1));
-        w.define(QStringLiteral("J1939_CSDO_COUNTS"), count(cia510Client ? 1 : 0));
+            w.define(QStringLiteral("CO_SDO_SERVER_CNT"), unsignedCount(1));
+        w.define(QStringLiteral("J1939_CSDO_COUNTS"), unsignedCount(cia510Client ? 1 : 0));
         if (cia510Client && !mSdoClientCountDefined)
-            w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), count(1));
+            w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), unsignedCount(1));
     } else {
         QList<quint16> tx, rx, sourceSlots, ssdo, csdo;
         bool multiSource = false;
@@ -213,9 +208,9 @@ bool DefineHeaderGenerator::generateJ1939Defines()
             }
         }
         if (mForm.receiveConfigCounts)
-            w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT"), count(sum(rx)));
-        w.define(QStringLiteral("J1939_RECEIVE_PGN_CNT"), count(sum(sourceSlots)));
-        w.define(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), count(sum(tx)));
+            w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT"), unsignedCount(sum(rx)));
+        w.define(QStringLiteral("J1939_RECEIVE_PGN_CNT"), unsignedCount(sum(sourceSlots)));
+        w.define(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), unsignedCount(sum(tx)));
         if (mForm.receiveConfigCounts)
             w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_COUNTS"), pgnList(rx));
         w.define(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), pgnList(sourceSlots));
@@ -225,21 +220,21 @@ bool DefineHeaderGenerator::generateJ1939Defines()
         if (multiSource)
             w.define(QStringLiteral("J1939_PGN_BUFFER_USAGE"), QStringLiteral("1u"));
         if (cia510Server && !mSdoServerCountDefined)
-            w.define(QStringLiteral("CO_SDO_SERVER_CNT"), count(bridgeLines));
+            w.define(QStringLiteral("CO_SDO_SERVER_CNT"), unsignedCount(bridgeLines));
         if (cia510Client && !mSdoClientCountDefined)
-            w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), count(bridgeLines));
+            w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), unsignedCount(bridgeLines));
 
         if (safety) {
             QList<quint16> txSafe, rxSafe;
             for (const quint8 id : nodes) {
-                txSafe.append(safeCount(id, kTransmit));
-                rxSafe.append(safeCount(id, kReceive));
+                txSafe.append(safeCount(id, kJ1939Transmit));
+                rxSafe.append(safeCount(id, kJ1939Receive));
             }
             if (sum(txSafe) != 0)
-                w.define(QStringLiteral("J1939_SDG_TRANS_CNT"), count(sum(txSafe)));
+                w.define(QStringLiteral("J1939_SDG_TRANS_CNT"), unsignedCount(sum(txSafe)));
             w.define(QStringLiteral("J1939_SDG_TRANS_COUNTS"), pgnList(txSafe));
             if (sum(rxSafe) != 0)
-                w.define(QStringLiteral("J1939_SDG_REC_CNT"), count(sum(rxSafe)));
+                w.define(QStringLiteral("J1939_SDG_REC_CNT"), unsignedCount(sum(rxSafe)));
             w.define(QStringLiteral("J1939_SDG_REC_COUNTS"), pgnList(rxSafe));
         }
     }
@@ -265,10 +260,10 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
     const QList<quint8> nodes = projectLines();
     bool inhibitUse = false;
     for (const quint8 line : nodes) {
-        const QList<quint32> pgns = mDatabase->getPGNs(line, kTransmit, false);
+        const QList<quint32> pgns = mDatabase->getPGNs(line, kJ1939Transmit, false);
         for (const quint32 pgn : pgns) {
             ObjectDataBase::PGN record;
-            if (mDatabase->getPGNData(line, pgn, kTransmit, record) && record.inhibittime_ms > 0) {
+            if (mDatabase->getPGNData(line, pgn, kJ1939Transmit, record) && record.inhibittime_ms > 0) {
                 inhibitUse = true;
                 break;
             }
@@ -296,7 +291,7 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
                 const quint64 perNode = counts.first().number;
                 const QString list =
                     Helper::addLowerCaseUtoNumberLists(QStringList(mNodeCount, buffers).join(QLatin1Char(',')));
-                w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), count(quint64(mNodeCount) * perNode));
+                w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), unsignedCount(quint64(mNodeCount) * perNode));
                 w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), list);
             } else {
                 w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), Helper::addLowerCaseUtoNumberLists(buffers));
@@ -306,7 +301,7 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
             quint16 total = 0;
             for (const CLiteral& n : std::as_const(counts))
                 total = quint16(total + quint16(n.number));
-            w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), count(total));
+            w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), unsignedCount(total));
             w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), Helper::addLowerCaseUtoNumberLists(buffers));
         }
     }
@@ -329,7 +324,7 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
         if (mDeviceProfilePresent && events < 4)
             events = 4;
         if (events >= 1 && !mDynamicCanEventDefined) {
-            w.define(stackName("EVENT_DYNAMIC_CAN"), count(quint64(events)));
+            w.define(stackName("EVENT_DYNAMIC_CAN"), unsignedCount(quint64(events)));
             mDynamicCanEventDefined = true;
         }
     } else {
@@ -355,7 +350,7 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
         enable("J1939_BAM_SUPPORTED");
         const quint8 cycle = quint8(features.bamCycleTime);
         if (cycle != 0)
-            w.define(QStringLiteral("J1939_BAM_CYLE_TIME"), count(cycle));
+            w.define(QStringLiteral("J1939_BAM_CYLE_TIME"), unsignedCount(cycle));
     }
     if (features.nmea2000Support)
         enable("J1939_NMEA2000_SUPPORTED");
@@ -365,7 +360,7 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
     }
     const qint64 eventCan = project.can.eventCan;
     if (eventCan >= 1 && !mDynamicCanEventDefined) {
-        w.define(stackName("EVENT_DYNAMIC_CAN"), count(quint64(eventCan)));
+        w.define(stackName("EVENT_DYNAMIC_CAN"), unsignedCount(quint64(eventCan)));
         mDynamicCanEventDefined = true;
     }
 
@@ -402,7 +397,7 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
     const quint8 isoTpConnections = quint8(project.isoTp.connectionCount);
     if (isoTpConnections != 0) {
         enable("ISOTP_SUPPORTED");
-        w.define(QStringLiteral("ISOTP_CONNECTION_CNT"), count(isoTpConnections));
+        w.define(QStringLiteral("ISOTP_CONNECTION_CNT"), unsignedCount(isoTpConnections));
     }
     if (project.cia510Server) {
         enable("CO_EVENT_DYNAMIC_SDO_SERVER_READ");
@@ -443,14 +438,14 @@ quint16 DefineHeaderGenerator::j1939Cobs(quint8 line)
         }
     }
 
-    const QList<quint32> transmit = mDatabase->getPGNs(line, kTransmit, false);
+    const QList<quint32> transmit = mDatabase->getPGNs(line, kJ1939Transmit, false);
     quint16 tx = quint16(transmit.size());
     if (tx > 0)
         ++tx;
-    if (transmit.contains(kAddressClaimPgn))
+    if (transmit.contains(kJ1939AddressClaimPgn))
         --tx;
     n = quint16(n + tx);
-    quint16 rx = quint16(mDatabase->getPGNs(line, kReceive, false).size());
+    quint16 rx = quint16(mDatabase->getPGNs(line, kJ1939Receive, false).size());
     if (rx > 0)
         ++rx;
     n = quint16(n + rx);
@@ -515,11 +510,11 @@ void DefineHeaderGenerator::writeJ1939CobAndBuffers(bool multiLine)
                 total = quint16(total + cobs);
                 perLine.append(QString::number(cobs));
             }
-            w.define(stackName("COB_CNT"), count(total), QStringLiteral(" \t"));
+            w.define(stackName("COB_CNT"), unsignedCount(total), QStringLiteral(" \t"));
             w.define(stackName("COB_COUNTS"), perLine.join(QStringLiteral(", ")));
             w.line();
         } else {
-            w.define(stackName("COB_CNT"), count(cobsOf(0)), QStringLiteral(" \t"));
+            w.define(stackName("COB_CNT"), unsignedCount(cobsOf(0)), QStringLiteral(" \t"));
             w.define(stackName("COB_COUNTS"), stackName("COB_CNT"));
         }
     }

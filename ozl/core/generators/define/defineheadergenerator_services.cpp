@@ -14,11 +14,6 @@
 
 namespace {
 
-QString count(quint64 value)
-{
-    return QStringLiteral("%1u").arg(value);
-}
-
 // A number in C notation that must fit into 32 bits; 0 otherwise.
 qint32 signed32(const QString& text)
 {
@@ -150,11 +145,11 @@ void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
     for (const quint8 line : lines) {
         const int n = od.subCount(line, 0x1F2C, 1);
         routes = quint16(routes + n);
-        routing << count(quint64(n));
+        routing << unsignedCount(quint64(n));
     }
     if (routes > 0) {
         w.define(QStringLiteral("CO_NETWORK_ROUTING_COUNTS"), routing.join(QStringLiteral(", ")));
-        w.define(QStringLiteral("CO_NETWORK_ROUTING_CNT"), count(routes));
+        w.define(QStringLiteral("CO_NETWORK_ROUTING_CNT"), unsignedCount(routes));
     }
 
     // SDO servers and clients; the CiA 510 bridge adds one to each J1939 line.
@@ -180,13 +175,13 @@ void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
     if (servers > 0) {
         if (project.cia510Server)
             servers = quint16(servers + bridgeLines());
-        w.define(QStringLiteral("CO_SDO_SERVER_CNT"), count(servers));
+        w.define(QStringLiteral("CO_SDO_SERVER_CNT"), unsignedCount(servers));
         mSdoServerCountDefined = true;
     }
     if (clients > 0) {
         if (project.cia510Client)
             clients = quint16(clients + bridgeLines());
-        w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), count(clients));
+        w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), unsignedCount(clients));
         mSdoClientCountDefined = true;
     }
 
@@ -208,19 +203,19 @@ void DefineHeaderGenerator::writeUsdoDefines(const QList<quint8>& lines)
     auto domainCount = [&]() {
         const quint64 size = co.usdoServerDomainWriteSize;
         if (size != 0)
-            w.define(QStringLiteral("CO_SUSDO_DOMAIN_CNT"), count(size));
+            w.define(QStringLiteral("CO_SUSDO_DOMAIN_CNT"), unsignedCount(size));
     };
 
     w.define(QStringLiteral("CO_USDO_SUPPORTED"), QStringLiteral("1u"));
     if (!mForm.usdoPerLine) {
         if (co.usdoServerEnabled.anyOf(lines, [](bool on) { return on; })) {
-            w.define(QStringLiteral("CO_USDO_SERVER_MAX_CON"), count(quint16(co.usdoServerCount.at(0))));
+            w.define(QStringLiteral("CO_USDO_SERVER_MAX_CON"), unsignedCount(quint16(co.usdoServerCount.at(0))));
             domainCount();
             switches(kUsdoServerSwitches);
         }
         if (co.usdoClientEnabled.anyOf(lines, [](bool on) { return on; })) {
             w.define(QStringLiteral("CO_USDO_CLIENT_SUPPORTED"), QStringLiteral("1u"));
-            w.define(QStringLiteral("CO_USDO_CLIENT_MAX_CON"), count(quint16(co.usdoClientCount.at(0))));
+            w.define(QStringLiteral("CO_USDO_CLIENT_MAX_CON"), unsignedCount(quint16(co.usdoClientCount.at(0))));
             switches(kUsdoClientSwitches);
         }
         return;
@@ -247,11 +242,11 @@ void DefineHeaderGenerator::writeUsdoDefines(const QList<quint8>& lines)
         } else {
             serverCount = 0;
         }
-        serverList << count(serverCount);
-        clientList << count(clientCount);
+        serverList << unsignedCount(serverCount);
+        clientList << unsignedCount(clientCount);
     }
     if (serverOn) {
-        w.define(QStringLiteral("CO_USDO_SERVER_MAX_CONN_CNT"), count(serverTotal));
+        w.define(QStringLiteral("CO_USDO_SERVER_MAX_CONN_CNT"), unsignedCount(serverTotal));
         if (!serverList.isEmpty())
             w.define(QStringLiteral("CO_USDO_SERVER_MAX_CONN_COUNTS"), serverList.join(QLatin1Char(',')));
         domainCount();
@@ -261,7 +256,7 @@ void DefineHeaderGenerator::writeUsdoDefines(const QList<quint8>& lines)
     }
     if (clientOn) {
         w.define(QStringLiteral("CO_USDO_CLIENT_SUPPORTED"), QStringLiteral("1u"));
-        w.define(QStringLiteral("CO_USDO_CLIENT_MAX_CONN_CNT"), count(clientTotal));
+        w.define(QStringLiteral("CO_USDO_CLIENT_MAX_CONN_CNT"), unsignedCount(clientTotal));
         if (!clientList.isEmpty())
             w.define(QStringLiteral("CO_USDO_CLIENT_MAX_CONN_COUNTS"), clientList.join(QLatin1Char(',')));
         switches(kUsdoClientSwitches);
@@ -298,9 +293,9 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
     const quint16 transmitPdos = sumOver([&](quint8 line) { return od.count(line, 0x1A00, 0x1BFF); });
     const quint16 receivePdos = sumOver([&](quint8 line) { return od.count(line, 0x1600, 0x17FF); });
     if (transmitPdos > 0)
-        w.define(QStringLiteral("CO_PDO_TRANSMIT_CNT"), count(transmitPdos));
+        w.define(QStringLiteral("CO_PDO_TRANSMIT_CNT"), unsignedCount(transmitPdos));
     if (receivePdos > 0) {
-        w.define(QStringLiteral("CO_PDO_RECEIVE_CNT"), count(receivePdos));
+        w.define(QStringLiteral("CO_PDO_RECEIVE_CNT"), unsignedCount(receivePdos));
         const bool timer = std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) {
             const QList<const CanopenObjects::Object*> communication = od.objects(line, 0x1400, 0x15FF);
             return std::any_of(communication.cbegin(), communication.cend(),
@@ -316,9 +311,9 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
         enable("CO_SRDO_SUPPORTED");
         QStringList perLine;
         for (const quint8 line : lines)
-            perLine << count(quint64(od.count(line, 0x1301, 0x137F)));
+            perLine << unsignedCount(quint64(od.count(line, 0x1301, 0x137F)));
         w.define(QStringLiteral("CO_SRDO_COUNTS"), perLine.join(QStringLiteral(", ")));
-        w.define(QStringLiteral("CO_SRDO_CNT"), count(srdos));
+        w.define(QStringLiteral("CO_SRDO_CNT"), unsignedCount(srdos));
         if (co.ignoreSrdoDataValidation)
             enable("CO_SRDO_IGNORE_DATA_STATE");
         if (project.staticSrdoData) {
@@ -338,7 +333,7 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
             for (const SrdoEntryType& entry : kSrdoEntryTypes) {
                 const quint16 n = typeCounts.value(entry.type);
                 if (n != 0)
-                    w.define(QLatin1String(entry.define), count(n));
+                    w.define(QLatin1String(entry.define), unsignedCount(n));
             }
         }
     }
@@ -379,17 +374,17 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
     if (damMpdo)
         enable("CO_MPDO_DAM");
     if (maxEntries > 0)
-        w.define(QStringLiteral("CO_MAX_MAP_ENTRIES"), count(maxEntries));
+        w.define(QStringLiteral("CO_MAX_MAP_ENTRIES"), unsignedCount(maxEntries));
     if (transmitDynamic > 0)
-        w.define(QStringLiteral("CO_TR_PDO_DYN_MAP_ENTRIES"), count(transmitDynamic));
+        w.define(QStringLiteral("CO_TR_PDO_DYN_MAP_ENTRIES"), unsignedCount(transmitDynamic));
     if (receiveDynamic > 0)
-        w.define(QStringLiteral("CO_REC_PDO_DYN_MAP_ENTRIES"), count(receiveDynamic));
+        w.define(QStringLiteral("CO_REC_PDO_DYN_MAP_ENTRIES"), unsignedCount(receiveDynamic));
     if ((co.bitwiseMapping & 0xFF) == 1 && maxEntries > 0)
         enable("CO_PDO_BIT_MAPPING");
 
     const quint16 heartbeatConsumers = entriesOf(0x1016);
     if (heartbeatConsumers > 0)
-        w.define(QStringLiteral("CO_HB_CONSUMER_CNT"), count(heartbeatConsumers), QStringLiteral(" "));
+        w.define(QStringLiteral("CO_HB_CONSUMER_CNT"), unsignedCount(heartbeatConsumers), QStringLiteral(" "));
     if (anyLineHas(0x1005))
         enable("CO_SYNC_SUPPORTED");
     if (co.bootupManager) {
@@ -398,8 +393,8 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
         const quint16 perLine = quint16(co.maxSlaveAssignment);
         const quint16 configured = sumOver([&](quint8 line) { return od.exists(line, 0x1F81) ? int(perLine) : 0; });
         const quint16 maximum = configured != 0 ? configured : assignments;
-        w.define(QStringLiteral("CO_SLAVE_ASSIGNMENT_CNT"), count(assignments));
-        w.define(QStringLiteral("CO_MAX_SLAVE_ASSIGNMENT_CNT"), count(maximum));
+        w.define(QStringLiteral("CO_SLAVE_ASSIGNMENT_CNT"), unsignedCount(assignments));
+        w.define(QStringLiteral("CO_MAX_SLAVE_ASSIGNMENT_CNT"), unsignedCount(maximum));
         if (maximum != 0)
             w.define(QStringLiteral("CO_GUARDING_CNT"), QStringLiteral("CO_MAX_SLAVE_ASSIGNMENT_CNT"), QStringLiteral(" "));
     }
@@ -419,22 +414,22 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
     }
     const quint16 emergencyConsumers = entriesOf(0x1028);
     if (emergencyConsumers > 0)
-        w.define(QStringLiteral("CO_EMCY_CONSUMER_CNT"), count(emergencyConsumers), QStringLiteral(" "));
+        w.define(QStringLiteral("CO_EMCY_CONSUMER_CNT"), unsignedCount(emergencyConsumers), QStringLiteral(" "));
     const quint16 errorHistory = entriesOf(0x1003);
     if (errorHistory > 0)
-        w.define(QStringLiteral("CO_EMCY_ERROR_HISTORY"), count(errorHistory), QStringLiteral(" "));
+        w.define(QStringLiteral("CO_EMCY_ERROR_HISTORY"), unsignedCount(errorHistory), QStringLiteral(" "));
     const quint16 activeErrors = sumOver([&](quint8 line) { return od.subCount(line, 0x1032, 1); });
     if (mCanFdSupported && activeErrors > 0)
-        w.define(QStringLiteral("CO_EMCY_ACTIVE_ERROR_LIST"), count(activeErrors));
+        w.define(QStringLiteral("CO_EMCY_ACTIVE_ERROR_LIST"), unsignedCount(activeErrors));
     if (anyLineHas(0x1012))
         enable("CO_TIME_SUPPORTED");
 
     if (co.sdoBlockTransfer) {
         enable("CO_SDO_BLOCK", QStringLiteral("\t\t"));
         const quint8 size = quint8(co.sdoBlockSize);
-        w.define(QStringLiteral("CO_SDO_BLOCK_SIZE"), count(size != 0 ? size : 32));
+        w.define(QStringLiteral("CO_SDO_BLOCK_SIZE"), unsignedCount(size != 0 ? size : 32));
         const quint16 minimum = quint16(co.sdoBlockMinData);
-        w.define(QStringLiteral("CO_SDO_BLOCK_MIN_SIZE"), count(minimum != 0 ? minimum : 64));
+        w.define(QStringLiteral("CO_SDO_BLOCK_MIN_SIZE"), unsignedCount(minimum != 0 ? minimum : 64));
         if (co.sdoBlockCrc)
             enable("CO_SDO_BLOCK_CRC");
     }
@@ -448,7 +443,7 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
         enable("CO_CONFIG_LIMIT_CHECK", QStringLiteral("\t\t"));
     const quint16 domains = quint16(co.ssdoDomainCounter);
     if (domains != 0)
-        w.define(QStringLiteral("CO_SSDO_DOMAIN_CNT"), count(domains));
+        w.define(QStringLiteral("CO_SSDO_DOMAIN_CNT"), unsignedCount(domains));
     if (co.sdoSplit)
         enable("CO_SDO_SPLIT_INDICATION", QStringLiteral("\t\t"));
     if (anyLineHas(0x1F20) || anyLineHas(0x1F22))
@@ -487,7 +482,7 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
 
     if (!mMultiProtocol) {
         w.line(QStringLiteral("/* number of used COB objects */"));
-        w.define(stackName("COB_CNT"), count(getCanopenCobCount(255)));
+        w.define(stackName("COB_CNT"), unsignedCount(getCanopenCobCount(255)));
     }
     w.line();
     w.line();

@@ -31,11 +31,6 @@ CLiteral countOf(quint64 value)
     return CLiteral{QString::number(value), true, value};
 }
 
-QString count(quint64 value)
-{
-    return QStringLiteral("%1u").arg(value);
-}
-
 // The static UDS indications: the setting that names the function and the
 // define that switches it on.
 const char* const kStaticIndications[][2] = {
@@ -123,13 +118,13 @@ bool DefineHeaderGenerator::generateIsoTpUdsDefines()
         if (lineCount == 0) {
             const quint64 clientTotal = (udsServer ? 1 : 0) + isoTpTexts.clientConnections.at(0).number;
             const quint64 serverTotal = (udsServer ? 2 : 0) + isoTpTexts.serverConnections.at(0).number;
-            w.define(QStringLiteral("ISOTP_CLIENT_CONNECTION_CNT"), count(clientTotal));
-            w.define(QStringLiteral("ISOTP_SERVER_CONNECTION_CNT"), count(serverTotal));
-            w.define(QStringLiteral("ISOTP_CLIENT_COUNTS"), count(clientTotal));
-            w.define(QStringLiteral("ISOTP_SERVER_COUNTS"), count(serverTotal));
+            w.define(QStringLiteral("ISOTP_CLIENT_CONNECTION_CNT"), unsignedCount(clientTotal));
+            w.define(QStringLiteral("ISOTP_SERVER_CONNECTION_CNT"), unsignedCount(serverTotal));
+            w.define(QStringLiteral("ISOTP_CLIENT_COUNTS"), unsignedCount(clientTotal));
+            w.define(QStringLiteral("ISOTP_SERVER_COUNTS"), unsignedCount(serverTotal));
         } else {
-            w.define(QStringLiteral("ISOTP_CLIENT_CONNECTION_CNT"), count(connectionTotal(clients)));
-            w.define(QStringLiteral("ISOTP_SERVER_CONNECTION_CNT"), count(connectionTotal(servers)));
+            w.define(QStringLiteral("ISOTP_CLIENT_CONNECTION_CNT"), unsignedCount(connectionTotal(clients)));
+            w.define(QStringLiteral("ISOTP_SERVER_CONNECTION_CNT"), unsignedCount(connectionTotal(servers)));
             w.define(QStringLiteral("ISOTP_CLIENT_COUNTS"), connectionText(clients));
             w.define(QStringLiteral("ISOTP_SERVER_COUNTS"), connectionText(servers));
         }
@@ -139,22 +134,22 @@ bool DefineHeaderGenerator::generateIsoTpUdsDefines()
         const quint64 serverEvents = quint64(isoTpTexts.dynamicServerIndications) + udsInUse;
         const quint64 clientEvents = quint64(isoTpTexts.dynamicClientIndications) + udsInUse;
         if (mForm.isoTpEventsAlways || serverEvents != 0)
-            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SERVER"), count(serverEvents));
+            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SERVER"), unsignedCount(serverEvents));
         if (mForm.isoTpEventsAlways || clientEvents != 0)
-            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_CLIENT"), count(clientEvents));
+            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_CLIENT"), unsignedCount(clientEvents));
         if (mForm.udsSplitEvents) {
             if (splitInd || udsServer)
-                w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SSPLIT"), count(quint64(splitInd.value_or(0)) + udsInUse));
+                w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SSPLIT"), unsignedCount(quint64(splitInd.value_or(0)) + udsInUse));
         } else if (splitInd.value_or(0) != 0) {
-            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SSPLIT"), count(quint64(*splitInd)));
+            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SSPLIT"), unsignedCount(quint64(*splitInd)));
         }
         if (txAckInd || udsServer)
-            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_CLIENT_TXACK"), count(quint64(txAckInd.value_or(0)) + udsInUse));
+            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_CLIENT_TXACK"), unsignedCount(quint64(txAckInd.value_or(0)) + udsInUse));
 
         if (udsServer) {
             w.define(QStringLiteral("UDS_SERVER_SUPPORTED"), QStringLiteral("1u"));
-            w.define(QStringLiteral("UDS_SECURITY_SEED_KEY_LEN"), count(quint64(udsTexts.seedKeyLength)));
-            w.define(QStringLiteral("UDS_SESSION_TIMEOUT"), count(quint64(udsTexts.sessionTimeout)));
+            w.define(QStringLiteral("UDS_SECURITY_SEED_KEY_LEN"), unsignedCount(quint64(udsTexts.seedKeyLength)));
+            w.define(QStringLiteral("UDS_SESSION_TIMEOUT"), unsignedCount(quint64(udsTexts.sessionTimeout)));
             if (mForm.udsAuthentication && checkUdsAuthentication())
                 w.define(QStringLiteral("UDS_AUTHENTICATION_REQUIRED"), QStringLiteral("1u"));
             if (udsTexts.onlyApplicationSessionCheck)
@@ -250,7 +245,7 @@ bool DefineHeaderGenerator::generateHardwareSettings()
             w.line(QStringLiteral("#ifdef ") + id);
         }
         w.comment(targetName + QLatin1Char(' ') + id);
-        w.define(timerDefine, count(timer));
+        w.define(timerDefine, unsignedCount(timer));
         if (settings.bigEndian)
             w.define(bigEndian, QStringLiteral("1u"));
         if (settings.fullCan)

@@ -9,14 +9,14 @@ namespace {
 
 // A setting that names the application function of an indication, with
 // the C type and the name of the constant it becomes.
-struct Indication
+struct IndicationV4
 {
     const char* item;
     const char* type;
     const char* constant;
 };
 
-const Indication kIndications[] = {
+const IndicationV4 kIndicationsV4[] = {
     { "fct_sdo_server_read", "CO_EVENT_SDO_SERVER_FUNCTION_T", "coEventSdoServerReadInd" },
     { "fct_sdo_server_write", "CO_EVENT_SDO_SERVER_FUNCTION_T", "coEventSdoServerWriteInd" },
     { "fct_pdo", "CO_EVENT_PDO_T", "coEventPdoInd" },
@@ -45,7 +45,7 @@ const Indication kIndications[] = {
     { "fct_mpdo", "CO_EVENT_MPDO_T", "coEventMPdoInd" },
 };
 
-const Indication kUsdoServerIndications[] = {
+const IndicationV4 kUsdoServerIndicationsV4[] = {
     { "usdo_server_read_ind_function", "CO_EVENT_USDO_SERVER_T", "coEventUsdoServerReadInd" },
     { "usdo_server_write_ind_function", "CO_EVENT_USDO_SERVER_T", "coEventUsdoServerWriteInd" },
     { "usdo_server_domain_read_ind_function", "CO_EVENT_USDO_SERVER_DOMAIN_READ_T", "coEventUsdoServerDomainReadInd" },
@@ -53,7 +53,7 @@ const Indication kUsdoServerIndications[] = {
       "coEventUsdoServerDomainWriteInd" },
 };
 
-const Indication kUsdoClientIndications[] = {
+const IndicationV4 kUsdoClientIndicationsV4[] = {
     { "usdo_client_read_ind_function", "CO_EVENT_USDO_CLIENT_T", "coEventUsdoClientReadInd" },
     { "usdo_client_write_ind_function", "CO_EVENT_USDO_CLIENT_T", "coEventUsdoClientWriteInd" },
     { "usdo_client_domain_read_ind_function", "CO_EVENT_USDO_CLIENT_DOMAIN_TRANSFER_T",
@@ -121,13 +121,13 @@ QString ObjDictGeneratorV4::serviceInitValues() const
 QString ObjDictGeneratorV4::staticIndicationPointers() const
 {
     QString text = QStringLiteral("/* definition of static indication function pointers */\n");
-    auto add = [this, &text](const Indication& indication) {
+    auto add = [this, &text](const IndicationV4& indication) {
         const QString value = mProject.functionName(QLatin1String(indication.item));
         if (!value.isEmpty())
             text += QStringLiteral("CORE_CONST %1 %2 = ").arg(QLatin1String(indication.type), QLatin1String(indication.constant))
                   + CodeWriter::identifier(value) + QStringLiteral(";\n");
     };
-    for (const Indication& indication : kIndications)
+    for (const IndicationV4& indication : kIndicationsV4)
         add(indication);
 
     // The USDO indications belong to a CANopen line that enables them.
@@ -144,11 +144,11 @@ QString ObjDictGeneratorV4::staticIndicationPointers() const
         client = client || mProject.canopen.usdoClientEnabled.at(line);
     }
     if (server) {
-        for (const Indication& indication : kUsdoServerIndications)
+        for (const IndicationV4& indication : kUsdoServerIndicationsV4)
             add(indication);
     }
     if (client) {
-        for (const Indication& indication : kUsdoClientIndications)
+        for (const IndicationV4& indication : kUsdoClientIndicationsV4)
             add(indication);
     }
     return text;

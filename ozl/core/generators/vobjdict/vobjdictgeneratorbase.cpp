@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr quint8 kVirtual = 3;
+constexpr quint8 kVobjVirtual = 3;
 
 QList<VobjDictGeneratorBase::SubObject> subObjectsOf(const ObjDictModel::Object& object)
 {
@@ -54,7 +54,7 @@ QList<VobjDictGeneratorBase::DescriptionRow> VobjDictGeneratorBase::descriptionR
     }
     QList<DescriptionRow> rows;
     for (const SubObject& sub : subs) {
-        if (sub.data->implementation != kVirtual || (line != 0 && sub.data->sharedlines))
+        if (sub.data->implementation != kVobjVirtual || (line != 0 && sub.data->sharedlines))
             continue;
         const bool compact = compactArrays && sub.subIndex == highest;
         rows.append({ sub.subIndex, compact });
@@ -163,7 +163,7 @@ bool VobjDictGeneratorBase::collectVirtualObjects()
             continue;
         for (auto object = first; object != records.objects.cend(); ++object) {
             for (const auto sub : records.subsOf(object.key())) {
-                if (sub->implementation == kVirtual)
+                if (sub->implementation == kVobjVirtual)
                     return true;
             }
         }
@@ -176,7 +176,7 @@ bool VobjDictGeneratorBase::checkDataTypes()
     for (const quint8 line : qualifyingLines()) {
         for (const ObjDictModel::Object& object : mModel->objects(line)) {
             for (const ObjDictModel::Sub& sub : object.subs) {
-                if (sub.data.implementation != kVirtual)
+                if (sub.data.implementation != kVobjVirtual)
                     continue;
                 const QString refusal = ObjDictGeneratorBase::dataTypeRefusal(line, object.index, sub.subIndex,
                                                                               sub.data.datatype, false);
@@ -260,7 +260,7 @@ void VobjDictGeneratorBase::numberVirtualObjects()
     QMap<int, quint16> counters;
     auto number = [this, &counters](quint8 line, const ObjDictModel::Object& object) {
         for (const ObjDictModel::Sub& sub : object.subs) {
-            if (sub.data.implementation != kVirtual)
+            if (sub.data.implementation != kVobjVirtual)
                 continue;
             const int group = numberingGroup(sub.data.datatype);
             if (group < 0)
@@ -337,7 +337,7 @@ void VobjDictGeneratorBase::writeVodAssign(CodeWriter& out) const
             bool isVirtual = false;
             int highest = 0;
             for (const ObjDictModel::Sub& sub : object.subs) {
-                isVirtual = isVirtual || sub.data.implementation == kVirtual;
+                isVirtual = isVirtual || sub.data.implementation == kVobjVirtual;
                 highest = qMax(highest, int(sub.subIndex));
             }
             if (!isVirtual)
