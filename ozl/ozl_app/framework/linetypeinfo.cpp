@@ -6,57 +6,48 @@
 #include <QCoreApplication>
 
 namespace {
-const char* const kTexts[] = {nullptr, "CANopen", "J1939", nullptr, "raw CAN", "both", "CANopen + CAN", "J1939 + CAN"};
-
-ProjectOptions::Line lineOf(int code)
+const char* lineTypeInfoText(LineType type)
 {
-    return ProjectOptions::Line { 0, ProjectOptions::lineTypeOf(code) };
+    switch (type) {
+    case LineType::CANopen:
+        return QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen");
+    case LineType::J1939:
+        return QT_TRANSLATE_NOOP("PxaMainWindow", "J1939");
+    case LineType::RawCan:
+        return QT_TRANSLATE_NOOP("PxaMainWindow", "raw CAN");
+    case LineType::CANopenJ1939:
+        return QT_TRANSLATE_NOOP("PxaMainWindow", "both");
+    case LineType::CANopenRawCan:
+        return QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen + CAN");
+    case LineType::J1939RawCan:
+        return QT_TRANSLATE_NOOP("PxaMainWindow", "J1939 + CAN");
+    case LineType::None:
+        break;
+    }
+    return nullptr;
 }
 } // namespace
 
-bool LineTypeInfo::isKnown(int code)
+QString LineTypeInfo::selectorText(LineType type)
 {
-    return ProjectOptions::lineTypeOf(code) != ProjectOptions::LineType::None;
+    const char* text = lineTypeInfoText(type);
+    return text ? QString::fromLatin1(text) : QString();
 }
 
-bool LineTypeInfo::includesCANopen(int code)
+QString LineTypeInfo::indicatorText(LineType type)
 {
-    return lineOf(code).isCANopen();
+    const char* text = lineTypeInfoText(type);
+    return text ? QCoreApplication::translate("PxaMainWindow", text) : QString();
 }
 
-bool LineTypeInfo::includesJ1939(int code)
+LineType LineTypeInfo::lineType(ObjectDataBase* database, quint8 line)
 {
-    return lineOf(code).isJ1939();
+    return ProjectOptions::readLineType(database, line);
 }
 
-bool LineTypeInfo::includesRawCan(int code)
+void LineTypeInfo::setLineType(ObjectDataBase* database, quint8 line, LineType type)
 {
-    return lineOf(code).isRawCan();
-}
-
-bool LineTypeInfo::isJ1939Only(int code)
-{
-    return ProjectOptions::lineTypeOf(code) == ProjectOptions::LineType::J1939;
-}
-
-QString LineTypeInfo::selectorText(int code)
-{
-    return isKnown(code) ? QString::fromLatin1(kTexts[code]) : QString();
-}
-
-QString LineTypeInfo::indicatorText(int code)
-{
-    return isKnown(code) ? QCoreApplication::translate("PxaMainWindow", kTexts[code]) : QString();
-}
-
-int LineTypeInfo::lineType(ObjectDataBase* database, quint8 line)
-{
-    return int(ProjectOptions::readLineType(database, line));
-}
-
-void LineTypeInfo::setLineType(ObjectDataBase* database, quint8 line, int code)
-{
-    ProjectOptions::writeLineType(database, line, ProjectOptions::lineTypeOf(code));
+    ProjectOptions::writeLineType(database, line, type);
 }
 
 bool LineTypeInfo::cia510ServerSupport(ObjectDataBase* database)

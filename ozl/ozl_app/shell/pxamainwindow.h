@@ -217,7 +217,7 @@ private:
     // The page applies a pending change and writes its edits.
     void flushPage(QWidget* page);
     void setModificationMark(bool modified);
-    void showProtocolOfLine0(int type, bool toolBoxItems);
+    void showProtocolOfLine0(LineType type, bool toolBoxItems);
     void startProfileImport(const QString& resource);
     void waitEvents(int milliseconds);
     QString argumentValue(const QString& option) const;

@@ -133,8 +133,8 @@ void PxaMainWindow::updateToolBoxPages(quint8 line, bool blockToolBoxSignals)
     if (blockToolBoxSignals)
         box->blockSignals(true);
     const int remembered = box->currentIndex();
-    const int code = LineTypeInfo::lineType(mDatabase, line);
-    if (LineTypeInfo::isKnown(code)) {
+    const LineType type = LineTypeInfo::lineType(mDatabase, line);
+    if (LineTypeInfo::isKnown(type)) {
         const Edition edition = Editions::current();
         for (const PageRegistration& registration : PageRegistry::pagesOf(edition)) {
             QWidget* widget = page(QLatin1String(registration.title));
@@ -145,7 +145,7 @@ void PxaMainWindow::updateToolBoxPages(quint8 line, bool blockToolBoxSignals)
                 box->removeItem(at);
             widget->hide();
         }
-        const auto shown = PageRegistry::linePages(edition, ProjectOptions::lineTypeOf(code), mDatabase, line);
+        const auto shown = PageRegistry::linePages(edition, type, mDatabase, line);
         for (const PageRegistry::Shown& entry : shown) {
             QWidget* widget = page(entry.title);
             if (!widget)
@@ -157,7 +157,7 @@ void PxaMainWindow::updateToolBoxPages(quint8 line, bool blockToolBoxSignals)
             widget->show();
             enableToolBoxPage(widget, true);
         }
-        mProtocolIndicator->setText(LineTypeInfo::indicatorText(code));
+        mProtocolIndicator->setText(LineTypeInfo::indicatorText(type));
     }
     mPreviousPageIndex = remembered;
     if (remembered >= 0 && remembered < box->count())
@@ -170,7 +170,7 @@ void PxaMainWindow::updateToolBoxPages(quint8 line, bool blockToolBoxSignals)
 
 bool PxaMainWindow::toolBoxShowsPagesOf(quint8 line) const
 {
-    const auto type = ProjectOptions::lineTypeOf(LineTypeInfo::lineType(mDatabase, line));
+    const LineType type = LineTypeInfo::lineType(mDatabase, line);
     QStringList shown;
     for (int i = 0; i < ui->tbMain->count(); ++i) {
         const QWidget* widget = ui->tbMain->widget(i);
@@ -267,25 +267,25 @@ void PxaMainWindow::handleLineChanged(int)
             return;
         }
         const quint8 newLine = quint8(lastLine + 1);
-        int code = 0;
+        LineType type = LineType::None;
         if (mCANEdition) {
             SelectProtocolDialog dialog;
             dialog.setTitle(tr("Select CAN protocol for line %1:").arg(newLine));
             DialogRunner::exec(&dialog);
-            code = dialog.getProtocol();
-            if (code == 0) {
+            type = dialog.getProtocol();
+            if (type == LineType::None) {
                 backToCurrent();
                 return;
             }
         } else if (appName == QLatin1String("CANopen Varnafold")) {
-            code = 1;
+            type = LineType::CANopen;
         } else if (mJ1939Edition) {
-            code = 2;
+            type = LineType::J1939;
         }
-        LineTypeInfo::setLineType(mDatabase, newLine, code);
+        LineTypeInfo::setLineType(mDatabase, newLine, type);
         if (!mDatabase->existsNode(newLine)) {
             mDatabase->addNode(newLine, defaultNodeRecord());
-            if (LineTypeInfo::includesCANopen(code)) {
+            if (isCANopen(type)) {
                 const bool fromLine0 = mDatabase->existsIndex(0, 0x1001);
                 for (quint16 index : {0x1000, 0x1001, 0x1017, 0x1018, 0x1200}) {
                     if (fromLine0)
@@ -339,12 +339,12 @@ void PxaMainWindow::handleLineChanged(int)
         SelectProtocolDialog dialog;
         dialog.setTitle(tr("Select CAN protocol for line %1:").arg(mCurrentLine));
         DialogRunner::exec(&dialog);
-        const int code = dialog.getProtocol();
-        if (code == 0) {
+        const LineType type = dialog.getProtocol();
+        if (type == LineType::None) {
             backToCurrent();
             return;
         }
-        LineTypeInfo::setLineType(mDatabase, mCurrentLine, code);
+        LineTypeInfo::setLineType(mDatabase, mCurrentLine, type);
         updateToolBoxPages(mCurrentLine, false);
         emit lineChanged(mCurrentLine);
         QTimer::singleShot(kSelectorRebuildMs, this, &PxaMainWindow::updateLinesComboBox);

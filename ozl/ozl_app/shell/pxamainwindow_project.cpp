@@ -76,14 +76,14 @@ void PxaMainWindow::projectModified(ObjectDataBase::ChangeSet modification)
         updateToolBoxPages(mCurrentLine, false);
 }
 
-void PxaMainWindow::showProtocolOfLine0(int type, bool toolBoxItems)
+void PxaMainWindow::showProtocolOfLine0(LineType type, bool toolBoxItems)
 {
     if (!LineTypeInfo::isKnown(type))
         return;
     // The line pages of other line types are disabled, those of line 0 enabled.
     const Edition edition = Editions::current();
     const QStringList shown =
-        PageRegistry::titles(PageRegistry::linePages(edition, ProjectOptions::lineTypeOf(type), mDatabase, 0));
+        PageRegistry::titles(PageRegistry::linePages(edition, type, mDatabase, 0));
     for (const PageRegistration& registration : PageRegistry::pagesOf(edition)) {
         QWidget* widget = page(QLatin1String(registration.title));
         if (!widget || !PageRegistry::isLinePage(registration))
@@ -144,11 +144,11 @@ void PxaMainWindow::newProject()
         SelectProtocolDialog dialog;
         dialog.setTitle(tr("Select CAN protocol for line 0:"));
         DialogRunner::exec(&dialog);
-        int code = dialog.getProtocol();
-        if (code == 0)
-            code = 1;
-        LineTypeInfo::setLineType(mDatabase, 0, code);
-        if (!LineTypeInfo::includesCANopen(code)) {
+        LineType chosen = dialog.getProtocol();
+        if (chosen == LineType::None)
+            chosen = LineType::CANopen;
+        LineTypeInfo::setLineType(mDatabase, 0, chosen);
+        if (!isCANopen(chosen)) {
             for (quint16 index : {0x1000, 0x1001, 0x1017, 0x1018, 0x1200})
                 mDatabase->deleteIndex(0, index, false);
         }
@@ -167,11 +167,11 @@ void PxaMainWindow::newProject()
     mpSelectLine->setCurrentIndex(0);
     mpSelectLine->blockSignals(false);
     updateWindowTitle(QString());
-    int type = LineTypeInfo::lineType(mDatabase, 0);
+    LineType type = LineTypeInfo::lineType(mDatabase, 0);
     if (appName == QLatin1String("CANopen Varnafold"))
-        type = 1;
+        type = LineType::CANopen;
     else if (mJ1939Edition)
-        type = 2;
+        type = LineType::J1939;
     showProtocolOfLine0(type, true);
     LineTypeInfo::setLineType(mDatabase, 0, type);
     ProjectOptions::writeNewInitStructure(mDatabase);
@@ -255,10 +255,9 @@ void PxaMainWindow::openProject(QString path)
     addRecentProject(absolute);
     setModificationMark(false);
 
-    const int type = LineTypeInfo::lineType(mDatabase, 0);
+    const LineType type = LineTypeInfo::lineType(mDatabase, 0);
     // A line that combines raw CAN with another protocol keeps the pages as they are.
-    const bool rawCanCombined = LineTypeInfo::includesRawCan(type)
-                                && (LineTypeInfo::includesCANopen(type) || LineTypeInfo::includesJ1939(type));
+    const bool rawCanCombined = isRawCan(type) && (isCANopen(type) || isJ1939(type));
     if (LineTypeInfo::isKnown(type) && !rawCanCombined)
         showProtocolOfLine0(type, false);
     ProjectOptions::writeNewInitStructure(mDatabase);

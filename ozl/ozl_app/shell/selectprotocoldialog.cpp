@@ -12,16 +12,16 @@ struct ProtocolButton
     const char* text;
     const char* icon;
     const char* toolTip;
-    quint8 code;
+    LineType type;
 };
 
 const ProtocolButton kButtons[] = {
-    {"btnCANopen", "", ":/icon/icon/canopen.png", QT_TRANSLATE_NOOP("SelectProtocolDialog", "Create new CAN line using the CANopen protocol."), 1},
-    {"btnJ1939", "", ":/icon/icon/j1939.png", QT_TRANSLATE_NOOP("SelectProtocolDialog", "Create new CAN line using the J1939 protocol."), 2},
-    {"btnCAN", QT_TRANSLATE_NOOP("SelectProtocolDialog", "CAN only"), nullptr, QT_TRANSLATE_NOOP("SelectProtocolDialog", "Create new CAN line without any higher-layer protocol. (raw CAN)"), 4},
-    {"btnCANopenJ1939", QT_TRANSLATE_NOOP("SelectProtocolDialog", "both\nCANopen/J1939"), nullptr, QT_TRANSLATE_NOOP("SelectProtocolDialog", "Create new CAN line using the both CANopen and J1939 protocol. "), 5},
-    {"btnCANopenCAN", QT_TRANSLATE_NOOP("SelectProtocolDialog", "CANopen\n+ CAN"), nullptr, QT_TRANSLATE_NOOP("SelectProtocolDialog", "Create new CAN line using both CANopen and raw CAN."), 6},
-    {"btnJ1939CAN", QT_TRANSLATE_NOOP("SelectProtocolDialog", "J1939\n+ CAN"), nullptr, QT_TRANSLATE_NOOP("SelectProtocolDialog", "Create new CAN line using both J1939 and raw CAN."), 7},
+    {"btnCANopen", "", ":/icon/icon/canopen.png", QT_TRANSLATE_NOOP("SelectProtocolDialog", "Create new CAN line using the CANopen protocol."), LineType::CANopen},
+    {"btnJ1939", "", ":/icon/icon/j1939.png", QT_TRANSLATE_NOOP("SelectProtocolDialog", "Create new CAN line using the J1939 protocol."), LineType::J1939},
+    {"btnCAN", QT_TRANSLATE_NOOP("SelectProtocolDialog", "CAN only"), nullptr, QT_TRANSLATE_NOOP("SelectProtocolDialog", "Create new CAN line without any higher-layer protocol. (raw CAN)"), LineType::RawCan},
+    {"btnCANopenJ1939", QT_TRANSLATE_NOOP("SelectProtocolDialog", "both\nCANopen/J1939"), nullptr, QT_TRANSLATE_NOOP("SelectProtocolDialog", "Create new CAN line using the both CANopen and J1939 protocol. "), LineType::CANopenJ1939},
+    {"btnCANopenCAN", QT_TRANSLATE_NOOP("SelectProtocolDialog", "CANopen\n+ CAN"), nullptr, QT_TRANSLATE_NOOP("SelectProtocolDialog", "Create new CAN line using both CANopen and raw CAN."), LineType::CANopenRawCan},
+    {"btnJ1939CAN", QT_TRANSLATE_NOOP("SelectProtocolDialog", "J1939\n+ CAN"), nullptr, QT_TRANSLATE_NOOP("SelectProtocolDialog", "Create new CAN line using both J1939 and raw CAN."), LineType::J1939RawCan},
 };
 }  // namespace
 
@@ -57,26 +57,26 @@ void SelectProtocolDialog::setTitle(QString title)
     setWindowTitle(title);
 }
 
-QPushButton* SelectProtocolDialog::button(quint8 protocol) const
+QPushButton* SelectProtocolDialog::button(LineType protocol) const
 {
     for (const ProtocolButton& spec : kButtons) {
-        if (spec.code == protocol)
+        if (spec.type == protocol)
             return findChild<QPushButton*>(QLatin1String(spec.name));
     }
     return nullptr;
 }
 
-void SelectProtocolDialog::choose(quint8 protocol)
+void SelectProtocolDialog::choose(LineType protocol)
 {
     mProtocol = protocol;
     accept();
 }
 
 void SelectProtocolDialog::on_SelectProtocolDialog_accepted() {}
-void SelectProtocolDialog::on_btnCANopen_clicked() { choose(1); }
-void SelectProtocolDialog::on_btnJ1939_clicked() { choose(2); }
-void SelectProtocolDialog::on_SelectProtocolDialog_rejected() { mProtocol = 0; }
-void SelectProtocolDialog::on_btnCAN_clicked() { choose(4); }
-void SelectProtocolDialog::on_btnCANopenJ1939_clicked() { choose(5); }
-void SelectProtocolDialog::on_btnCANopenCAN_clicked() { choose(6); }
-void SelectProtocolDialog::on_btnJ1939CAN_clicked() { choose(7); }
+void SelectProtocolDialog::on_btnCANopen_clicked() { choose(LineType::CANopen); }
+void SelectProtocolDialog::on_btnJ1939_clicked() { choose(LineType::J1939); }
+void SelectProtocolDialog::on_SelectProtocolDialog_rejected() { mProtocol = LineType::None; }
+void SelectProtocolDialog::on_btnCAN_clicked() { choose(LineType::RawCan); }
+void SelectProtocolDialog::on_btnCANopenJ1939_clicked() { choose(LineType::CANopenJ1939); }
+void SelectProtocolDialog::on_btnCANopenCAN_clicked() { choose(LineType::CANopenRawCan); }
+void SelectProtocolDialog::on_btnJ1939CAN_clicked() { choose(LineType::J1939RawCan); }

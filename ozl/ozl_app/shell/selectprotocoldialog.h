@@ -1,11 +1,13 @@
 #pragma once
 
+#include "linetype.h"
+
 #include <QDialog>
 
 class QPushButton;
 
-// Asks for the protocol of a CAN line; getProtocol() is the line type code
-// of the pressed button, 0 when the dialog was closed without a choice.
+// Asks for the protocol of a CAN line; getProtocol() is the line type of
+// the pressed button, None when the dialog was closed without a choice.
 class SelectProtocolDialog : public QDialog
 {
     Q_OBJECT
@@ -15,8 +17,8 @@ public:
     ~SelectProtocolDialog() override;
 
     void setTitle(QString title);
-    quint8 getProtocol() const { return mProtocol; }
-    QPushButton* button(quint8 protocol) const;
+    LineType getProtocol() const { return mProtocol; }
+    QPushButton* button(LineType protocol) const;
 
 private slots:
     void on_SelectProtocolDialog_accepted();
@@ -29,7 +31,7 @@ private slots:
     void on_btnJ1939CAN_clicked();
 
 private:
-    void choose(quint8 protocol);
+    void choose(LineType protocol);
 
-    quint8 mProtocol = 0;
+    LineType mProtocol = LineType::None;
 };

@@ -1,6 +1,8 @@
 #include "rawcan/addcaniddialog.h"
 #include "guitestsupport.h"
 #include "shell/selectprotocoldialog.h"
+#include "framework/linetypeinfo.h"
+#include "objectdatabase.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -20,21 +22,38 @@ private slots:
 
     void protocolButtons_data()
     {
-        QTest::addColumn<int>("code");
-        for (int code : {1, 2, 4, 5, 6, 7})
-            QTest::newRow(qPrintable(QString::number(code))) << code;
+        QTest::addColumn<LineType>("type");
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("CANopen") << LineType::CANopen << "CANopen" << 1;
+        QTest::newRow("J1939") << LineType::J1939 << "J1939" << 2;
+        QTest::newRow("raw CAN") << LineType::RawCan << "raw CAN" << 4;
+        QTest::newRow("both") << LineType::CANopenJ1939 << "both" << 5;
+        QTest::newRow("CANopen + CAN") << LineType::CANopenRawCan << "CANopen + CAN" << 6;
+        QTest::newRow("J1939 + CAN") << LineType::J1939RawCan << "J1939 + CAN" << 7;
     }
+    // Each button gives its line type, which the window stores as the
+    // line's code and names in the line selector.
     void protocolButtons()
     {
-        QFETCH(int, code);
+        QFETCH(LineType, type);
+        QFETCH(QString, selector);
+        QFETCH(int, stored);
         SelectProtocolDialog dialog;
         dialog.setTitle("Select CAN protocol for line 3:");
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Select CAN protocol for line 3:"));
-        QPushButton* button = dialog.button(quint8(code));
+        QPushButton* button = dialog.button(type);
         QVERIFY(button);
         QTimer::singleShot(0, button, &QPushButton::click);
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
-        QCOMPARE(int(dialog.getProtocol()), code);
+        QCOMPARE(dialog.getProtocol(), type);
+        QCOMPARE(LineTypeInfo::selectorText(type), selector);
+
+        ObjectDataBase database;
+        database.createNewDataBase();
+        LineTypeInfo::setLineType(&database, 3, dialog.getProtocol());
+        QCOMPARE(database.getGeneralSetting("line3type"), QString::number(stored));
+        QCOMPARE(LineTypeInfo::lineType(&database, 3), type);
     }
 
     void escapeGivesNoProtocol()
@@ -42,8 +61,9 @@ private slots:
         SelectProtocolDialog dialog;
         QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
         dialog.exec();
-        QCOMPARE(dialog.getProtocol(), quint8(0));
-        QCOMPARE(dialog.button(4)->text(), QStringLiteral("CAN only"));
+        QCOMPARE(dialog.getProtocol(), LineType::None);
+        QCOMPARE(dialog.button(LineType::RawCan)->text(), QStringLiteral("CAN only"));
+        QVERIFY(LineTypeInfo::selectorText(LineType::None).isEmpty());
     }
 
     void canIdentifier_data()

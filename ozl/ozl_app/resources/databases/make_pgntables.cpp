@@ -65,7 +65,7 @@ bool writeTable(const QString& path, const QList<Group>& groups)
     ObjectDataBase::NODE_DATA_T node;
     node.outputpath = QStringLiteral("./");
     bool ok = db.createNewDataBase() && db.addNode(0, node)
-              && db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2"));
+              && db.setLineType(0, LineType::J1939);
     for (const Group& group : groups) {
         ObjectDataBase::PGN record;
         record.name = QString::fromLatin1(group.name);

@@ -21,9 +21,8 @@ int main(int argc, char** argv)
     ObjectDataBase db;
     ObjectDataBase::NODE_DATA_T node;
     node.outputpath = QStringLiteral("./");
-    bool ok = db.createNewDataBase() && db.addNode(0, node);
-    const QList<QPair<const char*, const char*>> general{
-        {"line0type", "2"}, {"new_init_structure", "1"}, {"use_core_headers", "V4"}};
+    bool ok = db.createNewDataBase() && db.addNode(0, node) && db.setLineType(0, LineType::J1939);
+    const QList<QPair<const char*, const char*>> general{{"new_init_structure", "1"}, {"use_core_headers", "V4"}};
     for (const auto& [item, value] : general)
         ok = ok && db.setGeneralSetting(QString::fromLatin1(item), QString::fromLatin1(value));
     const QList<QPair<const char*, const char*>> j1939{
