@@ -5,6 +5,7 @@
 
 #include "generatormainhandler.h"
 #include "objectdatabase.h"
+#include "perlinesettings.h"
 #include "projectbuilder.h"
 #include "projectoptions.h"
 #include "settingscatalogue.h"
@@ -182,6 +183,7 @@ class TstSettingsReadings : public QObject
 private slots:
     void initTestCase();
     void everyListIsProbed();
+    void perLineIsOneList();
     void perLineReadings_data();
     void perLineReadings();
     void bufferSizeForEveryLine_data();
@@ -203,6 +205,36 @@ void TstSettingsReadings::everyListIsProbed()
         catalogued << keyOf(*row);
     const QList<QString> probed = perLineMembers().keys();
     QCOMPARE(catalogued, QSet<QString>(probed.cbegin(), probed.cend()));
+}
+
+// Whether a setting holds one element per line is one list: the database's
+// (which the settings pages ask and addNode extends) is the catalogue's.
+void TstSettingsReadings::perLineIsOneList()
+{
+    QSet<QString> database;
+    for (auto it = PerLineSettings::begin(); it != PerLineSettings::end(); ++it) {
+        const Table table = it->table == PerLineSettings::Table::General ? Table::General : Table::J1939;
+        const Row* row = SettingsCatalogue::find(table, QLatin1String(it->key));
+        QVERIFY2(row && QLatin1String(row->key) == QLatin1String(it->key), it->key);
+        database << keyOf(*row);
+    }
+    QSet<QString> catalogued;
+    for (const Row* row : listRows())
+        catalogued << keyOf(*row);
+    QCOMPARE(catalogued, database);
+
+    for (const Row& row : SettingsCatalogue::rows()) {
+        if (row.table == Table::General)
+            QVERIFY2(isPerLineGeneralSetting(QLatin1String(row.key))
+                         == (row.rule == SettingsCatalogue::LineRule::LastElement),
+                     row.key);
+    }
+    // The items a new line gets, in the order addNode extends them.
+    const QStringList extended = {"nmtmaster", "co_node_id", "co_node_id_fct", "overwrite_predef",
+                                  "receivebuffersize", "transmitbuffersize", "isotp_client_con",
+                                  "isotp_server_con", "uds_physical_request_id", "uds_physical_response_id",
+                                  "uds_functional_request_id"};
+    QCOMPARE(ObjectDataBase::perLineSettingItems(), extended);
 }
 
 void TstSettingsReadings::perLineReadings_data()

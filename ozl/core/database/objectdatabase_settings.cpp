@@ -33,16 +33,6 @@ const DefaultItem defaultDescriptionItems[] = {
     {"Granularity", "0"},  {"Comment", ""},        {"AdditionalSections", ""},
 };
 
-// Items known to hold one element per line besides perLineSettingItems().
-const char* const knownGeneralPerLineItems[] = {
-    "uds_physical_request_ext_addr", "uds_physical_response_ext_addr", "uds_functional_request_ext_addr",
-    "uds_ext_addressing", "uds_rdbip_canid", "uds_client_cnt", "uds_server_active", "usdo_server_enabled",
-    "usdo_server_cnt", "usdo_client_enabled", "usdo_client_cnt",
-};
-const char* const knownJ1939PerLineItems[] = {
-    "identitynumber", "manufacturercode", "ecuinstance", "functioninstance", "function",
-    "vehiclesystem", "vehicleinstance", "industrygroup", "startaddress",
-};
 // Free texts that are never split into per-line elements.
 const char* const knownFreeTextItems[] = {"user_defines", "hw_defines"};
 
@@ -83,23 +73,12 @@ QString nonNull(const QString& text)
 
 QStringList ObjectDataBase::perLineSettingItems()
 {
-    return {QStringLiteral("nmtmaster"),
-            QStringLiteral("co_node_id"),
-            QStringLiteral("co_node_id_fct"),
-            QStringLiteral("overwrite_predef"),
-            QStringLiteral("receivebuffersize"),
-            QStringLiteral("transmitbuffersize"),
-            QStringLiteral("isotp_client_con"),
-            QStringLiteral("isotp_server_con"),
-            QStringLiteral("uds_physical_request_id"),
-            QStringLiteral("uds_physical_response_id"),
-            QStringLiteral("uds_functional_request_id")};
-}
-
-bool isPerLineGeneralSetting(const QString& item)
-{
-    return ObjectDataBase::perLineSettingItems().contains(item)
-        || listed(std::begin(knownGeneralPerLineItems), std::end(knownGeneralPerLineItems), item);
+    QStringList items;
+    for (auto it = PerLineSettings::begin(); it != PerLineSettings::end(); ++it) {
+        if (it->table == PerLineSettings::Table::General && it->extendedForNewLine)
+            items.append(QLatin1String(it->key));
+    }
+    return items;
 }
 
 // ---- shared helpers --------------------------------------------------------
@@ -390,8 +369,8 @@ void ObjectDataBase::removeLineDescriptionSettings(quint8 line)
 
 void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
 {
-    const bool general = table == kGeneral;
-    const QStringList known = general ? perLineSettingItems() : QStringList();
+    const PerLineSettings::Table perLineTable =
+        table == kGeneral ? PerLineSettings::Table::General : PerLineSettings::Table::J1939;
 
     int lineCount = line + 1;
     for (quint8 node : getNodes())
@@ -414,10 +393,8 @@ void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
         }
         if (listed(std::begin(knownFreeTextItems), std::end(knownFreeTextItems), item))
             continue;
-        const bool perLine = known.contains(item)
-            || (general ? listed(std::begin(knownGeneralPerLineItems), std::end(knownGeneralPerLineItems), item)
-                        : listed(std::begin(knownJ1939PerLineItems), std::end(knownJ1939PerLineItems), item))
-            || looksPerLine(row.second, lineCount);
+        const bool perLine =
+            PerLineSettings::isPerLine(perLineTable, item) || looksPerLine(row.second, lineCount);
         if (!perLine)
             continue;
         QStringList elements = row.second.split(QLatin1Char(','));

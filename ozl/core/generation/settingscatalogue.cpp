@@ -1,5 +1,7 @@
 #include "settingscatalogue.h"
 
+#include "perlinesettings.h"
+
 #include <QHash>
 
 namespace SettingsCatalogue {
@@ -12,210 +14,242 @@ constexpr Table D = Table::Description;
 constexpr Table E = Table::EnergyBus;
 constexpr Table M = Table::Misc;
 
-constexpr Scope P = Scope::Project;
-constexpr Scope L = Scope::Line;
+// A row as the table below writes it. Whether a General or J1939 setting
+// holds one element per line the database's list says
+// (PerLineSettings::items()); `ownItem` marks a setting with one item per
+// line.
+struct CatalogueEntry
+{
+    const char* key;
+    Table table;
+    Type type;
+    const char* defaultText;
+    bool ownItem = false;
+};
 
-constexpr LineRule None = LineRule::None;
-constexpr LineRule List = LineRule::LastElement;
-constexpr LineRule Own = LineRule::OwnItem;
+constexpr bool Own = true;
 
 // clang-format off
-const QList<Row> kRows = {
+const CatalogueEntry kEntries[] = {
     // ---- GeneralSettings: stack and generated files ------------------------
-    {"line%1type",                      G, L, Own,  Type::Number,  "0"},
-    {"use_core_headers",                G, P, None, Type::Text,    ""},
-    {"new_init_structure",              G, P, None, Type::Flag,    "0"},
-    {"init_static_variables",           G, P, None, Type::Flag,    "0"},
-    {"uds_bl_setting",                  G, P, None, Type::One,     "0"},
-    {"compact_array_description",       G, P, None, Type::Flag,    "0"},
-    {"static_srdo_data",                G, P, None, Type::Flag,    "0"},
-    {"uds_static_indication",           G, P, None, Type::Flag,    "0"},
-    {"gen_csharp_props",                G, P, None, Type::Flag,    "0"},
-    {"generate_cpp_output",             G, P, None, Type::Flag,    "0"},
-    {"generate_string_defaults",        G, P, None, Type::Decimal, "0"},
-    {"generate_generation_counter",     G, P, None, Type::Flag,    "0"},
-    {"static_memory_specifier",         G, P, None, Type::Text,    ""},
-    {"applicationheader",               G, P, None, Type::Text,    ""},
-    {"user_defines",                    G, P, None, Type::Text,    ""},
-    {"special_virtual_objects",         G, P, None, Type::Decimal, "0"},
-    {"ask_gen_srdo",                    G, P, None, Type::Decimal, "0"},
+    {"line%1type",                      G, Type::Number, "0", Own},
+    {"use_core_headers",                G, Type::Text, ""},
+    {"new_init_structure",              G, Type::Flag, "0"},
+    {"init_static_variables",           G, Type::Flag, "0"},
+    {"uds_bl_setting",                  G, Type::One, "0"},
+    {"compact_array_description",       G, Type::Flag, "0"},
+    {"static_srdo_data",                G, Type::Flag, "0"},
+    {"uds_static_indication",           G, Type::Flag, "0"},
+    {"gen_csharp_props",                G, Type::Flag, "0"},
+    {"generate_cpp_output",             G, Type::Flag, "0"},
+    {"generate_string_defaults",        G, Type::Decimal, "0"},
+    {"generate_generation_counter",     G, Type::Flag, "0"},
+    {"static_memory_specifier",         G, Type::Text, ""},
+    {"applicationheader",               G, Type::Text, ""},
+    {"user_defines",                    G, Type::Text, ""},
+    {"special_virtual_objects",         G, Type::Decimal, "0"},
+    {"ask_gen_srdo",                    G, Type::Decimal, "0"},
 
     // ---- CAN, ISO-TP and UDS -----------------------------------------------
-    {"canfd_supported",                 G, P, None, Type::Decimal, "0"},
-    {"receivebuffersize",               G, L, List, Type::Count,   "10"},
-    {"transmitbuffersize",              G, L, List, Type::Count,   "5"},
-    {"user_tx_cob",                     G, P, None, Type::Decimal, "0"},
-    {"user_rx_cob",                     G, P, None, Type::Decimal, "0"},
-    {"sorted_coblist",                  G, P, None, Type::Switch,  "0"},
-    {"only_one_hb_buffer",              G, P, None, Type::Switch,  "0"},
-    {"event_can",                       G, P, None, Type::Decimal, "0"},
-    {"canindication_cnt",               G, P, None, Type::Decimal, "0"},
-    {"additional_cob_count",            G, L, List, Type::Decimal, "0"},
-    {"rxindication_cnt",                G, P, None, Type::Count,   ""},
-    {"txindication_cnt",                G, P, None, Type::Count,   ""},
-    {"changedindication_cnt",           G, P, None, Type::Count,   ""},
-    {"drv_group_filter",                G, P, None, Type::Flag,    "0"},
-    {"isotp_supported",                 G, P, None, Type::Flag,    "0"},
-    {"isotp_client_con",                G, L, List, Type::Count,   ""},
-    {"isotp_server_con",                G, L, List, Type::Count,   ""},
-    {"isotp_connection_cnt",            G, P, None, Type::Number,  "0"},
-    {"isotp_dyn_server_ind",            G, P, None, Type::Decimal, "0"},
-    {"isotp_dyn_client_ind",            G, P, None, Type::Decimal, "0"},
-    {"isotp_dyn_split_ind",             G, P, None, Type::Decimal, ""},
-    {"isotp_dyn_client_txack_ind",      G, P, None, Type::Decimal, ""},
-    {"udsserver_supported",             G, P, None, Type::Decimal, "0"},
-    {"udsclient_supported",             G, P, None, Type::Decimal, "0"},
-    {"udsserver_version",               G, P, None, Type::Number,  "0"},
-    {"uds_client_cnt",                  G, L, List, Type::Number,  "0"},
-    {"uds_server_active",               G, L, List, Type::Flag,    "0"},
-    {"uds_seedkey_length",              G, P, None, Type::Decimal, "0"},
-    {"uds_session_timeout",             G, P, None, Type::Decimal, "0"},
-    {"uds_only_appl_session_check",     G, P, None, Type::Flag,    "0"},
-    {"uds_only_appl_security_check",    G, P, None, Type::Flag,    "0"},
-    {"uds_client_partial_download",     G, P, None, Type::Flag,    "0"},
-    {"uds_physical_request_id",         G, L, List, Type::Number,  "0"},
-    {"uds_physical_response_id",        G, L, List, Type::Number,  "0"},
-    {"uds_functional_request_id",       G, L, List, Type::Number,  "0"},
-    {"uds_physical_request_ext_addr",   G, L, List, Type::Number,  "0"},
-    {"uds_physical_response_ext_addr",  G, L, List, Type::Number,  "0"},
-    {"uds_functional_request_ext_addr", G, L, List, Type::Number,  "0"},
-    {"uds_ext_addressing",              G, L, List, Type::Number,  "0"},
-    {"uds_rdbip_canid",                 G, L, List, Type::Number,  "0x3FFFFFFF"},
-    {"uds_fct_*",                       G, P, None, Type::Name,    ""},
+    {"canfd_supported",                 G, Type::Decimal, "0"},
+    {"receivebuffersize",               G, Type::Count, "10"},
+    {"transmitbuffersize",              G, Type::Count, "5"},
+    {"user_tx_cob",                     G, Type::Decimal, "0"},
+    {"user_rx_cob",                     G, Type::Decimal, "0"},
+    {"sorted_coblist",                  G, Type::Switch, "0"},
+    {"only_one_hb_buffer",              G, Type::Switch, "0"},
+    {"event_can",                       G, Type::Decimal, "0"},
+    {"canindication_cnt",               G, Type::Decimal, "0"},
+    {"additional_cob_count",            G, Type::Decimal, "0"},
+    {"rxindication_cnt",                G, Type::Count, ""},
+    {"txindication_cnt",                G, Type::Count, ""},
+    {"changedindication_cnt",           G, Type::Count, ""},
+    {"drv_group_filter",                G, Type::Flag, "0"},
+    {"isotp_supported",                 G, Type::Flag, "0"},
+    {"isotp_client_con",                G, Type::Count, ""},
+    {"isotp_server_con",                G, Type::Count, ""},
+    {"isotp_connection_cnt",            G, Type::Number, "0"},
+    {"isotp_dyn_server_ind",            G, Type::Decimal, "0"},
+    {"isotp_dyn_client_ind",            G, Type::Decimal, "0"},
+    {"isotp_dyn_split_ind",             G, Type::Decimal, ""},
+    {"isotp_dyn_client_txack_ind",      G, Type::Decimal, ""},
+    {"udsserver_supported",             G, Type::Decimal, "0"},
+    {"udsclient_supported",             G, Type::Decimal, "0"},
+    {"udsserver_version",               G, Type::Number, "0"},
+    {"uds_client_cnt",                  G, Type::Number, "0"},
+    {"uds_server_active",               G, Type::Flag, "0"},
+    {"uds_seedkey_length",              G, Type::Decimal, "0"},
+    {"uds_session_timeout",             G, Type::Decimal, "0"},
+    {"uds_only_appl_session_check",     G, Type::Flag, "0"},
+    {"uds_only_appl_security_check",    G, Type::Flag, "0"},
+    {"uds_client_partial_download",     G, Type::Flag, "0"},
+    {"uds_physical_request_id",         G, Type::Number, "0"},
+    {"uds_physical_response_id",        G, Type::Number, "0"},
+    {"uds_functional_request_id",       G, Type::Number, "0"},
+    {"uds_physical_request_ext_addr",   G, Type::Number, "0"},
+    {"uds_physical_response_ext_addr",  G, Type::Number, "0"},
+    {"uds_functional_request_ext_addr", G, Type::Number, "0"},
+    {"uds_ext_addressing",              G, Type::Number, "0"},
+    {"uds_rdbip_canid",                 G, Type::Number, "0x3FFFFFFF"},
+    {"uds_fct_*",                       G, Type::Name, ""},
 
     // ---- hardware targets --------------------------------------------------
-    {"targetsettings_cnt",              G, P, None, Type::Number,  "0"},
-    {"targetsettings_active",           G, P, None, Type::Signed,  "0"},
-    {"all_targets",                     G, P, None, Type::Switch,  "0"},
-    {"target_id",                       G, P, None, Type::Text,    ""},
-    {"targetsettings_0_name",           G, P, None, Type::Text,    ""},
-    {"co_timer_interval",               G, P, None, Type::Literal, ""},
-    {"endian",                          G, P, None, Type::Flag,    "0"},
-    {"drv_filter",                      G, P, None, Type::Flag,    "0"},
-    {"hw_defines",                      G, P, None, Type::Text,    ""},
-    {"co_srdo_interval",                G, P, None, Type::Literal, ""},
-    {"targetsettings_%1_name",          G, P, None, Type::Text,    ""},
-    {"targetsettings_%1_defines",       G, P, None, Type::Text,    ""},
-    {"targetsettings_%1_timer",         G, P, None, Type::Number,  "0"},
-    {"targetsettings_%1_endianess",     G, P, None, Type::ByteFlag,"0"},
-    {"targetsettings_%1_fullcan",       G, P, None, Type::ByteFlag,"0"},
-    {"targetsettings_%1_groupfilter",   G, P, None, Type::ByteFlag,"0"},
-    {"targetsettings_%1_targetid",      G, P, None, Type::Text,    ""},
+    {"targetsettings_cnt",              G, Type::Number, "0"},
+    {"targetsettings_active",           G, Type::Signed, "0"},
+    {"all_targets",                     G, Type::Switch, "0"},
+    {"target_id",                       G, Type::Text, ""},
+    {"targetsettings_0_name",           G, Type::Text, ""},
+    {"co_timer_interval",               G, Type::Literal, ""},
+    {"endian",                          G, Type::Flag, "0"},
+    {"drv_filter",                      G, Type::Flag, "0"},
+    {"hw_defines",                      G, Type::Text, ""},
+    {"co_srdo_interval",                G, Type::Literal, ""},
+    {"targetsettings_%1_name",          G, Type::Text, ""},
+    {"targetsettings_%1_defines",       G, Type::Text, ""},
+    {"targetsettings_%1_timer",         G, Type::Number, "0"},
+    {"targetsettings_%1_endianess",     G, Type::ByteFlag, "0"},
+    {"targetsettings_%1_fullcan",       G, Type::ByteFlag, "0"},
+    {"targetsettings_%1_groupfilter",   G, Type::ByteFlag, "0"},
+    {"targetsettings_%1_targetid",      G, Type::Text, ""},
 
     // ---- CANopen -----------------------------------------------------------
-    {"nmtmaster",                       G, L, List, Type::Decimal, "0"},
-    {"co_node_id",                      G, L, List, Type::Literal, ""},
-    {"co_node_id_fct",                  G, L, List, Type::Text,    ""},
-    {"co_network_id",                   G, P, None, Type::Literal, ""},
-    {"co_ml_ms",                        G, L, List, Type::Decimal, "0"},
-    {"overwrite_predef",                G, L, List, Type::Byte, "0"},
-    {"lss_supported",                   G, P, None, Type::Switch,  "0"},
-    {"lss_inquiry_supported",           G, P, None, Type::Switch,  "0"},
-    {"idnego_supported",                G, P, None, Type::Switch,  "0"},
-    {"flyma_supported",                 G, P, None, Type::Flag,    "0"},
-    {"max_slave_assignment",            G, P, None, Type::Decimal, "0"},
-    {"sleep_mode_selection",            G, P, None, Type::Decimal, "0"},
-    {"sleep_wait_time",                 G, P, None, Type::Decimal, "0"},
-    {"dynod",                           G, P, None, Type::Switch,  "0"},
-    {"csdo_write_special",              G, P, None, Type::Switch,  "0"},
-    {"emcy_routing",                    G, P, None, Type::Switch,  "0"},
-    {"sdo_routing",                     G, P, None, Type::Switch,  "0"},
-    {"usdo_server_enabled",             G, L, List, Type::One,    "0"},
-    {"usdo_client_enabled",             G, L, List, Type::One,    "0"},
-    {"usdo_server_cnt",                 G, L, List, Type::Number,  "0"},
-    {"usdo_client_cnt",                 G, L, List, Type::Number,  "0"},
-    {"usdo_server_domain_write_ind_size", G, P, None, Type::Number, "0"},
-    {"usdo_split_indication_supported", G, P, None, Type::Flag,    "0"},
-    {"ignore_srdo_data_validation",     G, P, None, Type::Flag,    "0"},
-    {"bitwise_mapping",                 G, P, None, Type::Decimal, "0"},
-    {"bootup_manager",                  G, P, None, Type::Switch,  "0"},
-    {"config_manager",                  G, P, None, Type::Switch,  "0"},
-    {"1010autostore_by_application",    G, P, None, Type::Decimal, "0"},
-    {"sdo_blocktransfer_supported",     G, P, None, Type::Flag,    "0"},
-    {"sdo_blocktransfer_block_size",    G, P, None, Type::Number,  "0"},
-    {"sdo_blocktransfer_min_data",      G, P, None, Type::Decimal, "0"},
-    {"sdo_blocktransfer_crc_supported", G, P, None, Type::Flag,    "0"},
-    {"sdo_client_queue_supported",      G, P, None, Type::Flag,    "0"},
-    {"sdo_client_queue_size",           G, P, None, Type::Decimal, "0"},
-    {"sdo_client_queue_internal_access_supported", G, P, None, Type::Flag, "0"},
-    {"limit_check",                     G, P, None, Type::Signed,  "0"},
-    {"sdo_split",                       G, P, None, Type::Switch,  "0"},
-    {"enable_dynamic",                  G, P, None, Type::Decimal, ""},
-    {"event_ssdo_domain_counter",       G, P, None, Type::Number,  "0"},
-    {"event_ssdo_domain_write",         G, P, None, Type::Tested,  "0"},
-    {"event_ssdo_domain_read",          G, P, None, Type::Tested,  "0"},
-    {"isotp_server_event",              G, P, None, Type::Number,  "0"},
-    {"isotp_client_event",              G, P, None, Type::Number,  "0"},
+    {"nmtmaster",                       G, Type::Decimal, "0"},
+    {"co_node_id",                      G, Type::Literal, ""},
+    {"co_node_id_fct",                  G, Type::Text, ""},
+    {"co_network_id",                   G, Type::Literal, ""},
+    {"co_ml_ms",                        G, Type::Decimal, "0"},
+    {"overwrite_predef",                G, Type::Byte, "0"},
+    {"lss_supported",                   G, Type::Switch, "0"},
+    {"lss_inquiry_supported",           G, Type::Switch, "0"},
+    {"idnego_supported",                G, Type::Switch, "0"},
+    {"flyma_supported",                 G, Type::Flag, "0"},
+    {"max_slave_assignment",            G, Type::Decimal, "0"},
+    {"sleep_mode_selection",            G, Type::Decimal, "0"},
+    {"sleep_wait_time",                 G, Type::Decimal, "0"},
+    {"dynod",                           G, Type::Switch, "0"},
+    {"csdo_write_special",              G, Type::Switch, "0"},
+    {"emcy_routing",                    G, Type::Switch, "0"},
+    {"sdo_routing",                     G, Type::Switch, "0"},
+    {"usdo_server_enabled",             G, Type::One, "0"},
+    {"usdo_client_enabled",             G, Type::One, "0"},
+    {"usdo_server_cnt",                 G, Type::Number, "0"},
+    {"usdo_client_cnt",                 G, Type::Number, "0"},
+    {"usdo_server_domain_write_ind_size", G, Type::Number, "0"},
+    {"usdo_split_indication_supported", G, Type::Flag, "0"},
+    {"ignore_srdo_data_validation",     G, Type::Flag, "0"},
+    {"bitwise_mapping",                 G, Type::Decimal, "0"},
+    {"bootup_manager",                  G, Type::Switch, "0"},
+    {"config_manager",                  G, Type::Switch, "0"},
+    {"1010autostore_by_application",    G, Type::Decimal, "0"},
+    {"sdo_blocktransfer_supported",     G, Type::Flag, "0"},
+    {"sdo_blocktransfer_block_size",    G, Type::Number, "0"},
+    {"sdo_blocktransfer_min_data",      G, Type::Decimal, "0"},
+    {"sdo_blocktransfer_crc_supported", G, Type::Flag, "0"},
+    {"sdo_client_queue_supported",      G, Type::Flag, "0"},
+    {"sdo_client_queue_size",           G, Type::Decimal, "0"},
+    {"sdo_client_queue_internal_access_supported", G, Type::Flag, "0"},
+    {"limit_check",                     G, Type::Signed, "0"},
+    {"sdo_split",                       G, Type::Switch, "0"},
+    {"enable_dynamic",                  G, Type::Decimal, ""},
+    {"event_ssdo_domain_counter",       G, Type::Number, "0"},
+    {"event_ssdo_domain_write",         G, Type::Tested, "0"},
+    {"event_ssdo_domain_read",          G, Type::Tested, "0"},
+    {"isotp_server_event",              G, Type::Number, "0"},
+    {"isotp_client_event",              G, Type::Number, "0"},
     // Application functions and the counts of call-back functions.
-    {"fct_*",                           G, P, None, Type::Name,    ""},
-    {"usdo_*_function",                 G, P, None, Type::Name,    ""},
-    {"event_*",                         G, P, None, Type::Decimal, "0"},
-    {"usdo_*_cnt",                      G, P, None, Type::Decimal, "0"},
-    {"object_changed_event",            G, P, None, Type::Decimal, "0"},
+    {"fct_*",                           G, Type::Name, ""},
+    {"usdo_*_function",                 G, Type::Name, ""},
+    {"event_*",                         G, Type::Decimal, "0"},
+    {"usdo_*_cnt",                      G, Type::Decimal, "0"},
+    {"object_changed_event",            G, Type::Decimal, "0"},
 
     // ---- J1939Settings -----------------------------------------------------
-    {"safetysupport",                   J, P, None, Type::Decimal, "0"},
-    {"dynsupport",                      J, P, None, Type::Decimal, "0"},
-    {"cia510serversupport",             J, P, None, Type::Flag,    "0"},
-    {"cia510clientsupport",             J, P, None, Type::Flag,    "0"},
-    {"j1939adapter",                    J, P, None, Type::Flag,    "0"},
-    {"identitynumber",                  J, L, List, Type::Text,    ""},
-    {"manufacturercode",                J, L, List, Type::Text,    ""},
-    {"ecuinstance",                     J, L, List, Type::Text,    ""},
-    {"functioninstance",                J, L, List, Type::Text,    ""},
-    {"function",                        J, L, List, Type::Text,    ""},
-    {"vehiclesystem",                   J, L, List, Type::Text,    ""},
-    {"vehicleinstance",                 J, L, List, Type::Text,    ""},
-    {"industrygroup",                   J, L, List, Type::Text,    ""},
-    {"startaddress",                    J, L, List, Type::Literal, ""},
-    {"addresscapable",                  J, P, None, Type::DecimalOn,  "0"},
-    {"bamsupport",                      J, P, None, Type::Switch,  "0"},
-    {"bamcycletime",                    J, P, None, Type::Number,  "0"},
-    {"cmdtsupport",                     J, P, None, Type::Switch,  "0"},
-    {"cmdtpackets",                     J, P, None, Type::Count,   ""},
-    {"nmea2000support",                 J, P, None, Type::Switch,  "0"},
-    {"requestsupport",                  J, P, None, Type::Switch,  "0"},
-    {"diagsupport",                     J, P, None, Type::Switch,  "0"},
-    {"diagtoolsupport",                 J, P, None, Type::Switch,  "0"},
-    {"diagsupport_dm%1",                J, P, None, Type::Decimal, "0"},
-    {"diagsupport_dmtool%1",            J, P, None, Type::Decimal, "0"},
-    {"dm_receivesize",                  J, P, None, Type::Literal, ""},
-    {"dm_transmitsize",                 J, P, None, Type::Literal, ""},
-    {"dmtool_receivesize",              J, P, None, Type::Literal, ""},
-    {"dmtool_transmitsize",             J, P, None, Type::Literal, ""},
-    {"j1939fd_11bitmultipg",            J, P, None, Type::Flag,    "0"},
-    {"j1939fd_multipgbuffer",           J, L, List, Type::Count,   ""},
-    {"sdm_timer_interval",              J, P, None, Type::Literal, ""},
-    {"sdm_rec_addr_cnt",                J, P, None, Type::Number,  "0"},
-    {"sdm_loop_counter",                J, P, None, Type::Literal, ""},
-    {"canindication_cnt",               J, P, None, Type::Count,   ""},
-    {"recalladdrclaims",                J, P, None, Type::Switch,  "0"},
-    {"spnchanged",                      J, P, None, Type::Switch,  "0"},
-    {"propsupport",                     J, P, None, Type::Switch,  "0"},
-    {"bitwisemapping",                  J, P, None, Type::Switch,  "0"},
-    {"*indication_cnt",                 J, P, None, Type::Count,   ""},
+    {"safetysupport",                   J, Type::Decimal, "0"},
+    {"dynsupport",                      J, Type::Decimal, "0"},
+    {"cia510serversupport",             J, Type::Flag, "0"},
+    {"cia510clientsupport",             J, Type::Flag, "0"},
+    {"j1939adapter",                    J, Type::Flag, "0"},
+    {"identitynumber",                  J, Type::Text, ""},
+    {"manufacturercode",                J, Type::Text, ""},
+    {"ecuinstance",                     J, Type::Text, ""},
+    {"functioninstance",                J, Type::Text, ""},
+    {"function",                        J, Type::Text, ""},
+    {"vehiclesystem",                   J, Type::Text, ""},
+    {"vehicleinstance",                 J, Type::Text, ""},
+    {"industrygroup",                   J, Type::Text, ""},
+    {"startaddress",                    J, Type::Literal, ""},
+    {"addresscapable",                  J, Type::DecimalOn, "0"},
+    {"bamsupport",                      J, Type::Switch, "0"},
+    {"bamcycletime",                    J, Type::Number, "0"},
+    {"cmdtsupport",                     J, Type::Switch, "0"},
+    {"cmdtpackets",                     J, Type::Count, ""},
+    {"nmea2000support",                 J, Type::Switch, "0"},
+    {"requestsupport",                  J, Type::Switch, "0"},
+    {"diagsupport",                     J, Type::Switch, "0"},
+    {"diagtoolsupport",                 J, Type::Switch, "0"},
+    {"diagsupport_dm%1",                J, Type::Decimal, "0"},
+    {"diagsupport_dmtool%1",            J, Type::Decimal, "0"},
+    {"dm_receivesize",                  J, Type::Literal, ""},
+    {"dm_transmitsize",                 J, Type::Literal, ""},
+    {"dmtool_receivesize",              J, Type::Literal, ""},
+    {"dmtool_transmitsize",             J, Type::Literal, ""},
+    {"j1939fd_11bitmultipg",            J, Type::Flag, "0"},
+    {"j1939fd_multipgbuffer",           J, Type::Count, ""},
+    {"sdm_timer_interval",              J, Type::Literal, ""},
+    {"sdm_rec_addr_cnt",                J, Type::Number, "0"},
+    {"sdm_loop_counter",                J, Type::Literal, ""},
+    {"canindication_cnt",               J, Type::Count, ""},
+    {"recalladdrclaims",                J, Type::Switch, "0"},
+    {"spnchanged",                      J, Type::Switch, "0"},
+    {"propsupport",                     J, Type::Switch, "0"},
+    {"bitwisemapping",                  J, Type::Switch, "0"},
+    {"*indication_cnt",                 J, Type::Count, ""},
 
     // ---- DescriptionSettings (one item per line) ---------------------------
-    {"SelfStarting",                    D, L, Own,  Type::Flag,    "0"},
-    {"Granularity",                     D, L, Own,  Type::Number,  "0"},
+    {"SelfStarting",                    D, Type::Flag, "0", Own},
+    {"Granularity",                     D, Type::Number, "0", Own},
 
     // ---- EnergyBusSettings -------------------------------------------------
-    {"modificationWithoutApply",        E, P, None, Type::One,    "0"},
-    {"*",                               E, P, None, Type::Text,    ""},
+    {"modificationWithoutApply",        E, Type::One, "0"},
+    {"*",                               E, Type::Text, ""},
 
     // ---- MiscSettings ------------------------------------------------------
-    {"generateML",                      M, P, None, Type::True,    ""},
-    {"disableDocu",                     M, P, None, Type::True,    ""},
-    {"costackpath",                     M, P, None, Type::Text,    ""},
-    {"PreviousToolVersion",             M, P, None, Type::Text,    ""},
-    {"CreateToolVersion",               M, P, None, Type::Text,    ""},
-    {"SaveToolVersion",                 M, P, None, Type::Text,    ""},
-    {"postGenEnabled",                  M, P, None, Type::Boolean, ""},
-    {"postgencmd",                      M, P, None, Type::Text,    ""},
-    {"postgencmdargs",                  M, P, None, Type::Text,    ""},
-    {"postGenWait",                     M, P, None, Type::Boolean, ""},
+    {"generateML",                      M, Type::True, ""},
+    {"disableDocu",                     M, Type::True, ""},
+    {"costackpath",                     M, Type::Text, ""},
+    {"PreviousToolVersion",             M, Type::Text, ""},
+    {"CreateToolVersion",               M, Type::Text, ""},
+    {"SaveToolVersion",                 M, Type::Text, ""},
+    {"postGenEnabled",                  M, Type::Boolean, ""},
+    {"postgencmd",                      M, Type::Text, ""},
+    {"postgencmdargs",                  M, Type::Text, ""},
+    {"postGenWait",                     M, Type::Boolean, ""},
 };
 // clang-format on
+
+std::optional<PerLineSettings::Table> perLineTable(Table table)
+{
+    switch (table) {
+    case Table::General: return PerLineSettings::Table::General;
+    case Table::J1939: return PerLineSettings::Table::J1939;
+    default: return std::nullopt;
+    }
+}
+
+Row catalogueRow(const CatalogueEntry& entry)
+{
+    Row row{entry.key, entry.table, Scope::Project, LineRule::None, entry.type, entry.defaultText};
+    const auto table = perLineTable(entry.table);
+    if (entry.ownItem) {
+        row.scope = Scope::Line;
+        row.rule = LineRule::OwnItem;
+    } else if (table && PerLineSettings::isPerLine(*table, QLatin1String(entry.key))) {
+        row.scope = Scope::Line;
+        row.rule = LineRule::LastElement;
+    }
+    return row;
+}
+
 
 // Whether `item` is one of the items a key with "%1" (a decimal number) or
 // "*" (any text) stands for.
@@ -252,14 +286,20 @@ bool isFamily(const Row& row)
 
 const QList<Row>& rows()
 {
-    return kRows;
+    static const QList<Row> all = [] {
+        QList<Row> list;
+        for (const CatalogueEntry& entry : kEntries)
+            list.append(catalogueRow(entry));
+        return list;
+    }();
+    return all;
 }
 
 const Row* find(Table table, const QString& item)
 {
     static const QHash<QString, const Row*> plain = [] {
         QHash<QString, const Row*> index;
-        for (const Row& row : kRows) {
+        for (const Row& row : rows()) {
             if (!isFamily(row))
                 index.insert(tableName(row.table) + QLatin1Char('/') + QLatin1String(row.key), &row);
         }
@@ -267,7 +307,7 @@ const Row* find(Table table, const QString& item)
     }();
     if (const Row* row = plain.value(tableName(table) + QLatin1Char('/') + item))
         return row;
-    for (const Row& row : kRows) {
+    for (const Row& row : rows()) {
         // A family by its own key ("line%1type") or by an item of it ("line0type").
         const QString key = QString::fromLatin1(row.key);
         if (row.table == table && isFamily(row) && (key == item || matches(key, item)))
