@@ -36,6 +36,8 @@ private slots:
     void initTestCase();
     void valueConversion_data();
     void valueConversion();
+    void nodeIdExpressions_data();
+    void nodeIdExpressions();
     void disableCobId_data();
     void disableCobId();
     void predefinedCobIds();
@@ -70,6 +72,40 @@ void tst_ModelChecker::valueConversion_data()
     QTest::newRow("visible string") << 9 << "anything" << true;
     QTest::newRow("type 0") << 0 << "x" << true;
     QTest::newRow("type 106") << 106 << "x" << true;
+}
+
+// A node-ID expression other than the node-ID plus a number is held only
+// by the SRDO COB-IDs, which the SRDO code computes.
+void tst_ModelChecker::nodeIdExpressions_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("subIndex");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("SRDO 1 first COB-ID") << "0xff + 2 * $NODEID" << 0x1301 << 5 << true;
+    QTest::newRow("SRDO 1 second COB-ID") << "0x100 + 2 * $NODEID" << 0x1301 << 6 << true;
+    QTest::newRow("SRDO 64, factor first") << "$NODEID*2+0x17f" << 0x1340 << 5 << true;
+    QTest::newRow("SRDO node-ID plus a number") << "$NODEID+0x101" << 0x1302 << 5 << true;
+    QTest::newRow("SRDO direction") << "2 * $NODEID" << 0x1301 << 1 << false;
+    QTest::newRow("SRDO mapping") << "2 * $NODEID" << 0x1381 << 5 << false;
+    QTest::newRow("beyond the SRDOs") << "2 * $NODEID" << 0x1341 << 5 << false;
+    QTest::newRow("PDO COB-ID") << "0x180 + 2 * $NODEID" << 0x1800 << 1 << false;
+    QTest::newRow("setting") << "2 * $NODEID" << 0 << 0 << false;
+    QTest::newRow("node-ID squared") << "$NODEID*$NODEID" << 0x1301 << 5 << false;
+    QTest::newRow("difference") << "0x100 - $NODEID" << 0x1301 << 5 << false;
+    QTest::newRow("suffix") << "0xffu + 2 * $NODEID" << 0x1301 << 5 << false;
+    QTest::newRow("empty term") << "0xff + * $NODEID" << 0x1301 << 5 << false;
+    QTest::newRow("C text") << "0xff + 2 * $NODEID; x()" << 0x1301 << 5 << false;
+}
+
+void tst_ModelChecker::nodeIdExpressions()
+{
+    QFETCH(QString, value);
+    QFETCH(int, index);
+    QFETCH(int, subIndex);
+    QFETCH(bool, ok);
+    ModelChecker checker;
+    QCOMPARE(checker.checkValueConversion(7, value, quint16(index), quint8(subIndex)), ok);
 }
 
 void tst_ModelChecker::valueConversion()

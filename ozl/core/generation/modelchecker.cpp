@@ -175,15 +175,16 @@ bool ModelChecker::acceptsNodeId(quint16 dataType)
     }
 }
 
-bool ModelChecker::checkValueConversion(quint16 dataType, QString value)
+bool ModelChecker::checkValueConversion(quint16 dataType, QString value, quint16 index, quint8 subIndex)
 {
     if (value.isEmpty())
         return true;
     bool ok = true;
     if (acceptsNodeId(dataType)) {
-        // The stack holds a node-ID only as the node-ID plus a number.
+        // The stack holds a node-ID as the node-ID plus a number; the SRDO
+        // code computes its COB-IDs from any expression of it.
         if (value.contains(QLatin1String("$NODEID")))
-            return NodeIdValue(value).isNodeIdSum();
+            return NodeIdValue(value).acceptedAt(index, subIndex);
         value.toULongLong(&ok, 0);
         return ok;
     }

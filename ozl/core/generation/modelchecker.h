@@ -44,8 +44,9 @@ public:
     int checkJ1939Line(quint8 lineCount, quint8 line, ObjectDataBase* database, QList<quint32> stackPgns);
     int checkRawCanLine(quint8 line, ObjectDataBase* database);
 
-    // Whether a default value text converts for its CANopen data type.
-    bool checkValueConversion(quint16 dataType, QString value);
+    // Whether a default value text converts for its CANopen data type, as
+    // the value of sub-index `subIndex` of `index` (a setting: index 0).
+    bool checkValueConversion(quint16 dataType, QString value, quint16 index = 0, quint8 subIndex = 0);
     // The data type's default values may name the node-ID ("$NODEID+0x180").
     static bool acceptsNodeId(quint16 dataType);
     // The COB-ID text with bit 31 (PDO not valid) set in its first

@@ -68,7 +68,7 @@ int ModelChecker::checkValueConversions()
             for (const auto it : records.subsOf(index)) {
                 const quint8 subIndex = ProjectSnapshot::subIndexOf(it.key());
                 const ObjectDataBase::SUBINDEX_DATA_T& data = *it;
-                if (!checkValueConversion(data.datatype, data.defaultvalue)) {
+                if (!checkValueConversion(data.datatype, data.defaultvalue, index, subIndex)) {
                     if (acceptsNodeId(data.datatype) && data.defaultvalue.contains(QLatin1String("$NODEID")))
                         reportMessage(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2: the "
                                          "default value '%3' names the node-ID in a form the stack cannot hold (use "

@@ -4,35 +4,85 @@
 
 #include <QRegularExpression>
 
-NodeIdValue::NodeIdValue(const QString& text)
+namespace {
+
+const QRegularExpression& nodeIdValueToken()
 {
     static const QRegularExpression token(QStringLiteral("\\$nodeid"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression sum(QStringLiteral("^\\s*(?:\\$nodeid\\s*(?:\\+\\s*([^\\s+]+))?|([^\\s+]+)\\s*\\+"
-                                                       "\\s*\\$nodeid)\\s*$"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    return token;
+}
+
+bool isNodeIdValueFactor(const QString& factor)
+{
+    return factor.compare(QLatin1String("$nodeid"), Qt::CaseInsensitive) == 0;
+}
+
+// A number the generated code can take as written: an unsigned C constant
+// without suffix.
+bool isNodeIdValueNumber(const QString& factor)
+{
+    return CText::isUnsignedLiteral(factor) && !factor.endsWith(QLatin1Char('u'))
+        && !factor.endsWith(QLatin1Char('U'));
+}
+
+} // namespace
+
+NodeIdValue::NodeIdValue(const QString& text) : mText(text)
+{
     static const QRegularExpression tokenPlus(QStringLiteral("\\$nodeid\\+"), QRegularExpression::CaseInsensitiveOption);
 
-    mNodeId = text.contains(QLatin1Char('$')) && text.contains(token);
+    mNodeId = text.contains(QLatin1Char('$')) && text.contains(nodeIdValueToken());
     if (!mNodeId) {
         mOffset = text;
         return;
     }
-    const QRegularExpressionMatch match = sum.match(text);
-    if (match.hasMatch()) {
-        const QString number = match.hasCaptured(1) ? match.captured(1) : match.captured(2);
-        if (number.isEmpty()) {
-            mSum = true;
-            mOffset = QStringLiteral("0");
-            return;
+
+    // Terms joined by "+", factors joined by "*"; the node-ID at most once
+    // in a term.
+    const QStringList terms = text.split(QLatin1Char('+'));
+    QString number;      // the one term that is a number alone
+    int nodeIdTerms = 0; // the terms that are the node-ID alone
+    mExpression = true;
+    for (const QString& term : terms) {
+        int nodeIds = 0;
+        const QStringList factors = term.split(QLatin1Char('*'));
+        for (const QString& raw : factors) {
+            const QString factor = raw.trimmed();
+            if (isNodeIdValueFactor(factor))
+                ++nodeIds;
+            else if (!isNodeIdValueNumber(factor))
+                mExpression = false;
         }
-        // A C constant without a suffix: the generated code adds it to the
-        // node-ID as it is written.
-        const bool suffix = number.endsWith(QLatin1Char('u')) || number.endsWith(QLatin1Char('U'));
-        if (!suffix && CText::isUnsignedLiteral(number)) {
-            mSum = true;
-            mOffset = number;
-            return;
+        if (nodeIds > 1)
+            mExpression = false;
+        if (!mExpression)
+            break;
+        if (factors.size() == 1) {
+            if (nodeIds == 1)
+                ++nodeIdTerms;
+            else
+                number = factors.first().trimmed();
         }
     }
-    mOffset = QString(text).remove(tokenPlus);
+    mSum = mExpression && nodeIdTerms == 1
+        && (terms.size() == 1 || (terms.size() == 2 && !number.isEmpty()));
+    if (mSum)
+        mOffset = number.isEmpty() ? QStringLiteral("0") : number;
+    else
+        mOffset = QString(text).remove(tokenPlus);
+}
+
+bool NodeIdValue::acceptedAt(quint16 index, quint8 subIndex) const
+{
+    if (!mNodeId || mSum)
+        return true;
+    const bool srdoCobId = index >= 0x1301 && index <= 0x1340 && (subIndex == 5 || subIndex == 6);
+    return mExpression && srdoCobId;
+}
+
+QString NodeIdValue::cText(const QString& nodeIdName) const
+{
+    if (!isExpression())
+        return QString();
+    return mText.simplified().replace(nodeIdValueToken(), nodeIdName);
 }

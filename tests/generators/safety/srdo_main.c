@@ -100,6 +100,8 @@ int main(void)
     CHECK(pSrdo->mapCnt == 4u && pSrdo->mapLen == 3u && pSrdo->signature == 0x1234u && pSrdo->direction == 1u);
     pSrdo = srdoGetDataPtr(0x1302u);
     CHECK(pSrdo != NULL && pSrdo->cobId1 == 0x103u && pSrdo->cobId2 == 0x104u + 5u && pSrdo->mapLen == 6u);
+    pSrdo = srdoGetDataPtr(0x1303u);
+    CHECK(pSrdo != NULL && pSrdo->cobId1 == 0x105u + 10u && pSrdo->cobId2 == 0x106u + 10u);
     CHECK(srdoGetDataPtr(0x1399u) == NULL);
 
     printf("ok\n");

@@ -343,7 +343,8 @@ const char* const kSdgDefines = "#define J1939_SDG_REC_CNT 1\n"
                                 "#define J1939_SDG_REC_ADDR_CNT 1u\n";
 
 // The SRDO fixture: SRDO 1 (UNSIGNED16, INTEGER8), SRDO 2 (REAL32,
-// INTEGER16, numeric and $NODEID COB-IDs), SRDO 3 (UNSIGNED64), each value
+// INTEGER16, numeric and $NODEID COB-IDs), SRDO 3 (UNSIGNED64, COB-IDs
+// computed from the node-ID), each value
 // with its inverted copy, and SRDO 4 whose direction keeps it out of the
 // mapping code.
 void buildSrdoProject(ObjectDataBase& db)
@@ -372,7 +373,7 @@ void buildSrdoProject(ObjectDataBase& db)
     const struct { quint16 comm; const char* direction; QStringList entries; const char* cob1; const char* cob2; } srdos[] = {
         { 0x1301, "1", { "0x20000110", "0x20010110", "0x20020108", "0x20030108" }, "0", "0" },
         { 0x1302, "0x2", { "0x20040120", "0x20050120", "0x20060110", "0x20070110" }, "0x103", "$NODEID+0x104" },
-        { 0x1303, "1", { "0x20080140", "0x20090140" }, "0x105", "0x106" },
+        { 0x1303, "1", { "0x20080140", "0x20090140" }, "0x105 + 2 * $nodeid", "2*$NODEID+0x106" },
         { 0x1304, "3", { "0x20000110", "0x20010110" }, "0x107", "0x108" },
     };
     for (const auto& srdo : srdos) {
@@ -423,6 +424,7 @@ private slots:
     void srdoStaticForm();
     void srdoMultiLine();
     void srdoWithoutTemplateFailsRun();
+    void srdoCobIdOfNoFormIsRefused();
 };
 
 void TestSafetyGenerators::initTestCase()
@@ -755,6 +757,20 @@ void TestSafetyGenerators::srdoWithoutTemplateFailsRun()
     handler.generate(true);
     QCOMPARE(result, GeneratorMainHandler::SrdoGenerationFailed);
     QVERIFY2(output.getLogging().contains(QLatin1String("Template file not found.")), qPrintable(output.getLogging()));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gen_srdo.c"))));
+}
+
+// A COB-ID that names the node-ID in no form the code can compute stops
+// the job before gen_srdo.c is written.
+void TestSafetyGenerators::srdoCobIdOfNoFormIsRefused()
+{
+    ObjectDataBase db;
+    buildSrdoProject(db);
+    QVERIFY(db.setSubIndexValue(0, 0x1302, 6, QStringLiteral("$NODEID+0x104; x()")));
+    QTemporaryDir dir;
+    const QString error = generate(GeneratorKind::Srdo, false, &db, dir.path());
+    QCOMPARE(error, QStringLiteral("Object 0x1302 sub-index 6 of line 0: the COB-ID \"$NODEID+0x104; x()\" is no "
+                                   "number and no expression of the node-ID."));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gen_srdo.c"))));
 }
 

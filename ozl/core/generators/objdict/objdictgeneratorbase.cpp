@@ -281,13 +281,15 @@ QString ObjDictGeneratorBase::dataTypeRefusal(quint8 line, quint16 index, quint8
 bool ObjDictGeneratorBase::checkDataTypes()
 {
     // Every row of od_description points to its value in a table, and a
-    // number that names the node-ID is one the stack can add it to.
+    // number that names the node-ID is one the stack can add it to (or an
+    // SRDO COB-ID, which the SRDO code computes).
     QStringList refusals;
     for (const DescriptionRow& row : std::as_const(mDescriptionRows)) {
         const ObjDictModel::SubRecord& data = row.sub->data;
         QString refusal = dataTypeRefusal(row.line, row.index, row.sub->subIndex, data.datatype, true);
         const NodeIdValue value(data.defaultvalue);
-        if (refusal.isEmpty() && valueTypeOf(data.datatype) != NoValueType && value.hasNodeId() && !value.isNodeIdSum())
+        if (refusal.isEmpty() && valueTypeOf(data.datatype) != NoValueType
+            && !value.acceptedAt(row.index, row.sub->subIndex))
             refusal = QStringLiteral("Object 0x%1 sub-index %2 of line %3 has the default value \"%4\", which names the "
                                      "node-ID in a form the stack cannot hold.")
                           .arg(row.index, 4, 16, QLatin1Char('0'))

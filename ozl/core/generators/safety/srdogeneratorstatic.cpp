@@ -3,6 +3,7 @@
 #include "codewriter.h"
 #include "cohelper.h"
 #include "ctext.h"
+#include "nodeidvalue.h"
 #include "objectdatabase.h"
 #include "safetytext.h"
 
@@ -44,16 +45,6 @@ QString unsignedText(const QString& text)
     return QString::number(toUnsigned32(t)) + QLatin1Char('u');
 }
 
-// A project expression kept on one line.
-QString oneLine(QString text)
-{
-    for (QChar& c : text) {
-        if (c.unicode() < 0x20)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
-
 QString hex(quint32 value)
 {
     return QString::number(value, 16);
@@ -86,6 +77,7 @@ void SrdoGeneratorStatic::doJob()
     }
     mMultiLine = false;
     mLines.clear();
+    mRefusals.clear();
     if (mDatabase->getIndices(1, 0x1000, 0xFFFF).size() <= 1) {
         mLines << 0;
     } else {
@@ -118,6 +110,11 @@ void SrdoGeneratorStatic::doJob()
     createReceiveMapping1();
     createReceiveMapping2();
     createGetDataPtr();
+    if (!mRefusals.isEmpty()) {
+        setGeneratorError(mRefusals.join(QLatin1Char(' ')));
+        finishJob();
+        return;
+    }
 
     // The blocks of the entry types that have no table are dropped before
     // the file is written, so the file is written once and whole.
@@ -366,8 +363,17 @@ void SrdoGeneratorStatic::createSetDefaultValue()
                     value.trimmed().toULongLong(&ok, 0);
                     if (ok)
                         return unsignedText(value);
-                    QString expression = oneLine(value);
-                    return expression.replace(QStringLiteral("$NODEID"), QStringLiteral("ownNodeId"));
+                    const NodeIdValue cobIdValue(value);
+                    if (cobIdValue.isExpression())
+                        return cobIdValue.cText(QStringLiteral("ownNodeId"));
+                    // What would not compile is not written.
+                    mRefusals << tr("Object 0x%1 sub-index %2 of line %3: the COB-ID \"%4\" is no number and no "
+                                    "expression of the node-ID.")
+                                     .arg(comm, 4, 16, QLatin1Char('0'))
+                                     .arg(sub)
+                                     .arg(line)
+                                     .arg(value);
+                    return QString();
                 };
                 cobId1 = cobId(5);
                 cobId2 = cobId(6);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -92,4 +93,6 @@ private:
     quint8 mCoreHeaders = 0;
     QString mTemplate;
     QString mLineSelector;
+    // COB-IDs the generated code could not compute; the job then writes nothing.
+    QStringList mRefusals;
 };
