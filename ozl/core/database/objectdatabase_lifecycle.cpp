@@ -7,6 +7,7 @@
 #include "regularfile.h"
 #include "safefilewriter.h"
 #include "settingkeys.h"
+#include "templatedatabase.h"
 #include "workingfiles.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,9 @@
 namespace {
 
 const QString kDatabaseVersion = QStringLiteral("107");
+
+// Set while openTemplateDataBase opens a template in this thread.
+thread_local bool tOpensTemplate = false;
 
 } // namespace
 
@@ -198,7 +202,7 @@ bool ObjectDataBase::openDataBase(QString path, bool flag)
     // of a protocol this edition does not handle.
     const QString appName = QCoreApplication::applicationName();
     const QString saveTool = getMiscSetting(QStringLiteral("SaveToolType"));
-    if (!saveTool.isEmpty() && saveTool != appName && appName != QLatin1String("CAN Varnafold")) {
+    if (!tOpensTemplate && !saveTool.isEmpty() && saveTool != appName && appName != QLatin1String("CAN Varnafold")) {
         bool canopen = false;
         bool j1939 = false;
         const QList<quint8> lines = getNodes();
@@ -228,6 +232,17 @@ bool ObjectDataBase::openDataBase(QString path, bool flag)
     notify(DatabaseReloaded);
     recordFileHashCheck(hashMatches);
     return true;
+}
+
+bool openTemplateDataBase(ObjectDataBase* database, const QString& path)
+{
+    if (!database)
+        return false;
+    // The open runs in the calling thread (the database's own).
+    tOpensTemplate = true;
+    const bool opened = database->openDataBase(path, true);
+    tOpensTemplate = false;
+    return opened;
 }
 
 bool ObjectDataBase::openTextDataBase(QString path)

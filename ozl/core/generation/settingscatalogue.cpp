@@ -15,9 +15,8 @@ constexpr Table E = Table::EnergyBus;
 constexpr Table M = Table::Misc;
 
 // A row as the table below writes it. Whether a General or J1939 setting
-// holds one element per line the database's list says
-// (PerLineSettings::items()); `ownItem` marks a setting with one item per
-// line.
+// holds one element per line the database's list says (perlinesettings.h);
+// `ownItem` marks a setting with one item per line.
 struct CatalogueEntry
 {
     const char* key;

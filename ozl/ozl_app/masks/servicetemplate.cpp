@@ -2,6 +2,7 @@
 
 #include "guihelper.h"
 #include "objectdatabase.h"
+#include "templatedatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,7 +45,7 @@ QString ServiceTemplate::newProjectPath()
 bool ServiceTemplate::open(const QString& path, QWidget* messageParent)
 {
     mDatabase = std::make_unique<ObjectDataBase>();
-    if (QFileInfo(path).isFile() && QFileInfo(path).isReadable() && mDatabase->openDataBase(path, true))
+    if (QFileInfo(path).isFile() && QFileInfo(path).isReadable() && openTemplateDataBase(mDatabase.get(), path))
         return true;
     mDatabase.reset();
     GuiHelper::showMessageBox(

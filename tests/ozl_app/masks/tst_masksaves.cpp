@@ -3,7 +3,9 @@
 #include "maskfixture.h"
 #include "objdictfixture.h"
 #include "projectbuilder.h"
+#include "testfixtures.h"
 #include "textformfixture.h"
+#include "generationrun.h"
 
 #include "masks/communicationservicemasks.h"
 #include "masks/heartbeatconsumermaskform.h"
@@ -230,16 +232,16 @@ QMap<QString, ServiceEdit> serviceEdits()
     edits.insert("SDO clients", {"SDO Client",
                                  [](BaseObjectMask* mask) { as<SDOClientMaskForm>(mask)->spNumber->setValue(2); },
                                  {0x1280, 0x1281}});
-    // SRDO 1 gets COB-IDs as "2 * $NODEID" formulas, which the stack cannot
-    // hold (generation refuses them by name); SRDO 2 on are not valid yet.
+    // SRDO 1 gets its COB-IDs as node-ID formulas ("0xff + 2 * $NODEID"),
+    // SRDO 2 is not valid yet.
     edits.insert("SRDOs with GFC", {"SRDO",
                                     [](BaseObjectMask* mask) {
                                         auto* form = as<SRDOServiceMaskForm>(mask);
-                                        form->edtNumber->setText("2");
+                                        form->edtNumber->setText("1");
                                         form->spCount->setValue(2);
                                         form->chGFC->setChecked(true);
                                     },
-                                    {0x1300, 0x1302, 0x1303, 0x1382, 0x1383, 0x13FE, 0x13FF}});
+                                    {0x1300, 0x1301, 0x1302, 0x1381, 0x1382, 0x13FE, 0x13FF}});
     return edits;
 }
 
@@ -427,9 +429,64 @@ private slots:
         QCOMPARE(saved.getSubIndexValue(0, 0x1016, 3), QStringLiteral("0x303e8"));
         const QString folder = dir.filePath(QStringLiteral("out"));
         QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(saved.getSubIndexValue(0, 0x1301, 5), QStringLiteral("0xff + 2 * $NODEID"));
         QCOMPARE(ObjDictFixture::runGenerator(saved, folder, false), QString());
         QVERIFY(ObjDictFixture::writeCompileHeaders(folder, false, saved));
         const QString errors = CCompiler::syntaxErrors({folder + QStringLiteral("/gen_objdict.c")}, {folder});
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    }
+
+    // SRDO 1 from the template, its COB-IDs computed from the node-ID
+    // ("0xff + 2 * $NODEID"), mapping two application variables: the whole
+    // generation, the check included, runs to its end, and gen_objdict.c and
+    // gen_srdo.c compile.
+    void aProjectWithAnSrdoGenerates()
+    {
+        ObjectDataBase db;
+        QVERIFY(ObjDictFixture::buildProject(db, 1));
+        for (const auto& [index, name] : {std::pair{quint16(0x2101), "safeValue"}, {quint16(0x2102), "safeValueInv"}})
+            QVERIFY(ObjDictFixture::addObject(
+                db, 0, index, 7,
+                {ObjDictFixture::Sub(0, 6, QStringLiteral("rw"), QStringLiteral("0")).variable(QLatin1String(name)).mappable()}));
+        applyService(db, {"SRDO", [](BaseObjectMask* mask) { as<SRDOServiceMaskForm>(mask)->edtNumber->setText("1"); }, {}});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(db.getSubIndexValue(0, 0x1301, 5), QStringLiteral("0xff + 2 * $NODEID"));
+        QCOMPARE(db.getSubIndexValue(0, 0x1301, 6), QStringLiteral("0x100 + 2 * $NODEID"));
+        // The normal value and its inverted copy.
+        for (const quint8 sub : db.getSubIndices(0, 0x1381, 3))
+            QVERIFY(db.deleteSubIndex(0, 0x1381, sub));
+        QVERIFY(db.setSubIndexValue(0, 0x1381, 0, QStringLiteral("2")));
+        QVERIFY(db.setSubIndexValue(0, 0x1381, 1, QStringLiteral("0x21010010")));
+        QVERIFY(db.setSubIndexValue(0, 0x1381, 2, QStringLiteral("0x21020010")));
+        QVERIFY(db.setMiscSetting(QStringLiteral("costackpath"), TestFixtures::own(QStringLiteral("safety/stack"))));
+        for (const auto& [item, value] : {std::pair{"co_timer_interval", "1000"}, {"co_node_id", "1"},
+                                          {"receivebuffersize", "10"}, {"transmitbuffersize", "5"}})
+            QVERIFY(db.setGeneralSetting(QLatin1String(item), QLatin1String(value)));
+
+        QTemporaryDir dir;
+        GenerationRun::CollectingOutput output;
+        GeneratorMainHandler handler(&output, nullptr);
+        handler.setProjectData(&db, dir.path(), QStringLiteral("srdo"));
+        handler.setSkipEdsCheck(true);
+        handler.setHideProgress(true);
+        GeneratorMainHandler::GeneratorResult result = GeneratorMainHandler::ModelCheckFailed;
+        connect(&handler, &GeneratorMainHandler::finished, this,
+                [&result](GeneratorMainHandler::GeneratorResult r) { result = r; });
+        handler.generate(false);
+        QVERIFY2(result == GeneratorMainHandler::GenerationFinished, qPrintable(output.getLogging().right(1500)));
+        const QString srdo = dir.filePath(QStringLiteral("gen_srdo.c"));
+        QFile file(srdo);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("0xfful + (ownNodeId * 2ul)"));
+
+        // gen_srdo.c defines the mapped variables, the application declares them.
+        QVERIFY(ObjDictFixture::writeCompileHeaders(dir.path(), false, db));
+        QFile application(dir.filePath(QStringLiteral("app.h")));
+        QVERIFY(application.open(QIODevice::Append));
+        application.write("extern UNSIGNED16 safeValue;\nextern UNSIGNED16 safeValueInv;\n");
+        application.close();
+        const QString errors = CCompiler::syntaxErrors({dir.filePath(QStringLiteral("gen_objdict.c")), srdo}, {dir.path()});
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
     }
 

@@ -434,10 +434,18 @@ private slots:
         QCOMPARE(mask.db.getSubIndexName(0, 0x1016, 1), QStringLiteral("Consumer heartbeat time $s"));
     }
 
+    void heartbeatProducerComesFromTheNewProjectTemplate_data()
+    {
+        QTest::addColumn<QString>("edition");
+        for (const char* edition : {"CANopen Varnafold", "J1939 Varnafold", "CAN Varnafold", "EnergyBus Quorrel"})
+            QTest::newRow(edition) << QString::fromLatin1(edition);
+    }
+    // The new-project template holds a CANopen line, which every edition
+    // reads as a template.
     void heartbeatProducerComesFromTheNewProjectTemplate()
     {
-        // The new-project template holds a CANopen line: the CANopen edition opens it.
-        QCoreApplication::setApplicationName("CANopen Varnafold");
+        QFETCH(QString, edition);
+        QCoreApplication::setApplicationName(edition);
         Service<HeartbeatServiceMaskForm> mask("Heartbeat", {0x1017});
         mask.form->rbProd->click();
         mask.form->spProd->setValue(500);
