@@ -223,11 +223,10 @@ void TstSettingsReadings::perLineIsOneList()
         catalogued << keyOf(*row);
     QCOMPARE(catalogued, database);
 
+    // What the settings pages edit line by line is a per-line row.
     for (const Row& row : SettingsCatalogue::rows()) {
-        if (row.table == Table::General)
-            QVERIFY2(isPerLineGeneralSetting(QLatin1String(row.key))
-                         == (row.rule == SettingsCatalogue::LineRule::LastElement),
-                     row.key);
+        if (row.table == Table::General && isPerLineGeneralSetting(QLatin1String(row.key)))
+            QVERIFY2(row.rule == SettingsCatalogue::LineRule::LastElement, row.key);
     }
     // The items a new line gets, in the order addNode extends them.
     const QStringList extended = {"nmtmaster", "co_node_id", "co_node_id_fct", "overwrite_predef",

@@ -32,7 +32,7 @@ constexpr Item kPerLineItems[] = {
     {G, "usdo_server_cnt", false},
     {G, "usdo_client_enabled", false},
     {G, "usdo_client_cnt", false},
-    {G, "additional_cob_count", false},
+    {G, "additional_cob_count", false, true},
     {G, "co_ml_ms", false},
     {J, "identitynumber", false},
     {J, "manufacturercode", false},
@@ -71,5 +71,9 @@ bool isPerLine(Table table, const QString& item)
 
 bool isPerLineGeneralSetting(const QString& item)
 {
-    return PerLineSettings::isPerLine(PerLineSettings::Table::General, item);
+    for (auto it = PerLineSettings::begin(); it != PerLineSettings::end(); ++it) {
+        if (it->table == PerLineSettings::Table::General && item == QLatin1String(it->key))
+            return !it->editedAsWhole;
+    }
+    return false;
 }

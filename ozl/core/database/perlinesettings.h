@@ -20,6 +20,9 @@ struct Item
     // A new line gets an element of its own (addNode), and opening a project
     // cuts the list to its highest line.
     bool extendedForNewLine;
+    // The settings pages edit the whole list, not the element of the shown
+    // line (a row of the settings for all lines).
+    bool editedAsWhole = false;
 };
 
 // Every per-line setting; the General items a new line gets come first, in
@@ -31,5 +34,6 @@ bool isPerLine(Table table, const QString& item);
 
 } // namespace PerLineSettings
 
-// Whether a GeneralSettings item holds one element per CAN line.
+// Whether a GeneralSettings item holds one element per CAN line that the
+// settings pages edit line by line.
 bool isPerLineGeneralSetting(const QString& item);
