@@ -140,7 +140,7 @@ void PxaMainWindow::on_action_Import_File_triggered()
     // The current page writes its edits and every page applies its pending update.
     if (!mProjectFolder.isEmpty())
         newCurrentTabActivated(ui->tbMain->currentIndex());
-    const LineType type = lineTypeOf(LineTypeInfo::lineType(mDatabase, mCurrentLine));
+    const LineType type = LineTypeInfo::lineType(mDatabase, mCurrentLine);
     bool canopen = isCANopen(type);
     bool j1939 = isJ1939(type);
     if (canopen && j1939) {
