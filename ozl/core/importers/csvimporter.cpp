@@ -163,6 +163,28 @@ bool CsvImporter::getCopyList(QList<SubAddress>& copyListRef)
     return !mCopyList.isEmpty();
 }
 
+void CsvImporter::applyInstructions(ObjectDataBase* database, quint8 line) const
+{
+    if (!database)
+        return;
+    if (mCopyList.size() % 2 == 0) {
+        for (int i = 0; i + 1 < mCopyList.size(); i += 2) {
+            const SubAddress& target = mCopyList.at(i);
+            const SubAddress& source = mCopyList.at(i + 1);
+            if (target.wholeObject && source.wholeObject)
+                database->copyIndex(line, source.index, line, target.index);
+            else
+                database->copySubIndex(line, source.index, source.subIndex, target.subIndex);
+        }
+    }
+    for (const SubAddress& address : mDeleteList) {
+        if (address.wholeObject)
+            database->deleteIndex(line, address.index, false);
+        else
+            database->deleteSubIndex(line, address.index, address.subIndex, false);
+    }
+}
+
 void CsvImporter::handleDeleteLine(const QStringList& fields)
 {
     qDebug() << fields << fields.size();

@@ -23,6 +23,13 @@ public:
     void handleCopyLine(const QStringList& fields);
     void handleObjectLine(const QStringList& fields);
 
+    // Carries out the copy and delete lines of the last job on `line` of
+    // `database`: each pair of the copy list copies its second address onto
+    // its first (a whole object, or a sub-index within the source's object;
+    // a list of odd length copies nothing), then each address of the delete
+    // list is deleted with its connections.
+    void applyInstructions(ObjectDataBase* database, quint8 line) const;
+
 public slots:
     void doImport() override;
     bool getDeleteList(QList<SubAddress>& deleteListRef);

@@ -197,34 +197,8 @@ void FileImportDialog::resetObjectFlags(quint16 index)
 
 void FileImportDialog::runCsvInstructions()
 {
-    auto* csv = qobject_cast<CsvImporter*>(mRun->importer());
-    if (!csv)
-        return;
-    qDebug() << Q_FUNC_INFO << csv;
-    QList<SubAddress> copies;
-    if (csv->getCopyList(copies) && copies.size() % 2 == 0) {
-        for (int i = 0; i + 1 < copies.size(); i += 2) {
-            const SubAddress& target = copies.at(i);
-            const SubAddress& source = copies.at(i + 1);
-            if (target.wholeObject && source.wholeObject) {
-                qDebug() << "copy i" << target.index;
-                mDatabase->copyIndex(mLine, source.index, mLine, target.index);
-            } else {
-                qDebug() << "copy s" << target.index;
-                mDatabase->copySubIndex(mLine, source.index, source.subIndex, target.subIndex);
-            }
-        }
-    }
-    QList<SubAddress> deletions;
-    if (csv->getDeleteList(deletions)) {
-        for (const SubAddress& address : qAsConst(deletions)) {
-            qDebug() << "delete" << address.index;
-            if (address.wholeObject)
-                mDatabase->deleteIndex(mLine, address.index);
-            else
-                mDatabase->deleteSubIndex(mLine, address.index, address.subIndex);
-        }
-    }
+    if (auto* csv = qobject_cast<CsvImporter*>(mRun->importer()))
+        csv->applyInstructions(mDatabase, mLine);
 }
 
 void FileImportDialog::importFileInfo()

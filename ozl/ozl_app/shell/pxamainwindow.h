@@ -16,6 +16,7 @@ class GUIPostGenProgressHandler;
 class HelpViewerDialog;
 class ManualHandler;
 class ProjectDiffDialog;
+class ProjectTranformatorGui;
 class PxaMainWindowForm;
 class QComboBox;
 class QLabel;
@@ -157,6 +158,7 @@ public slots:
     void on_action_HTML_Documenation_triggered();
     void on_action_Project_Diff_triggered();
     void on_action_Import_File_triggered();
+    void on_actionProjecttransformer_triggered();
     void on_actionEnable_Expert_Mode_toggled(bool checked);
     void on_actionSearchReplace_triggered();
     void on_actionSearch_setting_triggered();
@@ -268,6 +270,7 @@ private:
     bool mInteractiveUpdateCheck = false;
     QPointer<newUpdateChecker> mInteractiveChecker;
     QPointer<QToolButton> mUpdateButton;
+    QPointer<ProjectTranformatorGui> mTransformerWindow;
     // Under -hidden the window answers every box itself (no modal box).
     bool mAnswersBoxes = false;
     bool mAnswersFileDialogs = false;

@@ -12,6 +12,7 @@
 #include "j1939/j1939projectimportdialog.h"
 #include "rawcan/rawcanprojectimportdialog.h"
 #include "shell/pxamainwindowform.h"
+#include "transformer/projecttranformatorgui.h"
 #include "undomanager.h"
 #include "urllauncher.h"
 
@@ -36,7 +37,7 @@ constexpr char kNotAvailable[] = "ozlNotAvailable";
 void PxaMainWindow::disableUnbuiltActions()
 {
     // Each leaves this list when its feature lands.
-    const QList<QAction*> unbuilt = {ui->actionProjecttransformer};
+    const QList<QAction*> unbuilt = {};
     for (QAction* action : unbuilt) {
         action->setEnabled(false);
         action->setProperty(kNotAvailable, true);
@@ -70,6 +71,17 @@ void PxaMainWindow::on_actionCut_triggered() { editAction(1); }
 void PxaMainWindow::on_actionPaste_triggered() { editAction(2); }
 void PxaMainWindow::on_actionDelete_triggered() { editAction(3); }
 void PxaMainWindow::on_actionDuplicate_triggered() { editAction(4); }
+
+// One transformer window, made on first use; later triggers show it with
+// its fields as the user left them.
+void PxaMainWindow::on_actionProjecttransformer_triggered()
+{
+    if (!mTransformerWindow)
+        mTransformerWindow = new ProjectTranformatorGui(this);
+    mTransformerWindow->show();
+    mTransformerWindow->raise();
+    mTransformerWindow->activateWindow();
+}
 
 void PxaMainWindow::on_actionUndo_triggered()
 {

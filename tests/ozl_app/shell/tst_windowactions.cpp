@@ -13,6 +13,8 @@
 #include "guihelper.h"
 #include "updateendpoint.h"
 #include "updateservicestub.h"
+#include "transformer/projecttranformatorgui.h"
+#include "transformer/projecttranformatorguiform.h"
 #include "urllauncher.h"
 #include "windowfixture.h"
 
@@ -151,6 +153,7 @@ QList<ActionRow> actionRows()
         {"actionAbout_Qt", "about Qt", {}},
         {"action_Project_Diff", "project diff", "Project Diff"},
         {"action_Import_File", "import", "J1939 project import dialog"},
+        {"actionProjecttransformer", "transformer window", "PXA Project Transformer "},
     };
     for (const char* name : {"actionCopy", "actionCut", "actionPaste", "actionDelete", "actionDuplicate"})
         rows.append({name, "message", "This action is not supported in this form."});
@@ -158,7 +161,6 @@ QList<ActionRow> actionRows()
     rows.append({"actionEum", "recent menu", "example.pxap"});
     // An empty stack path is the project folder, which holds no examples.
     rows.append({"actionexm", "example menu", {}});
-    rows.append({"actionProjecttransformer", "not available", {}});
     rows.append({"actionSearchReplace", "dialog", "Search and Replace"});
     rows.append({"actionSearch_setting", "settings search", "Search configuration"});
     // Without a configured service nothing is sent, and the box says so.
@@ -337,6 +339,20 @@ private slots:
             action->trigger();
             QCOMPARE(window->findChildren<J1939ProjectImportDialog*>(), dialogs);
             dialogs.first()->hide();
+        } else if (effect == "transformer window") {
+            // A top-level window of its own, reused with what it holds.
+            const auto windows = window->findChildren<ProjectTranformatorGui*>();
+            QCOMPARE(windows.size(), 1);
+            QVERIFY(windows.first()->isVisible());
+            QVERIFY(windows.first()->isWindow());
+            QCOMPARE(windows.first()->windowTitle(), detail);
+            windows.first()->form()->edtConfig->setText(QStringLiteral("kept.ini"));
+            windows.first()->hide();
+            action->trigger();
+            QCOMPARE(window->findChildren<ProjectTranformatorGui*>(), windows);
+            QVERIFY(windows.first()->isVisible());
+            QCOMPARE(windows.first()->form()->edtConfig->text(), QStringLiteral("kept.ini"));
+            windows.first()->hide();
         } else if (effect == "example menu") {
             QVERIFY(action->menu());
             QVERIFY(action->menu()->isEmpty());
