@@ -34,6 +34,11 @@ ProjectTranformatorGui::~ProjectTranformatorGui()
     saveSettings();
 }
 
+ProjectTransformer* ProjectTranformatorGui::transformer() const
+{
+    return mTransformer;
+}
+
 void ProjectTranformatorGui::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
@@ -70,28 +75,28 @@ QString ProjectTranformatorGui::startFolder(const QLineEdit* edit) const
     return QFileInfo(configFolder.isEmpty() ? path : QDir(configFolder).absoluteFilePath(path)).absolutePath();
 }
 
+void ProjectTranformatorGui::choosePath(QLineEdit* edit, bool save, const QString& caption, const QString& filter)
+{
+    const QString folder = startFolder(edit);
+    const QString path = save ? FileDialogs::getSaveFileName(this, caption, folder, filter)
+                              : FileDialogs::getOpenFileName(this, caption, folder, filter);
+    if (!path.isEmpty())
+        edit->setText(path);
+}
+
 void ProjectTranformatorGui::on_btnConfig_clicked()
 {
-    const QString path = FileDialogs::getOpenFileName(this, tr("Open Config file"), startFolder(ui->edtConfig),
-                                                      tr("INI (*.ini)"));
-    if (!path.isEmpty())
-        ui->edtConfig->setText(path);
+    choosePath(ui->edtConfig, false, tr("Open Config file"), tr("INI (*.ini)"));
 }
 
 void ProjectTranformatorGui::on_btnMaster_clicked()
 {
-    const QString path = FileDialogs::getOpenFileName(this, tr("Open Master project file"),
-                                                      startFolder(ui->edtMasterproject), tr("PXA Project (*.pxap)"));
-    if (!path.isEmpty())
-        ui->edtMasterproject->setText(path);
+    choosePath(ui->edtMasterproject, false, tr("Open Master project file"), tr("PXA Project (*.pxap)"));
 }
 
 void ProjectTranformatorGui::on_btnOutput_clicked()
 {
-    const QString path = FileDialogs::getSaveFileName(this, tr("Save File"), startFolder(ui->edtOutput),
-                                                      tr("PXA Project (*.pxap)"));
-    if (!path.isEmpty())
-        ui->edtOutput->setText(path);
+    choosePath(ui->edtOutput, true, tr("Save File"), tr("PXA Project (*.pxap)"));
 }
 
 void ProjectTranformatorGui::on_btnStart_clicked()

@@ -25,7 +25,7 @@ public:
 
     ProjectTranformatorGuiForm* form() const { return ui.get(); }
     // Null until the first start that names a configuration and an output.
-    ProjectTransformer* transformer() const { return mTransformer; }
+    ProjectTransformer* transformer() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -43,6 +43,8 @@ private:
     // Where a file dialog for `edit` opens: the folder of its path, else the
     // folder of the configuration file (empty without one).
     QString startFolder(const QLineEdit* edit) const;
+    // A file dialog for `edit`; a chosen path replaces its text.
+    void choosePath(QLineEdit* edit, bool save, const QString& caption, const QString& filter);
 
     std::unique_ptr<ProjectTranformatorGuiForm> ui;
     QPointer<ProjectTransformer> mTransformer;

@@ -236,8 +236,9 @@ private slots:
             QVERIFY(!action->isEnabled());
             return;
         }
-        // Entries the edition hides (or gen_mp.c replaces) still open their file.
-        if (effect == "viewer" && !action->isVisible())
+        // Entries the edition hides (or gen_mp.c replaces) still open their file;
+        // the transformer is shown with the metadata setting.
+        if ((effect == "viewer" || effect == "transformer window") && !action->isVisible())
             action->setVisible(true);
         QVERIFY2(action->isEnabled(), qPrintable(name));
 
