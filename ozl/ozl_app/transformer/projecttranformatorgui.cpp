@@ -15,9 +15,9 @@
 
 namespace {
 
-const QString kConfigKey = QStringLiteral("ConfigFilePath");
-const QString kMasterKey = QStringLiteral("MasterFilePath");
-const QString kOutputKey = QStringLiteral("OutputFilePath");
+const QString kTransformerConfigKey = QStringLiteral("ConfigFilePath");
+const QString kTransformerMasterKey = QStringLiteral("MasterFilePath");
+const QString kTransformerOutputKey = QStringLiteral("OutputFilePath");
 
 }  // namespace
 
@@ -50,18 +50,18 @@ void ProjectTranformatorGui::loadSettings()
 {
     QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
     settings.beginGroup(objectName());
-    ui->edtConfig->setText(settings.value(kConfigKey).toString());
-    ui->edtMasterproject->setText(settings.value(kMasterKey).toString());
-    ui->edtOutput->setText(settings.value(kOutputKey).toString());
+    ui->edtConfig->setText(settings.value(kTransformerConfigKey).toString());
+    ui->edtMasterproject->setText(settings.value(kTransformerMasterKey).toString());
+    ui->edtOutput->setText(settings.value(kTransformerOutputKey).toString());
 }
 
 void ProjectTranformatorGui::saveSettings()
 {
     QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
     settings.beginGroup(objectName());
-    settings.setValue(kConfigKey, ui->edtConfig->text());
-    settings.setValue(kMasterKey, ui->edtMasterproject->text());
-    settings.setValue(kOutputKey, ui->edtOutput->text());
+    settings.setValue(kTransformerConfigKey, ui->edtConfig->text());
+    settings.setValue(kTransformerMasterKey, ui->edtMasterproject->text());
+    settings.setValue(kTransformerOutputKey, ui->edtOutput->text());
 }
 
 QString ProjectTranformatorGui::startFolder(const QLineEdit* edit) const
