@@ -40,11 +40,16 @@ private slots:
     // delete line.
     void transformsTheTree()
     {
+        const QStringList before = treeFiles();
         ProjectTransformer transformer;
         QSignalSpy errors(&transformer, &ProjectTransformer::newError);
         transformer.setConfigFile(path("config.ini"));
         transformer.setOutputFile(QStringLiteral("result.pxap"));
         QCOMPARE(transformer.transform(), int(ProjectTransformer::NoError));
+        // The output is the only file written, beside the configuration.
+        QStringList expected = QStringList(before) << "result.pxap";
+        expected.sort();
+        QCOMPARE(treeFiles(), expected);
         QCOMPARE(transformer.errorString(), QStringLiteral("No error"));
         QCOMPARE(transformer.masterFile(), path("master.pxap"));
         QCOMPARE(errors.size(), 1);
@@ -276,6 +281,15 @@ private slots:
 
 private:
     QString path(const QString& relative) const { return mDir->filePath(relative); }
+    QStringList treeFiles() const
+    {
+        QStringList files;
+        QDirIterator it(mDir->path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(mDir->path()).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
 
     std::unique_ptr<QTemporaryDir> mDir;
     QString mStartFolder;

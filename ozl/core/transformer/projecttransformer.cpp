@@ -122,6 +122,8 @@ int ProjectTransformer::transform()
     mConfigFolder = configInfo.absolutePath();
     TransformerIniFile config;
     config.read(configInfo.absoluteFilePath());
+    if (!config.error().isEmpty())
+        return mResult = fail(ConfigNotFound, config.error());
 
     mResult = openProjects(config);
     if (mResult == NoError) {
