@@ -38,6 +38,8 @@ public:
         int failures = 0;   // value conversions that failed (reported, not errors)
         bool flag = false;  // a property of the unit a later step needs
         QList<Variable> variables;
+        quint64 variablesHash = 0;  // of `variables`, once variablesHashed
+        bool variablesHashed = false;
     };
     struct Unit
     {
@@ -59,6 +61,16 @@ public:
     // tells whether it holds that pass from a check since which the unit did
     // not change; if not, the pass is emptied for the caller to record.
     Unit& unit(quint64 key, int pass, bool* repeat);
+    // What a line-wide name pass found, held with the hash of the variables
+    // it looked at: the same variables give the same findings.
+    struct NameFindings
+    {
+        bool held = false;
+        quint64 variablesHash = 0;
+        QList<std::pair<Variable, Variable>> repeats;  // (repeated, first)
+    };
+    // The name findings of pass `pass` of the line begun.
+    NameFindings& nameFindings(int pass) { return mCurrent->names[pass]; }
     // Ends the check of the line: units it did not visit go, and the whole
     // line goes when the check stopped half way (`complete` false).
     void endLine(bool complete);
@@ -72,6 +84,7 @@ private:
         int part = 0;
         QByteArray context;
         QHash<quint64, Unit> units;
+        NameFindings names[PassCount];
     };
     QHash<quint8, Line> mLines;
     Line* mCurrent = nullptr;

@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-#include <unordered_map>
 
 ModelChecker::ModelChecker(QObject* parent)
     : QObject(parent)
@@ -147,21 +146,65 @@ ModelChecker::UnitScope::~UnitScope()
     mChecker.mRecording = nullptr;
 }
 
-void ModelChecker::forEachRepeatedName(
-    const QList<CheckMemo::Variable>& variables,
+ModelChecker::RepeatedNames::RepeatedNames(CheckMemo::NameFindings* held)
+    : mHeld(held)
+{
+}
+
+ModelChecker::RepeatedNames ModelChecker::repeatedNames(int pass)
+{
+    return RepeatedNames(mMemoLine ? &mMemo->nameFindings(pass) : nullptr);
+}
+
+void ModelChecker::RepeatedNames::compare(const QList<CheckMemo::Variable>& variables)
+{
+    for (const CheckMemo::Variable& variable : variables) {
+        First& first = mFirst[variable.name];
+        if (!first.used)
+            first = First{variable.first, variable.second, true};
+        else
+            mRepeats.append({variable, CheckMemo::Variable{first.first, first.second, variable.name}});
+    }
+}
+
+void ModelChecker::RepeatedNames::add(CheckMemo::Pass& pass)
+{
+    if (!mHeld) {
+        compare(pass.variables);
+        return;
+    }
+    if (pass.variables.isEmpty())
+        return;
+    if (!pass.variablesHashed) {
+        size_t hash = 0;
+        for (const CheckMemo::Variable& variable : std::as_const(pass.variables))
+            hash = qHashMulti(hash, variable.first, variable.second, variable.name);
+        pass.variablesHash = hash;
+        pass.variablesHashed = true;
+    }
+    mHash = qHashMulti(size_t(mHash), pass.variablesHash);
+    mLists.append(pass.variables);
+}
+
+void ModelChecker::RepeatedNames::report(
     const std::function<void(const CheckMemo::Variable&, const CheckMemo::Variable&)>& report)
 {
-    struct Hash
-    {
-        size_t operator()(QStringView text) const { return qHash(text); }
-    };
-    std::unordered_map<QStringView, qsizetype, Hash> firstUse;
-    firstUse.reserve(size_t(variables.size()));
-    for (qsizetype i = 0; i < variables.size(); ++i) {
-        const auto added = firstUse.emplace(QStringView(variables.at(i).name), i);
-        if (!added.second)
-            report(variables.at(i), variables.at(added.first->second));
+    if (mHeld) {
+        if (!mHeld->held || mHeld->variablesHash != mHash) {
+            qsizetype count = 0;
+            for (const QList<CheckMemo::Variable>& list : std::as_const(mLists))
+                count += list.size();
+            mFirst.reserve(count);
+            for (const QList<CheckMemo::Variable>& list : std::as_const(mLists))
+                compare(list);
+            mHeld->held = true;
+            mHeld->variablesHash = mHash;
+            mHeld->repeats = mRepeats;
+        }
+        mRepeats = mHeld->repeats;
     }
+    for (const auto& repeat : std::as_const(mRepeats))
+        report(repeat.first, repeat.second);
 }
 
 bool ModelChecker::acceptsNodeId(quint16 dataType)

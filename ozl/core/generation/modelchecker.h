@@ -3,6 +3,7 @@
 #include "checkmemo.h"
 #include "projectoptions.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -125,11 +126,36 @@ protected:
         CheckMemo::Pass* mPass = nullptr;
         bool mRepeated = false;
     };
-    // Calls `report` for each variable whose name an earlier one of the list
-    // has, with the first of them.
-    static void forEachRepeatedName(
-        const QList<CheckMemo::Variable>& variables,
-        const std::function<void(const CheckMemo::Variable& repeated, const CheckMemo::Variable& first)>& report);
+    // The variables of a line's units, added in line order; report() calls
+    // `report` for each variable whose name an earlier one has, with the
+    // first of them, in the order they were added. With `held` (the memo's
+    // findings of the pass) the names are compared only when the variables
+    // differ from those the held findings came from.
+    class RepeatedNames
+    {
+    public:
+        explicit RepeatedNames(CheckMemo::NameFindings* held = nullptr);
+        void add(CheckMemo::Pass& pass);
+        void report(const std::function<void(const CheckMemo::Variable& repeated,
+                                             const CheckMemo::Variable& first)>& report);
+
+    private:
+        void compare(const QList<CheckMemo::Variable>& variables);
+
+        struct First
+        {
+            quint32 first = 0;
+            quint32 second = 0;
+            bool used = false;
+        };
+        CheckMemo::NameFindings* mHeld = nullptr;
+        quint64 mHash = 0;
+        QList<QList<CheckMemo::Variable>> mLists;
+        QHash<QString, First> mFirst;
+        QList<std::pair<CheckMemo::Variable, CheckMemo::Variable>> mRepeats;
+    };
+    // RepeatedNames for pass `pass` of the line being checked.
+    RepeatedNames repeatedNames(int pass);
 
     quint8 mLine = 0;
     QPointer<ObjectDataBase> mDatabase;

@@ -340,7 +340,7 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
     mErrorCount += checkPredefinedCobIds(line);
 
     // Variable names of application variables used twice on the line.
-    QList<CheckMemo::Variable> variables;
+    RepeatedNames variables = repeatedNames(2);
     const QList<quint16> indices = db->getIndices(line, 0x1000, 0xFFFF);
     ProjectSnapshot rows;
     if (!db->getLineRows(line, ProjectSnapshot::Objects, rows))
@@ -359,9 +359,9 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
                     unit.pass().variables.append(CheckMemo::Variable{index, subIndex, name});
             }
         }
-        variables += unit.pass().variables;
+        variables.add(unit.pass());
     }
-    forEachRepeatedName(variables, [this](const CheckMemo::Variable& repeated, const CheckMemo::Variable& first) {
+    variables.report([this](const CheckMemo::Variable& repeated, const CheckMemo::Variable& first) {
         reportMessage(tr("<strong>Warning: </strong>Object 0x%1-0x%2: Variable name '%3' is already used by "
                          "object 0x%4-0x%5.")
                           .arg(hex4(quint16(repeated.first)), hex2(quint8(repeated.second)), repeated.name,

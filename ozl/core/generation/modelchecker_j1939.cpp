@@ -185,7 +185,7 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
     // Bit-layout pass: names, positions and overlaps within each PGN. The
     // application variables are kept for the variable-name pass, which
     // visits them in the same order.
-    QList<CheckMemo::Variable> variables;
+    RepeatedNames variables = repeatedNames(1);
     for (int d = 0; d < 2; ++d) {
         const quint8 direction = kDirections[d];
         for (const quint32 pgn : std::as_const(pgnsOf[d])) {
@@ -249,14 +249,14 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
                     occupied.append(qMakePair(quint32(position), end));
                 }
             }
-            variables += unit.pass().variables;
+            variables.add(unit.pass());
         }
     }
 
     db->clearSPNCache();
 
     // Variable names used twice on the line (both directions share one map).
-    forEachRepeatedName(variables, [this](const CheckMemo::Variable& repeated, const CheckMemo::Variable& first) {
+    variables.report([this](const CheckMemo::Variable& repeated, const CheckMemo::Variable& first) {
         reportMessage(tr("<strong>Warning: </strong>SPN %1 in PGN %2: variable name '%3' is already used by SPN %4 "
                          "in PGN %5.")
                           .arg(QString::number(repeated.second), QString::number(repeated.first), repeated.name,

@@ -51,7 +51,7 @@ void ModelChecker::checkRawCanLineContent()
         const QList<quint32>* ids;
     } passes[] = {{ObjectDataBase::DirectionReceive, &receiveIds}, {ObjectDataBase::DirectionTransmit, &transmitIds}};
 
-    QList<CheckMemo::Variable> variables;
+    RepeatedNames variables = repeatedNames(0);
     for (const auto& pass : passes) {
         for (const quint32 listedId : *pass.ids) {
             UnitScope unit(*this, ProjectSnapshot::groupKey(listedId, pass.direction), 0);
@@ -108,12 +108,12 @@ void ModelChecker::checkRawCanLineContent()
                                    "but the maximum payload is %3 bits.")
                                     .arg(identifier, QString::number(highestEnd), QString::number(maxPayload)));
             }
-            variables += unit.pass().variables;
+            variables.add(unit.pass());
         }
     }
 
     // Variable names used twice on the line (both directions share one map).
-    forEachRepeatedName(variables, [this](const CheckMemo::Variable& repeated, const CheckMemo::Variable& first) {
+    variables.report([this](const CheckMemo::Variable& repeated, const CheckMemo::Variable& first) {
         reportMessage(tr("<strong>Warning: </strong>Signal %1 in CAN-ID 0x%2: variable name '%3' is already used "
                          "by signal %4 in CAN-ID 0x%5.")
                           .arg(QString::number(repeated.second + 1), hexText(repeated.first & kIdentifierMask),
