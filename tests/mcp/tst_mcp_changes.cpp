@@ -107,6 +107,9 @@ void TestMcpChanges::repliesAsWithAWholeCheck_data()
         step("add_spn", {{"line", 1}, {"pgn", 0xFF01}, {"direction", kTx}, {"spn", 20}, {"name", "Fixed"}, {"dataType", 5}, {"varname", "fixed"}}),
         step("delete_spn", {{"line", 1}, {"pgn", 0xFF01}, {"direction", kTx}, {"spn", 11}}),
         step("add_pgn", {{"line", 1}, {"pgn", 0xFF09}, {"direction", kTx}, {"name", "Empty"}}),
+        // The same number of variables, one of them renamed to a name in use.
+        step("delete_spn", {{"line", 1}, {"pgn", 0xFF00}, {"direction", kTx}, {"spn", 10}}),
+        step("add_spn", {{"line", 1}, {"pgn", 0xFF00}, {"direction", kTx}, {"spn", 10}, {"name", "Again"}, {"dataType", 5}, {"varname", "fixed"}}),
         step("delete_pgn", {{"line", 1}, {"pgn", 0xFF00}, {"direction", kTx}}),
         step("check_model", {}),
     };

@@ -133,6 +133,8 @@ private slots:
     void objectDictionary();
     void findIndices_data();
     void findIndices();
+    void listAnswersAsQtWritesThem_data();
+    void listAnswersAsQtWritesThem();
     void saveProject();
     void saveFailureIsToolError();
     void checkModel();
@@ -722,6 +724,57 @@ void TestMcpDispatch::findIndices()
     for (const QJsonValue& entry : QJsonDocument::fromJson(toolText(r).toUtf8()).array())
         found.append(entry.toObject().value("name").toString());
     QCOMPARE(found, names);
+}
+
+void TestMcpDispatch::listAnswersAsQtWritesThem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("Engine speed");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("quote and backslash") << QStringLiteral("a \"b\" c:\\d\\");
+    QTest::newRow("control characters") << QStringLiteral("tab\there\nnew\x01line\x7f");
+    QTest::newRow("non-ASCII") << QStringLiteral("Öldruck 20 °C, 電圧 \U0001F600");
+    QTest::newRow("leading and trailing blanks") << QStringLiteral("  padded  ");
+}
+
+// The list tools write their answers straight into text: byte for byte what
+// QJsonDocument writes, for the list and for the response around it.
+void TestMcpDispatch::listAnswersAsQtWritesThem()
+{
+    QFETCH(QString, name);
+    QCoreApplication::setApplicationName(QStringLiteral("CAN Varnafold"));
+    const QString path = mDir->filePath(QStringLiteral("lists.pxap"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        for (const auto& [line, type] : {std::pair<quint8, const char*>{0, "1"}, {1, "2"}, {2, "4"}}) {
+            QVERIFY(db.existsNode(line) || db.addNode(line, ObjectDataBase::NODE_DATA_T{}));
+            QVERIFY(db.setGeneralSetting(QStringLiteral("line%1type").arg(line), QLatin1String(type)));
+        }
+        QVERIFY(db.saveDatabase(path));
+    }
+    Server server;
+    QVERIFY(!toolFailed(server.call("open_project", {{"path", path}})));
+    const QJsonObject added[] = {
+        server.call("add_index", {{"line", 0}, {"index", 0x2000}, {"name", name}, {"objectType", "Variable"},
+                                  {"dataType", 7}}),
+        server.call("add_pgn", {{"line", 1}, {"pgn", 0xFF00}, {"direction", "Receive"}, {"name", name}}),
+        server.call("add_can_id", {{"line", 2}, {"canId", 0x181}, {"direction", "Transmit"}, {"name", name}}),
+    };
+    for (const QJsonObject& r : added)
+        QVERIFY2(!toolFailed(r), qPrintable(toolText(r)));
+
+    for (const auto& [tool, line] : {std::pair<const char*, int>{"list_indices", 0}, {"list_pgns", 1}, {"list_can_ids", 2}}) {
+        const QJsonObject r = server.call(QLatin1String(tool), {{"line", line}});
+        QVERIFY2(!toolFailed(r), qPrintable(toolText(r)));
+        QCOMPARE(server.lastRaw, QJsonDocument(r).toJson(QJsonDocument::Compact) + '\n');
+        const QJsonDocument list = QJsonDocument::fromJson(toolText(r).toUtf8());
+        QCOMPARE(toolText(r), QString::fromUtf8(list.toJson(QJsonDocument::Compact)).trimmed());
+        QStringList names;
+        for (const QJsonValue& entry : list.array())
+            names.append(entry.toObject().value("name").toString());
+        QVERIFY2(names.contains(name), qPrintable(toolText(r)));
+    }
 }
 
 void TestMcpDispatch::saveProject()

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -195,7 +196,13 @@ void MCPMainApp::writeMessage(const QJsonObject& message)
 {
     if (!mOut)
         return;
-    QByteArray bytes = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    writeLine(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+void MCPMainApp::writeLine(QByteArray bytes)
+{
+    if (!mOut)
+        return;
     bytes += '\n';
     mOut->write(bytes);
     // Standard output is fully buffered when it is a pipe.
@@ -225,6 +232,32 @@ void MCPMainApp::sendToolResult(const QJsonValue& id, const QString& text, bool 
     if (isError)
         result.insert(QStringLiteral("isError"), true);
     sendResult(id, result);
+}
+
+void MCPMainApp::sendToolJson(const QJsonValue& id, const QString& json)
+{
+    // Printable ASCII needs only its quotes and backslashes escaped; any
+    // other text takes the general path.
+    const bool plain =
+        std::all_of(json.begin(), json.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    if (!plain || id.isUndefined() || json.isEmpty() || json.front() == u' ' || json.back() == u' ') {
+        sendToolResult(id, json, false);
+        return;
+    }
+    const QByteArray idText = QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact);
+    QByteArray bytes;
+    bytes.reserve(json.size() + json.size() / 4 + idText.size() + 80);
+    bytes += "{\"id\":";
+    bytes += QByteArrayView(idText).sliced(1, idText.size() - 2);
+    bytes += ",\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":\"";
+    for (const QChar c : json) {
+        const char ascii = char(c.unicode());
+        if (ascii == '"' || ascii == '\\')
+            bytes += '\\';
+        bytes += ascii;
+    }
+    bytes += "\",\"type\":\"text\"}]}}";
+    writeLine(std::move(bytes));
 }
 
 QJsonObject MCPMainApp::makeInputSchema(const QJsonObject& properties, const QJsonArray& required)

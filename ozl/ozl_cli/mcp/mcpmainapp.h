@@ -44,6 +44,9 @@ public:
     void sendResult(const QJsonValue& id, const QJsonValue& result);
     void sendError(const QJsonValue& id, int code, const QString& message);
     void sendToolResult(const QJsonValue& id, const QString& text, bool isError);
+    // sendToolResult(id, json, false) for the JSON text of a list tool,
+    // written without building a JSON object around it.
+    void sendToolJson(const QJsonValue& id, const QString& json);
 
     static QJsonObject makeInputSchema(const QJsonObject& properties, const QJsonArray& required);
     // {"name", "description", "inputSchema"} of one tools/list entry.
@@ -97,6 +100,7 @@ private slots:
 
 private:
     void writeMessage(const QJsonObject& message);
+    void writeLine(QByteArray bytes);
     void handleLine(const QByteArray& line);
     void processPending();
 

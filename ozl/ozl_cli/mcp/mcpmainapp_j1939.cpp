@@ -6,8 +6,10 @@
 #include "cohelper.h"
 #include "j1939limits.h"
 #include "mcparguments.h"
+#include "mcpjsontext.h"
 #include "objectdatabase.h"
 #include "projectoptions.h"
+#include "projectsnapshot.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -366,20 +368,35 @@ void MCPMainApp::handleListPgns(const QJsonValue& id, const QJsonObject& args)
         || !mcpReadBool(this, id, args, QStringLiteral("excludeSafety"), false, &excludeSafety))
         return;
 
-    // Ascending, once per row: a number with rows in both directions comes twice.
-    QList<quint32> numbers = db->getPGNs(key.line, filter, excludeSafety);
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    QJsonArray entries;
-    for (const quint32 number : numbers) {
-        const bool transmit = db->existsPGN(key.line, number, ObjectDataBase::DirectionTransmit);
-        const bool receive = db->existsPGN(key.line, number, ObjectDataBase::DirectionReceive);
-        const QString name = db->getPGNName(
-            key.line, number, transmit ? ObjectDataBase::DirectionTransmit : ObjectDataBase::DirectionReceive);
-        entries.append(QJsonObject{{QStringLiteral("pgn"), qint64(number)},
-                                   {QStringLiteral("directions"), listDirections(transmit, receive)},
-                                   {QStringLiteral("name"), name}});
+    // One pass over the line's rows, which are in (number, direction) order;
+    // a number is listed when one of its rows passes the filters.
+    ProjectSnapshot rows;
+    if (!db->getLineRows(key.line, ProjectSnapshot::J1939, rows)) {
+        sendToolResult(id, QStringLiteral("Failed to read the PGNs of line %1.").arg(key.line), true);
+        return;
     }
-    sendToolResult(id, compactJson(entries), false);
+    const QMap<quint64, QList<ProjectSnapshot::PgnRow>>& groups = rows.line(key.line).pgns;
+    QString text;
+    text.reserve(64 * groups.size() + 2);
+    text += QLatin1Char('[');
+    const auto accept = [excludeSafety](const ProjectSnapshot::PgnRow& row) {
+        return !excludeSafety || row.data.issafe == 0;
+    };
+    McpJsonText::forEachListedNumber(groups, filter, accept, [&](quint32 number, const ObjectDataBase::PGN* transmit,
+                                                                 const ObjectDataBase::PGN* receive) {
+        McpJsonText::beginEntry(text);
+        McpJsonText::appendKey(text, QLatin1String("directions"));
+        McpJsonText::appendDirections(text, transmit, receive);
+        text += QLatin1Char(',');
+        McpJsonText::appendKey(text, QLatin1String("name"));
+        McpJsonText::appendString(text, transmit ? transmit->name : receive ? receive->name : QStringLiteral("-"));
+        text += QLatin1Char(',');
+        McpJsonText::appendKey(text, QLatin1String("pgn"));
+        text += QString::number(number);
+        text += QLatin1Char('}');
+    });
+    text += QLatin1Char(']');
+    sendToolJson(id, text);
 }
 
 void MCPMainApp::handleGetPgn(const QJsonValue& id, const QJsonObject& args)

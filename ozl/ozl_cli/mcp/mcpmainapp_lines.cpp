@@ -1,6 +1,8 @@
 // Line and object dictionary tools: list_lines ... copy_index.
 #include "mcparguments.h"
+#include "mcpjsontext.h"
 #include "mcpmainapp.h"
+#include "projectsnapshot.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -389,10 +391,29 @@ void listIndices(const Call& c)
     quint8 line = 0;
     if (!c.readLis(&line, nullptr) || !c.app->requireCanopenLine(c.id, c.db, line))
         return;
-    QJsonArray entries;
-    for (quint16 index : c.db->getIndices(line, 0x1000, 0xFFFF))
-        entries.append(indexEntry(c.db, line, index));
-    c.replyJson(entries);
+    ProjectSnapshot rows;
+    if (!c.db->getLineRows(line, ProjectSnapshot::Objects, rows)) {
+        c.fail(QStringLiteral("Failed to read the objects of line %1.").arg(line));
+        return;
+    }
+    const QMap<quint16, ProjectSnapshot::ObjectRow>& objects = rows.line(line).objects;
+    QString text;
+    text.reserve(64 * objects.size() + 2);
+    text += QLatin1Char('[');
+    for (auto it = objects.lowerBound(0x1000); it != objects.cend(); ++it) {
+        McpJsonText::beginEntry(text);
+        McpJsonText::appendKey(text, QLatin1String("index"));
+        McpJsonText::appendString(text, MCPMainApp::indexText(it.key()));
+        text += QLatin1Char(',');
+        McpJsonText::appendKey(text, QLatin1String("indexDec"));
+        text += QString::number(it.key());
+        text += QLatin1Char(',');
+        McpJsonText::appendKey(text, QLatin1String("name"));
+        McpJsonText::appendString(text, it->data.name);
+        text += QLatin1Char('}');
+    }
+    text += QLatin1Char(']');
+    c.app->sendToolJson(c.id, text);
 }
 
 void getIndex(const Call& c)

@@ -4,8 +4,10 @@
 #include "mcpmainapp.h"
 
 #include "mcparguments.h"
+#include "mcpjsontext.h"
 #include "objectdatabase.h"
 #include "projectoptions.h"
+#include "projectsnapshot.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -165,21 +167,34 @@ void MCPMainApp::handleListCanIds(const QJsonValue& id, const QJsonObject& args)
     if (!db || !readDirectionFilter(id, args, &filter))
         return;
 
-    // Ascending, once per row: a value with rows in both directions comes twice.
-    QList<quint32> values = db->getCANIDs(key.line, filter);
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-    QJsonArray entries;
-    for (const quint32 value : values) {
-        const bool transmit = db->existsCANID(key.line, value, ObjectDataBase::DirectionTransmit);
-        const bool receive = db->existsCANID(key.line, value, ObjectDataBase::DirectionReceive);
-        const QString name = db->getCANIDName(
-            key.line, value, transmit ? ObjectDataBase::DirectionTransmit : ObjectDataBase::DirectionReceive);
-        entries.append(QJsonObject{{QStringLiteral("canId"), canIdText(value)},
-                                   {QStringLiteral("canIdDec"), qint64(value)},
-                                   {QStringLiteral("directions"), listDirections(transmit, receive)},
-                                   {QStringLiteral("name"), name}});
+    ProjectSnapshot rows;
+    if (!db->getLineRows(key.line, ProjectSnapshot::RawCan, rows)) {
+        sendToolResult(id, QStringLiteral("Failed to read the CAN-IDs of line %1.").arg(key.line), true);
+        return;
     }
-    sendToolResult(id, compactJson(entries), false);
+    const QMap<quint64, QList<ProjectSnapshot::CanIdRow>>& groups = rows.line(key.line).canIds;
+    QString text;
+    text.reserve(80 * groups.size() + 2);
+    text += QLatin1Char('[');
+    const auto any = [](const ProjectSnapshot::CanIdRow&) { return true; };
+    McpJsonText::forEachListedNumber(groups, filter, any, [&](quint32 value, const ObjectDataBase::CANID* transmit,
+                                                              const ObjectDataBase::CANID* receive) {
+        McpJsonText::beginEntry(text);
+        McpJsonText::appendKey(text, QLatin1String("canId"));
+        McpJsonText::appendString(text, canIdText(value));
+        text += QLatin1Char(',');
+        McpJsonText::appendKey(text, QLatin1String("canIdDec"));
+        text += QString::number(value);
+        text += QLatin1Char(',');
+        McpJsonText::appendKey(text, QLatin1String("directions"));
+        McpJsonText::appendDirections(text, transmit, receive);
+        text += QLatin1Char(',');
+        McpJsonText::appendKey(text, QLatin1String("name"));
+        McpJsonText::appendString(text, transmit ? transmit->name : receive ? receive->name : QStringLiteral("-"));
+        text += QLatin1Char('}');
+    });
+    text += QLatin1Char(']');
+    sendToolJson(id, text);
 }
 
 void MCPMainApp::handleGetCanId(const QJsonValue& id, const QJsonObject& args)
