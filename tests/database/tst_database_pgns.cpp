@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -129,6 +130,8 @@ private slots:
     void notices_data();
     void notices();
     void failedSpnWriteStillNotifies();
+    void addNewSPNsWritesAsOneByOne_data();
+    void addNewSPNsWritesAsOneByOne();
     void spnPositions_data();
     void spnPositions();
     void spnCacheFollowsWrites();
@@ -449,6 +452,70 @@ void TstDatabasePgns::notices()
     expected.spn = spn;
     expected.direction = direction;
     QVERIFY(notice(spy, 0) == expected);
+}
+
+void TstDatabasePgns::addNewSPNsWritesAsOneByOne_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("none") << 0;
+    QTest::newRow("one") << 1;
+    QTest::newRow("one statement full") << 64;
+    QTest::newRow("one row beyond") << 65;
+    QTest::newRow("three statements") << 150;
+}
+
+// The rows, texts and notices of a group written in multi-row inserts are
+// those of one addNewSPN per SPN.
+void TstDatabasePgns::addNewSPNsWritesAsOneByOne()
+{
+    QFETCH(int, count);
+    QList<SPN> spns;
+    for (int i = 0; i < count; ++i) {
+        SPN s = fullSPN(quint32(5000 + 3 * i), quint8(i));
+        s.spnnumber = quint32(5000 + 3 * i);
+        s.bitposition = quint16(8 * i);
+        s.name = i % 3 == 0 ? QStringLiteral("Shared") : QStringLiteral("Signal %1").arg(i);
+        s.desc = i % 2 == 0 ? QString() : QStringLiteral("Text %1").arg(i);
+        s.varname = i % 4 == 0 ? QString() : QStringLiteral("v_%1").arg(i);
+        s.defaultvalue = i % 5 == 0 ? QString() : QString::number(i);
+        spns.append(s);
+    }
+    auto single = newDatabase();
+    auto multi = newDatabase();
+    QVERIFY(single && multi);
+    PGN p;
+    p.direction = TX;
+    QVERIFY(single->addPGN(0, 61444, p) && multi->addPGN(0, 61444, p));
+    QSignalSpy singleSpy(single.get(), &ObjectDataBase::updateNotify);
+    QSignalSpy multiSpy(multi.get(), &ObjectDataBase::updateNotify);
+    for (const SPN& s : std::as_const(spns))
+        QVERIFY(single->addNewSPN(0, 61444, TX, s.spnnumber, s));
+    QVERIFY(multi->addNewSPNs(0, 61444, TX, spns));
+
+    QCOMPARE(multiSpy.count(), singleSpy.count());
+    for (int i = 0; i < multiSpy.count(); ++i)
+        QCOMPARE(notice(multiSpy, i).spn, notice(singleSpy, i).spn);
+    for (const char* statement : {"select rowid, * from SPNs0 order by rowid", "select * from Strings order by id"}) {
+        QSqlQuery a = single->newQuery();
+        QSqlQuery b = multi->newQuery();
+        QVERIFY(a.exec(QLatin1String(statement)) && b.exec(QLatin1String(statement)));
+        int rows = 0;
+        while (a.next()) {
+            QVERIFY(b.next());
+            for (int column = 0; column < a.record().count(); ++column)
+                QCOMPARE(b.value(column), a.value(column));
+            ++rows;
+        }
+        QVERIFY(!b.next());
+        QVERIFY(rows >= (QByteArray(statement).contains("SPNs") ? count : 0));
+    }
+    QCOMPARE(multi->getSPNs(0, 61444, TX), single->getSPNs(0, 61444, TX));
+    for (const SPN& s : std::as_const(spns)) {
+        SPN read;
+        QVERIFY(multi->getSPNData(0, 61444, TX, s.spnnumber, read));
+        QCOMPARE(read.name, s.name);
+        QCOMPARE(read.varname, s.varname.isNull() ? QStringLiteral("") : s.varname);
+    }
 }
 
 void TstDatabasePgns::failedSpnWriteStillNotifies()

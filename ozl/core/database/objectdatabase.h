@@ -686,6 +686,8 @@ public:
     // addSPN for a number the group does not use (the caller knows it): the
     // row is inserted without looking for it first.
     bool addNewSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data);
+    // addNewSPN for each of `spns` (numbers in spnnumber), in multi-row inserts.
+    bool addNewSPNs(quint8 line, quint32 pgn, quint8 direction, const QList<SPN>& spns);
     bool deletePGN(quint8 line, quint32 pgn, quint8 direction);
     bool deleteSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
     bool existsPGN(quint8 line, quint32 pgn, quint8 direction);

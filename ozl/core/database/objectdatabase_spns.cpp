@@ -62,6 +62,56 @@ bool ObjectDataBase::addNewSPN(quint8 line, quint32 pgn, quint8 direction, quint
     return storeSPN(line, pgn, direction, spn, data, true);
 }
 
+bool ObjectDataBase::addNewSPNs(quint8 line, quint32 pgn, quint8 direction, const QList<SPN>& spns)
+{
+    if (isBlocked())
+        return false;
+    if (spns.isEmpty())
+        return true;
+    ensureJ1939Indexes(line);
+    // Rows per statement: 13 values each stay below SQLite's oldest limit
+    // of 999 bound values.
+    constexpr qsizetype RowsPerInsert = 64;
+    constexpr int Columns = 13;
+    bool ok = true;
+    {
+        const SnapshotUpkeep upkeep;
+        QVariantList values;
+        for (qsizetype first = 0; ok && first < spns.size(); first += RowsPerInsert) {
+            const qsizetype count = qMin(RowsPerInsert, spns.size() - first);
+            values.clear();
+            values.reserve(count * Columns);
+            for (qsizetype i = first; i < first + count; ++i) {
+                const SPN& data = spns.at(i);
+                const int nameId = getStringId(data.name);
+                const int descId = getStringId(data.desc);
+                values << qint64(pgn) << qint64(data.spnnumber) << int(data.datatype) << int(data.implementation)
+                       << (data.varname.isNull() ? QStringLiteral("") : data.varname)
+                       << (data.defaultvalue.isNull() ? QStringLiteral("") : data.defaultvalue) << nameId << descId
+                       << int(data.pos) << int(data.bitsize) << int(direction) << int(data.slot_df)
+                       << int(data.bitposition);
+            }
+            QString statement = QStringLiteral("insert into SPNs%1 values").arg(line);
+            statement.reserve(statement.size() + count * 28);
+            for (qsizetype i = 0; i < count; ++i)
+                statement += i == 0 ? QLatin1String("(?,?,?,?,?,?,?,?,?,?,?,?,?)") : QLatin1String(",(?,?,?,?,?,?,?,?,?,?,?,?,?)");
+            ok = execPrepared(statement, values, {}, nullptr);
+        }
+    }
+    refreshSnapshotSpns(line, pgn, direction);
+    for (const SPN& data : spns) {
+        if (ok)
+            spnCacheStore(line, pgn, direction, data.spnnumber, data);
+        ChangeSet change;
+        change.type = SPNChanged;
+        change.line = line;
+        change.pgn = pgn;
+        change.spn = data.spnnumber;
+        emit updateNotify(change);
+    }
+    return ok;
+}
+
 bool ObjectDataBase::storeSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data, bool knownNew)
 {
     if (isBlocked())
