@@ -99,10 +99,8 @@ void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition)
     // The bit size keeps the filler's length where its data type does not.
     spn.bitsize = bits;
     spn.bitposition = bitPosition;
-    const bool ok = mDatabase->addNewSPN(mLine, mCurrentPGN, kDbcTransmit, number, spn);
-    write(ok);
-    if (ok)
-        mUsedSpns[mCurrentPGN].insert(number);
+    mMessageSpns.append(spn);
+    mUsedSpns[mCurrentPGN].insert(number);
 }
 
 void DBCImporter::importMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses)
@@ -159,10 +157,8 @@ void DBCImporter::importMessageSignals(const DbcFile::Message& message, DbcLayou
         spn.varname = variableGiven ? variable : makeVariableName(signal.name);
         spn.bitsize = bitSize;
         spn.bitposition = placement.startBit;
-        const bool ok = mDatabase->addNewSPN(mLine, mCurrentPGN, kDbcTransmit, number, spn);
-        write(ok);
-        if (ok)
-            mUsedSpns[mCurrentPGN].insert(number);
+        mMessageSpns.append(spn);
+        mUsedSpns[mCurrentPGN].insert(number);
         position = qMax<quint32>(position, quint32(placement.startBit) + placement.bitLength);
         ++index;
     }
@@ -170,6 +166,8 @@ void DBCImporter::importMessageSignals(const DbcFile::Message& message, DbcLayou
     // as a filler.
     if (index == 0 && message.dlc > 0)
         addDummySPN(quint16(qMin(message.dlc * 8, 0xFFFF)), 0, 0);
+    write(mDatabase->addNewSPNs(mLine, mCurrentPGN, kDbcTransmit, mMessageSpns));
+    mMessageSpns.clear();
 }
 
 void DBCImporter::doImport()

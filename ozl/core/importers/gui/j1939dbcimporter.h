@@ -49,6 +49,8 @@ private:
     bool mWriteFailed = false;
     // The SPN numbers in use per transmit PGN of the line, read once per PGN.
     QHash<quint32, QSet<quint32>> mUsedSpns;
+    // The SPNs of the message being imported, written together at its end.
+    QList<ObjectDataBase::SPN> mMessageSpns;
 };
 
 #endif // J1939DBCIMPORTER_H
