@@ -2,6 +2,8 @@
 // growing number of objects (up to 2,000 objects with 4 sub-objects each),
 // the same objects as a CSV table, a synthetic J1939 DBC file of about
 // 500 KB (357 messages with 2,390 signals) and the real-world e35.eds.
+// The DBC file is also loaded by the canmatrix library of the system's
+// Python (when it has it), and both times are printed with their ratio.
 //
 //   bench_import [path/to/file.eds ...]
 
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -88,6 +91,30 @@ QByteArray syntheticDbc(int messages, int signalCount)
     return head + body + "\n" + comments + attributes;
 }
 
+// Milliseconds canmatrix takes to load `path` (the median of three loads,
+// the library imported beforehand); negative when it cannot run.
+double canmatrixMs(const QString& path)
+{
+    static const char* const script =
+        "import sys, time, statistics\n"
+        "import canmatrix.formats\n"
+        "times = []\n"
+        "for _ in range(3):\n"
+        "    start = time.perf_counter()\n"
+        "    canmatrix.formats.loadp(sys.argv[1])\n"
+        "    times.append((time.perf_counter() - start) * 1000)\n"
+        "print('canmatrix-ms', statistics.median(times))\n";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(script), path});
+    if (!python.waitForFinished(300000) || python.exitCode() != 0)
+        return -1;
+    for (const QByteArray& line : python.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("canmatrix-ms "))
+            return line.mid(13).toDouble();
+    }
+    return -1;
+}
+
 bool writeFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
@@ -95,7 +122,7 @@ bool writeFile(const QString& path, const QByteArray& content)
 }
 
 // Imports `path` into a new project; prints the time and what arrived.
-bool timeImport(BaseDataImporter& importer, const QString& label, const QString& path)
+bool timeImport(BaseDataImporter& importer, const QString& label, const QString& path, qint64* took = nullptr)
 {
     ObjectDataBase db;
     if (!db.createNewDataBase())
@@ -110,6 +137,8 @@ bool timeImport(BaseDataImporter& importer, const QString& label, const QString&
     importer.start();
     importer.wait();
     const qint64 ms = timer.elapsed();
+    if (took)
+        *took = ms;
     const QList<quint16> indices = db.getIndices(0, 0, 0xFFFF);
     const QList<quint32> pgns = db.getPGNs(0, 0);
     if (pgns.isEmpty()) {
@@ -160,7 +189,13 @@ int main(int argc, char** argv)
         if (!writeFile(dbc, content))
             return 1;
         DBCImporter importer;
-        ok = timeImport(importer, QStringLiteral("DBC %1 KB").arg(content.size() / 1024), dbc) && ok;
+        qint64 ms = 0;
+        ok = timeImport(importer, QStringLiteral("DBC %1 KB").arg(content.size() / 1024), dbc, &ms) && ok;
+        const double peer = canmatrixMs(dbc);
+        if (peer > 0)
+            std::printf("%-28s %8.0f ms  (this import: %.2f of it)\n", "DBC by canmatrix", peer, double(ms) / peer);
+        else
+            std::printf("DBC by canmatrix: not measured (no /usr/bin/python3 with canmatrix)\n");
     }
 
     QStringList files = app.arguments().mid(1);
