@@ -1,6 +1,7 @@
 #include "objectdictionary/subindexform.h"
 
 #include "cohelper.h"
+#include "ctext.h"
 #include "framework/focuschain.h"
 #include "helper.h"
 #include "objectdictionary/metadataform.h"
@@ -37,13 +38,6 @@ Entries translatedEntries(std::initializer_list<QPair<const char*, QVariant>> li
 bool isStringType(quint16 type)
 {
     return type == 9 || type == 10 || type == 15 || type == 124;
-}
-
-quint64 cNumber(const QString& text)
-{
-    bool ok = false;
-    const quint64 value = text.trimmed().toULongLong(&ok, 0);
-    return ok ? value : 0;
 }
 
 }  // namespace
@@ -429,7 +423,7 @@ bool SubIndexForm::saveData()
     record.varname = cell(tblImplementation, VariableNameRow)->text();
     record.description = txtDescription->toPlainText();
     const QString size = cell(tblImplementation, SizeRow)->text();
-    record.size = size.isEmpty() ? mSubIndexData.size : quint32(cNumber(size));
+    record.size = size.isEmpty() ? mSubIndexData.size : quint32(CText::toUnsigned(size));
     record.writedefaulttoeds = quint8(selected(attributeSelector(DefaultInEdsRow)).toUInt());
 
     ObjectDataBase::INDEX_DATA_T object;
@@ -542,7 +536,7 @@ void SubIndexForm::on_tblAttributes_itemChanged(QTableWidgetItem* item)
     } else {
         return;
     }
-    const quint16 current = quint16(cNumber(cell(tblImplementation, SizeRow)->text()));
+    const quint16 current = quint16(CText::toUnsigned(cell(tblImplementation, SizeRow)->text()));
     if (current == 0 || current == mAutoStringLength) {
         cell(tblImplementation, SizeRow)->setText(QString::number(length));
         mAutoStringLength = length;
