@@ -138,6 +138,17 @@ void TstIniFormat::writerWritesWhatQSettingsWrites()
         IniWriter::appendText(written, QStringView(key).mid(cut + 1), value.toString());
     QCOMPARE(written, readFile(file));
 
+    // A text of ASCII characters given as its bytes is written the same.
+    const QString text = value.toString();
+    if (value.metaType().id() == QMetaType::QString
+        && std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() < 0x80; })) {
+        QByteArray fromText;
+        IniWriter::appendTextValue(fromText, text);
+        QByteArray fromBytes;
+        IniWriter::appendAsciiTextValue(fromBytes, text.toLatin1());
+        QCOMPARE(fromBytes, fromText);
+    }
+
     IniReader reader;
     QVERIFY(reader.parse(written));
     QCOMPARE(readAll(reader), (QMap<QString, QVariant>{{key, value}}));

@@ -246,6 +246,16 @@ void TstTextForm::writerWritesWhatQSettingsWrites()
     ObjectDataBase db;
     QVERIFY(buildFixture(db));
     QVERIFY(db.setGeneralSetting(QStringLiteral("odd text"), QString::fromUtf8("a;b,\"c\"\\ \t€ @x ")));
+    // Rows whose keys sort otherwise as text than as numbers (0x10 before
+    // 0x2), and column texts of each kind: non-ASCII, "@" first, escapes.
+    Sub odd;
+    odd.defaultvalue = QString::fromUtf8("@x € ");
+    odd.lowlimit = QStringLiteral("@1");
+    odd.uplimit = QStringLiteral("a\tb;c");
+    odd.varname = QString::fromUtf8("v_é");
+    QVERIFY(db.addSubIndex(0, 0x2000, 0x10, odd));
+    QVERIFY(db.addSubIndex(0, 0x2000, 0x02, Sub()));
+    QVERIFY(db.addIndex(0, 0x200, Index()));
     const QString file = path(QStringLiteral("ours.pxat"));
     QVERIFY(db.saveDatabase(file));
     QByteArray ours = readFile(file);

@@ -15,7 +15,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -164,6 +166,75 @@ private:
 
 } // namespace
 
+// The rows of one statement: straight from SQLite when the driver shares
+// its library with this program, else through QSqlQuery. value() gives a
+// column as QSqlQuery::value() does; the typed readers skip the QVariant.
+class DatabaseTextConverter::TableRows
+{
+public:
+    TableRows(const QSqlDatabase& connection, const QString& statement)
+    {
+        if (SqliteStatement::available(connection)) {
+            mDirect = std::make_unique<SqliteStatement>(connection, statement);
+            mOk = mDirect->isValid();
+            return;
+        }
+        mQuery = QSqlQuery(connection);
+        mQuery.setForwardOnly(true);
+        mOk = mQuery.exec(statement);
+        if (mOk)
+            mRecord = mQuery.record();
+    }
+
+    bool ok() const { return mOk; }
+    bool next() { return mDirect ? mDirect->step() : mQuery.next(); }
+    int columnCount() const { return mDirect ? mDirect->columnCount() : mRecord.count(); }
+    QString columnName(int column) const
+    {
+        return mDirect ? mDirect->columnName(column) : mRecord.fieldName(column);
+    }
+    QVariant value(int column) const { return mDirect ? mDirect->value(column) : mQuery.value(column); }
+    // An integer column of a direct statement.
+    bool integerAt(int column, qint64* number) const
+    {
+        if (!mDirect || mDirect->columnType(column) != SqliteStatement::Integer)
+            return false;
+        *number = mDirect->columnInt(column);
+        return true;
+    }
+    // A NULL column of a direct statement.
+    bool nullAt(int column) const { return mDirect && mDirect->columnType(column) == SqliteStatement::Null; }
+    // A text column of a direct statement that is ASCII only.
+    bool asciiAt(int column, QByteArrayView* text) const
+    {
+        if (!mDirect || mDirect->columnType(column) != SqliteStatement::Text)
+            return false;
+        const QByteArrayView bytes = mDirect->columnText(column);
+        for (const char ch : bytes) {
+            if (uchar(ch) >= 0x80)
+                return false;
+        }
+        *text = bytes;
+        return true;
+    }
+    qint64 longAt(int column) const
+    {
+        qint64 number = 0;
+        return integerAt(column, &number) ? number : value(column).toLongLong();
+    }
+    uint uintAt(int column) const
+    {
+        qint64 number = 0;
+        return integerAt(column, &number) ? uint(number) : value(column).toUInt();
+    }
+
+private:
+    std::unique_ptr<SqliteStatement> mDirect;
+    QSqlQuery mQuery;
+    QSqlRecord mRecord;
+    bool mOk = false;
+};
+
 DatabaseTextConverter::DatabaseTextConverter(QObject* parent)
     : QObject(parent)
 {
@@ -245,55 +316,59 @@ bool DatabaseTextConverter::convertSqlToText()
     loadStrings();
 
     mText = headerLine();
+    reserveText(tables);
     qsizetype hashAt = -1;
     for (const QString& table : qAsConst(tables)) {
         if (table == QLatin1String("Strings") || table.startsWith(QLatin1String("sqlite_"))) {
             qDebug() << "Ignored table " << table;
             continue;
         }
-        QByteArray section;
+        // The section goes straight into the text; without rows it is taken back.
+        const qsizetype sectionStart = mText.size();
+        IniWriter::appendSection(mText, table);
+        const qsizetype bodyStart = mText.size();
         QString base;
         uint line = 0;
         if (settingsTables().contains(table)) {
+            QByteArray section;
             exportSettingsTable(table, section);
+            if (table == QLatin1String("MiscSettings") && mHashOffset >= 0 && !section.isEmpty())
+                hashAt = bodyStart + mHashOffset;
+            mText += section;
         } else if (table == QLatin1String("Nodes")) {
             exportRows(table, QStringLiteral("select * from %1 order by nodeId").arg(quoted(table)),
                        {QStringLiteral("nodeId")},
-                       [](const QSqlQuery& query, const QList<int>& keys) {
-                           return QString::number(query.value(keys.at(0)).toUInt());
+                       [](const TableRows& rows, const QList<int>& keys) {
+                           return QString::number(rows.uintAt(keys.at(0)));
                        },
-                       section);
+                       mText);
         } else if (!splitLineTable(table, &base, &line)) {
             int row = 0;
             exportRows(table, QStringLiteral("select * from %1 order by rowid").arg(quoted(table)), {},
-                       [&row](const QSqlQuery&, const QList<int>&) { return QString::number(++row); }, section);
+                       [&row](const TableRows&, const QList<int>&) { return QString::number(++row); }, mText);
         } else if (base == QLatin1String("Objects")) {
             exportRows(table, QStringLiteral("select * from %1 order by objectindex").arg(quoted(table)),
                        {QStringLiteral("objectindex")},
-                       [](const QSqlQuery& query, const QList<int>& keys) {
-                           return QStringLiteral("0x%1").arg(query.value(keys.at(0)).toUInt(), 0, 16);
+                       [](const TableRows& rows, const QList<int>& keys) {
+                           return QStringLiteral("0x%1").arg(rows.uintAt(keys.at(0)), 0, 16);
                        },
-                       section);
+                       mText);
         } else if (base == QLatin1String("SubObjects")) {
             exportRows(table, QStringLiteral("select * from %1 order by objectindex, subindex").arg(quoted(table)),
                        {QStringLiteral("objectindex"), QStringLiteral("subindex")},
-                       [](const QSqlQuery& query, const QList<int>& keys) {
+                       [](const TableRows& rows, const QList<int>& keys) {
                            return QStringLiteral("0x%1/0x%2")
-                               .arg(query.value(keys.at(0)).toUInt(), 0, 16)
-                               .arg(query.value(keys.at(1)).toUInt(), 0, 16);
+                               .arg(rows.uintAt(keys.at(0)), 0, 16)
+                               .arg(rows.uintAt(keys.at(1)), 0, 16);
                        },
-                       section);
+                       mText);
         } else if (base == QLatin1String("UDSSettings")) {
-            exportKeyedTable(table, section);
+            exportKeyedTable(table, mText);
         } else {
-            exportNumberedRows(table, numberedKeyColumns(base), section);
+            exportNumberedRows(table, numberedKeyColumns(base), mText);
         }
-        if (section.isEmpty())
-            continue;
-        IniWriter::appendSection(mText, table);
-        if (table == QLatin1String("MiscSettings") && mHashOffset >= 0)
-            hashAt = mText.size() + mHashOffset;
-        mText += section;
+        if (mText.size() == bodyStart)
+            mText.truncate(sectionStart);
     }
     mText += endLine();
 
@@ -329,23 +404,44 @@ QList<DatabaseTextConverter::Column> DatabaseTextConverter::tableColumns(const Q
 
 void DatabaseTextConverter::normalizeEmptyValues(const QStringList& tables)
 {
-    // One statement per column: NULL (or an empty text) becomes 0 in an
-    // integer column, NULL becomes the empty text in a text column.
+    // One statement per table: NULL (or an empty text) becomes 0 in an
+    // integer column, NULL becomes the empty text in a text column; the
+    // other columns of a changed row keep their values.
     QSqlQuery update(mConnection);
     for (const QString& table : tables) {
         if (table.startsWith(QLatin1String("sqlite_")))
             continue;
-        const QList<Column> columns = tableColumns(table);
-        for (const Column& column : columns) {
-            QString statement;
-            if (column.type.contains(QLatin1String("integer")))
-                statement = QStringLiteral("update %1 set %2 = 0 where %2 is null or %2 = ''");
-            else if (column.type.contains(QLatin1String("text")))
-                statement = QStringLiteral("update %1 set %2 = '' where %2 is null");
-            else
+        QStringList assignments;
+        QStringList conditions;
+        QStringList single;  // the same column by column
+        for (const Column& column : tableColumns(table)) {
+            const QString name = quoted(column.name);
+            QString condition;
+            QString replacement;
+            if (column.type.contains(QLatin1String("integer"))) {
+                condition = QStringLiteral("%1 is null or %1 = ''").arg(name);
+                replacement = QStringLiteral("0");
+            } else if (column.type.contains(QLatin1String("text"))) {
+                condition = QStringLiteral("%1 is null").arg(name);
+                replacement = QStringLiteral("''");
+            } else {
                 continue;
-            if (!update.exec(statement.arg(quoted(table), quoted(column.name))))
-                qDebug() << Q_FUNC_INFO << table << column.name << update.lastError().text();
+            }
+            assignments << QStringLiteral("%1 = case when %2 then %3 else %1 end").arg(name, condition, replacement);
+            conditions << QLatin1Char('(') + condition + QLatin1Char(')');
+            single << QStringLiteral("update %1 set %2 = %3 where %4").arg(quoted(table), name, replacement, condition);
+        }
+        if (assignments.isEmpty())
+            continue;
+        const QString statement = QStringLiteral("update %1 set %2 where %3")
+                                      .arg(quoted(table), assignments.join(QLatin1String(", ")),
+                                           conditions.join(QLatin1String(" or ")));
+        if (update.exec(statement))
+            continue;
+        // A column that cannot take its value (a unique one) keeps the others from theirs.
+        for (const QString& one : qAsConst(single)) {
+            if (!update.exec(one))
+                qDebug() << Q_FUNC_INFO << table << update.lastError().text();
         }
     }
 }
@@ -402,18 +498,45 @@ void DatabaseTextConverter::exportSettingsTable(const QString& table, QByteArray
     }
 }
 
-void DatabaseTextConverter::exportRows(const QString& table, const QString& statement, const QStringList& keyColumns,
-                                       const std::function<QString(const QSqlQuery& query, const QList<int>& keys)>& path,
-                                       QByteArray& section)
+void DatabaseTextConverter::reserveText(const QStringList& tables)
 {
-    QSqlQuery query(mConnection);
-    query.setForwardOnly(true);
-    if (!query.exec(statement))
+    // A line of a row holds its path, a column name and a value: some 30
+    // bytes in a project text. Room that is reserved and not written costs
+    // no memory.
+    constexpr qsizetype bytesPerLine = 48;
+    qsizetype lines = 0;
+    for (const QString& table : tables) {
+        if (table == QLatin1String("Strings") || table.startsWith(QLatin1String("sqlite_")))
+            continue;
+        QSqlQuery count(mConnection);
+        if (count.exec(QStringLiteral("select count(*) from %1").arg(quoted(table))) && count.next())
+            lines += count.value(0).toLongLong() * qMax<qsizetype>(1, tableColumns(table).size());
+    }
+    mText.reserve(mText.size() + lines * bytesPerLine + 4096);
+}
+
+void DatabaseTextConverter::exportRows(const QString& table, const QString& statement, const QStringList& keyColumns,
+                                       const std::function<QString(const TableRows& rows, const QList<int>& keys)>& path,
+                                       QByteArray& out)
+{
+    TableRows rows(mConnection, statement);
+    if (!rows.ok())
         return;
-    const QSqlRecord record = query.record();
+    const int columnCount = rows.columnCount();
+    QStringList names;
+    for (int c = 0; c < columnCount; ++c)
+        names << rows.columnName(c);
+    // Column names compare without case, as QSqlRecord::indexOf() does.
+    const auto columnOf = [&names](const QString& name) {
+        for (int c = 0; c < names.size(); ++c) {
+            if (names.at(c).compare(name, Qt::CaseInsensitive) == 0)
+                return c;
+        }
+        return -1;
+    };
     QList<int> keys;
     for (const QString& key : keyColumns)
-        keys << record.indexOf(key);
+        keys << columnOf(key);
 
     // QSettings orders the keys of a row by column name.
     struct Cell
@@ -424,39 +547,70 @@ void DatabaseTextConverter::exportRows(const QString& table, const QString& stat
         CellKind kind;
     };
     QList<Cell> cells;
-    for (int c = 0; c < record.count(); ++c) {
+    for (int c = 0; c < columnCount; ++c) {
         if (keys.contains(c))
             continue;
-        Cell cell{c, record.fieldName(c), QByteArray(), cellKind(table, record.fieldName(c))};
+        Cell cell{c, names.at(c), QByteArray(), cellKind(table, names.at(c))};
         IniWriter::appendKey(cell.key, cell.name);
+        cell.key += '=';
         cells.append(cell);
     }
     std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.name < b.name; });
 
-    QList<RowText> rows;
+    // The rows are written as they come; when their paths do not come in
+    // order, they are put in order afterwards.
+    struct Placed
+    {
+        QString path;
+        qsizetype start;
+        qsizetype end;
+    };
+    QList<Placed> placed;
+    const qsizetype regionStart = out.size();
+    bool inOrder = true;
     QByteArray prefix;
-    while (query.next()) {
-        RowText row{path(query, keys), QByteArray()};
-        prefix.clear();
-        IniWriter::appendKey(prefix, row.path);
+    char digits[24];
+    while (rows.next()) {
+        QString rowPath = path(rows, keys);
+        prefix.truncate(0);
+        IniWriter::appendKey(prefix, rowPath);
         prefix += '\\';
+        const qsizetype rowStart = out.size();
         for (const Cell& cell : qAsConst(cells)) {
-            row.lines += prefix;
-            row.lines += cell.key;
-            row.lines += '=';
-            const QVariant value = cellValue(cell.kind, query.value(cell.index));
-            if (value.metaType().id() == QMetaType::QByteArray)
-                IniWriter::appendBytesValue(row.lines, value.toByteArray());
-            else
-                IniWriter::appendTextValue(row.lines, value.toString());
-            row.lines += '\n';
+            out += prefix;
+            out += cell.key;
+            qint64 number = 0;
+            QByteArrayView ascii;
+            if (cell.kind == CellKind::Plain && rows.integerAt(cell.index, &number)) {
+                const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+                out.append(digits, end - digits);
+            } else if (cell.kind == CellKind::Plain && rows.nullAt(cell.index)) {
+                // Written as an empty text.
+            } else if (cell.kind == CellKind::Plain && rows.asciiAt(cell.index, &ascii)) {
+                IniWriter::appendAsciiTextValue(out, ascii);
+            } else if (cell.kind == CellKind::StringId && rows.integerAt(cell.index, &number)) {
+                IniWriter::appendTextValue(out, lookupString(uint(number)));
+            } else {
+                const QVariant value = cellValue(cell.kind, rows.value(cell.index));
+                if (value.metaType().id() == QMetaType::QByteArray)
+                    IniWriter::appendBytesValue(out, value.toByteArray());
+                else
+                    IniWriter::appendTextValue(out, value.toString());
+            }
+            out += '\n';
         }
-        rows.append(std::move(row));
+        if (inOrder && !placed.isEmpty() && !(placed.constLast().path < rowPath))
+            inOrder = false;
+        placed.append({std::move(rowPath), rowStart, out.size()});
     }
+    if (inOrder)
+        return;
     // And the rows by their path ("/" sorts before every character of a path).
-    std::sort(rows.begin(), rows.end(), [](const RowText& a, const RowText& b) { return a.path < b.path; });
-    for (const RowText& row : qAsConst(rows))
-        section += row.lines;
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.path < b.path; });
+    const QByteArray written = out.mid(regionStart);
+    out.truncate(regionStart);
+    for (const Placed& row : qAsConst(placed))
+        out.append(written.constData() + (row.start - regionStart), row.end - row.start);
 }
 
 DatabaseTextConverter::CellKind DatabaseTextConverter::cellKind(const QString& table, const QString& column)
@@ -517,17 +671,22 @@ void DatabaseTextConverter::exportNumberedRows(const QString& table, const QStri
     int directionIndex = -2;
     exportRows(
         table, statement, keyColumns,
-        [&](const QSqlQuery& query, const QList<int>& keys) {
-            if (directionIndex == -2)
-                directionIndex = query.record().indexOf(QStringLiteral("direction"));
+        [&](const TableRows& rows, const QList<int>& keys) {
+            if (directionIndex == -2) {
+                directionIndex = -1;
+                for (int c = 0; c < rows.columnCount() && directionIndex < 0; ++c) {
+                    if (rows.columnName(c).compare(QLatin1String("direction"), Qt::CaseInsensitive) == 0)
+                        directionIndex = c;
+                }
+            }
             QStringList parts;
             for (int k : keys)
-                parts << QString::number(query.value(k).toLongLong());
+                parts << QString::number(rows.longAt(k));
             QString path = parts.join(QLatin1Char('/'));
             if (usedPaths.contains(path)) {
                 // The same number once more (the other direction): the last
                 // level gets the direction as a suffix.
-                const QString direction = directionIndex >= 0 ? QString::number(query.value(directionIndex).toLongLong())
+                const QString direction = directionIndex >= 0 ? QString::number(rows.longAt(directionIndex))
                                                               : QStringLiteral("0");
                 QString candidate = path + QLatin1Char('_') + direction;
                 for (int n = 2; usedPaths.contains(candidate); ++n)
@@ -569,8 +728,8 @@ void DatabaseTextConverter::exportKeyedTable(const QString& table, QByteArray& s
 
     exportRows(table, QStringLiteral("select * from %1 order by %2").arg(quoted(table), quoted(uniqueColumn)),
                {uniqueColumn},
-               [&uniqueColumn](const QSqlQuery& query, const QList<int>& keys) {
-                   return uniqueColumn + QLatin1Char('/') + query.value(keys.at(0)).toString();
+               [&uniqueColumn](const TableRows& rows, const QList<int>& keys) {
+                   return uniqueColumn + QLatin1Char('/') + rows.value(keys.at(0)).toString();
                },
                section);
 }

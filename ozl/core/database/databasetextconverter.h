@@ -97,12 +97,16 @@ private:
     QString lookupString(uint id) const;
     QList<Column> tableColumns(const QString& table) const;
     void exportSettingsTable(const QString& table, QByteArray& section);
-    // The rows of `statement` on `table` as sub-groups: `path` names a row's
-    // sub-group, the key columns are left out and every other column is
-    // written as cellValue() gives it.
+    // The rows of a statement, read straight from SQLite where it can be.
+    class TableRows;
+    // The rows of `statement` on `table` as sub-groups, appended to `out`:
+    // `path` names a row's sub-group, the key columns are left out and
+    // every other column is written as cellValue() gives it.
     void exportRows(const QString& table, const QString& statement, const QStringList& keyColumns,
-                    const std::function<QString(const QSqlQuery& query, const QList<int>& keys)>& path,
-                    QByteArray& section);
+                    const std::function<QString(const TableRows& rows, const QList<int>& keys)>& path,
+                    QByteArray& out);
+    // Room for the whole text, from the row and column counts of the tables.
+    void reserveText(const QStringList& tables);
     // How a column is written: a Strings id as its text, the metadata of
     // objects and sub-objects as described in the .cpp, everything else as is.
     enum class CellKind { Plain, StringId, ObjectMetadata, SubObjectMetadata };

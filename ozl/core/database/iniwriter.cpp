@@ -140,6 +140,16 @@ void IniWriter::appendTextValue(QByteArray& out, QStringView value)
                   });
 }
 
+void IniWriter::appendAsciiTextValue(QByteArray& out, QByteArrayView ascii)
+{
+    if (ascii.startsWith('@') || ascii.contains('\0')) {
+        appendTextValue(out, QString::fromLatin1(ascii));
+        return;
+    }
+    appendEscaped(out, reinterpret_cast<const uchar*>(ascii.data()), ascii.size(), true,
+                  [](QByteArray&, qsizetype, qsizetype) {});
+}
+
 void IniWriter::appendBytesValue(QByteArray& out, const QByteArray& value)
 {
     QByteArray wrapped = QByteArrayLiteral("@ByteArray(");

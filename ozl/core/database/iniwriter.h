@@ -2,6 +2,7 @@
 #define INIWRITER_H
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 
 // Appends sections and keys to a buffer in the INI form of
@@ -22,6 +23,8 @@ public:
     // The pieces of a line.
     static void appendKey(QByteArray& out, QStringView key);
     static void appendTextValue(QByteArray& out, QStringView value);
+    // appendTextValue() of a text given as ASCII bytes (none from 0x80 on).
+    static void appendAsciiTextValue(QByteArray& out, QByteArrayView ascii);
     static void appendBytesValue(QByteArray& out, const QByteArray& value);
 };
 
