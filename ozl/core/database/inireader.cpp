@@ -305,6 +305,12 @@ bool IniReader::parse(const QByteArray& data)
             else
                 name = unescapeKey(raw.constData(), raw.size());
             current = sectionNamed(name);
+            // Room for the entries up to the next section, taking a line
+            // for every 20 bytes (a project text has some 30 per line).
+            const qsizetype next = QByteArrayView(mData).indexOf("\n[", pos);
+            const qsizetype extent = (next < 0 ? mData.size() : next) - pos;
+            QList<Entry>& entries = mSections[current].entries;
+            entries.reserve(entries.size() + extent / 20 + 1);
             continue;
         }
         if (equalsPos < 0) {
