@@ -38,11 +38,6 @@ const char subIndexColumns[] =
     "writedefaulttoeds, cyclicread, dcfcomponent,changedbyuser,wizardsource,denotation,sharedlines, managedbytql, "
     "signalid, nvstorage, metadata";
 
-bool isSet(const QVariant& value)
-{
-    return value.toLongLong() != 0;
-}
-
 // The metadata column as decodeMetaData(row.value(column)) reads it; the
 // usual integer 0 of a row without metadata is read without a QVariant.
 void readSubMetadataColumn(const QSqlQuery& row, int column, QMap<QString, QString>& metadata)
@@ -220,14 +215,14 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 sub, co
 template <typename Row>
 void ObjectDataBase::readIndexRecord(const Row& query, INDEX_DATA_T& data, const QHash<quint32, QString>& texts)
 {
-    data.name = cachedString(texts, query.value(0).toUInt());
-    data.datatype = quint16(query.value(1).toUInt());
-    data.objecttype = CANopen::ObjectCode(query.value(2).toInt());
-    data.description = cachedString(texts, query.value(3).toUInt());
-    data.category = CANopen::ObjectCategory(query.value(4).toInt());
-    data.device_class = cachedString(texts, query.value(5).toUInt());
-    data.fwsupported = isSet(query.value(6));
-    decodeMetaData(query.value(7), data.metadata);
+    data.name = cachedString(texts, uintAt(query, 0));
+    data.datatype = quint16(uintAt(query, 1));
+    data.objecttype = CANopen::ObjectCode(intAt(query, 2));
+    data.description = cachedString(texts, uintAt(query, 3));
+    data.category = CANopen::ObjectCategory(intAt(query, 4));
+    data.device_class = cachedString(texts, uintAt(query, 5));
+    data.fwsupported = flagAt(query, 6);
+    readSubMetadataColumn(query, 7, data.metadata);
 }
 
 template void ObjectDataBase::readIndexRecord(const QSqlQuery&, INDEX_DATA_T&, const QHash<quint32, QString>&);

@@ -384,10 +384,10 @@ bool ObjectDataBase::readSnapshotObjects(quint8 line, const QString& where, cons
                         .arg(line)
                     + whereClause(where),
                     values, [&](const auto& query) {
-            ProjectSnapshot::ObjectRow row;
+            ProjectSnapshot::ObjectRow& row = *target.objects.insert(
+                target.objects.cend(), quint16(RowRecords::uintAt(query, 8)), ProjectSnapshot::ObjectRow());
             readIndexRecord(query, row.data, texts);
-            row.hasMetadata = !query.value(7).toByteArray().isEmpty();
-            target.objects.insert(target.objects.cend(), quint16(query.value(8).toUInt()), row);
+            row.hasMetadata = RowRecords::hasBytesAt(query, 7);
         }))
         return false;
     if (!subs)
@@ -404,12 +404,11 @@ bool ObjectDataBase::readSnapshotSubs(quint8 line, const QString& where, const Q
                         .arg(line)
                     + whereClause(where),
                     values, [&](const auto& query) {
-            SUBINDEX_DATA_T data;
-            readSubIndexRecord(query, data, texts);
-            // Rows mostly come in key order: the end is the hint.
-            target.subs.insert(target.subs.cend(),
-                               ProjectSnapshot::subKey(quint16(query.value(29).toUInt()), quint8(query.value(30).toUInt())),
-                               data);
+            // Rows mostly come in key order: the end is the hint. The row is
+            // read into its place in the map.
+            const quint32 key =
+                ProjectSnapshot::subKey(quint16(RowRecords::uintAt(query, 29)), quint8(RowRecords::uintAt(query, 30)));
+            readSubIndexRecord(query, *target.subs.insert(target.subs.cend(), key, SUBINDEX_DATA_T()), texts);
         }))
         return false;
     return true;
@@ -427,12 +426,12 @@ bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, P
                     + whereClause(where) + QStringLiteral(" order by rowid"),
                     values, [&](const auto& query) {
             ProjectSnapshot::PgnRow row;
-            row.rowid = query.value(RowRecords::pgnColumnCount).toLongLong();
+            row.rowid = RowRecords::longAt(query, RowRecords::pgnColumnCount);
             PGN& record = row.data;
             const RowRecords::TextIds ids = RowRecords::readPgn(query, record);
             record.name = cachedString(texts, ids.name);
             record.desc = cachedString(texts, ids.desc);
-            target.pgns[ProjectSnapshot::groupKey(record.number, record.direction)].append(row);
+            target.pgns[ProjectSnapshot::groupKey(record.number, record.direction)].append(std::move(row));
         }))
         return false;
     if (!spns)
@@ -445,13 +444,13 @@ bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, P
                     + whereClause(spnWhere),
                     values, [&](const auto& query) {
             ProjectSnapshot::SpnRow row;
-            row.rowid = query.value(RowRecords::spnColumnCount).toLongLong();
-            row.position = query.value(RowRecords::spnPosColumn).toLongLong();
+            row.rowid = RowRecords::longAt(query, RowRecords::spnColumnCount);
+            row.position = RowRecords::longAt(query, RowRecords::spnPosColumn);
             SPN& record = row.data;
             const RowRecords::TextIds ids = RowRecords::readSpn(query, record);
             record.name = cachedString(texts, ids.name);
             record.desc = cachedString(texts, ids.desc);
-            target.spns[ProjectSnapshot::groupKey(record.pgnnumber, record.direction)].append(row);
+            target.spns[ProjectSnapshot::groupKey(record.pgnnumber, record.direction)].append(std::move(row));
         }))
         return false;
     for (auto it = target.spns.begin(); it != target.spns.end(); ++it)
@@ -471,12 +470,12 @@ bool ObjectDataBase::readSnapshotCanIds(quint8 line, const SnapshotGroup* group,
                     + whereClause(where) + QStringLiteral(" order by rowid"),
                     values, [&](const auto& query) {
             ProjectSnapshot::CanIdRow row;
-            row.rowid = query.value(RowRecords::canIdColumnCount).toLongLong();
+            row.rowid = RowRecords::longAt(query, RowRecords::canIdColumnCount);
             CANID& record = row.data;
             const RowRecords::TextIds ids = RowRecords::readCanId(query, record);
             record.name = cachedString(texts, ids.name);
             record.desc = cachedString(texts, ids.desc);
-            target.canIds[ProjectSnapshot::groupKey(record.id, record.direction)].append(row);
+            target.canIds[ProjectSnapshot::groupKey(record.id, record.direction)].append(std::move(row));
         }))
         return false;
     if (!elements)
@@ -489,12 +488,12 @@ bool ObjectDataBase::readSnapshotCanIds(quint8 line, const SnapshotGroup* group,
                     + whereClause(elementWhere),
                     values, [&](const auto& query) {
             ProjectSnapshot::ElementRow row;
-            row.rowid = query.value(RowRecords::elementColumnCount).toLongLong();
+            row.rowid = RowRecords::longAt(query, RowRecords::elementColumnCount);
             DataElement& record = row.data;
             const RowRecords::TextIds ids = RowRecords::readElement(query, record);
             record.name = cachedString(texts, ids.name);
             record.desc = cachedString(texts, ids.desc);
-            target.elements[ProjectSnapshot::groupKey(record.canid, record.direction)].append(row);
+            target.elements[ProjectSnapshot::groupKey(record.canid, record.direction)].append(std::move(row));
         }))
         return false;
     for (auto it = target.elements.begin(); it != target.elements.end(); ++it)

@@ -76,6 +76,24 @@ inline int intAt(const SqliteStatement& row, int column)
 {
     return row.columnType(column) == SqliteStatement::Integer ? int(row.columnInt(column)) : row.value(column).toInt();
 }
+// Whether QSqlQuery::value(column).toByteArray() is not empty.
+inline bool hasBytesAt(const QSqlQuery& row, int column)
+{
+    return !row.value(column).toByteArray().isEmpty();
+}
+inline bool hasBytesAt(const SqliteStatement& row, int column)
+{
+    switch (row.columnType(column)) {
+    case SqliteStatement::Null:
+        return false;
+    case SqliteStatement::Text:
+        return !row.columnText(column).isEmpty();
+    case SqliteStatement::Blob:
+        return !row.columnBlob(column).isEmpty();
+    default:
+        return true;  // the digits of a number
+    }
+}
 template <typename Row>
 bool flagAt(const Row& row, int column)
 {
