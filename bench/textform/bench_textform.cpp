@@ -3,13 +3,16 @@
 // as the generation benchmark fills it) and of fractions and multiples of it,
 // in the database form ".pxap" and in the text form ".pxat".
 //
-//   bench_textform [size ...]     sizes as parts of L: 1/16 1/4 1 4 ... (default: 1/16 1/4 1)
+//   bench_textform [--runs N] [size ...]     sizes as parts of L: 1/16 1/4 1 4 ...
+//                                            (default: 1/16 1/4 1; 3 runs)
 //
 // pxap: "open+save" opens the saved file in a new project and saves it over
 // itself, as a user does; "copy" copies the same file (read and write, no
 // sync, as cp does). pxat: save and open each, with the growth of the peak
-// resident memory over the phase. The project reopened from the text form is
-// compared with the one that was saved; a difference ends with exit code 1.
+// resident memory over the first run of the phase. Times are medians of the
+// runs: wall time, and the CPU time of the process (all threads) beside it.
+// The project reopened from the text form is compared with the one that was
+// saved; a difference ends with exit code 1.
 
 #include "benchfill.h"
 #include "objectdatabase.h"
@@ -22,7 +25,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -85,6 +92,39 @@ double phaseMiB(qint64 startKiB)
     return double(statusKiB("VmHWM") - startKiB) / 1024.0;
 }
 
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Wall and CPU time of one phase, in ms.
+class PhaseTimer
+{
+public:
+    PhaseTimer()
+        : mCpu(processCpuMs())
+    {
+        mWall.start();
+    }
+    void stopInto(std::vector<double>& wall, std::vector<double>& cpu) const
+    {
+        wall.push_back(double(mWall.nsecsElapsed()) / 1e6);
+        cpu.push_back(processCpuMs() - mCpu);
+    }
+
+private:
+    QElapsedTimer mWall;
+    double mCpu;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
 bool fail(const Size& size, const char* what)
 {
     std::fprintf(stderr, "%s: %s\n", qPrintable(size.label), what);
@@ -123,7 +163,7 @@ bool sameContent(ObjectDataBase& a, ObjectDataBase& b, const Size& size)
     return true;
 }
 
-bool run(const Size& size, const QString& folder)
+bool run(const Size& size, const QString& folder, int runs)
 {
     const QString text = QStringLiteral("%1/bench.pxat").arg(folder);
     const QString binary = QStringLiteral("%1/bench.pxap").arg(folder);
@@ -141,49 +181,67 @@ bool run(const Size& size, const QString& folder)
     if (!db.saveDatabase(binary))
         return fail(size, "pxap save failed");
 
-    qint64 opened = 0;
-    qint64 saved = 0;
-    {
-        ObjectDataBase reopened;
-        timer.restart();
-        if (!reopened.openDataBase(binary))
-            return fail(size, "pxap open failed");
-        opened = timer.restart();
-        if (!reopened.saveDatabase(binary))
-            return fail(size, "pxap save over itself failed");
-        saved = timer.elapsed();
-        if (reopened.mFileHashMismatch)
-            return fail(size, "the pxap project was reported as changed");
+    std::vector<double> opened, openedCpu, saved, savedCpu, both, bothCpu, copied, unused;
+    std::vector<double> savedText, savedTextCpu, openedText, openedTextCpu;
+    double savedTextMiB = 0;
+    double openedTextMiB = 0;
+    for (int run = 0; run < runs; ++run) {
+        {
+            ObjectDataBase reopened;
+            const PhaseTimer whole;
+            const PhaseTimer opening;
+            if (!reopened.openDataBase(binary))
+                return fail(size, "pxap open failed");
+            opening.stopInto(opened, openedCpu);
+            const PhaseTimer saving;
+            if (!reopened.saveDatabase(binary))
+                return fail(size, "pxap save over itself failed");
+            saving.stopInto(saved, savedCpu);
+            whole.stopInto(both, bothCpu);
+            if (reopened.mFileHashMismatch)
+                return fail(size, "the pxap project was reported as changed");
+        }
+        QFile::remove(copy);
+        const PhaseTimer copying;
+        if (!QFile::copy(binary, copy))
+            return fail(size, "copying the pxap file failed");
+        copying.stopInto(copied, unused);
+
+        qint64 memory = startMemoryPhase();
+        {
+            const PhaseTimer saving;
+            if (!db.saveDatabase(text))
+                return fail(size, "pxat save failed");
+            saving.stopInto(savedText, savedTextCpu);
+        }
+        if (run == 0)
+            savedTextMiB = phaseMiB(memory);
+
+        ObjectDataBase fromText;
+        memory = startMemoryPhase();
+        {
+            const PhaseTimer opening;
+            if (!fromText.openDataBase(text))
+                return fail(size, "pxat open failed");
+            opening.stopInto(openedText, openedTextCpu);
+        }
+        if (run == 0)
+            openedTextMiB = phaseMiB(memory);
+        if (fromText.mFileHashMismatch)
+            return fail(size, "the text project was reported as changed");
+        if (run == 0 && !sameContent(db, fromText, size))
+            return fail(size, "the reopened text project differs");
     }
-    timer.restart();
-    if (!QFile::copy(binary, copy))
-        return fail(size, "copying the pxap file failed");
-    const qint64 copied = qMax<qint64>(1, timer.elapsed());
 
-    qint64 memory = startMemoryPhase();
-    timer.restart();
-    if (!db.saveDatabase(text))
-        return fail(size, "pxat save failed");
-    const qint64 savedText = timer.elapsed();
-    const double savedTextMiB = phaseMiB(memory);
-
-    ObjectDataBase fromText;
-    memory = startMemoryPhase();
-    timer.restart();
-    if (!fromText.openDataBase(text))
-        return fail(size, "pxat open failed");
-    const qint64 openedText = timer.elapsed();
-    const double openedTextMiB = phaseMiB(memory);
-    if (fromText.mFileHashMismatch)
-        return fail(size, "the text project was reported as changed");
-    if (!sameContent(db, fromText, size))
-        return fail(size, "the reopened text project differs");
-
-    std::printf("%7s %6d %6d %6d %7lld | %6lld %6lld %6lld %5lld %7.1fx | %6lld %6lld %7.1f %7.1f %7.1f\n",
-                qPrintable(size.label), size.objects, size.pgns, size.canIds, qlonglong(filled), qlonglong(opened),
-                qlonglong(saved), qlonglong(opened + saved), qlonglong(copied), double(opened + saved) / double(copied),
-                qlonglong(savedText), qlonglong(openedText), savedTextMiB, openedTextMiB,
+    const double copyMs = std::max(1.0, median(copied));
+    std::printf("%7s %6d %6d %6d %7lld | %6.0f %6.0f %6.0f %5.0f %7.1fx %6.0f | %6.0f %6.0f %6.0f %6.0f %7.1f %7.1f "
+                "%7.1f\n",
+                qPrintable(size.label), size.objects, size.pgns, size.canIds, qlonglong(filled), median(opened),
+                median(saved), median(both), copyMs, median(both) / copyMs, 3 * copyMs + 100, median(savedText),
+                median(savedTextCpu), median(openedText), median(openedTextCpu), savedTextMiB, openedTextMiB,
                 double(QFileInfo(text).size()) / (1024.0 * 1024.0));
+    std::printf("%7s CPU ms: pxap open %.0f, save %.0f, open+save %.0f\n", "", median(openedCpu), median(savedCpu),
+                median(bothCpu));
     std::fflush(stdout);
     return true;
 }
@@ -198,8 +256,15 @@ int main(int argc, char* argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 
     QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    int runs = 3;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String("--runs") && i + 1 < argc) {
+            runs = std::max(1, atoi(argv[++i]));
+            continue;
+        }
+        arguments << argument;
+    }
     if (arguments.isEmpty())
         arguments = {QStringLiteral("1/16"), QStringLiteral("1/4"), QStringLiteral("1")};
     QList<Size> sizes;
@@ -217,12 +282,14 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    std::printf("times in ms, memory (growth of the peak resident size) and pxat size in MiB\n");
-    std::printf("%7s %6s %6s %6s %7s | %6s %6s %6s %5s %8s | %6s %6s %7s %7s %7s\n", "size", "objs", "pgns", "canids",
-                "fill", "open", "save", "o+s", "copy", "o+s/copy", "t save", "t open", "t s MiB", "t o MiB",
-                "t MiB");
+    std::printf("times in ms (medians of %d runs; cpu: CPU time of the process), memory (growth of the peak resident "
+                "size) and pxat size in MiB; limit: 3 x copy + 100 ms\n",
+                runs);
+    std::printf("%7s %6s %6s %6s %7s | %6s %6s %6s %5s %8s %6s | %6s %6s %6s %6s %7s %7s %7s\n", "size", "objs",
+                "pgns", "canids", "fill", "open", "save", "o+s", "copy", "o+s/copy", "limit", "t save", "cpu",
+                "t open", "cpu", "t s MiB", "t o MiB", "t MiB");
     for (const Size& size : sizes) {
-        if (!run(size, dir.path()))
+        if (!run(size, dir.path(), runs))
             return 1;
     }
     return 0;
