@@ -18,8 +18,16 @@ void ObjectDataBase::cacheStrings()
     QHash<TextKey, int> byText;
     const QSqlDatabase db = connection();
     if (QThread::currentThread() == mOwnerThread && SqliteStatement::available(db)) {
-        // The whole table in one pass, without a QVariant per value.
+        // The whole table in one pass, without a QVariant per value, into
+        // tables sized for it.
         waitForQueryBlock();
+        {
+            SqliteStatement count(db, QStringLiteral("select count(*) from Strings"));
+            if (count.step()) {
+                byId.reserve(count.columnInt(0));
+                byText.reserve(count.columnInt(0));
+            }
+        }
         SqliteStatement rows(db, QStringLiteral("select id, string from Strings"));
         while (rows.step()) {
             const auto id = quint32(rows.columnInt(0));
