@@ -398,6 +398,16 @@ void TstTextForm::readerOfHandWrittenFiles_data()
         << QByteArray("[SubObjects0]\n0x2000\\0x1\\name=s\n0x2000\\0x1\\NAME=t\n")
         << "select string from Strings where id = (select name from SubObjects0 where objectindex = 8192 and subindex = 1)"
         << "t";
+    const QString objectTypes = QStringLiteral(
+        "select group_concat(objectindex || '/' || datatype, ' ') from (select * from Objects0 where objectindex in "
+        "(4096, 8192, 12288) order by objectindex)");
+    QTest::newRow("a row's keys apart, the rows in order")
+        << QByteArray("[Objects0]\n0x1000\\name=a\n0x2000\\name=b\n0x1000\\datatype=7\n") << objectTypes
+        << "4096/7 8192/0";
+    QTest::newRow("a row's keys apart, the rows out of order")
+        << QByteArray("[Objects0]\n0x2000\\name=a\n0x1000\\name=b\n0x2000\\datatype=7\n0x3000\\name=c\n"
+                      "0x1000\\datatype=9\n")
+        << objectTypes << "4096/9 8192/7 12288/0";
     QTest::newRow("'/' between the levels, one row with '\\\\'")
         << QByteArray("[Objects0]\n0x2000/name=x\n0x2000\\datatype=7\n")
         << "select group_concat((select string from Strings where id = name) || '/' || datatype) from Objects0"

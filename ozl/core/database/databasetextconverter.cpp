@@ -856,8 +856,13 @@ const QList<DatabaseTextConverter::Row>& DatabaseTextConverter::rowsOf(const Ini
         return *cached;
 
     QList<Row> rows;
-    // Rows by their path as read ("/" between the levels, UTF-8).
+    // The path of each row as read ("/" between the levels, UTF-8). While
+    // new paths come in ascending order (as the writer writes them), a path
+    // is new without looking; the first one out of order makes the index of
+    // the rows by path, which is used from then on.
+    QList<QByteArray> canonicalPaths;
     QHash<QByteArray, int> index;
+    bool indexed = false;
     // Column names repeat in the same order from row to row: each distinct
     // spelling is decoded once and found again from where the last one was.
     QList<QPair<QByteArray, QString>> columnNames;
@@ -923,7 +928,13 @@ const QList<DatabaseTextConverter::Row>& DatabaseTextConverter::rowsOf(const Ini
             at = previousRow;
         } else {
             QByteArray canonical = plain ? path.toByteArray().replace('\\', '/') : decodedPath;
-            const auto found = index.constFind(canonical);
+            if (!indexed && !canonicalPaths.isEmpty() && !(canonicalPaths.constLast() < canonical)) {
+                index.reserve(canonicalPaths.size() * 2);
+                for (int r = 0; r < canonicalPaths.size(); ++r)
+                    index.insert(canonicalPaths.at(r), r);
+                indexed = true;
+            }
+            const auto found = indexed ? index.constFind(canonical) : index.constEnd();
             if (found != index.constEnd()) {
                 at = *found;
             } else {
@@ -935,7 +946,10 @@ const QList<DatabaseTextConverter::Row>& DatabaseTextConverter::rowsOf(const Ini
                 rows.append(row);
                 namesOfRow.append(0);
                 at = int(rows.size() - 1);
-                index.insert(canonical, at);
+                if (indexed)
+                    index.insert(canonical, at);
+                else
+                    canonicalPaths.append(canonical);
             }
             previous = path.toByteArray();
             previousPlain = plain;
@@ -1000,6 +1014,18 @@ void DatabaseTextConverter::internTexts()
     while (query.next())
         texts.remove(query.value(0).toString());
     query.finish();
+    if (SqliteStatement::available(mConnection)) {
+        SqliteStatement insert(mConnection, QStringLiteral("insert into Strings (string) values(?)"));
+        for (const QString& text : qAsConst(texts)) {
+            insert.bindText(0, text);
+            if (!insert.isValid() || !insert.exec()) {
+                qDebug() << Q_FUNC_INFO << insert.errorString();
+                break;
+            }
+        }
+        mDatabase->cacheStrings();
+        return;
+    }
     if (!query.prepare(QStringLiteral("insert into Strings (string) values(?)")))
         return;
     for (const QString& text : qAsConst(texts)) {
