@@ -24,10 +24,10 @@
 namespace {
 
 // "0x" and hexadecimal digits, otherwise decimal.
-bool parseNumber(const QString& text, uint maximum, uint* value)
+bool parseNumber(QStringView text, uint maximum, uint* value)
 {
     bool ok = false;
-    const QString trimmed = text.trimmed();
+    const QStringView trimmed = text.trimmed();
     uint number = 0;
     if (trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         number = trimmed.mid(2).toUInt(&ok, 16);
@@ -40,11 +40,11 @@ bool parseNumber(const QString& text, uint maximum, uint* value)
 }
 
 // The line of "Objects<line>" or "SubObjects<line>".
-bool parseLineTable(const QString& table, const QString& base, quint8* line)
+bool parseLineTable(const QString& table, QLatin1String base, quint8* line)
 {
     if (!table.startsWith(base))
         return false;
-    const QString rest = table.mid(base.size());
+    const QStringView rest = QStringView(table).mid(base.size());
     uint number = 0;
     if (rest.isEmpty() || !std::all_of(rest.cbegin(), rest.cend(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; })
         || !parseNumber(rest, 255, &number))
@@ -267,7 +267,9 @@ void ObjectDataBase::writeTextFormRow(const TextFormRow& row)
     const TextFormStatements statements = textFormStatements(row);
     // A new row is the rule (the reader fills a new project): the insert
     // comes first, and only when it fails is the row looked for.
-    QVariantList values = keys;
+    QVariantList values;
+    values.reserve(keys.size() + statements.placeholders + row.values.size());
+    values += keys;
     for (int i = 0; i < statements.placeholders; ++i)
         values << 0;
     values += row.values;
@@ -348,7 +350,7 @@ void ObjectDataBase::setTextFormValue(const char* function, const QString& table
     const bool object = subIndex < 0;
     quint8 line = 0;
     uint number = 0;
-    if (!parseLineTable(table, object ? QStringLiteral("Objects") : QStringLiteral("SubObjects"), &line)) {
+    if (!parseLineTable(table, object ? QLatin1String("Objects") : QLatin1String("SubObjects"), &line)) {
         qDebug() << function << "rejected table:" << table;
         return;
     }
@@ -425,7 +427,7 @@ void ObjectDataBase::setTextFormRowValues(const QString& table, const QString& i
     quint8 line = 0;
     uint number = 0;
     uint sub = 0;
-    if (!parseLineTable(table, object ? QStringLiteral("Objects") : QStringLiteral("SubObjects"), &line)) {
+    if (!parseLineTable(table, object ? QLatin1String("Objects") : QLatin1String("SubObjects"), &line)) {
         qDebug() << function << "rejected table:" << table;
         return;
     }
