@@ -7,6 +7,7 @@
 //   bench_snapshot [runs]     (default: 9)
 
 #include "benchfill.h"
+#include "benchtime.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -16,25 +17,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
-namespace {
-
-double processCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-} // namespace
+using benchtime::median;
+using benchtime::processCpuMs;
 
 int main(int argc, char** argv)
 {

@@ -15,6 +15,7 @@
 // saved; a difference ends with exit code 1.
 
 #include "benchfill.h"
+#include "benchtime.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -28,8 +29,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
+
+using benchtime::median;
 
 namespace {
 
@@ -92,38 +94,25 @@ double phaseMiB(qint64 startKiB)
     return double(statusKiB("VmHWM") - startKiB) / 1024.0;
 }
 
-double processCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 // Wall and CPU time of one phase, in ms.
 class PhaseTimer
 {
 public:
     PhaseTimer()
-        : mCpu(processCpuMs())
+        : mCpu(benchtime::processCpuMs())
     {
         mWall.start();
     }
     void stopInto(std::vector<double>& wall, std::vector<double>& cpu) const
     {
         wall.push_back(double(mWall.nsecsElapsed()) / 1e6);
-        cpu.push_back(processCpuMs() - mCpu);
+        cpu.push_back(benchtime::processCpuMs() - mCpu);
     }
 
 private:
     QElapsedTimer mWall;
     double mCpu;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 bool fail(const Size& size, const char* what)
 {
