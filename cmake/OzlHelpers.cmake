@@ -29,6 +29,7 @@ function(ozl_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    ozl_test_unity_build(${name})
     # testpaths.h: the folders of the checkout and of the build.
     target_include_directories(${name} PRIVATE ${OZL_TEST_INCLUDE_DIR})
     ozl_test_precompile_headers(${name})
@@ -55,6 +56,22 @@ function(ozl_add_test name)
         set(timeout ${ARG_TIMEOUT})
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
+endfunction()
+
+# ozl_test_unity_build(<target>)
+# A test target of several sources compiles them as one unity batch (with
+# OZL_UNITY_BUILD on): each source costs the loading of the precompiled
+# headers and the instantiations of the Qt headers once more otherwise.
+function(ozl_test_unity_build name)
+    if(NOT OZL_UNITY_BUILD)
+        return()
+    endif()
+    get_target_property(sources ${name} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cxx|cc)$")
+    list(LENGTH sources count)
+    if(count GREATER 1)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    endif()
 endfunction()
 
 # ozl_test_precompile_headers(<test>)

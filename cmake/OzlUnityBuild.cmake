@@ -2,8 +2,10 @@
 # sources of each target in batches, each batch one compiler run that
 # includes its sources one after the other, so the Qt and project headers are
 # parsed once per batch instead of once per source. The compile flags stay
-# the same. The tests and the benchmarks are left out (the top-level
-# CMakeLists.txt switches it off before them).
+# the same. The benchmarks are left out, and of the tests only the targets of
+# several sources are combined, each into one batch (ozl_test_unity_build in
+# OzlHelpers.cmake); the top-level CMakeLists.txt switches the default off
+# before them.
 #
 # Sources combined this way share one translation unit: two sources of the
 # same target must not define the same file-local name (a function or
