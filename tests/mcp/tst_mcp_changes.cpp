@@ -145,6 +145,27 @@ void TestMcpChanges::repliesAsWithAWholeCheck_data()
         step("delete_subindex", {{"line", 0}, {"index", 0x2001}, {"sub", 0}}),
         step("delete_index", {{"line", 0}, {"index", 0x1001}}),
     };
+    // The repeated-name findings follow the first place of a name as it
+    // moves to an earlier or later unit or goes.
+    QTest::newRow("first place of a variable name moves") << QList<Step>{
+        step("add_spn", {{"line", 1}, {"pgn", 0xFF00}, {"direction", kTx}, {"spn", 50}, {"name", "Early"}, {"dataType", 5}, {"varname", "wide_2"}}),
+        step("add_spn", {{"line", 1}, {"pgn", 0xFF00}, {"direction", kTx}, {"spn", 51}, {"name", "Early too"}, {"dataType", 5}, {"varname", "wide_2"}}),
+        step("add_pgn", {{"line", 1}, {"pgn", 0xFE00}, {"direction", "Receive"}, {"name", "Received"}}),
+        step("add_spn", {{"line", 1}, {"pgn", 0xFE00}, {"direction", "Receive"}, {"spn", 52}, {"name", "In"}, {"dataType", 5}, {"varname", "wide_2"}}),
+        step("delete_spn", {{"line", 1}, {"pgn", 0xFF00}, {"direction", kTx}, {"spn", 50}}),
+        step("delete_pgn", {{"line", 1}, {"pgn", 0xFF02}, {"direction", kTx}}),
+        step("delete_pgn", {{"line", 1}, {"pgn", 0xFE00}, {"direction", "Receive"}}),
+        step("add_data_element", {{"line", 2}, {"canId", 0x101}, {"direction", kTx}, {"number", 1}, {"name", "Twin"}, {"dataType", 5}, {"varname", "signal_0"}}),
+        step("add_can_id", {{"line", 2}, {"canId", 0x0FF}, {"direction", kTx}, {"name", "Early"}}),
+        step("add_data_element", {{"line", 2}, {"canId", 0x0FF}, {"direction", kTx}, {"number", 0}, {"name", "Early"}, {"dataType", 5}, {"varname", "signal_1"}}),
+        step("delete_can_id", {{"line", 2}, {"canId", 0x100}, {"direction", kTx}}),
+        step("copy_index", {{"srcLine", 0}, {"srcIndex", 0x2001}, {"destLine", 0}, {"destIndex", 0x1FFF}}),
+        step("copy_index", {{"srcLine", 0}, {"srcIndex", 0x2001}, {"destLine", 0}, {"destIndex", 0x2005}}),
+        step("delete_index", {{"line", 0}, {"index", 0x1FFF}}),
+        step("delete_index", {{"line", 0}, {"index", 0x2000}}),
+        step("delete_subindex", {{"line", 0}, {"index", 0x2001}, {"sub", 0}}),
+        step("check_model", {}),
+    };
     QTest::newRow("lines and settings") << QList<Step>{
         step("add_line", {{"line", 3}, {"lineType", "J1939"}}),
         step("add_spn", {{"line", 1}, {"pgn", 0xFF02}, {"direction", kTx}, {"spn", 30}, {"name", "More"}, {"dataType", 5}, {"varname", "more"}}),

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QVarLengthArray>
 
 // Findings of the units of a line (an object with its sub-objects, a PGN
 // with its SPNs, a CAN-ID with its data elements) kept from one model check
@@ -29,6 +31,11 @@ public:
         quint32 first = 0;
         quint32 second = 0;
         QString name;  // trimmed
+        bool operator==(const Variable& other) const
+        {
+            return first == other.first && second == other.second && name == other.name;
+        }
+        bool operator!=(const Variable& other) const { return !(*this == other); }
     };
     static constexpr int PassCount = 3;
     // What one pass of the line check found on a unit.
@@ -68,6 +75,26 @@ public:
         bool held = false;
         quint64 variablesHash = 0;
         QList<std::pair<Variable, Variable>> repeats;  // (repeated, first)
+        // What the findings came from, so that a later pass compares again
+        // only the names of units whose variables differ: each unit's
+        // variables with its rank in line order, and the places of each
+        // name in line order. `placesHeld` false: compare everything.
+        struct Place
+        {
+            quint64 unit = 0;
+            int at = 0;  // among the unit's variables
+            quint32 first = 0;
+            quint32 second = 0;
+        };
+        struct HeldUnit
+        {
+            QList<Variable> variables;
+            int rank = 0;
+        };
+        bool placesHeld = false;
+        QHash<quint64, HeldUnit> units;
+        QHash<QString, QVarLengthArray<Place, 1>> places;
+        QSet<QString> repeated;  // names with more than one place
     };
     // The name findings of pass `pass` of the line begun.
     NameFindings& nameFindings(int pass) { return mCurrent->names[pass]; }

@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <algorithm>
+#include <vector>
+
 
 ModelChecker::ModelChecker(QObject* parent)
     : QObject(parent)
@@ -118,6 +121,7 @@ void ModelChecker::endMemoLine()
 
 ModelChecker::UnitScope::UnitScope(ModelChecker& checker, quint64 key, int pass)
     : mChecker(checker)
+    , mKey(key)
 {
     CheckMemo::Unit* unit = nullptr;
     if (checker.mMemoLine) {
@@ -167,8 +171,9 @@ void ModelChecker::RepeatedNames::compare(const QList<CheckMemo::Variable>& vari
     }
 }
 
-void ModelChecker::RepeatedNames::add(CheckMemo::Pass& pass)
+void ModelChecker::RepeatedNames::add(UnitScope& unit)
 {
+    CheckMemo::Pass& pass = unit.pass();
     if (!mHeld) {
         compare(pass.variables);
         return;
@@ -183,7 +188,148 @@ void ModelChecker::RepeatedNames::add(CheckMemo::Pass& pass)
         pass.variablesHashed = true;
     }
     mHash = qHashMulti(size_t(mHash), pass.variablesHash);
-    mLists.append(pass.variables);
+    mUnits.append({unit.key(), pass.variables});
+}
+
+void ModelChecker::RepeatedNames::rebuildHeld()
+{
+    CheckMemo::NameFindings& held = *mHeld;
+    held.units.clear();
+    held.places.clear();
+    held.repeated.clear();
+    qsizetype count = 0;
+    for (const auto& unit : std::as_const(mUnits))
+        count += unit.second.size();
+    held.units.reserve(mUnits.size());
+    held.places.reserve(count);
+    for (int rank = 0; rank < int(mUnits.size()); ++rank) {
+        const quint64 key = mUnits.at(rank).first;
+        const QList<CheckMemo::Variable>& variables = mUnits.at(rank).second;
+        held.units.insert(key, CheckMemo::NameFindings::HeldUnit{variables, rank});
+        for (int at = 0; at < int(variables.size()); ++at) {
+            const CheckMemo::Variable& variable = variables.at(at);
+            auto& places = held.places[variable.name];
+            places.append(CheckMemo::NameFindings::Place{key, at, variable.first, variable.second});
+            if (places.size() == 2)
+                held.repeated.insert(variable.name);
+        }
+    }
+    // A unit added twice has no one rank: such a line is compared whole.
+    held.placesHeld = held.units.size() == mUnits.size();
+    collectHeldRepeats();
+}
+
+bool ModelChecker::RepeatedNames::updateHeld()
+{
+    using Place = CheckMemo::NameFindings::Place;
+    CheckMemo::NameFindings& held = *mHeld;
+    if (!held.placesHeld)
+        return false;
+    // The units held take their new ranks; those that stayed must keep
+    // their order.
+    QHash<quint64, int> ranks;
+    ranks.reserve(mUnits.size());
+    QList<int> differing;
+    int previous = -1;
+    for (int rank = 0; rank < int(mUnits.size()); ++rank) {
+        const quint64 key = mUnits.at(rank).first;
+        if (ranks.contains(key))
+            return false;
+        ranks.insert(key, rank);
+        const auto it = held.units.find(key);
+        if (it == held.units.end()) {
+            differing.append(rank);
+            continue;
+        }
+        if (it->rank < previous)
+            return false;
+        previous = it->rank;
+        it->rank = rank;
+        if (it->variables != mUnits.at(rank).second)
+            differing.append(rank);
+    }
+
+    QSet<QString> touched;
+    const auto removePlaces = [&](quint64 key, const QList<CheckMemo::Variable>& variables) {
+        for (const CheckMemo::Variable& variable : variables) {
+            const auto places = held.places.find(variable.name);
+            if (places == held.places.end())
+                continue;
+            places->erase(std::remove_if(places->begin(), places->end(),
+                                         [key](const Place& place) { return place.unit == key; }),
+                          places->end());
+            touched.insert(variable.name);
+            if (places->isEmpty())
+                held.places.erase(places);
+        }
+    };
+    for (auto it = held.units.begin(); it != held.units.end();) {
+        if (!ranks.contains(it.key())) {
+            removePlaces(it.key(), it->variables);
+            it = held.units.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const int rank : std::as_const(differing)) {
+        const quint64 key = mUnits.at(rank).first;
+        const QList<CheckMemo::Variable>& variables = mUnits.at(rank).second;
+        CheckMemo::NameFindings::HeldUnit& unit = held.units[key];
+        removePlaces(key, unit.variables);
+        unit = CheckMemo::NameFindings::HeldUnit{variables, rank};
+        for (int at = 0; at < int(variables.size()); ++at) {
+            const CheckMemo::Variable& variable = variables.at(at);
+            held.places[variable.name].append(Place{key, at, variable.first, variable.second});
+            touched.insert(variable.name);
+        }
+    }
+    // The places of the names touched in line order again.
+    for (const QString& name : std::as_const(touched)) {
+        const auto places = held.places.find(name);
+        if (places == held.places.end()) {
+            held.repeated.remove(name);
+            continue;
+        }
+        std::sort(places->begin(), places->end(), [&held](const Place& a, const Place& b) {
+            const int rankA = held.units.constFind(a.unit)->rank;
+            const int rankB = held.units.constFind(b.unit)->rank;
+            return rankA != rankB ? rankA < rankB : a.at < b.at;
+        });
+        if (places->size() > 1)
+            held.repeated.insert(name);
+        else
+            held.repeated.remove(name);
+    }
+    collectHeldRepeats();
+    return true;
+}
+
+void ModelChecker::RepeatedNames::collectHeldRepeats()
+{
+    CheckMemo::NameFindings& held = *mHeld;
+    struct Repeat
+    {
+        int rank;
+        int at;
+        std::pair<CheckMemo::Variable, CheckMemo::Variable> variables;
+    };
+    std::vector<Repeat> repeats;
+    for (const QString& name : std::as_const(held.repeated)) {
+        const auto& places = *held.places.constFind(name);
+        const CheckMemo::Variable first{places.front().first, places.front().second, name};
+        for (qsizetype i = 1; i < places.size(); ++i) {
+            const CheckMemo::NameFindings::Place& place = places.at(i);
+            repeats.push_back(Repeat{held.units.constFind(place.unit)->rank, place.at,
+                                     {CheckMemo::Variable{place.first, place.second, name}, first}});
+        }
+    }
+    std::sort(repeats.begin(), repeats.end(), [](const Repeat& a, const Repeat& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.at < b.at;
+    });
+    held.repeats.clear();
+    held.repeats.reserve(qsizetype(repeats.size()));
+    for (const Repeat& repeat : repeats)
+        held.repeats.append(repeat.variables);
 }
 
 void ModelChecker::RepeatedNames::report(
@@ -191,15 +337,10 @@ void ModelChecker::RepeatedNames::report(
 {
     if (mHeld) {
         if (!mHeld->held || mHeld->variablesHash != mHash) {
-            qsizetype count = 0;
-            for (const QList<CheckMemo::Variable>& list : std::as_const(mLists))
-                count += list.size();
-            mFirst.reserve(count);
-            for (const QList<CheckMemo::Variable>& list : std::as_const(mLists))
-                compare(list);
+            if (!mHeld->held || !updateHeld())
+                rebuildHeld();
             mHeld->held = true;
             mHeld->variablesHash = mHash;
-            mHeld->repeats = mRepeats;
         }
         mRepeats = mHeld->repeats;
     }

@@ -120,27 +120,36 @@ protected:
         UnitScope& operator=(const UnitScope&) = delete;
         bool repeated() const { return mRepeated; }
         CheckMemo::Pass& pass() { return *mPass; }
+        quint64 key() const { return mKey; }
 
     private:
         ModelChecker& mChecker;
         CheckMemo::Pass* mPass = nullptr;
+        quint64 mKey = 0;
         bool mRepeated = false;
     };
     // The variables of a line's units, added in line order; report() calls
     // `report` for each variable whose name an earlier one has, with the
     // first of them, in the order they were added. With `held` (the memo's
     // findings of the pass) the names are compared only when the variables
-    // differ from those the held findings came from.
+    // differ from those the held findings came from, and then only the
+    // names of the units whose variables differ.
     class RepeatedNames
     {
     public:
         explicit RepeatedNames(CheckMemo::NameFindings* held = nullptr);
-        void add(CheckMemo::Pass& pass);
+        void add(UnitScope& unit);
         void report(const std::function<void(const CheckMemo::Variable& repeated,
                                              const CheckMemo::Variable& first)>& report);
 
     private:
         void compare(const QList<CheckMemo::Variable>& variables);
+        // The held places and findings from the units added: all of them,
+        // or (updateHeld) those of the units that differ; false when the
+        // held ones cannot be updated (units in another order).
+        void rebuildHeld();
+        bool updateHeld();
+        void collectHeldRepeats();
 
         struct First
         {
@@ -150,7 +159,7 @@ protected:
         };
         CheckMemo::NameFindings* mHeld = nullptr;
         quint64 mHash = 0;
-        QList<QList<CheckMemo::Variable>> mLists;
+        QList<std::pair<quint64, QList<CheckMemo::Variable>>> mUnits;  // (key, variables)
         QHash<QString, First> mFirst;
         QList<std::pair<CheckMemo::Variable, CheckMemo::Variable>> mRepeats;
     };

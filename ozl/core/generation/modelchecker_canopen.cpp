@@ -359,7 +359,7 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
                     unit.pass().variables.append(CheckMemo::Variable{index, subIndex, name});
             }
         }
-        variables.add(unit.pass());
+        variables.add(unit);
     }
     variables.report([this](const CheckMemo::Variable& repeated, const CheckMemo::Variable& first) {
         reportMessage(tr("<strong>Warning: </strong>Object 0x%1-0x%2: Variable name '%3' is already used by "

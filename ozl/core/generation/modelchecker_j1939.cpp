@@ -249,7 +249,7 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
                     occupied.append(qMakePair(quint32(position), end));
                 }
             }
-            variables.add(unit.pass());
+            variables.add(unit);
         }
     }
 

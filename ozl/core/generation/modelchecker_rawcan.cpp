@@ -108,7 +108,7 @@ void ModelChecker::checkRawCanLineContent()
                                    "but the maximum payload is %3 bits.")
                                     .arg(identifier, QString::number(highestEnd), QString::number(maxPayload)));
             }
-            variables.add(unit.pass());
+            variables.add(unit);
         }
     }
 
