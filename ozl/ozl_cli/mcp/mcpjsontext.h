@@ -3,6 +3,8 @@
 
 #include "objectdatabase.h"
 
+#include <QByteArray>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -10,21 +12,65 @@
 
 #include <algorithm>
 
-// Compact JSON text written straight into one buffer, as QJsonDocument's
-// compact form writes it, for the list tools whose answers hold a row per
-// object, PGN or CAN-ID. Keys are written in the order given: callers give
-// them sorted, as QJsonObject keeps them.
+// Compact JSON text of the list tools, whose answers hold a row per object,
+// PGN or CAN-ID, written as QJsonDocument's compact form writes it. Keys are
+// written in the order given: callers give them sorted, as QJsonObject
+// keeps them. Both writers take the same calls, so that one function writes
+// a list through either:
+//   out.beginEntry(); out.key("name"); out.string(...); out.endEntry();
+//   ... out.endList();
 namespace McpJsonText {
 
-// `text` as a JSON string, quoted and escaped.
-void appendString(QString& out, QStringView text);
-// "key": (quoted, with the colon).
-void appendKey(QString& out, QLatin1String key);
-// "directions" of a list entry: "Transmit" and then "Receive".
-void appendDirections(QString& out, bool transmit, bool receive);
+// The list's text in a QString: the text of a tool result.
+class TextWriter
+{
+public:
+    explicit TextWriter(qsizetype rows);
+    void beginEntry();
+    void endEntry() { mText += QLatin1Char('}'); }
+    void key(QLatin1String key);
+    // `text` as a JSON string, quoted and escaped.
+    void string(QStringView text);
+    void number(quint64 value);
+    // "0X" and at least `digits` upper-case hexadecimal digits, quoted.
+    void hex(quint32 value, int digits);
+    // "Transmit" and then "Receive", as a JSON array.
+    void directions(bool transmit, bool receive);
+    void endList() { mText += QLatin1Char(']'); }
+    const QString& text() const { return mText; }
 
-// "{" of the next entry of an array begun with "[" in `out`.
-void beginEntry(QString& out);
+private:
+    QString mText;
+    bool mFirstKey = true;
+};
+
+// The whole response line of a tool result whose text is the list: the
+// list's JSON written straight into the line, escaped as the string it is
+// there. Only printable ASCII is written so; a string with any other
+// character leaves plain() false, and the caller answers through
+// TextWriter and Qt's writer instead.
+class AnswerWriter
+{
+public:
+    AnswerWriter(const QJsonValue& id, qsizetype rows);
+    void beginEntry();
+    void endEntry() { mLine += '}'; }
+    void key(QLatin1String key);
+    void string(QStringView text);
+    void number(quint64 value);
+    void hex(quint32 value, int digits);
+    void directions(bool transmit, bool receive);
+    void endList();
+    bool plain() const { return mPlain; }
+    // The line without its line break.
+    QByteArray takeLine() { return std::move(mLine); }
+
+private:
+    QByteArray mLine;
+    bool mFirstKey = true;
+    bool mFirstEntry = true;
+    bool mPlain = true;
+};
 
 // Walks rows keyed by (number << 8 | direction), in key order, once per
 // number: calls write(number, transmit, receive) with the record of the

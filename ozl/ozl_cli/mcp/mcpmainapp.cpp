@@ -234,32 +234,6 @@ void MCPMainApp::sendToolResult(const QJsonValue& id, const QString& text, bool 
     sendResult(id, result);
 }
 
-void MCPMainApp::sendToolJson(const QJsonValue& id, const QString& json)
-{
-    // Printable ASCII needs only its quotes and backslashes escaped; any
-    // other text takes the general path.
-    const bool plain =
-        std::all_of(json.begin(), json.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
-    if (!plain || id.isUndefined() || json.isEmpty() || json.front() == u' ' || json.back() == u' ') {
-        sendToolResult(id, json, false);
-        return;
-    }
-    const QByteArray idText = QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact);
-    QByteArray bytes;
-    bytes.reserve(json.size() + json.size() / 4 + idText.size() + 80);
-    bytes += "{\"id\":";
-    bytes += QByteArrayView(idText).sliced(1, idText.size() - 2);
-    bytes += ",\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":\"";
-    for (const QChar c : json) {
-        const char ascii = char(c.unicode());
-        if (ascii == '"' || ascii == '\\')
-            bytes += '\\';
-        bytes += ascii;
-    }
-    bytes += "\",\"type\":\"text\"}]}}";
-    writeLine(std::move(bytes));
-}
-
 QJsonObject MCPMainApp::makeInputSchema(const QJsonObject& properties, const QJsonArray& required)
 {
     QJsonObject schema{{QStringLiteral("type"), QStringLiteral("object")},

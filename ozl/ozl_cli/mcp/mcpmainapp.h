@@ -4,6 +4,7 @@
 #include "checkmemo.h"
 #include "consoleprojectoperations.h"
 #include "generatormainhandler.h"
+#include "mcpjsontext.h"
 #include "objectdatabase.h"
 #include "projectoptions.h"
 
@@ -44,9 +45,26 @@ public:
     void sendResult(const QJsonValue& id, const QJsonValue& result);
     void sendError(const QJsonValue& id, int code, const QString& message);
     void sendToolResult(const QJsonValue& id, const QString& text, bool isError);
-    // sendToolResult(id, json, false) for the JSON text of a list tool,
-    // written without building a JSON object around it.
-    void sendToolJson(const QJsonValue& id, const QString& json);
+    // Answers a list tool of `rows` rows: `write(out)` writes the list
+    // through a McpJsonText writer, once straight into the response line,
+    // and only when a text is not all printable ASCII once more for
+    // sendToolResult.
+    template <typename Write>
+    void sendToolList(const QJsonValue& id, qsizetype rows, Write write)
+    {
+        McpJsonText::AnswerWriter answer(id, rows);
+        if (answer.plain())
+            write(answer);
+        if (answer.plain()) {
+            answer.endList();
+            writeLine(answer.takeLine());
+            return;
+        }
+        McpJsonText::TextWriter text(rows);
+        write(text);
+        text.endList();
+        sendToolResult(id, text.text(), false);
+    }
 
     static QJsonObject makeInputSchema(const QJsonObject& properties, const QJsonArray& required);
     // {"name", "description", "inputSchema"} of one tools/list entry.

@@ -376,27 +376,22 @@ void MCPMainApp::handleListPgns(const QJsonValue& id, const QJsonObject& args)
         return;
     }
     const QMap<quint64, QList<ProjectSnapshot::PgnRow>>& groups = rows.line(key.line).pgns;
-    QString text;
-    text.reserve(64 * groups.size() + 2);
-    text += QLatin1Char('[');
     const auto accept = [excludeSafety](const ProjectSnapshot::PgnRow& row) {
         return !excludeSafety || row.data.issafe == 0;
     };
-    McpJsonText::forEachListedNumber(groups, filter, accept, [&](quint32 number, const ObjectDataBase::PGN* transmit,
-                                                                 const ObjectDataBase::PGN* receive) {
-        McpJsonText::beginEntry(text);
-        McpJsonText::appendKey(text, QLatin1String("directions"));
-        McpJsonText::appendDirections(text, transmit, receive);
-        text += QLatin1Char(',');
-        McpJsonText::appendKey(text, QLatin1String("name"));
-        McpJsonText::appendString(text, transmit ? transmit->name : receive ? receive->name : QStringLiteral("-"));
-        text += QLatin1Char(',');
-        McpJsonText::appendKey(text, QLatin1String("pgn"));
-        text += QString::number(number);
-        text += QLatin1Char('}');
+    sendToolList(id, groups.size(), [&](auto& out) {
+        McpJsonText::forEachListedNumber(groups, filter, accept, [&](quint32 number, const ObjectDataBase::PGN* transmit,
+                                                                     const ObjectDataBase::PGN* receive) {
+            out.beginEntry();
+            out.key(QLatin1String("directions"));
+            out.directions(transmit, receive);
+            out.key(QLatin1String("name"));
+            out.string(transmit ? transmit->name : receive ? receive->name : QStringLiteral("-"));
+            out.key(QLatin1String("pgn"));
+            out.number(number);
+            out.endEntry();
+        });
     });
-    text += QLatin1Char(']');
-    sendToolJson(id, text);
 }
 
 void MCPMainApp::handleGetPgn(const QJsonValue& id, const QJsonObject& args)

@@ -1,6 +1,5 @@
 // Line and object dictionary tools: list_lines ... copy_index.
 #include "mcparguments.h"
-#include "mcpjsontext.h"
 #include "mcpmainapp.h"
 #include "projectsnapshot.h"
 
@@ -397,23 +396,18 @@ void listIndices(const Call& c)
         return;
     }
     const QMap<quint16, ProjectSnapshot::ObjectRow>& objects = rows.line(line).objects;
-    QString text;
-    text.reserve(64 * objects.size() + 2);
-    text += QLatin1Char('[');
-    for (auto it = objects.lowerBound(0x1000); it != objects.cend(); ++it) {
-        McpJsonText::beginEntry(text);
-        McpJsonText::appendKey(text, QLatin1String("index"));
-        McpJsonText::appendString(text, MCPMainApp::indexText(it.key()));
-        text += QLatin1Char(',');
-        McpJsonText::appendKey(text, QLatin1String("indexDec"));
-        text += QString::number(it.key());
-        text += QLatin1Char(',');
-        McpJsonText::appendKey(text, QLatin1String("name"));
-        McpJsonText::appendString(text, it->data.name);
-        text += QLatin1Char('}');
-    }
-    text += QLatin1Char(']');
-    c.app->sendToolJson(c.id, text);
+    c.app->sendToolList(c.id, objects.size(), [&](auto& out) {
+        for (auto it = objects.lowerBound(0x1000); it != objects.cend(); ++it) {
+            out.beginEntry();
+            out.key(QLatin1String("index"));
+            out.hex(it.key(), 4);
+            out.key(QLatin1String("indexDec"));
+            out.number(it.key());
+            out.key(QLatin1String("name"));
+            out.string(it->data.name);
+            out.endEntry();
+        }
+    });
 }
 
 void getIndex(const Call& c)

@@ -173,28 +173,22 @@ void MCPMainApp::handleListCanIds(const QJsonValue& id, const QJsonObject& args)
         return;
     }
     const QMap<quint64, QList<ProjectSnapshot::CanIdRow>>& groups = rows.line(key.line).canIds;
-    QString text;
-    text.reserve(80 * groups.size() + 2);
-    text += QLatin1Char('[');
     const auto any = [](const ProjectSnapshot::CanIdRow&) { return true; };
-    McpJsonText::forEachListedNumber(groups, filter, any, [&](quint32 value, const ObjectDataBase::CANID* transmit,
-                                                              const ObjectDataBase::CANID* receive) {
-        McpJsonText::beginEntry(text);
-        McpJsonText::appendKey(text, QLatin1String("canId"));
-        McpJsonText::appendString(text, canIdText(value));
-        text += QLatin1Char(',');
-        McpJsonText::appendKey(text, QLatin1String("canIdDec"));
-        text += QString::number(value);
-        text += QLatin1Char(',');
-        McpJsonText::appendKey(text, QLatin1String("directions"));
-        McpJsonText::appendDirections(text, transmit, receive);
-        text += QLatin1Char(',');
-        McpJsonText::appendKey(text, QLatin1String("name"));
-        McpJsonText::appendString(text, transmit ? transmit->name : receive ? receive->name : QStringLiteral("-"));
-        text += QLatin1Char('}');
+    sendToolList(id, groups.size(), [&](auto& out) {
+        McpJsonText::forEachListedNumber(groups, filter, any, [&](quint32 value, const ObjectDataBase::CANID* transmit,
+                                                                  const ObjectDataBase::CANID* receive) {
+            out.beginEntry();
+            out.key(QLatin1String("canId"));
+            out.hex(value, 0);
+            out.key(QLatin1String("canIdDec"));
+            out.number(value);
+            out.key(QLatin1String("directions"));
+            out.directions(transmit, receive);
+            out.key(QLatin1String("name"));
+            out.string(transmit ? transmit->name : receive ? receive->name : QStringLiteral("-"));
+            out.endEntry();
+        });
     });
-    text += QLatin1Char(']');
-    sendToolJson(id, text);
 }
 
 void MCPMainApp::handleGetCanId(const QJsonValue& id, const QJsonObject& args)
