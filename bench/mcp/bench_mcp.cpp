@@ -4,11 +4,12 @@
 //    PGNs (10,000 SPNs) on one J1939 line, then get_pgn on each PGN in a row
 //    (the time from writing a request to reading its response).
 // 2. In this process, on the three-line project L (2,000 objects, 1,000
-//    PGNs, 1,000 CAN-IDs; the edition with every line type): the read tools
-//    and every change tool of PGNs, SPNs, CAN-IDs, data elements, objects
-//    and sub-objects, `rounds` times each (the time of handling the request
-//    up to its response line), after a first change that checks the whole
-//    project.
+//    PGNs, 1,000 CAN-IDs; the edition with every line type): every read and
+//    change tool the server lists, `rounds` times each (the time of
+//    handling the request up to its response line), after a first change
+//    that checks the whole project; then the file tools (save, generate,
+//    open, import) three times each. It fails when the server lists a tool
+//    it does not time.
 // Both report the median and the 99th percentile per tool.
 //
 //   bench_mcp [requests] [rounds]     (default: 1000 and 50)
@@ -18,6 +19,9 @@
 #include "objectdatabase.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -102,7 +106,8 @@ struct InProcessServer
     // The reply text; false when the tool reported an error.
     bool call(const QString& tool, const QJsonObject& arguments, double* ms, QString* text)
     {
-        output.buffer().clear();
+        // Emptied with its memory kept, as a pipe's buffer is.
+        output.buffer().resize(0);
         output.seek(0);
         const QJsonObject request = toolCall(nextId++, tool, arguments);
         QElapsedTimer timer;
@@ -147,49 +152,80 @@ int runToolsOnL(int rounds)
         std::printf("%s%s: %.1f ms\n", tool, std::strcmp(tool, "add_pgn") == 0 ? " (first change after the open)" : "", ms);
     }
 
-    // One round: every tool once, on keys of its own round.
+    // One round: every tool once, on keys of its own round. Reads answer
+    // from the project or a profile; changes write and check the project.
+    enum Kind { Read, Change };
     struct Step
     {
         QString tool;
+        Kind kind;
         std::function<QJsonObject(int round)> arguments;
     };
     const QJsonValue tx = QStringLiteral("Transmit");
+    // A transmit PGN of line 1 (odd numbers transmit) and its fourth SPN.
+    const auto pgnOf = [](int r) { return 2 * (r % 500) + 1; };
     const std::vector<Step> steps{
-        {"get_pgn", [&](int r) { return QJsonObject{{"line", 1}, {"pgn", 0x10000 + 2 * (r % 500) + 1}, {"direction", tx}}; }},
-        {"list_pgns", [&](int) { return QJsonObject{{"line", 1}}; }},
-        {"add_pgn", [&](int r) { return QJsonObject{{"line", 1}, {"pgn", 0x30000 + r}, {"direction", tx}, {"name", "Bench"}}; }},
-        {"add_spn", [&](int r) {
+        {"list_lines", Read, [&](int) { return QJsonObject{}; }},
+        {"get_line", Read, [&](int r) { return QJsonObject{{"line", r % 3}}; }},
+        {"check_model", Read, [&](int) { return QJsonObject{}; }},
+        {"get_pgn", Read, [&](int r) { return QJsonObject{{"line", 1}, {"pgn", 0x10000 + pgnOf(r)}, {"direction", tx}}; }},
+        {"list_pgns", Read, [&](int) { return QJsonObject{{"line", 1}}; }},
+        {"list_spns", Read, [&](int r) { return QJsonObject{{"line", 1}, {"pgn", 0x10000 + pgnOf(r)}, {"direction", tx}}; }},
+        {"get_spn", Read, [&](int r) {
+             return QJsonObject{{"line", 1}, {"pgn", 0x10000 + pgnOf(r)}, {"direction", tx},
+                                {"spn", pgnOf(r) * benchfill::SpnsPerPgn + 3}};
+         }},
+        {"add_pgn", Change, [&](int r) { return QJsonObject{{"line", 1}, {"pgn", 0x30000 + r}, {"direction", tx}, {"name", "Bench"}}; }},
+        {"add_spn", Change, [&](int r) {
              return QJsonObject{{"line", 1}, {"pgn", 0x30000 + r}, {"direction", tx}, {"spn", 500000 + r},
                                 {"name", "Bench"}, {"dataType", 5}, {"bitSize", 8}, {"varname", QStringLiteral("bench_spn_%1").arg(r)}};
          }},
-        {"delete_spn", [&](int r) { return QJsonObject{{"line", 1}, {"pgn", 0x30000 + r}, {"direction", tx}, {"spn", 500000 + r}}; }},
-        {"delete_pgn", [&](int r) { return QJsonObject{{"line", 1}, {"pgn", 0x30000 + r}, {"direction", tx}}; }},
-        {"get_can_id", [&](int r) { return QJsonObject{{"line", 2}, {"canId", qint64(0x38000000 + 2 * (r % 500) + 1)}, {"direction", tx}}; }},
-        {"list_can_ids", [&](int) { return QJsonObject{{"line", 2}}; }},
-        {"add_can_id", [&](int r) { return QJsonObject{{"line", 2}, {"canId", 0x500 + r}, {"direction", tx}, {"name", "Bench"}}; }},
-        {"add_data_element", [&](int r) {
+        {"delete_spn", Change, [&](int r) { return QJsonObject{{"line", 1}, {"pgn", 0x30000 + r}, {"direction", tx}, {"spn", 500000 + r}}; }},
+        {"delete_pgn", Change, [&](int r) { return QJsonObject{{"line", 1}, {"pgn", 0x30000 + r}, {"direction", tx}}; }},
+        {"get_can_id", Read, [&](int r) { return QJsonObject{{"line", 2}, {"canId", qint64(0x38000000 + pgnOf(r))}, {"direction", tx}}; }},
+        {"list_can_ids", Read, [&](int) { return QJsonObject{{"line", 2}}; }},
+        {"add_can_id", Change, [&](int r) { return QJsonObject{{"line", 2}, {"canId", 0x500 + r}, {"direction", tx}, {"name", "Bench"}}; }},
+        {"add_data_element", Change, [&](int r) {
              return QJsonObject{{"line", 2}, {"canId", 0x500 + r}, {"direction", tx}, {"number", 0}, {"name", "Bench"},
                                 {"dataType", 5}, {"bitSize", 8}, {"varname", QStringLiteral("bench_de_%1").arg(r)}};
          }},
-        {"delete_data_element", [&](int r) { return QJsonObject{{"line", 2}, {"canId", 0x500 + r}, {"direction", tx}, {"number", 0}}; }},
-        {"delete_can_id", [&](int r) { return QJsonObject{{"line", 2}, {"canId", 0x500 + r}, {"direction", tx}}; }},
-        {"get_index", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x2000 + r % 1996}}; }},
-        {"list_indices", [&](int) { return QJsonObject{{"line", 0}}; }},
-        {"add_index", [&](int r) {
+        {"delete_data_element", Change, [&](int r) { return QJsonObject{{"line", 2}, {"canId", 0x500 + r}, {"direction", tx}, {"number", 0}}; }},
+        {"delete_can_id", Change, [&](int r) { return QJsonObject{{"line", 2}, {"canId", 0x500 + r}, {"direction", tx}}; }},
+        {"get_index", Read, [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x2000 + r % 1996}}; }},
+        {"get_subindex", Read, [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x2000 + r % 1996}, {"sub", 1}}; }},
+        {"list_indices", Read, [&](int) { return QJsonObject{{"line", 0}}; }},
+        {"find_indices", Read, [&](int r) { return QJsonObject{{"line", 0}, {"globPattern", QStringLiteral("*array %1*").arg(r % 10)}}; }},
+        {"add_index", Change, [&](int r) {
              return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"name", "Bench"}, {"objectType", "Record"}, {"dataType", 5}};
          }},
-        {"add_subindex", [&](int r) {
+        {"add_subindex", Change, [&](int r) {
              return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"sub", 0}, {"name", "Count"}, {"dataType", 5}, {"defaultValue", "0"}};
          }},
-        {"set_subindex_value", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"sub", 0}, {"defaultValue", "1"}}; }},
-        {"set_index_name", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"name", "Bench renamed"}}; }},
-        {"delete_subindex", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"sub", 0}}; }},
-        {"copy_index", [&](int r) {
+        {"set_subindex_value", Change, [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"sub", 0}, {"defaultValue", "1"}}; }},
+        {"set_index_name", Change, [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"name", "Bench renamed"}}; }},
+        {"delete_subindex", Change, [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}, {"sub", 0}}; }},
+        {"copy_index", Change, [&](int r) {
              return QJsonObject{{"srcLine", 0}, {"srcIndex", 0x2000 + r % 1996}, {"destLine", 0}, {"destIndex", 0x6000 + r}};
          }},
-        {"delete_index", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}}; }},
-        {"delete_index", [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x6000 + r}}; }},
+        {"delete_index", Change, [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x5000 + r}}; }},
+        {"delete_index", Change, [&](int r) { return QJsonObject{{"line", 0}, {"index", 0x6000 + r}}; }},
+        {"add_line", Change, [&](int r) { return QJsonObject{{"line", 100 + r % 100}, {"lineType", "RawCAN"}}; }},
+        {"delete_line", Change, [&](int r) { return QJsonObject{{"line", 100 + r % 100}}; }},
+        {"list_profiles", Read, [&](int) { return QJsonObject{}; }},
+        {"list_profile_indices", Read, [&](int) { return QJsonObject{{"profile", "402"}}; }},
+        {"get_profile_index", Read, [&](int) { return QJsonObject{{"profile", "402"}, {"index", 0x6040}}; }},
+        {"import_profile_indices", Change, [&](int) {
+             return QJsonObject{{"profile", "402"}, {"line", 0}, {"indices", QJsonArray{0x6040}}};
+         }},
+        {"delete_index", Change, [&](int) { return QJsonObject{{"line", 0}, {"index", 0x6040}}; }},
     };
+    // The profile read once before the rounds (the server keeps the last one).
+    if (!server.call(QStringLiteral("list_profile_indices"), {{"profile", "402"}}, &ms, &text)) {
+        std::fprintf(stderr, "list_profile_indices failed: %s\n", qPrintable(text));
+        return 1;
+    }
+    std::printf("list_profile_indices (first, loads the profile): %.1f ms\n", ms);
+
     std::map<QString, std::vector<double>> times;
     for (int round = 0; round < rounds; ++round) {
         for (const Step& step : steps) {
@@ -200,14 +236,67 @@ int runToolsOnL(int rounds)
             times[step.tool].push_back(ms);
         }
     }
-    std::printf("%d rounds on L:\n%-22s %12s %12s %12s\n", rounds, "tool", "median ms", "p99 ms", "max ms");
+    std::printf("%d rounds on L (goal: median of a read <= 1 ms, of a change <= 5 ms):\n%-24s %-7s %10s %10s %10s  %s\n",
+                rounds, "tool", "kind", "median ms", "p99 ms", "max ms", "goal");
+    int missed = 0;
     for (size_t i = 0; i < steps.size(); ++i) {
         const QString& tool = steps[i].tool;
         if (std::any_of(steps.begin(), steps.begin() + long(i), [&](const Step& step) { return step.tool == tool; }))
             continue;
         const std::vector<double>& t = times[tool];
-        std::printf("%-22s %12.3f %12.3f %12.3f\n", qPrintable(tool), percentile(t, 0.5), percentile(t, 0.99),
-                    percentile(t, 1.0));
+        const double median = percentile(t, 0.5);
+        const bool met = median <= (steps[i].kind == Read ? 1.0 : 5.0);
+        missed += met ? 0 : 1;
+        std::printf("%-24s %-7s %10.3f %10.3f %10.3f  %s\n", qPrintable(tool), steps[i].kind == Read ? "read" : "change",
+                    median, percentile(t, 0.99), percentile(t, 1.0), met ? "met" : "MISSED");
+    }
+    std::printf("goal missed by %d tool(s)\n", missed);
+
+    // The file tools: open, import, generate and save; a few rounds each,
+    // after the others (an import replaces the objects of line 0).
+    const QString eds = dir.filePath(QStringLiteral("bench.eds"));
+    {
+        QFile file(eds);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write("[FileInfo]\nFileVersion=1\n\n[DeviceInfo]\nVendorName=Bench\n\n[MandatoryObjects]\n"
+                          "SupportedObjects=1\n1=0x1000\n\n[1000]\nParameterName=Device type\nObjectType=0x7\n"
+                          "DataType=0x0007\nAccessType=ro\nDefaultValue=0\n")
+                   < 0)
+            return 1;
+    }
+    const QString output = dir.filePath(QStringLiteral("generated"));
+    QDir().mkpath(output);
+    const std::vector<Step> fileSteps{
+        {"save_project", Change, [&](int) { return QJsonObject{}; }},
+        {"generate", Change, [&](int) { return QJsonObject{{"outputPath", output}}; }},
+        {"open_project", Change, [&](int) { return QJsonObject{{"path", project}}; }},
+        {"import_file", Change, [&](int) { return QJsonObject{{"path", eds}}; }},
+    };
+    constexpr int FileRounds = 3;
+    std::printf("file tools on L, %d rounds:\n%-24s %10s %10s  %s\n", FileRounds, "tool", "median ms", "max ms", "answer");
+    for (const Step& step : fileSteps) {
+        std::vector<double> t;
+        bool ok = true;
+        for (int round = 0; round < FileRounds; ++round) {
+            ok = server.call(step.tool, step.arguments(round), &ms, &text) && ok;
+            t.push_back(ms);
+        }
+        std::printf("%-24s %10.1f %10.1f  %s\n", qPrintable(step.tool), percentile(t, 0.5), percentile(t, 1.0),
+                    ok ? "ok" : qPrintable(text.section(QLatin1Char('\n'), 0, 1)));
+    }
+
+    // Every tool the server lists is timed above.
+    QStringList untimed;
+    for (const QJsonValue& tool : server.app.toolList()) {
+        const QString name = tool.toObject().value(QLatin1String("name")).toString();
+        const auto timed = [&](const Step& step) { return step.tool == name; };
+        if (std::none_of(steps.begin(), steps.end(), timed)
+            && std::none_of(fileSteps.begin(), fileSteps.end(), timed))
+            untimed << name;
+    }
+    if (!untimed.isEmpty()) {
+        std::printf("not timed: %s\n", qPrintable(untimed.join(QStringLiteral(", "))));
+        return 1;
     }
     return 0;
 }
