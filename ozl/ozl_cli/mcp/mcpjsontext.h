@@ -2,6 +2,7 @@
 #define MCPJSONTEXT_H
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QByteArray>
 #include <QJsonValue>
@@ -71,6 +72,25 @@ private:
     bool mFirstEntry = true;
     bool mPlain = true;
 };
+
+// The entries {"index", "indexDec", "name"} of the objects from 0x1000 on
+// whose name `accept` takes, in index order.
+template <typename Out, typename Accept>
+void writeIndexEntries(Out& out, const QMap<quint16, ProjectSnapshot::ObjectRow>& objects, Accept accept)
+{
+    for (auto it = objects.lowerBound(0x1000); it != objects.cend(); ++it) {
+        if (!accept(it->data.name))
+            continue;
+        out.beginEntry();
+        out.key(QLatin1String("index"));
+        out.hex(it.key(), 4);
+        out.key(QLatin1String("indexDec"));
+        out.number(it.key());
+        out.key(QLatin1String("name"));
+        out.string(it->data.name);
+        out.endEntry();
+    }
+}
 
 // Walks rows keyed by (number << 8 | direction), in key order, once per
 // number: calls write(number, transmit, receive) with the record of the

@@ -40,13 +40,6 @@ const CANopen::ObjectCode ObjectTypeCodes[] = {CANopen::ObjectCode(7), CANopen::
 const QStringList CategoryNames{QStringLiteral("Mandatory"), QStringLiteral("Optional"),
                                 QStringLiteral("Conditional")};
 
-QJsonObject indexEntry(ObjectDataBase* db, quint8 line, quint16 index)
-{
-    return QJsonObject{{QStringLiteral("index"), MCPMainApp::indexText(index)},
-                       {QStringLiteral("indexDec"), int(index)},
-                       {QStringLiteral("name"), db->getIndexName(line, index)}};
-}
-
 } // namespace
 
 QString MCPMainApp::indexText(quint16 index)
@@ -397,16 +390,7 @@ void listIndices(const Call& c)
     }
     const QMap<quint16, ProjectSnapshot::ObjectRow>& objects = rows.line(line).objects;
     c.app->sendToolList(c.id, objects.size(), [&](auto& out) {
-        for (auto it = objects.lowerBound(0x1000); it != objects.cend(); ++it) {
-            out.beginEntry();
-            out.key(QLatin1String("index"));
-            out.hex(it.key(), 4);
-            out.key(QLatin1String("indexDec"));
-            out.number(it.key());
-            out.key(QLatin1String("name"));
-            out.string(it->data.name);
-            out.endEntry();
-        }
+        McpJsonText::writeIndexEntries(out, objects, [](const QString&) { return true; });
     });
 }
 
@@ -473,13 +457,16 @@ void findIndices(const Call& c)
         c.app->sendError(c.id, kLinesInvalidParams, QStringLiteral("Invalid glob pattern: ") + pattern);
         return;
     }
-    QJsonArray entries;
-    for (quint16 index : c.db->getIndices(line, 0x1000, 0xFFFF)) {
-        const QJsonObject entry = indexEntry(c.db, line, index);
-        if (expression.match(entry.value(QLatin1String("name")).toString()).hasMatch())
-            entries.append(entry);
+    ProjectSnapshot rows;
+    if (!c.db->getLineRows(line, ProjectSnapshot::Objects, rows)) {
+        c.fail(QStringLiteral("Failed to read the objects of line %1.").arg(line));
+        return;
     }
-    c.replyJson(entries);
+    const QMap<quint16, ProjectSnapshot::ObjectRow>& objects = rows.line(line).objects;
+    c.app->sendToolList(c.id, 0, [&](auto& out) {
+        McpJsonText::writeIndexEntries(out, objects,
+                                       [&](const QString& name) { return expression.match(name).hasMatch(); });
+    });
 }
 
 void addIndex(const Call& c)

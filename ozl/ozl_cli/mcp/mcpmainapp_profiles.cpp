@@ -260,7 +260,15 @@ void MCPMainApp::handleListProfileIndices(const QJsonValue& id, const QJsonObjec
     ObjectDataBase* db = loadProfileForTool(id, profile);
     if (!db)
         return;
-    sendToolResult(id, compactJson(profileIndexEntries(db)), false);
+    ProjectSnapshot rows;
+    if (!db->getLineRows(0, ProjectSnapshot::Objects, rows)) {
+        sendToolResult(id, QStringLiteral("Loading profile \"%1\" failed.").arg(profile), true);
+        return;
+    }
+    const QMap<quint16, ProjectSnapshot::ObjectRow>& objects = rows.line(0).objects;
+    sendToolList(id, objects.size(), [&](auto& out) {
+        McpJsonText::writeIndexEntries(out, objects, [](const QString&) { return true; });
+    });
 }
 
 void MCPMainApp::handleGetProfileIndex(const QJsonValue& id, const QJsonObject& args)
