@@ -278,6 +278,16 @@ private:
     QHash<quint8, LineFindings> mLineChecks;
     // The findings of unchanged objects, PGNs and CAN-IDs of changed lines.
     CheckMemo mCheckMemo;
+    // The project options of the last check, with the project change count
+    // they were read at.
+    struct HeldOptions
+    {
+        const ObjectDataBase* database = nullptr;
+        quint64 projectChanges = 0;
+        bool held = false;
+        ProjectOptions options;
+    };
+    HeldOptions mHeldOptions;
     bool mCheckReuse = true;
 
     // BEGIN profile group data

@@ -133,6 +133,7 @@ void MCPMainApp::handleOpenProject(const QJsonValue& id, const QJsonObject& args
     // Nothing checked before belongs to this project.
     mLineChecks.clear();
     mCheckMemo.clear();
+    mHeldOptions = HeldOptions();
     // The tools read the project from its snapshot, which the writers keep
     // current; an open replaces all of it.
     if (opened) {
@@ -260,7 +261,13 @@ uint MCPMainApp::checkModel(QStringList& messages)
         if (line < 254)
             lines.append(line);
     }
-    const ProjectOptions options = ProjectOptions::read(db);
+    // The options stay while the project (settings, lines) counts no change.
+    const bool counted = mCheckReuse && db->snapshotAttached();
+    const quint64 projectChanges = db->snapshotChanges(0).project;
+    if (!counted || !mHeldOptions.held || mHeldOptions.database != db
+        || mHeldOptions.projectChanges != projectChanges)
+        mHeldOptions = HeldOptions{db, projectChanges, counted, ProjectOptions::read(db)};
+    const ProjectOptions& options = mHeldOptions.options;
     checker.setOptions(options);
     int errors = checker.checkProject(db, mGenerator->outputDirectory());
     bool corrected = false;
@@ -311,6 +318,7 @@ void MCPMainApp::setCheckReuse(bool reuse)
     mCheckReuse = reuse;
     mLineChecks.clear();
     mCheckMemo.clear();
+    mHeldOptions = HeldOptions();
 }
 
 QString MCPMainApp::checkSummary()
