@@ -4,8 +4,9 @@
 // 500 KB (357 messages with 2,390 signals) and the real-world e35.eds.
 // The DBC file is also loaded by the canmatrix library of the system's
 // Python (when it has it), and both times are printed with their ratio.
+// Each import runs `rounds` times; the median and the slowest are printed.
 //
-//   bench_import [path/to/file.eds ...]
+//   bench_import [--rounds N] [--only eds|csv|dbc] [path/to/file.eds ...]
 
 #include "csvimporter.h"
 #include "edsimporter.h"
@@ -20,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -121,42 +124,51 @@ bool writeFile(const QString& path, const QByteArray& content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-// Imports `path` into a new project; prints the time and what arrived.
-bool timeImport(BaseDataImporter& importer, const QString& label, const QString& path, qint64* took = nullptr)
+// Imports `path` into a new project `rounds` times (a new importer and
+// project each time); prints the median time and what arrived.
+template <typename Importer>
+bool timeImport(const QString& label, const QString& path, int rounds, double* took = nullptr)
 {
-    ObjectDataBase db;
-    if (!db.createNewDataBase())
-        return false;
-    importer.setDatabase(&db);
-    if (!importer.setFile(path)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-        return false;
+    std::vector<double> times;
+    bool ok = true;
+    QString arrived;
+    for (int round = 0; round < rounds && ok; ++round) {
+        ObjectDataBase db;
+        if (!db.createNewDataBase())
+            return false;
+        Importer importer;
+        importer.setDatabase(&db);
+        if (!importer.setFile(path)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+            return false;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        importer.start();
+        importer.wait();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        ok = importer.succeeded();
+        const QList<quint16> indices = db.getIndices(0, 0, 0xFFFF);
+        const QList<quint32> pgns = db.getPGNs(0, 0);
+        if (pgns.isEmpty()) {
+            int subs = 0;
+            for (quint16 index : indices)
+                subs += db.getSubIndices(0, index, 0).size();
+            arrived = QStringLiteral("%1 objects  %2 sub-objects").arg(indices.size(), 6).arg(subs, 7);
+        } else {
+            int spns = 0;
+            for (quint32 pgn : pgns)
+                spns += db.getSPNs(0, pgn, ObjectDataBase::DirectionTransmit).size();
+            arrived = QStringLiteral("%1 PGNs     %2 SPNs        ").arg(pgns.size(), 6).arg(spns, 7);
+        }
     }
-    QElapsedTimer timer;
-    timer.start();
-    importer.start();
-    importer.wait();
-    const qint64 ms = timer.elapsed();
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
     if (took)
-        *took = ms;
-    const QList<quint16> indices = db.getIndices(0, 0, 0xFFFF);
-    const QList<quint32> pgns = db.getPGNs(0, 0);
-    if (pgns.isEmpty()) {
-        int subs = 0;
-        for (quint16 index : indices)
-            subs += db.getSubIndices(0, index, 0).size();
-        std::printf("%-28s %8lld ms  %6lld objects  %7d sub-objects  %s\n", qPrintable(label),
-                    static_cast<long long>(ms), static_cast<long long>(indices.size()), subs,
-                    importer.succeeded() ? "ok" : "FAILED");
-    } else {
-        int spns = 0;
-        for (quint32 pgn : pgns)
-            spns += db.getSPNs(0, pgn, ObjectDataBase::DirectionTransmit).size();
-        std::printf("%-28s %8lld ms  %6lld PGNs     %7d SPNs         %s\n", qPrintable(label),
-                    static_cast<long long>(ms), static_cast<long long>(pgns.size()), spns,
-                    importer.succeeded() ? "ok" : "FAILED");
-    }
-    return importer.succeeded();
+        *took = median;
+    std::printf("%-28s %8.1f ms  %8.1f ms  %s  %s\n", qPrintable(label), median, times.back(), qPrintable(arrived),
+                ok ? "ok" : "FAILED");
+    return ok;
 }
 
 } // namespace
@@ -170,40 +182,60 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
+    QStringList arguments = app.arguments().mid(1);
+    int rounds = 5;
+    QString only;
+    for (int i = 0; i + 1 < arguments.size();) {
+        if (arguments.at(i) == QLatin1String("--rounds")) {
+            rounds = std::max(1, arguments.at(i + 1).toInt());
+        } else if (arguments.at(i) == QLatin1String("--only")) {
+            only = arguments.at(i + 1);
+        } else {
+            ++i;
+            continue;
+        }
+        arguments.remove(i, 2);
+    }
+    const auto runs = [&](const char* kind) { return only.isEmpty() || only == QLatin1String(kind); };
 
+    std::printf("%d rounds each:\n%-28s %11s  %11s\n", rounds, "import", "median", "max");
     bool ok = true;
     for (int objects : {250, 500, 1000, 2000}) {
         const QString eds = dir.filePath(QStringLiteral("synthetic_%1.eds").arg(objects));
         const QString csv = dir.filePath(QStringLiteral("synthetic_%1.csv").arg(objects));
         if (!writeFile(eds, syntheticEds(objects)) || !writeFile(csv, syntheticCsv(objects)))
             return 1;
-        EDSImporter edsImporter;
-        ok = timeImport(edsImporter, QStringLiteral("EDS %1 objects").arg(objects), eds) && ok;
-        CsvImporter csvImporter;
-        ok = timeImport(csvImporter, QStringLiteral("CSV %1 objects").arg(objects), csv) && ok;
+        if (runs("eds"))
+            ok = timeImport<EDSImporter>(QStringLiteral("EDS %1 objects").arg(objects), eds, rounds) && ok;
+        if (runs("csv"))
+            ok = timeImport<CsvImporter>(QStringLiteral("CSV %1 objects").arg(objects), csv, rounds) && ok;
     }
 
-    {
+    if (runs("dbc")) {
         const QString dbc = dir.filePath(QStringLiteral("synthetic.dbc"));
         const QByteArray content = syntheticDbc(357, 2390);
         if (!writeFile(dbc, content))
             return 1;
-        DBCImporter importer;
-        qint64 ms = 0;
-        ok = timeImport(importer, QStringLiteral("DBC %1 KB").arg(content.size() / 1024), dbc, &ms) && ok;
+        double ms = 0;
+        ok = timeImport<DBCImporter>(QStringLiteral("DBC %1 KB").arg(content.size() / 1024), dbc, rounds, &ms) && ok;
         const double peer = canmatrixMs(dbc);
         if (peer > 0)
-            std::printf("%-28s %8.0f ms  (this import: %.2f of it)\n", "DBC by canmatrix", peer, double(ms) / peer);
+            std::printf("%-28s %8.1f ms  (this import: %.2f of it; goal <= 0.2)\n", "DBC by canmatrix", peer,
+                        ms / peer);
         else
             std::printf("DBC by canmatrix: not measured (no /usr/bin/python3 with canmatrix)\n");
     }
 
-    QStringList files = app.arguments().mid(1);
-    if (files.isEmpty())
-        files << QStringLiteral(OZL_SHARED_FIXTURES "/eds/e35.eds");
-    for (const QString& file : qAsConst(files)) {
-        EDSImporter importer;
-        ok = timeImport(importer, QFileInfo(file).fileName(), file) && ok;
+    if (runs("eds")) {
+        if (arguments.isEmpty())
+            arguments << QStringLiteral(OZL_SHARED_FIXTURES "/eds/e35.eds");
+        for (const QString& file : qAsConst(arguments)) {
+            if (!QFileInfo::exists(file)) {
+                std::printf("%s: not found, skipped\n", qPrintable(file));
+                continue;
+            }
+            ok = timeImport<EDSImporter>(QFileInfo(file).fileName(), file, rounds) && ok;
+        }
     }
     return ok ? 0 : 1;
 }
