@@ -148,29 +148,27 @@ void DbcFile::parse(const QString& text)
     mRefusedIds.clear();
     mCurrent = -1;
 
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    // A statement that spans lines is gathered in `pending`; one that ends
+    // on its own line is read where it stands.
     QString pending;
     int pendingLine = 0;
     qsizetype scanned = 0;
     bool inQuote = false;
     bool inNamespaces = false;
+    // What follows a statement that ended in `pending`.
+    QString rest;
 
-    // Closes the pending statement at `end` and hands on what follows it.
-    const auto finishStatement = [&](qsizetype end) -> QString {
-        const QString statement = pending.left(end);
-        const QString rest = pending.mid(end + 1);
-        pending.clear();
-        scanned = 0;
-        inQuote = false;
-        parseStatement(tokens(statement), pendingLine);
-        return rest;
-    };
-
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
+    const QStringView all(text);
+    int lineNumber = 0;
+    for (qsizetype from = 0; from <= all.size();) {
+        qsizetype to = all.indexOf(QLatin1Char('\n'), from);
+        if (to < 0)
+            to = all.size();
+        QStringView line = all.sliced(from, to - from);
+        from = to + 1;
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        const int lineNumber = i + 1;
+        ++lineNumber;
         if (!pending.isEmpty()) {
             pending += QLatin1Char('\n');
             pending += line;
@@ -179,11 +177,16 @@ void DbcFile::parse(const QString& text)
                 scanned = pending.size();
                 continue;
             }
-            line = finishStatement(end);
+            parseStatement(tokens(QStringView(pending).first(end)), pendingLine);
+            rest = pending.mid(end + 1);
+            pending.clear();
+            scanned = 0;
+            inQuote = false;
+            line = rest;
         }
         // A line may hold more than one statement.
         for (;;) {
-            const QStringView trimmed = QStringView(line).trimmed();
+            const QStringView trimmed = line.trimmed();
             if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
                 break;
             const QStringView keyword = firstWord(trimmed);
@@ -203,14 +206,16 @@ void DbcFile::parse(const QString& text)
                 break;
             }
             if (isStatementKeyword(keyword)) {
-                pending = trimmed.toString();
-                pendingLine = lineNumber;
-                const qsizetype end = statementEnd(pending, 0, inQuote);
+                const qsizetype end = statementEnd(trimmed, 0, inQuote);
                 if (end < 0) {
+                    pending = trimmed.toString();
+                    pendingLine = lineNumber;
                     scanned = pending.size();
                     break;
                 }
-                line = finishStatement(end);
+                inQuote = false;
+                parseStatement(tokens(trimmed.first(end)), lineNumber);
+                line = trimmed.sliced(end + 1);
                 continue;
             }
             if (!looksLikeKeyword(keyword))
@@ -261,7 +266,7 @@ void DbcFile::parseMessage(QStringView line, int lineNumber)
     message.line = lineNumber;
     mCurrent = mMessages.size();
     mMessageAt.insert(id, mCurrent);
-    mMessages.append(message);
+    mMessages.append(std::move(message));
 }
 
 void DbcFile::parseSignal(QStringView line, int lineNumber)
@@ -317,12 +322,13 @@ void DbcFile::parseSignal(QStringView line, int lineNumber)
             return;
         }
     }
-    message.signalList.append(signal);
+    message.signalList.append(std::move(signal));
 }
 
 DbcFile::Tokens DbcFile::tokens(QStringView statement)
 {
     Tokens result;
+    result.reserve(8);
     qsizetype i = 0;
     const qsizetype n = statement.size();
     while (i < n) {
@@ -335,13 +341,20 @@ DbcFile::Tokens DbcFile::tokens(QStringView statement)
         if (c == QLatin1Char('"')) {
             token.quoted = true;
             ++i;
+            // The text between escapes is taken a piece at a time.
+            qsizetype piece = i;
             while (i < n && statement.at(i) != QLatin1Char('"')) {
                 if (statement.at(i) == QLatin1Char('\\') && i + 1 < n
-                    && (statement.at(i + 1) == QLatin1Char('"') || statement.at(i + 1) == QLatin1Char('\\')))
+                    && (statement.at(i + 1) == QLatin1Char('"') || statement.at(i + 1) == QLatin1Char('\\'))) {
+                    if (i > piece)
+                        token.text += statement.sliced(piece, i - piece);
                     ++i;
-                token.text += statement.at(i);
+                    piece = i;
+                }
                 ++i;
             }
+            if (i > piece)
+                token.text += statement.sliced(piece, qMin(i, n) - piece);
             ++i;
         } else if (c == QLatin1Char(':')) {
             token.text = QStringLiteral(":");
@@ -353,7 +366,7 @@ DbcFile::Tokens DbcFile::tokens(QStringView statement)
                 ++i;
             token.text = statement.mid(begin, i - begin).toString();
         }
-        result.append(token);
+        result.append(std::move(token));
     }
     return result;
 }
