@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -94,26 +95,33 @@ QByteArray syntheticDbc(int messages, int signalCount)
     return head + body + "\n" + comments + attributes;
 }
 
-// Milliseconds canmatrix takes to load `path` (the median of three loads,
-// the library imported beforehand); negative when it cannot run.
-double canmatrixMs(const QString& path)
+// Milliseconds canmatrix takes to load `path` (the median of five loads,
+// the library imported beforehand), wall clock and CPU (`*cpuMs`); negative
+// when it cannot run.
+double canmatrixMs(const QString& path, double* cpuMs)
 {
     static const char* const script =
         "import sys, time, statistics\n"
         "import canmatrix.formats\n"
         "times = []\n"
-        "for _ in range(3):\n"
+        "cpu = []\n"
+        "for _ in range(5):\n"
         "    start = time.perf_counter()\n"
+        "    start_cpu = time.process_time()\n"
         "    canmatrix.formats.loadp(sys.argv[1])\n"
         "    times.append((time.perf_counter() - start) * 1000)\n"
-        "print('canmatrix-ms', statistics.median(times))\n";
+        "    cpu.append((time.process_time() - start_cpu) * 1000)\n"
+        "print('canmatrix-ms', statistics.median(times), statistics.median(cpu))\n";
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(script), path});
     if (!python.waitForFinished(300000) || python.exitCode() != 0)
         return -1;
     for (const QByteArray& line : python.readAllStandardOutput().split('\n')) {
-        if (line.startsWith("canmatrix-ms "))
-            return line.mid(13).toDouble();
+        if (line.startsWith("canmatrix-ms ")) {
+            const QList<QByteArray> fields = line.mid(13).trimmed().split(' ');
+            *cpuMs = fields.value(1).toDouble();
+            return fields.value(0).toDouble();
+        }
     }
     return -1;
 }
@@ -126,10 +134,19 @@ bool writeFile(const QString& path, const QByteArray& content)
 
 // Imports `path` into a new project `rounds` times (a new importer and
 // project each time); prints the median time and what arrived.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 template <typename Importer>
-bool timeImport(const QString& label, const QString& path, int rounds, double* took = nullptr)
+bool timeImport(const QString& label, const QString& path, int rounds, double* took = nullptr,
+                double* tookCpu = nullptr)
 {
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     bool ok = true;
     QString arrived;
     for (int round = 0; round < rounds && ok; ++round) {
@@ -144,9 +161,11 @@ bool timeImport(const QString& label, const QString& path, int rounds, double* t
         }
         QElapsedTimer timer;
         timer.start();
+        const double cpu = processCpuMs();
         importer.start();
         importer.wait();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpuTimes.push_back(processCpuMs() - cpu);
         ok = importer.succeeded();
         const QList<quint16> indices = db.getIndices(0, 0, 0xFFFF);
         const QList<quint32> pgns = db.getPGNs(0, 0);
@@ -163,11 +182,15 @@ bool timeImport(const QString& label, const QString& path, int rounds, double* t
         }
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
     const double median = times[times.size() / 2];
+    const double medianCpu = cpuTimes[cpuTimes.size() / 2];
     if (took)
         *took = median;
-    std::printf("%-28s %8.1f ms  %8.1f ms  %s  %s\n", qPrintable(label), median, times.back(), qPrintable(arrived),
-                ok ? "ok" : "FAILED");
+    if (tookCpu)
+        *tookCpu = medianCpu;
+    std::printf("%-28s %8.1f ms  %8.1f ms  %8.1f ms  %s  %s\n", qPrintable(label), median, times.back(), medianCpu,
+                qPrintable(arrived), ok ? "ok" : "FAILED");
     return ok;
 }
 
@@ -198,7 +221,7 @@ int main(int argc, char** argv)
     }
     const auto runs = [&](const char* kind) { return only.isEmpty() || only == QLatin1String(kind); };
 
-    std::printf("%d rounds each:\n%-28s %11s  %11s\n", rounds, "import", "median", "max");
+    std::printf("%d rounds each:\n%-28s %11s  %11s  %11s\n", rounds, "import", "median", "max", "median CPU");
     bool ok = true;
     for (int objects : {250, 500, 1000, 2000}) {
         const QString eds = dir.filePath(QStringLiteral("synthetic_%1.eds").arg(objects));
@@ -217,11 +240,14 @@ int main(int argc, char** argv)
         if (!writeFile(dbc, content))
             return 1;
         double ms = 0;
-        ok = timeImport<DBCImporter>(QStringLiteral("DBC %1 KB").arg(content.size() / 1024), dbc, rounds, &ms) && ok;
-        const double peer = canmatrixMs(dbc);
+        double cpuMs = 0;
+        ok = timeImport<DBCImporter>(QStringLiteral("DBC %1 KB").arg(content.size() / 1024), dbc, rounds, &ms, &cpuMs)
+             && ok;
+        double peerCpu = 0;
+        const double peer = canmatrixMs(dbc, &peerCpu);
         if (peer > 0)
-            std::printf("%-28s %8.1f ms  (this import: %.2f of it; goal <= 0.2)\n", "DBC by canmatrix", peer,
-                        ms / peer);
+            std::printf("%-28s %8.1f ms  %11s  %8.1f ms  (this import: %.2f of it, CPU %.2f; goal <= 0.2)\n",
+                        "DBC by canmatrix", peer, "", peerCpu, ms / peer, cpuMs / peerCpu);
         else
             std::printf("DBC by canmatrix: not measured (no /usr/bin/python3 with canmatrix)\n");
     }
