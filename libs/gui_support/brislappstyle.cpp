@@ -1,5 +1,6 @@
 #include "brislappstyle.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLinearGradient>
@@ -16,6 +17,12 @@ QColor blend(const QColor& light, const QColor& base, int f)
     return QColor((f * light.red()) / 100 + (base.red() * (100 - f)) / 100,
                   (f * light.green()) / 100 + (base.green() * (100 - f)) / 100,
                   (f * light.blue()) / 100 + (base.blue() * (100 - f)) / 100);
+}
+
+// The element has the focus that keyboard navigation gave it.
+bool hasKeyboardFocus(const QStyleOption* option)
+{
+    return (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_KeyboardFocusChange);
 }
 
 } // namespace
@@ -112,10 +119,30 @@ void BrislAppStyle::drawControl(ControlElement element, const QStyleOption* opti
     case CE_HeaderEmptyArea:
         drawHeaderEmptyArea(option, painter, widget);
         return;
+    case CE_PushButton:
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (hasKeyboardFocus(option))
+            drawFocusMark(subElementRect(SE_PushButtonFocusRect, option, widget), option, painter);
+        return;
+    case CE_ShapedFrame:
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (qobject_cast<const QAbstractScrollArea*>(widget) && hasKeyboardFocus(option))
+            drawFocusMark(option->rect, option, painter);
+        return;
     default:
         break;
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void BrislAppStyle::drawFocusMark(const QRect& rect, const QStyleOption* option, QPainter* painter) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(option->palette.color(QPalette::Highlight), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    painter->restore();
 }
 
 void BrislAppStyle::drawSplitterGrip(const QStyleOption* option, QPainter* painter) const

@@ -23,7 +23,10 @@
 //   - item-view cells whose data in role Qt::UserRole + 250 has bit value 4
 //     set get a centred check box and a focus frame from the left edge;
 //   - combo boxes always open a plain list, and widgets with the property
-//     "fastTooltip" set show their tool tip at once.
+//     "fastTooltip" set show their tool tip at once;
+//   - push buttons (flat ones and the default one too) and the frames of
+//     scroll areas (text and item views) that Tab gave the focus get a
+//     highlight-coloured rectangle.
 // GUI thread only.
 class FENNIX_EXPORT BrislAppStyle : public QProxyStyle
 {
@@ -58,6 +61,7 @@ private:
     void drawHeaderEmptyArea(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
     void drawSplitterGrip(const QStyleOption* option, QPainter* painter) const;
     void drawToolButton(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
+    void drawFocusMark(const QRect& rect, const QStyleOption* option, QPainter* painter) const;
 
     QPointer<QStyle> mNamedStyle;
     QWidget* mVerticalWidget = nullptr;

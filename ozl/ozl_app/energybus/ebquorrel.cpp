@@ -1,6 +1,7 @@
 #include "energybus/ebquorrel.h"
 
 #include "energybus/ebdevicekinds.h"
+#include "framework/focuschain.h"
 #include "settingkeys.h"
 
 #include <QComboBox>
@@ -31,6 +32,8 @@ QTableWidget* ebAttributeTable(QWidget* parent, const QString& name, int rows)
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(26);
+    // Tab goes on to the next editor; the arrow keys move between cells.
+    table->setTabKeyNavigation(false);
     return table;
 }
 
@@ -109,7 +112,8 @@ EBQuorrel::EBQuorrel(QWidget* parent) : BaseMainForm(parent), ui(new EBQuorrelFo
     connect(ui->trDevices, &QTreeWidget::itemClicked, this, &EBQuorrel::on_trDevices_itemClicked);
 
     setTabOrder(ui->trDevices, ui->tblConfig);
-    setTabOrder(ui->tblConfig, ui->tbVirtualConfig);
+    FocusChain::followTable(ui->tblConfig);
+    setTabOrder(ui->tblConfig->cellWidget(ui->tblConfig->rowCount() - 1, 1), ui->tbVirtualConfig);
     setTabOrder(ui->tbVirtualConfig, ui->btnAdd);
     setTabOrder(ui->btnAdd, ui->btnDelete);
     setTabOrder(ui->btnDelete, ui->btnApply);

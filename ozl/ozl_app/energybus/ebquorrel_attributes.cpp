@@ -4,6 +4,7 @@
 #include "energybus/ebnumberdelegate.h"
 #include "energybus/ebquorrel.h"
 #include "energybus/ebtemplateaccess.h"
+#include "framework/focuschain.h"
 #include "settingkeys.h"
 
 #include <QCheckBox>
@@ -127,6 +128,7 @@ void EBQuorrel::updateVirtualConf(quint8 number, const QString& kind)
     }
     // The labels are read in full; the values take the rest.
     table->resizeColumnToContents(0);
+    FocusChain::followTable(table);
 }
 
 void EBQuorrel::saveVirtualConf(quint8 number, const QString& kind)

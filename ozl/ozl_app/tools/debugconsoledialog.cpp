@@ -39,6 +39,7 @@ DebugConsoleDialog::DebugConsoleDialog(QWidget* parent) : QDialog(parent)
 
     plainTextEdit = new QPlainTextEdit(this);
     plainTextEdit->setObjectName(QStringLiteral("plainTextEdit"));
+    plainTextEdit->setTabChangesFocus(true);
     layout->addWidget(plainTextEdit, 3);
 
     auto* bottom = new QHBoxLayout;

@@ -1,11 +1,19 @@
+#include "compare/projectdiffdialog.h"
+#include "energybus/ebdeviceselectiondialog.h"
 #include "framework/brisaltreewidget.h"
 #include "guitestsupport.h"
+#include "j1939/j1939projectimportdialog.h"
 #include "objectdatabase.h"
 #include "objectdictionary/objectdictionaryform.h"
 #include "odfixture.h"
+#include "rawcan/rawcanprojectimportdialog.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
 #include "toolsettings.h"
+#include "tools/debugconsoledialog.h"
+#include "tools/searchreplacedialog.h"
+#include "tools/searchsettingdialog.h"
+#include "transformer/projecttranformatorgui.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -18,8 +26,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -32,16 +42,19 @@
 
 namespace {
 
-// The window of main() on the CANopen fixture, shown and active.
+// The window of main() on the CANopen fixture (with `settings`, "item=value",
+// as EnergyBus settings), shown and active.
 struct Program : WindowFixture
 {
     QTemporaryDir dir;
 
-    Program() : WindowFixture({"ozl"}, "1")
+    explicit Program(const QStringList& energyBusSettings = {}) : WindowFixture({"ozl"}, "1")
     {
         {
             ObjectDataBase fixture;
             buildCanopenFixture(fixture);
+            for (const QString& setting : energyBusSettings)
+                fixture.setEnergyBusSetting(setting.section('=', 0, 0), setting.section('=', 1));
             fixture.saveDatabase(dir.filePath("fixture.pxap"));
         }
         window->openProject(dir.filePath("fixture.pxap"));
@@ -80,22 +93,196 @@ QString describe(const QWidget* widget)
     return text;
 }
 
-// The widgets Tab visits from the focused one until the chain comes back.
-QList<QWidget*> walkTabChain(int limit)
+// What Tab stops on inside `root` stands for: the outermost combo box,
+// spin box or item view around it (their inner parts and cell editors take
+// the focus for them), else the widget itself.
+QWidget* tabStopOwner(QWidget* widget, const QWidget* root)
 {
-    QList<QWidget*> visited;
+    QWidget* owner = widget;
+    for (QWidget* up = widget->parentWidget(); up && up != root; up = up->parentWidget()) {
+        if (qobject_cast<QComboBox*>(up) || qobject_cast<QAbstractSpinBox*>(up) || qobject_cast<QAbstractItemView*>(up))
+            owner = up;
+    }
+    return owner;
+}
+
+// Reading order of two widgets under one root, at the level where their
+// parents part: the upper one first, and of two side by side the left one
+// (by rows), or the upper one of a column, then the top of the column to
+// the right (by columns); a container comes before what it holds.
+bool readsBefore(const QWidget* a, const QWidget* b)
+{
+    QList<const QWidget*> chainOfA;
+    for (const QWidget* up = a; up; up = up->parentWidget())
+        chainOfA.prepend(up);
+    QList<const QWidget*> chainOfB;
+    for (const QWidget* up = b; up; up = up->parentWidget())
+        chainOfB.prepend(up);
+    int level = 0;
+    while (level < chainOfA.size() && level < chainOfB.size() && chainOfA.at(level) == chainOfB.at(level))
+        ++level;
+    if (level == chainOfA.size() || level == chainOfB.size())
+        return chainOfA.size() < chainOfB.size();
+    const QRect first = chainOfA.at(level)->geometry();
+    const QRect second = chainOfB.at(level)->geometry();
+    const bool above = first.bottom() < second.top();
+    const bool below = second.bottom() < first.top();
+    const bool leftOf = first.right() < second.left();
+    const bool rightOf = second.right() < first.left();
+    // Down a column, or on to the top of the next one.
+    const bool byColumns = (!leftOf && !rightOf && first.top() < second.top()) || (leftOf && second.top() <= first.top());
+    return above || (!below && first.left() < second.left()) || byColumns;
+}
+
+// One stop of a Tab walk: the focused widget and whether its picture
+// changed when the focus left it.
+struct TabStop
+{
+    QWidget* widget = nullptr;
+    bool focusShown = false;
+};
+
+// The widgets Tab visits from the focused one until the chain comes back.
+QList<TabStop> walkTabChain(int limit)
+{
+    QList<TabStop> visited;
     QWidget* first = QApplication::focusWidget();
     for (int press = 0; press < limit; ++press) {
         QWidget* focus = QApplication::focusWidget();
         if (!focus)
             break;
-        if (!visited.contains(focus))
-            visited << focus;
+        const QImage focused = focus->grab().toImage();
         QTest::keyClick(focus, Qt::Key_Tab);
+        const bool shown = focus->grab().toImage() != focused;
+        const auto known = std::find_if(visited.begin(), visited.end(), [&](const TabStop& stop) { return stop.widget == focus; });
+        if (known == visited.end())
+            visited << TabStop{focus, shown};
+        else
+            known->focusShown = known->focusShown || shown;
         if (QApplication::focusWidget() == first && press > 0)
             break;
     }
     return visited;
+}
+
+// Walks Tab from `start` and checks the stops inside `root`: every enabled
+// editor is reached (plus `alsoReached`), in reading order, each drawing
+// its focus. In a window of its own (`cyclic`) the chain may start over
+// once: Tab from the last editor returns to the first.
+void checkTabChain(QWidget* root, QWidget* start, bool cyclic, const QList<QWidget*>& alsoReached = {})
+{
+    start->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), start);
+    // As after a Tab key: the window draws keyboard focus from now on.
+    start->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    const QList<TabStop> visited = walkTabChain(400);
+
+    QList<QWidget*> editors = alsoReached;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (widget->isVisible() && widget->isEnabled() && isEditor(widget))
+            editors << widget;
+    }
+    // An item view counts as reached when its cell editor took the focus;
+    // of radio buttons that exclude each other Tab stops on the checked one
+    // (the arrow keys choose among them).
+    const auto reached = [&](QWidget* editor) {
+        auto* radio = qobject_cast<QRadioButton*>(editor);
+        return std::any_of(visited.begin(), visited.end(), [&](const TabStop& stop) {
+            auto* other = qobject_cast<QRadioButton*>(stop.widget);
+            return stop.widget == editor || (qobject_cast<QAbstractItemView*>(editor) && editor->isAncestorOf(stop.widget))
+                || (radio && other && radio->autoExclusive() && other->autoExclusive()
+                    && radio->parentWidget() == other->parentWidget());
+        });
+    };
+    QStringList missed;
+    for (QWidget* editor : editors) {
+        if (!reached(editor))
+            missed << describe(editor);
+    }
+    QStringList order;
+    QList<QWidget*> stopsInRoot;
+    QStringList hidden;
+    for (const TabStop& stop : visited) {
+        order << describe(stop.widget);
+        if (!root->isAncestorOf(stop.widget))
+            continue;
+        QWidget* owner = tabStopOwner(stop.widget, root);
+        if (stopsInRoot.isEmpty() || stopsInRoot.last() != owner)
+            stopsInRoot << owner;
+        if (!stop.focusShown)
+            hidden << describe(stop.widget);
+    }
+    QVERIFY2(missed.isEmpty(),
+             qPrintable("not reached by Tab: " + missed.join(", ") + "\nTab order: " + order.join(", ")));
+    if (cyclic && !stopsInRoot.isEmpty())
+        stopsInRoot << stopsInRoot.first();
+    QStringList backSteps;
+    for (int i = 1; i < stopsInRoot.size(); ++i) {
+        if (!readsBefore(stopsInRoot.at(i - 1), stopsInRoot.at(i)))
+            backSteps << describe(stopsInRoot.at(i - 1)) + " -> " + describe(stopsInRoot.at(i));
+    }
+    QVERIFY2(backSteps.size() <= (cyclic ? 1 : 0),
+             qPrintable("Tab goes back: " + backSteps.join(", ") + "\nTab order: " + order.join(", ")));
+    QVERIFY2(hidden.isEmpty(), qPrintable("focus not drawn: " + hidden.join(", ")));
+}
+
+// The first enabled editor of `root` in reading order.
+QWidget* firstEditor(QWidget* root)
+{
+    QWidget* first = nullptr;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (widget->isVisible() && widget->isEnabled() && isEditor(widget) && widget->focusPolicy() & Qt::TabFocus
+            && (!first || readsBefore(widget, first)))
+            first = widget;
+    }
+    return first;
+}
+
+// The dialogs and windows of the tool, on their own, on `project` (the
+// CANopen fixture) and `other` (an empty project).
+std::unique_ptr<QWidget> makeDialog(const QString& name, ObjectDataBase& project, ObjectDataBase& other)
+{
+    if (name == "EnergyBus device selection")
+        return std::make_unique<EBDeviceSelectionDialog>();
+    if (name == "EnergyBus comparison wizard") {
+        auto dialog = std::make_unique<ProjectDiffDialog>();
+        dialog->setReferenceDatabase(&other);
+        dialog->setDatabase(&project);
+        dialog->setWizardMode(true);
+        dialog->removeJ1939Tabs();
+        dialog->removeRawCanTab();
+        dialog->compareObjects();
+        return dialog;
+    }
+    if (name == "project transformer")
+        return std::make_unique<ProjectTranformatorGui>();
+    if (name == "search and replace") {
+        auto dialog = std::make_unique<SearchReplaceDialog>();
+        dialog->setDatabase(&project);
+        dialog->setCurrentLine(0);
+        return dialog;
+    }
+    if (name == "settings search") {
+        auto dialog = std::make_unique<SearchSettingDialog>(nullptr);
+        dialog->setSearchText("Node");
+        return dialog;
+    }
+    if (name == "debug console") {
+        auto dialog = std::make_unique<DebugConsoleDialog>();
+        dialog->setDatabase(&project);
+        return dialog;
+    }
+    if (name == "J1939 import" || name == "raw CAN import") {
+        std::unique_ptr<LineImportDialog> dialog;
+        if (name == "J1939 import")
+            dialog = std::make_unique<J1939ProjectImportDialog>();
+        else
+            dialog = std::make_unique<RawCANProjectImportDialog>();
+        dialog->setDatabase(&project);
+        dialog->setLine(0);
+        return dialog;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -105,33 +292,48 @@ class TestKeyboard : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { setUpGuiTestApplication(); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        setUpGuiTestApplication();
+    }
+    void cleanup() { QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold")); }
 
     // Tab reaches every enabled editor of the page, the tool-box items and
-    // the line selector.
+    // the line selector; on the page it goes in reading order and every
+    // stop draws its focus.
     void tabReachesEveryEditorOfAPage_data()
     {
+        QTest::addColumn<QString>("edition");
         QTest::addColumn<QString>("page");
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("subIndex");
         QTest::addColumn<QString>("tab");
-        QTest::newRow("stack settings") << "CANopen Stack Settings" << -1 << -1 << "";
-        QTest::newRow("common settings") << "Common Settings" << -1 << -1 << "";
-        QTest::newRow("generator output") << "Generator Output" << -1 << -1 << "";
-        QTest::newRow("segment page") << "CANopen Object Dictionary" << 0x2000 << -2 << "";
+        const QString j1939 = QStringLiteral("J1939 Varnafold");
+        QTest::newRow("stack settings") << j1939 << "CANopen Stack Settings" << -1 << -1 << "";
+        QTest::newRow("common settings") << j1939 << "Common Settings" << -1 << -1 << "";
+        QTest::newRow("generator output") << j1939 << "Generator Output" << -1 << -1 << "";
+        QTest::newRow("segment page") << j1939 << "CANopen Object Dictionary" << 0x2000 << -2 << "";
         for (const char* tab : {"Attributes", "Description", "Overview", "Meta data"})
-            QTest::newRow(qPrintable(QStringLiteral("index page, ") + tab)) << "CANopen Object Dictionary" << 0x2000 << -1 << tab;
+            QTest::newRow(qPrintable(QStringLiteral("index page, ") + tab)) << j1939 << "CANopen Object Dictionary" << 0x2000 << -1 << tab;
         for (const char* tab : {"Attributes", "Description", "Meta data"})
-            QTest::newRow(qPrintable(QStringLiteral("sub-index page, ") + tab)) << "CANopen Object Dictionary" << 0x2000 << 1 << tab;
+            QTest::newRow(qPrintable(QStringLiteral("sub-index page, ") + tab)) << j1939 << "CANopen Object Dictionary" << 0x2000 << 1 << tab;
+        for (const char* tab : {"Comment", "Additional Sections"})
+            QTest::newRow(qPrintable(QStringLiteral("device description, ") + tab))
+                << "CANopen Varnafold" << "CANopen Device Description" << -1 << -1 << tab;
+        QTest::newRow("EnergyBus device settings") << "EnergyBus Quorrel" << "EnergyBus Device Settings" << -1 << -1 << "";
     }
     void tabReachesEveryEditorOfAPage()
     {
+        QFETCH(QString, edition);
         QFETCH(QString, page);
         QFETCH(int, index);
         QFETCH(int, subIndex);
         QFETCH(QString, tab);
+        QCoreApplication::setApplicationName(edition);
         QSettings(ToolSettings::organization(), ToolSettings::applicationKey()).setValue("General/metadata", true);
-        Program program;
+        // The controller and a battery: the attribute tables hold editors.
+        Program program({"device_cnt=2", "device_1=1 EnergyBus Controller", "device_2=2 Battery"});
         QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
         QWidget* target = program.window->page(page);
         QVERIFY(target);
@@ -143,47 +345,54 @@ private slots:
                 dictionary->gotoSubIndex(ushort(index), uchar(subIndex));
             else
                 dictionary->gotoIndex(ushort(index));
-            if (!tab.isEmpty()) {
-                auto* tabs = dictionary->currentPage()->findChild<QTabWidget*>("tabWidget");
-                QVERIFY(tabs);
-                QStringList texts;
-                for (int i = 0; i < tabs->count(); ++i)
-                    texts << tabs->tabText(i);
-                QVERIFY2(texts.contains(tab), qPrintable(texts.join(", ")));
-                tabs->setCurrentIndex(texts.indexOf(tab));
-            }
+        }
+        if (!tab.isEmpty()) {
+            auto* dictionary = qobject_cast<ObjectDictionaryForm*>(target);
+            auto* tabs = dictionary ? dictionary->currentPage()->findChild<QTabWidget*>("tabWidget")
+                                    : target->findChild<QTabWidget*>();
+            QVERIFY(tabs);
+            QStringList texts;
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i).remove('&');
+            QVERIFY2(texts.contains(tab), qPrintable(texts.join(", ")));
+            tabs->setCurrentIndex(texts.indexOf(tab));
         }
         QTest::qWait(300);  // the change notices of the open are applied
-        program.window->lineSelector()->setFocus(Qt::TabFocusReason);
-        QCOMPARE(QApplication::focusWidget(), program.window->lineSelector());
 
-        const QList<QWidget*> visited = walkTabChain(400);
-
-        QList<QWidget*> editors = {program.window->lineSelector()};
+        QList<QWidget*> window = {program.window->lineSelector()};
         for (QAbstractButton* item : program.toolBox()->findChildren<QAbstractButton*>("qt_toolbox_toolboxbutton")) {
             if (item->isVisible())
-                editors << item;
+                window << item;
         }
-        for (QWidget* widget : target->findChildren<QWidget*>()) {
-            if (widget->isVisible() && widget->isEnabled() && isEditor(widget))
-                editors << widget;
-        }
-        // An item view counts as reached when its cell editor took the focus.
-        const auto reached = [&](QWidget* editor) {
-            return std::any_of(visited.begin(), visited.end(), [&](QWidget* widget) {
-                return widget == editor || (qobject_cast<QAbstractItemView*>(editor) && editor->isAncestorOf(widget));
-            });
-        };
-        QStringList missed;
-        for (QWidget* editor : editors) {
-            if (!reached(editor))
-                missed << describe(editor);
-        }
-        QStringList order;
-        for (QWidget* widget : visited)
-            order << describe(widget);
-        QVERIFY2(missed.isEmpty(),
-                 qPrintable("not reached by Tab: " + missed.join(", ") + "\nTab order: " + order.join(", ")));
+        checkTabChain(target, program.window->lineSelector(), false, window);
+    }
+
+    // The same for the dialogs and windows the tool opens, walked from their
+    // first editor.
+    void tabReachesEveryEditorOfADialog_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        for (const char* name : {"EnergyBus device selection", "EnergyBus comparison wizard", "project transformer",
+                                 "search and replace", "settings search", "debug console", "J1939 import",
+                                 "raw CAN import"})
+            QTest::newRow(name) << name;
+    }
+    void tabReachesEveryEditorOfADialog()
+    {
+        QFETCH(QString, dialog);
+        const WindowFixture program;  // the window sets the program's style
+        ObjectDataBase project;
+        buildCanopenFixture(project);
+        ObjectDataBase other;
+        other.createNewDataBase();
+        std::unique_ptr<QWidget> shown = makeDialog(dialog, project, other);
+        QVERIFY(shown);
+        shown->show();
+        QApplication::setActiveWindow(shown.get());
+        QVERIFY(QTest::qWaitForWindowActive(shown.get()));
+        QWidget* first = firstEditor(shown.get());
+        QVERIFY(first);
+        checkTabChain(shown.get(), first, true);
     }
 
     // A tool-box item reached by Tab draws its focus and opens its page
