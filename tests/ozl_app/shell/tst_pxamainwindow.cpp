@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
@@ -396,15 +397,30 @@ private slots:
         ozl.setProgram(OZL_APP_BINARY);
         ozl.setArguments(arguments);
         ozl.setProcessChannelMode(QProcess::SeparateChannels);
+        ozl.setReadChannel(QProcess::StandardError);
         ozl.start();
         QVERIFY(ozl.waitForStarted(10000));
-        QVERIFY2(!ozl.waitForFinished(2000), "ozl ended by itself");
-        ozl.kill();
-        ozl.waitForFinished(5000);
-        const QString errors = QString::fromLocal8Bit(ozl.readAllStandardError());
-        QVERIFY2(!errors.contains("openProject"), qPrintable(errors));
+        // main() writes its debug line when the start is done and the event
+        // loop is next; a debug run also names the profile it imports.
+        QStringList awaited{QStringLiteral("main(int, char**) Line:")};
         if (arguments.contains("--with-debug"))
-            QVERIFY2(errors.contains("v302.codb"), qPrintable(errors));
+            awaited << QStringLiteral("v302.codb");
+        QString errors;
+        const auto allWritten = [&] {
+            return std::all_of(awaited.cbegin(), awaited.cend(), [&](const QString& text) { return errors.contains(text); });
+        };
+        QDeadlineTimer deadline(60000);
+        while (!allWritten() && ozl.state() == QProcess::Running && !deadline.hasExpired()) {
+            ozl.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+            errors += QString::fromLocal8Bit(ozl.readAllStandardError());
+        }
+        const bool running = ozl.state() == QProcess::Running;
+        ozl.kill();
+        ozl.waitForFinished(30000);
+        errors += QString::fromLocal8Bit(ozl.readAllStandardError());
+        QVERIFY2(running, qPrintable("ozl ended by itself: " + errors));
+        QVERIFY2(allWritten(), qPrintable("missing " + awaited.join(" or ") + " in: " + errors));
+        QVERIFY2(!errors.contains("openProject"), qPrintable(errors));
     }
 };
 

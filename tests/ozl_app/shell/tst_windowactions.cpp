@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -51,14 +52,16 @@ struct Program : WindowFixture
 {
     QTemporaryDir dir;
     QString project;
+    bool opened = false;
 
     explicit Program(const QStringList& generated = viewedFiles())
     {
         project = dir.filePath("example.pxap");
         QFile::copy(OZL_SOURCE_DIR "/examples/j1939_example.pxap", project);
         window->openProject(project);
-        // The open procedure ends on a timer.
-        QTest::qWaitFor([this] { return !window->isModified(); }, 2000);
+        // The open clears the modification mark before it returns.
+        opened = QFileInfo(window->projectFilePath()).canonicalFilePath() == QFileInfo(project).canonicalFilePath()
+                 && !window->isModified();
         for (const QString& name : generated) {
             QFile file(dir.filePath(name));
             if (file.open(QIODevice::WriteOnly))
@@ -221,6 +224,7 @@ private slots:
         QFETCH(QString, effect);
         QFETCH(QString, detail);
         Program program;
+        QVERIFY(program.opened);
         QAction* action = program.action(name);
         QVERIFY(action);
         PxaMainWindow* window = program.window.get();
@@ -260,7 +264,7 @@ private slots:
             return QString();
         });
         if (effect == "quit") {
-            QSettings(ToolSettings::organization(), ToolSettings::applicationKey()).remove("Geometry");
+            ToolSettings::settings().remove("Geometry");
             // Should the open have left a change, the prompt is answered.
             answers.answers << QMessageBox::Discard;
         }
@@ -293,7 +297,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains("gen_pgn.c"), 20000);
         } else if (effect == "quit") {
             // Quitting keeps the window's geometry for the next start.
-            QVERIFY2(QSettings(ToolSettings::organization(), ToolSettings::applicationKey()).contains("Geometry/size"),
+            QVERIFY2(ToolSettings::settings().contains("Geometry/size"),
                      qPrintable(answers.texts.join('|') + (window->isModified() ? " modified" : "")));
         } else if (effect == "message") {
             QCOMPARE(answers.texts, QStringList{detail});
@@ -385,6 +389,7 @@ private slots:
         }
 
         Program program({"gen_objdict.c", "gen_pgn.c", "gen_mp.c", "0000001a_example.xdd"});
+        QVERIFY(program.opened);
         PxaMainWindowForm* ui = program.window->form();
         QVERIFY(ui->actionGen_mp_c->isVisible());
         QVERIFY(!ui->actionGen_pgn_c->isVisible());
@@ -413,6 +418,7 @@ private slots:
     void theEditActionsFollowTheCurrentPage()
     {
         Program program;
+        QVERIFY(program.opened);
         PxaMainWindowForm* ui = program.window->form();
         const QList<QAction*> edits = {ui->actionCopy, ui->actionCut, ui->actionPaste, ui->actionDelete,
                                        ui->actionDuplicate};
@@ -429,6 +435,7 @@ private slots:
     void aSearchLinkOpensTheSettingsSearch()
     {
         Program program;
+        QVERIFY(program.opened);
         // Only widgets of a shown window can be reached.
         program.window->resize(900, 700);
         program.window->show();
@@ -462,6 +469,7 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(QString, text);
         Program program;
+        QVERIFY(program.opened);
         StubServer service;
         service.setReply(reply);
         GuiHelper::saveSetting(QLatin1String(UpdateEndpoint::settingsGroup),
@@ -521,6 +529,7 @@ private slots:
     void theTableCoversEveryMenuAndToolBarAction()
     {
         Program program;
+        QVERIFY(program.opened);
         QStringList table;
         for (const ActionRow& row : actionRows())
             table << row.name;
