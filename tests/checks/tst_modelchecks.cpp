@@ -235,7 +235,7 @@ void applySettings(ObjectDataBase& db, const QStringList& settings)
 
 void setDisableAutoCorrection(bool disable)
 {
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     settings.setValue(QStringLiteral("General/disableautocorrection"), disable);
     settings.sync();
 }

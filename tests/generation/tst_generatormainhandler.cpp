@@ -245,7 +245,7 @@ void tst_GeneratorMainHandler::init()
     RecordingGenerator::sFailing.clear();
     RecordingGenerator::sLeavingOut.clear();
     RecordingGenerator::sNotWritable.clear();
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     settings.clear();
     mOutput = new TestOutputHandler;
     QDir(mDir.path() + "/out").removeRecursively();
@@ -626,7 +626,7 @@ void tst_GeneratorMainHandler::postGenCommand()
     QFETCH(QString, script);
     QFETCH(QString, closing);
     const QString program = TestSupport::writeScript(mDir.path(), "post.sh", script);
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     settings.setValue("General/postGenEnabled", true);
     settings.setValue("General/postgenerationcommand", program);
     settings.setValue("General/waitPostGen", true);

@@ -179,7 +179,7 @@ void tst_ModelChecker::counting()
     QFETCH(bool, corrected);
     QFETCH(int, messages);
 
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     settings.setValue("General/disableautocorrection", disableCorrection);
     settings.sync();
 

@@ -448,7 +448,7 @@ bool ModelChecker::autoCorrectionAllowed() const
 
 bool ModelChecker::readDisableAutoCorrection()
 {
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     return settings.value(QStringLiteral("General/disableautocorrection"), false).toBool();
 }
 

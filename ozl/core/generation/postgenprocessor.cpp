@@ -209,7 +209,7 @@ void PostGenProcessor::startPostGenProcess()
         }
     }
     if (!chosen) {
-        QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+        QSettings settings = ToolSettings::settings();
         settings.beginGroup(QStringLiteral("General"));
         if (settings.value(QStringLiteral("postGenEnabled"), false).toBool()) {
             program = settings.value(QStringLiteral("postgenerationcommand"), QString()).toString();
@@ -381,7 +381,7 @@ void PostGenProcessor::proceedGenerationSlot()
 
 void PostGenProcessor::startEdsCheck()
 {
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     settings.beginGroup(QStringLiteral("EDSChecker"));
     if (mProgressHandler)
         mProgressHandler->setLabelText(tr("EDS Checker running"));
@@ -449,7 +449,7 @@ void PostGenProcessor::edsCheckFinished()
 
 void PostGenProcessor::convertLineEndings()
 {
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     const int index = settings.value(QStringLiteral("General/line_ending_index"), 0).toInt();
     const QString ending = lineEndingForIndex(index);
     if (ending.isEmpty())

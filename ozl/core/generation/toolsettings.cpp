@@ -19,3 +19,8 @@ QString ToolSettings::applicationKey()
     key.remove(QLatin1Char(' '));
     return key;
 }
+
+QSettings ToolSettings::settings()
+{
+    return QSettings(organization(), applicationKey());
+}

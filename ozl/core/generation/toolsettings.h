@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSettings>
 #include <QString>
 
 // Where the tool settings of the running program live: organisation
@@ -11,4 +12,7 @@ public:
     // The "AppNameWithVersion" application property; without it the
     // application name, "_" and the version with blanks removed.
     static QString applicationKey();
+    // The user settings of the running program (organization() and
+    // applicationKey()).
+    static QSettings settings();
 };

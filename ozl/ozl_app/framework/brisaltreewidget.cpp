@@ -47,7 +47,7 @@ void BrisalTreeWidget::addHeaderControls()
     connect(keyboard, &QAction::toggled, this, &BrisalTreeWidget::enableKeyboardNav);
     button->setMenu(menu);
 
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     settings.beginGroup(QStringLiteral("Env"));
     const bool stored = settings.value(settingKey(), false).toBool();
     settings.endGroup();
@@ -62,7 +62,7 @@ void BrisalTreeWidget::itemSelectionHasChanged()
 
 void BrisalTreeWidget::enableKeyboardNav(bool enable)
 {
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     settings.beginGroup(QStringLiteral("Env"));
     settings.setValue(settingKey(), enable);
     settings.endGroup();

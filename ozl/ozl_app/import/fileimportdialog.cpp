@@ -41,14 +41,9 @@ const QString kPathKey = QStringLiteral("importpath");
 const QString kStartKey = QStringLiteral("importstartindex");
 const QString kEndKey = QStringLiteral("importendindex");
 
-QSettings importToolSettings()
-{
-    return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
-}
-
 void storeSetting(const QString& key, const QString& value)
 {
-    QSettings settings = importToolSettings();
+    QSettings settings = ToolSettings::settings();
     settings.beginGroup(kGroup);
     settings.setValue(key, value);
 }
@@ -76,7 +71,7 @@ FileImportDialog::FileImportDialog(QWidget* parent) : QDialog(parent), ui(new Fi
 {
     ui->setupUi(this);
     {
-        QSettings settings = importToolSettings();
+        QSettings settings = ToolSettings::settings();
         settings.beginGroup(kGroup);
         ui->edtFilePath->setText(settings.value(kPathKey, QStringLiteral(".")).toString());
         ui->edtLow->setText(settings.value(kStartKey, QStringLiteral("0x6000")).toString());

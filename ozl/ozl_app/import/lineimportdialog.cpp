@@ -30,11 +30,6 @@ namespace {
 // managed variables, application variables, each its own.
 constexpr quint8 kLineImportImplementation[] = {0, 2, 255};
 
-QSettings lineImportSettings()
-{
-    return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
-}
-
 // The key of a tool setting in the group "General".
 QString lineImportKey(const QString& key)
 {
@@ -47,7 +42,7 @@ LineImportDialog::LineImportDialog(const Kind& kind, QWidget* parent)
     : QDialog(parent), ui(new LineImportDialogForm), mKind(kind)
 {
     ui->setupUi(this, kind.form);
-    ui->edtFilePath->setText(lineImportSettings().value(lineImportKey(kind.settingsKey), QStringLiteral(".")).toString());
+    ui->edtFilePath->setText(ToolSettings::settings().value(lineImportKey(kind.settingsKey), QStringLiteral(".")).toString());
 
     mBusyIndicator = new QProgressDialog(this);
     mBusyIndicator->setObjectName(QStringLiteral("busyIndicator"));
@@ -166,7 +161,7 @@ void LineImportDialog::on_btnSelectFile_clicked()
     ui->edtFilePath->setText(path);
     if (path.isEmpty())
         return;
-    lineImportSettings().setValue(lineImportKey(mKind.settingsKey), path);
+    ToolSettings::settings().setValue(lineImportKey(mKind.settingsKey), path);
     // Only a project file has lines and directions to choose from.
     const bool project = QFileInfo(path).completeSuffix() == QLatin1String("pxap");
     ui->spSrcLine->setEnabled(project);

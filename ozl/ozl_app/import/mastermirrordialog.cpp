@@ -16,11 +16,6 @@
 
 namespace {
 
-QSettings mirrorToolSettings()
-{
-    return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
-}
-
 // The keys of this dialog's group.
 QString key(const char* name)
 {
@@ -32,7 +27,7 @@ QString key(const char* name)
 MasterMirrorDialog::MasterMirrorDialog(QWidget* parent) : QDialog(parent), ui(new MasterMirrorDialogForm)
 {
     ui->setupUi(this);
-    const QSettings settings = mirrorToolSettings();
+    const QSettings settings = ToolSettings::settings();
     ui->edtFilePath->setText(settings.value(key("filepath")).toString());
     ui->spNodeId->setValue(settings.value(key("nodeid"), 1).toInt());
     ui->edtStartIndex->setText(settings.value(key("startindex"), QStringLiteral("0x2000")).toString());
@@ -82,7 +77,7 @@ void MasterMirrorDialog::on_btnSelectFile_clicked()
     if (path.isEmpty())
         return;
     ui->edtFilePath->setText(path);
-    mirrorToolSettings().setValue(key("filepath"), path);
+    ToolSettings::settings().setValue(key("filepath"), path);
 }
 
 void MasterMirrorDialog::on_btnProcess_clicked()
@@ -106,7 +101,7 @@ void MasterMirrorDialog::on_btnProcess_clicked()
     }
     mNodeId = quint8(ui->spNodeId->value());
     {
-        QSettings settings = mirrorToolSettings();
+        QSettings settings = ToolSettings::settings();
         settings.setValue(key("filepath"), path);
         settings.setValue(key("nodeid"), int(mNodeId));
         settings.setValue(key("startindex"), ui->edtStartIndex->text());

@@ -46,11 +46,6 @@ QTableWidget* attributeTable(QWidget* parent, const QString& name, const QString
     return table;
 }
 
-QSettings toolSettings()
-{
-    return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
-}
-
 }  // namespace
 
 IndexForm::IndexForm(QWidget* parent) : BaseTreeForm(parent)
@@ -206,7 +201,7 @@ bool IndexForm::loadData()
         if (!(canFd && mIndex == 0x1000))
             mMask = ObjectClassFactory::createMask(mIndex, profile, this);
     }
-    QSettings settings = toolSettings();
+    QSettings settings = ToolSettings::settings();
     settings.beginGroup(QStringLiteral("General"));
     const bool focusOverview = settings.value(QStringLiteral("focusoverview"), 0).toInt() == 1;
     if (mMask) {
@@ -489,7 +484,7 @@ void IndexForm::on_btnReset_clicked()
 
 void IndexForm::on_cbFocusOverview_clicked(bool checked)
 {
-    toolSettings().setValue(QStringLiteral("General/focusoverview"), checked ? 1 : 0);
+    ToolSettings::settings().setValue(QStringLiteral("General/focusoverview"), checked ? 1 : 0);
 }
 
 void IndexForm::on_tblOverview_cellChanged(int, int)

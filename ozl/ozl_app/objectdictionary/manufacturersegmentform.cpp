@@ -93,7 +93,7 @@ bool ManufacturerSegmentForm::setData(quint8 line, ObjectDataBase* database, Obj
                                       + mImportDatabase->getIndexName(255, index),
                                   int(index));
         if (cbObjectList->count() > 0)
-            lblLastFileName->setText(QSettings(ToolSettings::organization(), ToolSettings::applicationKey())
+            lblLastFileName->setText(ToolSettings::settings()
                                          .value(QStringLiteral("General/importpath")).toString());
         else
             importGroup->setEnabled(false);

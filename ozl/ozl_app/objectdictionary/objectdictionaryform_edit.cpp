@@ -118,7 +118,7 @@ bool ObjectDictionaryForm::confirmDeleting(int count)
 {
     if (count <= 1)
         return true;
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     if (settings.value(QStringLiteral("General/warnbeforedeleting"), 0).toInt() != 1)
         return true;
     return GuiHelper::showMessageBox(nullptr, odEditMessageTitle(), tr("Do you really want to delete %1 items?").arg(count),

@@ -156,7 +156,7 @@ GeneralSettingsForm3::GeneralSettingsForm3(QWidget* parent) : ProjectSettingsPag
     connect(mSetTarget, &QAction::triggered, this, &GeneralSettingsForm3::handleSetTarget);
     connect(mUnsetTarget, &QAction::triggered, this, &GeneralSettingsForm3::handleUnsetTarget);
 
-    const bool internal = QSettings(ToolSettings::organization(), ToolSettings::applicationKey())
+    const bool internal = ToolSettings::settings()
                               .value(QStringLiteral("General/enableinternalsettings"), false)
                               .toBool();
     tblGeneration->setRowHidden(Rows::GenerateCppRow, !internal);

@@ -22,7 +22,7 @@ bool importGeneralSettings(QWidget* parent, ObjectDataBase* database, const QStr
 {
     if (!database)
         return false;
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     const QString last = settings.value(QStringLiteral("General/importpath"), QStringLiteral(".")).toString();
     const QString path = FileDialogs::getOpenFileName(parent, settingsImportTr("Select project file"),
                                                       QFileInfo(last).absolutePath(), settingsImportTr("Project Files (*.pxap)"));

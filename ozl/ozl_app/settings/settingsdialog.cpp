@@ -189,7 +189,7 @@ void SettingsDialog::buildForm()
 
 void SettingsDialog::fillFromUserSettings()
 {
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     settings.beginGroup(QStringLiteral("General"));
     auto isOne = [&](const char* key) { return settings.value(QLatin1String(key), 0).toInt() == 1; };
     auto flag = [&](const char* key) { return settings.value(QLatin1String(key), false).toBool(); };
@@ -250,7 +250,7 @@ void SettingsDialog::setValue(ProjectValue id, const QVariant& value)
 void SettingsDialog::on_buttonBox_accepted()
 {
     {
-        QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+        QSettings settings = ToolSettings::settings();
         settings.beginGroup(QStringLiteral("General"));
         auto one = [&](const char* key, QCheckBox* box) { settings.setValue(QLatin1String(key), box->isChecked() ? 1 : 0); };
         auto flag = [&](const char* key, bool value) { settings.setValue(QLatin1String(key), value); };

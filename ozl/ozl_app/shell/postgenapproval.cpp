@@ -30,7 +30,7 @@ bool PostGenApproval::isApproved(const QString& projectPath, const QString& prog
 {
     if (projectPath.isEmpty())
         return false;
-    const QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    const QSettings settings = ToolSettings::settings();
     return settings.value(keyOf(projectPath)).toString() == commandHash(program, arguments);
 }
 
@@ -38,6 +38,6 @@ void PostGenApproval::approve(const QString& projectPath, const QString& program
 {
     if (projectPath.isEmpty())
         return;
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     settings.setValue(keyOf(projectPath), commandHash(program, arguments));
 }

@@ -136,7 +136,7 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     connect(mUndoManager, &UndoManager::historyLimitReached, this, &PxaMainWindow::handleUndoLimitReached);
     connect(mUndoManager, &UndoManager::restored, this, &PxaMainWindow::handleUndoRestored);
 
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     settings.beginGroup(QStringLiteral("Geometry"));
     resize(settings.value(QStringLiteral("size"), QSize(400, 400)).toSize());
     move(settings.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint());

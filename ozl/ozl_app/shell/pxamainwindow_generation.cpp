@@ -45,7 +45,7 @@ void PxaMainWindow::on_actionGenerate_Output_triggered()
         mBusyDialog->raise();
     }
 
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     const bool clearLogging = settings.value(QStringLiteral("General/clearlogging"), QStringLiteral("0")).toBool();
     const bool disableCheck = settings.value(QStringLiteral("General/disablecheck"), false).toBool();
     if (clearLogging && pageRole<GenerationLogRole>())

@@ -32,7 +32,7 @@ namespace {
 
 void rememberProject(const QString& folder, const QString& path)
 {
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     settings.setValue(QStringLiteral("General/projectpath"), folder);
     settings.setValue(QStringLiteral("General/lastproject"), path);
 }
@@ -189,7 +189,7 @@ void PxaMainWindow::on_actionOpen_Project_triggered()
 {
     if (!prepareToReplaceProject())
         return;
-    const QString start = QSettings(ToolSettings::organization(), ToolSettings::applicationKey()).value(QStringLiteral("General/projectpath"), QStringLiteral("~")).toString();
+    const QString start = ToolSettings::settings().value(QStringLiteral("General/projectpath"), QStringLiteral("~")).toString();
     const QString file = FileDialogs::getOpenFileName(
         this, tr("Open Project"), start,
         QStringLiteral("PXA Projects (*.pxap);;old project files (*.db)") + QStringLiteral(";;PXAT Projects (*.pxat)"));
@@ -322,7 +322,7 @@ bool PxaMainWindow::saveTo(const QString& path)
 void PxaMainWindow::on_actionSave_Project_as_triggered()
 {
     flushCurrentPage();
-    const QString start = QSettings(ToolSettings::organization(), ToolSettings::applicationKey()).value(QStringLiteral("General/projectpath"), QStringLiteral("~")).toString();
+    const QString start = ToolSettings::settings().value(QStringLiteral("General/projectpath"), QStringLiteral("~")).toString();
     const QString file = FileDialogs::getSaveFileName(this, tr("Save Project"), start + QStringLiteral("/") + mProjectBaseName,
                                                       QStringLiteral("PXA Projects (*.pxap)")
                                                           + QStringLiteral(";;PXAT Projects (*.pxat)"));
@@ -395,7 +395,7 @@ void PxaMainWindow::on_actionQuit_triggered()
         if (isModified())
             return;
     }
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     settings.beginGroup(QStringLiteral("Geometry"));
     settings.setValue(QStringLiteral("size"), size());
     settings.setValue(QStringLiteral("pos"), pos());

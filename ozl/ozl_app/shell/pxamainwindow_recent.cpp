@@ -29,7 +29,7 @@ struct RecentEntry
 
 QList<RecentEntry> readRecent()
 {
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     settings.beginGroup(QStringLiteral("RecentProjects"));
     QList<RecentEntry> entries;
     for (int slot = 0; slot < kRecentSlots; ++slot)
@@ -68,7 +68,7 @@ void PxaMainWindow::addRecentProject(QString path)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     {
-        QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+        QSettings settings = ToolSettings::settings();
         settings.beginGroup(QStringLiteral("RecentProjects"));
         bool listed = false;
         int freeSlot = -1;

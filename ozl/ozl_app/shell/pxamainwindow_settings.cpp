@@ -61,7 +61,7 @@ void PxaMainWindow::on_actionSettings_triggered()
                 dropped << name;
         }
     }
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     ui->actionProjecttransformer->setVisible(settings.value(QStringLiteral("General/metadata"), false).toBool());
     // The database refuses writes while a generation or import holds it.
     if (!dropped.isEmpty())

@@ -25,7 +25,7 @@
 void PxaMainWindow::doThingsAfterStartup()
 {
     // Nothing has been edited yet: nothing to ask about.
-    QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    QSettings settings = ToolSettings::settings();
     const QString last = settings.value(QStringLiteral("General/lastproject")).toString();
     if (settings.value(QStringLiteral("General/loadlastproject"), 0).toInt() == 1 && !last.isEmpty()
         && QFileInfo::exists(last))

@@ -58,7 +58,7 @@ void TestHtmlDocs::initTestCase()
 QString TestHtmlDocs::page(bool j1939, bool implInfo)
 {
     {
-        QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+        QSettings settings = ToolSettings::settings();
         settings.setValue(QStringLiteral("General/implinfo"), implInfo ? 1 : 0);
     }
     ObjectDataBase db;

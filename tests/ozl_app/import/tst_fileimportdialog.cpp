@@ -43,7 +43,7 @@ constexpr int kReadTimeout = 30000;
 // The tool settings of the dialog, group "General".
 struct GeneralSettings
 {
-    QSettings settings{ToolSettings::organization(), ToolSettings::applicationKey()};
+    QSettings settings = ToolSettings::settings();
     GeneralSettings() { settings.beginGroup(QStringLiteral("General")); }
     QSettings* operator->() { return &settings; }
 };

@@ -28,11 +28,6 @@ namespace {
 
 constexpr int kImportTimeout = 30000;
 
-QSettings toolSettings()
-{
-    return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
-}
-
 ObjectDataBase::SUBINDEX_DATA_T subOf(ObjectDataBase& db, quint16 index, quint8 sub)
 {
     ObjectDataBase::SUBINDEX_DATA_T data;
@@ -71,7 +66,7 @@ private slots:
 
     void init()
     {
-        toolSettings().remove(QStringLiteral("MasterMirrorDialog"));
+        ToolSettings::settings().remove(QStringLiteral("MasterMirrorDialog"));
         mProject = std::make_unique<ObjectDataBase>();
         QVERIFY(buildProject(*mProject));
         mReference = std::make_unique<ObjectDataBase>();
@@ -315,7 +310,7 @@ private slots:
         if (!message.isEmpty()) {
             QCOMPARE(log, QStringList{message.arg(path)});
             QVERIFY(mUi->btnProcess->isEnabled());
-            QVERIFY(!toolSettings().contains(QStringLiteral("MasterMirrorDialog/nodeid")));
+            QVERIFY(!ToolSettings::settings().contains(QStringLiteral("MasterMirrorDialog/nodeid")));
             return;
         }
         QCOMPARE(log.last(), QStringLiteral("PDO mirroring done: 1 RPDO(s), 0 TPDO(s) created."));
@@ -340,7 +335,7 @@ private slots:
         mUi->btnSelectFile->click();
         QCOMPARE(filter, QStringLiteral("EDS/DCF Files (*.eds *.dcf)"));
         QCOMPARE(mUi->edtFilePath->text(), slaveEds());
-        QCOMPARE(toolSettings().value(QStringLiteral("MasterMirrorDialog/filepath")).toString(), slaveEds());
+        QCOMPARE(ToolSettings::settings().value(QStringLiteral("MasterMirrorDialog/filepath")).toString(), slaveEds());
         answer.clear();
         mUi->btnSelectFile->click();
         QCOMPARE(mUi->edtFilePath->text(), slaveEds());
@@ -388,8 +383,8 @@ private slots:
         QAction* import = importAction(menu.get());
         QVERIFY(import);
 
-        toolSettings().setValue(QStringLiteral("MasterMirrorDialog/filepath"), slaveEds());
-        toolSettings().setValue(QStringLiteral("MasterMirrorDialog/nodeid"), 5);
+        ToolSettings::settings().setValue(QStringLiteral("MasterMirrorDialog/filepath"), slaveEds());
+        ToolSettings::settings().setValue(QStringLiteral("MasterMirrorDialog/nodeid"), 5);
         DialogAnswerer answers;
         bool mirrored = false;
         answers.dialogs = [&](QDialog* dialog) {

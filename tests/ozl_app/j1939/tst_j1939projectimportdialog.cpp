@@ -36,11 +36,6 @@ const QColor kRed(255, 25, 25);
 // The tool setting of the last chosen file.
 const QString kPathKey = QStringLiteral("General/j1939importpath");
 
-QSettings toolSettings()
-{
-    return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
-}
-
 QStringList rowTexts(const QListWidget* list, bool visibleOnly = false)
 {
     QStringList texts;
@@ -77,7 +72,7 @@ private slots:
 
     void init()
     {
-        toolSettings().remove(QStringLiteral("General"));
+        ToolSettings::settings().remove(QStringLiteral("General"));
         mAnswers = std::make_unique<DialogAnswerer>();
         mProject = std::make_unique<ObjectDataBase>();
         QVERIFY(buildTarget(*mProject));
@@ -105,7 +100,7 @@ private slots:
         QCOMPARE(ui->cbImplementation->currentText(), QStringLiteral("Managed Variables"));
         QVERIFY(!mDialog->busyIndicator()->isVisible());
         QVERIFY(!mDialog->setDatabase(nullptr));
-        toolSettings().setValue(kPathKey, QStringLiteral("/x/bus.dbc"));
+        ToolSettings::settings().setValue(kPathKey, QStringLiteral("/x/bus.dbc"));
         J1939ProjectImportDialog second;
         QCOMPARE(second.form()->edtFilePath->text(), QStringLiteral("/x/bus.dbc"));
         QVERIFY(second.form()->spSrcLine->isEnabled());
@@ -140,7 +135,7 @@ private slots:
         QCOMPARE(asked, QStringLiteral(".|Project Files (*.pxap  *.pxap.bak);;brisal files (*.csv);; brisal files "
                                        "(*.bxml);; dbc files (*.dbc);;txt/doc files (*_doc.txt);; XLSX files (*.xlsx)"));
         QCOMPARE(ui->edtFilePath->text(), chosen);
-        QCOMPARE(toolSettings().value(kPathKey).toString(), chosen);
+        QCOMPARE(ToolSettings::settings().value(kPathKey).toString(), chosen);
         QCOMPARE(ui->spSrcLine->isEnabled(), project);
         QCOMPARE(ui->cbTypes->isEnabled(), project);
         QCOMPARE(ui->cbTypes->currentIndex(), project ? 1 : 0);
@@ -152,7 +147,7 @@ private slots:
         });
         ui->btnSelectFile->click();
         QCOMPARE(ui->edtFilePath->text(), QString());
-        QCOMPARE(toolSettings().value(kPathKey).toString(), chosen);
+        QCOMPARE(ToolSettings::settings().value(kPathKey).toString(), chosen);
         QCOMPARE(ui->spSrcLine->isEnabled(), project);
     }
 

@@ -48,11 +48,6 @@ SubList range(int first, int last)
     return subs;
 }
 
-QSettings odUserSettings()
-{
-    return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
-}
-
 struct Editor
 {
     ObjectDataBase db;
@@ -159,7 +154,7 @@ class TestOdEditOperations : public QObject
 
 private slots:
     void initTestCase() { setUpGuiTestApplication(); }
-    void init() { odUserSettings().remove("General/warnbeforedeleting"); }
+    void init() { ToolSettings::settings().remove("General/warnbeforedeleting"); }
 
     // Copy on line 0, Edit > Paste on line 1: the first free index from the
     // current object on, with the copied name and every sub-index.
@@ -288,7 +283,7 @@ private slots:
         QFETCH(int, warn);
         QFETCH(int, answer);
         QFETCH(bool, deleted);
-        odUserSettings().setValue("General/warnbeforedeleting", warn);
+        ToolSettings::settings().setValue("General/warnbeforedeleting", warn);
         Editor e;
         odRecord(e.db, 0, 0x2001, range(0, 1));
         odRecord(e.db, 0, 0x2002, range(0, 1));

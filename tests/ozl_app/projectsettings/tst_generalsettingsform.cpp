@@ -529,7 +529,7 @@ private slots:
         QCOMPARE(db.getGeneralSetting(QStringLiteral("generate_string_defaults")), QString());
         QCOMPARE(db.getGeneralSetting(QStringLiteral("user_tx_cob")), QString());
         QTRY_COMPARE(cell(page->tblGeneration, 9), QStringLiteral("app.h"));
-        const QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+        const QSettings settings = ToolSettings::settings();
         QCOMPARE(settings.value(QStringLiteral("General/importpath")).toString(), other);
 
         // The next dialog starts in that folder; a cancelled one changes nothing.
@@ -550,7 +550,7 @@ private slots:
         build(db);
         db.setGeneralSetting(QStringLiteral("applicationheader"), QStringLiteral("mine.h"));
         auto page = openPage<GeneralSettingsForm3>(db);
-        QSettings(ToolSettings::organization(), ToolSettings::applicationKey())
+        ToolSettings::settings()
             .setValue(QStringLiteral("General/importpath"), QStringLiteral("/before/x.pxap"));
         DialogAnswerer answerer;
         {
@@ -560,7 +560,7 @@ private slots:
         QCOMPARE(answerer.texts.size(), 1);
         QVERIFY(answerer.texts.at(0).contains(QStringLiteral("garbage.pxap")));
         QCOMPARE(db.getGeneralSetting(QStringLiteral("applicationheader")), QStringLiteral("mine.h"));
-        QCOMPARE(QSettings(ToolSettings::organization(), ToolSettings::applicationKey())
+        QCOMPARE(ToolSettings::settings()
                      .value(QStringLiteral("General/importpath"))
                      .toString(),
                  QStringLiteral("/before/x.pxap"));

@@ -52,7 +52,7 @@ private slots:
 
     void init()
     {
-        QSettings(ToolSettings::organization(), ToolSettings::applicationKey()).remove(QStringLiteral("General"));
+        ToolSettings::settings().remove(QStringLiteral("General"));
         mAnswers = std::make_unique<DialogAnswerer>();
         mProject = std::make_unique<ObjectDataBase>();
         ProjectBuilder project(*mProject);
@@ -95,7 +95,7 @@ private slots:
         ui->btnSelectFile->click();
         QVERIFY(!ui->spSrcLine->isEnabled());
         QVERIFY(!ui->cbTypes->isEnabled());
-        QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+        QSettings settings = ToolSettings::settings();
         QCOMPARE(settings.value(QStringLiteral("General/zorbximportpath")).toString(), chosen);
     }
 

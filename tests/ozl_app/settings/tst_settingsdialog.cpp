@@ -17,11 +17,6 @@
 
 namespace {
 
-QSettings userSettings()
-{
-    return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
-}
-
 template <typename T>
 T* control(QDialog& dialog, const char* name)
 {
@@ -39,7 +34,7 @@ class TestSettingsDialog : public QObject
 
 private slots:
     void initTestCase() { setUpGuiTestApplication(); }
-    void init() { userSettings().clear(); }
+    void init() { ToolSettings::settings().clear(); }
 
     // With nothing stored, everything shows unticked or empty, and confirming
     // stores exactly that.
@@ -66,16 +61,16 @@ private slots:
             QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
         QVERIFY(!control<QGroupBox>(dialog, "gbGlobalPostGen")->isChecked());
         QVERIFY(!control<QGroupBox>(dialog, "gbProjectPostGen")->isChecked());
-        QVERIFY(!userSettings().contains(key));
+        QVERIFY(!ToolSettings::settings().contains(key));
         control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(userSettings().value(key).toString(), stored.toString());
+        QCOMPARE(ToolSettings::settings().value(key).toString(), stored.toString());
     }
 
     void storedSettingsAreShownAndKept()
     {
         {
-            QSettings settings = userSettings();
+            QSettings settings = ToolSettings::settings();
             settings.setValue("General/implinfo", 1);
             settings.setValue("General/warnbeforedeleting", 2);  // only 1 ticks
             settings.setValue("General/rarelyused", true);
@@ -97,7 +92,7 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Settings - J1939 Varnafold"));
 
         dialog.on_buttonBox_accepted();
-        QSettings settings = userSettings();
+        QSettings settings = ToolSettings::settings();
         QCOMPARE(settings.value("General/implinfo").toInt(), 1);
         QCOMPARE(settings.value("General/warnbeforedeleting").toInt(), 0);
         QCOMPARE(settings.value("General/line_ending_index").toInt(), 2);
@@ -111,7 +106,7 @@ private slots:
         control<QCheckBox>(dialog, "chLastProject")->setChecked(true);
         control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QVERIFY(userSettings().allKeys().isEmpty());
+        QVERIFY(ToolSettings::settings().allKeys().isEmpty());
     }
 
     void j1939EditionDisablesTabsAndHidesBoxes_data()
@@ -123,7 +118,7 @@ private slots:
     void j1939EditionDisablesTabsAndHidesBoxes()
     {
         QFETCH(bool, j1939);
-        userSettings().setValue("General/focusmask", 1);
+        ToolSettings::settings().setValue("General/focusmask", 1);
         SettingsDialog dialog(nullptr, j1939);
         dialog.show();
         QTabWidget* tabs = dialog.tabs();
@@ -136,7 +131,7 @@ private slots:
         QCOMPARE(control<QCheckBox>(dialog, "chWarn")->isVisible(), !j1939);
         // Hidden controls are written like the others.
         dialog.on_buttonBox_accepted();
-        QCOMPARE(userSettings().value("General/focusmask").toInt(), 1);
+        QCOMPARE(ToolSettings::settings().value("General/focusmask").toInt(), 1);
     }
 
     void postGenerationGroupsExcludeEachOther()
@@ -201,7 +196,7 @@ private slots:
         WindowFixture program;
         program.database.setMiscSetting("postgencmd", "old");
         program.database.setMiscSetting("generateML", "true");
-        userSettings().setValue("General/alwaysml", false);
+        ToolSettings::settings().setValue("General/alwaysml", false);
         DialogAnswerer answers;
         answers.dialogs = [](QDialog* dialog) {
             auto* settings = qobject_cast<SettingsDialog*>(dialog);
@@ -221,7 +216,7 @@ private slots:
         QCOMPARE(program.database.getMiscSetting("postgencmd"), QStringLiteral("/usr/bin/make"));
         QCOMPARE(program.database.getMiscSetting("postGenEnabled"), QStringLiteral("true"));
         QCOMPARE(program.database.getMiscSetting("generateML"), QStringLiteral("true"));
-        QCOMPARE(userSettings().value("General/alwaysml").toBool(), true);
+        QCOMPARE(ToolSettings::settings().value("General/alwaysml").toBool(), true);
         // Unchanged unticked items are not written.
         QCOMPARE(program.database.getMiscSetting("disableDocu"), QString());
         QVERIFY(program.window->form()->actionProjecttransformer->isVisible());

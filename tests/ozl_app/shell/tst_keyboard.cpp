@@ -331,7 +331,7 @@ private slots:
         QFETCH(int, subIndex);
         QFETCH(QString, tab);
         QCoreApplication::setApplicationName(edition);
-        QSettings(ToolSettings::organization(), ToolSettings::applicationKey()).setValue("General/metadata", true);
+        ToolSettings::settings().setValue("General/metadata", true);
         // The controller and a battery: the attribute tables hold editors.
         Program program({"device_cnt=2", "device_1=1 EnergyBus Controller", "device_2=2 Battery"});
         QVERIFY(QTest::qWaitForWindowActive(program.window.get()));

@@ -33,11 +33,6 @@
 
 namespace {
 
-QSettings userSettings()
-{
-    return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
-}
-
 const QString kExample = QStringLiteral(OZL_SOURCE_DIR "/examples/j1939_example.pxap");
 
 // A copy of the J1939 example project in dir, under name.
@@ -114,7 +109,7 @@ class TestProjectLife : public QObject
 
 private slots:
     void initTestCase() { setUpGuiTestApplication(); }
-    void init() { userSettings().clear(); }
+    void init() { ToolSettings::settings().clear(); }
 
     void tenRecentSlotsNewestFirst()
     {
@@ -140,7 +135,7 @@ private slots:
         QFile::remove(opened.at(5));
         program.window->updateRecentMenus();
         QVERIFY(!program.window->recentProjects().contains(opened.at(5)));
-        QSettings settings = userSettings();
+        QSettings settings = ToolSettings::settings();
         QStringList stored;
         for (int slot = 0; slot < 10; ++slot)
             stored << settings.value(QStringLiteral("RecentProjects/project%1path").arg(slot)).toString();
@@ -151,7 +146,7 @@ private slots:
     {
         QTemporaryDir dir;
         {
-            QSettings settings = userSettings();
+            QSettings settings = ToolSettings::settings();
             for (int slot = 0; slot < 10; ++slot) {
                 settings.setValue(QStringLiteral("RecentProjects/project%1path").arg(slot), dir.filePath(QString::number(slot)));
                 settings.setValue(QStringLiteral("RecentProjects/project%1time").arg(slot),
@@ -161,7 +156,7 @@ private slots:
         WindowFixture program;
         const QString path = projectCopy(dir, "new.pxap");
         program.window->addRecentProject(path);
-        QSettings settings = userSettings();
+        QSettings settings = ToolSettings::settings();
         for (int slot = 0; slot < 10; ++slot)
             QVERIFY(settings.value(QStringLiteral("RecentProjects/project%1path").arg(slot)).toString() != path);
     }

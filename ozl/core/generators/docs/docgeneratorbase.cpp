@@ -36,7 +36,7 @@ ProjectOptions::Line DocGeneratorBase::line() const
 
 bool DocGeneratorBase::readImplementationInfo()
 {
-    const QSettings settings(ToolSettings::organization(), ToolSettings::applicationKey());
+    const QSettings settings = ToolSettings::settings();
     return settings.value(QStringLiteral("General/implinfo"), 0).toInt() == 1;
 }
 
