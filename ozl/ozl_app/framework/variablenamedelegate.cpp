@@ -1,4 +1,4 @@
-#include "j1939/variablenamedelegate.h"
+#include "framework/variablenamedelegate.h"
 
 #include "ctext.h"
 

@@ -5,9 +5,9 @@
 
 #include "cohelper.h"
 #include "ctext.h"
+#include "framework/variablenamedelegate.h"
 #include "guihelper.h"
 #include "j1939/j1939signalformui.h"
-#include "j1939/variablenamedelegate.h"
 
 #include <QAction>
 #include <QCheckBox>

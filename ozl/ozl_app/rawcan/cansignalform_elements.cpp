@@ -4,7 +4,7 @@
 #include "rawcan/cansignalform.h"
 
 #include "cohelper.h"
-#include "j1939/variablenamedelegate.h"
+#include "framework/variablenamedelegate.h"
 #include "rawcan/cansignalformui.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "framework/brisaltreewidget.h"
+#include "framework/variablenamedelegate.h"
 #include "guitestsupport.h"
 #include "j1939/addpgndialog.h"
 #include "j1939/j1939signalform.h"
 #include "j1939/j1939signalformui.h"
 #include "j1939/pgndestinationdialog.h"
-#include "j1939/variablenamedelegate.h"
 #include "j1939fixture.h"
 
 #include <QAction>

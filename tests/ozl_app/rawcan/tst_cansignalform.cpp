@@ -1,5 +1,5 @@
+#include "framework/variablenamedelegate.h"
 #include "guitestsupport.h"
-#include "j1939/variablenamedelegate.h"
 #include "rawcan/addcaniddialog.h"
 #include "rawcan/cansignalform.h"
 #include "rawcan/cansignalformui.h"
