@@ -9,6 +9,7 @@
 #include "import/mastermirrordialog.h"
 #include "objectdictionary/indexform.h"
 #include "objectdictionary/manufacturersegmentform.h"
+#include "objectdictionary/odsegments.h"
 #include "objectdictionary/segmentcommands.h"
 #include "objectdictionary/subindexform.h"
 #include "projectoptions.h"
@@ -29,17 +30,7 @@
 
 namespace {
 
-struct Segment
-{
-    const char* text;
-    quint16 first;
-    quint16 last;
-};
-const Segment kSegments[] = {
-    {"Communication Segment", 0x1000, 0x1FFF},      {"Manufacturer Segment", 0x2000, 0x5FFF},
-    {"Device Profile Segment", 0x6000, 0x9FFF},     {"Network Variable Segment", 0xA000, 0xAFFF},
-    {"CANopen Gateway Variable Segment", 0xB000, 0xBFFF},
-};
+const auto& kSegments = kOdSegments;
 
 struct ClassColour
 {

@@ -4,6 +4,7 @@
 #include "guihelper.h"
 #include "objectdatabase.h"
 #include "objectdictionary/objectdictionaryform.h"
+#include "objectdictionary/odsegments.h"
 #include "subobjectbulkedit.h"
 
 #include <QAction>
@@ -13,20 +14,6 @@
 #include <QTreeWidgetItem>
 
 namespace {
-
-struct SegmentCommandRange
-{
-    const char* text;  // the item text, translated as the tree does
-    quint16 first;
-    quint16 last;
-};
-const SegmentCommandRange kSegmentCommandRanges[] = {
-    {QT_TRANSLATE_NOOP("ObjectDictionaryForm", "Communication Segment"), 0x1000, 0x1FFF},
-    {QT_TRANSLATE_NOOP("ObjectDictionaryForm", "Manufacturer Segment"), 0x2000, 0x5FFF},
-    {QT_TRANSLATE_NOOP("ObjectDictionaryForm", "Device Profile Segment"), 0x6000, 0x9FFF},
-    {QT_TRANSLATE_NOOP("ObjectDictionaryForm", "Network Variable Segment"), 0xA000, 0xAFFF},
-    {QT_TRANSLATE_NOOP("ObjectDictionaryForm", "CANopen Gateway Variable Segment"), 0xB000, 0xBFFF},
-};
 
 struct BulkCommandRow
 {
@@ -100,7 +87,7 @@ void SegmentCommands::fillMenu(QMenu* menu, const QString& segmentText, bool nmt
 
 bool SegmentCommands::segmentRange(const QString& segmentText, quint16* first, quint16* last)
 {
-    for (const SegmentCommandRange& range : kSegmentCommandRanges) {
+    for (const OdSegment& range : kOdSegments) {
         if (segmentText == QCoreApplication::translate("ObjectDictionaryForm", range.text)) {
             *first = range.first;
             *last = range.last;
