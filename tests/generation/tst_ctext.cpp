@@ -22,6 +22,8 @@ private slots:
     void generatedTextCompiles();
     void unsignedLiteral_data();
     void unsignedLiteral();
+    void numbers_data();
+    void numbers();
 };
 
 void tst_CText::comment_data()
@@ -229,6 +231,40 @@ void tst_CText::unsignedLiteral()
     QFETCH(QString, text);
     QFETCH(bool, literal);
     QCOMPARE(CText::isUnsignedLiteral(text), literal);
+}
+
+// C notation read as unsigned and as signed number; 0 where it is none.
+void tst_CText::numbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("unsignedOk");
+    QTest::addColumn<quint64>("unsignedValue");
+    QTest::addColumn<bool>("signedOk");
+    QTest::addColumn<qint64>("signedValue");
+    QTest::newRow("hex with blanks") << " 0x1F " << true << quint64(31) << true << qint64(31);
+    QTest::newRow("octal") << "010" << true << quint64(8) << true << qint64(8);
+    QTest::newRow("negative") << "-16" << false << quint64(0) << true << qint64(-16);
+    QTest::newRow("negative hex") << "-0x10" << false << quint64(0) << true << qint64(-16);
+    QTest::newRow("above the signed range")
+        << "18446744073709551615" << true << quint64(18446744073709551615ULL) << false << qint64(0);
+    QTest::newRow("empty") << "" << false << quint64(0) << false << qint64(0);
+    QTest::newRow("word") << "abc" << false << quint64(0) << false << qint64(0);
+}
+
+void tst_CText::numbers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, unsignedOk);
+    QFETCH(quint64, unsignedValue);
+    QFETCH(bool, signedOk);
+    QFETCH(qint64, signedValue);
+    bool ok = !unsignedOk;
+    QCOMPARE(CText::toUnsigned(text, &ok), unsignedValue);
+    QCOMPARE(ok, unsignedOk);
+    ok = !signedOk;
+    QCOMPARE(CText::toSigned(text, &ok), signedValue);
+    QCOMPARE(ok, signedOk);
+    QCOMPARE(CText::toSigned(text), signedValue);
 }
 
 QTEST_GUILESS_MAIN(tst_CText)

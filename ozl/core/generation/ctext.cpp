@@ -215,3 +215,12 @@ quint64 CText::toUnsigned(const QString& text, bool* ok)
         *ok = converted;
     return converted ? value : 0;
 }
+
+qint64 CText::toSigned(const QString& text, bool* ok)
+{
+    bool converted = false;
+    const qint64 value = text.trimmed().toLongLong(&converted, 0);
+    if (ok)
+        *ok = converted;
+    return converted ? value : 0;
+}

@@ -52,4 +52,6 @@ public:
     // An unsigned number in C notation ("0x" hexadecimal, leading "0"
     // octal, else decimal); 0 and ok=false when the text is no such number.
     static quint64 toUnsigned(const QString& text, bool* ok = nullptr);
+    // The same for a number with an optional sign ("-0x10" is -16).
+    static qint64 toSigned(const QString& text, bool* ok = nullptr);
 };

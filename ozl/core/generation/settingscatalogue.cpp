@@ -1,5 +1,6 @@
 #include "settingscatalogue.h"
 
+#include "ctext.h"
 #include "perlinesettings.h"
 
 #include <QHash>
@@ -326,11 +327,7 @@ qint64 decimal(QStringView text, bool* ok)
 
 quint64 number(QStringView text, bool* ok)
 {
-    bool converted = false;
-    const quint64 value = text.trimmed().toULongLong(&converted, 0);
-    if (ok)
-        *ok = converted;
-    return converted ? value : 0;
+    return CText::toUnsigned(text.toString(), ok);
 }
 
 quint64 count(QStringView text, bool* ok)
@@ -343,11 +340,7 @@ quint64 count(QStringView text, bool* ok)
 
 qint64 signedNumber(QStringView text, bool* ok)
 {
-    bool converted = false;
-    const qint64 value = text.trimmed().toLongLong(&converted, 0);
-    if (ok)
-        *ok = converted;
-    return converted ? value : 0;
+    return CText::toSigned(text.toString(), ok);
 }
 
 bool flag(QStringView text)

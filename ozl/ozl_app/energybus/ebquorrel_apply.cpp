@@ -9,6 +9,7 @@
 
 #include "cohelper.h"
 #include "compare/projectdiffdialog.h"
+#include "ctext.h"
 #include "dialogrunner.h"
 #include "helper.h"
 #include "settingkeys.h"
@@ -86,7 +87,7 @@ QString EBQuorrel::checkNetworkLimits(ObjectDataBase* target, const QStringList&
     int external = 0;
     for (const char* key : {"bat", "hmi", "lmd", "mcu", "sec", "vc", "manup", "manua"}) {
         const int maximum =
-            int(cNumber(target->getEnergyBusSetting(QStringLiteral("ebc_max_%1_number").arg(QLatin1String(key)))));
+            int(CText::toSigned(target->getEnergyBusSetting(QStringLiteral("ebc_max_%1_number").arg(QLatin1String(key)))));
         external += qMax(0, maximum - local.value(QString::fromLatin1(key)));
     }
     if (external > 127)

@@ -1,5 +1,6 @@
 // EBQuorrel: the attribute table of the device last clicked.
 
+#include "ctext.h"
 #include "energybus/ebdevicekinds.h"
 #include "energybus/ebnumberdelegate.h"
 #include "energybus/ebquorrel.h"
@@ -164,7 +165,7 @@ void EBQuorrel::saveVirtualConf(ObjectDataBase* db, quint8 number, const QString
         switch (row.editor) {
         case EbEditor::Combo: {
             const int index = qobject_cast<QComboBox*>(table->cellWidget(r, 1))->currentIndex();
-            changed |= EBTemplate::cNumber(stored) != index;
+            changed |= CText::toSigned(stored) != index;
             value = QString::number(index);
             break;
         }
@@ -175,7 +176,7 @@ void EBQuorrel::saveVirtualConf(ObjectDataBase* db, quint8 number, const QString
         case EbEditor::Check: {
             auto* box = qobject_cast<QCheckBox*>(table->cellWidget(r, 1));
             const int ticked = box && box->isChecked() ? 1 : 0;
-            changed |= EBTemplate::cNumber(stored) != ticked;
+            changed |= CText::toSigned(stored) != ticked;
             value = QString::number(ticked);
             break;
         }

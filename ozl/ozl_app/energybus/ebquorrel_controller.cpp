@@ -2,6 +2,7 @@
 
 #include "energybus/ebquorrel.h"
 #include "energybus/ebtemplateaccess.h"
+#include "ctext.h"
 
 #include <QDebug>
 
@@ -28,12 +29,12 @@ void EBQuorrel::addEBCObjects(ObjectDataBase* target, ObjectDataBase* templ)
           "event_errctrl", "event_sync", "event_sync_finished", "event_finished", "event_can",
           "event_sdo_client_read", "event_sdo_client_write", "event_emcy_consumer", "event_store", "event_lss"}) {
         const QString item = QString::fromLatin1(event);
-        if (quint8(cNumber(mDatabase->getGeneralSetting(item))) == 0)
+        if (quint8(CText::toSigned(mDatabase->getGeneralSetting(item))) == 0)
             deferSetting(false, item, QStringLiteral("1"));
     }
 
     // The limits are checked before building: maxDev is at most 126.
-    int maxDev = int(cNumber(target->getEnergyBusSetting(QStringLiteral("ebc_max_dev_number"))));
+    int maxDev = int(CText::toSigned(target->getEnergyBusSetting(QStringLiteral("ebc_max_dev_number"))));
     if (maxDev <= 0)
         maxDev = total > 0 ? total : 1;
     const int k = maxDev - total;

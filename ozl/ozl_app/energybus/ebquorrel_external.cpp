@@ -6,6 +6,7 @@
 #include "energybus/ebtemplateaccess.h"
 
 #include "cohelper.h"
+#include "ctext.h"
 #include "helper.h"
 
 #include <QDebug>
@@ -76,7 +77,7 @@ QList<quint16> ebPerDeviceObjects(ObjectDataBase* target, ObjectDataBase* templ,
 
 int EBQuorrel::networkMaximum(ObjectDataBase* target, const QString& key) const
 {
-    return int(cNumber(target->getEnergyBusSetting(QStringLiteral("ebc_max_%1_number").arg(key))));
+    return int(CText::toSigned(target->getEnergyBusSetting(QStringLiteral("ebc_max_%1_number").arg(key))));
 }
 
 int EBQuorrel::additionalCount(ObjectDataBase* target, const QString& key) const

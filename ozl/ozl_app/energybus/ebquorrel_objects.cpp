@@ -5,6 +5,7 @@
 #include "energybus/ebtemplateaccess.h"
 
 #include "cohelper.h"
+#include "ctext.h"
 
 #include <QDebug>
 
@@ -156,11 +157,11 @@ void EBQuorrel::instantiatePDOs(ObjectDataBase* target, ObjectDataBase* templ, q
         const quint16 copy = quint16(index + instance - 1);
         target->copyIndex(0, index, 0, copy);
         if (index >= 0x1800 && index <= 0x19FF) {
-            const qint64 cobId = cNumber(target->getSubIndexValue(0, copy, 1)) + instance - 1;
+            const qint64 cobId = CText::toSigned(target->getSubIndexValue(0, copy, 1)) + instance - 1;
             target->setSubIndexValue(0, copy, 1, hex(quint64(cobId), 4));
         } else if (index >= 0x1A00) {
             for (quint8 sub : target->getSubIndices(0, copy, 1)) {
-                const quint64 value = quint64(cNumber(target->getSubIndexValue(0, copy, sub)));
+                const quint64 value = quint64(CText::toSigned(target->getSubIndexValue(0, copy, sub)));
                 quint64 object = (value >> 16) & 0xFFFF;
                 const bool motor = object == 0x62E8;
                 const quint64 subIndex = motor ? (value >> 8) & 0xFF : position;

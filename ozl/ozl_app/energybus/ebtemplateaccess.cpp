@@ -55,13 +55,6 @@ void renameMotorCopy(ObjectDataBase* db, quint16 index, int ordinal, quint8 numb
     }
 }
 
-qint64 cNumber(const QString& text)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok, 0);
-    return ok ? value : 0;
-}
-
 QString hex(quint64 value, int width)
 {
     return QStringLiteral("0x%1").arg(value, width, 16, QLatin1Char('0'));

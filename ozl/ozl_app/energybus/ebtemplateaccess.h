@@ -27,8 +27,6 @@ void setVariableIndex(ObjectDataBase* db, quint8 line, quint16 index, quint8 sub
 // A motor controller object copied for the unit `ordinal`: " 1 " becomes
 // " <ordinal> " in its names, and its variables index `number`.
 void renameMotorCopy(ObjectDataBase* db, quint16 index, int ordinal, quint8 number);
-// A number with C's base prefixes; 0 for no number.
-qint64 cNumber(const QString& text);
 // "0x" and at least `width` lower-case hexadecimal digits.
 QString hex(quint64 value, int width);
 

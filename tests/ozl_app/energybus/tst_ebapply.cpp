@@ -1,5 +1,6 @@
 #include "ccompiler.h"
 #include "compare/projectdiffdialog.h"
+#include "ctext.h"
 #include "ebfixture.h"
 #include "energybus/ebtemplateaccess.h"
 #include "generationrun.h"
@@ -108,14 +109,14 @@ private slots:
         for (quint16 tpdo : tpdos) {
             const quint16 second = quint16(tpdo + 1);
             QVERIFY(db.existsIndex(0, tpdo) && db.existsIndex(0, second));
-            QCOMPARE(EBTemplate::cNumber(value(db, second, 1)), EBTemplate::cNumber(value(db, tpdo, 1)) + 1);
+            QCOMPARE(CText::toSigned(value(db, second, 1)), CText::toSigned(value(db, tpdo, 1)) + 1);
             const quint16 mapping = quint16(tpdo + 0x200);
             const QList<quint8> entries = db.getSubIndices(0, mapping, 1);
             QVERIFY(!entries.isEmpty());
             QCOMPARE(db.getSubIndices(0, quint16(mapping + 1), 1), entries);
             for (quint8 entry : entries) {
-                const qint64 first = EBTemplate::cNumber(value(db, mapping, entry));
-                const qint64 next = EBTemplate::cNumber(value(db, quint16(mapping + 1), entry));
+                const qint64 first = CText::toSigned(value(db, mapping, entry));
+                const qint64 next = CText::toSigned(value(db, quint16(mapping + 1), entry));
                 QCOMPARE((first >> 8) & 0xFF, 2);
                 QCOMPARE((next >> 8) & 0xFF, 3);
                 QCOMPARE(first & ~0xFF00LL, next & ~0xFF00LL);
