@@ -4,6 +4,7 @@
 #include "projectsettings/dynamichwsettingsform.h"
 #include "projectsettings/dynamichwtablemodel.h"
 #include "projectsettings/generalsettingsform.h"
+#include "projectsettings/generalsettingsrows.h"
 #include "projectsettings/settingstable.h"
 #include "projectsettings/targetsettingsform.h"
 #include "projectsettings/udstabs.h"
@@ -564,6 +565,24 @@ private slots:
                      .value(QStringLiteral("General/importpath"))
                      .toString(),
                  QStringLiteral("/before/x.pxap"));
+    }
+
+    // The address format combo box shows its longest entry in full on a
+    // page of the window's usual size.
+    void theAddressFormatIsNotClipped()
+    {
+        GeneralSettingsForm3 page;
+        page.resize(1180, 600);
+        page.tabWidget->setCurrentWidget(page.tab_10);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* combo = qobject_cast<QComboBox*>(
+            page.tblUDSline->cellWidget(GeneralSettingsRows::AddressFormatRow, 0));
+        QVERIFY(combo);
+        QCOMPARE(combo->itemText(1), QStringLiteral("Normal Fixed Addressing"));
+        QVERIFY2(combo->width() >= combo->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(combo->width()).arg(combo->sizeHint().width())));
+        QVERIFY(combo->geometry().right() < page.tblUDSline->viewport()->width());
     }
 
     void expertModeEnablesImport()
