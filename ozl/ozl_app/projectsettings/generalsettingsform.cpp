@@ -360,8 +360,9 @@ void GeneralSettingsForm3::placeCellEditors()
            "Extended addressing: a set of CAN-IDs plus an address in the first data byte."));
     connect(mIsoFormatCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &GeneralSettingsForm3::cbIsoFormatChanged);
-    // The value column is wide enough for the longest address format.
-    const int formatWidth = mIsoFormatCombo->sizeHint().width();
+    // The value column is wide enough for the longest address format (a
+    // cell is its column less the grid line).
+    const int formatWidth = mIsoFormatCombo->sizeHint().width() + 1;
     tblUDSline->horizontalHeader()->setMinimumSectionSize(formatWidth);
     tblUDSline->setMinimumWidth(tblUDSline->verticalHeader()->sizeHint().width() + formatWidth
                                 + tblUDSline->verticalScrollBar()->sizeHint().width() + 2 * tblUDSline->frameWidth());

@@ -387,7 +387,8 @@ private slots:
     void theProgramStartsWithoutAWindow_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("-j1939 -hidden") << QStringList{"-j1939", "-hidden"};
+        // --with-debug makes the child write its debug lines.
+        QTest::newRow("-j1939 -hidden") << QStringList{"-j1939", "-hidden", "--with-debug"};
         QTest::newRow("an option first is no project") << QStringList{"-hidden", "--with-debug"};
     }
     void theProgramStartsWithoutAWindow()
@@ -400,11 +401,9 @@ private slots:
         ozl.setReadChannel(QProcess::StandardError);
         ozl.start();
         QVERIFY(ozl.waitForStarted(10000));
-        // main() writes its debug line when the start is done and the event
-        // loop is next; a debug run also names the profile it imports.
-        QStringList awaited{QStringLiteral("main(int, char**) Line:")};
-        if (arguments.contains("--with-debug"))
-            awaited << QStringLiteral("v302.codb");
+        // Debug lines of the child: main() writes its own when the start is
+        // done and the event loop is next; the profile import names its file.
+        const QStringList awaited{QStringLiteral("main(int, char**) Line:"), QStringLiteral("v302.codb")};
         QString errors;
         const auto allWritten = [&] {
             return std::all_of(awaited.cbegin(), awaited.cend(), [&](const QString& text) { return errors.contains(text); });
