@@ -230,8 +230,9 @@ QStringList GeneratorMainHandler::collectEdsDefines(quint8 line)
     return variants;
 }
 
-void GeneratorMainHandler::generateEdsFiles(const bool& multiLine, const quint8& line, QStringList variants)
+QList<GeneratorMainHandler::Step> GeneratorMainHandler::edsSteps(bool multiLine, quint8 line, const QStringList& variants) const
 {
+    QList<Step> steps;
     for (const QString& variant : variants) {
         Step step;
         step.request.kind = GeneratorKind::Eds;
@@ -245,7 +246,7 @@ void GeneratorMainHandler::generateEdsFiles(const bool& multiLine, const quint8&
         step.startedMessage = tr("Generation of %2 EDS file in %1 started").arg(mOutputDirectory, variant);
         step.notWritableMessage = tr("The EDS file %2.eds in %1 is not writable").arg(mOutputDirectory, mBaseName);
         step.eventsBeforeWait = true;
-        runStep(step);
+        steps << step;
 
         if (mOptions.canFdSupported >= 1) {
             Step classical = step;
@@ -253,26 +254,21 @@ void GeneratorMainHandler::generateEdsFiles(const bool& multiLine, const quint8&
             classical.request.classical = true;
             classical.startedMessage = tr("Generation of %2 classical EDS file in %1 started").arg(mOutputDirectory, variant);
             classical.notWritableMessage = tr("The EDS file %2_classical.eds in %1 is not writable").arg(mOutputDirectory, mBaseName);
-            runStep(classical);
+            steps << classical;
         }
     }
+    return steps;
 }
 
-void GeneratorMainHandler::generateSdmFile()
+GeneratorMainHandler::Step GeneratorMainHandler::sdmStep() const
 {
-    makeOwnDatabase();
-    if (!mDatabase)
-        return;
-    if (!mOptions.safety())
-        return;
-
     Step step;
     step.request.kind = GeneratorKind::Sdm;
     step.request.v4 = mOptions.isV4();
     step.line = 0;
     step.startedMessage = tr("Generation of file in %1 started").arg(mOutputDirectory);
     step.notWritableMessage = tr("The file in %1 is not writable").arg(mOutputDirectory);
-    runStep(step);
+    return step;
 }
 
 void GeneratorMainHandler::runPostGenProcess()

@@ -64,8 +64,6 @@ public:
     void generate(bool continueOnCheckErrors);
 
     QStringList collectEdsDefines(quint8 line);
-    void generateEdsFiles(const bool& multiLine, const quint8& line, QStringList variants);
-    void generateSdmFile();
     void runPostGenProcess();
 
     ObjectDataBase* database() const;
@@ -127,6 +125,15 @@ private:
         // Its generator's start() writes the project: it starts in its turn,
         // and no later step of the stretch starts before it.
         bool writesOnStart = false;
+        // No later step of the stretch starts before its turn (it writes or
+        // removes what later steps read or write).
+        bool barrier = false;
+        // No later step of the stretch starts before it has ended.
+        bool exclusive = false;
+        // Runs at its turn instead of a generator; always a barrier.
+        std::function<void()> action;
+        // Sees the generator after its job has ended; false ends the stretch.
+        std::function<bool(AbstractGenerator*)> finished;
     };
 
     enum class StepOutcome { Finished, Failed, NotWritable, NotAvailable, NothingToDo };
@@ -147,17 +154,24 @@ private:
     // Runs one generator; `finished` sees it after its job has ended.
     StepOutcome runStep(const Step& step, const std::function<void(AbstractGenerator*)>& finished = {});
     // Waits until the worker thread has ended and the generator's last
-    // progress has been handled, then deletes it.
-    void releaseGenerator(AbstractGenerator* generator);
+    // progress has been handled, shows it to `last`, then deletes it.
+    void releaseGenerator(AbstractGenerator* generator, const std::function<void(AbstractGenerator*)>& last = {});
+    // The EDS files of a CANopen line, one per variant (and its classical
+    // twin on CAN FD), and the safety file.
+    QList<Step> edsSteps(bool multiLine, quint8 line, const QStringList& variants) const;
+    Step sdmStep() const;
     // The sets every step's generator gets.
     void configureGenerator(AbstractGenerator* generator, const Step& step) const;
     // Logs the end of a generator's job (its progress(100)), once.
     void noteGeneratorEnd(AbstractGenerator* generator);
     // Runs `steps` in their order; those that may run ahead are started on
     // worker threads beforehand, at most mAheadLimit at a time, and each is
-    // taken up, logged and reported at its turn as if it ran then.
-    void runStretch(const QList<Step>& steps);
+    // taken up, logged and reported at its turn as if it ran then. False
+    // when a step's `finished` ended the stretch early.
+    bool runStretch(const QList<Step>& steps);
     void startAhead();
+    // Ends the generators still running ahead without reporting them.
+    void dropAhead();
     static QString aheadKey(const Step& step);
     // Steps of the stretch not yet started ahead, and generators running ahead.
     QList<Step> mAheadQueue;

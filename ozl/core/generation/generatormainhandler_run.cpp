@@ -246,14 +246,22 @@ void GeneratorMainHandler::configureGenerator(AbstractGenerator* generator, cons
 
 QString GeneratorMainHandler::aheadKey(const Step& step)
 {
-    return QStringLiteral("%1/%2/%3/%4").arg(int(step.request.kind)).arg(step.line).arg(step.setNode).arg(step.fileNameSuffix);
+    return QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
+        .arg(int(step.request.kind))
+        .arg(step.line)
+        .arg(step.setNode)
+        .arg(step.fileNameSuffix, step.request.edsVariant)
+        .arg(step.request.classical)
+        .arg(step.request.cia510SdoServer);
 }
 
 void GeneratorMainHandler::startAhead()
 {
     while (!mAheadQueue.isEmpty() && mAhead.size() < mAheadLimit) {
-        // Its start writes the project: it and what follows wait for its turn.
-        if (mAheadQueue.first().writesOnStart)
+        // Its start writes the project, or it must come first: it and what
+        // follows wait for its turn.
+        const Step& first = mAheadQueue.first();
+        if (first.writesOnStart || first.barrier || first.action || !first.mayRunAhead)
             return;
         const Step step = mAheadQueue.takeFirst();
         const GeneratorFamily family = GeneratorRegistry::family(step.request.kind);
@@ -272,49 +280,84 @@ void GeneratorMainHandler::startAhead()
             continue;
         }
         mAhead.insert(aheadKey(step), generator);
-
     }
 }
 
-void GeneratorMainHandler::runStretch(const QList<Step>& steps)
+void GeneratorMainHandler::dropAhead()
+{
+    mAheadQueue.clear();
+    for (AbstractGenerator* generator : qAsConst(mAhead)) {
+        generator->abort();
+        if (QThread* thread = generator->mThread.data()) {
+            while (!thread->wait(20))
+                QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        mCompleted.remove(generator);
+        delete generator;
+    }
+    mAhead.clear();
+}
+
+bool GeneratorMainHandler::runStretch(const QList<Step>& steps)
 {
     mAheadQueue.clear();
     for (const Step& step : steps) {
-        if (step.mayRunAhead)
+        if (step.mayRunAhead || step.barrier || step.exclusive || step.action)
             mAheadQueue.append(step);
     }
     startAhead();
-    for (const Step& step : steps) {
-        runStep(step);
+    bool whole = true;
+    for (int i = 0; i < steps.size() && whole; ++i) {
+        const Step& step = steps.at(i);
+        if (step.action) {
+            // The queue holds every action in order: this one is its head.
+            if (!mAheadQueue.isEmpty() && mAheadQueue.first().action)
+                mAheadQueue.removeFirst();
+            step.action();
+            startAhead();
+        } else {
+            std::function<void(AbstractGenerator*)> finished;
+            if (step.finished)
+                finished = [&whole, &step](AbstractGenerator* generator) { whole = step.finished(generator); };
+            runStep(step, finished);
+        }
         if (step.eventsAfter)
             QCoreApplication::processEvents();
     }
-    mAheadQueue.clear();
+    dropAhead();
+    return whole;
 }
 
 GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step, const std::function<void(AbstractGenerator*)>& finished)
 {
     AbstractGenerator* generator = nullptr;
-    if (step.mayRunAhead) {
-        // Not started yet: it runs now, in its turn.
-        const QString key = aheadKey(step);
+    const QString key = aheadKey(step);
+    if (step.mayRunAhead)
         generator = mAhead.take(key);
-        mAheadQueue.erase(std::remove_if(mAheadQueue.begin(), mAheadQueue.end(),
-                                         [&key](const Step& queued) { return aheadKey(queued) == key; }),
-                          mAheadQueue.end());
-    }
+    // Not started yet: it runs now, in its turn.
+    mAheadQueue.erase(std::remove_if(mAheadQueue.begin(), mAheadQueue.end(),
+                                     [&key](const Step& queued) { return !queued.action && aheadKey(queued) == key; }),
+                      mAheadQueue.end());
     const bool ranAhead = generator != nullptr;
+    // Steps whose turn has come leave the way free for what follows them.
+    const auto freeTheWay = [this, &step]() {
+        if (!step.exclusive)
+            startAhead();
+    };
     if (!ranAhead) {
         const GeneratorFamily family = GeneratorRegistry::family(step.request.kind);
         generator = family.create ? family.create(step.request) : nullptr;
         if (!generator) {
             reportNotAvailable(step.request.kind, GeneratorRegistry::outputName(step.request.kind));
+            startAhead();
             return StepOutcome::NotAvailable;
         }
         configureGenerator(generator, step);
 
         if (family.prepare && !family.prepare(generator)) {
             delete generator;
+            startAhead();
             return StepOutcome::NothingToDo;
         }
 
@@ -322,6 +365,7 @@ GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step
             log(step.notWritableMessage);
             noteMissing(GeneratorRegistry::outputName(step.request.kind));
             delete generator;
+            startAhead();
             return StepOutcome::NotWritable;
         }
 
@@ -333,10 +377,11 @@ GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step
                 + tr("The generator could not be started (%1).").arg(started) + QStringLiteral("</b>"));
             noteMissing(name);
             releaseGenerator(generator);
+            startAhead();
             return StepOutcome::Failed;
         }
         // Once a start that writes the project is done, what follows it may run ahead.
-        startAhead();
+        freeTheWay();
     }
     log(step.startedMessage);
     if (step.eventsBeforeWait)
@@ -350,9 +395,9 @@ GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step
         }
         if (!generator->isRunning())
             noteGeneratorEnd(generator);
-        // A slot for the next generator waiting to run ahead.
-        startAhead();
     }
+    // A slot for the next generator waiting to run ahead.
+    startAhead();
 
     for (const QString& what : generator->leftOut()) {
         log(tr("<b>ERROR - Generation of %1 is not available in this build.</b>").arg(what));
@@ -361,13 +406,11 @@ GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step
     for (const QString& text : generator->warnings())
         log(tr("<b>Warning: %1</b>").arg(text));
     const bool failed = generator->hasGeneratorError();
-    if (finished)
-        finished(generator);
-    releaseGenerator(generator);
+    releaseGenerator(generator, finished);
     return failed ? StepOutcome::Failed : StepOutcome::Finished;
 }
 
-void GeneratorMainHandler::releaseGenerator(AbstractGenerator* generator)
+void GeneratorMainHandler::releaseGenerator(AbstractGenerator* generator, const std::function<void(AbstractGenerator*)>& last)
 {
     if (!generator)
         return;
@@ -385,6 +428,8 @@ void GeneratorMainHandler::releaseGenerator(AbstractGenerator* generator)
         noteMissing(name);
     }
     mCompleted.remove(generator);
+    if (last)
+        last(generator);
     delete generator;
 }
 
@@ -521,20 +566,39 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
             opening << step;
         }
         runStretch(opening);
-        // C4
-        for (quint8 line : state.lines) {
-            if (!mOptions.line(line).isJ1939())
-                continue;
-            runStep(perLine(GeneratorKind::Dbc, true, line, tr("Generation of DBC_file in %1 started").arg(folder),
-                            tr("The file %2.dbc in %1 is not writable").arg(folder, base)));
-            QCoreApplication::processEvents();
-        }
     } else {
         runStretch(opening);
     }
 
+    // The rest of the sequence is one stretch: the steps that read the
+    // project only and write files of their own run ahead; the address
+    // claim writers start in their turn; the safety generators and the
+    // file actions run alone in theirs.
+    QList<Step> rest;
+    const auto action = [](std::function<void()> run) {
+        Step step;
+        step.action = std::move(run);
+        return step;
+    };
+
+    if (mixed) {
+        // C4
+        for (quint8 line : state.lines) {
+            if (!mOptions.line(line).isJ1939())
+                continue;
+            Step dbc = perLine(GeneratorKind::Dbc, true, line, tr("Generation of DBC_file in %1 started").arg(folder),
+                               tr("The file %2.dbc in %1 is not writable").arg(folder, base));
+            // Its start writes the address claim anew.
+            dbc.mayRunAhead = true;
+            dbc.writesOnStart = true;
+            dbc.eventsAfter = true;
+            rest << dbc;
+        }
+    }
+
     // D0
-    QCoreApplication::processEvents();
+    if (!rest.isEmpty())
+        rest.last().eventsAfter = true;
 
     // D1
     int srdoObjects = 0;
@@ -544,18 +608,18 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         Step step = perLine(GeneratorKind::Srdo, false, 0, tr("Generation of gen_srdo.c in %1 started").arg(folder),
                             tr("The file gen_srdo.c in %1 is not writable").arg(folder));
         step.request.staticSrdoData = mOptions.staticSrdoData;
-        bool srdoFailed = false;
-        QString srdoError;
-        runStep(step, [&](AbstractGenerator* generator) {
-            srdoFailed = generator->hasGeneratorError();
-            srdoError = generator->generatorErrorText();
-        });
-        if (srdoFailed) {
-            log(srdoError);
+        // Its failure ends the run: nothing after it has started then.
+        step.barrier = true;
+        step.exclusive = true;
+        step.eventsAfter = true;
+        step.finished = [this](AbstractGenerator* generator) {
+            if (!generator->hasGeneratorError())
+                return true;
+            log(generator->generatorErrorText());
             return false;
-        }
+        };
+        rest << step;
     }
-    QCoreApplication::processEvents();
 
     // D2
     {
@@ -563,93 +627,117 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
                             tr("The file gen_define.h in %1 is not writable").arg(folder));
         step.hasJ1939 = state.j1939;
         step.multiProtocol = mixed;
+        step.mayRunAhead = true;
         const GeneratorFamily family = GeneratorRegistry::family(GeneratorKind::Define);
-        QString userSection;
-        runStep(step, [&](AbstractGenerator* generator) {
-            if (family.userSection)
-                userSection = family.userSection(generator).trimmed();
-        });
-        if (!userSection.isEmpty())
-            log(tr("gen_define.h contains user section:\n%1").arg(userSection));
+        step.finished = [this, family](AbstractGenerator* generator) {
+            const QString userSection = family.userSection ? family.userSection(generator).trimmed() : QString();
+            if (!userSection.isEmpty())
+                log(tr("gen_define.h contains user section:\n%1").arg(userSection));
+            return true;
+        };
+        rest << step;
     }
 
-    // D3
+    // D3: from the gen_define.h just written.
     if (mOptions.cSharpProps) {
-        const auto writer = GeneratorRegistry::cSharpPropsWriter();
-        if (!writer) {
-            log(tr("<b>ERROR - Generation of gen_define.props and Directory.Build.props is not available in this build.</b>"));
-            noteMissing(QStringLiteral("gen_define.props"));
-        } else if (writer(QStringLiteral("%1/gen_define.h").arg(folder), folder)) {
-            log(tr("Generation of gen_define.props and Directory.Build.props in %1 finished").arg(folder));
-        } else {
-            log(tr("The files gen_define.props and Directory.Build.props in %1 are not writable").arg(folder));
-            noteMissing(QStringLiteral("gen_define.props"));
-        }
+        rest << action([this, folder]() {
+            const auto writer = GeneratorRegistry::cSharpPropsWriter();
+            if (!writer) {
+                log(tr("<b>ERROR - Generation of gen_define.props and Directory.Build.props is not available in this build.</b>"));
+                noteMissing(QStringLiteral("gen_define.props"));
+            } else if (writer(QStringLiteral("%1/gen_define.h").arg(folder), folder)) {
+                log(tr("Generation of gen_define.props and Directory.Build.props in %1 finished").arg(folder));
+            } else {
+                log(tr("The files gen_define.props and Directory.Build.props in %1 are not writable").arg(folder));
+                noteMissing(QStringLiteral("gen_define.props"));
+            }
+        });
     }
-    QCoreApplication::processEvents();
+    rest.last().eventsAfter = true;
 
     if (state.j1939 && !state.canopen && !state.rawCan) {
-        // E1
-        runStep(perLine(GeneratorKind::Pgn, false, 0, tr("Generation of gen_pgn.c in %1 started").arg(folder),
-                        tr("The file gen_pgn.c in %1 is not writable").arg(folder)));
+        // E1: its start writes the address claim.
+        Step pgn = perLine(GeneratorKind::Pgn, false, 0, tr("Generation of gen_pgn.c in %1 started").arg(folder),
+                           tr("The file gen_pgn.c in %1 is not writable").arg(folder));
+        pgn.mayRunAhead = true;
+        pgn.writesOnStart = true;
+        rest << pgn;
         // E2
         if (mOptions.cia510Server) {
             Step objdict = perLine(GeneratorKind::ObjDict, false, 0,
                                    tr("Generation of gen_objdict.c for CAM11/CAM21 SDO server in %1 started").arg(folder),
                                    tr("The file gen_objdict.c in %1 is not writable").arg(folder));
             objdict.request.cia510SdoServer = true;
-            runStep(objdict);
+            objdict.mayRunAhead = true;
+            rest << objdict;
+            // It sets the description line the object dictionary reads.
             Step eds = perLine(GeneratorKind::Eds, true, 0,
                                tr("Generation of %2 EDS file in %1 started (for CAM11/CAM21 SDO Server)").arg(folder, base),
                                tr("The EDS file %2.eds in %1 is not writable").arg(folder, base));
-            runStep(eds);
+            rest << eds;
         }
-        QCoreApplication::processEvents();
+        rest.last().eventsAfter = true;
         // E3
         for (quint8 line : state.lines) {
-            runStep(perLine(GeneratorKind::J1939TextDoc, true, line,
-                            tr("Generation of textual PGN documentation in %1 started").arg(folder),
-                            tr("The file in %2_doc.txt in %1 is not writable").arg(folder, base)));
+            Step step = perLine(GeneratorKind::J1939TextDoc, true, line,
+                                tr("Generation of textual PGN documentation in %1 started").arg(folder),
+                                tr("The file in %2_doc.txt in %1 is not writable").arg(folder, base));
+            step.mayRunAhead = true;
+            rest << step;
         }
         // E4
         for (quint8 line : state.lines) {
-            runStep(perLine(GeneratorKind::J1939Html, true, line, tr("Generation of HTML pgn documentation in %1 started").arg(folder),
-                            tr("The file in %2.html in %1 is not writable").arg(folder, base)));
-            QCoreApplication::processEvents();
+            Step step = perLine(GeneratorKind::J1939Html, true, line, tr("Generation of HTML pgn documentation in %1 started").arg(folder),
+                                tr("The file in %2.html in %1 is not writable").arg(folder, base));
+            step.mayRunAhead = true;
+            step.eventsAfter = true;
+            rest << step;
         }
         // E5
         for (quint8 line : state.lines) {
             if (!mOptions.line(line).isJ1939())
                 continue;
-            runStep(perLine(GeneratorKind::Dbc, true, line, tr("Generation of DBC_file in %1 started").arg(folder),
-                            tr("The file %2.dbc in %1 is not writable").arg(folder, base)));
-            QCoreApplication::processEvents();
+            Step dbc = perLine(GeneratorKind::Dbc, true, line, tr("Generation of DBC_file in %1 started").arg(folder),
+                               tr("The file %2.dbc in %1 is not writable").arg(folder, base));
+            dbc.mayRunAhead = true;
+            dbc.writesOnStart = true;
+            dbc.eventsAfter = true;
+            rest << dbc;
         }
-        // E6
-        if (!mOptions.j1939Adapter) {
-            removeOutputFile(QStringLiteral("/gen_j1939_adapter.c"));
-            removeOutputFile(QStringLiteral("/gen_j1939_adapter.cs"));
-            removeOutputFile(QStringLiteral("/j1939_adapter.cs"));
-            removeOutputFile(QStringLiteral("/j1939_adapter.c"));
-        } else {
-            QCoreApplication::processEvents();
-        }
-        // E7
-        removeOutputFile(QStringLiteral("/gen_indication.h"));
+        // E6, E7
+        const bool adapter = mOptions.j1939Adapter;
+        rest << action([this, adapter]() {
+            if (!adapter) {
+                removeOutputFile(QStringLiteral("/gen_j1939_adapter.c"));
+                removeOutputFile(QStringLiteral("/gen_j1939_adapter.cs"));
+                removeOutputFile(QStringLiteral("/j1939_adapter.cs"));
+                removeOutputFile(QStringLiteral("/j1939_adapter.c"));
+            } else {
+                QCoreApplication::processEvents();
+            }
+            removeOutputFile(QStringLiteral("/gen_indication.h"));
+        });
     }
 
     // F1, F2
     if ((state.j1939 || state.rawCan) && !state.udsBootloader) {
-        runStep(perLine(GeneratorKind::ExtDecl, false, 0, tr("Generation of gen_extern_decl.h in %1 started").arg(folder),
-                        tr("The file gen_extern_decl.h in %1 is not writable").arg(folder)));
-        generateSdmFile();
-        QCoreApplication::processEvents();
+        Step step = perLine(GeneratorKind::ExtDecl, false, 0, tr("Generation of gen_extern_decl.h in %1 started").arg(folder),
+                            tr("The file gen_extern_decl.h in %1 is not writable").arg(folder));
+        step.mayRunAhead = true;
+        rest << step;
+        if (mOptions.safety()) {
+            Step sdm = sdmStep();
+            sdm.barrier = true;
+            sdm.exclusive = true;
+            rest << sdm;
+        }
+        rest.last().eventsAfter = true;
     }
 
     // G0
     const bool staticIndication = mOptions.udsStaticIndication;
     if (!state.canopen && !staticIndication)
-        return true;
+        return runStretch(rest);
 
     // G1. Static UDS indications exist on the V4 stack only: a classic
     // project gets the classic header, and only for its CANopen lines.
@@ -657,17 +745,20 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         Step step = perLine(GeneratorKind::Indication, false, 0, tr("Generation of gen_indication in %1 started").arg(folder),
                             tr("The file gen_indication.h in %1 is not writable").arg(folder));
         step.request.v4 = mOptions.isV4();
-        runStep(step);
-        QCoreApplication::processEvents();
+        step.mayRunAhead = true;
+        step.eventsAfter = true;
+        rest << step;
     }
 
     // G2
     for (quint8 line : state.lines) {
         if (mOptions.line(line).isCANopen()) {
-            runStep(perLine(GeneratorKind::Csv, true, line, tr("Generation of CSV file (deprecated) in %1 started").arg(folder),
-                            tr("The file %2.csv in %1 is not writable").arg(folder, base)));
+            Step step = perLine(GeneratorKind::Csv, true, line, tr("Generation of CSV file (deprecated) in %1 started").arg(folder),
+                                tr("The file %2.csv in %1 is not writable").arg(folder, base));
+            step.mayRunAhead = true;
+            step.eventsAfter = true;
+            rest << step;
         }
-        QCoreApplication::processEvents();
     }
 
     // G3
@@ -678,19 +769,35 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
                                 tr("The file %2.icsv in %1 is not writable").arg(folder, base));
             if (noDescription)
                 step.request.writeDescription = false;
-            runStep(step);
+            step.mayRunAhead = true;
+            step.eventsAfter = true;
+            rest << step;
         }
-        QCoreApplication::processEvents();
     }
+
+    // The EDS and XDD files set the description line: with one CANopen line
+    // it stays the one the HTML document set; with more they run alone.
+    const auto describing = [canopenLines](Step& step) {
+        step.mayRunAhead = canopenLines <= 1;
+        step.barrier = !step.mayRunAhead;
+        step.exclusive = !step.mayRunAhead;
+    };
 
     // G4
     for (quint8 line : state.lines) {
         if (!mOptions.line(line).isCANopen())
             continue;
         const QStringList variants = collectEdsDefines(line);
-        generateEdsFiles(state.multiLine, line, variants);
-        if (variants.size() > 1)
-            log(tr("Warning: multiple different EDS files to be generated.\n"));
+        for (Step& step : edsSteps(state.multiLine, line, variants)) {
+            describing(step);
+            rest << step;
+        }
+        if (variants.size() > 1) {
+            rest.last().finished = [this](AbstractGenerator*) {
+                log(tr("Warning: multiple different EDS files to be generated.\n"));
+                return true;
+            };
+        }
     }
 
     // G5
@@ -701,10 +808,13 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
             Step step = perLine(GeneratorKind::Xdd, true, line, tr("Generation of XDD file in %1 started").arg(folder),
                                 tr("The XDD file %2.xdd in %1 is not writable").arg(folder, base));
             step.eventsBeforeWait = true;
-            runStep(step);
-            QCoreApplication::processEvents();
+            step.eventsAfter = true;
+            describing(step);
+            rest << step;
         }
     }
+    if (!runStretch(rest))
+        return false;
 
     // G6
     if (mOptions.cppOutput) {
