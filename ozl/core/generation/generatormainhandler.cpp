@@ -20,6 +20,61 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A run allocates and frees some hundred megabytes in short-lived worker
+// threads. Left to the defaults, each thread's arena grows in small steps
+// and gives its memory back, so that every generator writes into fresh
+// pages again, one page fault per 4 KB. Here all threads share the main
+// heap, which is grown once by kGrownHeap, kept, and backed by huge pages
+// where the system allows them: the generators reuse the memory of those
+// before them, and fresh memory faults in once per 2 MB.
+void keepGenerationHeap()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, []() {
+        constexpr size_t kMiB = 1024 * 1024;
+        constexpr size_t kGrownHeap = 256 * kMiB;
+        constexpr size_t kBlock = 30 * kMiB;  // below the mmap threshold: taken from the heap
+        mallopt(M_ARENA_MAX, 1);
+        mallopt(M_MMAP_THRESHOLD, int(32 * kMiB));
+        mallopt(M_TRIM_THRESHOLD, int(2 * kGrownHeap));
+        mallopt(M_TOP_PAD, int(16 * kMiB));
+        void* blocks[kGrownHeap / kBlock] = {};
+        uintptr_t low = UINTPTR_MAX;
+        uintptr_t high = 0;
+        for (void*& block : blocks) {
+            block = std::malloc(kBlock);
+            if (!block)
+                break;
+            low = std::min(low, uintptr_t(block));
+            high = std::max(high, uintptr_t(block) + kBlock);
+        }
+        for (void* block : blocks)
+            std::free(block);
+        // The heap's end as it is now, beyond the blocks by the top pad.
+        high = std::max(high, uintptr_t(sbrk(0)));
+        constexpr uintptr_t kHuge = 2 * kMiB;
+        const uintptr_t first = (low + kHuge - 1) & ~(kHuge - 1);
+        const uintptr_t last = high & ~(kHuge - 1);
+        if (low < high && first < last)
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    });
+#endif
+}
+
+} // namespace
 
 GeneratorMainHandler::GeneratorMainHandler(OutputHandlerBase* outputHandler, PostGenProgressHandler* progressHandler, QObject* parent)
     : QObject(parent)
@@ -27,6 +82,7 @@ GeneratorMainHandler::GeneratorMainHandler(OutputHandlerBase* outputHandler, Pos
     , mProgressHandler(progressHandler)
 {
     qRegisterMetaType<GeneratorMainHandler::GeneratorResult>();
+    keepGenerationHeap();
     mOwnDatabase = new ObjectDataBase(this);
     mDatabase = mOwnDatabase;
 }
