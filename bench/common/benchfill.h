@@ -194,4 +194,20 @@ inline bool fillThreeLines(ObjectDataBase& db, int objects, int pgns, int canIds
            && fillCanIdCount(db, 2, canIds, Texts::Unique);
 }
 
+// A project of one CANopen line (line 0) with `objects` objects and no
+// virtual objects, with the settings that make it pass the checks.
+inline bool fillCANopenLine(ObjectDataBase& db, int objects)
+{
+    bool ok = db.existsNode(0) || db.addNode(0, ObjectDataBase::NODE_DATA_T());
+    const auto general = [&](const char* item, const char* value) {
+        ok = ok && db.setGeneralSetting(QLatin1String(item), QLatin1String(value));
+    };
+    general("line0type", "1");
+    general("co_node_id", "1");
+    general("receivebuffersize", "10");
+    general("transmitbuffersize", "10");
+    general("co_timer_interval", "1000");
+    return ok && fillObjects(db, 0, objects);
+}
+
 } // namespace benchfill

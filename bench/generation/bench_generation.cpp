@@ -3,11 +3,18 @@
 // line 2: 1,000 CAN-IDs with 8,000 data elements) and of 1/16 and 1/4 of
 // it, as whole `ozl_cli -project P` processes: the median wall time of
 // several runs and the peak memory (maximum resident set) of the process.
-// The time of `ozl_cli -help` shows what the process start costs.
+// The time of `ozl_cli -help` shows what the process start costs. The
+// CANopen-only project "CO" (the 2,000 objects of line 0, no virtual
+// objects) shows what gen_vobjdict.c costs there: its run in the process and
+// the time the run takes to find that it has nothing to write.
 //
 //   bench_generation [runs] [--keep folder]     (default: 3 runs)
+//
+// compare_outputs.sh beside this file compares the outputs of two builds.
 
+#include "abstractgenerator.h"
 #include "benchfill.h"
+#include "generatorregistry.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -19,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -44,8 +52,43 @@ struct Size
 bool buildProject(const Size& size, const QString& path)
 {
     ObjectDataBase db;
-    return db.createNewDataBase() && benchfill::fillThreeLines(db, size.objects, size.pgns, size.canIds)
-           && db.saveDatabase(path);
+    if (!db.createNewDataBase())
+        return false;
+    const bool filled = size.pgns == 0 && size.canIds == 0 ? benchfill::fillCANopenLine(db, size.objects)
+                                                           : benchfill::fillThreeLines(db, size.objects, size.pgns, size.canIds);
+    return filled && db.saveDatabase(path);
+}
+
+// The median time (ms) the run's gen_vobjdict.c step takes to decide on a
+// project read into its snapshot, as the run asks it; -1 when it would
+// write the file or the project cannot be read.
+double vobjdictDecision(const QString& project, int runs)
+{
+    ObjectDataBase db;
+    if (!db.openDataBase(project))
+        return -1;
+    db.attachSnapshot();
+    if (!db.loadSnapshot())
+        return -1;
+    const GeneratorFamily family = GeneratorRegistry::family(GeneratorKind::VobjDict);
+    if (!family.create || !family.prepare)
+        return -1;
+    std::vector<double> times;
+    for (int i = 0; i < std::max(runs, 5); ++i) {
+        GeneratorRequest request;
+        request.kind = GeneratorKind::VobjDict;
+        std::unique_ptr<AbstractGenerator> generator(family.create(request));
+        generator->setDatabase(&db);
+        QElapsedTimer timer;
+        timer.start();
+        const bool hasWork = family.prepare(generator.get());
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (hasWork)
+            return -1;
+    }
+    std::sort(times.begin(), times.end());
+    db.detachSnapshot();
+    return times[times.size() / 2];
 }
 
 struct Run
@@ -140,11 +183,13 @@ int main(int argc, char** argv)
 
     const Size sizes[] = {{"L/16", 2000 / 16, 1000 / 16, 1000 / 16},
                           {"L/4", 2000 / 4, 1000 / 4, 1000 / 4},
-                          {"L", 2000, 1000, 1000}};
+                          {"L", 2000, 1000, 1000},
+                          {"CO", 2000, 0, 0}};
     std::printf("%-6s %8s %8s %8s %10s | %12s %10s %5s\n", "size", "objects", "PGNs", "CAN-IDs", "build ms",
                 "generate ms", "peak MB", "exit");
     double smallest = 0;
     double largest = 0;
+    QString coProject;
     for (const Size& size : sizes) {
         const QString folder = root + QLatin1Char('/') + QString::fromLatin1(size.name).replace(QLatin1Char('/'), QLatin1Char('_'));
         QDir(folder).removeRecursively();
@@ -163,10 +208,18 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (run.ms < 0)
             return 1;
-        if (smallest == 0)
+        if (QLatin1String(size.name) == QLatin1String("L/16"))
             smallest = run.ms;
-        largest = run.ms;
+        if (QLatin1String(size.name) == QLatin1String("L"))
+            largest = run.ms;
+        if (QLatin1String(size.name) == QLatin1String("CO"))
+            coProject = project;
     }
     std::printf("\ntime(L) / time(L/16) = %.1f\n", largest / smallest);
+    const double decision = vobjdictDecision(coProject, runs);
+    if (decision < 0)
+        std::printf("CO: gen_vobjdict.c would be written or the project cannot be read\n");
+    else
+        std::printf("CO: gen_vobjdict.c finds nothing to write in %.3f ms (median)\n", decision);
     return 0;
 }

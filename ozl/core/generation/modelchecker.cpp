@@ -8,6 +8,7 @@
 
 #include "projectsnapshot.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -503,4 +504,13 @@ const ProjectOptions& ModelChecker::options()
         mOptionsRead = true;
     }
     return mOptions;
+}
+
+void ModelChecker::letEventsRun(bool first)
+{
+    constexpr qint64 kEventIntervalMs = 10;
+    if (!first && mEventsTimer.isValid() && mEventsTimer.elapsed() < kEventIntervalMs)
+        return;
+    QCoreApplication::processEvents();
+    mEventsTimer.start();
 }

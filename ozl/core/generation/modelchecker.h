@@ -3,6 +3,7 @@
 #include "checkmemo.h"
 #include "projectoptions.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -224,6 +225,10 @@ protected:
     // ---- end check helpers ----
 
 private:
+    // Lets the caller's events run between objects: at the first object of
+    // a check and then every few milliseconds, not per object.
+    void letEventsRun(bool first);
+    QElapsedTimer mEventsTimer;
     // The memo while a line check uses it, the unit being recorded.
     CheckMemo* mMemo = nullptr;
     bool mMemoLine = false;

@@ -55,7 +55,7 @@ int ModelChecker::checkValueConversions()
     for (const quint16 index : indices) {
         UnitScope unit(*this, index, 0);
         if (!unit.repeated()) {
-            QCoreApplication::processEvents();
+            letEventsRun(!read);
             if (!mDatabase)
                 return failed;
             if (!read || db->snapshotChanges(mLine) != seen) {

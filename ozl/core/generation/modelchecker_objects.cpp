@@ -36,11 +36,13 @@ bool toWideInteger(const QString& text, __int128* value)
 void ModelChecker::checkCANopenObjects(bool* corrected)
 {
     const QList<quint16> indices = mDatabase->getIndices(mLine, 0x1000, 0xFFFF);
+    bool first = true;
     for (const quint16 index : indices) {
         UnitScope unit(*this, index, 1);
         if (unit.repeated())
             continue;
-        QCoreApplication::processEvents();
+        letEventsRun(first);
+        first = false;
         if (!mDatabase)
             return;
         checkIndex(index, corrected);
