@@ -198,6 +198,16 @@ QString AbstractGenerator::formatValueMacro(int dataType, quint64 value, qint64 
     return macro + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+qsizetype AbstractGenerator::projectRowCount() const
+{
+    qsizetype rows = 0;
+    if (mDatabase) {
+        for (const quint8 line : mDatabase->getNodes())
+            rows += mDatabase->snapshotRowCount(line);
+    }
+    return rows;
+}
+
 bool AbstractGenerator::isFileWritable(const QString& path)
 {
     const QFileInfo info(path);

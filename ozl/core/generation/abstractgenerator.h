@@ -61,6 +61,10 @@ public:
     // C initialiser of a 24/40/48/64-bit value through the stack's byte macros.
     static QString formatValueMacro(int dataType, quint64 value, qint64 signedValue);
 
+    // The rows of all lines in the run's snapshot (0 without one): sizes
+    // the output buffers.
+    qsizetype projectRowCount() const;
+
     // True when `path` may be (over)written: an existing file must be
     // writable, a missing one counts as writable.
     static bool isFileWritable(const QString& path);

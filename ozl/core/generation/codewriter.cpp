@@ -5,6 +5,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -133,6 +134,15 @@ QString CodeWriter::text() const
     if (mSurrogate)
         text += QChar(mSurrogate);
     return text;
+}
+
+void CodeWriter::reserve(qsizetype bytes)
+{
+    // A file writer writes out its text in pieces of kFlushSize; the last
+    // text before a flush may pass it by one piece of text.
+    const qsizetype room = mFileName.isEmpty() ? bytes : std::min(bytes, kFlushSize + kFlushSize / 4);
+    if (room > mPending.capacity())
+        mPending.reserve(room);
 }
 
 qsizetype CodeWriter::putAscii(const char* data, qsizetype size)

@@ -86,6 +86,10 @@ public:
 
     // The text of a memory writer (a file writer: the text not yet flushed).
     QString text() const;
+    // Makes room for about `bytes` of text at once (a file writer: for the
+    // part it keeps before writing it out), so that the text is not copied
+    // while it grows.
+    void reserve(qsizetype bytes);
 
     // ---- verbs ---------------------------------------------------------------
     // The text exactly as given, without indentation.

@@ -49,6 +49,10 @@ bool DocGeneratorBase::openOutput()
         mWriter.reset();
         return false;
     }
+    // A document writes a few lines per row of its line.
+    constexpr qsizetype kBytesPerRow = 256;
+    if (mDatabase)
+        mWriter->reserve(qsizetype(mDatabase->snapshotRowCount(mNode)) * kBytesPerRow);
     return true;
 }
 

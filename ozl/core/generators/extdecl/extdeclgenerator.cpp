@@ -110,6 +110,11 @@ void ExtDeclGenerator::doJob()
 
     CodeWriter ext(mOutputDirectory, kExtDeclFileName);
     CodeWriter var(mOutputDirectory, kVarFileName);
+    // About one declaration per row.
+    const qsizetype rows = projectRowCount();
+    ext.reserve(rows * 80);
+    var.reserve(rows * 64);
+    mDefinitions.reserve(rows + 4);
     if (!ext.open() || !var.open()) {
         setGeneratorError(ext.errorText());
         finishJob();
@@ -171,6 +176,10 @@ void ExtDeclGenerator::writeHeads(CodeWriter& ext)
 QString ExtDeclGenerator::varDeclText() const
 {
     QString text;
+    qsizetype size = 0;
+    for (const Definition& definition : mDefinitions)
+        size += definition.text.size() + definition.rest.size() + (definition.arrayBase.isEmpty() ? 0 : 12);
+    text.reserve(size);
     for (const Definition& definition : mDefinitions) {
         text += definition.text;
         if (!definition.arrayBase.isEmpty())

@@ -180,6 +180,8 @@ void IndicesGenerator::doJob()
 
     mWriter = std::make_unique<CodeWriter>(mOutputDirectory, QStringLiteral("gen_indices.h"));
     mWriter->setNotWritableText(QStringLiteral("The file in gen_indices.h in %1 is not writable").arg(mOutputDirectory));
+    // About one define per row.
+    mWriter->reserve(rows * 64);
     writeFileHeader();
 
     for (const quint8 line : std::as_const(mLineList)) {

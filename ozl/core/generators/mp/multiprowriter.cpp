@@ -316,6 +316,7 @@ bool MultiProWriter::writeFile()
     const QString folder = mObjDict.outputDirectory();
     // The name depends on the project only; it is decided again by write().
     CodeWriter out(folder, fileName(fileKind(mObjDict.options(), mForm.stack)));
+    out.reserve(mObjDict.projectRowCount() * 128);
     if (!out.open()) {
         mError = out.errorText();
         return false;

@@ -35,6 +35,7 @@ void ObjDictGeneratorBase::doJob()
 {
     if (beginJob() && prepareJob()) {
         CodeWriter out(mOutputDirectory, QStringLiteral("gen_objdict.c"));
+        out.reserve(projectRowCount() * 128);
         if (!out.open()) {
             setGeneratorError(out.errorText());
         } else {

@@ -374,6 +374,7 @@ void PGNGeneratorBase::doJob()
     readSafetySupport();
 
     CodeWriter writer(mOutputDirectory, kPgnFileName);
+    writer.reserve(projectRowCount() * 128);
     if (writer.open()) {
         setWriter(&writer);
         writeHead();

@@ -200,6 +200,7 @@ void VobjDictGeneratorBase::doJob()
     mLimitCheck = options().canopen.limitCheck > 0;
 
     CodeWriter out(mOutputDirectory, fileName());
+    out.reserve(projectRowCount() * 128);
     if (!out.open()) {
         setGeneratorError(out.errorText());
         finishJob();
