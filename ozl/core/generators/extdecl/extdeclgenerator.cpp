@@ -115,6 +115,7 @@ void ExtDeclGenerator::doJob()
     ext.reserve(rows * 80);
     var.reserve(rows * 64);
     mDefinitions.reserve(rows + 4);
+    mDeclaredNames.reserve(rows + 4);
     if (!ext.open() || !var.open()) {
         setGeneratorError(ext.errorText());
         finishJob();
@@ -130,8 +131,10 @@ void ExtDeclGenerator::doJob()
     var.raw(varDeclText());
     if (!ext.commit() || !var.commit())
         setGeneratorError(ext.errorText());
-    mDefinitions.clear();
-    mArraySizes.clear();
+    // Freed here, in the worker, rather than by whoever deletes the generator.
+    mDefinitions = {};
+    mArraySizes = {};
+    mDeclaredNames = {};
     finishJob();
 }
 

@@ -224,7 +224,6 @@ void IndicesGenerator::doJob()
             writeAddressClaimBlock(line);
         yieldNowAndThen();
     }
-
     if (outputOpen()) {
         defineRow(QStringLiteral("#define  "), QStringLiteral("S_NUMBER_OF_ENTRIES"), QStringLiteral("0x0u"));
         mWriter->print("\n#endif /* GEN_INDICES_H */\n");
@@ -233,6 +232,10 @@ void IndicesGenerator::doJob()
     if (!outputOpen() || !mWriter->commit())
         setGeneratorError(mWriter->errorText());
     mWriter.reset();
+    // Freed here, in the worker, rather than by whoever deletes the generator.
+    mNameCounts = {};
+    mWrittenNames = {};
+    mDefinedValues = {};
     finishJob();
 }
 
