@@ -35,6 +35,7 @@ private slots:
     void writeFailuresKeepTheOldFile_data();
     void writeFailuresKeepTheOldFile();
     void notWritable();
+    void largeOutput_data();
     void largeOutput();
     void encoding_data();
     void encoding();
@@ -224,11 +225,21 @@ void TestCodeWriter::notWritable()
     QVERIFY(!missing.commit());
 }
 
+void TestCodeWriter::largeOutput_data()
+{
+    QTest::addColumn<int>("reserved");
+    QTest::newRow("nothing reserved") << 0;
+    QTest::newRow("less than a flush reserved") << 4096;
+    QTest::newRow("more than the whole text reserved") << 64 * 1024 * 1024;
+}
+
 void TestCodeWriter::largeOutput()
 {
+    QFETCH(int, reserved);
     // Far beyond the writer's buffer: everything arrives, in order.
     QTemporaryDir dir;
     CodeWriter w(dir.path(), QStringLiteral("big.c"));
+    w.reserve(reserved);
     QVERIFY(w.open());
     QByteArray expected;
     for (int i = 0; i < 40000; ++i) {

@@ -580,20 +580,23 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         step.action = std::move(run);
         return step;
     };
-
-    if (mixed) {
-        // C4
+    // The DBC files of the J1939 lines; each start writes the address claim anew.
+    const auto addDbcFiles = [&]() {
         for (quint8 line : state.lines) {
             if (!mOptions.line(line).isJ1939())
                 continue;
             Step dbc = perLine(GeneratorKind::Dbc, true, line, tr("Generation of DBC_file in %1 started").arg(folder),
                                tr("The file %2.dbc in %1 is not writable").arg(folder, base));
-            // Its start writes the address claim anew.
             dbc.mayRunAhead = true;
             dbc.writesOnStart = true;
             dbc.eventsAfter = true;
             rest << dbc;
         }
+    };
+
+    if (mixed) {
+        // C4
+        addDbcFiles();
     }
 
     // D0
@@ -694,16 +697,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
             rest << step;
         }
         // E5
-        for (quint8 line : state.lines) {
-            if (!mOptions.line(line).isJ1939())
-                continue;
-            Step dbc = perLine(GeneratorKind::Dbc, true, line, tr("Generation of DBC_file in %1 started").arg(folder),
-                               tr("The file %2.dbc in %1 is not writable").arg(folder, base));
-            dbc.mayRunAhead = true;
-            dbc.writesOnStart = true;
-            dbc.eventsAfter = true;
-            rest << dbc;
-        }
+        addDbcFiles();
         // E6, E7
         const bool adapter = mOptions.j1939Adapter;
         rest << action([this, adapter]() {
