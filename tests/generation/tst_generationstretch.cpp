@@ -131,11 +131,11 @@ void tst_GenerationStretch::laterStepsAsOneAfterAnother_data()
                                 << QStringList { "gen_pgn.c", "gen_define.h", "gen_extern_decl.h", "fixture.dbc" }
                                 << QStringList { "gen_indication.h", "gen_j1939_adapter.c", "j1939_adapter.c" };
     QTest::newRow("CANopen on CAN FD") << StretchProject(canFdCanopen)
-                                       << QStringList { "fixture.eds", "fixture_classical.eds", "fixture.xdd",
+                                       << QStringList { "fixture.eds", "fixture_classical.eds", "00000000_fixture.xdd",
                                                         "gen_define.props", "gen_indication.h" }
                                        << QStringList();
     QTest::newRow("two CANopen lines and J1939") << StretchProject(twoCanopenAndJ1939)
-                                                 << QStringList { "gen_mp.c", "gen_define.h", "gen_extern_decl.h" }
+                                                 << QStringList { "fixture_0.eds", "fixture_1.eds", "fixture_2.dbc", "gen_extern_decl.h" }
                                                  << QStringList();
 }
 
