@@ -321,6 +321,8 @@ bool GeneratorMainHandler::runStretch(const QList<Step>& steps)
             if (step.finished)
                 finished = [&whole, &step](AbstractGenerator* generator) { whole = step.finished(generator); };
             runStep(step, finished);
+            if (whole)
+                startAhead();
         }
         if (step.eventsAfter)
             QCoreApplication::processEvents();
@@ -396,8 +398,10 @@ GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step
         if (!generator->isRunning())
             noteGeneratorEnd(generator);
     }
-    // A slot for the next generator waiting to run ahead.
-    startAhead();
+    // A slot for the next generator waiting to run ahead; after an
+    // exclusive step the stretch decides once the step has been seen.
+    if (!step.exclusive)
+        startAhead();
 
     for (const QString& what : generator->leftOut()) {
         log(tr("<b>ERROR - Generation of %1 is not available in this build.</b>").arg(what));
@@ -673,10 +677,12 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
             objdict.request.cia510SdoServer = true;
             objdict.mayRunAhead = true;
             rest << objdict;
-            // It sets the description line the object dictionary reads.
+            // It sets the description line the object dictionary reads;
+            // what follows starts after it.
             Step eds = perLine(GeneratorKind::Eds, true, 0,
                                tr("Generation of %2 EDS file in %1 started (for CAM11/CAM21 SDO Server)").arg(folder, base),
                                tr("The EDS file %2.eds in %1 is not writable").arg(folder, base));
+            eds.barrier = true;
             rest << eds;
         }
         rest.last().eventsAfter = true;
