@@ -90,6 +90,7 @@ private slots:
     void subIndicesWhere();
 
     void lineObjects();
+    void lineObjectNames();
 
 private:
     QTemporaryDir mDir;
@@ -525,6 +526,53 @@ void tst_DatabaseObjectQueries::lineObjects()
 
     QVERIFY(db->getLineObjects(7, objects));
     QVERIFY(objects.isEmpty());
+}
+
+void tst_DatabaseObjectQueries::lineObjectNames()
+{
+    // The fixture's sub-object rows are not stored in key order (0x1a00's
+    // come first) and two have no object row.
+    auto db = mappingFixture();
+    QVERIFY(db);
+    Sub denoted = namedSub(QStringLiteral("entry"), QStringLiteral("0x60000108"));
+    denoted.denotation = QStringLiteral("First mapped");
+    QVERIFY(db->addSubIndex(0, 0x1A00, 1, denoted));
+    Index profile;
+    QVERIFY(db->getIndexData(0, 0x6000, profile));
+    profile.device_class = QStringLiteral("bat");
+    QVERIFY(db->addIndex(0, 0x6000, profile));
+
+    QList<ObjectDataBase::ObjectName> objects;
+    QList<ObjectDataBase::SubObjectName> subs;
+    QVERIFY(db->getLineObjectNames(0, objects, subs));
+    QStringList seen;
+    int next = 0;
+    for (const ObjectDataBase::ObjectName& object : objects) {
+        Index data;
+        QVERIFY(db->getIndexData(0, object.index, data));
+        QCOMPARE(object.name, data.name);
+        QCOMPARE(object.deviceClass, data.device_class);
+        QCOMPARE(object.firstSub, next);
+        next += object.subCount;
+        QStringList names;
+        QList<quint8> numbers;
+        for (int i = object.firstSub; i < object.firstSub + object.subCount; ++i) {
+            numbers << subs.at(i).subIndex;
+            QCOMPARE(subs.at(i).name, db->getSubIndexName(0, object.index, subs.at(i).subIndex, true));
+            names << QString::number(subs.at(i).subIndex);
+        }
+        QCOMPARE(numbers, db->getSubIndices(0, object.index, 0));
+        seen << QStringLiteral("%1:%2").arg(object.index, 0, 16).arg(names.join(QLatin1Char(',')));
+    }
+    QCOMPARE(next, subs.size());
+    QCOMPARE(seen, QStringList({ "1600:0,1,5", "1800:1", "1a00:0,1,2,3", "6000:0,1,2,3", "a001:1" }));
+    QCOMPARE(subs.at(objects.at(2).firstSub + 1).name, QStringLiteral("First mapped"));
+    QCOMPARE(subs.at(objects.at(2).firstSub + 2).name, QStringLiteral("entry"));
+    QCOMPARE(objects.at(3).deviceClass, QStringLiteral("bat"));
+
+    QVERIFY(db->getLineObjectNames(7, objects, subs));
+    QVERIFY(objects.isEmpty());
+    QVERIFY(subs.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_DatabaseObjectQueries)

@@ -49,10 +49,11 @@ SPN parameter(const QString& name, quint8 pos, quint16 bit)
     return s;
 }
 
-Sub entry(const QString& name, const QString& value)
+Sub entry(const QString& name, const QString& value, const char* denotation = "")
 {
     Sub s;
     s.name = name;
+    s.denotation = QLatin1String(denotation);
     s.defaultvalue = value;
     s.datatype = 7;
     s.accesstype = QStringLiteral("rw");
@@ -74,7 +75,7 @@ std::unique_ptr<ObjectDataBase> newProject()
             object.objecttype = CANopen::Record;
             const quint16 index = quint16(0x2000 + i);
             ok = ok && db->addIndex(line, index, object) && db->addSubIndex(line, index, 0, entry(QStringLiteral("count"), QStringLiteral("2")))
-                 && db->addSubIndex(line, index, 1, entry(QStringLiteral("one"), QStringLiteral("1")))
+                 && db->addSubIndex(line, index, 1, entry(QStringLiteral("one"), QStringLiteral("1"), i == 1 ? "First" : ""))
                  && db->addSubIndex(line, index, 2, entry(QStringLiteral("two"), QStringLiteral("2")));
             for (quint8 direction : {TX, RX}) {
                 const quint32 pgn = quint32(0xFF00 + i);
@@ -156,6 +157,16 @@ QStringList dump(ObjectDataBase& db)
         for (const auto& object : objects)
             whole << QStringLiteral("%1:%2:%3").arg(object.index).arg(object.data.name).arg(object.subs.size());
         add(l + QStringLiteral("line objects"), whole.join(QLatin1Char(' ')));
+        QList<ObjectDataBase::ObjectName> named;
+        QList<ObjectDataBase::SubObjectName> subNames;
+        db.getLineObjectNames(line, named, subNames);
+        QStringList names;
+        for (const auto& object : named) {
+            names << QStringLiteral("%1:%2:%3").arg(object.index).arg(object.name, object.deviceClass);
+            for (int i = object.firstSub; i < object.firstSub + object.subCount; ++i)
+                names << QStringLiteral("%1=%2").arg(subNames.at(i).subIndex).arg(subNames.at(i).name);
+        }
+        add(l + QStringLiteral("line object names"), names.join(QLatin1Char(' ')));
 
         add(l + QStringLiteral("pgns"), numbers(db.getPGNs(line, 0)));
         add(l + QStringLiteral("pgns tx non-safe"), numbers(db.getPGNs(line, TX, true)));

@@ -483,6 +483,27 @@ public:
     // without tables; false when a statement fails.
     bool getLineObjects(quint8 line, QList<LineObject>& objects);
 
+    // What a tree of a line's objects shows: per object (ascending index) its
+    // name and device class, and its sub-objects (ascending sub-index) in
+    // subs[firstSub, firstSub + subCount), each with its denotation, or its
+    // name where the denotation is empty. Two statements of four columns at
+    // most; sub-objects without an object are left out. Empty lists for a
+    // line without tables; false when a statement fails.
+    struct ObjectName
+    {
+        quint16 index = 0;
+        QString name;
+        QString deviceClass;
+        int firstSub = 0;
+        int subCount = 0;
+    };
+    struct SubObjectName
+    {
+        quint8 subIndex = 0;
+        QString name;
+    };
+    bool getLineObjectNames(quint8 line, QList<ObjectName>& objects, QList<SubObjectName>& subs);
+
     // Read caches of whole sub-object records and of display names (index 0:
     // every object of the line). The writers above keep cached entries current;
     // clearSubCache() (the end of a generation run) empties both caches.

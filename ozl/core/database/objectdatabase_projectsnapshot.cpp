@@ -14,8 +14,10 @@
 #include <QSqlError>
 #include <QWriteLocker>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -411,6 +413,70 @@ bool ObjectDataBase::readSnapshotSubs(quint8 line, const QString& where, const Q
             readSubIndexRecord(query, *target.subs.insert(target.subs.cend(), key, SUBINDEX_DATA_T()), texts);
         }))
         return false;
+    return true;
+}
+
+bool ObjectDataBase::getLineObjectNames(quint8 line, QList<ObjectName>& objects, QList<SubObjectName>& subs)
+{
+    objects.clear();
+    subs.clear();
+    if (!existsNode(line))
+        return true;
+    if (readSnapshot(ProjectSnapshot::Objects, line, [&](const ProjectSnapshot& s) {
+            const ProjectSnapshot::Line& source = s.line(line);
+            objects.reserve(source.objects.size());
+            subs.reserve(source.subs.size());
+            for (auto it = source.objects.cbegin(); it != source.objects.cend(); ++it) {
+                ObjectName object{it.key(), it->data.name, it->data.device_class, int(subs.size()), 0};
+                for (const auto sub : source.subsOf(it.key()))
+                    subs.append({ProjectSnapshot::subIndexOf(sub.key()),
+                                 sub->denotation.isEmpty() ? sub->name : sub->denotation});
+                object.subCount = int(subs.size()) - object.firstSub;
+                objects.append(object);
+            }
+        }))
+        return true;
+    if (!tableExists(QStringLiteral("Objects%1").arg(line)) || !tableExists(QStringLiteral("SubObjects%1").arg(line)))
+        return true;
+
+    const QHash<quint32, QString> texts = stringCacheCopy();
+    if (!forEachRow(QStringLiteral("select objectindex, name, device_class from Objects%1 order by objectindex").arg(line),
+                    {}, [&](const auto& row) {
+                        objects.append({quint16(uintAt(row, 0)), cachedString(texts, uintAt(row, 1)),
+                                        cachedString(texts, uintAt(row, 2)), 0, 0});
+                    }))
+        return false;
+    // The rows come in storage order, which mostly is key order.
+    struct SubRow
+    {
+        quint32 key;
+        QString name;
+    };
+    std::vector<SubRow> rows;
+    bool ordered = true;
+    if (!forEachRow(QStringLiteral("select objectindex, subindex, denotation, name from SubObjects%1").arg(line), {},
+                    [&](const auto& row) {
+                        const quint32 key = ProjectSnapshot::subKey(quint16(uintAt(row, 0)), quint8(uintAt(row, 1)));
+                        QString name = cachedString(texts, uintAt(row, 2));
+                        if (name.isEmpty())
+                            name = cachedString(texts, uintAt(row, 3));
+                        ordered = ordered && (rows.empty() || rows.back().key < key);
+                        rows.push_back({key, std::move(name)});
+                    }))
+        return false;
+    if (!ordered)
+        std::stable_sort(rows.begin(), rows.end(), [](const SubRow& a, const SubRow& b) { return a.key < b.key; });
+
+    subs.reserve(qsizetype(rows.size()));
+    auto row = rows.begin();
+    for (ObjectName& object : objects) {
+        while (row != rows.end() && (row->key >> 8) < object.index)
+            ++row;
+        object.firstSub = int(subs.size());
+        for (; row != rows.end() && (row->key >> 8) == object.index; ++row)
+            subs.append({quint8(row->key & 0xFF), std::move(row->name)});
+        object.subCount = int(subs.size()) - object.firstSub;
+    }
     return true;
 }
 
