@@ -48,6 +48,95 @@ QSettings odToolSettings()
     return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
 }
 
+// An item of the tree: what it names is kept in members, not in item data
+// (a tree holds tens of thousands of them).
+class OdTreeItem final : public QTreeWidgetItem
+{
+public:
+    OdTreeItem(ObjectDictionaryForm::ItemKind kind, int number, quint8 subIndex, const QString& text)
+        : QTreeWidgetItem(UserType + 1), mKind(kind), mNumber(number), mSubIndex(subIndex)
+    {
+        setText(0, text);
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case ObjectDictionaryForm::KindRole:
+                return int(mKind);
+            case ObjectDictionaryForm::IndexRole:
+                return mKind == ObjectDictionaryForm::SegmentItem ? QVariant() : QVariant(mNumber);
+            case ObjectDictionaryForm::SubIndexRole:
+                return mKind == ObjectDictionaryForm::SubIndexItem ? QVariant(int(mSubIndex)) : QVariant();
+            case ObjectDictionaryForm::SegmentRole:
+                return mKind == ObjectDictionaryForm::SegmentItem ? QVariant(mNumber) : QVariant();
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 0) {
+            switch (role) {
+            case ObjectDictionaryForm::KindRole:
+                mKind = ObjectDictionaryForm::ItemKind(value.toInt());
+                emitDataChanged();
+                return;
+            case ObjectDictionaryForm::IndexRole:
+            case ObjectDictionaryForm::SegmentRole:
+                mNumber = value.toInt();
+                emitDataChanged();
+                return;
+            case ObjectDictionaryForm::SubIndexRole:
+                mSubIndex = quint8(value.toUInt());
+                emitDataChanged();
+                return;
+            default:
+                break;
+            }
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    ObjectDictionaryForm::ItemKind mKind;
+    int mNumber;  // the index, or the segment of a segment item
+    quint8 mSubIndex;
+};
+
+// "0x<index, 4 hex digits> - <name>"
+QString odObjectItemText(quint16 index, const QString& name)
+{
+    static const char digits[] = "0123456789abcdef";
+    QString text;
+    text.reserve(9 + name.size());
+    text += QLatin1String("0x");
+    for (int shift = 12; shift >= 0; shift -= 4)
+        text += QLatin1Char(digits[(index >> shift) & 0xF]);
+    text += QLatin1String(" - ");
+    text += name;
+    return text;
+}
+
+// "<sub-index, decimal> - <name>"
+QString odSubIndexItemText(quint8 subIndex, const QString& name)
+{
+    QString text;
+    text.reserve(6 + name.size());
+    if (subIndex >= 100)
+        text += QLatin1Char(char('0' + subIndex / 100));
+    if (subIndex >= 10)
+        text += QLatin1Char(char('0' + subIndex / 10 % 10));
+    text += QLatin1Char(char('0' + subIndex % 10));
+    text += QLatin1String(" - ");
+    text += name;
+    return text;
+}
+
 }  // namespace
 
 ObjectDictionaryForm::ObjectDictionaryForm(QWidget* parent) : BaseMainForm(parent)
@@ -164,9 +253,7 @@ QTreeWidgetItem* ObjectDictionaryForm::subIndexItem(quint16 index, quint8 subInd
 
 QTreeWidgetItem* ObjectDictionaryForm::makeObjectItem(quint16 index, const QString& name)
 {
-    auto* item = new QTreeWidgetItem(QStringList{QStringLiteral("0x%1 - %2").arg(index, 4, 16, QLatin1Char('0')).arg(name)});
-    item->setData(0, KindRole, int(ObjectItem));
-    item->setData(0, IndexRole, index);
+    auto* item = new OdTreeItem(ObjectItem, index, 0, odObjectItemText(index, name));
     mObjectItems.insert(index, item);
     return item;
 }
@@ -174,16 +261,12 @@ QTreeWidgetItem* ObjectDictionaryForm::makeObjectItem(quint16 index, const QStri
 QString ObjectDictionaryForm::subIndexText(quint16 index, quint8 subIndex) const
 {
     const QString name = mDatabase ? mDatabase->getSubIndexName(mLine, index, subIndex, true) : QString();
-    return QStringLiteral("%1 - %2").arg(subIndex).arg(Helper::substituteVariables(name, index, subIndex, 0));
+    return odSubIndexItemText(subIndex, Helper::substituteVariables(name, index, subIndex, 0));
 }
 
 QTreeWidgetItem* ObjectDictionaryForm::makeSubIndexItem(quint16 index, quint8 subIndex)
 {
-    auto* item = new QTreeWidgetItem(QStringList{subIndexText(index, subIndex)});
-    item->setData(0, KindRole, int(SubIndexItem));
-    item->setData(0, IndexRole, index);
-    item->setData(0, SubIndexRole, subIndex);
-    return item;
+    return new OdTreeItem(SubIndexItem, index, subIndex, subIndexText(index, subIndex));
 }
 
 QList<QTreeWidgetItem*> ObjectDictionaryForm::makeSubIndexItems(quint16 index)
@@ -238,47 +321,44 @@ void ObjectDictionaryForm::updateAllTree()
 
     QTreeWidgetItem** members[] = {&mCommunicationSegmentItem, &mManufacturerSegmentItem, &mDeviceProfileSegmentItem,
                                    &mNetworkVariableSegmentItem, &mGatewayVariableSegmentItem};
-    QList<ObjectDataBase::LineObject> objects;
-    mDatabase->getLineObjects(mLine, objects);
-    QList<QList<const ObjectDataBase::LineObject*>> bySegment(5);
-    for (const ObjectDataBase::LineObject& object : objects) {
-        for (int s = 0; s < 5; ++s) {
-            if (object.index >= kSegments[s].first && object.index <= kSegments[s].last)
-                bySegment[s] << &object;
-        }
-    }
+    QList<ObjectDataBase::ObjectName> objects;
+    QList<ObjectDataBase::SubObjectName> subs;
+    mDatabase->getLineObjectNames(mLine, objects, subs);
+    mObjectItems.reserve(objects.size());
+    // Each segment is filled before it goes into the tree: one insertion
+    // for the whole tree.
+    QList<QTreeWidgetItem*> shown;
+    auto object = objects.cbegin();
     for (int s = 0; s < 5; ++s) {
-        auto* segment = new QTreeWidgetItem(QStringList{tr(kSegments[s].text)});
-        segment->setData(0, KindRole, int(SegmentItem));
-        segment->setData(0, SegmentRole, s);
+        auto* segment = new OdTreeItem(SegmentItem, s, 0, tr(kSegments[s].text));
         *members[s] = segment;
-        if (s < 3 || !bySegment[s].isEmpty())
-            mTree->addTopLevelItem(segment);
-
         QList<QTreeWidgetItem*> children;
-        for (const ObjectDataBase::LineObject* object : bySegment[s]) {
+        for (; object != objects.cend() && object->index <= kSegments[s].last; ++object) {
             const quint16 index = object->index;
-            const QString name = s < 3 ? Helper::substituteVariables(object->data.name, index, 0, 0) : object->data.name;
+            if (index < kSegments[s].first)
+                continue;
+            const QString name = s < 3 ? Helper::substituteVariables(object->name, index, 0, 0) : object->name;
             QTreeWidgetItem* item = makeObjectItem(index, name);
             if (s == 0)
-                colourItem(item, object->data.device_class, {});
+                colourItem(item, object->deviceClass, {});
             else if (s == 2)
-                colourItem(item, object->data.device_class, {QStringLiteral("man")});
-            QList<QTreeWidgetItem*> subs;
-            for (const auto& sub : object->subs) {
-                const QString& subName = sub.second.denotation.isEmpty() ? sub.second.name : sub.second.denotation;
-                auto* subItem = new QTreeWidgetItem(QStringList{
-                    QStringLiteral("%1 - %2").arg(sub.first).arg(Helper::substituteVariables(subName, index, sub.first, 0))});
-                subItem->setData(0, KindRole, int(SubIndexItem));
-                subItem->setData(0, IndexRole, index);
-                subItem->setData(0, SubIndexRole, sub.first);
-                subs << subItem;
+                colourItem(item, object->deviceClass, {QStringLiteral("man")});
+            QList<QTreeWidgetItem*> subItems;
+            subItems.reserve(object->subCount);
+            for (int i = object->firstSub; i < object->firstSub + object->subCount; ++i) {
+                const ObjectDataBase::SubObjectName& sub = subs.at(i);
+                subItems << new OdTreeItem(
+                    SubIndexItem, index, sub.subIndex,
+                    odSubIndexItemText(sub.subIndex, Helper::substituteVariables(sub.name, index, sub.subIndex, 0)));
             }
-            item->addChildren(subs);
+            item->addChildren(subItems);
             children << item;
         }
         segment->addChildren(children);
+        if (s < 3 || !children.isEmpty())
+            shown << segment;
     }
+    mTree->addTopLevelItems(shown);
 
     restoreExpansion(view);
     qDebug() << Q_FUNC_INFO << "end" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));

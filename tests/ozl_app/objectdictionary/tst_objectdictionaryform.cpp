@@ -78,6 +78,86 @@ private slots:
         QCOMPARE(ObjectDictionaryForm::itemSubIndex(mapping->child(1)), quint8(1));
     }
 
+    void itemTexts_data()
+    {
+        QTest::addColumn<quint16>("index");
+        QTest::addColumn<int>("sub");  // -1: the object's own item
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("denotation");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("index in lower-case hex") << quint16(0x2A0F) << -1 << "Block" << "" << "0x2a0f - Block";
+        QTest::newRow("object name with variables") << quint16(0x1A01) << -1 << "TPDO mapping $I" << ""
+                                                    << "0x1a01 - TPDO mapping 1a01";
+        QTest::newRow("sub-index 10") << quint16(0x2001) << 10 << "Ten" << "" << "10 - Ten";
+        QTest::newRow("sub-index 100") << quint16(0x2001) << 100 << "Hundred" << "" << "100 - Hundred";
+        QTest::newRow("sub-index 255") << quint16(0x2001) << 255 << "Last" << "" << "255 - Last";
+        QTest::newRow("denotation before the name") << quint16(0x2001) << 3 << "Raw" << "Shown" << "3 - Shown";
+        QTest::newRow("sub name with variables") << quint16(0x2001) << 4 << "Channel $z of $I" << ""
+                                                 << "4 - Channel 3 of 2001";
+    }
+
+    void itemTexts()
+    {
+        QFETCH(quint16, index);
+        QFETCH(int, sub);
+        QFETCH(QString, name);
+        QFETCH(QString, denotation);
+        QFETCH(QString, text);
+        Editor e;
+        if (sub < 0) {
+            odObject(e.db, index, name, CANopen::Variable);
+        } else {
+            odObject(e.db, index, QStringLiteral("Holder"), CANopen::Record);
+            ObjectDataBase::SUBINDEX_DATA_T data = odSub(name, 5, QStringLiteral("0"));
+            data.denotation = denotation;
+            QVERIFY(e.db.addSubIndex(0, index, quint8(sub), data));
+        }
+        e.form->lineHandle(0);
+        QTreeWidgetItem* item = sub < 0 ? e.form->objectItem(index) : e.form->subIndexItem(index, quint8(sub));
+        QVERIFY(item);
+        QCOMPARE(item->text(0), text);
+        QCOMPARE(ObjectDictionaryForm::itemIndex(item), index);
+        QCOMPARE(ObjectDictionaryForm::itemSubIndex(item), quint8(sub < 0 ? 255 : sub));
+        QCOMPARE(item->data(0, ObjectDictionaryForm::KindRole).toInt(),
+                 int(sub < 0 ? ObjectDictionaryForm::ObjectItem : ObjectDictionaryForm::SubIndexItem));
+        // The change set of the item gives it the same text.
+        if (sub < 0)
+            e.apply(ObjectDataBase::IndexChanged, index);
+        else
+            e.apply(ObjectDataBase::SubIndexChanged, index, quint8(sub));
+        QCOMPARE(item->text(0), text);
+    }
+
+    void deviceClassesColourObjects()
+    {
+        Editor e;
+        const auto withClass = [&](quint16 index, const char* deviceClass) {
+            ObjectDataBase::INDEX_DATA_T object;
+            object.name = QStringLiteral("Classed");
+            object.objecttype = CANopen::Variable;
+            object.device_class = QLatin1String(deviceClass);
+            return e.db.addIndex(0, index, object);
+        };
+        QVERIFY(withClass(0x1001, "bat"));
+        QVERIFY(withClass(0x1002, "man"));
+        QVERIFY(withClass(0x6001, "bat"));
+        QVERIFY(withClass(0x6002, "man"));
+        QVERIFY(withClass(0x2001, "bat"));
+        e.form->lineHandle(0);
+        const auto colour = [&](quint16 index) {
+            return e.form->objectItem(index)->data(0, Qt::ForegroundRole).value<QBrush>().color();
+        };
+        QCOMPARE(colour(0x1001), QColor(0, 0, 255));
+        QCOMPARE(colour(0x1002), QColor(199, 21, 133));
+        QCOMPARE(colour(0x6001), QColor(0, 0, 255));
+        // The device profile segment leaves "man" uncoloured; the manufacturer
+        // segment colours nothing.
+        QVERIFY(!e.form->objectItem(0x6002)->data(0, Qt::ForegroundRole).isValid());
+        QVERIFY(!e.form->objectItem(0x2001)->data(0, Qt::ForegroundRole).isValid());
+        QVERIFY(!e.form->objectItem(0x2000)->data(0, Qt::ForegroundRole).isValid());
+        QCOMPARE(e.form->objectItem(0x6001)->parent()->text(0), QStringLiteral("Device Profile Segment"));
+    }
+
     void filterKeepsTheExpansion()
     {
         Editor e;
