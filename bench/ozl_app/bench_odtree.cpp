@@ -1,8 +1,8 @@
 // Times the object dictionary page on projects of 1k, 10k and 60k
 // sub-objects (objects of ten sub-objects each in the manufacturer
 // segment): opening the project plus the first tree build (each part
-// shown on its own), and one edit of a sub-object's name until the tree
-// shows it. Medians of several runs per size, each on a fresh database
+// shown on its own), a rebuild of the full tree (as a reload makes it), and
+// one edit of a sub-object's name until the tree shows it. Medians of several runs per size, each on a fresh database
 // and page. Both should grow linearly: the per-1k figures stay flat.
 // Run from build/bin with QT_QPA_PLATFORM=offscreen.
 //
@@ -10,6 +10,7 @@
 
 #include "framework/brisaltreewidget.h"
 #include "benchapp.h"
+#include "benchtime.h"
 #include "objectdatabase.h"
 #include "objectdictionary/objectdictionaryform.h"
 
@@ -50,12 +51,6 @@ bool writeProject(const QString& path, int subObjects)
     return db.addSubIndices(entries) && db.saveDatabase(path);
 }
 
-double odtreeMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 int treeItemCount(const BrisalTreeWidget* tree)
 {
     int items = 0;
@@ -72,6 +67,7 @@ struct RunTimes
 {
     double open = 0;
     double build = 0;
+    double rebuild = 0;
     double edit = 0;
     int items = 0;
 };
@@ -94,6 +90,9 @@ bool timeOneRun(const QString& path, int size, RunTimes& times)
     settle.start();
     while (settle.elapsed() < 200)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    timer.restart();
+    form.updateAllTree();
+    times.rebuild = benchapp::milliseconds(timer);
 
     const quint16 last = quint16(0x2000 + size / 10 - 1);
     ObjectDataBase::SUBINDEX_DATA_T sub;
@@ -129,15 +128,15 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("medians of %d runs\n", runs);
-    std::printf("%12s %10s %10s %16s %12s %10s %12s\n", "sub-objects", "open ms", "build ms", "open+build ms",
-                "per 1k ms", "edit ms", "tree items");
+    std::printf("%12s %10s %10s %16s %12s %12s %10s %12s\n", "sub-objects", "open ms", "build ms", "open+build ms",
+                "per 1k ms", "rebuild ms", "edit ms", "tree items");
     for (int size : sizes) {
         const QString path = dir.filePath(QStringLiteral("od%1.pxap").arg(size));
         if (!writeProject(path, size)) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(path));
             return 1;
         }
-        std::vector<double> open, build, total, edit;
+        std::vector<double> open, build, total, rebuild, edit;
         int items = 0;
         for (int r = 0; r < runs; ++r) {
             RunTimes times;
@@ -148,12 +147,14 @@ int main(int argc, char** argv)
             open.push_back(times.open);
             build.push_back(times.build);
             total.push_back(times.open + times.build);
+            rebuild.push_back(times.rebuild);
             edit.push_back(times.edit);
             items = times.items;
         }
-        const double both = odtreeMedian(total);
-        std::printf("%12d %10.1f %10.1f %16.1f %12.2f %10.1f %12d\n", size, odtreeMedian(open), odtreeMedian(build),
-                    both, both / (size / 1000.0), odtreeMedian(edit), items);
+        const double both = benchtime::median(total);
+        std::printf("%12d %10.1f %10.1f %16.1f %12.2f %12.1f %10.1f %12d\n", size, benchtime::median(open),
+                    benchtime::median(build), both, both / (size / 1000.0), benchtime::median(rebuild), benchtime::median(edit),
+                    items);
     }
     return 0;
 }
