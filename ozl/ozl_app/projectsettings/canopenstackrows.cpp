@@ -200,3 +200,5 @@ const QList<Indication>& usdoIndications()
 }
 
 } // namespace CANopenStackRows
+
+#undef T

@@ -166,3 +166,5 @@ const QList<Row>& udsClient()
 }
 
 } // namespace GeneralSettingsRows
+
+#undef T
