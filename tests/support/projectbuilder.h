@@ -34,7 +34,7 @@ struct TestSpn
     quint8 implementation = 0; // 0 managed by the generated code, 2 application variable
     QString var;
     quint16 bitSize = 0;       // strings and explicit sizes; 0: the type's size
-    QString name;              // default "SPN <number>"
+    QString name{};            // default "SPN <number>"
     int bitPosition = -1;      // -1: after the previous one
 
     static TestSpn managed(quint32 number, quint16 type, quint16 bitSize = 0);
