@@ -77,8 +77,9 @@ endfunction()
 # ozl_test_precompile_headers(<test>)
 # The tests share a precompiled <QtTest> (all of QtCore and the test
 # library): one for each combination of the Qt modules that change what it
-# brings (Gui, Widgets, Network), built once by a small program of its own and
-# reused by every test that links the same of them.
+# brings (Gui, Network), built once by a small program of its own and reused
+# by every test that links the same of them. Tests that link Widgets (directly
+# or through a whole-archive link) compile without one.
 function(ozl_test_precompile_headers name)
     set(todo ${name})
     set(seen)
@@ -108,13 +109,24 @@ function(ozl_test_precompile_headers name)
             continue()
         endif()
         foreach(link IN LISTS links)
-            if(NOT link MATCHES "^::@" AND NOT link MATCHES "\\$<")
+            # $<LINK_LIBRARY:feature,a,b> (whole-archive links) passes on
+            # what a and b pass on; other expressions are skipped.
+            if(link MATCHES "^\\$<LINK_LIBRARY:[^,>]+,([^>]+)>$")
+                string(REPLACE "," ";" wrapped "${CMAKE_MATCH_1}")
+                list(APPEND todo ${wrapped})
+            elseif(NOT link MATCHES "^::@" AND NOT link MATCHES "\\$<")
                 list(APPEND todo ${link})
             endif()
         endforeach()
     endwhile()
     list(SORT modules)
     list(REMOVE_DUPLICATES modules)
+    # Loading a precompiled header that holds the widget headers costs more
+    # (page faults of a ~200 MB file) than parsing them: measured, the GUI
+    # tests compile faster without one.
+    if("Widgets" IN_LIST modules)
+        return()
+    endif()
     string(REPLACE ";" "_" key "core;${modules}")
     string(REGEX REPLACE "_$" "" key "${key}")
     string(TOLOWER ${key} key)
