@@ -1,5 +1,6 @@
 #include "objectdatabase.h"
 #include "connectionstate.h"
+#include "heapretention.h"
 #include "objectdatabaseconnections.h"
 #include "workingfiles.h"
 #include "projectsnapshot.h"
@@ -9,34 +10,8 @@
 #include <QSqlError>
 #include <QThread>
 
-#include <mutex>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 QAtomicInt ObjectDataBase::sConnectionCounter(0);
-
-namespace {
-
-// Snapshot loads, text forms and generation runs build and drop tens of
-// megabytes of records at a time. By default the heap hands such memory back
-// to the system at once (and serves large blocks by fresh mappings), so that
-// the next load pays a page fault for every page again. The process keeps
-// what it freed instead, up to a bound.
-void objectDataBaseKeepFreedHeap()
-{
-#if defined(__GLIBC__)
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-        mallopt(M_TOP_PAD, 16 * 1024 * 1024);
-    });
-#endif
-}
-
-} // namespace
 
 bool ObjectDataBase::ChangeSet::operator==(const ChangeSet& other) const
 {
@@ -51,7 +26,7 @@ ObjectDataBase::ObjectDataBase(QObject* parent)
     , mOwnerState(std::make_unique<ConnectionState>())
 {
     qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
-    objectDataBaseKeepFreedHeap();
+    HeapRetention::keepFreedHeap();
 
     mConnectionName = QStringLiteral("db%1").arg(sConnectionCounter.fetchAndAddOrdered(1) + 1);
     mDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), mConnectionName);

@@ -5,6 +5,7 @@
 #include "generatormainhandler.h"
 
 #include "abstractgenerator.h"
+#include "heapretention.h"
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
 #include "outputhandlerbase.h"
@@ -45,12 +46,10 @@ void keepGenerationHeap()
     static std::once_flag once;
     std::call_once(once, []() {
         constexpr size_t kMiB = 1024 * 1024;
-        constexpr size_t kGrownHeap = 256 * kMiB;
+        constexpr size_t kGrownHeap = HeapRetention::kKeptFreedHeap / 2;
         constexpr size_t kBlock = 30 * kMiB;  // below the mmap threshold: taken from the heap
+        HeapRetention::keepFreedHeap();
         mallopt(M_ARENA_MAX, 1);
-        mallopt(M_MMAP_THRESHOLD, int(32 * kMiB));
-        mallopt(M_TRIM_THRESHOLD, int(2 * kGrownHeap));
-        mallopt(M_TOP_PAD, int(16 * kMiB));
         void* blocks[kGrownHeap / kBlock] = {};
         uintptr_t low = UINTPTR_MAX;
         uintptr_t high = 0;
