@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QTabWidget>
@@ -360,12 +359,6 @@ void GeneralSettingsForm3::placeCellEditors()
            "Extended addressing: a set of CAN-IDs plus an address in the first data byte."));
     connect(mIsoFormatCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &GeneralSettingsForm3::cbIsoFormatChanged);
-    // The value column is wide enough for the longest address format (a
-    // cell is its column less the grid line).
-    const int formatWidth = mIsoFormatCombo->sizeHint().width() + 1;
-    tblUDSline->horizontalHeader()->setMinimumSectionSize(formatWidth);
-    tblUDSline->setMinimumWidth(tblUDSline->verticalHeader()->sizeHint().width() + formatWidth
-                                + tblUDSline->verticalScrollBar()->sizeHint().width() + 2 * tblUDSline->frameWidth());
     SettingsTable::placeCheckBox(tblUDSline, Rows::ServerActiveRow, 0);
     SettingsTable::placeCheckBox(tblUDS, 2, 0);
     SettingsTable::placeCheckBox(tblUDS, 3, 0);

@@ -1,5 +1,6 @@
 #include "projectsettings/settingstable.h"
 
+#include "framework/focuschain.h"
 #include "objectdatabase.h"
 #include "perlinesettings.h"
 
@@ -9,19 +10,51 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace SettingsTable {
 
 namespace {
 const char* const kLoadedText = "loadedText";
-}
+
+// A table headed "Value" asks its layout for at least the width of that
+// header and of its widest cell widget, so neither is clipped in a narrow
+// group. Asked at layout time: the style and font of the shown page count.
+class SettingsTableWidget : public QTableWidget
+{
+public:
+    SettingsTableWidget(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent)
+    {
+        // The scroll bar counts while it is shown.
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateGeometry(); });
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QTableWidget::minimumSizeHint();
+        const QHeaderView* header = horizontalHeader();
+        if (columnCount() != 1 || header->isHidden())
+            return size;
+        int value = std::max(header->minimumSectionSize(), header->sectionSizeHint(0));
+        for (int row = 0; row < rowCount(); ++row) {
+            if (const QWidget* cell = cellWidget(row, 0))
+                value = std::max(value, cell->sizeHint().width() + 1);  // a cell is its column less the grid line
+        }
+        const int scrollBar = verticalScrollBar()->maximum() > 0 ? verticalScrollBar()->sizeHint().width() : 0;
+        size.setWidth(std::max(size.width(), verticalHeader()->sizeHint().width() + value + scrollBar + 2 * frameWidth()));
+        return size;
+    }
+};
+} // namespace
 
 QTableWidget* create(QWidget* parent, const QString& objectName, const QList<Row>& rows, const char* context,
                      bool labelsInHeader)
 {
     auto tr = [context](const char* text) { return text ? QCoreApplication::translate(context, text) : QString(); };
-    auto* table = new QTableWidget(int(rows.size()), labelsInHeader ? 1 : 2, parent);
+    auto* table = new SettingsTableWidget(int(rows.size()), labelsInHeader ? 1 : 2, parent);
     table->setObjectName(objectName);
     table->setAlternatingRowColors(true);
     table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -29,10 +62,15 @@ QTableWidget* create(QWidget* parent, const QString& objectName, const QList<Row
     table->setTabKeyNavigation(false);
     table->verticalHeader()->setDefaultSectionSize(24);
     table->verticalHeader()->setMinimumSectionSize(19);
-    table->horizontalHeader()->setStretchLastSection(true);
     if (labelsInHeader) {
         table->setHorizontalHeaderItem(0, new QTableWidgetItem(tr("Value")));
+        // The stretched value column follows a narrow view: a stretched last
+        // section never gets narrower than it was when stretching began.
+        table->horizontalHeader()->setDefaultSectionSize(table->horizontalHeader()->minimumSectionSize());
+        table->horizontalHeader()->resizeSection(0, table->horizontalHeader()->minimumSectionSize());
+        table->horizontalHeader()->setStretchLastSection(true);
     } else {
+        table->horizontalHeader()->setStretchLastSection(true);
         table->horizontalHeader()->hide();
         table->verticalHeader()->hide();
         table->horizontalHeader()->setDefaultSectionSize(220);
@@ -96,15 +134,7 @@ void finishTables(QWidget* widget)
 {
     for (QTableWidget* table : widget->findChildren<QTableWidget*>()) {
         table->resizeRowsToContents();
-        QWidget* previous = table;
-        for (int row = 0; row < table->rowCount(); ++row) {
-            for (int column = 0; column < table->columnCount(); ++column) {
-                if (QWidget* cell = table->cellWidget(row, column)) {
-                    QWidget::setTabOrder(previous, cell);
-                    previous = cell;
-                }
-            }
-        }
+        FocusChain::followTable(table);
     }
 }
 

@@ -43,7 +43,8 @@ QCheckBox* checkBox(const QTableWidget* table, int row, int column);
 QComboBox* comboBox(const QTableWidget* table, int row, int column);
 
 // Resizes the rows of every table among the widget's descendants and puts
-// each table's cell widgets right after the table in the tab order.
+// each table's cell widgets right after the table in the tab order; a
+// table headed "Value" keeps that header and its cell widgets unclipped.
 void finishTables(QWidget* widget);
 
 // Makes the cell enabled and editable, or inert (no flags).

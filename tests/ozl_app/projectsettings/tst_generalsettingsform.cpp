@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -567,22 +568,46 @@ private slots:
                  QStringLiteral("/before/x.pxap"));
     }
 
-    // The address format combo box shows its longest entry in full on a
-    // page of the window's usual size.
-    void theAddressFormatIsNotClipped()
+    void noTableOfTheIsoTpTabIsClipped_data()
     {
+        QTest::addColumn<QString>("table");
+        for (const char* name :
+             {"tblISOTPLine", "tblISOTP", "tblUDSline", "tblUDS", "tblUDSClientline", "tblUDSClient"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // On a page of the window's usual size the header text and every cell
+    // widget (the address-format combo with its longest entry, the check
+    // boxes) fit in the value column, also in the narrow client group.
+    void noTableOfTheIsoTpTabIsClipped()
+    {
+        QFETCH(QString, table);
         GeneralSettingsForm3 page;
         page.resize(1180, 600);
         page.tabWidget->setCurrentWidget(page.tab_10);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        auto* combo = qobject_cast<QComboBox*>(
-            page.tblUDSline->cellWidget(GeneralSettingsRows::AddressFormatRow, 0));
-        QVERIFY(combo);
-        QCOMPARE(combo->itemText(1), QStringLiteral("Normal Fixed Addressing"));
-        QVERIFY2(combo->width() >= combo->sizeHint().width(),
-                 qPrintable(QStringLiteral("%1 < %2").arg(combo->width()).arg(combo->sizeHint().width())));
-        QVERIFY(combo->geometry().right() < page.tblUDSline->viewport()->width());
+        QCoreApplication::processEvents();  // the headers stretch their sections after the first layout
+        auto* view = page.tab_10->findChild<QTableWidget*>(table);
+        QVERIFY(view);
+        const int headerText = view->horizontalHeader()->sectionSizeHint(0);
+        QVERIFY2(view->viewport()->width() >= headerText,
+                 qPrintable(QStringLiteral("header %1 < %2").arg(view->viewport()->width()).arg(headerText)));
+        for (int row = 0; row < view->rowCount(); ++row) {
+            QWidget* cell = view->cellWidget(row, 0);
+            if (!cell)
+                continue;
+            QVERIFY2(cell->width() >= cell->sizeHint().width(),
+                     qPrintable(QStringLiteral("row %1: %2 < %3").arg(row).arg(cell->width()).arg(cell->sizeHint().width())));
+            QVERIFY2(cell->geometry().right() < view->viewport()->width(),
+                     qPrintable(QStringLiteral("row %1 ends at %2 of %3")
+                                    .arg(row).arg(cell->geometry().right()).arg(view->viewport()->width())));
+        }
+        if (table == QLatin1String("tblUDSline")) {
+            auto* combo = qobject_cast<QComboBox*>(view->cellWidget(GeneralSettingsRows::AddressFormatRow, 0));
+            QVERIFY(combo);
+            QCOMPARE(combo->itemText(1), QStringLiteral("Normal Fixed Addressing"));
+        }
     }
 
     void expertModeEnablesImport()
