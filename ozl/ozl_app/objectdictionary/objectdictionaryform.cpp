@@ -43,11 +43,6 @@ const ClassColour kClassColours[] = {
     {"man", 199, 21, 133}, {"manup", 209, 21, 133}, {"manua", 255, 21, 113},
 };
 
-QSettings odToolSettings()
-{
-    return QSettings(ToolSettings::organization(), ToolSettings::applicationKey());
-}
-
 // An item of the tree: what it names is kept in members, not in item data
 // (a tree holds tens of thousands of them).
 class OdTreeItem final : public QTreeWidgetItem
@@ -544,7 +539,7 @@ void ObjectDictionaryForm::showIndexPage(quint16 index)
     auto* page = new IndexForm();
     mIndexForm = page;
     page->setObject(mLine, index, mDatabase, editable(index), mReferenceDatabase);
-    page->enableMetaData(odToolSettings().value(QStringLiteral("General/metadata"), false).toBool());
+    page->enableMetaData(ToolSettings::settings().value(QStringLiteral("General/metadata"), false).toBool());
     setPage(page);
     page->loadData();
     page->selectTab(tab);
@@ -563,7 +558,7 @@ void ObjectDictionaryForm::showSubIndexPage(quint16 index, quint8 subIndex)
     auto* page = new SubIndexForm();
     mSubIndexForm = page;
     page->setSubIndex(mLine, index, subIndex, mDatabase, editable(index), mMultiLine);
-    QSettings settings = odToolSettings();
+    QSettings settings = ToolSettings::settings();
     page->enableMetaData(settings.value(QStringLiteral("General/metadata"), false).toBool());
     page->setHideRarelyUsed(!settings.value(QStringLiteral("General/rarelyused"), false).toBool());
     setPage(page);
