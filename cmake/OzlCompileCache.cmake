@@ -10,8 +10,8 @@
 # sloppiness. The settings travel in the environment of each compile, so they
 # hold for every build of this tree, whatever ccache.conf says.
 #
-# A -D value that holds a path of the checkout defeats this: such paths live
-# in generated headers (tests/support/testpaths.h.in) instead.
+# A path of the checkout in a -D value or in a generated header defeats
+# this: the tests get such paths at run time (tests/support/testpaths.h).
 
 option(OZL_CCACHE "Compile through ccache when it is installed" ON)
 

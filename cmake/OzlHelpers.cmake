@@ -24,13 +24,14 @@ endfunction()
 # ozl_add_test(<name> SOURCES ... [LIBS ...] [ENV VAR=value ...] [TIMEOUT seconds])
 # Each test runs with its own HOME and XDG folders under the build tree, so
 # it never reads or writes the user's real settings, and with the offscreen
-# platform so that GUI tests need no display.
+# platform so that GUI tests need no display. The folders of the checkout and
+# of the build come in the environment (testpaths.h), not compiled in.
 function(ozl_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     ozl_test_unity_build(${name})
-    # testpaths.h: the folders of the checkout and of the build.
+    # testpaths.h
     target_include_directories(${name} PRIVATE ${OZL_TEST_INCLUDE_DIR})
     ozl_test_precompile_headers(${name})
     add_test(NAME ${name} COMMAND ${name})
@@ -38,6 +39,8 @@ function(ozl_add_test name)
     file(MAKE_DIRECTORY ${home})
     set(env
         QT_QPA_PLATFORM=offscreen
+        OZL_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+        OZL_BINARY_DIR=${CMAKE_BINARY_DIR}
         HOME=${home}
         XDG_CONFIG_HOME=${home}/.config
         XDG_DATA_HOME=${home}/.local/share

@@ -16,6 +16,7 @@
 #include "benchfill.h"
 #include "generatorregistry.h"
 #include "objectdatabase.h"
+#include "testpaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,7 +40,7 @@ extern char** environ;
 
 namespace {
 
-const QString kCli = QStringLiteral(OZL_BINARY_DIR "/bin/ozl_cli");
+const QString kCli = TestPaths::binaryDir() + QStringLiteral("/bin/ozl_cli");
 
 struct Size
 {

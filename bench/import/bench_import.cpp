@@ -12,6 +12,7 @@
 #include "edsimporter.h"
 #include "j1939dbcimporter.h"
 #include "objectdatabase.h"
+#include "testpaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -254,7 +255,7 @@ int main(int argc, char** argv)
 
     if (runs("eds")) {
         if (arguments.isEmpty())
-            arguments << QStringLiteral(OZL_SHARED_FIXTURES "/eds/e35.eds");
+            arguments << TestPaths::sharedFixturesDir() + QStringLiteral("/eds/e35.eds");
         for (const QString& file : qAsConst(arguments)) {
             if (!QFileInfo::exists(file)) {
                 std::printf("%s: not found, skipped\n", qPrintable(file));

@@ -17,6 +17,7 @@
 #include "benchfill.h"
 #include "mcpmainapp.h"
 #include "objectdatabase.h"
+#include "testpaths.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -40,7 +41,7 @@
 
 namespace {
 
-const QString kCli = QStringLiteral(OZL_BINARY_DIR "/bin/ozl_cli");
+const QString kCli = TestPaths::binaryDir() + QStringLiteral("/bin/ozl_cli");
 
 bool makeProject(const QString& path)
 {

@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString kCli = QStringLiteral(OZL_BINARY_DIR "/bin/ozl_cli");
+const QString kCli = TestPaths::binaryDir() + QStringLiteral("/bin/ozl_cli");
 
 struct Result
 {
@@ -879,7 +879,7 @@ void TestCli::tamperedProjectIsReported()
     // A generation writes into the project (the NAME group and its
     // parameters); what the tool saved afterwards is no change from outside.
     const QString example = mDir->filePath(QStringLiteral("example.pxap"));
-    QVERIFY(QFile::copy(QStringLiteral(OZL_SOURCE_DIR "/examples/j1939_example.pxap"), example));
+    QVERIFY(QFile::copy(TestPaths::sourceDir() + QStringLiteral("/examples/j1939_example.pxap"), example));
     QFile::setPermissions(example, QFile::ReadOwner | QFile::WriteOwner);
     for (int run = 0; run < 3; ++run) {
         result = runCli({"-project", example, "-s"}, mDir->path());
@@ -953,7 +953,7 @@ void TestCli::killedSavesLeaveACompleteFile()
     for (int kill = 0; kill < 8; ++kill) {
         QProcess saver;
         saver.setProcessEnvironment(environment);
-        saver.start(QStringLiteral(OZL_BINARY_DIR "/bin/projectsaver"), {project, QStringLiteral("100000")});
+        saver.start(TestPaths::binaryDir() + QStringLiteral("/bin/projectsaver"), {project, QStringLiteral("100000")});
         QVERIFY(saver.waitForStarted());
         QVERIFY(saver.waitForReadyRead(60000));
         QByteArray output = saver.readAll();
@@ -1022,7 +1022,7 @@ void TestCli::exampleGeneratesForBothStacks()
     QFETCH(QString, headers);
     QFETCH(QString, commonInit);
     const QString project = mDir->filePath(QStringLiteral("j1939_example.pxap"));
-    QVERIFY(QFile::copy(QStringLiteral(OZL_SOURCE_DIR "/examples/j1939_example.pxap"), project));
+    QVERIFY(QFile::copy(TestPaths::sourceDir() + QStringLiteral("/examples/j1939_example.pxap"), project));
     QStringList arguments { QStringLiteral("-project"), project };
     if (!headers.isEmpty())
         arguments << QStringLiteral("-dbmod")
@@ -1050,7 +1050,7 @@ void TestCli::fullDiskEndsGenerationIncomplete()
     const QString mount = disk.path();
 
     const QString project = mount + QStringLiteral("/j1939_example.pxap");
-    QVERIFY(QFile::copy(QStringLiteral(OZL_SOURCE_DIR "/examples/j1939_example.pxap"), project));
+    QVERIFY(QFile::copy(TestPaths::sourceDir() + QStringLiteral("/examples/j1939_example.pxap"), project));
     QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
     Result result = runCli({QStringLiteral("-project"), project}, mDir->path());
     QVERIFY2(result.code == 0, qPrintable(result.out));

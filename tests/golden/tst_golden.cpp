@@ -26,8 +26,8 @@
 
 namespace {
 
-const QString kGoldenDir = QStringLiteral(OZL_TEST_FIXTURES "/golden");
-const QString kStack = QStringLiteral(OZL_TEST_FIXTURES "/safety/stack");
+const QString kGoldenDir = TestPaths::fixturesDir() + QStringLiteral("/golden");
+const QString kStack = TestPaths::fixturesDir() + QStringLiteral("/safety/stack");
 
 // One generator of a run, configured as the generation run does.
 struct Step

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char fixture[] = OZL_TEST_FIXTURES "/dcf/device.eds";
+const QString fixture = TestPaths::fixturesDir() + QStringLiteral("/dcf/device.eds");
 
 // Whether Python's strict INI reader takes the file; empty when it does.
 QString configparserError(const QString& path, bool* ran)
@@ -67,7 +67,7 @@ void TestDCFWriter::init()
     mDir = std::make_unique<QTemporaryDir>();
     QVERIFY(mDir->isValid());
     mPath = mDir->filePath(QStringLiteral("device.dcf"));
-    QVERIFY(QFile::copy(QLatin1String(fixture), mPath));
+    QVERIFY(QFile::copy(fixture, mPath));
     QFile::setPermissions(mPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -93,7 +93,7 @@ void TestDCFWriter::openingDropsValuesAndNames()
         }
     }
     // Everything else is as it was, comments and line ends included.
-    QFile original{QString::fromLatin1(fixture)};
+    QFile original{fixture};
     QVERIFY(original.open(QIODevice::ReadOnly));
     QByteArray expected = original.readAll();
     expected.replace("ParameterValue=0x191\r\n", "");

@@ -34,7 +34,7 @@ private Q_SLOTS:
     void helpCollection();
 
 private:
-    QString fixture(const QString& name) const { return QStringLiteral(OZL_TEST_FIXTURES "/help/") + name; }
+    QString fixture(const QString& name) const { return TestPaths::fixturesDir() + QStringLiteral("/help/") + name; }
     std::unique_ptr<UrlRecorder> mUrls;
 };
 

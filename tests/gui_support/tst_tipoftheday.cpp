@@ -13,7 +13,7 @@ namespace {
 
 QString tipFile(const char* name)
 {
-    return QStringLiteral(OZL_TEST_FIXTURES "/tips/") + QLatin1String(name);
+    return TestPaths::fixturesDir() + QStringLiteral("/tips/") + QLatin1String(name);
 }
 
 struct Shown

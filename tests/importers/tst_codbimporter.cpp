@@ -21,7 +21,7 @@ const QString kAll = QStringLiteral("const,ro,rw,wo,rww,rwr");
 
 QString profileFolder()
 {
-    return QStringLiteral(OZL_SOURCE_DIR "/ozl/ozl_cli/resources/codb");
+    return TestPaths::sourceDir() + QStringLiteral("/ozl/ozl_cli/resources/codb");
 }
 
 struct Result

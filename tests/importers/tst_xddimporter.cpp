@@ -13,7 +13,7 @@ using importrunner::run;
 
 namespace {
 
-const QString kFixture = QStringLiteral(OZL_TEST_FIXTURES "/xdd/fd_device.xdd");
+const QString kFixture = TestPaths::fixturesDir() + QStringLiteral("/xdd/fd_device.xdd");
 
 QByteArray fixtureBytes()
 {

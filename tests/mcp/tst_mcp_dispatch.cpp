@@ -23,8 +23,8 @@
 
 namespace {
 
-const QString kCli = QStringLiteral(OZL_BINARY_DIR "/bin/ozl_cli");
-const QString kExample = QStringLiteral(OZL_SOURCE_DIR "/examples/j1939_example.pxap");
+const QString kCli = TestPaths::binaryDir() + QStringLiteral("/bin/ozl_cli");
+const QString kExample = TestPaths::sourceDir() + QStringLiteral("/examples/j1939_example.pxap");
 
 // The server in-process, answering into a buffer.
 class Server

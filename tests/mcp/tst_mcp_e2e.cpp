@@ -15,10 +15,10 @@
 
 namespace {
 
-const QString kCli = QStringLiteral(OZL_BINARY_DIR "/bin/ozl_cli");
-const QString kPackage = QStringLiteral(OZL_SOURCE_DIR "/tests/mcp/e2e");
-const QString kWork = QStringLiteral(OZL_BINARY_DIR "/tests/mcp/e2e");
-const QString kExample = QStringLiteral(OZL_SOURCE_DIR "/examples/j1939_example.pxap");
+const QString kCli = TestPaths::binaryDir() + QStringLiteral("/bin/ozl_cli");
+const QString kPackage = TestPaths::sourceDir() + QStringLiteral("/tests/mcp/e2e");
+const QString kWork = TestPaths::binaryDir() + QStringLiteral("/tests/mcp/e2e");
+const QString kExample = TestPaths::sourceDir() + QStringLiteral("/examples/j1939_example.pxap");
 
 struct Run
 {

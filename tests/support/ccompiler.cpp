@@ -9,7 +9,7 @@ QStringList CCompiler::flags(const QStringList& includes)
                             QStringLiteral("-Werror") };
     for (const QString& folder : includes)
         arguments << QStringLiteral("-I") + folder;
-    arguments << QStringLiteral("-I") + QStringLiteral(OZL_STACK_STUB);
+    arguments << QStringLiteral("-I") + TestPaths::stackStubDir();
     return arguments;
 }
 

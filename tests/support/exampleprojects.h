@@ -19,7 +19,7 @@ inline void addRows()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("suffix");
-    const QDir examples(QStringLiteral(OZL_SOURCE_DIR "/examples"));
+    const QDir examples(TestPaths::sourceDir() + QStringLiteral("/examples"));
     const QStringList projects = examples.entryList({QStringLiteral("*.pxap")}, QDir::Files);
     QVERIFY(!projects.isEmpty());
     for (const QString& name : projects) {

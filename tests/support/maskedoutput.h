@@ -25,7 +25,7 @@ inline QByteArray masked(const QByteArray& text)
     value.replace(date, QStringLiteral("<date>"));
     value.replace(isoDate, QStringLiteral("<date>"));
     value.replace(dayFirst, QStringLiteral("<date>"));
-    value.replace(QStringLiteral(OZL_SOURCE_DIR), QStringLiteral("<source>"));
+    value.replace(TestPaths::sourceDir(), QStringLiteral("<source>"));
     return value.toUtf8();
 }
 

@@ -25,13 +25,13 @@ namespace TestFixtures {
 
 inline QString own(const QString& relative)
 {
-    return QStringLiteral(OZL_TEST_FIXTURES "/") + relative;
+    return TestPaths::fixturesDir() + QStringLiteral("/") + relative;
 }
 
 inline QString sharedRoot()
 {
     const QByteArray folder = qgetenv("OZL_SHARED_FIXTURES");
-    return folder.isEmpty() ? QStringLiteral(OZL_SHARED_FIXTURES) : QString::fromLocal8Bit(folder);
+    return folder.isEmpty() ? TestPaths::sharedFixturesDir() : QString::fromLocal8Bit(folder);
 }
 
 inline QString shared(const QString& relative)

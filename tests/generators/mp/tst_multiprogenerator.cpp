@@ -28,7 +28,7 @@ Q_DECLARE_METATYPE(Settings)
 
 namespace {
 
-const QString kSources = QStringLiteral(OZL_SOURCE_DIR "/tests/generators/mp");
+const QString kSources = TestPaths::sourceDir() + QStringLiteral("/tests/generators/mp");
 
 QString readFile(const QString& path)
 {
@@ -1009,11 +1009,11 @@ void TestMultiProGenerator::mixedExample()
 {
     // The J1939 and raw CAN example generates completely with the console program.
     const QString project = mOut + QStringLiteral("/mixed_example.pxap");
-    QVERIFY(QFile::copy(QStringLiteral(OZL_SOURCE_DIR "/examples/mixed_example.pxap"), project));
+    QVERIFY(QFile::copy(TestPaths::sourceDir() + QStringLiteral("/examples/mixed_example.pxap"), project));
     QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
     QProcess cli;
     cli.setWorkingDirectory(mOut);
-    cli.start(QStringLiteral(OZL_BINARY_DIR "/bin/ozl_cli"), { QStringLiteral("-project"), project });
+    cli.start(TestPaths::binaryDir() + QStringLiteral("/bin/ozl_cli"), { QStringLiteral("-project"), project });
     QVERIFY(cli.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(cli.readAllStandardOutput());
     QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0, qPrintable(out));

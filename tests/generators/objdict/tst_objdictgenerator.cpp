@@ -26,7 +26,7 @@ using namespace ObjDictFixture;
 
 namespace {
 
-const QString kStub = QStringLiteral(OZL_STACK_STUB);
+const QString kStub = TestPaths::stackStubDir();
 
 QString readFile(const QString& path)
 {
@@ -342,7 +342,7 @@ void TestObjDictGenerator::importedEdsCompiles_data()
           { QStringLiteral("0x2020 sub-index 0 of line 0 has the unknown data type 0x0040"),
             QStringLiteral("0x3040 sub-index 0 of line 0 has the data type INTEGER64") } } };
     QStringList files;
-    for (const QString& root : { QStringLiteral(OZL_TEST_FIXTURES), TestFixtures::shared(QStringLiteral("eds")) }) {
+    for (const QString& root : { TestPaths::fixturesDir(), TestFixtures::shared(QStringLiteral("eds")) }) {
         QDirIterator it(root, { QStringLiteral("*.eds"), QStringLiteral("*.EDS") }, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();
@@ -913,7 +913,7 @@ void TestObjDictGenerator::golden()
     text.replace(QRegularExpression(QStringLiteral("^ \\* \\w{3} \\w{3} +\\d+ \\d\\d:\\d\\d:\\d\\d \\d{4}$"),
                                     QRegularExpression::MultilineOption),
                  QStringLiteral(" * <date>"));
-    const QString expectedPath = QStringLiteral(OZL_TEST_FIXTURES "/objdict/gen_objdict_%1.c").arg(v4 ? "v4" : "classic");
+    const QString expectedPath = (TestPaths::fixturesDir() + QStringLiteral("/objdict/gen_objdict_%1.c")).arg(v4 ? "v4" : "classic");
     if (qEnvironmentVariableIsSet("OZL_UPDATE_GOLDEN")) {
         QFile file(expectedPath);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -24,7 +24,7 @@ using namespace ObjDictFixture;
 
 namespace {
 
-const QString kSources = QStringLiteral(OZL_SOURCE_DIR "/tests/generators/objdict");
+const QString kSources = TestPaths::sourceDir() + QStringLiteral("/tests/generators/objdict");
 const QString ro = QStringLiteral("ro");
 const QString rw = QStringLiteral("rw");
 

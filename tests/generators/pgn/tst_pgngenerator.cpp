@@ -25,8 +25,8 @@ using Settings = QMap<QString, QString>;
 
 namespace {
 
-const QString kStub = QStringLiteral(OZL_STACK_STUB);
-const QString kTestSources = QStringLiteral(OZL_SOURCE_DIR "/tests/generators/pgn");
+const QString kStub = TestPaths::stackStubDir();
+const QString kTestSources = TestPaths::sourceDir() + QStringLiteral("/tests/generators/pgn");
 
 // The compiler flags with the stand-in's structures of the project's
 // initialisation form.

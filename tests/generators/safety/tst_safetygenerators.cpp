@@ -23,8 +23,8 @@
 
 namespace {
 
-const QString kStack = QStringLiteral(OZL_TEST_FIXTURES "/safety/stack");
-const QString kSources = QStringLiteral(OZL_SOURCE_DIR "/tests/generators/safety");
+const QString kStack = TestPaths::fixturesDir() + QStringLiteral("/safety/stack");
+const QString kSources = TestPaths::sourceDir() + QStringLiteral("/tests/generators/safety");
 
 QString readFile(const QString& path)
 {
@@ -625,8 +625,9 @@ void TestSafetyGenerators::sdgMissingTemplate_data()
     QTest::addColumn<QString>("stackPath");
     QTest::addColumn<QString>("error");
     QTest::newRow("V4, no stack path") << true << QString() << QStringLiteral("Could not find template file: ");
-    QTest::newRow("V4, stack without template") << true << QStringLiteral(OZL_TEST_FIXTURES)
-                                                << QStringLiteral("Could not find template file: " OZL_TEST_FIXTURES "/j1939_lib_sl/src/gen_sdg.tpl (configured stack path: " OZL_TEST_FIXTURES ")");
+    QTest::newRow("V4, stack without template") << true << TestPaths::fixturesDir()
+                                                << QStringLiteral("Could not find template file: %1/j1939_lib_sl/src/gen_sdg.tpl (configured stack path: %1)")
+                                                       .arg(TestPaths::fixturesDir());
     QTest::newRow("V4, relative path to a missing folder") << true << QStringLiteral("missing/stack")
                                                            << QStringLiteral("(configured stack path: missing/stack)");
     QTest::newRow("classic, no code templates") << false << QString() << QStringLiteral("Could not find template file: ");

@@ -224,8 +224,8 @@ private slots:
     // every registered title and names a title written elsewhere.
     void theTitleCheckKnowsEveryPageAndFindsStrayTitles()
     {
-        const QString script = QStringLiteral(OZL_SOURCE_DIR "/cmake/CheckPageTitles.cmake");
-        const QString app = QStringLiteral(OZL_SOURCE_DIR "/ozl/ozl_app");
+        const QString script = TestPaths::sourceDir() + QStringLiteral("/cmake/CheckPageTitles.cmake");
+        const QString app = TestPaths::sourceDir() + QStringLiteral("/ozl/ozl_app");
         QProcess list;
         list.start(QStringLiteral(OZL_CMAKE_COMMAND), {"-DAPP_DIR=" + app, "-DLIST=ON", "-P", script});
         QVERIFY(list.waitForFinished(60000));

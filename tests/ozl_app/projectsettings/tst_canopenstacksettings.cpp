@@ -330,7 +330,7 @@ private slots:
     // The page's edit reaches the generated code through the console program.
     void editedNodeIdIsGenerated()
     {
-        const QString cli = QStringLiteral(OZL_BINARY_DIR "/bin/ozl_cli");
+        const QString cli = TestPaths::binaryDir() + QStringLiteral("/bin/ozl_cli");
         if (!QFileInfo::exists(cli))
             QSKIP("ozl_cli is not built");
         QTemporaryDir dir;

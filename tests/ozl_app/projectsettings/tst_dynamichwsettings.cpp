@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kFixture = QStringLiteral(OZL_TEST_FIXTURES "/uidefinition/hw.ini");
+const QString kFixture = TestPaths::fixturesDir() + QStringLiteral("/uidefinition/hw.ini");
 
 // Rows of the fixture, in name order.
 enum FixtureRow { Watchdog = 0, Clock = 1, Bitrate = 2, NotStored = 3, FastMode = 4 };

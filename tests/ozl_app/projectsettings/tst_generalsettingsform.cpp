@@ -499,7 +499,7 @@ private slots:
         auto page = openPage<GeneralSettingsForm3>(db);
         QVERIFY(page->hardwareForm());
         QVERIFY(page->frameHwMask->isHidden());
-        page->hardwareForm()->setUIDefinitionFile(QStringLiteral(OZL_TEST_FIXTURES "/uidefinition/hw.ini"));
+        page->hardwareForm()->setUIDefinitionFile(TestPaths::fixturesDir() + QStringLiteral("/uidefinition/hw.ini"));
         page->lineHandle(1);
         QCOMPARE(page->hardwareForm()->model()->index(1, 0).data().toString(), QStringLiteral("1"));
     }

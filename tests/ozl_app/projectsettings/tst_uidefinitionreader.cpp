@@ -31,7 +31,7 @@ private slots:
     void fixtureRowsInNameOrder()
     {
         UIDefinitionReader reader;
-        QVERIFY2(reader.read(QStringLiteral(OZL_TEST_FIXTURES "/uidefinition/hw.ini")), qPrintable(reader.errorString()));
+        QVERIFY2(reader.read(TestPaths::fixturesDir() + QStringLiteral("/uidefinition/hw.ini")), qPrintable(reader.errorString()));
         QVERIFY(reader.errorString().isEmpty());
         // Choice arrays, "generalinfo" and an unknown type give no row.
         QCOMPARE(names(reader.items()), (QStringList{"A_box", "a_list", "b_entry", "c_nokey", "fast_mode"}));
@@ -67,7 +67,7 @@ private slots:
         const QString missing = mDir.filePath(QStringLiteral("missing.ini"));
         QTest::newRow("missing file") << missing
                                       << QStringLiteral("UI definition file '%1' does not exist or is not readable").arg(missing);
-        const QString noType = QStringLiteral(OZL_TEST_FIXTURES "/uidefinition/notype.ini");
+        const QString noType = TestPaths::fixturesDir() + QStringLiteral("/uidefinition/notype.ini");
         QTest::newRow("no valid row") << noType << QStringLiteral("no valid items found in UI definition file '%1'").arg(noType);
         QTest::newRow("folder") << mDir.path()
                                 << QStringLiteral("UI definition file '%1' does not exist or is not readable").arg(mDir.path());
@@ -78,7 +78,7 @@ private slots:
         QFETCH(QString, error);
         UIDefinitionReader reader;
         // A reader used before reports only the last file.
-        QVERIFY(reader.read(QStringLiteral(OZL_TEST_FIXTURES "/uidefinition/hw.ini")));
+        QVERIFY(reader.read(TestPaths::fixturesDir() + QStringLiteral("/uidefinition/hw.ini")));
         QVERIFY(!reader.read(path));
         QCOMPARE(reader.errorString(), error);
         QVERIFY(reader.items().isEmpty());
@@ -87,7 +87,7 @@ private slots:
     void generalInfoKeptWithoutRows()
     {
         UIDefinitionReader reader;
-        QVERIFY(!reader.read(QStringLiteral(OZL_TEST_FIXTURES "/uidefinition/notype.ini")));
+        QVERIFY(!reader.read(TestPaths::fixturesDir() + QStringLiteral("/uidefinition/notype.ini")));
         QCOMPARE(reader.generalInfo().fileVersion, QStringLiteral("1"));
     }
 

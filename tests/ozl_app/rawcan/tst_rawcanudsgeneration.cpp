@@ -119,7 +119,7 @@ private slots:
                 return QStringLiteral("not saved");
             QProcess cli;
             cli.setWorkingDirectory(out);
-            cli.start(QStringLiteral(OZL_BINARY_DIR "/bin/ozl_cli"), {QStringLiteral("-project"), project});
+            cli.start(TestPaths::binaryDir() + QStringLiteral("/bin/ozl_cli"), {QStringLiteral("-project"), project});
             if (!cli.waitForFinished(60000))
                 return QStringLiteral("ozl_cli did not finish");
             const QString log = QString::fromLocal8Bit(cli.readAllStandardOutput() + cli.readAllStandardError());

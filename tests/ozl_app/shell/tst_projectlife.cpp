@@ -33,7 +33,7 @@
 
 namespace {
 
-const QString kExample = QStringLiteral(OZL_SOURCE_DIR "/examples/j1939_example.pxap");
+const QString kExample = TestPaths::sourceDir() + QStringLiteral("/examples/j1939_example.pxap");
 
 // A copy of the J1939 example project in dir, under name.
 QString projectCopy(const QTemporaryDir& dir, const QString& name)
@@ -636,7 +636,7 @@ private slots:
             QVERIFY(db.saveDatabase(path));
         }
         const QString eds = dir.filePath("DEVICE.EDS");
-        QVERIFY(QFile::copy(OZL_SOURCE_DIR "/tests/fixtures/eds/small_device.eds", eds));
+        QVERIFY(QFile::copy(TestPaths::sourceDir() + QStringLiteral("/tests/fixtures/eds/small_device.eds"), eds));
         const QString pgns = dir.filePath("pgns.pxat");
         QVERIFY(ExampleProjects::write(kExample, pgns, "pxat"));
         const QString instructions = dir.filePath("instructions.ini");
@@ -732,7 +732,7 @@ private slots:
             QVERIFY(db.saveDatabase(path));
         }
         QProcess ozl;
-        ozl.setProgram(OZL_APP_BINARY);
+        ozl.setProgram(TestPaths::binaryDir() + QStringLiteral("/bin/ozl"));
         ozl.setArguments(exitCode == 2 ? options : QStringList{path} + options);
         ozl.setWorkingDirectory(dir.path());
         ozl.setProcessChannelMode(QProcess::MergedChannels);

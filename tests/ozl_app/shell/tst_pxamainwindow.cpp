@@ -237,7 +237,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString copy = dir.filePath("example.pxap");
-        QVERIFY(QFile::copy(OZL_SOURCE_DIR "/examples/j1939_example.pxap", copy));
+        QVERIFY(QFile::copy(TestPaths::sourceDir() + QStringLiteral("/examples/j1939_example.pxap"), copy));
         Program program;
         DialogAnswerer answers;
         program.window->openProject(copy);
@@ -354,7 +354,7 @@ private slots:
         const QString folder = dir.filePath("project");
         const QString copy = folder + "/example.pxap";
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::copy(OZL_SOURCE_DIR "/examples/j1939_example.pxap", copy));
+        QVERIFY(QFile::copy(TestPaths::sourceDir() + QStringLiteral("/examples/j1939_example.pxap"), copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         Program program;
         DialogAnswerer answers;
@@ -395,7 +395,7 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QProcess ozl;
-        ozl.setProgram(OZL_APP_BINARY);
+        ozl.setProgram(TestPaths::binaryDir() + QStringLiteral("/bin/ozl"));
         ozl.setArguments(arguments);
         ozl.setProcessChannelMode(QProcess::SeparateChannels);
         ozl.setReadChannel(QProcess::StandardError);

@@ -57,7 +57,7 @@ struct Program : WindowFixture
     explicit Program(const QStringList& generated = viewedFiles())
     {
         project = dir.filePath("example.pxap");
-        QFile::copy(OZL_SOURCE_DIR "/examples/j1939_example.pxap", project);
+        QFile::copy(TestPaths::sourceDir() + QStringLiteral("/examples/j1939_example.pxap"), project);
         window->openProject(project);
         // The open clears the modification mark before it returns.
         opened = QFileInfo(window->projectFilePath()).canonicalFilePath() == QFileInfo(project).canonicalFilePath()

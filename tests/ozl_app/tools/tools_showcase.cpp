@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     replace.btnPreview->click();
     replace.btnReplace->setFocus();
 
-    ShowcaseWindow shown(QStringLiteral(OZL_SOURCE_DIR "/examples/j1939_example.pxap"), QSize(1100, 760));
+    ShowcaseWindow shown(TestPaths::sourceDir() + QStringLiteral("/examples/j1939_example.pxap"), QSize(1100, 760));
     SearchSettingDialog* search = shown.window.searchSettingDialog();
 
     QTimer::singleShot(500, [&] {
