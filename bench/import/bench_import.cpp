@@ -5,8 +5,11 @@
 // The DBC file is also loaded by the canmatrix library of the system's
 // Python (when it has it), and both times are printed with their ratio.
 // Each import runs `rounds` times; the median and the slowest are printed.
+// Files named on the command line are imported too (".dbc" ones as J1939
+// DBC files); with --text-form, the project of each DBC import is saved
+// there as text (".pxat") to compare imports of two builds.
 //
-//   bench_import [--rounds N] [--only eds|csv|dbc] [path/to/file.eds ...]
+//   bench_import [--rounds N] [--only eds|csv|dbc] [--text-form DIR] [path/to/file.eds|.dbc ...]
 
 #include "csvimporter.h"
 #include "edsimporter.h"
@@ -15,8 +18,10 @@
 #include "testpaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -144,7 +149,7 @@ double processCpuMs()
 
 template <typename Importer>
 bool timeImport(const QString& label, const QString& path, int rounds, double* took = nullptr,
-                double* tookCpu = nullptr)
+                double* tookCpu = nullptr, const QString& textForm = QString())
 {
     std::vector<double> times;
     std::vector<double> cpuTimes;
@@ -181,6 +186,10 @@ bool timeImport(const QString& label, const QString& path, int rounds, double* t
                 spns += db.getSPNs(0, pgn, ObjectDataBase::DirectionTransmit).size();
             arrived = QStringLiteral("%1 PGNs     %2 SPNs        ").arg(pgns.size(), 6).arg(spns, 7);
         }
+        if (ok && round == rounds - 1 && !textForm.isEmpty() && !db.saveDatabaseAsText(textForm)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(textForm));
+            ok = false;
+        }
     }
     std::sort(times.begin(), times.end());
     std::sort(cpuTimes.begin(), cpuTimes.end());
@@ -209,11 +218,18 @@ int main(int argc, char** argv)
     QStringList arguments = app.arguments().mid(1);
     int rounds = 5;
     QString only;
+    QString textForms;
     for (int i = 0; i + 1 < arguments.size();) {
         if (arguments.at(i) == QLatin1String("--rounds")) {
             rounds = std::max(1, arguments.at(i + 1).toInt());
         } else if (arguments.at(i) == QLatin1String("--only")) {
             only = arguments.at(i + 1);
+        } else if (arguments.at(i) == QLatin1String("--text-form")) {
+            textForms = arguments.at(i + 1);
+            if (!QDir().mkpath(textForms)) {
+                std::fprintf(stderr, "cannot create %s\n", qPrintable(textForms));
+                return 1;
+            }
         } else {
             ++i;
             continue;
@@ -221,6 +237,15 @@ int main(int argc, char** argv)
         arguments.remove(i, 2);
     }
     const auto runs = [&](const char* kind) { return only.isEmpty() || only == QLatin1String(kind); };
+    const auto textFormOf = [&](const QString& file) {
+        return textForms.isEmpty() ? QString()
+                                   : QDir(textForms).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".pxat"));
+    };
+    QStringList dbcFiles;
+    for (qsizetype i = arguments.size() - 1; i >= 0; --i) {
+        if (arguments.at(i).endsWith(QLatin1String(".dbc"), Qt::CaseInsensitive))
+            dbcFiles.prepend(arguments.takeAt(i));
+    }
 
     std::printf("%d rounds each:\n%-28s %11s  %11s  %11s\n", rounds, "import", "median", "max", "median CPU");
     bool ok = true;
@@ -242,7 +267,8 @@ int main(int argc, char** argv)
             return 1;
         double ms = 0;
         double cpuMs = 0;
-        ok = timeImport<DBCImporter>(QStringLiteral("DBC %1 KB").arg(content.size() / 1024), dbc, rounds, &ms, &cpuMs)
+        ok = timeImport<DBCImporter>(QStringLiteral("DBC %1 KB").arg(content.size() / 1024), dbc, rounds, &ms, &cpuMs,
+                                     textFormOf(dbc))
              && ok;
         double peerCpu = 0;
         const double peer = canmatrixMs(dbc, &peerCpu);
@@ -251,6 +277,14 @@ int main(int argc, char** argv)
                         "DBC by canmatrix", peer, "", peerCpu, ms / peer, cpuMs / peerCpu);
         else
             std::printf("DBC by canmatrix: not measured (no /usr/bin/python3 with canmatrix)\n");
+        for (const QString& file : qAsConst(dbcFiles)) {
+            if (!QFileInfo::exists(file)) {
+                std::printf("%s: not found, skipped\n", qPrintable(file));
+                continue;
+            }
+            ok = timeImport<DBCImporter>(QFileInfo(file).fileName(), file, rounds, nullptr, nullptr, textFormOf(file))
+                 && ok;
+        }
     }
 
     if (runs("eds")) {
