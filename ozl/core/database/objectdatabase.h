@@ -290,6 +290,10 @@ public:
     void cacheStrings();
     QString getString(uint id);
     int getStringId(QString text);
+    // Gives each text a row of the Strings table unless it has one, the new
+    // rows in the order of the texts through one prepared statement;
+    // getStringId then finds every one in the cache.
+    void addStrings(const QStringList& texts);
     void cleanupStrings();
 
     // ---- file hash -------------------------------------------------------
@@ -709,6 +713,20 @@ public:
     bool addNewSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data);
     // addNewSPN for each of `spns` (numbers in spnnumber), in multi-row inserts.
     bool addNewSPNs(quint8 line, quint32 pgn, quint8 direction, const QList<SPN>& spns);
+    // One group of addPGNGroups: its PGN row and the SPNs added to it.
+    struct PGNGroupRows
+    {
+        quint32 number = 0;
+        PGN data;
+        QList<SPN> spns;
+    };
+    // addPGN and addNewSPNs for each group in turn (the same rows, texts,
+    // caches and notices) in one pass: the texts interned together, the
+    // groups there already read once, the SPNs of all groups in multi-row
+    // inserts. Stops at the first failed write.
+    bool addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups);
+    // The SPN numbers of every group of one direction of a line, by PGN.
+    QHash<quint32, QList<quint32>> getSPNsOfLine(quint8 line, quint8 direction);
     bool deletePGN(quint8 line, quint32 pgn, quint8 direction);
     bool deleteSPN(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
     bool existsPGN(quint8 line, quint32 pgn, quint8 direction);
@@ -797,7 +815,16 @@ private:
 
     // Row writers without blocked test, cache update or notice; `error`
     // receives the failed statement and the SQL error text.
-    bool writePGNRow(quint8 line, quint32 number, const PGN& data, QString* error);
+    // `exists`: whether the group has its row already, when the caller knows.
+    bool writePGNRow(quint8 line, quint32 number, const PGN& data, QString* error, const bool* exists = nullptr);
+    // New SPN rows, each of its group, in bound multi-row inserts.
+    struct SPNRowRef
+    {
+        quint32 pgn = 0;
+        quint8 direction = 0;
+        const SPN* data = nullptr;
+    };
+    bool insertSPNRows(quint8 line, const QList<SPNRowRef>& rows);
     // `knownNew`: the group does not use the number; the row is inserted
     // without looking for it.
     bool writeSPNRow(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data, QString* error,

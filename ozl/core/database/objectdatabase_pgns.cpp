@@ -8,6 +8,7 @@
 #include "cohelper.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QSqlError>
 
 namespace {
@@ -136,16 +137,17 @@ const QString& ObjectDataBase::lineStatement(const char* pattern, quint8 line)
     return text;
 }
 
-bool ObjectDataBase::writePGNRow(quint8 line, quint32 number, const PGN& data, QString* error)
+bool ObjectDataBase::writePGNRow(quint8 line, quint32 number, const PGN& data, QString* error, const bool* known)
 {
     ensurePGNColumns(line);
     ensureJ1939Indexes(line);
     const int nameId = getStringId(data.name);
     const int descId = getStringId(data.desc);
 
-    bool exists = false;
-    if (!selectsRow(lineStatement("select number from PGNs%1 where number = ? and direction = ?", line),
-                    {qint64(number), int(data.direction)}, &exists, error))
+    bool exists = known && *known;
+    if (!known
+        && !selectsRow(lineStatement("select number from PGNs%1 where number = ? and direction = ?", line),
+                       {qint64(number), int(data.direction)}, &exists, error))
         return false;
 
     QString statement;
@@ -225,6 +227,68 @@ bool ObjectDataBase::addPGN(quint8 line, quint32 number, PGN data)
     }
     emit updateNotify(pgnNotice(PGNChanged, line, number, data.direction));
     return true;
+}
+
+bool ObjectDataBase::addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups)
+{
+    if (isBlocked())
+        return false;
+    if (groups.isEmpty())
+        return true;
+    ensurePGNColumns(line);
+    ensureJ1939Indexes(line);
+    // The texts in the order the single writers would take them.
+    QStringList texts;
+    QSet<quint64> present;
+    qsizetype spnCount = 0;
+    for (const PGNGroupRows& group : groups)
+        spnCount += group.spns.size();
+    texts.reserve(groups.size() * 2 + spnCount * 2);
+    for (const PGNGroupRows& group : groups) {
+        texts << group.data.name << group.data.desc;
+        for (const SPN& data : group.spns)
+            texts << data.name << data.desc;
+    }
+    addStrings(texts);
+    bool ok = execPrepared(lineStatement("select number, direction from PGNs%1", line), {}, [&](QSqlQuery& query) {
+        while (query.next())
+            present.insert(spnGroupKey(query.value(0).toUInt(), quint8(query.value(1).toUInt())));
+    });
+    // A group is written before its SPNs, as addPGN and addNewSPNs would.
+    qsizetype written = 0;
+    {
+        const SnapshotUpkeep upkeep;
+        QList<SPNRowRef> rows;
+        rows.reserve(spnCount);
+        for (; ok && written < groups.size(); ++written) {
+            const PGNGroupRows& group = groups.at(written);
+            const quint64 key = spnGroupKey(group.number, group.data.direction);
+            const bool exists = present.contains(key);
+            QString error;
+            ok = writePGNRow(line, group.number, group.data, &error, &exists);
+            if (!ok) {
+                qDebug() << Q_FUNC_INFO << error;
+                break;
+            }
+            present.insert(key);
+            for (const SPN& data : group.spns)
+                rows.append({group.number, group.data.direction, &data});
+        }
+        ok = ok && insertSPNRows(line, rows);
+    }
+    for (qsizetype i = 0; i < written; ++i) {
+        const PGNGroupRows& group = groups.at(i);
+        const quint8 direction = group.data.direction;
+        refreshSnapshotPgn(line, group.number, direction, true);
+        if (!ok)
+            continue;
+        emit updateNotify(pgnNotice(PGNChanged, line, group.number, direction));
+        for (const SPN& data : group.spns) {
+            spnCacheStore(line, group.number, direction, data.spnnumber, data);
+            emit updateNotify(spnNotice(line, group.number, data.spnnumber));
+        }
+    }
+    return ok;
 }
 
 bool ObjectDataBase::deletePGN(quint8 line, quint32 pgn, quint8 direction)

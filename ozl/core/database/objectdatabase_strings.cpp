@@ -1,6 +1,7 @@
 // The Strings table: user-visible texts stored once and referred to by id.
 
 #include "objectdatabase.h"
+#include "connectionstate.h"
 #include "sqlitestatement.h"
 
 #include <QDebug>
@@ -106,6 +107,67 @@ int ObjectDataBase::getStringId(QString text)
     // The row holds the stored text; readers of the id need no statement.
     mStringCache.insert(quint32(id), stored);
     return id;
+}
+
+void ObjectDataBase::addStrings(const QStringList& texts)
+{
+    // The texts without a row, each once, in the order given.
+    QList<QString> missing;
+    {
+        QSet<TextKey> seen;
+        QMutexLocker locker(&mStringMutex);
+        for (const QString& text : texts) {
+            TextKey key(text);
+            if (mStringIdCache.contains(key) || seen.contains(key))
+                continue;
+            seen.insert(key);
+            missing.append(text);
+        }
+    }
+    if (missing.isEmpty())
+        return;
+    waitForQueryBlock();
+    const QSqlDatabase db = connection();
+    ConnectionState* state = connectionState();
+    static const QString insert = QStringLiteral("insert into Strings values(NULL,?)");
+    QString failure;
+    SqliteStatement* statement = state && SqliteStatement::available(db) ? state->direct(db, insert, &failure) : nullptr;
+    if (!statement) {
+        for (const QString& text : qAsConst(missing))
+            getStringId(text);
+        return;
+    }
+    prepareReadScope(state, insert);
+    qsizetype done = 0;
+    QList<std::pair<TextKey, int>> added;
+    added.reserve(missing.size());
+    for (; done < missing.size(); ++done) {
+        const QString& text = missing.at(done);
+        statement->bindText(0, text.isNull() ? QStringView(u"") : QStringView(text));
+        mExecutedStatements.fetchAndAddRelaxed(1);
+        mRunningStatements.fetchAndAddOrdered(1);
+        const bool ok = statement->exec();
+        mRunningStatements.fetchAndAddOrdered(-1);
+        const qint64 rowId = ok ? statement->lastInsertRowId() : -1;
+        if (rowId < 0 || rowId > std::numeric_limits<int>::max())
+            break;
+        added.append({TextKey(text), int(rowId)});
+    }
+    if (!added.isEmpty())
+        finishCounted(insert, true, int(added.size()));
+    if (done < missing.size())
+        finishCounted(insert, false, 0);
+    {
+        QMutexLocker locker(&mStringMutex);
+        for (const auto& entry : qAsConst(added)) {
+            mStringCache.insert(quint32(entry.second), entry.first.text.isNull() ? QStringLiteral("") : entry.first.text);
+            mStringIdCache.insert(entry.first, entry.second);
+        }
+    }
+    // A text the insert refused (a file with a unique text column) takes
+    // the single path, which looks its row up.
+    for (; done < missing.size(); ++done)
+        getStringId(missing.at(done));
 }
 
 void ObjectDataBase::cleanupStrings()

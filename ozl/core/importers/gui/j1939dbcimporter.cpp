@@ -40,12 +40,6 @@ QString hexId(quint32 id)
 
 DBCImporter::DBCImporter() = default;
 
-void DBCImporter::write(bool ok)
-{
-    if (!ok)
-        mWriteFailed = true;
-}
-
 QString DBCImporter::makeVariableName(QString name)
 {
     QString result;
@@ -74,17 +68,13 @@ QString DBCImporter::makeVariableName(QString name)
 
 quint32 DBCImporter::freeSpnNumber(quint32 from)
 {
-    auto used = mUsedSpns.find(mCurrentPGN);
-    if (used == mUsedSpns.end()) {
-        const QList<quint32> numbers = mDatabase->getSPNs(mLine, mCurrentPGN, kDbcTransmit);
-        used = mUsedSpns.insert(mCurrentPGN, QSet<quint32>(numbers.cbegin(), numbers.cend()));
-    }
-    while (used->contains(from))
+    const QSet<quint32>& used = mUsedSpns[mCurrentPGN];
+    while (used.contains(from))
         ++from;
     return from;
 }
 
-void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition)
+void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition, QList<ObjectDataBase::SPN>& spns)
 {
     const quint32 number = freeSpnNumber(FirstDummySpn);
     ObjectDataBase::SPN spn;
@@ -99,14 +89,13 @@ void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition)
     // The bit size keeps the filler's length where its data type does not.
     spn.bitsize = bits;
     spn.bitposition = bitPosition;
-    mMessageSpns.append(spn);
+    spns.append(spn);
     mUsedSpns[mCurrentPGN].insert(number);
 }
 
-void DBCImporter::importMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses)
+void DBCImporter::addMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses,
+                                    QList<ObjectDataBase::SPN>& spns)
 {
-    if (!mDatabase)
-        return;
     quint32 position = 0;
     quint16 index = 0;
     for (const DbcLayout::PlacedSignal& entry : DbcLayout::placeSignals(message.signalList, losses)) {
@@ -114,7 +103,7 @@ void DBCImporter::importMessageSignals(const DbcFile::Message& message, DbcLayou
         const DbcLayout::Placement& placement = entry.placement;
         // Overlapping signals get no filler.
         if (placement.startBit > position) {
-            addDummySPN(quint16(placement.startBit - position), quint8(index), quint16(position));
+            addDummySPN(quint16(placement.startBit - position), quint8(index), quint16(position), spns);
             ++index;
             position = placement.startBit;
         }
@@ -157,7 +146,7 @@ void DBCImporter::importMessageSignals(const DbcFile::Message& message, DbcLayou
         spn.varname = variableGiven ? variable : makeVariableName(signal.name);
         spn.bitsize = bitSize;
         spn.bitposition = placement.startBit;
-        mMessageSpns.append(spn);
+        spns.append(spn);
         mUsedSpns[mCurrentPGN].insert(number);
         position = qMax<quint32>(position, quint32(placement.startBit) + placement.bitLength);
         ++index;
@@ -165,16 +154,13 @@ void DBCImporter::importMessageSignals(const DbcFile::Message& message, DbcLayou
     // A group needs a parameter: one without any keeps the message's length
     // as a filler.
     if (index == 0 && message.dlc > 0)
-        addDummySPN(quint16(qMin(message.dlc * 8, 0xFFFF)), 0, 0);
-    write(mDatabase->addNewSPNs(mLine, mCurrentPGN, kDbcTransmit, mMessageSpns));
-    mMessageSpns.clear();
+        addDummySPN(quint16(qMin(message.dlc * 8, 0xFFFF)), 0, 0, spns);
 }
 
 void DBCImporter::doImport()
 {
     beginJob();
     qDebug() << "Importing " << mFile;
-    mWriteFailed = false;
     mUsedSpns.clear();
     DbcFile dbc;
     if (!mDatabase) {
@@ -185,6 +171,8 @@ void DBCImporter::doImport()
         for (const QString& problem : dbc.problems())
             logNote(problem);
         ImportTransaction transaction(mDatabase);
+        for (auto [pgn, numbers] : mDatabase->getSPNsOfLine(mLine, kDbcTransmit).asKeyValueRange())
+            mUsedSpns.insert(pgn, QSet<quint32>(numbers.cbegin(), numbers.cend()));
         // The messages of one PGN make one group; like a later definition
         // of a name, the last of them gives it.
         const QList<DbcFile::Message>& messages = dbc.messages();
@@ -193,10 +181,11 @@ void DBCImporter::doImport()
             if (isExtendedId(messages.at(i).id) && messages.at(i).id != DbcFile::IndependentSignalsId)
                 groups.insert(pgnOf(messages.at(i).id), i);
         }
+        // Every group is read first and written in one pass at the end.
+        QList<ObjectDataBase::PGNGroupRows> rows;
+        rows.reserve(groups.size());
         for (qsizetype i = 0; i < messages.size(); ++i) {
             const DbcFile::Message& message = messages.at(i);
-            if (mWriteFailed)
-                break;
             if (message.id == DbcFile::IndependentSignalsId) {
                 if (!message.signalList.isEmpty())
                     logNote(tr("Message \"%1\" holds signals of no message; they are not imported.").arg(message.name));
@@ -235,7 +224,9 @@ void DBCImporter::doImport()
             DbcLayout::Losses losses;
             for (const QString& refused : message.refused)
                 losses.refuse(refused);
-            ObjectDataBase::PGN record;
+            rows.append(ObjectDataBase::PGNGroupRows());
+            rows.last().number = pgn;
+            ObjectDataBase::PGN& record = rows.last().data;
             record.name = message.name;
             record.desc = message.comment;
             // A group whose message has no comment takes that of a merged one.
@@ -249,14 +240,16 @@ void DBCImporter::doImport()
                 losses.note(tr("cycle time %1 ms not kept (at most 65535 ms)").arg(cycle));
             record.cycletime_ms = cycle > 0xFFFF ? 0 : quint16(cycle);
             record.direction = kDbcTransmit;
-            write(mDatabase->addPGN(mLine, pgn, record));
-            qDebug() << "addPGN:" << pgn;
-            importMessageSignals(message, losses);
+            addMessageSignals(message, losses, rows.last().spns);
+            // What the group counts once its SPNs are written (those there
+            // before and the new ones).
+            record.mappingcount = quint16(qMin<qsizetype>(mUsedSpns.value(pgn).size(), 0xFFFF));
             if (!losses.isEmpty())
                 logNote(losses.text(message.name, message.id));
         }
+        const bool written = mDatabase->addPGNGroups(mLine, rows);
         mDatabase->updatePGNMappingCounts();
-        if (const QString error = finish(transaction, mWriteFailed, mFile); !error.isEmpty())
+        if (const QString error = finish(transaction, !written, mFile); !error.isEmpty())
             failJob(error);
     }
     qDebug() << "Import completeted";

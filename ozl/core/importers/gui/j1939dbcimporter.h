@@ -26,10 +26,6 @@ class DBCImporter : public BaseDataImporter
 public:
     DBCImporter();
 
-    void addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition);
-    // Writes the SPNs of one message into the current PGN; a message
-    // without any keeps its length as one filler.
-    void importMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses);
     // A C identifier made from a signal name: the upper-case letters
     // lower-cased with the digits that follow one ("EngSpeed_1" gives es1);
     // a name without upper-case letters gives its letters, digits and "_"
@@ -41,16 +37,18 @@ public slots:
     void doImport() override;
 
 private:
+    // The SPNs of one message for the current PGN, appended to `spns`; a
+    // message without any keeps its length as one filler.
+    void addMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses,
+                           QList<ObjectDataBase::SPN>& spns);
+    void addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition, QList<ObjectDataBase::SPN>& spns);
     // The first SPN number from `from` on that the current PGN does not use.
     quint32 freeSpnNumber(quint32 from);
-    void write(bool ok);
 
     quint32 mCurrentPGN = 0;
-    bool mWriteFailed = false;
-    // The SPN numbers in use per transmit PGN of the line, read once per PGN.
+    // The SPN numbers in use per transmit PGN of the line: those there
+    // before the import, read once, and those it gives.
     QHash<quint32, QSet<quint32>> mUsedSpns;
-    // The SPNs of the message being imported, written together at its end.
-    QList<ObjectDataBase::SPN> mMessageSpns;
 };
 
 #endif // J1939DBCIMPORTER_H
