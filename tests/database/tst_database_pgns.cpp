@@ -132,6 +132,8 @@ private slots:
     void failedSpnWriteStillNotifies();
     void addNewSPNsWritesAsOneByOne_data();
     void addNewSPNsWritesAsOneByOne();
+    void addPGNGroupsWritesAsOneByOne_data();
+    void addPGNGroupsWritesAsOneByOne();
     void spnPositions_data();
     void spnPositions();
     void spnCacheFollowsWrites();
@@ -532,6 +534,95 @@ void TstDatabasePgns::failedSpnWriteStillNotifies()
     PGN p;
     QVERIFY(!db->addPGN(9, 61444, p));
     QCOMPARE(spy.count(), 1);
+}
+
+void TstDatabasePgns::addPGNGroupsWritesAsOneByOne_data()
+{
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<int>("spnsPerGroup");
+    QTest::addColumn<bool>("projectHasRows");
+    QTest::newRow("one group without SPNs") << 1 << 0 << false;
+    QTest::newRow("texts and SPNs across statements") << 12 << 60 << false;
+    QTest::newRow("over a group and texts there before") << 3 << 5 << true;
+}
+
+// addPGNGroups leaves the rows, texts (ids included) and notices that
+// addPGN and addNewSPNs per group leave, in far fewer statements.
+void TstDatabasePgns::addPGNGroupsWritesAsOneByOne()
+{
+    QFETCH(int, groups);
+    QFETCH(int, spnsPerGroup);
+    QFETCH(bool, projectHasRows);
+    QList<ObjectDataBase::PGNGroupRows> rows;
+    for (int g = 0; g < groups; ++g) {
+        ObjectDataBase::PGNGroupRows group;
+        group.number = quint32(61444 + g);
+        group.data = fullPGN();
+        group.data.name = g % 2 ? QStringLiteral("Group %1").arg(g) : QStringLiteral("Shared");
+        group.data.desc = g % 3 ? QString() : QStringLiteral("Text of %1").arg(g);
+        group.data.mappingcount = quint16(spnsPerGroup);
+        for (int i = 0; i < spnsPerGroup; ++i) {
+            SPN spn = fullSPN(quint32(5000 + i), quint8(i));
+            spn.spnnumber = quint32(5000 + i);
+            spn.name = i % 4 ? QStringLiteral("Signal %1 %2").arg(g).arg(i) : QStringLiteral("Shared");
+            spn.desc = i % 2 ? QString() : QStringLiteral("Text of %1 %2").arg(g).arg(i);
+            group.spns.append(spn);
+        }
+        rows.append(group);
+    }
+    auto single = newDatabase();
+    auto multi = newDatabase();
+    QVERIFY(single && multi);
+    if (projectHasRows) {
+        for (ObjectDataBase* db : {single.get(), multi.get()}) {
+            PGN there = fullPGN();
+            there.name = QStringLiteral("Text of 0");
+            QVERIFY(db->addPGN(0, 61444, there));
+            QVERIFY(db->addNewSPN(0, 61444, TX, 7000, fullSPN(7000, 0)));
+            QVERIFY(db->getStringId(QStringLiteral("Shared")) > 0);
+        }
+    }
+    QSignalSpy singleSpy(single.get(), &ObjectDataBase::updateNotify);
+    QSignalSpy multiSpy(multi.get(), &ObjectDataBase::updateNotify);
+    const int singleBefore = single->executedStatementCount();
+    for (const ObjectDataBase::PGNGroupRows& group : std::as_const(rows)) {
+        QVERIFY(single->addPGN(0, group.number, group.data));
+        QVERIFY(single->addNewSPNs(0, group.number, TX, group.spns));
+    }
+    const int singleStatements = single->executedStatementCount() - singleBefore;
+    const int multiBefore = multi->executedStatementCount();
+    QVERIFY(multi->addPGNGroups(0, rows));
+    const int multiStatements = multi->executedStatementCount() - multiBefore;
+
+    QCOMPARE(multiSpy.count(), singleSpy.count());
+    for (int i = 0; i < multiSpy.count(); ++i) {
+        QCOMPARE(notice(multiSpy, i).type, notice(singleSpy, i).type);
+        QCOMPARE(notice(multiSpy, i).pgn, notice(singleSpy, i).pgn);
+        QCOMPARE(notice(multiSpy, i).spn, notice(singleSpy, i).spn);
+    }
+    for (const char* statement : {"select rowid, * from PGNs0 order by rowid", "select rowid, * from SPNs0 order by rowid",
+                                  "select * from Strings order by id"}) {
+        QSqlQuery a = single->newQuery();
+        QSqlQuery b = multi->newQuery();
+        QVERIFY(a.exec(QLatin1String(statement)) && b.exec(QLatin1String(statement)));
+        while (a.next()) {
+            QVERIFY2(b.next(), statement);
+            for (int column = 0; column < a.record().count(); ++column)
+                QCOMPARE(b.value(column), a.value(column));
+        }
+        QVERIFY2(!b.next(), statement);
+    }
+    QCOMPARE(scalar(*multi, QStringLiteral("select count(*) from SPNs0")).toInt(),
+             groups * spnsPerGroup + (projectHasRows ? 1 : 0));
+    if (groups * spnsPerGroup > 100)
+        QVERIFY2(multiStatements * 20 < singleStatements,
+                 qPrintable(QStringLiteral("%1 statements against %2").arg(multiStatements).arg(singleStatements)));
+    // The SPN cache holds what was written.
+    for (const SPN& written : std::as_const(rows.last().spns)) {
+        SPN read;
+        QVERIFY(multi->getSPNData(0, rows.last().number, TX, written.spnnumber, read));
+        QCOMPARE(read.name, written.name);
+    }
 }
 
 void TstDatabasePgns::spnPositions_data()
