@@ -129,76 +129,47 @@ void ObjectDataBase::addStrings(const QStringList& texts)
     waitForQueryBlock();
     const QSqlDatabase db = connection();
     ConnectionState* state = connectionState();
-    // Multi-row inserts; RETURNING gives each new row's id with its text.
-    constexpr qsizetype RowsPerInsert = 500;
-    const auto statementOf = [](qsizetype count) {
-        QString statement = QStringLiteral("insert into Strings values");
-        statement.reserve(statement.size() + count * 10 + 20);
-        for (qsizetype i = 0; i < count; ++i)
-            statement += i == 0 ? QLatin1String("(NULL,?)") : QLatin1String(",(NULL,?)");
-        statement += QLatin1String(" returning id, string");
-        return statement;
-    };
-    QList<int> ids(missing.size(), -1);
-    QString fullStatement;
-    const bool direct = state && SqliteStatement::available(db);
-    for (qsizetype first = 0; direct && first < missing.size();) {
-        const qsizetype count = qMin(RowsPerInsert, missing.size() - first);
-        if (count == RowsPerInsert && fullStatement.isEmpty())
-            fullStatement = statementOf(count);
-        const QString statement = count == RowsPerInsert ? fullStatement : statementOf(count);
-        QString failure;
-        SqliteStatement* insert = state->direct(db, statement, &failure);
-        if (!insert)
-            break;  // no RETURNING in this SQLite: the single path below
-        for (qsizetype i = 0; i < count; ++i) {
-            const QString& text = missing.at(first + i);
-            insert->bindText(int(i), text.isNull() ? QStringView(u"") : QStringView(text));
-        }
-        prepareReadScope(state, statement);
+    static const QString insert = QStringLiteral("insert into Strings values(NULL,?)");
+    QString failure;
+    SqliteStatement* statement = state && SqliteStatement::available(db) ? state->direct(db, insert, &failure) : nullptr;
+    if (!statement) {
+        for (const QString& text : qAsConst(missing))
+            getStringId(text);
+        return;
+    }
+    prepareReadScope(state, insert);
+    qsizetype done = 0;
+    QList<std::pair<TextKey, int>> added;
+    added.reserve(missing.size());
+    for (; done < missing.size(); ++done) {
+        const QString& text = missing.at(done);
+        statement->bindText(0, text.isNull() ? QStringView(u"") : QStringView(text));
         mExecutedStatements.fetchAndAddRelaxed(1);
         mRunningStatements.fetchAndAddOrdered(1);
-        qsizetype next = first;
-        while (insert->step()) {
-            const qint64 id = insert->columnInt(0);
-            const QByteArrayView bytes = insert->columnText(1);
-            const QUtf8StringView stored(bytes.data(), bytes.size());
-            // The rows come in the order of the values, as a rule.
-            qsizetype at = next < first + count && QAnyStringView::compare(stored, missing.at(next)) == 0 ? next : -1;
-            for (qsizetype i = first; at < 0 && i < first + count; ++i) {
-                if (ids.at(i) < 0 && QAnyStringView::compare(stored, missing.at(i)) == 0)
-                    at = i;
-            }
-            if (at >= 0 && id >= 0 && id <= std::numeric_limits<int>::max())
-                ids[at] = int(id);
-            next = at + 1;
-        }
+        const bool ok = statement->exec();
         mRunningStatements.fetchAndAddOrdered(-1);
-        const bool ok = !insert->failed();
-        insert->reset();
-        finishCounted(statement, ok, ok ? int(count) : 0);
-        if (!ok)
-            break;  // nothing of it was written: the single path below
-        first += count;
+        const qint64 rowId = ok ? statement->lastInsertRowId() : -1;
+        if (rowId < 0 || rowId > std::numeric_limits<int>::max())
+            break;
+        added.append({TextKey(text), int(rowId)});
     }
+    if (!added.isEmpty())
+        finishCounted(insert, true, int(added.size()));
+    if (done < missing.size())
+        finishCounted(insert, false, 0);
     {
         QMutexLocker locker(&mStringMutex);
-        mStringCache.reserve(mStringCache.size() + missing.size());
-        mStringIdCache.reserve(mStringIdCache.size() + missing.size());
-        for (qsizetype i = 0; i < missing.size(); ++i) {
-            if (ids.at(i) < 0)
-                continue;
-            const QString& text = missing.at(i);
-            mStringCache.insert(quint32(ids.at(i)), text.isNull() ? QStringLiteral("") : text);
-            mStringIdCache.insert(TextKey(text), ids.at(i));
+        mStringCache.reserve(mStringCache.size() + added.size());
+        mStringIdCache.reserve(mStringIdCache.size() + added.size());
+        for (const auto& entry : qAsConst(added)) {
+            mStringCache.insert(quint32(entry.second), entry.first.text.isNull() ? QStringLiteral("") : entry.first.text);
+            mStringIdCache.insert(entry.first, entry.second);
         }
     }
-    // What has no id yet (a text the insert refused, as a file with a
-    // unique text column does) takes the single path, which looks its row up.
-    for (qsizetype i = 0; i < missing.size(); ++i) {
-        if (ids.at(i) < 0)
-            getStringId(missing.at(i));
-    }
+    // A text the insert refused (a file with a unique text column) takes
+    // the single path, which looks its row up.
+    for (; done < missing.size(); ++done)
+        getStringId(missing.at(done));
 }
 
 void ObjectDataBase::cleanupStrings()
