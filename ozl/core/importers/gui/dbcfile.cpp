@@ -17,18 +17,22 @@ QString tr(const char* text)
 // The keywords of statements that end with ";" (they may span lines).
 bool isStatementKeyword(QStringView keyword)
 {
-    static const QSet<QString> keywords = {
-        QStringLiteral("CM_"),          QStringLiteral("BA_DEF_"),         QStringLiteral("BA_DEF_DEF_"),
-        QStringLiteral("BA_"),          QStringLiteral("VAL_"),            QStringLiteral("VAL_TABLE_"),
-        QStringLiteral("SIG_VALTYPE_"), QStringLiteral("SG_MUL_VAL_"),     QStringLiteral("BA_DEF_REL_"),
-        QStringLiteral("BA_REL_"),      QStringLiteral("BA_DEF_DEF_REL_"), QStringLiteral("BU_SG_REL_"),
-        QStringLiteral("BU_EV_REL_"),   QStringLiteral("BU_BO_REL_"),      QStringLiteral("BO_TX_BU_"),
-        QStringLiteral("EV_"),          QStringLiteral("ENVVAR_DATA_"),    QStringLiteral("SGTYPE_"),
-        QStringLiteral("SGTYPE_VAL_"),  QStringLiteral("BA_DEF_SGTYPE_"),  QStringLiteral("BA_SGTYPE_"),
-        QStringLiteral("SIG_TYPE_REF_"), QStringLiteral("SIG_GROUP_"),     QStringLiteral("SIGTYPE_VALTYPE_"),
-        QStringLiteral("CAT_DEF_"),     QStringLiteral("CAT_"),            QStringLiteral("FILTER"),
+    static const QLatin1String keywords[] = {
+        QLatin1String("CM_"),          QLatin1String("BA_"),             QLatin1String("BA_DEF_"),
+        QLatin1String("BA_DEF_DEF_"),  QLatin1String("VAL_"),            QLatin1String("VAL_TABLE_"),
+        QLatin1String("SIG_VALTYPE_"), QLatin1String("SG_MUL_VAL_"),     QLatin1String("BA_DEF_REL_"),
+        QLatin1String("BA_REL_"),      QLatin1String("BA_DEF_DEF_REL_"), QLatin1String("BU_SG_REL_"),
+        QLatin1String("BU_EV_REL_"),   QLatin1String("BU_BO_REL_"),      QLatin1String("BO_TX_BU_"),
+        QLatin1String("EV_"),          QLatin1String("ENVVAR_DATA_"),    QLatin1String("SGTYPE_"),
+        QLatin1String("SGTYPE_VAL_"),  QLatin1String("BA_DEF_SGTYPE_"),  QLatin1String("BA_SGTYPE_"),
+        QLatin1String("SIG_TYPE_REF_"), QLatin1String("SIG_GROUP_"),     QLatin1String("SIGTYPE_VALTYPE_"),
+        QLatin1String("CAT_DEF_"),     QLatin1String("CAT_"),            QLatin1String("FILTER"),
     };
-    return keywords.contains(keyword.toString());
+    for (const QLatin1String& word : keywords) {
+        if (word.size() == keyword.size() && word == keyword)
+            return true;
+    }
+    return false;
 }
 
 // A keyword of the format: upper-case letters, digits and "_".
@@ -81,6 +85,127 @@ qsizetype statementEnd(QStringView text, qsizetype from, bool& inQuote)
         }
     }
     return -1;
+}
+
+// White space as the DBC grammar has it: ASCII blank and control spaces.
+bool isDbcSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// The fields of a signal line, views into it.
+struct SignalFields
+{
+    QStringView name;
+    QStringView multiplexer;
+    QStringView start;
+    QStringView length;
+    QStringView byteOrder;
+    QStringView sign;
+    QStringView factor;
+    QStringView offset;
+    QStringView minimum;
+    QStringView maximum;
+    QStringView unit;
+};
+
+// Reads `SG_ name [M|m<n>[M]] : start|length@order sign (factor,offset)
+// [minimum|maximum] "unit" receivers` (white space optional between the
+// pieces, the unit with backslash escapes kept); false when the line does
+// not have that form.
+bool readSignalFields(QStringView line, SignalFields& f)
+{
+    const qsizetype n = line.size();
+    qsizetype at = 0;
+    const auto skipSpace = [&] {
+        while (at < n && isDbcSpace(line.at(at)))
+            ++at;
+    };
+    const auto take = [&](char16_t c) {
+        skipSpace();
+        if (at >= n || line.at(at).unicode() != c)
+            return false;
+        ++at;
+        return true;
+    };
+    // A non-empty run of characters that are neither white space nor one of `stops`.
+    const auto run = [&](const char16_t (&stops)[4], QStringView& field) {
+        skipSpace();
+        const qsizetype begin = at;
+        for (; at < n; ++at) {
+            const char16_t c = line.at(at).unicode();
+            if (isDbcSpace(c) || c == stops[0] || c == stops[1] || c == stops[2])
+                break;
+        }
+        field = line.sliced(begin, at - begin);
+        return at > begin;
+    };
+    const auto digits = [&](QStringView& field) {
+        skipSpace();
+        const qsizetype begin = at;
+        while (at < n && isAsciiDigit(line.at(at)))
+            ++at;
+        field = line.sliced(begin, at - begin);
+        return at > begin;
+    };
+    if (!line.startsWith(QLatin1String("SG_")) || n <= 3 || !isDbcSpace(line.at(3)))
+        return false;
+    at = 3;
+    if (!run(u":::", f.name))
+        return false;
+    const qsizetype afterName = at;
+    skipSpace();
+    f.multiplexer = QStringView();
+    if (at > afterName && at < n && line.at(at) != QLatin1Char(':')) {
+        const qsizetype begin = at;
+        if (line.at(at) == QLatin1Char('M')) {
+            ++at;
+        } else if (line.at(at) == QLatin1Char('m') && at + 1 < n && isAsciiDigit(line.at(at + 1))) {
+            ++at;
+            while (at < n && isAsciiDigit(line.at(at)))
+                ++at;
+            if (at < n && line.at(at) == QLatin1Char('M'))
+                ++at;
+        } else {
+            return false;
+        }
+        f.multiplexer = line.sliced(begin, at - begin);
+    }
+    if (!take(u':') || !digits(f.start) || !take(u'|') || !digits(f.length) || !take(u'@'))
+        return false;
+    skipSpace();
+    if (at >= n || (line.at(at) != QLatin1Char('0') && line.at(at) != QLatin1Char('1')))
+        return false;
+    f.byteOrder = line.sliced(at++, 1);
+    skipSpace();
+    if (at >= n || (line.at(at) != QLatin1Char('+') && line.at(at) != QLatin1Char('-')))
+        return false;
+    f.sign = line.sliced(at++, 1);
+    if (!take(u'(') || !run(u",()", f.factor) || !take(u',') || !run(u",()", f.offset) || !take(u')'))
+        return false;
+    if (!take(u'[') || !run(u"|[]", f.minimum) || !take(u'|') || !run(u"|[]", f.maximum) || !take(u']'))
+        return false;
+    if (!take(u'"'))
+        return false;
+    const qsizetype unitBegin = at;
+    while (at < n && line.at(at) != QLatin1Char('"')) {
+        if (line.at(at) == QLatin1Char('\\')) {
+            if (at + 1 >= n)
+                return false;
+            ++at;
+        }
+        ++at;
+    }
+    if (at >= n)
+        return false;
+    f.unit = line.sliced(unitBegin, at - unitBegin);
+    return true;
 }
 
 } // namespace
@@ -271,30 +396,27 @@ void DbcFile::parseMessage(QStringView line, int lineNumber)
 
 void DbcFile::parseSignal(QStringView line, int lineNumber)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^SG_\\s+([^\\s:]+)(?:\\s+(M|m\\d+M?))?\\s*:\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*@\\s*([01])\\s*([+-])\\s*"
-        "\\(\\s*([^,()\\s]+)\\s*,\\s*([^,()\\s]+)\\s*\\)\\s*\\[\\s*([^|\\[\\]\\s]+)\\s*\\|\\s*([^|\\[\\]\\s]+)\\s*\\]"
-        "\\s*\"((?:[^\"\\\\]|\\\\.)*)\"(.*)$"));
     if (mCurrent == -2)
         return; // a signal of a refused message, named with it
-    const QRegularExpressionMatch match = form.match(line);
-    const QString name = match.hasMatch() ? match.captured(1) : firstWord(line.mid(3).trimmed()).toString();
+    SignalFields f;
+    const bool matched = readSignalFields(line, f);
+    const QString name = matched ? f.name.toString() : firstWord(line.mid(3).trimmed()).toString();
     if (mCurrent < 0) {
         problem(lineNumber, tr("signal \"%1\" belongs to no message; it is not imported").arg(name));
         return;
     }
     Message& message = mMessages[mCurrent];
-    if (!match.hasMatch()) {
+    if (!matched) {
         message.refused << tr("%1 (signal line not understood, line %2)").arg(name).arg(lineNumber);
         return;
     }
     bool startOk = false;
     bool lengthOk = false;
-    const qulonglong start = match.capturedView(3).toULongLong(&startOk, 10);
-    const qulonglong length = match.capturedView(4).toULongLong(&lengthOk, 10);
+    const qulonglong start = f.start.toULongLong(&startOk, 10);
+    const qulonglong length = f.length.toULongLong(&lengthOk, 10);
     if (!startOk || !lengthOk || start > 0xFFFF || length > 0xFFFF || start + length > 0xFFFF) {
         message.refused << tr("%1 (bit position %2 or length %3 beyond 16 bits)")
-                               .arg(name, match.captured(3), match.captured(4));
+                               .arg(name, f.start.toString(), f.length.toString());
         return;
     }
     if (length == 0) {
@@ -303,16 +425,16 @@ void DbcFile::parseSignal(QStringView line, int lineNumber)
     }
     DBCSignal signal;
     signal.name = name;
-    signal.multiplexer = match.captured(2);
+    signal.multiplexer = f.multiplexer.toString();
     signal.startBit = quint32(start);
     signal.bitLength = quint16(length);
-    signal.bigEndian = match.capturedView(5) == QLatin1String("0");
-    signal.isSigned = match.capturedView(6) == QLatin1String("-");
-    signal.factor = match.captured(7);
-    signal.offset = match.captured(8);
-    signal.minimum = match.captured(9);
-    signal.maximum = match.captured(10);
-    signal.unit = match.captured(11);
+    signal.bigEndian = f.byteOrder == QLatin1String("0");
+    signal.isSigned = f.sign == QLatin1String("-");
+    signal.factor = f.factor.toString();
+    signal.offset = f.offset.toString();
+    signal.minimum = f.minimum.toString();
+    signal.maximum = f.maximum.toString();
+    signal.unit = f.unit.toString();
     signal.line = lineNumber;
     // A later definition of the same name (and multiplexer value) replaces
     // the earlier one.
@@ -341,40 +463,47 @@ DbcFile::Tokens DbcFile::tokens(QStringView statement)
         if (c == QLatin1Char('"')) {
             token.quoted = true;
             ++i;
-            // The text between escapes is taken a piece at a time.
+            // A text without escapes is a view; one with them is copied a
+            // piece at a time between them.
+            const qsizetype begin = i;
             qsizetype piece = i;
+            bool escaped = false;
             while (i < n && statement.at(i) != QLatin1Char('"')) {
                 if (statement.at(i) == QLatin1Char('\\') && i + 1 < n
                     && (statement.at(i + 1) == QLatin1Char('"') || statement.at(i + 1) == QLatin1Char('\\'))) {
+                    if (!escaped)
+                        token.unescaped = QStringLiteral("");
+                    escaped = true;
                     if (i > piece)
-                        token.text += statement.sliced(piece, i - piece);
+                        token.unescaped += statement.sliced(piece, i - piece);
                     ++i;
                     piece = i;
                 }
                 ++i;
             }
-            if (i > piece)
-                token.text += statement.sliced(piece, qMin(i, n) - piece);
+            if (escaped && i > piece)
+                token.unescaped += statement.sliced(piece, qMin(i, n) - piece);
+            token.raw = statement.sliced(begin, qMin(i, n) - begin);
             ++i;
         } else if (c == QLatin1Char(':')) {
-            token.text = QStringLiteral(":");
+            token.raw = statement.sliced(i, 1);
             ++i;
         } else {
             const qsizetype begin = i;
             while (i < n && !statement.at(i).isSpace() && statement.at(i) != QLatin1Char('"')
                    && statement.at(i) != QLatin1Char(',') && statement.at(i) != QLatin1Char(':'))
                 ++i;
-            token.text = statement.mid(begin, i - begin).toString();
+            token.raw = statement.sliced(begin, i - begin);
         }
         result.append(std::move(token));
     }
     return result;
 }
 
-DbcFile::Message* DbcFile::messageOf(const QString& idText, int lineNumber, const char* what)
+DbcFile::Message* DbcFile::messageOf(QStringView idText, int lineNumber, const char* what)
 {
     // What belongs to a refused message is named with it.
-    if (mRefusedIds.contains(idText))
+    if (!mRefusedIds.isEmpty() && mRefusedIds.contains(idText.toString()))
         return nullptr;
     quint32 id = 0;
     if (identifier(idText, id)) {
@@ -382,11 +511,11 @@ DbcFile::Message* DbcFile::messageOf(const QString& idText, int lineNumber, cons
         if (it != mMessageAt.constEnd())
             return &mMessages[*it];
     }
-    problem(lineNumber, tr("%1 for message %2, which the file does not define").arg(tr(what), idText));
+    problem(lineNumber, tr("%1 for message %2, which the file does not define").arg(tr(what), idText.toString()));
     return nullptr;
 }
 
-DBCSignal* DbcFile::signalOf(Message* message, const QString& name)
+DBCSignal* DbcFile::signalOf(Message* message, QStringView name)
 {
     for (DBCSignal& signal : message->signalList) {
         if (signal.name == name)
@@ -399,7 +528,7 @@ void DbcFile::parseStatement(const Tokens& tokens, int lineNumber)
 {
     if (tokens.isEmpty())
         return;
-    const QString& keyword = tokens.first().text;
+    const QStringView keyword = tokens.first().text();
     if (keyword == QLatin1String("CM_"))
         parseComment(tokens, lineNumber);
     else if (keyword == QLatin1String("BA_"))
@@ -417,13 +546,13 @@ void DbcFile::parseStatement(const Tokens& tokens, int lineNumber)
 void DbcFile::parseComment(const Tokens& t, int lineNumber)
 {
     // CM_ BO_ <id> "text"; CM_ SG_ <id> <signal> "text"; other owners are not kept.
-    if (t.size() >= 4 && t.at(1).text == QLatin1String("BO_") && t.at(3).quoted) {
-        if (Message* message = messageOf(t.at(2).text, lineNumber, "comment"))
-            message->comment = t.at(3).text;
-    } else if (t.size() >= 5 && t.at(1).text == QLatin1String("SG_") && t.at(4).quoted) {
-        if (Message* message = messageOf(t.at(2).text, lineNumber, "signal comment")) {
-            if (DBCSignal* signal = signalOf(message, t.at(3).text))
-                signal->comment = t.at(4).text;
+    if (t.size() >= 4 && t.at(1).text() == QLatin1String("BO_") && t.at(3).quoted) {
+        if (Message* message = messageOf(t.at(2).text(), lineNumber, "comment"))
+            message->comment = t.at(3).string();
+    } else if (t.size() >= 5 && t.at(1).text() == QLatin1String("SG_") && t.at(4).quoted) {
+        if (Message* message = messageOf(t.at(2).text(), lineNumber, "signal comment")) {
+            if (DBCSignal* signal = signalOf(message, t.at(3).text()))
+                signal->comment = t.at(4).string();
         }
     }
 }
@@ -433,15 +562,14 @@ void DbcFile::parseAttribute(const Tokens& t, int lineNumber)
     // BA_ "name" BO_ <id> value; BA_ "name" SG_ <id> <signal> value; others are not kept.
     if (t.size() < 3 || !t.at(1).quoted)
         return;
-    const QString& name = t.at(1).text;
-    const QString& owner = t.at(2).text;
+    const QStringView owner = t.at(2).text();
     if (owner == QLatin1String("BO_") && t.size() >= 5) {
-        if (Message* message = messageOf(t.at(3).text, lineNumber, "attribute"))
-            message->attributes.insert(name, t.at(4).text);
+        if (Message* message = messageOf(t.at(3).text(), lineNumber, "attribute"))
+            message->attributes.insert(t.at(1).string(), t.at(4).string());
     } else if (owner == QLatin1String("SG_") && t.size() >= 6) {
-        if (Message* message = messageOf(t.at(3).text, lineNumber, "signal attribute")) {
-            if (DBCSignal* signal = signalOf(message, t.at(4).text))
-                signal->attributes.append({name, t.at(5).text});
+        if (Message* message = messageOf(t.at(3).text(), lineNumber, "signal attribute")) {
+            if (DBCSignal* signal = signalOf(message, t.at(4).text()))
+                signal->attributes.append({t.at(1).string(), t.at(5).string()});
         }
     }
 }
@@ -454,12 +582,12 @@ void DbcFile::parseDefinition(const Tokens& t, int)
         ++at;
     if (at + 1 >= t.size() || !t.at(at).quoted)
         return;
-    Definition& definition = mDefinitions[t.at(at).text];
-    definition.isEnum = t.at(at + 1).text == QLatin1String("ENUM");
+    Definition& definition = mDefinitions[t.at(at).string()];
+    definition.isEnum = t.at(at + 1).text() == QLatin1String("ENUM");
     definition.enumValues.clear();
     if (definition.isEnum) {
         for (qsizetype i = at + 2; i < t.size(); ++i)
-            definition.enumValues << t.at(i).text;
+            definition.enumValues << t.at(i).string();
     }
 }
 
@@ -468,8 +596,8 @@ void DbcFile::parseDefault(const Tokens& t, int)
     // BA_DEF_DEF_ "name" value;
     if (t.size() < 3 || !t.at(1).quoted)
         return;
-    Definition& definition = mDefinitions[t.at(1).text];
-    definition.defaultValue = t.at(2).text;
+    Definition& definition = mDefinitions[t.at(1).string()];
+    definition.defaultValue = t.at(2).string();
     definition.hasDefault = true;
 }
 
@@ -478,10 +606,10 @@ void DbcFile::parseValueTable(const Tokens& t, int lineNumber)
     // VAL_ <id> <signal> <value> "text" ...; (a value table of an
     // environment variable has no identifier)
     quint32 id = 0;
-    if (t.size() < 3 || !identifier(t.at(1).text, id))
+    if (t.size() < 3 || !identifier(t.at(1).text(), id))
         return;
-    if (Message* message = messageOf(t.at(1).text, lineNumber, "value table")) {
-        if (DBCSignal* signal = signalOf(message, t.at(2).text))
+    if (Message* message = messageOf(t.at(1).text(), lineNumber, "value table")) {
+        if (DBCSignal* signal = signalOf(message, t.at(2).text()))
             signal->hasValueTable = true;
     }
 }
@@ -489,10 +617,10 @@ void DbcFile::parseValueTable(const Tokens& t, int lineNumber)
 void DbcFile::parseValueType(const Tokens& t, int lineNumber)
 {
     // SIG_VALTYPE_ <id> <signal> : <type>;
-    if (t.size() < 5 || t.at(3).text != QLatin1String(":"))
+    if (t.size() < 5 || t.at(3).text() != QLatin1String(":"))
         return;
-    if (Message* message = messageOf(t.at(1).text, lineNumber, "value type")) {
-        if (DBCSignal* signal = signalOf(message, t.at(2).text))
-            signal->valueType = t.at(4).text.toInt();
+    if (Message* message = messageOf(t.at(1).text(), lineNumber, "value type")) {
+        if (DBCSignal* signal = signalOf(message, t.at(2).text()))
+            signal->valueType = t.at(4).text().toInt();
     }
 }

@@ -104,10 +104,15 @@ private:
         QString defaultValue;
         bool hasDefault = false;
     };
+    // A field of a statement: a view into it, or for a quoted text with
+    // escapes that text without them.
     struct Token
     {
-        QString text;
+        QStringView raw;
+        QString unescaped;
         bool quoted = false;
+        QStringView text() const { return unescaped.isNull() ? raw : QStringView(unescaped); }
+        QString string() const { return unescaped.isNull() ? raw.toString() : unescaped; }
     };
     using Tokens = QList<Token>;
 
@@ -124,8 +129,8 @@ private:
     // The message of an identifier text; null when the text is no
     // identifier the file defines (the problem noted) or that of a refused
     // message.
-    Message* messageOf(const QString& idText, int lineNumber, const char* what);
-    DBCSignal* signalOf(Message* message, const QString& name);
+    Message* messageOf(QStringView idText, int lineNumber, const char* what);
+    DBCSignal* signalOf(Message* message, QStringView name);
     void problem(int lineNumber, const QString& text);
 
     QList<Message> mMessages;
