@@ -88,6 +88,10 @@ private slots:
     void startBit();
     void placement_data();
     void placement();
+    void neutralScaling_data();
+    void neutralScaling();
+    void signalLines_data();
+    void signalLines();
     void fileText_data();
     void fileText();
 
@@ -261,6 +265,102 @@ void TestDbcImporters::placement()
     QCOMPARE(p.signDropped, kept == QLatin1String("sign"));
     QCOMPARE(p.byteString, kept == QLatin1String("bytes"));
     QCOMPARE(p.lengthInBitSize, kept == QLatin1String("bytes"));
+}
+
+void TestDbcImporters::neutralScaling_data()
+{
+    QTest::addColumn<QString>("factor");
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("minimum");
+    QTest::addColumn<QString>("maximum");
+    QTest::addColumn<bool>("scaling");
+    QTest::addColumn<bool>("range");
+    QTest::newRow("neutral") << "1" << "0" << "0" << "0" << false << false;
+    QTest::newRow("neutral with fractions") << "1.000" << "-0" << "0.0" << "-0.00" << false << false;
+    QTest::newRow("leading zero and exponent") << "01" << "0e3" << "00" << "0E0" << false << false;
+    QTest::newRow("factor") << "0.5" << "0" << "0" << "0" << true << false;
+    QTest::newRow("negative one") << "-1" << "0" << "0" << "0" << true << false;
+    QTest::newRow("offset") << "1" << "-40" << "0" << "0" << true << false;
+    QTest::newRow("small offset") << "1" << "0.0001" << "0" << "0" << true << false;
+    QTest::newRow("ten") << "10" << "0" << "0" << "10" << true << true;
+    QTest::newRow("no number") << "x" << "0" << "0" << "-" << true << true;
+    QTest::newRow("trailing text") << "1.0x" << "0" << "0.0.0" << "0" << true << true;
+}
+
+// Only a factor, offset or range that is not 1, 0 or 0..0 is named as lost.
+void TestDbcImporters::neutralScaling()
+{
+    QFETCH(QString, factor);
+    QFETCH(QString, offset);
+    QFETCH(QString, minimum);
+    QFETCH(QString, maximum);
+    QFETCH(bool, scaling);
+    QFETCH(bool, range);
+    DBCSignal signal;
+    signal.name = QStringLiteral("S");
+    signal.bitLength = 8;
+    signal.factor = factor;
+    signal.offset = offset;
+    signal.minimum = minimum;
+    signal.maximum = maximum;
+    DbcLayout::Losses losses;
+    losses.add(signal, DbcLayout::place(signal));
+    const QString text = losses.text(QStringLiteral("M"), 1);
+    QCOMPARE(text.contains(QLatin1String("factor and offset")), scaling);
+    QCOMPARE(text.contains(QLatin1String("range of")), range);
+}
+
+void TestDbcImporters::signalLines_data()
+{
+    QTest::addColumn<QString>("line");
+    // name|multiplexer|start|length|order|sign|factor|offset|minimum|maximum|unit; empty: refused
+    QTest::addColumn<QString>("fields");
+    QTest::newRow("plain") << R"( SG_ Speed : 8|16@1+ (0.5,-20) [-20|107.5] "km/h" A B)"
+                           << "Speed||8|16|1|+|0.5|-20|-20|107.5|km/h";
+    QTest::newRow("switch") << R"(SG_ Mode M : 0|4@1+ (1,0) [0|15] "" A)" << "Mode|M|0|4|1|+|1|0|0|15|";
+    QTest::newRow("multiplexed") << R"(SG_ Val m12 : 8|8@0- (1,0) [0|0] "" A)" << "Val|m12|8|8|0|-|1|0|0|0|";
+    QTest::newRow("multiplexed switch") << R"(SG_ Sub m3M : 8|8@1+ (1,0) [0|0] "" A)" << "Sub|m3M|8|8|1|+|1|0|0|0|";
+    QTest::newRow("no blanks") << R"(SG_ A:0|8@1+(1,0)[0|0]"u")" << "A||0|8|1|+|1|0|0|0|u";
+    QTest::newRow("blanks everywhere") << "SG_\tA\t:\t0 | 8 @ 1 + ( 1 , 0 ) [ 0 | 0 ] \"\"\tA"
+                                       << "A||0|8|1|+|1|0|0|0|";
+    QTest::newRow("escaped quote in the unit") << R"(SG_ A : 0|8@1+ (1,0) [0|0] "a\"b" A)"
+                                               << R"(A||0|8|1|+|1|0|0|0|a\"b)";
+    QTest::newRow("no unit") << R"(SG_ A : 0|8@1+ (1,0) [0|0] A)" << "";
+    QTest::newRow("open unit") << R"(SG_ A : 0|8@1+ (1,0) [0|0] "deg A)" << "";
+    QTest::newRow("unit ends in an escape") << R"(SG_ A : 0|8@1+ (1,0) [0|0] "deg\)" << "";
+    QTest::newRow("not a multiplexer") << R"(SG_ A x1 : 0|8@1+ (1,0) [0|0] "" A)" << "";
+    QTest::newRow("multiplexer without value") << R"(SG_ A m : 0|8@1+ (1,0) [0|0] "" A)" << "";
+    QTest::newRow("multiplexer glued to the name") << R"(SG_ Am1 : 0|8@1+ (1,0) [0|0] "" A)"
+                                                   << "Am1||0|8|1|+|1|0|0|0|";
+    QTest::newRow("hex start") << R"(SG_ A : 0x8|8@1+ (1,0) [0|0] "" A)" << "";
+    QTest::newRow("byte order 2") << R"(SG_ A : 0|8@2+ (1,0) [0|0] "" A)" << "";
+    QTest::newRow("one scaling value") << R"(SG_ A : 0|8@1+ (1) [0|0] "" A)" << "";
+}
+
+// The pieces of a signal line as the reader takes them, or its refusal.
+void TestDbcImporters::signalLines()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, fields);
+    DbcFile file;
+    file.parse(QStringLiteral("BO_ 1 M: 8 A\n") + line + QLatin1Char('\n'));
+    QCOMPARE(file.messages().size(), 1);
+    const DbcFile::Message& message = file.messages().first();
+    if (fields.isEmpty()) {
+        QVERIFY2(message.signalList.isEmpty(), qPrintable(message.signalList.value(0).name));
+        QCOMPARE(message.refused.size(), 1);
+        QVERIFY2(message.refused.first().contains(QLatin1String("signal line not understood")),
+                 qPrintable(message.refused.first()));
+        return;
+    }
+    QVERIFY2(message.refused.isEmpty(), qPrintable(message.refused.join(QLatin1Char(';'))));
+    QCOMPARE(message.signalList.size(), 1);
+    const DBCSignal& s = message.signalList.first();
+    const QStringList read{s.name, s.multiplexer, QString::number(s.startBit), QString::number(s.bitLength),
+                           s.bigEndian ? QStringLiteral("0") : QStringLiteral("1"),
+                           s.isSigned ? QStringLiteral("-") : QStringLiteral("+"),
+                           s.factor, s.offset, s.minimum, s.maximum, s.unit};
+    QCOMPARE(read.join(QLatin1Char('|')), fields);
 }
 
 void TestDbcImporters::fileText_data()

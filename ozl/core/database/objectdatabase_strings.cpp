@@ -112,16 +112,17 @@ int ObjectDataBase::getStringId(QString text)
 void ObjectDataBase::addStrings(const QStringList& texts)
 {
     // The texts without a row, each once, in the order given.
-    QList<QString> missing;
+    QList<TextKey> missing;
     {
         QSet<TextKey> seen;
+        seen.reserve(texts.size());
         QMutexLocker locker(&mStringMutex);
         for (const QString& text : texts) {
             TextKey key(text);
             if (mStringIdCache.contains(key) || seen.contains(key))
                 continue;
             seen.insert(key);
-            missing.append(text);
+            missing.append(std::move(key));
         }
     }
     if (missing.isEmpty())
@@ -133,8 +134,8 @@ void ObjectDataBase::addStrings(const QStringList& texts)
     QString failure;
     SqliteStatement* statement = state && SqliteStatement::available(db) ? state->direct(db, insert, &failure) : nullptr;
     if (!statement) {
-        for (const QString& text : qAsConst(missing))
-            getStringId(text);
+        for (const TextKey& key : qAsConst(missing))
+            getStringId(key.text);
         return;
     }
     prepareReadScope(state, insert);
@@ -142,7 +143,7 @@ void ObjectDataBase::addStrings(const QStringList& texts)
     QList<std::pair<TextKey, int>> added;
     added.reserve(missing.size());
     for (; done < missing.size(); ++done) {
-        const QString& text = missing.at(done);
+        const QString& text = missing.at(done).text;
         statement->bindText(0, text.isNull() ? QStringView(u"") : QStringView(text));
         mExecutedStatements.fetchAndAddRelaxed(1);
         mRunningStatements.fetchAndAddOrdered(1);
@@ -151,7 +152,7 @@ void ObjectDataBase::addStrings(const QStringList& texts)
         const qint64 rowId = ok ? statement->lastInsertRowId() : -1;
         if (rowId < 0 || rowId > std::numeric_limits<int>::max())
             break;
-        added.append({TextKey(text), int(rowId)});
+        added.append({missing.at(done), int(rowId)});
     }
     if (!added.isEmpty())
         finishCounted(insert, true, int(added.size()));
@@ -169,7 +170,7 @@ void ObjectDataBase::addStrings(const QStringList& texts)
     // A text the insert refused (a file with a unique text column) takes
     // the single path, which looks its row up.
     for (; done < missing.size(); ++done)
-        getStringId(missing.at(done));
+        getStringId(missing.at(done).text);
 }
 
 void ObjectDataBase::cleanupStrings()

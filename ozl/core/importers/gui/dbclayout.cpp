@@ -14,9 +14,51 @@ QString layoutTr(const char* text)
     return QCoreApplication::translate("DbcLayout", text);
 }
 
-// A number text of the file that is not `neutral` (factor 1, offset 0).
-bool differs(const QString& text, double neutral)
+bool isLayoutDigit(QChar c)
 {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// For a plain decimal text (an optional "-", digits without a leading 0,
+// an optional fraction; at most 15 characters): whether its value is
+// `neutral` (0 or 1). -1 for any other text, which the number parser reads.
+int plainDecimalEquals(const QString& text, int neutral)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 15)
+        return -1;
+    qsizetype i = 0;
+    const bool negative = text.at(0) == QLatin1Char('-');
+    if (negative)
+        ++i;
+    const qsizetype integerBegin = i;
+    while (i < n && isLayoutDigit(text.at(i)))
+        ++i;
+    const qsizetype integerDigits = i - integerBegin;
+    if (integerDigits == 0 || (integerDigits > 1 && text.at(integerBegin) == QLatin1Char('0')))
+        return -1;
+    bool fractionZero = true;
+    if (i < n) {
+        if (text.at(i) != QLatin1Char('.'))
+            return -1;
+        const qsizetype fractionBegin = ++i;
+        for (; i < n && isLayoutDigit(text.at(i)); ++i)
+            fractionZero = fractionZero && text.at(i) == QLatin1Char('0');
+        if (i == fractionBegin || i < n)
+            return -1;
+    }
+    const QChar integer = integerDigits == 1 ? text.at(integerBegin) : QChar();
+    if (neutral == 0)
+        return integer == QLatin1Char('0') && fractionZero ? 1 : 0;
+    return !negative && integer == QLatin1Char('1') && fractionZero ? 1 : 0;
+}
+
+// A number text of the file that is not `neutral` (factor 1, offset 0).
+bool differs(const QString& text, int neutral)
+{
+    const int plain = plainDecimalEquals(text, neutral);
+    if (plain >= 0)
+        return plain == 0;
     bool ok = false;
     const double value = text.toDouble(&ok);
     return !ok || value != neutral;
