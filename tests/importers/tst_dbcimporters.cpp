@@ -676,29 +676,36 @@ void TestDbcImporters::j1939Edges()
 
 void TestDbcImporters::j1939Blocks()
 {
-    // Two messages of one PGN, the second without a separating empty line:
-    // one group, from the last of them; the log names the merge.
+    // Messages of one PGN, the second without a separating empty line: one
+    // group, from the last of them, with the first comment given to one of
+    // them; the log names the merges.
     const QString path = write(dbc("BO_ 2364540158 EEC1: 8 A\n"
                                    " SG_ A : 0|8@1+ (1,0) [0|0] \"\" A\n"
                                    "BO_ 2364540157 EEC1b: 8 A\n"
                                    " SG_ B : 0|8@1+ (1,0) [0|0] \"\" A\n"
                                    "\nBO_ 3221225472 Zero: 8 A\n"
                                    " SG_ Z : 0|8@1+ (1,0) [0|0] \"\" A\n"
+                                   "BO_ 2364540156 EEC1c: 8 A\n"
+                                   " SG_ B : 0|8@1+ (1,0) [0|0] \"\" A\n\n"
+                                   "CM_ BO_ 2364540157 \"From the second\";\n"
+                                   "CM_ BO_ 2364540158 \"\";\n"
+                                   "CM_ BO_ 3221225472 \"Not of the group\";\n"
                                    "BA_ \"SPN\" SG_ 2364540158 A 5;\n"
-                                   "BA_ \"SPN\" SG_ 2364540157 B 5;\n"));
+                                   "BA_ \"SPN\" SG_ 2364540156 B 5;\n"));
     DBCImporter importer;
     QVERIFY(run(importer, mDb.get(), path, 1).succeeded);
     QCOMPARE(mDb->getPGNs(1, Tx), QList<quint32>{ 61444 });
     ObjectDataBase::PGN pgn;
     QVERIFY(mDb->getPGNData(1, 61444, Tx, pgn));
-    QCOMPARE(pgn.name, QStringLiteral("EEC1b"));
+    QCOMPARE(pgn.name, QStringLiteral("EEC1c"));
+    QCOMPARE(pgn.desc, QStringLiteral("From the second"));
     QCOMPARE(mDb->getSPNs(1, 61444, Tx), QList<quint32>{ 5 });
     QString name;
     QVERIFY(mDb->getSPNName(1, 61444, Tx, 5, name));
     QCOMPARE(name, QStringLiteral("B"));
     const QString log = importer.importLog().join(QLatin1Char('\n'));
-    QVERIFY2(log.contains(QLatin1String("Message \"EEC1\" (0x8CF004FE) has PGN 61444 (0xF004) as message \"EEC1b\" "
-                                        "(0x8CF004FD) has")),
+    QVERIFY2(log.contains(QLatin1String("Message \"EEC1\" (0x8CF004FE) has PGN 61444 (0xF004) as message \"EEC1c\" "
+                                        "(0x8CF004FC) has")),
              qPrintable(log));
     QVERIFY2(log.contains(QLatin1String("Signals not imported: A.")), qPrintable(log));
 }

@@ -271,6 +271,7 @@ void DbcFile::parse(const QString& text)
     mDefinitions.clear();
     mProblems.clear();
     mRefusedIds.clear();
+    mAttributeName.clear();
     mCurrent = -1;
 
     // A statement that spans lines is gathered in `pending`; one that ends
@@ -563,13 +564,16 @@ void DbcFile::parseAttribute(const Tokens& t, int lineNumber)
     if (t.size() < 3 || !t.at(1).quoted)
         return;
     const QStringView owner = t.at(2).text();
+    // Files give the values of one attribute one after another.
+    if (mAttributeName.isNull() || t.at(1).text() != mAttributeName)
+        mAttributeName = t.at(1).string();
     if (owner == QLatin1String("BO_") && t.size() >= 5) {
         if (Message* message = messageOf(t.at(3).text(), lineNumber, "attribute"))
-            message->attributes.insert(t.at(1).string(), t.at(4).string());
+            message->attributes.insert(mAttributeName, t.at(4).string());
     } else if (owner == QLatin1String("SG_") && t.size() >= 6) {
         if (Message* message = messageOf(t.at(3).text(), lineNumber, "signal attribute")) {
             if (DBCSignal* signal = signalOf(message, t.at(4).text()))
-                signal->attributes.append({t.at(1).string(), t.at(5).string()});
+                signal->attributes.append({mAttributeName, t.at(5).string()});
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 // One signal definition ("SG_" line) of a DBC file, with what the file says
 // about it elsewhere (comment, attributes, value table, value type).
@@ -114,7 +115,7 @@ private:
         QStringView text() const { return unescaped.isNull() ? raw : QStringView(unescaped); }
         QString string() const { return unescaped.isNull() ? raw.toString() : unescaped; }
     };
-    using Tokens = QList<Token>;
+    using Tokens = QVarLengthArray<Token, 12>;
 
     void parseMessage(QStringView line, int lineNumber);
     void parseSignal(QStringView line, int lineNumber);
@@ -143,6 +144,8 @@ private:
     qsizetype mCurrent = -1;
     // The identifier texts of the refused messages.
     QSet<QString> mRefusedIds;
+    // The name of the last attribute value read, kept as one shared text.
+    QString mAttributeName;
 };
 
 #endif // DBCFILE_H

@@ -43,8 +43,10 @@ DBCImporter::DBCImporter() = default;
 QString DBCImporter::makeVariableName(QString name)
 {
     QString result;
-    const QString withoutUnderscores = QString(name).remove(QLatin1Char('_'));
-    for (const QChar c : withoutUnderscores) {
+    result.reserve(name.size() + 2);
+    for (const QChar c : qAsConst(name)) {
+        if (c == QLatin1Char('_'))
+            continue;
         if (c.isUpper() && c.unicode() < 0x80)
             result += c.toLower();
         else if (c.isDigit() && c.unicode() < 0x80 && !result.isEmpty())
@@ -177,9 +179,16 @@ void DBCImporter::doImport()
         // of a name, the last of them gives it.
         const QList<DbcFile::Message>& messages = dbc.messages();
         QHash<quint32, qsizetype> groups;
+        // The first comment given to a message of each PGN.
+        QHash<quint32, QString> firstComments;
         for (qsizetype i = 0; i < messages.size(); ++i) {
-            if (isExtendedId(messages.at(i).id) && messages.at(i).id != DbcFile::IndependentSignalsId)
-                groups.insert(pgnOf(messages.at(i).id), i);
+            const DbcFile::Message& message = messages.at(i);
+            if (!isExtendedId(message.id))
+                continue;
+            const quint32 pgn = pgnOf(message.id);
+            groups.insert(pgn, i);
+            if (!message.comment.isEmpty() && !firstComments.contains(pgn))
+                firstComments.insert(pgn, message.comment);
         }
         // Every group is read first and written in one pass at the end.
         QList<ObjectDataBase::PGNGroupRows> rows;
@@ -230,9 +239,10 @@ void DBCImporter::doImport()
             record.name = message.name;
             record.desc = message.comment;
             // A group whose message has no comment takes that of a merged one.
-            for (qsizetype j = 0; j < i && record.desc.isEmpty(); ++j) {
-                if (isExtendedId(messages.at(j).id) && pgnOf(messages.at(j).id) == pgn)
-                    record.desc = messages.at(j).comment;
+            if (record.desc.isEmpty()) {
+                const auto comment = firstComments.constFind(pgn);
+                if (comment != firstComments.constEnd())
+                    record.desc = *comment;
             }
             record.priority = priorityOf(message.id);
             const quint32 cycle = cNumber(dbc.messageAttribute(message, QStringLiteral("GenMsgCycleTime")));
