@@ -3,11 +3,13 @@
 #include "cohelper.h"
 #include "helper.h"
 #include "mcpmainapp.h"
+#include "runtrace.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -30,7 +32,9 @@ int runCommandLine(const QStringList& arguments)
     QObject::connect(&app, &CLIMainApp::finished, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QTimer::singleShot(0, &app, &CLIMainApp::start);
+    RunTrace::mark("event loop");
     QCoreApplication::exec();
+    RunTrace::mark("event loop done");
     return app.exitCode();
 }
 
@@ -47,6 +51,9 @@ int runMcpServer(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    RunTrace::mark("main");
+    if (RunTrace::enabled())
+        std::atexit([]() { RunTrace::mark("exit"); });
     qInstallMessageHandler(silentMessageHandler);
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));

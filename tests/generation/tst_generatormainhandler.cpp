@@ -97,6 +97,8 @@ public:
             for (quint8 line : mRequest.lineList)
                 lines << QString::number(line);
             record += ":" + lines.join(',');
+            if (!mRequest.claimlessLines.isEmpty())
+                record += ":claimless";
         }
         if (mRequest.kind == GeneratorKind::Define) {
             record += QStringLiteral(":j1939=%1:mp=%2").arg(mHasJ1939).arg(mMultiProtocol);
@@ -311,9 +313,11 @@ void tst_GeneratorMainHandler::sequence_data()
         << QList<int> { 1 } << Settings { { "use_core_headers", "V4" }, { "compact_array_description", "1" } }
         << QStringList { "Indices:v4:0", "TextDoc:0:v4", "Html:0:v4", "ObjDict:0:v4:compact",
                          "Define:0:v4:j1939=0:mp=0", "Indication:0:v4", "Csv:0:v4", "Icsv:0:v4", "Eds:0:v4:''" };
+    // gen_mp.c starts first: the address claim its start writes is new on
+    // every line, and gen_indices.h leaves it out.
     QTest::newRow("CANopen and J1939")
         << QList<int> { 1, 2 } << Settings {}
-        << QStringList { "Indices:ml:0,1", "TextDoc:0:ml", "Html:0:ml", "MultiPro:0", "J1939TextDoc:1:ml", "J1939Html:1:ml",
+        << QStringList { "MultiPro:0", "Indices:ml:0,1:claimless", "TextDoc:0:ml", "Html:0:ml", "J1939TextDoc:1:ml", "J1939Html:1:ml",
                          "Dbc:1:ml", "Define:0:j1939=1:mp=1", "ExtDecl:0", "Indication:0", "Csv:0:ml", "Icsv:0:ml", "Eds:0:ml:''" };
     QTest::newRow("J1939 only")
         << QList<int> { 2 } << Settings { { "j1939:safetysupport", "1" } }

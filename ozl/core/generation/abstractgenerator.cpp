@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "runtrace.h"
+
 AbstractGenerator::AbstractGenerator()
     : QObject(nullptr)
     , mAppVersion(QCoreApplication::applicationVersion())
@@ -233,6 +235,7 @@ int AbstractGenerator::startJob(const QString& outputName)
 
 bool AbstractGenerator::beginJob()
 {
+    RunTrace::mark("job", qPrintable(objectName()));
     mRunning = true;
     if (!mDatabase) {
         setGeneratorError(tr("No project database."));
@@ -255,6 +258,7 @@ void AbstractGenerator::finishJob()
         mDatabase->releaseThreadConnection();
     }
     mBlockedDatabase = false;
+    RunTrace::mark("job done", qPrintable(objectName()));
     mRunning = false;
     if (QThread* thread = mThread.data())
         thread->quit();

@@ -12,6 +12,7 @@
 #include "postgenprocessor.h"
 #include "postgenprogresshandler.h"
 #include "projectopener.h"
+#include "runtrace.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -198,6 +199,7 @@ void GeneratorMainHandler::logRaw(const QVariant& text)
 bool GeneratorMainHandler::openProject(QString filePath)
 {
     qDebug() << Q_FUNC_INFO << filePath;
+    RunTrace::mark("open");
     if (!mDatabase)
         mDatabase = mOwnDatabase;
 
@@ -216,6 +218,7 @@ bool GeneratorMainHandler::openProject(QString filePath)
     mProjectFilePath = mLastOpen.path;
 
     ProjectOptions::writeV4Stack(mDatabase);
+    RunTrace::mark("open done");
     return true;
 }
 

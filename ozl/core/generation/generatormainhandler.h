@@ -125,6 +125,9 @@ private:
         // Its generator's start() writes the project: it starts in its turn,
         // and no later step of the stretch starts before it.
         bool writesOnStart = false;
+        // Its start writes nothing the steps before it see: the stretch
+        // starts it before any other step.
+        bool startsFirst = false;
         // No later step of the stretch starts before its turn (it writes or
         // removes what later steps read or write).
         bool barrier = false;
@@ -170,12 +173,18 @@ private:
     // when a step's `finished` ended the stretch early.
     bool runStretch(const QList<Step>& steps);
     void startAhead();
+    // Generators started ahead whose jobs have not ended yet.
+    int runningAhead() const;
+    // Starts the step's generator ahead; false when it was not started.
+    bool startAheadOf(const Step& step);
     // Ends the generators still running ahead without reporting them.
     void dropAhead();
     static QString aheadKey(const Step& step);
     // Steps of the stretch not yet started ahead, and generators running ahead.
     QList<Step> mAheadQueue;
     QHash<QString, AbstractGenerator*> mAhead;
+    // An exclusive step runs: nothing starts ahead.
+    bool mAheadHeld = false;
     void reportNotAvailable(GeneratorKind kind, const QString& what);
     void noteMissing(const QString& what);
     void removeOutputFile(const QString& name);

@@ -4,6 +4,7 @@
 #include "generatormainhandler.h"
 
 #include "abstractgenerator.h"
+#include "addressclaim.h"
 #include "codewriter.h"
 #include "cppoutputconverter.h"
 #include "ctext.h"
@@ -13,6 +14,7 @@
 #include "postgenprocessor.h"
 #include "scriptbudget.h"
 #include "readtransaction.h"
+#include "runtrace.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -63,6 +65,7 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
         return;
     }
     mRunning = true;
+    RunTrace::mark("run: start");
     mMissingOutputs.clear();
     mReportedUnavailable.clear();
     mCompleted.clear();
@@ -81,16 +84,21 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
     QPointer<ObjectDataBase> database = mDatabase;
     database->attachSnapshot();
     const auto detach = qScopeGuard([database]() {
+        RunTrace::mark("run: snapshot detach");
         if (database)
             database->detachSnapshot();
+        RunTrace::mark("run: snapshot detached");
     });
 
     RunState state;
     // Everything up to the end of the checks reads in one transaction; the
     // generators run in worker threads of their own and read in theirs.
     std::optional<ReadTransaction> read(std::in_place, mDatabase.data());
+    RunTrace::mark("run: snapshot load");
     const bool loaded = mDatabase->loadSnapshot();
+    RunTrace::mark("run: snapshot loaded");
     mOptions = ProjectOptions::read(mDatabase.data());
+    RunTrace::mark("run: options read");
 
     // Line classification; the PGN generator writes the address claim anew.
     for (const ProjectOptions::Line& line : mOptions.lines) {
@@ -118,8 +126,10 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
     if (!loaded)
         mDatabase->cacheStrings();
 
+    RunTrace::mark("run: checks");
     if (!runChecks(state, continueOnCheckErrors))
         return;
+    RunTrace::mark("run: checks done");
     const int checkedScriptFailures = scripts.failureCount();
     read.reset();
 
@@ -138,6 +148,7 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
         return;
     }
 
+    RunTrace::mark("run: sequence done");
     QCoreApplication::processEvents();
     mDatabase->clearSubCache();
     // Failed expressions leave their error texts in the generated names.
@@ -149,6 +160,7 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
         noteMissing(tr("names with script expressions"));
     log(tr("Generation finished."));
     runPostGenProcess();
+    RunTrace::mark("run: post-generation started");
     finish(mMissingOutputs.isEmpty() ? GenerationFinished : GenerationIncomplete);
 }
 
@@ -255,32 +267,49 @@ QString GeneratorMainHandler::aheadKey(const Step& step)
         .arg(step.request.cia510SdoServer);
 }
 
+int GeneratorMainHandler::runningAhead() const
+{
+    int running = 0;
+    for (const AbstractGenerator* generator : mAhead)
+        running += generator->isRunning() ? 1 : 0;
+    return running;
+}
+
 void GeneratorMainHandler::startAhead()
 {
-    while (!mAheadQueue.isEmpty() && mAhead.size() < mAheadLimit) {
+    if (mAheadHeld)
+        return;
+    while (!mAheadQueue.isEmpty() && runningAhead() < mAheadLimit) {
         // Its start writes the project, or it must come first: it and what
         // follows wait for its turn.
         const Step& first = mAheadQueue.first();
         if (first.writesOnStart || first.barrier || first.action || !first.mayRunAhead)
             return;
-        const Step step = mAheadQueue.takeFirst();
-        const GeneratorFamily family = GeneratorRegistry::family(step.request.kind);
-        AbstractGenerator* generator = family.create ? family.create(step.request) : nullptr;
-        if (!generator)
-            continue;
-        configureGenerator(generator, step);
-        // What would be reported is left to the step's turn, which finds
-        // no generator started and goes the serial way.
-        if ((family.prepare && !family.prepare(generator)) || !generator->checkOutputWritable()
-            || generator->start() != 0) {
-            if (generator->mThread)
-                releaseGenerator(generator);
-            else
-                delete generator;
-            continue;
-        }
-        mAhead.insert(aheadKey(step), generator);
+        startAheadOf(mAheadQueue.takeFirst());
     }
+}
+
+bool GeneratorMainHandler::startAheadOf(const Step& step)
+{
+    const GeneratorFamily family = GeneratorRegistry::family(step.request.kind);
+    AbstractGenerator* generator = family.create ? family.create(step.request) : nullptr;
+    if (!generator)
+        return false;
+    configureGenerator(generator, step);
+    // What would be reported is left to the step's turn, which finds
+    // no generator started and goes the serial way.
+    if ((family.prepare && !family.prepare(generator)) || !generator->checkOutputWritable()
+        || generator->start() != 0) {
+        if (generator->mThread)
+            releaseGenerator(generator);
+        else
+            delete generator;
+        return false;
+    }
+    mAhead.insert(aheadKey(step), generator);
+    // Its end frees a slot for the next one waiting, whichever turn is on.
+    connect(generator->mThread.data(), &QThread::finished, this, &GeneratorMainHandler::startAhead, Qt::QueuedConnection);
+    return true;
 }
 
 void GeneratorMainHandler::dropAhead()
@@ -305,6 +334,16 @@ bool GeneratorMainHandler::runStretch(const QList<Step>& steps)
     for (const Step& step : steps) {
         if (step.mayRunAhead || step.barrier || step.exclusive || step.action)
             mAheadQueue.append(step);
+    }
+    // Started before any job of the stretch reads the project; when that
+    // fails, it waits for its turn as its start demands.
+    for (const Step& step : steps) {
+        if (!step.startsFirst || runningAhead() >= mAheadLimit || !startAheadOf(step))
+            continue;
+        const QString key = aheadKey(step);
+        mAheadQueue.erase(std::remove_if(mAheadQueue.begin(), mAheadQueue.end(),
+                                         [&key](const Step& queued) { return !queued.action && aheadKey(queued) == key; }),
+                          mAheadQueue.end());
     }
     startAhead();
     bool whole = true;
@@ -342,6 +381,11 @@ GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step
                                      [&key](const Step& queued) { return !queued.action && aheadKey(queued) == key; }),
                       mAheadQueue.end());
     const bool ranAhead = generator != nullptr;
+    // Nothing after an exclusive step starts while it runs, also not when
+    // a job ahead ends meanwhile.
+    const bool held = mAheadHeld;
+    mAheadHeld = held || step.exclusive;
+    const auto release = qScopeGuard([this, held]() { mAheadHeld = held; });
     // Steps whose turn has come leave the way free for what follows them.
     const auto freeTheWay = [this, &step]() {
         if (!step.exclusive)
@@ -386,9 +430,11 @@ GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step
         freeTheWay();
     }
     log(step.startedMessage);
+    RunTrace::mark("turn", qPrintable(generator->objectName()));
     if (step.eventsBeforeWait)
         QCoreApplication::processEvents();
     generator->waitForFinished();
+    RunTrace::mark("turn done", qPrintable(generator->objectName()));
     if (ranAhead) {
         // Its end is logged now, where the sequence would have logged it.
         if (QThread* thread = generator->mThread.data()) {
@@ -469,17 +515,30 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
     // address claim; the J1939 DBC file, which writes it anew, comes after.
     QList<Step> opening;
 
+    const bool mixed = state.rawCan || (state.canopen && state.j1939);
+    // gen_mp.c's start writes the address claim into lines that have none;
+    // started before the other steps, it lets gen_indices.h run beside it,
+    // which leaves out the claim written after its view. Only where the
+    // claim is new on every line and no other step before it reads PGNs.
+    bool claimFirst = mixed && mAheadLimit > 0;
+    for (quint8 line : state.lines) {
+        const ProjectOptions::Line entry = mOptions.line(line);
+        if ((entry.isCANopen() && !onlyProtocol(line))
+            || mDatabase->getPGNs(line, ObjectDataBase::DirectionTransmit, false).contains(AddressClaim::Pgn))
+            claimFirst = false;
+    }
+
     // A1
     if ((state.canopen || state.j1939 || state.rawCan) && !state.udsBootloader) {
         Step step = perLine(GeneratorKind::Indices, true, 0, tr("Generation of gen_indices.h in %1 started").arg(folder),
                             tr("The file in gen_indices.h in %1 is not writable").arg(folder));
         step.request.lineList = state.lines;
+        if (claimFirst)
+            step.request.claimlessLines = state.lines;
         step.setNode = false;
         step.mayRunAhead = true;
         opening << step;
     }
-
-    const bool mixed = state.rawCan || (state.canopen && state.j1939);
 
     if (state.canopen) {
         // B1, B2
@@ -533,6 +592,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         // Its start writes the address claim, which the J1939 documents read.
         multiPro.mayRunAhead = true;
         multiPro.writesOnStart = true;
+        multiPro.startsFirst = claimFirst;
         opening << multiPro;
         // C2
         for (quint8 line : state.lines) {

@@ -45,6 +45,7 @@ struct GeneratorRequest
     bool staticSrdoData = false;            // Srdo
     bool specialVirtualObjects = false;     // VobjDict
     QList<quint8> lineList;                 // Indices
+    QList<quint8> claimlessLines;           // Indices: lines without PGN 60928 in its view
     std::optional<bool> writeDescription;   // Icsv (only set when false)
     QString edsVariant;                     // Eds
     bool canFd = false;                     // Eds

@@ -9,6 +9,7 @@ const bool registeredIndices = GeneratorRegistry::registerFamily(
         GeneratorKind::Indices, {[](const GeneratorRequest& request) -> AbstractGenerator* {
             auto* generator = new IndicesGenerator;
             generator->setLineList(request.lineList);
+            generator->setClaimlessLines(request.claimlessLines);
             return generator;
         },
         nullptr, nullptr});

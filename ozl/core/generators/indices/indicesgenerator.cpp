@@ -52,6 +52,11 @@ void IndicesGenerator::setLineList(QList<quint8> lines)
     mLineList = lines;
 }
 
+void IndicesGenerator::setClaimlessLines(QList<quint8> lines)
+{
+    mClaimlessLines = lines;
+}
+
 bool IndicesGenerator::checkOutputWritable()
 {
     return isFileWritable(QStringLiteral("%1/gen_indices.h").arg(mOutputDirectory));
@@ -214,7 +219,9 @@ void IndicesGenerator::doJob()
         for (const quint32 pgn : receivePgns)
             writePgnDefines(line, pgn, kIndicesReceive);
         yieldNowAndThen();
-        const QList<quint32> transmitPgns = mDatabase->getPGNs(line, kIndicesTransmit, false);
+        QList<quint32> transmitPgns = mDatabase->getPGNs(line, kIndicesTransmit, false);
+        if (mClaimlessLines.contains(line))
+            transmitPgns.removeOne(kIndicesAddressClaimPgn);
         for (const quint32 pgn : transmitPgns)
             writePgnDefines(line, pgn, kIndicesTransmit);
 

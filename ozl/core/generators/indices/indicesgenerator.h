@@ -28,6 +28,9 @@ public:
     ~IndicesGenerator() override;
 
     void setLineList(QList<quint8> lines);
+    // Lines whose transmit PGN 60928 the file leaves out: the run writes it
+    // after this file's view of the project, while the file is generated.
+    void setClaimlessLines(QList<quint8> lines);
 
     bool checkOutputWritable() override;
     int start() override;
@@ -64,6 +67,7 @@ private:
 
     std::unique_ptr<CodeWriter> mWriter;
     QList<quint8> mLineList;
+    QList<quint8> mClaimlessLines;
     QHash<QString, int> mNameCounts;
     QSet<QString> mWrittenNames;
     QHash<QString, QString> mDefinedValues;
