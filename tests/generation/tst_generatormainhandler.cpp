@@ -1,4 +1,5 @@
 #include "abstractgenerator.h"
+#include "addressclaim.h"
 #include "exampleprojects.h"
 #include "generatormainhandler.h"
 #include "generatorregistry.h"
@@ -190,6 +191,8 @@ private slots:
     void cleanup();
     void sequence_data();
     void sequence();
+    void startOrderAhead_data();
+    void startOrderAhead();
     void messagesOfARun();
     void incompleteRuns_data();
     void incompleteRuns();
@@ -313,11 +316,9 @@ void tst_GeneratorMainHandler::sequence_data()
         << QList<int> { 1 } << Settings { { "use_core_headers", "V4" }, { "compact_array_description", "1" } }
         << QStringList { "Indices:v4:0", "TextDoc:0:v4", "Html:0:v4", "ObjDict:0:v4:compact",
                          "Define:0:v4:j1939=0:mp=0", "Indication:0:v4", "Csv:0:v4", "Icsv:0:v4", "Eds:0:v4:''" };
-    // gen_mp.c starts first: the address claim its start writes is new on
-    // every line, and gen_indices.h leaves it out.
     QTest::newRow("CANopen and J1939")
         << QList<int> { 1, 2 } << Settings {}
-        << QStringList { "MultiPro:0", "Indices:ml:0,1:claimless", "TextDoc:0:ml", "Html:0:ml", "J1939TextDoc:1:ml", "J1939Html:1:ml",
+        << QStringList { "Indices:ml:0,1", "TextDoc:0:ml", "Html:0:ml", "MultiPro:0", "J1939TextDoc:1:ml", "J1939Html:1:ml",
                          "Dbc:1:ml", "Define:0:j1939=1:mp=1", "ExtDecl:0", "Indication:0", "Csv:0:ml", "Icsv:0:ml", "Eds:0:ml:''" };
     QTest::newRow("J1939 only")
         << QList<int> { 2 } << Settings { { "j1939:safetysupport", "1" } }
@@ -361,6 +362,8 @@ void tst_GeneratorMainHandler::sequence()
     QFETCH(QStringList, expected);
 
     GeneratorMainHandler handler(mOutput, nullptr);
+    // One generator after another: each starts in its turn.
+    handler.mAheadLimit = 0;
     setUpProject(handler, lineTypes, settings);
     const QString folder = mDir.path() + "/out";
     QVERIFY(TestSupport::writeFile(folder + "/gen_vobjdict.c", "old"));
@@ -382,6 +385,55 @@ void tst_GeneratorMainHandler::sequence()
         if (lineTypes.at(line) == 0)
             QVERIFY(mOutput->indexOf(QStringLiteral("Warning line type not set for line %1.").arg(line)) >= 0);
     }
+}
+
+void tst_GeneratorMainHandler::startOrderAhead_data()
+{
+    QTest::addColumn<QList<int>>("lineTypes");
+    QTest::addColumn<bool>("claimOnCanopenLine");
+    QTest::addColumn<QStringList>("expected");
+
+    // gen_mp.c starts first where the address claim its start writes is new
+    // on every line (gen_indices.h leaves it out); the steps that read no
+    // claim start before the DBC file, whose start writes it anew.
+    QTest::newRow("claim new on every line")
+        << QList<int> { 1, 2 } << false
+        << QStringList { "MultiPro:0", "Indices:ml:0,1:claimless", "TextDoc:0:ml", "Html:0:ml", "J1939TextDoc:1:ml",
+                         "J1939Html:1:ml", "ExtDecl:0", "Indication:0", "Csv:0:ml", "Icsv:0:ml", "Eds:0:ml:''", "Dbc:1:ml",
+                         "Define:0:j1939=1:mp=1" };
+    // A claim the CANopen line has already would be seen by gen_indices.h:
+    // gen_mp.c waits for its turn.
+    QTest::newRow("claim already on the CANopen line")
+        << QList<int> { 1, 2 } << true
+        << QStringList { "Indices:ml:0,1", "TextDoc:0:ml", "Html:0:ml", "ExtDecl:0", "Indication:0", "Csv:0:ml",
+                         "Icsv:0:ml", "Eds:0:ml:''", "MultiPro:0", "J1939TextDoc:1:ml", "J1939Html:1:ml", "Dbc:1:ml",
+                         "Define:0:j1939=1:mp=1" };
+}
+
+void tst_GeneratorMainHandler::startOrderAhead()
+{
+    QFETCH(QList<int>, lineTypes);
+    QFETCH(bool, claimOnCanopenLine);
+    QFETCH(QStringList, expected);
+
+    GeneratorMainHandler handler(mOutput, nullptr);
+    handler.mAheadLimit = 8;
+    setUpProject(handler, lineTypes, {});
+    if (claimOnCanopenLine)
+        QVERIFY(handler.database()->addPGN(0, AddressClaim::Pgn, AddressClaim::record()));
+
+    const Run run = generate(handler);
+    QCOMPARE(run.result, GeneratorMainHandler::GenerationFinished);
+    QCOMPARE(RecordingGenerator::sRecords.join(" "), expected.join(" "));
+    // The log keeps the sequence.
+    const int indices = mOutput->indexOf(QStringLiteral("Generation of gen_indices.h in %1/out started").arg(mDir.path()));
+    const int multiPro = mOutput->indexOf(QStringLiteral("Generation of gen_mp.c in %1/out started").arg(mDir.path()));
+    const int dbc = mOutput->indexOf(QStringLiteral("Generation of DBC_file in %1/out started").arg(mDir.path()));
+    const int extDecl = mOutput->indexOf(QStringLiteral("Generation of gen_extern_decl.h in %1/out started").arg(mDir.path()));
+    QVERIFY(indices >= 0);
+    QVERIFY(indices < multiPro);
+    QVERIFY(multiPro < dbc);
+    QVERIFY(dbc < extDecl);
 }
 
 void tst_GeneratorMainHandler::messagesOfARun()
