@@ -4,17 +4,14 @@
 
 #include "generatormainhandler.h"
 #include "generationrun.h"
-#include "maskedoutput.h"
 #include "objectdatabase.h"
 #include "projectbuilder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
 #include <functional>
 
 using BuildProject = std::function<void(ProjectBuilder&)>;
@@ -72,56 +69,6 @@ void canopenProject(ProjectBuilder& p)
     }
 }
 
-QByteArray maskedText(const QByteArray& text, const QString& folder)
-{
-    return MaskedOutput::masked(QString::fromUtf8(text).replace(folder, QStringLiteral("<folder>")).toUtf8());
-}
-
-QString firstDifference(const QString& name, const QByteArray& expected, const QByteArray& actual)
-{
-    const QList<QByteArray> want = expected.split('\n');
-    const QList<QByteArray> got = actual.split('\n');
-    for (int i = 0; i < std::max(want.size(), got.size()); ++i) {
-        const QByteArray a = want.value(i);
-        const QByteArray b = got.value(i);
-        if (a != b)
-            return QStringLiteral("%1 line %2: expected \"%3\", got \"%4\"").arg(name).arg(i + 1).arg(QString::fromUtf8(a), QString::fromUtf8(b));
-    }
-    return name;
-}
-
-struct RunResult
-{
-    QString log;
-    QMap<QString, QByteArray> files;
-};
-
-RunResult runWith(const BuildProject& build, int aheadLimit, const QString& folder)
-{
-    RunResult result;
-    ObjectDataBase db;
-    ProjectBuilder builder(db);
-    build(builder);
-    if (!builder.ok()) {
-        result.log = QStringLiteral("project not built: ") + builder.error();
-        return result;
-    }
-    GenerationRun::CollectingOutput output;
-    GeneratorMainHandler handler(&output, nullptr);
-    handler.mAheadLimit = aheadLimit;
-    handler.setProjectData(&db, folder, QStringLiteral("fixture"));
-    handler.setSkipEdsCheck(true);
-    handler.setHideProgress(true);
-    handler.generate(true);
-    result.log = QString::fromUtf8(maskedText(output.getLogging().toUtf8(), folder));
-    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
-        QFile file(folder + QLatin1Char('/') + name);
-        if (file.open(QIODevice::ReadOnly))
-            result.files.insert(name, maskedText(file.readAll(), folder));
-    }
-    return result;
-}
-
 } // namespace
 
 class tst_GenerationAhead : public QObject
@@ -152,18 +99,18 @@ void tst_GenerationAhead::sameAsOneAfterAnother()
     QTemporaryDir aheadDir;
     QVERIFY(serialDir.isValid() && aheadDir.isValid());
 
-    const RunResult serial = runWith(build, 0, serialDir.path());
+    const GenerationRun::MaskedRun serial = GenerationRun::runMasked(build, serialDir.path(), 0);
     QVERIFY2(serial.log.contains(QStringLiteral("Generation finished.")), qPrintable(serial.log));
     QVERIFY(serial.files.size() > 5);
     // Repeated: a race shows in some runs only.
     for (int round = 0; round < 3; ++round) {
         QDir(aheadDir.path()).removeRecursively();
         QVERIFY(QDir().mkpath(aheadDir.path()));
-        const RunResult ahead = runWith(build, aheadLimit, aheadDir.path());
+        const GenerationRun::MaskedRun ahead = GenerationRun::runMasked(build, aheadDir.path(), aheadLimit);
         QCOMPARE(ahead.log, serial.log);
         QCOMPARE(ahead.files.keys(), serial.files.keys());
         for (auto it = serial.files.cbegin(); it != serial.files.cend(); ++it)
-            QVERIFY2(ahead.files.value(it.key()) == it.value(), qPrintable(firstDifference(it.key(), it.value(), ahead.files.value(it.key()))));
+            QVERIFY2(ahead.files.value(it.key()) == it.value(), qPrintable(GenerationRun::firstDifference(it.key(), it.value(), ahead.files.value(it.key()))));
     }
 }
 

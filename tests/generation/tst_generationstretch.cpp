@@ -6,7 +6,6 @@
 
 #include "generatormainhandler.h"
 #include "generationrun.h"
-#include "maskedoutput.h"
 #include "objectdatabase.h"
 #include "projectbuilder.h"
 
@@ -65,21 +64,9 @@ void twoCanopenAndJ1939(ProjectBuilder& p)
     p.pgn(2, Tx, 0xFF30, QStringLiteral("Status"), { TestSpn::managed(5030, 5) });
 }
 
-struct StretchResult
-{
-    QString log;
-    QMap<QString, QByteArray> files;
-};
-
-QByteArray stretchMasked(const QByteArray& text, const QString& folder)
-{
-    return MaskedOutput::masked(QString::fromUtf8(text).replace(folder, QStringLiteral("<folder>")).toUtf8());
-}
-
 // A run into a fresh `folder` that holds the stale files a run removes.
-StretchResult runStretchProject(const StretchProject& build, int aheadLimit, const QString& folder)
+GenerationRun::MaskedRun runStretchProject(const StretchProject& build, int aheadLimit, const QString& folder)
 {
-    StretchResult result;
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     for (const char* stale : { "gen_indication.h", "gen_j1939_adapter.c", "j1939_adapter.c" }) {
@@ -87,27 +74,7 @@ StretchResult runStretchProject(const StretchProject& build, int aheadLimit, con
         if (file.open(QIODevice::WriteOnly))
             file.write("/* stale */\n");
     }
-    ObjectDataBase db;
-    ProjectBuilder builder(db);
-    build(builder);
-    if (!builder.ok()) {
-        result.log = QStringLiteral("project not built: ") + builder.error();
-        return result;
-    }
-    GenerationRun::CollectingOutput output;
-    GeneratorMainHandler handler(&output, nullptr);
-    handler.mAheadLimit = aheadLimit;
-    handler.setProjectData(&db, folder, QStringLiteral("fixture"));
-    handler.setSkipEdsCheck(true);
-    handler.setHideProgress(true);
-    handler.generate(true);
-    result.log = QString::fromUtf8(stretchMasked(output.getLogging().toUtf8(), folder));
-    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
-        QFile file(folder + QLatin1Char('/') + name);
-        if (file.open(QIODevice::ReadOnly))
-            result.files.insert(name, stretchMasked(file.readAll(), folder));
-    }
-    return result;
+    return GenerationRun::runMasked(build, folder, aheadLimit);
 }
 
 } // namespace
@@ -147,7 +114,7 @@ void tst_GenerationStretch::laterStepsAsOneAfterAnother()
     QTemporaryDir root;
     QVERIFY(root.isValid());
 
-    const StretchResult serial = runStretchProject(build, 0, root.filePath(QStringLiteral("serial")));
+    const GenerationRun::MaskedRun serial = runStretchProject(build, 0, root.filePath(QStringLiteral("serial")));
     QVERIFY2(serial.log.contains(QStringLiteral("Generation finished.")), qPrintable(serial.log));
     for (const QString& name : expected)
         QVERIFY2(serial.files.contains(name), qPrintable(name + QStringLiteral(" missing; files: ") + serial.files.keys().join(QLatin1Char(' '))));
@@ -155,11 +122,12 @@ void tst_GenerationStretch::laterStepsAsOneAfterAnother()
         QVERIFY2(!serial.files.contains(name), qPrintable(name));
     // Repeated: a race shows in some runs only.
     for (int round = 0; round < 3; ++round) {
-        const StretchResult ahead = runStretchProject(build, 6, root.filePath(QStringLiteral("ahead")));
+        const GenerationRun::MaskedRun ahead = runStretchProject(build, 6, root.filePath(QStringLiteral("ahead")));
         QCOMPARE(ahead.log, serial.log);
         QCOMPARE(ahead.files.keys(), serial.files.keys());
         for (auto it = serial.files.cbegin(); it != serial.files.cend(); ++it)
-            QVERIFY2(ahead.files.value(it.key()) == it.value(), qPrintable(it.key()));
+            QVERIFY2(ahead.files.value(it.key()) == it.value(),
+                     qPrintable(GenerationRun::firstDifference(it.key(), it.value(), ahead.files.value(it.key()))));
     }
 }
 

@@ -6,10 +6,18 @@
 //   const QString log = GenerationRun::run(db, folder);   // the check switched off
 
 #include "generatormainhandler.h"
+#include "maskedoutput.h"
 #include "objectdatabase.h"
 #include "outputhandlerbase.h"
+#include "projectbuilder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QString>
+
+#include <algorithm>
+#include <functional>
 
 namespace GenerationRun {
 
@@ -33,6 +41,64 @@ inline QString run(ObjectDataBase& db, const QString& folder, bool disableCheck 
     handler.setHideProgress(true);
     handler.generate(disableCheck);
     return output.getLogging();
+}
+
+// A run's log and the files in its folder, dates and the folder masked.
+struct MaskedRun
+{
+    QString log;
+    QMap<QString, QByteArray> files;
+};
+
+inline QByteArray maskedIn(const QByteArray& text, const QString& folder)
+{
+    return MaskedOutput::masked(QString::fromUtf8(text).replace(folder, QStringLiteral("<folder>")).toUtf8());
+}
+
+// A run with at most `aheadLimit` generators ahead of their turn (0: one
+// after another), the checks switched off.
+inline MaskedRun runMasked(ObjectDataBase& db, const QString& folder, int aheadLimit)
+{
+    MaskedRun result;
+    CollectingOutput output;
+    GeneratorMainHandler handler(&output, nullptr);
+    handler.mAheadLimit = aheadLimit;
+    handler.setProjectData(&db, folder, QStringLiteral("fixture"));
+    handler.setSkipEdsCheck(true);
+    handler.setHideProgress(true);
+    handler.generate(true);
+    result.log = QString::fromUtf8(maskedIn(output.getLogging().toUtf8(), folder));
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (file.open(QIODevice::ReadOnly))
+            result.files.insert(name, maskedIn(file.readAll(), folder));
+    }
+    return result;
+}
+
+// The same for a project `build` makes in a database of its own.
+inline MaskedRun runMasked(const std::function<void(ProjectBuilder&)>& build, const QString& folder, int aheadLimit)
+{
+    ObjectDataBase db;
+    ProjectBuilder builder(db);
+    build(builder);
+    if (!builder.ok())
+        return { QStringLiteral("project not built: ") + builder.error(), {} };
+    return runMasked(db, folder, aheadLimit);
+}
+
+// "name line N: expected "...", got "..."" for the first line that differs.
+inline QString firstDifference(const QString& name, const QByteArray& expected, const QByteArray& actual)
+{
+    const QList<QByteArray> want = expected.split('\n');
+    const QList<QByteArray> got = actual.split('\n');
+    for (int i = 0; i < std::max(want.size(), got.size()); ++i) {
+        const QByteArray a = want.value(i);
+        const QByteArray b = got.value(i);
+        if (a != b)
+            return QStringLiteral("%1 line %2: expected \"%3\", got \"%4\"").arg(name).arg(i + 1).arg(QString::fromUtf8(a), QString::fromUtf8(b));
+    }
+    return name;
 }
 
 } // namespace GenerationRun
