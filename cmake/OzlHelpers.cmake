@@ -78,11 +78,13 @@ function(ozl_test_unity_build name)
 endfunction()
 
 # ozl_test_precompile_headers(<test>)
-# The tests share a precompiled <QtTest> (all of QtCore and the test
-# library): one for each combination of the Qt modules that change what it
-# brings (Gui, Network), built once by a small program of its own and reused
-# by every test that links the same of them. Tests that link Widgets (directly
-# or through a whole-archive link) compile without one.
+# The tests share a precompiled <QTest> (the test library's core, not the
+# <QtTest> umbrella that pulls in all of QtCore: sources include the rest of
+# what they use): one for each combination of the Qt modules that change what it
+# brings (Gui, Widgets, Network), built once by a small program of its own and reused
+# by every test that links the same of them (Widgets too, also through a
+# whole-archive link: with <QTest> alone, measured, a GUI source compiles in
+# 0.5-4 CPU-s less than without a precompiled header).
 function(ozl_test_precompile_headers name)
     set(todo ${name})
     set(seen)
@@ -124,12 +126,6 @@ function(ozl_test_precompile_headers name)
     endwhile()
     list(SORT modules)
     list(REMOVE_DUPLICATES modules)
-    # Loading a precompiled header that holds the widget headers costs more
-    # (page faults of a ~200 MB file) than parsing them: measured, the GUI
-    # tests compile faster without one.
-    if("Widgets" IN_LIST modules)
-        return()
-    endif()
     string(REPLACE ";" "_" key "core;${modules}")
     string(REGEX REPLACE "_$" "" key "${key}")
     string(TOLOWER ${key} key)
@@ -143,7 +139,7 @@ function(ozl_test_precompile_headers name)
         set_target_properties(${donor} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
         list(TRANSFORM modules PREPEND Qt6::)
         target_link_libraries(${donor} PRIVATE Qt6::Test ${modules})
-        target_precompile_headers(${donor} PRIVATE <QtTest>)
+        target_precompile_headers(${donor} PRIVATE <QTest>)
     endif()
     target_precompile_headers(${name} REUSE_FROM ${donor})
     # moc's file of a test is empty unless one of its headers has a

@@ -6,7 +6,7 @@
 
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 class TestChangeBatch : public QObject
 {

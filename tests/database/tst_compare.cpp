@@ -7,7 +7,7 @@
 
 #include <QLoggingCategory>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 using Node = ObjectDataBase::NODE_DATA_T;
 

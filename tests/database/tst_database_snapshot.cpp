@@ -8,8 +8,8 @@
 
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 
 #include <functional>
 #include <memory>

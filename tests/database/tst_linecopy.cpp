@@ -7,7 +7,7 @@
 #include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

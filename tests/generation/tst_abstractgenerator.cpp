@@ -2,7 +2,8 @@
 #include "objectdatabase.h"
 #include "testsupport.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <QSemaphore>
 

@@ -2,7 +2,8 @@
 #include "helperproject.h"
 #include "testsupport.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 Q_DECLARE_METATYPE(Settings)
 

@@ -4,7 +4,8 @@
 #include "testsupport.h"
 #include "udssiddefinitions.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 Q_DECLARE_METATYPE(Settings)
 

@@ -2,7 +2,7 @@
 #include "testsupport.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 class tst_CppOutputConverter : public QObject
 {

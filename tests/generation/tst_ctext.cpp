@@ -1,7 +1,7 @@
 #include "ctext.h"
 #include "testsupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_CText : public QObject
 {

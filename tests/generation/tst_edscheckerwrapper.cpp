@@ -1,7 +1,8 @@
 #include "edscheckerwrapper.h"
 #include "testsupport.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class tst_EdsCheckerWrapper : public QObject
 {

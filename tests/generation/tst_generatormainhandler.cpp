@@ -12,7 +12,8 @@
 #include "testsupport.h"
 #include "toolsettings.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 namespace {
 

@@ -2,7 +2,9 @@
 #include "objectdatabase.h"
 #include "toolsettings.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
 
 // A checker whose CANopen line check reports what the test asks for and
 // whose project check finds nothing.

@@ -5,7 +5,9 @@
 #include "testsupport.h"
 #include "toolsettings.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
 
 // Records what the processor asks of the progress display.
 class RecordingProgressHandler : public PostGenProgressHandler

@@ -6,7 +6,8 @@
 #include "projectoptions.h"
 #include "settingscatalogue.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 using Options = ProjectOptions;
 using Type = ProjectOptions::LineType;

@@ -1,4 +1,6 @@
-#include <QtTest>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
 
 #include <sys/file.h>
 

@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QProcess>
+#include <QTest>
 
 #include <fennixseams.h>
 #include <helpviewerdialog.h>

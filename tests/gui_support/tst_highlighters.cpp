@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include <ansichighlighter.h>
 #include <dbchighlighter.h>

@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <clickablelineedit.h>
 #include <customlineedit.h>

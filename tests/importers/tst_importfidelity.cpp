@@ -17,9 +17,10 @@
 #include "rawcandbcimporter.h"
 #include "testfixtures.h"
 
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // Imports keep what real files say: a DBC file imported, saved, written
 // again and read back has every signal the project can hold on the same

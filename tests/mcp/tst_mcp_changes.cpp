@@ -6,7 +6,7 @@
 
 #include <QLoggingCategory>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

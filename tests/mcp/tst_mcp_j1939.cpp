@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

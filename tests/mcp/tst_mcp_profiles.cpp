@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "mcptoolharness.h"
 
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "canopenobjectvalue.h"
 #include "j1939value.h"

@@ -19,7 +19,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
-#include <QtTest>
+#include <QTest>
 
 namespace TestFixtures {
 

@@ -1,4 +1,7 @@
-#include <QtTest>
+#include <QDirIterator>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
 
 #include "helper.h"
 

@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // Result codes and DBC text of the CAN database library.
 class TestCanDb : public QObject

@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The J1939 DBC file of a fixture line, read back by an independent DBC parser.
 class TestDbcGenerator : public QObject

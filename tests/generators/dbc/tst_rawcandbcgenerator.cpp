@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The raw CAN and the J1939 DBC files of one J1939 + CAN line, each read back
 // by an independent DBC parser, and the raw CAN writer's own rules.

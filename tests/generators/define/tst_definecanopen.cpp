@@ -14,10 +14,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
-#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QThread>
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // A whole generation run over lines of mixed types: every documentation
 // writer is available, keeps its own file and reports a file it could not

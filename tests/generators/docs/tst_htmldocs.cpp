@@ -9,7 +9,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The HTML pages of CANopen and J1939 lines: well-formed for an HTML parser,
 // every table-of-contents link with its target, project text escaped.

@@ -6,7 +6,7 @@
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The CSV and ICSV object lists: value column, quoting, field counts read
 // by Python's csv module, and the way back through the CSV importer.

@@ -3,7 +3,7 @@
 #include "guitestsupport.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using State = ProjectComparison::State;
 using Entry = ProjectComparison::Entry;

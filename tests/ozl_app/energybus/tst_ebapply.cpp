@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace ebfixture;
 

@@ -5,7 +5,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include "objectdatabase.h"
 
 #include <QComboBox>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBox>
-#include <QtTest>
 
 #include <memory>
 

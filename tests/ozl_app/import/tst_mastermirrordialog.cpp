@@ -10,15 +10,15 @@
 
 #include <QAction>
 #include <QFile>
-#include <QMenu>
-#include <QTreeWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 

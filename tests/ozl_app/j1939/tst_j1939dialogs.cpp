@@ -15,8 +15,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
 
 using namespace j1939fixture;
 

@@ -6,8 +6,8 @@
 #include "windowfixture.h"
 
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
 
 using namespace j1939fixture;
 

@@ -5,7 +5,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 using namespace j1939fixture;
 

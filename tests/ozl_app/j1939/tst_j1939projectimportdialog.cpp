@@ -21,8 +21,8 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBox>
-#include <QtTest>
 
 #include <memory>
 

@@ -20,9 +20,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QTreeWidgetItem>
-#include <QtTest>
 
 #include <functional>
 #include <memory>

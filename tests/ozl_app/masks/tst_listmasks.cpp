@@ -16,8 +16,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QWheelEvent>
-#include <QtTest>
 
 #include <algorithm>
 #include <functional>

@@ -9,7 +9,7 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -22,16 +22,16 @@
 #include "masks/versioninformationmaskform.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

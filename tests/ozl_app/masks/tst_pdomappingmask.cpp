@@ -10,7 +10,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -18,7 +18,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -4,9 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
-#include <QtTest>
 
 class TestGeneratorOutputForm : public QObject
 {

@@ -2,7 +2,7 @@
 #include "uidefinitionreader.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class TestUIDefinitionReader : public QObject
 {

@@ -16,10 +16,10 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QWheelEvent>
-#include <QtTest>
 
 #include <functional>
 #include <memory>

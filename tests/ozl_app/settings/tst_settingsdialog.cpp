@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -33,10 +33,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolBox>
 #include <QTreeWidgetItem>
-#include <QtTest>
 
 #include <memory>
 

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 class TestLineDialogs : public QObject
 {

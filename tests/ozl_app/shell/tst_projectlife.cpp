@@ -15,21 +15,21 @@
 #include "undomanager.h"
 #include "windowfixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
-#include <QAbstractButton>
 #include <QMimeData>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
-#include <QtTest>
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
 #include <QWheelEvent>
-#include <QtTest>
 
 #include <memory>
 

@@ -30,6 +30,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -40,7 +41,6 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWidgetAction>
-#include <QtTest>
 
 #include <memory>
 

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolBox>
 #include <QVBoxLayout>
-#include <QtTest>
 
 namespace {
 

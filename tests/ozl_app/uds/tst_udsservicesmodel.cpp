@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
