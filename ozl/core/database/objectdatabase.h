@@ -243,12 +243,20 @@ public:
     // touches the rows of that line, the project counter every other write
     // (nodes, settings, tables the snapshot does not hold, whole reloads).
     // While both stay as they were, what the readers of the line answer
-    // stays as it was. Zero without a snapshot.
+    // stays as it was. `rows` counts those project changes that may have
+    // touched the rows of every line (attaching, whole reloads, rollbacks,
+    // unknown tables): while it and the line counter stay, the line's rows
+    // are as they were, whatever changed in nodes and settings. Zero
+    // without a snapshot.
     struct ChangeCount
     {
         quint64 project = 0;
         quint64 line = 0;
-        bool operator==(const ChangeCount& other) const { return project == other.project && line == other.line; }
+        quint64 rows = 0;
+        bool operator==(const ChangeCount& other) const
+        {
+            return project == other.project && line == other.line && rows == other.rows;
+        }
         bool operator!=(const ChangeCount& other) const { return !(*this == other); }
     };
     ChangeCount snapshotChanges(quint8 line) const;
@@ -1085,6 +1093,7 @@ private:
     int mSnapshotAttachments = 0;
     mutable quint64 mSnapshotSerial = 0;  // counts the drops
     mutable quint64 mProjectChanges = 0;
+    mutable quint64 mRowChanges = 0;  // ChangeCount::rows
     mutable QHash<quint8, quint64> mLineChanges;
     // Per line: the changes of single units by part (snapshotUnitChanges).
     struct LineUnitChanges

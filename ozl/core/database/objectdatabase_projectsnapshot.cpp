@@ -68,6 +68,7 @@ void ObjectDataBase::attachSnapshot()
         ++mSnapshotSerial;
         // Nothing was counted while no snapshot was attached.
         countSnapshotChange(-1);
+        ++mRowChanges;
         mSnapshotActive.storeRelease(1);
     }
 }
@@ -92,7 +93,7 @@ ObjectDataBase::ChangeCount ObjectDataBase::snapshotChanges(quint8 line) const
     QReadLocker locker(&mSnapshotLock);
     if (!mSnapshot)
         return ChangeCount();
-    return ChangeCount{mProjectChanges, mLineChanges.value(line)};
+    return ChangeCount{mProjectChanges, mLineChanges.value(line), mRowChanges};
 }
 
 int ObjectDataBase::snapshotRowCount(quint8 line) const
@@ -578,7 +579,12 @@ void ObjectDataBase::dropSnapshotParts(int parts, int line) const
         return;
     ++mSnapshotSerial;
     const int lineParts = parts & ProjectSnapshot::AllLineParts;
-    countSnapshotChange((parts & ~ProjectSnapshot::AllLineParts) ? -1 : line);
+    const bool global = (parts & ~ProjectSnapshot::AllLineParts) != 0;
+    countSnapshotChange(global ? -1 : line);
+    if (lineParts && line < 0)
+        ++mRowChanges;
+    else if (lineParts && global)
+        countSnapshotChange(line);
     const auto dropLine = [lineParts](ProjectSnapshot::Line& target) {
         target.loaded &= ~lineParts;
         target.absent &= ~lineParts;
