@@ -28,6 +28,9 @@ bool ObjectDataBase::addNode(quint8 nodeId, NODE_DATA_T data)
 {
     if (isBlocked())
         return false;
+    // The hundred or so statements share one transaction; what they wrote
+    // stays also when one of them fails, as without it.
+    Savepoint batch(this, Savepoint::uniqueName(QStringLiteral("add_node")));
 
     QSqlQuery query = newQuery();
     if (queryExec(query, QStringLiteral("select * from Nodes where nodeId = %1").arg(nodeId))) {
@@ -89,6 +92,8 @@ bool ObjectDataBase::addNode(quint8 nodeId, NODE_DATA_T data)
         for (UDS::SID sid : defaultUdsServices)
             setUDSServiceSessions(nodeId, sid, QStringLiteral("1"));
     }
+    query.finish();
+    batch.release();
 
     notify(NodeChanged, nodeId);
     return result;
@@ -99,6 +104,7 @@ bool ObjectDataBase::deleteNode(quint8 nodeId)
     if (isBlocked())
         return false;
 
+    Savepoint batch(this, Savepoint::uniqueName(QStringLiteral("delete_node")));
     QSqlQuery query = newQuery();
     static const char* const lineTables[] = {"Objects", "SubObjects", "PGNs", "SPNs",
                                              "CANIDs", "DataElements", "UDSSettings"};
@@ -112,6 +118,8 @@ bool ObjectDataBase::deleteNode(quint8 nodeId)
     removeLineJ1939Settings(nodeId);
 
     queryExec(query, QStringLiteral("delete from Connections where prodnode = %1 OR connode = %1").arg(nodeId));
+    query.finish();
+    batch.release();
 
     notify(NodeRemoved, nodeId);
     return result;
