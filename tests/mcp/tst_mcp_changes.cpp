@@ -19,12 +19,15 @@ const QJsonValue kTx = QStringLiteral("Transmit");
 // signal without variable name; two objects with one variable name, a
 // default value that is no number, a name with a script expression; a PGN
 // longer than 64 bits without a transport protocol).
-QString makeProject(const QString& path)
+// `general`: further GeneralSettings items.
+QString makeProject(const QString& path, const QMap<QString, QString>& general)
 {
     ObjectDataBase db;
     if (!db.createNewDataBase())
         return QString();
     bool ok = true;
+    for (auto it = general.cbegin(); it != general.cend(); ++it)
+        ok = ok && db.setGeneralSetting(it.key(), it.value());
     for (quint8 line : {1, 2})
         ok = ok && db.addNode(line, ObjectDataBase::NODE_DATA_T());
     ok = ok && db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1"))
@@ -78,6 +81,8 @@ QString makeProject(const QString& path)
 
 } // namespace
 
+using Settings = QMap<QString, QString>;
+
 Q_DECLARE_METATYPE(QList<Step>)
 
 class TestMcpChanges : public QObject
@@ -100,6 +105,7 @@ private slots:
 void TestMcpChanges::repliesAsWithAWholeCheck_data()
 {
     QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<Settings>("general");
     const auto step = [](const char* tool, const QJsonObject& arguments) { return Step(QLatin1String(tool), arguments); };
 
     QTest::newRow("J1939 line") << QList<Step>{
@@ -112,7 +118,7 @@ void TestMcpChanges::repliesAsWithAWholeCheck_data()
         step("add_spn", {{"line", 1}, {"pgn", 0xFF00}, {"direction", kTx}, {"spn", 10}, {"name", "Again"}, {"dataType", 5}, {"varname", "fixed"}}),
         step("delete_pgn", {{"line", 1}, {"pgn", 0xFF00}, {"direction", kTx}}),
         step("check_model", {}),
-    };
+    } << Settings{};
     QTest::newRow("raw CAN line") << QList<Step>{
         step("delete_data_element", {{"line", 2}, {"canId", 0x102}, {"direction", kTx}, {"number", 0}}),
         step("add_data_element", {{"line", 2}, {"canId", 0x102}, {"direction", kTx}, {"number", 0}, {"name", "Named"}, {"dataType", 5}, {"varname", "named"}}),
@@ -120,7 +126,7 @@ void TestMcpChanges::repliesAsWithAWholeCheck_data()
         step("add_data_element", {{"line", 2}, {"canId", 0x1FF}, {"direction", kTx}, {"number", 1}, {"name", "Overlap"}, {"dataType", 5}, {"varname", "signal_0"}}),
         step("delete_data_element", {{"line", 2}, {"canId", 0x100}, {"direction", kTx}, {"number", 0}}),
         step("delete_can_id", {{"line", 2}, {"canId", 0x101}, {"direction", kTx}}),
-    };
+    } << Settings{};
     QTest::newRow("objects beside findings") << QList<Step>{
         step("set_subindex_value", {{"line", 0}, {"index", 0x2003}, {"sub", 0}, {"defaultValue", "1"}}),
         step("set_subindex_value", {{"line", 0}, {"index", 0x2002}, {"sub", 0}, {"defaultValue", "2"}}),
@@ -129,13 +135,13 @@ void TestMcpChanges::repliesAsWithAWholeCheck_data()
         step("copy_index", {{"srcLine", 0}, {"srcIndex", 0x2000}, {"destLine", 0}, {"destIndex", 0x1FFF}}),
         step("delete_index", {{"line", 0}, {"index", 0x2000}}),
         step("delete_index", {{"line", 0}, {"index", 0x1FFF}}),
-    };
+    } << Settings{};
     QTest::newRow("groups beside a long one") << QList<Step>{
         step("add_spn", {{"line", 1}, {"pgn", 0xFF00}, {"direction", kTx}, {"spn", 40}, {"name", "Twin"}, {"dataType", 5}, {"varname", "wide_1"}}),
         step("delete_spn", {{"line", 1}, {"pgn", 0xFF02}, {"direction", kTx}, {"spn", 101}}),
         step("delete_spn", {{"line", 1}, {"pgn", 0xFF02}, {"direction", kTx}, {"spn", 102}}),
         step("add_spn", {{"line", 1}, {"pgn", 0xFF01}, {"direction", kTx}, {"spn", 41}, {"name", "Plain"}, {"dataType", 5}, {"varname", "plain"}}),
-    };
+    } << Settings{};
     QTest::newRow("object dictionary") << QList<Step>{
         step("add_index", {{"line", 0}, {"index", 0x1018}, {"name", "Identity"}, {"objectType", "Record"}, {"dataType", 7}}),
         step("add_subindex", {{"line", 0}, {"index", 0x1018}, {"sub", 1}, {"name", "Vendor-ID"}, {"dataType", 7}, {"defaultValue", ""}}),
@@ -144,7 +150,7 @@ void TestMcpChanges::repliesAsWithAWholeCheck_data()
         step("copy_index", {{"srcLine", 0}, {"srcIndex", 0x2001}, {"destLine", 0}, {"destIndex", 0x2002}}),
         step("delete_subindex", {{"line", 0}, {"index", 0x2001}, {"sub", 0}}),
         step("delete_index", {{"line", 0}, {"index", 0x1001}}),
-    };
+    } << Settings{};
     // The repeated-name findings follow the first place of a name as it
     // moves to an earlier or later unit or goes.
     QTest::newRow("first place of a variable name moves") << QList<Step>{
@@ -165,24 +171,85 @@ void TestMcpChanges::repliesAsWithAWholeCheck_data()
         step("delete_index", {{"line", 0}, {"index", 0x2000}}),
         step("delete_subindex", {{"line", 0}, {"index", 0x2001}, {"sub", 0}}),
         step("check_model", {}),
-    };
+    } << Settings{};
     QTest::newRow("lines and settings") << QList<Step>{
         step("add_line", {{"line", 3}, {"lineType", "J1939"}}),
         step("add_spn", {{"line", 1}, {"pgn", 0xFF02}, {"direction", kTx}, {"spn", 30}, {"name", "More"}, {"dataType", 5}, {"varname", "more"}}),
         step("delete_line", {{"line", 3}}),
         step("add_pgn", {{"line", 1}, {"pgn", 0xEA00}, {"direction", kTx}, {"name", "Stack PGN"}}),
-    };
+    } << Settings{};
+
+    // Lines added and deleted keep the findings of the other lines' units;
+    // a line number used again starts empty, with the findings of its type.
+    QTest::newRow("a line of each type") << QList<Step>{
+        step("add_line", {{"line", 3}, {"lineType", "CANopen"}}),
+        step("add_index", {{"line", 3}, {"index", 0x2000}, {"name", ""}, {"objectType", "Variable"}, {"dataType", 7}}),
+        step("add_line", {{"line", 4}, {"lineType", "J1939"}}),
+        step("add_pgn", {{"line", 4}, {"pgn", 0xFF00}, {"direction", kTx}, {"name", "Group"}}),
+        step("add_line", {{"line", 5}, {"lineType", "RawCAN"}}),
+        step("add_can_id", {{"line", 5}, {"canId", 0x900}, {"direction", kTx}, {"name", "No extended flag"}}),
+        step("add_line", {{"line", 6}, {"lineType", "CANopen+J1939"}}),
+        step("add_line", {{"line", 7}, {"lineType", "CANopen+RawCAN"}}),
+        step("add_line", {{"line", 8}, {"lineType", "J1939+RawCAN"}}),
+        step("add_pgn", {{"line", 8}, {"pgn", 0xFF00}, {"direction", kTx}, {"name", ""}}),
+        step("add_spn", {{"line", 8}, {"pgn", 0xFF00}, {"direction", kTx}, {"spn", 10}, {"name", "Value"}, {"dataType", 5}, {"varname", ""}}),
+        step("set_subindex_value", {{"line", 0}, {"index", 0x2002}, {"sub", 0}, {"defaultValue", "3"}}),
+        step("delete_line", {{"line", 6}}),
+        step("check_model", {}),
+    } << Settings{};
+    QTest::newRow("first line deleted, its number used again") << QList<Step>{
+        step("delete_line", {{"line", 0}}),
+        step("add_line", {{"line", 0}, {"lineType", "RawCAN"}}),
+        step("add_can_id", {{"line", 0}, {"canId", 0x100}, {"direction", kTx}, {"name", "Message 0"}}),
+        step("add_data_element", {{"line", 0}, {"canId", 0x100}, {"direction", kTx}, {"number", 0}, {"name", "Signal"}, {"dataType", 5}, {"varname", ""}}),
+        step("delete_line", {{"line", 0}}),
+        step("add_line", {{"line", 0}, {"lineType", "CANopen"}}),
+        step("check_model", {}),
+    } << Settings{};
+    QTest::newRow("middle line deleted and added again") << QList<Step>{
+        step("delete_line", {{"line", 1}}),
+        step("set_index_name", {{"line", 0}, {"index", 0x2003}, {"name", ""}}),
+        step("add_line", {{"line", 1}, {"lineType", "J1939"}}),
+        step("add_pgn", {{"line", 1}, {"pgn", 0xFF02}, {"direction", kTx}, {"name", "Group 2"}}),
+        step("add_spn", {{"line", 1}, {"pgn", 0xFF02}, {"direction", kTx}, {"spn", 12}, {"name", "Value 2"}, {"dataType", 5}, {"varname", "value_2"}}),
+        step("delete_line", {{"line", 2}}),
+        step("check_model", {}),
+    } << Settings{};
+    QTest::newRow("last line deleted") << QList<Step>{
+        step("delete_line", {{"line", 2}}),
+        step("delete_spn", {{"line", 1}, {"pgn", 0xFF01}, {"direction", kTx}, {"spn", 11}}),
+        step("add_line", {{"line", 2}, {"lineType", "RawCAN"}}),
+        step("add_can_id", {{"line", 2}, {"canId", 0x101}, {"direction", kTx}, {"name", "Message 1"}}),
+        step("delete_line", {{"line", 1}}),
+        step("delete_line", {{"line", 2}}),
+        step("check_model", {}),
+    } << Settings{};
+    // EMCY routing needs a producer (0x1014) and a consumer (0x1028) on any
+    // of the CANopen lines: the finding comes and goes with other lines.
+    QTest::newRow("EMCY routing across lines") << QList<Step>{
+        step("add_line", {{"line", 3}, {"lineType", "CANopen"}}),
+        step("add_index", {{"line", 3}, {"index", 0x1014}, {"name", "COB-ID EMCY"}, {"objectType", "Variable"}, {"dataType", 7}}),
+        step("add_index", {{"line", 0}, {"index", 0x1028}, {"name", "Emergency consumer"}, {"objectType", "Array"}, {"dataType", 7}}),
+        step("add_subindex", {{"line", 0}, {"index", 0x1028}, {"sub", 1}, {"name", "Consumer 1"}, {"dataType", 7}, {"defaultValue", "0"}}),
+        step("check_model", {}),
+        step("delete_line", {{"line", 3}}),
+        step("add_line", {{"line", 4}, {"lineType", "CANopen"}}),
+        step("add_index", {{"line", 4}, {"index", 0x1014}, {"name", "COB-ID EMCY"}, {"objectType", "Variable"}, {"dataType", 7}}),
+        step("delete_line", {{"line", 4}}),
+        step("check_model", {}),
+    } << Settings{{"emcy_routing", "1"}};
 }
 
 void TestMcpChanges::repliesAsWithAWholeCheck()
 {
     QFETCH(QList<Step>, steps);
+    QFETCH(Settings, general);
     QTemporaryDir folder;
     McpToolHarness reusing;
     McpToolHarness checkingAll;
     checkingAll.app().setCheckReuse(false);
-    QVERIFY(reusing.open(makeProject(folder.filePath(QStringLiteral("a.pxap")))));
-    QVERIFY(checkingAll.open(makeProject(folder.filePath(QStringLiteral("b.pxap")))));
+    QVERIFY(reusing.open(makeProject(folder.filePath(QStringLiteral("a.pxap")), general)));
+    QVERIFY(checkingAll.open(makeProject(folder.filePath(QStringLiteral("b.pxap")), general)));
     // Both start from the findings of a first check.
     QCOMPARE(McpToolHarness::text(reusing.call(QStringLiteral("check_model"), {})),
              McpToolHarness::text(checkingAll.call(QStringLiteral("check_model"), {})));

@@ -9,11 +9,11 @@ bool CheckMemo::beginLine(ObjectDataBase* database, quint8 line, int part, const
     }
     const ObjectDataBase::ChangeCount count = database->snapshotChanges(line);
     Line& entry = mLines[line];
-    if (entry.database != database || entry.projectCount != count.project || entry.part != part
+    if (entry.database != database || entry.rowsCount != count.rows || entry.part != part
         || entry.context != context) {
         entry = Line();
         entry.database = database;
-        entry.projectCount = count.project;
+        entry.rowsCount = count.rows;
         entry.part = part;
         entry.context = context;
     }
@@ -58,6 +58,16 @@ void CheckMemo::endLine(bool complete)
         }
     }
     mCurrent = nullptr;
+}
+
+void CheckMemo::keepLines(const QList<quint8>& lines)
+{
+    for (auto it = mLines.begin(); it != mLines.end();) {
+        if (!lines.contains(it.key()))
+            it = mLines.erase(it);
+        else
+            ++it;
+    }
 }
 
 void CheckMemo::clear()

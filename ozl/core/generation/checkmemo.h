@@ -59,8 +59,10 @@ public:
 
     // Begins the check of a line whose units are units of `part` (a
     // ProjectSnapshot::Part). The units held stay only while the database,
-    // its project change count and `context` (whatever else the unit checks
-    // depend on) are as at the last check of the line. False when the
+    // the count of its changes that may touch every line's rows
+    // (ChangeCount::rows) and `context` (every setting the unit checks
+    // read) are as at the last check of the line: added or deleted lines
+    // and other settings keep them. False when the
     // database keeps no counts (no snapshot attached): the memo then holds
     // nothing for the line.
     bool beginLine(ObjectDataBase* database, quint8 line, int part, const QByteArray& context);
@@ -101,13 +103,15 @@ public:
     // Ends the check of the line: units it did not visit go, and the whole
     // line goes when the check stopped half way (`complete` false).
     void endLine(bool complete);
+    // Forgets the lines not in `lines` (deleted ones).
+    void keepLines(const QList<quint8>& lines);
     void clear();
 
 private:
     struct Line
     {
         const ObjectDataBase* database = nullptr;
-        quint64 projectCount = 0;
+        quint64 rowsCount = 0;
         int part = 0;
         QByteArray context;
         QHash<quint64, Unit> units;

@@ -261,6 +261,7 @@ uint MCPMainApp::checkModel(QStringList& messages)
         if (line < 254)
             lines.append(line);
     }
+    mCheckMemo.keepLines(lines);
     // The options stay while the project (settings, lines) counts no change.
     const bool counted = mCheckReuse && db->snapshotAttached();
     const quint64 projectChanges = db->snapshotChanges(0).project;
