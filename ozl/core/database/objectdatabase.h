@@ -230,6 +230,11 @@ public:
     // Reads every part of the attached snapshot now (all lines), in one read
     // transaction; false when no snapshot is attached or a part cannot be read.
     bool loadSnapshot();
+    // Reads `part` (a ProjectSnapshot::Part; `line` for the line parts) now
+    // rather than after the reads that would go to SQL first, for a reader
+    // of many of its rows; true when it is loaded or the line has no such
+    // tables, false without a snapshot or when it cannot be read.
+    bool loadSnapshotPartNow(int part, quint8 line = 0);
     // Reads the Strings table into the text cache unless the cache holds as
     // many texts as the table already.
     void cacheStringsUnlessComplete();

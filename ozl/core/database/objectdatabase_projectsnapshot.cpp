@@ -180,6 +180,26 @@ bool ObjectDataBase::getLineRows(quint8 line, int parts, ProjectSnapshot& rows)
     return true;
 }
 
+bool ObjectDataBase::loadSnapshotPartNow(int part, quint8 line)
+{
+    {
+        QWriteLocker locker(&mSnapshotLock);
+        if (!mSnapshot)
+            return false;
+        if (part & ProjectSnapshot::AllLineParts)
+            mSnapshot->lines[line].missedReads[part] = ProjectSnapshot::ReadsBeforeLoad;
+        else
+            mSnapshot->missedReads[part] = ProjectSnapshot::ReadsBeforeLoad;
+    }
+    bool absent = false;
+    const bool loaded = readSnapshot(part, line, [](const ProjectSnapshot&) {});
+    if (!loaded) {
+        QReadLocker locker(&mSnapshotLock);
+        absent = mSnapshot && (mSnapshot->line(line).absent & part);
+    }
+    return loaded || absent;
+}
+
 bool ObjectDataBase::loadSnapshot()
 {
     if (!snapshotAttached())
@@ -187,24 +207,7 @@ bool ObjectDataBase::loadSnapshot()
     const ReadTransaction read(this);
     // The texts of all rows at once, rather than one statement per text.
     cacheStringsUnlessComplete();
-    const auto force = [this](int part, quint8 line) {
-        {
-            QWriteLocker locker(&mSnapshotLock);
-            if (!mSnapshot)
-                return false;
-            if (part & ProjectSnapshot::AllLineParts)
-                mSnapshot->lines[line].missedReads[part] = ProjectSnapshot::ReadsBeforeLoad;
-            else
-                mSnapshot->missedReads[part] = ProjectSnapshot::ReadsBeforeLoad;
-        }
-        bool absent = false;
-        const bool loaded = readSnapshot(part, line, [](const ProjectSnapshot&) {});
-        if (!loaded) {
-            QReadLocker locker(&mSnapshotLock);
-            absent = mSnapshot && (mSnapshot->line(line).absent & part);
-        }
-        return loaded || absent;
-    };
+    const auto force = [this](int part, quint8 line) { return loadSnapshotPartNow(part, line); };
     const bool ok = force(ProjectSnapshot::Nodes, 0) && force(ProjectSnapshot::Settings, 0);
     const QList<quint8> lines = getNodes();
     std::atomic<bool> linesOk{true};

@@ -1,6 +1,7 @@
 #include "projectoptions.h"
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 #include "settingkeys.h"
 
 #include <QSet>
@@ -573,6 +574,9 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db, QStringList* faults)
     ProjectOptions options;
     if (!db)
         return options;
+    // Hundreds of reads: from the snapshot, when one is attached.
+    if (db->snapshotAttached())
+        db->loadSnapshotPartNow(ProjectSnapshot::Settings);
     Reader r(db, faults);
     constexpr Table G = Table::General;
     constexpr Table J = Table::J1939;
