@@ -285,8 +285,23 @@ bool ObjectDataBase::setDescriptionSetting(QString item, QString value)
 void ObjectDataBase::addDefaultDescriptionSettings(quint8 line)
 {
     setDescriptionLine(line);
-    for (const DefaultItem& entry : defaultDescriptionItems)
-        addDescriptionSettingIfMissing(QLatin1String(entry.item), QLatin1String(entry.value));
+    // The items there read once, the missing ones written in one insert.
+    const QStringList present = getDescriptionSettingItems();
+    QSet<QString> existing(present.cbegin(), present.cend());
+    QString statement = QStringLiteral("insert into DescriptionSettings values");
+    QVariantList values;
+    for (const DefaultItem& entry : defaultDescriptionItems) {
+        const QString stored = descriptionItem(QLatin1String(entry.item));
+        if (existing.contains(stored))
+            continue;
+        existing.insert(stored);
+        statement += values.isEmpty() ? QStringLiteral("(?,?)") : QStringLiteral(",(?,?)");
+        values << nonNull(stored) << nonNull(QLatin1String(entry.value));
+    }
+    if (values.isEmpty())
+        return;
+    QSqlQuery query = newQuery();
+    queryExec(query, statement, values);
 }
 
 bool ObjectDataBase::addDescriptionSettingIfMissing(QString item, QString value)
@@ -359,12 +374,18 @@ void ObjectDataBase::removeLineDescriptionSettings(quint8 line)
 
     const QString suffix = QStringLiteral("_%1").arg(line);
     const QStringList items = getDescriptionSettingItems();
-    QSqlQuery query = newQuery();
+    QString statement = QStringLiteral("DELETE FROM DescriptionSettings WHERE item IN (");
+    QVariantList values;
     for (const QString& item : items) {
         if (!item.endsWith(suffix) || lineZeroDefaults.contains(item))
             continue;
-        queryExec(query, QStringLiteral("DELETE FROM DescriptionSettings WHERE item = ?"), {item});
+        statement += values.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+        values << item;
     }
+    if (values.isEmpty())
+        return;
+    QSqlQuery query = newQuery();
+    queryExec(query, statement + QLatin1Char(')'), values);
 }
 
 void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
