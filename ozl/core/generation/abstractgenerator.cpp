@@ -235,7 +235,7 @@ int AbstractGenerator::startJob(const QString& outputName)
 
 bool AbstractGenerator::beginJob()
 {
-    RunTrace::mark("job", qPrintable(objectName()));
+    RunTrace::mark("job", objectName());
     mRunning = true;
     if (!mDatabase) {
         setGeneratorError(tr("No project database."));
@@ -258,7 +258,7 @@ void AbstractGenerator::finishJob()
         mDatabase->releaseThreadConnection();
     }
     mBlockedDatabase = false;
-    RunTrace::mark("job done", qPrintable(objectName()));
+    RunTrace::mark("job done", objectName());
     mRunning = false;
     if (QThread* thread = mThread.data())
         thread->quit();

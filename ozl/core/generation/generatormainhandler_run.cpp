@@ -430,11 +430,11 @@ GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step
         freeTheWay();
     }
     log(step.startedMessage);
-    RunTrace::mark("turn", qPrintable(generator->objectName()));
+    RunTrace::mark("turn", generator->objectName());
     if (step.eventsBeforeWait)
         QCoreApplication::processEvents();
     generator->waitForFinished();
-    RunTrace::mark("turn done", qPrintable(generator->objectName()));
+    RunTrace::mark("turn done", generator->objectName());
     if (ranAhead) {
         // Its end is logged now, where the sequence would have logged it.
         if (QThread* thread = generator->mThread.data()) {

@@ -6,6 +6,7 @@
 // read and one write.
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,13 @@ inline void mark(const char* what, const char* detail = "")
     if (!enabled())
         return;
     std::fprintf(stderr, "trace %8.2f ms  tid %-6ld %s %s\n", sinceStart(), long(syscall(SYS_gettid)), what, detail);
+}
+
+// The detail is converted only when tracing is on.
+inline void mark(const char* what, const QString& detail)
+{
+    if (enabled())
+        mark(what, detail.toLocal8Bit().constData());
 }
 
 } // namespace RunTrace
