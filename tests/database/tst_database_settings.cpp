@@ -431,25 +431,40 @@ void TestDatabaseSettings::addNodeBufferLine()
 
 void TestDatabaseSettings::deleteNodeSettings_data()
 {
+    QTest::addColumn<quint8>("line");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("known per-line item") << QStringLiteral("nmtmaster") << QStringLiteral("1,0,1") << QStringLiteral("1,1");
-    QTest::newRow("other per-line value") << QStringLiteral("usdo_server_cnt") << QStringLiteral("4, ,6")
+    const quint8 one = 1;
+    const quint8 zero = 0;
+    QTest::newRow("known per-line item") << one << QStringLiteral("nmtmaster") << QStringLiteral("1,0,1")
+                                         << QStringLiteral("1,1");
+    QTest::newRow("other per-line value") << one << QStringLiteral("usdo_server_cnt") << QStringLiteral("4, ,6")
                                           << QStringLiteral("4,6");
-    QTest::newRow("per-line look") << QStringLiteral("custom_key") << QStringLiteral("a,b,c") << QStringLiteral("a,c");
-    QTest::newRow("single element") << QStringLiteral("single") << QStringLiteral("7") << QStringLiteral("7");
-    QTest::newRow("free text with line feed") << QStringLiteral("user_defines")
+    QTest::newRow("per-line look") << one << QStringLiteral("custom_key") << QStringLiteral("a,b,c")
+                                   << QStringLiteral("a,c");
+    QTest::newRow("single element") << one << QStringLiteral("single") << QStringLiteral("7") << QStringLiteral("7");
+    QTest::newRow("free text with line feed") << one << QStringLiteral("user_defines")
                                               << QStringLiteral("#define A(x, y) x\n#define B 1")
                                               << QStringLiteral("#define A(x, y) x\n#define B 1");
-    QTest::newRow("sentence") << QStringLiteral("comment") << QStringLiteral("one, two, three")
+    QTest::newRow("sentence") << one << QStringLiteral("comment") << QStringLiteral("one, two, three")
                               << QStringLiteral("one, two, three");
-    QTest::newRow("more elements than lines") << QStringLiteral("list") << QStringLiteral("a,b,c,d,e")
+    QTest::newRow("more elements than lines") << one << QStringLiteral("list") << QStringLiteral("a,b,c,d,e")
                                               << QStringLiteral("a,b,c,d,e");
+    // A single element is what every line reads: deleting line 0 keeps it for the others.
+    QTest::newRow("line 0, single element") << zero << QStringLiteral("emcy_routing") << QStringLiteral("1")
+                                            << QStringLiteral("1");
+    QTest::newRow("line 0, single text") << zero << QStringLiteral("use_core_headers") << QStringLiteral("V4")
+                                         << QStringLiteral("V4");
+    QTest::newRow("line 0, per-line item of one element") << zero << QStringLiteral("co_node_id")
+                                                          << QStringLiteral("5") << QStringLiteral("5");
+    QTest::newRow("line 0, per-line list") << zero << QStringLiteral("nmtmaster") << QStringLiteral("1,0,1")
+                                           << QStringLiteral("0,1");
 }
 
 void TestDatabaseSettings::deleteNodeSettings()
 {
+    QFETCH(quint8, line);
     QFETCH(QString, item);
     QFETCH(QString, stored);
     QFETCH(QString, expected);
@@ -461,20 +476,23 @@ void TestDatabaseSettings::deleteNodeSettings()
     QVERIFY(db.setGeneralSetting(QStringLiteral("line12type"), QStringLiteral("2")));
     QVERIFY(db.setGeneralSetting(item, stored));
     QVERIFY(db.setJ1939Setting(item, stored));
-    QVERIFY(db.setJ1939Setting(QStringLiteral("line1type"), QStringLiteral("2")));
+    const QString lineType = QStringLiteral("line%1type").arg(line);
+    QVERIFY(db.setJ1939Setting(lineType, QStringLiteral("2")));
 
     QSignalSpy spy(&db, &ObjectDataBase::updateNotify);
-    QVERIFY(db.deleteNode(1));
-    QCOMPARE(changes(spy), QList<ObjectDataBase::ChangeSet>{change(ObjectDataBase::NodeRemoved, 1)});
+    QVERIFY(db.deleteNode(line));
+    QCOMPARE(changes(spy), QList<ObjectDataBase::ChangeSet>{change(ObjectDataBase::NodeRemoved, line)});
 
     QCOMPARE(db.getGeneralSetting(item), expected);
     QCOMPARE(db.getJ1939Setting(item), expected);
-    QVERIFY(!db.existsGeneralSetting(QStringLiteral("line1type")));
-    QVERIFY(!db.getJ1939SettingItems().contains(QStringLiteral("line1type")));
+    QVERIFY(!db.existsGeneralSetting(lineType));
+    QVERIFY(!db.getJ1939SettingItems().contains(lineType));
     QCOMPARE(db.getGeneralSetting(QStringLiteral("line2type")), QStringLiteral("2"));
     QCOMPARE(db.getGeneralSetting(QStringLiteral("line12type")), QStringLiteral("2"));
-    QCOMPARE(db.getNodes(), (QList<quint8>{0, 2}));
-    QCOMPARE(db.getUDSServiceActiveCount(1), quint8(0));
+    QList<quint8> kept{0, 1, 2};
+    kept.removeOne(line);
+    QCOMPARE(db.getNodes(), kept);
+    QCOMPARE(db.getUDSServiceActiveCount(line), quint8(0));
 }
 
 void TestDatabaseSettings::deleteNodeDescriptionItems()

@@ -419,7 +419,9 @@ void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
         if (!perLine)
             continue;
         QStringList elements = row.second.split(QLatin1Char(','));
-        if (elements.size() <= line)
+        // One element serves every line (lines past a list read its last
+        // element): removing it would empty the setting of the lines kept.
+        if (elements.size() <= line || elements.size() == 1)
             continue;
         elements.removeAt(line);
         queryExec(query, QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table),
