@@ -11,4 +11,10 @@ constexpr unsigned long kKeptFreedHeap = 512ul * 1024 * 1024;
 
 void keepFreedHeap();
 
+// Asks for huge pages for the heap of the calling thread, when malloc serves
+// it from a heap of its own (another thread than the main one): its fresh
+// memory then faults in once per 2 MB instead of once per 4 KB. Called at the
+// start of a worker's job; the heap is advised once, whichever threads use it.
+void adviseThreadHeap();
+
 } // namespace HeapRetention

@@ -1,5 +1,6 @@
 #include "abstractgenerator.h"
 
+#include "heapretention.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -236,6 +237,7 @@ int AbstractGenerator::startJob(const QString& outputName)
 bool AbstractGenerator::beginJob()
 {
     RunTrace::mark("job", objectName());
+    HeapRetention::adviseThreadHeap();
     mRunning = true;
     if (!mDatabase) {
         setGeneratorError(tr("No project database."));

@@ -34,13 +34,15 @@
 
 namespace {
 
-// A run allocates and frees some hundred megabytes in short-lived worker
-// threads. Left to the defaults, each thread's arena grows in small steps
-// and gives its memory back, so that every generator writes into fresh
-// pages again, one page fault per 4 KB. Here all threads share the main
-// heap, which is grown once by kGrownHeap, kept, and backed by huge pages
-// where the system allows them: the generators reuse the memory of those
-// before them, and fresh memory faults in once per 2 MB.
+// A run allocates and frees some hundred megabytes, in the main thread and
+// in short-lived worker threads. Left to the defaults, the heaps grow in
+// small steps and give their memory back, so that every generator writes
+// into fresh pages again, one page fault per 4 KB. Here the main heap is
+// grown once by kGrownHeap, kept, and backed by huge pages where the system
+// allows them; each worker gets a heap of its own (one shared heap makes the
+// workers wait for each other's every allocation), kept as well and advised
+// for huge pages at the start of each job (HeapRetention::adviseThreadHeap).
+// The heaps of ended workers serve the workers started after them.
 void keepGenerationHeap()
 {
 #if defined(__GLIBC__)
@@ -50,7 +52,6 @@ void keepGenerationHeap()
         constexpr size_t kGrownHeap = HeapRetention::kKeptFreedHeap / 2;
         constexpr size_t kBlock = 30 * kMiB;  // below the mmap threshold: taken from the heap
         HeapRetention::keepFreedHeap();
-        mallopt(M_ARENA_MAX, 1);
         void* blocks[kGrownHeap / kBlock] = {};
         uintptr_t low = UINTPTR_MAX;
         uintptr_t high = 0;
