@@ -103,11 +103,36 @@ QString IndicesGenerator::toIdentifier(QString text)
     return text;
 }
 
-QString IndicesGenerator::buildName(QString text, const QString& kindPrefix)
+QString IndicesGenerator::buildName(const QString& text, QLatin1String kindPrefix)
 {
-    text = text.toUpper();
-    text.replace(QLatin1Char(' '), QLatin1Char('_'));
-    return toIdentifier(kindPrefix + text);
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            QString name = text.toUpper();
+            name.replace(QLatin1Char(' '), QLatin1Char('_'));
+            return toIdentifier(kindPrefix + name);
+        }
+    }
+    // ASCII text in one pass, as toIdentifier() cleans it: upper case, and
+    // every other character than A-Z and 0-9 (blanks, '_') one '_' per run.
+    QString name;
+    name.reserve(kindPrefix.size() + text.size());
+    const auto add = [&name](char16_t u) {
+        if (u >= 'a' && u <= 'z')
+            u = char16_t(u - ('a' - 'A'));
+        if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'))
+            name.append(QChar(u));
+        else if (!name.endsWith(QLatin1Char('_')))
+            name.append(QLatin1Char('_'));
+    };
+    for (const char c : kindPrefix)
+        add(char16_t(c));
+    for (const QChar c : text)
+        add(c.unicode());
+    if (name.startsWith(QLatin1Char('_')))
+        name.remove(0, 1);
+    if (name.endsWith(QLatin1Char('_')))
+        name.chop(1);
+    return name;
 }
 
 bool IndicesGenerator::outputOpen() const
@@ -115,13 +140,28 @@ bool IndicesGenerator::outputOpen() const
     return mWriter && mWriter->isOpen();
 }
 
-void IndicesGenerator::defineRow(const QString& lead, const QString& name, const QString& value, const QString& comment)
+void IndicesGenerator::defineRow(const char* lead, const QString& prefix, const QString& name, Value value,
+                                 qint64 hexComment)
 {
-    mWriter->print("$lead$$name$\t$value$$comment$\n",
-                   { { "lead", lead },
-                     { "name", name.leftJustified(kNameWidth, QLatin1Char(' ')) },
-                     { "value", value },
-                     { "comment", comment } });
+    CodeWriter& out = *mWriter;
+    out << lead << prefix << name;
+    for (qsizetype pad = name.size(); pad < kNameWidth; ++pad)
+        out << ' ';
+    out << '\t';
+    if (value.form == Value::Hex) {
+        out << "0x";
+        out.hex(value.number);
+    } else {
+        out << value.number;
+    }
+    if (value.form != Value::Plain)
+        out << 'u';
+    if (hexComment >= 0) {
+        out << " /* 0x";
+        out.hex(quint64(hexComment), 4);
+        out << " */";
+    }
+    out << '\n';
 }
 
 QString IndicesGenerator::linePrefix(quint8 line) const
@@ -131,14 +171,13 @@ QString IndicesGenerator::linePrefix(quint8 line) const
     return QString();
 }
 
-QString IndicesGenerator::claimName(const QString& prefix, const QString& name, const QString& value)
+QString IndicesGenerator::claimName(const QString& prefix, const QString& name, Value value)
 {
     QString candidate = name;
     for (int n = 2;; ++n) {
-        // One lookup: a new name is entered with its value at once (values
-        // are never null, so a null slot is one just made).
-        QString& defined = mDefinedValues[prefix + candidate];
-        if (defined.isNull())
+        // One lookup: a new name is entered with its value at once.
+        Value& defined = mDefinedValues[prefix.isEmpty() ? candidate : prefix + candidate];
+        if (defined.form == Value::None)
             defined = value;
         // The same value again is a harmless redefinition.
         if (defined == value)
@@ -175,8 +214,8 @@ void IndicesGenerator::doJob()
     }
     readGenerateML();
     mDefinedValues.clear();
-    mDefinedValues.insert(QStringLiteral("GEN_INDICES_H"), QStringLiteral("1"));
-    mDefinedValues.insert(QStringLiteral("S_NUMBER_OF_ENTRIES"), QStringLiteral("0x0u"));
+    mDefinedValues.insert(QStringLiteral("GEN_INDICES_H"), Value{1, Value::Plain});
+    mDefinedValues.insert(QStringLiteral("S_NUMBER_OF_ENTRIES"), Value{0, Value::Hex});
     qsizetype rows = 0;
     for (const quint8 line : std::as_const(mLineList))
         rows += mDatabase->snapshotRowCount(line);
@@ -190,40 +229,50 @@ void IndicesGenerator::doJob()
     writeFileHeader();
 
     for (const quint8 line : std::as_const(mLineList)) {
-        ProjectSnapshot objects;
-        if (!mDatabase->getLineRows(line, ProjectSnapshot::Objects, objects))
-            objects = ProjectSnapshot();
-        const ProjectSnapshot::Line& rows = objects.line(line);
+        // Each part of the line from the run's snapshot (read from SQL when
+        // there is none); a part whose tables are missing has no rows.
+        const auto lineRows = [this, line](ProjectSnapshot::Part part) {
+            ProjectSnapshot rows;
+            if (!mDatabase->getLineRows(line, part, rows))
+                rows = ProjectSnapshot();
+            return rows;
+        };
+        const ProjectSnapshot objects = lineRows(ProjectSnapshot::Objects);
+        const ProjectSnapshot rawCan = lineRows(ProjectSnapshot::RawCan);
+        const ProjectSnapshot j1939 = lineRows(ProjectSnapshot::J1939);
+        const ProjectSnapshot::Line& objectRows = objects.line(line);
         mNameCounts.clear();
         mNameCounts.reserve(mDatabase->snapshotRowCount(line) + 16);
-        for (auto object = rows.objects.lowerBound(0x1000); object != rows.objects.cend(); ++object) {
+        for (auto object = objectRows.objects.lowerBound(0x1000); object != objectRows.objects.cend(); ++object) {
             if (mAbort) {
                 qDebug() << "Generation aborted";
                 break;
             }
-            writeIndexDefines(line, object.key(), object->data, rows);
+            writeIndexDefines(line, object.key(), object->data, objectRows);
             yieldNowAndThen();
         }
 
+        const ProjectSnapshot::Line& canIdRows = rawCan.line(line);
         int position = 0;
-        const QList<quint32> receiveIds = mDatabase->getCANIDs(line, kIndicesReceive);
+        const QList<quint32> receiveIds = canIdRows.canIdNumbers(kIndicesReceive);
         for (const quint32 id : receiveIds)
-            writeCanIdDefines(line, id, kIndicesReceive, position++);
+            writeCanIdDefines(line, id, kIndicesReceive, position++, canIdRows);
         position = 0;
-        const QList<quint32> transmitIds = mDatabase->getCANIDs(line, kIndicesTransmit);
+        const QList<quint32> transmitIds = canIdRows.canIdNumbers(kIndicesTransmit);
         for (const quint32 id : transmitIds)
-            writeCanIdDefines(line, id, kIndicesTransmit, position++);
+            writeCanIdDefines(line, id, kIndicesTransmit, position++, canIdRows);
         yieldNowAndThen();
 
-        const QList<quint32> receivePgns = mDatabase->getPGNs(line, kIndicesReceive, false);
+        const ProjectSnapshot::Line& pgnRows = j1939.line(line);
+        const QList<quint32> receivePgns = pgnRows.pgnNumbers(kIndicesReceive, false);
         for (const quint32 pgn : receivePgns)
-            writePgnDefines(line, pgn, kIndicesReceive);
+            writePgnDefines(line, pgn, kIndicesReceive, pgnRows);
         yieldNowAndThen();
-        QList<quint32> transmitPgns = mDatabase->getPGNs(line, kIndicesTransmit, false);
+        QList<quint32> transmitPgns = pgnRows.pgnNumbers(kIndicesTransmit, false);
         if (mClaimlessLines.contains(line))
             transmitPgns.removeOne(kIndicesAddressClaimPgn);
         for (const quint32 pgn : transmitPgns)
-            writePgnDefines(line, pgn, kIndicesTransmit);
+            writePgnDefines(line, pgn, kIndicesTransmit, pgnRows);
 
         // Lines that carry raw CAN as well claim their address elsewhere.
         const ProjectOptions::Line entry = options().line(line);
@@ -232,7 +281,7 @@ void IndicesGenerator::doJob()
         yieldNowAndThen();
     }
     if (outputOpen()) {
-        defineRow(QStringLiteral("#define  "), QStringLiteral("S_NUMBER_OF_ENTRIES"), QStringLiteral("0x0u"));
+        defineRow("#define  ", QString(), QStringLiteral("S_NUMBER_OF_ENTRIES"), Value{0, Value::Hex});
         mWriter->print("\n#endif /* GEN_INDICES_H */\n");
     }
     // The previous file is replaced only by a complete new one.
@@ -261,7 +310,7 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
         // Typed as a define name; made one when it is none.
         name = CText::identifier(name);
     } else {
-        name = buildName(Helper::substituteVariables(data.name, index, 0, line), QStringLiteral("I_"));
+        name = buildName(Helper::substituteVariables(data.name, index, 0, line), QLatin1String("I_"));
     }
     auto counter = mNameCounts.find(name);
     if (counter != mNameCounts.end())
@@ -272,8 +321,8 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
     const QString objectName = prefix + name;
     if (!mWrittenNames.contains(objectName)) {
         mWrittenNames.insert(objectName);
-        const QString value = QStringLiteral("0x%1u").arg(index, 0, 16);
-        defineRow(QStringLiteral("#define "), claimName(QString(), objectName, value), value);
+        const Value value{index, Value::Hex};
+        defineRow("#define ", QString(), claimName(QString(), objectName, value), value);
     }
     writePdoCommDefine(line, index, objectName);
 
@@ -287,7 +336,7 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
             text = subData.metadata.value(QStringLiteral("subdefine")).toUpper();
             text.replace(QLatin1Char(' '), QLatin1Char('_'));
         }
-        QString subName = buildName(Helper::substituteVariables(text, index, sub, line), QStringLiteral("S_"));
+        QString subName = buildName(Helper::substituteVariables(text, index, sub, line), QLatin1String("S_"));
         auto subCounter = mNameCounts.find(subName);
         if (subCounter != mNameCounts.end()) {
             // Communication objects repeat their sub-object names: the first
@@ -302,8 +351,8 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
         if (mWrittenNames.contains(fullName))
             continue;
         mWrittenNames.insert(fullName);
-        const QString value = QStringLiteral("0x%1u").arg(sub, 0, 16);
-        defineRow(QStringLiteral("#define  "), claimName(QString(), fullName, value), value);
+        const Value value{sub, Value::Hex};
+        defineRow("#define  ", QString(), claimName(QString(), fullName, value), value);
     }
     return true;
 }
@@ -311,6 +360,10 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
 bool IndicesGenerator::writePdoCommDefine(quint8 line, quint16 index, const QString& objectDefine)
 {
     if (!outputOpen())
+        return false;
+    // What the pattern below needs, found without it in the names of all
+    // other objects.
+    if (!objectDefine.contains(QLatin1String("PDO_COMM_PAR_")))
         return false;
     static const QRegularExpression linePattern(QStringLiteral("^L[0-9]+_"));
     static const QRegularExpression pdoPattern(
@@ -331,22 +384,22 @@ bool IndicesGenerator::writePdoCommDefine(quint8 line, quint16 index, const QStr
     if (mWrittenNames.contains(pdoName))
         return true;
     mWrittenNames.insert(pdoName);
-    const QString value = QStringLiteral("%1u").arg(offset + 1);
-    defineRow(QStringLiteral("#define "), claimName(QString(), pdoName, value), value);
+    const Value value{quint64(offset + 1), Value::Unsigned};
+    defineRow("#define ", QString(), claimName(QString(), pdoName, value), value);
     return true;
 }
 
-bool IndicesGenerator::writeCanIdDefines(quint8 line, quint32 canId, quint8 direction,
-                                         int position)
+bool IndicesGenerator::writeCanIdDefines(quint8 line, quint32 canId, quint8 direction, int position,
+                                         const ProjectSnapshot::Line& rows)
 {
     if (!outputOpen())
         return false;
-    ObjectDataBase::CANID data;
-    if (!mDatabase->getCANIDData(line, canId, direction, data))
+    const ObjectDataBase::CANID* data = rows.canId(canId, direction);
+    if (!data)
         return false;
     const QString prefix = linePrefix(line);
-    QString name = buildName(Helper::substituteVariables(data.name, quint16(canId & 0xFFFF), 0, line),
-                             QStringLiteral("ID_"));
+    QString name = buildName(Helper::substituteVariables(data->name, quint16(canId & 0xFFFF), 0, line),
+                             QLatin1String("ID_"));
     auto counter = mNameCounts.find(name);
     if (counter != mNameCounts.end()) {
         ++counter.value();
@@ -354,26 +407,26 @@ bool IndicesGenerator::writeCanIdDefines(quint8 line, quint32 canId, quint8 dire
     } else {
         mNameCounts.insert(name, 0);
     }
-    const QString value = QStringLiteral("%1u").arg(position + 1);
-    defineRow(QStringLiteral("#define ") + prefix, claimName(prefix, name, value), value);
-    defineRow(QStringLiteral("#define ") + prefix, claimName(prefix, QStringLiteral("ID_") + hex4(canId), value), value);
-    const QList<quint32> elements = mDatabase->getDataElements(line, canId, direction);
+    const Value value{quint64(position + 1), Value::Unsigned};
+    defineRow("#define ", prefix, claimName(prefix, name, value), value);
+    defineRow("#define ", prefix, claimName(prefix, QStringLiteral("ID_") + hex4(canId), value), value);
+    const QList<quint32> elements = rows.elementNumbers(canId, direction);
     for (const quint32 number : elements)
-        writeDataElementDefine(line, canId, direction, number);
+        writeDataElementDefine(line, canId, direction, number, rows);
     mWriter->line();
     return true;
 }
 
-bool IndicesGenerator::writeDataElementDefine(quint8 line, quint32 canId, quint8 direction,
-                                              quint32 number)
+bool IndicesGenerator::writeDataElementDefine(quint8 line, quint32 canId, quint8 direction, quint32 number,
+                                              const ProjectSnapshot::Line& rows)
 {
     if (!outputOpen())
         return false;
-    QString text;
-    if (!mDatabase->getDataElementName(line, canId, direction, number, text))
+    const ObjectDataBase::DataElement* element = rows.element(canId, direction, number);
+    if (!element)
         return false;
     const QString prefix = linePrefix(line);
-    QString name = buildName(text, QStringLiteral("S_"));
+    QString name = buildName(element->name, QLatin1String("S_"));
     auto counter = mNameCounts.find(name);
     if (counter != mNameCounts.end()) {
         ++counter.value();
@@ -381,45 +434,45 @@ bool IndicesGenerator::writeDataElementDefine(quint8 line, quint32 canId, quint8
     } else {
         mNameCounts.insert(name, 0);
     }
-    const QString value = QStringLiteral("%1u").arg(quint64(number) + 1);
-    defineRow(QStringLiteral("#define ") + prefix, claimName(prefix, name, value), value);
+    const Value value{quint64(number) + 1, Value::Unsigned};
+    defineRow("#define ", prefix, claimName(prefix, name, value), value);
     return true;
 }
 
-bool IndicesGenerator::writePgnDefines(quint8 line, quint32 pgn, quint8 direction)
+bool IndicesGenerator::writePgnDefines(quint8 line, quint32 pgn, quint8 direction, const ProjectSnapshot::Line& rows)
 {
     if (!outputOpen())
         return false;
-    ObjectDataBase::PGN data;
-    if (!mDatabase->getPGNData(line, pgn, direction, data))
+    const ObjectDataBase::PGN* data = rows.pgn(pgn, direction);
+    if (!data)
         return false;
     const QString prefix = linePrefix(line);
-    QString name = buildName(Helper::substituteVariables(data.name, quint16(pgn & 0xFFFF), 0, line),
-                             QStringLiteral("PGN_"));
+    QString name = buildName(Helper::substituteVariables(data->name, quint16(pgn & 0xFFFF), 0, line),
+                             QLatin1String("PGN_"));
     auto counter = mNameCounts.find(name);
     if (counter != mNameCounts.end())
         name += QString::number(++counter.value());
     else
         mNameCounts.insert(name, 0);
-    const QString value = QStringLiteral("%1u").arg(pgn);
-    defineRow(QStringLiteral("#define ") + prefix, claimName(prefix, name, value), value,
-              QStringLiteral(" /* 0x%1 */").arg(hex4(pgn)));
-    const QList<quint32> spns = mDatabase->getSPNs(line, pgn, direction);
+    const Value value{pgn, Value::Unsigned};
+    defineRow("#define ", prefix, claimName(prefix, name, value), value, pgn);
+    const QList<quint32> spns = rows.spnNumbers(pgn, direction);
     for (const quint32 spn : spns)
-        writeSpnDefine(line, pgn, direction, spn);
+        writeSpnDefine(line, pgn, direction, spn, rows);
     mWriter->line();
     return true;
 }
 
-bool IndicesGenerator::writeSpnDefine(quint8 line, quint32 pgn, quint8 direction, quint32 spn)
+bool IndicesGenerator::writeSpnDefine(quint8 line, quint32 pgn, quint8 direction, quint32 spn,
+                                      const ProjectSnapshot::Line& rows)
 {
     if (!outputOpen())
         return false;
-    QString text;
-    if (!mDatabase->getSPNName(line, pgn, direction, spn, text))
+    const ObjectDataBase::SPN* record = rows.spn(pgn, direction, spn);
+    if (!record)
         return false;
     const QString prefix = linePrefix(line);
-    QString name = buildName(text, QStringLiteral("SPN_"));
+    QString name = buildName(record->name, QLatin1String("SPN_"));
     auto counter = mNameCounts.find(name);
     if (counter != mNameCounts.end()) {
         ++counter.value();
@@ -432,8 +485,8 @@ bool IndicesGenerator::writeSpnDefine(quint8 line, quint32 pgn, quint8 direction
     } else {
         mNameCounts.insert(name, 0);
     }
-    const QString value = QStringLiteral("%1u").arg(spn);
-    defineRow(QStringLiteral("#define ") + prefix, claimName(prefix, name, value), value);
+    const Value value{spn, Value::Unsigned};
+    defineRow("#define ", prefix, claimName(prefix, name, value), value);
     return true;
 }
 
@@ -442,13 +495,13 @@ void IndicesGenerator::writeAddressClaimBlock(quint8 line)
     if (!outputOpen())
         return;
     const QString prefix = linePrefix(line);
-    const QString pgnValue = QStringLiteral("%1u").arg(kIndicesAddressClaimPgn);
-    defineRow(QStringLiteral("#define ") + prefix, claimName(prefix, QStringLiteral("PGN_ADDRESS_CLAIM"), pgnValue),
-              pgnValue, QStringLiteral(" /* 0x%1 */").arg(kIndicesAddressClaimPgn, 0, 16));
+    const Value pgnValue{kIndicesAddressClaimPgn, Value::Unsigned};
+    defineRow("#define ", prefix, claimName(prefix, QStringLiteral("PGN_ADDRESS_CLAIM"), pgnValue), pgnValue,
+              kIndicesAddressClaimPgn);
     for (const ClaimSpn& row : kAddressClaimSpns) {
-        const QString value = QStringLiteral("%1u").arg(row.spn);
+        const Value value{row.spn, Value::Unsigned};
         const QString name = QStringLiteral("SPN_") + QLatin1String(row.name);
-        defineRow(QStringLiteral("#define ") + prefix, claimName(prefix, name, value), value);
+        defineRow("#define ", prefix, claimName(prefix, name, value), value);
     }
     mWriter->line();
 }

@@ -48,29 +48,39 @@ private:
     bool writeIndexDefines(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& data,
                            const ProjectSnapshot::Line& rows);
     bool writePdoCommDefine(quint8 line, quint16 index, const QString& objectDefine);
-    bool writeCanIdDefines(quint8 line, quint32 canId, quint8 direction, int position);
-    bool writeDataElementDefine(quint8 line, quint32 canId, quint8 direction, quint32 number);
-    bool writePgnDefines(quint8 line, quint32 pgn, quint8 direction);
-    bool writeSpnDefine(quint8 line, quint32 pgn, quint8 direction, quint32 spn);
+    bool writeCanIdDefines(quint8 line, quint32 canId, quint8 direction, int position, const ProjectSnapshot::Line& rows);
+    bool writeDataElementDefine(quint8 line, quint32 canId, quint8 direction, quint32 number,
+                                const ProjectSnapshot::Line& rows);
+    bool writePgnDefines(quint8 line, quint32 pgn, quint8 direction, const ProjectSnapshot::Line& rows);
+    bool writeSpnDefine(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const ProjectSnapshot::Line& rows);
     void writeAddressClaimBlock(quint8 line);
 
+    // A define's value and how the file writes it: "0x1fu", "31u" or "1".
+    struct Value
+    {
+        enum Form : quint8 { None, Hex, Unsigned, Plain };
+        quint64 number = 0;
+        Form form = None;
+        bool operator==(const Value& other) const { return number == other.number && form == other.form; }
+    };
+
     bool outputOpen() const;
-    // "<lead><name padded><TAB><value><comment>\n".
-    void defineRow(const QString& lead, const QString& name, const QString& value, const QString& comment = QString());
+    // "<lead><prefix><name padded><TAB><value>[ /* 0x<hexComment> */]\n".
+    void defineRow(const char* lead, const QString& prefix, const QString& name, Value value, qint64 hexComment = -1);
     QString linePrefix(quint8 line) const;
     // Upper case, blanks as '_', the kind's prefix, cleaned.
-    static QString buildName(QString text, const QString& kindPrefix);
+    static QString buildName(const QString& text, QLatin1String kindPrefix);
     // A define name that no other define of the file uses with a different
     // value: `name` itself, or `name` with "_2", "_3" ... appended. The
     // prefix is part of the define but not of the returned name.
-    QString claimName(const QString& prefix, const QString& name, const QString& value);
+    QString claimName(const QString& prefix, const QString& name, Value value);
 
     std::unique_ptr<CodeWriter> mWriter;
     QList<quint8> mLineList;
     QList<quint8> mClaimlessLines;
     QHash<QString, int> mNameCounts;
     QSet<QString> mWrittenNames;
-    QHash<QString, QString> mDefinedValues;
+    QHash<QString, Value> mDefinedValues;
 };
 
 #endif // INDICESGENERATOR_H
