@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QStringBuilder>
 
 namespace {
 
@@ -210,31 +211,45 @@ void ExtDeclGenerator::declareAllVariables(CodeWriter& ext, bool multiLine)
                         { "note", id != 0 ? QStringLiteral(": (variables that exist in multiple lines are only declared once)")
                                           : QString() } });
         const ProjectOptions::Line line = options().line(id);
-        mDatabase->cacheAllSPNs(id);
+        // The line's groups from the run's snapshot (read from SQL when there
+        // is none); a part whose tables are missing has no rows.
+        const auto lineRows = [this, id](ProjectSnapshot::Part part) {
+            ProjectSnapshot rows;
+            if (!mDatabase->getLineRows(id, part, rows))
+                rows = ProjectSnapshot();
+            return rows;
+        };
+        const bool j1939 = line.isJ1939(mForm.stack);
+        const bool rawCan = line.isRawCan(mForm.stack);
+        const ProjectSnapshot pgns = j1939 ? lineRows(ProjectSnapshot::J1939) : ProjectSnapshot();
+        const ProjectSnapshot canIds = rawCan ? lineRows(ProjectSnapshot::RawCan) : ProjectSnapshot();
         for (const quint8 direction : { kExtDeclReceive, kExtDeclTransmit }) {
-            if (line.isJ1939(mForm.stack))
-                declarePgnVariables(ext, id, direction);
-            if (line.isRawCan(mForm.stack))
-                declareCanIdVariables(ext, id, direction);
+            if (j1939)
+                declarePgnVariables(ext, pgns.line(id), direction);
+            if (rawCan)
+                declareCanIdVariables(ext, canIds.line(id), direction);
         }
         declareObjectVariables(ext, id);
         ext.line();
     }
-    mDatabase->clearSPNCache();
     mDefinitions.append(Definition { QStringLiteral("\n#endif /* OZL_USE_GENERATED_VARIABLES */\n"), QString(), QString() });
 }
 
-void ExtDeclGenerator::declarePgnVariables(CodeWriter& ext, quint8 line, quint8 direction)
+void ExtDeclGenerator::declarePgnVariables(CodeWriter& ext, const ProjectSnapshot::Line& rows, quint8 direction)
 {
-    for (const quint32 pgn : mDatabase->getPGNs(line, direction, !mForm.safetyPgns)) {
-        ObjectDataBase::PGN record;
-        mDatabase->getPGNData(line, pgn, direction, record);
-        QList<ObjectDataBase::SPN> spns;
+    static const ObjectDataBase::PGN noPgn;
+    static const ObjectDataBase::SPN noSpn;
+    QList<const ObjectDataBase::SPN*> spns;
+    for (const quint32 pgn : rows.pgnNumbers(direction, !mForm.safetyPgns)) {
+        const ObjectDataBase::PGN* found = rows.pgn(pgn, direction);
+        const ObjectDataBase::PGN& record = found ? *found : noPgn;
+        spns.clear();
         bool application = false;
-        for (const quint32 number : mDatabase->getSPNs(line, pgn, direction)) {
-            ObjectDataBase::SPN spn;
-            mDatabase->getSPNData(line, pgn, direction, number, spn);
-            application = application || spn.implementation == 2;
+        for (const quint32 number : rows.spnNumbers(pgn, direction)) {
+            const ObjectDataBase::SPN* spn = rows.spn(pgn, direction, number);
+            if (!spn)
+                spn = &noSpn;
+            application = application || spn->implementation == 2;
             spns.append(spn);
         }
         if (!application)
@@ -249,24 +264,28 @@ void ExtDeclGenerator::declarePgnVariables(CodeWriter& ext, quint8 line, quint8 
         const QString suffix = (mForm.multiSourceArrays && record.multisourceaddress > 1)
                 ? QStringLiteral("[%1]").arg(record.multisourceaddress)
                 : QString();
-        for (const ObjectDataBase::SPN& spn : qAsConst(spns)) {
-            if (spn.implementation != 0)
-                declareVariable(ext, spn, suffix, define);
+        for (const ObjectDataBase::SPN* spn : qAsConst(spns)) {
+            if (spn->implementation != 0)
+                declareVariable(ext, *spn, suffix, define);
         }
     }
 }
 
-void ExtDeclGenerator::declareCanIdVariables(CodeWriter& ext, quint8 line, quint8 direction)
+void ExtDeclGenerator::declareCanIdVariables(CodeWriter& ext, const ProjectSnapshot::Line& rows, quint8 direction)
 {
-    for (const quint32 canId : mDatabase->getCANIDs(line, direction)) {
-        ObjectDataBase::CANID record;
-        mDatabase->getCANIDData(line, canId, direction, record);
-        QList<ObjectDataBase::DataElement> elements;
+    static const ObjectDataBase::CANID noCanId;
+    static const ObjectDataBase::DataElement noElement;
+    QList<const ObjectDataBase::DataElement*> elements;
+    for (const quint32 canId : rows.canIdNumbers(direction)) {
+        const ObjectDataBase::CANID* found = rows.canId(canId, direction);
+        const ObjectDataBase::CANID& record = found ? *found : noCanId;
+        elements.clear();
         bool application = false;
-        for (const quint32 number : mDatabase->getDataElements(line, canId, direction)) {
-            ObjectDataBase::DataElement element;
-            mDatabase->getDataElementData(line, canId, direction, number, element);
-            application = application || element.implementation == 2;
+        for (const quint32 number : rows.elementNumbers(canId, direction)) {
+            const ObjectDataBase::DataElement* element = rows.element(canId, direction, number);
+            if (!element)
+                element = &noElement;
+            application = application || element->implementation == 2;
             elements.append(element);
         }
         if (!application)
@@ -279,17 +298,17 @@ void ExtDeclGenerator::declareCanIdVariables(CodeWriter& ext, quint8 line, quint
                                                    { "ext", masked != canId ? QStringLiteral(" ext") : QString() },
                                                    { "name", CText::comment(record.name) } }),
                           true);
-        for (const ObjectDataBase::DataElement& element : qAsConst(elements)) {
-            if (element.implementation == 0)
+        for (const ObjectDataBase::DataElement* element : qAsConst(elements)) {
+            if (element->implementation == 0)
                 continue;
             ObjectDataBase::SPN spn;
-            spn.pos = element.pos;
-            spn.name = element.name;
-            spn.datatype = element.datatype;
-            spn.implementation = element.implementation;
-            spn.varname = element.varname;
+            spn.pos = element->pos;
+            spn.name = element->name;
+            spn.datatype = element->datatype;
+            spn.implementation = element->implementation;
+            spn.varname = element->varname;
             // A string is as long as the element's bits.
-            spn.bitsize = element.bitsize;
+            spn.bitsize = element->bitsize;
             declareVariable(ext, spn, QString(), true);
         }
     }
@@ -306,8 +325,8 @@ void ExtDeclGenerator::declareVariable(CodeWriter& ext, const ObjectDataBase::SP
 
     const QString comment = spn.name.isEmpty()
             ? QString()
-            : QLatin1String("\t/* SPN") + QString::number(spn.spnnumber) + QLatin1Char(' ') + CText::comment(spn.name)
-                  + QLatin1String(" */");
+            : QString(QLatin1String("\t/* SPN") % QString::number(spn.spnnumber) % QLatin1Char(' ') % CText::comment(spn.name)
+                      % QLatin1String(" */"));
     declareName(ext, type, spn.varname, arrayPart + arraySuffix, comment, define);
 }
 
@@ -338,11 +357,10 @@ void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
             writeGroupComment(ext, QStringLiteral("/* variables of the objects */\n"), true);
             first = false;
         }
-        const QString name = variable.data->name.isEmpty() ? QString() : QLatin1Char(' ') + CText::comment(variable.data->name);
-        const QString comment = QStringLiteral("\t/* 0x%1:%2%3 */")
-                                    .arg(variable.index, 4, 16, QLatin1Char('0'))
-                                    .arg(variable.subIndex)
-                                    .arg(name);
+        const QString comment = QLatin1String("\t/* 0x") % QString::number(variable.index, 16).rightJustified(4, QLatin1Char('0'))
+                % QLatin1Char(':') % QString::number(variable.subIndex)
+                % (variable.data->name.isEmpty() ? QString() : QLatin1Char(' ') % CText::comment(variable.data->name))
+                % QLatin1String(" */");
         declareName(ext, type, variable.name, arrayPart, comment, true);
     }
 }
@@ -358,8 +376,8 @@ void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const Q
         // Only an identifier can be declared.
         if (!CText::isIdentifier(name) || mDeclaredNames.contains(name))
             return;
-        const QString declaration = type + QLatin1Char('\t') + name + arrayPart + QLatin1Char(';') + comment
-                + QLatin1Char('\n');
+        const QString declaration = type % QLatin1Char('\t') % name % arrayPart % QLatin1Char(';') % comment
+                % QLatin1Char('\n');
         ext << "extern " << declaration;
         if (define)
             mDefinitions.append(Definition { declaration, QString(), QString() });

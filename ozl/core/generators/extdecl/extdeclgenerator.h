@@ -4,6 +4,7 @@
 #include "objdict/objdictgeneratorbase.h"
 #include "objdict/objdictmodel.h"
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QHash>
 #include <QList>
@@ -56,8 +57,8 @@ private:
 
     void writeHeads(CodeWriter& ext);
     void declareAllVariables(CodeWriter& ext, bool multiLine);
-    void declarePgnVariables(CodeWriter& ext, quint8 line, quint8 direction);
-    void declareCanIdVariables(CodeWriter& ext, quint8 line, quint8 direction);
+    void declarePgnVariables(CodeWriter& ext, const ProjectSnapshot::Line& rows, quint8 direction);
+    void declareCanIdVariables(CodeWriter& ext, const ProjectSnapshot::Line& rows, quint8 direction);
     // The application variables of the line's objects that the object
     // dictionary tables point to.
     void declareObjectVariables(CodeWriter& ext, quint8 line);
