@@ -10,6 +10,8 @@
 #include <QMutexLocker>
 #include <QSqlError>
 
+#include <iterator>
+
 using RowRecords::flagAt;
 using RowRecords::intAt;
 using RowRecords::longAt;
@@ -820,13 +822,18 @@ bool ObjectDataBase::getLineObjects(quint8 line, QList<LineObject>& objects)
 
     const auto take = [&](const ProjectSnapshot& s) {
         const ProjectSnapshot::Line& source = s.line(line);
+        // Sized at once: tens of thousands of records are not copied again
+        // while the lists grow.
+        objects.reserve(source.objects.size());
         for (auto it = source.objects.cbegin(); it != source.objects.cend(); ++it) {
             LineObject object;
             object.index = it.key();
             object.data = it->data;
-            for (const auto sub : source.subsOf(it.key()))
+            const ProjectSnapshot::SubRange subs = source.subsOf(it.key());
+            object.subs.reserve(std::distance(subs.begin().at, subs.end().at));
+            for (const auto sub : subs)
                 object.subs.append(qMakePair(ProjectSnapshot::subIndexOf(sub.key()), *sub));
-            objects.append(object);
+            objects.append(std::move(object));
         }
     };
     if (readSnapshot(ProjectSnapshot::Objects, line, take))

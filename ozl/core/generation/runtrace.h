@@ -1,9 +1,10 @@
 #pragma once
 
 // A timeline of a generation run on standard error, one line per mark:
-// milliseconds since the process started, the thread and the mark. Off
-// unless OZL_RUN_TRACE is set in the environment; then a mark costs a clock
-// read and one write.
+// milliseconds since the process started, the CPU milliseconds the thread
+// has used so far (steadier than the wall time on a loaded machine), the
+// thread and the mark. Off unless OZL_RUN_TRACE is set in the environment;
+// then a mark costs two clock reads and one write.
 
 #include <QByteArray>
 #include <QString>
@@ -50,7 +51,10 @@ inline void mark(const char* what, const char* detail = "")
 {
     if (!enabled())
         return;
-    std::fprintf(stderr, "trace %8.2f ms  tid %-6ld %s %s\n", sinceStart(), long(syscall(SYS_gettid)), what, detail);
+    timespec cpu {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "trace %8.2f ms  cpu %8.2f ms  tid %-6ld %s %s\n", sinceStart(),
+                 double(cpu.tv_sec) * 1000.0 + double(cpu.tv_nsec) / 1e6, long(syscall(SYS_gettid)), what, detail);
 }
 
 // The detail is converted only when tracing is on.

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QStringBuilder>
 
 ObjDictGeneratorBase::ObjDictGeneratorBase(bool compactArrayDescription, const CodeForm& form)
     : mForm(form)
@@ -310,12 +311,10 @@ bool ObjDictGeneratorBase::checkDataTypes()
 
 QString ObjDictGeneratorBase::entryComment(quint32 key) const
 {
-    QString text = QStringLiteral(" /* ");
-    if (mMultiLine || mGenerateML)
-        text += QString::number(key >> 24) + QLatin1Char('-');
-    text += QLatin1String("0x") + QString::number((key >> 8) & 0xFFFF, 16).rightJustified(4, QLatin1Char('0'))
-          + QLatin1Char(':') + QString::number(key & 0xFF) + QLatin1String(" */");
-    return text;
+    return QLatin1String(" /* ")
+           % ((mMultiLine || mGenerateML) ? QString(QString::number(key >> 24) % QLatin1Char('-')) : QString())
+           % QLatin1String("0x") % QString::number((key >> 8) & 0xFFFF, 16).rightJustified(4, QLatin1Char('0'))
+           % QLatin1Char(':') % QString::number(key & 0xFF) % QLatin1String(" */");
 }
 
 bool ObjDictGeneratorBase::isWritableAccess(const QString& accessType)

@@ -9,6 +9,7 @@
 #include "nodeidvalue.h"
 
 #include <QRegularExpression>
+#include <QStringBuilder>
 
 #include <cmath>
 #include <cstring>
@@ -172,9 +173,15 @@ QByteArray stringBytes(const QString& value, bool* hexNotation = nullptr)
     return bytes;
 }
 
-QString joined(const QStringList& rows, const QString& separator = QStringLiteral(",\n"))
+// The rows with the separator between them, written straight into the file
+// rather than joined into one text first.
+void writeJoined(CodeWriter& out, const QStringList& rows, QLatin1String separator = QLatin1String(",\n"))
 {
-    return rows.join(separator);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            out.raw(separator);
+        out.raw(rows.at(i));
+    }
 }
 
 } // namespace
@@ -204,7 +211,7 @@ bool ObjDictGeneratorBase::writeManagedVariables()
                 const quint32 key = ObjDictModel::subKey(line, object.index, sub.subIndex);
                 ValueArray& array = arrays[type];
                 mVariablePosition.insert(key, int(array.rows.size()));
-                array.rows << managedRow(type, data.defaultvalue) + entryComment(key);
+                array.rows << managedRow(type, data.defaultvalue) % entryComment(key);
             }
         }
     }
@@ -218,16 +225,17 @@ bool ObjDictGeneratorBase::writeManagedVariables()
         if (array.rows.isEmpty())
             continue;
         const QString name = QStringLiteral("od_") + valueTypeName(type);
-        QString text = QStringLiteral("static %1 %2\t%3[%4]%5")
-                           .arg(paddedType(type), mForm.storageClass(), name)
-                           .arg(array.rows.size())
-                           .arg(specifier);
-        if (mProject.initStaticVariables)
-            text += QStringLiteral("= {\n") + joined(array.rows, type == I32 ? QStringLiteral(",\n ") : QStringLiteral(",\n"))
-                  + QStringLiteral("};\n");
-        else
-            text += QStringLiteral(";\n");
-        out.raw(text);
+        out.raw(QStringLiteral("static %1 %2\t%3[%4]%5")
+                    .arg(paddedType(type), mForm.storageClass(), name)
+                    .arg(array.rows.size())
+                    .arg(specifier));
+        if (mProject.initStaticVariables) {
+            out.raw(QLatin1String("= {\n"));
+            writeJoined(out, array.rows, type == I32 ? QLatin1String(",\n ") : QLatin1String(",\n"));
+            out.raw(QLatin1String("};\n"));
+        } else {
+            out.raw(QLatin1String(";\n"));
+        }
         mWritten.insert(name);
     }
     return true;
@@ -308,8 +316,9 @@ bool ObjDictGeneratorBase::writeConstants()
     auto writeArray = [&](const QString& type, const QString& name, const QStringList& rows) {
         out.raw(QStringLiteral("static %1 %2 %3\t%4[%5] = {\n")
                     .arg(mForm.constQualifier(), type, mForm.constStorageClass(), name)
-                    .arg(rows.size())
-                + joined(rows) + QStringLiteral("};\n"));
+                    .arg(rows.size()));
+        writeJoined(out, rows);
+        out.raw(QLatin1String("};\n"));
     };
     for (const ValueType type : kConstantOrder) {
         const ValueArray& array = arrays[type];
@@ -466,8 +475,8 @@ bool ObjDictGeneratorBase::writeApplicationVariables()
             const bool asIs = name.contains(QLatin1Char('(')) && type != U24;
             const QString row = name.isEmpty() ? QStringLiteral("\tNULL")
                                 : asIs         ? QLatin1Char('\t') + name
-                                               : QLatin1String("\t&(") + name + QLatin1Char(')');
-            array.rows << row + entryComment(key);
+                                               : QLatin1String("\t&(") % name % QLatin1Char(')');
+            array.rows << row % entryComment(key);
             continue;
         }
         Group* group = nullptr;
@@ -495,13 +504,16 @@ bool ObjDictGeneratorBase::writeApplicationVariables()
         const QString name = QStringLiteral("od_ptr_") + valueTypeName(type);
         out.raw(QStringLiteral("static %1 %2 * %3 \t%4[%5] = {\n")
                     .arg(paddedType(type), mForm.constStorageClass(), mForm.constQualifier(), name)
-                    .arg(array.rows.size())
-                + joined(array.rows) + QStringLiteral("};\n"));
+                    .arg(array.rows.size()));
+        writeJoined(out, array.rows);
+        out.raw(QLatin1String("};\n"));
         mWritten.insert(name);
     }
 
     auto table = [&out](const QString& head, const QStringList& rows) {
-        out.raw(QStringLiteral("%1[%2] = {\n").arg(head).arg(rows.size()) + joined(rows) + QStringLiteral("};\n"));
+        out.raw(QStringLiteral("%1[%2] = {\n").arg(head).arg(rows.size()));
+        writeJoined(out, rows);
+        out.raw(QLatin1String("};\n"));
     };
     auto sizeRows = [](const Group& group, bool zero) {
         QStringList rows;

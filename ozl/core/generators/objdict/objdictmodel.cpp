@@ -19,14 +19,16 @@ bool ObjDictModel::read(ObjectDataBase& db)
             clear();
             return false;
         }
-        for (const ObjectDataBase::LineObject& row : std::as_const(rows)) {
+        mObjects[line].reserve(rows.size());
+        // The records are moved out of the rows, which go after this.
+        for (ObjectDataBase::LineObject& row : rows) {
             Object object;
             object.index = row.index;
             object.objectCode = int(row.data.objecttype);
             object.subs.reserve(row.subs.size());
-            for (const auto& sub : row.subs)
-                object.subs.append(Sub { sub.first, sub.second });
-            (row.index < 0x1000 ? mLowObjects[line] : mObjects[line]).append(object);
+            for (auto& sub : row.subs)
+                object.subs.append(Sub { sub.first, std::move(sub.second) });
+            (row.index < 0x1000 ? mLowObjects[line] : mObjects[line]).append(std::move(object));
         }
     }
     index();
@@ -45,6 +47,17 @@ void ObjDictModel::clear()
 
 void ObjDictModel::index()
 {
+    qsizetype objects = 0;
+    qsizetype subs = 0;
+    for (quint8 line = 0; line < MaxLines; ++line) {
+        for (const QList<Object>* list : { &mObjects[line], &mLowObjects[line] }) {
+            objects += list->size();
+            for (const Object& object : *list)
+                subs += object.subs.size();
+        }
+    }
+    mObjectIndex.reserve(objects);
+    mSubIndex.reserve(subs);
     auto add = [this](quint8 line, const Object& object) {
         mObjectIndex.insert(objectKey(line, object.index), &object);
         for (const Sub& sub : object.subs)
