@@ -211,6 +211,14 @@ qsizetype AbstractGenerator::projectRowCount() const
     return rows;
 }
 
+ProjectSnapshot AbstractGenerator::lineRows(quint8 line, ProjectSnapshot::Part part) const
+{
+    ProjectSnapshot rows;
+    if (!mDatabase || !mDatabase->getLineRows(line, part, rows))
+        rows = ProjectSnapshot();
+    return rows;
+}
+
 bool AbstractGenerator::isFileWritable(const QString& path)
 {
     const QFileInfo info(path);

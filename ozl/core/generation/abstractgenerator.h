@@ -1,6 +1,7 @@
 #pragma once
 
 #include "projectoptions.h"
+#include "projectsnapshot.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -64,6 +65,9 @@ public:
     // The rows of all lines in the run's snapshot (0 without one): sizes
     // the output buffers.
     qsizetype projectRowCount() const;
+    // One part of a line from the run's snapshot (read from SQL when there
+    // is none); without rows when its tables are missing or cannot be read.
+    ProjectSnapshot lineRows(quint8 line, ProjectSnapshot::Part part) const;
 
     // True when `path` may be (over)written: an existing file must be
     // writable, a missing one counts as writable.

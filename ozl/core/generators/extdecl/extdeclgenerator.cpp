@@ -211,18 +211,10 @@ void ExtDeclGenerator::declareAllVariables(CodeWriter& ext, bool multiLine)
                         { "note", id != 0 ? QStringLiteral(": (variables that exist in multiple lines are only declared once)")
                                           : QString() } });
         const ProjectOptions::Line line = options().line(id);
-        // The line's groups from the run's snapshot (read from SQL when there
-        // is none); a part whose tables are missing has no rows.
-        const auto lineRows = [this, id](ProjectSnapshot::Part part) {
-            ProjectSnapshot rows;
-            if (!mDatabase->getLineRows(id, part, rows))
-                rows = ProjectSnapshot();
-            return rows;
-        };
         const bool j1939 = line.isJ1939(mForm.stack);
         const bool rawCan = line.isRawCan(mForm.stack);
-        const ProjectSnapshot pgns = j1939 ? lineRows(ProjectSnapshot::J1939) : ProjectSnapshot();
-        const ProjectSnapshot canIds = rawCan ? lineRows(ProjectSnapshot::RawCan) : ProjectSnapshot();
+        const ProjectSnapshot pgns = j1939 ? lineRows(id, ProjectSnapshot::J1939) : ProjectSnapshot();
+        const ProjectSnapshot canIds = rawCan ? lineRows(id, ProjectSnapshot::RawCan) : ProjectSnapshot();
         for (const quint8 direction : { kExtDeclReceive, kExtDeclTransmit }) {
             if (j1939)
                 declarePgnVariables(ext, pgns.line(id), direction);

@@ -229,17 +229,9 @@ void IndicesGenerator::doJob()
     writeFileHeader();
 
     for (const quint8 line : std::as_const(mLineList)) {
-        // Each part of the line from the run's snapshot (read from SQL when
-        // there is none); a part whose tables are missing has no rows.
-        const auto lineRows = [this, line](ProjectSnapshot::Part part) {
-            ProjectSnapshot rows;
-            if (!mDatabase->getLineRows(line, part, rows))
-                rows = ProjectSnapshot();
-            return rows;
-        };
-        const ProjectSnapshot objects = lineRows(ProjectSnapshot::Objects);
-        const ProjectSnapshot rawCan = lineRows(ProjectSnapshot::RawCan);
-        const ProjectSnapshot j1939 = lineRows(ProjectSnapshot::J1939);
+        const ProjectSnapshot objects = lineRows(line, ProjectSnapshot::Objects);
+        const ProjectSnapshot rawCan = lineRows(line, ProjectSnapshot::RawCan);
+        const ProjectSnapshot j1939 = lineRows(line, ProjectSnapshot::J1939);
         const ProjectSnapshot::Line& objectRows = objects.line(line);
         mNameCounts.clear();
         mNameCounts.reserve(mDatabase->snapshotRowCount(line) + 16);
