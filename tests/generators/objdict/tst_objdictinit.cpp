@@ -295,15 +295,15 @@ void TestObjDictInit::initialisesServicesInOrder()
     QStringList flags = CCompiler::flags({ out });
     if (config.para)
         flags << QStringLiteral("-DSTUB_PARA");
+    // One gcc run compiles gen_objdict.c with the stand-in and links them;
+    // when it fails, the message comes with the generated source.
     const QString source = out + QStringLiteral("/gen_objdict.c");
-    QString message;
-    QVERIFY2(CCompiler::run(flags + QStringList { QStringLiteral("-fsyntax-only"), source }, &message),
-             qPrintable(message + readFile(source)));
     const QString program = out + QStringLiteral("/init");
+    QString message;
     QVERIFY2(CCompiler::run(flags + QStringList { source, kSources + QStringLiteral("/stub_canopen.c"), kSources + QStringLiteral("/init_main.c"),
                                        QStringLiteral("-o"), program },
                  &message),
-             qPrintable(message));
+             qPrintable(message + readFile(source)));
 
     QProcess run;
     run.start(program, {});
