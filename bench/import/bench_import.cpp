@@ -7,7 +7,8 @@
 // Each import runs `rounds` times; the median and the slowest are printed.
 // Files named on the command line are imported too (".dbc" ones as J1939
 // DBC files); with --text-form, the project of each DBC import is saved
-// there as text (".pxat") to compare imports of two builds.
+// there as text (".pxat"), with its log (".log"), to compare imports of two
+// builds.
 //
 //   bench_import [--rounds N] [--only eds|csv|dbc] [--text-form DIR] [path/to/file.eds|.dbc ...]
 
@@ -186,9 +187,14 @@ bool timeImport(const QString& label, const QString& path, int rounds, double* t
                 spns += db.getSPNs(0, pgn, ObjectDataBase::DirectionTransmit).size();
             arrived = QStringLiteral("%1 PGNs     %2 SPNs        ").arg(pgns.size(), 6).arg(spns, 7);
         }
-        if (ok && round == rounds - 1 && !textForm.isEmpty() && !db.saveDatabaseAsText(textForm)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(textForm));
-            ok = false;
+        if (ok && round == rounds - 1 && !textForm.isEmpty()) {
+            // The import's log beside the project: the notes must stay as they are, too.
+            const QString logPath = textForm.chopped(5) + QStringLiteral(".log");
+            if (!db.saveDatabaseAsText(textForm)
+                || !writeFile(logPath, importer.importLog().join(QLatin1Char('\n')).toUtf8() + '\n')) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(textForm));
+                ok = false;
+            }
         }
     }
     std::sort(times.begin(), times.end());

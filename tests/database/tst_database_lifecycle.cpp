@@ -166,6 +166,8 @@ private slots:
     void saveCompactsOnlyWhenItPays();
     void stringIds_data();
     void stringIds();
+    void addStringsGivesTheIdsOfSingleWrites_data();
+    void addStringsGivesTheIdsOfSingleWrites();
     void cleanupStringsKeepsReferencedTexts();
     void duplicateStringMapsToLastRow();
     void ensurePGNColumns_data();
@@ -858,6 +860,72 @@ void TestDatabaseLifecycle::stringIds()
     QCOMPARE(db.getStringId(text), id);
     QCOMPARE(db.getString(uint(id)), text);
     QCOMPARE(db.getString(uint(id) + 100), QString());
+}
+
+void TestDatabaseLifecycle::addStringsGivesTheIdsOfSingleWrites_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("thereBefore");
+    QTest::addColumn<bool>("uniqueColumn");
+    QTest::newRow("fewer than a statement") << 10 << 0 << false;
+    QTest::newRow("several statements and a rest") << 300 << 0 << false;
+    QTest::newRow("texts there before") << 150 << 40 << false;
+    QTest::newRow("a unique text column refuses a text it holds") << 150 << 40 << true;
+}
+
+// addStrings leaves the rows and ids that getStringId text by text leaves,
+// and gives each text's id in the order of the texts.
+void TestDatabaseLifecycle::addStringsGivesTheIdsOfSingleWrites()
+{
+    QFETCH(int, count);
+    QFETCH(int, thereBefore);
+    QFETCH(bool, uniqueColumn);
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        if (i % 7 == 3)
+            texts << QString();
+        else if (i % 5 == 1)
+            texts << QStringLiteral("repeated %1").arg(i % 3);
+        else
+            texts << QStringLiteral("text %1 \u00e4'?").arg(i);
+    }
+    ObjectDataBase single;
+    ObjectDataBase multi;
+    for (ObjectDataBase* db : {&single, &multi}) {
+        QVERIFY(db->createNewDataBase());
+        QSqlQuery query = db->newQuery();
+        if (uniqueColumn) {
+            QVERIFY(query.exec(QStringLiteral("drop table Strings")));
+            QVERIFY(query.exec(QStringLiteral("create table Strings (id integer primary key, string text unique)")));
+            db->cacheStrings();
+        }
+        for (int i = 0; i < thereBefore; ++i)
+            QVERIFY(db->getStringId(texts.at(count - 1 - 3 * i)) >= 0);
+        // A row the caches do not know (written around the database).
+        if (uniqueColumn) {
+            QVERIFY(query.prepare(QStringLiteral("insert into Strings values(NULL, ?)")));
+            query.addBindValue(texts.at(count / 2));
+            QVERIFY(query.exec());
+        }
+    }
+    QList<int> expected;
+    for (const QString& text : std::as_const(texts))
+        expected << single.getStringId(text);
+    QList<int> ids;
+    multi.addStrings(texts, &ids);
+    QCOMPARE(ids, expected);
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        QCOMPARE(multi.getStringId(texts.at(i)), expected.at(i));
+    QSqlQuery a = single.newQuery();
+    QSqlQuery b = multi.newQuery();
+    QVERIFY(a.exec(QStringLiteral("select id, string from Strings order by id")));
+    QVERIFY(b.exec(QStringLiteral("select id, string from Strings order by id")));
+    while (a.next()) {
+        QVERIFY(b.next());
+        QCOMPARE(b.value(0), a.value(0));
+        QCOMPARE(b.value(1), a.value(1));
+    }
+    QVERIFY(!b.next());
 }
 
 void TestDatabaseLifecycle::saveCompactsOnlyWhenItPays_data()

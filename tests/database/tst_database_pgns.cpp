@@ -540,10 +540,12 @@ void TstDatabasePgns::addPGNGroupsWritesAsOneByOne_data()
 {
     QTest::addColumn<int>("groups");
     QTest::addColumn<int>("spnsPerGroup");
-    QTest::addColumn<bool>("projectHasRows");
-    QTest::newRow("one group without SPNs") << 1 << 0 << false;
-    QTest::newRow("texts and SPNs across statements") << 12 << 60 << false;
-    QTest::newRow("over a group and texts there before") << 3 << 5 << true;
+    // The group of the list that the project holds already; -1 for none.
+    QTest::addColumn<int>("groupThere");
+    QTest::newRow("one group without SPNs") << 1 << 0 << -1;
+    QTest::newRow("texts and SPNs across statements") << 12 << 60 << -1;
+    QTest::newRow("over a group and texts there before") << 3 << 5 << 0;
+    QTest::newRow("groups across statements, one there among them") << 40 << 2 << 21;
 }
 
 // addPGNGroups leaves the rows, texts (ids included) and notices that
@@ -552,7 +554,8 @@ void TstDatabasePgns::addPGNGroupsWritesAsOneByOne()
 {
     QFETCH(int, groups);
     QFETCH(int, spnsPerGroup);
-    QFETCH(bool, projectHasRows);
+    QFETCH(int, groupThere);
+    const bool projectHasRows = groupThere >= 0;
     QList<ObjectDataBase::PGNGroupRows> rows;
     for (int g = 0; g < groups; ++g) {
         ObjectDataBase::PGNGroupRows group;
@@ -577,8 +580,8 @@ void TstDatabasePgns::addPGNGroupsWritesAsOneByOne()
         for (ObjectDataBase* db : {single.get(), multi.get()}) {
             PGN there = fullPGN();
             there.name = QStringLiteral("Text of 0");
-            QVERIFY(db->addPGN(0, 61444, there));
-            QVERIFY(db->addNewSPN(0, 61444, TX, 7000, fullSPN(7000, 0)));
+            QVERIFY(db->addPGN(0, quint32(61444 + groupThere), there));
+            QVERIFY(db->addNewSPN(0, quint32(61444 + groupThere), TX, 7000, fullSPN(7000, 0)));
             QVERIFY(db->getStringId(QStringLiteral("Shared")) > 0);
         }
     }

@@ -304,9 +304,10 @@ public:
     QString getString(uint id);
     int getStringId(QString text);
     // Gives each text a row of the Strings table unless it has one, the new
-    // rows in the order of the texts through one prepared statement;
-    // getStringId then finds every one in the cache.
-    void addStrings(const QStringList& texts);
+    // rows in the order of the texts in multi-row inserts; getStringId then
+    // finds every one in the cache. `ids`, when given, receives the id of
+    // each text in the order given (-1 where it could not be stored).
+    void addStrings(const QStringList& texts, QList<int>* ids = nullptr);
     void cleanupStrings();
 
     // ---- file hash -------------------------------------------------------
@@ -830,12 +831,15 @@ private:
     // receives the failed statement and the SQL error text.
     // `exists`: whether the group has its row already, when the caller knows.
     bool writePGNRow(quint8 line, quint32 number, const PGN& data, QString* error, const bool* exists = nullptr);
-    // New SPN rows, each of its group, in bound multi-row inserts.
+    // New SPN rows, each of its group, in bound multi-row inserts; the ids
+    // of name and description when the caller has them (-1: looked up).
     struct SPNRowRef
     {
         quint32 pgn = 0;
         quint8 direction = 0;
         const SPN* data = nullptr;
+        int nameId = -1;
+        int descId = -1;
     };
     bool insertSPNRows(quint8 line, const QList<SPNRowRef>& rows);
     // `knownNew`: the group does not use the number; the row is inserted
@@ -1026,6 +1030,24 @@ private:
     template <typename Run>
     bool runDirect(ConnectionState* state, const QSqlDatabase& db, const QString& statement,
                    const QVariantList& values, QString* failure, Run&& run) const;
+    // The values of one row of insertRows in column order, bound straight
+    // on SQLite or gathered for QSqlQuery.
+    class RowValues
+    {
+    public:
+        virtual void integer(qint64 value) = 0;
+        // A null text is stored as "".
+        virtual void text(const QString& value) = 0;
+
+    protected:
+        ~RowValues() = default;
+    };
+    // Inserts `count` rows of `columns` values with `head` ("insert into T
+    // values") in statements of `rowsPerInsert` rows, what is left one row
+    // at a time; `row(values, i)` gives row i. Stops at the first failed
+    // statement; *written (if given) counts the rows of those that ran.
+    bool insertRows(const QString& head, int columns, qsizetype count, qsizetype rowsPerInsert,
+                    const std::function<void(RowValues&, qsizetype)>& row, qsizetype* written = nullptr) const;
     // Runs a statement without result rows through runDirect and finishes its
     // count; false in *handled when no direct statement serves. A failure is
     // logged under `where`; *rowId (if given) is the inserted row's id.

@@ -238,6 +238,91 @@ bool ObjectDataBase::execDirect(ConnectionState* state, const QSqlDatabase& db, 
     return *handled && finishCounted(statement, ok, changes);
 }
 
+bool ObjectDataBase::insertRows(const QString& head, int columns, qsizetype count, qsizetype rowsPerInsert,
+                                const std::function<void(RowValues&, qsizetype)>& row, qsizetype* written) const
+{
+    if (written)
+        *written = 0;
+    if (count <= 0)
+        return true;
+    QString tuple = QStringLiteral("(?");
+    for (int i = 1; i < columns; ++i)
+        tuple += QLatin1String(",?");
+    tuple += QLatin1Char(')');
+    const auto statementOf = [&](qsizetype rows) {
+        QString statement = head;
+        statement.reserve(head.size() + rows * (tuple.size() + 1));
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (i > 0)
+                statement += QLatin1Char(',');
+            statement += tuple;
+        }
+        return statement;
+    };
+    rowsPerInsert = qMax<qsizetype>(rowsPerInsert, 1);
+    const QString single = statementOf(1);
+    const QString full = rowsPerInsert > 1 && count >= rowsPerInsert ? statementOf(rowsPerInsert) : single;
+
+    class Bound final : public RowValues
+    {
+    public:
+        explicit Bound(SqliteStatement* statement) : mStatement(statement) {}
+        void integer(qint64 value) override { mStatement->bindInt(mAt++, value); }
+        void text(const QString& value) override
+        {
+            mStatement->bindText(mAt++, value.isNull() ? QStringView(u"") : QStringView(value));
+        }
+
+    private:
+        SqliteStatement* mStatement;
+        int mAt = 0;
+    };
+    class Gathered final : public RowValues
+    {
+    public:
+        void integer(qint64 value) override { values.append(value); }
+        void text(const QString& value) override { values.append(value.isNull() ? QStringLiteral("") : value); }
+        QVariantList values;
+    };
+
+    waitForQueryBlock();
+    ConnectionState* state = connectionState();
+    const QSqlDatabase db = connection();
+    const bool direct = state && SqliteStatement::available(db);
+    for (qsizetype first = 0; first < count;) {
+        const qsizetype rows = count - first >= rowsPerInsert ? rowsPerInsert : 1;
+        const QString& statement = rows > 1 ? full : single;
+        QString failure;
+        SqliteStatement* prepared = direct ? state->direct(db, statement, &failure) : nullptr;
+        bool ok = false;
+        if (prepared) {
+            Bound values(prepared);
+            for (qsizetype i = first; i < first + rows; ++i)
+                row(values, i);
+            prepareReadScope(state, statement);
+            mExecutedStatements.fetchAndAddRelaxed(1);
+            mRunningStatements.fetchAndAddOrdered(1);
+            const bool done = prepared->exec();
+            mRunningStatements.fetchAndAddOrdered(-1);
+            if (!done)
+                qDebug() << Q_FUNC_INFO << statement.left(40) << prepared->errorString();
+            ok = finishCounted(statement, done, done ? prepared->changes() : 0);
+        } else {
+            Gathered values;
+            values.values.reserve(rows * columns);
+            for (qsizetype i = first; i < first + rows; ++i)
+                row(values, i);
+            ok = execPrepared(statement, values.values, {}, nullptr);
+        }
+        if (!ok)
+            return false;
+        first += rows;
+        if (written)
+            *written = first;
+    }
+    return true;
+}
+
 bool ObjectDataBase::insertPrepared(const QString& statement, const QVariantList& values, qint64* rowId) const
 {
     *rowId = -1;

@@ -237,8 +237,10 @@ bool ObjectDataBase::addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups
         return true;
     ensurePGNColumns(line);
     ensureJ1939Indexes(line);
-    // The texts in the order the single writers would take them.
+    // The texts in the order the single writers would take them: name and
+    // description of each group, then of each of its SPNs.
     QStringList texts;
+    QList<int> ids;
     QSet<quint64> present;
     qsizetype spnCount = 0;
     for (const PGNGroupRows& group : groups)
@@ -249,31 +251,80 @@ bool ObjectDataBase::addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups
         for (const SPN& data : group.spns)
             texts << data.name << data.desc;
     }
-    addStrings(texts);
+    addStrings(texts, &ids);
     bool ok = execPrepared(lineStatement("select number, direction from PGNs%1", line), {}, [&](QSqlQuery& query) {
         while (query.next())
             present.insert(spnGroupKey(query.value(0).toUInt(), quint8(query.value(1).toUInt())));
     });
-    // A group is written before its SPNs, as addPGN and addNewSPNs would.
+    // The groups in order: the new ones in multi-row inserts, one already
+    // there updated in its turn (after the inserts of those before it); all
+    // before their SPNs, as addPGN and addNewSPNs would.
     qsizetype written = 0;
     {
         const SnapshotUpkeep upkeep;
         QList<SPNRowRef> rows;
         rows.reserve(spnCount);
-        for (; ok && written < groups.size(); ++written) {
-            const PGNGroupRows& group = groups.at(written);
+        // New groups waiting for their insert: the group and its first text.
+        QList<std::pair<qsizetype, qsizetype>> pending;
+        const auto insertPending = [&] {
+            if (pending.isEmpty())
+                return true;
+            qsizetype inserted = 0;
+            const bool done = insertRows(
+                lineStatement("insert into PGNs%1 values", line), 17, pending.size(), 16,
+                [&](RowValues& values, qsizetype i) {
+                    const PGN& data = groups.at(pending.at(i).first).data;
+                    const qsizetype text = pending.at(i).second;
+                    values.integer(groups.at(pending.at(i).first).number);
+                    values.integer(data.edp_dp_key);
+                    values.integer(data.priority);
+                    values.integer(data.cycletime_ms);
+                    values.integer(data.inhibittime_ms);
+                    values.integer(data.mappingcount);
+                    values.integer(data.direction);
+                    values.integer(ids.at(text) >= 0 ? ids.at(text) : getStringId(data.name));
+                    values.integer(ids.at(text + 1) >= 0 ? ids.at(text + 1) : getStringId(data.desc));
+                    values.integer(data.issafe);
+                    values.integer(data.srvt_ms);
+                    values.integer(data.FD_TrailerFormat);
+                    values.integer(data.FD_AssuranceType);
+                    values.integer(data.FD_AssuranceDataSize);
+                    values.integer(data.multisourceaddress);
+                    values.integer(data.safetytype);
+                    values.integer(data.FD_DataId);
+                },
+                &inserted);
+            written = inserted < pending.size() ? pending.at(inserted).first : pending.last().first + 1;
+            pending.clear();
+            return done;
+        };
+        qsizetype text = 0;
+        for (qsizetype i = 0; ok && i < groups.size(); ++i) {
+            const PGNGroupRows& group = groups.at(i);
             const quint64 key = spnGroupKey(group.number, group.data.direction);
-            const bool exists = present.contains(key);
-            QString error;
-            ok = writePGNRow(line, group.number, group.data, &error, &exists);
-            if (!ok) {
-                qDebug() << Q_FUNC_INFO << error;
-                break;
+            if (present.contains(key)) {
+                ok = insertPending();
+                if (!ok)
+                    break;
+                QString error;
+                const bool exists = true;
+                ok = writePGNRow(line, group.number, group.data, &error, &exists);
+                if (!ok) {
+                    qDebug() << Q_FUNC_INFO << error;
+                    break;
+                }
+                written = i + 1;
+            } else {
+                present.insert(key);
+                pending.append({i, text});
             }
-            present.insert(key);
-            for (const SPN& data : group.spns)
-                rows.append({group.number, group.data.direction, &data});
+            for (qsizetype s = 0; s < group.spns.size(); ++s) {
+                const qsizetype at = text + 2 + 2 * s;
+                rows.append({group.number, group.data.direction, &group.spns.at(s), ids.at(at), ids.at(at + 1)});
+            }
+            text += 2 + 2 * group.spns.size();
         }
+        ok = ok && insertPending();
         ok = ok && insertSPNRows(line, rows);
     }
     for (qsizetype i = 0; i < written; ++i) {

@@ -66,77 +66,26 @@ bool ObjectDataBase::addNewSPN(quint8 line, quint32 pgn, quint8 direction, quint
 
 bool ObjectDataBase::insertSPNRows(quint8 line, const QList<SPNRowRef>& rows)
 {
-    // Rows per statement: 13 values each stay below SQLite's oldest limit
-    // of 999 bound values.
-    constexpr qsizetype RowsPerInsert = 64;
-    constexpr int Columns = 13;
-    const auto statementOf = [line](qsizetype count) {
-        QString statement = QStringLiteral("insert into SPNs%1 values").arg(line);
-        statement.reserve(statement.size() + count * 28);
-        for (qsizetype i = 0; i < count; ++i)
-            statement += i == 0 ? QLatin1String("(?,?,?,?,?,?,?,?,?,?,?,?,?)") : QLatin1String(",(?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        return statement;
-    };
-    const auto textOf = [](const QString& text) { return text.isNull() ? QStringView(u"") : QStringView(text); };
-    waitForQueryBlock();
-    ConnectionState* state = connectionState();
-    const QSqlDatabase db = connection();
-    const bool direct = state && SqliteStatement::available(db);
-    QString fullStatement;
-    QVariantList values;
-    bool ok = true;
-    for (qsizetype first = 0; ok && first < rows.size(); first += RowsPerInsert) {
-        const qsizetype count = qMin(RowsPerInsert, rows.size() - first);
-        if (count == RowsPerInsert && fullStatement.isEmpty())
-            fullStatement = statementOf(count);
-        const QString statement = count == RowsPerInsert ? fullStatement : statementOf(count);
-        QString failure;
-        SqliteStatement* prepared = direct ? state->direct(db, statement, &failure) : nullptr;
-        if (prepared) {
-            int at = 0;
-            for (qsizetype i = first; i < first + count; ++i) {
-                const SPNRowRef& row = rows.at(i);
-                const SPN& data = *row.data;
-                prepared->bindInt(at++, row.pgn);
-                prepared->bindInt(at++, data.spnnumber);
-                prepared->bindInt(at++, data.datatype);
-                prepared->bindInt(at++, data.implementation);
-                prepared->bindText(at++, textOf(data.varname));
-                prepared->bindText(at++, textOf(data.defaultvalue));
-                prepared->bindInt(at++, getStringId(data.name));
-                prepared->bindInt(at++, getStringId(data.desc));
-                prepared->bindInt(at++, data.pos);
-                prepared->bindInt(at++, data.bitsize);
-                prepared->bindInt(at++, row.direction);
-                prepared->bindInt(at++, data.slot_df);
-                prepared->bindInt(at++, data.bitposition);
-            }
-            prepareReadScope(state, statement);
-            mExecutedStatements.fetchAndAddRelaxed(1);
-            mRunningStatements.fetchAndAddOrdered(1);
-            const bool done = prepared->exec();
-            mRunningStatements.fetchAndAddOrdered(-1);
-            if (!done)
-                qDebug() << Q_FUNC_INFO << statement.left(40) << prepared->errorString();
-            ok = finishCounted(statement, done, done ? prepared->changes() : 0);
-            continue;
-        }
-        values.clear();
-        values.reserve(count * Columns);
-        for (qsizetype i = first; i < first + count; ++i) {
-            const SPNRowRef& row = rows.at(i);
-            const SPN& data = *row.data;
-            const int nameId = getStringId(data.name);
-            const int descId = getStringId(data.desc);
-            values << qint64(row.pgn) << qint64(data.spnnumber) << int(data.datatype) << int(data.implementation)
-                   << (data.varname.isNull() ? QStringLiteral("") : data.varname)
-                   << (data.defaultvalue.isNull() ? QStringLiteral("") : data.defaultvalue) << nameId << descId
-                   << int(data.pos) << int(data.bitsize) << int(row.direction) << int(data.slot_df)
-                   << int(data.bitposition);
-        }
-        ok = execPrepared(statement, values, {}, nullptr);
-    }
-    return ok;
+    // 16 rows per statement: longer ones cost more to prepare than they
+    // save in runs.
+    return insertRows(lineStatement("insert into SPNs%1 values", line), 13, rows.size(), 16,
+                      [&](RowValues& values, qsizetype i) {
+                          const SPNRowRef& row = rows.at(i);
+                          const SPN& data = *row.data;
+                          values.integer(row.pgn);
+                          values.integer(data.spnnumber);
+                          values.integer(data.datatype);
+                          values.integer(data.implementation);
+                          values.text(data.varname);
+                          values.text(data.defaultvalue);
+                          values.integer(row.nameId >= 0 ? row.nameId : getStringId(data.name));
+                          values.integer(row.descId >= 0 ? row.descId : getStringId(data.desc));
+                          values.integer(data.pos);
+                          values.integer(data.bitsize);
+                          values.integer(row.direction);
+                          values.integer(data.slot_df);
+                          values.integer(data.bitposition);
+                      });
 }
 
 bool ObjectDataBase::addNewSPNs(quint8 line, quint32 pgn, quint8 direction, const QList<SPN>& spns)

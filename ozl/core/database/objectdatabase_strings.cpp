@@ -109,68 +109,131 @@ int ObjectDataBase::getStringId(QString text)
     return id;
 }
 
-void ObjectDataBase::addStrings(const QStringList& texts)
+namespace {
+
+// Texts per multi-row insert into Strings (one bound value each).
+constexpr qsizetype kTextsPerInsert = 64;
+
+QString textsInsertStatement(qsizetype count)
+{
+    QString statement = QStringLiteral("insert into Strings values(NULL,?)");
+    statement.reserve(statement.size() + (count - 1) * 9);
+    for (qsizetype i = 1; i < count; ++i)
+        statement += QLatin1String(",(NULL,?)");
+    return statement;
+}
+
+} // namespace
+
+void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
 {
     // The texts without a row, each once, in the order given.
-    QList<TextKey> missing;
+    QList<TextKey> keys;
+    QList<qsizetype> missing;
+    keys.reserve(texts.size());
     {
         QSet<TextKey> seen;
         seen.reserve(texts.size());
         QMutexLocker locker(&mStringMutex);
         for (const QString& text : texts) {
-            TextKey key(text);
+            keys.append(TextKey(text));
+            const TextKey& key = keys.last();
             if (mStringIdCache.contains(key) || seen.contains(key))
                 continue;
             seen.insert(key);
-            missing.append(std::move(key));
+            missing.append(keys.size() - 1);
         }
     }
-    if (missing.isEmpty())
+    const auto giveIds = [&] {
+        if (!ids)
+            return;
+        ids->clear();
+        ids->reserve(keys.size());
+        QMutexLocker locker(&mStringMutex);
+        for (const TextKey& key : qAsConst(keys))
+            ids->append(mStringIdCache.value(key, -1));
+    };
+    if (missing.isEmpty()) {
+        giveIds();
         return;
+    }
     waitForQueryBlock();
     const QSqlDatabase db = connection();
     ConnectionState* state = connectionState();
-    static const QString insert = QStringLiteral("insert into Strings values(NULL,?)");
+    static const QString single = QStringLiteral("insert into Strings values(NULL,?)");
+    static const QString full = textsInsertStatement(kTextsPerInsert);
+    static const QString largest = QStringLiteral("select max(id) from Strings");
+    const bool direct = state && SqliteStatement::available(db);
     QString failure;
-    SqliteStatement* statement = state && SqliteStatement::available(db) ? state->direct(db, insert, &failure) : nullptr;
-    if (!statement) {
-        for (const TextKey& key : qAsConst(missing))
-            getStringId(key.text);
+    prepareReadScope(state, single);
+    // A row without id gets the largest id so far plus one (SQLite takes
+    // another way only past the largest 64-bit id): the rows of one insert
+    // have consecutive ids, the last of which SQLite reports.
+    qint64 next = -1;
+    if (SqliteStatement* max = direct ? state->direct(db, largest, &failure) : nullptr) {
+        if (max->step())
+            next = max->columnInt(0) + 1;
+        if (max->failed())
+            next = -1;
+        max->reset();
+    }
+    if (next < 1 || next + missing.size() - 1 > std::numeric_limits<int>::max()) {
+        for (qsizetype at : qAsConst(missing))
+            getStringId(keys.at(at).text);
+        giveIds();
         return;
     }
-    prepareReadScope(state, insert);
     qsizetype done = 0;
-    QList<std::pair<TextKey, int>> added;
+    bool failed = false;
+    QList<std::pair<qsizetype, int>> added;
     added.reserve(missing.size());
-    for (; done < missing.size(); ++done) {
-        const QString& text = missing.at(done).text;
-        statement->bindText(0, text.isNull() ? QStringView(u"") : QStringView(text));
+    while (done < missing.size() && !failed) {
+        const qsizetype count = missing.size() - done >= kTextsPerInsert ? kTextsPerInsert : 1;
+        const QString& statementText = count == kTextsPerInsert ? full : single;
+        SqliteStatement* statement = state->direct(db, statementText, &failure);
+        if (!statement) {
+            failed = true;
+            break;
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString& text = keys.at(missing.at(done + i)).text;
+            statement->bindText(int(i), text.isNull() ? QStringView(u"") : QStringView(text));
+        }
         mExecutedStatements.fetchAndAddRelaxed(1);
         mRunningStatements.fetchAndAddOrdered(1);
         const bool ok = statement->exec();
         mRunningStatements.fetchAndAddOrdered(-1);
-        const qint64 rowId = ok ? statement->lastInsertRowId() : -1;
-        if (rowId < 0 || rowId > std::numeric_limits<int>::max())
+        // Rows that got other ids than counted are read back below.
+        if (!ok || statement->lastInsertRowId() != next + count - 1) {
+            finishCounted(statementText, ok, ok ? int(count) : 0);
+            failed = true;
             break;
-        added.append({missing.at(done), int(rowId)});
+        }
+        finishCounted(statementText, true, int(count));
+        for (qsizetype i = 0; i < count; ++i)
+            added.append({missing.at(done + i), int(next + i)});
+        next += count;
+        done += count;
     }
-    if (!added.isEmpty())
-        finishCounted(insert, true, int(added.size()));
-    if (done < missing.size())
-        finishCounted(insert, false, 0);
     {
         QMutexLocker locker(&mStringMutex);
         mStringCache.reserve(mStringCache.size() + added.size());
         mStringIdCache.reserve(mStringIdCache.size() + added.size());
         for (const auto& entry : qAsConst(added)) {
-            mStringCache.insert(quint32(entry.second), entry.first.text.isNull() ? QStringLiteral("") : entry.first.text);
-            mStringIdCache.insert(entry.first, entry.second);
+            const TextKey& key = keys.at(entry.first);
+            mStringCache.insert(quint32(entry.second), key.text.isNull() ? QStringLiteral("") : key.text);
+            mStringIdCache.insert(key, entry.second);
         }
     }
-    // A text the insert refused (a file with a unique text column) takes
-    // the single path, which looks its row up.
-    for (; done < missing.size(); ++done)
-        getStringId(missing.at(done).text);
+    if (failed) {
+        // What a failed insert left (a file with a unique text column
+        // refuses a text it holds) is read back; the rest takes the single
+        // path, which looks a refused text's row up.
+        cacheStrings();
+        for (; done < missing.size(); ++done)
+            getStringId(keys.at(missing.at(done)).text);
+    }
+    giveIds();
 }
 
 void ObjectDataBase::cleanupStrings()
