@@ -92,6 +92,8 @@ private slots:
     void neutralScaling();
     void signalLines_data();
     void signalLines();
+    void statements_data();
+    void statements();
     void fileText_data();
     void fileText();
 
@@ -361,6 +363,132 @@ void TestDbcImporters::signalLines()
                            s.isSigned ? QStringLiteral("-") : QStringLiteral("+"),
                            s.factor, s.offset, s.minimum, s.maximum, s.unit};
     QCOMPARE(read.join(QLatin1Char('|')), fields);
+}
+
+void TestDbcImporters::statements_data()
+{
+    // What follows two messages: 100 with the signals A (m1), A (m2) and
+    // the switch B, 200 with C.
+    QTest::addColumn<QString>("body");
+    // Per message "id name dlc [comment] {attributes}", per signal
+    // " name/multiplexer [comment] {attributes} value type [table]", then
+    // the problems.
+    QTest::addColumn<QString>("read");
+    QTest::newRow("comment over lines with escapes")
+        << QStringLiteral("CM_ SG_ 100 A \"one \\\"two\\\"\nthree \\\\ four\";\n")
+        << QStringLiteral("100 First 8 [] {}\n"
+                          " A/m1 [one \"two\"\n"
+                          "three \\ four] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [] {}\n"
+                          " C [] {} 0");
+    QTest::newRow("two statements on a line")
+        << QStringLiteral("BA_ \"X\" BO_ 100 1; BA_ \"X\" BO_ 200 2;\n")
+        << QStringLiteral("100 First 8 [] {X=1}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [] {X=2}\n"
+                          " C [] {} 0");
+    QTest::newRow("a statement after one over lines")
+        << QStringLiteral("CM_ BO_ 100 \"x\ny\"; CM_ BO_ 200 \"z\";\n")
+        << QStringLiteral("100 First 8 [x\n"
+                          "y] {}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [z] {}\n"
+                          " C [] {} 0");
+    QTest::newRow("message lines")
+        << QStringLiteral("BO_ 0x64 Hex: 8 A\n SG_ H : 16|8@1+ (1,0) [0|0] \"\" A\nBO_ 300 NoDlc :\nBO_ 400: 8 A\nBO_ 0777 Octal: 2 A\nBO_ 4294967296 Big: 8 A\n")
+        << QStringLiteral("100 First 8 [] {}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          " H [] {} 0\n"
+                          "200 Second 4 [] {}\n"
+                          " C [] {} 0\n"
+                          "300 NoDlc -1 [] {}\n"
+                          "511 Octal 2 [] {}\n"
+                          "Line 7: message \"Hex\" repeats the identifier of message \"First\"; its signals join that message\n"
+                          "Line 10: message line not understood; the message and its signals are not imported\n"
+                          "Line 12: the identifier 4294967296 of message \"Big\" is no number of 32 bits; the message and its signals are not imported");
+    QTest::newRow("attribute values")
+        << QStringLiteral("BA_ \"SPN\" SG_ 100 B 1000;\nBA_ \"SPN\" SG_ 200 C 1000;\nBA_ \"T\" BO_ 100 \"q\\\"x\";\nBA_ \"T\" BO_ 200 \"q\\\"x\";\n")
+        << QStringLiteral("100 First 8 [] {T=q\"x}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {SPN=1000} 0\n"
+                          "200 Second 4 [] {T=q\"x}\n"
+                          " C [] {SPN=1000} 0");
+    QTest::newRow("signals of one name")
+        << QStringLiteral("CM_ SG_ 100 B \"b\";\nCM_ SG_ 100 A \"a\";\nBA_ \"V\" SG_ 100 A 3;\nSIG_VALTYPE_ 100 B : 1;\nVAL_ 100 A 0 \"off\" 1 \"on\";\n")
+        << QStringLiteral("100 First 8 [] {}\n"
+                          " A/m1 [a] {V=3} 0 table\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [b] {} 1\n"
+                          "200 Second 4 [] {}\n"
+                          " C [] {} 0");
+    QTest::newRow("statements about unknown messages")
+        << QStringLiteral("CM_ BO_ 999 \"none\";\nBA_ \"X\" SG_ 0x3E7 Z 1;\n")
+        << QStringLiteral("100 First 8 [] {}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [] {}\n"
+                          " C [] {} 0\n"
+                          "Line 7: comment for message 999, which the file does not define\n"
+                          "Line 8: signal attribute for message 0x3E7, which the file does not define");
+    QTest::newRow("statement not closed")
+        << QStringLiteral("CM_ BO_ 100 \"open\nstill open\n")
+        << QStringLiteral("100 First 8 [open\n"
+                          "still open\n"
+                          "] {}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [] {}\n"
+                          " C [] {} 0\n"
+                          "Line 7: the statement is not closed by \";\"; it was read up to the end of the file");
+}
+
+// The statements of a file as the reader takes them: texts over lines and
+// with escapes, several on a line, message lines, values of repeated
+// attributes, the first of signals of one name, what names no message.
+void TestDbcImporters::statements()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, read);
+    DbcFile file;
+    file.parse(QStringLiteral("BO_ 100 First: 8 A\n SG_ A m1 : 0|8@1+ (1,0) [0|0] \"\" A\n"
+                              " SG_ A m2 : 0|8@1+ (1,0) [0|0] \"\" A\n SG_ B M : 8|8@1+ (1,0) [0|0] \"\" A\n"
+                              "BO_ 200 Second: 4 A\n SG_ C : 0|8@1+ (0.5,0) [0|0] \"\" A\n")
+               + body);
+    QStringList out;
+    for (const DbcFile::Message& message : file.messages()) {
+        QStringList attributes;
+        for (auto it = message.attributes.cbegin(); it != message.attributes.cend(); ++it)
+            attributes << it.key() + QLatin1Char('=') + it.value();
+        attributes.sort();
+        out << QStringLiteral("%1 %2 %3 [%4] {%5}")
+                   .arg(message.id)
+                   .arg(message.name)
+                   .arg(message.dlc)
+                   .arg(message.comment, attributes.join(QLatin1Char(',')));
+        for (const DBCSignal& signal : message.signalList) {
+            QStringList values;
+            for (const auto& attribute : signal.attributes)
+                values << attribute.first + QLatin1Char('=') + attribute.second;
+            const QString name = signal.multiplexer.isEmpty() ? signal.name : signal.name + QLatin1Char('/') + signal.multiplexer;
+            out << QStringLiteral(" %1 [%2] {%3} %4%5")
+                       .arg(name, signal.comment, values.join(QLatin1Char(',')))
+                       .arg(signal.valueType)
+                       .arg(signal.hasValueTable ? QStringLiteral(" table") : QString());
+        }
+    }
+    out << file.problems();
+    QCOMPARE(out.join(QLatin1Char('\n')), read);
 }
 
 void TestDbcImporters::fileText_data()

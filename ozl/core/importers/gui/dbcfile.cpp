@@ -1,17 +1,60 @@
 #include "dbcfile.h"
 
 #include "dbc/dbctext.h"
+#include "importnumbers.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
+#include <QtAlgorithms>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 QString tr(const char* text)
 {
     return QCoreApplication::translate("DbcFile", text);
+}
+
+// The first position from `from` on that holds `a` or `b`; -1 when none
+// does. The texts are scanned eight characters at a time where SSE2 is.
+qsizetype findEither(QStringView text, qsizetype from, char16_t a, char16_t b)
+{
+    const char16_t* data = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i wantA = _mm_set1_epi16(short(a));
+    const __m128i wantB = _mm_set1_epi16(short(b));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chunk, wantA), _mm_cmpeq_epi16(chunk, wantB)));
+        if (hits != 0)
+            return i + qsizetype(qCountTrailingZeroBits(uint(hits)) / 2);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (data[i] == a || data[i] == b)
+            return i;
+    }
+    return -1;
+}
+
+// Whether `text` is `word` (ASCII), compared in place.
+template <qsizetype N>
+bool dbcWordIs(QStringView text, const char (&word)[N])
+{
+    if (text.size() != N - 1)
+        return false;
+    const char16_t* at = text.utf16();
+    for (qsizetype i = 0; i < N - 1; ++i) {
+        if (at[i] != char16_t(uchar(word[i])))
+            return false;
+    }
+    return true;
 }
 
 // The keywords of statements that end with ";" (they may span lines).
@@ -28,6 +71,9 @@ bool isStatementKeyword(QStringView keyword)
         QLatin1String("SIG_TYPE_REF_"), QLatin1String("SIG_GROUP_"),     QLatin1String("SIGTYPE_VALTYPE_"),
         QLatin1String("CAT_DEF_"),     QLatin1String("CAT_"),            QLatin1String("FILTER"),
     };
+    // The two of every other line first.
+    if (dbcWordIs(keyword, "CM_") || dbcWordIs(keyword, "BA_"))
+        return true;
     for (const QLatin1String& word : keywords) {
         if (word.size() == keyword.size() && word == keyword)
             return true;
@@ -55,10 +101,22 @@ QStringView firstWord(QStringView trimmed)
     return trimmed.first(end);
 }
 
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
 // An unsigned 32-bit number with C prefixes; false when it is none or does
 // not fit.
 bool identifier(QStringView text, quint32& value)
 {
+    quint64 plain = 0;
+    if (ImportNumbers::plainDigits(text, false, plain)) {
+        if (plain > 0xFFFFFFFFull)
+            return false;
+        value = quint32(plain);
+        return true;
+    }
     bool ok = false;
     const qulonglong number = text.toULongLong(&ok, 0);
     if (!ok || number > 0xFFFFFFFFull)
@@ -67,24 +125,44 @@ bool identifier(QStringView text, quint32& value)
     return true;
 }
 
+// A decimal number as QStringView::toULongLong(ok, 10) reads it.
+qulonglong decimalNumber(QStringView text, bool* ok)
+{
+    quint64 plain = 0;
+    if (ImportNumbers::plainDigits(text, true, plain)) {
+        *ok = true;
+        return plain;
+    }
+    return text.toULongLong(ok, 10);
+}
+
 // The position of the ";" that ends a statement, from `from` on; -1 when the
-// text has none yet. `inQuote` carries the state across calls.
+// text has none yet. `inQuote` carries the state across calls. In a quoted
+// text a '"' right after a backslash (looked at from `from` on) is part of it.
 qsizetype statementEnd(QStringView text, qsizetype from, bool& inQuote)
 {
-    for (qsizetype i = from; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+    qsizetype i = from;
+    for (;;) {
         if (inQuote) {
-            if (c == QLatin1Char('\\') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
-                ++i;
-            else if (c == QLatin1Char('"'))
-                inQuote = false;
-        } else if (c == QLatin1Char('"')) {
-            inQuote = true;
-        } else if (c == QLatin1Char(';')) {
-            return i;
+            const qsizetype quote = findEither(text, i, u'"', u'"');
+            if (quote < 0)
+                return -1;
+            if (quote - 1 >= i && text.at(quote - 1) == QLatin1Char('\\')) {
+                i = quote + 1;
+                continue;
+            }
+            inQuote = false;
+            i = quote + 1;
+            continue;
         }
+        const qsizetype next = findEither(text, i, u';', u'"');
+        if (next >= 0 && text.at(next) == QLatin1Char('"')) {
+            inQuote = true;
+            i = next + 1;
+            continue;
+        }
+        return next;
     }
-    return -1;
 }
 
 // White space as the DBC grammar has it: ASCII blank and control spaces.
@@ -92,11 +170,6 @@ bool isDbcSpace(QChar c)
 {
     const char16_t u = c.unicode();
     return u == u' ' || (u >= u'\t' && u <= u'\r');
-}
-
-bool isAsciiDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
 // The fields of a signal line, views into it.
@@ -273,6 +346,12 @@ void DbcFile::parse(const QString& text)
     mRefusedIds.clear();
     mAttributeName.clear();
     mCurrent = -1;
+    mLastLookedUp = -1;
+    mHintMessage = -1;
+    mHintSignal = -1;
+    mRepeatedNames.clear();
+    for (QString& last : mLastFields)
+        last = QString();
 
     // A statement that spans lines is gathered in `pending`; one that ends
     // on its own line is read where it stands.
@@ -287,7 +366,7 @@ void DbcFile::parse(const QString& text)
     const QStringView all(text);
     int lineNumber = 0;
     for (qsizetype from = 0; from <= all.size();) {
-        qsizetype to = all.indexOf(QLatin1Char('\n'), from);
+        qsizetype to = findEither(all, from, u'\n', u'\n');
         if (to < 0)
             to = all.size();
         QStringView line = all.sliced(from, to - from);
@@ -316,18 +395,18 @@ void DbcFile::parse(const QString& text)
             if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
                 break;
             const QStringView keyword = firstWord(trimmed);
-            if (keyword == QLatin1String("NS_")) {
+            if (dbcWordIs(keyword, "NS_")) {
                 inNamespaces = true;
                 break;
             }
             if (inNamespaces && keyword == trimmed)
                 break; // an entry of the "NS_" list
             inNamespaces = false;
-            if (keyword == QLatin1String("BO_")) {
+            if (dbcWordIs(keyword, "BO_")) {
                 parseMessage(trimmed, lineNumber);
                 break;
             }
-            if (keyword == QLatin1String("SG_")) {
+            if (dbcWordIs(keyword, "SG_")) {
                 parseSignal(trimmed, lineNumber);
                 break;
             }
@@ -358,25 +437,60 @@ void DbcFile::parse(const QString& text)
 
 void DbcFile::parseMessage(QStringView line, int lineNumber)
 {
-    static const QRegularExpression form(QStringLiteral("^BO_\\s+(\\S+)\\s+([^\\s:]+)\\s*:\\s*(\\S*)"));
-    const QRegularExpressionMatch match = form.match(line);
+    // BO_ <id> <name> : <dlc> ...: the identifier and the name are runs
+    // without white space (the name also without ":"), the DLC field may
+    // be empty.
+    const qsizetype n = line.size();
+    qsizetype at = 3;
+    const auto skipSpace = [&] {
+        const qsizetype begin = at;
+        while (at < n && isDbcSpace(line.at(at)))
+            ++at;
+        return at > begin;
+    };
+    const auto run = [&](bool colonEnds) {
+        const qsizetype begin = at;
+        while (at < n && !isDbcSpace(line.at(at)) && !(colonEnds && line.at(at) == QLatin1Char(':')))
+            ++at;
+        return line.sliced(begin, at - begin);
+    };
+    QStringView idText;
+    QStringView nameText;
+    QStringView dlcText;
+    bool matched = line.startsWith(QLatin1String("BO_")) && skipSpace();
+    if (matched) {
+        idText = run(false);
+        matched = !idText.isEmpty() && skipSpace();
+    }
+    if (matched) {
+        nameText = run(true);
+        skipSpace();
+        matched = !nameText.isEmpty() && at < n && line.at(at) == QLatin1Char(':');
+    }
+    if (matched) {
+        ++at;
+        skipSpace();
+        dlcText = run(false);
+    }
     quint32 id = 0;
-    if (!match.hasMatch()) {
+    if (!matched) {
         problem(lineNumber, tr("message line not understood; the message and its signals are not imported"));
         mCurrent = -2;
         return;
     }
-    const QString name = match.captured(2);
-    if (!identifier(match.capturedView(1), id)) {
+    const QString name = nameText.toString();
+    if (!identifier(idText, id)) {
         problem(lineNumber, tr("the identifier %1 of message \"%2\" is no number of 32 bits; the message and its "
                                "signals are not imported")
-                                .arg(match.captured(1), name));
+                                .arg(idText.toString(), name));
         mCurrent = -2;
-        mRefusedIds.insert(match.captured(1));
+        mRefusedIds.insert(idText.toString());
         return;
     }
     bool dlcOk = false;
-    const uint dlc = match.capturedView(3).toUInt(&dlcOk, 10);
+    const qulonglong dlcNumber = decimalNumber(dlcText, &dlcOk);
+    const uint dlc = dlcOk && dlcNumber <= 0xFFFFFFFFull ? uint(dlcNumber) : 0;
+    dlcOk = dlcOk && dlcNumber <= 0xFFFFFFFFull;
     const auto existing = mMessageAt.constFind(id);
     if (existing != mMessageAt.constEnd()) {
         // The signals of a repeated identifier join the first message.
@@ -393,6 +507,13 @@ void DbcFile::parseMessage(QStringView line, int lineNumber)
     mCurrent = mMessages.size();
     mMessageAt.insert(id, mCurrent);
     mMessages.append(std::move(message));
+}
+
+const QString& DbcFile::shared(QString& last, QStringView text)
+{
+    if (last.isNull() != text.isNull() || QStringView(last) != text)
+        last = text.toString();
+    return last;
 }
 
 void DbcFile::parseSignal(QStringView line, int lineNumber)
@@ -413,8 +534,8 @@ void DbcFile::parseSignal(QStringView line, int lineNumber)
     }
     bool startOk = false;
     bool lengthOk = false;
-    const qulonglong start = f.start.toULongLong(&startOk, 10);
-    const qulonglong length = f.length.toULongLong(&lengthOk, 10);
+    const qulonglong start = decimalNumber(f.start, &startOk);
+    const qulonglong length = decimalNumber(f.length, &lengthOk);
     if (!startOk || !lengthOk || start > 0xFFFF || length > 0xFFFF || start + length > 0xFFFF) {
         message.refused << tr("%1 (bit position %2 or length %3 beyond 16 bits)")
                                .arg(name, f.start.toString(), f.length.toString());
@@ -424,54 +545,89 @@ void DbcFile::parseSignal(QStringView line, int lineNumber)
         message.refused << tr("%1 (length 0)").arg(name);
         return;
     }
-    DBCSignal signal;
-    signal.name = name;
-    signal.multiplexer = f.multiplexer.toString();
-    signal.startBit = quint32(start);
-    signal.bitLength = quint16(length);
-    signal.bigEndian = f.byteOrder == QLatin1String("0");
-    signal.isSigned = f.sign == QLatin1String("-");
-    signal.factor = f.factor.toString();
-    signal.offset = f.offset.toString();
-    signal.minimum = f.minimum.toString();
-    signal.maximum = f.maximum.toString();
-    signal.unit = f.unit.toString();
-    signal.line = lineNumber;
     // A later definition of the same name (and multiplexer value) replaces
     // the earlier one.
+    DBCSignal* signal = nullptr;
+    bool repeatedName = false;
     for (DBCSignal& known : message.signalList) {
-        if (known.name == signal.name && known.multiplexer == signal.multiplexer) {
-            known = signal;
-            return;
+        if (known.name == f.name) {
+            if (known.multiplexer == f.multiplexer) {
+                known = DBCSignal();
+                signal = &known;
+                break;
+            }
+            repeatedName = true;
         }
     }
-    message.signalList.append(std::move(signal));
+    if (repeatedName)
+        mRepeatedNames.insert(mCurrent);
+    if (!signal)
+        signal = &message.signalList.emplaceBack();
+    // The texts that repeat from signal to signal (scaling, range, unit)
+    // share one string.
+    signal->name = name;
+    signal->multiplexer = shared(mLastFields[0], f.multiplexer);
+    signal->startBit = quint32(start);
+    signal->bitLength = quint16(length);
+    signal->bigEndian = f.byteOrder == QLatin1String("0");
+    signal->isSigned = f.sign == QLatin1String("-");
+    signal->factor = shared(mLastFields[1], f.factor);
+    signal->offset = shared(mLastFields[2], f.offset);
+    signal->minimum = shared(mLastFields[3], f.minimum);
+    signal->maximum = shared(mLastFields[4], f.maximum);
+    signal->unit = shared(mLastFields[5], f.unit);
+    signal->line = lineNumber;
 }
+
+namespace {
+
+// How the tokenizer takes a character: part of a word, a separator (white
+// space or ","), or one that begins a token of its own.
+enum class DbcCharKind : quint8 { Word, Separator, Quote, Colon };
+
+DbcCharKind dbcCharKind(char16_t c)
+{
+    if (c == u'"')
+        return DbcCharKind::Quote;
+    if (c == u':')
+        return DbcCharKind::Colon;
+    if (c == u',' || QChar::isSpace(c))
+        return DbcCharKind::Separator;
+    return DbcCharKind::Word;
+}
+
+} // namespace
 
 DbcFile::Tokens DbcFile::tokens(QStringView statement)
 {
     Tokens result;
-    result.reserve(8);
     qsizetype i = 0;
     const qsizetype n = statement.size();
+    const char16_t* data = statement.utf16();
     while (i < n) {
-        const QChar c = statement.at(i);
-        if (c.isSpace() || c == QLatin1Char(',')) {
+        const DbcCharKind kind = dbcCharKind(data[i]);
+        if (kind == DbcCharKind::Separator) {
             ++i;
             continue;
         }
-        Token token;
-        if (c == QLatin1Char('"')) {
+        Token& token = result.emplace_back();
+        if (kind == DbcCharKind::Quote) {
             token.quoted = true;
             ++i;
             // A text without escapes is a view; one with them is copied a
             // piece at a time between them.
             const qsizetype begin = i;
+            const qsizetype stop = findEither(statement, i, u'"', u'\\');
+            if (stop < 0 || data[stop] == u'"') {
+                const qsizetype textEnd = stop < 0 ? n : stop;
+                token.raw = statement.sliced(begin, textEnd - begin);
+                i = textEnd + 1;
+                continue;
+            }
             qsizetype piece = i;
             bool escaped = false;
-            while (i < n && statement.at(i) != QLatin1Char('"')) {
-                if (statement.at(i) == QLatin1Char('\\') && i + 1 < n
-                    && (statement.at(i + 1) == QLatin1Char('"') || statement.at(i + 1) == QLatin1Char('\\'))) {
+            while (i < n && data[i] != u'"') {
+                if (data[i] == u'\\' && i + 1 < n && (data[i + 1] == u'"' || data[i + 1] == u'\\')) {
                     if (!escaped)
                         token.unescaped = QStringLiteral("");
                     escaped = true;
@@ -486,17 +642,15 @@ DbcFile::Tokens DbcFile::tokens(QStringView statement)
                 token.unescaped += statement.sliced(piece, qMin(i, n) - piece);
             token.raw = statement.sliced(begin, qMin(i, n) - begin);
             ++i;
-        } else if (c == QLatin1Char(':')) {
+        } else if (kind == DbcCharKind::Colon) {
             token.raw = statement.sliced(i, 1);
             ++i;
         } else {
             const qsizetype begin = i;
-            while (i < n && !statement.at(i).isSpace() && statement.at(i) != QLatin1Char('"')
-                   && statement.at(i) != QLatin1Char(',') && statement.at(i) != QLatin1Char(':'))
+            while (i < n && dbcCharKind(data[i]) == DbcCharKind::Word)
                 ++i;
             token.raw = statement.sliced(begin, i - begin);
         }
-        result.append(std::move(token));
     }
     return result;
 }
@@ -508,9 +662,14 @@ DbcFile::Message* DbcFile::messageOf(QStringView idText, int lineNumber, const c
         return nullptr;
     quint32 id = 0;
     if (identifier(idText, id)) {
+        // Statements about one message mostly follow one another.
+        if (mLastLookedUp >= 0 && mMessages.at(mLastLookedUp).id == id)
+            return &mMessages[mLastLookedUp];
         const auto it = mMessageAt.constFind(id);
-        if (it != mMessageAt.constEnd())
+        if (it != mMessageAt.constEnd()) {
+            mLastLookedUp = *it;
             return &mMessages[*it];
+        }
     }
     problem(lineNumber, tr("%1 for message %2, which the file does not define").arg(tr(what), idText.toString()));
     return nullptr;
@@ -518,9 +677,25 @@ DbcFile::Message* DbcFile::messageOf(QStringView idText, int lineNumber, const c
 
 DBCSignal* DbcFile::signalOf(Message* message, QStringView name)
 {
-    for (DBCSignal& signal : message->signalList) {
-        if (signal.name == name)
-            return &signal;
+    // The first signal of that name. Statements about the signals of a
+    // message mostly follow their order: the one after the last found is
+    // tried first where no name repeats.
+    const qsizetype messageAt = message - mMessages.data();
+    QList<DBCSignal>& list = message->signalList;
+    if (messageAt == mHintMessage && (mRepeatedNames.isEmpty() || !mRepeatedNames.contains(messageAt))) {
+        for (const qsizetype at : {mHintSignal + 1, mHintSignal}) {
+            if (at >= 0 && at < list.size() && list.at(at).name == name) {
+                mHintSignal = at;
+                return &list[at];
+            }
+        }
+    }
+    for (qsizetype at = 0; at < list.size(); ++at) {
+        if (list.at(at).name == name) {
+            mHintMessage = messageAt;
+            mHintSignal = at;
+            return &list[at];
+        }
     }
     return nullptr;
 }
@@ -530,27 +705,27 @@ void DbcFile::parseStatement(const Tokens& tokens, int lineNumber)
     if (tokens.isEmpty())
         return;
     const QStringView keyword = tokens.first().text();
-    if (keyword == QLatin1String("CM_"))
+    if (dbcWordIs(keyword, "CM_"))
         parseComment(tokens, lineNumber);
-    else if (keyword == QLatin1String("BA_"))
+    else if (dbcWordIs(keyword, "BA_"))
         parseAttribute(tokens, lineNumber);
-    else if (keyword == QLatin1String("BA_DEF_"))
+    else if (dbcWordIs(keyword, "BA_DEF_"))
         parseDefinition(tokens, lineNumber);
-    else if (keyword == QLatin1String("BA_DEF_DEF_"))
+    else if (dbcWordIs(keyword, "BA_DEF_DEF_"))
         parseDefault(tokens, lineNumber);
-    else if (keyword == QLatin1String("VAL_"))
+    else if (dbcWordIs(keyword, "VAL_"))
         parseValueTable(tokens, lineNumber);
-    else if (keyword == QLatin1String("SIG_VALTYPE_"))
+    else if (dbcWordIs(keyword, "SIG_VALTYPE_"))
         parseValueType(tokens, lineNumber);
 }
 
 void DbcFile::parseComment(const Tokens& t, int lineNumber)
 {
     // CM_ BO_ <id> "text"; CM_ SG_ <id> <signal> "text"; other owners are not kept.
-    if (t.size() >= 4 && t.at(1).text() == QLatin1String("BO_") && t.at(3).quoted) {
+    if (t.size() >= 4 && dbcWordIs(t.at(1).text(), "BO_") && t.at(3).quoted) {
         if (Message* message = messageOf(t.at(2).text(), lineNumber, "comment"))
             message->comment = t.at(3).string();
-    } else if (t.size() >= 5 && t.at(1).text() == QLatin1String("SG_") && t.at(4).quoted) {
+    } else if (t.size() >= 5 && dbcWordIs(t.at(1).text(), "SG_") && t.at(4).quoted) {
         if (Message* message = messageOf(t.at(2).text(), lineNumber, "signal comment")) {
             if (DBCSignal* signal = signalOf(message, t.at(3).text()))
                 signal->comment = t.at(4).string();
@@ -567,15 +742,24 @@ void DbcFile::parseAttribute(const Tokens& t, int lineNumber)
     // Files give the values of one attribute one after another.
     if (mAttributeName.isNull() || t.at(1).text() != mAttributeName)
         mAttributeName = t.at(1).string();
-    if (owner == QLatin1String("BO_") && t.size() >= 5) {
+    if (dbcWordIs(owner, "BO_") && t.size() >= 5) {
         if (Message* message = messageOf(t.at(3).text(), lineNumber, "attribute"))
-            message->attributes.insert(mAttributeName, t.at(4).string());
-    } else if (owner == QLatin1String("SG_") && t.size() >= 6) {
+            message->attributes.insert(mAttributeName, attributeValue(t.at(4)));
+    } else if (dbcWordIs(owner, "SG_") && t.size() >= 6) {
         if (Message* message = messageOf(t.at(3).text(), lineNumber, "signal attribute")) {
             if (DBCSignal* signal = signalOf(message, t.at(4).text()))
-                signal->attributes.append({mAttributeName, t.at(5).string()});
+                signal->attributes.append({mAttributeName, attributeValue(t.at(5))});
         }
     }
+}
+
+const QString& DbcFile::attributeValue(const Token& token)
+{
+    // Values repeat from statement to statement (cycle times, flags): one
+    // shared string while they do.
+    if (!token.unescaped.isNull())
+        return token.unescaped;
+    return shared(mLastFields[6], token.raw);
 }
 
 void DbcFile::parseDefinition(const Tokens& t, int)

@@ -133,6 +133,10 @@ private:
     Message* messageOf(QStringView idText, int lineNumber, const char* what);
     DBCSignal* signalOf(Message* message, QStringView name);
     void problem(int lineNumber, const QString& text);
+    // `text` as a string: `last` when that holds the same text (one string
+    // shared while a field repeats), else `last` made anew.
+    static const QString& shared(QString& last, QStringView text);
+    const QString& attributeValue(const Token& token);
 
     QList<Message> mMessages;
     QHash<quint32, qsizetype> mMessageAt;
@@ -146,6 +150,16 @@ private:
     QSet<QString> mRefusedIds;
     // The name of the last attribute value read, kept as one shared text.
     QString mAttributeName;
+    // The last texts of the signal fields multiplexer, factor, offset,
+    // minimum, maximum and unit, and of an attribute value (shared()).
+    QString mLastFields[7];
+    // The message the last statement about a message named (index).
+    qsizetype mLastLookedUp = -1;
+    // The signal signalOf() found last (indexes of message and signal).
+    qsizetype mHintMessage = -1;
+    qsizetype mHintSignal = -1;
+    // The messages with signals of the same name (multiplexed ones).
+    QSet<qsizetype> mRepeatedNames;
 };
 
 #endif // DBCFILE_H

@@ -10,9 +10,32 @@
 // as 0; narrower fields truncate the result.
 namespace ImportNumbers {
 
+// The value of a text of 1 to 18 decimal digits and nothing else, read in
+// place; false for any other text (Qt's parser reads those). With
+// `leadingZero` false a longer text beginning with "0" is none either: in C
+// rules it is octal or hexadecimal.
+inline bool plainDigits(QStringView text, bool leadingZero, quint64& value)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 18 || (!leadingZero && n > 1 && text.at(0) == QLatin1Char('0')))
+        return false;
+    quint64 v = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < u'0' || u > u'9')
+            return false;
+        v = v * 10 + (u - u'0');
+    }
+    value = v;
+    return true;
+}
+
 // Unsigned decimal.
 inline quint32 decimal(QStringView text)
 {
+    quint64 plain = 0;
+    if (plainDigits(text, true, plain))
+        return plain <= 0xFFFFFFFFu ? quint32(plain) : 0;
     bool ok = false;
     const quint32 value = text.toUInt(&ok, 10);
     return ok ? value : 0;
@@ -22,6 +45,9 @@ inline quint32 decimal(QStringView text)
 // otherwise decimal.
 inline quint32 cNumber(QStringView text)
 {
+    quint64 plain = 0;
+    if (plainDigits(text, false, plain))
+        return plain <= 0xFFFFFFFFu ? quint32(plain) : 0;
     bool ok = false;
     const quint32 value = text.toUInt(&ok, 0);
     return ok ? value : 0;
