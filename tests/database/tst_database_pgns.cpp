@@ -925,9 +925,24 @@ void TstDatabasePgns::updatePGNMappingCounts()
     }
     // SPNs of the other direction do not count.
     QVERIFY(db->addSPN(3, 2, RX, 77, SPN()));
+    // The receive group of the same number counts its own; a group of
+    // neither direction keeps what it holds; line 0 is counted too.
+    PGN receive = p;
+    receive.direction = RX;
+    QVERIFY(db->addPGN(3, 2, receive));
+    PGN neither = p;
+    neither.direction = 0;
+    QVERIFY(db->addPGN(3, 5, neither));
+    QVERIFY(db->addSPN(3, 5, 0, 1, SPN()));
+    QVERIFY(db->addPGN(0, 4, p));
+    QVERIFY(db->addSPN(0, 4, TX, 1, SPN()));
+    QVERIFY(db->addSPN(0, 4, TX, 2, SPN()));
     db->updatePGNMappingCounts();
     for (const auto& group : groups)
         QCOMPARE(int(db->getPGNMappingCount(3, group.first, TX)), group.second);
+    QCOMPARE(int(db->getPGNMappingCount(3, 2, RX)), 1);
+    QCOMPARE(int(db->getPGNMappingCount(3, 5, 0)), 7);
+    QCOMPARE(int(db->getPGNMappingCount(0, 4, TX)), 2);
 }
 
 void TstDatabasePgns::isSafetyTypeUsed_data()

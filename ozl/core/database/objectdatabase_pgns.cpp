@@ -2,6 +2,7 @@
 // counts, and the savepoint helper shared by the multi-row writers.
 
 #include "objectdatabase.h"
+#include "sqlitestatement.h"
 #include "projectsnapshot.h"
 #include "rowrecords.h"
 
@@ -10,6 +11,8 @@
 #include <QDebug>
 #include <QSet>
 #include <QSqlError>
+
+#include <algorithm>
 
 namespace {
 
@@ -606,37 +609,51 @@ void ObjectDataBase::updatePGNMappingCounts()
     BulkWrite bulk;
     const bool open = beginBulkWrite(bulk, QStringLiteral("mapping_counts"));
     const QList<quint8> lines = getNodes();
+    // The integer columns of each row, straight from SQLite where it can
+    // (QSqlQuery caches every row in QVariants first).
+    const bool direct = SqliteStatement::available(connection());
+    const auto readRows = [&](const QString& statement, const std::function<void(qint64, qint64, qint64)>& row) {
+        if (direct) {
+            return queryRowsDirectly(statement, {}, [&](const SqliteStatement& rows) {
+                row(rows.columnInt(0), rows.columnInt(1), rows.columnCount() > 2 ? rows.columnInt(2) : 0);
+            });
+        }
+        QSqlQuery query = newQuery();
+        query.setForwardOnly(true);
+        if (!queryExec(query, statement))
+            return false;
+        while (query.next())
+            row(query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toLongLong());
+        return true;
+    };
     for (quint8 line : lines) {
         // SPN count per group of the line, in one pass over the table.
         QHash<quint64, qint64> counts;
-        {
-            QSqlQuery query = newQuery();
-            query.setForwardOnly(true);
-            if (queryExec(query, QStringLiteral("select pgnnumber, direction, count(*) from SPNs%1 group by pgnnumber, direction").arg(line))) {
-                while (query.next())
-                    counts.insert(spnGroupKey(query.value(0).toUInt(), quint8(query.value(1).toUInt())),
-                                  query.value(2).toLongLong());
-            }
-        }
-        for (quint8 direction : {DirectionReceive, DirectionTransmit}) {
-            QList<QPair<quint32, qint64>> updates;
-            {
-                QSqlQuery query = newQuery();
-                query.setForwardOnly(true);
-                if (!queryExec(query, QStringLiteral("select number, mappingcount from PGNs%1 where direction = %2 order by number asc")
-                                          .arg(line)
-                                          .arg(direction)))
-                    continue;
-                while (query.next()) {
-                    const quint32 pgn = query.value(0).toUInt();
-                    const qint64 count = counts.value(spnGroupKey(pgn, direction), 0);
-                    if (query.value(1).toLongLong() != count)
-                        updates.append({pgn, count});
-                }
-            }
-            const QString& update = lineStatement("update PGNs%1 SET mappingcount = ? where number = ? AND direction = ?", line);
-            for (const auto& entry : qAsConst(updates))
-                execPrepared(update, {entry.second, qint64(entry.first), int(direction)});
+        readRows(QStringLiteral("select pgnnumber, direction, count(*) from SPNs%1 group by pgnnumber, direction").arg(line),
+                 [&](qint64 pgn, qint64 direction, qint64 count) {
+                     counts.insert(spnGroupKey(quint32(pgn), quint8(direction)), count);
+                 });
+        // The groups whose stored count differs, per direction by number.
+        QList<QPair<quint32, qint64>> updates[2];
+        const quint8 directions[2] = {DirectionReceive, DirectionTransmit};
+        const bool read = readRows(lineStatement("select number, direction, mappingcount from PGNs%1", line),
+                                   [&](qint64 number, qint64 direction, qint64 stored) {
+                                       const int at = direction == directions[0] ? 0 : direction == directions[1] ? 1 : -1;
+                                       if (at < 0)
+                                           return;
+                                       const quint32 pgn = quint32(number);
+                                       const qint64 count = counts.value(spnGroupKey(pgn, directions[at]), 0);
+                                       if (stored != count)
+                                           updates[at].append({pgn, count});
+                                   });
+        if (!read)
+            continue;
+        const QString& update = lineStatement("update PGNs%1 SET mappingcount = ? where number = ? AND direction = ?", line);
+        for (int at = 0; at < 2; ++at) {
+            std::stable_sort(updates[at].begin(), updates[at].end(),
+                             [](const QPair<quint32, qint64>& a, const QPair<quint32, qint64>& b) { return a.first < b.first; });
+            for (const auto& entry : qAsConst(updates[at]))
+                execPrepared(update, {entry.second, qint64(entry.first), int(directions[at])});
         }
     }
     if (open)

@@ -64,9 +64,9 @@ bool differs(const QString& text, int neutral)
     return !ok || value != neutral;
 }
 
-QString signalCount(int count)
+QString signalCountText(int count, const DbcLayout::LossTexts& texts)
 {
-    return count == 1 ? layoutTr("1 signal") : layoutTr("%1 signals").arg(count);
+    return count == 1 ? texts.oneSignal : texts.signalCount.arg(count);
 }
 
 } // namespace
@@ -153,15 +153,19 @@ Placement place(const DBCSignal& signal)
 QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses)
 {
     QList<PlacedSignal> placed;
+    placed.reserve(signalList.size());
     for (const DBCSignal& signal : signalList) {
         const Placement placement = place(signal);
         losses.add(signal, placement);
         if (placement.placed)
             placed.append(PlacedSignal{&signal, placement});
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const PlacedSignal& a, const PlacedSignal& b) {
+    const auto byStart = [](const PlacedSignal& a, const PlacedSignal& b) {
         return a.placement.startBit < b.placement.startBit;
-    });
+    };
+    // Files mostly list the signals in order already.
+    if (!std::is_sorted(placed.cbegin(), placed.cend(), byStart))
+        std::stable_sort(placed.begin(), placed.end(), byStart);
     return placed;
 }
 
@@ -195,35 +199,75 @@ bool Losses::isEmpty() const
         && mSignDropped.isEmpty() && mByteStrings.isEmpty() && mRefused.isEmpty() && mNotes.isEmpty();
 }
 
+LossTexts::LossTexts()
+    : oneSignal(layoutTr("1 signal"))
+    , signalCount(layoutTr("%1 signals"))
+    , scaling(layoutTr("factor and offset of %1"))
+    , range(layoutTr("range of %1"))
+    , unit(layoutTr("unit of %1"))
+    , valueTable(layoutTr("value table of %1"))
+    , notKept(layoutTr("not kept: %1"))
+    , multiplexed(layoutTr("%1 multiplexed by a switch not imported (the switch is kept as a plain signal)"))
+    , signDropped(layoutTr("imported unsigned, no signed type of their length: %1"))
+    , byteStrings(layoutTr("imported as byte strings, no number type of their length: %1"))
+    , notImported(layoutTr("not imported: %1"))
+    , message(layoutTr("Message \"%1\" (0x%2): %3."))
+{
+}
+
+QString LossTexts::notKeptText(int scaling, int range, int unit, int valueTable) const
+{
+    if (scaling == 0 && range == 0 && unit == 0 && valueTable == 0)
+        return QString();
+    // Messages of a file mostly lose the same: the text of a set of counts
+    // is kept (counts above 65535 are not).
+    const bool keyed = scaling <= 0xFFFF && range <= 0xFFFF && unit <= 0xFFFF && valueTable <= 0xFFFF;
+    const quint64 key = quint64(scaling) << 48 | quint64(range) << 32 | quint64(unit) << 16 | quint64(valueTable);
+    if (keyed) {
+        const auto known = mNotKept.constFind(key);
+        if (known != mNotKept.constEnd())
+            return *known;
+    }
+    QStringList parts;
+    if (scaling)
+        parts << this->scaling.arg(signalCountText(scaling, *this));
+    if (range)
+        parts << this->range.arg(signalCountText(range, *this));
+    if (unit)
+        parts << this->unit.arg(signalCountText(unit, *this));
+    if (valueTable)
+        parts << this->valueTable.arg(signalCountText(valueTable, *this));
+    const QString text = notKept.arg(parts.join(QStringLiteral(", ")));
+    if (keyed)
+        mNotKept.insert(key, text);
+    return text;
+}
+
 QString Losses::text(const QString& messageName, quint32 id) const
 {
     if (isEmpty())
         return QString();
+    return text(messageName, id, LossTexts());
+}
+
+QString Losses::text(const QString& messageName, quint32 id, const LossTexts& texts) const
+{
+    if (isEmpty())
+        return QString();
     QStringList parts;
-    QStringList notKept;
-    if (mScaling)
-        notKept << layoutTr("factor and offset of %1").arg(signalCount(mScaling));
-    if (mRange)
-        notKept << layoutTr("range of %1").arg(signalCount(mRange));
-    if (mUnit)
-        notKept << layoutTr("unit of %1").arg(signalCount(mUnit));
-    if (mValueTable)
-        notKept << layoutTr("value table of %1").arg(signalCount(mValueTable));
+    const QString notKept = texts.notKeptText(mScaling, mRange, mUnit, mValueTable);
     if (!notKept.isEmpty())
-        parts << layoutTr("not kept: %1").arg(notKept.join(QStringLiteral(", ")));
+        parts << notKept;
     if (mMultiplexed)
-        parts << layoutTr("%1 multiplexed by a switch not imported (the switch is kept as a plain signal)")
-                     .arg(signalCount(mMultiplexed));
+        parts << texts.multiplexed.arg(signalCountText(mMultiplexed, texts));
     if (!mSignDropped.isEmpty())
-        parts << layoutTr("imported unsigned, no signed type of their length: %1").arg(mSignDropped.join(QStringLiteral(", ")));
+        parts << texts.signDropped.arg(mSignDropped.join(QStringLiteral(", ")));
     if (!mByteStrings.isEmpty())
-        parts << layoutTr("imported as byte strings, no number type of their length: %1")
-                     .arg(mByteStrings.join(QStringLiteral(", ")));
+        parts << texts.byteStrings.arg(mByteStrings.join(QStringLiteral(", ")));
     if (!mRefused.isEmpty())
-        parts << layoutTr("not imported: %1").arg(mRefused.join(QStringLiteral(", ")));
+        parts << texts.notImported.arg(mRefused.join(QStringLiteral(", ")));
     parts << mNotes;
-    return layoutTr("Message \"%1\" (0x%2): %3.").arg(messageName, QString::number(id, 16).toUpper(),
-                                                parts.join(QStringLiteral("; ")));
+    return texts.message.arg(messageName, QString::number(id, 16).toUpper(), parts.join(QStringLiteral("; ")));
 }
 
 } // namespace DbcLayout

@@ -3,6 +3,7 @@
 
 #include "dbcfile.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,33 @@ struct PlacedSignal
 // point into `signalList`.
 QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses);
 
+// The texts of the loss notes in the current language, looked up once for
+// the many messages of an import.
+struct LossTexts
+{
+    LossTexts();
+    QString oneSignal;
+    QString signalCount;
+    QString scaling;
+    QString range;
+    QString unit;
+    QString valueTable;
+    QString notKept;
+    QString multiplexed;
+    QString signDropped;
+    QString byteStrings;
+    QString notImported;
+    QString message;
+
+    // "not kept: ..." for the counts of signals that lose scaling, range,
+    // unit and value table; empty when all are 0. Made once per set of
+    // counts.
+    QString notKeptText(int scaling, int range, int unit, int valueTable) const;
+
+private:
+    mutable QHash<quint64, QString> mNotKept;
+};
+
 // What one message loses on import, for the log.
 class Losses
 {
@@ -74,6 +102,7 @@ public:
     bool isEmpty() const;
     // One log line for the message; empty when it lost nothing.
     QString text(const QString& messageName, quint32 id) const;
+    QString text(const QString& messageName, quint32 id, const LossTexts& texts) const;
 
 private:
     int mScaling = 0;

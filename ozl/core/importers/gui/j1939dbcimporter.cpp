@@ -1,6 +1,7 @@
 #include "j1939dbcimporter.h"
 
 #include "dbclayout.h"
+#include "importnumbers.h"
 #include "importtransaction.h"
 #include "objectdatabase.h"
 
@@ -42,16 +43,18 @@ DBCImporter::DBCImporter() = default;
 
 QString DBCImporter::makeVariableName(QString name)
 {
-    QString result;
-    result.reserve(name.size() + 2);
+    // The ASCII capitals lower-cased with the digits that follow one.
+    QString result(name.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    qsizetype length = 0;
     for (const QChar c : qAsConst(name)) {
-        if (c == QLatin1Char('_'))
-            continue;
-        if (c.isUpper() && c.unicode() < 0x80)
-            result += c.toLower();
-        else if (c.isDigit() && c.unicode() < 0x80 && !result.isEmpty())
-            result += c;
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            out[length++] = char16_t(u + (u'a' - u'A'));
+        else if (u >= u'0' && u <= u'9' && length > 0)
+            out[length++] = u;
     }
+    result.truncate(length);
     if (result.isEmpty()) {
         for (const QChar c : qAsConst(name)) {
             const ushort u = c.toLower().unicode();
@@ -63,23 +66,29 @@ QString DBCImporter::makeVariableName(QString name)
         else if (result.at(0).isDigit())
             result.prepend(QStringLiteral("v_"));
     }
-    if (isCKeyword(result))
+    // The longest C keyword has eight letters.
+    if (result.size() <= 8 && isCKeyword(result))
         result += QLatin1Char('_');
     return result;
 }
 
-quint32 DBCImporter::freeSpnNumber(quint32 from)
+namespace {
+
+// The first number from `from` on that `used` does not hold.
+quint32 firstFreeSpn(const QSet<quint32>& used, quint32 from)
 {
-    const QSet<quint32>& used = mUsedSpns[mCurrentPGN];
     while (used.contains(from))
         ++from;
     return from;
 }
 
-void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition, QList<ObjectDataBase::SPN>& spns)
+} // namespace
+
+void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition, QSet<quint32>& used,
+                              QList<ObjectDataBase::SPN>& spns)
 {
-    const quint32 number = freeSpnNumber(FirstDummySpn);
-    ObjectDataBase::SPN spn;
+    const quint32 number = firstFreeSpn(used, FirstDummySpn);
+    ObjectDataBase::SPN& spn = spns.emplaceBack();
     spn.pos = pos;
     spn.name = QStringLiteral("Dummy");
     spn.desc = QStringLiteral("Dummy Entry");
@@ -91,49 +100,58 @@ void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition, QLi
     // The bit size keeps the filler's length where its data type does not.
     spn.bitsize = bits;
     spn.bitposition = bitPosition;
-    spns.append(spn);
-    mUsedSpns[mCurrentPGN].insert(number);
+    used.insert(number);
 }
 
 void DBCImporter::addMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses,
                                     QList<ObjectDataBase::SPN>& spns)
 {
+    QSet<quint32>& used = mUsedSpns[mCurrentPGN];
     quint32 position = 0;
     quint16 index = 0;
-    for (const DbcLayout::PlacedSignal& entry : DbcLayout::placeSignals(message.signalList, losses)) {
+    const QList<DbcLayout::PlacedSignal> placed = DbcLayout::placeSignals(message.signalList, losses);
+    spns.reserve(spns.size() + placed.size() + 1);
+    for (const DbcLayout::PlacedSignal& entry : placed) {
         const DBCSignal& signal = *entry.signal;
         const DbcLayout::Placement& placement = entry.placement;
         // Overlapping signals get no filler.
         if (placement.startBit > position) {
-            addDummySPN(quint16(placement.startBit - position), quint8(index), quint16(position), spns);
+            addDummySPN(quint16(placement.startBit - position), quint8(index), quint16(position), used, spns);
             ++index;
             position = placement.startBit;
         }
-        // The SPN number: the last "SPN" or "GenSigStartValue" attribute
-        // that is not 0.
+        // The attributes read, each the last value the file gives it; the
+        // SPN number is the last "SPN" or "GenSigStartValue" that is not 0.
         quint32 spnNumber = 0;
+        const QString* sigType = nullptr;
+        const QString* bitSizeAttribute = nullptr;
+        const QString* implementation = nullptr;
+        const QString* variable = nullptr;
         for (const auto& attribute : signal.attributes) {
-            if (attribute.first == QLatin1String("SPN") || attribute.first == QLatin1String("GenSigStartValue")) {
-                const quint32 value = attribute.second.toUInt();
+            const QString& name = attribute.first;
+            if (name == QLatin1String("SPN") || name == QLatin1String("GenSigStartValue")) {
+                const quint32 value = ImportNumbers::decimal(attribute.second);
                 if (value != 0)
                     spnNumber = value;
+            } else if (name == QLatin1String("SigType")) {
+                sigType = &attribute.second;
+            } else if (name == QLatin1String("brisal_bitsize")) {
+                bitSizeAttribute = &attribute.second;
+            } else if (name == QLatin1String("brisal_implementation_type")) {
+                implementation = &attribute.second;
+            } else if (name == QLatin1String("brisal_variable_name")) {
+                variable = &attribute.second;
             }
         }
         quint16 dataType = placement.dataType;
-        if (signal.attribute(QStringLiteral("SigType")).toUInt() == 8)
+        if (sigType && ImportNumbers::decimal(*sigType) == 8)
             dataType = 121;
         quint16 bitSize = placement.lengthInBitSize ? placement.bitLength : 0;
-        const QString bitSizeAttribute = signal.attribute(QStringLiteral("brisal_bitsize"));
-        if (!bitSizeAttribute.isEmpty())
-            bitSize = quint16(bitSizeAttribute.toUInt());
-        const QString implementation = signal.attribute(QStringLiteral("brisal_implementation_type"));
-        const QString variable = signal.attribute(QStringLiteral("brisal_variable_name"));
-        bool variableGiven = false;
-        for (const auto& attribute : signal.attributes)
-            variableGiven = variableGiven || attribute.first == QLatin1String("brisal_variable_name");
+        if (bitSizeAttribute && !bitSizeAttribute->isEmpty())
+            bitSize = quint16(ImportNumbers::decimal(*bitSizeAttribute));
 
-        const quint32 number = freeSpnNumber(spnNumber);
-        ObjectDataBase::SPN spn;
+        const quint32 number = firstFreeSpn(used, spnNumber);
+        ObjectDataBase::SPN& spn = spns.emplaceBack();
         spn.pos = quint8(index);
         spn.name = signal.name;
         spn.desc = signal.comment;
@@ -143,20 +161,19 @@ void DBCImporter::addMessageSignals(const DbcFile::Message& message, DbcLayout::
         spn.spnnumber = number;
         // "Managed" (0) or "Variable" (1) of the files this tool writes; a
         // value that does not begin with a digit other than 0 is managed.
-        const QChar kind = implementation.isEmpty() ? QLatin1Char('1') : implementation.at(0);
+        const QChar kind = !implementation || implementation->isEmpty() ? QLatin1Char('1') : implementation->at(0);
         spn.implementation = kind.isDigit() && kind != QLatin1Char('0') ? 2 : 0;
-        spn.varname = variableGiven ? variable : makeVariableName(signal.name);
+        spn.varname = variable ? *variable : makeVariableName(signal.name);
         spn.bitsize = bitSize;
         spn.bitposition = placement.startBit;
-        spns.append(spn);
-        mUsedSpns[mCurrentPGN].insert(number);
+        used.insert(number);
         position = qMax<quint32>(position, quint32(placement.startBit) + placement.bitLength);
         ++index;
     }
     // A group needs a parameter: one without any keeps the message's length
     // as a filler.
     if (index == 0 && message.dlc > 0)
-        addDummySPN(quint16(qMin(message.dlc * 8, 0xFFFF)), 0, 0, spns);
+        addDummySPN(quint16(qMin(message.dlc * 8, 0xFFFF)), 0, 0, used, spns);
 }
 
 void DBCImporter::doImport()
@@ -191,6 +208,7 @@ void DBCImporter::doImport()
                 firstComments.insert(pgn, message.comment);
         }
         // Every group is read first and written in one pass at the end.
+        const DbcLayout::LossTexts lossTexts;
         QList<ObjectDataBase::PGNGroupRows> rows;
         rows.reserve(groups.size());
         for (qsizetype i = 0; i < messages.size(); ++i) {
@@ -255,7 +273,7 @@ void DBCImporter::doImport()
             // before and the new ones).
             record.mappingcount = quint16(qMin<qsizetype>(mUsedSpns.value(pgn).size(), 0xFFFF));
             if (!losses.isEmpty())
-                logNote(losses.text(message.name, message.id));
+                logNote(losses.text(message.name, message.id, lossTexts));
         }
         const bool written = mDatabase->addPGNGroups(mLine, rows);
         mDatabase->updatePGNMappingCounts();

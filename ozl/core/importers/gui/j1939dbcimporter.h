@@ -41,9 +41,10 @@ private:
     // message without any keeps its length as one filler.
     void addMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses,
                            QList<ObjectDataBase::SPN>& spns);
-    void addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition, QList<ObjectDataBase::SPN>& spns);
-    // The first SPN number from `from` on that the current PGN does not use.
-    quint32 freeSpnNumber(quint32 from);
+    // A filler of `bits` bits; its number is the first free one of `used`
+    // (the numbers of the current PGN) from the first filler number on.
+    void addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition, QSet<quint32>& used,
+                     QList<ObjectDataBase::SPN>& spns);
 
     quint32 mCurrentPGN = 0;
     // The SPN numbers in use per transmit PGN of the line: those there

@@ -121,7 +121,7 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
         losses.note(tr("DLC %1 not kept (at most %2 bytes)").arg(message->dlc).arg(MaxDlc));
     }
     if (!losses.isEmpty())
-        logNote(losses.text(message->name, identifier));
+        logNote(mLossTexts ? losses.text(message->name, identifier, *mLossTexts) : losses.text(message->name, identifier));
 
     ObjectDataBase::CANID stored;
     if (!mDatabase->getCANIDData(RawLine, value, kRawCanTransmit, stored)) {
@@ -155,6 +155,7 @@ void RawCanDBCImporter::doImport()
                 for (const QString& note : parser->importLog())
                     logNote(note);
                 ImportTransaction transaction(mDatabase);
+                mLossTexts.emplace();
                 const QList<quint32> ids = parser->getCanIds();
                 for (const quint32 id : ids) {
                     if (mWriteFailed)
@@ -167,6 +168,7 @@ void RawCanDBCImporter::doImport()
         }
         delete parser;
         mParser = nullptr;
+        mLossTexts.reset();
     }
     qDebug() << "Import completeted";
     endJob();

@@ -2,8 +2,11 @@
 #define RAWCANDBCIMPORTER_H
 
 #include "basedbcimporter.h"
+#include "dbclayout.h"
 
 #include <QPointer>
+
+#include <optional>
 
 // Imports the messages of a DBC file as raw CAN identifiers with their
 // signals as data elements, always into line 255. Gaps between signals and
@@ -30,6 +33,8 @@ public slots:
 private:
     QPointer<BASEDBCImporter> mParser;
     bool mWriteFailed = false;
+    // The texts of the loss notes, looked up once per import.
+    std::optional<DbcLayout::LossTexts> mLossTexts;
 };
 
 #endif // RAWCANDBCIMPORTER_H
