@@ -127,31 +127,63 @@ QString textsInsertStatement(qsizetype count)
 
 void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
 {
-    // The texts without a row, each once, in the order given.
-    QList<TextKey> keys;
-    QList<qsizetype> missing;
-    keys.reserve(texts.size());
+    // The texts without a row, each once, in the order given; for each
+    // text its id when the cache has it, else its place among them.
+    QList<TextKey> missing;
+    QList<qsizetype> places;
+    if (ids) {
+        ids->clear();
+        ids->reserve(texts.size());
+        places.reserve(texts.size());
+    }
     {
-        QSet<TextKey> seen;
+        QHash<TextKey, qsizetype> seen;
         seen.reserve(texts.size());
+        missing.reserve(texts.size());
         QMutexLocker locker(&mStringMutex);
         for (const QString& text : texts) {
-            keys.append(TextKey(text));
-            const TextKey& key = keys.last();
-            if (mStringIdCache.contains(key) || seen.contains(key))
+            TextKey key(text);
+            const auto known = mStringIdCache.constFind(key);
+            if (known != mStringIdCache.constEnd()) {
+                if (ids) {
+                    ids->append(*known);
+                    places.append(-1);
+                }
                 continue;
-            seen.insert(key);
-            missing.append(keys.size() - 1);
+            }
+            const auto earlier = seen.constFind(key);
+            const qsizetype place = earlier != seen.constEnd() ? *earlier : missing.size();
+            if (ids) {
+                ids->append(-1);
+                places.append(place);
+            }
+            if (place == missing.size()) {
+                seen.insert(key, place);
+                missing.append(std::move(key));
+            }
         }
     }
+    // The rows inserted here: place among the missing texts and id.
+    QList<std::pair<qsizetype, int>> added;
+    // The ids of the texts that had none: those inserted here, the others
+    // (stored by the single path) from the cache.
     const auto giveIds = [&] {
         if (!ids)
             return;
-        ids->clear();
-        ids->reserve(keys.size());
-        QMutexLocker locker(&mStringMutex);
-        for (const TextKey& key : qAsConst(keys))
-            ids->append(mStringIdCache.value(key, -1));
+        QList<int> stored(missing.size(), -1);
+        for (const auto& entry : qAsConst(added))
+            stored[entry.first] = entry.second;
+        if (added.size() < missing.size()) {
+            QMutexLocker locker(&mStringMutex);
+            for (qsizetype i = 0; i < missing.size(); ++i) {
+                if (stored.at(i) < 0)
+                    stored[i] = mStringIdCache.value(missing.at(i), -1);
+            }
+        }
+        for (qsizetype i = 0; i < ids->size(); ++i) {
+            if (places.at(i) >= 0)
+                (*ids)[i] = stored.at(places.at(i));
+        }
     };
     if (missing.isEmpty()) {
         giveIds();
@@ -178,14 +210,13 @@ void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
         max->reset();
     }
     if (next < 1 || next + missing.size() - 1 > std::numeric_limits<int>::max()) {
-        for (qsizetype at : qAsConst(missing))
-            getStringId(keys.at(at).text);
+        for (const TextKey& key : qAsConst(missing))
+            getStringId(key.text);
         giveIds();
         return;
     }
     qsizetype done = 0;
     bool failed = false;
-    QList<std::pair<qsizetype, int>> added;
     added.reserve(missing.size());
     while (done < missing.size() && !failed) {
         const qsizetype count = missing.size() - done >= kTextsPerInsert ? kTextsPerInsert : 1;
@@ -196,7 +227,7 @@ void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
             break;
         }
         for (qsizetype i = 0; i < count; ++i) {
-            const QString& text = keys.at(missing.at(done + i)).text;
+            const QString& text = missing.at(done + i).text;
             statement->bindText(int(i), text.isNull() ? QStringView(u"") : QStringView(text));
         }
         mExecutedStatements.fetchAndAddRelaxed(1);
@@ -211,7 +242,7 @@ void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
         }
         finishCounted(statementText, true, int(count));
         for (qsizetype i = 0; i < count; ++i)
-            added.append({missing.at(done + i), int(next + i)});
+            added.append({done + i, int(next + i)});
         next += count;
         done += count;
     }
@@ -220,7 +251,7 @@ void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
         mStringCache.reserve(mStringCache.size() + added.size());
         mStringIdCache.reserve(mStringIdCache.size() + added.size());
         for (const auto& entry : qAsConst(added)) {
-            const TextKey& key = keys.at(entry.first);
+            const TextKey& key = missing.at(entry.first);
             mStringCache.insert(quint32(entry.second), key.text.isNull() ? QStringLiteral("") : key.text);
             mStringIdCache.insert(key, entry.second);
         }
@@ -231,7 +262,7 @@ void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
         // path, which looks a refused text's row up.
         cacheStrings();
         for (; done < missing.size(); ++done)
-            getStringId(keys.at(missing.at(done)).text);
+            getStringId(missing.at(done).text);
     }
     giveIds();
 }

@@ -585,15 +585,25 @@ namespace {
 // space or ","), or one that begins a token of its own.
 enum class DbcCharKind : quint8 { Word, Separator, Quote, Colon };
 
+struct DbcCharKinds
+{
+    DbcCharKind ascii[128] = {};
+    constexpr DbcCharKinds()
+    {
+        for (char16_t c = 0; c < 128; ++c)
+            ascii[c] = c == u'"' ? DbcCharKind::Quote
+                     : c == u':' ? DbcCharKind::Colon
+                     : c == u',' || QChar::isSpace(c) ? DbcCharKind::Separator
+                                                      : DbcCharKind::Word;
+    }
+};
+
 DbcCharKind dbcCharKind(char16_t c)
 {
-    if (c == u'"')
-        return DbcCharKind::Quote;
-    if (c == u':')
-        return DbcCharKind::Colon;
-    if (c == u',' || QChar::isSpace(c))
-        return DbcCharKind::Separator;
-    return DbcCharKind::Word;
+    static constexpr DbcCharKinds kinds;
+    if (c < 128)
+        return kinds.ascii[c];
+    return QChar::isSpace(c) ? DbcCharKind::Separator : DbcCharKind::Word;
 }
 
 } // namespace

@@ -44,6 +44,8 @@ struct DBCSignal
     QString attribute(const QString& name) const;
 };
 
+Q_DECLARE_TYPEINFO(DBCSignal, Q_RELOCATABLE_TYPE);
+
 // A DBC file read into its messages. The reader takes the file's statements
 // as the format defines them: "BO_" and "SG_" lines, and the statements
 // ended by ";" ("CM_", "BA_DEF_", "BA_DEF_DEF_", "BA_", "VAL_",

@@ -9,6 +9,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
+#include <thread>
 
 using namespace DbcGrammar;
 
@@ -182,15 +184,30 @@ void DBCImporter::doImport()
     qDebug() << "Importing " << mFile;
     mUsedSpns.clear();
     DbcFile dbc;
+    bool read = false;
+    std::optional<ImportTransaction> opened;
+    QHash<quint32, QList<quint32>> usedOfLine;
+    if (mDatabase) {
+        // The file is read beside the opening of the import's transaction
+        // and the read of the SPN numbers the line uses.
+        std::thread reader([&] { read = dbc.read(mFile); });
+        opened.emplace(mDatabase);
+        usedOfLine = mDatabase->getSPNsOfLine(mLine, kDbcTransmit);
+        reader.join();
+        // Nothing is written when the file cannot be read: the transaction
+        // ends as it began.
+        if (!read)
+            opened->commit();
+    }
     if (!mDatabase) {
         failJob(tr("No project database to import into."));
-    } else if (!dbc.read(mFile)) {
+    } else if (!read) {
         failJob(dbc.errorString());
     } else {
         for (const QString& problem : dbc.problems())
             logNote(problem);
-        ImportTransaction transaction(mDatabase);
-        for (auto [pgn, numbers] : mDatabase->getSPNsOfLine(mLine, kDbcTransmit).asKeyValueRange())
+        ImportTransaction& transaction = *opened;
+        for (auto [pgn, numbers] : usedOfLine.asKeyValueRange())
             mUsedSpns.insert(pgn, QSet<quint32>(numbers.cbegin(), numbers.cend()));
         // The messages of one PGN make one group; like a later definition
         // of a name, the last of them gives it.
@@ -280,6 +297,7 @@ void DBCImporter::doImport()
         if (const QString error = finish(transaction, !written, mFile); !error.isEmpty())
             failJob(error);
     }
+    opened.reset();
     qDebug() << "Import completeted";
     endJob();
 }
