@@ -1046,6 +1046,9 @@ private:
     // values") in statements of `rowsPerInsert` rows, what is left one row
     // at a time; `row(values, i)` gives row i. Stops at the first failed
     // statement; *written (if given) counts the rows of those that ran.
+    // With "insert or fail" a failed statement keeps the rows it wrote
+    // (SQLite then keeps no statement journal); the caller's transaction
+    // is what takes a failed write back.
     bool insertRows(const QString& head, int columns, qsizetype count, qsizetype rowsPerInsert,
                     const std::function<void(RowValues&, qsizetype)>& row, qsizetype* written = nullptr) const;
     // Runs a statement without result rows through runDirect and finishes its

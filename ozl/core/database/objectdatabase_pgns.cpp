@@ -274,7 +274,7 @@ bool ObjectDataBase::addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups
                 return true;
             qsizetype inserted = 0;
             const bool done = insertRows(
-                lineStatement("insert into PGNs%1 values", line), 17, pending.size(), 16,
+                lineStatement("insert or fail into PGNs%1 values", line), 17, pending.size(), 16,
                 [&](RowValues& values, qsizetype i) {
                     const PGN& data = groups.at(pending.at(i).first).data;
                     const qsizetype text = pending.at(i).second;

@@ -68,7 +68,7 @@ bool ObjectDataBase::insertSPNRows(quint8 line, const QList<SPNRowRef>& rows)
 {
     // 16 rows per statement: longer ones cost more to prepare than they
     // save in runs.
-    return insertRows(lineStatement("insert into SPNs%1 values", line), 13, rows.size(), 16,
+    return insertRows(lineStatement("insert or fail into SPNs%1 values", line), 13, rows.size(), 16,
                       [&](RowValues& values, qsizetype i) {
                           const SPNRowRef& row = rows.at(i);
                           const SPN& data = *row.data;

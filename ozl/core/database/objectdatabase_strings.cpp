@@ -114,9 +114,11 @@ namespace {
 // Texts per multi-row insert into Strings (one bound value each).
 constexpr qsizetype kTextsPerInsert = 64;
 
+// "or fail": a refused row ends the statement but keeps the rows before
+// it, so SQLite keeps no statement journal for the statement.
 QString textsInsertStatement(qsizetype count)
 {
-    QString statement = QStringLiteral("insert into Strings values(NULL,?)");
+    QString statement = QStringLiteral("insert or fail into Strings values(NULL,?)");
     statement.reserve(statement.size() + (count - 1) * 9);
     for (qsizetype i = 1; i < count; ++i)
         statement += QLatin1String(",(NULL,?)");
