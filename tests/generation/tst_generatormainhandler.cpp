@@ -395,19 +395,20 @@ void tst_GeneratorMainHandler::startOrderAhead_data()
     QTest::addColumn<QStringList>("expected");
 
     // gen_mp.c starts first where the address claim its start writes is new
-    // on every line; gen_indices.h leaves that claim out.
+    // on every line (gen_indices.h leaves it out); the steps that read no
+    // claim start before the DBC file, whose start writes it anew.
     QTest::newRow("claim new on every line")
         << QList<int> { 1, 2 } << false
         << QStringList { "MultiPro:0", "Indices:ml:0,1:claimless", "TextDoc:0:ml", "Html:0:ml", "J1939TextDoc:1:ml",
-                         "J1939Html:1:ml", "Dbc:1:ml", "Define:0:j1939=1:mp=1", "ExtDecl:0", "Indication:0", "Csv:0:ml",
-                         "Icsv:0:ml", "Eds:0:ml:''" };
+                         "J1939Html:1:ml", "ExtDecl:0", "Indication:0", "Csv:0:ml", "Icsv:0:ml", "Eds:0:ml:''", "Dbc:1:ml",
+                         "Define:0:j1939=1:mp=1" };
     // A claim the CANopen line has already would be seen by gen_indices.h:
     // gen_mp.c waits for its turn.
     QTest::newRow("claim already on the CANopen line")
         << QList<int> { 1, 2 } << true
-        << QStringList { "Indices:ml:0,1", "TextDoc:0:ml", "Html:0:ml", "MultiPro:0", "J1939TextDoc:1:ml", "J1939Html:1:ml",
-                         "Dbc:1:ml", "Define:0:j1939=1:mp=1", "ExtDecl:0", "Indication:0", "Csv:0:ml", "Icsv:0:ml",
-                         "Eds:0:ml:''" };
+        << QStringList { "Indices:ml:0,1", "TextDoc:0:ml", "Html:0:ml", "ExtDecl:0", "Indication:0", "Csv:0:ml",
+                         "Icsv:0:ml", "Eds:0:ml:''", "MultiPro:0", "J1939TextDoc:1:ml", "J1939Html:1:ml", "Dbc:1:ml",
+                         "Define:0:j1939=1:mp=1" };
 }
 
 void tst_GeneratorMainHandler::startOrderAhead()

@@ -200,7 +200,26 @@ public:
     static void escapeQuotes(QString& text);
     void setBlockUpdates(bool block);
     void setBlocked(bool block);
+    // True while a job blocks the writers; false on the thread of a live
+    // StartWrites.
     bool isBlocked() const;
+    // The writes a generator's start makes in the calling thread before its
+    // job: jobs started ahead may begin meanwhile and block the writers and
+    // the other threads' statements, which must not stop these writes. While
+    // it lives, the calling thread is neither refused (isBlocked()) nor held
+    // by the query block; SQLite's own locking still lets its writes wait
+    // for the read transactions of running jobs.
+    class StartWrites
+    {
+    public:
+        explicit StartWrites(const ObjectDataBase* database);
+        ~StartWrites();
+        StartWrites(const StartWrites&) = delete;
+        StartWrites& operator=(const StartWrites&) = delete;
+
+    private:
+        const ObjectDataBase* mPrevious;
+    };
     void setWriteNotification(bool on);
     bool writeNotification() const;
     bool isQueryBlocked() const;

@@ -45,9 +45,27 @@ bool ObjectDataBase::queryIsOnThreadConnection(const QSqlQuery& query) const
     return driver == connection().driver();
 }
 
+namespace {
+
+// The database whose StartWrites lives on this thread.
+thread_local const ObjectDataBase* tl_startWriter = nullptr;
+
+} // namespace
+
+ObjectDataBase::StartWrites::StartWrites(const ObjectDataBase* database)
+    : mPrevious(tl_startWriter)
+{
+    tl_startWriter = database;
+}
+
+ObjectDataBase::StartWrites::~StartWrites()
+{
+    tl_startWriter = mPrevious;
+}
+
 void ObjectDataBase::waitForQueryBlock() const
 {
-    if (!mQueryBlock.loadAcquire())
+    if (!mQueryBlock.loadAcquire() || tl_startWriter == this)
         return;
     const Qt::HANDLE self = QThread::currentThreadId();
     std::unique_lock<std::mutex> locker(mBlockMutex);
@@ -503,7 +521,7 @@ void ObjectDataBase::setBlocked(bool block)
 
 bool ObjectDataBase::isBlocked() const
 {
-    return mBlocked.loadAcquire() != 0;
+    return mBlocked.loadAcquire() != 0 && tl_startWriter != this;
 }
 
 bool ObjectDataBase::isQueryBlocked() const

@@ -838,7 +838,11 @@ bool ObjectDataBase::getLineObjects(quint8 line, QList<LineObject>& objects)
     };
     if (readSnapshot(ProjectSnapshot::Objects, line, take))
         return true;
-    // The two tables in one statement each, read as the snapshot reads them.
+    // The two tables in one statement each, read as the snapshot reads them,
+    // their names and descriptions from the strings table at once. (The
+    // snapshot's rows hold their texts: a job reading them runs no statement,
+    // and so holds no read transaction that a write of the run would wait for.)
+    cacheStringsUnlessComplete();
     ProjectSnapshot rows;
     if (!readSnapshotObjects(line, QString(), {}, rows, true))
         return false;

@@ -128,6 +128,9 @@ private:
         // Its start writes nothing the steps before it see: the stretch
         // starts it before any other step.
         bool startsFirst = false;
+        // It reads no PGN 60928 "Address Claiming": it may start before
+        // the steps ahead of it whose start writes that claim.
+        bool readsNoClaim = false;
         // No later step of the stretch starts before its turn (it writes or
         // removes what later steps read or write).
         bool barrier = false;

@@ -279,13 +279,19 @@ void GeneratorMainHandler::startAhead()
 {
     if (mAheadHeld)
         return;
-    while (!mAheadQueue.isEmpty() && runningAhead() < mAheadLimit) {
-        // Its start writes the project, or it must come first: it and what
-        // follows wait for its turn.
-        const Step& first = mAheadQueue.first();
-        if (first.writesOnStart || first.barrier || first.action || !first.mayRunAhead)
+    // Behind a step whose start writes the address claim only the steps
+    // that read no claim may start; a step that must come first stops all.
+    bool claimWriterAhead = false;
+    for (int i = 0; i < mAheadQueue.size() && runningAhead() < mAheadLimit;) {
+        const Step& step = mAheadQueue.at(i);
+        if (step.barrier || step.action || !step.mayRunAhead)
             return;
-        startAheadOf(mAheadQueue.takeFirst());
+        if (step.writesOnStart || (claimWriterAhead && !step.readsNoClaim)) {
+            claimWriterAhead = true;
+            ++i;
+            continue;
+        }
+        startAheadOf(mAheadQueue.takeAt(i));
     }
 }
 
@@ -629,7 +635,8 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
             step.mayRunAhead = onlyProtocol(line);
             opening << step;
         }
-        runStretch(opening);
+        // The opening runs as one stretch with the rest, whose steps that
+        // read no address claim start beside it.
     } else {
         runStretch(opening);
     }
@@ -784,6 +791,8 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         Step step = perLine(GeneratorKind::ExtDecl, false, 0, tr("Generation of gen_extern_decl.h in %1 started").arg(folder),
                             tr("The file gen_extern_decl.h in %1 is not writable").arg(folder));
         step.mayRunAhead = true;
+        // The claim has no application variables: nothing of it is declared.
+        step.readsNoClaim = true;
         rest << step;
         if (mOptions.safety()) {
             Step sdm = sdmStep();
@@ -794,10 +803,16 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         rest.last().eventsAfter = true;
     }
 
+    const auto runRest = [&]() {
+        if (mixed)
+            rest = opening + rest;
+        return runStretch(rest);
+    };
+
     // G0
     const bool staticIndication = mOptions.udsStaticIndication;
     if (!state.canopen && !staticIndication)
-        return runStretch(rest);
+        return runRest();
 
     // G1. Static UDS indications exist on the V4 stack only: a classic
     // project gets the classic header, and only for its CANopen lines.
@@ -806,6 +821,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
                             tr("The file gen_indication.h in %1 is not writable").arg(folder));
         step.request.v4 = mOptions.isV4();
         step.mayRunAhead = true;
+        step.readsNoClaim = true;
         step.eventsAfter = true;
         rest << step;
     }
@@ -816,6 +832,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
             Step step = perLine(GeneratorKind::Csv, true, line, tr("Generation of CSV file (deprecated) in %1 started").arg(folder),
                                 tr("The file %2.csv in %1 is not writable").arg(folder, base));
             step.mayRunAhead = true;
+            step.readsNoClaim = true;
             step.eventsAfter = true;
             rest << step;
         }
@@ -830,6 +847,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
             if (noDescription)
                 step.request.writeDescription = false;
             step.mayRunAhead = true;
+            step.readsNoClaim = true;
             step.eventsAfter = true;
             rest << step;
         }
@@ -839,6 +857,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
     // it stays the one the HTML document set; with more they run alone.
     const auto describing = [canopenLines](Step& step) {
         step.mayRunAhead = canopenLines <= 1;
+        step.readsNoClaim = true;
         step.barrier = !step.mayRunAhead;
         step.exclusive = !step.mayRunAhead;
     };
@@ -873,7 +892,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
             rest << step;
         }
     }
-    if (!runStretch(rest))
+    if (!runRest())
         return false;
 
     // G6

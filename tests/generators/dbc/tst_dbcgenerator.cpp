@@ -6,9 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 // The J1939 DBC file of a fixture line, read back by an independent DBC parser.
 class TestDbcGenerator : public QObject
@@ -24,6 +28,7 @@ private slots:
     void messageNames();
     void targetNotWritable();
     void targetReplacedWithUsualMode();
+    void claimWrittenWhileAJobBegins();
 
 private:
     QMap<QString, QString> mParsed;   // "id" -> parsed frame line
@@ -72,6 +77,14 @@ bool addPgn(ObjectDataBase& db, quint32 number, quint8 direction, quint8 priorit
     return true;
 }
 
+// A generator of line 0 of `db` into `folder`, ready to start.
+bool setUpLineZero(DBCGenerator& gen, ObjectDataBase& db, const QString& folder, const QString& base)
+{
+    gen.setBaseName(base);
+    return gen.setDatabase(&db) == 0 && gen.setNode(0) == 0 && gen.setOutputDirectory(folder) == 0
+        && gen.checkOutputWritable();
+}
+
 } // namespace
 
 void TestDbcGenerator::initTestCase()
@@ -99,11 +112,7 @@ void TestDbcGenerator::initTestCase()
     QVERIFY(addPgn(db, 0xEF00, tx, 6, 0, "Prop A (rx)", { { "x", 5, 0 } }));
 
     DBCGenerator gen;
-    QCOMPARE(gen.setDatabase(&db), 0);
-    QCOMPARE(gen.setNode(0), 0);
-    QCOMPARE(gen.setOutputDirectory(dir.path()), 0);
-    gen.setBaseName(QStringLiteral("fixture"));
-    QVERIFY(gen.checkOutputWritable());
+    QVERIFY(setUpLineZero(gen, db, dir.path(), QStringLiteral("fixture")));
     QCOMPARE(gen.start(), 0);
     gen.waitForFinished();
     QVERIFY2(!gen.hasGeneratorError(), qPrintable(gen.generatorErrorText()));
@@ -199,6 +208,53 @@ void TestDbcGenerator::messageNames()
     QVERIFY(mText.contains(QLatin1String("BA_ \"brisal_bitsize\" SG_ 2365521952 text 80;")));
     QVERIFY(mText.contains(QLatin1String("BA_ \"ProtocolType\" \"J1939\";")));
     QVERIFY(!mText.contains(QLatin1String("brisal_implementation_type")));
+}
+
+// A job started ahead of the DBC file may begin, in its own thread, while the
+// DBC generator's start writes the address claim: the claim is written whole
+// all the same.
+void TestDbcGenerator::claimWrittenWhileAJobBegins()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2")));
+    QVERIFY(db.setJ1939Setting(QStringLiteral("startaddress"), QStringLiteral("0x20")));
+
+    // The job begins as the start lifts the block for its writes, and runs
+    // on until the start has returned.
+    QSemaphore begun;
+    QSemaphore end;
+    std::unique_ptr<QThread> job;
+    connect(&db, &ObjectDataBase::blockStateChanged, &db, [&](bool block) {
+        if (block || job)
+            return;
+        job.reset(QThread::create([&] {
+            db.setBlocked(true);   // what AbstractGenerator::beginJob does
+            begun.release();
+            end.acquire();
+            db.setBlocked(false);
+        }));
+        job->start();
+        begun.acquire();
+    }, Qt::DirectConnection);
+
+    DBCGenerator gen;
+    QVERIFY(setUpLineZero(gen, db, dir.path(), QStringLiteral("claim")));
+    QCOMPARE(gen.start(), 0);
+    QVERIFY(job);
+    end.release();
+    QVERIFY(job->wait(10000));
+    gen.waitForFinished();
+    QVERIFY2(!gen.hasGeneratorError(), qPrintable(gen.generatorErrorText()));
+
+    QCOMPARE(db.getSPNs(0, 0xEE00, ObjectDataBase::DirectionTransmit).size(), 10);
+    QFile file(dir.filePath(QStringLiteral("claim.dbc")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const char* name : { "Identity_Number", "Industry_Group", "Addr_Claiming_Supported" })
+        QVERIFY2(text.contains(QStringLiteral(" SG_ %1 ").arg(QLatin1String(name))), name);
 }
 
 void TestDbcGenerator::targetNotWritable()

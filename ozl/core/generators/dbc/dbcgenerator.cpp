@@ -74,6 +74,7 @@ int DBCGenerator::start()
                              qApp ? qApp->property("AppNameWithVersion").toString() : QString());
     mImplInfo = settings.value(QStringLiteral("General/implinfo"), 0).toInt() == 1;
     if (mDatabase) {
+        const ObjectDataBase::StartWrites writes(mDatabase);
         mDatabase->setBlocked(false);
         declareIdentify();
         mDatabase->setBlocked(true);

@@ -304,6 +304,7 @@ void MultiProWriter::declareAddressClaim(PGNGeneratorBase& pgn, AbstractGenerato
     pgn.setNode(0);
     if (!db)
         return;
+    const ObjectDataBase::StartWrites writes(db);
     db->setBlocked(false);
     db->setBlockUpdates(true);
     pgn.declareIdentify(true);

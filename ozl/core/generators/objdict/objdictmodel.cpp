@@ -9,8 +9,6 @@ bool ObjDictModel::read(ObjectDataBase& db)
 {
     clear();
 
-    // Names and descriptions of the records come from the strings table.
-    db.cacheStringsUnlessComplete();
     for (const quint8 line : db.getNodes()) {
         if (line >= MaxLines)
             continue;

@@ -351,6 +351,7 @@ int PGNGeneratorBase::start()
     if (mDatabase) {
         // The address claim is written in the caller's thread, before the
         // job blocks the writers.
+        const ObjectDataBase::StartWrites writes(mDatabase);
         mDatabase->setBlocked(false);
         mDatabase->setBlockUpdates(true);
         declareIdentify(true);
