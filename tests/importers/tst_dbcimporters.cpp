@@ -13,6 +13,7 @@
 #include "testfixtures.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +114,7 @@ private slots:
     void brokenInputs_data();
     void brokenInputs();
     void missingFileOrDatabase();
+    void failedReadKeepsSchema();
     void failedWriteRollsBack_data();
     void failedWriteRollsBack();
 
@@ -1065,6 +1067,46 @@ void TestDbcImporters::missingFileOrDatabase()
     QVERIFY(!withoutDb.succeeded);
     QVERIFY(!withoutDb.error.isEmpty());
     QCOMPARE(withoutDb.progress100, 1);
+}
+
+void TestDbcImporters::failedReadKeepsSchema()
+{
+    // A file that cannot be read leaves the line's tables as they were,
+    // without a reload notice; the next import still gives them their keys.
+    const auto keyIndexes = [this] {
+        QStringList names;
+        QSqlQuery query = mDb->newQuery();
+        if (query.exec(QStringLiteral("select name from sqlite_master where type = 'index' and tbl_name in "
+                                      "('PGNs3', 'SPNs3', 'CANIDs3', 'DataElements3') order by name"))) {
+            while (query.next())
+                names << query.value(0).toString();
+        }
+        return names;
+    };
+    const QStringList before = keyIndexes();
+    QVERIFY(!before.contains(QStringLiteral("SPNs3_key")));
+    auto reloads = std::make_shared<std::atomic<int>>(0);
+    connect(mDb.get(), &ObjectDataBase::updateNotify, this,
+            [reloads](const ObjectDataBase::ChangeSet& change) {
+                if (change.type == ObjectDataBase::DatabaseReloaded)
+                    ++*reloads;
+            },
+            Qt::DirectConnection);
+    static const char garbage[] = "BO_ 2364540158 X: 8 A\n\0\x01\xff garbage";
+    DBCImporter failing;
+    const Outcome failed = run(failing, mDb.get(), write(QByteArray(garbage, sizeof(garbage) - 1), "binary.dbc"), 3);
+    QVERIFY(!failed.succeeded);
+    QCOMPARE(reloads->load(), 0);
+    QCOMPARE(keyIndexes(), before);
+
+    DBCImporter importer;
+    const Outcome imported =
+        run(importer, mDb.get(), write(dbc("BO_ 2364540158 EEC1: 8 A\n SG_ Speed : 0|8@1+ (1,0) [0|0] \"\" A\n")), 3);
+    QVERIFY(imported.succeeded);
+    QCOMPARE(mDb->getSPNs(3, 0xF004, Tx).size(), 1);
+    const QStringList after = keyIndexes();
+    QVERIFY(after.contains(QStringLiteral("PGNs3_key")));
+    QVERIFY(after.contains(QStringLiteral("SPNs3_key")));
 }
 
 void TestDbcImporters::failedWriteRollsBack_data()

@@ -758,6 +758,13 @@ public:
     // groups there already read once, the SPNs of all groups in multi-row
     // inserts. Stops at the first failed write.
     bool addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups);
+    // What addPGNGroups needs on `line` made ahead of it, beside other work
+    // of the caller: the columns and key indexes of the line's tables, the
+    // statements of texts, groups and SPNs prepared on the calling thread's
+    // connection. True when it changed the schema; after taking that back
+    // (a rollback), forgetJ1939Schema() tells that the line needs it again.
+    bool prepareJ1939Writes(quint8 line);
+    void forgetJ1939Schema(quint8 line);
     // The SPN numbers of every group of one direction of a line, by PGN.
     QHash<quint32, QList<quint32>> getSPNsOfLine(quint8 line, quint8 direction);
     bool deletePGN(quint8 line, quint32 pgn, quint8 direction);
@@ -861,6 +868,8 @@ private:
         int descId = -1;
     };
     bool insertSPNRows(quint8 line, const QList<SPNRowRef>& rows);
+    // Prepares the statements of insertSPNRows on the calling thread's connection.
+    void prepareSPNInserts(quint8 line) const;
     // `knownNew`: the group does not use the number; the row is inserted
     // without looking for it.
     bool writeSPNRow(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data, QString* error,
@@ -1070,6 +1079,16 @@ private:
     // is what takes a failed write back.
     bool insertRows(const QString& head, int columns, qsizetype count, qsizetype rowsPerInsert,
                     const std::function<void(RowValues&, qsizetype)>& row, qsizetype* written = nullptr) const;
+    // The statement of insertRows for `rows` rows.
+    static QString rowsInsertStatement(const QString& head, int columns, qsizetype rows);
+    // Prepares the statements of insertRows on the calling thread's
+    // connection ahead of the rows.
+    void prepareRowInserts(const QString& head, int columns, qsizetype rowsPerInsert) const;
+    // Prepares the statements of addStrings on the calling thread's connection.
+    void prepareStringInserts() const;
+    // Prepares each statement for the direct paths on the calling thread's
+    // connection (ConnectionState::direct), ahead of its runs.
+    void prepareDirect(const QStringList& statements) const;
     // Runs a statement without result rows through runDirect and finishes its
     // count; false in *handled when no direct statement serves. A failure is
     // logged under `where`; *rowId (if given) is the inserted row's id.

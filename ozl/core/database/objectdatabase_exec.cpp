@@ -256,6 +256,42 @@ bool ObjectDataBase::execDirect(ConnectionState* state, const QSqlDatabase& db, 
     return *handled && finishCounted(statement, ok, changes);
 }
 
+QString ObjectDataBase::rowsInsertStatement(const QString& head, int columns, qsizetype rows)
+{
+    QString tuple = QStringLiteral("(?");
+    for (int i = 1; i < columns; ++i)
+        tuple += QLatin1String(",?");
+    tuple += QLatin1Char(')');
+    QString statement = head;
+    statement.reserve(head.size() + rows * (tuple.size() + 1));
+    for (qsizetype i = 0; i < rows; ++i) {
+        if (i > 0)
+            statement += QLatin1Char(',');
+        statement += tuple;
+    }
+    return statement;
+}
+
+void ObjectDataBase::prepareDirect(const QStringList& statements) const
+{
+    ConnectionState* state = connectionState();
+    const QSqlDatabase db = connection();
+    if (!state || !SqliteStatement::available(db))
+        return;
+    waitForQueryBlock();
+    QString failure;
+    for (const QString& statement : statements)
+        state->direct(db, statement, &failure);
+}
+
+void ObjectDataBase::prepareRowInserts(const QString& head, int columns, qsizetype rowsPerInsert) const
+{
+    QStringList statements{rowsInsertStatement(head, columns, 1)};
+    if (rowsPerInsert > 1)
+        statements << rowsInsertStatement(head, columns, rowsPerInsert);
+    prepareDirect(statements);
+}
+
 bool ObjectDataBase::insertRows(const QString& head, int columns, qsizetype count, qsizetype rowsPerInsert,
                                 const std::function<void(RowValues&, qsizetype)>& row, qsizetype* written) const
 {
@@ -263,23 +299,10 @@ bool ObjectDataBase::insertRows(const QString& head, int columns, qsizetype coun
         *written = 0;
     if (count <= 0)
         return true;
-    QString tuple = QStringLiteral("(?");
-    for (int i = 1; i < columns; ++i)
-        tuple += QLatin1String(",?");
-    tuple += QLatin1Char(')');
-    const auto statementOf = [&](qsizetype rows) {
-        QString statement = head;
-        statement.reserve(head.size() + rows * (tuple.size() + 1));
-        for (qsizetype i = 0; i < rows; ++i) {
-            if (i > 0)
-                statement += QLatin1Char(',');
-            statement += tuple;
-        }
-        return statement;
-    };
     rowsPerInsert = qMax<qsizetype>(rowsPerInsert, 1);
-    const QString single = statementOf(1);
-    const QString full = rowsPerInsert > 1 && count >= rowsPerInsert ? statementOf(rowsPerInsert) : single;
+    const QString single = rowsInsertStatement(head, columns, 1);
+    const QString full =
+        rowsPerInsert > 1 && count >= rowsPerInsert ? rowsInsertStatement(head, columns, rowsPerInsert) : single;
 
     class Bound final : public RowValues
     {

@@ -232,6 +232,41 @@ bool ObjectDataBase::addPGN(quint8 line, quint32 number, PGN data)
     return true;
 }
 
+namespace {
+
+// The multi-row insert of new groups in addPGNGroups.
+const char* const kGroupRowsInsert = "insert or fail into PGNs%1 values";
+constexpr int kGroupRowColumns = 17;
+constexpr qsizetype kGroupRowsPerInsert = 16;
+
+} // namespace
+
+bool ObjectDataBase::prepareJ1939Writes(quint8 line)
+{
+    if (isBlocked())
+        return false;
+    bool known = false;
+    {
+        QMutexLocker locker(&mJ1939IndexMutex);
+        known = mPGNColumnLines.contains(line) && mJ1939IndexedLines.contains(line);
+    }
+    ensurePGNColumns(line);
+    ensureJ1939Indexes(line);
+    // Prepared after the schema changes, which would make SQLite prepare
+    // them again.
+    prepareStringInserts();
+    prepareRowInserts(lineStatement(kGroupRowsInsert, line), kGroupRowColumns, kGroupRowsPerInsert);
+    prepareSPNInserts(line);
+    return !known;
+}
+
+void ObjectDataBase::forgetJ1939Schema(quint8 line)
+{
+    QMutexLocker locker(&mJ1939IndexMutex);
+    mJ1939IndexedLines.remove(line);
+    mPGNColumnLines.remove(line);
+}
+
 bool ObjectDataBase::addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups)
 {
     if (isBlocked())
@@ -274,7 +309,7 @@ bool ObjectDataBase::addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups
                 return true;
             qsizetype inserted = 0;
             const bool done = insertRows(
-                lineStatement("insert or fail into PGNs%1 values", line), 17, pending.size(), 16,
+                lineStatement(kGroupRowsInsert, line), kGroupRowColumns, pending.size(), kGroupRowsPerInsert,
                 [&](RowValues& values, qsizetype i) {
                     const PGN& data = groups.at(pending.at(i).first).data;
                     const qsizetype text = pending.at(i).second;

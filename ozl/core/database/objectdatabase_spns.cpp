@@ -64,11 +64,24 @@ bool ObjectDataBase::addNewSPN(quint8 line, quint32 pgn, quint8 direction, quint
     return storeSPN(line, pgn, direction, spn, data, true);
 }
 
+namespace {
+
+const char* const kSpnRowsInsert = "insert or fail into SPNs%1 values";
+constexpr int kSpnRowColumns = 13;
+// 16 rows per statement: longer ones cost more to prepare than they save
+// in runs.
+constexpr qsizetype kSpnRowsPerInsert = 16;
+
+} // namespace
+
+void ObjectDataBase::prepareSPNInserts(quint8 line) const
+{
+    prepareRowInserts(lineStatement(kSpnRowsInsert, line), kSpnRowColumns, kSpnRowsPerInsert);
+}
+
 bool ObjectDataBase::insertSPNRows(quint8 line, const QList<SPNRowRef>& rows)
 {
-    // 16 rows per statement: longer ones cost more to prepare than they
-    // save in runs.
-    return insertRows(lineStatement("insert or fail into SPNs%1 values", line), 13, rows.size(), 16,
+    return insertRows(lineStatement(kSpnRowsInsert, line), kSpnRowColumns, rows.size(), kSpnRowsPerInsert,
                       [&](RowValues& values, qsizetype i) {
                           const SPNRowRef& row = rows.at(i);
                           const SPN& data = *row.data;

@@ -125,7 +125,28 @@ QString textsInsertStatement(qsizetype count)
     return statement;
 }
 
+// The statements of addStrings: one text, kTextsPerInsert texts, the
+// largest id.
+struct TextsStatements
+{
+    QString single = QStringLiteral("insert into Strings values(NULL,?)");
+    QString full = textsInsertStatement(kTextsPerInsert);
+    QString largest = QStringLiteral("select max(id) from Strings");
+};
+
+const TextsStatements& textsStatements()
+{
+    static const TextsStatements statements;
+    return statements;
+}
+
 } // namespace
+
+void ObjectDataBase::prepareStringInserts() const
+{
+    const TextsStatements& statements = textsStatements();
+    prepareDirect({statements.single, statements.full, statements.largest});
+}
 
 void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
 {
@@ -194,9 +215,9 @@ void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
     waitForQueryBlock();
     const QSqlDatabase db = connection();
     ConnectionState* state = connectionState();
-    static const QString single = QStringLiteral("insert into Strings values(NULL,?)");
-    static const QString full = textsInsertStatement(kTextsPerInsert);
-    static const QString largest = QStringLiteral("select max(id) from Strings");
+    const QString& single = textsStatements().single;
+    const QString& full = textsStatements().full;
+    const QString& largest = textsStatements().largest;
     const bool direct = state && SqliteStatement::available(db);
     QString failure;
     prepareReadScope(state, single);

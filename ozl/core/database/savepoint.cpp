@@ -74,7 +74,7 @@ bool Savepoint::release()
     return true;
 }
 
-bool Savepoint::rollback()
+bool Savepoint::rollback(Caches caches)
 {
     if (!mOpen || !mDatabase)
         return false;
@@ -92,7 +92,7 @@ bool Savepoint::rollback()
     mDatabase->queryExec(query, QStringLiteral("RELEASE SAVEPOINT %1").arg(mName));
     query.finish();
     restoreJournal();
-    if (rolledBack)
+    if (rolledBack && caches == Caches::Reload)
         mDatabase->cacheStrings();
     return rolledBack;
 }

@@ -38,6 +38,12 @@ void ImportTransaction::rollback()
     reloadCaches();
 }
 
+void ImportTransaction::rollbackUntouched()
+{
+    if (isOpen())
+        mSavepoint.rollback(Savepoint::Caches::Untouched);
+}
+
 void ImportTransaction::reloadCaches()
 {
     ChangeBatch::reloadAfterForeignWrites(mDatabase);

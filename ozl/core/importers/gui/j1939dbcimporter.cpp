@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -183,7 +184,9 @@ void DBCImporter::doImport()
     beginJob();
     qDebug() << "Importing " << mFile;
     mUsedSpns.clear();
-    DbcFile dbc;
+    // On the heap: it is let go on a thread of its own once read.
+    auto parsed = std::make_unique<DbcFile>();
+    DbcFile& dbc = *parsed;
     bool read = false;
     std::optional<ImportTransaction> opened;
     QHash<quint32, QList<quint32>> usedOfLine;
@@ -193,11 +196,17 @@ void DBCImporter::doImport()
         std::thread reader([&] { read = dbc.read(mFile); });
         opened.emplace(mDatabase);
         usedOfLine = mDatabase->getSPNsOfLine(mLine, kDbcTransmit);
+        // The line's tables and statements made ready for the writes.
+        const bool schemaChanged = opened->isOpen() && mDatabase->prepareJ1939Writes(mLine);
         reader.join();
-        // Nothing is written when the file cannot be read: the transaction
+        // Nothing is kept when the file cannot be read: the transaction
         // ends as it began.
-        if (!read)
+        if (!read && schemaChanged) {
+            opened->rollbackUntouched();
+            mDatabase->forgetJ1939Schema(mLine);
+        } else if (!read) {
             opened->commit();
+        }
     }
     if (!mDatabase) {
         failJob(tr("No project database to import into."));
@@ -292,10 +301,14 @@ void DBCImporter::doImport()
             if (!losses.isEmpty())
                 logNote(losses.text(message.name, message.id, lossTexts));
         }
+        // The rows share the file's texts; the rest of it is freed beside
+        // the writes.
+        std::thread release([file = std::move(parsed)]() mutable { file.reset(); });
         const bool written = mDatabase->addPGNGroups(mLine, rows);
         mDatabase->updatePGNMappingCounts();
         if (const QString error = finish(transaction, !written, mFile); !error.isEmpty())
             failJob(error);
+        release.join();
     }
     opened.reset();
     qDebug() << "Import completeted";
