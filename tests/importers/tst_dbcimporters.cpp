@@ -114,7 +114,9 @@ private slots:
     void brokenInputs_data();
     void brokenInputs();
     void missingFileOrDatabase();
-    void failedReadKeepsSchema();
+    void withoutGroupsKeepsSchema_data();
+    void withoutGroupsKeepsSchema();
+    void importerRunsAgain();
     void failedWriteRollsBack_data();
     void failedWriteRollsBack();
 
@@ -1069,10 +1071,22 @@ void TestDbcImporters::missingFileOrDatabase()
     QCOMPARE(withoutDb.progress100, 1);
 }
 
-void TestDbcImporters::failedReadKeepsSchema()
+void TestDbcImporters::withoutGroupsKeepsSchema_data()
 {
-    // A file that cannot be read leaves the line's tables as they were,
-    // without a reload notice; the next import still gives them their keys.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("succeeds");
+    static const char garbage[] = "BO_ 2364540158 X: 8 A\n\0\x01\xff garbage";
+    QTest::newRow("binary file") << QByteArray(garbage, sizeof(garbage) - 1) << false;
+    QTest::newRow("no J1939 message") << dbc("BO_ 100 Std: 8 A\n SG_ Speed : 0|8@1+ (1,0) [0|0] \"\" A\n") << true;
+}
+
+void TestDbcImporters::withoutGroupsKeepsSchema()
+{
+    // A file that cannot be read, or that has no group, leaves the line's
+    // tables as they were, without a reload notice; the next import still
+    // gives them their keys.
+    QFETCH(QByteArray, content);
+    QFETCH(bool, succeeds);
     const auto keyIndexes = [this] {
         QStringList names;
         QSqlQuery query = mDb->newQuery();
@@ -1092,10 +1106,10 @@ void TestDbcImporters::failedReadKeepsSchema()
                     ++*reloads;
             },
             Qt::DirectConnection);
-    static const char garbage[] = "BO_ 2364540158 X: 8 A\n\0\x01\xff garbage";
-    DBCImporter failing;
-    const Outcome failed = run(failing, mDb.get(), write(QByteArray(garbage, sizeof(garbage) - 1), "binary.dbc"), 3);
-    QVERIFY(!failed.succeeded);
+    DBCImporter first;
+    const Outcome outcome = run(first, mDb.get(), write(content, "first.dbc"), 3);
+    QCOMPARE(outcome.succeeded, succeeds);
+    QVERIFY(mDb->getPGNs(3, Tx).isEmpty());
     QCOMPARE(reloads->load(), 0);
     QCOMPARE(keyIndexes(), before);
 
@@ -1107,6 +1121,26 @@ void TestDbcImporters::failedReadKeepsSchema()
     const QStringList after = keyIndexes();
     QVERIFY(after.contains(QStringLiteral("PGNs3_key")));
     QVERIFY(after.contains(QStringLiteral("SPNs3_key")));
+}
+
+void TestDbcImporters::importerRunsAgain()
+{
+    // One importer, one job after the other: each reads the file it was given.
+    DBCImporter importer;
+    const QString first = write(dbc("BO_ 2364540158 EEC1: 8 A\n SG_ Speed : 0|8@1+ (1,0) [0|0] \"\" A\n"), "first.dbc");
+    const QString second = write(dbc("BO_ 2566844672 Ext: 8 A\n SG_ Narrow : 0|8@1+ (1,0) [0|0] \"\" A\n"
+                                     " SG_ Wide : 8|12@1- (1,0) [0|1] \"\" A\n"),
+                                 "second.dbc");
+    QVERIFY(run(importer, mDb.get(), first, 1).succeeded);
+    QVERIFY(run(importer, mDb.get(), second, 2).succeeded);
+    const QList<quint32> firstGroups = mDb->getPGNs(1, Tx);
+    const QList<quint32> secondGroups = mDb->getPGNs(2, Tx);
+    QCOMPARE(firstGroups.size(), 1);
+    QCOMPARE(secondGroups.size(), 1);
+    QCOMPARE(firstGroups.first(), quint32(0xF004));
+    QCOMPARE(mDb->getSPNs(1, firstGroups.first(), Tx).size(), 1);
+    QCOMPARE(mDb->getSPNs(2, secondGroups.first(), Tx).size(), 2);
+    QVERIFY(firstGroups.first() != secondGroups.first());
 }
 
 void TestDbcImporters::failedWriteRollsBack_data()

@@ -74,7 +74,7 @@ bool Savepoint::release()
     return true;
 }
 
-bool Savepoint::rollback(Caches caches)
+bool Savepoint::rollback()
 {
     if (!mOpen || !mDatabase)
         return false;
@@ -92,9 +92,20 @@ bool Savepoint::rollback(Caches caches)
     mDatabase->queryExec(query, QStringLiteral("RELEASE SAVEPOINT %1").arg(mName));
     query.finish();
     restoreJournal();
-    if (rolledBack && caches == Caches::Reload)
+    if (rolledBack)
         mDatabase->cacheStrings();
     return rolledBack;
+}
+
+bool Savepoint::undoToStart()
+{
+    if (!mOpen || !mCanRollBack || !mDatabase)
+        return false;
+    QSqlQuery query = mDatabase->newQuery();
+    const bool undone = mDatabase->queryExec(query, QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(mName));
+    if (!undone)
+        qDebug() << Q_FUNC_INFO << mName << query.lastError().text();
+    return undone;
 }
 
 void Savepoint::restoreJournal()

@@ -42,11 +42,12 @@ public:
     // Keeps the writes; false when the release fails (the writes are then
     // rolled back) or the savepoint is not open.
     bool release();
-    // Undoes the writes when it can; true when they were undone. Untouched:
-    // the writes left every cache as it was (table and index definitions),
-    // the string cache is not read again.
-    enum class Caches { Reload, Untouched };
-    bool rollback(Caches caches = Caches::Reload);
+    // Undoes the writes when it can; true when they were undone.
+    bool rollback();
+    // Undoes the writes made since the savepoint opened and keeps it open;
+    // no cache is read again (for writes that left them as they were).
+    // False when they could not be undone.
+    bool undoToStart();
 
 private:
     void restoreJournal();

@@ -72,6 +72,7 @@ bool BaseDataImporter::start()
         auto* thread = new QThread(this);
         mImportThread = thread;
     }
+    prepareJob();
     moveToThread(mImportThread);
     mImportThread->start(QThread::InheritPriority);
     QMetaObject::invokeMethod(this, "doImport", Qt::QueuedConnection);

@@ -89,6 +89,10 @@ public slots:
     virtual void doImport() = 0;
 
 protected:
+    // Called by start() on the calling thread just before the job's thread
+    // starts: an importer can begin work there that needs nothing of the
+    // database (reading its file). doImport() runs after it.
+    virtual void prepareJob() {}
     // Job frame: beginJob() sets the running flag and enables the
     // database's writers; endJob() clears the flag, quits the thread's event
     // loop and emits progress(100).

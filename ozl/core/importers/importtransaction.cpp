@@ -38,10 +38,9 @@ void ImportTransaction::rollback()
     reloadCaches();
 }
 
-void ImportTransaction::rollbackUntouched()
+bool ImportTransaction::undoUntouched()
 {
-    if (isOpen())
-        mSavepoint.rollback(Savepoint::Caches::Untouched);
+    return mSavepoint.undoToStart();
 }
 
 void ImportTransaction::reloadCaches()

@@ -26,10 +26,10 @@ public:
     // Undoes every write since the transaction began and refreshes the
     // database's caches, which may hold rolled-back rows.
     void rollback();
-    // Undoes writes that left every cache as it was (table and index
-    // definitions made ahead of the rows) without reloading them and
-    // without a notice.
-    void rollbackUntouched();
+    // Undoes the writes so far, which left every cache as it was (table
+    // and index definitions made ahead of the rows), without reloading
+    // them or a notice; the transaction stays open.
+    bool undoUntouched();
 
 private:
     void reloadCaches();

@@ -44,6 +44,32 @@ QString hexId(quint32 id)
 
 DBCImporter::DBCImporter() = default;
 
+DBCImporter::~DBCImporter()
+{
+    // A job that was started but never ran leaves its reader behind.
+    if (mReader.joinable())
+        mReader.join();
+}
+
+void DBCImporter::startReading()
+{
+    mParsed = std::make_unique<DbcFile>();
+    mRead = false;
+    mReader = std::thread([this, file = mParsed.get()] { mRead = file->read(mFile); });
+}
+
+void DBCImporter::takeBackSchema(ImportTransaction& transaction)
+{
+    if (transaction.undoUntouched())
+        mDatabase->forgetJ1939Schema(mLine);
+}
+
+void DBCImporter::prepareJob()
+{
+    if (mDatabase && !mReader.joinable())
+        startReading();
+}
+
 QString DBCImporter::makeVariableName(QString name)
 {
     // The ASCII capitals lower-cased with the digits that follow one.
@@ -184,35 +210,42 @@ void DBCImporter::doImport()
     beginJob();
     qDebug() << "Importing " << mFile;
     mUsedSpns.clear();
-    // On the heap: it is let go on a thread of its own once read.
-    auto parsed = std::make_unique<DbcFile>();
-    DbcFile& dbc = *parsed;
     bool read = false;
+    // Whether prepareJ1939Writes() changed the line's tables.
+    bool schemaChanged = false;
+    std::unique_ptr<DbcFile> parsed;
     std::optional<ImportTransaction> opened;
     QHash<quint32, QList<quint32>> usedOfLine;
     if (mDatabase) {
-        // The file is read beside the opening of the import's transaction
-        // and the read of the SPN numbers the line uses.
-        std::thread reader([&] { read = dbc.read(mFile); });
+        // The file is read (from start() on) beside the opening of the
+        // import's transaction and the read of the SPN numbers the line uses.
+        if (!mReader.joinable())
+            startReading();
         opened.emplace(mDatabase);
         usedOfLine = mDatabase->getSPNsOfLine(mLine, kDbcTransmit);
         // The line's tables and statements made ready for the writes.
-        const bool schemaChanged = opened->isOpen() && mDatabase->prepareJ1939Writes(mLine);
-        reader.join();
+        schemaChanged = opened->isOpen() && mDatabase->prepareJ1939Writes(mLine);
+        mReader.join();
+        read = mRead;
+        parsed = std::move(mParsed);
         // Nothing is kept when the file cannot be read: the transaction
         // ends as it began.
-        if (!read && schemaChanged) {
-            opened->rollbackUntouched();
-            mDatabase->forgetJ1939Schema(mLine);
-        } else if (!read) {
+        if (!read) {
+            if (schemaChanged)
+                takeBackSchema(*opened);
             opened->commit();
         }
     }
+    // A reader started for a database that has gone since.
+    if (mReader.joinable())
+        mReader.join();
+    mParsed.reset();
     if (!mDatabase) {
         failJob(tr("No project database to import into."));
     } else if (!read) {
-        failJob(dbc.errorString());
+        failJob(parsed->errorString());
     } else {
+        const DbcFile& dbc = *parsed;
         for (const QString& problem : dbc.problems())
             logNote(problem);
         ImportTransaction& transaction = *opened;
@@ -301,6 +334,9 @@ void DBCImporter::doImport()
             if (!losses.isEmpty())
                 logNote(losses.text(message.name, message.id, lossTexts));
         }
+        // A file without groups leaves the line's tables as they were.
+        if (rows.isEmpty() && schemaChanged)
+            takeBackSchema(transaction);
         // The rows share the file's texts; the rest of it is freed beside
         // the writes.
         std::thread release([file = std::move(parsed)]() mutable { file.reset(); });

@@ -8,6 +8,11 @@
 #include <QList>
 #include <QSet>
 
+#include <memory>
+#include <thread>
+
+class ImportTransaction;
+
 namespace DbcLayout {
 class Losses;
 }
@@ -25,6 +30,7 @@ class DBCImporter : public BaseDataImporter
 
 public:
     DBCImporter();
+    ~DBCImporter() override;
 
     // A C identifier made from a signal name: the upper-case letters
     // lower-cased with the digits that follow one ("EngSpeed_1" gives es1);
@@ -36,7 +42,22 @@ public:
 public slots:
     void doImport() override;
 
+protected:
+    // Starts reading the file beside the start of the job's thread.
+    void prepareJob() override;
+
 private:
+    // Reads mFile into mParsed on a thread of its own (mReader), mRead
+    // telling whether it could; doImport() joins it.
+    void startReading();
+    // Undoes what prepareJ1939Writes() made of the line (nothing else was
+    // written in `transaction` yet).
+    void takeBackSchema(ImportTransaction& transaction);
+
+    std::unique_ptr<DbcFile> mParsed;
+    std::thread mReader;
+    bool mRead = false;
+
     // The SPNs of one message for the current PGN, appended to `spns`; a
     // message without any keeps its length as one filler.
     void addMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses,
