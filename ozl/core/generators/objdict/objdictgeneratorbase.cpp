@@ -267,17 +267,20 @@ bool ObjDictGeneratorBase::checkObjectCodes()
 QString ObjDictGeneratorBase::dataTypeRefusal(quint8 line, quint16 index, quint8 subIndex, quint16 dataType,
                                               bool needsStorage)
 {
+    // The message is put together only for a refusal: the check runs once
+    // per sub-object.
+    const bool known = COHelper::isKnownDataType(dataType);
+    if (known && (!needsStorage || hasStorage(dataType)))
+        return QString();
     const QString object = QStringLiteral("Object 0x%1 sub-index %2 of line %3")
                                .arg(index, 4, 16, QLatin1Char('0'))
                                .arg(subIndex)
                                .arg(line);
-    if (!COHelper::isKnownDataType(dataType))
+    if (!known)
         return object + QStringLiteral(" has the unknown data type 0x%1; the object dictionary cannot describe it.")
                             .arg(dataType, 4, 16, QLatin1Char('0'));
-    if (needsStorage && !hasStorage(dataType))
-        return object + QStringLiteral(" has the data type %1, for which the object dictionary has no storage.")
-                            .arg(COHelper::index2DataTypeString(dataType));
-    return QString();
+    return object + QStringLiteral(" has the data type %1, for which the object dictionary has no storage.")
+                        .arg(COHelper::index2DataTypeString(dataType));
 }
 
 bool ObjDictGeneratorBase::checkDataTypes()
