@@ -39,6 +39,8 @@ private slots:
     void largeOutput();
     void encoding_data();
     void encoding();
+    void memoryTextGrows_data();
+    void memoryTextGrows();
 };
 
 void TestCodeWriter::templates_data()
@@ -300,6 +302,51 @@ void TestCodeWriter::encoding()
              + "-42 18446744073709551615\n"
              + tab + "lat\xc3\xa9\n"
              + "?");
+}
+
+void TestCodeWriter::memoryTextGrows_data()
+{
+    QTest::addColumn<QString>("piece");
+    QTest::newRow("one ASCII character") << QStringLiteral("x");
+    QTest::newRow("ASCII line") << QStringLiteral("#define NAME\t0x1u\n");
+    QTest::newRow("non-ASCII text") << QStringLiteral("\u00e9t\u20ac ");
+    QTest::newRow("character in two halves") << QStringLiteral("a\U0001F600");
+}
+
+void TestCodeWriter::memoryTextGrows()
+{
+    // A memory writer keeps every piece, in order, while its text grows
+    // far beyond its first buffer; a pending half of a character is joined
+    // with the piece after it whatever kind of piece that is.
+    QFETCH(QString, piece);
+    CodeWriter w;
+    QString expected;
+    for (int i = 0; i < 20000; ++i) {
+        switch (i % 4) {
+        case 0:
+            w << piece;
+            break;
+        case 1:
+            w.raw(piece.toUtf8().constData());
+            break;
+        case 2:
+            for (const QChar c : piece)
+                w << c;
+            break;
+        default:
+            if (piece.size() == 1)
+                w << char(piece.at(0).unicode());
+            else
+                w << QStringView(piece);
+            break;
+        }
+        expected += piece;
+    }
+    // A lone half is written as "?"; the text keeps a last one as it is.
+    w << QChar(0xD83D) << 'z' << QChar(0xD83D);
+    expected += QStringLiteral("?z") + QChar(0xD83D);
+    QCOMPARE(w.text().size(), expected.size());
+    QCOMPARE(w.text(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCodeWriter)

@@ -9,13 +9,6 @@
 #include <charconv>
 #include <cstring>
 
-namespace {
-
-// Pending text of a file writer is written out in pieces of about this size.
-constexpr qsizetype kFlushSize = 256 * 1024;
-
-} // namespace
-
 CodeWriter::CodeWriter() = default;
 
 CodeWriter::CodeWriter(const QString& folder, const QString& fileName)
@@ -61,11 +54,11 @@ bool CodeWriter::isOpen() const
     return mFileName.isEmpty() || (mFile && mFile->isOpen());
 }
 
-void CodeWriter::writeOut(const QByteArray& data)
+void CodeWriter::writeOut(const char* data, qsizetype size)
 {
     if (mFailed)
         return;
-    if (!mFile->isOpen() || !mFile->write(data)) {
+    if (!mFile->isOpen() || !mFile->write(data, size)) {
         mFailed = true;
         if (mReason.isEmpty())
             mReason = mFile->systemReason();
@@ -74,18 +67,12 @@ void CodeWriter::writeOut(const QByteArray& data)
 
 bool CodeWriter::flush()
 {
-    if (!mFile || mPending.isEmpty())
+    if (!mFile || mUsed == 0)
         return !mFailed;
-    writeOut(mPending);
-    // Keeps its capacity: the next chunk is written in place.
-    mPending.resize(0);
+    writeOut(mBuffer, mUsed);
+    // The buffer stays: the next chunk is written in place.
+    mUsed = 0;
     return !mFailed;
-}
-
-void CodeWriter::flushIfLarge()
-{
-    if (mFile && mPending.size() >= kFlushSize)
-        flush();
 }
 
 bool CodeWriter::commit()
@@ -114,7 +101,9 @@ bool CodeWriter::commit()
 
 void CodeWriter::cancel()
 {
-    mPending.clear();
+    mPending = QByteArray();
+    mBuffer = nullptr;
+    mUsed = 0;
     mSurrogate = 0;
     if (mFile) {
         mFile->cancel();
@@ -130,7 +119,7 @@ QString CodeWriter::errorText() const
 
 QString CodeWriter::text() const
 {
-    QString text = QString::fromUtf8(mPending);
+    QString text = QString::fromUtf8(mBuffer, mUsed);
     if (mSurrogate)
         text += QChar(mSurrogate);
     return text;
@@ -141,20 +130,33 @@ void CodeWriter::reserve(qsizetype bytes)
     // A file writer writes out its text in pieces of kFlushSize; the last
     // text before a flush may pass it by one piece of text.
     const qsizetype room = mFileName.isEmpty() ? bytes : std::min(bytes, kFlushSize + kFlushSize / 4);
-    if (room > mPending.capacity())
-        mPending.reserve(room);
+    if (room > mPending.size())
+        grow(room - mUsed);
+}
+
+void CodeWriter::grow(qsizetype size)
+{
+    // Doubles at least, so that the text is copied rarely while it grows.
+    const qsizetype needed = mUsed + size;
+    mPending.resize(std::max({needed, 2 * mPending.size(), qsizetype(256)}));
+    mBuffer = mPending.data();
+}
+
+void CodeWriter::appendBytes(const char* data, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    std::memcpy(room(size), data, size_t(size));
+    mUsed += size;
 }
 
 qsizetype CodeWriter::putAscii(const char* data, qsizetype size)
 {
-    const qsizetype start = mPending.size();
-    mPending.resize(start + size);
-    char* out = mPending.data() + start;
+    char* out = room(size);
     qsizetype i = 0;
     for (; i < size && uchar(data[i]) < 0x80; ++i)
         out[i] = data[i];
-    if (i < size)
-        mPending.resize(start + i);
+    mUsed += i;
     return i;
 }
 
@@ -181,27 +183,26 @@ void CodeWriter::put(const char16_t* data, qsizetype size)
         if (QChar::isLowSurrogate(data[0])) {
             const char16_t pair[2] = { mSurrogate, data[0] };
             mSurrogate = 0;
-            mPending += QStringView(pair, 2).toUtf8();
+            appendBytes(QStringView(pair, 2).toUtf8());
             i = 1;
         } else {
             releaseSurrogate();
         }
     }
-    const qsizetype start = mPending.size();
-    mPending.resize(start + size - i);
-    char* out = mPending.data() + start;
+    char* const start = room(size - i);
+    char* out = start;
     for (; i < size && data[i] < 0x80; ++i)
         *out++ = char(data[i]);
+    mUsed += out - start;
     if (i == size)
         return;
-    mPending.resize(out - mPending.constData());
     qsizetype end = size;
     if (QChar::isHighSurrogate(data[end - 1])) {
         mSurrogate = data[end - 1];
         --end;
     }
     if (end > i)
-        mPending += QStringView(data + i, end - i).toUtf8();
+        appendBytes(QStringView(data + i, end - i).toUtf8());
 }
 
 void CodeWriter::put(QLatin1String text)
@@ -211,16 +212,14 @@ void CodeWriter::put(QLatin1String text)
     releaseSurrogate();
     const qsizetype ascii = putAscii(text.data(), text.size());
     if (ascii < text.size())
-        mPending += QString(text.mid(ascii)).toUtf8();
+        appendBytes(QString(text.mid(ascii)).toUtf8());
 }
 
-void CodeWriter::releaseSurrogate()
+void CodeWriter::writeSurrogate()
 {
-    if (!mSurrogate)
-        return;
     const char16_t alone = mSurrogate;
     mSurrogate = 0;
-    mPending += QStringView(&alone, 1).toUtf8();
+    appendBytes(QStringView(&alone, 1).toUtf8());
 }
 
 void CodeWriter::number(qint64 value)
@@ -285,7 +284,7 @@ void CodeWriter::bytes(const QByteArray& data)
     }
     releaseSurrogate();
     flush();
-    writeOut(data);
+    writeOut(data.constData(), data.size());
     mAtLineStart = data.endsWith('\n');
 }
 

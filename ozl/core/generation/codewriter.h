@@ -135,7 +135,19 @@ public:
     CodeWriter& operator<<(const char* text) { raw(text); return *this; }
     CodeWriter& operator<<(const QByteArray& text) { raw(QString::fromUtf8(text)); return *this; }
     CodeWriter& operator<<(QChar c) { raw(QStringView(&c, 1)); return *this; }
-    CodeWriter& operator<<(char c) { const char text[2] = { c, 0 }; raw(QLatin1String(text, 1)); return *this; }
+    CodeWriter& operator<<(char c)
+    {
+        if (uchar(c) < 0x80 && !mSurrogate) {
+            *room(1) = c;
+            ++mUsed;
+            mAtLineStart = c == '\n';
+            flushIfLarge();
+        } else {
+            const char text[2] = { c, 0 };
+            raw(QLatin1String(text, 1));
+        }
+        return *this;
+    }
     CodeWriter& operator<<(int value) { number(value); return *this; }
     CodeWriter& operator<<(uint value) { number(value); return *this; }
     CodeWriter& operator<<(qint64 value) { number(value); return *this; }
@@ -168,14 +180,33 @@ public:
     };
 
 private:
+    // Pending text of a file writer is written out in pieces of about this size.
+    static constexpr qsizetype kFlushSize = 256 * 1024;
+
     // Text is kept as UTF-8: literals and ASCII text are copied as they are,
-    // other text is encoded once on the way in.
+    // other text is encoded once on the way in. mPending is the buffer, its
+    // first mUsed bytes the text.
+    // Room for `size` more bytes at the end of the text.
+    char* room(qsizetype size)
+    {
+        if (mPending.size() - mUsed < size)
+            grow(size);
+        return mBuffer + mUsed;
+    }
+    void grow(qsizetype size);
+    void appendBytes(const char* data, qsizetype size);
+    void appendBytes(const QByteArray& data) { appendBytes(data.constData(), data.size()); }
     // Copies the leading ASCII of `data`; returns its length.
     qsizetype putAscii(const char* data, qsizetype size);
     void put(const char* data, qsizetype size);
     void put(const char16_t* data, qsizetype size);
     void put(QLatin1String text);
-    void releaseSurrogate();
+    void releaseSurrogate()
+    {
+        if (mSurrogate)
+            writeSurrogate();
+    }
+    void writeSurrogate();
     void rawUtf8(const char* data, qsizetype size);
     template <typename Char>
     void append(const Char* data, qsizetype size);
@@ -185,10 +216,14 @@ private:
     void number(long value) { number(qint64(value)); }
     void number(uint value) { number(quint64(value)); }
     void number(ulong value) { number(quint64(value)); }
-    void flushIfLarge();
+    void flushIfLarge()
+    {
+        if (mFile && mUsed >= kFlushSize)
+            flush();
+    }
     bool flush();
     // Writes to the file; a failure sticks and keeps its reason.
-    void writeOut(const QByteArray& data);
+    void writeOut(const char* data, qsizetype size);
 
     std::unique_ptr<SafeFileWriter> mFile;
     // The system's reason for the first failure of the file.
@@ -197,6 +232,8 @@ private:
     QString mFileName;
     QString mNotWritableText;
     QByteArray mPending;
+    char* mBuffer = nullptr;
+    qsizetype mUsed = 0;
     QByteArray mIndent;
     // A high surrogate that ended the last text: it is encoded with the
     // low surrogate that starts the next one.
