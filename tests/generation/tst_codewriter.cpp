@@ -311,6 +311,8 @@ void TestCodeWriter::memoryTextGrows_data()
     QTest::newRow("ASCII line") << QStringLiteral("#define NAME\t0x1u\n");
     QTest::newRow("non-ASCII text") << QStringLiteral("\u00e9t\u20ac ");
     QTest::newRow("character in two halves") << QStringLiteral("a\U0001F600");
+    QTest::newRow("non-ASCII within long ASCII runs")
+        << QStringLiteral("abcdefghij\u00e9klmnopqrstuvwxyz0123456\u00fc789ABCDEFGHIJKLMNOPQRSTU\u20acV");
 }
 
 void TestCodeWriter::memoryTextGrows()

@@ -9,6 +9,29 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The length of the leading ASCII of `data`, eight bytes at a time.
+qsizetype asciiPrefix(const char* data, qsizetype size)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (i < size && uchar(data[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+} // namespace
+
 CodeWriter::CodeWriter() = default;
 
 CodeWriter::CodeWriter(const QString& folder, const QString& fileName)
@@ -152,12 +175,12 @@ void CodeWriter::appendBytes(const char* data, qsizetype size)
 
 qsizetype CodeWriter::putAscii(const char* data, qsizetype size)
 {
-    char* out = room(size);
-    qsizetype i = 0;
-    for (; i < size && uchar(data[i]) < 0x80; ++i)
-        out[i] = data[i];
-    mUsed += i;
-    return i;
+    const qsizetype ascii = asciiPrefix(data, size);
+    if (ascii > 0) {
+        std::memcpy(room(ascii), data, size_t(ascii));
+        mUsed += ascii;
+    }
+    return ascii;
 }
 
 void CodeWriter::put(const char* data, qsizetype size)
@@ -191,6 +214,28 @@ void CodeWriter::put(const char16_t* data, qsizetype size)
     }
     char* const start = room(size - i);
     char* out = start;
+    // Several characters at a time while they are ASCII.
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(chars, nonAscii), _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(chars, chars));
+        out += 8;
+    }
+#endif
+    for (; i + 4 <= size; i += 4) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (word & 0xFF80FF80FF80FF80ull)
+            break;
+        out[0] = char(word);
+        out[1] = char(word >> 16);
+        out[2] = char(word >> 32);
+        out[3] = char(word >> 48);
+        out += 4;
+    }
     for (; i < size && data[i] < 0x80; ++i)
         *out++ = char(data[i]);
     mUsed += out - start;
