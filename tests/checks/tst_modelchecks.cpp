@@ -798,6 +798,15 @@ void tst_ModelChecks::canopenLine_data()
         << quint8(0) << Fixture([=](ObjectDataBase& db) { addVar(db, 0, 0x2001, sub(U8, "RW", "0")); }) << false << 1
         << QStringList{error("Object 0x2001-0x00: The access type 'RW' is invalid. Use ro, rw, const, wo, rww or rwr "
                              "instead.")};
+    QTest::newRow("object and sub-index named in lower-case hexadecimal")
+        << quint8(0) << Fixture([=](ObjectDataBase& db) {
+               addObject(db, 0, 0x2ABF, 9, QStringLiteral("List"));
+               addSub(db, 0, 0x2ABF, 0, sub(U8, QStringLiteral("const"), QStringLiteral("205"), 1));
+               addSub(db, 0, 0x2ABF, 0xCD, sub(U8, "RW", "0"));
+           })
+        << false << 1
+        << QStringList{error("Object 0x2abf-0xcd: The access type 'RW' is invalid. Use ro, rw, const, wo, rww or rwr "
+                             "instead.")};
     QTest::newRow("writable managed const")
         << quint8(0) << Fixture([=](ObjectDataBase& db) { addVar(db, 0, 0x2001, sub(U8, "rww", "0", 1)); }) << false
         << 1

@@ -15,14 +15,31 @@
 #include <QHash>
 #include <QPair>
 
+namespace {
+
+// The value in `width` lower-case hexadecimal digits, as
+// arg(value, width, 16, '0') writes a value that fits them; the checks
+// format every object and sub-index they visit this way.
+QString paddedHex(quint16 value, int width)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    QString text(width, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = width - 1; i >= 0; --i, value >>= 4)
+        out[i] = QLatin1Char(digits[value & 0xF]);
+    return text;
+}
+
+} // namespace
+
 QString ModelChecker::hex4(quint16 value)
 {
-    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
+    return paddedHex(value, 4);
 }
 
 QString ModelChecker::hex2(quint8 value)
 {
-    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
+    return paddedHex(value, 2);
 }
 
 quint64 ModelChecker::toUnsigned(const QString& text)

@@ -8,6 +8,7 @@
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
+#include <QStringBuilder>
 
 namespace {
 
@@ -147,7 +148,7 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
     if ((objectCode == 8 || objectCode == 9) && data.name.isEmpty())
         reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The object does not have a name. (Required for EDS)")
                         .arg(indexText, subText));
-    const QString what = QStringLiteral("Object 0x%1-0x%2").arg(indexText, subText);
+    const QString what = QLatin1String("Object 0x") % indexText % QLatin1String("-0x") % subText;
     substitutedText(data.name, index, subIndex, mLine, what);
 
     if (data.implementation == 2) {
