@@ -37,6 +37,9 @@ void tst_CText::comment_data()
     QTest::newRow("slash star slash") << "*/*/" << "* / * /";
     QTest::newRow("trailing backslash") << "path\\" << "path\\ ";
     QTest::newRow("empty") << "" << "";
+    QTest::newRow("tab") << "a\tb" << "a b";
+    QTest::newRow("star and slash apart, inner backslash") << "x/y*z\\w" << "x/y*z\\w";
+    QTest::newRow("closer at the start") << "*/x" << "* /x";
     QTest::newRow("control characters") << QStringLiteral("a\x01" "b\x7f\u0085" "c\u009b" "d") << "ab cd";
     QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c") << "a b c";
     // The classic "trojan source" forms: an override and an isolate that

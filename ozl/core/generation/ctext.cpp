@@ -15,6 +15,21 @@ bool isBidiControl(ushort u)
 
 QString CText::comment(const QString& text)
 {
+    // Most texts need no change: printable ASCII without "/*", "*/" or a
+    // trailing backslash is returned as it is, without a copy.
+    if (!text.isEmpty() && text.back() != QLatin1Char('\\')) {
+        const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+        qsizetype i = 0;
+        for (; i < text.size(); ++i) {
+            const char16_t u = chars[i];
+            if (u < 0x20 || u >= 0x7f)
+                break;
+            if (i > 0 && ((u == '*' && chars[i - 1] == '/') || (u == '/' && chars[i - 1] == '*')))
+                break;
+        }
+        if (i == text.size())
+            return text;
+    }
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -330,6 +330,8 @@ QString ObjDictGeneratorBase::attributeFlags(quint16 dataType, const QString& ac
                                              bool defaultInEds, bool limitInEds, bool nvStorage, bool compact)
 {
     QString flags;
+    // Room for the longest combination: the flags are appended one by one.
+    flags.reserve(128);
     if (dataType <= 8 || dataType == 22)
         flags += QStringLiteral("CO_ATTR_NUM | ");
     bool transmit = true;

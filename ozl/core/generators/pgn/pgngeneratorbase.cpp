@@ -730,7 +730,7 @@ QList<PGNGeneratorBase::CanIdGroup> PGNGeneratorBase::canIdGroups(quint8 line, q
 
 QString PGNGeneratorBase::nameComment(const QString& name)
 {
-    return name.isEmpty() ? QString() : QStringLiteral("\t/* ") + commentText(name) + QStringLiteral(" */");
+    return name.isEmpty() ? QString() : QString(QLatin1String("\t/* ") % commentText(name) % QLatin1String(" */"));
 }
 
 QString PGNGeneratorBase::groupComment(const char* kind, quint32 number, const QString& name)
