@@ -41,20 +41,21 @@ void hashRowsDirectly(const QSqlDatabase& db, const QString& statement, Sha256& 
     char digits[24];
     while (rows.step()) {
         for (int column = 0; column < columns; ++column) {
-            switch (rows.columnType(column)) {
+            const SqliteStatement::Cell cell = rows.cell(column);
+            switch (cell.type) {
             case SqliteStatement::Integer: {
-                const auto end = std::to_chars(digits, digits + sizeof digits, rows.columnInt(column)).ptr;
+                const auto end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
                 add(digits, std::size_t(end - digits));
                 break;
             }
             case SqliteStatement::Float:
-                addBytes(QVariant(rows.columnDouble(column)).toString().toUtf8());
+                addBytes(QVariant(cell.real).toString().toUtf8());
                 break;
             case SqliteStatement::Text:
-                addBytes(rows.columnText(column));
+                addBytes(cell.bytes);
                 break;
             case SqliteStatement::Blob:
-                addBytes(QString::fromUtf8(rows.columnBlob(column)).toUtf8());
+                addBytes(QString::fromUtf8(cell.bytes).toUtf8());
                 break;
             case SqliteStatement::Null:
                 break;

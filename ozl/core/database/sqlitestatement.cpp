@@ -305,6 +305,34 @@ QByteArrayView SqliteStatement::columnBlob(int column) const
 #endif
 }
 
+SqliteStatement::Cell SqliteStatement::cell(int column) const
+{
+    Cell cell;
+#ifdef OZL_SQLITE_DIRECT
+    sqlite3_value* value = sqlite3_column_value(mStatement, column);
+    cell.type = Type(sqlite3_value_type(value));
+    switch (cell.type) {
+    case Integer:
+        cell.integer = sqlite3_value_int64(value);
+        break;
+    case Float:
+        cell.real = sqlite3_value_double(value);
+        break;
+    case Text:
+        cell.bytes = QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+        break;
+    case Blob:
+        cell.bytes = QByteArrayView(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+        break;
+    case Null:
+        break;
+    }
+#else
+    Q_UNUSED(column)
+#endif
+    return cell;
+}
+
 QVariant SqliteStatement::value(int column) const
 {
     switch (columnType(column)) {

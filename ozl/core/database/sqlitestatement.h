@@ -59,6 +59,17 @@ public:
     // Valid until the next step.
     QByteArrayView columnText(int column) const;
     QByteArrayView columnBlob(int column) const;
+    // A column's type and value, found with one look-up of the column
+    // (for passes over every value of every row): the integer, the real,
+    // or the bytes of a text or blob, valid until the next step.
+    struct Cell
+    {
+        Type type = Null;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArrayView bytes;
+    };
+    Cell cell(int column) const;
     // A column as QSqlQuery::value() gives it.
     QVariant value(int column) const;
 
