@@ -45,12 +45,12 @@ inline QString textAt(const QSqlQuery& row, int column)
 }
 inline QString textAt(const SqliteStatement& row, int column)
 {
-    if (row.columnType(column) != SqliteStatement::Text)
+    const SqliteStatement::Cell cell = row.cell(column);
+    if (cell.type != SqliteStatement::Text)
         return row.value(column).toString();
-    const QByteArrayView utf8 = row.columnText(column);
     if (TextPool* pool = TextPool::current())
-        return pool->text(utf8);
-    return QString::fromUtf8(utf8);
+        return pool->text(cell.bytes);
+    return QString::fromUtf8(cell.bytes);
 }
 inline qint64 longAt(const QSqlQuery& row, int column)
 {
@@ -58,7 +58,8 @@ inline qint64 longAt(const QSqlQuery& row, int column)
 }
 inline qint64 longAt(const SqliteStatement& row, int column)
 {
-    return row.columnType(column) == SqliteStatement::Integer ? row.columnInt(column) : row.value(column).toLongLong();
+    const SqliteStatement::Cell cell = row.cell(column);
+    return cell.type == SqliteStatement::Integer ? cell.integer : row.value(column).toLongLong();
 }
 inline uint uintAt(const QSqlQuery& row, int column)
 {
@@ -66,7 +67,8 @@ inline uint uintAt(const QSqlQuery& row, int column)
 }
 inline uint uintAt(const SqliteStatement& row, int column)
 {
-    return row.columnType(column) == SqliteStatement::Integer ? uint(row.columnInt(column)) : row.value(column).toUInt();
+    const SqliteStatement::Cell cell = row.cell(column);
+    return cell.type == SqliteStatement::Integer ? uint(cell.integer) : row.value(column).toUInt();
 }
 inline int intAt(const QSqlQuery& row, int column)
 {
@@ -74,7 +76,8 @@ inline int intAt(const QSqlQuery& row, int column)
 }
 inline int intAt(const SqliteStatement& row, int column)
 {
-    return row.columnType(column) == SqliteStatement::Integer ? int(row.columnInt(column)) : row.value(column).toInt();
+    const SqliteStatement::Cell cell = row.cell(column);
+    return cell.type == SqliteStatement::Integer ? int(cell.integer) : row.value(column).toInt();
 }
 // Whether QSqlQuery::value(column).toByteArray() is not empty.
 inline bool hasBytesAt(const QSqlQuery& row, int column)
