@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QStringBuilder>
 
+#include <charconv>
+
 ObjDictGeneratorBase::ObjDictGeneratorBase(bool compactArrayDescription, const CodeForm& form)
     : mForm(form)
     , mCompactArrays(compactArrayDescription)
@@ -314,10 +316,26 @@ bool ObjDictGeneratorBase::checkDataTypes()
 
 QString ObjDictGeneratorBase::entryComment(quint32 key) const
 {
-    return QLatin1String(" /* ")
-           % ((mMultiLine || mGenerateML) ? QString(QString::number(key >> 24) % QLatin1Char('-')) : QString())
-           % QLatin1String("0x") % QString::number((key >> 8) & 0xFFFF, 16).rightJustified(4, QLatin1Char('0'))
-           % QLatin1Char(':') % QString::number(key & 0xFF) % QLatin1String(" */");
+    // " /* [line-]0x<index, 4 hex digits>:<sub-index> */" in one text of
+    // its own size: one comment per managed value.
+    static constexpr char digits[] = "0123456789abcdef";
+    const quint32 index = (key >> 8) & 0xFFFF;
+    const char hex[4] = { digits[(index >> 12) & 0xF], digits[(index >> 8) & 0xF], digits[(index >> 4) & 0xF],
+                          digits[index & 0xF] };
+    char number[12];
+    QString text;
+    text.reserve(24);
+    text += QLatin1String(" /* ");
+    if (mMultiLine || mGenerateML) {
+        text += QLatin1String(number, std::to_chars(number, number + sizeof number, key >> 24).ptr - number);
+        text += QLatin1Char('-');
+    }
+    text += QLatin1String("0x");
+    text += QLatin1String(hex, sizeof hex);
+    text += QLatin1Char(':');
+    text += QLatin1String(number, std::to_chars(number, number + sizeof number, key & 0xFF).ptr - number);
+    text += QLatin1String(" */");
+    return text;
 }
 
 bool ObjDictGeneratorBase::isWritableAccess(const QString& accessType)
