@@ -225,6 +225,7 @@ void CodeWriter::put(const char16_t* data, qsizetype size)
         out += 8;
     }
 #endif
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     for (; i + 4 <= size; i += 4) {
         quint64 word;
         std::memcpy(&word, data + i, sizeof word);
@@ -236,6 +237,7 @@ void CodeWriter::put(const char16_t* data, qsizetype size)
         out[3] = char(word >> 48);
         out += 4;
     }
+#endif
     for (; i < size && data[i] < 0x80; ++i)
         *out++ = char(data[i]);
     mUsed += out - start;
