@@ -13,6 +13,7 @@
 #include "testfixtures.h"
 
 #include <QFile>
+#include <QMap>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -395,6 +396,14 @@ void TestDbcImporters::statements_data()
                           " B/M [] {} 0\n"
                           "200 Second 4 [] {X=2}\n"
                           " C [] {} 0");
+    QTest::newRow("an attribute given twice: the last holds")
+        << QStringLiteral("BA_ \"X\" BO_ 100 1;\nBA_ \"Y\" BO_ 100 5;\nBA_ \"X\" BO_ 100 3;\n")
+        << QStringLiteral("100 First 8 [] {X=3,Y=5}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [] {}\n"
+                          " C [] {} 0");
     QTest::newRow("a statement after one over lines")
         << QStringLiteral("CM_ BO_ 100 \"x\ny\"; CM_ BO_ 200 \"z\";\n")
         << QStringLiteral("100 First 8 [x\n"
@@ -471,10 +480,15 @@ void TestDbcImporters::statements()
                + body);
     QStringList out;
     for (const DbcFile::Message& message : file.messages()) {
+        // The value that holds for each name (the last the file gives).
+        QMap<QString, QString> holding;
+        for (const auto& attribute : message.attributes)
+            holding.insert(attribute.first, attribute.second);
         QStringList attributes;
-        for (auto it = message.attributes.cbegin(); it != message.attributes.cend(); ++it)
+        for (auto it = holding.cbegin(); it != holding.cend(); ++it) {
+            QCOMPARE(file.messageAttribute(message, it.key()), it.value());
             attributes << it.key() + QLatin1Char('=') + it.value();
-        attributes.sort();
+        }
         out << QStringLiteral("%1 %2 %3 [%4] {%5}")
                    .arg(message.id)
                    .arg(message.name)

@@ -281,15 +281,22 @@ bool readSignalFields(QStringView line, SignalFields& f)
     return true;
 }
 
+// The last value `attributes` gives to `name`; null when none.
+const QString* lastValue(const QList<QPair<QString, QString>>& attributes, const QString& name)
+{
+    for (auto it = attributes.crbegin(); it != attributes.crend(); ++it) {
+        if (it->first == name)
+            return &it->second;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QString DBCSignal::attribute(const QString& attributeName) const
 {
-    for (auto it = attributes.crbegin(); it != attributes.crend(); ++it) {
-        if (it->first == attributeName)
-            return it->second;
-    }
-    return QString();
+    const QString* value = lastValue(attributes, attributeName);
+    return value ? *value : QString();
 }
 
 bool DbcFile::read(const QString& path)
@@ -317,8 +324,7 @@ const DbcFile::Message* DbcFile::message(quint32 id) const
 
 QString DbcFile::messageAttribute(const Message& msg, const QString& name) const
 {
-    const auto own = msg.attributes.constFind(name);
-    if (own != msg.attributes.constEnd())
+    if (const QString* own = lastValue(msg.attributes, name))
         return *own;
     const auto definition = mDefinitions.constFind(name);
     if (definition == mDefinitions.constEnd() || !definition->hasDefault)
@@ -754,7 +760,7 @@ void DbcFile::parseAttribute(const Tokens& t, int lineNumber)
         mAttributeName = t.at(1).string();
     if (dbcWordIs(owner, "BO_") && t.size() >= 5) {
         if (Message* message = messageOf(t.at(3).text(), lineNumber, "attribute"))
-            message->attributes.insert(mAttributeName, attributeValue(t.at(4)));
+            message->attributes.append({mAttributeName, attributeValue(t.at(4))});
     } else if (dbcWordIs(owner, "SG_") && t.size() >= 6) {
         if (Message* message = messageOf(t.at(3).text(), lineNumber, "signal attribute")) {
             if (DBCSignal* signal = signalOf(message, t.at(4).text()))

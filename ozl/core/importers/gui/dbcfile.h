@@ -68,8 +68,9 @@ public:
         int dlc = -1;
         QList<DBCSignal> signalList;
         QString comment;
-        // The "BA_" values of the message (enumerations by index).
-        QHash<QString, QString> attributes;
+        // The "BA_" values of the message in file order (enumerations by
+        // index); the last value of a name holds.
+        QList<QPair<QString, QString>> attributes;
         // Signals refused while reading, each "name (reason)".
         QStringList refused;
         int line = 0;
