@@ -1070,6 +1070,19 @@ private:
     protected:
         ~RowValues() = default;
     };
+    // A row's values gathered for QSqlQuery.
+    class GatheredRow final : public RowValues
+    {
+    public:
+        void integer(qint64 value) override { values.append(value); }
+        void text(const QString& value) override { values.append(value.isNull() ? QStringLiteral("") : value); }
+        QVariantList values;
+    };
+    // A row of PGNs<line> and of SPNs<line> in the tables' column order, for
+    // the single-row and the multi-row inserts alike.
+    static void putPGNRow(RowValues& values, quint32 number, const PGN& data, qint64 nameId, qint64 descId);
+    static void putSPNRow(RowValues& values, quint32 pgn, quint8 direction, quint32 spn, const SPN& data,
+                          qint64 nameId, qint64 descId);
     // Inserts `count` rows of `columns` values with `head` ("insert into T
     // values") in statements of `rowsPerInsert` rows, what is left one row
     // at a time; `row(values, i)` gives row i. Stops at the first failed

@@ -318,13 +318,6 @@ bool ObjectDataBase::insertRows(const QString& head, int columns, qsizetype coun
         SqliteStatement* mStatement;
         int mAt = 0;
     };
-    class Gathered final : public RowValues
-    {
-    public:
-        void integer(qint64 value) override { values.append(value); }
-        void text(const QString& value) override { values.append(value.isNull() ? QStringLiteral("") : value); }
-        QVariantList values;
-    };
 
     waitForQueryBlock();
     ConnectionState* state = connectionState();
@@ -349,7 +342,7 @@ bool ObjectDataBase::insertRows(const QString& head, int columns, qsizetype coun
                 qDebug() << Q_FUNC_INFO << statement.left(40) << prepared->errorString();
             ok = finishCounted(statement, done, done ? prepared->changes() : 0);
         } else {
-            Gathered values;
+            GatheredRow values;
             values.values.reserve(rows * columns);
             for (qsizetype i = first; i < first + rows; ++i)
                 row(values, i);

@@ -140,6 +140,27 @@ const QString& ObjectDataBase::lineStatement(const char* pattern, quint8 line)
     return text;
 }
 
+void ObjectDataBase::putPGNRow(RowValues& values, quint32 number, const PGN& data, qint64 nameId, qint64 descId)
+{
+    values.integer(number);
+    values.integer(data.edp_dp_key);
+    values.integer(data.priority);
+    values.integer(data.cycletime_ms);
+    values.integer(data.inhibittime_ms);
+    values.integer(data.mappingcount);
+    values.integer(data.direction);
+    values.integer(nameId);
+    values.integer(descId);
+    values.integer(data.issafe);
+    values.integer(data.srvt_ms);
+    values.integer(data.FD_TrailerFormat);
+    values.integer(data.FD_AssuranceType);
+    values.integer(data.FD_AssuranceDataSize);
+    values.integer(data.multisourceaddress);
+    values.integer(data.safetytype);
+    values.integer(data.FD_DataId);
+}
+
 bool ObjectDataBase::writePGNRow(quint8 line, quint32 number, const PGN& data, QString* error, const bool* known)
 {
     ensurePGNColumns(line);
@@ -181,23 +202,9 @@ bool ObjectDataBase::writePGNRow(quint8 line, quint32 number, const PGN& data, Q
                   int(data.direction)};
     } else {
         statement = lineStatement("insert into PGNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", line);
-        values = {qint64(number),
-                  int(data.edp_dp_key),
-                  int(data.priority),
-                  int(data.cycletime_ms),
-                  int(data.inhibittime_ms),
-                  int(data.mappingcount),
-                  int(data.direction),
-                  nameId,
-                  descId,
-                  int(data.issafe),
-                  int(data.srvt_ms),
-                  int(data.FD_TrailerFormat),
-                  int(data.FD_AssuranceType),
-                  int(data.FD_AssuranceDataSize),
-                  int(data.multisourceaddress),
-                  int(data.safetytype),
-                  qint64(data.FD_DataId)};
+        GatheredRow row;
+        putPGNRow(row, number, data, nameId, descId);
+        values = std::move(row.values);
     }
     return execPrepared(statement, values, {}, error);
 }
@@ -311,25 +318,12 @@ bool ObjectDataBase::addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups
             const bool done = insertRows(
                 lineStatement(kGroupRowsInsert, line), kGroupRowColumns, pending.size(), kGroupRowsPerInsert,
                 [&](RowValues& values, qsizetype i) {
-                    const PGN& data = groups.at(pending.at(i).first).data;
+                    const PGNGroupRows& group = groups.at(pending.at(i).first);
                     const qsizetype text = pending.at(i).second;
-                    values.integer(groups.at(pending.at(i).first).number);
-                    values.integer(data.edp_dp_key);
-                    values.integer(data.priority);
-                    values.integer(data.cycletime_ms);
-                    values.integer(data.inhibittime_ms);
-                    values.integer(data.mappingcount);
-                    values.integer(data.direction);
-                    values.integer(ids.at(text) >= 0 ? ids.at(text) : getStringId(data.name));
-                    values.integer(ids.at(text + 1) >= 0 ? ids.at(text + 1) : getStringId(data.desc));
-                    values.integer(data.issafe);
-                    values.integer(data.srvt_ms);
-                    values.integer(data.FD_TrailerFormat);
-                    values.integer(data.FD_AssuranceType);
-                    values.integer(data.FD_AssuranceDataSize);
-                    values.integer(data.multisourceaddress);
-                    values.integer(data.safetytype);
-                    values.integer(data.FD_DataId);
+                    // The name's text before the description's, as the single writer takes them.
+                    const qint64 nameId = ids.at(text) >= 0 ? ids.at(text) : getStringId(group.data.name);
+                    const qint64 descId = ids.at(text + 1) >= 0 ? ids.at(text + 1) : getStringId(group.data.desc);
+                    putPGNRow(values, group.number, group.data, nameId, descId);
                 },
                 &inserted);
             written = inserted < pending.size() ? pending.at(inserted).first : pending.last().first + 1;

@@ -20,6 +20,24 @@ bool ObjectDataBase::SPN::operator==(const SPN& other) const
 
 // ---- row writer ---------------------------------------------------------
 
+void ObjectDataBase::putSPNRow(RowValues& values, quint32 pgn, quint8 direction, quint32 spn, const SPN& data,
+                               qint64 nameId, qint64 descId)
+{
+    values.integer(pgn);
+    values.integer(spn);
+    values.integer(data.datatype);
+    values.integer(data.implementation);
+    values.text(data.varname);
+    values.text(data.defaultvalue);
+    values.integer(nameId);
+    values.integer(descId);
+    values.integer(data.pos);
+    values.integer(data.bitsize);
+    values.integer(direction);
+    values.integer(data.slot_df);
+    values.integer(data.bitposition);
+}
+
 bool ObjectDataBase::writeSPNRow(quint8 line, quint32 pgn, quint8 direction, quint32 spn, const SPN& data,
                                  QString* error, bool knownNew)
 {
@@ -45,11 +63,10 @@ bool ObjectDataBase::writeSPNRow(quint8 line, quint32 pgn, quint8 direction, qui
                              qint64(spn), int(direction)},
                             {}, error);
     }
-    return execPrepared(lineStatement("insert into SPNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?)", line),
-                        {qint64(pgn), qint64(spn), int(data.datatype), int(data.implementation), varName,
-                         defaultValue, nameId, descId, int(data.pos), int(data.bitsize), int(direction),
-                         int(data.slot_df), int(data.bitposition)},
-                        {}, error);
+    GatheredRow row;
+    putSPNRow(row, pgn, direction, spn, data, nameId, descId);
+    return execPrepared(lineStatement("insert into SPNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?)", line), row.values, {},
+                        error);
 }
 
 // ---- writers ------------------------------------------------------------
@@ -84,20 +101,10 @@ bool ObjectDataBase::insertSPNRows(quint8 line, const QList<SPNRowRef>& rows)
     return insertRows(lineStatement(kSpnRowsInsert, line), kSpnRowColumns, rows.size(), kSpnRowsPerInsert,
                       [&](RowValues& values, qsizetype i) {
                           const SPNRowRef& row = rows.at(i);
-                          const SPN& data = *row.data;
-                          values.integer(row.pgn);
-                          values.integer(data.spnnumber);
-                          values.integer(data.datatype);
-                          values.integer(data.implementation);
-                          values.text(data.varname);
-                          values.text(data.defaultvalue);
-                          values.integer(row.nameId >= 0 ? row.nameId : getStringId(data.name));
-                          values.integer(row.descId >= 0 ? row.descId : getStringId(data.desc));
-                          values.integer(data.pos);
-                          values.integer(data.bitsize);
-                          values.integer(row.direction);
-                          values.integer(data.slot_df);
-                          values.integer(data.bitposition);
+                          // The name's text before the description's, as the single writer takes them.
+                          const qint64 nameId = row.nameId >= 0 ? row.nameId : getStringId(row.data->name);
+                          const qint64 descId = row.descId >= 0 ? row.descId : getStringId(row.data->desc);
+                          putSPNRow(values, row.pgn, row.direction, row.data->spnnumber, *row.data, nameId, descId);
                       });
 }
 
