@@ -756,8 +756,9 @@ public:
     // addPGN and addNewSPNs for each group in turn (the same rows, texts,
     // caches and notices) in one pass: the texts interned together, the
     // groups there already read once, the SPNs of all groups in multi-row
-    // inserts. Stops at the first failed write.
-    bool addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups);
+    // inserts. Stops at the first failed write. With `notices` the change
+    // notices are appended there for the caller to send, not sent.
+    bool addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups, QList<ChangeSet>* notices = nullptr);
     // What addPGNGroups needs on `line` made ahead of it, beside other work
     // of the caller: the columns and key indexes of the line's tables, the
     // statements of texts, groups and SPNs prepared on the calling thread's

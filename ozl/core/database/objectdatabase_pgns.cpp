@@ -274,7 +274,7 @@ void ObjectDataBase::forgetJ1939Schema(quint8 line)
     mPGNColumnLines.remove(line);
 }
 
-bool ObjectDataBase::addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups)
+bool ObjectDataBase::addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups, QList<ChangeSet>* notices)
 {
     if (isBlocked())
         return false;
@@ -359,16 +359,22 @@ bool ObjectDataBase::addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups
         ok = ok && insertPending();
         ok = ok && insertSPNRows(line, rows);
     }
+    const auto notify = [&](const ChangeSet& change) {
+        if (notices)
+            notices->append(change);
+        else
+            emit updateNotify(change);
+    };
     for (qsizetype i = 0; i < written; ++i) {
         const PGNGroupRows& group = groups.at(i);
         const quint8 direction = group.data.direction;
         refreshSnapshotPgn(line, group.number, direction, true);
         if (!ok)
             continue;
-        emit updateNotify(pgnNotice(PGNChanged, line, group.number, direction));
+        notify(pgnNotice(PGNChanged, line, group.number, direction));
         for (const SPN& data : group.spns) {
             spnCacheStore(line, group.number, direction, data.spnnumber, data);
-            emit updateNotify(spnNotice(line, group.number, data.spnnumber));
+            notify(spnNotice(line, group.number, data.spnnumber));
         }
     }
     return ok;

@@ -9,7 +9,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -42,20 +46,45 @@ QString hexId(quint32 id)
 
 } // namespace
 
+// Between the reader thread, which reads the file and builds its groups,
+// and the import thread, which writes them; each field under `mutex`.
+struct DbcGroupHandover
+{
+    // Groups of the file in file order with the log notes that come before
+    // the last of them (or, in the last part, after it).
+    struct Part
+    {
+        QList<ObjectDataBase::PGNGroupRows> groups;
+        QStringList notes;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    // From the import thread: the SPN numbers the line uses per transmit
+    // PGN; `stopped` once it takes no more parts.
+    std::optional<QHash<quint32, QList<quint32>>> usedOfLine;
+    bool stopped = false;
+    // From the reader thread: whether the file could be read (else why
+    // not), the parts built and not yet taken, whether the last is among them.
+    bool parsed = false;
+    bool read = false;
+    QString error;
+    std::deque<Part> parts;
+    bool built = false;
+};
+
 DBCImporter::DBCImporter() = default;
 
 DBCImporter::~DBCImporter()
 {
-    // A job that was started but never ran leaves its reader behind.
-    if (mReader.joinable())
-        mReader.join();
-}
-
-void DBCImporter::startReading()
-{
-    mParsed = std::make_unique<DbcFile>();
-    mRead = false;
-    mReader = std::thread([this, file = mParsed.get()] { mRead = file->read(mFile); });
+    // A running job ends first: it takes the reader's parts until the last.
+    // A job that was started but never ran leaves its reader waiting for
+    // the line's SPN numbers.
+    if (mImportThread && mImportThread->isRunning()) {
+        mImportThread->quit();
+        mImportThread->wait();
+    }
+    finishReading();
 }
 
 void DBCImporter::takeBackSchema(ImportTransaction& transaction)
@@ -111,10 +140,45 @@ quint32 firstFreeSpn(const QSet<quint32>& used, quint32 from)
     return from;
 }
 
-} // namespace
+// The groups of a parsed file and the log notes of its messages, from the
+// SPN numbers the line used before the import.
+class DbcGroupBuilder
+{
+public:
+    DbcGroupBuilder(const DbcFile& dbc, const QHash<quint32, QList<quint32>>& usedOfLine);
 
-void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition, QSet<quint32>& used,
-                              QList<ObjectDataBase::SPN>& spns)
+    // Hands the groups over in file order, in parts of the sizes
+    // DBCImporter gives; the last part, maybe without groups, is the one
+    // handed with `last`. Stops when `hand` returns false.
+    void build(const std::function<bool(DbcGroupHandover::Part&& part, bool last)>& hand);
+
+private:
+    // The SPNs of one message for the current PGN, appended to `spns`; a
+    // message without any keeps its length as one filler.
+    void addMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses,
+                           QList<ObjectDataBase::SPN>& spns);
+    // A filler of `bits` bits; its number is the first free one of `used`
+    // (the numbers of the current PGN) from the first filler number on.
+    void addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition, QSet<quint32>& used,
+                     QList<ObjectDataBase::SPN>& spns);
+
+    const DbcFile& mDbc;
+    quint32 mCurrentPGN = 0;
+    // The SPN numbers in use per transmit PGN of the line: those there
+    // before the import and those it gives.
+    QHash<quint32, QSet<quint32>> mUsedSpns;
+};
+
+DbcGroupBuilder::DbcGroupBuilder(const DbcFile& dbc, const QHash<quint32, QList<quint32>>& usedOfLine)
+    : mDbc(dbc)
+{
+    mUsedSpns.reserve(usedOfLine.size());
+    for (auto [pgn, numbers] : usedOfLine.asKeyValueRange())
+        mUsedSpns.insert(pgn, QSet<quint32>(numbers.cbegin(), numbers.cend()));
+}
+
+void DbcGroupBuilder::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition, QSet<quint32>& used,
+                                  QList<ObjectDataBase::SPN>& spns)
 {
     const quint32 number = firstFreeSpn(used, FirstDummySpn);
     ObjectDataBase::SPN& spn = spns.emplaceBack();
@@ -132,8 +196,8 @@ void DBCImporter::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition, QSe
     used.insert(number);
 }
 
-void DBCImporter::addMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses,
-                                    QList<ObjectDataBase::SPN>& spns)
+void DbcGroupBuilder::addMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses,
+                                        QList<ObjectDataBase::SPN>& spns)
 {
     QSet<quint32>& used = mUsedSpns[mCurrentPGN];
     quint32 position = 0;
@@ -192,7 +256,7 @@ void DBCImporter::addMessageSignals(const DbcFile::Message& message, DbcLayout::
         // value that does not begin with a digit other than 0 is managed.
         const QChar kind = !implementation || implementation->isEmpty() ? QLatin1Char('1') : implementation->at(0);
         spn.implementation = kind.isDigit() && kind != QLatin1Char('0') ? 2 : 0;
-        spn.varname = variable ? *variable : makeVariableName(signal.name);
+        spn.varname = variable ? *variable : DBCImporter::makeVariableName(signal.name);
         spn.bitsize = bitSize;
         spn.bitposition = placement.startBit;
         used.insert(number);
@@ -205,29 +269,191 @@ void DBCImporter::addMessageSignals(const DbcFile::Message& message, DbcLayout::
         addDummySPN(quint16(qMin(message.dlc * 8, 0xFFFF)), 0, 0, used, spns);
 }
 
+void DbcGroupBuilder::build(const std::function<bool(DbcGroupHandover::Part&& part, bool last)>& hand)
+{
+    DbcGroupHandover::Part part;
+    part.notes = mDbc.problems();
+    // The messages of one PGN make one group; like a later definition
+    // of a name, the last of them gives it.
+    const QList<DbcFile::Message>& messages = mDbc.messages();
+    QHash<quint32, qsizetype> groups;
+    // The first comment given to a message of each PGN.
+    QHash<quint32, QString> firstComments;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const DbcFile::Message& message = messages.at(i);
+        if (!isExtendedId(message.id))
+            continue;
+        const quint32 pgn = pgnOf(message.id);
+        groups.insert(pgn, i);
+        if (!message.comment.isEmpty() && !firstComments.contains(pgn))
+            firstComments.insert(pgn, message.comment);
+    }
+    qsizetype partSize = DBCImporter::FirstPartGroups;
+    qsizetype left = groups.size();
+    part.groups.reserve(qMin(partSize, left));
+    const DbcLayout::LossTexts lossTexts;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const DbcFile::Message& message = messages.at(i);
+        if (message.id == DbcFile::IndependentSignalsId) {
+            if (!message.signalList.isEmpty())
+                part.notes << DBCImporter::tr("Message \"%1\" holds signals of no message; they are not imported.")
+                                  .arg(message.name);
+            continue;
+        }
+        if (!isExtendedId(message.id)) {
+            part.notes << DBCImporter::tr("Message \"%1\" (0x%2): the identifier is no J1939 identifier of 29 bits; "
+                                          "the message is not imported.")
+                              .arg(message.name, hexId(message.id));
+            continue;
+        }
+        const quint32 pgn = pgnOf(message.id);
+        const qsizetype group = groups.value(pgn);
+        if (group != i) {
+            const DbcFile::Message& last = messages.at(group);
+            QStringList unknown;
+            for (const DBCSignal& signal : message.signalList) {
+                const bool known = std::any_of(last.signalList.cbegin(), last.signalList.cend(),
+                                               [&](const DBCSignal& s) { return s.name == signal.name; });
+                if (!known)
+                    unknown << signal.name;
+            }
+            QString note = DBCImporter::tr("Message \"%1\" (0x%2) has PGN %3 (0x%4) as message \"%5\" (0x%6) has: "
+                                           "merged into one group, which takes the name and signals of \"%5\".")
+                               .arg(message.name, hexId(message.id))
+                               .arg(pgn)
+                               .arg(hexId(pgn))
+                               .arg(last.name, hexId(last.id));
+            if (!unknown.isEmpty())
+                note += DBCImporter::tr(" Signals not imported: %1.").arg(unknown.join(QStringLiteral(", ")));
+            part.notes << note;
+            continue;
+        }
+        mCurrentPGN = pgn;
+
+        DbcLayout::Losses losses;
+        for (const QString& refused : message.refused)
+            losses.refuse(refused);
+        ObjectDataBase::PGNGroupRows& rows = part.groups.emplaceBack();
+        rows.number = pgn;
+        ObjectDataBase::PGN& record = rows.data;
+        record.name = message.name;
+        record.desc = message.comment;
+        // A group whose message has no comment takes that of a merged one.
+        if (record.desc.isEmpty()) {
+            const auto comment = firstComments.constFind(pgn);
+            if (comment != firstComments.constEnd())
+                record.desc = *comment;
+        }
+        record.priority = priorityOf(message.id);
+        const quint32 cycle = cNumber(mDbc.messageAttribute(message, QStringLiteral("GenMsgCycleTime")));
+        if (cycle > 0xFFFF)
+            losses.note(DBCImporter::tr("cycle time %1 ms not kept (at most 65535 ms)").arg(cycle));
+        record.cycletime_ms = cycle > 0xFFFF ? 0 : quint16(cycle);
+        record.direction = kDbcTransmit;
+        addMessageSignals(message, losses, rows.spns);
+        // What the group counts once its SPNs are written (those there
+        // before and the new ones).
+        record.mappingcount = quint16(qMin<qsizetype>(mUsedSpns.value(pgn).size(), 0xFFFF));
+        if (!losses.isEmpty())
+            part.notes << losses.text(message.name, message.id, lossTexts);
+        if (part.groups.size() == partSize) {
+            left -= partSize;
+            if (!hand(std::move(part), false))
+                return;
+            part = DbcGroupHandover::Part();
+            partSize *= DBCImporter::PartGrowth;
+            part.groups.reserve(qMin(partSize, left));
+        }
+    }
+    hand(std::move(part), true);
+}
+
+// Reads the file at `path` and hands its groups over in parts.
+void readAndBuildGroups(const QString& path, DbcGroupHandover& handover)
+{
+    // The file lives on this thread: the groups share its texts, and it
+    // is freed here beside the writes.
+    DbcFile dbc;
+    const bool read = dbc.read(path);
+    QHash<quint32, QList<quint32>> usedOfLine;
+    {
+        std::unique_lock<std::mutex> lock(handover.mutex);
+        handover.parsed = true;
+        handover.read = read;
+        if (!read)
+            handover.error = dbc.errorString();
+        handover.changed.notify_all();
+        if (!read)
+            return;
+        handover.changed.wait(lock, [&] { return handover.usedOfLine || handover.stopped; });
+        if (handover.stopped)
+            return;
+        usedOfLine = std::move(*handover.usedOfLine);
+        handover.usedOfLine.reset();
+    }
+    DbcGroupBuilder(dbc, usedOfLine).build([&](DbcGroupHandover::Part&& part, bool last) {
+        {
+            const std::lock_guard<std::mutex> lock(handover.mutex);
+            if (handover.stopped)
+                return false;
+            handover.parts.push_back(std::move(part));
+            handover.built = last;
+        }
+        handover.changed.notify_all();
+        return true;
+    });
+}
+
+} // namespace
+
+void DBCImporter::startReading()
+{
+    mHandover = std::make_unique<DbcGroupHandover>();
+    mReader = std::thread([path = mFile, handover = mHandover.get()] { readAndBuildGroups(path, *handover); });
+}
+
+void DBCImporter::finishReading()
+{
+    if (!mReader.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(mHandover->mutex);
+        mHandover->stopped = true;
+    }
+    mHandover->changed.notify_all();
+    mReader.join();
+}
+
 void DBCImporter::doImport()
 {
     beginJob();
     qDebug() << "Importing " << mFile;
-    mUsedSpns.clear();
     bool read = false;
     // Whether prepareJ1939Writes() changed the line's tables.
     bool schemaChanged = false;
-    std::unique_ptr<DbcFile> parsed;
+    QString readError;
     std::optional<ImportTransaction> opened;
-    QHash<quint32, QList<quint32>> usedOfLine;
     if (mDatabase) {
         // The file is read (from start() on) beside the opening of the
-        // import's transaction and the read of the SPN numbers the line uses.
+        // import's transaction and the read of the SPN numbers the line
+        // uses, its groups built beside their writes.
         if (!mReader.joinable())
             startReading();
         opened.emplace(mDatabase);
-        usedOfLine = mDatabase->getSPNsOfLine(mLine, kDbcTransmit);
+        QHash<quint32, QList<quint32>> usedOfLine = mDatabase->getSPNsOfLine(mLine, kDbcTransmit);
+        {
+            const std::lock_guard<std::mutex> lock(mHandover->mutex);
+            mHandover->usedOfLine = std::move(usedOfLine);
+        }
+        mHandover->changed.notify_all();
         // The line's tables and statements made ready for the writes.
         schemaChanged = opened->isOpen() && mDatabase->prepareJ1939Writes(mLine);
-        mReader.join();
-        read = mRead;
-        parsed = std::move(mParsed);
+        {
+            std::unique_lock<std::mutex> lock(mHandover->mutex);
+            mHandover->changed.wait(lock, [this] { return mHandover->parsed; });
+            read = mHandover->read;
+            readError = mHandover->error;
+        }
         // Nothing is kept when the file cannot be read: the transaction
         // ends as it began.
         if (!read) {
@@ -236,117 +462,49 @@ void DBCImporter::doImport()
             opened->commit();
         }
     }
-    // A reader started for a database that has gone since.
-    if (mReader.joinable())
-        mReader.join();
-    mParsed.reset();
-    if (!mDatabase) {
+    if (!mDatabase)
         failJob(tr("No project database to import into."));
-    } else if (!read) {
-        failJob(parsed->errorString());
-    } else {
-        const DbcFile& dbc = *parsed;
-        for (const QString& problem : dbc.problems())
-            logNote(problem);
-        ImportTransaction& transaction = *opened;
-        for (auto [pgn, numbers] : usedOfLine.asKeyValueRange())
-            mUsedSpns.insert(pgn, QSet<quint32>(numbers.cbegin(), numbers.cend()));
-        // The messages of one PGN make one group; like a later definition
-        // of a name, the last of them gives it.
-        const QList<DbcFile::Message>& messages = dbc.messages();
-        QHash<quint32, qsizetype> groups;
-        // The first comment given to a message of each PGN.
-        QHash<quint32, QString> firstComments;
-        for (qsizetype i = 0; i < messages.size(); ++i) {
-            const DbcFile::Message& message = messages.at(i);
-            if (!isExtendedId(message.id))
-                continue;
-            const quint32 pgn = pgnOf(message.id);
-            groups.insert(pgn, i);
-            if (!message.comment.isEmpty() && !firstComments.contains(pgn))
-                firstComments.insert(pgn, message.comment);
-        }
-        // Every group is read first and written in one pass at the end.
-        const DbcLayout::LossTexts lossTexts;
-        QList<ObjectDataBase::PGNGroupRows> rows;
-        rows.reserve(groups.size());
-        for (qsizetype i = 0; i < messages.size(); ++i) {
-            const DbcFile::Message& message = messages.at(i);
-            if (message.id == DbcFile::IndependentSignalsId) {
-                if (!message.signalList.isEmpty())
-                    logNote(tr("Message \"%1\" holds signals of no message; they are not imported.").arg(message.name));
-                continue;
-            }
-            if (!isExtendedId(message.id)) {
-                logNote(tr("Message \"%1\" (0x%2): the identifier is no J1939 identifier of 29 bits; the message is not "
-                           "imported.")
-                            .arg(message.name, hexId(message.id)));
-                continue;
-            }
-            const quint32 pgn = pgnOf(message.id);
-            const qsizetype group = groups.value(pgn);
-            if (group != i) {
-                const DbcFile::Message& last = messages.at(group);
-                QStringList left;
-                for (const DBCSignal& signal : message.signalList) {
-                    const bool known = std::any_of(last.signalList.cbegin(), last.signalList.cend(),
-                                                   [&](const DBCSignal& s) { return s.name == signal.name; });
-                    if (!known)
-                        left << signal.name;
-                }
-                QString note = tr("Message \"%1\" (0x%2) has PGN %3 (0x%4) as message \"%5\" (0x%6) has: merged into "
-                                  "one group, which takes the name and signals of \"%5\".")
-                                   .arg(message.name, hexId(message.id))
-                                   .arg(pgn)
-                                   .arg(hexId(pgn))
-                                   .arg(last.name, hexId(last.id));
-                if (!left.isEmpty())
-                    note += tr(" Signals not imported: %1.").arg(left.join(QStringLiteral(", ")));
-                logNote(note);
-                continue;
-            }
-            mCurrentPGN = pgn;
-
-            DbcLayout::Losses losses;
-            for (const QString& refused : message.refused)
-                losses.refuse(refused);
-            rows.append(ObjectDataBase::PGNGroupRows());
-            rows.last().number = pgn;
-            ObjectDataBase::PGN& record = rows.last().data;
-            record.name = message.name;
-            record.desc = message.comment;
-            // A group whose message has no comment takes that of a merged one.
-            if (record.desc.isEmpty()) {
-                const auto comment = firstComments.constFind(pgn);
-                if (comment != firstComments.constEnd())
-                    record.desc = *comment;
-            }
-            record.priority = priorityOf(message.id);
-            const quint32 cycle = cNumber(dbc.messageAttribute(message, QStringLiteral("GenMsgCycleTime")));
-            if (cycle > 0xFFFF)
-                losses.note(tr("cycle time %1 ms not kept (at most 65535 ms)").arg(cycle));
-            record.cycletime_ms = cycle > 0xFFFF ? 0 : quint16(cycle);
-            record.direction = kDbcTransmit;
-            addMessageSignals(message, losses, rows.last().spns);
-            // What the group counts once its SPNs are written (those there
-            // before and the new ones).
-            record.mappingcount = quint16(qMin<qsizetype>(mUsedSpns.value(pgn).size(), 0xFFFF));
-            if (!losses.isEmpty())
-                logNote(losses.text(message.name, message.id, lossTexts));
-        }
-        // A file without groups leaves the line's tables as they were.
-        if (rows.isEmpty() && schemaChanged)
-            takeBackSchema(transaction);
-        // The rows share the file's texts; the rest of it is freed beside
-        // the writes.
-        std::thread release([file = std::move(parsed)]() mutable { file.reset(); });
-        const bool written = mDatabase->addPGNGroups(mLine, rows);
-        mDatabase->updatePGNMappingCounts();
-        if (const QString error = finish(transaction, !written, mFile); !error.isEmpty())
-            failJob(error);
-        release.join();
-    }
+    else if (!read)
+        failJob(readError);
+    else
+        writeGroups(*opened, schemaChanged);
+    // Also a reader started for a database that has gone since.
+    finishReading();
     opened.reset();
     qDebug() << "Import completeted";
     endJob();
+}
+
+void DBCImporter::writeGroups(ImportTransaction& transaction, bool schemaChanged)
+{
+    bool written = true;
+    bool anyGroups = false;
+    // The change notices of the parts, sent once all are written.
+    QList<ObjectDataBase::ChangeSet> notices;
+    for (bool last = false; !last;) {
+        DbcGroupHandover::Part part;
+        {
+            std::unique_lock<std::mutex> lock(mHandover->mutex);
+            mHandover->changed.wait(lock, [this] { return !mHandover->parts.empty(); });
+            part = std::move(mHandover->parts.front());
+            mHandover->parts.pop_front();
+            last = mHandover->built && mHandover->parts.empty();
+        }
+        for (const QString& note : qAsConst(part.notes))
+            logNote(note);
+        anyGroups = anyGroups || !part.groups.isEmpty();
+        // After a failed write the parts left are only logged.
+        if (written)
+            written = mDatabase->addPGNGroups(mLine, part.groups, &notices);
+    }
+    // A file without groups leaves the line's tables as they were.
+    if (!anyGroups && schemaChanged)
+        takeBackSchema(transaction);
+    if (written) {
+        for (const ObjectDataBase::ChangeSet& notice : qAsConst(notices))
+            emit mDatabase->updateNotify(notice);
+    }
+    mDatabase->updatePGNMappingCounts();
+    if (const QString error = finish(transaction, !written, mFile); !error.isEmpty())
+        failJob(error);
 }

@@ -4,18 +4,11 @@
 #include "basedbcimporter.h"
 #include "objectdatabase.h"
 
-#include <QHash>
-#include <QList>
-#include <QSet>
-
 #include <memory>
 #include <thread>
 
 class ImportTransaction;
-
-namespace DbcLayout {
-class Losses;
-}
+struct DbcGroupHandover;
 
 // Reads a DBC file of J1939 messages: every message becomes a transmit PGN
 // of the current line, every signal an SPN of it, gaps between signals
@@ -39,6 +32,12 @@ public:
     // a C keyword gets a "_" appended.
     static QString makeVariableName(QString name);
 
+    // The groups go from the reader thread to the writes in parts, the
+    // first of FirstPartGroups groups, each next one PartGrowth times the
+    // one before: the writes begin soon, in few calls.
+    static constexpr qsizetype FirstPartGroups = 32;
+    static constexpr qsizetype PartGrowth = 4;
+
 public slots:
     void doImport() override;
 
@@ -47,30 +46,20 @@ protected:
     void prepareJob() override;
 
 private:
-    // Reads mFile into mParsed on a thread of its own (mReader), mRead
-    // telling whether it could; doImport() joins it.
+    // Reads mFile on a thread of its own (mReader), which then builds the
+    // groups of the file from the SPN numbers the line uses and hands them
+    // to doImport() in parts through mHandover.
     void startReading();
+    // Tells the reader thread that no more parts are taken and joins it.
+    void finishReading();
     // Undoes what prepareJ1939Writes() made of the line (nothing else was
     // written in `transaction` yet).
     void takeBackSchema(ImportTransaction& transaction);
+    // Writes the parts the reader thread hands over, logging their notes.
+    void writeGroups(ImportTransaction& transaction, bool schemaChanged);
 
-    std::unique_ptr<DbcFile> mParsed;
+    std::unique_ptr<DbcGroupHandover> mHandover;
     std::thread mReader;
-    bool mRead = false;
-
-    // The SPNs of one message for the current PGN, appended to `spns`; a
-    // message without any keeps its length as one filler.
-    void addMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses,
-                           QList<ObjectDataBase::SPN>& spns);
-    // A filler of `bits` bits; its number is the first free one of `used`
-    // (the numbers of the current PGN) from the first filler number on.
-    void addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition, QSet<quint32>& used,
-                     QList<ObjectDataBase::SPN>& spns);
-
-    quint32 mCurrentPGN = 0;
-    // The SPN numbers in use per transmit PGN of the line: those there
-    // before the import, read once, and those it gives.
-    QHash<quint32, QSet<quint32>> mUsedSpns;
 };
 
 #endif // J1939DBCIMPORTER_H
