@@ -73,6 +73,37 @@ QByteArray dbc(const QByteArray& body)
     return "VERSION \"\"\n\nBS_:\n\nBU_: A\n\n" + body;
 }
 
+// The identifier of J1939 message `i` of manyGroups(): PGN 0xF000 + i.
+quint32 groupId(int i, quint32 source = 0xFE)
+{
+    return 0x98000000u | ((0xF000u + quint32(i)) << 8) | source;
+}
+
+// The number of groups the importer writes in its first `parts` parts.
+int groupsOfParts(int parts)
+{
+    qsizetype groups = 0;
+    for (qsizetype size = DBCImporter::FirstPartGroups; parts > 0; --parts, size *= DBCImporter::PartGrowth)
+        groups += size;
+    return int(groups);
+}
+
+// A DBC of `count` J1939 messages "M<i>" (groupId(i)), each with signal
+// A<i> (SPN 1000 + i) and B<i> after a gap, and `tail` after them.
+QByteArray manyGroups(int count, const QByteArray& tail = QByteArray())
+{
+    QByteArray body;
+    QByteArray attributes;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray id = QByteArray::number(groupId(i));
+        body += "BO_ " + id + " M" + n + ": 8 A\n SG_ A" + n + " : 0|8@1+ (1,0) [0|0] \"\" A\n SG_ B" + n
+            + " : 16|8@1+ (1,0) [0|0] \"\" A\n\n";
+        attributes += "BA_ \"SPN\" SG_ " + id + " A" + n + " " + QByteArray::number(1000 + i) + ";\n";
+    }
+    return dbc(body + tail + "\n" + attributes);
+}
+
 } // namespace
 
 class TestDbcImporters : public QObject
@@ -107,6 +138,8 @@ private slots:
     void j1939Edges();
     void j1939Blocks();
     void j1939IntoKnownGroup();
+    void groupsInParts_data();
+    void groupsInParts();
     void rawEdges();
 
     void j1939RoundTrip();
@@ -120,6 +153,7 @@ private slots:
     void importerRunsAgain();
     void failedWriteRollsBack_data();
     void failedWriteRollsBack();
+    void destroyedRightAfterStart();
 
 private:
     QString write(const QByteArray& content, const char* name = "in.dbc");
@@ -885,6 +919,86 @@ void TestDbcImporters::j1939IntoKnownGroup()
     QCOMPARE(rows, (QStringList{ "5 Known", "516352 Known", "516353 Dummy", "516354 Dummy", "6 A", "7 A" }));
 }
 
+void TestDbcImporters::groupsInParts_data()
+{
+    QTest::addColumn<int>("count");
+    // The message whose PGN a last message "Late" gives again; -1 for none.
+    QTest::addColumn<int>("repeated");
+    // The messages whose groups the line has before, with the SPN number
+    // their signal A asks for.
+    QTest::addColumn<QList<int>>("known");
+
+    const int first = groupsOfParts(1);
+    const int second = groupsOfParts(2);
+    // Two parts and some groups of a third.
+    const int count = second + 5;
+    QTest::newRow("one part") << 3 << -1 << QList<int>{};
+    // The last part holds no group, only the note of the last message.
+    QTest::newRow("first part full") << first << -1 << QList<int>{};
+    QTest::newRow("late message repeats the first part") << count << 1 << QList<int>{};
+    QTest::newRow("known groups in the first and later parts") << count << -1 << QList<int>{ 0, first, count - 1 };
+    QTest::newRow("both") << count << 2 << QList<int>{ 2, second };
+}
+
+void TestDbcImporters::groupsInParts()
+{
+    // The groups are written in parts: each group as from one pass, the
+    // last message of a PGN giving it, groups the line has updated, the
+    // notes in file order.
+    QFETCH(int, count);
+    QFETCH(int, repeated);
+    QFETCH(QList<int>, known);
+    for (const int i : known) {
+        ObjectDataBase::PGN group;
+        group.name = QStringLiteral("Old");
+        group.direction = Tx;
+        QVERIFY(mDb->addPGN(1, 0xF000 + i, group));
+        ObjectDataBase::SPN spn;
+        spn.name = QStringLiteral("Known");
+        QVERIFY(mDb->addSPN(1, 0xF000 + i, Tx, 1000 + i, spn));
+    }
+    QByteArray tail;
+    if (repeated >= 0) {
+        const QByteArray id = QByteArray::number(groupId(repeated, 0x11));
+        tail += "BO_ " + id + " Late: 8 A\n SG_ C : 0|16@1+ (1,0) [0|0] \"\" A\n\n"
+            + "BA_ \"SPN\" SG_ " + id + " C 2000;\n";
+    }
+    tail += "BO_ 291 Std: 8 A\n";
+    DBCImporter importer;
+    const Outcome outcome = run(importer, mDb.get(), write(manyGroups(count, tail)), 1);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
+    QCOMPARE(mDb->getPGNs(1, Tx).size(), count);
+    for (int i = 0; i < count; ++i) {
+        const quint32 pgn = 0xF000 + i;
+        // Signal A takes the next free number where the line has its own.
+        const quint32 a = known.contains(i) ? 1001 + i : 1000 + i;
+        QList<quint32> spns = i == repeated ? QList<quint32>{ 2000 } : QList<quint32>{ 0, a, 516352 };
+        if (known.contains(i))
+            spns << 1000 + i;
+        std::sort(spns.begin(), spns.end());
+        QList<quint32> stored = mDb->getSPNs(1, pgn, Tx);
+        std::sort(stored.begin(), stored.end());
+        QCOMPARE(stored, spns);
+        ObjectDataBase::PGN record;
+        QVERIFY(mDb->getPGNData(1, pgn, Tx, record));
+        QCOMPARE(record.name, i == repeated ? QStringLiteral("Late") : QStringLiteral("M%1").arg(i));
+        QCOMPARE(int(record.mappingcount), spns.size());
+    }
+    const auto hex = [](quint32 value) { return QString::number(value, 16).toUpper(); };
+    QStringList expected;
+    if (repeated >= 0)
+        expected << QStringLiteral("Message \"M%1\" (0x%2) has PGN %3 (0x%4) as message \"Late\" (0x%5) has: merged "
+                                   "into one group, which takes the name and signals of \"Late\". Signals not "
+                                   "imported: A%1, B%1.")
+                        .arg(repeated)
+                        .arg(hex(groupId(repeated)))
+                        .arg(0xF000 + repeated)
+                        .arg(hex(0xF000 + repeated), hex(groupId(repeated, 0x11)));
+    expected << QStringLiteral("Message \"Std\" (0x123): the identifier is no J1939 identifier of 29 bits; the "
+                               "message is not imported.");
+    QCOMPARE(importer.importLog(), expected);
+}
+
 void TestDbcImporters::rawEdges()
 {
     const QString path = write(dbc("BO_ 291 Msg: 8 A\n"
@@ -1160,31 +1274,79 @@ void TestDbcImporters::importerRunsAgain()
 void TestDbcImporters::failedWriteRollsBack_data()
 {
     QTest::addColumn<bool>("raw");
-    QTest::newRow("j1939") << false;
-    QTest::newRow("raw can") << true;
+    // What makes a write of the import fail.
+    QTest::addColumn<QString>("breaking");
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray two = dbc("BO_ 2364540158 EEC1: 8 A\n SG_ Speed : 0|8@1+ (1,0) [0|0] \"\" A\n\n"
+                               "BO_ 2566844672 Ext: 8 A\n SG_ Wide : 8|12@1- (1,0) [0|1] \"\" A\n");
+    QTest::newRow("j1939") << false << QStringLiteral("drop table SPNs7") << two;
+    QTest::newRow("raw can") << true << QStringLiteral("drop table DataElements255") << two;
+    // The SPNs of a group of the second part are refused: the part before
+    // it is written, the messages of the third only logged.
+    QTest::newRow("j1939 later part") << false
+                                      << QStringLiteral("create trigger refuse_late before insert on SPNs7 when "
+                                                        "new.pgnnumber = %1 begin select raise(abort, 'refused'); end")
+                                             .arg(0xF000 + groupsOfParts(1) + 1)
+                                      << manyGroups(groupsOfParts(2) + 5, "BO_ 291 Std: 8 A\n");
 }
 
 void TestDbcImporters::failedWriteRollsBack()
 {
-    // The groups can be written but their signals cannot: nothing stays.
+    // Some rows can be written, others cannot: nothing stays; the J1939
+    // import sends no change notice but the reload, and logs the whole file.
     QFETCH(bool, raw);
+    QFETCH(QString, breaking);
+    QFETCH(QByteArray, content);
     QVERIFY(mDb->addNode(7, ObjectDataBase::NODE_DATA_T()));
-    QVERIFY(mDb->executeSql(raw ? QStringLiteral("drop table DataElements255") : QStringLiteral("drop table SPNs7")));
+    QVERIFY(mDb->executeSql(breaking));
     std::unique_ptr<BaseDataImporter> importer;
     if (raw)
         importer = std::make_unique<RawCanDBCImporter>();
     else
         importer = std::make_unique<DBCImporter>();
     const auto before = importrunner::dumpDatabase(*mDb);
-    const QString path = write(dbc("BO_ 2364540158 EEC1: 8 A\n SG_ Speed : 0|8@1+ (1,0) [0|0] \"\" A\n\n"
-                                   "BO_ 2566844672 Ext: 8 A\n SG_ Wide : 8|12@1- (1,0) [0|1] \"\" A\n"));
+    auto changes = std::make_shared<std::atomic<int>>(0);
+    const QMetaObject::Connection counting = connect(
+        mDb.get(), &ObjectDataBase::updateNotify, this,
+        [changes](const ObjectDataBase::ChangeSet& change) {
+            if (change.type != ObjectDataBase::DatabaseReloaded)
+                ++*changes;
+        },
+        Qt::DirectConnection);
+    const QString path = write(content);
     const Outcome outcome = run(*importer, mDb.get(), path, 7);
+    disconnect(counting);
     QVERIFY(!outcome.succeeded);
     QCOMPARE(importrunner::difference(before, importrunner::dumpDatabase(*mDb)), QString());
     QVERIFY(!outcome.error.isEmpty());
     QCOMPARE(outcome.progress100, 1);
     QVERIFY(mDb->getPGNs(7, Tx).isEmpty());
     QVERIFY(mDb->getCANIDs(255, Tx).isEmpty());
+    if (!raw) {
+        QCOMPARE(changes->load(), 0);
+        DBCImporter intact;
+        QVERIFY(run(intact, mDb.get(), path, 1).succeeded);
+        QCOMPARE(importer->importLog(), intact.importLog());
+    }
+}
+
+void TestDbcImporters::destroyedRightAfterStart()
+{
+    // An importer destroyed as its job starts ends its threads, whether the
+    // job ran or not: the line has all groups of the file or none.
+    const int count = groupsOfParts(2) + 5;
+    const QString path = write(manyGroups(count));
+    for (int round = 0; round < 20; ++round) {
+        {
+            DBCImporter importer;
+            importer.setCurrentLine(quint8(round % 2 + 1));
+            importer.setDatabase(mDb.get());
+            QVERIFY(importer.setFile(path));
+            QVERIFY(importer.start());
+        }
+        const qsizetype groups = mDb->getPGNs(quint8(round % 2 + 1), Tx).size();
+        QVERIFY2(groups == 0 || groups == count, qPrintable(QString::number(groups)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDbcImporters)
