@@ -50,8 +50,8 @@ QString hexId(quint32 id)
 // and the import thread, which writes them; each field under `mutex`.
 struct DbcGroupHandover
 {
-    // Groups of the file in file order with the log notes that come before
-    // the last of them (or, in the last part, after it).
+    // Groups of the file in file order, with the log notes of the messages
+    // since the part before (the first part: also the file's problems).
     struct Part
     {
         QList<ObjectDataBase::PGNGroupRows> groups;
