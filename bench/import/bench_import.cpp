@@ -3,7 +3,8 @@
 // the same objects as a CSV table, a synthetic J1939 DBC file of about
 // 500 KB (357 messages with 2,390 signals) and the real-world e35.eds.
 // The DBC file is also loaded by the canmatrix library of the system's
-// Python (when it has it), and both times are printed with their ratio.
+// Python (when it has it), once after each round of ours, so that the two
+// alternate; both medians are printed with their ratio.
 // Each import runs `rounds` times; the median and the slowest are printed.
 // Files named on the command line are imported too (".dbc" ones as J1939
 // DBC files); with --text-form, the project of each DBC import is saved
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -102,35 +104,75 @@ QByteArray syntheticDbc(int messages, int signalCount)
     return head + body + "\n" + comments + attributes;
 }
 
-// Milliseconds canmatrix takes to load `path` (the median of five loads,
-// the library imported beforehand), wall clock and CPU (`*cpuMs`); negative
-// when it cannot run.
-double canmatrixMs(const QString& path, double* cpuMs)
+// canmatrix of the system's Python, loading a file whenever asked: the
+// library is imported once beforehand, and the loads alternate with this
+// program's imports, so that both see the machine in the same state.
+class CanmatrixPeer
 {
-    static const char* const script =
-        "import sys, time, statistics\n"
-        "import canmatrix.formats\n"
-        "times = []\n"
-        "cpu = []\n"
-        "for _ in range(5):\n"
-        "    start = time.perf_counter()\n"
-        "    start_cpu = time.process_time()\n"
-        "    canmatrix.formats.loadp(sys.argv[1])\n"
-        "    times.append((time.perf_counter() - start) * 1000)\n"
-        "    cpu.append((time.process_time() - start_cpu) * 1000)\n"
-        "print('canmatrix-ms', statistics.median(times), statistics.median(cpu))\n";
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(script), path});
-    if (!python.waitForFinished(300000) || python.exitCode() != 0)
-        return -1;
-    for (const QByteArray& line : python.readAllStandardOutput().split('\n')) {
-        if (line.startsWith("canmatrix-ms ")) {
-            const QList<QByteArray> fields = line.mid(13).trimmed().split(' ');
-            *cpuMs = fields.value(1).toDouble();
-            return fields.value(0).toDouble();
-        }
+public:
+    CanmatrixPeer()
+    {
+        static const char* const script =
+            "import sys, time\n"
+            "import canmatrix.formats\n"
+            "print('ready', flush=True)\n"
+            "for line in sys.stdin:\n"
+            "    start = time.perf_counter()\n"
+            "    start_cpu = time.process_time()\n"
+            "    canmatrix.formats.loadp(line.rstrip('\\n'))\n"
+            "    print('canmatrix-ms', (time.perf_counter() - start) * 1000,\n"
+            "          (time.process_time() - start_cpu) * 1000, flush=True)\n";
+        mPython.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(script)});
+        mReady = mPython.waitForStarted() && answer().startsWith("ready");
     }
-    return -1;
+    ~CanmatrixPeer()
+    {
+        mPython.closeWriteChannel();
+        if (!mPython.waitForFinished(10000))
+            mPython.kill();
+    }
+    bool ready() const { return mReady; }
+
+    // Loads `path`; false when the peer has failed.
+    bool load(const QString& path)
+    {
+        if (!mReady)
+            return false;
+        mPython.write(QFile::encodeName(path) + '\n');
+        const QByteArray line = answer();
+        if (!line.startsWith("canmatrix-ms ")) {
+            mReady = false;
+            return false;
+        }
+        const QList<QByteArray> fields = line.mid(13).trimmed().split(' ');
+        mTimes.push_back(fields.value(0).toDouble());
+        mCpuTimes.push_back(fields.value(1).toDouble());
+        return true;
+    }
+    const std::vector<double>& times() const { return mTimes; }
+    const std::vector<double>& cpuTimes() const { return mCpuTimes; }
+
+private:
+    // The next line the script prints; empty when it ends or stalls.
+    QByteArray answer()
+    {
+        while (!mPython.canReadLine()) {
+            if (mPython.state() != QProcess::Running || !mPython.waitForReadyRead(300000))
+                return {};
+        }
+        return mPython.readLine();
+    }
+
+    QProcess mPython;
+    bool mReady = false;
+    std::vector<double> mTimes;
+    std::vector<double> mCpuTimes;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 bool writeFile(const QString& path, const QByteArray& content)
@@ -148,9 +190,11 @@ double processCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// `afterRound` runs after each round, outside the timing.
 template <typename Importer>
 bool timeImport(const QString& label, const QString& path, int rounds, double* took = nullptr,
-                double* tookCpu = nullptr, const QString& textForm = QString())
+                double* tookCpu = nullptr, const QString& textForm = QString(),
+                const std::function<void()>& afterRound = {})
 {
     std::vector<double> times;
     std::vector<double> cpuTimes;
@@ -174,6 +218,8 @@ bool timeImport(const QString& label, const QString& path, int rounds, double* t
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         cpuTimes.push_back(processCpuMs() - cpu);
         ok = importer.succeeded();
+        if (afterRound)
+            afterRound();
         const QList<quint16> indices = db.getIndices(0, 0, 0xFFFF);
         const QList<quint32> pgns = db.getPGNs(0, 0);
         if (pgns.isEmpty()) {
@@ -197,15 +243,14 @@ bool timeImport(const QString& label, const QString& path, int rounds, double* t
             }
         }
     }
-    std::sort(times.begin(), times.end());
-    std::sort(cpuTimes.begin(), cpuTimes.end());
-    const double median = times[times.size() / 2];
-    const double medianCpu = cpuTimes[cpuTimes.size() / 2];
+    const double middle = median(times);
+    const double middleCpu = median(cpuTimes);
     if (took)
-        *took = median;
+        *took = middle;
     if (tookCpu)
-        *tookCpu = medianCpu;
-    std::printf("%-28s %8.1f ms  %8.1f ms  %8.1f ms  %s  %s\n", qPrintable(label), median, times.back(), medianCpu,
+        *tookCpu = middleCpu;
+    std::printf("%-28s %8.1f ms  %8.1f ms  %8.1f ms  %s  %s\n", qPrintable(label), middle,
+                *std::max_element(times.begin(), times.end()), middleCpu,
                 qPrintable(arrived), ok ? "ok" : "FAILED");
     return ok;
 }
@@ -273,16 +318,19 @@ int main(int argc, char** argv)
             return 1;
         double ms = 0;
         double cpuMs = 0;
+        CanmatrixPeer peer;
         ok = timeImport<DBCImporter>(QStringLiteral("DBC %1 KB").arg(content.size() / 1024), dbc, rounds, &ms, &cpuMs,
-                                     textFormOf(dbc))
+                                     textFormOf(dbc), [&] { peer.load(dbc); })
              && ok;
-        double peerCpu = 0;
-        const double peer = canmatrixMs(dbc, &peerCpu);
-        if (peer > 0)
-            std::printf("%-28s %8.1f ms  %11s  %8.1f ms  (this import: %.2f of it, CPU %.2f; goal <= 0.2)\n",
-                        "DBC by canmatrix", peer, "", peerCpu, ms / peer, cpuMs / peerCpu);
-        else
+        if (peer.ready() && !peer.times().empty()) {
+            const double peerMs = median(peer.times());
+            const double peerCpu = median(peer.cpuTimes());
+            std::printf("%-28s %8.1f ms  %8.1f ms  %8.1f ms  (this import: %.2f of it, CPU %.2f; goal <= 0.2)\n",
+                        "DBC by canmatrix", peerMs, *std::max_element(peer.times().begin(), peer.times().end()),
+                        peerCpu, ms / peerMs, cpuMs / peerCpu);
+        } else {
             std::printf("DBC by canmatrix: not measured (no /usr/bin/python3 with canmatrix)\n");
+        }
         for (const QString& file : qAsConst(dbcFiles)) {
             if (!QFileInfo::exists(file)) {
                 std::printf("%s: not found, skipped\n", qPrintable(file));
