@@ -353,8 +353,9 @@ void TestDbcImporters::neutralScaling()
 
 void TestDbcImporters::signalLines_data()
 {
-    QTest::addColumn<QString>("line");
-    // name|multiplexer|start|length|order|sign|factor|offset|minimum|maximum|unit; empty: refused
+    QTest::addColumn<QString>("line"); // or lines
+    // name|multiplexer|start|length|order|sign|factor|offset|minimum|maximum|unit per signal, then
+    // "refused <entry>" per refused one, joined by ";"; empty: the line refused as not understood
     QTest::addColumn<QString>("fields");
     QTest::newRow("plain") << R"( SG_ Speed : 8|16@1+ (0.5,-20) [-20|107.5] "km/h" A B)"
                            << "Speed||8|16|1|+|0.5|-20|-20|107.5|km/h";
@@ -376,6 +377,17 @@ void TestDbcImporters::signalLines_data()
     QTest::newRow("hex start") << R"(SG_ A : 0x8|8@1+ (1,0) [0|0] "" A)" << "";
     QTest::newRow("byte order 2") << R"(SG_ A : 0|8@2+ (1,0) [0|0] "" A)" << "";
     QTest::newRow("one scaling value") << R"(SG_ A : 0|8@1+ (1) [0|0] "" A)" << "";
+    // Lines after one another that share their scaling, range and unit, or
+    // most of it.
+    QTest::newRow("another unit after the same scaling")
+        << " SG_ A : 0|8@1+ (0.5,-20) [-20|107.5] \"degC\" X\n SG_ B : 8|8@1+ (0.5,-20) [-20|107.5] \"degF\" X"
+        << "A||0|8|1|+|0.5|-20|-20|107.5|degC;B||8|8|1|+|0.5|-20|-20|107.5|degF";
+    QTest::newRow("a unit that begins with the one before")
+        << " SG_ A : 0|8@1+ (1,0) [0|0] \"a\" X\n SG_ B : 8|8@1+ (1,0) [0|0] \"ab\" X\n SG_ C : 16|8@1+ (1,0) [0|0] \"a\" X"
+        << "A||0|8|1|+|1|0|0|0|a;B||8|8|1|+|1|0|0|0|ab;C||16|8|1|+|1|0|0|0|a";
+    QTest::newRow("a refused line between the same scaling")
+        << " SG_ A : 0|8@1+ (1,0) [0|0] \"\" X\n SG_ B : 8|0@1+ (2,0) [0|0] \"\" X\n SG_ C : 16|8@1+ (2,0) [0|0] \"\" X"
+        << "A||0|8|1|+|1|0|0|0|;C||16|8|1|+|2|0|0|0|;refused B (length 0)";
 }
 
 // The pieces of a signal line as the reader takes them, or its refusal.
@@ -394,14 +406,17 @@ void TestDbcImporters::signalLines()
                  qPrintable(message.refused.first()));
         return;
     }
-    QVERIFY2(message.refused.isEmpty(), qPrintable(message.refused.join(QLatin1Char(';'))));
-    QCOMPARE(message.signalList.size(), 1);
-    const DBCSignal& s = message.signalList.first();
-    const QStringList read{s.name, s.multiplexer, QString::number(s.startBit), QString::number(s.bitLength),
-                           s.bigEndian ? QStringLiteral("0") : QStringLiteral("1"),
-                           s.isSigned ? QStringLiteral("-") : QStringLiteral("+"),
-                           s.factor, s.offset, s.minimum, s.maximum, s.unit};
-    QCOMPARE(read.join(QLatin1Char('|')), fields);
+    QStringList read;
+    for (const DBCSignal& s : message.signalList) {
+        read << QStringList{s.name, s.multiplexer, QString::number(s.startBit), QString::number(s.bitLength),
+                            s.bigEndian ? QStringLiteral("0") : QStringLiteral("1"),
+                            s.isSigned ? QStringLiteral("-") : QStringLiteral("+"),
+                            s.factor, s.offset, s.minimum, s.maximum, s.unit}
+                    .join(QLatin1Char('|'));
+    }
+    for (const QString& refused : message.refused)
+        read << QStringLiteral("refused ") + refused;
+    QCOMPARE(read.join(QLatin1Char(';')), fields);
 }
 
 void TestDbcImporters::statements_data()
@@ -487,6 +502,73 @@ void TestDbcImporters::statements_data()
                           " C [] {} 0\n"
                           "Line 7: comment for message 999, which the file does not define\n"
                           "Line 8: signal attribute for message 0x3E7, which the file does not define");
+    QTest::newRow("escapes in a text on its line")
+        << QStringLiteral("CM_ BO_ 100 \"say \\\"hi\\\"\";\nCM_ SG_ 200 C \"a \\\\ b\";\n")
+        << QStringLiteral("100 First 8 [say \"hi\"] {}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [] {}\n"
+                          " C [a \\ b] {} 0");
+    QTest::newRow("a semicolon in a text")
+        << QStringLiteral("CM_ BO_ 200 \"a; b\";\nBA_ \"T\" BO_ 100 \"x;y\";\n")
+        << QStringLiteral("100 First 8 [] {T=x;y}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [a; b] {}\n"
+                          " C [] {} 0");
+    QTest::newRow("white space runs between the fields")
+        << QStringLiteral("CM_\tSG_  200\t C \t\"c\";\nBA_  \"X\"\tBO_   100  7 ;\nBA_ \"X\" SG_\u00a0200 C 8;\n")
+        << QStringLiteral("100 First 8 [] {X=7}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [] {}\n"
+                          " C [c] {X=8} 0");
+    QTest::newRow("quoted attribute values")
+        << QStringLiteral("BA_ \"T\" BO_ 200 \"Cyclic\";\nBA_ \"T\" SG_ 100 B \"\";\n")
+        << QStringLiteral("100 First 8 [] {}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {T=} 0\n"
+                          "200 Second 4 [] {T=Cyclic}\n"
+                          " C [] {} 0");
+    QTest::newRow("a signal name that begins another")
+        << QStringLiteral("CM_ SG_ 100 AB \"ab\";\nBA_ \"V\" SG_ 100 AB 1;\nCM_ SG_ 100 B \"b\";\nCM_ SG_ 200 CC \"cc\";\n")
+        << QStringLiteral("100 First 8 [] {}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [b] {} 0\n"
+                          "200 Second 4 [] {}\n"
+                          " C [] {} 0");
+    QTest::newRow("one message named in two ways")
+        << QStringLiteral("BA_ \"X\" BO_ 0x64 1;\nBA_ \"X\" BO_ 100 2;\nCM_ BO_ 0x64 \"hex\";\nBA_ \"Y\" BO_ 0x64 3;\n")
+        << QStringLiteral("100 First 8 [hex] {X=2,Y=3}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [] {}\n"
+                          " C [] {} 0");
+    QTest::newRow("signal statements about unknown messages")
+        << QStringLiteral("CM_ SG_ 999 A \"x\";\nBA_ \"X\" BO_ 201 1;\nBA_ \"X\" SG_ 100 A 2;\n")
+        << QStringLiteral("100 First 8 [] {}\n"
+                          " A/m1 [] {X=2} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [] {}\n"
+                          " C [] {} 0\n"
+                          "Line 7: signal comment for message 999, which the file does not define\n"
+                          "Line 8: attribute for message 201, which the file does not define");
+    QTest::newRow("CR LF line ends")
+        << QStringLiteral("CM_ BO_ 100 \"x\";\r\nBA_ \"X\" SG_ 200 C 2;\r\nCM_ SG_ 100 B \"two\r\nlines\";\r\n")
+        << QStringLiteral("100 First 8 [x] {}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [two\n"
+                          "lines] {} 0\n"
+                          "200 Second 4 [] {}\n"
+                          " C [] {X=2} 0");
     QTest::newRow("statement not closed")
         << QStringLiteral("CM_ BO_ 100 \"open\nstill open\n")
         << QStringLiteral("100 First 8 [open\n"
