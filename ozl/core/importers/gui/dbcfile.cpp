@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QtAlgorithms>
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -43,6 +45,31 @@ qsizetype findEither(QStringView text, qsizetype from, char16_t a, char16_t b)
     return -1;
 }
 
+// The first position from `from` on that holds `c`; -1 when none does.
+// Where SSE2 is, the text is scanned sixteen characters at a time.
+qsizetype findChar(QStringView text, qsizetype from, char16_t c)
+{
+    const char16_t* data = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi16(short(c));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 8));
+        const uint hits = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(low, want)))
+                          | uint(_mm_movemask_epi8(_mm_cmpeq_epi16(high, want))) << 16;
+        if (hits != 0)
+            return i + qsizetype(qCountTrailingZeroBits(hits) / 2);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (data[i] == c)
+            return i;
+    }
+    return -1;
+}
+
 // Whether `text` is `word` (ASCII), compared in place.
 template <qsizetype N>
 bool dbcWordIs(QStringView text, const char (&word)[N])
@@ -71,9 +98,6 @@ bool isStatementKeyword(QStringView keyword)
         QLatin1String("SIG_TYPE_REF_"), QLatin1String("SIG_GROUP_"),     QLatin1String("SIGTYPE_VALTYPE_"),
         QLatin1String("CAT_DEF_"),     QLatin1String("CAT_"),            QLatin1String("FILTER"),
     };
-    // The two of every other line first.
-    if (dbcWordIs(keyword, "CM_") || dbcWordIs(keyword, "BA_"))
-        return true;
     for (const QLatin1String& word : keywords) {
         if (word.size() == keyword.size() && word == keyword)
             return true;
@@ -93,23 +117,59 @@ bool looksLikeKeyword(QStringView word)
     return true;
 }
 
-QStringView firstWord(QStringView trimmed)
+// A word of three characters as one number, to compare at once; 0 for a
+// word of another length.
+constexpr quint64 threeChars(const char (&word)[4])
 {
+    return quint64(uchar(word[0])) | quint64(uchar(word[1])) << 16 | quint64(uchar(word[2])) << 32;
+}
+
+quint64 threeChars(QStringView word)
+{
+    if (word.size() != 3)
+        return 0;
+    const char16_t* c = word.utf16();
+    return quint64(c[0]) | quint64(c[1]) << 16 | quint64(c[2]) << 32;
+}
+
+Q_ALWAYS_INLINE QStringView firstWord(QStringView trimmed)
+{
+    // Mostly a keyword of three characters and a blank.
+    if (trimmed.size() > 3 && (trimmed.at(3) == QLatin1Char(' ') || trimmed.at(3) == QLatin1Char('\t'))) {
+        const char16_t* c = trimmed.utf16();
+        if (c[1] > u' ' && c[1] < 0x7f && c[1] != u':' && c[2] > u' ' && c[2] < 0x7f && c[2] != u':'
+            && c[0] != u':')
+            return trimmed.first(3);
+    }
     qsizetype end = 0;
     while (end < trimmed.size() && !trimmed.at(end).isSpace() && trimmed.at(end) != QLatin1Char(':'))
         ++end;
     return trimmed.first(end);
 }
 
-bool isAsciiDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
-
 // An unsigned 32-bit number with C prefixes; false when it is none or does
 // not fit.
 bool identifier(QStringView text, quint32& value)
 {
+    // Up to ten decimal digits without a leading zero, the form files use.
+    const char16_t* digit = text.utf16();
+    const qsizetype n = text.size();
+    if (n > 0 && n <= 10 && (digit[0] != u'0' || n == 1)) {
+        quint64 v = 0;
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const unsigned d = unsigned(digit[i]) - u'0';
+            if (d > 9)
+                break;
+            v = v * 10 + d;
+        }
+        if (i == n) {
+            if (v > 0xFFFFFFFFull)
+                return false;
+            value = quint32(v);
+            return true;
+        }
+    }
     quint64 plain = 0;
     if (ImportNumbers::plainDigits(text, false, plain)) {
         if (plain > 0xFFFFFFFFull)
@@ -166,11 +226,272 @@ qsizetype statementEnd(QStringView text, qsizetype from, bool& inQuote)
 }
 
 // White space as the DBC grammar has it: ASCII blank and control spaces.
-bool isDbcSpace(QChar c)
+bool isDbcSpace(char16_t u)
 {
-    const char16_t u = c.unicode();
     return u == u' ' || (u >= u'\t' && u <= u'\r');
 }
+
+// `text` without the white space at its ends, as QStringView::trimmed().
+QStringView dbcTrimmed(QStringView text)
+{
+    const char16_t* begin = text.utf16();
+    const char16_t* end = begin + text.size();
+    while (begin < end && isDbcSpace(*begin))
+        ++begin;
+    while (end > begin && isDbcSpace(end[-1]))
+        --end;
+    // Beyond ASCII, Unicode's spaces count too.
+    if (begin < end && (*begin >= 0x80 || end[-1] >= 0x80))
+        return text.trimmed();
+    return QStringView(begin, end - begin);
+}
+
+// The number of lines from `from` on, one after another, that begin with
+// "SG_" after blanks: the signal lines of a message.
+qsizetype signalLinesFrom(QStringView text, qsizetype from)
+{
+    const char16_t* data = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype count = 0;
+    while (from < n) {
+        qsizetype at = from;
+        while (at < n && (data[at] == u' ' || data[at] == u'\t'))
+            ++at;
+        if (at + 3 >= n || data[at] != u'S' || data[at + 1] != u'G' || data[at + 2] != u'_'
+            || !isDbcSpace(data[at + 3]))
+            break;
+        ++count;
+        const qsizetype end = findChar(text, at + 3, u'\n');
+        if (end < 0)
+            break;
+        from = end + 1;
+    }
+    return count;
+}
+
+// What ends a field of a line or may be part of one, for ASCII characters.
+enum DbcFieldBit : quint8 {
+    SignalNameStop = 1, // white space, ":"
+    ScalingStop = 2,    // white space, ",", "(", ")"
+    RangeStop = 4,      // white space, "|", "[", "]"
+    PlainWordChar = 8,  // printable, but not '"', ":", "," or ";"
+};
+
+struct DbcFieldBits
+{
+    quint8 ascii[128] = {};
+    constexpr DbcFieldBits()
+    {
+        for (char16_t c = 0; c < 128; ++c) {
+            const bool space = c == u' ' || (c >= u'\t' && c <= u'\r');
+            quint8 bits = space ? SignalNameStop | ScalingStop | RangeStop : 0;
+            if (c == u':')
+                bits |= SignalNameStop;
+            if (c == u',' || c == u'(' || c == u')')
+                bits |= ScalingStop;
+            if (c == u'|' || c == u'[' || c == u']')
+                bits |= RangeStop;
+            if (c > u' ' && c < 0x7f && c != u'"' && c != u':' && c != u',' && c != u';')
+                bits |= PlainWordChar;
+            ascii[c] = bits;
+        }
+    }
+};
+
+constexpr DbcFieldBits dbcFieldBits;
+
+bool hasFieldBit(char16_t c, quint8 bit)
+{
+    return c < 128 && (dbcFieldBits.ascii[c] & bit) != 0;
+}
+
+// The fields that are scanned eight characters at a time where SSE2 is.
+enum class LongField { SignalName, PlainWord };
+
+template <LongField field>
+bool endsField(char16_t c)
+{
+    if constexpr (field == LongField::SignalName)
+        return hasFieldBit(c, SignalNameStop);
+    else
+        return !hasFieldBit(c, PlainWordChar);
+}
+
+#if defined(__SSE2__)
+// endsField() for eight characters, as 0xFFFF lanes. The lanes compare as
+// signed numbers: characters from U+8000 on are below all ASCII ones.
+template <LongField field>
+__m128i endsField(__m128i c)
+{
+    const auto is = [c](char16_t what) { return _mm_cmpeq_epi16(c, _mm_set1_epi16(short(what))); };
+    if constexpr (field == LongField::SignalName) {
+        const __m128i control =
+            _mm_and_si128(_mm_cmpgt_epi16(c, _mm_set1_epi16(u'\t' - 1)), _mm_cmplt_epi16(c, _mm_set1_epi16(u'\r' + 1)));
+        return _mm_or_si128(control, _mm_or_si128(is(u' '), is(u':')));
+    } else {
+        const __m128i outside =
+            _mm_or_si128(_mm_cmplt_epi16(c, _mm_set1_epi16(0x21)), _mm_cmpgt_epi16(c, _mm_set1_epi16(0x7e)));
+        return _mm_or_si128(outside, _mm_or_si128(_mm_or_si128(is(u'"'), is(u':')), _mm_or_si128(is(u','), is(u';'))));
+    }
+}
+#endif
+
+// The first position from `from` on (`n` at most) that ends `field`.
+template <LongField field>
+Q_ALWAYS_INLINE qsizetype fieldEnd(const char16_t* data, qsizetype from, qsizetype n)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        if (const int hits = _mm_movemask_epi8(endsField<field>(chunk)))
+            return i + qsizetype(qCountTrailingZeroBits(uint(hits)) / 2);
+    }
+#endif
+    while (i < n && !endsField<field>(data[i]))
+        ++i;
+    return i;
+}
+
+// Whether two texts have the same characters (a null text is an empty one).
+Q_ALWAYS_INLINE bool sameText(QStringView a, QStringView b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    if (n <= 8) {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (x[i] != y[i])
+                return false;
+        }
+        return true;
+    }
+    return x[n - 1] == y[n - 1] && std::memcmp(x, y, size_t(n) * sizeof(char16_t)) == 0;
+}
+
+// `text` as a string: `last` when that holds the same text (one string
+// shared while a field repeats), else `last` made anew.
+Q_ALWAYS_INLINE const QString& sharedText(QString& last, QStringView text)
+{
+    if (last.isNull() != text.isNull() || !sameText(last, text))
+        last = text.toString();
+    return last;
+}
+
+// A position in a line and the fields read from there: the pieces of a
+// signal line, and the fields of a statement where they are plain (words of
+// printable ASCII, quoted texts without a backslash). A read of a plain
+// field fails on anything else, also on a word that the tokenizer would
+// split.
+struct LineCursor
+{
+    const char16_t* data;
+    qsizetype n;
+    qsizetype at;
+
+    Q_ALWAYS_INLINE void skipSpace()
+    {
+        while (at < n && isDbcSpace(data[at]))
+            ++at;
+    }
+    Q_ALWAYS_INLINE bool take(char16_t c)
+    {
+        if (at < n && data[at] == c) {
+            ++at;
+            return true;
+        }
+        skipSpace();
+        if (at >= n || data[at] != c)
+            return false;
+        ++at;
+        return true;
+    }
+    // A non-empty run of characters that are neither white space nor ":".
+    Q_ALWAYS_INLINE bool signalName(QStringView& field)
+    {
+        skipSpace();
+        return runTo(fieldEnd<LongField::SignalName>(data, at, n), field);
+    }
+    // A non-empty run of characters that are not `stops` (DbcFieldBit).
+    Q_ALWAYS_INLINE bool run(quint8 stops, QStringView& field)
+    {
+        skipSpace();
+        qsizetype end = at;
+        while (end < n && !hasFieldBit(data[end], stops))
+            ++end;
+        return runTo(end, field);
+    }
+    // A non-empty run of ASCII digits, with its value when it has 18 digits
+    // at most.
+    Q_ALWAYS_INLINE bool digits(QStringView& field, quint64& value)
+    {
+        skipSpace();
+        qsizetype end = at;
+        quint64 v = 0;
+        for (unsigned d = 0; end < n && (d = unsigned(data[end]) - u'0') <= 9; ++end) {
+            if (end - at < 18)
+                v = v * 10 + d;
+        }
+        value = v;
+        return runTo(end, field);
+    }
+    // The character at the position when it is `a` or `b` (taken); 0 when
+    // it is neither.
+    Q_ALWAYS_INLINE char16_t either(char16_t a, char16_t b)
+    {
+        skipSpace();
+        if (at >= n || (data[at] != a && data[at] != b))
+            return 0;
+        return data[at++];
+    }
+    // A plain word, ended by white space, '"' or ";".
+    Q_ALWAYS_INLINE bool plainWord(QStringView& field)
+    {
+        skipSpace();
+        const qsizetype end = fieldEnd<LongField::PlainWord>(data, at, n);
+        if (end == n || !(isDbcSpace(data[end]) || data[end] == u'"' || data[end] == u';'))
+            return false;
+        return runTo(end, field);
+    }
+    // A quoted text without a backslash; `field` without the quotes.
+    Q_ALWAYS_INLINE bool plainText(QStringView& field)
+    {
+        skipSpace();
+        if (at >= n || data[at] != u'"')
+            return false;
+        const qsizetype stop = findEither(QStringView(data, n), at + 1, u'"', u'\\');
+        if (stop < 0 || data[stop] != u'"')
+            return false;
+        field = QStringView(data + at + 1, stop - at - 1);
+        at = stop + 1;
+        return true;
+    }
+    Q_ALWAYS_INLINE bool plainWordOrText(QStringView& field)
+    {
+        skipSpace();
+        return at < n && data[at] == u'"' ? plainText(field) : plainWord(field);
+    }
+    // The position of the ";" that closes a statement; -1 when something
+    // else follows.
+    Q_ALWAYS_INLINE qsizetype closingSemicolon()
+    {
+        skipSpace();
+        return at < n && data[at] == u';' ? at : -1;
+    }
+
+private:
+    // The field from the position to `end`, which the position moves to;
+    // false when that is empty.
+    Q_ALWAYS_INLINE bool runTo(qsizetype end, QStringView& field)
+    {
+        field = QStringView(data + at, end - at);
+        const bool any = end > at;
+        at = end;
+        return any;
+    }
+};
 
 // The fields of a signal line, views into it.
 struct SignalFields
@@ -179,96 +500,83 @@ struct SignalFields
     QStringView multiplexer;
     QStringView start;
     QStringView length;
-    QStringView byteOrder;
-    QStringView sign;
+    // The values of start and length when they have 18 digits at most.
+    quint64 startValue = 0;
+    quint64 lengthValue = 0;
+    bool bigEndian = false;
+    bool isSigned = false;
     QStringView factor;
     QStringView offset;
     QStringView minimum;
     QStringView maximum;
     QStringView unit;
+    // From "(" to the quote that closes the unit; `sameScaling` when that
+    // is the text of the line before, whose fields hold then (the five
+    // views above are not set).
+    QStringView scaling;
+    bool sameScaling = false;
 };
 
 // Reads `SG_ name [M|m<n>[M]] : start|length@order sign (factor,offset)
 // [minimum|maximum] "unit" receivers` (white space optional between the
 // pieces, the unit with backslash escapes kept); false when the line does
-// not have that form.
-bool readSignalFields(QStringView line, SignalFields& f)
+// not have that form. `lastScaling` is the scaling text of the signal read
+// before.
+bool readSignalFields(QStringView line, SignalFields& f, QStringView lastScaling)
 {
+    const char16_t* const data = line.utf16();
     const qsizetype n = line.size();
-    qsizetype at = 0;
-    const auto skipSpace = [&] {
-        while (at < n && isDbcSpace(line.at(at)))
-            ++at;
-    };
-    const auto take = [&](char16_t c) {
-        skipSpace();
-        if (at >= n || line.at(at).unicode() != c)
-            return false;
-        ++at;
-        return true;
-    };
-    // A non-empty run of characters that are neither white space nor one of `stops`.
-    const auto run = [&](const char16_t (&stops)[4], QStringView& field) {
-        skipSpace();
-        const qsizetype begin = at;
-        for (; at < n; ++at) {
-            const char16_t c = line.at(at).unicode();
-            if (isDbcSpace(c) || c == stops[0] || c == stops[1] || c == stops[2])
-                break;
-        }
-        field = line.sliced(begin, at - begin);
-        return at > begin;
-    };
-    const auto digits = [&](QStringView& field) {
-        skipSpace();
-        const qsizetype begin = at;
-        while (at < n && isAsciiDigit(line.at(at)))
-            ++at;
-        field = line.sliced(begin, at - begin);
-        return at > begin;
-    };
-    if (!line.startsWith(QLatin1String("SG_")) || n <= 3 || !isDbcSpace(line.at(3)))
+    if (n <= 3 || data[0] != u'S' || data[1] != u'G' || data[2] != u'_' || !isDbcSpace(data[3]))
         return false;
-    at = 3;
-    if (!run(u":::", f.name))
+    LineCursor c{data, n, 3};
+    if (!c.signalName(f.name))
         return false;
-    const qsizetype afterName = at;
-    skipSpace();
+    const qsizetype afterName = c.at;
+    c.skipSpace();
     f.multiplexer = QStringView();
-    if (at > afterName && at < n && line.at(at) != QLatin1Char(':')) {
-        const qsizetype begin = at;
-        if (line.at(at) == QLatin1Char('M')) {
-            ++at;
-        } else if (line.at(at) == QLatin1Char('m') && at + 1 < n && isAsciiDigit(line.at(at + 1))) {
-            ++at;
-            while (at < n && isAsciiDigit(line.at(at)))
-                ++at;
-            if (at < n && line.at(at) == QLatin1Char('M'))
-                ++at;
+    if (c.at > afterName && c.at < n && data[c.at] != u':') {
+        const qsizetype begin = c.at;
+        if (data[c.at] == u'M') {
+            ++c.at;
+        } else if (data[c.at] == u'm' && c.at + 1 < n && unsigned(data[c.at + 1]) - u'0' <= 9) {
+            ++c.at;
+            while (c.at < n && unsigned(data[c.at]) - u'0' <= 9)
+                ++c.at;
+            if (c.at < n && data[c.at] == u'M')
+                ++c.at;
         } else {
             return false;
         }
-        f.multiplexer = line.sliced(begin, at - begin);
+        f.multiplexer = QStringView(data + begin, c.at - begin);
     }
-    if (!take(u':') || !digits(f.start) || !take(u'|') || !digits(f.length) || !take(u'@'))
+    if (!c.take(u':') || !c.digits(f.start, f.startValue) || !c.take(u'|') || !c.digits(f.length, f.lengthValue)
+        || !c.take(u'@'))
         return false;
-    skipSpace();
-    if (at >= n || (line.at(at) != QLatin1Char('0') && line.at(at) != QLatin1Char('1')))
+    const char16_t order = c.either(u'0', u'1');
+    const char16_t sign = c.either(u'+', u'-');
+    if (order == 0 || sign == 0)
         return false;
-    f.byteOrder = line.sliced(at++, 1);
-    skipSpace();
-    if (at >= n || (line.at(at) != QLatin1Char('+') && line.at(at) != QLatin1Char('-')))
+    f.bigEndian = order == u'0';
+    f.isSigned = sign == u'-';
+    c.skipSpace();
+    const qsizetype scalingBegin = c.at;
+    if (!lastScaling.isEmpty() && n - scalingBegin >= lastScaling.size()
+        && sameText(QStringView(data + scalingBegin, lastScaling.size()), lastScaling)) {
+        f.scaling = QStringView(data + scalingBegin, lastScaling.size());
+        f.sameScaling = true;
+        return true;
+    }
+    if (!c.take(u'(') || !c.run(ScalingStop, f.factor) || !c.take(u',') || !c.run(ScalingStop, f.offset)
+        || !c.take(u')'))
         return false;
-    f.sign = line.sliced(at++, 1);
-    if (!take(u'(') || !run(u",()", f.factor) || !take(u',') || !run(u",()", f.offset) || !take(u')'))
+    if (!c.take(u'[') || !c.run(RangeStop, f.minimum) || !c.take(u'|') || !c.run(RangeStop, f.maximum)
+        || !c.take(u']'))
         return false;
-    if (!take(u'[') || !run(u"|[]", f.minimum) || !take(u'|') || !run(u"|[]", f.maximum) || !take(u']'))
+    if (!c.take(u'"'))
         return false;
-    if (!take(u'"'))
-        return false;
-    const qsizetype unitBegin = at;
-    while (at < n && line.at(at) != QLatin1Char('"')) {
-        if (line.at(at) == QLatin1Char('\\')) {
+    qsizetype at = c.at;
+    while (at < n && data[at] != u'"') {
+        if (data[at] == u'\\') {
             if (at + 1 >= n)
                 return false;
             ++at;
@@ -277,7 +585,9 @@ bool readSignalFields(QStringView line, SignalFields& f)
     }
     if (at >= n)
         return false;
-    f.unit = line.sliced(unitBegin, at - unitBegin);
+    f.unit = QStringView(data + c.at, at - c.at);
+    f.scaling = QStringView(data + scalingBegin, at + 1 - scalingBegin);
+    f.sameScaling = false;
     return true;
 }
 
@@ -350,14 +660,16 @@ void DbcFile::parse(const QString& text)
     mDefinitions.clear();
     mProblems.clear();
     mRefusedIds.clear();
-    mAttributeName.clear();
+    mAttributeNames.clear();
     mCurrent = -1;
     mLastLookedUp = -1;
+    mLastIdText.clear();
+    mLastScaling.clear();
     mHintMessage = -1;
     mHintSignal = -1;
     mRepeatedNames.clear();
-    for (QString& last : mLastFields)
-        last = QString();
+    mSignalShape = DBCSignal();
+    mLastValue = QString();
 
     // A statement that spans lines is gathered in `pending`; one that ends
     // on its own line is read where it stands.
@@ -372,7 +684,7 @@ void DbcFile::parse(const QString& text)
     const QStringView all(text);
     int lineNumber = 0;
     for (qsizetype from = 0; from <= all.size();) {
-        qsizetype to = findEither(all, from, u'\n', u'\n');
+        qsizetype to = findChar(all, from, u'\n');
         if (to < 0)
             to = all.size();
         QStringView line = all.sliced(from, to - from);
@@ -397,35 +709,48 @@ void DbcFile::parse(const QString& text)
         }
         // A line may hold more than one statement.
         for (;;) {
-            const QStringView trimmed = line.trimmed();
+            const QStringView trimmed = dbcTrimmed(line);
             if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
                 break;
             const QStringView keyword = firstWord(trimmed);
-            if (dbcWordIs(keyword, "NS_")) {
+            const quint64 code = threeChars(keyword);
+            if (code == threeChars("NS_")) {
                 inNamespaces = true;
                 break;
             }
             if (inNamespaces && keyword == trimmed)
                 break; // an entry of the "NS_" list
             inNamespaces = false;
-            if (dbcWordIs(keyword, "BO_")) {
+            if (code == threeChars("BO_")) {
+                const qsizetype known = mMessages.size();
                 parseMessage(trimmed, lineNumber);
+                if (mMessages.size() > known) {
+                    if (const qsizetype count = signalLinesFrom(all, from))
+                        mMessages.last().signalList.reserve(count);
+                }
                 break;
             }
-            if (dbcWordIs(keyword, "SG_")) {
+            if (code == threeChars("SG_")) {
                 parseSignal(trimmed, lineNumber);
                 break;
             }
-            if (isStatementKeyword(keyword)) {
-                const qsizetype end = statementEnd(trimmed, 0, inQuote);
+            const bool isComment = code == threeChars("CM_");
+            const bool isAttribute = code == threeChars("BA_");
+            if (isComment || isAttribute || isStatementKeyword(keyword)) {
+                qsizetype end = isComment || isAttribute ? parsePlainStatement(trimmed, isComment, lineNumber) : -1;
                 if (end < 0) {
-                    pending = trimmed.toString();
-                    pendingLine = lineNumber;
-                    scanned = pending.size();
-                    break;
+                    end = statementEnd(trimmed, 0, inQuote);
+                    if (end < 0) {
+                        pending = trimmed.toString();
+                        pendingLine = lineNumber;
+                        scanned = pending.size();
+                        break;
+                    }
+                    inQuote = false;
+                    parseStatement(tokens(trimmed.first(end)), lineNumber);
                 }
-                inQuote = false;
-                parseStatement(tokens(trimmed.first(end)), lineNumber);
+                if (end + 1 == trimmed.size())
+                    break;
                 line = trimmed.sliced(end + 1);
                 continue;
             }
@@ -450,13 +775,13 @@ void DbcFile::parseMessage(QStringView line, int lineNumber)
     qsizetype at = 3;
     const auto skipSpace = [&] {
         const qsizetype begin = at;
-        while (at < n && isDbcSpace(line.at(at)))
+        while (at < n && isDbcSpace(line.at(at).unicode()))
             ++at;
         return at > begin;
     };
     const auto run = [&](bool colonEnds) {
         const qsizetype begin = at;
-        while (at < n && !isDbcSpace(line.at(at)) && !(colonEnds && line.at(at) == QLatin1Char(':')))
+        while (at < n && !isDbcSpace(line.at(at).unicode()) && !(colonEnds && line.at(at) == QLatin1Char(':')))
             ++at;
         return line.sliced(begin, at - begin);
     };
@@ -515,20 +840,13 @@ void DbcFile::parseMessage(QStringView line, int lineNumber)
     mMessages.append(std::move(message));
 }
 
-const QString& DbcFile::shared(QString& last, QStringView text)
-{
-    if (last.isNull() != text.isNull() || QStringView(last) != text)
-        last = text.toString();
-    return last;
-}
-
 void DbcFile::parseSignal(QStringView line, int lineNumber)
 {
     if (mCurrent == -2)
         return; // a signal of a refused message, named with it
     SignalFields f;
-    const bool matched = readSignalFields(line, f);
-    const QString name = matched ? f.name.toString() : firstWord(line.mid(3).trimmed()).toString();
+    const bool matched = readSignalFields(line, f, QStringView(mLastScaling.constData(), mLastScaling.size()));
+    QString name = matched ? f.name.toString() : firstWord(line.mid(3).trimmed()).toString();
     if (mCurrent < 0) {
         problem(lineNumber, tr("signal \"%1\" belongs to no message; it is not imported").arg(name));
         return;
@@ -538,10 +856,10 @@ void DbcFile::parseSignal(QStringView line, int lineNumber)
         message.refused << tr("%1 (signal line not understood, line %2)").arg(name).arg(lineNumber);
         return;
     }
-    bool startOk = false;
-    bool lengthOk = false;
-    const qulonglong start = decimalNumber(f.start, &startOk);
-    const qulonglong length = decimalNumber(f.length, &lengthOk);
+    bool startOk = f.start.size() <= 18;
+    bool lengthOk = f.length.size() <= 18;
+    const qulonglong start = startOk ? f.startValue : decimalNumber(f.start, &startOk);
+    const qulonglong length = lengthOk ? f.lengthValue : decimalNumber(f.length, &lengthOk);
     if (!startOk || !lengthOk || start > 0xFFFF || length > 0xFFFF || start + length > 0xFFFF) {
         message.refused << tr("%1 (bit position %2 or length %3 beyond 16 bits)")
                                .arg(name, f.start.toString(), f.length.toString());
@@ -553,13 +871,13 @@ void DbcFile::parseSignal(QStringView line, int lineNumber)
     }
     // A later definition of the same name (and multiplexer value) replaces
     // the earlier one.
-    DBCSignal* signal = nullptr;
+    qsizetype replaced = -1;
     bool repeatedName = false;
-    for (DBCSignal& known : message.signalList) {
-        if (known.name == f.name) {
-            if (known.multiplexer == f.multiplexer) {
-                known = DBCSignal();
-                signal = &known;
+    for (qsizetype at = 0; at < message.signalList.size(); ++at) {
+        const DBCSignal& known = std::as_const(message.signalList).at(at);
+        if (sameText(known.name, f.name)) {
+            if (sameText(known.multiplexer, f.multiplexer)) {
+                replaced = at;
                 break;
             }
             repeatedName = true;
@@ -567,21 +885,32 @@ void DbcFile::parseSignal(QStringView line, int lineNumber)
     }
     if (repeatedName)
         mRepeatedNames.insert(mCurrent);
-    if (!signal)
-        signal = &message.signalList.emplaceBack();
-    // The texts that repeat from signal to signal (scaling, range, unit)
-    // share one string.
-    signal->name = name;
-    signal->multiplexer = shared(mLastFields[0], f.multiplexer);
+    // The texts that repeat from signal to signal (multiplexer, scaling,
+    // range, unit) share one string: the signal starts as a copy of the
+    // shape.
+    sharedText(mSignalShape.multiplexer, f.multiplexer);
+    if (!f.sameScaling) {
+        sharedText(mSignalShape.factor, f.factor);
+        sharedText(mSignalShape.offset, f.offset);
+        sharedText(mSignalShape.minimum, f.minimum);
+        sharedText(mSignalShape.maximum, f.maximum);
+        sharedText(mSignalShape.unit, f.unit);
+        mLastScaling.clear();
+        if (f.scaling.size() <= mLastScaling.capacity())
+            mLastScaling.append(f.scaling.utf16(), f.scaling.size());
+    }
+    DBCSignal* signal = nullptr;
+    if (replaced >= 0) {
+        signal = message.signalList.data() + replaced;
+        *signal = mSignalShape;
+    } else {
+        signal = &message.signalList.emplaceBack(mSignalShape);
+    }
+    signal->name = std::move(name);
     signal->startBit = quint32(start);
     signal->bitLength = quint16(length);
-    signal->bigEndian = f.byteOrder == QLatin1String("0");
-    signal->isSigned = f.sign == QLatin1String("-");
-    signal->factor = shared(mLastFields[1], f.factor);
-    signal->offset = shared(mLastFields[2], f.offset);
-    signal->minimum = shared(mLastFields[3], f.minimum);
-    signal->maximum = shared(mLastFields[4], f.maximum);
-    signal->unit = shared(mLastFields[5], f.unit);
+    signal->bigEndian = f.bigEndian;
+    signal->isSigned = f.isSigned;
     signal->line = lineNumber;
 }
 
@@ -676,15 +1005,22 @@ DbcFile::Message* DbcFile::messageOf(QStringView idText, int lineNumber, const c
     // What belongs to a refused message is named with it.
     if (!mRefusedIds.isEmpty() && mRefusedIds.contains(idText.toString()))
         return nullptr;
+    // Statements about one message mostly follow one another, naming it
+    // alike.
+    if (mLastLookedUp >= 0 && !mLastIdText.isEmpty()
+        && sameText(idText, QStringView(mLastIdText.constData(), mLastIdText.size())))
+        return &mMessages[mLastLookedUp];
     quint32 id = 0;
     if (identifier(idText, id)) {
-        // Statements about one message mostly follow one another.
-        if (mLastLookedUp >= 0 && mMessages.at(mLastLookedUp).id == id)
+        if (mLastLookedUp < 0 || mMessages.at(mLastLookedUp).id != id) {
+            const auto it = mMessageAt.constFind(id);
+            mLastLookedUp = it != mMessageAt.constEnd() ? *it : -1;
+        }
+        if (mLastLookedUp >= 0) {
+            mLastIdText.clear();
+            if (idText.size() <= mLastIdText.capacity())
+                mLastIdText.append(idText.utf16(), idText.size());
             return &mMessages[mLastLookedUp];
-        const auto it = mMessageAt.constFind(id);
-        if (it != mMessageAt.constEnd()) {
-            mLastLookedUp = *it;
-            return &mMessages[*it];
         }
     }
     problem(lineNumber, tr("%1 for message %2, which the file does not define").arg(tr(what), idText.toString()));
@@ -696,24 +1032,27 @@ DBCSignal* DbcFile::signalOf(Message* message, QStringView name)
     // The first signal of that name. Statements about the signals of a
     // message mostly follow their order: the one after the last found is
     // tried first where no name repeats.
-    const qsizetype messageAt = message - mMessages.data();
-    QList<DBCSignal>& list = message->signalList;
+    const qsizetype messageAt = message - std::as_const(mMessages).data();
+    const QList<DBCSignal>& list = message->signalList;
+    qsizetype found = -1;
     if (messageAt == mHintMessage && (mRepeatedNames.isEmpty() || !mRepeatedNames.contains(messageAt))) {
         for (const qsizetype at : {mHintSignal + 1, mHintSignal}) {
-            if (at >= 0 && at < list.size() && list.at(at).name == name) {
-                mHintSignal = at;
-                return &list[at];
+            if (at >= 0 && at < list.size() && sameText(list.at(at).name, name)) {
+                found = at;
+                break;
             }
         }
     }
-    for (qsizetype at = 0; at < list.size(); ++at) {
-        if (list.at(at).name == name) {
+    for (qsizetype at = 0; found < 0 && at < list.size(); ++at) {
+        if (sameText(list.at(at).name, name)) {
             mHintMessage = messageAt;
-            mHintSignal = at;
-            return &list[at];
+            found = at;
         }
     }
-    return nullptr;
+    if (found < 0)
+        return nullptr;
+    mHintSignal = found;
+    return message->signalList.data() + found;
 }
 
 void DbcFile::parseStatement(const Tokens& tokens, int lineNumber)
@@ -739,13 +1078,20 @@ void DbcFile::parseComment(const Tokens& t, int lineNumber)
 {
     // CM_ BO_ <id> "text"; CM_ SG_ <id> <signal> "text"; other owners are not kept.
     if (t.size() >= 4 && dbcWordIs(t.at(1).text(), "BO_") && t.at(3).quoted) {
-        if (Message* message = messageOf(t.at(2).text(), lineNumber, "comment"))
-            message->comment = t.at(3).string();
+        setComment(t.at(2).text(), nullptr, t.at(3).text(), lineNumber);
     } else if (t.size() >= 5 && dbcWordIs(t.at(1).text(), "SG_") && t.at(4).quoted) {
-        if (Message* message = messageOf(t.at(2).text(), lineNumber, "signal comment")) {
-            if (DBCSignal* signal = signalOf(message, t.at(3).text()))
-                signal->comment = t.at(4).string();
-        }
+        const QStringView signalName = t.at(3).text();
+        setComment(t.at(2).text(), &signalName, t.at(4).text(), lineNumber);
+    }
+}
+
+void DbcFile::setComment(QStringView idText, const QStringView* signalName, QStringView text, int lineNumber)
+{
+    if (Message* message = messageOf(idText, lineNumber, signalName ? "signal comment" : "comment")) {
+        if (!signalName)
+            message->comment = text.toString();
+        else if (DBCSignal* signal = signalOf(message, *signalName))
+            signal->comment = text.toString();
     }
 }
 
@@ -755,27 +1101,74 @@ void DbcFile::parseAttribute(const Tokens& t, int lineNumber)
     if (t.size() < 3 || !t.at(1).quoted)
         return;
     const QStringView owner = t.at(2).text();
-    // Files give the values of one attribute one after another.
-    if (mAttributeName.isNull() || t.at(1).text() != mAttributeName)
-        mAttributeName = t.at(1).string();
     if (dbcWordIs(owner, "BO_") && t.size() >= 5) {
-        if (Message* message = messageOf(t.at(3).text(), lineNumber, "attribute"))
-            message->attributes.append({mAttributeName, attributeValue(t.at(4))});
+        addAttribute(t.at(1).text(), t.at(3).text(), nullptr, t.at(4).text(), lineNumber);
     } else if (dbcWordIs(owner, "SG_") && t.size() >= 6) {
-        if (Message* message = messageOf(t.at(3).text(), lineNumber, "signal attribute")) {
-            if (DBCSignal* signal = signalOf(message, t.at(4).text()))
-                signal->attributes.append({mAttributeName, attributeValue(t.at(5))});
-        }
+        const QStringView signalName = t.at(4).text();
+        addAttribute(t.at(1).text(), t.at(3).text(), &signalName, t.at(5).text(), lineNumber);
     }
 }
 
-const QString& DbcFile::attributeValue(const Token& token)
+void DbcFile::addAttribute(QStringView name, QStringView idText, const QStringView* signalName, QStringView value,
+                           int lineNumber)
 {
+    Message* message = messageOf(idText, lineNumber, signalName ? "signal attribute" : "attribute");
+    if (!message)
+        return;
+    QList<QPair<QString, QString>>* attributes = &message->attributes;
+    if (signalName) {
+        DBCSignal* signal = signalOf(message, *signalName);
+        if (!signal)
+            return;
+        attributes = &signal->attributes;
+    }
     // Values repeat from statement to statement (cycle times, flags): one
     // shared string while they do.
-    if (!token.unescaped.isNull())
-        return token.unescaped;
-    return shared(mLastFields[6], token.raw);
+    attributes->emplaceBack(attributeName(name), sharedText(mLastValue, value));
+}
+
+const QString& DbcFile::attributeName(QStringView name)
+{
+    // Files give the values of one attribute one after another, or of a few
+    // in turn: the names read last are looked at.
+    const qsizetype last = mAttributeNames.size() - 1;
+    for (qsizetype at = last; at >= 0 && at > last - 8; --at) {
+        if (sameText(mAttributeNames.at(at), name))
+            return mAttributeNames.at(at);
+    }
+    mAttributeNames.append(name.toString());
+    return mAttributeNames.last();
+}
+
+qsizetype DbcFile::parsePlainStatement(QStringView statement, bool isComment, int lineNumber)
+{
+    LineCursor f{statement.utf16(), statement.size(), 3};
+    QStringView name;
+    QStringView idText;
+    QStringView signalName;
+    QStringView text;
+    if (!isComment && !f.plainText(name))
+        return -1;
+    // "BO_" or "SG_" and white space.
+    f.skipSpace();
+    if (f.at + 3 >= f.n || !isDbcSpace(f.data[f.at + 3]))
+        return -1;
+    const quint64 owner = threeChars(QStringView(f.data + f.at, 3));
+    const bool ofSignal = owner == threeChars("SG_");
+    if (!ofSignal && owner != threeChars("BO_"))
+        return -1;
+    f.at += 3;
+    if (!f.plainWord(idText) || (ofSignal && !f.plainWord(signalName))
+        || !(isComment ? f.plainText(text) : f.plainWordOrText(text)))
+        return -1;
+    const qsizetype end = f.closingSemicolon();
+    if (end < 0)
+        return -1;
+    if (isComment)
+        setComment(idText, ofSignal ? &signalName : nullptr, text, lineNumber);
+    else
+        addAttribute(name, idText, ofSignal ? &signalName : nullptr, text, lineNumber);
+    return end;
 }
 
 void DbcFile::parseDefinition(const Tokens& t, int)

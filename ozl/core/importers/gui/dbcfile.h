@@ -130,16 +130,26 @@ private:
     void parseValueTable(const Tokens& tokens, int lineNumber);
     void parseValueType(const Tokens& tokens, int lineNumber);
     static Tokens tokens(QStringView statement);
+    // Reads a "CM_" or "BA_" statement about a message or a signal of the
+    // form files have by the thousand (plain words and quoted texts without
+    // escapes, blanks and tabs between them, closed on its line) in place.
+    // The position of its ";" in `statement`; -1 for any other form, which
+    // is left to tokens().
+    qsizetype parsePlainStatement(QStringView statement, bool isComment, int lineNumber);
+    // The comment and the attribute value of a message, or of its signal
+    // `signalName` where that is given.
+    void setComment(QStringView idText, const QStringView* signalName, QStringView text, int lineNumber);
+    void addAttribute(QStringView name, QStringView idText, const QStringView* signalName, QStringView value,
+                      int lineNumber);
     // The message of an identifier text; null when the text is no
     // identifier the file defines (the problem noted) or that of a refused
     // message.
     Message* messageOf(QStringView idText, int lineNumber, const char* what);
     DBCSignal* signalOf(Message* message, QStringView name);
     void problem(int lineNumber, const QString& text);
-    // `text` as a string: `last` when that holds the same text (one string
-    // shared while a field repeats), else `last` made anew.
-    static const QString& shared(QString& last, QStringView text);
-    const QString& attributeValue(const Token& token);
+    // The attribute name as a string that the values of that name share
+    // (looked for among the names read last).
+    const QString& attributeName(QStringView name);
 
     QList<Message> mMessages;
     QHash<quint32, qsizetype> mMessageAt;
@@ -151,18 +161,27 @@ private:
     qsizetype mCurrent = -1;
     // The identifier texts of the refused messages.
     QSet<QString> mRefusedIds;
-    // The name of the last attribute value read, kept as one shared text.
-    QString mAttributeName;
+    // The attribute names read, each kept as one shared text.
+    QStringList mAttributeNames;
     // The last texts of the signal fields multiplexer, factor, offset,
-    // minimum, maximum and unit, and of an attribute value (shared()).
-    QString mLastFields[7];
-    // The message the last statement about a message named (index).
+    // minimum, maximum and unit (each one string shared while it repeats)
+    // in a signal that is otherwise new, and of an attribute value.
+    DBCSignal mSignalShape;
+    QString mLastValue;
+    // The text of the last signal's scaling, range and unit, whose fields
+    // mSignalShape holds (when short).
+    QVarLengthArray<char16_t, 48> mLastScaling;
+    // The message the last statement about a message named (index), and
+    // the identifier text it was named by (when short).
     qsizetype mLastLookedUp = -1;
+    QVarLengthArray<char16_t, 16> mLastIdText;
     // The signal signalOf() found last (indexes of message and signal).
     qsizetype mHintMessage = -1;
     qsizetype mHintSignal = -1;
     // The messages with signals of the same name (multiplexed ones).
     QSet<qsizetype> mRepeatedNames;
 };
+
+Q_DECLARE_TYPEINFO(DbcFile::Message, Q_RELOCATABLE_TYPE);
 
 #endif // DBCFILE_H
