@@ -541,7 +541,30 @@ void TestDbcImporters::statements_data()
                           " A/m2 [] {} 0\n"
                           " B/M [b] {} 0\n"
                           "200 Second 4 [] {}\n"
-                          " C [] {} 0");
+                          " C [] {} 0\n"
+                          "Line 7: comment for signal AB of message First, which the message does not have\n"
+                          "Line 8: attribute for signal AB of message First, which the message does not have\n"
+                          "Line 10: comment for signal CC of message Second, which the message does not have");
+    QTest::newRow("statements about signals a message does not have")
+        << QStringLiteral("VAL_ 200 D 0 \"off\";\nSIG_VALTYPE_ 100 D : 1;\nBO_ 300 Third: 8 A\n SG_ Z : 0|0@1+ (1,0) [0|0] \"\" A\n"
+                          "CM_ SG_ 300 Z \"refused\";\nBA_ \"V\" SG_ 300 Z 1;\n")
+        << QStringLiteral("100 First 8 [] {}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [] {}\n"
+                          " C [] {} 0\n"
+                          "300 Third 8 [] {}\n"
+                          "Line 7: value table for signal D of message Second, which the message does not have\n"
+                          "Line 8: value type for signal D of message First, which the message does not have");
+    QTest::newRow("a text that ends in an escaped backslash")
+        << QStringLiteral("CM_ BO_ 100 \"C:\\\\\";\nCM_ BO_ 200 \"z\";\nCM_ SG_ 200 C \"x \\\\\\\" y\";\n")
+        << QStringLiteral("100 First 8 [C:\\] {}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [z] {}\n"
+                          " C [x \\\" y] {} 0");
     QTest::newRow("one message named in two ways")
         << QStringLiteral("BA_ \"X\" BO_ 0x64 1;\nBA_ \"X\" BO_ 100 2;\nCM_ BO_ 0x64 \"hex\";\nBA_ \"Y\" BO_ 0x64 3;\n")
         << QStringLiteral("100 First 8 [hex] {X=2,Y=3}\n"

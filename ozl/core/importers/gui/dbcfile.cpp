@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QtAlgorithms>
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -204,15 +205,19 @@ qsizetype statementEnd(QStringView text, qsizetype from, bool& inQuote)
     qsizetype i = from;
     for (;;) {
         if (inQuote) {
-            const qsizetype quote = findEither(text, i, u'"', u'"');
-            if (quote < 0)
+            // As the tokens are read: a backslash escapes a quote or a
+            // backslash after it.
+            const qsizetype stop = findEither(text, i, u'"', u'\\');
+            if (stop < 0)
                 return -1;
-            if (quote - 1 >= i && text.at(quote - 1) == QLatin1Char('\\')) {
-                i = quote + 1;
+            if (text.at(stop) == QLatin1Char('\\')) {
+                const bool escapes = stop + 1 < text.size()
+                                     && (text.at(stop + 1) == QLatin1Char('"') || text.at(stop + 1) == QLatin1Char('\\'));
+                i = stop + (escapes ? 2 : 1);
                 continue;
             }
             inQuote = false;
-            i = quote + 1;
+            i = stop + 1;
             continue;
         }
         const qsizetype next = findEither(text, i, u';', u'"');
@@ -1055,6 +1060,20 @@ DBCSignal* DbcFile::signalOf(Message* message, QStringView name)
     return message->signalList.data() + found;
 }
 
+DBCSignal* DbcFile::signalOf(Message* message, QStringView name, int lineNumber, const char* what)
+{
+    if (DBCSignal* signal = signalOf(message, name))
+        return signal;
+    const QString text = name.toString();
+    const QString refusedAs = text + QStringLiteral(" (");
+    const bool refused = std::any_of(message->refused.cbegin(), message->refused.cend(),
+                                     [&](const QString& entry) { return entry.startsWith(refusedAs); });
+    if (!refused)
+        problem(lineNumber, tr("%1 for signal %2 of message %3, which the message does not have")
+                                .arg(tr(what), text, message->name));
+    return nullptr;
+}
+
 void DbcFile::parseStatement(const Tokens& tokens, int lineNumber)
 {
     if (tokens.isEmpty())
@@ -1090,7 +1109,7 @@ void DbcFile::setComment(QStringView idText, const QStringView* signalName, QStr
     if (Message* message = messageOf(idText, lineNumber, signalName ? "signal comment" : "comment")) {
         if (!signalName)
             message->comment = text.toString();
-        else if (DBCSignal* signal = signalOf(message, *signalName))
+        else if (DBCSignal* signal = signalOf(message, *signalName, lineNumber, "comment"))
             signal->comment = text.toString();
     }
 }
@@ -1117,7 +1136,7 @@ void DbcFile::addAttribute(QStringView name, QStringView idText, const QStringVi
         return;
     QList<QPair<QString, QString>>* attributes = &message->attributes;
     if (signalName) {
-        DBCSignal* signal = signalOf(message, *signalName);
+        DBCSignal* signal = signalOf(message, *signalName, lineNumber, "attribute");
         if (!signal)
             return;
         attributes = &signal->attributes;
@@ -1206,7 +1225,7 @@ void DbcFile::parseValueTable(const Tokens& t, int lineNumber)
     if (t.size() < 3 || !identifier(t.at(1).text(), id))
         return;
     if (Message* message = messageOf(t.at(1).text(), lineNumber, "value table")) {
-        if (DBCSignal* signal = signalOf(message, t.at(2).text()))
+        if (DBCSignal* signal = signalOf(message, t.at(2).text(), lineNumber, "value table"))
             signal->hasValueTable = true;
     }
 }
@@ -1217,7 +1236,7 @@ void DbcFile::parseValueType(const Tokens& t, int lineNumber)
     if (t.size() < 5 || t.at(3).text() != QLatin1String(":"))
         return;
     if (Message* message = messageOf(t.at(1).text(), lineNumber, "value type")) {
-        if (DBCSignal* signal = signalOf(message, t.at(2).text()))
+        if (DBCSignal* signal = signalOf(message, t.at(2).text(), lineNumber, "value type"))
             signal->valueType = t.at(4).text().toInt();
     }
 }

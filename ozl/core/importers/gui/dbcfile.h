@@ -146,6 +146,9 @@ private:
     // message.
     Message* messageOf(QStringView idText, int lineNumber, const char* what);
     DBCSignal* signalOf(Message* message, QStringView name);
+    // The signal of that name of `message`; null, the problem noted, when
+    // the message has none (a refused signal is named with its message).
+    DBCSignal* signalOf(Message* message, QStringView name, int lineNumber, const char* what);
     void problem(int lineNumber, const QString& text);
     // The attribute name as a string that the values of that name share
     // (looked for among the names read last).
