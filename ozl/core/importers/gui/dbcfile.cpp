@@ -152,25 +152,6 @@ Q_ALWAYS_INLINE QStringView firstWord(QStringView trimmed)
 // not fit.
 bool identifier(QStringView text, quint32& value)
 {
-    // Up to ten decimal digits without a leading zero, the form files use.
-    const char16_t* digit = text.utf16();
-    const qsizetype n = text.size();
-    if (n > 0 && n <= 10 && (digit[0] != u'0' || n == 1)) {
-        quint64 v = 0;
-        qsizetype i = 0;
-        for (; i < n; ++i) {
-            const unsigned d = unsigned(digit[i]) - u'0';
-            if (d > 9)
-                break;
-            v = v * 10 + d;
-        }
-        if (i == n) {
-            if (v > 0xFFFFFFFFull)
-                return false;
-            value = quint32(v);
-            return true;
-        }
-    }
     quint64 plain = 0;
     if (ImportNumbers::plainDigits(text, false, plain)) {
         if (plain > 0xFFFFFFFFull)

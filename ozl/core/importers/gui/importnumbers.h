@@ -14,7 +14,8 @@ namespace ImportNumbers {
 // place; false for any other text (Qt's parser reads those). With
 // `leadingZero` false a longer text beginning with "0" is none either: in C
 // rules it is octal or hexadecimal.
-inline bool plainDigits(QStringView text, bool leadingZero, quint64& value)
+// Always inlined: the readers call it once per field.
+Q_ALWAYS_INLINE bool plainDigits(QStringView text, bool leadingZero, quint64& value)
 {
     const qsizetype n = text.size();
     if (n == 0 || n > 18 || (!leadingZero && n > 1 && text.at(0) == QLatin1Char('0')))
