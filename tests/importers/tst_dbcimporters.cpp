@@ -57,6 +57,45 @@ Outcome run(BaseDataImporter& importer, ObjectDataBase* db, const QString& path,
     return outcome;
 }
 
+// A group on `line` whose count says 7 though it has two SPNs.
+bool addStaleGroup(ObjectDataBase* db, quint8 line, quint32 pgn, quint8 direction)
+{
+    ObjectDataBase::PGN group;
+    group.direction = direction;
+    group.mappingcount = 7;
+    if (!db->addPGN(line, pgn, group))
+        return false;
+    for (const quint32 number : { 1u, 2u }) {
+        if (!db->addSPN(line, pgn, direction, number, ObjectDataBase::SPN()))
+            return false;
+    }
+    return true;
+}
+
+// The groups whose count is not their number of SPN rows, as
+// "line/pgn/direction: count, rows".
+QStringList staleCounts(ObjectDataBase* db)
+{
+    QStringList stale;
+    for (const quint8 line : db->getNodes()) {
+        QSqlQuery query = db->newQuery();
+        if (!query.exec(QStringLiteral("select number, direction, mappingcount, (select count(*) from SPNs%1 s where "
+                                       "s.pgnnumber = p.number and s.direction = p.direction) from PGNs%1 p")
+                            .arg(line)))
+            continue;
+        while (query.next()) {
+            if (query.value(2).toInt() != query.value(3).toInt())
+                stale << QStringLiteral("%1/%2/%3: %4, %5")
+                             .arg(line)
+                             .arg(query.value(0).toUInt())
+                             .arg(query.value(1).toUInt())
+                             .arg(query.value(2).toInt())
+                             .arg(query.value(3).toInt());
+        }
+    }
+    return stale;
+}
+
 QString shared(const char* name)
 {
     return TestFixtures::shared(QStringLiteral("dbc/") + QLatin1String(name));
@@ -1007,13 +1046,24 @@ void TestDbcImporters::j1939IntoKnownGroup()
         spn.name = QStringLiteral("Known");
         QVERIFY(mDb->addSPN(1, 61444, Tx, number, spn));
     }
+    // A second row of SPN 5 counts as a row of the group; groups whose
+    // counts went stale are mended by the import, also on other lines.
+    QSqlQuery duplicate = mDb->newQuery();
+    QVERIFY(duplicate.exec(QStringLiteral("insert into SPNs1 select * from SPNs1 where pgnnumber = 61444 and spnnumber = 5")));
+    QVERIFY(addStaleGroup(mDb.get(), 1, 65262, Tx));
+    QVERIFY(addStaleGroup(mDb.get(), 2, 65262, ObjectDataBase::DirectionReceive));
+    QCOMPARE(staleCounts(mDb.get()).size(), 3);
     const QString path = write(dbc("BO_ 2364540158 EEC1: 8 A\n"
                                    " SG_ A : 8|8@1+ (1,0) [0|0] \"\" A\n\n"
                                    "BA_ \"SPN\" SG_ 2364540158 A 5;\n"));
     DBCImporter first;
     QVERIFY(run(first, mDb.get(), path, 1).succeeded);
+    QCOMPARE(staleCounts(mDb.get()), QStringList());
+    QCOMPARE(int(mDb->getPGNMappingCount(1, 61444, Tx)), 5);
     DBCImporter second;
     QVERIFY(run(second, mDb.get(), path, 1).succeeded);
+    QCOMPARE(staleCounts(mDb.get()), QStringList());
+    QCOMPARE(int(mDb->getPGNMappingCount(1, 61444, Tx)), 7);
     QStringList rows;
     for (const quint32 number : mDb->getSPNs(1, 61444, Tx)) {
         QString name;
@@ -1021,7 +1071,7 @@ void TestDbcImporters::j1939IntoKnownGroup()
         rows << QStringLiteral("%1 %2").arg(number).arg(name);
     }
     rows.sort();
-    QCOMPARE(rows, (QStringList{ "5 Known", "516352 Known", "516353 Dummy", "516354 Dummy", "6 A", "7 A" }));
+    QCOMPARE(rows, (QStringList{ "5 Known", "5 Known", "516352 Known", "516353 Dummy", "516354 Dummy", "6 A", "7 A" }));
 }
 
 void TestDbcImporters::groupsInParts_data()
@@ -1332,6 +1382,7 @@ void TestDbcImporters::withoutGroupsKeepsSchema()
     };
     const QStringList before = keyIndexes();
     QVERIFY(!before.contains(QStringLiteral("SPNs3_key")));
+    QVERIFY(addStaleGroup(mDb.get(), 1, 65262, Tx));
     auto reloads = std::make_shared<std::atomic<int>>(0);
     connect(mDb.get(), &ObjectDataBase::updateNotify, this,
             [reloads](const ObjectDataBase::ChangeSet& change) {
@@ -1345,6 +1396,8 @@ void TestDbcImporters::withoutGroupsKeepsSchema()
     QVERIFY(mDb->getPGNs(3, Tx).isEmpty());
     QCOMPARE(reloads->load(), 0);
     QCOMPARE(keyIndexes(), before);
+    // A file read mends stale counts; one that cannot be read changes nothing.
+    QCOMPARE(staleCounts(mDb.get()).size(), succeeds ? 0 : 1);
 
     DBCImporter importer;
     const Outcome imported =

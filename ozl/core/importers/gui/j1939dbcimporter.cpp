@@ -167,14 +167,19 @@ private:
     // The SPN numbers in use per transmit PGN of the line: those there
     // before the import and those it gives.
     QHash<quint32, QSet<quint32>> mUsedSpns;
+    // The SPN rows each transmit PGN of the line had before the import.
+    QHash<quint32, qsizetype> mRowsBefore;
 };
 
 DbcGroupBuilder::DbcGroupBuilder(const DbcFile& dbc, const QHash<quint32, QList<quint32>>& usedOfLine)
     : mDbc(dbc)
 {
     mUsedSpns.reserve(usedOfLine.size());
-    for (auto [pgn, numbers] : usedOfLine.asKeyValueRange())
+    mRowsBefore.reserve(usedOfLine.size());
+    for (auto [pgn, numbers] : usedOfLine.asKeyValueRange()) {
         mUsedSpns.insert(pgn, QSet<quint32>(numbers.cbegin(), numbers.cend()));
+        mRowsBefore.insert(pgn, numbers.size());
+    }
 }
 
 void DbcGroupBuilder::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition, QSet<quint32>& used,
@@ -351,9 +356,9 @@ void DbcGroupBuilder::build(const std::function<bool(DbcGroupHandover::Part&& pa
         record.cycletime_ms = cycle > 0xFFFF ? 0 : quint16(cycle);
         record.direction = kDbcTransmit;
         addMessageSignals(message, losses, rows.spns);
-        // What the group counts once its SPNs are written (those there
-        // before and the new ones).
-        record.mappingcount = quint16(qMin<qsizetype>(mUsedSpns.value(pgn).size(), 0xFFFF));
+        // What the group counts once its SPNs are written: the rows there
+        // before and the new ones.
+        record.mappingcount = quint16(qMin<qsizetype>(mRowsBefore.value(pgn) + rows.spns.size(), 0xFFFF));
         if (!losses.isEmpty())
             part.notes << losses.text(message.name, message.id, lossTexts);
         if (part.groups.size() == partSize) {
@@ -460,6 +465,10 @@ void DBCImporter::doImport()
             if (schemaChanged)
                 takeBackSchema(*opened);
             opened->commit();
+        } else {
+            // The project's counts are mended while the first part is
+            // built; the groups written bring theirs.
+            mDatabase->updatePGNMappingCounts();
         }
     }
     if (!mDatabase)
@@ -497,14 +506,16 @@ void DBCImporter::writeGroups(ImportTransaction& transaction, bool schemaChanged
         if (written)
             written = mDatabase->addPGNGroups(mLine, part.groups, &notices);
     }
-    // A file without groups leaves the line's tables as they were.
-    if (!anyGroups && schemaChanged)
+    // A file without groups leaves the line's tables as they were; taking
+    // them back also takes back the mended counts.
+    if (!anyGroups && schemaChanged) {
         takeBackSchema(transaction);
+        mDatabase->updatePGNMappingCounts();
+    }
     if (written) {
         for (const ObjectDataBase::ChangeSet& notice : qAsConst(notices))
             emit mDatabase->updateNotify(notice);
     }
-    mDatabase->updatePGNMappingCounts();
     if (const QString error = finish(transaction, !written, mFile); !error.isEmpty())
         failJob(error);
 }
