@@ -327,6 +327,9 @@ public:
     // finds every one in the cache. `ids`, when given, receives the id of
     // each text in the order given (-1 where it could not be stored).
     void addStrings(const QStringList& texts, QList<int>* ids = nullptr);
+    // Makes room in the string caches for `more` texts, so that adding
+    // them later does not grow the caches.
+    void reserveStrings(qsizetype more);
     void cleanupStrings();
 
     // ---- file hash -------------------------------------------------------

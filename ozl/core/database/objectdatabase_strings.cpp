@@ -148,6 +148,13 @@ void ObjectDataBase::prepareStringInserts() const
     prepareDirect({statements.single, statements.full, statements.largest});
 }
 
+void ObjectDataBase::reserveStrings(qsizetype more)
+{
+    QMutexLocker locker(&mStringMutex);
+    mStringCache.reserve(mStringCache.size() + more);
+    mStringIdCache.reserve(mStringIdCache.size() + more);
+}
+
 void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
 {
     // The texts without a row, each once, in the order given; for each

@@ -69,6 +69,8 @@ struct DbcGroupHandover
     bool parsed = false;
     bool read = false;
     QString error;
+    // About as many texts as the groups will have.
+    qsizetype texts = 0;
     std::deque<Part> parts;
     bool built = false;
 };
@@ -387,6 +389,10 @@ void readAndBuildGroups(const QString& path, DbcGroupHandover& handover)
         handover.read = read;
         if (!read)
             handover.error = dbc.errorString();
+        // Name and description of each message and signal, and of a filler
+        // per message.
+        for (const DbcFile::Message& message : dbc.messages())
+            handover.texts += 4 + 2 * message.signalList.size();
         handover.changed.notify_all();
         if (!read)
             return;
@@ -437,6 +443,7 @@ void DBCImporter::doImport()
     // Whether prepareJ1939Writes() changed the line's tables.
     bool schemaChanged = false;
     QString readError;
+    qsizetype texts = 0;
     std::optional<ImportTransaction> opened;
     if (mDatabase) {
         // The file is read (from start() on) beside the opening of the
@@ -458,6 +465,7 @@ void DBCImporter::doImport()
             mHandover->changed.wait(lock, [this] { return mHandover->parsed; });
             read = mHandover->read;
             readError = mHandover->error;
+            texts = mHandover->texts;
         }
         // Nothing is kept when the file cannot be read: the transaction
         // ends as it began.
@@ -466,9 +474,11 @@ void DBCImporter::doImport()
                 takeBackSchema(*opened);
             opened->commit();
         } else {
-            // The project's counts are mended while the first part is
-            // built; the groups written bring theirs.
+            // The project's counts are mended and the string caches grown
+            // while the first part is built; the groups written bring their
+            // counts.
             mDatabase->updatePGNMappingCounts();
+            mDatabase->reserveStrings(texts);
         }
     }
     if (!mDatabase)
