@@ -22,9 +22,10 @@ QString tr(const char* text)
     return QCoreApplication::translate("DbcFile", text);
 }
 
-// The first position from `from` on that holds `a` or `b`; -1 when none
-// does. The texts are scanned eight characters at a time where SSE2 is.
-qsizetype findEither(QStringView text, qsizetype from, char16_t a, char16_t b)
+// The first position from `from` on that holds `a` or (with `Two`) `b`;
+// -1 when none does, scanned with SSE2 where it is.
+template <bool Two>
+qsizetype findFirst(QStringView text, qsizetype from, char16_t a, char16_t b)
 {
     const char16_t* data = text.utf16();
     const qsizetype n = text.size();
@@ -32,43 +33,39 @@ qsizetype findEither(QStringView text, qsizetype from, char16_t a, char16_t b)
 #if defined(__SSE2__)
     const __m128i wantA = _mm_set1_epi16(short(a));
     const __m128i wantB = _mm_set1_epi16(short(b));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chunk, wantA), _mm_cmpeq_epi16(chunk, wantB)));
-        if (hits != 0)
-            return i + qsizetype(qCountTrailingZeroBits(uint(hits)) / 2);
-    }
-#endif
-    for (; i < n; ++i) {
-        if (data[i] == a || data[i] == b)
-            return i;
-    }
-    return -1;
-}
-
-// The first position from `from` on that holds `c`; -1 when none does.
-// Where SSE2 is, the text is scanned sixteen characters at a time.
-qsizetype findChar(QStringView text, qsizetype from, char16_t c)
-{
-    const char16_t* data = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i want = _mm_set1_epi16(short(c));
-    for (; i + 16 <= n; i += 16) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 8));
-        const uint hits = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(low, want)))
-                          | uint(_mm_movemask_epi8(_mm_cmpeq_epi16(high, want))) << 16;
+    const auto hitsAt = [&](qsizetype at) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        __m128i hit = _mm_cmpeq_epi16(chunk, wantA);
+        if constexpr (Two)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi16(chunk, wantB));
+        return uint(_mm_movemask_epi8(hit));
+    };
+    // Sixteen characters per step where lines are split, eight where
+    // statements are scanned (their stops are near).
+    constexpr qsizetype step = Two ? 8 : 16;
+    for (; i + step <= n; i += step) {
+        uint hits = hitsAt(i);
+        if constexpr (step == 16)
+            hits |= hitsAt(i + 8) << 16;
         if (hits != 0)
             return i + qsizetype(qCountTrailingZeroBits(hits) / 2);
     }
 #endif
     for (; i < n; ++i) {
-        if (data[i] == c)
+        if (data[i] == a || (Two && data[i] == b))
             return i;
     }
     return -1;
+}
+
+qsizetype findEither(QStringView text, qsizetype from, char16_t a, char16_t b)
+{
+    return findFirst<true>(text, from, a, b);
+}
+
+qsizetype findChar(QStringView text, qsizetype from, char16_t c)
+{
+    return findFirst<false>(text, from, c, c);
 }
 
 // Whether `text` is `word` (ASCII), compared in place.
