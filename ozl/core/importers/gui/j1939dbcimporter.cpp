@@ -382,6 +382,11 @@ void readAndBuildGroups(const QString& path, DbcGroupHandover& handover)
     // is freed here beside the writes.
     DbcFile dbc;
     const bool read = dbc.read(path);
+    // Name and description of each message and signal, and of a filler per
+    // message.
+    qsizetype texts = 0;
+    for (const DbcFile::Message& message : dbc.messages())
+        texts += 4 + 2 * message.signalList.size();
     QHash<quint32, QList<quint32>> usedOfLine;
     {
         std::unique_lock<std::mutex> lock(handover.mutex);
@@ -389,10 +394,7 @@ void readAndBuildGroups(const QString& path, DbcGroupHandover& handover)
         handover.read = read;
         if (!read)
             handover.error = dbc.errorString();
-        // Name and description of each message and signal, and of a filler
-        // per message.
-        for (const DbcFile::Message& message : dbc.messages())
-            handover.texts += 4 + 2 * message.signalList.size();
+        handover.texts = texts;
         handover.changed.notify_all();
         if (!read)
             return;

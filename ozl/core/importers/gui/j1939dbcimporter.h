@@ -52,8 +52,9 @@ private:
     void startReading();
     // Tells the reader thread that no more parts are taken and joins it.
     void finishReading();
-    // Undoes what prepareJ1939Writes() made of the line (nothing else was
-    // written in `transaction` yet).
+    // Undoes what `transaction` wrote so far: what prepareJ1939Writes()
+    // made of the line and mended counts, which leave the caches as they
+    // were (the rollback drops the snapshot).
     void takeBackSchema(ImportTransaction& transaction);
     // Writes the parts the reader thread hands over, logging their notes.
     void writeGroups(ImportTransaction& transaction, bool schemaChanged);
