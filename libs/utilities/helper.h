@@ -36,6 +36,13 @@ public:
     // already ends in "u" or "U".
     static QString addLowerCaseUtoNumberLists(const QString& list);
     static QString floatToHexString(float value, bool bigEndian, bool& ok);
+    // The low `width` hexadecimal digits of `value`, lower-case, written to
+    // `out` (no terminating zero).
+    static void putLowerHex(char* out, quint64 value, int width)
+    {
+        for (int i = width - 1; i >= 0; --i, value >>= 4)
+            out[i] = "0123456789abcdef"[value & 0xF];
+    }
     // Removes a leading "0x" from text itself.
     static float hexStringtoFloat(QString& text, bool bigEndian, bool& ok);
     // Evaluates a COB-ID expression such as "0x180+$NODEID"; 0 on error.

@@ -5,6 +5,7 @@
 
 #include "modelchecker.h"
 
+#include "helper.h"
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
 #include "versionreader.h"
@@ -22,12 +23,10 @@ namespace {
 // format every object and sub-index they visit this way.
 QString paddedHex(quint16 value, int width)
 {
-    static constexpr char digits[] = "0123456789abcdef";
-    QString text(width, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (int i = width - 1; i >= 0; --i, value >>= 4)
-        out[i] = QLatin1Char(digits[value & 0xF]);
-    return text;
+    char digits[4];
+    Q_ASSERT(width <= int(sizeof digits));
+    Helper::putLowerHex(digits, value, width);
+    return QString::fromLatin1(digits, width);
 }
 
 } // namespace

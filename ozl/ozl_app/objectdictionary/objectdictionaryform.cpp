@@ -106,12 +106,12 @@ private:
 // "0x<index, 4 hex digits> - <name>"
 QString odObjectItemText(quint16 index, const QString& name)
 {
-    static const char digits[] = "0123456789abcdef";
+    char hex[4];
+    Helper::putLowerHex(hex, index, 4);
     QString text;
     text.reserve(9 + name.size());
     text += QLatin1String("0x");
-    for (int shift = 12; shift >= 0; shift -= 4)
-        text += QLatin1Char(digits[(index >> shift) & 0xF]);
+    text += QLatin1String(hex, 4);
     text += QLatin1String(" - ");
     text += name;
     return text;

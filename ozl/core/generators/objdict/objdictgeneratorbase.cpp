@@ -6,6 +6,7 @@
 #include "codewriter.h"
 #include "cohelper.h"
 #include "ctext.h"
+#include "helper.h"
 #include "nodeidvalue.h"
 #include "objectdatabase.h"
 #include "typetextcache.h"
@@ -318,10 +319,8 @@ QString ObjDictGeneratorBase::entryComment(quint32 key) const
 {
     // " /* [line-]0x<index, 4 hex digits>:<sub-index> */" in one text of
     // its own size: one comment per managed value.
-    static constexpr char digits[] = "0123456789abcdef";
-    const quint32 index = (key >> 8) & 0xFFFF;
-    const char hex[4] = { digits[(index >> 12) & 0xF], digits[(index >> 8) & 0xF], digits[(index >> 4) & 0xF],
-                          digits[index & 0xF] };
+    char hex[4];
+    Helper::putLowerHex(hex, (key >> 8) & 0xFFFF, 4);
     char number[12];
     QString text;
     text.reserve(24);
