@@ -1030,10 +1030,16 @@ void TestDbcImporters::j1939Blocks()
     QVERIFY(mDb->getSPNName(1, 61444, Tx, 5, name));
     QCOMPARE(name, QStringLiteral("B"));
     const QString log = importer.importLog().join(QLatin1Char('\n'));
-    QVERIFY2(log.contains(QLatin1String("Message \"EEC1\" (0x8CF004FE) has PGN 61444 (0xF004) as message \"EEC1c\" "
-                                        "(0x8CF004FC) has")),
+    QVERIFY2(log.contains(QLatin1String("Message \"EEC1\" (0x8CF004FE) is merged into the group of message \"EEC1c\" "
+                                        "(0x8CF004FC), which has the same PGN 61444 (0xF004) and gives the group its "
+                                        "name and signals; its signals are not imported: A.")),
              qPrintable(log));
-    QVERIFY2(log.contains(QLatin1String("Signals not imported: A.")), qPrintable(log));
+    // Also a signal of the name the group's message has.
+    QVERIFY2(log.contains(QLatin1String("\"EEC1b\" (0x8CF004FD) is merged")
+                          + QLatin1String(" into the group of message \"EEC1c\" (0x8CF004FC), which has the same PGN "
+                                          "61444 (0xF004) and gives the group its name and signals; its signals are "
+                                          "not imported: B.")),
+             qPrintable(log));
 }
 
 void TestDbcImporters::j1939IntoKnownGroup()
@@ -1142,15 +1148,30 @@ void TestDbcImporters::groupsInParts()
         QCOMPARE(int(record.mappingcount), spns.size());
     }
     const auto hex = [](quint32 value) { return QString::number(value, 16).toUpper(); };
+    // In file order: the numbers each message's signals get that are not
+    // the file's, the merge of the repeated one.
     QStringList expected;
-    if (repeated >= 0)
-        expected << QStringLiteral("Message \"M%1\" (0x%2) has PGN %3 (0x%4) as message \"Late\" (0x%5) has: merged "
-                                   "into one group, which takes the name and signals of \"Late\". Signals not "
-                                   "imported: A%1, B%1.")
-                        .arg(repeated)
-                        .arg(hex(groupId(repeated)))
-                        .arg(0xF000 + repeated)
-                        .arg(hex(0xF000 + repeated), hex(groupId(repeated, 0x11)));
+    for (int i = 0; i < count; ++i) {
+        if (i == repeated) {
+            expected << QStringLiteral("Message \"M%1\" (0x%2) is merged into the group of message \"Late\" (0x%3), "
+                                       "which has the same PGN %4 (0x%5) and gives the group its name and signals; its "
+                                       "signals are not imported: A%1, B%1.")
+                            .arg(i)
+                            .arg(hex(groupId(i)), hex(groupId(i, 0x11)))
+                            .arg(0xF000 + i)
+                            .arg(hex(0xF000 + i));
+            continue;
+        }
+        QString note = QStringLiteral("Message \"M%1\" (0x%2): SPN numbers the file does not give, taken from the "
+                                      "lowest free: B%1 as 0")
+                           .arg(i)
+                           .arg(hex(groupId(i)));
+        if (known.contains(i))
+            note += QStringLiteral("; SPN numbers already used in the group, moved to the next free: A%1 as %2")
+                        .arg(i)
+                        .arg(1001 + i);
+        expected << note + QLatin1Char('.');
+    }
     expected << QStringLiteral("Message \"Std\" (0x123): the identifier is no J1939 identifier of 29 bits; the "
                                "message is not imported.");
     QCOMPARE(importer.importLog(), expected);
@@ -1244,7 +1265,10 @@ void TestDbcImporters::repeatedSignalNames()
              QStringList{QStringLiteral("Message \"CCVS\" (0x98FEF1FE): signal \"WheelSpeed\" of line 11 repeats the "
                                         "name of an earlier signal; imported as \"WheelSpeed_2\"; signal \"WheelSpeed\" "
                                         "of line 12 repeats the name of an earlier signal; imported as "
-                                        "\"WheelSpeed_3\".")});
+                                        "\"WheelSpeed_3\"")
+                         + (j1939 ? QStringLiteral("; SPN numbers the file does not give, taken from the lowest free: "
+                                                   "Brake as 0, WheelSpeed as 1, WheelSpeed_2 as 2, WheelSpeed_3 as 3.")
+                                  : QStringLiteral("."))});
 }
 
 void TestDbcImporters::j1939RoundTrip()

@@ -212,6 +212,10 @@ LossTexts::LossTexts()
     , byteStrings(layoutTr("imported as byte strings, no number type of their length: %1"))
     , notImported(layoutTr("not imported: %1"))
     , message(layoutTr("Message \"%1\" (0x%2): %3."))
+    , plainExtended(layoutTr("the identifier lies above 0x7FF without the flag of an extended frame; it is taken as "
+                             "an identifier of 29 bits"))
+    , numbered(layoutTr("SPN numbers the file does not give, taken from the lowest free: %1"))
+    , renumbered(layoutTr("SPN numbers already used in the group, moved to the next free: %1"))
 {
 }
 

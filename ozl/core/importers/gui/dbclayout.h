@@ -81,6 +81,11 @@ struct LossTexts
     QString byteStrings;
     QString notImported;
     QString message;
+    // A file identifier above 0x7FF without the extended-frame flag.
+    QString plainExtended;
+    // "%1": the signals given SPN numbers, each "name as number".
+    QString numbered;
+    QString renumbered;
 
     // "not kept: ..." for the counts of signals that lose scaling, range,
     // unit and value table; empty when all are 0. Made once per set of

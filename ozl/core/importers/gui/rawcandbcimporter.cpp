@@ -56,6 +56,8 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
     for (const QString& note : message->notes)
         losses.note(note);
     const quint32 value = storedCanId(identifier);
+    if (!(identifier & 0x80000000u) && identifier > 0x7FF)
+        losses.note(mLossTexts ? mLossTexts->plainExtended : DbcLayout::LossTexts().plainExtended);
     const quint32 cycle = mParser->getCycleTime(identifier);
     if (cycle > 0xFFFF)
         losses.note(tr("cycle time %1 ms not kept (at most 65535 ms)").arg(cycle));
