@@ -180,6 +180,8 @@ private slots:
     void groupsInParts_data();
     void groupsInParts();
     void rawEdges();
+    void rawFrameLengths_data();
+    void rawFrameLengths();
     void repeatedSignalNames_data();
     void repeatedSignalNames();
 
@@ -813,6 +815,8 @@ void TestDbcImporters::rawFixtures()
     QFETCH(int, bitsize);
     QFETCH(int, datatype);
 
+    // Payloads beyond 8 bytes are CAN FD frames.
+    QVERIFY(mDb->setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
     RawCanDBCImporter importer;
     const Outcome outcome = run(importer, mDb.get(), file, 3);
     QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
@@ -1185,6 +1189,7 @@ void TestDbcImporters::rawEdges()
                                    " SG_ Far : 300|8@1+ (1,0) [0|0] \"\" A\n\n"
                                    "BO_ 2047 Std: 0 A\n\n"
                                    "BO_ 2048 Plain29: 8 A\n"));
+    QVERIFY(mDb->setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
     RawCanDBCImporter importer;
     QVERIFY(run(importer, mDb.get(), path, 0).succeeded);
     QCOMPARE(mDb->getCANIDs(255, Tx).size(), 3);
@@ -1199,7 +1204,7 @@ void TestDbcImporters::rawEdges()
     const QString log = importer.importLog().join(QLatin1Char('\n'));
     QVERIFY2(log.contains(QLatin1String("Message \"Std\" (0x7FF): DLC 0 not kept")), qPrintable(log));
     QVERIFY(mDb->getCANIDData(255, 291, Tx, record));
-    QCOMPARE(int(record.mappingcount), 5);
+    QCOMPARE(int(record.mappingcount), 6);
     ObjectDataBase::DataElement e;
     QVERIFY(mDb->getDataElementData(255, 291, Tx, 1, e));
     QCOMPARE(e.name, QStringLiteral("padding"));
@@ -1216,6 +1221,65 @@ void TestDbcImporters::rawEdges()
     QCOMPARE(int(e.bitsize), 268);
     QVERIFY(mDb->getDataElementData(255, 291, Tx, 4, e));
     QCOMPARE(int(e.bitpos), 300);
+    // The frame is the CAN FD frame that holds the signals.
+    QVERIFY(mDb->getDataElementData(255, 291, Tx, 5, e));
+    QCOMPARE(int(e.bitpos), 308);
+    QCOMPARE(int(e.bitsize), 76);
+    QVERIFY2(log.contains(QLatin1String("Message \"Msg\" (0x123): DLC 8 not kept (the signals reach byte 39; the frame "
+                                        "has 48 bytes).")),
+             qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("Message \"Plain29\" (0x800): the identifier lies above 0x7FF without the flag "
+                                        "of an extended frame")),
+             qPrintable(log));
+}
+
+void TestDbcImporters::rawFrameLengths_data()
+{
+    QTest::addColumn<bool>("fd");
+    QTest::addColumn<QStringList>("identification"); // name bit position bit size
+    QTest::addColumn<QStringList>("troubleCodes");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("classic")
+        << false << QStringList{"Model 0 64"} << QStringList{"Lamps 0 8", "padding 8 8", "FirstCode 16 32", "padding 48 16"}
+        << QStringList{"Message \"VehicleIdentification\" (0x98FEECFE): not imported: Year (beyond the 8 bytes of a "
+                       "frame), Check (beyond the 8 bytes of a frame); DLC 25 not kept (a frame holds at most 8 bytes "
+                       "without CAN FD).",
+                       "Message \"ActiveTroubleCodes\" (0x98FECAFE): not imported: LastCode (beyond the 8 bytes of a "
+                       "frame); DLC 203 not kept (a frame holds at most 8 bytes without CAN FD)."};
+    QTest::newRow("CAN FD")
+        << true << QStringList{"Model 0 64", "Year 64 16", "padding 80 104", "Check 184 16", "padding 200 56"}
+        << QStringList{"Lamps 0 8", "padding 8 8", "FirstCode 16 32", "padding 48 464"}
+        << QStringList{"Message \"VehicleIdentification\" (0x98FEECFE): DLC 25 not kept (no CAN FD frame has that "
+                       "length; the frame has 32 bytes).",
+                       "Message \"ActiveTroubleCodes\" (0x98FECAFE): not imported: LastCode (beyond the 64 bytes of a "
+                       "frame); DLC 203 not kept (a frame holds at most 64 bytes)."};
+}
+
+// Multi-packet J1939 messages as raw CAN identifiers: a frame holds 8
+// bytes, with CAN FD 64 in the lengths of a CAN FD frame; the signals
+// beyond are named.
+void TestDbcImporters::rawFrameLengths()
+{
+    QFETCH(bool, fd);
+    QFETCH(QStringList, identification);
+    QFETCH(QStringList, troubleCodes);
+    QFETCH(QStringList, log);
+    if (fd)
+        QVERIFY(mDb->setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
+    RawCanDBCImporter importer;
+    QVERIFY(run(importer, mDb.get(), own("multipacket.dbc"), 0).succeeded);
+    const auto elements = [this](quint32 id) {
+        QStringList found;
+        for (const quint32 number : mDb->getDataElements(255, id, Tx)) {
+            ObjectDataBase::DataElement element;
+            if (mDb->getDataElementData(255, id, Tx, number, element))
+                found << QStringLiteral("%1 %2 %3").arg(element.name).arg(element.bitpos).arg(element.bitsize);
+        }
+        return found;
+    };
+    QCOMPARE(elements(0x38FEECFE), identification);
+    QCOMPARE(elements(0x38FECAFE), troubleCodes);
+    QCOMPARE(importer.importLog(), log);
 }
 
 void TestDbcImporters::repeatedSignalNames_data()

@@ -320,9 +320,11 @@ void TestImportFidelity::dbcLog_data()
     QTest::newRow("standard identifier in J1939") << own("motorola.dbc") << true
                                                   << QStringList{"Message \"Status\" (0x100): the identifier is no J1939 "
                                                                  "identifier of 29 bits; the message is not imported."};
+    // Without CAN FD a frame holds 8 bytes.
     const QStringList lengths = {
         "Message \"Lengths\" (0x200): imported unsigned, no signed type of their length: Signed12; imported as byte "
-        "strings, no number type of their length: Seventeen, Text72."};
+        "strings, no number type of their length: Seventeen; not imported: Text72 (beyond the 8 bytes of a frame); "
+        "DLC 24 not kept (a frame holds at most 8 bytes without CAN FD)."};
     QTest::newRow("lengths raw") << own("lengths.dbc") << false << lengths;
     QTest::newRow("model limits raw")
         << own("body_controller.dbc") << false

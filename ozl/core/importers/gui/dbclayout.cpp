@@ -150,12 +150,16 @@ Placement place(const DBCSignal& signal)
     return p;
 }
 
-QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses)
+QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses, quint32 frameBits)
 {
     QList<PlacedSignal> placed;
     placed.reserve(signalList.size());
     for (const DBCSignal& signal : signalList) {
-        const Placement placement = place(signal);
+        Placement placement = place(signal);
+        if (placement.placed && frameBits > 0 && quint32(placement.startBit) + placement.bitLength > frameBits) {
+            placement.placed = false;
+            placement.refusal = layoutTr("beyond the %1 bytes of a frame").arg(frameBits / 8);
+        }
         losses.add(signal, placement);
         if (placement.placed)
             placed.append(PlacedSignal{&signal, placement});

@@ -60,9 +60,10 @@ struct PlacedSignal
     Placement placement;
 };
 // The signals the project holds, by ascending start bit; what each of
-// them (and each that is not placed) loses goes to `losses`. The records
+// them (and each that is not placed) loses goes to `losses`. With
+// `frameBits` a signal that ends beyond that bit is not placed. The records
 // point into `signalList`.
-QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses);
+QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses, quint32 frameBits = 0);
 
 // The texts of the loss notes in the current language, looked up once for
 // the many messages of an import.
