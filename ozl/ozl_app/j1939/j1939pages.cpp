@@ -14,7 +14,6 @@ PageRegistration j1939Page(const char* title, int order, int position)
     PageRegistration page =
         PageRegistration::of(title, order, {PagePlacement::onLines(PageRegistry::j1939LineTypes(), position)},
                              [](QWidget* window) -> QWidget* { return new Page(window); });
-    page.databaseEditions = Edition::J1939 | Edition::CAN;
     return page;
 }
 

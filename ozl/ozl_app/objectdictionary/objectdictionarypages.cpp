@@ -37,7 +37,6 @@ PageRegistration deviceDescription()
                                                  {PagePlacement::onLines(PageRegistry::canopenLineTypes(), 20)},
                                                  [](QWidget* window) -> QWidget* { return new DeviceDescriptionForm(window); });
     page.lineTitle = QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Device Description - line %1");
-    page.databaseEditions = Edition::CAN | Edition::CANopen | Edition::EnergyBus;
     page.followsExpertMode = true;
     page.helpTopic = "DeviceDescription";
     return page;

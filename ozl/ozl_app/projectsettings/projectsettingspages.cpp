@@ -24,7 +24,6 @@ PageRegistration stackSettings()
         QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Stack Settings"), 10,
         {PagePlacement::onLines(PageRegistry::canopenLineTypes(), 10)},
         [](QWidget* window) -> QWidget* { return new CANopenStackSettingsFormV4(window); });
-    page.databaseEditions = Edition::CAN | Edition::CANopen | Edition::EnergyBus;
     page.followsExpertMode = true;
     return page;
 }
