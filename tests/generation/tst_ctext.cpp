@@ -12,12 +12,18 @@ private slots:
     void comment();
     void identifier_data();
     void identifier();
+    void madeIdentifier_data();
+    void madeIdentifier();
+    void reservedNames_data();
+    void reservedNames();
     void variableReference_data();
     void variableReference();
     void includeName_data();
     void includeName();
     void stringLiteral_data();
     void stringLiteral();
+    void directiveText_data();
+    void directiveText();
     void generatedTextCompiles_data();
     void generatedTextCompiles();
     void unsignedLiteral_data();
@@ -80,6 +86,66 @@ void tst_CText::identifier()
     QFETCH(QString, expected);
     QCOMPARE(CText::identifier(text), expected);
     QVERIFY(CText::isIdentifier(CText::identifier(text)));
+}
+
+void tst_CText::madeIdentifier_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("identifier stays") << "valve_1_open" << "valve_1_open";
+    QTest::newRow("doubled '_' of the text stays") << "a__b" << "a__b";
+    QTest::newRow("brackets") << "sensor_sampling_rate_(hz)" << "sensor_sampling_rate_hz";
+    QTest::newRow("percent between '_'") << "valve_1_%_open" << "valve_1_open";
+    QTest::newRow("run of others") << "x %_y" << "x_y";
+    QTest::newRow("inner brackets") << "a(b)c" << "a_b_c";
+    QTest::newRow("others at the ends") << "(-temp-)" << "temp";
+    QTest::newRow("umlaut") << QString::fromUtf8("Größe") << "Gr_e";
+    QTest::newRow("leading digit") << "1st_value" << "v_1st_value";
+    QTest::newRow("leading digit after others") << "#2" << "v_2";
+    QTest::newRow("leading double '_'") << "__attribute__" << "v__attribute__";
+    QTest::newRow("leading '_' and capital") << "_Bool" << "v_Bool";
+    QTest::newRow("leading '_' and small letter") << "_speed" << "_speed";
+    QTest::newRow("nothing left") << "%()" << "v";
+    QTest::newRow("empty") << "" << "v";
+    QTest::newRow("library function") << "abs" << "abs_";
+    QTest::newRow("library function after others") << "(index)" << "index_";
+    QTest::newRow("built-in function") << "log" << "log_";
+    QTest::newRow("keyword") << "int" << "int_";
+    QTest::newRow("case counts") << "Abs" << "Abs";
+}
+
+void tst_CText::madeIdentifier()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const QString made = CText::madeIdentifier(text);
+    QCOMPARE(made, expected);
+    QVERIFY(CText::isIdentifier(made));
+    QVERIFY(!CText::isReservedName(made));
+}
+
+void tst_CText::reservedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"abs", "div", "exit", "free", "random", "index", "memcpy", "strlen", "select", "size_t",
+                             "bool", "true", "NULL", "EXIT_SUCCESS", "INT8_MAX", "uint8_t", "log", "exp", "round",
+                             "y1", "j0", "printf", "linux", "unix", "main", "typeof", "asm", "int", "inline"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A global variable of the name does not compile with the headers of the
+// generated files; the made identifier does.
+void tst_CText::reservedNames()
+{
+    QFETCH(QString, name);
+    QVERIFY(CText::isReservedName(name));
+    const QString code = QStringLiteral("#include <stdlib.h>\n#include <string.h>\n#include <stddef.h>\n"
+                                        "#include <stdint.h>\n#include <stdbool.h>\n"
+                                        "extern unsigned char %1;\nunsigned char %1 = 1u;\n");
+    QVERIFY2(!TestSupport::compileC(code.arg(name)).isEmpty(), qPrintable(name));
+    const QString made = CText::madeIdentifier(name);
+    const QString messages = TestSupport::compileC(code.arg(made));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages));
 }
 
 void tst_CText::variableReference_data()
@@ -193,6 +259,29 @@ void tst_CText::stringLiteral()
     QCOMPARE(CText::stringLiteral(text), expected);
 }
 
+void tst_CText::directiveText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("number") << "1000u" << "1000u";
+    QTest::newRow("list and expression") << "NULL, (a)*b / 2" << "NULL, (a)*b / 2";
+    QTest::newRow("line break and include") << "1000u\n#include \"/etc/hostname\"" << "1000u #include \"/etc/hostname\"";
+    QTest::newRow("comment closer and opener") << "1 */ int x; /*" << "1 * / int x; / *";
+    QTest::newRow("line comment") << "5 // rest" << "5 / / rest";
+    QTest::newRow("slash star slash") << "/*/" << "/ * /";
+    QTest::newRow("carriage return, separators, controls")
+        << QStringLiteral("a\rb\u2028c\u2029d\x01" "e\u0085" "f\u202E" "g") << "a b c de fg";
+    QTest::newRow("continued on the next line") << "5 \\ \\\n" << "5";
+    QTest::newRow("backslash inside") << "'\\n'" << "'\\n'";
+}
+
+void tst_CText::directiveText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(CText::directiveText(text), expected);
+}
+
 void tst_CText::generatedTextCompiles_data()
 {
     QTest::addColumn<QString>("text");
@@ -205,13 +294,16 @@ void tst_CText::generatedTextCompiles_data()
     QTest::newRow("control characters") << QStringLiteral("a\x01\x1b[2Jb\u0085");
 }
 
-// A project text placed into a comment, an identifier and a string literal
-// gives valid C whatever it holds.
+// A project text placed into a comment, an identifier, a string literal
+// and the value of a #define gives valid C whatever it holds.
 void tst_CText::generatedTextCompiles()
 {
     QFETCH(QString, text);
-    const QString code = QStringLiteral("/* %1 */\nint %2 = 1;\nconst char *s = \"%3\";\n")
-                             .arg(CText::comment(text), CText::identifier(text), CText::stringLiteral(text));
+    // The define's value takes no line after it: "after" stays declared.
+    const QString code = QStringLiteral("/* %1 */\nint %2 = 1;\nconst char *s = \"%3\";\n#define VALUE %4\n"
+                                        "static const int after = 1;\nint use(void) { return after; }\n")
+                             .arg(CText::comment(text), CText::identifier(text), CText::stringLiteral(text),
+                                  CText::directiveText(text));
     const QString messages = TestSupport::compileC(code, {QStringLiteral("-Werror"), QStringLiteral("-Wbidi-chars=any")});
     QVERIFY2(messages.isEmpty(), qPrintable(messages + QLatin1Char('\n') + code));
 }
