@@ -1,16 +1,20 @@
-// A DBC file imported through the window's import dialog of a J1939 or a
-// raw CAN line: the dialog shows, before it is closed, a note for every
-// signal of the file that the project does not hold as the file has it;
-// the imported rows are saved, the console program generates from the
-// project with its check, and every generated C file compiles against the
-// stack stand-in.
+// Imports in the window whose rows the console program generates from: a
+// DBC file through the import dialog of a J1939 or a raw CAN line (the
+// dialog shows, before it is closed, a note for every signal of the file
+// that the project does not hold as the file has it), and parameter groups
+// of the built-in tables through the J1939 Signal Definition page. The
+// project is saved, the console program generates from it with its check,
+// and every generated C file compiles against the stack stand-in.
 #include "basedbcimporter.h"
 #include "ccompiler.h"
 #include "dbcfile.h"
 #include "guitestsupport.h"
+#include "j1939dbcimporter.h"
 #include "import/importnotesview.h"
 #include "import/lineimportdialogform.h"
 #include "j1939/j1939projectimportdialog.h"
+#include "j1939/j1939signalform.h"
+#include "j1939/pgnimportdialog.h"
 #include "projectbuilder.h"
 #include "rawcan/rawcanprojectimportdialog.h"
 #include "rawcandbcimporter.h"
@@ -20,9 +24,11 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -78,14 +84,50 @@ QHash<quint32, QSet<QString>> stagedSignals(ObjectDataBase& staging, const DbcFi
     return names;
 }
 
-QString readAll(QProcess& process)
+// A project of one line of that type that the console program can
+// generate from, saved at `path`.
+bool saveProject(const QString& path, LineKind kind, bool v4)
 {
-    return QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+    ObjectDataBase db;
+    ProjectBuilder project(db);
+    project.line(0, kind).general(QStringLiteral("co_timer_interval"), QStringLiteral("1000"));
+    // Payloads beyond 8 bytes are CAN FD frames.
+    project.general(QStringLiteral("canfd_supported"), QStringLiteral("1"));
+    if (v4)
+        project.general(QStringLiteral("use_core_headers"), QStringLiteral("V4"))
+            .general(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    if (kind == LineKind::J1939)
+        addJ1939Identity(project);
+    return project.ok() && db.saveDatabase(path);
+}
+
+// Runs the console program on the project in `folder` (generation with the
+// check) and compiles every C file it wrote; empty on success, else what
+// went wrong.
+QString generateAndCompile(const QString& folder, const QString& project, bool v4)
+{
+    QProcess cli;
+    cli.setWorkingDirectory(folder);
+    cli.start(TestPaths::binaryDir() + QStringLiteral("/bin/ozl_cli"), {QStringLiteral("-project"), project});
+    if (!cli.waitForFinished(60000))
+        return QStringLiteral("ozl_cli did not finish");
+    const QString log = QString::fromLocal8Bit(cli.readAllStandardOutput() + cli.readAllStandardError());
+    if (cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0)
+        return QStringLiteral("ozl_cli failed:\n") + log;
+    const QStringList sources = QDir(folder).entryList({QStringLiteral("*.c")}, QDir::Files, QDir::Name);
+    if (sources.isEmpty())
+        return QStringLiteral("no C file generated:\n") + log;
+    QStringList paths;
+    for (const QString& source : sources)
+        paths << folder + QLatin1Char('/') + source;
+    const QStringList extra = v4 ? QStringList{QStringLiteral("-DSTUB_NEW_INIT_STRUCTURE")} : QStringList{};
+    const QString errors = CCompiler::syntaxErrors(paths, {folder}, extra);
+    return errors.isEmpty() ? QString() : sources.join(QLatin1Char(' ')) + QLatin1Char('\n') + errors;
 }
 
 } // namespace
 
-class TestDbcImportGeneration : public QObject
+class TestImportGeneration : public QObject
 {
     Q_OBJECT
 
@@ -95,12 +137,14 @@ private slots:
 
     void importedFileGenerates_data();
     void importedFileGenerates();
+    void builtInGroupsGenerate_data();
+    void builtInGroupsGenerate();
 
 private:
     std::unique_ptr<DialogAnswerer> mAnswers;
 };
 
-void TestDbcImportGeneration::importedFileGenerates_data()
+void TestImportGeneration::importedFileGenerates_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("j1939");
@@ -140,7 +184,7 @@ void TestDbcImportGeneration::importedFileGenerates_data()
     }
 }
 
-void TestDbcImportGeneration::importedFileGenerates()
+void TestImportGeneration::importedFileGenerates()
 {
     QFETCH(QString, file);
     QFETCH(bool, j1939);
@@ -151,21 +195,7 @@ void TestDbcImportGeneration::importedFileGenerates()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString projectPath = dir.filePath(QStringLiteral("imported.pxap"));
-    {
-        ObjectDataBase db;
-        ProjectBuilder project(db);
-        project.line(0, j1939 ? LineKind::J1939 : LineKind::RawCan)
-            .general(QStringLiteral("co_timer_interval"), QStringLiteral("1000"));
-        // Payloads beyond 8 bytes are CAN FD frames.
-        project.general(QStringLiteral("canfd_supported"), QStringLiteral("1"));
-        if (v4)
-            project.general(QStringLiteral("use_core_headers"), QStringLiteral("V4"))
-                .general(QStringLiteral("new_init_structure"), QStringLiteral("1"));
-        if (j1939)
-            addJ1939Identity(project);
-        QVERIFY2(project.ok(), qPrintable(project.error()));
-        QVERIFY(db.saveDatabase(projectPath));
-    }
+    QVERIFY(saveProject(projectPath, j1939 ? LineKind::J1939 : LineKind::RawCan, v4));
 
     // The window's import of the line: the dialog of the line's protocol.
     mAnswers = std::make_unique<DialogAnswerer>();
@@ -221,22 +251,76 @@ void TestDbcImportGeneration::importedFileGenerates()
     QVERIFY2(mAnswers->texts.isEmpty(), qPrintable(mAnswers->texts.join('\n')));
 
     // The console program generates from it, its check passing.
-    QProcess cli;
-    cli.setWorkingDirectory(dir.path());
-    cli.start(TestPaths::binaryDir() + QStringLiteral("/bin/ozl_cli"), {QStringLiteral("-project"), projectPath});
-    QVERIFY(cli.waitForFinished(60000));
-    const QString log = readAll(cli);
-    QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0, qPrintable(log));
-
-    const QStringList sources = QDir(dir.path()).entryList({QStringLiteral("*.c")}, QDir::Files, QDir::Name);
-    QVERIFY2(!sources.isEmpty(), qPrintable(log));
-    QStringList paths;
-    for (const QString& source : sources)
-        paths << dir.filePath(source);
-    const QStringList extra = v4 ? QStringList{QStringLiteral("-DSTUB_NEW_INIT_STRUCTURE")} : QStringList{};
-    const QString errors = CCompiler::syntaxErrors(paths, {dir.path()}, extra);
-    QVERIFY2(errors.isEmpty(), qPrintable(sources.join(' ') + '\n' + errors));
+    const QString failure = generateAndCompile(dir.path(), projectPath, v4);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
-QTEST_MAIN(TestDbcImportGeneration)
-#include "tst_dbcimportgeneration.moc"
+void TestImportGeneration::builtInGroupsGenerate_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::newRow("classic") << false;
+    QTest::newRow("V4") << true;
+}
+
+// Groups of the built-in tables imported through the page's "Import PGN":
+// their parameters come with variable names, so that the project generates
+// without being mended by hand.
+void TestImportGeneration::builtInGroupsGenerate()
+{
+    QFETCH(bool, v4);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString projectPath = dir.filePath(QStringLiteral("tables.pxap"));
+    QVERIFY(saveProject(projectPath, LineKind::J1939, v4));
+    mAnswers = std::make_unique<DialogAnswerer>();
+    WindowFixture program({"ozl", "-hidden"}, "2");
+    PxaMainWindow* window = program.window.get();
+    window->openProject(projectPath);
+    auto* page = qobject_cast<J1939SignalForm*>(window->page(QStringLiteral("J1939 Signal Definition")));
+    QVERIFY(page);
+    QAction* import = nullptr;
+    for (QAction* action : page->findChildren<QAction*>()) {
+        if (action->text() == QLatin1String("Import PGN"))
+            import = action;
+    }
+    QVERIFY(import);
+    // Groups whose parameter names begin alike: "Two speed axle" and
+    // "Torque mode", "Cruise pause" and "Coolant temperature".
+    const QList<quint32> groups = {65265, 61444, 65262, 126720};
+    for (const quint32 pgn : groups) {
+        mAnswers->dialogs = [pgn](QDialog* dialog) {
+            auto* tables = qobject_cast<PGNImportDialog*>(dialog);
+            if (!tables)
+                return int(QDialog::Rejected);
+            tables->edtFilter->setText(QString::number(pgn));
+            tables->listView->setCurrentIndex(tables->listView->model()->index(0, 0));
+            tables->rbTx->setChecked(true);
+            tables->buttonBox->button(QDialogButtonBox::Ok)->click();
+            return int(QDialog::Accepted);
+        };
+        import->trigger();
+        QVERIFY2(program.database.existsPGN(0, pgn, Tx), qPrintable(QString::number(pgn)));
+    }
+    QVERIFY2(mAnswers->texts.isEmpty(), qPrintable(mAnswers->texts.join('\n')));
+    // Each parameter an application variable named as the DBC import names
+    // its signals.
+    for (const quint32 pgn : groups) {
+        for (const quint32 number : program.database.getSPNs(0, pgn, Tx)) {
+            ObjectDataBase::SPN spn;
+            QVERIFY(program.database.getSPNData(0, pgn, Tx, number, spn));
+            QCOMPARE(int(spn.implementation), 2);
+            QCOMPARE(spn.varname, DBCImporter::makeVariableName(spn.name));
+        }
+    }
+    ObjectDataBase::SPN speed;
+    QVERIFY(program.database.getSPNData(0, 65265, Tx, 84, speed));
+    QCOMPARE(speed.varname, QStringLiteral("v"));
+    window->form()->actionSave_Project->trigger();
+    QVERIFY2(mAnswers->texts.isEmpty(), qPrintable(mAnswers->texts.join('\n')));
+    const QString failure = generateAndCompile(dir.path(), projectPath, v4);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("gen_pgn.c"))));
+}
+
+QTEST_MAIN(TestImportGeneration)
+#include "tst_importgeneration.moc"
