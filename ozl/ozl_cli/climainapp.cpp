@@ -169,7 +169,10 @@ void CLIMainApp::start()
         mOperations.setStackPath(stackPath);
 
     for (const QString& file : importFiles()) {
-        if (!mOperations.importFile(file)) {
+        const bool imported = mOperations.importFile(file);
+        for (const QString& line : mOperations.importReport())
+            log(line);
+        if (!imported) {
             log(tr("Import failed: %1").arg(file));
             if (!mOperations.lastError().isEmpty())
                 log(mOperations.lastError());

@@ -158,6 +158,10 @@ void MCPMainApp::handleImportFile(const QJsonValue& id, const QJsonObject& args)
     const QString file = existingPath(path, false);
     const bool imported = !file.isEmpty() && mOperations.importFile(file);
     QString messages = fileMessages(path, file, mOutputHandler->takeText());
+    if (!file.isEmpty()) {
+        for (const QString& line : mOperations.importReport())
+            messages += line + QLatin1Char('\n');
+    }
     if (!file.isEmpty() && !imported && !mOperations.lastError().isEmpty())
         messages += CLIOutputHandler::stripTags(mOperations.lastError()) + QLatin1Char('\n');
     if (imported)
