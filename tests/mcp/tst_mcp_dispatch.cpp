@@ -3,6 +3,7 @@
 #include "mcpoutputhandler.h"
 #include "objectdatabase.h"
 #include "testpaths.h"
+#include "toolsettings.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -142,6 +145,8 @@ private slots:
     void importFile();
     void postGenCommand_data();
     void postGenCommand();
+    void generateAnswersAfterPostGeneration_data();
+    void generateAnswersAfterPostGeneration();
 
     void processEndOfInput();
 
@@ -937,6 +942,59 @@ void TestMcpDispatch::postGenCommand()
         QTest::qWait(200);
         QVERIFY(!QFileInfo::exists(marker));
     }
+}
+
+void TestMcpDispatch::generateAnswersAfterPostGeneration_data()
+{
+    QTest::addColumn<QByteArray>("checkerEnd");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("checker passes") << QByteArray("exit 0") << false;
+    QTest::newRow("checker fails") << QByteArray("exit 4") << true;
+}
+
+// The answer of "generate" follows the EDS checker, the line endings and the
+// closing message, and a failing checker makes it a tool error.
+void TestMcpDispatch::generateAnswersAfterPostGeneration()
+{
+    QFETCH(QByteArray, checkerEnd);
+    QFETCH(bool, failed);
+    QTemporaryDir out;
+    // The checker examines the EDS file named after the project.
+    QFile eds(out.filePath(QStringLiteral("project.eds")));
+    QVERIFY(eds.open(QIODevice::WriteOnly));
+    eds.write("[FileInfo]\n");
+    eds.close();
+    QFile checker(mDir->filePath(QStringLiteral("checker.sh")));
+    QVERIFY(checker.open(QIODevice::WriteOnly));
+    checker.write("#!/bin/sh\nsleep 0.2; echo \"checked $(basename \"$2\")\"; " + checkerEnd + "\n");
+    checker.close();
+    checker.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QSettings settings = ToolSettings::settings();
+    settings.setValue(QStringLiteral("EDSChecker/checkeds"), true);
+    settings.setValue(QStringLiteral("EDSChecker/EDSCheckerPath"), checker.fileName());
+    settings.setValue(QStringLiteral("General/line_ending_index"), 1);
+    settings.sync();
+    const auto restore = qScopeGuard([] {
+        QSettings settings = ToolSettings::settings();
+        settings.remove(QStringLiteral("EDSChecker"));
+        settings.remove(QStringLiteral("General/line_ending_index"));
+    });
+
+    Server server;
+    QVERIFY(!toolFailed(openExample(server)));
+    const QJsonObject r = server.call("generate", {{"outputPath", out.path()}});
+    const QString text = toolText(r);
+    QCOMPARE(toolFailed(r), failed);
+    QVERIFY2(text.startsWith(failed ? QStringLiteral("Post-generation failed.\n")
+                                    : QStringLiteral("Generation completed.\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("EDS Checker result:\n\nchecked project.eds\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nGeneration completed.")), qPrintable(text));
+    QCOMPARE(text.contains(QStringLiteral("Warning: EDS Checker returned 4.")), failed);
+    QFile generated(out.filePath(QStringLiteral("gen_pgn.c")));
+    QVERIFY(generated.open(QIODevice::ReadOnly));
+    const QByteArray code = generated.readAll();
+    QVERIFY(!code.isEmpty() && code.count('\n') == code.count("\r\n"));
 }
 
 void TestMcpDispatch::processEndOfInput()

@@ -3,6 +3,7 @@
 #include "mcpoutputhandler.h"
 #include "mcpstdinreader.h"
 #include "objectdatabase.h"
+#include "postgenprocessor.h"
 #include "readtransaction.h"
 
 #include <QCoreApplication>
@@ -98,7 +99,14 @@ void MCPMainApp::onReaderFinished()
 {
     mInputEnded = true;
     if (!mBusy && mPending.isEmpty())
-        emit finished();
+        end();
+}
+
+void MCPMainApp::end()
+{
+    // A post-generation command that is not awaited ends before the server.
+    mGenerator->postGenProcessor()->waitUntilDone(true);
+    emit finished();
 }
 
 void MCPMainApp::onLineReceived(QByteArray line)
@@ -116,7 +124,7 @@ void MCPMainApp::processPending()
         handleLine(mPending.takeFirst());
     mBusy = false;
     if (mInputEnded)
-        emit finished();
+        end();
 }
 
 void MCPMainApp::handleLine(const QByteArray& raw)

@@ -121,6 +121,8 @@ private:
     void writeLine(QByteArray bytes);
     void handleLine(const QByteArray& line);
     void processPending();
+    // Emits finished() once everything the server started has ended.
+    void end();
 
 public:
     // The tool groups. Public so that the helpers in each group's anonymous

@@ -6,6 +6,7 @@
 #include "mcpstdinreader.h"
 
 #include "modelchecker.h"
+#include "postgenprocessor.h"
 #include "scriptbudget.h"
 #include "objectdatabase.h"
 #include "projectoptions.h"
@@ -198,16 +199,22 @@ void MCPMainApp::handleGenerate(const QJsonValue& id, const QJsonObject& args)
     if (mReader)
         mReader->setReady(false);
     mGenerator->generate(disableCheck);
+    // The answer comes after the post-generation (EDS checkers, line
+    // endings, closing message) and tells its outcome.
+    PostGenProcessor* postGeneration = mGenerator->postGenProcessor();
+    postGeneration->waitUntilDone(false);
     if (mReader)
         mReader->setReady(true);
     const QString messages = mOutputHandler->takeText();
     if (ownFolder)
         mGenerator->mOutputDirectory = projectFolder;
 
-    if (mLastGeneratorResult == GeneratorMainHandler::GenerationFinished)
-        sendToolResult(id, QStringLiteral("Generation completed.\n") + messages, false);
-    else
+    if (mLastGeneratorResult != GeneratorMainHandler::GenerationFinished)
         sendToolResult(id, QStringLiteral("Generation failed.\n") + messages, true);
+    else if (postGeneration->failed())
+        sendToolResult(id, QStringLiteral("Post-generation failed.\n") + messages, true);
+    else
+        sendToolResult(id, QStringLiteral("Generation completed.\n") + messages, false);
 }
 
 void MCPMainApp::handleSaveProject(const QJsonValue& id)
