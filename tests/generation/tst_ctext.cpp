@@ -12,6 +12,10 @@ private slots:
     void comment();
     void identifier_data();
     void identifier();
+    void madeIdentifier_data();
+    void madeIdentifier();
+    void reservedNames_data();
+    void reservedNames();
     void variableReference_data();
     void variableReference();
     void includeName_data();
@@ -80,6 +84,66 @@ void tst_CText::identifier()
     QFETCH(QString, expected);
     QCOMPARE(CText::identifier(text), expected);
     QVERIFY(CText::isIdentifier(CText::identifier(text)));
+}
+
+void tst_CText::madeIdentifier_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("identifier stays") << "valve_1_open" << "valve_1_open";
+    QTest::newRow("doubled '_' of the text stays") << "a__b" << "a__b";
+    QTest::newRow("brackets") << "sensor_sampling_rate_(hz)" << "sensor_sampling_rate_hz";
+    QTest::newRow("percent between '_'") << "valve_1_%_open" << "valve_1_open";
+    QTest::newRow("run of others") << "x %_y" << "x_y";
+    QTest::newRow("inner brackets") << "a(b)c" << "a_b_c";
+    QTest::newRow("others at the ends") << "(-temp-)" << "temp";
+    QTest::newRow("umlaut") << QString::fromUtf8("Größe") << "Gr_e";
+    QTest::newRow("leading digit") << "1st_value" << "v_1st_value";
+    QTest::newRow("leading digit after others") << "#2" << "v_2";
+    QTest::newRow("leading double '_'") << "__attribute__" << "v__attribute__";
+    QTest::newRow("leading '_' and capital") << "_Bool" << "v_Bool";
+    QTest::newRow("leading '_' and small letter") << "_speed" << "_speed";
+    QTest::newRow("nothing left") << "%()" << "v";
+    QTest::newRow("empty") << "" << "v";
+    QTest::newRow("library function") << "abs" << "abs_";
+    QTest::newRow("library function after others") << "(index)" << "index_";
+    QTest::newRow("built-in function") << "log" << "log_";
+    QTest::newRow("keyword") << "int" << "int_";
+    QTest::newRow("case counts") << "Abs" << "Abs";
+}
+
+void tst_CText::madeIdentifier()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const QString made = CText::madeIdentifier(text);
+    QCOMPARE(made, expected);
+    QVERIFY(CText::isIdentifier(made));
+    QVERIFY(!CText::isReservedName(made));
+}
+
+void tst_CText::reservedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"abs", "div", "exit", "free", "random", "index", "memcpy", "strlen", "select", "size_t",
+                             "bool", "true", "NULL", "EXIT_SUCCESS", "INT8_MAX", "uint8_t", "log", "exp", "round",
+                             "y1", "j0", "printf", "linux", "unix", "main", "typeof", "asm", "int", "inline"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A global variable of the name does not compile with the headers of the
+// generated files; the made identifier does.
+void tst_CText::reservedNames()
+{
+    QFETCH(QString, name);
+    QVERIFY(CText::isReservedName(name));
+    const QString code = QStringLiteral("#include <stdlib.h>\n#include <string.h>\n#include <stddef.h>\n"
+                                        "#include <stdint.h>\n#include <stdbool.h>\n"
+                                        "extern unsigned char %1;\nunsigned char %1 = 1u;\n");
+    QVERIFY2(!TestSupport::compileC(code.arg(name)).isEmpty(), qPrintable(name));
+    const QString made = CText::madeIdentifier(name);
+    const QString messages = TestSupport::compileC(code.arg(made));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages));
 }
 
 void tst_CText::variableReference_data()

@@ -1,6 +1,7 @@
 #include "ctext.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -10,6 +11,71 @@ bool isBidiControl(ushort u)
 {
     return u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
 }
+
+// Blank-separated, as isReservedName() describes them.
+const char kReservedNames[] =
+    "BIG_ENDIAN BYTE_ORDER EXIT_FAILURE EXIT_SUCCESS FD_SETSIZE INT16_MAX INT16_MIN INT32_MAX INT32_MIN "
+    "INT64_MAX INT64_MIN INT8_MAX INT8_MIN INTMAX_MAX INTMAX_MIN INTPTR_MAX INTPTR_MIN INT_FAST16_MAX "
+    "INT_FAST16_MIN INT_FAST32_MAX INT_FAST32_MIN INT_FAST64_MAX INT_FAST64_MIN INT_FAST8_MAX INT_FAST8_MIN "
+    "INT_LEAST16_MAX INT_LEAST16_MIN INT_LEAST32_MAX INT_LEAST32_MIN INT_LEAST64_MAX INT_LEAST64_MIN "
+    "INT_LEAST8_MAX INT_LEAST8_MIN LITTLE_ENDIAN MB_CUR_MAX NFDBITS NULL PDP_ENDIAN PTRDIFF_MAX PTRDIFF_MIN "
+    "RAND_MAX SIG_ATOMIC_MAX SIG_ATOMIC_MIN SIZE_MAX UINT16_MAX UINT32_MAX UINT64_MAX UINT8_MAX UINTMAX_MAX "
+    "UINTPTR_MAX UINT_FAST16_MAX UINT_FAST32_MAX UINT_FAST64_MAX UINT_FAST8_MAX UINT_LEAST16_MAX "
+    "UINT_LEAST32_MAX UINT_LEAST64_MAX UINT_LEAST8_MAX WCHAR_MAX WCHAR_MIN WCONTINUED WEXITED WINT_MAX "
+    "WINT_MIN WNOHANG WNOWAIT WSTOPPED WUNTRACED a64l abort abs acos acosf acosh acoshf acoshl acosl alloca "
+    "arc4random arc4random_buf arc4random_uniform asin asinf asinh asinhf asinhl asinl asm atan atan2 atan2f "
+    "atan2l atanf atanh atanhf atanhl atanl atexit atof atoi atol atoll auto bcmp bcopy blkcnt_t blksize_t "
+    "bool break bsearch bzero cabs cabsf cabsl cacos cacosf cacosh cacoshf cacoshl cacosl caddr_t calloc "
+    "carg cargf cargl case casin casinf casinh casinhf casinhl casinl catan catanf catanh catanhf catanhl "
+    "catanl cbrt cbrtf cbrtl ccos ccosf ccosh ccoshf ccoshl ccosl ceil ceilf ceilf128 ceilf32 ceilf32x "
+    "ceilf64 ceilf64x ceill cexp cexpf cexpl char cimag cimagf cimagl clearenv clock_t clockid_t clog clog10 "
+    "clog10f clog10l clogf clogl conj conjf conjl const continue copysign copysignf copysignf128 copysignf32 "
+    "copysignf32x copysignf64 copysignf64x copysignl cos cosf cosh coshf coshl cosl cpow cpowf cpowl cproj "
+    "cprojf cprojl creal crealf creall csin csinf csinh csinhf csinhl csinl csqrt csqrtf csqrtl ctan ctanf "
+    "ctanh ctanhf ctanhl ctanl daddr_t default dev_t div div_t do double drand48 drand48_r drem dremf dreml "
+    "ecvt ecvt_r else enum erand48 erand48_r erf erfc erfcf erfcl erff erfl execl execle execlp execv execve "
+    "execvp exit exp exp10 exp10f exp10l exp2 exp2f exp2l expf expl explicit_bzero expm1 expm1f expm1l "
+    "extern fabs fabsf fabsf128 fabsf32 fabsf32x fabsf64 fabsf64x fabsl false fcvt fcvt_r fd_mask fd_set "
+    "fdim fdimf fdiml ffs ffsl ffsll finite finitef finitel float floor floorf floorf128 floorf32 floorf32x "
+    "floorf64 floorf64x floorl fma fmaf fmaf128 fmaf32 fmaf32x fmaf64 fmaf64x fmal fmax fmaxf fmaxf128 "
+    "fmaxf32 fmaxf32x fmaxf64 fmaxf64x fmaxl fmin fminf fminf128 fminf32 fminf32x fminf64 fminf64x fminl "
+    "fmod fmodf fmodl for fork fprintf fputc fputc_unlocked fputs fputs_unlocked free frexp frexpf frexpl "
+    "fsblkcnt_t fscanf fsfilcnt_t fsid_t fwrite fwrite_unlocked gamma gammaf gammal gcvt getenv getloadavg "
+    "getsubopt gid_t goto hypot hypotf hypotl id_t if ilogb ilogbf ilogbl imaxabs index initstate "
+    "initstate_r inline ino_t int int16_t int32_t int64_t int8_t int_fast16_t int_fast32_t int_fast64_t "
+    "int_fast8_t int_least16_t int_least32_t int_least64_t int_least8_t intmax_t intptr_t isalnum isalpha "
+    "isascii isblank iscntrl isdigit isgraph isinf isinff isinfl islower isnan isnanf isnanl isprint ispunct "
+    "isspace isupper isxdigit j0 j0f j0l j1 j1f j1l jn jnf jnl jrand48 jrand48_r key_t l64a labs lcong48 "
+    "lcong48_r ldexp ldexpf ldexpl ldiv ldiv_t lgamma lgamma_r lgammaf lgammaf_r lgammal lgammal_r linux "
+    "llabs lldiv lldiv_t llrint llrintf llrintl llround llroundf llroundl locale_t loff_t log log10 log10f "
+    "log10l log1p log1pf log1pl log2 log2f log2l logb logbf logbl logf logl long lrand48 lrand48_r lrint "
+    "lrintf lrintl lround lroundf lroundl main malloc mblen mbstowcs mbtowc memccpy memchr memcmp memcpy "
+    "memmove memset mkdtemp mkstemp mkstemps mktemp mode_t modf modff modfl mrand48 mrand48_r nan nanf "
+    "nanf128 nanf32 nanf32x nanf64 nanf64x nanl nearbyint nearbyintf nearbyintf128 nearbyintf32 "
+    "nearbyintf32x nearbyintf64 nearbyintf64x nearbyintl nextafter nextafterf nextafterl nexttoward "
+    "nexttowardf nexttowardl nlink_t nrand48 nrand48_r off_t on_exit pid_t posix_memalign pow powf powl "
+    "printf pselect pthread_attr_t pthread_barrier_t pthread_barrierattr_t pthread_cond_t pthread_condattr_t "
+    "pthread_key_t pthread_mutex_t pthread_mutexattr_t pthread_once_t pthread_rwlock_t pthread_rwlockattr_t "
+    "pthread_spinlock_t pthread_t ptrdiff_t putc putc_unlocked putchar putchar_unlocked putenv puts qecvt "
+    "qecvt_r qfcvt qfcvt_r qgcvt qsort quad_t rand rand_r random random_r realloc reallocarray realpath "
+    "register register_t remainder remainderf remainderl remquo remquof remquol restrict return rindex rint "
+    "rintf rintf128 rintf32 rintf32x rintf64 rintf64x rintl round roundeven roundevenf roundevenf128 "
+    "roundevenf32 roundevenf32x roundevenf64 roundevenf64x roundevenl roundf roundf128 roundf32 roundf32x "
+    "roundf64 roundf64x roundl rpmatch scalb scalbf scalbl scalbln scalblnf scalblnl scalbn scalbnf scalbnl "
+    "scanf seed48 seed48_r select setenv setstate setstate_r short signed significand significandf "
+    "significandl sigset_t sin sincos sincosf sincosl sinf sinh sinhf sinhl sinl size_t sizeof snprintf "
+    "sprintf sqrt sqrtf sqrtf128 sqrtf32 sqrtf32x sqrtf64 sqrtf64x sqrtl srand srand48 srand48_r srandom "
+    "srandom_r sscanf ssize_t static stpcpy stpncpy strcasecmp strcasecmp_l strcat strchr strcmp strcoll "
+    "strcoll_l strcpy strcspn strdup strerror strerror_l strerror_r strftime strlen strncasecmp "
+    "strncasecmp_l strncat strncmp strncpy strndup strnlen strpbrk strrchr strsep strsignal strspn strstr "
+    "strtod strtof strtok strtok_r strtol strtold strtoll strtoq strtoul strtoull strtouq struct strxfrm "
+    "strxfrm_l suseconds_t switch system tan tanf tanh tanhf tanhl tanl tgamma tgammaf tgammal time_t "
+    "timer_t toascii tolower toupper true trunc truncf truncf128 truncf32 truncf32x truncf64 truncf64x "
+    "truncl typedef typeof u_char u_int u_int16_t u_int32_t u_int64_t u_int8_t u_long u_quad_t u_short uid_t "
+    "uint uint16_t uint32_t uint64_t uint8_t uint_fast16_t uint_fast32_t uint_fast64_t uint_fast8_t "
+    "uint_least16_t uint_least32_t uint_least64_t uint_least8_t uintmax_t uintptr_t ulong union unix "
+    "unsetenv unsigned ushort valloc vfprintf vfscanf void volatile vprintf vscanf vsnprintf vsprintf "
+    "vsscanf wchar_t wcstombs wctomb while y0 y0f y0l y1 y1f y1l yn ynf ynl";
 
 } // namespace
 
@@ -171,6 +237,50 @@ QString CText::identifier(const QString& text)
     const ushort first = result.at(0).unicode();
     if (first >= '0' && first <= '9')
         result.prepend(QLatin1Char('_'));
+    return result;
+}
+
+bool CText::isReservedName(const QString& name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const QString& word : QString::fromLatin1(kReservedNames).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            set.insert(word);
+        return set;
+    }();
+    return names.contains(name);
+}
+
+QString CText::madeIdentifier(const QString& text)
+{
+    QString result;
+    result.reserve(text.size() + 3);
+    bool gap = false;
+    for (const QChar c : text) {
+        if (!isIdentifierChar(c)) {
+            gap = true;
+            continue;
+        }
+        if (gap && !result.isEmpty()) {
+            gap = false;
+            if (result.back() != QLatin1Char('_'))
+                result += QLatin1Char('_');
+            if (c == QLatin1Char('_'))
+                continue;
+        }
+        gap = false;
+        result += c;
+    }
+    if (result.isEmpty())
+        return QStringLiteral("v");
+    const ushort first = result.at(0).unicode();
+    if (first >= '0' && first <= '9')
+        result.prepend(QStringLiteral("v_"));
+    else if (first == '_' && result.size() > 1
+             && (result.at(1) == QLatin1Char('_') || (result.at(1) >= QLatin1Char('A') && result.at(1) <= QLatin1Char('Z'))))
+        result.prepend(QLatin1Char('v'));
+    if (isReservedName(result))
+        result += QLatin1Char('_');
     return result;
 }
 

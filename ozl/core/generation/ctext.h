@@ -20,6 +20,22 @@ public:
     static QString identifier(const QString& text);
     static bool isIdentifier(const QString& text);
 
+    // The C identifier of a name an importer makes from a text of its file
+    // (variable names): characters other than A-Z, a-z, 0-9 and '_' are
+    // left out, and where they stood between two of those other than '_'
+    // one '_' takes their place ("rate (Hz)" gives rate_Hz, "valve_1_%_open"
+    // valve_1_open). A leading digit gets "v_" in front, a leading "__" or
+    // '_' with a capital a "v"; a text without any of those characters
+    // gives "v". A reserved name gets a '_' appended ("abs" gives abs_).
+    // An identifier that is not reserved stays as it is.
+    static QString madeIdentifier(const QString& text);
+    // True for the names a variable of generated C cannot have: the C
+    // keywords (C99 with the GNU ones), the names <stdlib.h>, <string.h>,
+    // <stddef.h>, <stdint.h> and <stdbool.h> declare or define, the
+    // functions gcc knows as built-ins (math and stdio ones among them),
+    // and the predefined macros "linux" and "unix" of gnu99. Case counts.
+    static bool isReservedName(const QString& name);
+
     // A variable as generated code may refer to it: an identifier followed
     // by any of ".member", "->member" and "[index]" (the index an unsigned
     // number or an identifier), optionally after one "&" or "*"; blanks
