@@ -554,8 +554,9 @@ void TestCli::postGenerationEndsBeforeTheProgram()
         return path;
     };
     // The checker is started with "-e <file> -d <profile database>".
-    const QString checker = script(QStringLiteral("checker.sh"),
-                                   "echo \"checked $(basename \"$2\") with $(basename \"$4\")\"; " + checkerEnd.toUtf8());
+    const QString checker = script(QStringLiteral("checker.sh"), "echo \"checked $(basename \"$2\") with "
+                                                                 "$(basename \"$4\")\"; "
+                                                                     + checkerEnd.toUtf8());
     const QString command = script(QStringLiteral("later.sh"), "sleep 1; touch \"$1/marker\"");
 
     // The child's own settings (the console program's settings key).

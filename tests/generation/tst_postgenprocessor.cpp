@@ -368,7 +368,8 @@ void tst_PostGenProcessor::edsChecker()
     const QString folder = dir.path();
     QVERIFY(TestSupport::writeFile(folder + "/proj.eds", "[FileInfo]\n"));
     QVERIFY(TestSupport::writeFile(folder + "/proj_1.eds", "[FileInfo]\n"));
-    const QString checker = checkerExists ? TestSupport::writeScript(folder, "checker.sh", script) : folder + "/nochecker";
+    const QString checker =
+        checkerExists ? TestSupport::writeScript(folder, "checker.sh", script) : folder + "/nochecker";
     settings()->setValue("EDSChecker/checkeds", true);
     settings()->setValue("EDSChecker/EDSCheckerPath", checker);
     settings()->sync();

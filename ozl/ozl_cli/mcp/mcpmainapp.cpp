@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,15 +17,22 @@
 namespace {
 
 constexpr int ParseError = -32700;
+constexpr int InvalidRequest = -32600;
 constexpr int MethodNotFound = -32601;
+constexpr int McpInvalidParams = -32602;
 
 const char* const ProtocolVersion = "2024-11-05";
-const char* const ServerName = "pxa-mcp";
+
+// The server goes by the program's own name (its edition).
+QString serverName()
+{
+    return QCoreApplication::applicationName();
+}
 
 QString instructions()
 {
-    return QStringLiteral(
-        "CAN Varnafold MCP server. Send one request at a time and wait for its response before sending the next "
+    return serverName() + QStringLiteral(
+        " MCP server. Send one request at a time and wait for its response before sending the next "
         "one: all tools work on one shared project database, and generate or import_file may run for minutes.\n"
         "Call open_project before any tool that reads or writes project data. Changes stay in memory until "
         "save_project is called.\n"
@@ -134,8 +142,13 @@ void MCPMainApp::handleLine(const QByteArray& raw)
         return;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    if (error.error != QJsonParseError::NoError) {
         sendError(QJsonValue::Null, ParseError, QStringLiteral("Parse error"));
+        return;
+    }
+    // Valid JSON, but no request object (a batch is an array): not served.
+    if (!document.isObject()) {
+        sendError(QJsonValue::Null, InvalidRequest, QStringLiteral("Invalid Request"));
         return;
     }
     const QJsonObject message = document.object();
@@ -153,7 +166,7 @@ void MCPMainApp::handleRequest(const QJsonObject& request)
     if (method == QLatin1String("initialize")) {
         const QJsonObject capabilities{{QStringLiteral("resources"), QJsonObject{}},
                                        {QStringLiteral("tools"), QJsonObject{}}};
-        const QJsonObject serverInfo{{QStringLiteral("name"), QLatin1String(ServerName)},
+        const QJsonObject serverInfo{{QStringLiteral("name"), serverName()},
                                      {QStringLiteral("version"), QCoreApplication::applicationVersion()}};
         sendResult(id, QJsonObject{{QStringLiteral("capabilities"), capabilities},
                                    {QStringLiteral("instructions"), instructions()},
@@ -184,10 +197,45 @@ QJsonArray MCPMainApp::toolList() const
     return tools;
 }
 
+QStringList MCPMainApp::unknownArguments(const QString& tool, const QJsonObject& args) const
+{
+    if (mToolArguments.isEmpty()) {
+        for (const QJsonValue& entry : toolList()) {
+            const QJsonObject object = entry.toObject();
+            mToolArguments.insert(object.value(QLatin1String("name")).toString(),
+                                  object.value(QLatin1String("inputSchema"))
+                                      .toObject()
+                                      .value(QLatin1String("properties"))
+                                      .toObject()
+                                      .keys());
+        }
+    }
+    const auto known = mToolArguments.constFind(tool);
+    QStringList unknown;
+    if (known == mToolArguments.cend())
+        return unknown;
+    for (auto it = args.constBegin(); it != args.constEnd(); ++it) {
+        if (!known->contains(it.key()))
+            unknown.append(it.key());
+    }
+    return unknown;
+}
+
 void MCPMainApp::handleToolCall(const QJsonValue& id, const QJsonObject& params)
 {
     const QString name = params.value(QLatin1String("name")).toString();
     const QJsonObject args = params.value(QLatin1String("arguments")).toObject();
+    // Every tool takes the arguments its schema names and no others.
+    const QStringList unknown = unknownArguments(name, args);
+    if (!unknown.isEmpty()) {
+        sendError(id, McpInvalidParams,
+                  (unknown.size() == 1 ? QStringLiteral("Unknown argument: ") : QStringLiteral("Unknown arguments: "))
+                      + unknown.join(QStringLiteral(", ")));
+        return;
+    }
+    const QJsonValue token = params.value(QLatin1String("_meta")).toObject().value(QLatin1String("progressToken"));
+    mProgressToken = token.isString() || token.isDouble() ? token : QJsonValue(QJsonValue::Undefined);
+    const auto noToken = qScopeGuard([this] { mProgressToken = QJsonValue(QJsonValue::Undefined); });
     // Project and profile tools open, import, generate and save, with
     // worker threads of their own; every other tool reads in one transaction.
     if (callProjectTool(name, id, args) || callProfileTool(name, id, args))
@@ -233,6 +281,25 @@ void MCPMainApp::sendError(const QJsonValue& id, int code, const QString& messag
                              {QStringLiteral("jsonrpc"), QStringLiteral("2.0")}});
 }
 
+bool MCPMainApp::progressWanted() const
+{
+    return !mProgressToken.isUndefined();
+}
+
+void MCPMainApp::sendProgress(qint64 progress, qint64 total, const QString& message)
+{
+    if (!progressWanted())
+        return;
+    QJsonObject params{{QStringLiteral("progressToken"), mProgressToken},
+                       {QStringLiteral("progress"), progress},
+                       {QStringLiteral("message"), message}};
+    if (total > 0)
+        params.insert(QStringLiteral("total"), total);
+    writeMessage(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                             {QStringLiteral("method"), QStringLiteral("notifications/progress")},
+                             {QStringLiteral("params"), params}});
+}
+
 void MCPMainApp::sendToolResult(const QJsonValue& id, const QString& text, bool isError)
 {
     const QJsonObject content{{QStringLiteral("text"), text.trimmed()}, {QStringLiteral("type"), QStringLiteral("text")}};
@@ -245,7 +312,8 @@ void MCPMainApp::sendToolResult(const QJsonValue& id, const QString& text, bool 
 QJsonObject MCPMainApp::makeInputSchema(const QJsonObject& properties, const QJsonArray& required)
 {
     QJsonObject schema{{QStringLiteral("type"), QStringLiteral("object")},
-                       {QStringLiteral("properties"), properties}};
+                       {QStringLiteral("properties"), properties},
+                       {QStringLiteral("additionalProperties"), false}};
     if (!required.isEmpty())
         schema.insert(QStringLiteral("required"), required);
     return schema;
