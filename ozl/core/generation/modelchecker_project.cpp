@@ -6,6 +6,7 @@
 #include "modelchecker.h"
 
 #include "ctext.h"
+#include "edition.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -215,7 +216,7 @@ void ModelChecker::checkProjectSettings()
         const quint8 major = quint8(parts.value(0).toUInt());
         const quint8 minor = quint8(parts.value(1).toUInt());
         if (major == 3 && minor < 9) {
-            const bool canopenEdition = QCoreApplication::applicationName() == QLatin1String("CANopen Varnafold");
+            const bool canopenEdition = !EditionInfo::current().olderProjectsNeedMapping;
             if (minor < 7) {
                 if (canopenEdition)
                     reportMessage(tr("<strong>Hint: </strong>Add <font color='red'>co_common.c and co_memcpy.c</font> "
