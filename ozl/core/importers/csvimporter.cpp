@@ -95,6 +95,7 @@ void CsvImporter::doImport()
     mDeleteList.clear();
     mCopyList.clear();
     mWriteFailed = false;
+    mRefusal.clear();
 
     QFile file(mFile);
     if (!mDatabase) {
@@ -106,7 +107,7 @@ void CsvImporter::doImport()
         QTextStream in(&file);
         bool haveHeader = false;
         QString line;
-        while (!mWriteFailed && in.readLineInto(&line)) {
+        while (!mWriteFailed && mRefusal.isEmpty() && in.readLineInto(&line)) {
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
                 continue;
             if (!haveHeader) {
@@ -138,7 +139,12 @@ void CsvImporter::doImport()
             else
                 handleObjectLine(fields);
         }
-        if (mWriteFailed) {
+        if (!mRefusal.isEmpty()) {
+            transaction.rollback();
+            mDeleteList.clear();
+            mCopyList.clear();
+            failJob(mRefusal);
+        } else if (mWriteFailed) {
             transaction.rollback();
             failJob(tr("Writing the objects of %1 into the project failed.").arg(mFile));
         } else if (transaction.isOpen() && !transaction.commit()) {
@@ -185,6 +191,22 @@ void CsvImporter::applyInstructions(ObjectDataBase* database, quint8 line) const
     }
 }
 
+bool CsvImporter::subIndexOf(const QString& text, quint16 index, quint8* sub)
+{
+    bool ok = false;
+    const quint32 value = readNumber(text, &ok);
+    if (ok && value > 0xFF) {
+        if (mRefusal.isEmpty())
+            mRefusal = tr("%1: object 0x%2 has the sub-index %3; a sub-index is at most 255 (0xFF).")
+                           .arg(mFile)
+                           .arg(index, 4, 16, QLatin1Char('0'))
+                           .arg(text.trimmed());
+        return false;
+    }
+    *sub = quint8(value);
+    return true;
+}
+
 void CsvImporter::handleDeleteLine(const QStringList& fields)
 {
     qDebug() << fields << fields.size();
@@ -196,9 +218,10 @@ void CsvImporter::handleDeleteLine(const QStringList& fields)
     } else if (fields.size() == 3) {
         bool subOk = false;
         const quint32 index = readNumber(fields.at(1), &ok);
-        const quint32 sub = readNumber(fields.at(2), &subOk);
-        if (ok && subOk && index != 0 && index <= 0xFFFF && sub <= 0xFF)
-            mDeleteList.append({quint16(index), quint8(sub), false});
+        readNumber(fields.at(2), &subOk);
+        quint8 sub = 0;
+        if (ok && subOk && index != 0 && index <= 0xFFFF && subIndexOf(fields.at(2), quint16(index), &sub))
+            mDeleteList.append({quint16(index), sub, false});
     }
 }
 
@@ -219,12 +242,15 @@ void CsvImporter::handleCopyLine(const QStringList& fields)
         bool okSource = false;
         bool okTarget = false;
         const quint32 index = readNumber(fields.at(1), &okIndex);
-        const quint32 source = readNumber(fields.at(2), &okSource);
-        const quint32 target = readNumber(fields.at(3), &okTarget);
-        if (okIndex && okSource && okTarget && index != 0 && index <= 0xFFFF && source <= 0xFF && target <= 0xFF
+        readNumber(fields.at(2), &okSource);
+        readNumber(fields.at(3), &okTarget);
+        quint8 source = 0;
+        quint8 target = 0;
+        if (okIndex && okSource && okTarget && index != 0 && index <= 0xFFFF
+            && subIndexOf(fields.at(2), quint16(index), &source) && subIndexOf(fields.at(3), quint16(index), &target)
             && source != target) {
-            mCopyList.append({quint16(index), quint8(source), false});
-            mCopyList.append({quint16(index), quint8(target), false});
+            mCopyList.append({quint16(index), source, false});
+            mCopyList.append({quint16(index), target, false});
         }
     }
 }
@@ -266,8 +292,8 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
 
     QString text;
     quint8 sub = 0;
-    if (field("sub", &text))
-        sub = quint8(readNumber(text));
+    if (field("sub", &text) && !subIndexOf(text, index, &sub))
+        return;
     quint16 dataType = 0;
     if (field("datatype", &text))
         dataType = quint16(COHelper::mapDataTypeString(text.toLower().trimmed()));
@@ -380,6 +406,7 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
         }
         data.nvstorage = nvStorage;
         data.writedefaulttoeds = compound ? true : defaultInEds;
+        noteMisfits(index, 0, data.datatype, data.defaultvalue, data.limitineds, data.lowlimit, data.uplimit);
         write(mDatabase->addSubIndex(rowLine, index, 0, data));
         return;
     }
@@ -414,5 +441,6 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
     if (implementation == QLatin1String("virtualobject"))
         data.implementation = 3;
     data.nvstorage = nvStorage;
+    noteMisfits(index, sub, data.datatype, data.defaultvalue, data.limitineds, data.lowlimit, data.uplimit);
     write(mDatabase->addSubIndex(rowLine, index, sub, data));
 }
