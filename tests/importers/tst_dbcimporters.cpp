@@ -1001,7 +1001,9 @@ void TestDbcImporters::j1939Edges()
     QVERIFY(!mDb->existsSPN(2, 61444, 77, Tx));
     const QString log = importer.importLog().join(QLatin1Char('\n'));
     QVERIFY2(log.contains(QLatin1String("Message \"EEC1\" (0x8CF004FE)")), qPrintable(log));
-    QVERIFY2(log.contains(QLatin1String("2 signals multiplexed by a switch not imported")), qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("multiplexed by a switch, not imported (the switch is kept as a plain signal): "
+                                        "Val, Val")),
+             qPrintable(log));
 }
 
 void TestDbcImporters::j1939Blocks()

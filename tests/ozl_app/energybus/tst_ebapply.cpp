@@ -4,6 +4,7 @@
 #include "ebfixture.h"
 #include "energybus/ebtemplateaccess.h"
 #include "generationrun.h"
+#include "shell/programwindow.h"
 #include "textformfixture.h"
 
 #include <QDir>
@@ -346,6 +347,33 @@ private slots:
             QVERIFY2(messages.isEmpty(), qPrintable(name + QLatin1Char('\n') + messages));
         }
         QVERIFY(QFileInfo::exists(dir.filePath("gen_objdict.c")));
+    }
+
+    // In the window of the edition (as `ozl --edition=energybus` builds
+    // it) the page comes first and applies into the window's project.
+    void appliesInTheWindowOfTheEdition()
+    {
+        ProgramWindow program({QStringLiteral("ozl"), QStringLiteral("-hidden")});
+        QCOMPARE(program.window->toolBoxTitles().value(0), QStringLiteral("EnergyBus Device Settings"));
+        auto* page = qobject_cast<EBQuorrel*>(program.window->page(QStringLiteral("EnergyBus Device Settings")));
+        QVERIFY(page);
+        ObjectDataBase& db = program.database;
+        const Items items = parseItems(deviceList({"1 EnergyBus Controller", "2 Battery"})
+                                       + QStringList{"modificationWithoutApply=1"});
+        for (auto it = items.cbegin(); it != items.cend(); ++it)
+            db.setEnergyBusSetting(it.key(), it.value());
+        ObjectDataBase::ChangeSet reload;
+        reload.type = ObjectDataBase::DatabaseReloaded;
+        page->updateData(reload);
+        QCOMPARE(page->form()->trDevices->topLevelItemCount(), 2);
+
+        WizardAnswer answer(Answer::Accept);
+        page->on_btnApply_clicked();
+        QCOMPARE(answer.dialogTitles, QStringList{kWizardTitle});
+        QCOMPARE(answer.texts, QStringList());
+        QCOMPARE(value(db, 0x6000, 1), QStringLiteral("0x01000104"));
+        QCOMPARE(value(db, 0x6000, 2), QStringLiteral("0x01000106"));
+        QCOMPARE(db.getEnergyBusSetting("modificationWithoutApply"), QStringLiteral("0"));
     }
 
 private:
