@@ -4,13 +4,13 @@
 
 #include <fennixseams.h>
 #include <guihelper.h>
+#include <processmemory.h>
 #include <newupdatechecker.h>
 #include <updatechecker.h>
 #include <updateendpoint.h>
 #include <updateservicestub.h>
 
 #include <QDataStream>
-#include <QFile>
 #include <QMessageBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -300,29 +300,6 @@ void TestUpdateChecker::networkError()
     QVERIFY(mBoxes.isEmpty());
 }
 
-namespace {
-
-qint64 statusKb(const QByteArray& key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Starts the peak figure (VmHWM) anew from the present size.
-bool resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
-} // namespace
-
 void TestUpdateChecker::replyIsBounded_data()
 {
     QTest::addColumn<int>("mode");
@@ -349,11 +326,11 @@ void TestUpdateChecker::replyIsBounded()
     newUpdateChecker checker;
     QSignalSpy failures(&checker, &newUpdateChecker::checkFailed);
     QSignalSpy answers(&checker, &newUpdateChecker::versionAvailable);
-    const bool peakKnown = resetPeakMemory();
-    const qint64 idle = statusKb("VmRSS");
+    const bool peakKnown = processmemory::resetPeak();
+    const qint64 idle = processmemory::statusKb("VmRSS");
     checker.checkForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), -1, interactive);
     QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 30000);
-    const qint64 peak = peakKnown ? statusKb("VmHWM") : statusKb("VmRSS");
+    const qint64 peak = processmemory::peakKb(peakKnown);
     const QString reason = QStringLiteral("The reply of the update service is larger than 64 KB.");
     QCOMPARE(failures.first().first().toString(), reason);
     QVERIFY(answers.isEmpty());
