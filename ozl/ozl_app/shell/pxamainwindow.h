@@ -217,6 +217,9 @@ private:
     void returnToLine0();
     // Saves the project (empty path: to its own file); says so when it fails.
     bool saveTo(const QString& path);
+    // In the EnergyBus edition: a configuration changed but not applied is
+    // warned about (saving and generating go on).
+    void warnUnappliedEnergyBus();
     void flushCurrentPage();
     // The page applies a pending change and writes its edits.
     void flushPage(QWidget* page);
