@@ -172,6 +172,9 @@ public slots:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
+    // The Delete key goes to the widget with the focus; the window's Delete
+    // takes it only from the tree of the current page (focusInEditTree).
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -187,6 +190,9 @@ private:
     // The tool box shows the pages the registry places on the line.
     bool toolBoxShowsPagesOf(quint8 line) const;
     void editAction(int code);
+    // The focus is in the tree of the current page that its Edit actions
+    // act on (EditTreeRole).
+    bool focusInEditTree() const;
     // The edit actions follow the current page: enabled on a BaseMainForm.
     void updateEditActions();
     // Disables the actions whose features are not part of this build, with
