@@ -22,6 +22,10 @@ bool SettingStore::write(const QString& item, const QString& value) const
     if (!mDatabase)
         return false;
     if (isPerLineGeneralSetting(item)) {
+        // A comma list, as the cells' tooltips offer it ("2,0,1"), holds
+        // the elements of all lines.
+        if (value.contains(QLatin1Char(',')))
+            return mDatabase->getGeneralSetting(item) == value || mDatabase->setGeneralSetting(item, value);
         // A line that already reads the value (also through the last
         // element) leaves the list as it is.
         if (mDatabase->existsGeneralSetting(item) && mDatabase->getGeneralSettingForLine(item, mLine) == value)

@@ -20,7 +20,7 @@ public:
     QString read(const QString& item) const;
     bool exists(const QString& item) const;
     // Writes nothing when the value is unchanged. A per-line value with a
-    // comma is refused by the database (false).
+    // comma is the list of every line's element and replaces the item.
     bool write(const QString& item, const QString& value) const;
 
     // Readings of a stored text.

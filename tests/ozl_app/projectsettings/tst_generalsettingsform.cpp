@@ -163,18 +163,49 @@ private slots:
         page->saveData();
         QCOMPARE(db.getGeneralSetting(QStringLiteral("receivebuffersize")), QStringLiteral("8,12,20"));
 
-        // A comma cannot be typed into a per-line cell, and is refused when set.
-        QTableWidget* table = page->tblCommonLine;
-        QAbstractItemDelegate* delegate = table->itemDelegateForRow(0);
-        QVERIFY(delegate);
-        std::unique_ptr<QWidget> editor(delegate->createEditor(table->viewport(), {}, table->model()->index(0, 1)));
-        QTest::keyClicks(editor.get(), QStringLiteral("2,0,1"));
-        QCOMPARE(qobject_cast<QLineEdit*>(editor.get())->text(), QStringLiteral("201"));
-        QCOMPARE(table->itemDelegateForRow(1), delegate);
-        QVERIFY(!page->tblCommon->itemDelegateForRow(0));
-        setCell(page->tblCommonLine, 0, QStringLiteral("2,0"));
+    }
+
+    // A comma list typed into a per-line cell, as its tooltip offers it,
+    // gives the elements of the lines in order, whichever line is shown.
+    void aCommaListInAPerLineCellSetsEveryLine_data()
+    {
+        QTest::addColumn<int>("shownLine");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("line 0") << 0 << "2,0,1" << "2,0,1" << QStringList{"2", "0", "1"};
+        QTest::newRow("line 2") << 2 << "2,0,1" << "2,0,1" << QStringList{"2", "0", "1"};
+        QTest::newRow("shorter than the lines") << 1 << "3,4" << "3,4" << QStringList{"3", "4", "4"};
+        QTest::newRow("one element") << 1 << "6" << "8,6,20" << QStringList{"8", "6", "20"};
+    }
+    void aCommaListInAPerLineCellSetsEveryLine()
+    {
+        QFETCH(int, shownLine);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, lines);
+        ObjectDataBase db;
+        build(db, 3);
+        db.setGeneralSetting(QStringLiteral("isotp_supported"), QStringLiteral("1"));
+        db.setGeneralSetting(QStringLiteral("isotp_client_con"), QStringLiteral("8,12,20"));
+        auto page = openPage<GeneralSettingsForm3>(db);
+        page->lineHandle(quint8(shownLine));
+        QTableWidget* table = page->tblISOTPLine;
+        QVERIFY(table->item(0, 0)->toolTip().contains(QStringLiteral("2,0,1")));
+        // Typed into the cell's own editor.
+        std::unique_ptr<QWidget> editor(
+            table->itemDelegateForIndex(table->model()->index(0, 0))->createEditor(table->viewport(), {}, table->model()->index(0, 0)));
+        auto* edit = qobject_cast<QLineEdit*>(editor.get());
+        QVERIFY(edit);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        table->itemDelegateForIndex(table->model()->index(0, 0))->setModelData(edit, table->model(), table->model()->index(0, 0));
         page->saveData();
-        QCOMPARE(db.getGeneralSetting(QStringLiteral("receivebuffersize")), QStringLiteral("8,12,20"));
+        QCOMPARE(db.getGeneralSetting(QStringLiteral("isotp_client_con")), stored);
+        for (int line = 0; line < lines.size(); ++line)
+            QCOMPARE(db.getGeneralSettingForLine(QStringLiteral("isotp_client_con"), quint8(line)), lines.at(line));
+        flush(page.get());
+        QCOMPARE(cell(page->tblISOTPLine, 0), lines.at(shownLine));
     }
 
     void removedLineShowsLineZero()
