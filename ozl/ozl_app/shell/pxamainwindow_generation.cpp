@@ -30,6 +30,9 @@ void PxaMainWindow::on_actionGenerate_Output_triggered()
         QApplication::restoreOverrideCursor();
         return;
     }
+    // What the console program's open marks: the code is made for the V4
+    // stack with the new initialisation structures.
+    ProjectOptions::writeV4Stack(mDatabase);
     warnUnappliedEnergyBus();
 
     emit sigInstrumentFunctions(true);

@@ -198,7 +198,7 @@ void PxaMainWindow::newProject()
         type = edition.lineType;
     showProtocolOfLine0(type, true);
     LineTypeInfo::setLineType(mDatabase, 0, type);
-    ProjectOptions::writeNewInitStructure(mDatabase);
+    ProjectOptions::writeNewProjectSettings(mDatabase);
     updateToolBoxPages(0, true);
     unsetCursor();
     finishOpenProcedure();
@@ -282,7 +282,6 @@ void PxaMainWindow::openProject(QString path)
     const bool rawCanCombined = isRawCan(type) && (isCANopen(type) || isJ1939(type));
     if (LineTypeInfo::isKnown(type) && !rawCanCombined)
         showProtocolOfLine0(type, false);
-    ProjectOptions::writeNewInitStructure(mDatabase);
     updateLinesComboBox();
     updateToolBoxPages(0, true);
     finishOpenProcedure();
