@@ -334,6 +334,7 @@ void TestJ1939Importers::textImport()
     QCOMPARE(int(spn.datatype), 102);
     QVERIFY(mDb->getSPNData(255, 65000, Tx, 10000, spn));
     QCOMPARE(spn.varname, QStringLiteral("dummy1"));
+    QCOMPARE(importrunner::staleCounts(*mDb), QStringList{});
 }
 
 void TestJ1939Importers::textReimportCountsOn()
@@ -392,6 +393,7 @@ void TestJ1939Importers::xlsxImport()
     ObjectDataBase::SPN spn;
     QVERIFY(mDb->getSPNData(255, 61444, Tx, 190, spn));
     QCOMPARE(spn.varname, QStringLiteral("enginespeed"));
+    QCOMPARE(importrunner::staleCounts(*mDb), QStringList{});
 }
 
 void TestJ1939Importers::partsPastTheMessage_data()
@@ -620,6 +622,7 @@ void TestJ1939Importers::pgnXmlImport()
         QCOMPARE(spn.varname, QLatin1String(e.varname));
         QCOMPARE(int(spn.bitsize), int(COHelper::getDataLengthBits(quint16(e.datatype))));
     }
+    QCOMPARE(importrunner::staleCounts(*mDb), QStringList{});
 }
 
 void TestJ1939Importers::brokenInputs_data()

@@ -330,6 +330,9 @@ void J1939Importer::doImport()
             errors << pgnsTooLargeText(mFile, tooLarge);
         else if (!records)
             errors << tr("%1 holds no record of the J1939 digital annex (\"J1939DA\").").arg(mFile);
+        // Each group counts the SPN rows it has now.
+        if (errors.isEmpty() && !mWriteFailed)
+            mDatabase->updatePGNMappingCounts();
         finishTransaction(transaction, errors, mWriteFailed, writeError());
     }
     qDebug() << "Import completeted";

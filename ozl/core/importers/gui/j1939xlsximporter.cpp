@@ -164,6 +164,9 @@ void J1939XLSXImporter::doImport()
                 createSPN(pgn, r);
             }
             removeEmptyGroup(mCurrentGroup, false);
+            // Each group counts the SPN rows it has now.
+            if (tooLarge.isEmpty() && !mWriteFailed)
+                mDatabase->updatePGNMappingCounts();
             finishTransaction(transaction, tooLarge.isEmpty() ? QStringList() : QStringList{pgnsTooLargeText(mFile, tooLarge)},
                               mWriteFailed, writeError());
         }
