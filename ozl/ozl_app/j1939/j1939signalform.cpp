@@ -379,6 +379,8 @@ void J1939SignalForm::on_cbSDM_checkStateChanged(Qt::CheckState checkState)
 {
     const bool receive = mShownDirection == ObjectDataBase::DirectionReceive;
     if (checkState == Qt::Checked) {
+        // The length of the rows as they stand, not as they were loaded.
+        updateStatistics();
         if (mPGNBytes >= 9) {
             warn(tr("Maximum size (8 bytes) exceeded."), tr("This PG is too long and cannot be sent/received as SDM."));
             ui->cbSDM->setChecked(false);
