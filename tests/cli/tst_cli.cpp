@@ -193,6 +193,7 @@ private slots:
     void importedEdsPassesTheCheck();
     void garbledEdsLeavesSavedProject();
     void importCsvAndDocText();
+    void importPrintsItsNotes();
     void mergeProject_data();
     void mergeProject();
     void failedMergeLeavesNoHalfMerge();
@@ -852,6 +853,25 @@ void TestCli::importCsvAndDocText()
     QVERIFY(saved.existsPGN(0, 65265, 0x77));
     QCOMPARE(saved.getSPNs(0, 65265, 0x77), QList<quint32>{84});
     QVERIFY(QFile::exists(mProject + QStringLiteral(".bak")));
+}
+
+// What an import noted of its file comes right after the import, under a
+// line naming the file; an import without notes prints none.
+void TestCli::importPrintsItsNotes()
+{
+    const QString misfit = writeFile(QStringLiteral("misfit.csv"), "index;sub;edsname;datatype;access;value\n"
+                                                                   "0x2000;0;Speed;UNSIGNED8;rw;300\n");
+    const QString fitting = writeFile(QStringLiteral("fitting.csv"), "index;sub;edsname;datatype;access;value\n"
+                                                                     "0x2001;0;Load;UNSIGNED8;rw;30\n");
+    const Result result = runCli({"-project", mProject, "-import", misfit, "-import", fitting}, mDir->path());
+    QVERIFY2(result.code >= 0 && result.code != 5, qPrintable(result.out));
+    const QStringList lines = result.out.split(QLatin1Char('\n'));
+    const qsizetype head = lines.indexOf(QStringLiteral("Not kept or changed by the import of %1:").arg(misfit));
+    QVERIFY2(head >= 0, qPrintable(result.out));
+    QCOMPARE(lines.value(head + 1),
+             QStringLiteral("Object 0x2000-0x00: The default value '300' does not fit the data type UNSIGNED8 (0 to 255)."));
+    QVERIFY2(!result.out.contains(QStringLiteral("import of %1").arg(fitting)), qPrintable(result.out));
+    QVERIFY(head < lines.indexOf(QStringLiteral("Check of model consistency started")));
 }
 
 void TestCli::mergeProject_data()

@@ -176,6 +176,9 @@ public slots:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
+    // The Delete key goes to the widget with the focus; the window's Delete
+    // takes it only from the tree of the current page (focusInEditTree).
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -191,6 +194,9 @@ private:
     // The tool box shows the pages the registry places on the line.
     bool toolBoxShowsPagesOf(quint8 line) const;
     void editAction(int code);
+    // The focus is in the tree of the current page that its Edit actions
+    // act on (EditTreeRole).
+    bool focusInEditTree() const;
     // The edit actions follow the current page: enabled on a BaseMainForm.
     void updateEditActions();
     // Disables the actions whose features are not part of this build, with
@@ -221,6 +227,9 @@ private:
     void returnToLine0();
     // Saves the project (empty path: to its own file); says so when it fails.
     bool saveTo(const QString& path);
+    // In the EnergyBus edition: a configuration changed but not applied is
+    // warned about (saving and generating go on).
+    void warnUnappliedEnergyBus();
     void flushCurrentPage();
     // The page applies a pending change and writes its edits.
     void flushPage(QWidget* page);
