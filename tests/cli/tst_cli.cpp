@@ -626,23 +626,14 @@ void TestCli::importedEdsPassesTheCheck_data()
                        "settings or PDO mapping."}
         << 1;
     // One object of each data type, writable strings (application
-    // variables) among them, and the types whose values the object
-    // dictionary has no storage for.
-    QStringList noStorage;
-    for (const auto& [index, type] : QList<QPair<QString, QString>>{{"200b", "UNICODE_STRING"}, {"2011", "REAL64"},
-                                                                   {"2012", "INTEGER40"}, {"2013", "INTEGER48"},
-                                                                   {"2014", "INTEGER56"}, {"2015", "INTEGER64"},
-                                                                   {"201a", "UNSIGNED56"}})
-        noStorage << QStringLiteral("Error: Object 0x%1-0x00: The data type %2 cannot be stored in the object "
-                                    "dictionary.")
-                         .arg(index, type);
+    // variables) among them; the types whose values the object dictionary
+    // has no storage for are imported as virtual objects.
     QTest::newRow("type_catalogue.eds")
-        << TestFixtures::own(QStringLiteral("eds/irregular/type_catalogue.eds")) << QStringList{noHeartbeat} + noStorage
-        << 0;
+        << TestFixtures::own(QStringLiteral("eds/irregular/type_catalogue.eds")) << QStringList{noHeartbeat} << 0;
     // A file of data types only: no communication objects.
     QTest::newRow("datatypes.eds")
         << shared + "datatypes.eds"
-        << noStorage + QStringList{"Error: Object 0x1000 (Device Type) does not exist, but it is mandatory according to CANopen "
+        << QStringList{"Error: Object 0x1000 (Device Type) does not exist, but it is mandatory according to CANopen "
                        "specification.",
                        "Error: Object 0x1001 (Error Register) does not exist, but it is mandatory according to CANopen "
                        "specification.",
@@ -657,8 +648,6 @@ void TestCli::importedEdsPassesTheCheck_data()
                                                "Error: Object 0x1003: This object can only be used, if object 0x1014 "
                                                "exists as well.",
                                                "Error: Object 0x2020-0x00: Unknown or unsupported datatype.",
-                                               "Error: Object 0x3040-0x00: The data type INTEGER64 cannot be stored "
-                                               "in the object dictionary.",
                                                "Error: Object 0x2020-0x00: The defaultvalue is not in the range of the "
                                                "limits.",
                                                "Error: Object 0x3003: This array does not contain any sub-indices"}

@@ -198,7 +198,7 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
                         .arg(indexText, subText));
     else if (data.implementation != 3 && !ObjDictStorage::hasStorage(data.datatype))
         reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The data type %3 cannot be stored in the object "
-                       "dictionary.")
+                       "dictionary. Use the implementation type 'Virtual Object' instead (gen_vobjdict.c serves it).")
                         .arg(indexText, subText, COHelper::index2DataTypeString(data.datatype)));
 
     if (data.limitineds) {

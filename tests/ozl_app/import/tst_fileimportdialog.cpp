@@ -70,10 +70,11 @@ QListWidgetItem* itemOf(const QListWidget* list, quint16 index)
 }
 
 // The files with data types the stack cannot store (catalogues of every type).
+// The files whose objects the object dictionary can describe: sample.eds
+// has an object of a data type CiA 301 does not know.
 bool storable(const QString& path)
 {
-    static const QStringList catalogues = {"type_catalogue.eds", "datatypes.eds", "sample.eds"};
-    return !catalogues.contains(QFileInfo(path).fileName());
+    return QFileInfo(path).fileName() != QLatin1String("sample.eds");
 }
 
 ObjectDataBase::SUBINDEX_DATA_T subOf(ObjectDataBase& db, quint16 index, quint8 sub)
@@ -468,6 +469,10 @@ private slots:
         QTest::newRow("application: named record entry") << 1 << 0x2400 << 2 << 2 << "build_date";
         QTest::newRow("kept: named number") << 2 << 0x2002 << 0 << 2 << "g_counter";
         QTest::newRow("kept: number") << 2 << 0x2400 << 1 << 0 << "";
+        // A type the tables have no place for is a virtual object.
+        QTest::newRow("managed: REAL64") << 0 << 0x2004 << 0 << 3 << "";
+        QTest::newRow("application: REAL64") << 1 << 0x2004 << 0 << 3 << "";
+        QTest::newRow("application: name with brackets") << 1 << 0x2005 << 0 << 2 << "sensor_sampling_rate_hz";
     }
     void implementationRules()
     {
@@ -631,6 +636,11 @@ private slots:
         QTest::newRow("blanks and dash") << "Digital Input  8-Bit" << "digital_input_8bit";
         QTest::newRow("outer blanks") << "  Serial-Number " << "serialnumber";
         QTest::newRow("tab") << "Analog\tInput" << "analog_input";
+        QTest::newRow("brackets") << "Sensor Sampling Rate (Hz)" << "sensor_sampling_rate_hz";
+        QTest::newRow("percent") << "Valve 1 % open" << "valve_1_open";
+        QTest::newRow("leading digit") << "1st Value" << "v_1st_value";
+        QTest::newRow("C library function") << "ABS" << "abs_";
+        QTest::newRow("C library function among words") << "ABS fault info" << "abs_fault_info";
     }
     void variableNameForm()
     {
@@ -723,8 +733,8 @@ private slots:
         QTemporaryDir out;
         const QString error = ObjDictFixture::runGenerator(db, out.path(), false);
         if (!storable) {
-            // Data types the stack has no storage for: the generator names them.
-            QVERIFY2(error.contains(QLatin1String("the object dictionary has no storage")), qPrintable(error));
+            // An unknown data type: the generator names it.
+            QVERIFY2(error.contains(QLatin1String("the object dictionary cannot describe it")), qPrintable(error));
             return;
         }
         QVERIFY2(error.isEmpty(), qPrintable(error));
