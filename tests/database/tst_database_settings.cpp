@@ -437,12 +437,20 @@ void TestDatabaseSettings::deleteNodeSettings_data()
     QTest::addColumn<QString>("expected");
     const quint8 one = 1;
     const quint8 zero = 0;
+    const quint8 two = 2;
+    // Lines 0, 1 and 2; each line kept reads the element of its id as before.
     QTest::newRow("known per-line item") << one << QStringLiteral("nmtmaster") << QStringLiteral("1,0,1")
-                                         << QStringLiteral("1,1");
+                                         << QStringLiteral("1,0,1");
     QTest::newRow("other per-line value") << one << QStringLiteral("usdo_server_cnt") << QStringLiteral("4, ,6")
-                                          << QStringLiteral("4,6");
+                                          << QStringLiteral("4, ,6");
     QTest::newRow("per-line look") << one << QStringLiteral("custom_key") << QStringLiteral("a,b,c")
-                                   << QStringLiteral("a,c");
+                                   << QStringLiteral("a,b,c");
+    QTest::newRow("last line, known per-line item") << two << QStringLiteral("ecuinstance") << QStringLiteral("4,5,6")
+                                                    << QStringLiteral("4,5");
+    QTest::newRow("last line, per-line look") << two << QStringLiteral("custom_key") << QStringLiteral("a,b,c")
+                                              << QStringLiteral("a,b");
+    QTest::newRow("last line, shorter list") << two << QStringLiteral("nmtmaster") << QStringLiteral("1,0")
+                                             << QStringLiteral("1,0");
     QTest::newRow("single element") << one << QStringLiteral("single") << QStringLiteral("7") << QStringLiteral("7");
     QTest::newRow("free text with line feed") << one << QStringLiteral("user_defines")
                                               << QStringLiteral("#define A(x, y) x\n#define B 1")
@@ -459,7 +467,7 @@ void TestDatabaseSettings::deleteNodeSettings_data()
     QTest::newRow("line 0, per-line item of one element") << zero << QStringLiteral("co_node_id")
                                                           << QStringLiteral("5") << QStringLiteral("5");
     QTest::newRow("line 0, per-line list") << zero << QStringLiteral("nmtmaster") << QStringLiteral("1,0,1")
-                                           << QStringLiteral("0,1");
+                                           << QStringLiteral("1,0,1");
 }
 
 void TestDatabaseSettings::deleteNodeSettings()
@@ -487,7 +495,8 @@ void TestDatabaseSettings::deleteNodeSettings()
     QCOMPARE(db.getJ1939Setting(item), expected);
     QVERIFY(!db.existsGeneralSetting(lineType));
     QVERIFY(!db.getJ1939SettingItems().contains(lineType));
-    QCOMPARE(db.getGeneralSetting(QStringLiteral("line2type")), QStringLiteral("2"));
+    if (line != 2)
+        QCOMPARE(db.getGeneralSetting(QStringLiteral("line2type")), QStringLiteral("2"));
     QCOMPARE(db.getGeneralSetting(QStringLiteral("line12type")), QStringLiteral("2"));
     QList<quint8> kept{0, 1, 2};
     kept.removeOne(line);

@@ -180,6 +180,8 @@ private slots:
     void groupsInParts_data();
     void groupsInParts();
     void rawEdges();
+    void repeatedSignalNames_data();
+    void repeatedSignalNames();
 
     void j1939RoundTrip();
     void rawRoundTrip();
@@ -1193,6 +1195,56 @@ void TestDbcImporters::rawEdges()
     QCOMPARE(int(e.bitsize), 268);
     QVERIFY(mDb->getDataElementData(255, 291, Tx, 4, e));
     QCOMPARE(int(e.bitpos), 300);
+}
+
+void TestDbcImporters::repeatedSignalNames_data()
+{
+    QTest::addColumn<bool>("j1939");
+    QTest::newRow("J1939") << true;
+    QTest::newRow("raw CAN") << false;
+}
+
+// Signals of one message with the same name are all kept, the later ones
+// under a name of their own that the log gives; the statements that name
+// the signal belong to the first.
+void TestDbcImporters::repeatedSignalNames()
+{
+    QFETCH(bool, j1939);
+    const QString path = own("duplicate_names.dbc");
+    std::unique_ptr<BaseDataImporter> importer;
+    if (j1939)
+        importer = std::make_unique<DBCImporter>();
+    else
+        importer = std::make_unique<RawCanDBCImporter>();
+    QVERIFY(run(*importer, mDb.get(), path, 1).succeeded);
+
+    // name, bit position, variable name, description
+    QStringList kept;
+    if (j1939) {
+        for (const quint32 number : mDb->getSPNs(1, 0xFEF1, Tx)) {
+            ObjectDataBase::SPN spn;
+            QVERIFY(mDb->getSPNData(1, 0xFEF1, Tx, number, spn));
+            kept << QStringLiteral("%1 %2 %3 %4").arg(spn.name).arg(spn.bitposition).arg(spn.varname, spn.desc);
+        }
+    } else {
+        const quint32 id = 0x38FEF1FE;
+        for (const quint32 number : mDb->getDataElements(255, id, Tx)) {
+            ObjectDataBase::DataElement element;
+            QVERIFY(mDb->getDataElementData(255, id, Tx, number, element));
+            kept << QStringLiteral("%1 %2 %3 %4").arg(element.name).arg(element.bitpos).arg(element.varname, element.desc);
+        }
+    }
+    const QString filler = j1939 ? QStringLiteral("Dummy 2  Dummy Entry") : QStringLiteral("padding 2 dummy6 ");
+    QStringList expected = {QStringLiteral("Brake 0 b "), filler, QStringLiteral("WheelSpeed 8 ws Front axle"),
+                            QStringLiteral("WheelSpeed_2 24 ws2 "), QStringLiteral("WheelSpeed_3 40 ws3 ")};
+    if (!j1939)
+        expected << QStringLiteral("padding 48 dummy16 ");
+    QCOMPARE(kept, expected);
+    QCOMPARE(importer->importLog(),
+             QStringList{QStringLiteral("Message \"CCVS\" (0x98FEF1FE): signal \"WheelSpeed\" of line 11 repeats the "
+                                        "name of an earlier signal; imported as \"WheelSpeed_2\"; signal \"WheelSpeed\" "
+                                        "of line 12 repeats the name of an earlier signal; imported as "
+                                        "\"WheelSpeed_3\".")});
 }
 
 void TestDbcImporters::j1939RoundTrip()

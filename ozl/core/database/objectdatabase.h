@@ -390,6 +390,9 @@ public:
     bool setMiscSetting(QString item, QString value);
 
     void removeLineDescriptionSettings(quint8 line);
+    // The line's type goes; every other line keeps the element of its id in
+    // each per-line list, which loses only the elements past the highest
+    // line kept.
     void removeLineGeneralSettings(quint8 line);
     void removeLineJ1939Settings(quint8 line);
 

@@ -394,8 +394,14 @@ void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
         table == kGeneral ? PerLineSettings::Table::General : PerLineSettings::Table::J1939;
 
     int lineCount = line + 1;
-    for (quint8 node : getNodes())
+    // Every line reads the element of its own id: the lines kept keep
+    // theirs, and only the elements past the highest of them go.
+    int highestKept = -1;
+    for (quint8 node : getNodes()) {
         lineCount = qMax(lineCount, node + 1);
+        if (node != line)
+            highestKept = qMax(highestKept, int(node));
+    }
 
     const QString lineType = QString::fromLatin1(SettingKeys::lineType).arg(line);
     QSqlQuery query = newQuery();
@@ -421,9 +427,9 @@ void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
         QStringList elements = row.second.split(QLatin1Char(','));
         // One element serves every line (lines past a list read its last
         // element): removing it would empty the setting of the lines kept.
-        if (elements.size() <= line || elements.size() == 1)
+        if (elements.size() <= line || elements.size() == 1 || highestKept < 0 || line < highestKept)
             continue;
-        elements.removeAt(line);
+        elements = elements.mid(0, highestKept + 1);
         queryExec(query, QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table),
                   {elements.join(QLatin1Char(',')), item});
     }

@@ -57,7 +57,18 @@ void FileImportDialog::on_btnImport_clicked()
     QList<quint16> selected;
     for (const QListWidgetItem* item : ui->lbObjects->selectedItems())
         selected << quint16(item->data(Qt::UserRole).toUInt());
-    const quint32 offset = ui->edtOffset->text().toUInt(nullptr, 0);
+    // An offset that is no index step is refused, never read as 0: the
+    // objects would land on (and replace) the project's own.
+    const QString offsetText = ui->edtOffset->text().trimmed();
+    bool offsetOk = offsetText.isEmpty();
+    const qulonglong offset = offsetOk ? 0 : offsetText.toULongLong(&offsetOk, 0);
+    if (!offsetOk || offset > 0xFFFF) {
+        ui->lblObjCount->setText(tr("Nothing imported: the import index offset \"%1\" is not a number from 0 to "
+                                    "0xFFFF.")
+                                     .arg(ui->edtOffset->text()));
+        ui->btnImport->setEnabled(true);
+        return;
+    }
     const int highestSub = ui->spMaxSub->value();
     const int choice = ui->cbImplementation->currentIndex();
     const bool keepTypes =
@@ -72,7 +83,7 @@ void FileImportDialog::on_btnImport_clicked()
     QList<quint16> failed;
     for (const quint16 index : qAsConst(selected)) {
         // A target beyond the last index is refused, not wrapped round.
-        const quint32 wide = quint32(index) + offset;
+        const qulonglong wide = index + offset;
         if (wide > 0xFFFF) {
             outOfRange << index;
             continue;

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,6 +50,10 @@ SearchReplaceDialog::SearchReplaceDialog(QWidget* parent) : QDialog(parent)
 
     connect(btnPreview, &QPushButton::clicked, this, &SearchReplaceDialog::on_btnPreview_clicked);
     connect(btnReplace, &QPushButton::clicked, this, &SearchReplaceDialog::on_btnReplace_clicked);
+    connect(btnStop, &QPushButton::clicked, this, [this] {
+        if (mStop)
+            mStop->store(true);
+    });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(cbLine, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &SearchReplaceDialog::on_cbLine_currentIndexChanged);
@@ -128,10 +134,12 @@ void SearchReplaceDialog::buildForm()
     buttons->addStretch();
     btnPreview = named(new QPushButton(tr("Preview"), this), "btnPreview");
     btnReplace = named(new QPushButton(tr("Replace"), this), "btnReplace");
+    btnStop = named(new QPushButton(tr("Stop"), this), "btnStop");
     btnClose = named(new QPushButton(tr("Close"), this), "btnClose");
     btnReplace->setEnabled(false);
+    btnStop->setEnabled(false);
     btnPreview->setDefault(true);
-    for (QPushButton* button : {btnPreview, btnReplace, btnClose})
+    for (QPushButton* button : {btnPreview, btnReplace, btnStop, btnClose})
         buttons->addWidget(button);
     layout->addLayout(buttons);
 }
@@ -226,7 +234,13 @@ void SearchReplaceDialog::executeSearch(bool apply)
     const quint8 line = quint8(cbLine->currentData().toUInt());
     const TextReplacer::RangeTexts ranges{leIndexFrom->text(), leIndexTo->text(), lePgnFrom->text(),
                                           lePgnTo->text(),     leCanIdFrom->text(), leCanIdTo->text()};
-    replacer.run(mDatabase, line, selectedLineType(), ranges);
+    replacer.collect(mDatabase, line, selectedLineType(), ranges);
+    if (!matchAside(replacer)) {
+        txtOutput->setPlainText(tr("Search stopped - nothing has been changed."));
+        btnReplace->setEnabled(false);
+        return;
+    }
+    replacer.finish();
     QStringList output = replacer.output();
     if (!replacer.hasRangeError()) {
         output << QString();
@@ -241,4 +255,44 @@ void SearchReplaceDialog::executeSearch(bool apply)
         }
     }
     txtOutput->setPlainText(output.join(QLatin1Char('\n')));
+}
+
+bool SearchReplaceDialog::matchAside(TextReplacer& replacer)
+{
+    std::atomic_bool stop{false};
+    mStop = &stop;
+    // The inputs stay as the search took them, so that Replace follows a
+    // preview of exactly what the form shows.
+    QList<QWidget*> inputs;
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (widget != btnStop && widget != btnClose && widget != txtOutput && widget->isEnabled()
+            && (qobject_cast<QLineEdit*>(widget) || qobject_cast<QCheckBox*>(widget)
+                || qobject_cast<QComboBox*>(widget) || qobject_cast<QPushButton*>(widget))) {
+            inputs.append(widget);
+            widget->setEnabled(false);
+        }
+    }
+    btnStop->setEnabled(true);
+    txtOutput->setPlainText(tr("Searching..."));
+
+    QEventLoop loop;
+    QThread* worker = QThread::create([&replacer, &stop] { replacer.match(&stop); });
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec(QEventLoop::AllEvents);
+    worker->wait();
+    delete worker;
+
+    btnStop->setEnabled(false);
+    for (QWidget* input : qAsConst(inputs))
+        input->setEnabled(true);
+    mStop = nullptr;
+    return !stop.load();
+}
+
+void SearchReplaceDialog::reject()
+{
+    if (mStop)
+        mStop->store(true);
+    QDialog::reject();
 }

@@ -28,8 +28,16 @@ bool TextReplacer::setOptions(const Options& options)
     }
     mPattern = QRegularExpression(pattern, options.matchCase ? QRegularExpression::NoPatternOption
                                                              : QRegularExpression::CaseInsensitiveOption);
-    mError = mPattern.isValid() ? QString() : mPattern.errorString();
-    return mPattern.isValid();
+    if (!mPattern.isValid()) {
+        mError = mPattern.errorString();
+        return false;
+    }
+    if (mPattern.match(QString()).hasMatch()) {
+        mError = tr("the pattern matches an empty text");
+        return false;
+    }
+    mError.clear();
+    return true;
 }
 
 bool TextReplacer::replaceInText(QString& text) const
@@ -57,20 +65,28 @@ bool TextReplacer::replaceInText(QString& text) const
     return true;
 }
 
-bool TextReplacer::parseRange(const QString& fromText, const QString& toText, quint32 defaultTo, quint32& from,
+bool TextReplacer::parseRange(const QString& fromText, const QString& toText, quint32 last, quint32& from,
                               quint32& to, QString* error)
 {
     from = 0;
-    to = defaultTo;
-    const auto read = [error](const QString& text, quint32& value) {
+    to = last;
+    const auto read = [error, last](const QString& text, quint32& value) {
         const QString trimmed = text.trimmed();
         if (trimmed.isEmpty())
             return true;
         bool ok = false;
-        value = trimmed.toUInt(&ok, 0);
-        if (!ok)
+        const qulonglong number = trimmed.toULongLong(&ok, 0);
+        if (!ok) {
             *error = tr("Invalid range value '%1'").arg(text);
-        return ok;
+            return false;
+        }
+        // Never cut to fewer bits: that would search another range.
+        if (number > last) {
+            *error = tr("Invalid range value '%1': the range ends at 0x%2").arg(text, QString::number(last, 16));
+            return false;
+        }
+        value = quint32(number);
+        return true;
     };
     if (!read(fromText, from) || !read(toText, to))
         return false;
@@ -87,9 +103,27 @@ bool TextReplacer::range(const QString& fromText, const QString& toText, quint32
     QString error;
     if (parseRange(fromText, toText, defaultTo, from, to, &error))
         return true;
-    mOutput << error;
+    Entry message;
+    message.text = error;
+    mEntries << message;
     mRangeError = true;
     return false;
+}
+
+template <typename Record, typename Add>
+void TextReplacer::addRecord(const QString& label, const Record& record, QString Record::*description, Add add)
+{
+    Entry entry;
+    entry.label = label;
+    entry.name = record.name;
+    entry.description = record.*description;
+    entry.write = [record, description, add](ObjectDataBase& target, const QString& name, const QString& text) {
+        Record changed = record;
+        changed.name = name;
+        changed.*description = text;
+        return add(target, changed);
+    };
+    mEntries << entry;
 }
 
 void TextReplacer::logMatch(const QString& label, const QString& field, const QString& oldText,
@@ -100,28 +134,9 @@ void TextReplacer::logMatch(const QString& label, const QString& field, const QS
     ++mChangedFields;
 }
 
-bool TextReplacer::check(const QString& label, QString& name, QString& description)
+void TextReplacer::collect(ObjectDataBase* database, quint8 line, LineType type, const RangeTexts& ranges)
 {
-    bool changed = false;
-    if (mOptions.names) {
-        const QString old = name;
-        if (replaceInText(name)) {
-            logMatch(label, tr("name"), old, name);
-            changed = true;
-        }
-    }
-    if (mOptions.descriptions) {
-        const QString old = description;
-        if (replaceInText(description)) {
-            logMatch(label, tr("description"), old, description);
-            changed = true;
-        }
-    }
-    return changed;
-}
-
-void TextReplacer::run(ObjectDataBase* database, quint8 line, LineType type, const RangeTexts& ranges)
-{
+    mEntries.clear();
     mOutput.clear();
     mWrites.clear();
     mChangedFields = 0;
@@ -139,28 +154,74 @@ void TextReplacer::run(ObjectDataBase* database, quint8 line, LineType type, con
     database->detachSnapshot();
 }
 
+bool TextReplacer::match(const std::atomic_bool* stop)
+{
+    for (Entry& entry : mEntries) {
+        if (stop && stop->load())
+            return false;
+        if (entry.label.isEmpty())
+            continue;
+        entry.newName = entry.name;
+        entry.newDescription = entry.description;
+        entry.nameChanged = mOptions.names && replaceInText(entry.newName);
+        entry.descriptionChanged = mOptions.descriptions && replaceInText(entry.newDescription);
+    }
+    return true;
+}
+
+void TextReplacer::finish()
+{
+    mOutput.clear();
+    mWrites.clear();
+    mChangedFields = 0;
+    for (const Entry& entry : qAsConst(mEntries)) {
+        if (entry.label.isEmpty()) {
+            mOutput << entry.text;
+            continue;
+        }
+        if (entry.nameChanged)
+            logMatch(entry.label, tr("name"), entry.name, entry.newName);
+        if (entry.descriptionChanged)
+            logMatch(entry.label, tr("description"), entry.description, entry.newDescription);
+        if (entry.nameChanged || entry.descriptionChanged) {
+            mWrites << [write = entry.write, name = entry.newName, description = entry.newDescription](
+                           ObjectDataBase& target) { return write(target, name, description); };
+        }
+    }
+    mEntries.clear();
+}
+
+void TextReplacer::run(ObjectDataBase* database, quint8 line, LineType type, const RangeTexts& ranges)
+{
+    collect(database, line, type, ranges);
+    match();
+    finish();
+}
+
 void TextReplacer::searchObjects(ObjectDataBase& db, quint8 line, const RangeTexts& ranges)
 {
     quint32 from = 0;
     quint32 to = 0;
     if (!range(ranges.indexFrom, ranges.indexTo, kReplacerLastIndex, from, to))
         return;
-    // Bounds above 0xFFFF keep their low 16 bits.
     for (const quint16 index : db.getIndices(line, quint16(from), quint16(to))) {
         const QString label = QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0'));
         ObjectDataBase::INDEX_DATA_T object;
-        if (db.getIndexData(line, index, object) && check(label, object.name, object.description)) {
-            mWrites << [line, index, object](ObjectDataBase& target) { return target.addIndex(line, index, object); };
+        if (db.getIndexData(line, index, object)) {
+            addRecord(label, object, &ObjectDataBase::INDEX_DATA_T::description,
+                      [line, index](ObjectDataBase& target, const ObjectDataBase::INDEX_DATA_T& changed) {
+                          return target.addIndex(line, index, changed);
+                      });
         }
         for (const quint8 sub : db.getSubIndices(line, index, 0)) {
             ObjectDataBase::SUBINDEX_DATA_T entry;
             if (!db.getSubIndexData(line, index, sub, entry))
                 continue;
-            if (check(label + QStringLiteral(":%1").arg(sub, 2, 16, QLatin1Char('0')), entry.name, entry.description)) {
-                mWrites << [line, index, sub, entry](ObjectDataBase& target) {
-                    return target.addSubIndex(line, index, sub, entry);
-                };
-            }
+            addRecord(label + QStringLiteral(":%1").arg(sub, 2, 16, QLatin1Char('0')), entry,
+                      &ObjectDataBase::SUBINDEX_DATA_T::description,
+                      [line, index, sub](ObjectDataBase& target, const ObjectDataBase::SUBINDEX_DATA_T& changed) {
+                          return target.addSubIndex(line, index, sub, changed);
+                      });
         }
     }
 }
@@ -178,17 +239,20 @@ void TextReplacer::searchPgns(ObjectDataBase& db, quint8 line, const RangeTexts&
             const QString label =
                 QStringLiteral("PGN 0x%1 (%2)").arg(QString::number(pgn, 16), replacerDirectionText(direction));
             ObjectDataBase::PGN group;
-            if (db.getPGNData(line, pgn, direction, group) && check(label, group.name, group.desc))
-                mWrites << [line, pgn, group](ObjectDataBase& target) { return target.addPGN(line, pgn, group); };
+            if (db.getPGNData(line, pgn, direction, group)) {
+                addRecord(label, group, &ObjectDataBase::PGN::desc,
+                          [line, pgn](ObjectDataBase& target, const ObjectDataBase::PGN& changed) {
+                              return target.addPGN(line, pgn, changed);
+                          });
+            }
             for (const quint32 spn : db.getSPNs(line, pgn, direction)) {
                 ObjectDataBase::SPN parameter;
                 if (!db.getSPNData(line, pgn, direction, spn, parameter))
                     continue;
-                if (check(label + QStringLiteral(" SPN %1").arg(spn), parameter.name, parameter.desc)) {
-                    mWrites << [line, pgn, direction, spn, parameter](ObjectDataBase& target) {
-                        return target.addSPN(line, pgn, direction, spn, parameter);
-                    };
-                }
+                addRecord(label + QStringLiteral(" SPN %1").arg(spn), parameter, &ObjectDataBase::SPN::desc,
+                          [line, pgn, direction, spn](ObjectDataBase& target, const ObjectDataBase::SPN& changed) {
+                              return target.addSPN(line, pgn, direction, spn, changed);
+                          });
             }
         }
     }
@@ -208,17 +272,22 @@ void TextReplacer::searchCanIds(ObjectDataBase& db, quint8 line, const RangeText
             const QString label = QStringLiteral("CAN-ID 0x%1 (%2)")
                                       .arg(QString::number(identifier, 16), replacerDirectionText(direction));
             ObjectDataBase::CANID canId;
-            if (db.getCANIDData(line, id, direction, canId) && check(label, canId.name, canId.desc))
-                mWrites << [line, id, canId](ObjectDataBase& target) { return target.addCANID(line, id, canId); };
+            if (db.getCANIDData(line, id, direction, canId)) {
+                addRecord(label, canId, &ObjectDataBase::CANID::desc,
+                          [line, id](ObjectDataBase& target, const ObjectDataBase::CANID& changed) {
+                              return target.addCANID(line, id, changed);
+                          });
+            }
             for (const quint32 number : db.getDataElements(line, id, direction)) {
                 ObjectDataBase::DataElement element;
                 if (!db.getDataElementData(line, id, direction, number, element))
                     continue;
-                if (check(label + QStringLiteral(" signal %1").arg(number), element.name, element.desc)) {
-                    mWrites << [line, id, direction, number, element](ObjectDataBase& target) {
-                        return target.addDataElement(line, id, direction, number, element);
-                    };
-                }
+                addRecord(label + QStringLiteral(" signal %1").arg(number), element,
+                          &ObjectDataBase::DataElement::desc,
+                          [line, id, direction, number](ObjectDataBase& target,
+                                                        const ObjectDataBase::DataElement& changed) {
+                              return target.addDataElement(line, id, direction, number, changed);
+                          });
             }
         }
     }

@@ -522,6 +522,55 @@ private slots:
         QVERIFY(!mProject->existsIndex(0, 0x6100));
     }
 
+    // An offset that is no number from 0 to 0xFFFF is refused whole:
+    // read as 0, the objects would replace the project's own.
+    void offsetRefusals_data()
+    {
+        QTest::addColumn<QString>("offset");
+        for (const char* text : {"-1", "99999999999", "0x", "0x10000", "12abc", "0x1000 0x10"})
+            QTest::newRow(text) << text;
+    }
+    void offsetRefusals()
+    {
+        QFETCH(QString, offset);
+        // In the window: the project's own 0x1000 would be replaced by the
+        // file's.
+        WindowFixture fixture({"ozl", "-hidden"}, "1");
+        ObjectDataBase::INDEX_DATA_T own;
+        own.name = QStringLiteral("Project object 1000");
+        QVERIFY(fixture.database.addIndex(0, 0x1000, own));
+        fixture.window->form()->action_Import_File->setEnabled(true);
+        fixture.window->form()->action_Import_File->trigger();
+        auto* dialog = fixture.window->findChild<FileImportDialog*>();
+        QVERIFY(dialog);
+        FileImportDialogForm* ui = dialog->form();
+        ui->edtFilePath->setText(slaveEds());
+        ui->edtLow->setText(QStringLiteral("0x1000"));
+        ui->btnRead->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isReading(), kReadTimeout);
+        itemOf(ui->lbObjects, 0x1000)->setSelected(true);
+        itemOf(ui->lbObjects, 0x6000)->setSelected(true);
+        const QStringList before = dumpLine(fixture.database, 0);
+
+        ui->edtOffset->setText(offset);
+        ui->btnImport->click();
+        QCOMPARE(ui->lblObjCount->text(),
+                 QStringLiteral("Nothing imported: the import index offset \"%1\" is not a number from 0 to 0xFFFF.")
+                     .arg(offset));
+        QCOMPARE(dumpLine(fixture.database, 0), before);
+        QVERIFY(ui->btnImport->isEnabled());
+
+        // The same selection with the largest offset that still fits.
+        ui->edtOffset->setText(QStringLiteral(" 0xFFFF "));
+        ui->btnImport->click();
+        QCOMPARE(ui->lblObjCount->text(),
+                 QStringLiteral("0 objects imported as managed variables. Not imported, the offset moves them beyond "
+                                "0xFFFF: 0x1000, 0x6000."));
+        QCOMPARE(dumpLine(fixture.database, 0), before);
+        QCOMPARE(fixture.database.getIndexName(0, 0x1000), own.name);
+        ui->btnCancel->click();
+    }
+
     // Nothing selected: nothing copied, the result line still comes.
     void importWithoutSelection()
     {

@@ -1,15 +1,19 @@
 #include "guitestsupport.h"
+#include "textformfixture.h"
 #include "toolsfixture.h"
+#include "windowfixture.h"
 #include "tools/searchreplacedialog.h"
 #include "undomanager.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -123,8 +127,23 @@ private slots:
                                        << object2000 + QStringList{"", summary("4")};
         QTest::newRow("octal bound") << 0 << "Speed" << "Velocity" << "" << ranges(0, "0x1000", "010000")
                                      << QStringList{everySpeed[0], "", summary("1")};
-        QTest::newRow("low 16 bits of a bound") << 0 << "Speed" << "Velocity" << "" << ranges(0, "0x12000", "0x12000")
-                                                << object2000 + QStringList{"", summary("4")};
+        // A bound is never cut to fewer bits: 0x11000 to 0x12000 would
+        // search 0x1000 to 0x2000.
+        QTest::newRow("object bound above 0xFFFF")
+            << 0 << "Speed" << "Velocity" << "" << ranges(0, "0x11000", "0x12000")
+            << QStringList{"Invalid range value '0x11000': the range ends at 0xffff"};
+        QTest::newRow("object bound beyond 32 bits")
+            << 0 << "Speed" << "Velocity" << "" << ranges(0, "", "99999999999")
+            << QStringList{"Invalid range value '99999999999': the range ends at 0xffff"};
+        QTest::newRow("last object index") << 0 << "Speed" << "Velocity" << "" << ranges(0, "0x2000", "0xFFFF")
+                                           << everySpeed.mid(1) + QStringList{"", summary("5")};
+        QTest::newRow("PGN bound above 0x3FFFF") << 1 << "speed" << "rate" << "" << ranges(1, "0", "0x40000")
+                                                 << QStringList{"Invalid range value '0x40000': the range ends at 0x3ffff"};
+        QTest::newRow("CAN-ID bound above 29 bits")
+            << 2 << "speed" << "rate" << "" << ranges(2, "0x20000181", "")
+            << QStringList{"Invalid range value '0x20000181': the range ends at 0x1fffffff"};
+        QTest::newRow("negative bound") << 0 << "Speed" << "Velocity" << "" << ranges(0, "-1", "")
+                                        << QStringList{"Invalid range value '-1'"};
         QTest::newRow("no number") << 0 << "Speed" << "Velocity" << "" << ranges(0, "12z", "")
                                    << QStringList{"Invalid range value '12z'"};
         QTest::newRow("from above to") << 0 << "Speed" << "Velocity" << "" << ranges(0, "0x3000", "0x2000")
@@ -186,6 +205,10 @@ private slots:
         QTest::newRow("empty") << "" << true << "Nothing to search for - search text is empty.";
         QTest::newRow("no fields") << "Speed" << false << "Neither names nor descriptions are selected.";
         QTest::newRow("bad pattern") << "(Speed" << true << "Invalid regular expression: missing closing parenthesis";
+        // A pattern that matches the empty text would put the replacement
+        // between every two characters of every field.
+        for (const char* pattern : {"()", "x*", "^", "(?:)|Speed"})
+            QTest::newRow(pattern) << pattern << true << "Invalid regular expression: the pattern matches an empty text";
     }
     void stops()
     {
@@ -200,6 +223,101 @@ private slots:
         mDialog->btnPreview->click();
         QCOMPARE(output(), QStringList{message});
         QVERIFY(!mDialog->btnReplace->isEnabled());
+    }
+
+    // A search that takes long leaves the dialog answering; Stop or
+    // closing the dialog ends it, and nothing is changed.
+    void longSearchStops_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("Stop") << false;
+        QTest::newRow("closing the dialog") << true;
+    }
+    void longSearchStops()
+    {
+        QFETCH(bool, close);
+        // Each of these fields makes the pattern backtrack up to the
+        // matcher's limit.
+        const QString hard = QString(40, QLatin1Char('a')) + QLatin1Char('b');
+        for (quint16 index = 0x4000; index < 0x4000 + 300; ++index)
+            toolsfixture::object(mDb, 0, index, hard, hard);
+        open(0);
+        mDialog->show();
+        mDialog->leSearch->setText("(a+)+$");
+        mDialog->leReplace->setText("x");
+        mDialog->chkRegex->setChecked(true);
+
+        QStringList seen;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!mDialog->isSearching())
+                return;
+            watch.stop();
+            seen << mDialog->txtOutput->toPlainText() << QString::number(mDialog->leSearch->isEnabled())
+                 << QString::number(mDialog->btnPreview->isEnabled()) << QString::number(mDialog->btnStop->isEnabled());
+            if (close)
+                mDialog->reject();
+            else
+                mDialog->btnStop->click();
+        });
+        watch.start();
+        QSignalSpy notices(&mDb, &ObjectDataBase::updateNotify);
+        mDialog->btnPreview->click();
+
+        // The timer ran while the search did: the events went on.
+        QCOMPARE(seen, (QStringList{"Searching...", "0", "0", "1"}));
+        QCOMPARE(output(), QStringList{"Search stopped - nothing has been changed."});
+        QVERIFY(!mDialog->isSearching());
+        QVERIFY(!mDialog->btnReplace->isEnabled());
+        QVERIFY(!mDialog->btnStop->isEnabled());
+        QVERIFY(mDialog->leSearch->isEnabled());
+        QVERIFY(mDialog->btnPreview->isEnabled());
+        QCOMPARE(mDialog->isVisible(), !close);
+        QCOMPARE(notices.size(), 0);
+        QCOMPARE(mDb.getIndexName(0, 0x4000), hard);
+    }
+
+    // In the window: a range outside the object indices is refused and the
+    // long search is stopped; the project stays as it was.
+    void inTheWindowNothingChanges()
+    {
+        WindowFixture program({"ozl", "-hidden"}, "1");
+        const QString hard = QString(40, QLatin1Char('a')) + QLatin1Char('b');
+        toolsfixture::object(program.database, 0, 0x1000, QStringLiteral("Speed"));
+        toolsfixture::object(program.database, 0, 0x2000, QStringLiteral("Speed"));
+        for (quint16 index = 0x4000; index < 0x4000 + 300; ++index)
+            toolsfixture::object(program.database, 0, index, hard, hard);
+        const QMap<QString, QStringList> before = textform::dumpDatabase(program.database);
+
+        QStringList outputs;
+        DialogAnswerer answers;
+        answers.dialogs = [&](QDialog* dialog) {
+            auto* replace = qobject_cast<SearchReplaceDialog*>(dialog);
+            if (!replace)
+                return int(QDialog::Rejected);
+            replace->leSearch->setText("Speed");
+            replace->leReplace->setText("Velocity");
+            replace->leIndexFrom->setText("0x11000");
+            replace->leIndexTo->setText("0x12000");
+            replace->btnPreview->click();
+            outputs << replace->txtOutput->toPlainText() << QString::number(replace->btnReplace->isEnabled());
+
+            replace->leIndexFrom->clear();
+            replace->leIndexTo->clear();
+            replace->leSearch->setText("(a+)+$");
+            replace->chkRegex->setChecked(true);
+            QTimer::singleShot(0, replace, [replace] { replace->btnStop->click(); });
+            replace->btnPreview->click();
+            outputs << replace->txtOutput->toPlainText() << QString::number(replace->btnReplace->isEnabled());
+            return int(QDialog::Rejected);
+        };
+        auto* action = program.window->findChild<QAction*>("actionSearchReplace");
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(outputs, (QStringList{"Invalid range value '0x11000': the range ends at 0xffff", "0",
+                                       "Search stopped - nothing has been changed.", "0"}));
+        QCOMPARE(textform::dumpDatabase(program.database), before);
     }
 
     // Replace follows only a preview of the same inputs.

@@ -9,7 +9,7 @@
 #include "helper.h"
 #include "nodeidvalue.h"
 #include "objectdatabase.h"
-#include "typetextcache.h"
+#include "stacktypemacro.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -466,27 +466,9 @@ QString ObjDictGeneratorBase::kindSuffix(const ObjDictModel::SubRecord& sub, qui
     return QString();
 }
 
-namespace {
-
-QString typeCodeNameOf(quint16 dataType)
-{
-    if (dataType == 12)
-        dataType = 25;
-    const QString name = COHelper::index2DataTypeShortString(dataType).toUpper();
-    if (name == QLatin1String("D"))
-        return QStringLiteral("DOMAIN");
-    if (name == QLatin1String("B"))
-        return QStringLiteral("BOOL");
-    if (name.size() == 2 && name.at(0) == QLatin1Char('U') && name.at(1) >= QLatin1Char('2') && name.at(1) <= QLatin1Char('7'))
-        return QStringLiteral("U8");
-    return name;
-}
-
-} // namespace
-
 QString ObjDictGeneratorBase::typeCodeName(quint16 dataType)
 {
-    return cachedTypeText<typeCodeNameOf>(dataType);
+    return StackTypeMacro::word(dataType, StackTypeMacro::Table::ObjectDescription);
 }
 
 int ObjDictGeneratorBase::tablePosition(quint8 line, quint16 index, quint8 subIndex) const

@@ -3,7 +3,7 @@
 #include "codewriter.h"
 #include "commongeneratorhelperv4.h"
 #include "objectdatabase.h"
-#include "typetextcache.h"
+#include "stacktypemacro.h"
 
 namespace {
 
@@ -62,16 +62,6 @@ const IndicationV4 kUsdoClientIndicationsV4[] = {
       "coEventUsdoClientDomainWriteInd" },
 };
 
-QString typeCodeOf(quint16 dataType)
-{
-    const QString name = ObjDictGeneratorBase::typeCodeName(dataType);
-    if (name == QLatin1String("OS"))
-        return QStringLiteral("CORE_DTYPE_OCTET_STRING");
-    if (name == QLatin1String("VS"))
-        return QStringLiteral("CORE_DTYPE_STRING_NULL");
-    return QStringLiteral("CORE_DTYPE_") + name;
-}
-
 } // namespace
 
 const ObjDictGeneratorBase::CodeForm ObjDictGeneratorV4::form = {
@@ -91,7 +81,7 @@ ObjDictGeneratorV4::~ObjDictGeneratorV4() = default;
 
 QString ObjDictGeneratorV4::dataTypeCode(const ObjDictModel::SubRecord& sub)
 {
-    return cachedTypeText<typeCodeOf>(sub.datatype);
+    return StackTypeMacro::coreMacro(sub.datatype, StackTypeMacro::Table::ObjectDescription);
 }
 
 QString ObjDictGeneratorV4::dataSpecCode(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index,

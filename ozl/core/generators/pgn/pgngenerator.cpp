@@ -3,6 +3,7 @@
 #include "codewriter.h"
 #include "cohelper.h"
 #include "commongeneratorhelper.h"
+#include "stacktypemacro.h"
 
 PGNGenerator::PGNGenerator()
     : PGNGeneratorBase(ProjectOptions::Stack::Classic)
@@ -22,7 +23,7 @@ void PGNGenerator::writePgnMappingTable(CodeWriter& out, quint8 line, quint8 dir
         const bool string = isStringType(spn.datatype);
         const QString reference = entryReference(line, group.pgn, direction, spn);
         out << "\t{ " << (string ? reference : addressOf(reference)) << ", " << mappedBits(spn.datatype, spn.bitsize)
-            << "u, " << spn.spnnumber << "u, " << (string ? stringTypeMacro(spn.datatype) : dataTypeMacro(spn.datatype));
+            << "u, " << spn.spnnumber << "u, " << StackTypeMacro::coreMacro(spn.datatype, StackTypeMacro::Table::SpnMapping);
         if (dynamic)
             out << ", 0u";
         out << " }" << nameComment(spn.name) << (i + 1 < group.spns.size() ? ",\n" : "\n");

@@ -3,7 +3,7 @@
 #include "codewriter.h"
 #include "cohelper.h"
 #include "ctext.h"
-#include "typetextcache.h"
+#include "stacktypemacro.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -230,32 +230,6 @@ QString PGNGeneratorBase::commentText(const QString& text)
     return CText::comment(text);
 }
 
-namespace {
-
-QString dataTypeMacroText(quint16 dataType)
-{
-    QString word = COHelper::index2DataTypeShortString(dataType).toLower();
-    static const QStringList to16 { QStringLiteral("u9"), QStringLiteral("u10"), QStringLiteral("u11"),
-                                    QStringLiteral("u12"), QStringLiteral("u13"), QStringLiteral("u14"),
-                                    QStringLiteral("u15") };
-    static const QStringList to32 { QStringLiteral("u18"), QStringLiteral("u19"), QStringLiteral("u21"),
-                                    QStringLiteral("u24"), QStringLiteral("u29") };
-    if (to16.contains(word))
-        word = QStringLiteral("u16");
-    else if (to32.contains(word))
-        word = QStringLiteral("u32");
-    else if (word == QLatin1String("b"))
-        word = QStringLiteral("u1");
-    return QStringLiteral("CORE_DTYPE_") + CText::identifier(word.toUpper());
-}
-
-} // namespace
-
-QString PGNGeneratorBase::dataTypeMacro(quint16 dataType)
-{
-    return cachedTypeText<dataTypeMacroText>(dataType);
-}
-
 bool PGNGeneratorBase::isStringType(quint16 dataType)
 {
     return dataType == 120 || dataType == 121 || dataType == 10 || dataType == 15;
@@ -275,15 +249,6 @@ QList<int> PGNGeneratorBase::packedStartBits(const QList<ObjectDataBase::SPN>& s
         next += mappedBits(spn.datatype, spn.bitsize);
     }
     return starts;
-}
-
-QString PGNGeneratorBase::stringTypeMacro(quint16 dataType)
-{
-    switch (dataType) {
-    case 121: return QStringLiteral("CORE_DTYPE_STRING_ASTERIKS");
-    case 120: return QStringLiteral("CORE_DTYPE_STRING_NULL");
-    default: return QStringLiteral("CORE_DTYPE_NON_NUMERIC");
-    }
 }
 
 QString PGNGeneratorBase::addressOf(const QString& reference)
@@ -824,7 +789,7 @@ void PGNGeneratorBase::writeCanIdMappingTable(CodeWriter& out, quint8 line, quin
         out << "\t{ " << addressOf(entryReference(line, group.canId, direction, element));
         if (mForm.canIdBitPositions)
             out << ", " << element.bitpos;
-        out << ", " << mappedBits(element.datatype, element.bitsize) << "u, " << dataTypeMacro(element.datatype) << " }"
+        out << ", " << mappedBits(element.datatype, element.bitsize) << "u, " << StackTypeMacro::coreMacro(element.datatype, StackTypeMacro::Table::ElementMapping) << " }"
             << nameComment(element.name) << (i + 1 < group.elements.size() ? ",\n" : "\n");
     }
     out << "};\n";

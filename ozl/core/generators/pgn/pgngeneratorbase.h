@@ -195,9 +195,6 @@ protected:
     static QString nameComment(const QString& name);
     // The mapping head comment: "/* PGN 65226/0xfeca name */\n".
     static QString groupComment(const char* kind, quint32 number, const QString& name);
-    // The type macro word of a data type: "CORE_DTYPE_U8" ...
-    static QString dataTypeMacro(quint16 dataType);
-    static QString stringTypeMacro(quint16 dataType);
     // A numeric variable is passed by its address.
     static QString addressOf(const QString& reference);
     static QString nullReference() { return QStringLiteral("(void *)0"); }

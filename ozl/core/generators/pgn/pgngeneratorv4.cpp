@@ -3,6 +3,7 @@
 #include "cohelper.h"
 #include "codewriter.h"
 #include "commongeneratorhelperv4.h"
+#include "stacktypemacro.h"
 
 namespace {
 
@@ -62,9 +63,8 @@ void PGNGeneratorV4::writePgnMappingTable(CodeWriter& out, quint8 line, quint8 d
             << mappingTableHead(dynamic ? QString() : constQualifier(), "J1939_MAPPING_T", prefix, direction, group.pgn);
         for (int i = 0; i < group.spns.size(); ++i) {
             const ObjectDataBase::SPN& spn = group.spns.at(i);
-            const bool string = isStringType(spn.datatype);
             out << "\t{ " << spn.spnnumber << ", " << spn.bitposition << "u, " << mappedBits(spn.datatype, spn.bitsize)
-                << "u, " << (string ? stringTypeMacro(spn.datatype) : dataTypeMacro(spn.datatype));
+                << "u, " << StackTypeMacro::coreMacro(spn.datatype, StackTypeMacro::Table::SpnMapping);
             if (dynamic)
                 out << ", 0u";
             out << " }" << nameComment(spn.name) << (i + 1 < group.spns.size() ? ",\n" : "\n");

@@ -852,15 +852,16 @@ void DbcFile::parseSignal(QStringView line, int lineNumber)
         message.refused << tr("%1 (length 0)").arg(name);
         return;
     }
-    // A later definition of the same name (and multiplexer value) replaces
-    // the earlier one.
-    qsizetype replaced = -1;
+    // A name the message has already (for the same multiplexer value) is
+    // kept with a number after it; the statements of the file that name it
+    // belong to the first signal of that name.
+    bool renamed = false;
     bool repeatedName = false;
     for (qsizetype at = 0; at < message.signalList.size(); ++at) {
         const DBCSignal& known = std::as_const(message.signalList).at(at);
         if (sameText(known.name, f.name)) {
             if (sameText(known.multiplexer, f.multiplexer)) {
-                replaced = at;
+                renamed = true;
                 break;
             }
             repeatedName = true;
@@ -868,6 +869,14 @@ void DbcFile::parseSignal(QStringView line, int lineNumber)
     }
     if (repeatedName)
         mRepeatedNames.insert(mCurrent);
+    if (renamed) {
+        const QString unique = freeSignalName(message, name);
+        message.notes << tr("signal \"%1\" of line %2 repeats the name of an earlier signal; imported as \"%3\"")
+                             .arg(name)
+                             .arg(lineNumber)
+                             .arg(unique);
+        name = unique;
+    }
     // The texts that repeat from signal to signal (multiplexer, scaling,
     // range, unit) share one string: the signal starts as a copy of the
     // shape.
@@ -882,19 +891,24 @@ void DbcFile::parseSignal(QStringView line, int lineNumber)
         if (f.scaling.size() <= mLastScaling.capacity())
             mLastScaling.append(f.scaling.utf16(), f.scaling.size());
     }
-    DBCSignal* signal = nullptr;
-    if (replaced >= 0) {
-        signal = message.signalList.data() + replaced;
-        *signal = mSignalShape;
-    } else {
-        signal = &message.signalList.emplaceBack(mSignalShape);
-    }
+    DBCSignal* signal = &message.signalList.emplaceBack(mSignalShape);
     signal->name = std::move(name);
     signal->startBit = quint32(start);
     signal->bitLength = quint16(length);
     signal->bigEndian = f.bigEndian;
     signal->isSigned = f.isSigned;
     signal->line = lineNumber;
+}
+
+QString DbcFile::freeSignalName(const Message& message, const QString& name)
+{
+    for (int number = 2;; ++number) {
+        const QString candidate = name + QLatin1Char('_') + QString::number(number);
+        const bool taken = std::any_of(message.signalList.cbegin(), message.signalList.cend(),
+                                       [&](const DBCSignal& known) { return known.name == candidate; });
+        if (!taken)
+            return candidate;
+    }
 }
 
 namespace {

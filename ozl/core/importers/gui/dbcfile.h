@@ -73,6 +73,8 @@ public:
         QList<QPair<QString, QString>> attributes;
         // Signals refused while reading, each "name (reason)".
         QStringList refused;
+        // What the reader changed of signals it kept (a repeated name).
+        QStringList notes;
         int line = 0;
     };
 
@@ -122,6 +124,8 @@ private:
 
     void parseMessage(QStringView line, int lineNumber);
     void parseSignal(QStringView line, int lineNumber);
+    // "name_2", "name_3", ...: the first that no signal of `message` has.
+    static QString freeSignalName(const Message& message, const QString& name);
     void parseStatement(const Tokens& tokens, int lineNumber);
     void parseComment(const Tokens& tokens, int lineNumber);
     void parseAttribute(const Tokens& tokens, int lineNumber);

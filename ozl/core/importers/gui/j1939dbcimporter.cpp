@@ -340,6 +340,8 @@ void DbcGroupBuilder::build(const std::function<bool(DbcGroupHandover::Part&& pa
         DbcLayout::Losses losses;
         for (const QString& refused : message.refused)
             losses.refuse(refused);
+        for (const QString& note : message.notes)
+            losses.note(note);
         ObjectDataBase::PGNGroupRows& rows = part.groups.emplaceBack();
         rows.number = pgn;
         ObjectDataBase::PGN& record = rows.data;

@@ -53,6 +53,8 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
     DbcLayout::Losses losses;
     for (const QString& refused : message->refused)
         losses.refuse(refused);
+    for (const QString& note : message->notes)
+        losses.note(note);
     const quint32 value = storedCanId(identifier);
     const quint32 cycle = mParser->getCycleTime(identifier);
     if (cycle > 0xFFFF)
