@@ -249,3 +249,10 @@ bool BaseDataImporter::needsVirtualObject(quint16 dataType)
 {
     return COHelper::isKnownDataType(dataType) && !ObjDictStorage::hasStorage(dataType);
 }
+
+quint32 BaseDataImporter::stringValueLength(const QString& value)
+{
+    if (value.startsWith(QLatin1String("|x")))
+        return quint32((value.size() - 1) / 2);
+    return quint32(value.toUtf8().size());
+}

@@ -73,6 +73,9 @@ public:
     // for the other data types.
     static bool servedImplementation(quint16 dataType, const QString& access, quint16 index, quint8 sub,
                                      quint8& implementation, QString& varname);
+    // The length in bytes of a string value as the project holds it: "|x"
+    // and hexadecimal digit pairs, or the UTF-8 of the text.
+    static quint32 stringValueLength(const QString& value);
     // A known CiA 301 data type without a place in the object dictionary's
     // tables (REAL64, INTEGER40 to INTEGER64, UNSIGNED56, UNICODE_STRING,
     // ...): only gen_vobjdict.c can serve it.

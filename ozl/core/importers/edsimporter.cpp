@@ -157,6 +157,8 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex& idx)
         servedImplementation(sub.datatype, sub.accesstype, idx.index, quint8(s), sub.implementation, sub.varname);
         if (needsVirtualObject(sub.datatype))
             noteVirtual(idx.index, quint8(s), sub.datatype);
+        else if (sub.implementation == 2 && sub.datatype != CAN::TYPE_DOMAIN)
+            sub.size = stringValueLength(sub.defaultvalue);
         write(mDatabase->addSubIndex(mLine, idx.index, quint8(s), sub));
     }
 }
@@ -171,11 +173,13 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
     sub.name = rec.name;
     sub.defaultvalue = variantText(rec.defaultValue);
     // A file that gives only the value the device is configured with
-    // (ParameterValue) keeps it as the default value too.
-    if (!rec.parameterValue.isEmpty() && (isDCF || sub.defaultvalue.isEmpty()))
+    // (ParameterValue) keeps it as the default value too, which the written
+    // device files then give.
+    const bool onlyParameterValue = !rec.parameterValue.isEmpty() && sub.defaultvalue.isEmpty();
+    if (!rec.parameterValue.isEmpty() && (isDCF || onlyParameterValue))
         sub.defaultvalue = rec.parameterValue;
     sub.defaultvalue = octetStringValue(sub.datatype, sub.defaultvalue);
-    sub.writedefaulttoeds = rec.writeDefaultToEds;
+    sub.writedefaulttoeds = rec.writeDefaultToEds || onlyParameterValue;
     sub.currentvalue = rec.parameterValue;
     sub.denotation = rec.denotation;
     sub.dcfcomponent = !rec.parameterValue.isEmpty();
@@ -201,6 +205,9 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
     servedImplementation(rec.dataType, rec.accessType, rec.index, rec.subIndex, sub.implementation, sub.varname);
     if (needsVirtualObject(rec.dataType))
         noteVirtual(rec.index, rec.subIndex, rec.dataType);
+    // The application keeps a written string: as long as its default value.
+    else if (sub.implementation == 2 && rec.dataType != CAN::TYPE_DOMAIN)
+        sub.size = stringValueLength(sub.defaultvalue);
 
     // An ARRAY takes the type of its first element. The object was written
     // just before its sub-objects; a row kept from before keeps its metadata.
