@@ -1,4 +1,5 @@
 #include "brisalbaseapplication.h"
+#include "edition.h"
 #include "objectdatabase.h"
 #include "shell/ozlappresources.h"
 #include "projectoptions.h"
@@ -6,10 +7,21 @@
 
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
-    BrisalBaseApplication app(argc, argv, QStringLiteral("J1939 Varnafold"), QStringLiteral("4.3.2"));
-    QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
+    // The edition before anything else: its application name names the
+    // settings, the debug log and the crash reports.
+    const EditionInfo::Choice edition = EditionInfo::chosen(argc, argv);
+    if (!edition.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(edition.error));
+        return 4;
+    }
+    EditionInfo::select(edition.edition);
+    const QString name = EditionInfo::of(edition.edition).displayName();
+    BrisalBaseApplication app(argc, argv, name, QStringLiteral("4.3.2"));
+    QCoreApplication::setApplicationName(name);
     QCoreApplication::setOrganizationName(QStringLiteral("brisal"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("brisal.example"));
     app.initSettings(3);
@@ -21,18 +33,16 @@ int main(int argc, char* argv[])
     database.createNewDataBase();
     ObjectDataBase::NODE_DATA_T node = PxaMainWindow::defaultNodeRecord();
     database.addNode(0, node);
-    const QString appName = QCoreApplication::applicationName();
-    if (appName.contains(QLatin1String("CANopen")))
-        ProjectOptions::writeLineType(&database, 0, ProjectOptions::LineType::CANopen);
-    else if (appName.contains(QLatin1String("J1939")))
-        ProjectOptions::writeLineType(&database, 0, ProjectOptions::LineType::J1939);
+    const EditionInfo& running = EditionInfo::current();
+    if (running.lineType != LineType::None)
+        ProjectOptions::writeLineType(&database, 0, running.lineType);
 
     ObjectDataBase referenceDatabase;
     referenceDatabase.createNewDataBase();
     referenceDatabase.addNode(0, node);
     referenceDatabase.cleanupStrings();
 
-    const QStringList arguments = QCoreApplication::arguments();
+    const QStringList arguments = edition.remaining;
     auto* window = new PxaMainWindow(arguments);
     window->setDatabase(&database);
     window->setReferenceDatabase(&referenceDatabase);

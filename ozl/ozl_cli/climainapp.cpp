@@ -3,6 +3,7 @@
 #include "clioutputhandler.h"
 #include "outputhandlerbase.h"
 
+#include "edition.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,8 @@
 
 CLIMainApp::CLIMainApp(QStringList arguments, OutputHandlerBase* output, QObject* parent)
     : QObject(parent)
-    , mArguments(std::move(arguments))
+    , mArguments(EditionInfo::chosen(arguments).remaining)
+    , mEditionError(EditionInfo::chosen(arguments).error)
     , mOutput(output)
     , mGenerator(new GeneratorMainHandler(output, nullptr, this))
     , mOperations(mGenerator)
@@ -19,6 +21,7 @@ CLIMainApp::CLIMainApp(QStringList arguments, OutputHandlerBase* output, QObject
             Qt::DirectConnection);
 
     const QString saveText = tr("Saves the project file. Could be helpful in combination with import option.");
+    mHelp.insert(QStringLiteral("--edition=NAME"), EditionInfo::optionHelp());
     mHelp.insert(QStringLiteral("-dbmod"), tr("Apply a db modification. Only for internal use."));
     mHelp.insert(QStringLiteral("-import"), tr("Sets an importfile. This argument is optional."));
     mHelp.insert(QStringLiteral("-postgen"),
@@ -122,6 +125,12 @@ void CLIMainApp::stop(int code)
 
 void CLIMainApp::start()
 {
+    if (!mEditionError.isEmpty()) {
+        log(mEditionError);
+        printHelp();
+        stop(ParameterError);
+        return;
+    }
     if (mArguments.size() < 2) {
         printHelp();
         stop(ParameterError);
@@ -229,7 +238,7 @@ void CLIMainApp::printHelp()
             log(it.key() + QLatin1Char('\t') + it.value());
         return;
     }
-    cli->appendInline(QCoreApplication::applicationName());
+    cli->appendInline(EditionInfo::current().displayName());
     cli->appendInline(QCoreApplication::applicationVersion());
     cli->appendLogging(QVariant(QString()));
     for (auto it = mHelp.cbegin(); it != mHelp.cend(); ++it)

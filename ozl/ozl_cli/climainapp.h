@@ -65,6 +65,8 @@ private:
     void stop(int code);
 
     QStringList mArguments;
+    // An unknown or missing NAME of --edition=NAME.
+    QString mEditionError;
     OutputHandlerBase* mOutput = nullptr;
     GeneratorMainHandler* mGenerator = nullptr;
     QMap<QString, QString> mHelp;

@@ -1,6 +1,7 @@
 #include "climainapp.h"
 #include "clioutputhandler.h"
 #include "cohelper.h"
+#include "edition.h"
 #include "helper.h"
 #include "mcpmainapp.h"
 #include "runtrace.h"
@@ -55,8 +56,11 @@ int main(int argc, char** argv)
     if (RunTrace::enabled())
         std::atexit([]() { RunTrace::mark("exit"); });
     qInstallMessageHandler(silentMessageHandler);
+    // The edition before anything reads the application name (settings,
+    // profiles, MCP tools); an unknown one is reported by the program run.
+    const EditionInfo::Choice edition = EditionInfo::chosen(argc, argv);
+    EditionInfo::select(edition.edition);
     QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
     QCoreApplication::setOrganizationName(QStringLiteral("brisal"));
     Helper helper(3);
@@ -64,6 +68,10 @@ int main(int argc, char** argv)
 
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.contains(QStringLiteral("--mcp"))) {
+        if (!edition.error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(edition.error));
+            return CLIMainApp::ParameterError;
+        }
         qInstallMessageHandler(mcpMessageHandler);
         return runMcpServer(arguments);
     }

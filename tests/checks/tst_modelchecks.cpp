@@ -471,6 +471,42 @@ void tst_ModelChecks::projectChecks_data()
         << none;
     QTest::newRow("buffer sizes of CANopen lines are the line check's")
         << QStringList{"G:line0type=1", "G:receivebuffersize=20u"} << canopen << 0 << none;
+    // Settings whose values reach the generated C: each element that the
+    // C cannot hold is named with its setting, line and value.
+    const QString limit = QStringLiteral("The setting \"%1\"%2 holds \"%3\", which is not %4.");
+    const QString u32OrName = QStringLiteral("a number from 0 to 4294967295 or a C name");
+    const QString nodeIds = QStringLiteral("a number from 0 to 127 or 255, or a C name");
+    QTest::newRow("settings that reach the C")
+        << QStringList{"G:co_timer_interval=1000u\n#include \"/etc/hostname\"",
+                       "G:co_node_id=1 */ int injected_by_project; /*,300,,255,0x7f,NODE_ID",
+                       "G:co_network_id=128", "G:co_srdo_interval=4294967296", "J:startaddress=0x80,254",
+                       "G:isotp_client_con=1,256", "J:identitynumber=0x1FFFFF,0x200000", "J:industrygroup=8",
+                       "G:uds_session_timeout=4294967296", "G:user_tx_cob=65536", "G:isotp_dyn_server_ind=-1",
+                       "J:sdm_loop_counter=LOOPS", "J:dm_receivesize=DM_BUF", "J:cmdtpackets=16u"}
+        << j1939 << 13
+        << QStringList{error(limit.arg("co_network_id", "", "128", "a number from 0 to 127 or a C name")),
+                       error(limit.arg("co_node_id", " of line 0", "1 */ int injected_by_project; /*", nodeIds)),
+                       error(limit.arg("co_node_id", " of line 1", "300", nodeIds)),
+                       error(limit.arg("co_srdo_interval", "", "4294967296", u32OrName)),
+                       error(limit.arg("co_timer_interval", "", "1000u\\n#include \"/etc/hostname\"", u32OrName)),
+                       error(limit.arg("isotp_client_con", " of line 1", "256", "a number from 0 to 255")),
+                       error(limit.arg("isotp_dyn_server_ind", "", "-1", "a number from 0 to 255")),
+                       error(limit.arg("uds_session_timeout", "", "4294967296", "a number from 0 to 4294967295")),
+                       error(limit.arg("user_tx_cob", "", "65536", "a number from 0 to 65535")),
+                       error(limit.arg("identitynumber", " of line 1", "0x200000", "a number from 0 to 2097151")),
+                       error(limit.arg("industrygroup", " of line 0", "8", "a number from 0 to 7")),
+                       error(limit.arg("sdm_loop_counter", "", "LOOPS", "a number from 0 to 65535")),
+                       error(limit.arg("startaddress", " of line 1", "254", "a number from 0 to 253"))};
+    QTest::newRow("a line break after a number that the table takes")
+        << QStringList{"G:event_can=5\n"} << j1939 << 1
+        << QStringList{error(limit.arg("event_can", "", "5\\n", "a number from 0 to 65535"))};
+    QTest::newRow("texts the tables name are not named twice")
+        << QStringList{"G:user_rx_cob=-1", "J:startaddress=ADDR", "G:uds_physical_request_id=$NODEID+0x600"} << j1939
+        << 2
+        << QStringList{error(nonNumeric.arg("Additional user receive messages", "-1")),
+                       error(nonNumeric.arg("Address (start address)", "ADDR"))};
+    QTest::newRow("the boot loader's uds settings are its own")
+        << QStringList{"G:uds_bl_setting=1", "G:uds_session_timeout=4294967296"} << j1939 << 0 << none;
     QTest::newRow("j1939 settings table")
         << QStringList{"J:identitynumber=12,abc", "J:industrygroup=1.5"} << j1939 << 2
         << QStringList{error(nonNumeric.arg("Identity Number", "abc")), error(nonNumeric.arg("Industry Group", "1.5"))};

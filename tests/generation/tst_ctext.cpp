@@ -22,6 +22,8 @@ private slots:
     void includeName();
     void stringLiteral_data();
     void stringLiteral();
+    void directiveText_data();
+    void directiveText();
     void generatedTextCompiles_data();
     void generatedTextCompiles();
     void unsignedLiteral_data();
@@ -257,6 +259,29 @@ void tst_CText::stringLiteral()
     QCOMPARE(CText::stringLiteral(text), expected);
 }
 
+void tst_CText::directiveText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("number") << "1000u" << "1000u";
+    QTest::newRow("list and expression") << "NULL, (a)*b / 2" << "NULL, (a)*b / 2";
+    QTest::newRow("line break and include") << "1000u\n#include \"/etc/hostname\"" << "1000u #include \"/etc/hostname\"";
+    QTest::newRow("comment closer and opener") << "1 */ int x; /*" << "1 * / int x; / *";
+    QTest::newRow("line comment") << "5 // rest" << "5 / / rest";
+    QTest::newRow("slash star slash") << "/*/" << "/ * /";
+    QTest::newRow("carriage return, separators, controls")
+        << QStringLiteral("a\rb\u2028c\u2029d\x01" "e\u0085" "f\u202E" "g") << "a b c de fg";
+    QTest::newRow("continued on the next line") << "5 \\ \\\n" << "5";
+    QTest::newRow("backslash inside") << "'\\n'" << "'\\n'";
+}
+
+void tst_CText::directiveText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(CText::directiveText(text), expected);
+}
+
 void tst_CText::generatedTextCompiles_data()
 {
     QTest::addColumn<QString>("text");
@@ -269,13 +294,16 @@ void tst_CText::generatedTextCompiles_data()
     QTest::newRow("control characters") << QStringLiteral("a\x01\x1b[2Jb\u0085");
 }
 
-// A project text placed into a comment, an identifier and a string literal
-// gives valid C whatever it holds.
+// A project text placed into a comment, an identifier, a string literal
+// and the value of a #define gives valid C whatever it holds.
 void tst_CText::generatedTextCompiles()
 {
     QFETCH(QString, text);
-    const QString code = QStringLiteral("/* %1 */\nint %2 = 1;\nconst char *s = \"%3\";\n")
-                             .arg(CText::comment(text), CText::identifier(text), CText::stringLiteral(text));
+    // The define's value takes no line after it: "after" stays declared.
+    const QString code = QStringLiteral("/* %1 */\nint %2 = 1;\nconst char *s = \"%3\";\n#define VALUE %4\n"
+                                        "static const int after = 1;\nint use(void) { return after; }\n")
+                             .arg(CText::comment(text), CText::identifier(text), CText::stringLiteral(text),
+                                  CText::directiveText(text));
     const QString messages = TestSupport::compileC(code, {QStringLiteral("-Werror"), QStringLiteral("-Wbidi-chars=any")});
     QVERIFY2(messages.isEmpty(), qPrintable(messages + QLatin1Char('\n') + code));
 }

@@ -180,6 +180,8 @@ private slots:
     void groupsInParts_data();
     void groupsInParts();
     void rawEdges();
+    void rawFrameLengths_data();
+    void rawFrameLengths();
     void repeatedSignalNames_data();
     void repeatedSignalNames();
 
@@ -813,6 +815,8 @@ void TestDbcImporters::rawFixtures()
     QFETCH(int, bitsize);
     QFETCH(int, datatype);
 
+    // Payloads beyond 8 bytes are CAN FD frames.
+    QVERIFY(mDb->setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
     RawCanDBCImporter importer;
     const Outcome outcome = run(importer, mDb.get(), file, 3);
     QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
@@ -1030,10 +1034,16 @@ void TestDbcImporters::j1939Blocks()
     QVERIFY(mDb->getSPNName(1, 61444, Tx, 5, name));
     QCOMPARE(name, QStringLiteral("B"));
     const QString log = importer.importLog().join(QLatin1Char('\n'));
-    QVERIFY2(log.contains(QLatin1String("Message \"EEC1\" (0x8CF004FE) has PGN 61444 (0xF004) as message \"EEC1c\" "
-                                        "(0x8CF004FC) has")),
+    QVERIFY2(log.contains(QLatin1String("Message \"EEC1\" (0x8CF004FE) is merged into the group of message \"EEC1c\" "
+                                        "(0x8CF004FC), which has the same PGN 61444 (0xF004) and gives the group its "
+                                        "name and signals; its signals are not imported: A.")),
              qPrintable(log));
-    QVERIFY2(log.contains(QLatin1String("Signals not imported: A.")), qPrintable(log));
+    // Also a signal of the name the group's message has.
+    QVERIFY2(log.contains(QLatin1String("\"EEC1b\" (0x8CF004FD) is merged")
+                          + QLatin1String(" into the group of message \"EEC1c\" (0x8CF004FC), which has the same PGN "
+                                          "61444 (0xF004) and gives the group its name and signals; its signals are "
+                                          "not imported: B.")),
+             qPrintable(log));
 }
 
 void TestDbcImporters::j1939IntoKnownGroup()
@@ -1142,15 +1152,30 @@ void TestDbcImporters::groupsInParts()
         QCOMPARE(int(record.mappingcount), spns.size());
     }
     const auto hex = [](quint32 value) { return QString::number(value, 16).toUpper(); };
+    // In file order: the numbers each message's signals get that are not
+    // the file's, the merge of the repeated one.
     QStringList expected;
-    if (repeated >= 0)
-        expected << QStringLiteral("Message \"M%1\" (0x%2) has PGN %3 (0x%4) as message \"Late\" (0x%5) has: merged "
-                                   "into one group, which takes the name and signals of \"Late\". Signals not "
-                                   "imported: A%1, B%1.")
-                        .arg(repeated)
-                        .arg(hex(groupId(repeated)))
-                        .arg(0xF000 + repeated)
-                        .arg(hex(0xF000 + repeated), hex(groupId(repeated, 0x11)));
+    for (int i = 0; i < count; ++i) {
+        if (i == repeated) {
+            expected << QStringLiteral("Message \"M%1\" (0x%2) is merged into the group of message \"Late\" (0x%3), "
+                                       "which has the same PGN %4 (0x%5) and gives the group its name and signals; its "
+                                       "signals are not imported: A%1, B%1.")
+                            .arg(i)
+                            .arg(hex(groupId(i)), hex(groupId(i, 0x11)))
+                            .arg(0xF000 + i)
+                            .arg(hex(0xF000 + i));
+            continue;
+        }
+        QString note = QStringLiteral("Message \"M%1\" (0x%2): SPN numbers the file does not give, taken from the "
+                                      "lowest free: B%1 as 0")
+                           .arg(i)
+                           .arg(hex(groupId(i)));
+        if (known.contains(i))
+            note += QStringLiteral("; SPN numbers already used in the group, moved to the next free: A%1 as %2")
+                        .arg(i)
+                        .arg(1001 + i);
+        expected << note + QLatin1Char('.');
+    }
     expected << QStringLiteral("Message \"Std\" (0x123): the identifier is no J1939 identifier of 29 bits; the "
                                "message is not imported.");
     QCOMPARE(importer.importLog(), expected);
@@ -1164,6 +1189,7 @@ void TestDbcImporters::rawEdges()
                                    " SG_ Far : 300|8@1+ (1,0) [0|0] \"\" A\n\n"
                                    "BO_ 2047 Std: 0 A\n\n"
                                    "BO_ 2048 Plain29: 8 A\n"));
+    QVERIFY(mDb->setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
     RawCanDBCImporter importer;
     QVERIFY(run(importer, mDb.get(), path, 0).succeeded);
     QCOMPARE(mDb->getCANIDs(255, Tx).size(), 3);
@@ -1178,7 +1204,7 @@ void TestDbcImporters::rawEdges()
     const QString log = importer.importLog().join(QLatin1Char('\n'));
     QVERIFY2(log.contains(QLatin1String("Message \"Std\" (0x7FF): DLC 0 not kept")), qPrintable(log));
     QVERIFY(mDb->getCANIDData(255, 291, Tx, record));
-    QCOMPARE(int(record.mappingcount), 5);
+    QCOMPARE(int(record.mappingcount), 6);
     ObjectDataBase::DataElement e;
     QVERIFY(mDb->getDataElementData(255, 291, Tx, 1, e));
     QCOMPARE(e.name, QStringLiteral("padding"));
@@ -1195,6 +1221,65 @@ void TestDbcImporters::rawEdges()
     QCOMPARE(int(e.bitsize), 268);
     QVERIFY(mDb->getDataElementData(255, 291, Tx, 4, e));
     QCOMPARE(int(e.bitpos), 300);
+    // The frame is the CAN FD frame that holds the signals.
+    QVERIFY(mDb->getDataElementData(255, 291, Tx, 5, e));
+    QCOMPARE(int(e.bitpos), 308);
+    QCOMPARE(int(e.bitsize), 76);
+    QVERIFY2(log.contains(QLatin1String("Message \"Msg\" (0x123): DLC 8 not kept (the signals reach byte 39; the frame "
+                                        "has 48 bytes).")),
+             qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("Message \"Plain29\" (0x800): the identifier lies above 0x7FF without the flag "
+                                        "of an extended frame")),
+             qPrintable(log));
+}
+
+void TestDbcImporters::rawFrameLengths_data()
+{
+    QTest::addColumn<bool>("fd");
+    QTest::addColumn<QStringList>("identification"); // name bit position bit size
+    QTest::addColumn<QStringList>("troubleCodes");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("classic")
+        << false << QStringList{"Model 0 64"} << QStringList{"Lamps 0 8", "padding 8 8", "FirstCode 16 32", "padding 48 16"}
+        << QStringList{"Message \"VehicleIdentification\" (0x98FEECFE): not imported: Year (beyond the 8 bytes of a "
+                       "frame), Check (beyond the 8 bytes of a frame); DLC 25 not kept (a frame holds at most 8 bytes "
+                       "without CAN FD).",
+                       "Message \"ActiveTroubleCodes\" (0x98FECAFE): not imported: LastCode (beyond the 8 bytes of a "
+                       "frame); DLC 203 not kept (a frame holds at most 8 bytes without CAN FD)."};
+    QTest::newRow("CAN FD")
+        << true << QStringList{"Model 0 64", "Year 64 16", "padding 80 104", "Check 184 16", "padding 200 56"}
+        << QStringList{"Lamps 0 8", "padding 8 8", "FirstCode 16 32", "padding 48 464"}
+        << QStringList{"Message \"VehicleIdentification\" (0x98FEECFE): DLC 25 not kept (no CAN FD frame has that "
+                       "length; the frame has 32 bytes).",
+                       "Message \"ActiveTroubleCodes\" (0x98FECAFE): not imported: LastCode (beyond the 64 bytes of a "
+                       "frame); DLC 203 not kept (a frame holds at most 64 bytes)."};
+}
+
+// Multi-packet J1939 messages as raw CAN identifiers: a frame holds 8
+// bytes, with CAN FD 64 in the lengths of a CAN FD frame; the signals
+// beyond are named.
+void TestDbcImporters::rawFrameLengths()
+{
+    QFETCH(bool, fd);
+    QFETCH(QStringList, identification);
+    QFETCH(QStringList, troubleCodes);
+    QFETCH(QStringList, log);
+    if (fd)
+        QVERIFY(mDb->setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
+    RawCanDBCImporter importer;
+    QVERIFY(run(importer, mDb.get(), own("multipacket.dbc"), 0).succeeded);
+    const auto elements = [this](quint32 id) {
+        QStringList found;
+        for (const quint32 number : mDb->getDataElements(255, id, Tx)) {
+            ObjectDataBase::DataElement element;
+            if (mDb->getDataElementData(255, id, Tx, number, element))
+                found << QStringLiteral("%1 %2 %3").arg(element.name).arg(element.bitpos).arg(element.bitsize);
+        }
+        return found;
+    };
+    QCOMPARE(elements(0x38FEECFE), identification);
+    QCOMPARE(elements(0x38FECAFE), troubleCodes);
+    QCOMPARE(importer.importLog(), log);
 }
 
 void TestDbcImporters::repeatedSignalNames_data()
@@ -1244,7 +1329,10 @@ void TestDbcImporters::repeatedSignalNames()
              QStringList{QStringLiteral("Message \"CCVS\" (0x98FEF1FE): signal \"WheelSpeed\" of line 11 repeats the "
                                         "name of an earlier signal; imported as \"WheelSpeed_2\"; signal \"WheelSpeed\" "
                                         "of line 12 repeats the name of an earlier signal; imported as "
-                                        "\"WheelSpeed_3\".")});
+                                        "\"WheelSpeed_3\"")
+                         + (j1939 ? QStringLiteral("; SPN numbers the file does not give, taken from the lowest free: "
+                                                   "Brake as 0, WheelSpeed as 1, WheelSpeed_2 as 2, WheelSpeed_3 as 3.")
+                                  : QStringLiteral("."))});
 }
 
 void TestDbcImporters::j1939RoundTrip()

@@ -320,9 +320,11 @@ void TestImportFidelity::dbcLog_data()
     QTest::newRow("standard identifier in J1939") << own("motorola.dbc") << true
                                                   << QStringList{"Message \"Status\" (0x100): the identifier is no J1939 "
                                                                  "identifier of 29 bits; the message is not imported."};
+    // Without CAN FD a frame holds 8 bytes.
     const QStringList lengths = {
         "Message \"Lengths\" (0x200): imported unsigned, no signed type of their length: Signed12; imported as byte "
-        "strings, no number type of their length: Seventeen, Text72."};
+        "strings, no number type of their length: Seventeen; not imported: Text72 (beyond the 8 bytes of a frame); "
+        "DLC 24 not kept (a frame holds at most 8 bytes without CAN FD)."};
     QTest::newRow("lengths raw") << own("lengths.dbc") << false << lengths;
     QTest::newRow("model limits raw")
         << own("body_controller.dbc") << false
@@ -339,14 +341,29 @@ void TestImportFidelity::dbcLog_data()
     QTest::newRow("j1939 groups")
         << own("j1939_groups.dbc") << true
         << QStringList{"Message \"TSC1\" (0x8C000003): not kept: factor and offset of 2 signals, range of 3 signals, "
-                       "unit of 2 signals.",
-                       "Message \"EEC1\" (0x8CF004FE) has PGN 61444 (0xF004) as message \"EEC1_Engine2\" (0x8CF00401) "
-                       "has: merged into one group, which takes the name and signals of \"EEC1_Engine2\". Signals not "
-                       "imported: DemandTorque.",
+                       "unit of 2 signals; SPN numbers the file does not give, taken from the lowest free: "
+                       "OverrideControlMode as 0, RequestedTorque as 1.",
+                       "Message \"EEC1\" (0x8CF004FE) is merged into the group of message \"EEC1_Engine2\" "
+                       "(0x8CF00401), which has the same PGN 61444 (0xF004) and gives the group its name and signals; "
+                       "its signals are not imported: TorqueMode, DemandTorque, EngineSpeed.",
                        "Message \"EEC1_Engine2\" (0x8CF00401): not kept: factor and offset of 1 signal, range of 3 "
-                       "signals, unit of 1 signal.",
+                       "signals, unit of 1 signal; SPN numbers the file does not give, taken from the lowest free: "
+                       "TorqueMode as 0, StarterMode as 1.",
                        "Message \"ET1\" (0x98FEEEFE): imported unsigned, no signed type of their length: OilTrend; "
-                       "imported as byte strings, no number type of their length: Seventeen."};
+                       "imported as byte strings, no number type of their length: Seventeen; SPN numbers the file "
+                       "does not give, taken from the lowest free: CoolantTemp as 0, Nine as 1, Seventeen as 2, level "
+                       "as 3, 9Lives as 4, OilTrend as 5."};
+    // An identifier above 11 bits without the flag of an extended frame is
+    // taken as one of 29 bits, and named.
+    const QString plainExtended = QStringLiteral(
+        "Message \"Tachograph\" (0xCFE6CEE): the identifier lies above 0x7FF without the flag of an extended frame; "
+        "it is taken as an identifier of 29 bits.");
+    QTest::newRow("plain 29-bit identifier raw") << own("standard_above_7ff.dbc") << false << QStringList{plainExtended};
+    QTest::newRow("plain 29-bit identifier j1939")
+        << own("standard_above_7ff.dbc") << true
+        << QStringList{"Message \"Plain\" (0x100): the identifier is no J1939 identifier of 29 bits; the message is "
+                       "not imported.",
+                       plainExtended};
     QTest::newRow("refused lines")
         << own("parser_problems.dbc") << false
         << QStringList{"Line 12: signal \"Early\" belongs to no message; it is not imported",
@@ -396,9 +413,10 @@ void TestImportFidelity::dbcGroups()
     QCOMPARE(eec1.name, QStringLiteral("EEC1_Engine2"));
     QCOMPARE(int(eec1.cycletime_ms), 100);
     const QString log = outcome.log.join(QLatin1Char('\n'));
-    QVERIFY2(log.contains(QLatin1String("Message \"EEC1\" (0x8CF004FE) has PGN 61444 (0xF004) as message "
-                                        "\"EEC1_Engine2\" (0x8CF00401) has: merged into one group, which takes the "
-                                        "name and signals of \"EEC1_Engine2\". Signals not imported: DemandTorque.")),
+    QVERIFY2(log.contains(QLatin1String("Message \"EEC1\" (0x8CF004FE) is merged into the group of message "
+                                        "\"EEC1_Engine2\" (0x8CF00401), which has the same PGN 61444 (0xF004) and "
+                                        "gives the group its name and signals; its signals are not imported: "
+                                        "TorqueMode, DemandTorque, EngineSpeed.")),
              qPrintable(log));
     QStringList names;
     for (const quint32 spn : db.getSPNs(0, 61444, Tx)) {

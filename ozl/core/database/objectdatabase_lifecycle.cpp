@@ -2,6 +2,7 @@
 
 #include "objectdatabase.h"
 #include "connectionstate.h"
+#include "edition.h"
 #include "objectdatabaseconnections.h"
 #include "projectsnapshot.h"
 #include "regularfile.h"
@@ -200,23 +201,14 @@ bool ObjectDataBase::openDataBase(QString path, bool flag)
 
     // Wrong-tool check: a project saved by another edition that holds lines
     // of a protocol this edition does not handle.
-    const QString appName = QCoreApplication::applicationName();
+    const EditionInfo& edition = EditionInfo::current();
     const QString saveTool = getMiscSetting(QStringLiteral("SaveToolType"));
-    if (!tOpensTemplate && !saveTool.isEmpty() && saveTool != appName && appName != QLatin1String("CAN Varnafold")) {
-        bool canopen = false;
-        bool j1939 = false;
-        const QList<quint8> lines = getNodes();
-        for (quint8 line : lines) {
-            // Raw CAN lines belong to neither edition and count as content
-            // of both; lines that combine raw CAN with one protocol count
-            // as neither.
-            const LineType type = getLineType(line);
-            const bool both = type == LineType::RawCan || type == LineType::CANopenJ1939;
-            canopen = canopen || both || type == LineType::CANopen;
-            j1939 = j1939 || both || type == LineType::J1939;
-        }
-        if ((appName == QLatin1String("J1939 Varnafold") && canopen)
-            || (appName == QLatin1String("CANopen Varnafold") && j1939)) {
+    if (!tOpensTemplate && !saveTool.isEmpty() && Editions::ofApplicationName(saveTool) != edition.edition
+        && !edition.refusedContent.isEmpty()) {
+        QList<LineType> types;
+        for (quint8 line : getNodes())
+            types << getLineType(line);
+        if (edition.refuses(types)) {
             emit wrongTool();
             mLastError = tr("File was not created with this tool.");
             return false;

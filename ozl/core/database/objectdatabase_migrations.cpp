@@ -2,6 +2,7 @@
 // a project file applies, so that projects of older versions get the
 // current schema.
 
+#include "edition.h"
 #include "objectdatabase.h"
 #include "settingkeys.h"
 
@@ -237,12 +238,10 @@ bool ObjectDataBase::runOpenRepairs()
     for (quint8 line : lines) {
         const QString typeItem = QString::fromLatin1(SettingKeys::lineType).arg(line);
         if (getGeneralSetting(typeItem).isEmpty()) {
-            LineType type;
-            if (createTool == QLatin1String("CANopen Varnafold")) {
-                type = LineType::CANopen;
-            } else if (createTool == QLatin1String("J1939 Varnafold")) {
-                type = LineType::J1939;
-            } else {
+            // The protocol of the edition that made the project, else the
+            // one the line holds more of.
+            LineType type = EditionInfo::of(Editions::ofApplicationName(createTool)).lineType;
+            if (type == LineType::None) {
                 qlonglong objects = 0;
                 if (queryExec(query, QStringLiteral("select count(*) from Objects%1 where objectindex between 4096 and 65535").arg(line))
                     && query.next())

@@ -1,5 +1,6 @@
 #include "projectopener.h"
 
+#include "edition.h"
 #include "objectdatabase.h"
 #include "projectconverter.h"
 #include "settingkeys.h"
@@ -25,15 +26,15 @@ Form formOf(const QString& path)
 // needs, by its minor version; empty when there is none.
 QString olderVersionNotice(bool hasMinor, quint8 minor)
 {
-    const bool canopenEdition = QCoreApplication::applicationName() == QLatin1String("CANopen Varnafold");
+    const bool withoutMapping = !EditionInfo::current().olderProjectsNeedMapping;
     if (hasMinor && minor < 7)
-        return canopenEdition ? ProjectOpener::tr("This project has been created by an older version. Please add the "
+        return withoutMapping ? ProjectOpener::tr("This project has been created by an older version. Please add the "
                                                   "file co_common.c and co_memcpy.c to your project or makefile.")
                               : ProjectOpener::tr("This project has been created by an older version. Please add the "
                                                   "file co_common.c, co_memcpy.c and co_mapping.c to your project or "
                                                   "makefile.");
     if (hasMinor && minor < 9)
-        return canopenEdition ? ProjectOpener::tr("This project has been created by an older version. Please add the "
+        return withoutMapping ? ProjectOpener::tr("This project has been created by an older version. Please add the "
                                                   "file co_memcpy.c to your project or makefile.")
                               : ProjectOpener::tr("This project has been created by an older version. Please add the "
                                                   "file co_memcpy.c and co_mapping.c to your project or makefile.");
@@ -46,14 +47,19 @@ void runCorrections(ObjectDataBase* database)
     converter.setDatabase(database);
     converter.doGenericCorrection();
     converter.doCANopenCorrection();
-    const QString application = QCoreApplication::applicationName();
-    if (application == QLatin1String("EnergyBus Quorrel")) {
+    switch (EditionInfo::current().correction) {
+    case ProjectCorrection::EnergyBus:
         converter.doEnergyBusCorrection();
-    } else if (application.contains(QLatin1String("J1939"))) {
+        break;
+    case ProjectCorrection::J1939:
         converter.doJ1939Correction();
-    } else if (application.contains(QLatin1String("CAN Varnafold"))) {
+        break;
+    case ProjectCorrection::RawCanThenJ1939:
         converter.doRawCANCorrection();
         converter.doJ1939Correction();
+        break;
+    case ProjectCorrection::None:
+        break;
     }
 }
 
@@ -134,7 +140,7 @@ ProjectOpener::Result ProjectOpener::open(ObjectDataBase* database, const QStrin
 
     // A project of tool version 3.x: the stack files it needs, and a copy
     // of the file as it was.
-    if (QCoreApplication::applicationName() != QLatin1String("EnergyBus Quorrel")) {
+    if (!EditionInfo::current().energyBus) {
         const QString saved = database->getMiscSetting(QLatin1String(SettingKeys::saveToolVersion));
         const QStringList parts = saved.split(QLatin1Char('.'));
         const quint8 major = quint8(parts.value(0).toUInt());

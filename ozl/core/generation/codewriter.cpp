@@ -449,7 +449,7 @@ void CodeWriter::define(const QString& name, const QString& value, const QString
     const QString id = CText::identifier(name);
     append(reinterpret_cast<const char16_t*>(id.constData()), id.size());
     append(reinterpret_cast<const char16_t*>(separator.constData()), separator.size());
-    line(value);
+    line(CText::directiveText(value));
 }
 
 void CodeWriter::define(const QString& name)

@@ -108,7 +108,9 @@ public:
     // The template with its variables substituted, indented line by line.
     void print(const char* text, Variables variables = {});
     void print(const QString& text, Variables variables = {});
-    // "#define <identifier(name)><separator><value>\n", also for an empty value.
+    // "#define <identifier(name)><separator><value>\n", also for an empty
+    // value; the value stays on the line and cannot open or close a comment
+    // (CText::directiveText).
     void define(const QString& name, const QString& value, const QString& separator = QStringLiteral("\t"));
     // "#define <identifier(name)>\n".
     void define(const QString& name);

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // Characters that change the direction of the text around them.
@@ -237,6 +239,44 @@ QString CText::identifier(const QString& text)
     const ushort first = result.at(0).unicode();
     if (first >= '0' && first <= '9')
         result.prepend(QLatin1Char('_'));
+    return result;
+}
+
+QString CText::directiveText(const QString& text)
+{
+    auto plain = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x20 && u < 0x7F && u != '/' && u != '*' && u != '\\';
+    };
+    if (std::all_of(text.cbegin(), text.cend(), plain))
+        return text;
+    QString result;
+    result.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\r' || u == '\n' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029) {
+            result += QLatin1Char(' ');
+            continue;
+        }
+        if ((u < 0x20 && u != '\t') || (u >= 0x7F && u <= 0x9F) || isBidiControl(u))
+            continue;
+        if (!result.isEmpty()) {
+            const char16_t previous = result.back().unicode();
+            if ((previous == '/' && (u == '*' || u == '/')) || (previous == '*' && u == '/'))
+                result += QLatin1Char(' ');
+        }
+        result += c;
+    }
+    // A backslash at the end would continue the directive on the next line.
+    for (;;) {
+        const QString::size_type end = result.size();
+        while (!result.isEmpty() && result.back().isSpace())
+            result.chop(1);
+        while (!result.isEmpty() && result.back() == QLatin1Char('\\'))
+            result.chop(1);
+        if (result.size() == end)
+            break;
+    }
     return result;
 }
 

@@ -56,6 +56,14 @@ public:
     // `refused` when given).
     static QStringList includeNames(const QString& list, QStringList* refused = nullptr);
 
+    // The value of a #define as generated code writes it: on its line, and
+    // unable to open or close a comment that would take the lines after
+    // it. Line breaks become blanks, other control characters and the
+    // bidirectional-text controls are left out, a blank parts the
+    // characters of "/*", "*/" and "//", and backslashes and blanks at the
+    // end are dropped.
+    static QString directiveText(const QString& text);
+
     // The inside of a C string literal (without the quotes): backslash,
     // quote and control characters escaped, non-ASCII characters as octal
     // escapes of their UTF-8 bytes.

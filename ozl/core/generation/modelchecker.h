@@ -90,8 +90,13 @@ protected:
     // stack files of older projects, SDO block size, timer interval, NMT
     // master of multi-protocol projects; ends with checkSettingValues().
     virtual void checkProjectSettings();
-    // Numeric GeneralSettings items hold numbers only.
+    // Numeric GeneralSettings items hold numbers only; ends with
+    // checkSettingLimits().
     virtual void checkSettingValues();
+    // Every setting whose value reaches the generated C holds what its
+    // catalogue limit allows (settingscatalogue.h), each element of a
+    // per-line setting named with its line.
+    void checkSettingLimits();
     // The CANopen line: default values, stack installation, per-line stack
     // settings, mandatory and communication objects, EMCY routing, unique
     // variable names; calls the object and PDO/SRDO checks at their steps.

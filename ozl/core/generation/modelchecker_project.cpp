@@ -6,10 +6,12 @@
 #include "modelchecker.h"
 
 #include "ctext.h"
+#include "edition.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -214,7 +216,7 @@ void ModelChecker::checkProjectSettings()
         const quint8 major = quint8(parts.value(0).toUInt());
         const quint8 minor = quint8(parts.value(1).toUInt());
         if (major == 3 && minor < 9) {
-            const bool canopenEdition = QCoreApplication::applicationName() == QLatin1String("CANopen Varnafold");
+            const bool canopenEdition = !EditionInfo::current().olderProjectsNeedMapping;
             if (minor < 7) {
                 if (canopenEdition)
                     reportMessage(tr("<strong>Hint: </strong>Add <font color='red'>co_common.c and co_memcpy.c</font> "
@@ -306,6 +308,7 @@ void ModelChecker::checkSettingValues()
     if (!project.udsBootloader)
         checkTable(udsNumericSettings(), general);
     checkTable(j1939NumericSettings(), [&project](const QString& item) { return project.storedJ1939(item); });
+    checkSettingLimits();
 
     // The CAN buffer sizes, one decimal number per line; an empty entry
     // takes the stack's default. The CANopen line check examines the
@@ -327,6 +330,91 @@ void ModelChecker::checkSettingValues()
                                 .arg(QLatin1String(buffer.name))
                                 .arg(line.id)
                                 .arg(entry));
+        }
+    }
+}
+
+namespace {
+
+// An element of a setting as a message shows it: control characters
+// visible, HTML markup as text.
+QString shownSetting(const QString& text)
+{
+    QString shown;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\n')
+            shown += QStringLiteral("\\n");
+        else if (u == '\r')
+            shown += QStringLiteral("\\r");
+        else if (u == '\t')
+            shown += QStringLiteral("\\t");
+        else if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029)
+            shown += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else if (u == '<')
+            shown += QStringLiteral("&lt;");
+        else if (u == '>')
+            shown += QStringLiteral("&gt;");
+        else if (u == '&')
+            shown += QStringLiteral("&amp;");
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+} // namespace
+
+void ModelChecker::checkSettingLimits()
+{
+    using SettingsCatalogue::Fit;
+    using SettingsCatalogue::Table;
+    const ProjectOptions& project = options();
+
+    // Texts that are no number are named by the tables above and by the
+    // buffer-size checks; here only the numbers they let pass.
+    QSet<QString> formChecked = {QStringLiteral("receivebuffersize"), QStringLiteral("transmitbuffersize")};
+    QSet<QString> skipped;
+    for (const auto* table : {&generalNumericSettings(), &udsNumericSettings(), &j1939NumericSettings()}) {
+        for (const NumericSettingEntry& entry : *table)
+            formChecked.insert(entry.item);
+    }
+    // The boot loader's UDS settings are its own.
+    if (project.udsBootloader) {
+        for (const NumericSettingEntry& entry : udsNumericSettings())
+            skipped.insert(entry.item);
+    }
+
+    for (const Table table : {Table::General, Table::J1939}) {
+        const QHash<QString, QString>& items = project.storedItems(table);
+        QStringList keys = items.keys();
+        keys.sort();
+        for (const QString& key : std::as_const(keys)) {
+            const SettingsCatalogue::Row* row = SettingsCatalogue::find(table, key);
+            if (!row || !row->limit || skipped.contains(key))
+                continue;
+            const QString value = items.value(key);
+            const bool perLine = row->rule == SettingsCatalogue::LineRule::LastElement;
+            const QStringList elements = perLine ? value.split(QLatin1Char(',')) : QStringList{value};
+            for (int line = 0; line < elements.size(); ++line) {
+                const QString& element = elements.at(line);
+                const Fit fit = SettingsCatalogue::fit(*row, element);
+                if (fit == Fit::Fits)
+                    continue;
+                // What the tables take for no number they have named, and
+                // the forms they take are theirs.
+                bool number = true;
+                if (formChecked.contains(key)) {
+                    element.trimmed().toULongLong(&number, 0);
+                    number = number && fit != Fit::NoNumber;
+                }
+                if (!number)
+                    continue;
+                const QString where = perLine ? tr(" of line %1").arg(line) : QString();
+                reportError(tr("<strong>Error: </strong>The setting \"%1\"%2 holds \"%3\", which is not %4.")
+                                .arg(key, where, shownSetting(fit == Fit::Control ? element : element.trimmed()),
+                                     SettingsCatalogue::limitText(*row->limit)));
+            }
         }
     }
 }

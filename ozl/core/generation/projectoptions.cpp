@@ -567,6 +567,16 @@ CLiteral ProjectOptions::j1939Count(const QString& key) const
     return keyed<CLiteral>(j1939Items, Table::J1939, key);
 }
 
+const QHash<QString, QString>& ProjectOptions::storedItems(SettingsCatalogue::Table table) const
+{
+    static const QHash<QString, QString> none;
+    switch (table) {
+    case Table::General: return generalItems;
+    case Table::J1939: return j1939Items;
+    default: return none;
+    }
+}
+
 // ---- read ----------------------------------------------------------------------
 
 ProjectOptions ProjectOptions::read(ObjectDataBase* db, QStringList* faults)

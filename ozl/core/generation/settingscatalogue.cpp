@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <limits>
+
 namespace SettingsCatalogue {
 
 namespace {
@@ -46,6 +48,8 @@ const CatalogueEntry kEntries[] = {
     {"generate_generation_counter",     G, Type::Flag, "0"},
     {"static_memory_specifier",         G, Type::Text, ""},
     {"applicationheader",               G, Type::Text, ""},
+    // The user's own block of gen_define.h: free C text by design, written
+    // as typed (as are "hw_defines" and the targets' "defines").
     {"user_defines",                    G, Type::Text, ""},
     {"special_virtual_objects",         G, Type::Decimal, "0"},
     {"ask_gen_srdo",                    G, Type::Decimal, "0"},
@@ -227,6 +231,103 @@ const CatalogueEntry kEntries[] = {
 };
 // clang-format on
 
+constexpr quint64 U8 = 0xFF;
+constexpr quint64 U16 = 0xFFFF;
+constexpr quint64 U32 = 0xFFFFFFFF;
+
+// The limits of the settings whose values reach the generated C, by the
+// key of their row: the stack's type of the value, or the protocol's
+// field. Those written into the C as stored (Literal, Count) hold a number
+// or, where a name is allowed, a symbol; those read as numbers hold what
+// the generated number can stand for.
+struct LimitEntry
+{
+    const char* key;
+    Table table;
+    Limit limit;
+};
+
+// clang-format off
+const LimitEntry kLimits[] = {
+    // ---- written as stored ---------------------------------------------------
+    {"co_timer_interval",               G, {0, U32, -1, true}},
+    {"co_srdo_interval",                G, {0, U32, -1, true}},
+    {"co_node_id",                      G, {0, 127, 255, true}},   // 1-127, 255 for LSS, 0 for no node-id
+    {"co_network_id",                   G, {0, 127, -1, true}},
+    {"receivebuffersize",               G, {0, U16}},
+    {"transmitbuffersize",              G, {0, U16}},
+    {"rxindication_cnt",                G, {0, U8}},
+    {"txindication_cnt",                G, {0, U8}},
+    {"changedindication_cnt",           G, {0, U8}},
+    {"isotp_client_con",                G, {0, U8}},
+    {"isotp_server_con",                G, {0, U8}},
+    {"startaddress",                    J, {0, 253}},              // a J1939 source address
+    {"dm_receivesize",                  J, {0, U16, -1, true}},
+    {"dm_transmitsize",                 J, {0, U16, -1, true}},
+    {"dmtool_receivesize",              J, {0, U16, -1, true}},
+    {"dmtool_transmitsize",             J, {0, U16, -1, true}},
+    {"sdm_timer_interval",              J, {0, U32, -1, true}},
+    {"sdm_loop_counter",                J, {0, U16}},
+    {"cmdtpackets",                     J, {0, U8}},
+    {"j1939fd_multipgbuffer",           J, {0, U16}},
+    {"canindication_cnt",               J, {0, U8}},
+    {"*indication_cnt",                 J, {0, U8}},
+    // ---- read as numbers -----------------------------------------------------
+    {"additional_cob_count",            G, {0, U16}},
+    {"user_tx_cob",                     G, {0, U16}},
+    {"user_rx_cob",                     G, {0, U16}},
+    {"event_can",                       G, {0, U16}},
+    {"canindication_cnt",               G, {0, U8}},
+    {"isotp_connection_cnt",            G, {0, U8}},
+    {"isotp_dyn_server_ind",            G, {0, U8}},
+    {"isotp_dyn_client_ind",            G, {0, U8}},
+    {"isotp_dyn_split_ind",             G, {0, U8}},
+    {"isotp_dyn_client_txack_ind",      G, {0, U8}},
+    {"uds_client_cnt",                  G, {0, U8}},
+    {"uds_seedkey_length",              G, {0, U8}},
+    {"uds_session_timeout",             G, {0, U32}},
+    {"uds_physical_request_id",         G, {0, U32}},
+    {"uds_physical_response_id",        G, {0, U32}},
+    {"uds_functional_request_id",       G, {0, U32}},
+    {"uds_physical_request_ext_addr",   G, {0, U8}},
+    {"uds_physical_response_ext_addr",  G, {0, U8}},
+    {"uds_functional_request_ext_addr", G, {0, U8}},
+    {"uds_rdbip_canid",                 G, {0, U32}},
+    {"targetsettings_cnt",              G, {0, U8}},
+    {"targetsettings_%1_timer",         G, {0, U32}},
+    {"sdo_blocktransfer_min_data",      G, {0, U16}},
+    {"sdo_client_queue_size",           G, {0, U16}},
+    {"usdo_server_cnt",                 G, {0, U16}},
+    {"usdo_client_cnt",                 G, {0, U16}},
+    {"usdo_server_domain_write_ind_size", G, {0, U16}},
+    {"usdo_*_cnt",                      G, {0, U16}},
+    {"event_ssdo_domain_counter",       G, {0, U16}},
+    {"event_ssdo_domain_write",         G, {0, U16}},
+    {"event_ssdo_domain_read",          G, {0, U16}},
+    {"event_*",                         G, {0, U16}},
+    {"bamcycletime",                    J, {0, U8}},
+    {"sdm_rec_addr_cnt",                J, {0, U8}},
+    // The fields of the J1939 NAME, by their widths in the address claim.
+    {"identitynumber",                  J, {0, 0x1FFFFF}},
+    {"manufacturercode",                J, {0, 0x7FF}},
+    {"ecuinstance",                     J, {0, 0x7}},
+    {"functioninstance",                J, {0, 0x1F}},
+    {"function",                        J, {0, U8}},
+    {"vehiclesystem",                   J, {0, 0x7F}},
+    {"vehicleinstance",                 J, {0, 0xF}},
+    {"industrygroup",                   J, {0, 0x7}},
+};
+// clang-format on
+
+const Limit* limitOf(const CatalogueEntry& entry)
+{
+    for (const LimitEntry& limit : kLimits) {
+        if (limit.table == entry.table && qstrcmp(limit.key, entry.key) == 0)
+            return &limit.limit;
+    }
+    return nullptr;
+}
+
 std::optional<PerLineSettings::Table> perLineTable(Table table)
 {
     switch (table) {
@@ -238,7 +339,7 @@ std::optional<PerLineSettings::Table> perLineTable(Table table)
 
 Row catalogueRow(const CatalogueEntry& entry)
 {
-    Row row{entry.key, entry.table, Scope::Project, LineRule::None, entry.type, entry.defaultText};
+    Row row{entry.key, entry.table, Scope::Project, LineRule::None, entry.type, entry.defaultText, limitOf(entry)};
     const auto table = perLineTable(entry.table);
     if (entry.ownItem) {
         row.scope = Scope::Line;
@@ -357,6 +458,67 @@ bool boolean(QStringView text)
 {
     const QStringView t = text.trimmed();
     return !(t.isEmpty() || t == QLatin1String("0") || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+}
+
+Fit fit(const Row& row, QStringView element)
+{
+    if (!row.limit)
+        return Fit::Fits;
+    for (const QChar c : element) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029)
+            return Fit::Control;
+    }
+    const QString text = element.trimmed().toString();
+    if (text.isEmpty())
+        return Fit::Fits;
+    const Limit& limit = *row.limit;
+    bool ok = false;
+    qint64 value = 0;
+    switch (row.type) {
+    case Type::Decimal:
+        value = decimal(text, &ok);
+        break;
+    case Type::Signed:
+        value = signedNumber(text, &ok);
+        break;
+    case Type::Literal:
+    case Type::Count:
+        // Written into the C as stored: a C constant (an unsigned suffix
+        // allowed), or a symbol.
+        if (CText::isUnsignedLiteral(text)) {
+            const quint64 number = count(text, &ok);
+            value = number > quint64(std::numeric_limits<qint64>::max()) ? -1 : qint64(number);
+            ok = ok && value >= 0;
+            if (!ok)
+                return Fit::OutOfRange;
+        } else if (limit.name && CText::isIdentifier(text)) {
+            return Fit::Fits;
+        }
+        break;
+    default: {
+        const quint64 number = SettingsCatalogue::number(text, &ok);
+        if (ok && number > quint64(std::numeric_limits<qint64>::max()))
+            return Fit::OutOfRange;
+        value = qint64(number);
+        break;
+    }
+    }
+    if (!ok)
+        return Fit::NoNumber;
+    if ((limit.also >= 0 && value == limit.also) || (value >= 0 && quint64(value) >= limit.minimum && quint64(value) <= limit.maximum))
+        return Fit::Fits;
+    return Fit::OutOfRange;
+}
+
+QString limitText(const Limit& limit)
+{
+    QString text = QStringLiteral("a number from %1 to %2").arg(limit.minimum).arg(limit.maximum);
+    if (limit.also >= 0)
+        text += QStringLiteral(" or %1").arg(limit.also);
+    if (limit.name)
+        text += limit.also >= 0 ? QStringLiteral(", or a C name") : QStringLiteral(" or a C name");
+    return text;
 }
 
 QString tableName(Table table)

@@ -54,6 +54,17 @@ enum class Type {
               // the suffix "u"
 };
 
+// What a value that reaches generated C may hold: a number from `minimum`
+// to `maximum` (or the number `also`), or with `name` a C name that the
+// user's own defines give (a symbol such as "TIMER_TICK").
+struct Limit
+{
+    quint64 minimum = 0;
+    quint64 maximum = 0;
+    qint64 also = -1;   // -1: none
+    bool name = false;
+};
+
 struct Row
 {
     const char* key;
@@ -62,6 +73,17 @@ struct Row
     LineRule rule;
     Type type;
     const char* defaultText;  // what an empty text reads as
+    // The values the generated C can hold; nullptr for a setting whose
+    // value does not reach the C as a number or symbol.
+    const Limit* limit = nullptr;
+};
+
+// How an element of a setting with a limit fits it.
+enum class Fit {
+    Fits,
+    NoNumber,    // neither a number of the row's type nor an allowed name
+    OutOfRange,  // a number outside the limit
+    Control      // holds a line break or another control character
 };
 
 // Every row.
@@ -80,6 +102,15 @@ qint64 signedNumber(QStringView text, bool* ok = nullptr);
 bool flag(QStringView text);
 bool switchedOn(QStringView text);
 bool boolean(QStringView text);
+
+// Whether an element of the setting (its whole text, or one element of a
+// per-line list) is one its limit allows: empty, a number read by the row's
+// type within the limit, or a C name where the limit takes one; never a
+// text with a line break or another control character. A row without a
+// limit takes every text.
+Fit fit(const Row& row, QStringView element);
+// "a number from 0 to 255", "a number from 0 to 127 or 255, or a C name".
+QString limitText(const Limit& limit);
 
 // The name of a table and of a type (messages, tests).
 QString tableName(Table table);

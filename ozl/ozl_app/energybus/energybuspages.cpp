@@ -11,8 +11,7 @@ PageRegistration deviceSettings()
     PageRegistration page =
         PageRegistration::of(QT_TRANSLATE_NOOP("PxaMainWindow", "EnergyBus Device Settings"), 90,
                              {PagePlacement::fixedAt(0)}, [](QWidget* window) -> QWidget* { return new EBQuorrel(window); });
-    page.editions = Edition::EnergyBus;
-    page.databaseEditions = Edition::EnergyBus;
+    page.entry = EditionPage::EnergyBusDeviceSettings;
     page.followsLine = false;
     page.helpTopic = "EnergyBus";
     return page;

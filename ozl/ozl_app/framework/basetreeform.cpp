@@ -1,6 +1,7 @@
 #include "framework/basetreeform.h"
 
 #include "cohelper.h"
+#include "edition.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -45,7 +46,7 @@ void BaseTreeForm::fillDataTypeCombo(QComboBox* combo)
     if (!combo)
         return;
     combo->addItem(QStringLiteral("-"), 0);
-    const bool etherCat = QCoreApplication::applicationName().contains(QLatin1String("EtherCAT"));
+    const bool etherCat = EditionInfo::current().etherCatTypes;
     const auto& names = COHelper::stringDataTypeIndexMap;
     for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
         const int code = it.key();

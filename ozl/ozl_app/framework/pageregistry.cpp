@@ -1,7 +1,5 @@
 #include "framework/pageregistry.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 
 namespace {
@@ -20,24 +18,6 @@ bool before(const PageRegistration& a, const PageRegistration& b)
 }
 
 } // namespace
-
-Edition Editions::ofApplicationName(const QString& name)
-{
-    if (name == QLatin1String("J1939 Varnafold"))
-        return Edition::J1939;
-    if (name == QLatin1String("CANopen Varnafold"))
-        return Edition::CANopen;
-    if (name == QLatin1String("CAN Varnafold"))
-        return Edition::CAN;
-    if (name == QLatin1String("EnergyBus Quorrel"))
-        return Edition::EnergyBus;
-    return Edition::Other;
-}
-
-Edition Editions::current()
-{
-    return ofApplicationName(QCoreApplication::applicationName());
-}
 
 PagePlacement PagePlacement::fixedAt(int position)
 {
@@ -94,10 +74,25 @@ QList<PageRegistration> PageRegistry::pagesOf(Edition edition)
 {
     QList<PageRegistration> result;
     for (const PageRegistration& page : registrations()) {
-        if (page.editions.contains(edition))
+        if (shows(page, edition))
             result << page;
     }
     return result;
+}
+
+bool PageRegistry::shows(const PageRegistration& page, Edition edition)
+{
+    return page.entry == EditionPage::Unlisted || EditionInfo::of(edition).pages.contains(page.entry);
+}
+
+bool PageRegistry::handsDatabase(const PageRegistration& page, Edition edition)
+{
+    return page.entry == EditionPage::Unlisted || EditionInfo::of(edition).databasePages.contains(page.entry);
+}
+
+bool PageRegistry::worksOnSeveralLines(const PageRegistration& page, Edition edition)
+{
+    return EditionInfo::of(edition).multiLinePages.contains(page.entry);
 }
 
 std::optional<PageRegistration> PageRegistry::page(const QString& title)

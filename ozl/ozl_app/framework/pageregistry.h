@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edition.h"
 #include "projectoptions.h"
 
 #include <QList>
@@ -11,38 +12,6 @@
 
 class ObjectDataBase;
 class QWidget;
-
-// The editions of the program, told apart by the application name.
-enum class Edition : int {
-    J1939 = 0x1,      // "J1939 Varnafold"
-    CANopen = 0x2,    // "CANopen Varnafold"
-    CAN = 0x4,        // "CAN Varnafold"
-    EnergyBus = 0x8,  // "EnergyBus Quorrel"
-    Other = 0x10      // any other application name
-};
-
-// A set of editions.
-class Editions
-{
-public:
-    constexpr Editions() = default;
-    constexpr Editions(Edition edition) : mBits(int(edition)) {}
-    static constexpr Editions all() { return Editions(0x1F); }
-    static constexpr Editions none() { return Editions(0); }
-
-    constexpr bool contains(Edition edition) const { return (mBits & int(edition)) != 0; }
-    constexpr Editions operator|(Editions other) const { return Editions(mBits | other.mBits); }
-    constexpr Editions without(Editions other) const { return Editions(mBits & ~other.mBits); }
-
-    // The edition of the running program.
-    static Edition current();
-    static Edition ofApplicationName(const QString& name);
-
-private:
-    constexpr explicit Editions(int bits) : mBits(bits) {}
-    int mBits = 0;
-};
-constexpr Editions operator|(Edition a, Edition b) { return Editions(a) | Editions(b); }
 
 // Where a page stands in the tool box. A fixed placement keeps the page in
 // the tool box whatever line is chosen; a line placement shows it on the
@@ -80,14 +49,11 @@ struct PageRegistration
     // Creation order among the pages.
     int order = 0;
     QList<PagePlacement> placements;
-    // The editions whose window has the page.
-    Editions editions = Editions::all();
-    // The editions that hand the page the project database
-    // (BaseMainForm::setDatabase).
-    Editions databaseEditions = Editions::all();
-    // The editions that let the page work on several lines
+    // The page's entry in the edition table (edition.h), which says in
+    // which editions the window has the page, hands it the project database
+    // (BaseMainForm::setDatabase) and lets it work on several lines
     // (BaseMainForm::mMultiLine).
-    Editions multiLineEditions = Editions::none();
+    EditionPage entry = EditionPage::Unlisted;
     // The page's slot lineHandle(quint8) follows the window's lineChanged.
     bool followsLine = true;
     // BaseMainForm::handleExpertMode follows the window's expertModeChanged.
@@ -126,6 +92,11 @@ public:
     static QList<PageRegistration> pages();
     // The registrations of an edition, by creation order.
     static QList<PageRegistration> pagesOf(Edition edition);
+    // What the edition table says of the page in an edition: the window
+    // has it, hands it the project database, lets it work on several lines.
+    static bool shows(const PageRegistration& page, Edition edition);
+    static bool handsDatabase(const PageRegistration& page, Edition edition);
+    static bool worksOnSeveralLines(const PageRegistration& page, Edition edition);
     static std::optional<PageRegistration> page(const QString& title);
 
     // A page as the tool box shows it: its title and the placement that put

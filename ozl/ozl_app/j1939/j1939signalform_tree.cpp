@@ -3,6 +3,8 @@
 // how the current item is told apart.
 #include "j1939/j1939signalform.h"
 
+#include "edition.h"
+
 #include "framework/brisaltreewidget.h"
 #include "j1939/j1939signalformui.h"
 #include "j1939/j1939stackpgns.h"
@@ -137,7 +139,7 @@ void J1939SignalForm::loadTree()
         branches << mDiagnosticRoot;
     }
 
-    const bool receivesAddressClaim = QCoreApplication::applicationName() == QLatin1String("CAN Varnafold");
+    const bool receivesAddressClaim = EditionInfo::current().multiProtocol;
     mDatabase->cacheAllSPNs(mLine);
     for (quint8 direction : {ObjectDataBase::DirectionTransmit, ObjectDataBase::DirectionReceive}) {
         QTreeWidgetItem* branch = direction == ObjectDataBase::DirectionTransmit ? mTransmitRoot : mReceiveRoot;
@@ -212,7 +214,7 @@ void J1939SignalForm::updateTreeItem(quint8 direction, quint32 pgn, const Object
     }
     if (pgn == kTreeAddressClaim
         && !(direction == ObjectDataBase::DirectionReceive
-             && QCoreApplication::applicationName() == QLatin1String("CAN Varnafold")))
+             && EditionInfo::current().multiProtocol))
         return;
     // A new group goes where a rebuild would put it.
     QTreeWidgetItem* branch = direction == ObjectDataBase::DirectionReceive ? mReceiveRoot : mTransmitRoot;

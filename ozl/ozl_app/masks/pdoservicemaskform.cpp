@@ -2,6 +2,8 @@
 
 #include "masks/servicetemplate.h"
 
+#include "edition.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -89,7 +91,7 @@ PDOServiceMaskForm::PDOServiceMaskForm(QWidget* parent) : BaseObjectMask(parent)
 
 bool PDOServiceMaskForm::isEnergyBusEdition() const
 {
-    return QCoreApplication::applicationName() == QLatin1String("EnergyBus Quorrel");
+    return EditionInfo::current().energyBus;
 }
 
 bool PDOServiceMaskForm::loadData()

@@ -22,8 +22,7 @@ PageRegistration objectDictionary()
         {PagePlacement::onLines(PageRegistry::canopenLineTypes(), 30), cia510},
         [](QWidget* window) -> QWidget* { return new ObjectDictionaryForm(window); });
     page.lineTitle = QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Object Dictionary - line %1");
-    page.databaseEditions = Editions::all().without(Edition::Other);
-    page.multiLineEditions = Editions::all().without(Edition::J1939);
+    page.entry = EditionPage::ObjectDictionary;
     page.followsExpertMode = true;
     page.reloadsAfterCorrection = true;
     page.helpTopic = "ObjectDictionary";
@@ -37,7 +36,7 @@ PageRegistration deviceDescription()
                                                  {PagePlacement::onLines(PageRegistry::canopenLineTypes(), 20)},
                                                  [](QWidget* window) -> QWidget* { return new DeviceDescriptionForm(window); });
     page.lineTitle = QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Device Description - line %1");
-    page.databaseEditions = Edition::CAN | Edition::CANopen | Edition::EnergyBus;
+    page.entry = EditionPage::DeviceDescription;
     page.followsExpertMode = true;
     page.helpTopic = "DeviceDescription";
     return page;

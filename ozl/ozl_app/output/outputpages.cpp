@@ -11,7 +11,7 @@ PageRegistration generatorOutput()
         QT_TRANSLATE_NOOP("PxaMainWindow", "Generator Output"), 80,
         {PagePlacement::onLines(PageRegistry::allLineTypes(), 90)},
         [](QWidget* window) -> QWidget* { return new GeneratorOutputForm(window); });
-    page.databaseEditions = Editions::none();
+    page.entry = EditionPage::GeneratorOutput;
     page.followsLine = false;
     page.helpTopic = "GeneratorOutput";
     return page;

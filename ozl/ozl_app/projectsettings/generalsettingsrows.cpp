@@ -45,7 +45,7 @@ const QList<Row>& generation()
         {T("Initialization of managed variables"), "init_static_variables", Editor::Check},
         {T("Initizalization value for managed variables"), "init_default_value", Editor::Text, "0x00"},
         {T("Use compact array definitions if applicable"), "compact_array_description", Editor::Check, "",
-         T("Only for CANopen Varnafold: Compact array definition for sub indices with the same structure"),
+         T("Only for %1: Compact array definition for sub indices with the same structure"),
          T("Enable compact array description. This may save FLASH memory, but generation time is much longer.")},
         {T("Generate generation counter in gen_define.h"), "generate_generation_counter", Editor::Check},
         {T("Memory specifier after static variables in gen_*.c"), "static_memory_specifier", Editor::Text},

@@ -12,7 +12,7 @@ PageRegistration commonSettings()
     PageRegistration page =
         PageRegistration::of(QT_TRANSLATE_NOOP("PxaMainWindow", "Common Settings"), 0, {PagePlacement::fixedAt(10)},
                              [](QWidget* window) -> QWidget* { return new GeneralSettingsForm3(window); });
-    page.multiLineEditions = Editions::all();
+    page.entry = EditionPage::CommonSettings;
     page.followsExpertMode = true;
     page.helpTopic = "GeneralSettings";
     return page;
@@ -24,7 +24,7 @@ PageRegistration stackSettings()
         QT_TRANSLATE_NOOP("PxaMainWindow", "CANopen Stack Settings"), 10,
         {PagePlacement::onLines(PageRegistry::canopenLineTypes(), 10)},
         [](QWidget* window) -> QWidget* { return new CANopenStackSettingsFormV4(window); });
-    page.databaseEditions = Edition::CAN | Edition::CANopen | Edition::EnergyBus;
+    page.entry = EditionPage::CANopenStackSettings;
     page.followsExpertMode = true;
     return page;
 }

@@ -1,5 +1,6 @@
 #include "projectsettings/settingstable.h"
 
+#include "edition.h"
 #include "framework/focuschain.h"
 #include "objectdatabase.h"
 #include "perlinesettings.h"
@@ -79,7 +80,11 @@ QTableWidget* create(QWidget* parent, const QString& objectName, const QList<Row
     for (int r = 0; r < rows.size(); ++r) {
         const Row& row = rows.at(r);
         auto* label = new QTableWidgetItem(tr(row.label));
-        label->setToolTip(tr(row.tooltip));
+        // "%1" in a tooltip: the name of the CANopen edition.
+        QString tooltip = tr(row.tooltip);
+        if (tooltip.contains(QLatin1String("%1")))
+            tooltip = tooltip.arg(EditionInfo::of(Edition::CANopen).displayName());
+        label->setToolTip(tooltip);
         if (labelsInHeader) {
             table->setVerticalHeaderItem(r, label);
         } else {

@@ -1,5 +1,6 @@
 #include "settings/settingsdialog.h"
 
+#include "edition.h"
 #include "framework/filedialogs.h"
 #include "toolsettings.h"
 
@@ -50,7 +51,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, bool j1939Edition)
     // Connected before filling: checking the global group already runs its slot.
     QMetaObject::connectSlotsByName(this);
     fillFromUserSettings();
-    setWindowTitle(tr("Settings - %1").arg(QCoreApplication::applicationName()));
+    setWindowTitle(tr("Settings - %1").arg(EditionInfo::current().displayName()));
     if (mJ1939Edition) {
         mTabs->setTabEnabled(kEdsCheckerTab, false);
         mTabs->setTabEnabled(kAdvancedTab, false);

@@ -51,9 +51,11 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     ui->setupUi(this);
 
     mArguments = arguments;
-    const QString appName = QCoreApplication::applicationName();
-    mJ1939Edition = appName == QLatin1String("J1939 Varnafold");
-    mCANEdition = appName == QLatin1String("CAN Varnafold");
+    mEdition = &EditionInfo::current();
+    const EditionInfo& edition = *mEdition;
+    const QString appName = edition.displayName();
+    mJ1939Edition = edition.edition == Edition::J1939;
+    mCANEdition = edition.edition == Edition::CAN;
     for (const QString& argument : arguments) {
         if (argument == QLatin1String("-now"))
             mNoNotices = true;
@@ -150,7 +152,7 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     updateRecentMenus();
     updateWindowTitle(QString());
 
-    if (appName == QLatin1String("EnergyBus Quorrel")) {
+    if (edition.energyBus) {
         ui->mainToolBar->addSeparator();
         ui->mainToolBar->addAction(ui->actionEnable_Expert_Mode);
         ui->actionEnable_Expert_Mode->setEnabled(true);
@@ -215,7 +217,7 @@ UndoManager* PxaMainWindow::undoManager() const { return mUndoManager; }
 
 QString PxaMainWindow::messageTitle()
 {
-    return QCoreApplication::applicationName() + QStringLiteral("  ") + QCoreApplication::applicationVersion();
+    return EditionInfo::current().displayName() + QStringLiteral("  ") + QCoreApplication::applicationVersion();
 }
 
 ObjectDataBase::NODE_DATA_T PxaMainWindow::defaultNodeRecord()
@@ -233,15 +235,15 @@ void PxaMainWindow::setDatabase(ObjectDataBase* database)
     if (mDatabase)
         disconnect(mDatabase, nullptr, this, nullptr);
     mDatabase = database;
-    const Edition edition = Editions::current();
+    const Edition edition = mEdition->edition;
     for (const PageRegistration& registration : PageRegistry::pagesOf(edition)) {
-        if (!registration.databaseEditions.contains(edition))
+        if (!PageRegistry::handsDatabase(registration, edition))
             continue;
         auto* form = qobject_cast<BaseMainForm*>(page(QLatin1String(registration.title)));
         if (!form)
             continue;
         form->setDatabase(database);
-        if (registration.multiLineEditions.contains(edition))
+        if (PageRegistry::worksOnSeveralLines(registration, edition))
             form->mMultiLine = true;
     }
     qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");

@@ -254,6 +254,8 @@ private:
     quint8 mCurrentLine = 0;
     QStringList mArguments;
     bool mHidden = false;
+    // The edition the window was made for.
+    const EditionInfo* mEdition = nullptr;
     bool mJ1939Edition = false;
     bool mCANEdition = false;
     QToolButton* mProtocolIndicator = nullptr;

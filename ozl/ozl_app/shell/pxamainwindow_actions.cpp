@@ -232,14 +232,7 @@ void PxaMainWindow::on_action_About_triggered()
 void PxaMainWindow::on_action_Manual_triggered()
 {
     // The PDF manuals in "doc" beside the program; the CAN edition has two.
-    QStringList articles;
-    const Edition edition = Editions::current();
-    if (edition == Edition::CANopen || edition == Edition::EnergyBus)
-        articles << QStringLiteral("05423");
-    else if (edition == Edition::CAN)
-        articles << QStringLiteral("05423") << QStringLiteral("08372");
-    else
-        articles << QStringLiteral("08372");
+    const QStringList articles = mEdition->manuals;
     const QString language = QLocale::system().language() == QLocale::German ? QStringLiteral("_de")
                                                                               : QStringLiteral("_en");
     QStringList missing;

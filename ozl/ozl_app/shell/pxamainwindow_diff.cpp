@@ -4,19 +4,19 @@
 
 #include "compare/projectdiffdialog.h"
 
-#include <QCoreApplication>
+#include "edition.h"
 
 ProjectDiffDialog* PxaMainWindow::diffDialog()
 {
     if (!mDiffDialog) {
         mDiffDialog = new ProjectDiffDialog(this);
-        if (mJ1939Edition) {
+        const Protocols tabs = mEdition->comparisonTabs;
+        if (!tabs.contains(Protocol::RawCan))
             mDiffDialog->removeRawCanTab();
+        if (!tabs.contains(Protocol::CANopen))
             mDiffDialog->removeCANopenTab();
-        } else if (QCoreApplication::applicationName() == QLatin1String("CANopen Varnafold")) {
-            mDiffDialog->removeRawCanTab();
+        if (!tabs.contains(Protocol::J1939))
             mDiffDialog->removeJ1939Tabs();
-        }
     }
     return mDiffDialog;
 }

@@ -30,9 +30,8 @@ void PxaMainWindow::on_actionGenerate_Output_triggered()
         QApplication::restoreOverrideCursor();
         return;
     }
-    if (QCoreApplication::applicationName() == QLatin1String("EnergyBus Quorrel")
-        && ProjectOptions::readEnergyBusModifiedWithoutApply(mDatabase))
-        GuiHelper::showMessageBox(this, QCoreApplication::applicationName(),
+    if (mEdition->energyBus && ProjectOptions::readEnergyBusModifiedWithoutApply(mDatabase))
+        GuiHelper::showMessageBox(this, mEdition->displayName(),
                                   tr("The EnergyBus configuration has not yet been applied into the object dictionary."),
                                   QString(), QMessageBox::Ok, QMessageBox::Warning);
 
@@ -62,7 +61,7 @@ void PxaMainWindow::on_actionGenerate_Output_triggered()
     decideProjectPostGenCommand();
     mGeneratorHandler->setProjectData(mDatabase, mProjectFolder, mProjectBaseName);
     mGeneratorHandler->setHideProgress(mHidden);
-    mGeneratorHandler->setSkipEdsCheck(mJ1939Edition);
+    mGeneratorHandler->setSkipEdsCheck(!mEdition->edsChecker);
     mGeneratorHandler->setSpecialVirtualObjects(specialVirtual);
 
     mDatabase->blockSignals(true);
@@ -100,7 +99,7 @@ void PxaMainWindow::projectCorrectionDone()
     on_actionSave_Project_triggered();
     ObjectDataBase::ChangeSet reload;
     reload.type = ObjectDataBase::DatabaseReloaded;
-    for (const PageRegistration& registration : PageRegistry::pagesOf(Editions::current())) {
+    for (const PageRegistration& registration : PageRegistry::pagesOf(mEdition->edition)) {
         auto* form = qobject_cast<BaseMainForm*>(page(QLatin1String(registration.title)));
         if (form && registration.reloadsAfterCorrection)
             form->updateData(reload);

@@ -68,7 +68,7 @@ void PxaMainWindow::setupMainToolBar()
 
 void PxaMainWindow::setupToolBoxPages()
 {
-    const Edition edition = Editions::current();
+    const Edition edition = mEdition->edition;
     const QList<PageRegistration> registrations = PageRegistry::pagesOf(edition);
     for (const PageRegistration& registration : registrations) {
         QWidget* widget = registration.create ? registration.create(this) : nullptr;
@@ -80,11 +80,13 @@ void PxaMainWindow::setupToolBoxPages()
         connectPage(widget, registration);
     }
 
-    if (mJ1939Edition) {
+    const Protocols viewers = EditionInfo::of(edition).fileViewers;
+    if (!viewers.contains(Protocol::CANopen)) {
         for (QAction* action : {ui->actionCo_objects_c, ui->actionGen_indication_h, ui->action_CSV_File,
                                 ui->action_EDS_File})
             action->setVisible(false);
-    } else if (!mCANEdition) {
+    }
+    if (!viewers.contains(Protocol::J1939)) {
         ui->actionGen_pgn_c->setVisible(false);
         ui->actionGen_extern_decl_h->setVisible(false);
     }
@@ -114,7 +116,7 @@ void PxaMainWindow::connectPage(QWidget* widget, const PageRegistration& registr
     auto* form = qobject_cast<BaseMainForm*>(widget);
     if (form && registration.followsExpertMode)
         connect(this, &PxaMainWindow::expertModeChanged, form, &BaseMainForm::handleExpertMode);
-    if (form && registration.multiLineEditions.contains(Editions::current()))
+    if (form && PageRegistry::worksOnSeveralLines(registration, mEdition->edition))
         form->mMultiLine = true;
 
     // Navigation requests of a page (the generator output's links).
@@ -135,7 +137,7 @@ void PxaMainWindow::updateToolBoxPages(quint8 line, bool blockToolBoxSignals)
     const int remembered = box->currentIndex();
     const LineType type = LineTypeInfo::lineType(mDatabase, line);
     if (LineTypeInfo::isKnown(type)) {
-        const Edition edition = Editions::current();
+        const Edition edition = mEdition->edition;
         for (const PageRegistration& registration : PageRegistry::pagesOf(edition)) {
             QWidget* widget = page(QLatin1String(registration.title));
             if (!widget || !PageRegistry::isLinePage(registration))
@@ -178,33 +180,27 @@ bool PxaMainWindow::toolBoxShowsPagesOf(quint8 line) const
         if (registration && PageRegistry::isLinePage(*registration))
             shown << widget->objectName();
     }
-    return shown == PageRegistry::titles(PageRegistry::linePages(Editions::current(), type, mDatabase, line));
+    return shown == PageRegistry::titles(PageRegistry::linePages(mEdition->edition, type, mDatabase, line));
 }
 
 void PxaMainWindow::updateLinesComboBox()
 {
     mpSelectLine->blockSignals(true);
     mpSelectLine->clear();
-    const QString appName = QCoreApplication::applicationName();
+    const EditionInfo& edition = *mEdition;
     const QList<quint8> lines = mDatabase ? mDatabase->getNodes() : QList<quint8>();
     for (quint8 line : lines) {
         if (line >= LineTypeInfo::kFirstReservedLine)
             continue;
-        QString protocol;
-        if (mJ1939Edition)
-            protocol = QStringLiteral("J1939");
-        else if (appName == QLatin1String("CANopen Varnafold"))
-            protocol = QStringLiteral("CANopen");
-        else if (appName == QLatin1String("EnergyBus Quorrel"))
-            protocol = QStringLiteral("EnergyBus");
-        else if (mCANEdition)
-            protocol = LineTypeInfo::selectorText(LineTypeInfo::lineType(mDatabase, line));
+        const QString protocol = edition.lineSelectorText
+            ? QString::fromLatin1(edition.lineSelectorText)
+            : LineTypeInfo::selectorText(LineTypeInfo::lineType(mDatabase, line));
         mpSelectLine->addItem(QStringLiteral("Line %1 - %2").arg(line).arg(protocol), line);
     }
     mpSelectLine->addItem(QStringLiteral("Add empty line"), kAddLine);
     mpSelectLine->addItem(QStringLiteral("Duplicate last line"), kDuplicateLine);
     mpSelectLine->addItem(QStringLiteral("Delete last line"), kDeleteLine);
-    if (mCANEdition)
+    if (edition.choosesLineType)
         mpSelectLine->addItem(QStringLiteral("Change Line Type"), kChangeLineType);
     mpSelectLine->setCurrentIndex(mCurrentLine);
     mpSelectLine->blockSignals(false);
@@ -212,7 +208,7 @@ void PxaMainWindow::updateLinesComboBox()
 
 void PxaMainWindow::setLinePageTitles(quint8 line)
 {
-    for (const PageRegistration& registration : PageRegistry::pagesOf(Editions::current())) {
+    for (const PageRegistration& registration : PageRegistry::pagesOf(mEdition->edition)) {
         if (!registration.lineTitle)
             continue;
         const int at = ui->tbMain->indexOf(page(QLatin1String(registration.title)));
@@ -252,7 +248,7 @@ void PxaMainWindow::handleLineChanged(int)
         mpSelectLine->setCurrentIndex(mCurrentLine);
         mpSelectLine->blockSignals(false);
     };
-    const QString appName = QCoreApplication::applicationName();
+    const EditionInfo& edition = *mEdition;
     const int choice = mpSelectLine->currentData().toInt();
 
     switch (choice) {
@@ -267,8 +263,8 @@ void PxaMainWindow::handleLineChanged(int)
             return;
         }
         const quint8 newLine = quint8(lastLine + 1);
-        LineType type = LineType::None;
-        if (mCANEdition) {
+        LineType type = edition.lineType;
+        if (edition.choosesLineType) {
             SelectProtocolDialog dialog;
             dialog.setTitle(tr("Select CAN protocol for line %1:").arg(newLine));
             DialogRunner::exec(&dialog);
@@ -277,10 +273,6 @@ void PxaMainWindow::handleLineChanged(int)
                 backToCurrent();
                 return;
             }
-        } else if (appName == QLatin1String("CANopen Varnafold")) {
-            type = LineType::CANopen;
-        } else if (mJ1939Edition) {
-            type = LineType::J1939;
         }
         LineTypeInfo::setLineType(mDatabase, newLine, type);
         if (!mDatabase->existsNode(newLine)) {

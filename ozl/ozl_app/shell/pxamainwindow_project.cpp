@@ -60,7 +60,7 @@ void PxaMainWindow::flushCurrentPage()
 void PxaMainWindow::updateWindowTitle(QString name)
 {
     QString title = QStringLiteral("%1 - %2 ").arg(QCoreApplication::organizationName(),
-                                                   QCoreApplication::applicationName())
+                                                   mEdition->displayName())
         + QCoreApplication::applicationVersion();
     if (!name.isEmpty())
         title += QStringLiteral(" - %1").arg(name);
@@ -81,7 +81,7 @@ void PxaMainWindow::showProtocolOfLine0(LineType type, bool toolBoxItems)
     if (!LineTypeInfo::isKnown(type))
         return;
     // The line pages of other line types are disabled, those of line 0 enabled.
-    const Edition edition = Editions::current();
+    const Edition edition = mEdition->edition;
     const QStringList shown =
         PageRegistry::titles(PageRegistry::linePages(edition, type, mDatabase, 0));
     for (const PageRegistration& registration : PageRegistry::pagesOf(edition)) {
@@ -129,9 +129,8 @@ void PxaMainWindow::newProject()
         unsetCursor();
         return;
     }
-    const QString appName = QCoreApplication::applicationName();
-    const QString templatePath = mJ1939Edition ? QStringLiteral(":/databases/data/mtj1939.data")
-                                               : QCoreApplication::applicationDirPath() + QStringLiteral("/data/mt.data");
+    const EditionInfo& edition = *mEdition;
+    const QString templatePath = edition.newProjectTemplatePath();
     // A template that is missing or does not open ends here, before anything
     // is written; a missing one leaves the loaded project as it was.
     const ProjectOpener::Result opened = ProjectOpener::openTemplate(mDatabase, templatePath);
@@ -140,7 +139,7 @@ void PxaMainWindow::newProject()
         critical(tr("Cannot create new project file."), opened.reason);
         return;
     }
-    if (mCANEdition) {
+    if (edition.choosesLineType) {
         SelectProtocolDialog dialog;
         dialog.setTitle(tr("Select CAN protocol for line 0:"));
         DialogRunner::exec(&dialog);
@@ -167,11 +166,10 @@ void PxaMainWindow::newProject()
     mpSelectLine->setCurrentIndex(0);
     mpSelectLine->blockSignals(false);
     updateWindowTitle(QString());
+    // The edition's protocol, else the template's (or the chosen) one.
     LineType type = LineTypeInfo::lineType(mDatabase, 0);
-    if (appName == QLatin1String("CANopen Varnafold"))
-        type = LineType::CANopen;
-    else if (mJ1939Edition)
-        type = LineType::J1939;
+    if (edition.lineType != LineType::None)
+        type = edition.lineType;
     showProtocolOfLine0(type, true);
     LineTypeInfo::setLineType(mDatabase, 0, type);
     ProjectOptions::writeNewInitStructure(mDatabase);
@@ -210,8 +208,8 @@ void PxaMainWindow::openProject(QString path)
     options.notices = !mNoNotices;
     options.backupV3 = !mInvokedByNetworkTool;
     if (!mInvokedByNetworkTool) {
-        options.acceptModifiedOutside = [] {
-            return GuiHelper::showMessageBox(nullptr, QCoreApplication::applicationName(),
+        options.acceptModifiedOutside = [this] {
+            return GuiHelper::showMessageBox(nullptr, mEdition->displayName(),
                                              ProjectOpener::modifiedOutsideWarning(),
                                              tr("The modification has been recorded in the project file.")
                                                  + QStringLiteral("\n\n") + tr("Open the project anyway?"),

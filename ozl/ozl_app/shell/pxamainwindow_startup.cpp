@@ -32,10 +32,7 @@ void PxaMainWindow::doThingsAfterStartup()
         openProject(last);
     else
         newProject();
-    if (mJ1939Edition)
-        importProfileDatabase302();
-    else
-        importProfileDatabase301();
+    startProfileImport(QLatin1String(mEdition->profileDatabase));
     ui->action_Import_File->setEnabled(isAvailable(ui->action_Import_File));
 
     bool onScreen = false;
@@ -163,7 +160,8 @@ void PxaMainWindow::doThingsAfter1Second()
             ui->actionGenerate_Output->setEnabled(false);
         const quint8 node = quint8(ProjectOptions::readNodeId(mDatabase));
         const quint8 network = quint8(ProjectOptions::readNetworkId(mDatabase));
-        QString title = QStringLiteral("Brisal Works - CANopen Varnafold ") + QCoreApplication::applicationVersion()
+        QString title = QStringLiteral("Brisal Works - %1 ").arg(EditionInfo::of(Edition::CANopen).displayName())
+            + QCoreApplication::applicationVersion()
             + QStringLiteral(" invoked by CANopen Halvoren for Node ") + QString::number(node);
         if (network != 0)
             title += tr(" (network %1)").arg(network);
@@ -194,6 +192,6 @@ void PxaMainWindow::doThingsAfter1Second()
         QCoreApplication::exit(commandLineExitCode());
     }
 
-    if (mJ1939Edition)
+    if (!mEdition->helpAction)
         ui->action_Hel_p->setVisible(false);
 }

@@ -145,7 +145,7 @@ void PxaMainWindow::newVersion(QString version, QString productCode, bool newer)
         showUpdateAnswer(text);
         return;
     }
-    if (!newer || version.isEmpty() || mJ1939Edition
+    if (!newer || version.isEmpty() || !mEdition->updateButton
         || ui->mainToolBar->findChild<QWidget*>(QStringLiteral("updateButton")))
         return;
     ui->mainToolBar->addSeparator();

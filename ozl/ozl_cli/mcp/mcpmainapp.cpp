@@ -23,14 +23,15 @@ const char* const ServerName = "pxa-mcp";
 QString instructions()
 {
     return QStringLiteral(
-        "CAN Varnafold MCP server. Send one request at a time and wait for its response before sending the next "
+        "%1 MCP server. Send one request at a time and wait for its response before sending the next "
         "one: all tools work on one shared project database, and generate or import_file may run for minutes.\n"
         "Call open_project before any tool that reads or writes project data. Changes stay in memory until "
         "save_project is called.\n"
         "The reference profiles behind list_profiles, list_profile_indices, get_profile_index and "
         "import_profile_indices are read-only internal CANopen profile databases, not projects: they are addressed "
         "by a profile id such as \"402\" or \"454-2\", they cannot be opened, edited or saved, and single objects "
-        "are taken out of them with import_profile_indices.\n");
+        "are taken out of them with import_profile_indices.\n")
+        .arg(EditionInfo::of(Edition::CAN).displayName());
 }
 
 } // namespace
@@ -76,8 +77,9 @@ bool MCPMainApp::allowPostGenCommand() const
 
 void MCPMainApp::start()
 {
-    if (QCoreApplication::applicationName() == QLatin1String("EnergyBus Quorrel")) {
-        std::fputs("pxa_cli --mcp is not supported for EnergyBus Quorrel (EBQR) builds.\n", stderr);
+    const EditionInfo& edition = EditionInfo::current();
+    if (!edition.mcpServer) {
+        std::fprintf(stderr, "pxa_cli --mcp is not supported for %s (EBQR) builds.\n", edition.name);
         QCoreApplication::exit(1);
         return;
     }
@@ -259,18 +261,9 @@ bool MCPMainApp::projectGuard(const QJsonValue& id)
     return false;
 }
 
-bool MCPMainApp::editionSupportsLineType(const QString& applicationName, ProjectOptions::LineType type)
-{
-    if (applicationName == QLatin1String("CAN Varnafold"))
-        return true;
-    if (applicationName == QLatin1String("J1939 Varnafold"))
-        return isJ1939(type) && !isCANopen(type);
-    return isCANopen(type);
-}
-
 bool MCPMainApp::buildSupportsLineType(ProjectOptions::LineType type) const
 {
-    return editionSupportsLineType(QCoreApplication::applicationName(), type);
+    return EditionInfo::current().mcpSupports(type);
 }
 
 void MCPMainApp::onGeneratorFinished(GeneratorMainHandler::GeneratorResult result)

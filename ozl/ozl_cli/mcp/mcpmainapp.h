@@ -2,6 +2,7 @@
 #define MCPMAINAPP_H
 
 #include "checkmemo.h"
+#include "edition.h"
 #include "consoleprojectoperations.h"
 #include "generatormainhandler.h"
 #include "mcpjsontext.h"
@@ -75,7 +76,6 @@ public:
     bool projectGuard(const QJsonValue& id);
     // Which line types this edition serves (decided by the application name).
     bool buildSupportsLineType(ProjectOptions::LineType type) const;
-    static bool editionSupportsLineType(const QString& applicationName, ProjectOptions::LineType type);
 
     // "check_model: OK (0 errors)." or the error count and messages; appended
     // by every changing tool after two line breaks.

@@ -243,7 +243,7 @@ bool MCPMainApp::requireJ1939Line(const QJsonValue& id, ObjectDataBase* db, quin
     if (!buildSupportsLineType(ProjectOptions::LineType::J1939)) {
         sendToolResult(id,
                        QStringLiteral("This build (%1) does not support J1939 tools.")
-                           .arg(QCoreApplication::applicationName()),
+                           .arg(EditionInfo::current().displayName()),
                        true);
         return false;
     }

@@ -64,7 +64,7 @@ bool MCPMainApp::requireCanopenLine(const QJsonValue& id, ObjectDataBase* databa
     if (!buildSupportsLineType(ProjectOptions::LineType::CANopen)) {
         sendToolResult(id,
                        QStringLiteral("This build (%1) does not support CANopen object dictionary tools.")
-                           .arg(QCoreApplication::applicationName()),
+                           .arg(EditionInfo::current().displayName()),
                        true);
         return false;
     }
@@ -131,9 +131,10 @@ QJsonArray MCPMainApp::lineTools() const
               {QStringLiteral("isMaster"),
                property(QStringLiteral("boolean"), QStringLiteral("Line acts as NMT master (default: false)"))},
               {QStringLiteral("lineType"),
-               enumProperty(QStringLiteral("Protocol(s) for this line's line. Required when running as CAN "
-                                           "Varnafold (supports multiple protocols); defaults to the build's single "
-                                           "supported protocol otherwise (CANopen for PXA, J1939 for OZL)."),
+               enumProperty(QStringLiteral("Protocol(s) for this line's line. Required when running as %1 "
+                                           "(supports multiple protocols); defaults to the build's single "
+                                           "supported protocol otherwise (CANopen for PXA, J1939 for OZL).")
+                                .arg(EditionInfo::of(Edition::CAN).displayName()),
                             lineTypeNames())}},
              {L}),
         tool(QStringLiteral("delete_line"),
@@ -317,7 +318,8 @@ void addLine(const Call& c)
         || !mcpReadString(c.app, c.id, c.args, QStringLiteral("lineType"), false, &lineType))
         return;
     const bool typeGiven = c.args.contains(QLatin1String("lineType"));
-    const QString application = QCoreApplication::applicationName();
+    const EditionInfo& edition = EditionInfo::current();
+    const QString application = edition.displayName();
     ProjectOptions::LineType type = ProjectOptions::LineType::None;
     if (typeGiven) {
         const int at = lineTypeNames().indexOf(lineType);
@@ -328,14 +330,14 @@ void addLine(const Call& c)
             return;
         }
         type = LineTypeCodes[at];
-    } else if (application == QLatin1String("CAN Varnafold")) {
+    } else if (edition.mcpDefaultLineType == LineType::None) {
         c.app->sendError(c.id, kLinesInvalidParams,
-                         QStringLiteral("lineType is required in this build (CAN Varnafold supports multiple "
-                                        "protocols, none can be inferred)"));
+                         QStringLiteral("lineType is required in this build (%1 supports multiple "
+                                        "protocols, none can be inferred)")
+                             .arg(application));
         return;
     } else {
-        type = application == QLatin1String("J1939 Varnafold") ? ProjectOptions::LineType::J1939
-                                                                 : ProjectOptions::LineType::CANopen;
+        type = edition.mcpDefaultLineType;
     }
     if (c.db->existsNode(line)) {
         c.fail(QStringLiteral("Line %1 already exists.").arg(line));

@@ -231,7 +231,7 @@ bool MCPMainApp::requireProfileSupport(const QJsonValue& id)
         return true;
     sendToolResult(id,
                    QStringLiteral("This build (%1) does not support the CANopen reference profiles.")
-                       .arg(QCoreApplication::applicationName()),
+                       .arg(EditionInfo::current().displayName()),
                    true);
     return false;
 }

@@ -71,7 +71,7 @@ bool MCPMainApp::requireRawCanLine(const QJsonValue& id, ObjectDataBase* db, qui
     sendToolResult(id,
                    QStringLiteral("Line %1 is not a RAW-CAN-compatible line for this build (%2, lineTypeCode=%3).")
                        .arg(line)
-                       .arg(QCoreApplication::applicationName())
+                       .arg(EditionInfo::current().displayName())
                        .arg(::lineTypeCode(type)),
                    true);
     return false;

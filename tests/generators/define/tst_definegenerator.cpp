@@ -4,6 +4,7 @@
 #include "define/defineheadergenerator.h"
 #include "definetestsupport.h"
 #include "generatorregistry.h"
+#include "modelchecker.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -154,6 +155,9 @@ private slots:
     void initTestCase();
     void compilesAgainstStack_data();
     void compilesAgainstStack();
+    void settingsAtTheirLimits_data();
+    void settingsAtTheirLimits();
+    void hostileSettingsStayOnTheirLine();
     void sections_data();
     void sections();
     void progressSteps_data();
@@ -233,6 +237,88 @@ void tst_DefineGenerator::compilesAgainstStack()
     QVERIFY2(use.contains(QLatin1String("use_J1939_RECEIVE_PGN_COUNTS")), qPrintable(use));
     const QString source = dir.filePath(QStringLiteral("stack_use.c"));
     QVERIFY(writeText(source, use));
+    const QString problems = compileProblems(dir.path(), source);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems + QStringLiteral("\n") + header));
+}
+
+void tst_DefineGenerator::settingsAtTheirLimits_data()
+{
+    QTest::addColumn<QStringList>("settings");
+    // C that holds each value in a variable of the stack's type for it.
+    QTest::addColumn<QString>("use");
+
+    const QStringList diagnostics{"J:diagsupport=1", "J:diagtoolsupport=1", "J:safetysupport=1"};
+    QTest::newRow("largest numbers")
+        << QStringList{"G:co_timer_interval=4294967295", "G:co_srdo_interval=0xFFFFFFFFu", "J:dm_receivesize=65535",
+                       "J:dm_transmitsize=0xFFFF", "J:dmtool_receivesize=0", "J:dmtool_transmitsize=1u",
+                       "J:sdm_timer_interval=4294967295", "G:receivebuffersize=65535", "G:transmitbuffersize=65535"}
+               + diagnostics
+        << "const unsigned long timer = CORE_TIMER_INTERVAL;\nconst unsigned long srdo = CO_SRDO_TIMER_INTERVAL;\n"
+           "const unsigned short sizes[] = { J1939_DIAG_REC_BUF_SIZE, J1939_DIAG_TR_BUF_SIZE,\n"
+           "    J1939_DIAGTOOL_REC_BUF_SIZE, J1939_DIAGTOOL_TR_BUF_SIZE };\n"
+           "const unsigned long sdg = J1939_SDG_TIMER_INTERVAL;\n"
+           "const unsigned short buffers[] = { CORE_REC_BUFFER_COUNTS, CORE_TR_BUFFER_COUNTS };\n";
+    QTest::newRow("symbols the user's defines give")
+        << QStringList{"G:co_timer_interval=TIMER_TICK", "J:dm_receivesize=DM_BUF", "J:dm_transmitsize=DM_BUF",
+                       "J:dmtool_receivesize=DM_BUF", "J:dmtool_transmitsize=DM_BUF", "J:sdm_timer_interval=TIMER_TICK",
+                       "G:user_defines=#define TIMER_TICK 1000u\n#define DM_BUF 200u"}
+               + diagnostics
+        << "const unsigned long timer = CORE_TIMER_INTERVAL;\n"
+           "const unsigned short sizes[] = { J1939_DIAG_REC_BUF_SIZE, J1939_DIAGTOOL_TR_BUF_SIZE };\n"
+           "const unsigned long sdg = J1939_SDG_TIMER_INTERVAL;\n";
+}
+
+// Values at the edges of their limits pass the check, and the C holds them
+// in variables of the stack's types (gcc -Werror reports a number cut).
+void tst_DefineGenerator::settingsAtTheirLimits()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QString, use);
+
+    auto db = newProject(Fixture::J1939);
+    QVERIFY(db);
+    QVERIFY(applySettings(*db, settings));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    ModelChecker checker;
+    QStringList messages;
+    connect(&checker, &ModelChecker::newError, this, [&messages](const QString& text) { messages << text; });
+    checker.checkProject(db.get(), dir.path());
+    QVERIFY2(messages.filter(QStringLiteral("The setting")).isEmpty(), qPrintable(messages.join('\n')));
+
+    const RunResult run = runGenerator(db.get(), true, Fixture::J1939, dir.path());
+    QVERIFY2(run.started && !run.error, qPrintable(run.errorText));
+    const QString source = dir.filePath(QStringLiteral("use.c"));
+    QVERIFY(writeText(source, QStringLiteral("#include \"gen_define.h\"\n") + use));
+    const QString problems = compileProblems(dir.path(), source);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems + QStringLiteral("\n") + readText(dir.filePath("gen_define.h"))));
+}
+
+// With the check switched off, what the check refuses still cannot add a
+// line, an include or a comment to the header.
+void tst_DefineGenerator::hostileSettingsStayOnTheirLine()
+{
+    auto db = newProject(Fixture::J1939);
+    QVERIFY(db);
+    QVERIFY(applySettings(*db, {"G:co_timer_interval=1000u\n#include \"/etc/hostname\"", "J:diagsupport=1",
+                                "J:dm_receivesize=1 */ int injected_by_project; /*", "J:dm_transmitsize=2 // \\"}));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const RunResult run = runGenerator(db.get(), true, Fixture::J1939, dir.path());
+    QVERIFY2(run.started && !run.error, qPrintable(run.errorText));
+    const QString header = readText(dir.filePath(QStringLiteral("gen_define.h")));
+    QVERIFY2(header.contains(QLatin1String("#define CORE_TIMER_INTERVAL\t1000u #include \"/etc/hostname\"\n")),
+             qPrintable(header));
+    QVERIFY2(header.contains(QLatin1String("#define J1939_DIAG_REC_BUF_SIZE\t1 * / int injected_by_project; / *\n")),
+             qPrintable(header));
+    QVERIFY2(header.contains(QLatin1String("#define J1939_DIAG_TR_BUF_SIZE\t2 / /\n")), qPrintable(header));
+    QVERIFY(!header.contains(QLatin1String("\n#include")));
+    // Nothing swallows the lines after them: the header compiles and
+    // defines what follows.
+    const QString source = dir.filePath(QStringLiteral("use.c"));
+    QVERIFY(writeText(source, QStringLiteral("#include \"gen_define.h\"\n#ifndef J1939_SUPPORTED\n#error lost\n#endif\n"
+                                             "#ifndef GEN_DEFINE_H\n#error lost\n#endif\nint use;\n")));
     const QString problems = compileProblems(dir.path(), source);
     QVERIFY2(problems.isEmpty(), qPrintable(problems + QStringLiteral("\n") + header));
 }

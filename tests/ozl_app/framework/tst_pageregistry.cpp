@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(QString::fromLatin1(page->helpTopic), helpTopic);
         for (const char* application : {"J1939 Varnafold", "CANopen Varnafold", "CAN Varnafold", "EnergyBus Quorrel"}) {
             const Edition edition = Editions::ofApplicationName(QLatin1String(application));
-            QVERIFY2(page->databaseEditions.contains(edition) == databaseEditions.contains(QLatin1String(application)),
+            QVERIFY2(PageRegistry::handsDatabase(*page, edition) == databaseEditions.contains(QLatin1String(application)),
                      application);
         }
     }

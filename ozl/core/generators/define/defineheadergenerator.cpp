@@ -2,6 +2,7 @@
 
 #include "canopenobjects.h"
 #include "codewriter.h"
+#include "edition.h"
 #include "commongeneratorhelper.h"
 #include "ctext.h"
 #include "objectdatabase.h"
@@ -222,7 +223,7 @@ void DefineHeaderGenerator::doJob()
         if (!mHasJ1939 || mMultiProtocol) {
             generateLineSettings();
             emit progress(50);
-            if (QCoreApplication::applicationName() == QLatin1String("EnergyBus Quorrel"))
+            if (EditionInfo::current().energyBus)
                 generateEnergyBusDefines();
             generateIndicationDefines();
             emit progress(75);

@@ -6,6 +6,7 @@
 
 #include "canopenobjects.h"
 #include "codewriter.h"
+#include "edition.h"
 #include "ctext.h"
 
 #include <QCoreApplication>
@@ -140,7 +141,7 @@ bool DefineHeaderGenerator::generateLineSettings()
 {
     const ProjectOptions& project = options();
     const QList<quint8> lines = stackLines();
-    if (QCoreApplication::applicationName() == QLatin1String("CAN Varnafold")) {
+    if (EditionInfo::current().multiProtocol) {
         bool canopen = false;
         for (const quint8 line : lines)
             canopen = canopen || project.line(line).isCANopen();

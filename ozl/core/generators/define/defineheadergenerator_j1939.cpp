@@ -4,6 +4,7 @@
 #include "defineheadergenerator.h"
 
 #include "codewriter.h"
+#include "edition.h"
 #include "helper.h"
 #include "objectdatabase.h"
 
@@ -66,7 +67,7 @@ bool DefineHeaderGenerator::generateJ1939Defines()
     const ProjectOptions& project = options();
     const QList<quint8> nodes = projectLines();
 
-    if (QCoreApplication::applicationName() == QLatin1String("CAN Varnafold")) {
+    if (EditionInfo::current().multiProtocol) {
         bool j1939Line = false;
         for (const quint8 line : nodes)
             j1939Line = j1939Line || project.line(line).isJ1939();

@@ -4,6 +4,7 @@
 #include "objdictgeneratorbase.h"
 
 #include "codewriter.h"
+#include "edition.h"
 #include "cohelper.h"
 #include "ctext.h"
 #include "helper.h"
@@ -95,7 +96,8 @@ void ObjDictGeneratorBase::takeOptions()
     // Names an include cannot carry are left out (the model check reports
     // them).
     mApplicationHeaders = CText::includeNames(mProject.applicationHeaders);
-    mApplicationName = QCoreApplication::applicationName();
+    mApplicationName = EditionInfo::current().displayName();
+    mEnergyBus = EditionInfo::current().energyBus;
 }
 
 bool ObjDictGeneratorBase::prepareJob()

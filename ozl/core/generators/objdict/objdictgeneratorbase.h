@@ -341,6 +341,8 @@ private:
     int mOverwritePredefined = 0;  // 1 when a line overwrites the pre-defined connection set
     QStringList mApplicationHeaders;
     QString mApplicationName;
+    // The edition configures CiA 454 devices (EnergyBus header files).
+    bool mEnergyBus = false;
     bool mStaticSrdo = false;
     ObjDictModel mModel;
     QList<quint8> mCanopenLines;

@@ -56,7 +56,7 @@ bool ObjDictGeneratorBase::prepareOutputFile()
     if ((mMultiLine || mGenerateML) && !mCamServer)
         out.raw(initPrototypes());
 
-    if (mApplicationName == QLatin1String("EnergyBus Quorrel"))
+    if (mEnergyBus)
         out.raw(QStringLiteral("/* EnergyBus header files */\n#include <eb_energybus.h>\n\n"));
 
     if (!mApplicationHeaders.isEmpty()) {

@@ -150,12 +150,16 @@ Placement place(const DBCSignal& signal)
     return p;
 }
 
-QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses)
+QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses, quint32 frameBits)
 {
     QList<PlacedSignal> placed;
     placed.reserve(signalList.size());
     for (const DBCSignal& signal : signalList) {
-        const Placement placement = place(signal);
+        Placement placement = place(signal);
+        if (placement.placed && frameBits > 0 && quint32(placement.startBit) + placement.bitLength > frameBits) {
+            placement.placed = false;
+            placement.refusal = layoutTr("beyond the %1 bytes of a frame").arg(frameBits / 8);
+        }
         losses.add(signal, placement);
         if (placement.placed)
             placed.append(PlacedSignal{&signal, placement});
@@ -212,6 +216,10 @@ LossTexts::LossTexts()
     , byteStrings(layoutTr("imported as byte strings, no number type of their length: %1"))
     , notImported(layoutTr("not imported: %1"))
     , message(layoutTr("Message \"%1\" (0x%2): %3."))
+    , plainExtended(layoutTr("the identifier lies above 0x7FF without the flag of an extended frame; it is taken as "
+                             "an identifier of 29 bits"))
+    , numbered(layoutTr("SPN numbers the file does not give, taken from the lowest free: %1"))
+    , renumbered(layoutTr("SPN numbers already used in the group, moved to the next free: %1"))
 {
 }
 

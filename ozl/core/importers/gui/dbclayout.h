@@ -60,9 +60,10 @@ struct PlacedSignal
     Placement placement;
 };
 // The signals the project holds, by ascending start bit; what each of
-// them (and each that is not placed) loses goes to `losses`. The records
+// them (and each that is not placed) loses goes to `losses`. With
+// `frameBits` a signal that ends beyond that bit is not placed. The records
 // point into `signalList`.
-QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses);
+QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses, quint32 frameBits = 0);
 
 // The texts of the loss notes in the current language, looked up once for
 // the many messages of an import.
@@ -81,6 +82,11 @@ struct LossTexts
     QString byteStrings;
     QString notImported;
     QString message;
+    // A file identifier above 0x7FF without the extended-frame flag.
+    QString plainExtended;
+    // "%1": the signals given SPN numbers, each "name as number".
+    QString numbered;
+    QString renumbered;
 
     // "not kept: ..." for the counts of signals that lose scaling, range,
     // unit and value table; empty when all are 0. Made once per set of

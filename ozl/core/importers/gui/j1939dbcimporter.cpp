@@ -157,8 +157,8 @@ public:
 private:
     // The SPNs of one message for the current PGN, appended to `spns`; a
     // message without any keeps its length as one filler.
-    void addMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses,
-                           QList<ObjectDataBase::SPN>& spns);
+    void addMessageSignals(const DbcFile::Message& message, const DbcLayout::LossTexts& texts,
+                           DbcLayout::Losses& losses, QList<ObjectDataBase::SPN>& spns);
     // A filler of `bits` bits; its number is the first free one of `used`
     // (the numbers of the current PGN) from the first filler number on.
     void addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition, QSet<quint32>& used,
@@ -203,9 +203,12 @@ void DbcGroupBuilder::addDummySPN(quint16 bits, quint8 pos, quint16 bitPosition,
     used.insert(number);
 }
 
-void DbcGroupBuilder::addMessageSignals(const DbcFile::Message& message, DbcLayout::Losses& losses,
-                                        QList<ObjectDataBase::SPN>& spns)
+void DbcGroupBuilder::addMessageSignals(const DbcFile::Message& message, const DbcLayout::LossTexts& texts,
+                                        DbcLayout::Losses& losses, QList<ObjectDataBase::SPN>& spns)
 {
+    // The signals whose number is not the file's: "name as number".
+    QStringList numbered;
+    QStringList renumbered;
     QSet<quint32>& used = mUsedSpns[mCurrentPGN];
     quint32 position = 0;
     quint16 index = 0;
@@ -251,6 +254,8 @@ void DbcGroupBuilder::addMessageSignals(const DbcFile::Message& message, DbcLayo
             bitSize = quint16(ImportNumbers::decimal(*bitSizeAttribute));
 
         const quint32 number = firstFreeSpn(used, spnNumber);
+        if (spnNumber == 0 || number != spnNumber)
+            (spnNumber == 0 ? numbered : renumbered) << QStringLiteral("%1 as %2").arg(signal.name).arg(number);
         ObjectDataBase::SPN& spn = spns.emplaceBack();
         spn.pos = quint8(index);
         spn.name = signal.name;
@@ -274,6 +279,10 @@ void DbcGroupBuilder::addMessageSignals(const DbcFile::Message& message, DbcLayo
     // as a filler.
     if (index == 0 && message.dlc > 0)
         addDummySPN(quint16(qMin(message.dlc * 8, 0xFFFF)), 0, 0, used, spns);
+    if (!numbered.isEmpty())
+        losses.note(texts.numbered.arg(numbered.join(QStringLiteral(", "))));
+    if (!renumbered.isEmpty())
+        losses.note(texts.renumbered.arg(renumbered.join(QStringLiteral(", "))));
 }
 
 void DbcGroupBuilder::build(const std::function<bool(DbcGroupHandover::Part&& part, bool last)>& hand)
@@ -317,21 +326,17 @@ void DbcGroupBuilder::build(const std::function<bool(DbcGroupHandover::Part&& pa
         const qsizetype group = groups.value(pgn);
         if (group != i) {
             const DbcFile::Message& last = messages.at(group);
-            QStringList unknown;
-            for (const DBCSignal& signal : message.signalList) {
-                const bool known = std::any_of(last.signalList.cbegin(), last.signalList.cend(),
-                                               [&](const DBCSignal& s) { return s.name == signal.name; });
-                if (!known)
-                    unknown << signal.name;
-            }
-            QString note = DBCImporter::tr("Message \"%1\" (0x%2) has PGN %3 (0x%4) as message \"%5\" (0x%6) has: "
-                                           "merged into one group, which takes the name and signals of \"%5\".")
-                               .arg(message.name, hexId(message.id))
+            QStringList lost;
+            for (const DBCSignal& signal : message.signalList)
+                lost << signal.name;
+            lost << message.refused;
+            QString note = DBCImporter::tr("Message \"%1\" (0x%2) is merged into the group of message \"%3\" (0x%4), "
+                                           "which has the same PGN %5 (0x%6) and gives the group its name and signals")
+                               .arg(message.name, hexId(message.id), last.name, hexId(last.id))
                                .arg(pgn)
-                               .arg(hexId(pgn))
-                               .arg(last.name, hexId(last.id));
-            if (!unknown.isEmpty())
-                note += DBCImporter::tr(" Signals not imported: %1.").arg(unknown.join(QStringLiteral(", ")));
+                               .arg(hexId(pgn));
+            note += lost.isEmpty() ? QStringLiteral(".")
+                                   : DBCImporter::tr("; its signals are not imported: %1.").arg(lost.join(QStringLiteral(", ")));
             part.notes << note;
             continue;
         }
@@ -359,7 +364,9 @@ void DbcGroupBuilder::build(const std::function<bool(DbcGroupHandover::Part&& pa
             losses.note(DBCImporter::tr("cycle time %1 ms not kept (at most 65535 ms)").arg(cycle));
         record.cycletime_ms = cycle > 0xFFFF ? 0 : quint16(cycle);
         record.direction = kDbcTransmit;
-        addMessageSignals(message, losses, rows.spns);
+        if (!(message.id & 0x80000000u))
+            losses.note(lossTexts.plainExtended);
+        addMessageSignals(message, lossTexts, losses, rows.spns);
         // What the group counts once its SPNs are written: the rows there
         // before and the new ones.
         record.mappingcount = quint16(qMin<qsizetype>(mRowsBefore.value(pgn) + rows.spns.size(), 0xFFFF));

@@ -4,6 +4,7 @@
 #include "importtransaction.h"
 #include "j1939dbcimporter.h"
 #include "objectdatabase.h"
+#include "projectoptions.h"
 
 #include <QDebug>
 
@@ -11,8 +12,21 @@
 namespace {
 constexpr quint8 RawLine = 255;
 constexpr quint8 kRawCanTransmit = 0x55;
-// The longest payload of a frame, in bytes (CAN FD).
-constexpr int MaxDlc = 64;
+// The payload lengths of a CAN FD frame above the 8 bytes of a classic one.
+constexpr int kFdFrameBytes[] = {12, 16, 20, 24, 32, 48, 64};
+
+// The shortest frame of at least `bytes` bytes, at most `limit` (8, or 64
+// with CAN FD).
+int frameBytesFor(int bytes, int limit)
+{
+    if (bytes <= 8 || limit <= 8)
+        return qMin(bytes, qMin(limit, 8));
+    for (const int length : kFdFrameBytes) {
+        if (length >= bytes || length >= limit)
+            return length;
+    }
+    return 64;
+}
 } // namespace
 
 RawCanDBCImporter::RawCanDBCImporter() = default;
@@ -56,6 +70,8 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
     for (const QString& note : message->notes)
         losses.note(note);
     const quint32 value = storedCanId(identifier);
+    if (!(identifier & 0x80000000u) && identifier > 0x7FF)
+        losses.note(mLossTexts ? mLossTexts->plainExtended : DbcLayout::LossTexts().plainExtended);
     const quint32 cycle = mParser->getCycleTime(identifier);
     if (cycle > 0xFFFF)
         losses.note(tr("cycle time %1 ms not kept (at most 65535 ms)").arg(cycle));
@@ -91,7 +107,9 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
         addElement(filler);
         position = end;
     };
-    for (const DbcLayout::PlacedSignal& entry : DbcLayout::placeSignals(message->signalList, losses)) {
+    // A frame holds 8 bytes, 64 with CAN FD: signals beyond are not imported.
+    const int limitBytes = mFrameBits / 8;
+    for (const DbcLayout::PlacedSignal& entry : DbcLayout::placeSignals(message->signalList, losses, mFrameBits)) {
         const DBCSignal& signal = *entry.signal;
         const DbcLayout::Placement& placement = entry.placement;
         // Overlapping signals get no filler.
@@ -112,15 +130,30 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
         addElement(element);
         position = qMax<quint32>(position, quint32(placement.startBit) + placement.bitLength);
     }
-    // The payload keeps the DLC of the file: the bytes after the last
-    // signal are padding.
-    if (message->dlc > 0 && message->dlc <= MaxDlc) {
-        if (quint32(message->dlc) * 8 > position)
-            addFiller(quint32(message->dlc) * 8);
-    } else if (message->dlc == 0 && number == 0) {
+    // The payload keeps the DLC of the file where a frame has that length
+    // and holds the signals: the bytes after the last signal are padding.
+    if (message->dlc == 0 && number == 0) {
         losses.note(tr("DLC 0 not kept (a CAN-ID without signals has 8 bytes)"));
-    } else if (message->dlc > MaxDlc) {
-        losses.note(tr("DLC %1 not kept (at most %2 bytes)").arg(message->dlc).arg(MaxDlc));
+    } else {
+        const int dlc = qMax(message->dlc, 0);
+        const int signalBytes = int((position + 7) / 8);
+        const int frameBytes = frameBytesFor(qMax(dlc, signalBytes), limitBytes);
+        if (quint32(frameBytes) * 8 > position)
+            addFiller(quint32(frameBytes) * 8);
+        if (dlc > limitBytes)
+            losses.note(limitBytes > 8 ? tr("DLC %1 not kept (a frame holds at most %2 bytes)").arg(dlc).arg(limitBytes)
+                                       : tr("DLC %1 not kept (a frame holds at most %2 bytes without CAN FD)")
+                                             .arg(dlc)
+                                             .arg(limitBytes));
+        else if (message->dlc >= 0 && frameBytes != dlc && signalBytes > dlc)
+            losses.note(tr("DLC %1 not kept (the signals reach byte %2; the frame has %3 bytes)")
+                            .arg(dlc)
+                            .arg(signalBytes)
+                            .arg(frameBytes));
+        else if (message->dlc >= 0 && frameBytes != dlc)
+            losses.note(tr("DLC %1 not kept (no CAN FD frame has that length; the frame has %2 bytes)")
+                            .arg(dlc)
+                            .arg(frameBytes));
     }
     if (!losses.isEmpty())
         logNote(mLossTexts ? losses.text(message->name, identifier, *mLossTexts) : losses.text(message->name, identifier));
@@ -158,6 +191,7 @@ void RawCanDBCImporter::doImport()
                     logNote(note);
                 ImportTransaction transaction(mDatabase);
                 mLossTexts.emplace();
+                mFrameBits = quint32(ProjectOptions::readMaxPdoBits(mDatabase));
                 const QList<quint32> ids = parser->getCanIds();
                 for (const quint32 id : ids) {
                     if (mWriteFailed)

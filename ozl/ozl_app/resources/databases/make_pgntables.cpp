@@ -7,6 +7,7 @@
 // groups (one above 65535, one receive group, one with a parameter
 // without data type, which the dialog leaves out) and a few NMEA 2000-style
 // groups, all above 65535.
+#include "edition.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -99,7 +100,7 @@ bool writeTable(const QString& path, const QList<Group>& groups)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
+    EditionInfo::select(Edition::J1939);
     QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
     QCoreApplication::setOrganizationName(QStringLiteral("brisal"));
     if (argc != 2) {

@@ -1,6 +1,7 @@
 // Writes the new-project template of the J1939 edition (mtj1939.data):
 //   make_template <path>
 // A project with line 0 as a J1939 line and the default J1939 settings.
+#include "edition.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
+    EditionInfo::select(Edition::J1939);
     QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
     QCoreApplication::setOrganizationName(QStringLiteral("brisal"));
     if (argc != 2) {
