@@ -1,5 +1,6 @@
 #include "ccompiler.h"
 #include "docsfixture.h"
+#include "csvimporter.h"
 #include "edsimporter.h"
 #include "generationrun.h"
 #include "generatorregistry.h"
@@ -26,6 +27,8 @@ private slots:
     void initTestCase();
     void importCheckGenerate_data();
     void importCheckGenerate();
+    void objectListsRoundTrip_data();
+    void objectListsRoundTrip();
 };
 
 namespace {
@@ -179,6 +182,83 @@ void TestDeviceFiles::importCheckGenerate()
         const QString name = entry.section(QLatin1Char(':'), 0, 0);
         const QByteArray text = entry.section(QLatin1Char(':'), 1).toUtf8();
         QVERIFY2(fileText(dir.filePath(name)).contains(text), qPrintable(entry));
+    }
+}
+
+void TestDeviceFiles::objectListsRoundTrip_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("kind");
+    const QList<std::pair<const char*, GeneratorKind>> kinds = {{"csv", GeneratorKind::Csv}, {"icsv", GeneratorKind::Icsv}};
+    for (const auto& [suffix, kind] : kinds) {
+        for (const char* name : {"writable_string", "unsigned56", "c_names", "nodeid_lower"})
+            QTest::addRow("%s, %s", name, suffix) << shape(name) << int(kind);
+        QTest::addRow("small_device, %s", suffix) << TestFixtures::own(QStringLiteral("eds/small_device.eds")) << int(kind);
+        QTest::addRow("DS301_profile, %s", suffix) << TestFixtures::shared(QStringLiteral("eds/DS301_profile.eds"))
+                                                   << int(kind);
+    }
+}
+
+// The object lists the tool writes are lists it imports: a project's CSV
+// or ICSV file imported into an empty project gives that project the same
+// list again, the dummy objects below 0x1000 included.
+void TestDeviceFiles::objectListsRoundTrip()
+{
+    QFETCH(QString, file);
+    QFETCH(int, kind);
+    OZL_SKIP_WITHOUT_FIXTURE(file);
+
+    ObjectDataBase first;
+    QVERIFY(emptyCanopenProject(first));
+    EDSImporter importer;
+    QVERIFY(importrunner::run(importer, &first, file, 0).succeeded);
+    for (const quint16 index : {0x0005, 0x0006, 0x0007}) {
+        ObjectDataBase::INDEX_DATA_T dummy;
+        dummy.name = QStringLiteral("Dummy %1").arg(index);
+        QVERIFY(first.addIndex(0, index, dummy));
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        sub.name = dummy.name;
+        sub.datatype = quint16(index);
+        sub.accesstype = QStringLiteral("ro");
+        sub.implementation = 1;
+        QVERIFY(first.addSubIndex(0, index, 0, sub));
+    }
+
+    const auto writeList = [&](ObjectDataBase& db, const QString& folder) {
+        GeneratorRequest request;
+        request.kind = GeneratorKind(kind);
+        std::unique_ptr<AbstractGenerator> generator(GeneratorRegistry::create(request));
+        if (!generator || !docsfixture::run(*generator, db, folder, 0, false, QStringLiteral("list")))
+            return QByteArray();
+        return fileText(folder + (request.kind == GeneratorKind::Csv ? QStringLiteral("/list.csv")
+                                                                     : QStringLiteral("/list.icsv")));
+    };
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("first"))) && QDir().mkpath(dir.filePath(QStringLiteral("second"))));
+    const QByteArray written = writeList(first, dir.filePath(QStringLiteral("first")));
+    for (const char* dummy : {"\n0x0005,0x00,", "\n0x0006,0x00,", "\n0x0007,0x00,"})
+        QVERIFY2(written.contains(dummy), written.constData());
+
+    ObjectDataBase second;
+    QVERIFY(emptyCanopenProject(second));
+    CsvImporter csv;
+    const importrunner::Outcome imported =
+        importrunner::run(csv, &second, dir.filePath(GeneratorKind(kind) == GeneratorKind::Csv ? QStringLiteral("first/list.csv")
+                                                                                               : QStringLiteral("first/list.icsv")),
+                          0);
+    QVERIFY2(imported.succeeded, qPrintable(imported.errors.join('\n')));
+    const QByteArray again = writeList(second, dir.filePath(QStringLiteral("second")));
+    QVERIFY2(again == written, qPrintable(GenerationRun::firstDifference(QStringLiteral("list"), written, again)));
+
+    // The imported project generates C that compiles.
+    const QString out = dir.filePath(QStringLiteral("generated"));
+    QVERIFY(QDir().mkpath(out));
+    const QString run = GenerationRun::run(second, out, true);
+    const QStringList sources = QDir(out).entryList({QStringLiteral("*.c")}, QDir::Files);
+    QVERIFY2(sources.contains(QStringLiteral("gen_objdict.c")), qPrintable(run));
+    for (const QString& source : sources) {
+        const QString messages = CCompiler::syntaxErrors({out + QLatin1Char('/') + source}, {out});
+        QVERIFY2(messages.isEmpty(), qPrintable(source + QLatin1Char('\n') + messages));
     }
 }
 
