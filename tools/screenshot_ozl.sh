@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshot of the main window of ozl on the example project, taken under
-# Xvfb. Writes build/screenshots/ozl_main.png.
+# Xvfb. Writes build/screenshots/ozl_main.png. The project "none" starts the
+# window without one (a new project), as a user starts the program.
 #   tools/screenshot_ozl.sh [project] [name] [extra ozl arguments...]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,14 +19,21 @@ out="$build/screenshots"
 work="$out/$name"
 rm -rf "$work"
 mkdir -p "$work/home/.config/brisal"
-cp "$project" "$work/"
-# Settings of their own: the window at the top left, 1000 x 760 pixels.
-cat > "$work/home/.config/brisal/J1939Varnafold_4.3.2.conf" <<'CONF'
+opened=()
+if [ "$project" != none ]; then
+    cp "$project" "$work/"
+    opened=("$work/$(basename "$project")")
+fi
+# Settings of their own, for every edition: the window at the top left,
+# 1000 x 760 pixels.
+for edition in J1939Varnafold CANopenVarnafold CANVarnafold EnergyBusQuorrel; do
+    cat > "$work/home/.config/brisal/${edition}_4.3.2.conf" <<'CONF'
 [Geometry]
 size=@Size(1000 760)
 pos=@Point(0 0)
 maximized=false
 CONF
+done
 
 # A small window manager draws the title bar.
 cat > "$work/twmrc" <<'TWM'
@@ -42,13 +50,13 @@ TWM
 env -u QT_QPA_PLATFORM HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
     XDG_DATA_HOME="$work/home/.local/share" OZL_SHOT_DELAY="${OZL_SHOT_DELAY:-4}" \
     xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-        if command -v twm >/dev/null 2>&1; then twm -f "$(dirname "$4")/$(basename "$4" .png)/twmrc" >/dev/null 2>&1 & fi
+        if command -v twm >/dev/null 2>&1; then twm -f "$(dirname "$3")/$(basename "$3" .png)/twmrc" >/dev/null 2>&1 & fi
         sleep 1
-        "$1" "$2" "${@:5}" >/dev/null 2>&1 &
+        "$1" "${@:4}" >/dev/null 2>&1 &
         pid=$!
         sleep "$OZL_SHOT_DELAY"
-        "$3" "$4" 0 0 1010 790
+        "$2" "$3" 0 0 1010 790
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
-    ' shot "$build/bin/ozl" "$work/$(basename "$project")" "$build/bin/screengrab" "$out/$name.png" "$@"
+    ' shot "$build/bin/ozl" "$build/bin/screengrab" "$out/$name.png" "${opened[@]}" "$@"
 echo "$out/$name.png"

@@ -5,6 +5,7 @@
 
 #include "edition.h"
 #include "objectdatabase.h"
+#include "postgenprocessor.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -43,6 +44,7 @@ CLIMainApp::CLIMainApp(QStringList arguments, OutputHandlerBase* output, QObject
     mExitTexts.insert(ModifierFailed, tr("Modifier file not applied."));
     mExitTexts.insert(GenerationIncomplete, tr("Generation incomplete."));
     mExitTexts.insert(SaveFailed, tr("Save project failed."));
+    mExitTexts.insert(PostGenerationFailed, tr("Post-generation failed."));
 }
 
 CLIMainApp::~CLIMainApp() = default;
@@ -169,7 +171,10 @@ void CLIMainApp::start()
         mOperations.setStackPath(stackPath);
 
     for (const QString& file : importFiles()) {
-        if (!mOperations.importFile(file)) {
+        const bool imported = mOperations.importFile(file);
+        for (const QString& line : mOperations.importReport())
+            log(line);
+        if (!imported) {
             log(tr("Import failed: %1").arg(file));
             if (!mOperations.lastError().isEmpty())
                 log(mOperations.lastError());
@@ -190,15 +195,25 @@ void CLIMainApp::start()
     mGenerator->setAllowProjectPostGenCommand(hasSwitch(QStringLiteral("-postgen")));
     mGenerator->generate(false);
 
+    bool saved = true;
     if (hasSwitch(QStringLiteral("-save")) || hasSwitch(QStringLiteral("-s"))) {
-        if (!mOperations.saveProject()) {
+        saved = mOperations.saveProject();
+        if (!saved) {
             log(tr("Saving the project failed: %1").arg(mGenerator->projectFilePath()));
             if (!mOperations.lastError().isEmpty())
                 log(mOperations.lastError());
-            if (mExitCode == NoError)
-                mExitCode = SaveFailed;
         }
     }
+
+    // The EDS checkers, the line endings and the closing message may follow
+    // the generation; a command that is not awaited ends before the program.
+    PostGenProcessor* postGeneration = mGenerator->postGenProcessor();
+    postGeneration->waitUntilDone(true);
+    if (mExitCode == NoError && !saved)
+        mExitCode = SaveFailed;
+    if (mExitCode == NoError && postGeneration->failed())
+        mExitCode = PostGenerationFailed;
+    emit finished();
 }
 
 void CLIMainApp::generatorFinished(GeneratorMainHandler::GeneratorResult result)
@@ -220,7 +235,6 @@ void CLIMainApp::generatorFinished(GeneratorMainHandler::GeneratorResult result)
         mExitCode = SrdoTemplateMissing;
         break;
     }
-    emit finished();
 }
 
 int CLIMainApp::exitCode()

@@ -30,7 +30,8 @@ public:
         SrdoTemplateMissing = 9,
         ModifierFailed = 10,
         GenerationIncomplete = 11,
-        SaveFailed = 12
+        SaveFailed = 12,
+        PostGenerationFailed = 13
     };
 
     CLIMainApp(QStringList arguments, OutputHandlerBase* output, QObject* parent = nullptr);
@@ -46,7 +47,10 @@ signals:
     void finished();
 
 public slots:
+    // The whole run; finished() follows once everything it started (the
+    // post-generation's checkers and commands included) has ended.
     void start();
+    // Sets the exit code of the generation's result.
     void generatorFinished(GeneratorMainHandler::GeneratorResult result);
 
 private:

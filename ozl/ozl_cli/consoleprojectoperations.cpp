@@ -70,9 +70,18 @@ bool ConsoleProjectOperations::applyDbModifier(QString filePath)
     return result;
 }
 
+QStringList ConsoleProjectOperations::importReport() const
+{
+    if (mImportNotes.isEmpty())
+        return {};
+    return QStringList{tr("Not kept or changed by the import of %1:").arg(mImportedFile)} + mImportNotes;
+}
+
 bool ConsoleProjectOperations::importFile(QString filePath)
 {
     mLastError.clear();
+    mImportedFile = filePath;
+    mImportNotes.clear();
     // Regular files only: a FIFO or a device would block the import for ever.
     if (!RegularFile::check(filePath, &mLastError))
         return false;
@@ -120,6 +129,7 @@ bool ConsoleProjectOperations::importFile(QString filePath)
         return false;
     }
     importer->wait();
+    mImportNotes = importer->importLog();
     if (!importer->succeeded()) {
         mLastError = importer->errorString();
         return false;

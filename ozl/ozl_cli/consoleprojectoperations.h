@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class GeneratorMainHandler;
 class ObjectDataBase;
@@ -29,6 +30,10 @@ public:
     void setStackPath(QString path);
 
     QString lastError() const;
+    // After an import: a line naming the file and the importer's notes of
+    // what it did not keep of it or changed, one a line; empty when the
+    // import noted nothing.
+    QStringList importReport() const;
     // After an open: the warning that the project file was changed outside
     // the tool (its stored hash differs), or an empty text.
     QString tamperWarning() const;
@@ -46,6 +51,8 @@ private:
 
     QPointer<GeneratorMainHandler> mHandler;
     QString mLastError;
+    QString mImportedFile;
+    QStringList mImportNotes;
 };
 
 #endif // CONSOLEPROJECTOPERATIONS_H

@@ -1198,6 +1198,64 @@ void tst_ModelChecks::storedValueForms_data()
                addList(db, 0, 0x2000, 9, {sub(REAL64, rw, QStringLiteral("1.5"), 3), sub(INTEGER48, rw, QString(), 3)});
            })
         << false << 0 << QStringList();
+
+    // Numbers that a data type cannot hold would be cut in gen_objdict.c:
+    // each is refused with its object, sub-index and field.
+    auto misfit = [](const QString& where, const QString& what, const QString& value, const QString& type,
+                     const QString& range) {
+        return error(QStringLiteral("Object 0x%1: The %2 '%3' does not fit the data type %4 (%5).")
+                         .arg(where, what, value, type, range));
+    };
+    constexpr quint16 BOOLEAN = 1;
+    constexpr quint16 I8 = 2;
+    constexpr quint16 UNSIGNED2 = 100;
+    QTest::newRow("default values outside their data types")
+        << quint8(0) << Fixture([=](ObjectDataBase& db) {
+               addVar(db, 0, 0x2000, sub(U8, rw, QStringLiteral("256")));
+               addVar(db, 0, 0x2001, sub(U8, rw, QStringLiteral(" 0x1FF")));
+               addVar(db, 0, 0x2002, sub(U16, rw, QStringLiteral("99999999999")));
+               addVar(db, 0, 0x2003, sub(I16, rw, QStringLiteral("-32769")));
+               addVar(db, 0, 0x2004, sub(I8, rw, QStringLiteral("128")));
+               addVar(db, 0, 0x2005, sub(BOOLEAN, rw, QStringLiteral("2")));
+               addVar(db, 0, 0x2006, sub(UNSIGNED2, rw, QStringLiteral("4")));
+               addVar(db, 0, 0x2007, sub(U32, rw, QStringLiteral("$NODEID+0x100000000")));
+               addList(db, 0, 0x2008, 8, {sub(U8, rw, QStringLiteral("1"))});
+               setSubField(db, 0, 0x2008, 0, [](Sub& data) { data.defaultvalue = QStringLiteral("99999999999"); });
+           })
+        << true << 9
+        << QStringList{misfit("2000-0x00", "default value", "256", "UNSIGNED8", "0 to 255"),
+                       misfit("2001-0x00", "default value", "0x1FF", "UNSIGNED8", "0 to 255"),
+                       misfit("2002-0x00", "default value", "99999999999", "UNSIGNED16", "0 to 65535"),
+                       misfit("2003-0x00", "default value", "-32769", "INTEGER16", "-32768 to 32767"),
+                       misfit("2004-0x00", "default value", "128", "INTEGER8", "-128 to 127"),
+                       misfit("2005-0x00", "default value", "2", "BOOLEAN", "0 to 1"),
+                       misfit("2006-0x00", "default value", "4", "UNSIGNED2", "0 to 3"),
+                       misfit("2007-0x00", "default value", "$NODEID+0x100000000", "UNSIGNED32", "0 to 4294967295"),
+                       misfit("2008-0x00", "default value", "99999999999", "UNSIGNED8", "0 to 255")};
+    QTest::newRow("limits outside their data type, and values at its edges")
+        << quint8(0) << Fixture([=](ObjectDataBase& db) {
+               applySettings(db, {QStringLiteral("G:limit_check=1")});
+               Sub limited = sub(U16, rw, QStringLiteral("5"));
+               limited.limitineds = true;
+               limited.lowlimit = QStringLiteral("-1");
+               limited.uplimit = QStringLiteral("0x10000");
+               addVar(db, 0, 0x2000, limited);
+               // No limit: the high limit 0x7FFFFF; limits not in use.
+               limited.uplimit = QStringLiteral("0x7FFFFF");
+               limited.lowlimit = QStringLiteral("0");
+               addVar(db, 0, 0x2001, limited);
+               limited.limitineds = false;
+               limited.uplimit = QStringLiteral("99999999");
+               addVar(db, 0, 0x2002, limited);
+               addVar(db, 0, 0x2003, sub(U8, rw, QStringLiteral("0xFF")));
+               addVar(db, 0, 0x2004, sub(I8, rw, QStringLiteral("-128")));
+               addVar(db, 0, 0x2005, sub(I8, rw, QStringLiteral("0x80")));
+               addVar(db, 0, 0x2006, sub(U64, rw, QStringLiteral("18446744073709551615")));
+               addVar(db, 0, 0x2007, sub(U32, rw, QStringLiteral("$NODEID+0x180")));
+           })
+        << false << 2
+        << QStringList{misfit("2000-0x00", "low limit", "-1", "UNSIGNED16", "0 to 65535"),
+                       misfit("2000-0x00", "high limit", "0x10000", "UNSIGNED16", "0 to 65535")};
 }
 
 void tst_ModelChecks::storedValueForms()
@@ -1611,6 +1669,24 @@ void tst_ModelChecks::j1939Line_data()
                        error("The SPN 524288 in PGN 262144: an SPN has 19 bits, its number may not exceed 524287 "
                              "(0x7ffff)."),
                        error("The SPN 524288 in PGN 262144 has the unknown data type code 65535.")};
+    // The priority is the top 3 bits of the CAN identifier.
+    QTest::newRow("priorities the identifier cannot hold")
+        << quint8(0) << Fixture([](ObjectDataBase& db) {
+               for (const quint8 priority : {7, 8, 12}) {
+                   ObjectDataBase::PGN data;
+                   data.name = QStringLiteral("Prio");
+                   data.number = 65290 + priority;
+                   data.direction = TX;
+                   data.priority = priority;
+                   QVERIFY(db.addPGN(0, data.number, data));
+                   addSpn(db, 0, data.number, TX, 2, 0, "Value", U8, 0, 8);
+               }
+           })
+        << 2
+        << QStringList{error("PG (65298/0xff12): the priority 8 does not fit the 3 bits of the CAN identifier; use 0 "
+                             "to 7."),
+                       error("PG (65302/0xff16): the priority 12 does not fit the 3 bits of the CAN identifier; use 0 "
+                             "to 7.")};
     // A J1939 message carries at most 1785 bytes (14280 bits).
     const auto pastTheMessage = [](const char* spn, const char* first, const char* last) {
         return error(QStringLiteral("The SPN %1 in PGN 65280 occupies the bits %2 to %3, beyond the 14280 bits (1785 "

@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -184,6 +185,8 @@ private slots:
     void generationAfterModifier();
     void postGenCommandNeedsSwitch_data();
     void postGenCommandNeedsSwitch();
+    void postGenerationEndsBeforeTheProgram_data();
+    void postGenerationEndsBeforeTheProgram();
     void importChainStopsAtFirstFailure();
     void importEdsFixtures_data();
     void importEdsFixtures();
@@ -308,7 +311,8 @@ void TestCli::generatorResults()
     CLIMainApp app({QStringLiteral("ozl_cli")}, &output);
     QSignalSpy finished(&app, &CLIMainApp::finished);
     app.generatorFinished(static_cast<GeneratorMainHandler::GeneratorResult>(result));
-    QCOMPARE(finished.count(), 1);
+    // The run ends in start(), after the post-generation.
+    QCOMPARE(finished.count(), 0);
     QCOMPARE(app.exitCode(), code);
     QCOMPARE(output.messages, report.isEmpty() ? QStringList() : QStringList{report});
 }
@@ -548,6 +552,80 @@ void TestCli::postGenCommandNeedsSwitch()
     const Result result = runCli(arguments, mDir->path());
     QVERIFY2(result.lines.contains(QStringLiteral("Check of model consistency finished.")), qPrintable(result.out));
     QCOMPARE(QFile::exists(mDir->filePath(QStringLiteral("postgen_marker"))), allowed);
+}
+
+void TestCli::postGenerationEndsBeforeTheProgram_data()
+{
+    QTest::addColumn<QString>("checkerEnd");
+    QTest::addColumn<int>("code");
+    QTest::newRow("checker passes") << QStringLiteral("exit 0") << 0;
+    QTest::newRow("checker fails") << QStringLiteral("exit 2") << 13;
+}
+
+// The console ends once the post-generation has ended: the EDS checker's
+// result, the converted line endings and the closing message are there, and
+// a command that is not awaited has done its work.
+void TestCli::postGenerationEndsBeforeTheProgram()
+{
+    QFETCH(QString, checkerEnd);
+    QFETCH(int, code);
+    const QString project = makeProject(QStringLiteral("device.pxap"), 1);
+    const QString settings = writeFile(QStringLiteral("settings.txt"),
+                                       "GeneralSettings:co_node_id:5\n"
+                                       "GeneralSettings:co_timer_interval:1000\n"
+                                       "GeneralSettings:receivebuffersize:10\n"
+                                       "GeneralSettings:transmitbuffersize:10\n");
+    const QString eds = TestFixtures::own(QStringLiteral("eds/small_device.eds"));
+
+    auto script = [this](const QString& name, const QByteArray& body) {
+        const QString path = writeFile(name, "#!/bin/sh\n" + body + "\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    // The checker is started with "-e <file> -d <profile database>".
+    const QString checker = script(QStringLiteral("checker.sh"), "echo \"checked $(basename \"$2\") with "
+                                                                 "$(basename \"$4\")\"; "
+                                                                     + checkerEnd.toUtf8());
+    const QString command = script(QStringLiteral("later.sh"), "sleep 1; touch \"$1/marker\"");
+
+    // The child's own settings (the console program's settings key).
+    const QString config = mDir->filePath(QStringLiteral("config"));
+    {
+        QSettings tool(config + QStringLiteral("/brisal/J1939Varnafold_4.3.2.conf"), QSettings::IniFormat);
+        tool.setValue(QStringLiteral("EDSChecker/checkeds"), true);
+        tool.setValue(QStringLiteral("EDSChecker/EDSCheckerPath"), checker);
+        tool.setValue(QStringLiteral("General/postGenEnabled"), true);
+        tool.setValue(QStringLiteral("General/postgenerationcommand"), command);
+        tool.setValue(QStringLiteral("General/postgenerationcommandarguments"), QStringLiteral("%D"));
+        tool.setValue(QStringLiteral("General/waitPostGen"), false);
+        tool.setValue(QStringLiteral("General/line_ending_index"), 1);
+        tool.sync();
+        QCOMPARE(tool.status(), QSettings::NoError);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+
+    const Result result = runCli({"-project", project, "-import", eds, "-dbmod", settings}, mDir->path(), environment);
+    QVERIFY2(result.code == code, qPrintable(result.out));
+    QVERIFY2(result.out.contains(QStringLiteral("EDS Checker started\n")), qPrintable(result.out));
+    QVERIFY2(result.out.contains(QStringLiteral("EDS Checker result:\n\nchecked device.eds with v301.codb\n")),
+             qPrintable(result.out));
+    QVERIFY2(result.lines.contains(QStringLiteral("Generation completed.")), qPrintable(result.out));
+    if (code == 0) {
+        QCOMPARE(result.lines.last(), QStringLiteral("Generation completed."));
+    } else {
+        QVERIFY2(result.lines.contains(QStringLiteral("Warning: EDS Checker returned 2.")), qPrintable(result.out));
+        QCOMPARE(result.lines.last(), QStringLiteral("Error - Post-generation failed."));
+    }
+    QVERIFY(QFileInfo::exists(mDir->filePath(QStringLiteral("marker"))));
+
+    // Every line of the converted files ends in CR LF.
+    for (const QString& name : {QStringLiteral("gen_objdict.c"), QStringLiteral("gen_define.h")}) {
+        QFile file(mDir->filePath(name));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+        const QByteArray text = file.readAll();
+        QVERIFY2(!text.isEmpty() && text.count('\n') == text.count("\r\n"), qPrintable(name));
+    }
 }
 
 void TestCli::importChainStopsAtFirstFailure()

@@ -34,6 +34,8 @@ private slots:
     void command();
     void outputOfCommand();
     void cancelAndRerun();
+    void waitForCommandNotAwaited_data();
+    void waitForCommandNotAwaited();
     void edsChecker_data();
     void edsChecker();
     void lineEndings_data();
@@ -109,30 +111,32 @@ void tst_PostGenProcessor::command_data()
     QTest::addColumn<bool>("wait");
     QTest::addColumn<QStringList>("expected"); // messages, in this order
     QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<bool>("failed");
 
     const QString completed = "Generation completed.";
     QTest::newRow("awaited exit 3")
         << "user" << "exit 3" << true
         << QStringList { "Post generation process finished with code 3",
                          "<b>Warning: Generation completed, but post gen process returned 3.</b>" }
-        << QStringList { completed };
+        << QStringList { completed } << true;
     QTest::newRow("not awaited exit 3")
         << "user" << "exit 3" << false << QStringList { completed }
-        << QStringList { "Post generation process finished with code" };
+        << QStringList { "Post generation process finished with code" } << false;
     QTest::newRow("project command")
         << "project" << "exit 0" << true
-        << QStringList { "Post generation process finished with code 0", completed } << QStringList {};
+        << QStringList { "Post generation process finished with code 0", completed } << QStringList {} << false;
     QTest::newRow("project command not allowed")
         << "project-denied" << "exit 0" << true
         << QStringList { "The post generation command of the project was not run", completed }
-        << QStringList { "Post generation process finished with code" };
+        << QStringList { "Post generation process finished with code" } << false;
     QTest::newRow("never ends")
         << "user" << "exec sleep 1000" << true
         << QStringList { "did not finish within", "Post generation process finished with code",
                          "<b>Warning: Generation completed, but post gen process returned" }
-        << QStringList { completed };
+        << QStringList { completed } << true;
     QTest::newRow("cannot start")
-        << "user" << QString() << true << QStringList { "Could not start post gen process.", completed } << QStringList {};
+        << "user" << QString() << true << QStringList { "Could not start post gen process.", completed }
+        << QStringList {} << true;
 }
 
 void tst_PostGenProcessor::command()
@@ -142,6 +146,7 @@ void tst_PostGenProcessor::command()
     QFETCH(bool, wait);
     QFETCH(QStringList, expected);
     QFETCH(QStringList, absent);
+    QFETCH(bool, failed);
 
     QTemporaryDir dir;
     const QString folder = dir.path() + "/out put";
@@ -172,6 +177,8 @@ void tst_PostGenProcessor::command()
     processor.setAllowProjectPostGenCommand(where != "project-denied");
     processor.setCommandTimeout(300);
     runToEnd(processor);
+    processor.waitUntilDone(true);
+    QCOMPARE(processor.failed(), failed);
 
     int from = 0;
     for (const QString& text : expected) {
@@ -269,36 +276,100 @@ void tst_PostGenProcessor::cancelAndRerun()
     QCOMPARE(output.messages.last(), QString("Generation completed."));
 }
 
+// A program that ends after the run waits for a command it does not await:
+// the command finishes its work, or is stopped after the command timeout.
+void tst_PostGenProcessor::waitForCommandNotAwaited_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("marker");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("ends") << "sleep 0.3; echo done; touch marker" << true << false;
+    QTest::newRow("ends with code 3") << "sleep 0.3; touch marker; exit 3" << true << false;
+    QTest::newRow("never ends") << "exec sleep 1000" << false << true;
+}
+
+void tst_PostGenProcessor::waitForCommandNotAwaited()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, marker);
+    QFETCH(bool, failed);
+
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    settings()->setValue("General/postGenEnabled", true);
+    settings()->setValue("General/postgenerationcommand", TestSupport::writeScript(folder, "later.sh", script));
+    settings()->setValue("General/waitPostGen", false);
+    settings()->sync();
+
+    TestOutputHandler output;
+    PostGenProcessor processor(&output, nullptr);
+    processor.setProjectData(mDatabase, folder, "proj");
+    processor.setSkipEdsCheck(true);
+    processor.setCommandTimeout(500);
+    runToEnd(processor);
+    QCOMPARE(output.messages.last(), QString("Generation completed."));
+    QVERIFY(processor.isCommandRunning());
+    QVERIFY(!processor.failed());
+
+    processor.waitUntilDone(true);
+    QVERIFY(!processor.isCommandRunning());
+    QCOMPARE(QFileInfo::exists(folder + "/marker"), marker);
+    QCOMPARE(processor.failed(), failed);
+    QCOMPARE(output.indexContaining("did not finish within") >= 0, failed);
+    if (marker && script.contains("echo"))
+        QVERIFY(output.indexOf("raw:\tdone") >= 0);
+}
+
 void tst_PostGenProcessor::edsChecker_data()
 {
     QTest::addColumn<bool>("checkerExists");
     QTest::addColumn<bool>("skip");
+    QTest::addColumn<QString>("script");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("failed");
+    const QString checks = "echo \"checked $(basename \"$2\")\"; ";
     QTest::newRow("two files")
-        << true << false
+        << true << false << checks + "exit 0"
         << QStringList { "EDS Checker started", "EDS Checker started for line 1",
                          "EDS Checker result:\n\nchecked proj.eds\n", "EDS Checker finished.\n",
                          "EDS Checker result:\n\nchecked proj_1.eds\n", "EDS Checker finished.\n",
-                         "Generation completed." };
+                         "Generation completed." }
+        << false;
+    QTest::newRow("one file fails the check")
+        << true << false << checks + "case \"$2\" in *_1.eds) exit 3;; esac"
+        << QStringList { "EDS Checker started", "EDS Checker started for line 1",
+                         "EDS Checker result:\n\nchecked proj.eds\n", "EDS Checker finished.\n",
+                         "EDS Checker result:\n\nchecked proj_1.eds\n", "<b>Warning: EDS Checker returned 3.</b>",
+                         "EDS Checker finished.\n", "Generation completed." }
+        << true;
+    QTest::newRow("checker crashes")
+        << true << false << checks + "case \"$2\" in *_1.eds) kill -9 $$;; esac"
+        << QStringList { "EDS Checker started", "EDS Checker started for line 1",
+                         "EDS Checker result:\n\nchecked proj.eds\n", "EDS Checker finished.\n",
+                         "EDS Checker result:\n\nchecked proj_1.eds\n", "<b>Warning: EDS Checker crashed.</b>",
+                         "EDS Checker finished.\n", "Generation completed." }
+        << true;
     QTest::newRow("checker missing")
-        << false << false
-        << QStringList { "Start of EDS Checker failed", "Start of EDS Checker failed", "Generation completed." };
-    QTest::newRow("skipped") << true << true << QStringList { "Generation completed." };
+        << false << false << QString()
+        << QStringList { "Start of EDS Checker failed", "Start of EDS Checker failed", "Generation completed." }
+        << true;
+    QTest::newRow("skipped") << true << true << checks + "exit 3" << QStringList { "Generation completed." } << false;
 }
 
 void tst_PostGenProcessor::edsChecker()
 {
     QFETCH(bool, checkerExists);
     QFETCH(bool, skip);
+    QFETCH(QString, script);
     QFETCH(QStringList, expected);
+    QFETCH(bool, failed);
 
     QTemporaryDir dir;
     const QString folder = dir.path();
     QVERIFY(TestSupport::writeFile(folder + "/proj.eds", "[FileInfo]\n"));
     QVERIFY(TestSupport::writeFile(folder + "/proj_1.eds", "[FileInfo]\n"));
-    const QString checker = checkerExists
-        ? TestSupport::writeScript(folder, "checker.sh", "echo \"checked $(basename \"$2\")\"; exit 3")
-        : folder + "/nochecker";
+    const QString checker =
+        checkerExists ? TestSupport::writeScript(folder, "checker.sh", script) : folder + "/nochecker";
     settings()->setValue("EDSChecker/checkeds", true);
     settings()->setValue("EDSChecker/EDSCheckerPath", checker);
     settings()->sync();
@@ -308,11 +379,19 @@ void tst_PostGenProcessor::edsChecker()
     processor.setProjectData(mDatabase, folder, "proj");
     processor.setSkipEdsCheck(skip);
     runToEnd(processor);
+    QCOMPARE(processor.failed(), failed);
 
+    // Both checkers run at once; their reports (from a result to its
+    // "finished") may come in either order: line 1's goes last here.
     QStringList messages = output.messages;
-    // Both checkers run at once; their reports may come in either order.
-    if (checkerExists && !skip && messages.size() == expected.size() && messages.at(2).contains("proj_1.eds")) {
-        messages.swapItemsAt(2, 4);
+    const int lineOne = messages.indexOf("EDS Checker result:\n\nchecked proj_1.eds\n");
+    const int end = messages.indexOf("EDS Checker finished.\n", lineOne);
+    if (lineOne >= 0 && end >= 0 && messages.value(end + 1).startsWith("EDS Checker result:")) {
+        const QStringList block = messages.mid(lineOne, end - lineOne + 1);
+        messages.remove(lineOne, block.size());
+        const int otherEnd = messages.indexOf("EDS Checker finished.\n", lineOne);
+        for (int i = 0; i < block.size(); ++i)
+            messages.insert(otherEnd + 1 + i, block.at(i));
     }
     for (QString& m : messages) {
         if (m.startsWith("Start of EDS Checker failed"))

@@ -106,6 +106,7 @@ private slots:
     void edsDescriptionLineSuffix();
     void edsFileInfoWithoutJob();
     void edsGarbledFileLeavesProject();
+    void edsNumbersOutsideTheirTypes();
 
     void csvSeparator_data();
     void csvSeparator();
@@ -117,6 +118,8 @@ private slots:
     void csvDomainAndVirtual_data();
     void csvDomainAndVirtual();
     void csvRowLineAndRollback();
+    void csvNumbersOutsideTheirTypes_data();
+    void csvNumbersOutsideTheirTypes();
 
     void docTextRoundTrip();
     void docTextGroupLines_data();
@@ -626,6 +629,36 @@ void TestImporters::edsGarbledFileLeavesProject()
     QCOMPARE(mDb->getDescriptionSetting(QStringLiteral("VendorName")), QStringLiteral("Kept vendor"));
 }
 
+// A default or limit that its data type cannot hold is kept as the file
+// gives it (the model check refuses it) and named in the import's log.
+void TestImporters::edsNumbersOutsideTheirTypes()
+{
+    const QByteArray objects =
+        "[2000]\nParameterName=A\nObjectType=0x7\nDataType=0x0005\nAccessType=rw\nDefaultValue=256\n\n"
+        "[2001]\nParameterName=B\nObjectType=0x7\nDataType=0x0005\nAccessType=rw\nDefaultValue=0x1FF\n\n"
+        "[2002]\nParameterName=C\nObjectType=0x7\nDataType=0x0006\nAccessType=rw\nDefaultValue=99999999999\n"
+        "LowLimit=-1\nHighLimit=0x10000\n\n"
+        "[2003]\nParameterName=D\nObjectType=0x7\nDataType=0x0002\nAccessType=rw\nDefaultValue=-128\n"
+        "LowLimit=-128\nHighLimit=0x7F\n\n"
+        "[2004]\nParameterName=E\nObjectType=0x8\nDataType=0x0005\nAccessType=rw\nCompactSubObj=2\n"
+        "DefaultValue=300\n\n";
+    const QString path = writeFile(QStringLiteral("range.eds"), eds("NrOfRXPDO=0\nNrOfTXPDO=0\n", objects));
+    EDSImporter importer;
+    const importrunner::Outcome outcome = importrunner::run(importer, mDb.get(), path);
+    QVERIFY(outcome.succeeded);
+    QCOMPARE(outcome.log,
+             (QStringList{"Object 0x2000-0x00: The default value '256' does not fit the data type UNSIGNED8 (0 to 255).",
+                          "Object 0x2001-0x00: The default value '0x1FF' does not fit the data type UNSIGNED8 (0 to 255).",
+                          "Object 0x2002-0x00: The default value '99999999999' does not fit the data type UNSIGNED16 (0 "
+                          "to 65535).",
+                          "Object 0x2002-0x00: The low limit '-1' does not fit the data type UNSIGNED16 (0 to 65535).",
+                          "Object 0x2002-0x00: The high limit '0x10000' does not fit the data type UNSIGNED16 (0 to "
+                          "65535).",
+                          "Object 0x2004-0x01: The default value '300' does not fit the data type UNSIGNED8 (0 to 255)."}));
+    QCOMPARE(mDb->getSubIndexValue(0, 0x2000, 0), QStringLiteral("256"));
+    QCOMPARE(mDb->getSubIndexValue(0, 0x2004, 2), QStringLiteral("300"));
+}
+
 // ---- CSV ----------------------------------------------------------------
 
 void TestImporters::csvSeparator_data()
@@ -847,6 +880,51 @@ void TestImporters::csvRowLineAndRollback()
     ObjectDataBase reopened;
     QVERIFY(reopened.openDataBase(saved, true));
     QCOMPARE(reopened.getIndexName(0, 0x2001), QStringLiteral("B"));
+}
+
+void TestImporters::csvNumbersOutsideTheirTypes_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("error");  // empty: imported
+    QTest::addColumn<QStringList>("log");
+    const QString file = QStringLiteral("%1: object 0x%2 has the sub-index %3; a sub-index is at most 255 (0xFF).");
+    QTest::newRow("sub-index 999") << QByteArray("0x2000,0,A,U8,rw,1,,\n0x2000,999,B,U8,rw,1,,\n")
+                                   << file.arg("%1", "2000", "999") << QStringList();
+    QTest::newRow("sub-index 0x100 of a delete line") << QByteArray("d,0x2000,0x100\n")
+                                                      << file.arg("%1", "2000", "0x100") << QStringList();
+    QTest::newRow("sub-index 300 of a copy line") << QByteArray("c,0x2000,1,300\n") << file.arg("%1", "2000", "300")
+                                                  << QStringList();
+    QTest::newRow("sub-index 255") << QByteArray("0x2000,0,A,U8,rw,255,,\n0x2000,255,B,U8,rw,1,,\n") << QString()
+                                   << QStringList();
+    QTest::newRow("sub 0 and limits outside their types")
+        << QByteArray("0x2000,0,A,U8,rw,99999999999,,\n0x2001,0,B,I8,rw,5,-129,128\n") << QString()
+        << QStringList{"Object 0x2000-0x00: The default value '99999999999' does not fit the data type UNSIGNED8 (0 to "
+                       "255).",
+                       "Object 0x2001-0x00: The low limit '-129' does not fit the data type INTEGER8 (-128 to 127).",
+                       "Object 0x2001-0x00: The high limit '128' does not fit the data type INTEGER8 (-128 to 127)."};
+}
+
+// A sub-index above 255 refuses the file (nothing is stored); a default or
+// limit that its type cannot hold is kept and named in the log.
+void TestImporters::csvNumbersOutsideTheirTypes()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, error);
+    QFETCH(QStringList, log);
+    const QString path =
+        writeFile(QStringLiteral("n.csv"), "index,sub,edsname,datatype,access,value,lowlimit,uplimit\n" + lines);
+    CsvImporter importer;
+    const importrunner::Outcome outcome = importrunner::run(importer, mDb.get(), path);
+    QCOMPARE(outcome.succeeded, error.isEmpty());
+    QCOMPARE(outcome.errors, error.isEmpty() ? QStringList() : QStringList{error.arg(path)});
+    QCOMPARE(outcome.log, log);
+    QList<SubAddress> instructions;
+    if (!error.isEmpty()) {
+        QVERIFY(mDb->getIndices(0, 0x1000, 0xFFFF).isEmpty());
+        QVERIFY(!importer.getDeleteList(instructions) && !importer.getCopyList(instructions));
+    } else {
+        QVERIFY(mDb->existsIndex(0, 0x2000));
+    }
 }
 
 // ---- documentation text --------------------------------------------------

@@ -319,7 +319,8 @@ void TestImportFidelity::dbcLog_data()
     QTest::newRow("motorola raw") << own("motorola.dbc") << false << motorola;
     QTest::newRow("standard identifier in J1939") << own("motorola.dbc") << true
                                                   << QStringList{"Message \"Status\" (0x100): the identifier is no J1939 "
-                                                                 "identifier of 29 bits; the message is not imported."};
+                                                                 "identifier of 29 bits; the message and its signals are not "
+                                                                 "imported: Mode, Flag, Level, Speed, Count."};
     // Without CAN FD a frame holds 8 bytes.
     const QStringList lengths = {
         "Message \"Lengths\" (0x200): imported unsigned, no signed type of their length: Signed12; imported as byte "
@@ -336,8 +337,8 @@ void TestImportFidelity::dbcLog_data()
                        "Message \"Odometer33\" (0x203): not kept: range of 1 signal, unit of 1 signal; imported as "
                        "byte strings, no number type of their length: Distance33.",
                        "Message \"Odometer64\" (0x204): not kept: range of 1 signal, unit of 1 signal.",
-                       "Message \"Diagnosis\" (0x98FF1234): not kept: range of 1 signal; 5 signals multiplexed by a "
-                       "switch not imported (the switch is kept as a plain signal)."};
+                       "Message \"Diagnosis\" (0x98FF1234): not kept: range of 1 signal; multiplexed by a switch, not "
+                       "imported (the switch is kept as a plain signal): Voltage, Current, FaultA, FaultB, FaultCode."};
     QTest::newRow("j1939 groups")
         << own("j1939_groups.dbc") << true
         << QStringList{"Message \"TSC1\" (0x8C000003): not kept: factor and offset of 2 signals, range of 3 signals, "
@@ -361,8 +362,8 @@ void TestImportFidelity::dbcLog_data()
     QTest::newRow("plain 29-bit identifier raw") << own("standard_above_7ff.dbc") << false << QStringList{plainExtended};
     QTest::newRow("plain 29-bit identifier j1939")
         << own("standard_above_7ff.dbc") << true
-        << QStringList{"Message \"Plain\" (0x100): the identifier is no J1939 identifier of 29 bits; the message is "
-                       "not imported.",
+        << QStringList{"Message \"Plain\" (0x100): the identifier is no J1939 identifier of 29 bits; the message and "
+                       "its signals are not imported: Level.",
                        plainExtended};
     QTest::newRow("refused lines")
         << own("parser_problems.dbc") << false

@@ -3,6 +3,7 @@
 #include "mcpoutputhandler.h"
 #include "objectdatabase.h"
 #include "testpaths.h"
+#include "toolsettings.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -128,6 +131,10 @@ private slots:
     void tamperedProjectIsReported();
     void argumentErrors_data();
     void argumentErrors();
+    void schemaRangesAreEnforced();
+    void unknownArguments_data();
+    void unknownArguments();
+    void generateReportsProgress();
     void j1939Edition_data();
     void j1939Edition();
     void objectDictionary();
@@ -142,6 +149,8 @@ private slots:
     void importFile();
     void postGenCommand_data();
     void postGenCommand();
+    void generateAnswersAfterPostGeneration_data();
+    void generateAnswersAfterPostGeneration();
 
     void processEndOfInput();
 
@@ -208,8 +217,11 @@ void TestMcpDispatch::messages_data()
                               << QStringLiteral("Parse error");
     QTest::newRow("truncated JSON") << QByteArray(R"({"id":1,"method":)") << true << QJsonValue(QJsonValue::Null)
                                     << -32700 << QStringLiteral("Parse error");
+    // JSON, but no request object: a batch is not served.
     QTest::newRow("batch array") << QByteArray(R"([{"id":1,"method":"initialize"}])") << true
-                                 << QJsonValue(QJsonValue::Null) << -32700 << QStringLiteral("Parse error");
+                                 << QJsonValue(QJsonValue::Null) << -32600 << QStringLiteral("Invalid Request");
+    QTest::newRow("empty batch") << QByteArray("[]") << true << QJsonValue(QJsonValue::Null) << -32600
+                                 << QStringLiteral("Invalid Request");
     QTest::newRow("unknown method") << QByteArray(R"({"id":1,"method":"foo"})") << true << QJsonValue(1) << -32601
                                     << QStringLiteral("Method not found: foo");
     QTest::newRow("string id kept") << QByteArray(R"({"id":"req-7","method":"foo"})") << true
@@ -258,7 +270,8 @@ void TestMcpDispatch::messages()
     QVERIFY(server.lastRaw.endsWith('\n'));
     QCOMPARE(server.lastRaw.count('\n'), 1);
     QVERIFY(!server.lastRaw.contains(' ') || server.lastRaw.contains("Method not found: ")
-            || server.lastRaw.contains("Parse error") || server.lastRaw.contains("Unknown tool: "));
+            || server.lastRaw.contains("Parse error") || server.lastRaw.contains("Invalid Request")
+            || server.lastRaw.contains("Unknown tool: "));
 }
 
 void TestMcpDispatch::initialize()
@@ -269,9 +282,10 @@ void TestMcpDispatch::initialize()
     QCOMPARE(result.value("protocolVersion").toString(), QStringLiteral("2024-11-05"));
     QCOMPARE(result.value("capabilities").toObject(),
              (QJsonObject{{"resources", QJsonObject{}}, {"tools", QJsonObject{}}}));
-    QCOMPARE(result.value("serverInfo").toObject(), (QJsonObject{{"name", "pxa-mcp"}, {"version", "4.3.2"}}));
+    // One name: the program's own.
+    QCOMPARE(result.value("serverInfo").toObject(), (QJsonObject{{"name", "J1939 Varnafold"}, {"version", "4.3.2"}}));
     const QString instructions = result.value("instructions").toString();
-    QVERIFY(instructions.startsWith(QStringLiteral("CAN Varnafold MCP server. Send one request at a time")));
+    QVERIFY(instructions.startsWith(QStringLiteral("J1939 Varnafold MCP server. Send one request at a time")));
     QCOMPARE(instructions.count(QLatin1Char('\n')), 3);
     QVERIFY(instructions.contains(QStringLiteral("such as \"402\" or \"454-2\"")));
     // Again at any time, with the same answer.
@@ -305,13 +319,25 @@ void TestMcpDispatch::toolList()
             for (const QJsonValue& name : required)
                 QVERIFY2(schema.value("properties").toObject().contains(name.toString()), qPrintable(names.last()));
         }
+        // No argument beyond those named; every integer with its range.
+        QCOMPARE(schema.value("additionalProperties"), QJsonValue(false));
+        QCOMPARE(schema.keys().size(), schema.contains("required") ? 4 : 3);
         const QJsonObject properties = schema.value("properties").toObject();
         for (auto it = properties.begin(); it != properties.end(); ++it) {
             const QJsonObject property = it.value().toObject();
+            const QString where = names.last() + QLatin1Char('.') + it.key();
             QVERIFY2(QStringList({"string", "integer", "boolean", "array"}).contains(property.value("type").toString()),
-                     qPrintable(names.last() + QLatin1Char('.') + it.key()));
-            QVERIFY2(!property.value("description").toString().isEmpty(),
-                     qPrintable(names.last() + QLatin1Char('.') + it.key()));
+                     qPrintable(where));
+            QVERIFY2(!property.value("description").toString().isEmpty(), qPrintable(where));
+            static const QStringList keywords{"type", "description", "enum", "minimum", "maximum", "items", "minItems"};
+            for (const QString& keyword : property.keys())
+                QVERIFY2(keywords.contains(keyword), qPrintable(where + QLatin1Char(' ') + keyword));
+            const QJsonObject integer =
+                property.value("type") == QJsonValue("array") ? property.value("items").toObject() : property;
+            if (integer.value("type") == QJsonValue("integer")) {
+                QVERIFY2(integer.value("minimum").isDouble() && integer.value("maximum").isDouble(), qPrintable(where));
+                QVERIFY2(integer.value("minimum").toDouble() <= integer.value("maximum").toDouble(), qPrintable(where));
+            }
         }
     }
     QCOMPARE(names, kToolNames);
@@ -470,15 +496,15 @@ void TestMcpDispatch::argumentErrors_data()
     QTest::newRow("get_line without line") << "get_line" << QJsonObject{}
                                            << "Missing required argument: line";
     QTest::newRow("line 256 does not wrap") << "get_line" << QJsonObject{{"line", 256}}
-                                            << "Invalid argument line: expected an integer from 0 to 255";
+                                            << "Invalid argument line: expected an integer from 0 to 253";
     QTest::newRow("negative line") << "delete_line" << QJsonObject{{"line", -1}}
-                                   << "Invalid argument line: expected an integer from 0 to 255";
+                                   << "Invalid argument line: expected an integer from 0 to 253";
     QTest::newRow("line as string") << "get_line" << QJsonObject{{"line", "1"}}
-                                    << "Invalid argument line: expected an integer from 0 to 255";
+                                    << "Invalid argument line: expected an integer from 0 to 253";
     QTest::newRow("line as fraction") << "list_indices" << QJsonObject{{"line", 0.5}}
-                                      << "Invalid argument line: expected an integer from 0 to 255";
+                                      << "Invalid argument line: expected an integer from 0 to 253";
     QTest::newRow("line as boolean") << "list_indices" << QJsonObject{{"line", true}}
-                                     << "Invalid argument line: expected an integer from 0 to 255";
+                                     << "Invalid argument line: expected an integer from 0 to 253";
     // The working lines are never saved: no tool takes them.
     const QString copyBuffer = QStringLiteral("Invalid argument %1: line 254 is a working line of the tool (the object "
                                               "copy buffer) that is never saved; use a line from 0 to 253");
@@ -541,6 +567,149 @@ void TestMcpDispatch::argumentErrors()
     QCOMPARE(errorText(response), message);
     QCOMPARE(response.value("id"), QJsonValue(1));
     QCOMPARE(db->getNodes(), linesBefore);
+}
+
+// Each integer's schema range is what the tool accepts: its maximum passes
+// the argument checks, one beyond either end is refused naming the argument.
+// The other arguments get values the checks pass, on lines of the tool's
+// protocol (the edition that serves every protocol).
+void TestMcpDispatch::schemaRangesAreEnforced()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("CAN Varnafold"));
+    Server server;
+    QVERIFY(!toolFailed(openExample(server)));
+    QVERIFY(!toolFailed(server.call("add_line", {{"line", 1}, {"lineType", "CANopen"}})));
+    QVERIFY(!toolFailed(server.call("add_line", {{"line", 2}, {"lineType", "RawCAN"}})));
+    const QJsonArray tools =
+        server.request(QStringLiteral("tools/list")).value("result").toObject().value("tools").toArray();
+
+    int probed = 0;
+    for (const QJsonValue& entry : tools) {
+        const QString tool = entry.toObject().value("name").toString();
+        const QJsonObject schema = entry.toObject().value("inputSchema").toObject();
+        const QJsonObject properties = schema.value("properties").toObject();
+        const int line = tool.contains("pgn") || tool.contains("spn") ? 0
+                         : tool.contains("can_id") || tool.contains("data_element") ? 2
+                                                                                   : 1;
+        // Values of every argument the checks pass.
+        QJsonObject valid;
+        for (auto it = properties.begin(); it != properties.end(); ++it) {
+            const QJsonObject property = it.value().toObject();
+            const QString type = property.value("type").toString();
+            if (property.contains("enum"))
+                valid.insert(it.key(), property.value("enum").toArray().first());
+            else if (type == "string")
+                valid.insert(it.key(), it.key() == "direction" ? "Transmit" : "x");
+            else if (type == "boolean")
+                valid.insert(it.key(), false);
+            else if (type == "array")
+                valid.insert(it.key(), QJsonArray{property.value("items").toObject().value("minimum")});
+            else if (it.key().endsWith("ine") && property.value("maximum").toInt() == 253)
+                valid.insert(it.key(), line);
+            else if (it.key() == "dataType")
+                valid.insert(it.key(), 7);
+            else
+                valid.insert(it.key(), property.value("minimum"));
+        }
+        for (auto it = properties.begin(); it != properties.end(); ++it) {
+            const QJsonObject property = it.value().toObject();
+            const bool list = property.value("type") == QJsonValue("array");
+            const QJsonObject integer = list ? property.value("items").toObject() : property;
+            if (integer.value("type") != QJsonValue("integer"))
+                continue;
+            ++probed;
+            const double minimum = integer.value("minimum").toDouble();
+            const double maximum = integer.value("maximum").toDouble();
+            const QString refusal = QStringLiteral("Invalid argument %1:").arg(it.key());
+            const auto probe = [&](double value) {
+                QJsonObject args = valid;
+                args.insert(it.key(), list ? QJsonValue(QJsonArray{value}) : QJsonValue(value));
+                return server.call(tool, args);
+            };
+            const QString where = QStringLiteral("%1.%2").arg(tool, it.key());
+            const QJsonObject atMaximum = probe(maximum);
+            QVERIFY2(errorCode(atMaximum) != -32602 || !errorText(atMaximum).startsWith(refusal + " expected"),
+                     qPrintable(where + QLatin1Char(' ') + errorText(atMaximum)));
+            for (const double outside : {maximum + 1, minimum - 1}) {
+                const QJsonObject refused = probe(outside);
+                QVERIFY2(errorCode(refused) == -32602 && errorText(refused).startsWith(refusal),
+                         qPrintable(QStringLiteral("%1 = %2: %3").arg(where).arg(outside).arg(
+                             QString::fromUtf8(QJsonDocument(refused).toJson(QJsonDocument::Compact)))));
+            }
+        }
+    }
+    QVERIFY(probed > 0);
+}
+
+void TestMcpDispatch::unknownArguments_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QJsonObject>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("tool without arguments") << "check_model" << QJsonObject{{"verbose", true}}
+                                            << "Unknown argument: verbose";
+    QTest::newRow("misspelt optional argument") << "generate" << QJsonObject{{"outputpath", "/tmp"}}
+                                                << "Unknown argument: outputpath";
+    QTest::newRow("beside valid ones") << "get_line" << QJsonObject{{"line", 0}, {"Line", 1}, {"zz", 2}}
+                                       << "Unknown arguments: Line, zz";
+    // Before the project guard: the call itself is wrong.
+    QTest::newRow("no project needed to tell") << "list_pgns" << QJsonObject{{"line", 0}, {"filter", "x"}}
+                                               << "Unknown argument: filter";
+}
+
+void TestMcpDispatch::unknownArguments()
+{
+    QFETCH(QString, tool);
+    QFETCH(QJsonObject, args);
+    QFETCH(QString, message);
+    Server server;
+    const QJsonObject response = server.call(tool, args);
+    QCOMPARE(errorCode(response), -32602);
+    QCOMPARE(errorText(response), message);
+    QCOMPARE(response.value("id"), QJsonValue(1));
+}
+
+// With a progressToken "generate" sends progress notifications before its
+// answer: rising, the last one at its total; without one it sends none.
+void TestMcpDispatch::generateReportsProgress()
+{
+    Server server;
+    QVERIFY(!toolFailed(openExample(server)));
+    QTemporaryDir out;
+    const QJsonObject call{{"name", "generate"}, {"arguments", QJsonObject{{"outputPath", out.path()}}}};
+    QJsonObject withToken = call;
+    withToken.insert("_meta", QJsonObject{{"progressToken", "gen-1"}});
+    const QJsonObject request{{"jsonrpc", "2.0"}, {"id", 7}, {"method", "tools/call"}, {"params", withToken}};
+    const QList<QJsonObject> messages = server.send(QJsonDocument(request).toJson(QJsonDocument::Compact));
+    QVERIFY(messages.size() >= 3);
+    const QJsonObject answer = messages.last();
+    QCOMPARE(answer.value("id"), QJsonValue(7));
+    QVERIFY2(!toolFailed(answer), qPrintable(toolText(answer)));
+    double last = -1;
+    for (const QJsonObject& notification : messages.mid(0, messages.size() - 1)) {
+        QCOMPARE(notification.value("method").toString(), QStringLiteral("notifications/progress"));
+        QVERIFY(!notification.contains("id"));
+        const QJsonObject params = notification.value("params").toObject();
+        QCOMPARE(params.value("progressToken"), QJsonValue("gen-1"));
+        QVERIFY(params.value("progress").toDouble() > last);
+        QVERIFY(!params.value("message").toString().isEmpty());
+        last = params.value("progress").toDouble();
+    }
+    QCOMPARE(messages.at(messages.size() - 2).value("params").toObject().value("total").toDouble(), last);
+    // A generator's end is one step.
+    QVERIFY(messages.size() - 3 >= toolText(answer).count(QStringLiteral(" completed. ")));
+
+    // A numeric token is given back as it came; no token, no notification.
+    withToken.insert("_meta", QJsonObject{{"progressToken", 12}});
+    QJsonObject numbered = request;
+    numbered.insert("params", withToken);
+    const QList<QJsonObject> again = server.send(QJsonDocument(numbered).toJson(QJsonDocument::Compact));
+    QCOMPARE(again.first().value("params").toObject().value("progressToken"), QJsonValue(12));
+    const QList<QJsonObject> plain = server.send(
+        QJsonDocument(QJsonObject{{"jsonrpc", "2.0"}, {"id", 8}, {"method", "tools/call"}, {"params", call}})
+            .toJson(QJsonDocument::Compact));
+    QCOMPARE(plain.size(), 1);
+    QCOMPARE(plain.first().value("id"), QJsonValue(8));
 }
 
 void TestMcpDispatch::j1939Edition_data()
@@ -937,6 +1106,59 @@ void TestMcpDispatch::postGenCommand()
         QTest::qWait(200);
         QVERIFY(!QFileInfo::exists(marker));
     }
+}
+
+void TestMcpDispatch::generateAnswersAfterPostGeneration_data()
+{
+    QTest::addColumn<QByteArray>("checkerEnd");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("checker passes") << QByteArray("exit 0") << false;
+    QTest::newRow("checker fails") << QByteArray("exit 4") << true;
+}
+
+// The answer of "generate" follows the EDS checker, the line endings and the
+// closing message, and a failing checker makes it a tool error.
+void TestMcpDispatch::generateAnswersAfterPostGeneration()
+{
+    QFETCH(QByteArray, checkerEnd);
+    QFETCH(bool, failed);
+    QTemporaryDir out;
+    // The checker examines the EDS file named after the project.
+    QFile eds(out.filePath(QStringLiteral("project.eds")));
+    QVERIFY(eds.open(QIODevice::WriteOnly));
+    eds.write("[FileInfo]\n");
+    eds.close();
+    QFile checker(mDir->filePath(QStringLiteral("checker.sh")));
+    QVERIFY(checker.open(QIODevice::WriteOnly));
+    checker.write("#!/bin/sh\nsleep 0.2; echo \"checked $(basename \"$2\")\"; " + checkerEnd + "\n");
+    checker.close();
+    checker.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QSettings settings = ToolSettings::settings();
+    settings.setValue(QStringLiteral("EDSChecker/checkeds"), true);
+    settings.setValue(QStringLiteral("EDSChecker/EDSCheckerPath"), checker.fileName());
+    settings.setValue(QStringLiteral("General/line_ending_index"), 1);
+    settings.sync();
+    const auto restore = qScopeGuard([] {
+        QSettings settings = ToolSettings::settings();
+        settings.remove(QStringLiteral("EDSChecker"));
+        settings.remove(QStringLiteral("General/line_ending_index"));
+    });
+
+    Server server;
+    QVERIFY(!toolFailed(openExample(server)));
+    const QJsonObject r = server.call("generate", {{"outputPath", out.path()}});
+    const QString text = toolText(r);
+    QCOMPARE(toolFailed(r), failed);
+    QVERIFY2(text.startsWith(failed ? QStringLiteral("Post-generation failed.\n")
+                                    : QStringLiteral("Generation completed.\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("EDS Checker result:\n\nchecked project.eds\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nGeneration completed.")), qPrintable(text));
+    QCOMPARE(text.contains(QStringLiteral("Warning: EDS Checker returned 4.")), failed);
+    QFile generated(out.filePath(QStringLiteral("gen_pgn.c")));
+    QVERIFY(generated.open(QIODevice::ReadOnly));
+    const QByteArray code = generated.readAll();
+    QVERIFY(!code.isEmpty() && code.count('\n') == code.count("\r\n"));
 }
 
 void TestMcpDispatch::processEndOfInput()

@@ -123,7 +123,10 @@ void TestMcpE2e::officialClient()
 
     const QJsonObject report = QJsonDocument::fromJson(client.out.trimmed()).object();
     QCOMPARE(report.value("toolCount").toInt(), 38);
-    QCOMPARE(report.value("server").toObject().value("name").toString(), QStringLiteral("pxa-mcp"));
+    QCOMPARE(report.value("server").toObject().value("name").toString(), QStringLiteral("J1939 Varnafold"));
+    QVERIFY(report.value("rangedIntegers").toInt() > 0);
+    QVERIFY(report.value("progress").toInt() >= 3);
+    QCOMPARE(report.value("batch").toObject().value("error").toObject().value("code").toInt(), -32600);
     QVERIFY(report.value("addSpn").toString().endsWith(QStringLiteral("check_model: OK (0 errors).")));
     QVERIFY(report.value("generate").toString().startsWith(QStringLiteral("Generation completed.")));
     QCOMPARE(report.value("save").toString(), QStringLiteral("Project saved."));

@@ -140,7 +140,9 @@ void TestMcpJ1939::toolListOrderAndSchemas()
              (QJsonObject{{"type", "string"}, {"description", "Default value, e.g. \"0x0\" (optional)"}}));
     QCOMPARE(schemas.value("add_pgn").value("properties").toObject().value("cycleTimeMs").toObject(),
              (QJsonObject{{"type", "integer"},
-                          {"description", "Cyclic transmission time in ms, 0 = acyclic (optional)"}}));
+                          {"description", "Cyclic transmission time in ms, 0 = acyclic (optional)"},
+                          {"minimum", 0},
+                          {"maximum", 65535}}));
 }
 
 void TestMcpJ1939::argumentErrors_data()
@@ -155,7 +157,7 @@ void TestMcpJ1939::argumentErrors_data()
     addSpn.insert(QStringLiteral("name"), QStringLiteral("S"));
     addSpn.insert(QStringLiteral("dataType"), 5);
     const QString invalidDirection = QStringLiteral("Invalid direction: expected Transmit, Receive or Invalid");
-    const QString lineRange = QStringLiteral("Invalid argument line: expected an integer from 0 to 255");
+    const QString lineRange = QStringLiteral("Invalid argument line: expected an integer from 0 to 253");
     const QString pgnRange = QStringLiteral("Invalid argument pgn: expected an integer from 0 to 4294967295");
 
     QTest::newRow("list_pgns without line") << "list_pgns" << QJsonObject() << "Missing required argument: line";

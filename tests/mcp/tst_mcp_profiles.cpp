@@ -121,7 +121,8 @@ void TestMcpProfiles::toolListAndSchemas()
         QCOMPARE(tools.at(20 + i).toObject().value(QStringLiteral("name")).toString(), names.at(i));
 
     const QJsonObject listSchema = tools.at(20).toObject().value(QStringLiteral("inputSchema")).toObject();
-    QCOMPARE(listSchema, (QJsonObject{{"type", "object"}, {"properties", QJsonObject()}}));
+    QCOMPARE(listSchema,
+             (QJsonObject{{"type", "object"}, {"properties", QJsonObject()}, {"additionalProperties", false}}));
     QVERIFY(tools.at(20).toObject().value(QStringLiteral("description")).toString().endsWith(QLatin1String("only. ")));
 
     const QJsonObject importSchema = tools.at(23).toObject().value(QStringLiteral("inputSchema")).toObject();
@@ -129,7 +130,8 @@ void TestMcpProfiles::toolListAndSchemas()
     const QJsonObject properties = importSchema.value(QStringLiteral("properties")).toObject();
     QCOMPARE(properties.value(QStringLiteral("indices")).toObject(),
              (QJsonObject{{"type", "array"},
-                          {"items", QJsonObject{{"type", "integer"}}},
+                          {"items", QJsonObject{{"type", "integer"}, {"minimum", 0}, {"maximum", 65535}}},
+                          {"minItems", 1},
                           {"description", "Indices to copy from the profile, decimal. Indices that already exist on "
                                           "the line are skipped."}}));
     // Shared properties read the same as in the line tools.
@@ -497,7 +499,7 @@ void TestMcpProfiles::importRefusals_data()
         << QJsonObject{{"profile", "301"}, {"line", 0}, {"indices", QJsonArray{0x11000}}} << -32602
         << "Invalid argument indices: expected an array of integers from 0 to 65535";
     QTest::newRow("line 256") << QJsonObject{{"profile", "301"}, {"line", 256}, {"indices", one}} << -32602
-                              << "Invalid argument line: expected an integer from 0 to 255";
+                              << "Invalid argument line: expected an integer from 0 to 253";
     QTest::newRow("j1939 line") << QJsonObject{{"profile", "301"}, {"line", 1}, {"indices", one}} << 0
                                 << "Line 1 is not a CANopen line (lineTypeCode=2) - this tool only applies to "
                                    "CANopen lines.";

@@ -187,7 +187,7 @@ void TestMcpRawCan::argumentErrors_data()
     QTest::newRow("list filter unknown")
         << "list_can_ids" << QJsonObject{{"line", 1}, {"direction", "TRANSMIT"}} << invalidDirection;
     QTest::newRow("line 256 is not line 0") << "add_can_id" << with(addId, "line", 256)
-                                            << "Invalid argument line: expected an integer from 0 to 255";
+                                            << "Invalid argument line: expected an integer from 0 to 253";
     QTest::newRow("negative canId") << "add_can_id" << with(addId, "canId", -1) << canIdRange;
     QTest::newRow("canId as hex text") << "add_can_id" << with(addId, "canId", "0x190") << canIdRange;
     QTest::newRow("fractional number") << "add_data_element" << with(addElement, "number", 2.5)

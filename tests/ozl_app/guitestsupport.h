@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogrunner.h"
+#include "edition.h"
 #include "helper.h"
 #include "shell/ozlappresources.h"
 
@@ -11,11 +12,11 @@
 #include <QStringList>
 #include <functional>
 
-// Names the test application like the J1939 edition of ozl and loads the
-// program's resources.
-inline void setUpGuiTestApplication()
+// Names the test application as ozl does for its command line (the J1939
+// edition without --edition=NAME) and loads the program's resources.
+inline void setUpGuiTestApplication(const QStringList& arguments = {QStringLiteral("ozl")})
 {
-    QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
+    EditionInfo::select(EditionInfo::chosen(arguments).edition);
     QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
     QCoreApplication::setOrganizationName(QStringLiteral("brisal"));
     Helper::initSettings(3);

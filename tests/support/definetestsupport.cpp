@@ -3,9 +3,12 @@
 
 #include "define/defineheadergenerator.h"
 #include "objectdatabase.h"
+#include "testpaths.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
@@ -159,6 +162,33 @@ QString stackUseOf(const QString& header, const QString& declarations)
     if (header.contains(QLatin1String("#define J1939_TIMER_INTERVAL")))
         c += QStringLiteral("const unsigned long use_timer = J1939_TIMER_INTERVAL;\n");
     return c;
+}
+
+bool generateBesideProject(ObjectDataBase& db)
+{
+    ObjectDataBase::NODE_DATA_T node;
+    if (!db.getNodeData(0, node))
+        return false;
+    node.outputpath = QStringLiteral("./");
+    return db.addNode(0, node);
+}
+
+ConsoleRun generateWithConsole(const QString& project, const QString& folder)
+{
+    ConsoleRun run;
+    const QString cli = TestPaths::binaryDir() + QStringLiteral("/bin/ozl_cli");
+    run.ran = QFileInfo::exists(cli);
+    if (!run.ran)
+        return run;
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(cli, {QStringLiteral("-project"), project});
+    if (!process.waitForStarted(30000) || !process.waitForFinished(240000))
+        run.output = QStringLiteral("ozl_cli did not run to its end");
+    else
+        run.output = QString::fromUtf8(process.readAllStandardOutput());
+    run.header = readText(folder + QStringLiteral("/gen_define.h"));
+    return run;
 }
 
 } // namespace DefineTest

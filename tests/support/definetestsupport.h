@@ -55,4 +55,18 @@ QString compileProblems(const QString& folder, const QString& source);
 // node-id functions the header names).
 QString stackUseOf(const QString& header, const QString& declarations = QString());
 
+// The generated files go to the project's folder (node 0's output path).
+bool generateBesideProject(ObjectDataBase& db);
+
+// A generation of a project file by the console program (build/bin/ozl_cli)
+// in a folder: gen_define.h as written there (empty when none was) and the
+// program's output; `ran` is false when the program is not built.
+struct ConsoleRun
+{
+    bool ran = false;
+    QString header;
+    QString output;
+};
+ConsoleRun generateWithConsole(const QString& project, const QString& folder);
+
 } // namespace DefineTest

@@ -10,6 +10,11 @@ using P = EditionPage;
 const EditionPages kCommonPages = {P::CommonSettings,   P::CANopenStackSettings, P::J1939Configuration,
                                    P::J1939SignalDefinition, P::J1939PgnOverview, P::ObjectDictionary,
                                    P::DeviceDescription, P::CanIdDatabase,        P::GeneratorOutput};
+// The pages handed the project database: every page that shows a line of
+// the project edits it, in every edition (the generator output shows none).
+const EditionPages kProjectPages = {P::CommonSettings,        P::CANopenStackSettings, P::J1939Configuration,
+                                    P::J1939SignalDefinition, P::J1939PgnOverview,     P::ObjectDictionary,
+                                    P::DeviceDescription,     P::CanIdDatabase};
 
 EditionInfo j1939Edition()
 {
@@ -22,8 +27,7 @@ EditionInfo j1939Edition()
     info.profileDatabase = ":/codb/v302.codb";
     info.newProjectTemplate = ":/databases/data/mtj1939.data";
     info.pages = kCommonPages;
-    info.databasePages = {P::CommonSettings,        P::J1939Configuration, P::J1939SignalDefinition,
-                          P::J1939PgnOverview,      P::ObjectDictionary,   P::CanIdDatabase};
+    info.databasePages = kProjectPages;
     info.multiLinePages = {P::CommonSettings};
     info.comparisonTabs = {Protocol::J1939};
     info.fileViewers = {Protocol::J1939};
@@ -50,8 +54,7 @@ EditionInfo canopenEdition()
     info.profileDatabase = ":/codb/v301.codb";
     info.newProjectTemplate = "/data/mt.data";
     info.pages = kCommonPages;
-    info.databasePages = {P::CommonSettings,   P::CANopenStackSettings, P::ObjectDictionary,
-                          P::DeviceDescription, P::CanIdDatabase};
+    info.databasePages = kProjectPages;
     info.multiLinePages = {P::CommonSettings, P::ObjectDictionary};
     info.comparisonTabs = {Protocol::CANopen};
     info.fileViewers = {Protocol::CANopen};
@@ -74,9 +77,7 @@ EditionInfo canEdition()
     info.profileDatabase = ":/codb/v301.codb";
     info.newProjectTemplate = "/data/mt.data";
     info.pages = kCommonPages;
-    info.databasePages = {P::CommonSettings,        P::CANopenStackSettings, P::J1939Configuration,
-                          P::J1939SignalDefinition, P::J1939PgnOverview,     P::ObjectDictionary,
-                          P::DeviceDescription,     P::CanIdDatabase};
+    info.databasePages = kProjectPages;
     info.multiLinePages = {P::CommonSettings, P::ObjectDictionary};
     info.comparisonTabs = {Protocol::CANopen, Protocol::J1939, Protocol::RawCan};
     info.fileViewers = {Protocol::CANopen, Protocol::J1939};
@@ -101,8 +102,9 @@ EditionInfo energyBusEdition()
                   P::J1939Configuration,      P::J1939SignalDefinition, P::J1939PgnOverview,
                   P::ObjectDictionary,        P::DeviceDescription, P::CanIdDatabase,
                   P::GeneratorOutput};
-    info.databasePages = {P::EnergyBusDeviceSettings, P::CommonSettings, P::CANopenStackSettings,
-                          P::ObjectDictionary,        P::DeviceDescription, P::CanIdDatabase};
+    info.databasePages = {P::EnergyBusDeviceSettings, P::CommonSettings,        P::CANopenStackSettings,
+                          P::J1939Configuration,      P::J1939SignalDefinition, P::J1939PgnOverview,
+                          P::ObjectDictionary,        P::DeviceDescription,     P::CanIdDatabase};
     info.multiLinePages = {P::CommonSettings, P::ObjectDictionary};
     info.comparisonTabs = {Protocol::CANopen, Protocol::J1939, Protocol::RawCan};
     info.fileViewers = {Protocol::CANopen};
@@ -121,7 +123,7 @@ EditionInfo otherEdition()
     info.profileDatabase = ":/codb/v301.codb";
     info.newProjectTemplate = "/data/mt.data";
     info.pages = kCommonPages;
-    info.databasePages = {P::CommonSettings, P::CanIdDatabase};
+    info.databasePages = kProjectPages;
     info.multiLinePages = {P::CommonSettings, P::ObjectDictionary};
     info.comparisonTabs = {Protocol::CANopen, Protocol::J1939, Protocol::RawCan};
     info.fileViewers = {Protocol::CANopen};

@@ -38,6 +38,8 @@ bool EdsCheckerWrapper::start(QString edsFile)
     mStartFailed = false;
     mTimedOut = false;
     mEndReported = false;
+    mExitCode = 0;
+    mCrashed = false;
     mErrorString.clear();
 
     mProcess = new QProcess(this);
@@ -88,6 +90,16 @@ bool EdsCheckerWrapper::timedOut() const
     return mTimedOut;
 }
 
+int EdsCheckerWrapper::exitCode() const
+{
+    return mExitCode;
+}
+
+bool EdsCheckerWrapper::crashed() const
+{
+    return mCrashed;
+}
+
 QString EdsCheckerWrapper::errorString() const
 {
     return mErrorString;
@@ -106,6 +118,8 @@ QString EdsCheckerWrapper::edsFile() const
 void EdsCheckerWrapper::processFinished(int exitcode)
 {
     qDebug() << exitcode << "= exitcode";
+    mExitCode = exitcode;
+    mCrashed = mProcess && mProcess->exitStatus() == QProcess::CrashExit;
     reportEnd();
 }
 

@@ -33,6 +33,10 @@ public:
 
     bool startFailed() const;
     bool timedOut() const;
+    // How the checker ended: its exit code, and whether it did not end
+    // normally (a signal; a stopped checker too).
+    int exitCode() const;
+    bool crashed() const;
     QString errorString() const;
     QString checkerPath() const;
     QString edsFile() const;
@@ -58,5 +62,7 @@ private:
     bool mStartFailed = false;
     bool mTimedOut = false;
     bool mEndReported = false;
+    int mExitCode = 0;
+    bool mCrashed = false;
     QString mErrorString;
 };

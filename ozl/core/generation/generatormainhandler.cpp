@@ -257,12 +257,13 @@ void GeneratorMainHandler::noteGeneratorEnd(AbstractGenerator* generator)
     if (generator->hasGeneratorError()) {
         log(tr("<b>ERROR - Generation of %1 failed.").arg(name) + QLatin1Char(' ') + generator->generatorErrorText() + QStringLiteral("</b>"));
         noteMissing(name);
-        return;
+    } else {
+        QString extra;
+        if (name.startsWith(QLatin1String("gen_sdg.c")))
+            extra = QStringLiteral("(%1)").arg(generator->completionInfo());
+        log(tr("Generation of %1 completed. %2").arg(name, extra));
     }
-    QString extra;
-    if (name.startsWith(QLatin1String("gen_sdg.c")))
-        extra = QStringLiteral("(%1)").arg(generator->completionInfo());
-    log(tr("Generation of %1 completed. %2").arg(name, extra));
+    emit generatorEnded(name);
 }
 
 QStringList GeneratorMainHandler::collectEdsDefines(quint8 line)

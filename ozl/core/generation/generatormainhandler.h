@@ -87,6 +87,8 @@ public:
 signals:
     void finished(GeneratorMainHandler::GeneratorResult result);
     void doneCorrection();
+    // A generator of the run has ended (its end is logged), written or failed.
+    void generatorEnded(const QString& name);
 
 public slots:
     bool openProject(QString filePath);

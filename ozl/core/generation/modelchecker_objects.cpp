@@ -4,6 +4,7 @@
 #include "modelchecker.h"
 
 #include "cohelper.h"
+#include "datatyperange.h"
 #include "objdictstorage.h"
 #include "objectdatabase.h"
 
@@ -204,6 +205,23 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
         reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The data type %3 cannot be stored in the object "
                        "dictionary. Use the implementation type 'Virtual Object' instead (gen_vobjdict.c serves it).")
                         .arg(indexText, subText, COHelper::index2DataTypeString(data.datatype)));
+
+    // A number the data type cannot hold would be cut in the generated C.
+    // The high limit 0x7FFFFF stands for no limit.
+    const struct
+    {
+        const char* what;
+        const QString& text;
+        bool used;
+    } numbers[] = {{"default value", data.defaultvalue, true},
+                   {"low limit", data.lowlimit, data.limitineds},
+                   {"high limit", data.uplimit, data.limitineds && toUnsigned(data.uplimit) != 0x7FFFFF}};
+    for (const auto& number : numbers) {
+        const QString misfit =
+            number.used ? DataTypeRange::misfit(data.datatype, QLatin1String(number.what), number.text) : QString();
+        if (!misfit.isEmpty())
+            reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: %3.").arg(indexText, subText, misfit));
+    }
 
     if (data.limitineds) {
         __int128 low = 0;

@@ -36,7 +36,9 @@ PostGenProcessor::PostGenProcessor(OutputHandlerBase* outputHandler, PostGenProg
 
 PostGenProcessor::~PostGenProcessor()
 {
-    // A command still running (one that is not awaited) is left to itself.
+    // A command that still runs (one that is not awaited) ends with its
+    // QProcess; a program that ends after the run waits for it first
+    // (waitUntilDone).
     if (mProcess && mProcess->state() != QProcess::NotRunning) {
         mProcess->disconnect(this);
         mProcess->kill();
@@ -106,6 +108,29 @@ bool PostGenProcessor::isIdle() const
 {
     return mPhase == 0 && mRunningCheckers.isEmpty()
         && !(mWaitForCommand && mProcess && mProcess->state() != QProcess::NotRunning);
+}
+
+bool PostGenProcessor::isCommandRunning() const
+{
+    return mProcess && mProcess->state() != QProcess::NotRunning;
+}
+
+bool PostGenProcessor::failed() const
+{
+    return mFailed;
+}
+
+void PostGenProcessor::waitUntilDone(bool command)
+{
+    while (!isIdle())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!command || !isCommandRunning())
+        return;
+    if (mCommandTimeout > 0 && !mCommandTimer->isActive())
+        mCommandTimer->start(mCommandTimeout);
+    while (isCommandRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    mCommandTimer->stop();
 }
 
 QStringList PostGenProcessor::commandArguments(const QString& argumentText, const QString& outputDirectory, const QString& baseName)
@@ -194,6 +219,7 @@ void PostGenProcessor::startPostGenProcess()
     QString argumentText;
     bool wait = false;
     bool chosen = false;
+    mFailed = false;
 
     const ProjectOptions::PostGeneration command = ProjectOptions::read(mDatabase.data()).postGeneration;
     if (mDatabase && command.enabled) {
@@ -245,6 +271,7 @@ void PostGenProcessor::startPostGenProcess()
     if (mProcess->state() != QProcess::NotRunning) {
         const QString text = tr("Post generation process is already running.");
         log(text);
+        mFailed = true;
         if (mProgressHandler)
             mProgressHandler->showMessageBox(nullptr, QCoreApplication::applicationName(), text, QString());
         setPhaseAndProceed(1);
@@ -259,6 +286,7 @@ void PostGenProcessor::startPostGenProcess()
         const QString text = tr("Could not start post gen process.");
         const QString reason = mProcess->errorString();
         log(text + QLatin1Char(' ') + reason);
+        mFailed = true;
         if (mProcess->state() != QProcess::NotRunning) {
             mProcess->kill();
             mProcess->waitForFinished(1000);
@@ -289,7 +317,6 @@ void PostGenProcessor::startPostGenProcess()
 
 void PostGenProcessor::postGenProcessFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    Q_UNUSED(exitStatus)
     mCommandTimer->stop();
     // Output that arrived with the end is shown before the end itself.
     postGenProcessReadyReadStandardOutput();
@@ -299,6 +326,8 @@ void PostGenProcessor::postGenProcessFinished(int exitCode, QProcess::ExitStatus
     mExitCode = exitCode;
     if (mCommandTimedOut && mExitCode == 0)
         mExitCode = -1;
+    if (mExitCode != 0 || exitStatus == QProcess::CrashExit)
+        mFailed = true;
     log(tr("Post generation process finished with code %1").arg(mExitCode));
     setPhaseAndProceed(1);
     // The end has been handled; a later end of the same process object
@@ -409,6 +438,7 @@ void PostGenProcessor::startEdsCheck()
         if (!checker->setCheckerPath(checkerPath)) {
             log(tr("Start of EDS Checker failed") + QLatin1Char(' ')
                 + tr("(the checker program \"%1\" does not exist).").arg(checkerPath));
+            mFailed = true;
             checker->deleteLater();
             continue;
         }
@@ -420,6 +450,7 @@ void PostGenProcessor::startEdsCheck()
                 log(tr("EDS Checker started for line %1").arg(i - 1));
         } else {
             log(tr("Start of EDS Checker failed"));
+            mFailed = true;
             checker->deleteLater();
         }
     }
@@ -434,10 +465,17 @@ void PostGenProcessor::edsCheckFinished()
     if (checker && mRunningCheckers.contains(checker)) {
         if (checker->startFailed()) {
             log(tr("Start of EDS Checker failed") + QLatin1Char(' ') + checker->errorString());
+            mFailed = true;
         } else {
             log(tr("EDS Checker result:\n\n") + checker->output());
             if (checker->timedOut())
                 log(tr("<b>Warning: EDS Checker did not finish in time and was stopped.</b>"));
+            else if (checker->crashed())
+                log(tr("<b>Warning: EDS Checker crashed.</b>"));
+            else if (checker->exitCode() != 0)
+                log(tr("<b>Warning: EDS Checker returned %1.</b>").arg(checker->exitCode()));
+            if (checker->timedOut() || checker->crashed() || checker->exitCode() != 0)
+                mFailed = true;
             log(tr("EDS Checker finished.\n"));
         }
         mRunningCheckers.removeAll(checker);
@@ -456,8 +494,10 @@ void PostGenProcessor::convertLineEndings()
         return;
     for (const QString& name : lineEndingFiles()) {
         const QString path = mOutputDirectory + QLatin1Char('/') + name;
-        if (QFileInfo::exists(path) && !Helper::modifyLineEnding(path, ending))
+        if (QFileInfo::exists(path) && !Helper::modifyLineEnding(path, ending)) {
             log(tr("<b>Warning: The line endings of %1 could not be converted; the file is unchanged.</b>").arg(name));
+            mFailed = true;
+        }
     }
 }
 
@@ -488,6 +528,7 @@ void PostGenProcessor::commandTimedOut()
     if (!mProcess || mProcess->state() == QProcess::NotRunning)
         return;
     mCommandTimedOut = true;
+    mFailed = true;
     log(tr("<b>Warning: Post generation process did not finish within %1 s and was stopped.</b>")
             .arg(mCommandTimeout / 1000.0));
     stopCommand();

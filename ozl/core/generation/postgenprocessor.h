@@ -48,6 +48,18 @@ public:
     int phase() const;
     int exitCode() const;
     bool isIdle() const;
+    // The command process runs, awaited or not.
+    bool isCommandRunning() const;
+    // Something the last run was asked to do did not succeed: the command
+    // did not start, or an awaited one ended with a code other than 0, was
+    // stopped or crashed; an EDS checker did not start, was stopped, crashed
+    // or ended with a code other than 0; the line endings of a file could not
+    // be converted.
+    bool failed() const;
+    // Processes events until the run has ended (isIdle()) and, with
+    // `command`, until a command that is not awaited has ended too; such a
+    // command is stopped after the command timeout.
+    void waitUntilDone(bool command);
 
     // Placeholders "%P" (project file path), "%D" (output folder) and "%N"
     // (project file name) replaced in each argument of the split text.
@@ -99,6 +111,7 @@ private:
     QString mProjectCommandRefusal;
     bool mGenerationIncomplete = false;
     bool mCommandTimedOut = false;
+    bool mFailed = false;
     int mStartTimeout = 30000;
     int mCommandTimeout = 10 * 60 * 1000;
     int mCheckerTimeout = 5 * 60 * 1000;

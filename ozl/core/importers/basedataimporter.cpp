@@ -1,6 +1,7 @@
 #include "basedataimporter.h"
 
 #include "cohelper.h"
+#include "datatyperange.h"
 #include "importtransaction.h"
 #include "objdictstorage.h"
 #include "objectdatabase.h"
@@ -134,6 +135,22 @@ void BaseDataImporter::logNote(const QString& note)
         mLog << note;
     }
     emit importNote(note);
+}
+
+void BaseDataImporter::noteMisfits(quint16 index, quint8 sub, quint16 dataType, const QString& defaultValue,
+                                   bool limits, const QString& lowLimit, const QString& highLimit)
+{
+    const QString misfits[] = {
+        DataTypeRange::misfit(dataType, QStringLiteral("default value"), defaultValue),
+        limits ? DataTypeRange::misfit(dataType, QStringLiteral("low limit"), lowLimit) : QString(),
+        limits ? DataTypeRange::misfit(dataType, QStringLiteral("high limit"), highLimit) : QString()};
+    for (const QString& misfit : misfits) {
+        if (!misfit.isEmpty())
+            logNote(tr("Object 0x%1-0x%2: %3.")
+                        .arg(index, 4, 16, QLatin1Char('0'))
+                        .arg(sub, 2, 16, QLatin1Char('0'))
+                        .arg(misfit));
+    }
 }
 
 QStringList BaseDataImporter::importLog() const

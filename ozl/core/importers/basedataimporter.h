@@ -111,6 +111,11 @@ protected:
     void failJob(const QString& message);
     // Adds a note to the job's log.
     void logNote(const QString& note);
+    // Notes the default value and, with `limits`, the limits of a sub-object
+    // that its data type cannot hold (they are kept as the file gives them;
+    // the model check refuses them).
+    void noteMisfits(quint16 index, quint8 sub, quint16 dataType, const QString& defaultValue, bool limits,
+                     const QString& lowLimit, const QString& highLimit);
     // Ends the transaction of a job: commits when there is no error and no
     // write failed; otherwise rolls back and reports each error, a failed
     // write or commit as writeError. False when the job failed.

@@ -130,6 +130,7 @@ void CsvImporter::doImport()
     mDeleteList.clear();
     mCopyList.clear();
     mWriteFailed = false;
+    mRefusal.clear();
 
     QFile file(mFile);
     if (!mDatabase) {
@@ -144,7 +145,7 @@ void CsvImporter::doImport()
         mDocumentationList = false;
         mCompound = {};
         QString line;
-        while (!mWriteFailed && in.readLineInto(&line)) {
+        while (!mWriteFailed && mRefusal.isEmpty() && in.readLineInto(&line)) {
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
                 continue;
             if (!haveHeader) {
@@ -177,9 +178,15 @@ void CsvImporter::doImport()
             else
                 handleObjectLine(fields);
         }
-        finishCompound();
-        // A file of which nothing could be read is no table of objects.
-        if (!mWriteFailed && mReadLines == 0) {
+        if (mRefusal.isEmpty())
+            finishCompound();
+        if (!mRefusal.isEmpty()) {
+            transaction.rollback();
+            mDeleteList.clear();
+            mCopyList.clear();
+            failJob(mRefusal);
+        } else if (!mWriteFailed && mReadLines == 0) {
+            // A file of which nothing could be read is no table of objects.
             transaction.rollback();
             failJob(!haveHeader || column("index") < 0
                         ? tr("%1 is no table of objects: it has no header line with an \"index\" column.").arg(mFile)
@@ -231,6 +238,22 @@ void CsvImporter::applyInstructions(ObjectDataBase* database, quint8 line) const
     }
 }
 
+bool CsvImporter::subIndexOf(const QString& text, quint16 index, quint8* sub)
+{
+    bool ok = false;
+    const quint32 value = readNumber(text, &ok);
+    if (ok && value > 0xFF) {
+        if (mRefusal.isEmpty())
+            mRefusal = tr("%1: object 0x%2 has the sub-index %3; a sub-index is at most 255 (0xFF).")
+                           .arg(mFile)
+                           .arg(index, 4, 16, QLatin1Char('0'))
+                           .arg(text.trimmed());
+        return false;
+    }
+    *sub = quint8(value);
+    return true;
+}
+
 void CsvImporter::handleDeleteLine(const QStringList& fields)
 {
     qDebug() << fields << fields.size();
@@ -244,9 +267,10 @@ void CsvImporter::handleDeleteLine(const QStringList& fields)
     } else if (fields.size() == 3) {
         bool subOk = false;
         const quint32 index = readNumber(fields.at(1), &ok);
-        const quint32 sub = readNumber(fields.at(2), &subOk);
-        if (ok && subOk && index != 0 && index <= 0xFFFF && sub <= 0xFF) {
-            mDeleteList.append({quint16(index), quint8(sub), false});
+        readNumber(fields.at(2), &subOk);
+        quint8 sub = 0;
+        if (ok && subOk && index != 0 && index <= 0xFFFF && subIndexOf(fields.at(2), quint16(index), &sub)) {
+            mDeleteList.append({quint16(index), sub, false});
             ++mReadLines;
         }
     }
@@ -270,12 +294,15 @@ void CsvImporter::handleCopyLine(const QStringList& fields)
         bool okSource = false;
         bool okTarget = false;
         const quint32 index = readNumber(fields.at(1), &okIndex);
-        const quint32 source = readNumber(fields.at(2), &okSource);
-        const quint32 target = readNumber(fields.at(3), &okTarget);
-        if (okIndex && okSource && okTarget && index != 0 && index <= 0xFFFF && source <= 0xFF && target <= 0xFF
+        readNumber(fields.at(2), &okSource);
+        readNumber(fields.at(3), &okTarget);
+        quint8 source = 0;
+        quint8 target = 0;
+        if (okIndex && okSource && okTarget && index != 0 && index <= 0xFFFF
+            && subIndexOf(fields.at(2), quint16(index), &source) && subIndexOf(fields.at(3), quint16(index), &target)
             && source != target) {
-            mCopyList.append({quint16(index), quint8(source), false});
-            mCopyList.append({quint16(index), quint8(target), false});
+            mCopyList.append({quint16(index), source, false});
+            mCopyList.append({quint16(index), target, false});
             ++mReadLines;
         }
     }
@@ -320,8 +347,8 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
 
     QString text;
     quint8 sub = 0;
-    if (field("sub", &text))
-        sub = quint8(readNumber(text));
+    if (field("sub", &text) && !subIndexOf(text, index, &sub))
+        return;
     quint16 dataType = 0;
     if (field("datatype", &text))
         dataType = quint16(COHelper::mapDataTypeString(text.toLower().trimmed()));
@@ -447,6 +474,7 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
         applyNamedImplementation();
         data.nvstorage = nvStorage;
         data.writedefaulttoeds = compound ? true : defaultInEds;
+        noteMisfits(index, 0, data.datatype, data.defaultvalue, data.limitineds, data.lowlimit, data.uplimit);
         write(mDatabase->addSubIndex(rowLine, index, 0, data));
         noteCompoundRow(rowLine, index, 0, object, name);
         return;
@@ -483,6 +511,7 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
         data.implementation = 3;
     applyNamedImplementation();
     data.nvstorage = nvStorage;
+    noteMisfits(index, sub, data.datatype, data.defaultvalue, data.limitineds, data.lowlimit, data.uplimit);
     write(mDatabase->addSubIndex(rowLine, index, sub, data));
     ObjectDataBase::INDEX_DATA_T object;
     if (mDocumentationList && mDatabase->getIndexData(rowLine, index, object))

@@ -64,6 +64,12 @@ private:
     int mReadLines = 0;
     bool mDocumentationList = false;
     Compound mCompound;
+    // Why a line cannot be taken (a sub-index above 255): the file is not
+    // imported.
+    QString mRefusal;
+    // The sub-index a line gives; false (and mRefusal set) when it is
+    // above 255.
+    bool subIndexOf(const QString& text, quint16 index, quint8* sub);
 };
 
 #endif // CSVIMPORTER_H

@@ -153,6 +153,8 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex& idx)
         sub.datatype = idx.dataType;
         sub.accesstype = idx.accessType;
         sub.defaultvalue = variantText(idx.defaultValue);
+        if (s == 1)
+            noteMisfits(idx.index, 1, sub.datatype, sub.defaultvalue, false, QString(), QString());
         sub.pdomapping = PDOMapping(idx.pdoMappable ? PDOMapping::Optional : PDOMapping::NotMappable);
         servedImplementation(sub.datatype, sub.accesstype, idx.index, quint8(s), sub.implementation, sub.varname);
         if (needsVirtualObject(sub.datatype))
@@ -200,6 +202,7 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
         defaultLimits(rec.dataType, sub.lowlimit, sub.uplimit);
     }
     sub.limitineds = rec.limitsPresent;
+    noteMisfits(rec.index, rec.subIndex, sub.datatype, sub.defaultvalue, rec.limitsPresent, sub.lowlimit, sub.uplimit);
     // Strings and DOMAINs cannot be managed variables, types the tables have
     // no place for are virtual objects.
     servedImplementation(rec.dataType, rec.accessType, rec.index, rec.subIndex, sub.implementation, sub.varname);

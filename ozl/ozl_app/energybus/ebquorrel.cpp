@@ -143,15 +143,25 @@ void EBQuorrel::updateData(ObjectDataBase::ChangeSet modification)
     if (!mDatabase)
         return;
     if (mListReady) {
-        ui->trDevices->clear();
+        QStringList entries;
         const int count = mDatabase->getEnergyBusSetting(QStringLiteral("device_cnt")).toInt(nullptr, 10);
         for (int number = 1; number <= count; ++number) {
             const QString entry = mDatabase->getEnergyBusSetting(QStringLiteral("device_%1").arg(number));
-            if (entry.isEmpty())
-                continue;
-            auto* item = new QTreeWidgetItem(QStringList{entry});
-            item->setIcon(0, getDeviceIcon(EBDeviceKinds::entryKind(entry)));
-            ui->trDevices->addTopLevelItem(item);
+            if (!entry.isEmpty())
+                entries << entry;
+        }
+        QStringList shown;
+        for (int i = 0; i < ui->trDevices->topLevelItemCount(); ++i)
+            shown << ui->trDevices->topLevelItem(i)->text(0);
+        // A list that is still the stored one keeps its items and the
+        // device the user selected; a reloaded project starts unselected.
+        if (entries != shown || modification.type == ObjectDataBase::DatabaseReloaded) {
+            ui->trDevices->clear();
+            for (const QString& entry : qAsConst(entries)) {
+                auto* item = new QTreeWidgetItem(QStringList{entry});
+                item->setIcon(0, getDeviceIcon(EBDeviceKinds::entryKind(entry)));
+                ui->trDevices->addTopLevelItem(item);
+            }
         }
         for (int row = 0; row < 3; ++row) {
             if (auto* box = qobject_cast<QComboBox*>(ui->tblConfig->cellWidget(row, 1))) {
@@ -168,6 +178,9 @@ void EBQuorrel::updateData(ObjectDataBase::ChangeSet modification)
 
 void EBQuorrel::saveData()
 {
+    // The attributes of the device clicked last are written as a click on
+    // another device would write them.
+    saveShownDevice(mDatabase);
     ObjectDataBase::ChangeSet change;
     change.type = ObjectDataBase::EnergyBusSettingsChanged;
     updateData(change);

@@ -9,6 +9,7 @@
 #include "import/fileimportdialogform.h"
 #include "import/importfilekind.h"
 #include "import/importmessages.h"
+#include "import/importnotesview.h"
 #include "import/importrun.h"
 #include "objectdatabase.h"
 #include "pxapimporter.h"
@@ -294,6 +295,7 @@ void FileImportDialog::on_btnRead_clicked()
 
     ui->lbObjects->clear();
     ui->lblObjCount->clear();
+    ui->importNotes->clear();
     setReadControlsEnabled(false);
     mReading = true;
     connect(importer, &BaseDataImporter::progress, this, &FileImportDialog::progressHandler);
@@ -343,6 +345,7 @@ void FileImportDialog::progressHandler(quint8 progress)
                                      .arg(red));
     else
         ui->lblObjCount->setText(tr("%1 objects read.").arg(indices.size()));
+    ui->importNotes->setNotes(mRun->importer()->importLog());
 }
 
 void FileImportDialog::importErrorString(QString errorString)

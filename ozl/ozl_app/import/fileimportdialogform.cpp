@@ -1,6 +1,7 @@
 #include "import/fileimportdialogform.h"
 
 #include "import/importformparts.h"
+#include "import/importnotesview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,6 +120,8 @@ void FileImportDialogForm::setupUi(QDialog* dialog)
     lblObjCount = named(new QLabel(groupBox_2), "lblObjCount");
     lblObjCount->setWordWrap(true);
     verticalLayout_2->addWidget(lblObjCount);
+    importNotes = new ImportNotesView(groupBox_2);
+    verticalLayout_2->addWidget(importNotes);
 
     line = ImportFormParts::sunkenLine(groupBox_2);
     verticalLayout_2->addWidget(line);

@@ -4,6 +4,7 @@ class QCheckBox;
 class QComboBox;
 class QDialog;
 class QFrame;
+class ImportNotesView;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -56,6 +57,8 @@ public:
     QLabel* label_4 = nullptr;
     QComboBox* cbImplementation = nullptr;
     QLabel* lblObjCount = nullptr;
+    // What the latest Read did not keep of the file.
+    ImportNotesView* importNotes = nullptr;
     QFrame* line = nullptr;
     QHBoxLayout* horizontalLayout_3 = nullptr;
     QPushButton* btnImport = nullptr;

@@ -4,6 +4,7 @@
 #include "dialogrunner.h"
 #include "framework/filedialogs.h"
 #include "import/importmessages.h"
+#include "import/importnotesview.h"
 #include "import/importrun.h"
 #include "objectdatabase.h"
 #include "toolsettings.h"
@@ -144,6 +145,7 @@ void LineImportDialog::dropRead()
 {
     ui->lbObjects->clear();
     ui->lblObjCount->clear();
+    ui->importNotes->clear();
     if (mRun) {
         // A read still running keeps its importer and staging database
         // until its thread has ended.
@@ -249,6 +251,7 @@ void LineImportDialog::progressHandler(quint8 progress)
     }
     ui->lblObjCount->setText(red > 0 ? mKind.readCountWithRed.arg(numbers.size()).arg(red)
                                      : mKind.readCount.arg(numbers.size()));
+    ui->importNotes->setNotes(mRun->importer()->importLog());
 }
 
 void LineImportDialog::importErrorHandler(QString errorString)

@@ -1,6 +1,7 @@
 #include "import/lineimportdialogform.h"
 
 #include "import/importformparts.h"
+#include "import/importnotesview.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -121,6 +122,8 @@ void LineImportDialogForm::setupUi(QDialog* dialog, const LineImportFormTexts& t
     lblObjCount = named(new QLabel(groupBox_2), "lblObjCount");
     lblObjCount->setWordWrap(true);
     verticalLayout_2->addWidget(lblObjCount);
+    importNotes = new ImportNotesView(groupBox_2);
+    verticalLayout_2->addWidget(importNotes);
     line = ImportFormParts::sunkenLine(groupBox_2);
     verticalLayout_2->addWidget(line);
 

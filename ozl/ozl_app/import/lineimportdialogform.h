@@ -6,6 +6,7 @@
 class QComboBox;
 class QDialog;
 class QFrame;
+class ImportNotesView;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -66,6 +67,8 @@ public:
     QRadioButton* rbTransmit = nullptr;
     QRadioButton* rbReceive = nullptr;
     QLabel* lblObjCount = nullptr;
+    // What the latest Read did not keep of the file.
+    ImportNotesView* importNotes = nullptr;
     QFrame* line = nullptr;
     QHBoxLayout* horizontalLayout_6 = nullptr;
     QLabel* label_4 = nullptr;

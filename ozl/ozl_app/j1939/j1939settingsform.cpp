@@ -330,15 +330,6 @@ QString J1939SettingsForm::read(const Item& item) const
     return item.general ? mDatabase->getGeneralSetting(key) : mDatabase->getJ1939Setting(key);
 }
 
-void J1939SettingsForm::write(const Item& item, const QString& value)
-{
-    const QString key = QLatin1String(item.key);
-    if (item.general)
-        mDatabase->setGeneralSetting(key, value);
-    else
-        mDatabase->setJ1939Setting(key, value);
-}
-
 bool J1939SettingsForm::canFd() const
 {
     return mDatabase && mDatabase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() == 1;
@@ -410,6 +401,9 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
         }
         mLoaded = true;
         mLoadedValues = shownValues();
+        mSavedValues.clear();
+        for (const StoredValue& stored : storedValues())
+            mSavedValues.insert(stored.key, stored.value);
     }
     cbBitwiseMapping->hide();
     using Type = ProjectOptions::LineType;
@@ -428,48 +422,54 @@ void J1939SettingsForm::saveData()
         // the value of its own line, so a second save changes nothing.
         const QString key = QLatin1String(kNameRows[r].key);
         QTableWidgetItem* cell = tableWidget->item(r, 0);
+        if (cell->text() == mLoadedValues.value(r))
+            continue;
         const QStringList values = cell->text().split(QLatin1Char(','));
         for (int i = 0; i < values.size() && mLine + i < 256; ++i)
             mDatabase->setJ1939SettingForLine(key, values.at(i), quint8(mLine + i));
         if (values.size() > 1)
             cell->setText(mDatabase->getJ1939SettingForLine(key, mLine));
     }
-    for (const Item& item : items()) {
-        if (item.box)
-            write(item, item.box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    for (const StoredValue& stored : storedValues()) {
+        const auto saved = mSavedValues.constFind(stored.key);
+        if (saved != mSavedValues.cend() && *saved == stored.value)
+            continue;
+        if (stored.general)
+            mDatabase->setGeneralSetting(stored.key, stored.value);
         else
-            write(item, QString::number(item.spin->value()));
-    }
-    mDatabase->setJ1939Setting(QStringLiteral("sdm_loop_counter"), edtSDGLoopCounter->text());
-    mDatabase->setJ1939Setting(QStringLiteral("sdm_timer_interval"), edtSDGTimer->text());
-    saveDiagnostics();
-    // Without CAN FD the FD items were never loaded: what the widgets hold
-    // is not the project's, so it is not written.
-    if (canFd()) {
-        mDatabase->setJ1939Setting(QStringLiteral("j1939fd_multipgbuffer"), edtMPGBuffer->text());
-        mDatabase->setJ1939Setting(QStringLiteral("j1939fd_11bitmultipg"),
-                                   cbFD11bitMulti->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            mDatabase->setJ1939Setting(stored.key, stored.value);
+        mSavedValues.insert(stored.key, stored.value);
     }
     mLoadedValues = shownValues();
 }
 
+QList<J1939SettingsForm::StoredValue> J1939SettingsForm::storedValues() const
+{
+    QList<StoredValue> values;
+    for (const Item& item : items())
+        values.append({QLatin1String(item.key), item.general,
+                       item.box ? (item.box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"))
+                                : QString::number(item.spin->value())});
+    values.append({QStringLiteral("sdm_loop_counter"), false, edtSDGLoopCounter->text()});
+    values.append({QStringLiteral("sdm_timer_interval"), false, edtSDGTimer->text()});
+    values << diagnosticValues();
+    // Without CAN FD the FD items were never loaded: what the widgets hold
+    // is not the project's, so it is not written.
+    if (canFd()) {
+        values.append({QStringLiteral("j1939fd_multipgbuffer"), false, edtMPGBuffer->text()});
+        values.append({QStringLiteral("j1939fd_11bitmultipg"), false,
+                       cbFD11bitMulti->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+    return values;
+}
+
 QStringList J1939SettingsForm::shownValues() const
 {
-    const auto flag = [](const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
     QStringList values;
     for (int r = 0; r < kNameRowCount; ++r)
         values << tableWidget->item(r, 0)->text();
-    for (const Item& item : items())
-        values << (item.box ? flag(item.box) : QString::number(item.spin->value()));
-    values << edtSDGLoopCounter->text() << edtSDGTimer->text();
-    for (bool tool : {false, true}) {
-        for (int dm = 1; dm <= J1939StackPgns::kDmCount; ++dm) {
-            if (const QCheckBox* box = dmBox(tool, dm))
-                values << flag(box);
-        }
-    }
-    values << leReceiveSize->text() << leTransmitSize->text() << leReceiveSizeTool->text()
-           << leTransmitSizeTool->text() << edtMPGBuffer->text() << flag(cbFD11bitMulti);
+    for (const StoredValue& stored : storedValues())
+        values << stored.value;
     return values;
 }
 

@@ -3,6 +3,8 @@
 #include "framework/basemainform.h"
 #include "framework/pageroles.h"
 
+#include <QHash>
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -108,11 +110,21 @@ private:
     // j1939settingsform_dm.cpp
     QWidget* buildDiagnosticTab(bool tool);
     void loadDiagnostics();
-    void saveDiagnostics();
+    // A value as saveData() writes it: the project item and its text.
+    struct StoredValue
+    {
+        QString key;
+        bool general;  // GeneralSettings instead of J1939Settings
+        QString value;
+    };
+    // The diagnostic message boxes and buffer sizes.
+    QList<StoredValue> diagnosticValues() const;
+    // Every value of the widgets but the NAME rows, in the order saveData()
+    // writes them.
+    QList<StoredValue> storedValues() const;
 
     QList<Item> items() const;
     QString read(const Item& item) const;
-    void write(const Item& item, const QString& value);
     bool canFd() const;
     // What the widgets hold, in the order saveData() writes it.
     QStringList shownValues() const;
@@ -122,4 +134,7 @@ private:
     // from the current database. Until then nothing is saved.
     bool mLoaded = false;
     QStringList mLoadedValues;
+    // The text each item had when it was last loaded or written: a save
+    // writes only the items whose widgets changed since.
+    QHash<QString, QString> mSavedValues;
 };

@@ -139,19 +139,20 @@ void J1939SettingsForm::loadDiagnostics()
     leTransmitSizeTool->setText(size("dmtool_transmitsize"));
 }
 
-void J1939SettingsForm::saveDiagnostics()
+QList<J1939SettingsForm::StoredValue> J1939SettingsForm::diagnosticValues() const
 {
+    QList<StoredValue> values;
     for (bool tool : {false, true}) {
         for (int dm = 1; dm <= J1939StackPgns::kDmCount; ++dm) {
             if (const QCheckBox* box = dmBox(tool, dm))
-                mDatabase->setJ1939Setting(dmItem(tool, dm), box->isChecked() ? QStringLiteral("1")
-                                                                              : QStringLiteral("0"));
+                values.append({dmItem(tool, dm), false, box->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
         }
     }
-    mDatabase->setJ1939Setting(QStringLiteral("dm_receivesize"), leReceiveSize->text());
-    mDatabase->setJ1939Setting(QStringLiteral("dm_transmitsize"), leTransmitSize->text());
-    mDatabase->setJ1939Setting(QStringLiteral("dmtool_receivesize"), leReceiveSizeTool->text());
-    mDatabase->setJ1939Setting(QStringLiteral("dmtool_transmitsize"), leTransmitSizeTool->text());
+    values.append({QStringLiteral("dm_receivesize"), false, leReceiveSize->text()});
+    values.append({QStringLiteral("dm_transmitsize"), false, leTransmitSize->text()});
+    values.append({QStringLiteral("dmtool_receivesize"), false, leReceiveSizeTool->text()});
+    values.append({QStringLiteral("dmtool_transmitsize"), false, leTransmitSizeTool->text()});
+    return values;
 }
 
 void J1939SettingsForm::on_cbDiag_stateChanged(int)

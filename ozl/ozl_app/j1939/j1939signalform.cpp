@@ -6,7 +6,6 @@
 
 #include "ctext.h"
 #include "framework/brisaltreewidget.h"
-#include "guihelper.h"
 #include "j1939/j1939signalformui.h"
 #include "j1939/j1939stackpgns.h"
 #include "j1939/pgnimportdialog.h"
@@ -15,12 +14,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
-#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -36,7 +32,7 @@ const QColor kDataPageBlue(25, 25, 250);
 
 } // namespace
 
-J1939SignalForm::J1939SignalForm(QWidget* parent) : BaseMainForm(parent), ui(std::make_unique<J1939SignalFormUi>())
+J1939SignalForm::J1939SignalForm(QWidget* parent) : SignalEditorPage(parent), ui(std::make_unique<J1939SignalFormUi>())
 {
     setObjectName(QStringLiteral("J1939SignalForm"));
     ui->setupUi(this);
@@ -49,7 +45,6 @@ J1939SignalForm::J1939SignalForm(QWidget* parent) : BaseMainForm(parent), ui(std
     ui->tableSPN->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     mImportDialog = new PGNImportDialog(this);
-    ui->treeWidget->viewport()->installEventFilter(this);
     mStackPGNs = J1939StackPgns::fixedPgns();
 
     ui->tableWidget->resizeRowsToContents();
@@ -59,8 +54,7 @@ J1939SignalForm::J1939SignalForm(QWidget* parent) : BaseMainForm(parent), ui(std
 
     connect(ui->treeWidget, &QTreeWidget::customContextMenuRequested, this,
             &J1939SignalForm::on_treeWidget_customContextMenuRequested);
-    connect(ui->treeWidget, &QTreeWidget::itemActivated, this, &J1939SignalForm::on_treeWidget_itemActivated);
-    connect(ui->treeWidget, &QTreeWidget::itemClicked, this, &J1939SignalForm::on_treeWidget_itemClicked);
+    followTree(ui->treeWidget);
     connect(ui->tableSPN, &QTableWidget::itemChanged, this, &J1939SignalForm::on_tableSPN_itemChanged);
     connect(ui->tableSPN, &QTableWidget::customContextMenuRequested, this,
             &J1939SignalForm::on_tableSPN_customContextMenuRequested);
@@ -83,45 +77,39 @@ PGNImportDialog* J1939SignalForm::importDialog() const
 
 void J1939SignalForm::createActions()
 {
-    const auto make = [this](QPointer<QAction>& action, const QString& text, void (J1939SignalForm::*slot)()) {
-        action = new QAction(text, this);
-        connect(action, &QAction::triggered, this, slot);
-    };
-    make(mAddPgnAction, tr("Add PGN"), &J1939SignalForm::addPGNSlot);
-    make(mRemovePgnAction, tr("Remove PGN"), &J1939SignalForm::delPGNSlot);
-    make(mImportPgnAction, tr("Import PGN"), &J1939SignalForm::importPGNSlot);
-    make(mAddSpnAction, tr("Add SPN"), &J1939SignalForm::addSPNSlot);
-    make(mRemoveSpnAction, tr("Remove SPN"), &J1939SignalForm::delSPNSlot);
-    make(mCopyPgnAction, tr("Copy PGN"), &J1939SignalForm::copyPGNSlot);
-    make(mCutPgnAction, tr("Cut PGN"), &J1939SignalForm::cutPGNSlot);
-    make(mPastePgnAction, tr("Paste PGN"), &J1939SignalForm::pastePGNSlot);
-    make(mMoveUpAction, tr("Move up"), &J1939SignalForm::moveSpnUp);
-    make(mMoveDownAction, tr("Move down"), &J1939SignalForm::moveSpnDown);
+    mAddPgnAction = makeAction(tr("Add PGN"), [this] { addPGNSlot(); });
+    mRemovePgnAction = makeAction(tr("Remove PGN"), [this] { delPGNSlot(); });
+    mImportPgnAction = makeAction(tr("Import PGN"), [this] { importPGNSlot(); });
+    mAddSpnAction = makeAction(tr("Add SPN"), [this] { addSPNSlot(); });
+    mRemoveSpnAction = makeAction(tr("Remove SPN"), [this] { delSPNSlot(); });
+    mCopyPgnAction = makeAction(tr("Copy PGN"), [this] { copyPGNSlot(); });
+    mCutPgnAction = makeAction(tr("Cut PGN"), [this] { cutPGNSlot(); });
+    mPastePgnAction = makeAction(tr("Paste PGN"), [this] { pastePGNSlot(); });
+    mMoveUpAction = makeAction(tr("Move up"), [this] { moveSpnUp(); });
+    mMoveDownAction = makeAction(tr("Move down"), [this] { moveSpnDown(); });
     mMoveUpAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
     mMoveDownAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
     for (QAction* action : {mMoveDownAction.data(), mMoveUpAction.data()}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
     }
-    mSeparator1 = new QAction(this);
-    mSeparator1->setSeparator(true);
-    mSeparator2 = new QAction(this);
-    mSeparator2->setSeparator(true);
+    mSeparator1 = makeSeparator();
+    mSeparator2 = makeSeparator();
 }
 
 // ---- selection ----------------------------------------------------------------
 
 void J1939SignalForm::on_treeWidget_itemClicked(QTreeWidgetItem*, int)
 {
-    selectionChanged();
+    treeItemClicked();
 }
 
 void J1939SignalForm::on_treeWidget_itemActivated(QTreeWidgetItem*, int)
 {
-    selectionChanged();
+    treeItemClicked();
 }
 
-void J1939SignalForm::selectionChanged()
+void J1939SignalForm::showCurrentTreeItem()
 {
     const QSignalBlocker blocker(ui->tableSPN);
     const quint32 previousPgn = mCurrentPGN;
@@ -382,23 +370,17 @@ void J1939SignalForm::on_edtPgnName_textChanged(QString arg1)
 {
     if (mCurrentPGN == NoPgn || isStackPgn(mCurrentPGN))
         return;
-    QTreeWidgetItem* item = ui->treeWidget->currentItem();
-    if (!item)
-        return;
-    if (currentItemKind() == SpnItem) {
-        item = item->parent();
-        if (!item || item->data(0, KindRole).toInt() != PgnItem)
-            return;
-    } else if (currentItemKind() != PgnItem) {
-        return;
-    }
-    item->setText(0, J1939StackPgns::itemText(mCurrentPGN, arg1, 4));
+    // The item of the group the name belongs to, wherever the tree stands.
+    if (QTreeWidgetItem* item = pgnItem(mShownDirection, mCurrentPGN))
+        item->setText(0, J1939StackPgns::itemText(mCurrentPGN, arg1, 4));
 }
 
 void J1939SignalForm::on_cbSDM_checkStateChanged(Qt::CheckState checkState)
 {
     const bool receive = mShownDirection == ObjectDataBase::DirectionReceive;
     if (checkState == Qt::Checked) {
+        // The length of the rows as they stand, not as they were loaded.
+        updateStatistics();
         if (mPGNBytes >= 9) {
             warn(tr("Maximum size (8 bytes) exceeded."), tr("This PG is too long and cannot be sent/received as SDM."));
             ui->cbSDM->setChecked(false);
@@ -476,26 +458,14 @@ void J1939SignalForm::updateData(ObjectDataBase::ChangeSet modification)
         loadTree();
         return;
     case ObjectDataBase::DatabaseReloaded:
-        loadTree();
         mCurrentPGN = NoPgn;
+        loadTree();
         showPGNDetails();
         ui->tableSPN->setRowCount(0);
         return;
     default:
         return;
     }
-}
-
-bool J1939SignalForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui->treeWidget->viewport() && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        selectionChanged();
-    } else if (event->type() == QEvent::Wheel && qobject_cast<QComboBox*>(watched)) {
-        event->ignore();
-        return true;
-    }
-    return BaseMainForm::eventFilter(watched, event);
 }
 
 void J1939SignalForm::lineHandle(quint8 currentLine)
@@ -506,13 +476,5 @@ void J1939SignalForm::lineHandle(quint8 currentLine)
     if (mDatabase->existsNode(mLine))
         savePGN();
     mLine = currentLine;
-    ObjectDataBase::ChangeSet change;
-    change.type = ObjectDataBase::DatabaseReloaded;
-    change.line = currentLine;
-    updateData(change);
-}
-
-void J1939SignalForm::warn(const QString& title, const QString& text)
-{
-    GuiHelper::showMessageBox(this, title, text, QString(), QMessageBox::Ok, QMessageBox::Warning);
+    updateData(reloadOf(currentLine));
 }

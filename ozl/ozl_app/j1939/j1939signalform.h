@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "framework/basemainform.h"
+#include "framework/signaleditorpage.h"
 
 class J1939SignalFormUi;
 class PGNImportDialog;
@@ -20,7 +20,7 @@ class QTreeWidgetItem;
 // shown group with its settings and SPN table. Edits stay in the widgets
 // until the tree selection moves or saveData() runs; stack-handled groups
 // are shown read-only and never stored.
-class J1939SignalForm : public BaseMainForm
+class J1939SignalForm : public SignalEditorPage
 {
     Q_OBJECT
 
@@ -94,13 +94,10 @@ public slots:
     void saveData() override;
     void handleExpertMode(bool exportModeActive) override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // ---- page (j1939signalform.cpp) ----
+    void showCurrentTreeItem() override;
     void createActions();
-    void selectionChanged();
     void showPGNDetails();
     void showNothing(const QString& name);
     void savePGN();
@@ -114,16 +111,13 @@ private:
     void setManagedVariableStyle(int row, bool managed);
     void updateStatistics();
     QComboBox* makeTypeBox();
-    void setBoxType(QComboBox* box, quint16 code);
     QWidget* makeManagedBox(const QString& toolTip);
     QComboBox* typeBox(int row) const;
     QCheckBox* managedBox(int row) const;
     quint16 rowDataType(int row) const;
-    int rowOfWidget(int column, QObject* widget) const;
     ObjectDataBase::SPN rowRecord(int row) const;
     quint32 unusedSpnNumber() const;
     void swapRows(int first, int second);
-    void refuseVariableName(const QString& text);
     // Shows the stored rows again after a row operation stored them.
     void refillKeepingRow(int row);
 
@@ -143,7 +137,6 @@ private:
     // ---- actions (j1939signalform_actions.cpp) ----
     void copyPGNToClipboard(quint32 pgn);
     void pastePGN();
-    void warn(const QString& title, const QString& text);
 
     std::unique_ptr<J1939SignalFormUi> ui;
     QPointer<PGNImportDialog> mImportDialog;

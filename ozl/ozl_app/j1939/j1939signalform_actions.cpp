@@ -12,7 +12,6 @@
 #include "j1939/pgnimportdialog.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTreeWidgetItem>
@@ -49,7 +48,13 @@ void J1939SignalForm::addPGNSlot()
     record.number = pgn;
     record.direction = direction;
     record.name = tr("unnamed PGN");
-    mDatabase->addPGN(mLine, pgn, record);
+    if (!mDatabase->addPGN(mLine, pgn, record))
+        return;
+    // The new group is shown: the tree makes its item current, and the
+    // panel stores the group it showed before.
+    updateTreeItem(direction, pgn, record);
+    if (QTreeWidgetItem* item = pgnItem(direction, pgn))
+        ui->treeWidget->setCurrentItem(item);
 }
 
 void J1939SignalForm::importPGNSlot()
@@ -80,10 +85,7 @@ void J1939SignalForm::delPGNSlot()
         return;
     mDatabase->deletePGN(mLine, pgn, mDirection);
     mCurrentPGN = NoPgn;
-    ObjectDataBase::ChangeSet change;
-    change.type = ObjectDataBase::DatabaseReloaded;
-    change.line = mLine;
-    updateData(change);
+    updateData(reloadOf(mLine));
 }
 
 void J1939SignalForm::copyPGNSlot()
@@ -224,7 +226,5 @@ QList<QAction*> J1939SignalForm::treeMenuActions()
 
 void J1939SignalForm::on_treeWidget_customContextMenuRequested(QPoint pos)
 {
-    const QList<QAction*> actions = treeMenuActions();
-    if (!actions.isEmpty())
-        QMenu::exec(actions, ui->treeWidget->viewport()->mapToGlobal(pos), nullptr, this);
+    execMenu(treeMenuActions(), ui->treeWidget->viewport(), pos);
 }

@@ -5,7 +5,6 @@
 
 #include "cohelper.h"
 #include "ctext.h"
-#include "framework/variablenamedelegate.h"
 #include "guihelper.h"
 #include "j1939/j1939signalformui.h"
 
@@ -15,11 +14,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QSet>
 #include <QMessageBox>
 #include <QTableWidget>
-#include <QTimer>
 
 namespace {
 
@@ -62,66 +59,28 @@ bool J1939SignalForm::isStringType(quint16 code)
 
 QComboBox* J1939SignalForm::makeTypeBox()
 {
-    auto* box = new QComboBox;
-    for (quint16 code : spnDataTypes())
-        box->addItem(COHelper::stringDataTypeIndexMap.value(code), code);
-    box->setFocusPolicy(Qt::ClickFocus);
-    box->installEventFilter(this);
-    return box;
-}
-
-void J1939SignalForm::setBoxType(QComboBox* box, quint16 code)
-{
-    int at = box->findData(code);
-    if (at < 0) {
-        // A stored code the list does not offer stays as it is.
-        const QString name = COHelper::stringDataTypeIndexMap.value(code, tr("data type %1").arg(code));
-        box->addItem(name, code);
-        at = box->count() - 1;
-    }
-    box->setCurrentIndex(at);
+    return SignalEditorPage::makeTypeBox(spnDataTypes(), true);
 }
 
 QWidget* J1939SignalForm::makeManagedBox(const QString& toolTip)
 {
-    auto* holder = new QWidget;
-    auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* box = new QCheckBox(holder);
-    box->setFocusPolicy(Qt::ClickFocus);
-    box->setToolTip(toolTip);
-    box->installEventFilter(this);
-    layout->addWidget(box, 0, Qt::AlignCenter);
-    connect(box, &QCheckBox::clicked, this, &J1939SignalForm::handleMVChanged);
-    return holder;
+    return SignalEditorPage::makeManagedBox(toolTip, true, [this](bool checked) { handleMVChanged(checked); });
 }
 
 QComboBox* J1939SignalForm::typeBox(int row) const
 {
-    return qobject_cast<QComboBox*>(ui->tableSPN->cellWidget(row, TypeColumn));
+    return typeBoxAt(ui->tableSPN, row, TypeColumn);
 }
 
 QCheckBox* J1939SignalForm::managedBox(int row) const
 {
-    QWidget* holder = ui->tableSPN->cellWidget(row, ManagedColumn);
-    return holder ? holder->findChild<QCheckBox*>() : nullptr;
+    return managedBoxAt(ui->tableSPN, row, ManagedColumn);
 }
 
 quint16 J1939SignalForm::rowDataType(int row) const
 {
     const QComboBox* box = typeBox(row);
     return box ? quint16(box->currentData().toUInt()) : 0;
-}
-
-int J1939SignalForm::rowOfWidget(int column, QObject* widget) const
-{
-    for (int row = 0; row < ui->tableSPN->rowCount(); ++row) {
-        QWidget* cell = ui->tableSPN->cellWidget(row, column);
-        if (cell && widget && (cell == widget || cell->isAncestorOf(qobject_cast<QWidget*>(widget))))
-            return row;
-    }
-    return -1;
 }
 
 // ---- filling ------------------------------------------------------------------
@@ -139,15 +98,10 @@ void J1939SignalForm::fillSPNTable()
     ui->lblSPNTableTitle->setText(dataPage ? tr("Field Implementations") : tr("SPN Implementations"));
     table->horizontalHeaderItem(SpnColumn)->setText(dataPage ? tr("Field #") : tr("SPN"));
     table->setColumnHidden(SlotColumn, true);
-    if (!table->itemDelegateForColumn(VariableColumn)) {
-        auto* delegate = new VariableNameDelegate(table);
-        connect(delegate, &VariableNameDelegate::refused, this, &J1939SignalForm::refuseVariableName);
-        table->setItemDelegateForColumn(VariableColumn, delegate);
-    }
+    guardVariableColumn(table, VariableColumn);
 
     const QList<quint32> numbers = mDatabase ? mDatabase->getSPNs(mLine, mCurrentPGN, mShownDirection) : QList<quint32>();
     const bool safe = ui->cbSDM->isChecked();
-    quint16 bits = 0;
     QColor band = kBlueBand;
     table->setRowCount(int(numbers.size()));
     for (int row = 0; row < numbers.size(); ++row) {
@@ -156,7 +110,6 @@ void J1939SignalForm::fillSPNTable()
         if (spn.datatype == kVisibleString)
             spn.datatype = kVisibleStringAsterisks;
         const bool text = isStringType(spn.datatype);
-        bits = quint16(bits + (text ? spn.bitsize : COHelper::getDataLengthBits(spn.datatype)));
         if (spn.bitposition % 8 == 0)
             band = band == kBlueBand ? kGreenBand : kBlueBand;
 
@@ -192,9 +145,6 @@ void J1939SignalForm::fillSPNTable()
         managed->setChecked(isManaged);
         setManagedVariableStyle(row, isManaged);
     }
-    mSPNCount = quint16(numbers.size());
-    mTotalBits = bits;
-    mPGNBytes = (quint32(mTotalBits) + 7) / 8;
     updateStatistics();
 }
 
@@ -221,12 +171,20 @@ void J1939SignalForm::setManagedVariableStyle(int row, bool managed)
 
 void J1939SignalForm::updateStatistics()
 {
+    // The counts are those of the rows as shown, types and sizes edited.
     int managed = 0;
     int application = 0;
+    quint32 bits = 0;
     for (int row = 0; row < ui->tableSPN->rowCount(); ++row) {
         if (const QCheckBox* box = managedBox(row))
             (box->isChecked() ? managed : application) += 1;
+        const quint16 type = rowDataType(row);
+        bits += isStringType(type) ? cellDecimal(ui->tableSPN->item(row, BitsColumn))
+                                   : quint32(COHelper::getDataLengthBits(type));
     }
+    mSPNCount = quint16(ui->tableSPN->rowCount());
+    mTotalBits = quint16(qMin<quint32>(bits, 0xFFFF));
+    mPGNBytes = (bits + 7) / 8;
     ui->lblTotalLength->setText(tr("%1 SPNs, %2 bits, %3 bytes, %4 application variables, %5 managed variables")
                                     .arg(mSPNCount)
                                     .arg(mTotalBits)
@@ -271,7 +229,7 @@ quint32 J1939SignalForm::unusedSpnNumber() const
 
 void J1939SignalForm::handleMVChanged(bool isChecked)
 {
-    const int row = rowOfWidget(ManagedColumn, sender());
+    const int row = rowOfCellWidget(ui->tableSPN, ManagedColumn, sender());
     if (row < 0)
         return;
     setManagedVariableStyle(row, isChecked);
@@ -280,7 +238,7 @@ void J1939SignalForm::handleMVChanged(bool isChecked)
 
 void J1939SignalForm::handleSPNDataTypeChanged(int index)
 {
-    const int row = rowOfWidget(TypeColumn, sender());
+    const int row = rowOfCellWidget(ui->tableSPN, TypeColumn, sender());
     if (row < 0)
         return;
     QComboBox* box = typeBox(row);
@@ -302,17 +260,11 @@ void J1939SignalForm::handleSPNDataTypeChanged(int index)
     updateStatistics();
 }
 
-void J1939SignalForm::on_tableSPN_itemChanged(QTableWidgetItem*) {}
-
-void J1939SignalForm::refuseVariableName(const QString& text)
+void J1939SignalForm::on_tableSPN_itemChanged(QTableWidgetItem* item)
 {
-    // Told after the editor has closed, not from inside its commit.
-    QTimer::singleShot(0, this, [this, text] {
-        warn(tr("The variable name has not been changed."),
-             tr("'%1' is no C variable: use an identifier, optionally with members (.name, ->name) or an array "
-                "index ([n]).")
-                 .arg(text));
-    });
+    // A string's size counts as typed.
+    if (item && item->column() == BitsColumn)
+        updateStatistics();
 }
 
 // ---- row operations ---------------------------------------------------------------
@@ -456,9 +408,7 @@ QList<QAction*> J1939SignalForm::spnMenuActions()
 
 void J1939SignalForm::on_tableSPN_customContextMenuRequested(QPoint pos)
 {
-    const QList<QAction*> actions = spnMenuActions();
-    if (!actions.isEmpty())
-        QMenu::exec(actions, ui->tableSPN->viewport()->mapToGlobal(pos), nullptr, this);
+    execMenu(spnMenuActions(), ui->tableSPN->viewport(), pos);
 }
 
 // ---- positions ----------------------------------------------------------------------

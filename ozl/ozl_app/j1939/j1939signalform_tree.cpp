@@ -193,14 +193,15 @@ void J1939SignalForm::loadTree()
 
 void J1939SignalForm::selectShownItem()
 {
-    if (mCurrentPGN == NoPgn)
-        return;
-    QTreeWidgetItem* item = pgnItem(mShownDirection, mCurrentPGN);
-    if (!item)
-        return;
-    const QSignalBlocker blocker(ui->treeWidget);
-    ui->treeWidget->setCurrentItem(item);
-    ui->treeWidget->scrollToItem(item);
+    QTreeWidgetItem* item = mCurrentPGN == NoPgn ? nullptr : pgnItem(mShownDirection, mCurrentPGN);
+    // A group the stack handles may be shown from its own branches.
+    for (QTreeWidgetItem* branch : {mStackRoot, mDiagnosticRoot}) {
+        for (int i = 0; !item && branch && isStackPgn(mCurrentPGN) && i < branch->childCount(); ++i) {
+            if (itemNumber(branch->child(i)) == mCurrentPGN)
+                item = branch->child(i);
+        }
+    }
+    setCurrentTreeItem(item);
 }
 
 void J1939SignalForm::updateTreeItem(quint8 direction, quint32 pgn, const ObjectDataBase::PGN& record)
@@ -230,7 +231,7 @@ void J1939SignalForm::removeTreeItem(quint8 direction, quint32 pgn)
     if (!item)
         return;
     forgetTree(ui->treeWidget, item);
-    delete item;
+    deleteTreeItem(item);
 }
 
 void J1939SignalForm::refreshSPNItems(quint8 direction, quint32 pgn)
@@ -241,10 +242,17 @@ void J1939SignalForm::refreshSPNItems(quint8 direction, quint32 pgn)
     if (!item)
         return;
     const bool open = item->isExpanded();
-    const QList<QTreeWidgetItem*> children = item->takeChildren();
-    for (QTreeWidgetItem* child : children)
-        forgetTree(ui->treeWidget, child);
-    qDeleteAll(children);
+    // An SPN item that was current gives way to its group item.
+    const bool currentChild = ui->treeWidget->currentItem() && ui->treeWidget->currentItem()->parent() == item;
+    {
+        const QSignalBlocker blocker(ui->treeWidget);
+        const QList<QTreeWidgetItem*> children = item->takeChildren();
+        for (QTreeWidgetItem* child : children)
+            forgetTree(ui->treeWidget, child);
+        qDeleteAll(children);
+    }
+    if (currentChild)
+        setCurrentTreeItem(item);
     addSpnItems(item, pgn, direction);
     item->setExpanded(open);
 }

@@ -3,6 +3,7 @@
 #include "guihelper.h"
 #include "j1939/directionbuttons.h"
 #include "j1939/pgnfiltermodel.h"
+#include "j1939dbcimporter.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
@@ -197,6 +198,9 @@ bool PGNImportDialog::import(quint32 pgn, quint8 direction)
         if (!mReference->getSPNData(kReferenceLine, pgn, source, number, spn))
             continue;
         spn.direction = direction;
+        // An application variable needs a name: the tables give none.
+        if (spn.implementation == 2 && spn.varname.trimmed().isEmpty())
+            spn.varname = DBCImporter::makeVariableName(spn.name);
         if (mDatabase->addSPN(currentLine, pgn, direction, number, spn))
             ++written;
     }

@@ -455,7 +455,9 @@ void GeneralSettingsForm3::loadIsoTpAndUds()
     if (QCheckBox* active = SettingsTable::checkBox(tblUDSline, Rows::ServerActiveRow, 0))
         active->setChecked(store.read(key(Rows::udsLine().at(Rows::ServerActiveRow))) == QLatin1String("1"));
 
+    // Handing over the database puts the service table on line 0.
     UdsTabs::setDatabase(mUdsServices, mDatabase);
+    UdsTabs::setLine(mUdsServices, mCurrentLine);
     UdsTabs::setDatabase(mUdsIndication, mDatabase);
 }
 

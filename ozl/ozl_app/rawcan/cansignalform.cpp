@@ -6,21 +6,15 @@
 
 #include "ctext.h"
 #include "dialogrunner.h"
-#include "guihelper.h"
 #include "rawcan/addcaniddialog.h"
 #include "rawcan/cansignalformui.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDebug>
-#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
-#include <QMouseEvent>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -70,7 +64,7 @@ quint16 timeValue(const QTableWidgetItem* item, quint16 fallback)
 
 } // namespace
 
-CANSignalForm::CANSignalForm(QWidget* parent) : BaseMainForm(parent), ui(std::make_unique<CANSignalFormUi>())
+CANSignalForm::CANSignalForm(QWidget* parent) : SignalEditorPage(parent), ui(std::make_unique<CANSignalFormUi>())
 {
     setObjectName(QStringLiteral("CANSignalForm"));
     ui->setupUi(this);
@@ -81,13 +75,11 @@ CANSignalForm::CANSignalForm(QWidget* parent) : BaseMainForm(parent), ui(std::ma
     createActions();
     ui->tableDataElement->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->tableDataElement->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->treeWidget->viewport()->installEventFilter(this);
     ui->tabMain->setCurrentWidget(ui->tab_4);
 
     connect(ui->treeWidget, &QTreeWidget::customContextMenuRequested, this,
             &CANSignalForm::on_treeWidget_customContextMenuRequested);
-    connect(ui->treeWidget, &QTreeWidget::itemActivated, this, &CANSignalForm::on_treeWidget_itemActivated);
-    connect(ui->treeWidget, &QTreeWidget::itemClicked, this, &CANSignalForm::on_treeWidget_itemClicked);
+    followTree(ui->treeWidget);
     connect(ui->tableDataElement, &QTableWidget::customContextMenuRequested, this,
             &CANSignalForm::on_tableDataElement_customContextMenuRequested);
     connect(ui->tableDataElement, &QTableWidget::itemChanged, this, &CANSignalForm::on_tableDataElement_itemChanged);
@@ -108,44 +100,33 @@ const QStringList& CANSignalForm::indicationCountItems()
 
 void CANSignalForm::createActions()
 {
-    const auto make = [this](QPointer<QAction>& action, const QString& text, void (CANSignalForm::*slot)()) {
-        action = new QAction(text, this);
-        connect(action, &QAction::triggered, this, slot);
-    };
-    make(mAddCanIdAction, tr("Add CAN-ID"), &CANSignalForm::addCANIDSlot);
-    make(mRemoveCanIdAction, tr("Remove CAN-ID"), &CANSignalForm::delCANIDSlot);
-    make(mAddSignalAction, tr("Add Signal"), &CANSignalForm::addDataElementSlot);
-    make(mRemoveSignalAction, tr("Remove Signal"), &CANSignalForm::delDataElementSlot);
-    make(mCopyCanIdAction, tr("Copy CAN-ID"), &CANSignalForm::copyCANIDSlot);
-    make(mCutCanIdAction, tr("Cut CAN-ID"), &CANSignalForm::cutCANIDSlot);
-    make(mPasteCanIdAction, tr("Paste CAN-ID"), &CANSignalForm::pasteCANIDSlot);
+    mAddCanIdAction = makeAction(tr("Add CAN-ID"), [this] { addCANIDSlot(); });
+    mRemoveCanIdAction = makeAction(tr("Remove CAN-ID"), [this] { delCANIDSlot(); });
+    mAddSignalAction = makeAction(tr("Add Signal"), [this] { addDataElementSlot(); });
+    mRemoveSignalAction = makeAction(tr("Remove Signal"), [this] { delDataElementSlot(); });
+    mCopyCanIdAction = makeAction(tr("Copy CAN-ID"), [this] { copyCANIDSlot(); });
+    mCutCanIdAction = makeAction(tr("Cut CAN-ID"), [this] { cutCANIDSlot(); });
+    mPasteCanIdAction = makeAction(tr("Paste CAN-ID"), [this] { pasteCANIDSlot(); });
     // Copying CAN-IDs is not offered.
     for (QAction* action : {mCopyCanIdAction.data(), mCutCanIdAction.data(), mPasteCanIdAction.data()})
         action->setEnabled(false);
-    mSeparator1 = new QAction(this);
-    mSeparator1->setSeparator(true);
-    mSeparator2 = new QAction(this);
-    mSeparator2->setSeparator(true);
-}
-
-void CANSignalForm::warn(const QString& title, const QString& text)
-{
-    GuiHelper::showMessageBox(this, title, text, QString(), QMessageBox::Ok, QMessageBox::Warning);
+    mSeparator1 = makeSeparator();
+    mSeparator2 = makeSeparator();
 }
 
 // ---- selection ----------------------------------------------------------------
 
 void CANSignalForm::on_treeWidget_itemClicked(QTreeWidgetItem*, int)
 {
-    selectionChanged();
+    treeItemClicked();
 }
 
 void CANSignalForm::on_treeWidget_itemActivated(QTreeWidgetItem*, int)
 {
-    selectionChanged();
+    treeItemClicked();
 }
 
-void CANSignalForm::selectionChanged()
+void CANSignalForm::showCurrentTreeItem()
 {
     const QSignalBlocker blocker(ui->tableDataElement);
     saveCANIDData();
@@ -362,9 +343,7 @@ QList<QAction*> CANSignalForm::treeMenuActions()
 
 void CANSignalForm::on_treeWidget_customContextMenuRequested(QPoint pos)
 {
-    const QList<QAction*> actions = treeMenuActions();
-    if (!actions.isEmpty())
-        QMenu::exec(actions, ui->treeWidget->viewport()->mapToGlobal(pos), nullptr, this);
+    execMenu(treeMenuActions(), ui->treeWidget->viewport(), pos);
 }
 
 // ---- change notices, events, lines -------------------------------------------------
@@ -403,10 +382,10 @@ void CANSignalForm::updateData(ObjectDataBase::ChangeSet modification)
         saveCANIDData();
         Q_FALLTHROUGH();
     case ObjectDataBase::DatabaseReloaded:
-        updateTree();
-        fillOverviewTables();
         mCurrentCanId = NoCanId;
         mShownDirection = 0;
+        updateTree();
+        fillOverviewTables();
         showCANIDData();
         showCANSettings();
         break;
@@ -426,20 +405,5 @@ void CANSignalForm::lineHandle(quint8 currentLine)
     if (mDatabase->existsNode(mLine))
         saveData();
     mLine = currentLine;
-    ObjectDataBase::ChangeSet change;
-    change.type = ObjectDataBase::DatabaseReloaded;
-    change.line = currentLine;
-    updateData(change);
-}
-
-bool CANSignalForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui->treeWidget->viewport() && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        selectionChanged();
-    } else if (event->type() == QEvent::Wheel && qobject_cast<QComboBox*>(watched)) {
-        event->ignore();
-        return true;
-    }
-    return BaseMainForm::eventFilter(watched, event);
+    updateData(reloadOf(currentLine));
 }

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "framework/basemainform.h"
+#include "framework/signaleditorpage.h"
 
 class CANSignalFormUi;
 class QAction;
@@ -22,7 +22,7 @@ class QTreeWidgetItem;
 // functions. Edits of the shown CAN-ID stay in the widgets until the tree
 // selection moves or saveData() runs; the data-element table, the overview
 // and new or removed CAN-IDs write at once.
-class CANSignalForm : public BaseMainForm
+class CANSignalForm : public SignalEditorPage
 {
     Q_OBJECT
 
@@ -85,18 +85,16 @@ public slots:
     void handleExpertMode(bool exportModeActive) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showCurrentTreeItem() override;
 
 private:
     // ---- page (cansignalform.cpp) ----
     void createActions();
-    void selectionChanged();
     void showCANIDData();
     void showNothing();
     void saveCANIDData();
     void showCANSettings();
     void saveCANSettings();
-    void warn(const QString& title, const QString& text);
 
     // ---- tree and overview (cansignalform_tree.cpp) ----
     void updateTree();
@@ -114,16 +112,14 @@ private:
     void fillDataElementTable();
     void updateStatistics();
     QComboBox* makeTypeBox(bool loaded);
-    QWidget* makeManagedBox(int row, const QString& toolTip, bool loaded);
+    QWidget* makeManagedBox(const QString& toolTip, bool loaded);
     QComboBox* typeBox(int row) const;
     QCheckBox* managedBox(int row) const;
     quint16 rowDataType(int row) const;
     quint16 rowBits(int row) const;
-    int rowOfWidget(int column, QObject* widget) const;
     void setManagedStyle(int row, bool managed);
     void writeDataElementRows();
     void refillKeepingRow(int row);
-    void refuseVariableName(const QString& text);
 
     std::unique_ptr<CANSignalFormUi> ui;
     quint8 mLine = 0;

@@ -4,7 +4,6 @@
 #include "rawcan/cansignalform.h"
 
 #include "cohelper.h"
-#include "framework/variablenamedelegate.h"
 #include "rawcan/cansignalformui.h"
 
 #include <QAction>
@@ -13,9 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QTableWidget>
-#include <QTimer>
 
 namespace {
 
@@ -53,43 +50,24 @@ const QList<quint16>& CANSignalForm::elementDataTypes()
 
 QComboBox* CANSignalForm::makeTypeBox(bool loaded)
 {
-    auto* box = new QComboBox(this);
-    for (quint16 code : elementDataTypes())
-        box->addItem(COHelper::stringDataTypeIndexMap.value(code), int(code));
-    if (loaded) {
-        box->setFocusPolicy(Qt::ClickFocus);
-        box->installEventFilter(this);
-    }
+    QComboBox* box = SignalEditorPage::makeTypeBox(elementDataTypes(), loaded);
     connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { updateStatistics(); });
     return box;
 }
 
-QWidget* CANSignalForm::makeManagedBox(int row, const QString& toolTip, bool loaded)
+QWidget* CANSignalForm::makeManagedBox(const QString& toolTip, bool loaded)
 {
-    auto* holder = new QWidget(this);
-    auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* box = new QCheckBox(holder);
-    box->setObjectName(QString::number(row));
-    box->setFocusPolicy(Qt::ClickFocus);
-    box->setToolTip(toolTip);
-    if (loaded)
-        box->installEventFilter(this);
-    layout->addWidget(box, 0, Qt::AlignCenter);
-    connect(box, &QCheckBox::clicked, this, &CANSignalForm::handleMVChanged);
-    return holder;
+    return SignalEditorPage::makeManagedBox(toolTip, loaded, [this](bool checked) { handleMVChanged(checked); });
 }
 
 QComboBox* CANSignalForm::typeBox(int row) const
 {
-    return qobject_cast<QComboBox*>(ui->tableDataElement->cellWidget(row, TypeColumn));
+    return typeBoxAt(ui->tableDataElement, row, TypeColumn);
 }
 
 QCheckBox* CANSignalForm::managedBox(int row) const
 {
-    QWidget* holder = ui->tableDataElement->cellWidget(row, ManagedColumn);
-    return holder ? holder->findChild<QCheckBox*>() : nullptr;
+    return managedBoxAt(ui->tableDataElement, row, ManagedColumn);
 }
 
 quint16 CANSignalForm::rowDataType(int row) const
@@ -106,17 +84,6 @@ quint16 CANSignalForm::rowBits(int row) const
         return item ? quint16(item->data(BitSizeRole).toUInt()) : 0;
     }
     return code == 0 ? 0 : COHelper::getDataLengthBits(code);
-}
-
-int CANSignalForm::rowOfWidget(int column, QObject* widget) const
-{
-    auto* asWidget = qobject_cast<QWidget*>(widget);
-    for (int row = 0; row < ui->tableDataElement->rowCount(); ++row) {
-        QWidget* cell = ui->tableDataElement->cellWidget(row, column);
-        if (cell && asWidget && (cell == asWidget || cell->isAncestorOf(asWidget)))
-            return row;
-    }
-    return -1;
 }
 
 void CANSignalForm::setManagedStyle(int row, bool managed)
@@ -140,11 +107,7 @@ void CANSignalForm::fillDataElementTable()
     const int widths[] = {60, 175, 110, 50, 125, 90};
     for (int column = 0; column < 6; ++column)
         table->setColumnWidth(column, widths[column]);
-    if (!table->itemDelegateForColumn(VariableColumn)) {
-        auto* delegate = new VariableNameDelegate(table);
-        connect(delegate, &VariableNameDelegate::refused, this, &CANSignalForm::refuseVariableName);
-        table->setItemDelegateForColumn(VariableColumn, delegate);
-    }
+    guardVariableColumn(table, VariableColumn);
 
     quint16 sum = 0;
     QColor band = kElementGreenBand;
@@ -157,21 +120,13 @@ void CANSignalForm::fillDataElementTable()
 
         QComboBox* box = makeTypeBox(true);
         {
+            // A stored type the list does not offer stays as it is.
             const QSignalBlocker quiet(box);
-            int at = box->findData(int(record.datatype));
-            if (at < 0) {
-                // A stored type the list does not offer stays as it is.
-                box->addItem(COHelper::stringDataTypeIndexMap.value(record.datatype,
-                                                                    tr("data type %1").arg(record.datatype)),
-                             int(record.datatype));
-                at = box->count() - 1;
-            }
-            box->setCurrentIndex(at);
+            setBoxType(box, record.datatype);
         }
         table->setCellWidget(row, TypeColumn, box);
         table->setCellWidget(row, ManagedColumn,
-                             makeManagedBox(row,
-                                            tr("A managed variable is managed by the CAN stack and may only be "
+                             makeManagedBox(tr("A managed variable is managed by the CAN stack and may only be "
                                                "accessed via API functions."),
                                             true));
 
@@ -280,7 +235,7 @@ void CANSignalForm::handleMVChanged(bool isChecked)
 {
     if (!qobject_cast<QCheckBox*>(sender()))
         return;
-    const int row = rowOfWidget(ManagedColumn, sender());
+    const int row = rowOfCellWidget(ui->tableDataElement, ManagedColumn, sender());
     if (row < 0)
         return;
     // A change of the item: the table's change handler writes the page.
@@ -291,17 +246,6 @@ void CANSignalForm::handleMVChanged(bool isChecked)
 void CANSignalForm::on_tableDataElement_itemChanged(QTableWidgetItem*)
 {
     saveData();
-}
-
-void CANSignalForm::refuseVariableName(const QString& text)
-{
-    // Told after the editor has closed, not from inside its commit.
-    QTimer::singleShot(0, this, [this, text] {
-        warn(tr("The variable name has not been changed."),
-             tr("'%1' is no C variable: use an identifier, optionally with members (.name, ->name) or an array "
-                "index ([n]).")
-                 .arg(text));
-    });
 }
 
 // ---- row operations ---------------------------------------------------------------
@@ -321,8 +265,7 @@ void CANSignalForm::addDataElementSlot()
         box->setCurrentIndex(box->findData(int(kElementUnsigned8)));
         table->setCellWidget(row, TypeColumn, box);
         table->setCellWidget(row, ManagedColumn,
-                             makeManagedBox(row,
-                                            tr("A Managed Variable is managed by the CAN stack and may only be "
+                             makeManagedBox(tr("A Managed Variable is managed by the CAN stack and may only be "
                                                "accessed via API functions."),
                                             false));
         table->item(row, VariableColumn)->setFlags(kElementEditable);
@@ -375,6 +318,5 @@ QList<QAction*> CANSignalForm::elementMenuActions()
 
 void CANSignalForm::on_tableDataElement_customContextMenuRequested(QPoint pos)
 {
-    const QList<QAction*> actions = elementMenuActions();
-    QMenu::exec(actions, ui->tableDataElement->viewport()->mapToGlobal(pos), nullptr, this);
+    execMenu(elementMenuActions(), ui->tableDataElement->viewport(), pos);
 }

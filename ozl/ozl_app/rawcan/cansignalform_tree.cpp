@@ -93,13 +93,11 @@ void CANSignalForm::updateTree()
             }
         }
     }
-    const quint32 current = tree->currentItem() && tree->currentItem()->parent()
-                                ? itemValue(tree->currentItem())
-                                : NoCanId;
-    const bool currentInReceive = tree->currentItem() && tree->currentItem()->parent() == mRxRoot;
     const bool currentIsSection = tree->currentItem() && !tree->currentItem()->parent();
     const bool currentIsReceiveSection = tree->currentItem() == mRxRoot;
 
+    // The rebuild moves no current item: the panel keeps what it shows.
+    const QSignalBlocker blocker(tree);
     tree->clear();
     mTxRoot = sectionItem(tr("Transmit CAN-IDs"), TransmitSection);
     mRxRoot = sectionItem(tr("Receive CAN-IDs"), ReceiveSection);
@@ -124,17 +122,13 @@ void CANSignalForm::updateTree()
     }
     mTxRoot->setExpanded(transmitOpen);
     mRxRoot->setExpanded(receiveOpen);
-    // The current item stays current (without selecting anything anew).
+    // The shown CAN-ID's item is current again, else the section that was.
     QTreeWidgetItem* again = nullptr;
-    if (current != NoCanId)
-        again = canIdItem(currentInReceive ? ObjectDataBase::DirectionReceive : ObjectDataBase::DirectionTransmit,
-                          current);
+    if (mCurrentCanId != NoCanId)
+        again = canIdItem(mShownDirection, mCurrentCanId);
     else if (currentIsSection)
         again = currentIsReceiveSection ? mRxRoot : mTxRoot;
-    if (again) {
-        const QSignalBlocker blocker(tree);
-        tree->setCurrentItem(again);
-    }
+    setCurrentTreeItem(again);
 }
 
 void CANSignalForm::addTreeItem(quint8 direction, quint32 canId)

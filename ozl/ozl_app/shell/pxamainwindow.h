@@ -213,6 +213,8 @@ private:
     bool prepareToReplaceProject();
     // A new project from the edition's template, without the prompt.
     void newProject();
+    // Before the project is replaced: the window and its pages go to line 0.
+    void returnToLine0();
     // Saves the project (empty path: to its own file); says so when it fails.
     bool saveTo(const QString& path);
     void flushCurrentPage();

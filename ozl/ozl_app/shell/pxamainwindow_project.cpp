@@ -120,8 +120,23 @@ void PxaMainWindow::on_actionNew_Project_triggered()
     newProject();
 }
 
+void PxaMainWindow::returnToLine0()
+{
+    mpSelectLine->blockSignals(true);
+    mpSelectLine->setCurrentIndex(0);
+    mpSelectLine->blockSignals(false);
+    if (mCurrentLine == 0)
+        return;
+    // The pages leave their line while they still show the project they
+    // read it from; the next project reaches them on line 0.
+    mCurrentLine = 0;
+    setLinePageTitles(0);
+    emit lineChanged(0);
+}
+
 void PxaMainWindow::newProject()
 {
+    returnToLine0();
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
@@ -201,9 +216,7 @@ void PxaMainWindow::on_actionOpen_Project_triggered()
 void PxaMainWindow::openProject(QString path)
 {
     qDebug() << Q_FUNC_INFO << path;
-    mpSelectLine->blockSignals(true);
-    mpSelectLine->setCurrentIndex(0);
-    mpSelectLine->blockSignals(false);
+    returnToLine0();
     ProjectOpener::Options options;
     options.notices = !mNoNotices;
     options.backupV3 = !mInvokedByNetworkTool;

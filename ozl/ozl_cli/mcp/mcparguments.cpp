@@ -134,7 +134,10 @@ bool mcpReadLine(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args,
             return fail(app, id, mcpMissingText({name}));
         return true;
     }
-    if (!mcpReadInt(app, id, args, name, 0, 255, required, &value))
+    // Beyond a byte the message names the lines that can be used.
+    if (!mcpReadInt(app, id, args, name, 0, 255, required, &value,
+                    QStringLiteral("Invalid argument %1: expected an integer %2")
+                        .arg(name, rangeText(0, McpRange::LineMax))))
         return false;
     if (value >= 254)
         return fail(app, id,

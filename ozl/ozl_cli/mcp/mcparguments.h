@@ -7,7 +7,23 @@
 #include <QString>
 #include <QStringList>
 
+#include "j1939limits.h"
+
 class MCPMainApp;
+
+// The ranges of the integer arguments, which the tool schemas state as
+// "minimum" and "maximum".
+namespace McpRange {
+// Lines 254 and 255 are working lines of the tool (mcpReadLine).
+constexpr qint64 LineMax = 253;
+constexpr qint64 U8Max = 0xFF;
+constexpr qint64 U16Max = 0xFFFF;
+constexpr qint64 U32Max = 0xFFFFFFFFLL;
+// A PGN has 18 bits, an SPN 19.
+constexpr qint64 PgnMax = J1939Limits::PgnMax;
+constexpr qint64 SpnMax = 0x7FFFF;
+constexpr qint64 PriorityMax = J1939Limits::PriorityMax;
+} // namespace McpRange
 
 // Readers for the "arguments" object of a tools/call request. Each returns
 // true with the value stored, or sends the JSON-RPC error -32602 for the

@@ -3,11 +3,13 @@
 #include "mcpoutputhandler.h"
 #include "mcpstdinreader.h"
 #include "objectdatabase.h"
+#include "postgenprocessor.h"
 #include "readtransaction.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,10 +17,17 @@
 namespace {
 
 constexpr int ParseError = -32700;
+constexpr int InvalidRequest = -32600;
 constexpr int MethodNotFound = -32601;
+constexpr int McpInvalidParams = -32602;
 
 const char* const ProtocolVersion = "2024-11-05";
-const char* const ServerName = "pxa-mcp";
+
+// The server goes by the program's own name (its edition's).
+QString serverName()
+{
+    return EditionInfo::current().displayName();
+}
 
 QString instructions()
 {
@@ -31,7 +40,7 @@ QString instructions()
         "import_profile_indices are read-only internal CANopen profile databases, not projects: they are addressed "
         "by a profile id such as \"402\" or \"454-2\", they cannot be opened, edited or saved, and single objects "
         "are taken out of them with import_profile_indices.\n")
-        .arg(EditionInfo::of(Edition::CAN).displayName());
+        .arg(serverName());
 }
 
 } // namespace
@@ -100,7 +109,14 @@ void MCPMainApp::onReaderFinished()
 {
     mInputEnded = true;
     if (!mBusy && mPending.isEmpty())
-        emit finished();
+        end();
+}
+
+void MCPMainApp::end()
+{
+    // A post-generation command that is not awaited ends before the server.
+    mGenerator->postGenProcessor()->waitUntilDone(true);
+    emit finished();
 }
 
 void MCPMainApp::onLineReceived(QByteArray line)
@@ -118,7 +134,7 @@ void MCPMainApp::processPending()
         handleLine(mPending.takeFirst());
     mBusy = false;
     if (mInputEnded)
-        emit finished();
+        end();
 }
 
 void MCPMainApp::handleLine(const QByteArray& raw)
@@ -128,8 +144,13 @@ void MCPMainApp::handleLine(const QByteArray& raw)
         return;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    if (error.error != QJsonParseError::NoError) {
         sendError(QJsonValue::Null, ParseError, QStringLiteral("Parse error"));
+        return;
+    }
+    // Valid JSON, but no request object (a batch is an array): not served.
+    if (!document.isObject()) {
+        sendError(QJsonValue::Null, InvalidRequest, QStringLiteral("Invalid Request"));
         return;
     }
     const QJsonObject message = document.object();
@@ -147,7 +168,7 @@ void MCPMainApp::handleRequest(const QJsonObject& request)
     if (method == QLatin1String("initialize")) {
         const QJsonObject capabilities{{QStringLiteral("resources"), QJsonObject{}},
                                        {QStringLiteral("tools"), QJsonObject{}}};
-        const QJsonObject serverInfo{{QStringLiteral("name"), QLatin1String(ServerName)},
+        const QJsonObject serverInfo{{QStringLiteral("name"), serverName()},
                                      {QStringLiteral("version"), QCoreApplication::applicationVersion()}};
         sendResult(id, QJsonObject{{QStringLiteral("capabilities"), capabilities},
                                    {QStringLiteral("instructions"), instructions()},
@@ -178,10 +199,45 @@ QJsonArray MCPMainApp::toolList() const
     return tools;
 }
 
+QStringList MCPMainApp::unknownArguments(const QString& tool, const QJsonObject& args) const
+{
+    if (mToolArguments.isEmpty()) {
+        for (const QJsonValue& entry : toolList()) {
+            const QJsonObject object = entry.toObject();
+            mToolArguments.insert(object.value(QLatin1String("name")).toString(),
+                                  object.value(QLatin1String("inputSchema"))
+                                      .toObject()
+                                      .value(QLatin1String("properties"))
+                                      .toObject()
+                                      .keys());
+        }
+    }
+    const auto known = mToolArguments.constFind(tool);
+    QStringList unknown;
+    if (known == mToolArguments.cend())
+        return unknown;
+    for (auto it = args.constBegin(); it != args.constEnd(); ++it) {
+        if (!known->contains(it.key()))
+            unknown.append(it.key());
+    }
+    return unknown;
+}
+
 void MCPMainApp::handleToolCall(const QJsonValue& id, const QJsonObject& params)
 {
     const QString name = params.value(QLatin1String("name")).toString();
     const QJsonObject args = params.value(QLatin1String("arguments")).toObject();
+    // Every tool takes the arguments its schema names and no others.
+    const QStringList unknown = unknownArguments(name, args);
+    if (!unknown.isEmpty()) {
+        sendError(id, McpInvalidParams,
+                  (unknown.size() == 1 ? QStringLiteral("Unknown argument: ") : QStringLiteral("Unknown arguments: "))
+                      + unknown.join(QStringLiteral(", ")));
+        return;
+    }
+    const QJsonValue token = params.value(QLatin1String("_meta")).toObject().value(QLatin1String("progressToken"));
+    mProgressToken = token.isString() || token.isDouble() ? token : QJsonValue(QJsonValue::Undefined);
+    const auto noToken = qScopeGuard([this] { mProgressToken = QJsonValue(QJsonValue::Undefined); });
     // Project and profile tools open, import, generate and save, with
     // worker threads of their own; every other tool reads in one transaction.
     if (callProjectTool(name, id, args) || callProfileTool(name, id, args))
@@ -227,6 +283,25 @@ void MCPMainApp::sendError(const QJsonValue& id, int code, const QString& messag
                              {QStringLiteral("jsonrpc"), QStringLiteral("2.0")}});
 }
 
+bool MCPMainApp::progressWanted() const
+{
+    return !mProgressToken.isUndefined();
+}
+
+void MCPMainApp::sendProgress(qint64 progress, qint64 total, const QString& message)
+{
+    if (!progressWanted())
+        return;
+    QJsonObject params{{QStringLiteral("progressToken"), mProgressToken},
+                       {QStringLiteral("progress"), progress},
+                       {QStringLiteral("message"), message}};
+    if (total > 0)
+        params.insert(QStringLiteral("total"), total);
+    writeMessage(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                             {QStringLiteral("method"), QStringLiteral("notifications/progress")},
+                             {QStringLiteral("params"), params}});
+}
+
 void MCPMainApp::sendToolResult(const QJsonValue& id, const QString& text, bool isError)
 {
     const QJsonObject content{{QStringLiteral("text"), text.trimmed()}, {QStringLiteral("type"), QStringLiteral("text")}};
@@ -239,7 +314,8 @@ void MCPMainApp::sendToolResult(const QJsonValue& id, const QString& text, bool 
 QJsonObject MCPMainApp::makeInputSchema(const QJsonObject& properties, const QJsonArray& required)
 {
     QJsonObject schema{{QStringLiteral("type"), QStringLiteral("object")},
-                       {QStringLiteral("properties"), properties}};
+                       {QStringLiteral("properties"), properties},
+                       {QStringLiteral("additionalProperties"), false}};
     if (!required.isEmpty())
         schema.insert(QStringLiteral("required"), required);
     return schema;

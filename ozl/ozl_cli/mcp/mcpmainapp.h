@@ -46,6 +46,10 @@ public:
     void sendResult(const QJsonValue& id, const QJsonValue& result);
     void sendError(const QJsonValue& id, int code, const QString& message);
     void sendToolResult(const QJsonValue& id, const QString& text, bool isError);
+    // A "notifications/progress" of the request being handled, when its
+    // "_meta" holds a "progressToken"; `total` 0: not known yet.
+    void sendProgress(qint64 progress, qint64 total, const QString& message);
+    bool progressWanted() const;
     // Answers a list tool of `rows` rows: `write(out)` writes the list
     // through a McpJsonText writer, once straight into the response line,
     // and only when a text is not all printable ASCII once more for
@@ -67,6 +71,8 @@ public:
         sendToolResult(id, text.text(), false);
     }
 
+    // An object of these properties and no others ("additionalProperties"
+    // false: the dispatcher refuses any other argument).
     static QJsonObject makeInputSchema(const QJsonObject& properties, const QJsonArray& required);
     // {"name", "description", "inputSchema"} of one tools/list entry.
     static QJsonObject makeTool(const QString& name, const QString& description, const QJsonObject& properties,
@@ -104,6 +110,9 @@ public:
 
     // The tool objects of tools/list, in list order.
     QJsonArray toolList() const;
+    // The arguments of a call of `tool` that its schema does not name (none
+    // for a tool that does not exist).
+    QStringList unknownArguments(const QString& tool, const QJsonObject& args) const;
 
 signals:
     void finished();
@@ -121,6 +130,8 @@ private:
     void writeLine(QByteArray bytes);
     void handleLine(const QByteArray& line);
     void processPending();
+    // Emits finished() once everything the server started has ended.
+    void end();
 
 public:
     // The tool groups. Public so that the helpers in each group's anonymous
@@ -183,6 +194,8 @@ public:
     static int lineTypeCode(ObjectDataBase* db, quint8 line);
     // Schema pieces shared by the J1939 and raw CAN tools.
     static QJsonObject schemaProperty(const QString& type, const QString& description);
+    // An "integer" property with its "minimum" and "maximum".
+    static QJsonObject integerProperty(const QString& description, qint64 minimum, qint64 maximum);
     static QJsonObject directionProperty(bool filter);
     // `properties` with the named properties that J1939 and raw CAN tools
     // share ("line", "description", "cycleTimeMs", "dataType", ...).
@@ -265,6 +278,8 @@ private:
     bool mBusy = false;
     bool mInputEnded = false;
     bool mAllowPostGen = false;
+    // The "progressToken" of the tool call being handled (undefined: none).
+    QJsonValue mProgressToken = QJsonValue(QJsonValue::Undefined);
     int mLastGeneratorResult = 0;
 
     // The line checks of the last check_model, per line.
@@ -289,6 +304,8 @@ private:
     };
     HeldOptions mHeldOptions;
     bool mCheckReuse = true;
+    // The argument names of each tool, from toolList() on first use.
+    mutable QHash<QString, QStringList> mToolArguments;
 
     // BEGIN profile group data
     QString mCachedProfileId;

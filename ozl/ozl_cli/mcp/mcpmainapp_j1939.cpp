@@ -20,13 +20,6 @@
 namespace {
 
 constexpr int kJ1939InvalidParams = -32602;
-constexpr qint64 kJ1939U8Max = 0xFF;
-constexpr qint64 kJ1939U16Max = 0xFFFF;
-constexpr qint64 U32Max = 0xFFFFFFFFLL;
-// A PGN has 18 bits (data page, extended data page, PDU format and
-// specific), an SPN 19.
-constexpr qint64 PgnMax = 0x3FFFF;
-constexpr qint64 SpnMax = 0x7FFFF;
 
 const char* const kInvalidDirection = "Invalid direction: expected Transmit, Receive or Invalid";
 
@@ -100,6 +93,14 @@ QJsonObject MCPMainApp::schemaProperty(const QString& type, const QString& descr
     return QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("description"), description}};
 }
 
+QJsonObject MCPMainApp::integerProperty(const QString& description, qint64 minimum, qint64 maximum)
+{
+    QJsonObject property = schemaProperty(QStringLiteral("integer"), description);
+    property.insert(QStringLiteral("minimum"), minimum);
+    property.insert(QStringLiteral("maximum"), maximum);
+    return property;
+}
+
 QJsonObject MCPMainApp::directionProperty(bool filter)
 {
     QJsonObject property = schemaProperty(
@@ -114,23 +115,23 @@ QJsonObject MCPMainApp::directionProperty(bool filter)
 QJsonObject MCPMainApp::withLineToolProperties(QJsonObject properties, const QStringList& names)
 {
     static const QJsonObject shared{
-        {QStringLiteral("line"), schemaProperty(QStringLiteral("integer"), QStringLiteral("Line id (0-255)"))},
+        {QStringLiteral("line"), integerProperty(QStringLiteral("Line id (0-253)"), 0, McpRange::LineMax)},
         {QStringLiteral("description"),
          schemaProperty(QStringLiteral("string"), QStringLiteral("Descriptive text (optional)"))},
         {QStringLiteral("cycleTimeMs"),
-         schemaProperty(QStringLiteral("integer"),
-                        QStringLiteral("Cyclic transmission time in ms, 0 = acyclic (optional)"))},
+         integerProperty(QStringLiteral("Cyclic transmission time in ms, 0 = acyclic (optional)"), 0,
+                         McpRange::U16Max)},
         {QStringLiteral("inhibitTimeMs"),
-         schemaProperty(QStringLiteral("integer"), QStringLiteral("Inhibit time in ms (optional)"))},
+         integerProperty(QStringLiteral("Inhibit time in ms (optional)"), 0, McpRange::U16Max)},
         {QStringLiteral("dataType"),
-         schemaProperty(QStringLiteral("integer"),
-                        QStringLiteral("CANopen datatype object index, decimal (e.g. 5 for UNSIGNED8)"))},
+         integerProperty(QStringLiteral("CANopen datatype object index, decimal (e.g. 5 for UNSIGNED8)"), 0,
+                         McpRange::U16Max)},
         {QStringLiteral("defaultValue"),
          schemaProperty(QStringLiteral("string"), QStringLiteral("Default value, e.g. \"0x0\" (optional)"))},
         {QStringLiteral("bitSize"),
-         schemaProperty(QStringLiteral("integer"), QStringLiteral("Bit length within the frame (optional)"))},
+         integerProperty(QStringLiteral("Bit length within the frame (optional)"), 0, McpRange::U16Max)},
         {QStringLiteral("bitPosition"),
-         schemaProperty(QStringLiteral("integer"), QStringLiteral("Bit offset within the frame (optional)"))},
+         integerProperty(QStringLiteral("Bit offset within the frame (optional)"), 0, McpRange::U16Max)},
         {QStringLiteral("varname"),
          schemaProperty(QStringLiteral("string"), QStringLiteral("Mapped application variable name (optional)"))},
     };
@@ -169,7 +170,7 @@ ObjectDataBase* MCPMainApp::beginLineTool(const QJsonValue& id, const QJsonObjec
         return nullptr;
     qint64 value = 0;
     if (!numberName.isEmpty()) {
-        if (!mcpReadInt(this, id, args, numberName, 0, U32Max, true, &value))
+        if (!mcpReadInt(this, id, args, numberName, 0, McpRange::U32Max, true, &value))
             return nullptr;
         key->number = quint32(value);
         if (!parseDirection(args.value(QStringLiteral("direction")).toString(), key->direction)) {
@@ -178,7 +179,7 @@ ObjectDataBase* MCPMainApp::beginLineTool(const QJsonValue& id, const QJsonObjec
         }
     }
     if (!itemName.isEmpty()) {
-        if (!mcpReadInt(this, id, args, itemName, 0, U32Max, true, &value))
+        if (!mcpReadInt(this, id, args, itemName, 0, McpRange::U32Max, true, &value))
             return nullptr;
         key->item = quint32(value);
     }
@@ -215,9 +216,9 @@ bool MCPMainApp::readDirectionFilter(const QJsonValue& id, const QJsonObject& ar
 
 bool MCPMainApp::readPgnNumber(const QJsonValue& id, const QJsonObject& args, qint64* number)
 {
-    return mcpReadInt(this, id, args, QStringLiteral("pgn"), 0, PgnMax, true, number,
+    return mcpReadInt(this, id, args, QStringLiteral("pgn"), 0, McpRange::PgnMax, true, number,
                       QStringLiteral("Invalid argument pgn: a PGN has 18 bits, expected an integer from 0 to %1")
-                          .arg(PgnMax));
+                          .arg(McpRange::PgnMax));
 }
 
 bool MCPMainApp::readBitLayout(const QJsonValue& id, qint64 dataType, qint64 bitSize, qint64 bitPosition,
@@ -264,33 +265,38 @@ bool MCPMainApp::requireJ1939Line(const QJsonValue& id, ObjectDataBase* db, quin
 QJsonArray MCPMainApp::j1939Tools() const
 {
     const QJsonObject key = withLineToolProperties(
-        {{QStringLiteral("pgn"), schemaProperty(QStringLiteral("integer"), QStringLiteral("PGN number, decimal"))},
+        {{QStringLiteral("pgn"), integerProperty(QStringLiteral("PGN number, decimal"), 0, McpRange::U32Max)},
          {QStringLiteral("direction"), directionProperty(false)}},
         {QStringLiteral("line")});
     QJsonObject spnKey = key;
-    spnKey.insert(QStringLiteral("spn"),
-                  schemaProperty(QStringLiteral("integer"), QStringLiteral("SPN number, decimal")));
+    spnKey.insert(QStringLiteral("spn"), integerProperty(QStringLiteral("SPN number, decimal"), 0, McpRange::U32Max));
+    // A new PGN or SPN is a number of J1939's.
+    const QJsonObject newPgn = integerProperty(QStringLiteral("PGN number, decimal (18 bits)"), 0, McpRange::PgnMax);
     const QJsonArray keyRequired{QStringLiteral("line"), QStringLiteral("pgn"), QStringLiteral("direction")};
     QJsonArray spnRequired = keyRequired;
     spnRequired.append(QStringLiteral("spn"));
 
     QJsonObject addPgn = withLineToolProperties(
         key, {QStringLiteral("description"), QStringLiteral("cycleTimeMs"), QStringLiteral("inhibitTimeMs")});
+    addPgn.insert(QStringLiteral("pgn"), newPgn);
     addPgn.insert(QStringLiteral("name"), schemaProperty(QStringLiteral("string"), QStringLiteral("PGN name")));
     addPgn.insert(QStringLiteral("priority"),
-                  schemaProperty(QStringLiteral("integer"), QStringLiteral("J1939 priority, 0-7 (optional)")));
+                  integerProperty(QStringLiteral("J1939 priority, 0-7 (optional)"), 0, McpRange::PriorityMax));
     QJsonArray addPgnRequired = keyRequired;
     addPgnRequired.append(QStringLiteral("name"));
 
     QJsonObject addSpn = withLineToolProperties(
         spnKey, {QStringLiteral("dataType"), QStringLiteral("description"), QStringLiteral("defaultValue"),
                  QStringLiteral("bitSize"), QStringLiteral("bitPosition"), QStringLiteral("varname")});
+    addSpn.insert(QStringLiteral("pgn"), newPgn);
+    addSpn.insert(QStringLiteral("spn"),
+                  integerProperty(QStringLiteral("SPN number, decimal (19 bits)"), 0, McpRange::SpnMax));
     addSpn.insert(QStringLiteral("name"), schemaProperty(QStringLiteral("string"), QStringLiteral("SPN name")));
-    addSpn.insert(QStringLiteral("pos"), schemaProperty(QStringLiteral("integer"),
-                                                        QStringLiteral("Display order within the PGN (optional)")));
+    addSpn.insert(QStringLiteral("pos"),
+                  integerProperty(QStringLiteral("Display order within the PGN (optional)"), 0, McpRange::U8Max));
     addSpn.insert(QStringLiteral("slotDf"),
-                  schemaProperty(QStringLiteral("integer"),
-                                 QStringLiteral("NMEA2000/J1939 slot or dataformat code, opaque (optional)")));
+                  integerProperty(QStringLiteral("NMEA2000/J1939 slot or dataformat code, opaque (optional)"), 0,
+                                  McpRange::U16Max));
     QJsonArray addSpnRequired = spnRequired;
     addSpnRequired.append(QStringLiteral("name"));
     addSpnRequired.append(QStringLiteral("dataType"));
@@ -436,12 +442,12 @@ void MCPMainApp::handleAddPgn(const QJsonValue& id, const QJsonObject& args)
     qint64 number = 0;
     if (!db || !readPgnNumber(id, args, &number) || !mcpReadString(this, id, args, QStringLiteral("name"), true, &pgn.name)
         || !mcpReadString(this, id, args, QStringLiteral("description"), false, &pgn.desc)
-        || !mcpReadInt(this, id, args, QStringLiteral("priority"), 0, J1939Limits::PriorityMax, false, &priority,
+        || !mcpReadInt(this, id, args, QStringLiteral("priority"), 0, McpRange::PriorityMax, false, &priority,
                        QStringLiteral("Invalid argument priority: a J1939 priority has 3 bits, expected an integer "
                                       "from 0 to %1")
                            .arg(J1939Limits::PriorityMax))
-        || !mcpReadInt(this, id, args, QStringLiteral("cycleTimeMs"), 0, kJ1939U16Max, false, &cycleTime)
-        || !mcpReadInt(this, id, args, QStringLiteral("inhibitTimeMs"), 0, kJ1939U16Max, false, &inhibitTime))
+        || !mcpReadInt(this, id, args, QStringLiteral("cycleTimeMs"), 0, McpRange::U16Max, false, &cycleTime)
+        || !mcpReadInt(this, id, args, QStringLiteral("inhibitTimeMs"), 0, McpRange::U16Max, false, &inhibitTime))
         return;
     if (db->existsPGN(key.line, key.number, key.direction)) {
         sendToolResult(id, pgnMessage(key, QStringLiteral("already exists on")), true);
@@ -519,17 +525,17 @@ void MCPMainApp::handleAddSpn(const QJsonValue& id, const QJsonObject& args)
     qint64 slotDf = 0;
     qint64 number = 0;
     if (!db || !readPgnNumber(id, args, &number)
-        || !mcpReadInt(this, id, args, QStringLiteral("spn"), 0, SpnMax, true, &number,
+        || !mcpReadInt(this, id, args, QStringLiteral("spn"), 0, McpRange::SpnMax, true, &number,
                        QStringLiteral("Invalid argument spn: an SPN has 19 bits, expected an integer from 0 to %1")
-                           .arg(SpnMax))
+                           .arg(McpRange::SpnMax))
         || !mcpReadString(this, id, args, QStringLiteral("name"), true, &spn.name)
         || !mcpReadDataType(this, id, args, QStringLiteral("dataType"), true, &dataType)
         || !mcpReadString(this, id, args, QStringLiteral("description"), false, &spn.desc)
         || !mcpReadString(this, id, args, QStringLiteral("defaultValue"), false, &spn.defaultvalue)
-        || !mcpReadInt(this, id, args, QStringLiteral("pos"), 0, kJ1939U8Max, false, &pos)
-        || !mcpReadInt(this, id, args, QStringLiteral("bitSize"), 0, kJ1939U16Max, false, &bitSize)
-        || !mcpReadInt(this, id, args, QStringLiteral("bitPosition"), 0, kJ1939U16Max, false, &bitPosition)
-        || !mcpReadInt(this, id, args, QStringLiteral("slotDf"), 0, kJ1939U16Max, false, &slotDf)
+        || !mcpReadInt(this, id, args, QStringLiteral("pos"), 0, McpRange::U8Max, false, &pos)
+        || !mcpReadInt(this, id, args, QStringLiteral("bitSize"), 0, McpRange::U16Max, false, &bitSize)
+        || !mcpReadInt(this, id, args, QStringLiteral("bitPosition"), 0, McpRange::U16Max, false, &bitPosition)
+        || !mcpReadInt(this, id, args, QStringLiteral("slotDf"), 0, McpRange::U16Max, false, &slotDf)
         || !mcpReadString(this, id, args, QStringLiteral("varname"), false, &spn.varname)
         || !readBitLayout(id, dataType, bitSize, bitPosition, J1939Limits::MessageBits,
                           QStringLiteral("the longest J1939 message (1785 bytes)")))

@@ -84,12 +84,13 @@ bool MCPMainApp::requireCanopenLine(const QJsonValue& id, ObjectDataBase* databa
 QJsonArray MCPMainApp::lineTools() const
 {
     const auto property = &MCPMainApp::schemaProperty;
-    const QJsonObject line = property(QStringLiteral("integer"), QStringLiteral("Line id (0-255)"));
-    const QJsonObject index = property(QStringLiteral("integer"),
-                                       QStringLiteral("Object dictionary index, decimal (e.g. 24641 for 0x6041)"));
-    const QJsonObject sub = property(QStringLiteral("integer"), QStringLiteral("Subindex, decimal"));
-    const QJsonObject dataType = property(QStringLiteral("integer"),
-                                          QStringLiteral("CANopen datatype object index, decimal (e.g. 5 for UNSIGNED8)"));
+    const auto integer = &MCPMainApp::integerProperty;
+    const QJsonObject line = integer(QStringLiteral("Line id (0-253)"), 0, McpRange::LineMax);
+    const QJsonObject index = integer(QStringLiteral("Object dictionary index, decimal (e.g. 24641 for 0x6041)"), 0,
+                                      McpRange::U16Max);
+    const QJsonObject sub = integer(QStringLiteral("Subindex, decimal"), 0, McpRange::U8Max);
+    const QJsonObject dataType = integer(
+        QStringLiteral("CANopen datatype object index, decimal (e.g. 5 for UNSIGNED8)"), 0, McpRange::U16Max);
     const QString L = QStringLiteral("line"), I = QStringLiteral("index"), S = QStringLiteral("sub");
 
     auto tool = [](const QString& name, const QString& description, const QJsonObject& properties,
@@ -169,8 +170,8 @@ QJsonArray MCPMainApp::lineTools() const
               {QStringLiteral("defaultValue"),
                property(QStringLiteral("string"), QStringLiteral("Default value, e.g. \"0x0\" (optional)"))},
               {QStringLiteral("size"),
-               property(QStringLiteral("integer"),
-                        QStringLiteral("Size in bytes, only relevant for strings/domain (optional)"))}},
+               integer(QStringLiteral("Size in bytes, only relevant for strings/domain (optional)"), 0,
+                       McpRange::U32Max)}},
              {L, I, S, QStringLiteral("name"), QStringLiteral("dataType")}),
         tool(QStringLiteral("delete_subindex"),
              QStringLiteral("Delete a single subindex from an object dictionary index."),
@@ -191,14 +192,12 @@ QJsonArray MCPMainApp::lineTools() const
              QStringLiteral("Copy an object dictionary index (and its subindices) from one line/index location to "
                             "another within the currently open project. Overwrites any existing index at the "
                             "destination."),
-             {{QStringLiteral("srcLine"), property(QStringLiteral("integer"), QStringLiteral("Source line id"))},
-              {QStringLiteral("srcIndex"),
-               property(QStringLiteral("integer"), QStringLiteral("Source index, decimal"))},
-              {QStringLiteral("destLine"),
-               property(QStringLiteral("integer"), QStringLiteral("Destination line id"))},
+             {{QStringLiteral("srcLine"), integer(QStringLiteral("Source line id"), 0, McpRange::LineMax)},
+              {QStringLiteral("srcIndex"), integer(QStringLiteral("Source index, decimal"), 0, McpRange::U16Max)},
+              {QStringLiteral("destLine"), integer(QStringLiteral("Destination line id"), 0, McpRange::LineMax)},
               {QStringLiteral("destIndex"),
-               property(QStringLiteral("integer"),
-                        QStringLiteral("Destination index, decimal. Any existing index there is overwritten."))}},
+               integer(QStringLiteral("Destination index, decimal. Any existing index there is overwritten."), 0,
+                       McpRange::U16Max)}},
              {QStringLiteral("srcLine"), QStringLiteral("srcIndex"), QStringLiteral("destLine"),
               QStringLiteral("destIndex")}),
     };
@@ -224,7 +223,7 @@ struct Call
     bool readSub(quint8* sub) const
     {
         qint64 value = 0;
-        if (!mcpReadInt(app, id, args, QStringLiteral("sub"), 0, 255, true, &value))
+        if (!mcpReadInt(app, id, args, QStringLiteral("sub"), 0, McpRange::U8Max, true, &value))
             return false;
         *sub = quint8(value);
         return true;
@@ -232,7 +231,7 @@ struct Call
     bool readIndex(const QString& name, quint16* index) const
     {
         qint64 value = 0;
-        if (!mcpReadInt(app, id, args, name, 0, 0xFFFF, true, &value))
+        if (!mcpReadInt(app, id, args, name, 0, McpRange::U16Max, true, &value))
             return false;
         *index = quint16(value);
         return true;
@@ -479,7 +478,7 @@ void addIndex(const Call& c)
     qint64 dataType = 0;
     if (!c.readLis(&line, &index) || !mcpReadString(c.app, c.id, c.args, QStringLiteral("name"), true, &name)
         || !mcpReadString(c.app, c.id, c.args, QStringLiteral("objectType"), true, &objectType)
-        || !mcpReadInt(c.app, c.id, c.args, QStringLiteral("dataType"), 0, 0xFFFF, true, &dataType)
+        || !mcpReadInt(c.app, c.id, c.args, QStringLiteral("dataType"), 0, McpRange::U16Max, true, &dataType)
         || !mcpReadString(c.app, c.id, c.args, QStringLiteral("description"), false, &description)
         || !mcpReadString(c.app, c.id, c.args, QStringLiteral("category"), false, &category))
         return;
@@ -541,7 +540,7 @@ void addSubindex(const Call& c)
         || !mcpReadDataType(c.app, c.id, c.args, QStringLiteral("dataType"), true, &dataType)
         || !mcpReadString(c.app, c.id, c.args, QStringLiteral("accessType"), false, &accessType)
         || !mcpReadString(c.app, c.id, c.args, QStringLiteral("defaultValue"), false, &defaultValue)
-        || !mcpReadInt(c.app, c.id, c.args, QStringLiteral("size"), 0, 0xFFFFFFFF, false, &size))
+        || !mcpReadInt(c.app, c.id, c.args, QStringLiteral("size"), 0, McpRange::U32Max, false, &size))
         return;
     if (!c.app->requireCanopenLine(c.id, c.db, line) || !c.indexExists(line, index))
         return;

@@ -74,13 +74,16 @@ QJsonArray MCPMainApp::profileTools() const
     const QJsonObject profile = schemaProperty(
         QStringLiteral("string"),
         QStringLiteral("Profile id as returned by list_profiles, e.g. \"402\", \"402_v3\" or \"454-2\""));
-    const QJsonObject line = schemaProperty(QStringLiteral("integer"), QStringLiteral("Line id (0-255)"));
-    const QJsonObject index = schemaProperty(QStringLiteral("integer"),
-                                       QStringLiteral("Object dictionary index, decimal (e.g. 24641 for 0x6041)"));
+    const QJsonObject line = integerProperty(QStringLiteral("Line id (0-253)"), 0, McpRange::LineMax);
+    const QJsonObject index = integerProperty(
+        QStringLiteral("Object dictionary index, decimal (e.g. 24641 for 0x6041)"), 0, McpRange::U16Max);
     QJsonObject indices = schemaProperty(QStringLiteral("array"),
                                    QStringLiteral("Indices to copy from the profile, decimal. Indices that already "
                                                   "exist on the line are skipped."));
-    indices.insert(QStringLiteral("items"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}});
+    indices.insert(QStringLiteral("items"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")},
+                                                        {QStringLiteral("minimum"), 0},
+                                                        {QStringLiteral("maximum"), McpRange::U16Max}});
+    indices.insert(QStringLiteral("minItems"), 1);
     const QString P = QStringLiteral("profile"), L = QStringLiteral("line"), I = QStringLiteral("index"),
                   N = QStringLiteral("indices");
 
@@ -279,7 +282,7 @@ void MCPMainApp::handleGetProfileIndex(const QJsonValue& id, const QJsonObject& 
     QString profile;
     qint64 index = 0;
     if (!mcpReadString(this, id, args, QStringLiteral("profile"), true, &profile)
-        || !mcpReadInt(this, id, args, QStringLiteral("index"), 0, 0xFFFF, true, &index))
+        || !mcpReadInt(this, id, args, QStringLiteral("index"), 0, McpRange::U16Max, true, &index))
         return;
     ObjectDataBase* db = loadProfileForTool(id, profile);
     if (!db)
@@ -313,7 +316,7 @@ void MCPMainApp::handleImportProfileIndices(const QJsonValue& id, const QJsonObj
         return;
     }
     QList<qint64> indices;
-    if (!mcpReadIntList(this, id, args, QStringLiteral("indices"), 0, 0xFFFF, true, &indices))
+    if (!mcpReadIntList(this, id, args, QStringLiteral("indices"), 0, McpRange::U16Max, true, &indices))
         return;
 
     ObjectDataBase* project = database();

@@ -6,6 +6,7 @@
 #include "mcpstdinreader.h"
 
 #include "modelchecker.h"
+#include "postgenprocessor.h"
 #include "scriptbudget.h"
 #include "objectdatabase.h"
 #include "projectoptions.h"
@@ -158,6 +159,10 @@ void MCPMainApp::handleImportFile(const QJsonValue& id, const QJsonObject& args)
     const QString file = existingPath(path, false);
     const bool imported = !file.isEmpty() && mOperations.importFile(file);
     QString messages = fileMessages(path, file, mOutputHandler->takeText());
+    if (!file.isEmpty()) {
+        for (const QString& line : mOperations.importReport())
+            messages += line + QLatin1Char('\n');
+    }
     if (!file.isEmpty() && !imported && !mOperations.lastError().isEmpty())
         messages += CLIOutputHandler::stripTags(mOperations.lastError()) + QLatin1Char('\n');
     if (imported)
@@ -197,17 +202,35 @@ void MCPMainApp::handleGenerate(const QJsonValue& id, const QJsonObject& args)
     mLastGeneratorResult = -1;
     if (mReader)
         mReader->setReady(false);
+    // Progress: the generators that have ended, then the post-generation.
+    qint64 ended = 0;
+    QMetaObject::Connection progress;
+    if (progressWanted()) {
+        sendProgress(0, 0, QStringLiteral("Check of model consistency"));
+        progress = connect(mGenerator, &GeneratorMainHandler::generatorEnded, this,
+                           [this, &ended](const QString& name) { sendProgress(++ended, 0, name); });
+    }
     mGenerator->generate(disableCheck);
+    // The answer comes after the post-generation (EDS checkers, line
+    // endings, closing message) and tells its outcome.
+    PostGenProcessor* postGeneration = mGenerator->postGenProcessor();
+    postGeneration->waitUntilDone(false);
+    if (progress) {
+        disconnect(progress);
+        sendProgress(ended + 1, ended + 1, QStringLiteral("Post-generation ended"));
+    }
     if (mReader)
         mReader->setReady(true);
     const QString messages = mOutputHandler->takeText();
     if (ownFolder)
         mGenerator->mOutputDirectory = projectFolder;
 
-    if (mLastGeneratorResult == GeneratorMainHandler::GenerationFinished)
-        sendToolResult(id, QStringLiteral("Generation completed.\n") + messages, false);
-    else
+    if (mLastGeneratorResult != GeneratorMainHandler::GenerationFinished)
         sendToolResult(id, QStringLiteral("Generation failed.\n") + messages, true);
+    else if (postGeneration->failed())
+        sendToolResult(id, QStringLiteral("Post-generation failed.\n") + messages, true);
+    else
+        sendToolResult(id, QStringLiteral("Generation completed.\n") + messages, false);
 }
 
 void MCPMainApp::handleSaveProject(const QJsonValue& id)

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr qint64 U8Max = 0xFF;
-constexpr qint64 U16Max = 0xFFFF;
 // The payload of the largest CAN frame (CAN FD: 64 bytes).
 constexpr quint32 CanFdFrameBits = 64 * 8;
 
@@ -82,14 +80,14 @@ bool MCPMainApp::requireRawCanLine(const QJsonValue& id, ObjectDataBase* db, qui
 QJsonArray MCPMainApp::rawCanTools() const
 {
     const QJsonObject key = withLineToolProperties(
-        {{QStringLiteral("canId"), schemaProperty(QStringLiteral("integer"), QStringLiteral("Raw CAN-ID, decimal"))},
+        {{QStringLiteral("canId"), integerProperty(QStringLiteral("Raw CAN-ID, decimal"), 0, McpRange::U32Max)},
          {QStringLiteral("direction"), directionProperty(false)}},
         {QStringLiteral("line")});
     const QJsonArray keyRequired{QStringLiteral("line"), QStringLiteral("canId"), QStringLiteral("direction")};
     QJsonObject elementKey = key;
     elementKey.insert(QStringLiteral("number"),
-                      schemaProperty(QStringLiteral("integer"),
-                                     QStringLiteral("Data element number within this CAN-ID, decimal")));
+                      integerProperty(QStringLiteral("Data element number within this CAN-ID, decimal"), 0,
+                                      McpRange::U32Max));
     QJsonArray elementRequired = keyRequired;
     elementRequired.append(QStringLiteral("number"));
 
@@ -105,8 +103,8 @@ QJsonArray MCPMainApp::rawCanTools() const
     addElement.insert(QStringLiteral("name"),
                       schemaProperty(QStringLiteral("string"), QStringLiteral("Data element name")));
     addElement.insert(QStringLiteral("pos"),
-                      schemaProperty(QStringLiteral("integer"),
-                                     QStringLiteral("Display order within the CAN-ID (optional)")));
+                      integerProperty(QStringLiteral("Display order within the CAN-ID (optional)"), 0,
+                                      McpRange::U8Max));
     QJsonArray addElementRequired = elementRequired;
     addElementRequired.append(QStringLiteral("name"));
     addElementRequired.append(QStringLiteral("dataType"));
@@ -232,8 +230,8 @@ void MCPMainApp::handleAddCanId(const QJsonValue& id, const QJsonObject& args)
     qint64 inhibitTime = 0;
     if (!db || !mcpReadString(this, id, args, QStringLiteral("name"), true, &canId.name)
         || !mcpReadString(this, id, args, QStringLiteral("description"), false, &canId.desc)
-        || !mcpReadInt(this, id, args, QStringLiteral("cycleTimeMs"), 0, U16Max, false, &cycleTime)
-        || !mcpReadInt(this, id, args, QStringLiteral("inhibitTimeMs"), 0, U16Max, false, &inhibitTime))
+        || !mcpReadInt(this, id, args, QStringLiteral("cycleTimeMs"), 0, McpRange::U16Max, false, &cycleTime)
+        || !mcpReadInt(this, id, args, QStringLiteral("inhibitTimeMs"), 0, McpRange::U16Max, false, &inhibitTime))
         return;
     if (db->existsCANID(key.line, key.number, key.direction)) {
         sendToolResult(id, canIdMessage(key, QStringLiteral("already exists on")), true);
@@ -282,9 +280,9 @@ void MCPMainApp::handleAddDataElement(const QJsonValue& id, const QJsonObject& a
         || !mcpReadDataType(this, id, args, QStringLiteral("dataType"), true, &dataType)
         || !mcpReadString(this, id, args, QStringLiteral("description"), false, &element.desc)
         || !mcpReadString(this, id, args, QStringLiteral("defaultValue"), false, &element.defaultvalue)
-        || !mcpReadInt(this, id, args, QStringLiteral("pos"), 0, U8Max, false, &pos)
-        || !mcpReadInt(this, id, args, QStringLiteral("bitSize"), 0, U16Max, false, &bitSize)
-        || !mcpReadInt(this, id, args, QStringLiteral("bitPosition"), 0, U16Max, false, &bitPosition)
+        || !mcpReadInt(this, id, args, QStringLiteral("pos"), 0, McpRange::U8Max, false, &pos)
+        || !mcpReadInt(this, id, args, QStringLiteral("bitSize"), 0, McpRange::U16Max, false, &bitSize)
+        || !mcpReadInt(this, id, args, QStringLiteral("bitPosition"), 0, McpRange::U16Max, false, &bitPosition)
         || !mcpReadString(this, id, args, QStringLiteral("varname"), false, &element.varname)
         || !readBitLayout(id, dataType, bitSize, bitPosition, CanFdFrameBits,
                           QStringLiteral("the largest CAN frame (64 bytes)")))

@@ -211,6 +211,10 @@ void TestObjDictDefaults::refusedDataTypes_data()
             << int(LineKind::CANopen) << v4 << QStringLiteral("node-ID") << QStringLiteral("gen_objdict.c");
         QTest::addRow("node-ID in other forms, CANopen and J1939, %s", stack)
             << int(LineKind::CANopenJ1939) << v4 << QStringLiteral("node-ID") << QStringLiteral("gen_mp.c");
+        QTest::addRow("numbers outside their types, CANopen, %s", stack)
+            << int(LineKind::CANopen) << v4 << QStringLiteral("numbers") << QStringLiteral("gen_objdict.c");
+        QTest::addRow("numbers outside their types, CANopen and J1939, %s", stack)
+            << int(LineKind::CANopenJ1939) << v4 << QStringLiteral("numbers") << QStringLiteral("gen_mp.c");
     }
 }
 
@@ -254,6 +258,24 @@ void TestObjDictDefaults::refusedDataTypes()
                                        "the node-ID in a form the stack cannot hold.")
                             .arg(i)
                             .arg(forms.at(i - 1));
+    } else if (values == QLatin1String("numbers")) {
+        // What gen_objdict.c would cut to 0, 44, 255 and 59391; a high limit
+        // that a UNSIGNED16 cannot hold.
+        project.general(QStringLiteral("limit_check"), QStringLiteral("1"));
+        subs << Sub(1, 5, QStringLiteral("rw"), QStringLiteral("256")) << Sub(2, 5, QStringLiteral("ro"), QStringLiteral("300")).constant()
+             << Sub(3, 5, QStringLiteral("rw"), QStringLiteral("0x1FF")).variable(QStringLiteral("app"))
+             << Sub(4, 6, QStringLiteral("rw"), QStringLiteral("99999999999"))
+             << Sub(5, 6, QStringLiteral("rw"), QStringLiteral("5")).limits(QStringLiteral("0"), QStringLiteral("70000"));
+        subs.first() = Sub(0, 5, QStringLiteral("const"), QStringLiteral("5")).constant();
+        const QList<QStringList> refused { { "1", "default value", "256", "UNSIGNED8", "0 to 255" },
+                                           { "2", "default value", "300", "UNSIGNED8", "0 to 255" },
+                                           { "3", "default value", "0x1FF", "UNSIGNED8", "0 to 255" },
+                                           { "4", "default value", "99999999999", "UNSIGNED16", "0 to 65535" },
+                                           { "5", "high limit", "70000", "UNSIGNED16", "0 to 65535" } };
+        for (const QStringList& entry : refused)
+            expected << QStringLiteral("Object 0x2400 sub-index %1 of line 0 has the %2 \"%3\", which the data type "
+                                       "%4 cannot hold (%5).")
+                            .arg(entry.at(0), entry.at(1), entry.at(2), entry.at(3), entry.at(4));
     } else {
         subs << Sub(1, 17, QStringLiteral("rw"), QStringLiteral("1.5"))
              << Sub(2, 19, QStringLiteral("ro"), QStringLiteral("-3")).constant()

@@ -444,10 +444,10 @@ void TestObjDictGenerator::sections_data()
     const Run v4 { true, false, false };
     const Run compact { false, true, false };
 
-    QTest::newRow("constants: each value once, cut to its type, node-id term dropped")
+    QTest::newRow("constants: each value once, in C notation, node-id term dropped")
         << TextCase { [](ObjectDataBase& db) {
                          return var(db, 0x2001, entry(0, 5, rw, "5")) && var(db, 0x2002, entry(0, 5, ro, "5").constant())
-                             && var(db, 0x2003, entry(0, 5, rw, "300")) && var(db, 0x2004, entry(0, 2, rw, "-5"))
+                             && var(db, 0x2003, entry(0, 5, rw, "0x2C")) && var(db, 0x2004, entry(0, 2, rw, "-5"))
                              && var(db, 0x2005, entry(0, 7, rw, "$NODEID+0x180")) && var(db, 0x2006, entry(0, 8, rw, "1.5"))
                              && var(db, 0x2007, entry(0, 16, rw, "-1"));
                      },
@@ -480,7 +480,7 @@ void TestObjDictGenerator::sections_data()
         << TextCase { [](ObjectDataBase& db) {
                          return settings(db, { { "init_static_variables", "2" },
                                                { "static_memory_specifier", "__attribute__((aligned(4)))" } })
-                             && var(db, 0x2001, entry(0, 6, rw, "0x12345")) && var(db, 0x2002, entry(0, 4, rw, "-1"));
+                             && var(db, 0x2001, entry(0, 6, rw, "0x2345")) && var(db, 0x2002, entry(0, 4, rw, "-1"));
                      },
                       classic,
                       { "static UNSIGNED16 CO_STORAGE_CLASS\tod_u16[1] __attribute__((aligned(4))) ;\n",

@@ -19,10 +19,10 @@ namespace ebfixture {
 
 using Items = QMap<QString, QString>;
 
+// The application as `ozl --edition=energybus` names it.
 inline void setUpEnergyBusApplication()
 {
-    setUpGuiTestApplication();
-    QCoreApplication::setApplicationName(QStringLiteral("EnergyBus Quorrel"));
+    setUpGuiTestApplication({QStringLiteral("ozl"), QStringLiteral("--edition=energybus")});
 }
 
 inline Items parseItems(const QStringList& settings)

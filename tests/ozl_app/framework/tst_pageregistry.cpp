@@ -141,18 +141,17 @@ private slots:
         QTest::addColumn<QStringList>("databaseEditions");
         // The anchor F1 opens in the help on the page; empty: the top.
         QTest::addColumn<QString>("helpTopic");
+        // A page that a line of any edition can show edits the project.
         const QStringList all = {"J1939 Varnafold", "CANopen Varnafold", "CAN Varnafold", "EnergyBus Quorrel"};
-        const QStringList withCanopen = {"CANopen Varnafold", "CAN Varnafold", "EnergyBus Quorrel"};
-        const QStringList withJ1939 = {"J1939 Varnafold", "CAN Varnafold"};
         QTest::newRow("Common Settings") << "Common Settings" << true << true << all << "GeneralSettings";
-        QTest::newRow("CANopen Stack Settings") << "CANopen Stack Settings" << true << true << withCanopen << "";
-        QTest::newRow("J1939 Configuration") << "J1939 Configuration" << true << false << withJ1939 << "";
-        QTest::newRow("J1939 Signal Definition") << "J1939 Signal Definition" << true << false << withJ1939 << "";
-        QTest::newRow("J1939 PGN Overview") << "J1939 PGN Overview" << true << false << withJ1939 << "";
+        QTest::newRow("CANopen Stack Settings") << "CANopen Stack Settings" << true << true << all << "";
+        QTest::newRow("J1939 Configuration") << "J1939 Configuration" << true << false << all << "";
+        QTest::newRow("J1939 Signal Definition") << "J1939 Signal Definition" << true << false << all << "";
+        QTest::newRow("J1939 PGN Overview") << "J1939 PGN Overview" << true << false << all << "";
         QTest::newRow("CANopen Object Dictionary")
             << "CANopen Object Dictionary" << true << true << all << "ObjectDictionary";
         QTest::newRow("CANopen Device Description")
-            << "CANopen Device Description" << true << true << withCanopen << "DeviceDescription";
+            << "CANopen Device Description" << true << true << all << "DeviceDescription";
         QTest::newRow("CAN ID Database") << "CAN ID Database" << true << false << all << "";
         QTest::newRow("Generator Output") << "Generator Output" << false << false << QStringList{} << "GeneratorOutput";
         QTest::newRow("EnergyBus Device Settings")

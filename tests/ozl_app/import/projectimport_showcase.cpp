@@ -1,9 +1,10 @@
 // Not a test: the J1939 and the raw CAN project import dialogs after a
-// Read, for tools/screenshot_j1939projectimport.sh and
-// tools/screenshot_rawcanimport.sh.
-//   projectimport_showcase <j1939|rawcan> <file.png>
+// Read, for tools/screenshot_j1939projectimport.sh,
+// tools/screenshot_rawcanimport.sh and tools/screenshot_dbcimportnotes.sh.
+//   projectimport_showcase <j1939|rawcan|j1939dbc> <file.png>
 // J1939: a project's transmit groups, 0xFECA red since the open project
-// holds it. Raw CAN: the two messages of a DBC file, 0x120 red.
+// holds it. Raw CAN: the two messages of a DBC file, 0x120 red. J1939 DBC:
+// the groups of a DBC file with the notes of what the import did not keep.
 #include "guitestsupport.h"
 #include "import/lineimportdialogform.h"
 #include "import/lineimportfixture.h"
@@ -28,8 +29,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QString view = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (argc < 3 || (view != QLatin1String("j1939") && view != QLatin1String("rawcan"))) {
-        std::fprintf(stderr, "usage: projectimport_showcase <j1939|rawcan> <file.png>\n");
+    if (argc < 3 || (view != QLatin1String("j1939") && view != QLatin1String("rawcan")
+                     && view != QLatin1String("j1939dbc"))) {
+        std::fprintf(stderr, "usage: projectimport_showcase <j1939|rawcan|j1939dbc> <file.png>\n");
         return 2;
     }
     const QString picture = QString::fromLocal8Bit(argv[2]);
@@ -45,6 +47,11 @@ int main(int argc, char** argv)
             return 1;
         dialog = std::make_unique<J1939ProjectImportDialog>();
         dialog->form()->spSrcLine->setValue(1);
+    } else if (view == QLatin1String("j1939dbc")) {
+        path = TestFixtures::own(QStringLiteral("dbc/j1939_groups.dbc"));
+        if (!lineimportfixture::buildTarget(project))
+            return 1;
+        dialog = std::make_unique<J1939ProjectImportDialog>();
     } else {
         path = TestFixtures::own(QStringLiteral("dbc/two_messages.dbc"));
         ProjectBuilder builder(project);

@@ -7,6 +7,7 @@
 #include "guitestsupport.h"
 #include "import/fileimportdialog.h"
 #include "import/fileimportdialogform.h"
+#include "import/importnotesview.h"
 #include "importfixture.h"
 #include "objdictfixture.h"
 #include "objectdatabase.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
@@ -382,6 +384,39 @@ private slots:
         QVERIFY(answers.texts.value(0).contains(path));
         QCOMPARE(mUi->lbObjects->count(), 0);
         QCOMPARE(mUi->lblObjCount->text(), QStringLiteral("0 objects read."));
+    }
+
+    // What the importer did not keep of the file stands in the dialog after
+    // the Read, in the window; a Read that keeps everything shows none.
+    void readShowsWhatWasNotKept()
+    {
+        WindowFixture fixture({"ozl", "-hidden"}, "1");
+        fixture.window->form()->action_Import_File->setEnabled(true);
+        fixture.window->form()->action_Import_File->trigger();
+        auto* dialog = fixture.window->findChild<FileImportDialog*>();
+        QVERIFY(dialog);
+        FileImportDialogForm* ui = dialog->form();
+        const QStringList xddNotes = {
+            "Object \"Broken index\": the index zz is no object index (hexadecimal, 0001 to FFFF); the object and its "
+            "sub-objects are not imported.",
+            "Object 0x6000, sub-object \"Input 1\": the sub-index 101 is no hexadecimal number of 8 bits; it is not "
+            "imported.",
+            "Object \"Too large\": the index 1FFFF is no object index (hexadecimal, 0001 to FFFF); the object and its "
+            "sub-objects are not imported."};
+        const QList<std::pair<QString, QStringList>> reads = {
+            {TestFixtures::own(QStringLiteral("xdd/fd_device.xdd")), xddNotes}, {slaveEds(), {}}};
+        for (const auto& [path, notes] : reads) {
+            ui->edtFilePath->setText(path);
+            ui->edtLow->setText(QStringLiteral("0x1000"));
+            ui->btnRead->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->isReading(), kReadTimeout);
+            QVERIFY(ui->lbObjects->count() > 0);
+            QCOMPARE(ui->importNotes->isVisible(), !notes.isEmpty());
+            QCOMPARE(ui->importNotes->notes(), notes);
+            QCOMPARE(ui->importNotes->text()->toPlainText(),
+                     notes.isEmpty() ? QString() : QStringLiteral("\u2022 ") + notes.join(QStringLiteral("\n\u2022 ")));
+        }
+        ui->btnCancel->click();
     }
 
     // The reference database's profile objects stay what the editors look

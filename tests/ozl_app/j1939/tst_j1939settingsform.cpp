@@ -51,7 +51,10 @@ private slots:
         s.page->lineHandle(1);
         QCOMPARE(s.nameCell(1), QStringLiteral("84"));
         s.page->saveData();
-        QCOMPARE(s.item("identitynumber"), QStringLiteral("84,84"));
+        QCOMPARE(s.item("identitynumber"), QStringLiteral("84"));
+        s.page->tableWidget->item(1, 0)->setText("85");
+        s.page->saveData();
+        QCOMPARE(s.item("identitynumber"), QStringLiteral("84,85"));
     }
 
     void nameCellWithCommasSuppliesTheFollowingLines_data()
@@ -129,7 +132,8 @@ private slots:
         s.page->saveData();
         QCOMPARE(s.item("bamsupport"), QStringLiteral("1"));
         QCOMPARE(s.item("bamcycletime"), QStringLiteral("120"));
-        QCOMPARE(s.item("addresscapable"), QStringLiteral("0"));
+        // What was not edited is not written, also not the item the project lacks.
+        QVERIFY(!s.db.getJ1939SettingItems().contains("addresscapable"));
         QCOMPARE(s.db.getGeneralSetting("canindication_cnt"), QStringLiteral("3"));
         QCOMPARE(s.item("sdm_timer_interval"), QStringLiteral("1000"));
         QVERIFY(s.db.getJ1939Setting("canindication_cnt").isEmpty());
@@ -251,15 +255,23 @@ private slots:
         s.db.setJ1939Setting("diagsupport_dm9", "5");
         s.page->saveData();
         QCOMPARE(s.item("diagsupport_dm1"), QStringLiteral("1"));
-        QCOMPARE(s.item("diagsupport_dm12"), QStringLiteral("0"));
-        QCOMPARE(s.item("diagsupport_dm13"), QStringLiteral("1"));
+        // Boxes not clicked keep the stored texts, also those they cannot show.
+        QCOMPARE(s.item("diagsupport_dm12"), QStringLiteral("0x1"));
+        QCOMPARE(s.item("diagsupport_dm13"), QStringLiteral("2"));
         QCOMPARE(s.item("diagsupport_dm9"), QStringLiteral("5"));
         QCOMPARE(s.item("diagsupport_dmtool9"), QStringLiteral("1"));
         QCOMPARE(s.item("diagsupport_dmtool33"), QStringLiteral("1"));
-        QVERIFY(s.db.getJ1939SettingItems().contains("diagsupport_dmtool32"));
-        QVERIFY(!s.db.getJ1939SettingItems().contains("diagsupport_dmtool34"));
-        QCOMPARE(s.item("dm_receivesize"), QStringLiteral("200"));
+        QVERIFY(!s.db.getJ1939SettingItems().contains("diagsupport_dmtool32"));
+        QVERIFY(!s.db.getJ1939SettingItems().contains("dm_receivesize"));
         QCOMPARE(s.item("dm_transmitsize"), QStringLiteral(" "));
+        s.page->dmBox(false, 12)->setChecked(true);
+        s.page->dmBox(true, 32)->setChecked(true);
+        s.page->leReceiveSize->setText("300");
+        s.page->saveData();
+        QCOMPARE(s.item("diagsupport_dm12"), QStringLiteral("1"));
+        QCOMPARE(s.item("diagsupport_dmtool32"), QStringLiteral("1"));
+        QVERIFY(!s.db.getJ1939SettingItems().contains("diagsupport_dmtool34"));
+        QCOMPARE(s.item("dm_receivesize"), QStringLiteral("300"));
     }
 
     void canFdItemsOnlyWithCanFd_data()
@@ -288,7 +300,7 @@ private slots:
         s.page->saveData();
         // Items the page never loaded keep what the project holds.
         QCOMPARE(s.item("j1939fd_multipgbuffer"), buffers);
-        QCOMPARE(s.item("j1939fd_11bitmultipg"), enabled ? QStringLiteral("1") : QStringLiteral("257"));
+        QCOMPARE(s.item("j1939fd_11bitmultipg"), QStringLiteral("257"));
     }
 };
 

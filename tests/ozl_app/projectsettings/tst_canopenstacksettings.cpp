@@ -1,4 +1,5 @@
 #include "framework/filedialogs.h"
+#include "definetestsupport.h"
 #include "guitestsupport.h"
 #include "objdictfixture.h"
 #include "projectsettings/canopenstacksettingsform.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -330,18 +330,12 @@ private slots:
     // The page's edit reaches the generated code through the console program.
     void editedNodeIdIsGenerated()
     {
-        const QString cli = TestPaths::binaryDir() + QStringLiteral("/bin/ozl_cli");
-        if (!QFileInfo::exists(cli))
-            QSKIP("ozl_cli is not built");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("nodeid.pxap"));
         {
             ObjectDataBase db;
             QVERIFY(ObjDictFixture::buildProject(db));
-            ObjectDataBase::NODE_DATA_T node;
-            QVERIFY(db.getNodeData(0, node));
-            node.outputpath = QStringLiteral("./");
-            QVERIFY(db.addNode(0, node));
+            QVERIFY(DefineTest::generateBesideProject(db));
             for (const char* buffer : {"receivebuffersize", "transmitbuffersize"})
                 db.setGeneralSetting(QLatin1String(buffer), QStringLiteral("10"));
             db.setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("10000"));
@@ -352,15 +346,11 @@ private slots:
             page->saveData();
             QVERIFY(db.saveDatabase(path));
         }
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        process.start(cli, {QStringLiteral("-project"), path});
-        QVERIFY(process.waitForStarted(30000));
-        QVERIFY(process.waitForFinished(240000));
-        const QString output = QString::fromUtf8(process.readAllStandardOutput());
-        QFile header(dir.filePath(QStringLiteral("gen_define.h")));
-        QVERIFY2(header.open(QIODevice::ReadOnly), qPrintable(output));
-        const QString text = QString::fromUtf8(header.readAll());
+        const DefineTest::ConsoleRun run = DefineTest::generateWithConsole(path, dir.path());
+        if (!run.ran)
+            QSKIP("ozl_cli is not built");
+        const QString& text = run.header;
+        QVERIFY2(!text.isEmpty(), qPrintable(run.output));
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("#define\\s+CO_NODE_IDS\\s+5u?\\b"))),
                  qPrintable(text.left(4000)));
     }

@@ -483,8 +483,13 @@ private slots:
         QCOMPARE(made.at(1)->databases.count(&db), made.at(1)->databases.size());
         QCOMPARE(made.at(1)->saves, 1);
         page->lineHandle(1);
-        QCOMPARE(made.at(0)->lines, QList<quint8>{1});
+        QCOMPARE(made.at(0)->lines.last(), quint8(1));
         QCOMPARE(made.at(0)->saves, 0);
+        // A refresh from the project hands the database over again and keeps the line.
+        const int handed = made.at(0)->databases.size();
+        page->updateData(change(ObjectDataBase::GeneralSettingsChanged, 1));
+        QVERIFY(made.at(0)->databases.size() > handed);
+        QCOMPARE(made.at(0)->lines.last(), quint8(1));
 
         // Without a factory the tabs hold empty pages of the same names.
         GeneralSettingsForm3 plain;

@@ -7,6 +7,7 @@
 #include "edition.h"
 #include "cohelper.h"
 #include "ctext.h"
+#include "datatyperange.h"
 #include "helper.h"
 #include "nodeidvalue.h"
 #include "objectdatabase.h"
@@ -306,8 +307,34 @@ bool ObjDictGeneratorBase::checkDataTypes()
                           .arg(row.sub->subIndex)
                           .arg(row.line)
                           .arg(data.defaultvalue);
-        if (!refusal.isEmpty())
+        if (!refusal.isEmpty()) {
             refusals << refusal;
+            continue;
+        }
+        // A number that the data type cannot hold is not cut to it. The
+        // limits count where the tables hold them; the high limit 0x7FFFFF
+        // stands for no limit.
+        const bool limits = mLimitCheck && data.limitineds && isWritableAccess(data.accesstype);
+        const struct
+        {
+            const char* what;
+            const QString& text;
+            bool used;
+        } numbers[] = {{"default value", data.defaultvalue, true},
+                       {"low limit", data.lowlimit, limits},
+                       {"high limit", data.uplimit, limits && CText::toUnsigned(data.uplimit) != 0x7FFFFF}};
+        for (const auto& number : numbers) {
+            if (number.used && valueTypeOf(data.datatype) != NoValueType
+                && DataTypeRange::outside(data.datatype, number.text))
+                refusals << QStringLiteral("Object 0x%1 sub-index %2 of line %3 has the %4 \"%5\", which the data type "
+                                           "%6 cannot hold (%7).")
+                                .arg(row.index, 4, 16, QLatin1Char('0'))
+                                .arg(row.sub->subIndex)
+                                .arg(row.line)
+                                .arg(QLatin1String(number.what), number.text.trimmed(),
+                                     COHelper::index2DataTypeString(data.datatype),
+                                     DataTypeRange::rangeText(data.datatype));
+        }
     }
     if (refusals.isEmpty())
         return true;

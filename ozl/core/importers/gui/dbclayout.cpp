@@ -150,6 +150,23 @@ Placement place(const DBCSignal& signal)
     return p;
 }
 
+QString signalNames(const DbcFile::Message& message)
+{
+    QStringList names;
+    names.reserve(message.signalList.size() + message.refused.size());
+    for (const DBCSignal& signal : message.signalList)
+        names << signal.name;
+    names << message.refused;
+    return names.join(QStringLiteral(", "));
+}
+
+QString messageNotImported(const DbcFile::Message& message)
+{
+    if (message.signalList.isEmpty() && message.refused.isEmpty())
+        return layoutTr("the message is not imported");
+    return layoutTr("the message and its signals are not imported: %1").arg(signalNames(message));
+}
+
 QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses, quint32 frameBits)
 {
     QList<PlacedSignal> placed;
@@ -176,7 +193,7 @@ QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& los
 void Losses::add(const DBCSignal& signal, const Placement& placement)
 {
     if (signal.isMultiplexed()) {
-        ++mMultiplexed;
+        mMultiplexed << signal.name;
         return;
     }
     if (!placement.placed) {
@@ -199,7 +216,7 @@ void Losses::add(const DBCSignal& signal, const Placement& placement)
 
 bool Losses::isEmpty() const
 {
-    return mScaling == 0 && mRange == 0 && mUnit == 0 && mValueTable == 0 && mMultiplexed == 0
+    return mScaling == 0 && mRange == 0 && mUnit == 0 && mValueTable == 0 && mMultiplexed.isEmpty()
         && mSignDropped.isEmpty() && mByteStrings.isEmpty() && mRefused.isEmpty() && mNotes.isEmpty();
 }
 
@@ -211,7 +228,7 @@ LossTexts::LossTexts()
     , unit(layoutTr("unit of %1"))
     , valueTable(layoutTr("value table of %1"))
     , notKept(layoutTr("not kept: %1"))
-    , multiplexed(layoutTr("%1 multiplexed by a switch not imported (the switch is kept as a plain signal)"))
+    , multiplexed(layoutTr("multiplexed by a switch, not imported (the switch is kept as a plain signal): %1"))
     , signDropped(layoutTr("imported unsigned, no signed type of their length: %1"))
     , byteStrings(layoutTr("imported as byte strings, no number type of their length: %1"))
     , notImported(layoutTr("not imported: %1"))
@@ -266,8 +283,8 @@ QString Losses::text(const QString& messageName, quint32 id, const LossTexts& te
     const QString notKept = texts.notKeptText(mScaling, mRange, mUnit, mValueTable);
     if (!notKept.isEmpty())
         parts << notKept;
-    if (mMultiplexed)
-        parts << texts.multiplexed.arg(signalCountText(mMultiplexed, texts));
+    if (!mMultiplexed.isEmpty())
+        parts << texts.multiplexed.arg(mMultiplexed.join(QStringLiteral(", ")));
     if (!mSignDropped.isEmpty())
         parts << texts.signDropped.arg(mSignDropped.join(QStringLiteral(", ")));
     if (!mByteStrings.isEmpty())

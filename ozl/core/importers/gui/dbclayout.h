@@ -53,6 +53,13 @@ Placement place(const DBCSignal& signal);
 
 class Losses;
 
+// The signals of a message as the file names them, also those the reader
+// refused ("name (reason)"), separated by ", ".
+QString signalNames(const DbcFile::Message& message);
+// "the message is not imported", for a message with signals "the message
+// and its signals are not imported: A, B".
+QString messageNotImported(const DbcFile::Message& message);
+
 // A signal of the file with its placement.
 struct PlacedSignal
 {
@@ -115,7 +122,7 @@ private:
     int mRange = 0;
     int mUnit = 0;
     int mValueTable = 0;
-    int mMultiplexed = 0;
+    QStringList mMultiplexed;
     QStringList mSignDropped;
     QStringList mByteStrings;
     QStringList mRefused;

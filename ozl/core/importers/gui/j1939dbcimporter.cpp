@@ -312,31 +312,28 @@ void DbcGroupBuilder::build(const std::function<bool(DbcGroupHandover::Part&& pa
         const DbcFile::Message& message = messages.at(i);
         if (message.id == DbcFile::IndependentSignalsId) {
             if (!message.signalList.isEmpty())
-                part.notes << DBCImporter::tr("Message \"%1\" holds signals of no message; they are not imported.")
-                                  .arg(message.name);
+                part.notes << DBCImporter::tr("Message \"%1\" holds signals of no message; they are not imported: %2.")
+                                  .arg(message.name, DbcLayout::signalNames(message));
             continue;
         }
         if (!isExtendedId(message.id)) {
             part.notes << DBCImporter::tr("Message \"%1\" (0x%2): the identifier is no J1939 identifier of 29 bits; "
-                                          "the message is not imported.")
-                              .arg(message.name, hexId(message.id));
+                                          "%3.")
+                              .arg(message.name, hexId(message.id), DbcLayout::messageNotImported(message));
             continue;
         }
         const quint32 pgn = pgnOf(message.id);
         const qsizetype group = groups.value(pgn);
         if (group != i) {
             const DbcFile::Message& last = messages.at(group);
-            QStringList lost;
-            for (const DBCSignal& signal : message.signalList)
-                lost << signal.name;
-            lost << message.refused;
+            const QString lost = DbcLayout::signalNames(message);
             QString note = DBCImporter::tr("Message \"%1\" (0x%2) is merged into the group of message \"%3\" (0x%4), "
                                            "which has the same PGN %5 (0x%6) and gives the group its name and signals")
                                .arg(message.name, hexId(message.id), last.name, hexId(last.id))
                                .arg(pgn)
                                .arg(hexId(pgn));
             note += lost.isEmpty() ? QStringLiteral(".")
-                                   : DBCImporter::tr("; its signals are not imported: %1.").arg(lost.join(QStringLiteral(", ")));
+                                   : DBCImporter::tr("; its signals are not imported: %1.").arg(lost);
             part.notes << note;
             continue;
         }

@@ -55,12 +55,13 @@ bool RawCanDBCImporter::addCanId(quint32 identifier)
     const QString hexId = QString::number(identifier, 16).toUpper();
     if (identifier == DbcFile::IndependentSignalsId) {
         if (!message->signalList.isEmpty())
-            logNote(tr("Message \"%1\" holds signals of no message; they are not imported.").arg(message->name));
+            logNote(tr("Message \"%1\" holds signals of no message; they are not imported: %2.")
+                        .arg(message->name, DbcLayout::signalNames(*message)));
         return true;
     }
     if (!DbcGrammar::isCanId(identifier)) {
-        logNote(tr("Message \"%1\" (0x%2): the identifier has more than 29 bits; the message is not imported.")
-                    .arg(message->name, hexId));
+        logNote(tr("Message \"%1\" (0x%2): the identifier has more than 29 bits; %3.")
+                    .arg(message->name, hexId, DbcLayout::messageNotImported(*message)));
         return true;
     }
 

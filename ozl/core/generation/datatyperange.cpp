@@ -1,0 +1,135 @@
+#include "datatyperange.h"
+
+#include "cohelper.h"
+#include "nodeidvalue.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr quint16 kReal32 = 8;
+
+struct TypeRange
+{
+    int bits = 0;
+    bool isSigned = false;
+    bool real = false;
+};
+
+// The range of an integer type or REAL32; false for the other types.
+bool rangeOf(quint16 dataType, TypeRange* range)
+{
+    if (dataType == kReal32) {
+        range->real = true;
+        return true;
+    }
+    switch (dataType) {
+    case 12: case 13: case 17:  // TIME_OF_DAY, TIME_DIFFERENCE, REAL64
+        return false;
+    default:
+        break;
+    }
+    const int bits = COHelper::getDataLengthBits(dataType);
+    if (bits <= 0 || bits > 64)
+        return false;
+    range->bits = bits;
+    range->isSigned = COHelper::isSignedDataType(dataType);
+    return true;
+}
+
+quint64 largestUnsigned(int bits)
+{
+    return bits >= 64 ? std::numeric_limits<quint64>::max() : (quint64(1) << bits) - 1;
+}
+
+// An integer in C notation with an optional sign: its magnitude, whether
+// it is negative and whether it is written in hexadecimal. `tooLarge` when
+// its digits exceed 64 bits; false when the text is no such integer.
+bool readInteger(QString text, quint64* magnitude, bool* negative, bool* hex, bool* tooLarge)
+{
+    *negative = false;
+    *tooLarge = false;
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
+        *negative = text.front() == QLatin1Char('-');
+        text.remove(0, 1);
+    }
+    if (text.isEmpty())
+        return false;
+    *hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const qsizetype from = *hex ? 2 : 0;
+    if (text.size() == from)
+        return false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        const bool digit = u >= '0' && u <= '9';
+        const bool hexDigit = (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+        if (!digit && !(*hex && hexDigit))
+            return false;
+    }
+    bool ok = false;
+    *magnitude = text.toULongLong(&ok, 0);
+    *tooLarge = !ok;
+    return true;
+}
+
+} // namespace
+
+bool DataTypeRange::outside(quint16 dataType, const QString& value)
+{
+    TypeRange range;
+    if (!rangeOf(dataType, &range))
+        return false;
+    QString text = value.trimmed();
+    const NodeIdValue nodeId(text);
+    if (nodeId.hasNodeId()) {
+        if (!nodeId.isNodeIdSum())
+            return false;
+        text = nodeId.offset().trimmed();
+    }
+    if (text.isEmpty())
+        return false;
+    if (range.real) {
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        return ok && !(std::isfinite(number) && std::fabs(number) <= double(std::numeric_limits<float>::max()));
+    }
+    quint64 magnitude = 0;
+    bool negative = false;
+    bool hex = false;
+    bool tooLarge = false;
+    if (!readInteger(text, &magnitude, &negative, &hex, &tooLarge))
+        return false;
+    if (tooLarge)
+        return true;
+    if (!range.isSigned)
+        return negative && magnitude != 0 ? true : magnitude > largestUnsigned(range.bits);
+    const quint64 positiveLimit = largestUnsigned(range.bits - 1);
+    if (negative)
+        return magnitude > positiveLimit + 1;
+    // A hexadecimal number may give the type's bit pattern ("0xFF" for -1).
+    return magnitude > (hex ? largestUnsigned(range.bits) : positiveLimit);
+}
+
+QString DataTypeRange::rangeText(quint16 dataType)
+{
+    TypeRange range;
+    if (!rangeOf(dataType, &range))
+        return QString();
+    if (range.real) {
+        const QString largest = QString::number(double(std::numeric_limits<float>::max()), 'g', 9);
+        return QStringLiteral("-%1 to %1").arg(largest);
+    }
+    if (!range.isSigned)
+        return QStringLiteral("0 to %1").arg(largestUnsigned(range.bits));
+    const quint64 positive = largestUnsigned(range.bits - 1);
+    return QStringLiteral("-%1 to %2").arg(positive + 1).arg(positive);
+}
+
+QString DataTypeRange::misfit(quint16 dataType, const QString& what, const QString& text)
+{
+    if (!outside(dataType, text))
+        return QString();
+    return QStringLiteral("The %1 '%2' does not fit the data type %3 (%4)")
+        .arg(what, text.trimmed(), COHelper::index2DataTypeString(dataType), rangeText(dataType));
+}
