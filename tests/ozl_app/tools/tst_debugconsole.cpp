@@ -157,6 +157,10 @@ private slots:
         lines = run(QStringLiteral("select zeroblob(400000000)"));
         QCOMPARE(lines.first(), QStringLiteral("select zeroblob(400000000) 0"));
         QCOMPARE(lines.last(), QStringLiteral("Stopped: a value is larger than 1024 KB."));
+        // The memory bound is reached first, also on a loaded machine.
+        ConsoleStatement::Limits longer;
+        longer.milliseconds = 120000;
+        console->setLimits(longer);
         lines = run(QStringLiteral("with recursive c(x) as (select 1 union select x + 1 from c) select count(*) from c"));
         QCOMPARE(lines.last(), QStringLiteral("Stopped: the statement needs more than 32 MB of memory."));
         ConsoleStatement::Limits shorter;
