@@ -1665,6 +1665,24 @@ void tst_ModelChecks::j1939Line_data()
                        error("The SPN 524288 in PGN 262144: an SPN has 19 bits, its number may not exceed 524287 "
                              "(0x7ffff)."),
                        error("The SPN 524288 in PGN 262144 has the unknown data type code 65535.")};
+    // The priority is the top 3 bits of the CAN identifier.
+    QTest::newRow("priorities the identifier cannot hold")
+        << quint8(0) << Fixture([](ObjectDataBase& db) {
+               for (const quint8 priority : {7, 8, 12}) {
+                   ObjectDataBase::PGN data;
+                   data.name = QStringLiteral("Prio");
+                   data.number = 65290 + priority;
+                   data.direction = TX;
+                   data.priority = priority;
+                   QVERIFY(db.addPGN(0, data.number, data));
+                   addSpn(db, 0, data.number, TX, 2, 0, "Value", U8, 0, 8);
+               }
+           })
+        << 2
+        << QStringList{error("PG (65298/0xff12): the priority 8 does not fit the 3 bits of the CAN identifier; use 0 "
+                             "to 7."),
+                       error("PG (65302/0xff16): the priority 12 does not fit the 3 bits of the CAN identifier; use 0 "
+                             "to 7.")};
     // A J1939 message carries at most 1785 bytes (14280 bits).
     const auto pastTheMessage = [](const char* spn, const char* first, const char* last) {
         return error(QStringLiteral("The SPN %1 in PGN 65280 occupies the bits %2 to %3, beyond the 14280 bits (1785 "

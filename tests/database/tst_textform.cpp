@@ -444,7 +444,8 @@ void TstTextForm::unreadableFilesFail_data()
     QTest::newRow("no groups") << QByteArray("just=text\n") << true << "holds none of the tables of a project";
     QTest::newRow("unknown section only") << QByteArray("[Foo]\nx=1\n") << true
                                           << "holds none of the tables of a project";
-    QTest::newRow("binary") << QByteArray("SQLite format 3\0\x10\x00\x01\x01\xff\xfe[\x01]\n\x80=\x81", 32) << true
+    static const char binary[] = "SQLite format 3\0\x10\x00\x01\x01\xff\xfe[\x01]\n\x80=\x81";
+    QTest::newRow("binary") << QByteArray(binary, sizeof(binary) - 1) << true
                             << "is neither a section, a key nor a comment";
     QTest::newRow("random bytes") << QByteArray("random") << true << "";
     QTest::newRow("project database file") << QByteArray("pxap") << true << "";
