@@ -282,6 +282,27 @@ private slots:
         }
     }
 
+    // The shown CAN-ID is the tree's current item, also after an arrow key
+    // and after the removal of the current one.
+    void theShownCanIdIsTheCurrentItem()
+    {
+        Page page;
+        page.form->show();
+        QTreeWidget* tree = page.ui->treeWidget;
+        page.form->transmitRoot()->setExpanded(true);
+        page.select(Tx, 0x7FF);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Down);
+        QVERIFY(tree->currentItem());
+        const quint32 current = tree->currentItem()->data(0, Qt::UserRole).toUInt();
+        QVERIFY(current != 0x7FF);
+        QCOMPARE(page.form->shownCanId(), current);
+        page.db.deleteCANID(0, current, Tx);
+        page.settle();
+        QCOMPARE(page.form->shownCanId(), CANSignalForm::NoCanId);
+        QVERIFY(!tree->currentItem() || !tree->currentItem()->parent());
+    }
+
     void panelTimes_data()
     {
         QTest::addColumn<QString>("typed");
