@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +48,7 @@ J1939SignalForm::J1939SignalForm(QWidget* parent) : SignalEditorPage(parent), ui
     ui->tableSPN->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     mImportDialog = new PGNImportDialog(this);
+    ui->tableSPN->installEventFilter(this);
     mStackPGNs = J1939StackPgns::fixedPgns();
 
     // The settings take numbers their fields hold: 16-bit times, the 3-bit
@@ -478,6 +480,26 @@ void J1939SignalForm::updateData(ObjectDataBase::ChangeSet modification)
     default:
         return;
     }
+}
+
+QWidget* J1939SignalForm::editTree() const
+{
+    return ui->treeWidget;
+}
+
+bool J1939SignalForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->tableSPN && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        // Delete in the SPN table removes the selected SPN row, as "Remove SPN" does.
+        const QModelIndexList selected = ui->tableSPN->selectionModel()->selectedRows();
+        if (!selected.isEmpty() && ui->tableSPN->isEnabled()) {
+            mCurrentSPNRow = selected.first().row();
+            delSPNSlot();
+        }
+        return true;
+    }
+    return SignalEditorPage::eventFilter(watched, event);
 }
 
 void J1939SignalForm::lineHandle(quint8 currentLine)
