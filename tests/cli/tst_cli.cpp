@@ -194,6 +194,7 @@ private slots:
     void importedEdsPassesTheCheck();
     void garbledEdsLeavesSavedProject();
     void importCsvAndDocText();
+    void importPrintsItsNotes();
     void mergeProject_data();
     void mergeProject();
     void failedMergeLeavesNoHalfMerge();
@@ -351,9 +352,41 @@ void TestCli::exitCodes_data()
 
     QTest::newRow("help wins") << QStringList{"-help", "-project", "%P"} << 0
                                << QStringList{"J1939 Varnafold 4.3.2 "};
-    QTest::newRow("project last") << QStringList{"%P", "-project"} << 2
-                                  << QStringList{"Project not given.", "J1939 Varnafold 4.3.2 ",
-                                                 "Error - No project specified."};
+    QTest::newRow("no project") << QStringList{"-s"} << 2
+                                << QStringList{"Project not given.", "J1939 Varnafold 4.3.2 ",
+                                               "Error - No project specified."};
+    QTest::newRow("project last") << QStringList{"-s", "-project"} << 4
+                                  << QStringList{"The option -project needs a value.", "J1939 Varnafold 4.3.2 ",
+                                                 "Error - Parameter error."};
+    QTest::newRow("import last") << QStringList{"-project", "%P", "-import"} << 4
+                                 << QStringList{"The option -import needs a value.", "Error - Parameter error."};
+    QTest::newRow("modifier last") << QStringList{"-project", "%P", "-s", "-dbmod"} << 4
+                                   << QStringList{"The option -dbmod needs a value.", "Error - Parameter error."};
+    QTest::newRow("stack folder last") << QStringList{"-project", "%P", "-stackpath"} << 4
+                                       << QStringList{"The option -stackpath needs a value.",
+                                                      "Error - Parameter error."};
+    QTest::newRow("stray word") << QStringList{"-project", "%P", "generate"} << 4
+                                << QStringList{"Unexpected argument: generate", "J1939 Varnafold 4.3.2 ",
+                                               "Error - Parameter error."};
+    QTest::newRow("project without its option") << QStringList{"%P"} << 4
+                                                << QStringList{"Unexpected argument: %P", "Error - Parameter error."};
+    QTest::newRow("the first problem is named") << QStringList{"-project", "%P", "-odd", "word", "-import"} << 4
+                                                << QStringList{"Unknown option: -odd", "Error - Parameter error."};
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringList{"ozl_cli (J1939 Varnafold) 4.3.2"};
+    QTest::newRow("-version with the rest") << QStringList{"-project", "%P", "-s", "-version"} << 0
+                                            << QStringList{"ozl_cli (J1939 Varnafold) 4.3.2"};
+    QTest::newRow("version of an edition") << QStringList{"-version", "--edition=energybus"} << 0
+                                           << QStringList{"ozl_cli (EnergyBus Quorrel) 4.3.2"};
+    QTest::newRow("unknown edition") << QStringList{"-project", "%P", "--edition=all"} << 4
+                                     << QStringList{"Unknown edition \"all\" (--edition accepts j1939, canopen, can, "
+                                                    "energybus).",
+                                                    "Error - Parameter error."};
+    QTest::newRow("stack folder missing") << QStringList{"-project", "%P", "-stackpath", "%D/none"} << 4
+                                          << QStringList{"The stack folder %D/none does not exist.",
+                                                         "Error - Parameter error."};
+    QTest::newRow("stack folder a file") << QStringList{"-project", "%P", "-stackpath", "%D/ok.csv"} << 4
+                                         << QStringList{"The stack folder %D/ok.csv is not a folder.",
+                                                        "Error - Parameter error."};
     QTest::newRow("--help") << QStringList{"-project", "%P", "--help"} << 0
                             << QStringList{"J1939 Varnafold 4.3.2 "};
     QTest::newRow("-h") << QStringList{"-h"} << 0 << QStringList{"J1939 Varnafold 4.3.2 "};
@@ -366,7 +399,7 @@ void TestCli::exitCodes_data()
     QTest::newRow("MCP option without --mcp") << QStringList{"-project", "%P", "-s", "-codbpath", "%D"} << 4
                                               << QStringList{"Unknown option: -codbpath", "Error - Parameter error."};
     QTest::newRow("option values may look like options")
-        << QStringList{"-project", "%P", "-stackpath", "-odd", "-import", "-import", "%D/device.xdd"} << 5
+        << QStringList{"-project", "%P", "-dbmod", "-odd", "-import", "-import"} << 5
         << QStringList{"Import failed: -import", "Error - Import error."};
     QTest::newRow("missing project") << QStringList{"-project", "%D/missing.pxap"} << 3
                                      << QStringList{"Cannot open the project %D/missing.pxap: the file does not exist.",
@@ -394,8 +427,9 @@ void TestCli::exitCodes_data()
                                            << QStringList{"Import failed: %D/fifo.pxap", "Error - Import error."};
     QTest::newRow("unsupported import") << QStringList{"-project", "%P", "-import", "%D/device.xdd"} << 5
                                         << QStringList{"Import failed: %D/device.xdd", "Error - Import error."};
-    QTest::newRow("import of -import") << QStringList{"-project", "%P", "-import", "-import", "%D/ok.csv"} << 5
-                                       << QStringList{"Import failed: -import", "Error - Import error."};
+    // An option's value is the next argument, also when it is an option.
+    QTest::newRow("import of -import") << QStringList{"-project", "%P", "-import", "-import", "%D/ok.csv"} << 4
+                                       << QStringList{"Unexpected argument: %D/ok.csv", "Error - Parameter error."};
     QTest::newRow("txt without doc") << QStringList{"-project", "%P", "-import", "%D/Report.TXT"} << 5
                                      << QStringList{"Import failed: %D/Report.TXT", "Error - Import error."};
     QTest::newRow("Doc is case-sensitive") << QStringList{"-project", "%P", "-import", "%D/MyDoc.txt"} << 5
@@ -839,6 +873,25 @@ void TestCli::importCsvAndDocText()
     QVERIFY(QFile::exists(mProject + QStringLiteral(".bak")));
 }
 
+// What an import noted of its file comes right after the import, under a
+// line naming the file; an import without notes prints none.
+void TestCli::importPrintsItsNotes()
+{
+    const QString misfit = writeFile(QStringLiteral("misfit.csv"), "index;sub;edsname;datatype;access;value\n"
+                                                                   "0x2000;0;Speed;UNSIGNED8;rw;300\n");
+    const QString fitting = writeFile(QStringLiteral("fitting.csv"), "index;sub;edsname;datatype;access;value\n"
+                                                                     "0x2001;0;Load;UNSIGNED8;rw;30\n");
+    const Result result = runCli({"-project", mProject, "-import", misfit, "-import", fitting}, mDir->path());
+    QVERIFY2(result.code >= 0 && result.code != 5, qPrintable(result.out));
+    const QStringList lines = result.out.split(QLatin1Char('\n'));
+    const qsizetype head = lines.indexOf(QStringLiteral("Not kept or changed by the import of %1:").arg(misfit));
+    QVERIFY2(head >= 0, qPrintable(result.out));
+    QCOMPARE(lines.value(head + 1),
+             QStringLiteral("Object 0x2000-0x00: The default value '300' does not fit the data type UNSIGNED8 (0 to 255)."));
+    QVERIFY2(!result.out.contains(QStringLiteral("import of %1").arg(fitting)), qPrintable(result.out));
+    QVERIFY(head < lines.indexOf(QStringLiteral("Check of model consistency started")));
+}
+
 void TestCli::mergeProject_data()
 {
     QTest::addColumn<int>("lineType");
@@ -1093,14 +1146,16 @@ void TestCli::modifierAndStackPathAreSaved()
 {
     const QString modifier = writeFile(QStringLiteral("mod.txt"), "# settings\nGeneralSettings:my_item:it's 1\n"
                                                                   "J1939Settings:my_j1939:0x80\n");
-    const Result result = runCli({"-project", mProject, "-dbmod", modifier, "-stackpath", "/opt/stack dir", "-s"},
+    const QString stack = mDir->filePath(QStringLiteral("stack dir"));
+    QVERIFY(QDir().mkpath(stack));
+    const Result result = runCli({"-project", mProject, "-dbmod", modifier, "-stackpath", stack, "-s"},
                                  mDir->path());
     QVERIFY2(result.code >= 0 && result.code != 10, qPrintable(result.out));
     ObjectDataBase saved;
     QVERIFY(saved.openDataBase(mProject, true));
     QCOMPARE(saved.getGeneralSetting(QStringLiteral("my_item")), QStringLiteral("it's 1"));
     QCOMPARE(saved.getJ1939Setting(QStringLiteral("my_j1939")), QStringLiteral("0x80"));
-    QCOMPARE(saved.getMiscSetting(QStringLiteral("costackpath")), QStringLiteral("/opt/stack dir"));
+    QCOMPARE(saved.getMiscSetting(QStringLiteral("costackpath")), stack);
     QCOMPARE(saved.getGeneralSetting(QStringLiteral("use_core_headers")), QStringLiteral("V4"));
 }
 

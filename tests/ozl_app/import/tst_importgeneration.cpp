@@ -24,6 +24,7 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
@@ -149,6 +150,9 @@ void TestImportGeneration::importedFileGenerates_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("j1939");
     QTest::addColumn<bool>("v4");
+    // The implementation the rows get: 0 managed variables, 2 as in the file
+    // (application variables named by the importer, managed fillers).
+    QTest::addColumn<int>("implementation");
     // Signals the notes must name beyond those the project lacks.
     QTest::addColumn<QStringList>("named");
 
@@ -165,23 +169,26 @@ void TestImportGeneration::importedFileGenerates_data()
         {"multipacket.dbc", {}, {"Year", "Check", "LastCode", "DLC 25", "DLC 203"}},
         {"standard_above_7ff.dbc", {"Plain", "Tachograph"}, {"Tachograph"}},
     };
-    for (const Shape& shape : own) {
-        for (const bool v4 : {false, true}) {
-            const char* stack = v4 ? "V4" : "classic";
-            QTest::newRow(qPrintable(QStringLiteral("%1 J1939 %2").arg(QLatin1String(shape.file), QLatin1String(stack))))
-                << TestFixtures::own(QStringLiteral("dbc/") + QLatin1String(shape.file)) << true << v4 << shape.j1939Named;
-            QTest::newRow(qPrintable(QStringLiteral("%1 raw %2").arg(QLatin1String(shape.file), QLatin1String(stack))))
-                << TestFixtures::own(QStringLiteral("dbc/") + QLatin1String(shape.file)) << false << v4 << shape.rawNamed;
+    const auto addRows = [](const QString& label, const QString& path, bool v4, const QStringList& j1939Named,
+                            const QStringList& rawNamed) {
+        for (const int implementation : {0, 2}) {
+            const QString kind = QLatin1String(v4 ? " V4" : " classic")
+                                 + QLatin1String(implementation == 0 ? " managed" : " as in the file");
+            QTest::newRow(qPrintable(label + QStringLiteral(" J1939") + kind)) << path << true << v4 << implementation
+                                                                            << j1939Named;
+            QTest::newRow(qPrintable(label + QStringLiteral(" raw") + kind)) << path << false << v4 << implementation
+                                                                          << rawNamed;
         }
+    };
+    for (const Shape& shape : own) {
+        for (const bool v4 : {false, true})
+            addRows(QLatin1String(shape.file), TestFixtures::own(QStringLiteral("dbc/") + QLatin1String(shape.file)), v4,
+                    shape.j1939Named, shape.rawNamed);
     }
     // The public files of other projects, where they are.
-    for (const char* name : {"choices.dbc", "j1939.dbc", "motohawk.dbc", "multiplex.dbc", "signed.dbc"}) {
-        const QString path = TestFixtures::shared(QStringLiteral("dbc/") + QLatin1String(name));
-        QTest::newRow(qPrintable(QStringLiteral("public %1 J1939").arg(QLatin1String(name))))
-            << path << true << true << QStringList{};
-        QTest::newRow(qPrintable(QStringLiteral("public %1 raw").arg(QLatin1String(name))))
-            << path << false << true << QStringList{};
-    }
+    for (const char* name : {"choices.dbc", "j1939.dbc", "motohawk.dbc", "multiplex.dbc", "signed.dbc"})
+        addRows(QStringLiteral("public ") + QLatin1String(name),
+                TestFixtures::shared(QStringLiteral("dbc/") + QLatin1String(name)), true, {}, {});
 }
 
 void TestImportGeneration::importedFileGenerates()
@@ -189,6 +196,7 @@ void TestImportGeneration::importedFileGenerates()
     QFETCH(QString, file);
     QFETCH(bool, j1939);
     QFETCH(bool, v4);
+    QFETCH(int, implementation);
     QFETCH(QStringList, named);
     OZL_SKIP_WITHOUT_FIXTURE(file);
 
@@ -244,6 +252,7 @@ void TestImportGeneration::importedFileGenerates()
     // All rows into the line, then the project saved as the user saves it.
     ui->lbObjects->selectAll();
     ui->rbTransmit->setChecked(true);
+    ui->cbImplementation->setCurrentIndex(implementation == 0 ? 0 : 2);
     ui->btnImport->click();
     QVERIFY(!ui->lblObjCount->text().startsWith(QLatin1String("0 ")));
     ui->btnCancel->click();

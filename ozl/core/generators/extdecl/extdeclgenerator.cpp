@@ -117,8 +117,19 @@ void ExtDeclGenerator::doJob()
     var.reserve(rows * 64);
     mDefinitions.reserve(rows + 4);
     mDeclaredNames.reserve(rows + 4);
-    if (!ext.open() || !var.open()) {
-        setGeneratorError(ext.errorText());
+    // The two files are one pair: when one of them cannot be written the
+    // other is not either, and both are named.
+    auto pairFailed = [this](const CodeWriter& failed, CodeWriter& other, const QString& otherName) {
+        other.cancel();
+        setGeneratorError(tr("%1; %2 is not written either").arg(failed.errorText(), otherName));
+    };
+    if (!ext.open()) {
+        pairFailed(ext, var, kVarFileName);
+        finishJob();
+        return;
+    }
+    if (!var.open()) {
+        pairFailed(var, ext, kExtDeclFileName);
         finishJob();
         return;
     }
@@ -130,8 +141,10 @@ void ExtDeclGenerator::doJob()
     mObjects = ObjDictModel();
     ext.print("\n#endif /* GEN_EXTERN_DECL_H */\n");
     var.raw(varDeclText());
-    if (!ext.commit() || !var.commit())
-        setGeneratorError(ext.errorText());
+    if (!ext.commit())
+        pairFailed(ext, var, kVarFileName);
+    else if (!var.commit())
+        setGeneratorError(var.errorText());
     // Freed here, in the worker, rather than by whoever deletes the generator.
     mDefinitions = {};
     mArraySizes = {};
