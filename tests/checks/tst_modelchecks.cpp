@@ -505,6 +505,17 @@ void tst_ModelChecks::projectChecks_data()
         << 2
         << QStringList{error(nonNumeric.arg("Additional user receive messages", "-1")),
                        error(nonNumeric.arg("Address (start address)", "ADDR"))};
+    const QString specifier = QStringLiteral("The memory specifier \"%1\" (static_memory_specifier) cannot stand in "
+                                             "a declaration: write it on one line, without a comment and without ; { } "
+                                             "= # or \\.");
+    QTest::newRow("memory specifier with an attribute")
+        << QStringList{"G:static_memory_specifier=__attribute__((section(\".od\"), aligned(4)))"} << j1939 << 0 << none;
+    QTest::newRow("memory specifier that ends the declaration")
+        << QStringList{"G:static_memory_specifier=NEAR = {0}; int injected[1]"} << j1939 << 1
+        << QStringList{error(specifier.arg("NEAR = {0}; int injected[1]"))};
+    QTest::newRow("memory specifier over two lines")
+        << QStringList{"G:static_memory_specifier=NEAR\n#include \"x.h\""} << j1939 << 1
+        << QStringList{error(specifier.arg("NEAR\\n#include \"x.h\""))};
     QTest::newRow("the boot loader's uds settings are its own")
         << QStringList{"G:uds_bl_setting=1", "G:uds_session_timeout=4294967296"} << j1939 << 0 << none;
     QTest::newRow("j1939 settings table")
