@@ -589,13 +589,16 @@ void tst_ModelChecks::canopenLine_data()
         << quint8(0) << Fixture([=](ObjectDataBase& db) {
                addVar(db, 0, 0x2001, sub(U8, rw, QStringLiteral("abc")));
                addVar(db, 0, 0x2002, sub(I16, rw, QStringLiteral("1.5")));
+               // The node-ID in any case.
                addVar(db, 0, 0x2003, sub(U32, rw, QStringLiteral("$nodeid+0x180")));
                addVar(db, 0, 0x2004, sub(U32, rw, QStringLiteral("$NODEID+0x180")));
+               addVar(db, 0, 0x2005, sub(U32, rw, QStringLiteral("$NodeId-1")));
            })
         << false << 3
         << QStringList{error("Value conversion failed with Object 0x2001-0x00."),
                        error("Value conversion failed with Object 0x2002-0x00."),
-                       error("Value conversion failed with Object 0x2003-0x00.")};
+                       error("Value conversion failed with Object 0x2005-0x00: the default value '$NodeId-1' names "
+                             "the node-ID in a form the stack cannot hold (use $NODEID+number).")};
     QTest::newRow("node-id missing for line 1")
         << quint8(1) << settings({"G:co_node_id=1,,3"}) << false << 1
         << QStringList{error("CANopen basic Stack Settings: No Node-Id specified for line 1: Specify a number between 1 "
@@ -1112,7 +1115,7 @@ void tst_ModelChecks::canopenLine_data()
                db.setDescriptionSetting("Granularity", "");
                addPdo(db, 0, 0x1800, "$NODEID+0x180", {"0x20000008"}, "rw");
            })
-        << false << 0
+        << false << 1
         << QStringList{error("Dynamic mapping cannot be used with a granularity of 0. Correct device description settings "
                              "or PDO mapping.")};
 }
@@ -1183,7 +1186,8 @@ void tst_ModelChecks::storedValueForms_data()
         << false << 1 << QStringList{noForm("2001", "$NODEID*&lt;2&gt;")};
 
     auto noStorage = [](const QString& where, const QString& type) {
-        return error(QStringLiteral("Object 0x%1: The data type %2 cannot be stored in the object dictionary.")
+        return error(QStringLiteral("Object 0x%1: The data type %2 cannot be stored in the object dictionary. Use "
+                                    "the implementation type 'Virtual Object' instead (gen_vobjdict.c serves it).")
                          .arg(where, type));
     };
     constexpr quint16 REAL64 = 17;

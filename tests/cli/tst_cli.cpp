@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSettings>
@@ -437,6 +438,25 @@ void TestCli::exitCodes_data()
                                            << QStringList{"Import failed: %D/MyDoc.txt", "Error - Import error."};
     QTest::newRow("other project missing") << QStringList{"-project", "%P", "-import", "%D/none.pxap"} << 5
                                            << QStringList{"Import failed: %D/none.pxap", "Error - Import error."};
+    // A file of which nothing could be read is no import.
+    QTest::newRow("random bytes as CSV")
+        << QStringList{"-project", "%P", "-import", "%D/junk.csv", "-s"} << 5
+        << QStringList{"Import failed: %D/junk.csv",
+                       "%D/junk.csv is no table of objects: it has no header line with an \"index\" column.",
+                       "Error - Import error."};
+    QTest::newRow("CSV without object lines")
+        << QStringList{"-project", "%P", "-import", "%D/header.csv", "-s"} << 5
+        << QStringList{"Import failed: %D/header.csv",
+                       "%D/header.csv holds no line that describes an object or copies or deletes one.",
+                       "Error - Import error."};
+    const QString noGroup = QStringLiteral("%1 holds no parameter group line (\"PGN:\" with its number, name, direction, "
+                                           "cycle time and priority) that could be read.");
+    QTest::newRow("prose as documentation text")
+        << QStringList{"-project", "%P", "-import", "%D/notes_doc.txt", "-s"} << 5
+        << QStringList{"Import failed: %D/notes_doc.txt", noGroup.arg("%D/notes_doc.txt"), "Error - Import error."};
+    QTest::newRow("documentation text with a broken group line")
+        << QStringList{"-project", "%P", "-import", "%D/broken_doc.txt", "-s"} << 5
+        << QStringList{"Import failed: %D/broken_doc.txt", noGroup.arg("%D/broken_doc.txt"), "Error - Import error."};
     QTest::newRow("modifier too short") << QStringList{"-project", "%P", "-dbmod", "%D/short.txt"} << 10
                                         << QStringList{"Applying the modifier file failed: %D/short.txt",
                                                        "Error - Modifier file not applied."};
@@ -456,6 +476,15 @@ void TestCli::exitCodes()
     writeFile(QStringLiteral("MyDoc.txt"), "PGN:\t0xFEF1/65265\tName:\tA\tDirection:\tTX\tC:\t1\tP:\t6\n");
     writeFile(QStringLiteral("short.txt"), "x:y:z\n");
     writeFile(QStringLiteral("foreign.txt"), "# only\nOtherSettings:item:1\n");
+    QByteArray junk(3000, '\0');
+    QRandomGenerator random(70);
+    for (char& byte : junk)
+        byte = char(random.bounded(256));
+    writeFile(QStringLiteral("junk.csv"), junk);
+    writeFile(QStringLiteral("header.csv"), "index,sub,edsname,datatype,access\n# nothing else\n");
+    writeFile(QStringLiteral("notes_doc.txt"), "Notes of the meeting.\nThe PGN list follows next week.\n");
+    writeFile(QStringLiteral("broken_doc.txt"), "PGN:\t0xFEF1/65265\tName:\tA\tDirection:\tUP\tC:\t1\tP:\t6\n"
+                                                "\tSPN:\t84\tName:\tSpeed\tData type:\tUNSIGNED16\n");
     for (const char* fifo : {"fifo.pxap", "fifo.pxat", "fifo.csv"})
         QVERIFY(::mkfifo(QFile::encodeName(mDir->filePath(QLatin1String(fifo))).constData(), 0600) == 0);
     const QByteArray before = fileHash(mProject);
@@ -785,23 +814,14 @@ void TestCli::importedEdsPassesTheCheck_data()
                        "settings or PDO mapping."}
         << 1;
     // One object of each data type, writable strings (application
-    // variables) among them, and the types whose values the object
-    // dictionary has no storage for.
-    QStringList noStorage;
-    for (const auto& [index, type] : QList<QPair<QString, QString>>{{"200b", "UNICODE_STRING"}, {"2011", "REAL64"},
-                                                                   {"2012", "INTEGER40"}, {"2013", "INTEGER48"},
-                                                                   {"2014", "INTEGER56"}, {"2015", "INTEGER64"},
-                                                                   {"201a", "UNSIGNED56"}})
-        noStorage << QStringLiteral("Error: Object 0x%1-0x00: The data type %2 cannot be stored in the object "
-                                    "dictionary.")
-                         .arg(index, type);
+    // variables) among them; the types whose values the object dictionary
+    // has no storage for are imported as virtual objects.
     QTest::newRow("type_catalogue.eds")
-        << TestFixtures::own(QStringLiteral("eds/irregular/type_catalogue.eds")) << QStringList{noHeartbeat} + noStorage
-        << 0;
+        << TestFixtures::own(QStringLiteral("eds/irregular/type_catalogue.eds")) << QStringList{noHeartbeat} << 0;
     // A file of data types only: no communication objects.
     QTest::newRow("datatypes.eds")
         << shared + "datatypes.eds"
-        << noStorage + QStringList{"Error: Object 0x1000 (Device Type) does not exist, but it is mandatory according to CANopen "
+        << QStringList{"Error: Object 0x1000 (Device Type) does not exist, but it is mandatory according to CANopen "
                        "specification.",
                        "Error: Object 0x1001 (Error Register) does not exist, but it is mandatory according to CANopen "
                        "specification.",
@@ -816,8 +836,6 @@ void TestCli::importedEdsPassesTheCheck_data()
                                                "Error: Object 0x1003: This object can only be used, if object 0x1014 "
                                                "exists as well.",
                                                "Error: Object 0x2020-0x00: Unknown or unsupported datatype.",
-                                               "Error: Object 0x3040-0x00: The data type INTEGER64 cannot be stored "
-                                               "in the object dictionary.",
                                                "Error: Object 0x2020-0x00: The defaultvalue is not in the range of the "
                                                "limits.",
                                                "Error: Object 0x3003: This array does not contain any sub-indices"}

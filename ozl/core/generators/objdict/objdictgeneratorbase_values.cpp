@@ -450,6 +450,19 @@ QList<ObjDictGeneratorBase::ApplicationVariable> ObjDictGeneratorBase::applicati
     return variables;
 }
 
+bool ObjDictGeneratorBase::hasApplicationVariables(const ObjDictModel& model)
+{
+    for (const quint8 line : model.linesWithObjects()) {
+        for (const ObjDictModel::Object& object : model.objects(line)) {
+            for (const ObjDictModel::Sub& sub : object.subs) {
+                if (sub.data.implementation == 2)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool ObjDictGeneratorBase::writeApplicationVariables()
 {
     ValueArray arrays[NoValueType];
