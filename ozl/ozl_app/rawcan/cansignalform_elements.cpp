@@ -153,6 +153,7 @@ void CANSignalForm::fillDataElementTable()
             band = band == kElementGreenBand ? kElementBlueBand : kElementGreenBand;
     }
     updateStatistics();
+    mShownElements = rowElements();
 }
 
 void CANSignalForm::updateStatistics()
@@ -179,10 +180,8 @@ void CANSignalForm::updateStatistics()
 
 // ---- writing --------------------------------------------------------------------
 
-void CANSignalForm::writeDataElementRows()
+QList<ObjectDataBase::DataElement> CANSignalForm::rowElements() const
 {
-    if (!mDatabase || mCurrentCanId == NoCanId)
-        return;
     const QTableWidget* table = ui->tableDataElement;
     QList<ObjectDataBase::DataElement> rows;
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -205,6 +204,17 @@ void CANSignalForm::writeDataElementRows()
         element.defaultvalue = cellText(table->item(row, DefaultColumn));
         rows << element;
     }
+    return rows;
+}
+
+void CANSignalForm::writeDataElementRows()
+{
+    if (!mDatabase || mCurrentCanId == NoCanId)
+        return;
+    const QList<ObjectDataBase::DataElement> rows = rowElements();
+    // Rows as they were shown keep the stored elements, numbers included.
+    if (rows == mShownElements)
+        return;
     // Element n is row n; rows equal to the stored element are not written.
     const QList<quint32> old = mDatabase->getDataElements(mLine, mCurrentCanId, mShownDirection);
     for (const ObjectDataBase::DataElement& element : qAsConst(rows)) {
@@ -227,6 +237,7 @@ void CANSignalForm::writeDataElementRows()
         if (number >= quint32(rows.size()))
             mDatabase->deleteDataElement(mLine, mCurrentCanId, mShownDirection, number);
     }
+    mShownElements = rows;
 }
 
 // ---- reactions of the cells -------------------------------------------------------
