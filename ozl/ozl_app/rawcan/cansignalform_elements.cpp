@@ -156,6 +156,7 @@ void CANSignalForm::fillDataElementTable()
             band = band == kElementGreenBand ? kElementBlueBand : kElementGreenBand;
     }
     updateStatistics();
+    mShownElements = rowElements();
 }
 
 void CANSignalForm::updateStatistics()
@@ -182,10 +183,8 @@ void CANSignalForm::updateStatistics()
 
 // ---- writing --------------------------------------------------------------------
 
-void CANSignalForm::writeDataElementRows()
+QList<ObjectDataBase::DataElement> CANSignalForm::rowElements() const
 {
-    if (!mDatabase || mCurrentCanId == NoCanId)
-        return;
     const QTableWidget* table = ui->tableDataElement;
     QList<ObjectDataBase::DataElement> rows;
     QSet<quint32> unreadable;
@@ -213,6 +212,17 @@ void CANSignalForm::writeDataElementRows()
             unreadable.insert(element.number);
         rows << element;
     }
+    return rows;
+}
+
+void CANSignalForm::writeDataElementRows()
+{
+    if (!mDatabase || mCurrentCanId == NoCanId)
+        return;
+    const QList<ObjectDataBase::DataElement> rows = rowElements();
+    // Rows as they were shown keep the stored elements, numbers included.
+    if (rows == mShownElements)
+        return;
     // Element n is row n; rows equal to the stored element are not written.
     const QList<quint32> old = mDatabase->getDataElements(mLine, mCurrentCanId, mShownDirection);
     for (ObjectDataBase::DataElement element : qAsConst(rows)) {
@@ -237,6 +247,7 @@ void CANSignalForm::writeDataElementRows()
         if (number >= quint32(rows.size()))
             mDatabase->deleteDataElement(mLine, mCurrentCanId, mShownDirection, number);
     }
+    mShownElements = rows;
 }
 
 // ---- reactions of the cells -------------------------------------------------------
