@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 
@@ -122,7 +123,9 @@ private:
     void setManagedStyle(int row, bool managed);
     void writeDataElementRows();
     // The data elements as the rows show them, element n in row n.
-    QList<ObjectDataBase::DataElement> rowElements() const;
+    // The rows as elements; the numbers of rows whose position the field
+    // cannot hold go to `unreadable` when given.
+    QList<ObjectDataBase::DataElement> rowElements(QSet<quint32>* unreadable = nullptr) const;
     void refillKeepingRow(int row);
 
     std::unique_ptr<CANSignalFormUi> ui;

@@ -183,11 +183,10 @@ void CANSignalForm::updateStatistics()
 
 // ---- writing --------------------------------------------------------------------
 
-QList<ObjectDataBase::DataElement> CANSignalForm::rowElements() const
+QList<ObjectDataBase::DataElement> CANSignalForm::rowElements(QSet<quint32>* unreadable) const
 {
     const QTableWidget* table = ui->tableDataElement;
     QList<ObjectDataBase::DataElement> rows;
-    QSet<quint32> unreadable;
     for (int row = 0; row < table->rowCount(); ++row) {
         ObjectDataBase::DataElement element;
         element.pos = quint8(row);
@@ -208,8 +207,8 @@ QList<ObjectDataBase::DataElement> CANSignalForm::rowElements() const
         element.datatype = rowDataType(row);
         element.varname = cellText(table->item(row, VariableColumn)).trimmed();
         element.defaultvalue = cellText(table->item(row, DefaultColumn));
-        if (!bitpos)
-            unreadable.insert(element.number);
+        if (!bitpos && unreadable)
+            unreadable->insert(element.number);
         rows << element;
     }
     return rows;
@@ -219,7 +218,8 @@ void CANSignalForm::writeDataElementRows()
 {
     if (!mDatabase || mCurrentCanId == NoCanId)
         return;
-    const QList<ObjectDataBase::DataElement> rows = rowElements();
+    QSet<quint32> unreadable;
+    const QList<ObjectDataBase::DataElement> rows = rowElements(&unreadable);
     // Rows as they were shown keep the stored elements, numbers included.
     if (rows == mShownElements)
         return;
