@@ -1,7 +1,10 @@
 #include "basedataimporter.h"
 
+#include "cohelper.h"
+#include "ctext.h"
 #include "datatyperange.h"
 #include "importtransaction.h"
+#include "objdictstorage.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
@@ -228,6 +231,8 @@ QString BaseDataImporter::makeUniqueVariableName(quint32 number, QString text)
         if (!dropped.contains(c))
             name.append(c.toLower());
     }
+    // What is left of other characters ("%", "[") must not reach the C.
+    name = CText::madeIdentifier(name);
     if (mVariableNames.contains(name))
         name += QLatin1Char('_') + QString::number(number, 16);
     mVariableNames.insert(name);
@@ -242,6 +247,10 @@ QString BaseDataImporter::applicationVariableName(quint16 index, quint8 sub)
 bool BaseDataImporter::servedImplementation(quint16 dataType, const QString& access, quint16 index, quint8 sub,
                                             quint8& implementation, QString& varname)
 {
+    if (needsVirtualObject(dataType)) {
+        implementation = 3;
+        return true;
+    }
     const bool string = dataType == CAN::TYPE_VISIBLE_STRING || dataType == CAN::TYPE_OCTET_STRING
                         || dataType == CAN::TYPE_UTF8_STRING;
     if (string && !access.contains(QLatin1Char('w'))) {
@@ -254,4 +263,16 @@ bool BaseDataImporter::servedImplementation(quint16 dataType, const QString& acc
         return true;
     }
     return false;
+}
+
+bool BaseDataImporter::needsVirtualObject(quint16 dataType)
+{
+    return COHelper::isKnownDataType(dataType) && !ObjDictStorage::hasStorage(dataType);
+}
+
+quint32 BaseDataImporter::stringValueLength(const QString& value)
+{
+    if (value.startsWith(QLatin1String("|x")))
+        return quint32((value.size() - 1) / 2);
+    return quint32(value.toUtf8().size());
 }

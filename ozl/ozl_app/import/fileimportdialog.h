@@ -48,7 +48,8 @@ public:
 
     // The variable-name form of a name: white space simplified, blanks as
     // "_", "-" removed, lower case ("Digital Input  8-Bit" gives
-    // "digital_input_8bit").
+    // "digital_input_8bit"), made a C identifier by CText::madeIdentifier
+    // ("Rate (Hz)" gives rate_hz, "ABS" abs_).
     static QString variableNameForm(const QString& name);
 
 public slots:
@@ -93,4 +94,8 @@ private:
     // What the latest Read read: the file and its complete suffix.
     QString mReadPath;
     QString mReadKind;
+    // The index range of the latest Read: the list holds its objects only
+    // (an importer may add others, such as PDO objects a file calls for).
+    quint16 mReadFirst = 0x1000;
+    quint16 mReadLast = 0xFFFF;
 };

@@ -67,9 +67,9 @@ quint32 MasterMirrorDialog::evaluateNodeIdValue(const QString& value, quint8 nod
 {
     QString text = value.trimmed();
     quint32 number = 0;
-    if (!text.contains(QLatin1String("$NODEID")))
+    if (!text.contains(QLatin1String("$NODEID"), Qt::CaseInsensitive))
         return convert(text, number) ? number : 0;
-    text.replace(QLatin1String("$NODEID"), QString::number(nodeId));
+    text.replace(QLatin1String("$NODEID"), QString::number(nodeId), Qt::CaseInsensitive);
     quint32 sum = 0;
     for (const QString& part : text.split(QLatin1Char('+'))) {
         if (convert(part, number))

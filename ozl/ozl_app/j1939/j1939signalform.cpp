@@ -6,6 +6,8 @@
 
 #include "ctext.h"
 #include "framework/brisaltreewidget.h"
+#include "framework/numbercelldelegate.h"
+#include "j1939limits.h"
 #include "j1939/j1939signalformui.h"
 #include "j1939/j1939stackpgns.h"
 #include "j1939/pgnimportdialog.h"
@@ -15,9 +17,11 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -45,8 +49,14 @@ J1939SignalForm::J1939SignalForm(QWidget* parent) : SignalEditorPage(parent), ui
     ui->tableSPN->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     mImportDialog = new PGNImportDialog(this);
+    ui->tableSPN->installEventFilter(this);
     mStackPGNs = J1939StackPgns::fixedPgns();
 
+    // The settings take numbers their fields hold: 16-bit times, the 3-bit
+    // priority, an 8-bit count.
+    ui->tableWidget->setItemDelegateForColumn(0, new NumberCellDelegate(0xFFFF, ui->tableWidget));
+    ui->tableWidget->item(PriorityRow, 0)->setData(NumberCellDelegate::MaximumRole, J1939Limits::PriorityMax);
+    ui->tableWidget->item(MultiSourceRow, 0)->setData(NumberCellDelegate::MaximumRole, 0xFF);
     ui->tableWidget->resizeRowsToContents();
     fitSettingsTable();
     ui->treeWidget->addHeaderControls();
@@ -231,6 +241,7 @@ void J1939SignalForm::showPGNDetails()
     ui->cbFDADT->setCurrentIndex(record.FD_AssuranceType < ui->cbFDADT->count() ? record.FD_AssuranceType : 0);
     ui->spAssuranceDS->setValue(record.FD_AssuranceDataSize);
     fillSPNTable();
+    mShownPageRecord = pageRecord();
 }
 
 void J1939SignalForm::labelSettingsRows(bool receive, bool safe)
@@ -280,24 +291,27 @@ void J1939SignalForm::fitSettingsTable()
 
 // ---- storing a group --------------------------------------------------------
 
-quint32 J1939SignalForm::settingValue(int row) const
+quint32 J1939SignalForm::settingValue(int row, quint32 stored) const
 {
+    // A text the field cannot hold stores nothing: the stored value stays.
     const QTableWidgetItem* item = ui->tableWidget->item(row, 0);
-    return item ? quint32(CText::toUnsigned(item->text())) : 0;
+    if (!item)
+        return stored;
+    const QVariant maximum = item->data(NumberCellDelegate::MaximumRole);
+    return quint32(NumberCellDelegate::read(item->text(), maximum.isValid() ? maximum.toULongLong() : 0xFFFF)
+                       .value_or(stored));
 }
 
-void J1939SignalForm::savePGN()
+ObjectDataBase::PGN J1939SignalForm::pageRecord() const
 {
-    if (!mDatabase || mCurrentPGN == NoPgn || isStackPgn(mCurrentPGN))
-        return;
     ObjectDataBase::PGN record;
     record.number = mCurrentPGN;
     record.name = ui->edtPgnName->text();
     record.desc = ui->txtPGNDescription->toPlainText();
-    record.cycletime_ms = quint16(settingValue(CycleRow));
-    record.inhibittime_ms = quint16(settingValue(InhibitRow));
-    record.priority = quint8(settingValue(PriorityRow));
-    record.multisourceaddress = quint8(settingValue(MultiSourceRow));
+    record.cycletime_ms = quint16(settingValue(CycleRow, mShownPGN.cycletime_ms));
+    record.inhibittime_ms = quint16(settingValue(InhibitRow, mShownPGN.inhibittime_ms));
+    record.priority = quint8(settingValue(PriorityRow, mShownPGN.priority));
+    record.multisourceaddress = quint8(settingValue(MultiSourceRow, mShownPGN.multisourceaddress));
     record.direction = ui->cbDirection->currentIndex() == 1 ? ObjectDataBase::DirectionReceive
                                                             : ObjectDataBase::DirectionTransmit;
     record.issafe = ui->cbSDM->isChecked() ? 1 : 0;
@@ -308,6 +322,18 @@ void J1939SignalForm::savePGN()
     record.safetytype = record.issafe == 1 ? quint8(ui->cbSafety->currentIndex()) : 0;
     record.srvt_ms = 0;
     record.FD_DataId = 0;
+    QSet<quint32> numbers;
+    for (int row = 0; row < ui->tableSPN->rowCount(); ++row)
+        numbers.insert(rowRecord(row).spnnumber);
+    record.mappingcount = quint16(numbers.size());
+    return record;
+}
+
+void J1939SignalForm::savePGN()
+{
+    if (!mDatabase || mCurrentPGN == NoPgn || isStackPgn(mCurrentPGN))
+        return;
+    const ObjectDataBase::PGN record = pageRecord();
 
     // Rows that carry the same SPN number store as one SPN: the later row wins.
     const QList<quint32> before = mDatabase->getSPNs(mLine, mCurrentPGN, mShownDirection);
@@ -321,6 +347,11 @@ void J1939SignalForm::savePGN()
     }
     for (quint32 number : qAsConst(order)) {
         ObjectDataBase::SPN spn = rows.value(number);
+        // A row that still shows what it showed at its place keeps the
+        // stored SPN as it is (its position numbering included).
+        const auto shown = mShownRows.constFind(number);
+        if (shown != mShownRows.constEnd() && *shown == spn && before.contains(number))
+            continue;
         ObjectDataBase::SPN stored;
         const bool known = before.contains(number)
                            && mDatabase->getSPNData(mLine, mCurrentPGN, mShownDirection, number, stored);
@@ -342,15 +373,16 @@ void J1939SignalForm::savePGN()
         if (!rows.contains(number))
             mDatabase->deleteSPN(mLine, mCurrentPGN, mShownDirection, number);
     }
-    record.mappingcount = quint16(order.size());
     if (record.direction != mShownDirection)
         qDebug() << "wrong direction";
-    if (record == mShownPGN)
+    if (record == mShownPGN || record == mShownPageRecord)
         return;
     qDebug() << "add " << mCurrentPGN
              << (record.direction == ObjectDataBase::DirectionTransmit ? " as TX" : " as Receive");
-    if (mDatabase->addPGN(mLine, mCurrentPGN, record))
+    if (mDatabase->addPGN(mLine, mCurrentPGN, record)) {
         mShownPGN = record;
+        mShownPageRecord = record;
+    }
     mDatabase->updateSPNPositions(mLine, record.direction, mCurrentPGN, false);
 }
 
@@ -466,6 +498,26 @@ void J1939SignalForm::updateData(ObjectDataBase::ChangeSet modification)
     default:
         return;
     }
+}
+
+QWidget* J1939SignalForm::editTree() const
+{
+    return ui->treeWidget;
+}
+
+bool J1939SignalForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->tableSPN && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        // Delete in the SPN table removes the selected SPN row, as "Remove SPN" does.
+        const QModelIndexList selected = ui->tableSPN->selectionModel()->selectedRows();
+        if (!selected.isEmpty() && ui->tableSPN->isEnabled()) {
+            mCurrentSPNRow = selected.first().row();
+            delSPNSlot();
+        }
+        return true;
+    }
+    return SignalEditorPage::eventFilter(watched, event);
 }
 
 void J1939SignalForm::lineHandle(quint8 currentLine)

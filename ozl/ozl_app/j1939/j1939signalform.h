@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <memory>
 
+#include "framework/pageroles.h"
 #include "framework/signaleditorpage.h"
 
 class J1939SignalFormUi;
@@ -20,7 +22,7 @@ class QTreeWidgetItem;
 // shown group with its settings and SPN table. Edits stay in the widgets
 // until the tree selection moves or saveData() runs; stack-handled groups
 // are shown read-only and never stored.
-class J1939SignalForm : public SignalEditorPage
+class J1939SignalForm : public SignalEditorPage, public EditTreeRole
 {
     Q_OBJECT
 
@@ -34,6 +36,7 @@ public:
     ~J1939SignalForm() override;
 
     void handleEditAction(int action) override;
+    QWidget* editTree() const override;
 
     J1939SignalFormUi* form() const { return ui.get(); }
     PGNImportDialog* importDialog() const;
@@ -94,6 +97,9 @@ public slots:
     void saveData() override;
     void handleExpertMode(bool exportModeActive) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // ---- page (j1939signalform.cpp) ----
     void showCurrentTreeItem() override;
@@ -101,9 +107,11 @@ private:
     void showPGNDetails();
     void showNothing(const QString& name);
     void savePGN();
+    // The group's record as the page shows it (mapping count: its rows).
+    ObjectDataBase::PGN pageRecord() const;
     void labelSettingsRows(bool receive, bool safe);
     void fitSettingsTable();
-    quint32 settingValue(int row) const;
+    quint32 settingValue(int row, quint32 stored) const;
     bool isStackPgn(quint32 pgn) const { return mStackPGNs.contains(pgn); }
 
     // ---- SPN table (j1939signalform_spntable.cpp) ----
@@ -146,6 +154,10 @@ private:
     quint8 mShownDirection = 0;
     quint32 mPGNBytes = 0;
     ObjectDataBase::PGN mShownPGN;
+    // What the page showed after its last fill: the group's record and each
+    // row's record by SPN number. An unchanged row keeps its stored SPN.
+    ObjectDataBase::PGN mShownPageRecord;
+    QHash<quint32, ObjectDataBase::SPN> mShownRows;
     int mCurrentSPNRow = -1;
     bool mTransmitSelected = false;
     QTreeWidgetItem* mTransmitRoot = nullptr;

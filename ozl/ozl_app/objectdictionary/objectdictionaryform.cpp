@@ -840,6 +840,11 @@ void ObjectDictionaryForm::restoreSelectionAndPage(const ViewState& state)
     }
 }
 
+QWidget* ObjectDictionaryForm::editTree() const
+{
+    return mTree;
+}
+
 bool ObjectDictionaryForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mTree && event->type() == QEvent::KeyPress

@@ -28,7 +28,8 @@ class SubIndexForm;
 class ObjectDictionaryForm : public BaseMainForm,
                              public ObjectNavigationRole,
                              public ReferenceDatabaseRole,
-                             public ReloadViewRole
+                             public ReloadViewRole,
+                             public EditTreeRole
 {
     Q_OBJECT
 
@@ -66,6 +67,7 @@ public:
     // 0 copy, 1 cut, 2 paste, 3 delete, 4 duplicate, on the current item.
     void handleEditAction(int action) override;
     void keepViewOnReload() override { mKeepViewOnReload = true; }
+    QWidget* editTree() const override;
     // The numbers "Add Sub at defined position" proposes for an object: the
     // unused ones below its highest sub-index, the next one, and 128.
     QList<quint8> freeSubIndexProposals(quint16 index);

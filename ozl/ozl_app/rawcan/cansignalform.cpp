@@ -6,6 +6,7 @@
 
 #include "ctext.h"
 #include "dialogrunner.h"
+#include "framework/numbercelldelegate.h"
 #include "rawcan/addcaniddialog.h"
 #include "rawcan/cansignalformui.h"
 
@@ -72,6 +73,8 @@ CANSignalForm::CANSignalForm(QWidget* parent) : SignalEditorPage(parent), ui(std
     ui->tableWidget->verticalHeader()->setVisible(true);
     ui->tableDataElement->verticalHeader()->setVisible(true);
     ui->tblCanIDSettings->setItemDelegateForColumn(0, new CountDelegate(ui->tblCanIDSettings));
+    // Times of 16 bits, in the panel and in the overview.
+    ui->tableWidget->setItemDelegateForColumn(0, new NumberCellDelegate(0xFFFF, ui->tableWidget));
     createActions();
     ui->tableDataElement->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->tableDataElement->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -188,12 +191,11 @@ void CANSignalForm::showCANIDData()
                                                                     : tr("Monitoring Time (ms)"));
     mLoadedCanId = record;
     fillDataElementTable();
+    mShownRecord = pageRecord();
 }
 
-void CANSignalForm::saveCANIDData()
+ObjectDataBase::CANID CANSignalForm::pageRecord() const
 {
-    if (!mDatabase || mCurrentCanId == NoCanId)
-        return;
     ObjectDataBase::CANID record;
     record.id = mCurrentCanId;
     record.name = ui->edtCANIDName->text();
@@ -202,12 +204,23 @@ void CANSignalForm::saveCANIDData()
     record.inhibittime_ms = timeValue(ui->tableWidget->item(CanInhibitRow, 0), mLoadedCanId.inhibittime_ms);
     record.direction = mShownDirection;
     record.mappingcount = quint16(ui->tableDataElement->rowCount());
+    return record;
+}
+
+void CANSignalForm::saveCANIDData()
+{
+    if (!mDatabase || mCurrentCanId == NoCanId)
+        return;
+    const ObjectDataBase::CANID record = pageRecord();
     writeDataElementRows();
     // The stored record stays as loaded when a CAN-ID went while shown.
-    if (record == mLoadedCanId || !mDatabase->existsCANID(mLine, mCurrentCanId, mShownDirection))
+    if (record == mLoadedCanId || record == mShownRecord
+        || !mDatabase->existsCANID(mLine, mCurrentCanId, mShownDirection))
         return;
-    if (mDatabase->addCANID(mLine, mCurrentCanId, record))
+    if (mDatabase->addCANID(mLine, mCurrentCanId, record)) {
         mLoadedCanId = record;
+        mShownRecord = record;
+    }
 }
 
 void CANSignalForm::saveData()

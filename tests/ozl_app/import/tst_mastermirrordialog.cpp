@@ -442,6 +442,7 @@ private slots:
         QTest::addColumn<quint32>("result");
         QTest::newRow("node-ID first") << "$NODEID+0x180" << 0x185u;
         QTest::newRow("node-ID last") << "0x180 + $NODEID" << 0x185u;
+        QTest::newRow("node-ID in lower case") << "$nodeid+0x180" << 0x185u;
         QTest::newRow("plain") << " 0x80 " << 0x80u;
         QTest::newRow("octal") << "010" << 8u;
         QTest::newRow("no number") << "abc" << 0u;
