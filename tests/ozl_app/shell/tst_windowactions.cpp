@@ -2,6 +2,7 @@
 #include "compare/projectdiffdialogform.h"
 #include "fileviewerdialog.h"
 #include "framework/filedialogs.h"
+#include "output/generatoroutputform.h"
 #include "guitestsupport.h"
 #include "j1939/j1939projectimportdialog.h"
 #include "objectdatabase.h"
@@ -27,12 +28,14 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -449,6 +452,56 @@ private slots:
         QCOMPARE(program.window->form()->tbMain->currentWidget(), program.window->page("Common Settings"));
         const int centre = search->pos().x() + search->width() / 2;
         QVERIFY(qAbs(centre - (program.window->pos().x() + program.window->width() / 2)) <= 1);
+        search->hide();
+    }
+
+    // The linked words of the J1939 name checks, clicked in the generator
+    // output, find their field on the J1939 Configuration page.
+    void aCheckMessageLinkFindsItsField_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        const QString message = "<strong>Error: </strong>%1 not defined in J1939 configuration tab for line 0.";
+        for (const char* field : {"Industry Group", "Identity number", "Manufacturer code", "ECU instance",
+                                  "Function instance", "Vehicle instance"})
+            QTest::newRow(field) << message.arg(field) << field;
+    }
+    void aCheckMessageLinkFindsItsField()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        Program program;
+        QVERIFY(program.opened);
+        program.window->resize(900, 700);
+        program.window->show();
+        auto* output = qobject_cast<GeneratorOutputForm*>(program.window->page("Generator Output"));
+        QVERIFY(output);
+        program.window->form()->tbMain->setCurrentWidget(output);
+        output->appendLogging(message);
+        const QString html = output->browser()->toHtml();
+        static const QRegularExpression link("<a href=\"([^\"]+)\">");
+        const QRegularExpressionMatch match = link.match(html);
+        QVERIFY2(match.hasMatch(), qPrintable(html));
+        output->on_tbLogging_anchorClicked(QUrl(match.captured(1)));
+        SearchSettingDialog* search = program.window->searchSettingDialog();
+        QVERIFY(search->isVisible());
+        QVERIFY2(search->infoLabel()->text().startsWith("Showing widget 1 of "),
+                 qPrintable(search->searchField()->text() + ": " + search->infoLabel()->text()));
+        QCOMPARE(program.window->form()->tbMain->currentWidget(), program.window->page("J1939 Configuration"));
+        // The field's row of the name table is marked.
+        QStringList marked;
+        for (QTableWidget* table : program.window->page("J1939 Configuration")->findChildren<QTableWidget*>()) {
+            for (int row = 0; row < table->rowCount(); ++row) {
+                QList<QTableWidgetItem*> items = {table->verticalHeaderItem(row)};
+                for (int column = 0; column < table->columnCount(); ++column)
+                    items << table->item(row, column);
+                for (QTableWidgetItem* item : items) {
+                    if (item && item->foreground().color() == QColor(255, 140, 50))
+                        marked << item->text().toLower();
+                }
+            }
+        }
+        QCOMPARE(marked, QStringList{field.toLower()});
         search->hide();
     }
 
