@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -247,6 +248,12 @@ private slots:
         // the transformer is shown with the metadata setting.
         if ((effect == "viewer" || effect == "transformer window") && !action->isVisible())
             action->setVisible(true);
+        // With the manuals in "doc" beside the program the Manuals menu
+        // stands for Help > Manual, which still opens the edition's manual.
+        if (effect == "manual") {
+            QVERIFY(!action->isVisible());
+            action->setVisible(true);
+        }
         QVERIFY2(action->isEnabled(), qPrintable(name));
 
         DialogAnswerer answers;
@@ -316,13 +323,17 @@ private slots:
         } else if (effect == "url") {
             QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(program.dir.filePath(detail))});
         } else if (effect == "manual") {
-            const QString language = QLocale::system().language() == QLocale::German ? "_de" : "_en";
-            const QString manual =
-                QCoreApplication::applicationDirPath() + "/doc/manual_08372" + language + ".pdf";
-            if (QFileInfo::exists(manual))
-                QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
-            else
+            // The manual is written in English.
+            const bool german = QLocale::system().language() == QLocale::German;
+            const QString manual = QCoreApplication::applicationDirPath() + "/doc/manual_08372"
+                + (german ? "_de" : "_en") + ".pdf";
+            if (german) {
                 QCOMPARE(answers.texts, QStringList{"The manual " + manual + " cannot be opened."});
+            } else {
+                QVERIFY2(QFileInfo::exists(manual), qPrintable(manual));
+                QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
+                QVERIFY(answers.texts.isEmpty());
+            }
         } else if (effect == "about") {
             QCOMPARE(answers.dialogTitles.size(), 1);
             QCOMPARE(aboutText, detail);
@@ -431,6 +442,41 @@ private slots:
         ui->tbMain->setCurrentWidget(program.window->page("Common Settings"));
         for (QAction* action : edits)
             QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+    }
+
+    // The Manuals menu lists the PDF manuals beside the program by title;
+    // each entry opens its file.
+    void theManualsMenuOpensTheManuals()
+    {
+        Program program;
+        QVERIFY(program.opened);
+        QMenu* manuals = nullptr;
+        for (QAction* action : program.window->form()->menuBar->actions()) {
+            if (action->menu() && action->text() == "Manuals")
+                manuals = action->menu();
+        }
+        QVERIFY(manuals);
+        const QDir doc(QCoreApplication::applicationDirPath() + "/doc", "*.pdf");
+        const QStringList files = doc.entryList();
+        QVERIFY(files.contains("manual_08372_en.pdf"));
+        QList<QUrl> expected;
+        QStringList titles;
+        for (const QString& file : files) {
+            expected << QUrl::fromLocalFile(doc.absoluteFilePath(file));
+            titles << (file.startsWith("manual_") && file.endsWith("_en.pdf") ? "Manual (en)" : file.chopped(4));
+        }
+        QStringList shown;
+        QList<QUrl> opened;
+        UrlLauncher::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        for (QAction* entry : manuals->actions()) {
+            shown << entry->text();
+            entry->trigger();
+        }
+        QCOMPARE(shown, titles);
+        QCOMPARE(opened, expected);
     }
 
     // A link of the generator output opens the settings search with its
