@@ -4,6 +4,7 @@
 // onto a line; <folder>/mt.data: the project a new CANopen project starts
 // from. Both hold their objects on line 0.
 #include "objectdatabase.h"
+#include "projectoptions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -145,15 +146,18 @@ bool addObjects(ObjectDataBase& db, const QList<ObjectSpec>& objects)
 }
 
 // lineType: "1" a CANopen line; "0" a line of no protocol, which every
-// edition of the program opens.
-bool writeTemplate(const QString& path, const QString& lineType, const QList<ObjectSpec>& objects)
+// edition of the program opens. A new project gets the settings of one.
+bool writeTemplate(const QString& path, const QString& lineType, const QList<ObjectSpec>& objects,
+                   bool newProject = false)
 {
     ObjectDataBase db;
     ObjectDataBase::NODE_DATA_T node;
     node.outputpath = QStringLiteral("./");
-    const bool ok = db.createNewDataBase() && db.addNode(0, node)
-        && db.setGeneralSetting(QStringLiteral("line0type"), lineType) && addObjects(db, objects)
-        && db.saveDatabase(path);
+    bool ok = db.createNewDataBase() && db.addNode(0, node)
+        && db.setGeneralSetting(QStringLiteral("line0type"), lineType) && addObjects(db, objects);
+    if (ok && newProject)
+        ProjectOptions::writeNewProjectSettings(&db);
+    ok = ok && db.saveDatabase(path);
     if (!ok)
         std::fprintf(stderr, "make_service_templates: %s: %s\n", qPrintable(path), qPrintable(db.getLastError()));
     return ok;
@@ -178,6 +182,7 @@ int main(int argc, char** argv)
     }
     const bool ok = writeTemplate(folder.absoluteFilePath(QStringLiteral("objects.data")), QStringLiteral("0"),
                                   kServiceObjects)
-        && writeTemplate(folder.absoluteFilePath(QStringLiteral("mt.data")), QStringLiteral("1"), kNewProjectObjects);
+        && writeTemplate(folder.absoluteFilePath(QStringLiteral("mt.data")), QStringLiteral("1"), kNewProjectObjects,
+                         true);
     return ok ? 0 : 1;
 }

@@ -427,6 +427,26 @@ void ProjectOptions::writeNewInitStructure(ObjectDataBase* db)
         db->setGeneralSetting(QLatin1String(SettingKeys::newInitStructure), QStringLiteral("1"));
 }
 
+void ProjectOptions::writeNewProjectSettings(ObjectDataBase* db)
+{
+    if (!db)
+        return;
+    static const struct
+    {
+        const char* item;
+        const char* value;
+    } kNewProject[] = {
+        {SettingKeys::newInitStructure, "1"}, {SettingKeys::useCoreHeaders, "V4"},
+        {"receivebuffersize", "5"},           {"transmitbuffersize", "5"},
+        {"co_timer_interval", "10000"},       {SettingKeys::udsServerVersion, "6"},
+    };
+    for (const auto& setting : kNewProject) {
+        const QString item = QLatin1String(setting.item);
+        if (db->getGeneralSetting(item).trimmed().isEmpty())
+            db->setGeneralSetting(item, QLatin1String(setting.value));
+    }
+}
+
 bool ProjectOptions::readCanFd(ObjectDataBase* db)
 {
     return db && readOne<int>(db, Table::General, SettingKeys::canFdSupported) > 0;

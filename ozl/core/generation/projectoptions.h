@@ -61,6 +61,11 @@ struct ProjectOptions
     static void writeV4Stack(ObjectDataBase* db);
     // Marks the project as one with the new initialisation structures.
     static void writeNewInitStructure(ObjectDataBase* db);
+    // The settings a new project starts with (the V4 stack, the buffer
+    // sizes, the CPU timer interval, the UDS server API version), written
+    // where the project holds no text for them. The new-project templates
+    // are made with them.
+    static void writeNewProjectSettings(ObjectDataBase* db);
     // Whether the project supports CAN FD (canFd() of a whole read).
     static bool readCanFd(ObjectDataBase* db);
     // The most bits a PDO carries (maxPdoBits() of a whole read).

@@ -1,6 +1,8 @@
 #include "framework/filedialogs.h"
 
 #include <QFileDialog>
+#include <QPointer>
+#include <QRegularExpression>
 
 namespace {
 FileDialogs::Handler& handler()
@@ -23,7 +25,22 @@ QString FileDialogs::getSaveFileName(QWidget* parent, const QString& caption, co
 {
     if (handler())
         return handler()(Kind::Save, caption, folder, filter);
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    // A name typed without suffix gets the one of the chosen filter.
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, caption, folder, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    const auto followFilter = [dialog](const QString& chosen) {
+        static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+        const QRegularExpressionMatch match = pattern.match(chosen);
+        if (dialog)
+            dialog->setDefaultSuffix(match.hasMatch() ? match.captured(1) : QString());
+    };
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, followFilter);
+    followFilter(dialog->selectedNameFilter());
+    QString chosen;
+    if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
+        chosen = dialog->selectedFiles().constFirst();
+    delete dialog;
+    return chosen;
 }
 
 QString FileDialogs::getExistingDirectory(QWidget* parent, const QString& caption, const QString& folder)

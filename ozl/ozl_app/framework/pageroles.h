@@ -3,6 +3,7 @@
 #include <QString>
 
 class ObjectDataBase;
+class QWidget;
 
 // What the main window asks of a tool-box page beyond BaseMainForm and the
 // fields of its PageRegistration. A page derives from the roles it serves;
@@ -51,6 +52,16 @@ class PageEditsRole
 public:
     virtual ~PageEditsRole() = default;
     virtual bool holdsEdits() const = 0;
+};
+
+// The tree whose current item the window's Edit actions act on. The
+// window's Delete deletes that item only while the tree has the focus;
+// elsewhere on the page the Delete key reaches the widget with the focus.
+class EditTreeRole
+{
+public:
+    virtual ~EditTreeRole() = default;
+    virtual QWidget* editTree() const = 0;
 };
 
 // Keeps what the page shows (current item, page, expansion, filter) across

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +46,7 @@ J1939SignalForm::J1939SignalForm(QWidget* parent) : SignalEditorPage(parent), ui
     ui->tableSPN->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     mImportDialog = new PGNImportDialog(this);
+    ui->tableSPN->installEventFilter(this);
     mStackPGNs = J1939StackPgns::fixedPgns();
 
     ui->tableWidget->resizeRowsToContents();
@@ -379,6 +381,8 @@ void J1939SignalForm::on_cbSDM_checkStateChanged(Qt::CheckState checkState)
 {
     const bool receive = mShownDirection == ObjectDataBase::DirectionReceive;
     if (checkState == Qt::Checked) {
+        // The length of the rows as they stand, not as they were loaded.
+        updateStatistics();
         if (mPGNBytes >= 9) {
             warn(tr("Maximum size (8 bytes) exceeded."), tr("This PG is too long and cannot be sent/received as SDM."));
             ui->cbSDM->setChecked(false);
@@ -464,6 +468,26 @@ void J1939SignalForm::updateData(ObjectDataBase::ChangeSet modification)
     default:
         return;
     }
+}
+
+QWidget* J1939SignalForm::editTree() const
+{
+    return ui->treeWidget;
+}
+
+bool J1939SignalForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->tableSPN && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        // Delete in the SPN table removes the selected SPN row, as "Remove SPN" does.
+        const QModelIndexList selected = ui->tableSPN->selectionModel()->selectedRows();
+        if (!selected.isEmpty() && ui->tableSPN->isEnabled()) {
+            mCurrentSPNRow = selected.first().row();
+            delSPNSlot();
+        }
+        return true;
+    }
+    return SignalEditorPage::eventFilter(watched, event);
 }
 
 void J1939SignalForm::lineHandle(quint8 currentLine)

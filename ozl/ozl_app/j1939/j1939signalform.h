@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "framework/pageroles.h"
 #include "framework/signaleditorpage.h"
 
 class J1939SignalFormUi;
@@ -20,7 +21,7 @@ class QTreeWidgetItem;
 // shown group with its settings and SPN table. Edits stay in the widgets
 // until the tree selection moves or saveData() runs; stack-handled groups
 // are shown read-only and never stored.
-class J1939SignalForm : public SignalEditorPage
+class J1939SignalForm : public SignalEditorPage, public EditTreeRole
 {
     Q_OBJECT
 
@@ -34,6 +35,7 @@ public:
     ~J1939SignalForm() override;
 
     void handleEditAction(int action) override;
+    QWidget* editTree() const override;
 
     J1939SignalFormUi* form() const { return ui.get(); }
     PGNImportDialog* importDialog() const;
@@ -93,6 +95,9 @@ public slots:
     void updateData(ObjectDataBase::ChangeSet modification) override;
     void saveData() override;
     void handleExpertMode(bool exportModeActive) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // ---- page (j1939signalform.cpp) ----

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -52,6 +53,7 @@ MpdoListMask::MpdoListMask(const Layout& layout, QWidget* parent)
         mUpdating = false;
     });
     connect(table, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
+    table->installEventFilter(this);
     QMetaObject::connectSlotsByName(this);
     updateButtons();
 }
@@ -62,6 +64,17 @@ MpdoListMask::~MpdoListMask()
 }
 
 void MpdoListMask::cellEdited(int, int) {}
+
+bool MpdoListMask::eventFilter(QObject* watched, QEvent* event)
+{
+    // Delete in the table removes the current entry, as "Remove Entry" does.
+    if (watched == table && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        on_btnRemove_clicked();
+        return true;
+    }
+    return BaseObjectMask::eventFilter(watched, event);
+}
 
 void MpdoListMask::updateButtons()
 {

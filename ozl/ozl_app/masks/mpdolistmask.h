@@ -39,6 +39,7 @@ public:
 
     bool saveData() override;
     bool loadData() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool isUpdating() const { return mUpdating; }
     static constexpr int maxEntries() { return 254; }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTableWidget>
 
@@ -30,6 +31,7 @@ void RowListMask::setListTable(QTableWidget* table)
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, &RowListMask::displayContextMenu);
     connect(table, &QTableWidget::currentCellChanged, this, [this] { updateActions(); });
+    table->installEventFilter(this);
     updateActions();
 }
 
@@ -118,6 +120,12 @@ void RowListMask::watchCellWidget(QWidget* widget)
 
 bool RowListMask::eventFilter(QObject* watched, QEvent* event)
 {
+    // Delete in the table removes the current entry, as "Delete entry" does.
+    if (watched == mTable && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        deleteEntry();
+        return true;
+    }
     if (event->type() == QEvent::Wheel && watched != this && mTable && rowOf(watched) >= 0) {
         QCoreApplication::sendEvent(this, event);
         return true;

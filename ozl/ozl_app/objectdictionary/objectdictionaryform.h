@@ -28,7 +28,8 @@ class SubIndexForm;
 class ObjectDictionaryForm : public BaseMainForm,
                              public ObjectNavigationRole,
                              public ReferenceDatabaseRole,
-                             public ReloadViewRole
+                             public ReloadViewRole,
+                             public EditTreeRole
 {
     Q_OBJECT
 
@@ -66,6 +67,7 @@ public:
     // 0 copy, 1 cut, 2 paste, 3 delete, 4 duplicate, on the current item.
     void handleEditAction(int action) override;
     void keepViewOnReload() override { mKeepViewOnReload = true; }
+    QWidget* editTree() const override;
     // The numbers "Add Sub at defined position" proposes for an object: the
     // unused ones below its highest sub-index, the next one, and 128.
     QList<quint8> freeSubIndexProposals(quint16 index);
@@ -130,6 +132,8 @@ private:
     QTreeWidgetItem* segmentItemOf(quint16 index) const;
     void updateObjectItem(quint16 index);
     void updateSubIndexItem(quint16 index, quint8 subIndex);
+    // The Overview of the shown object follows a change of its sub-objects.
+    void refreshOverviewOf(quint16 index);
     void removeObjectItem(quint16 index);
     void removeSubIndexItem(quint16 index, quint8 subIndex);
     void forgetItemTree(QTreeWidgetItem* item);
@@ -207,6 +211,9 @@ private:
     QHash<quint16, QTreeWidgetItem*> mObjectItems;
     int mShownSegment = -1;
     bool mKeepViewOnReload = false;
+    // The shown object's sub-objects changed: its Overview is refilled once
+    // the changes of the operation have arrived.
+    bool mOverviewStale = false;
 
     QPointer<QAction> mRemoveIndexAction;
     QPointer<QAction> mRemoveSubAction;

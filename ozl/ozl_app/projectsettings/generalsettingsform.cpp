@@ -444,10 +444,13 @@ void GeneralSettingsForm3::loadIsoTpAndUds()
     loadRows(store, tblUDS, Rows::uds(), 2, 3);
 
     // The server API version is always 6; projects of versions 2 and 3
-    // had the server active on every line that supports it.
+    // had the server active on every line that supports it, and are brought
+    // to version 6 with it.
     const QString version = store.read(key(Rows::uds().at(Rows::ServerVersionRow)));
-    if ((version == QLatin1String("2") || version == QLatin1String("3")) && server)
+    if ((version == QLatin1String("2") || version == QLatin1String("3")) && server) {
         store.write(key(Rows::udsLine().at(Rows::ServerActiveRow)), QStringLiteral("1"));
+        store.write(key(Rows::uds().at(Rows::ServerVersionRow)), QStringLiteral("6"));
+    }
     QTableWidgetItem* versionCell = tblUDS->item(Rows::ServerVersionRow, 0);
     versionCell->setText(QStringLiteral("6"));
     versionCell->setFlags(Qt::NoItemFlags);

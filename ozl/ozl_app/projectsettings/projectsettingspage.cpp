@@ -1,5 +1,7 @@
 #include "projectsettings/projectsettingspage.h"
 
+#include "projectsettings/settingstore.h"
+
 namespace {
 
 ObjectDataBase::ChangeSet changeOf(ObjectDataBase::ChangeType type, quint8 line)
@@ -28,13 +30,12 @@ void ProjectSettingsPage::updateData(ObjectDataBase::ChangeSet modification)
     followLine();
     if (mSaving)
         return;
-    if (wholeProject)
+    if (wholeProject) {
         reload();
-    refresh();
-    if (wholeProject && mFirstUpdate) {
         mFirstUpdate = false;
-        saveData();
     }
+    refresh();
+    takeShownValues();
 }
 
 void ProjectSettingsPage::saveData()
@@ -42,7 +43,15 @@ void ProjectSettingsPage::saveData()
     if (!mDatabase || mFirstUpdate)
         return;
     mSaving = true;
-    store();
+    SettingStore::writeChanged(mShown, [this] { store(); });
+    mSaving = false;
+    takeShownValues();
+}
+
+void ProjectSettingsPage::takeShownValues()
+{
+    mSaving = true;
+    mShown = SettingStore::record([this] { store(); });
     mSaving = false;
 }
 

@@ -2,12 +2,15 @@
 
 #include "framework/basemainform.h"
 
+#include <QHash>
+
 // What the project settings pages share: they show one CAN line at a time,
 // reload on the change kinds that concern the whole project (a node
 // removed, the settings changed, the project reloaded) whatever line they
-// name, and on other kinds only for the line shown. The first reload is
-// followed by one save, so that the project holds what the page shows; a
-// page that never showed the project saves nothing. A line switch saves
+// name, and on other kinds only for the line shown. A save writes only
+// the values the user changed since the page showed them (a value shown
+// for an item the project lacks, or in another spelling, stays unwritten);
+// a page that never showed the project saves nothing. A line switch saves
 // the line left while its node exists. Updates during a save are ignored.
 class ProjectSettingsPage : public BaseMainForm
 {
@@ -44,5 +47,9 @@ protected:
     quint8 mCurrentLine = 0;
 
 private:
+    // What store() writes as the page shows the project now.
+    void takeShownValues();
+
     bool mSaving = false;
+    QHash<QString, QString> mShown;
 };

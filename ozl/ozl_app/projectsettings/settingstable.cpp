@@ -3,14 +3,11 @@
 #include "edition.h"
 #include "framework/focuschain.h"
 #include "objectdatabase.h"
-#include "perlinesettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -97,7 +94,6 @@ QTableWidget* create(QWidget* parent, const QString& objectName, const QList<Row
             value->setFlags(Qt::ItemIsEnabled);
         table->setItem(r, column, value);
     }
-    guardPerLineRows(table, rows);
     return table;
 }
 
@@ -165,31 +161,6 @@ QString comboText(const QComboBox* combo)
     if (combo->currentIndex() < 0)
         return combo->property(kLoadedText).toString();
     return QString::number(combo->currentIndex());
-}
-
-QWidget* PerLineDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) const
-{
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-        static const QRegularExpression noComma(QStringLiteral("[^,]*"));
-        edit->setValidator(new QRegularExpressionValidator(noComma, edit));
-    }
-    return editor;
-}
-
-void guardPerLineRows(QTableWidget* table, const QList<Row>& rows)
-{
-    QStyledItemDelegate* delegate = nullptr;
-    for (int r = 0; r < rows.size(); ++r) {
-        const Row& row = rows.at(r);
-        if (row.editor != Editor::Text || !row.item
-            || !isPerLineGeneralSetting(QLatin1String(row.item)))
-            continue;
-        if (!delegate)
-            delegate = new PerLineDelegate(table);
-        table->setItemDelegateForRow(r, delegate);
-    }
 }
 
 } // namespace SettingsTable

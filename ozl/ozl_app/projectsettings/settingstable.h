@@ -3,7 +3,6 @@
 #include <QList>
 #include <QStringList>
 #include <QString>
-#include <QStyledItemDelegate>
 
 class QCheckBox;
 class QComboBox;
@@ -54,19 +53,5 @@ void setCellActive(QTableWidget* table, int row, int column, bool active);
 // a save then stores that text again, never "-1".
 void loadComboIndex(QComboBox* combo, const QString& stored, int index);
 QString comboText(const QComboBox* combo);
-
-// The editor of a per-line text cell: a comma would split the value into
-// the elements of other lines, so it cannot be typed.
-class PerLineDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-};
-
-// Installs a PerLineDelegate on the rows of the table whose items hold one
-// element per line.
-void guardPerLineRows(QTableWidget* table, const QList<Row>& rows);
 
 } // namespace SettingsTable

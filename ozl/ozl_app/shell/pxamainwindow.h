@@ -66,6 +66,10 @@ public:
     static ObjectDataBase::NODE_DATA_T defaultNodeRecord();
     // Title of the window's message boxes: application name, two blanks, version.
     static QString messageTitle();
+    // The project the command line names: the first argument (after the
+    // program) that is neither an option nor the value of -i, -j,
+    // --importfile or -dbmod; empty without one.
+    static QString projectArgument(const QStringList& arguments);
 
     // For the start-up code, the tests and the screenshot scripts.
     PxaMainWindowForm* form() const { return ui; }
@@ -172,6 +176,9 @@ public slots:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
+    // The Delete key goes to the widget with the focus; the window's Delete
+    // takes it only from the tree of the current page (focusInEditTree).
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -187,6 +194,9 @@ private:
     // The tool box shows the pages the registry places on the line.
     bool toolBoxShowsPagesOf(quint8 line) const;
     void editAction(int code);
+    // The focus is in the tree of the current page that its Edit actions
+    // act on (EditTreeRole).
+    bool focusInEditTree() const;
     // The edit actions follow the current page: enabled on a BaseMainForm.
     void updateEditActions();
     // Disables the actions whose features are not part of this build, with
@@ -217,6 +227,9 @@ private:
     void returnToLine0();
     // Saves the project (empty path: to its own file); says so when it fails.
     bool saveTo(const QString& path);
+    // In the EnergyBus edition: a configuration changed but not applied is
+    // warned about (saving and generating go on).
+    void warnUnappliedEnergyBus();
     void flushCurrentPage();
     // The page applies a pending change and writes its edits.
     void flushPage(QWidget* page);
@@ -226,6 +239,9 @@ private:
     void waitEvents(int milliseconds);
     QString argumentValue(const QString& option) const;
     bool hasArgument(const QString& option) const;
+    // Why a command-line option is not carried out: on standard error (the
+    // window may be hidden) and in the debug log.
+    void refuseArgument(const QString& text);
     // Yes/No question without parent; true for Yes.
     bool ask(const QString& text);
     void warn(const QString& text);
@@ -265,6 +281,8 @@ private:
     bool mInvokedByNetworkTool = false;
     bool mNoNotices = false;
     bool mCommandLineGeneration = false;
+    // Why the last open failed (for the command line).
+    QString mOpenFailure;
     quint32 mLastWheelTimestamp = 0;
     QPointer<ProjectDiffDialog> mDiffDialog;
     QPointer<SearchSettingDialog> mSearchSettingDialog;

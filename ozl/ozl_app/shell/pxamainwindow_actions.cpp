@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -66,10 +67,50 @@ void PxaMainWindow::editAction(int code)
         form->handleEditAction(code);
 }
 
+bool PxaMainWindow::focusInEditTree() const
+{
+    const auto* role = dynamic_cast<const EditTreeRole*>(ui->tbMain->currentWidget());
+    const QWidget* tree = role ? role->editTree() : nullptr;
+    const QWidget* focus = focusWidget();
+    return tree && focus && (focus == tree || tree->isAncestorOf(focus));
+}
+
+bool PxaMainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Reached the window: no widget on the way claimed the key.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+        if (ui->actionDelete->shortcuts().contains(pressed) && !focusInEditTree()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
+}
+
 void PxaMainWindow::on_actionCopy_triggered() { editAction(0); }
 void PxaMainWindow::on_actionCut_triggered() { editAction(1); }
 void PxaMainWindow::on_actionPaste_triggered() { editAction(2); }
-void PxaMainWindow::on_actionDelete_triggered() { editAction(3); }
+
+void PxaMainWindow::on_actionDelete_triggered()
+{
+    // On a page with a tree, Edit > Delete deletes its item only while the
+    // tree has the focus; elsewhere it is the Delete key of the focused widget.
+    QPointer<QWidget> focus = focusWidget();
+    if (dynamic_cast<EditTreeRole*>(ui->tbMain->currentWidget()) && !focusInEditTree()) {
+        if (focus && focus != this) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QCoreApplication::sendEvent(focus, &press);
+        }
+        if (focus && focus != this) {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+            QCoreApplication::sendEvent(focus, &release);
+        }
+        return;
+    }
+    editAction(3);
+}
 void PxaMainWindow::on_actionDuplicate_triggered() { editAction(4); }
 
 // One transformer window, made on first use; later triggers show it with

@@ -30,10 +30,10 @@ void PxaMainWindow::on_actionGenerate_Output_triggered()
         QApplication::restoreOverrideCursor();
         return;
     }
-    if (mEdition->energyBus && ProjectOptions::readEnergyBusModifiedWithoutApply(mDatabase))
-        GuiHelper::showMessageBox(this, mEdition->displayName(),
-                                  tr("The EnergyBus configuration has not yet been applied into the object dictionary."),
-                                  QString(), QMessageBox::Ok, QMessageBox::Warning);
+    // What the console program's open marks: the code is made for the V4
+    // stack with the new initialisation structures.
+    ProjectOptions::writeV4Stack(mDatabase);
+    warnUnappliedEnergyBus();
 
     emit sigInstrumentFunctions(true);
     mBusyDialog->setLabelText(tr("Generation in progress..."));

@@ -4,6 +4,7 @@
 #include "dialogrunner.h"
 #include "framework/basemainform.h"
 #include "framework/linetypeinfo.h"
+#include "framework/openeditors.h"
 #include "framework/pageroles.h"
 #include "guihelper.h"
 #include "projectoptions.h"
@@ -222,6 +223,7 @@ void PxaMainWindow::flushPage(QWidget* widget)
     auto* form = qobject_cast<BaseMainForm*>(widget);
     if (!form)
         return;
+    OpenEditors::commit(form);
     // Change notices not yet delivered first: a page never writes back
     // values that a change made before the flush has replaced.
     QCoreApplication::sendPostedEvents(form, QEvent::MetaCall);

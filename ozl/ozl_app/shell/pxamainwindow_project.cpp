@@ -8,6 +8,7 @@
 #include "framework/pageroles.h"
 #include "guihelper.h"
 #include "framework/linetypeinfo.h"
+#include "framework/openeditors.h"
 #include "projectopener.h"
 #include "projectoptions.h"
 #include "shell/pxamainwindowform.h"
@@ -35,6 +36,16 @@ void rememberProject(const QString& folder, const QString& path)
     QSettings settings = ToolSettings::settings();
     settings.setValue(QStringLiteral("General/projectpath"), folder);
     settings.setValue(QStringLiteral("General/lastproject"), path);
+}
+
+// The file a project is saved as: a name that is neither ".pxap" nor
+// ".pxat" gets ".pxap", so that the saved file opens again.
+QString withProjectSuffix(const QString& file)
+{
+    const QString suffix = QFileInfo(file).suffix();
+    if (suffix == QLatin1String("pxap") || suffix == QLatin1String("pxat"))
+        return file;
+    return file + (file.endsWith(QLatin1Char('.')) ? QStringLiteral("pxap") : QStringLiteral(".pxap"));
 }
 }  // namespace
 
@@ -187,7 +198,7 @@ void PxaMainWindow::newProject()
         type = edition.lineType;
     showProtocolOfLine0(type, true);
     LineTypeInfo::setLineType(mDatabase, 0, type);
-    ProjectOptions::writeNewInitStructure(mDatabase);
+    ProjectOptions::writeNewProjectSettings(mDatabase);
     updateToolBoxPages(0, true);
     unsetCursor();
     finishOpenProcedure();
@@ -234,7 +245,9 @@ void PxaMainWindow::openProject(QString path)
     setCursor(Qt::WaitCursor);
     const ProjectOpener::Result result = ProjectOpener::open(mDatabase, path, options);
     unsetCursor();
+    mOpenFailure.clear();
     if (result.outcome == ProjectOpener::Outcome::Failed) {
+        mOpenFailure = tr("Cannot open project file %1.").arg(result.path) + QLatin1Char(' ') + result.reason;
         critical(tr("Cannot open project file %1.").arg(result.path), result.reason);
         // The project that was loaded is gone: the window goes on with a new
         // one rather than name a file it no longer holds.
@@ -271,7 +284,6 @@ void PxaMainWindow::openProject(QString path)
     const bool rawCanCombined = isRawCan(type) && (isCANopen(type) || isJ1939(type));
     if (LineTypeInfo::isKnown(type) && !rawCanCombined)
         showProtocolOfLine0(type, false);
-    ProjectOptions::writeNewInitStructure(mDatabase);
     updateLinesComboBox();
     updateToolBoxPages(0, true);
     finishOpenProcedure();
@@ -301,9 +313,19 @@ void PxaMainWindow::on_actionSave_Project_triggered()
         return;
     }
     flushCurrentPage();
+    warnUnappliedEnergyBus();
     QCoreApplication::processEvents();
     if (saveTo(QString()))
         setModificationMark(false);
+}
+
+void PxaMainWindow::warnUnappliedEnergyBus()
+{
+    if (!mEdition->energyBus || !ProjectOptions::readEnergyBusModifiedWithoutApply(mDatabase))
+        return;
+    GuiHelper::showMessageBox(this, mEdition->displayName(),
+                              tr("The EnergyBus configuration has not yet been applied into the object dictionary."),
+                              QString(), QMessageBox::Ok, QMessageBox::Warning);
 }
 
 bool PxaMainWindow::saveTo(const QString& path)
@@ -334,11 +356,14 @@ void PxaMainWindow::on_actionSave_Project_as_triggered()
 {
     flushCurrentPage();
     const QString start = ToolSettings::settings().value(QStringLiteral("General/projectpath"), QStringLiteral("~")).toString();
-    const QString file = FileDialogs::getSaveFileName(this, tr("Save Project"), start + QStringLiteral("/") + mProjectBaseName,
-                                                      QStringLiteral("PXA Projects (*.pxap)")
-                                                          + QStringLiteral(";;PXAT Projects (*.pxat)"));
-    if (file.isEmpty())
+    warnUnappliedEnergyBus();
+    const QString chosen = FileDialogs::getSaveFileName(this, tr("Save Project"), start + QStringLiteral("/") + mProjectBaseName,
+                                                        QStringLiteral("PXA Projects (*.pxap)")
+                                                            + QStringLiteral(";;PXAT Projects (*.pxat)"));
+    if (chosen.isEmpty())
         return;
+    const QString file = withProjectSuffix(chosen);
+    warnUnappliedEnergyBus();
     if (!saveTo(file))
         return;
     const QFileInfo info(file);
@@ -393,6 +418,8 @@ int PxaMainWindow::checkUnsavedChanges()
 
 void PxaMainWindow::on_actionQuit_triggered()
 {
+    // A value still being typed counts as an edit.
+    OpenEditors::commit(this);
     if (qobject_cast<BaseMainForm*>(ui->tbMain->widget(mPreviousPageIndex))) {
         flushPage(ui->tbMain->widget(mPreviousPageIndex));
         for (int i = 0; i < 3; ++i)

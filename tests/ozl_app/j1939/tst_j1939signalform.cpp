@@ -351,6 +351,46 @@ private slots:
         }
     }
 
+    // The statistics line and the SDM check count the rows as they are
+    // shown: a data type chosen or a string size typed since the group was
+    // loaded counts at once.
+    void countsFollowTheShownRows_data()
+    {
+        QTest::addColumn<quint16>("storedLast");
+        QTest::addColumn<quint16>("chosenLast");
+        QTest::addColumn<QString>("bits");
+        QTest::addColumn<QString>("statistics");
+        QTest::addColumn<bool>("safetyAccepted");
+        QTest::newRow("grows past 8 bytes") << quint16(25) << quint16(27) << QString()
+                                            << "4 SPNs, 80 bits, 10 bytes" << false;
+        QTest::newRow("shrinks to 8 bytes") << quint16(26) << quint16(25) << QString()
+                                            << "4 SPNs, 64 bits, 8 bytes" << true;
+        QTest::newRow("string size typed") << quint16(25) << quint16(121) << "56"
+                                           << "4 SPNs, 72 bits, 9 bytes" << false;
+    }
+    void countsFollowTheShownRows()
+    {
+        QFETCH(quint16, storedLast);
+        QFETCH(quint16, chosenLast);
+        QFETCH(QString, bits);
+        QFETCH(QString, statistics);
+        QFETCH(bool, safetyAccepted);
+        Editor e([&](ObjectDataBase& db) {
+            db.setJ1939Setting("safetysupport", "1");
+            addGroup(db, 61444, Tx, "Engine speed",
+                     {{1, 5, 0, "a"}, {2, 102, 8, "b"}, {3, 102, 12, "c"}, {4, storedLast, 16, "d"}});
+        });
+        DialogAnswerer answers;
+        e.select(Tx, 61444);
+        e.typeBox(3)->setCurrentIndex(e.typeBox(3)->findData(chosenLast));
+        if (!bits.isEmpty())
+            e.spns()->item(3, 5)->setText(bits);
+        QVERIFY2(e.ui->lblTotalLength->text().startsWith(statistics), qPrintable(e.ui->lblTotalLength->text()));
+        e.ui->cbSDM->setChecked(true);
+        QCOMPARE(e.ui->cbSDM->isChecked(), safetyAccepted);
+        QCOMPARE(answers.texts.isEmpty(), safetyAccepted);
+    }
+
     void dataPageGroupsHaveFields()
     {
         Editor e;

@@ -118,19 +118,20 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("saved");
-        QTest::newRow("nmt of a later line") << "nmtmaster" << "1" << 2 << "1" << "1";
-        QTest::newRow("nmt without entry") << "nmtmaster" << "3" << 0 << "-1" << "3";
-        QTest::newRow("box with blanks") << "lss_supported" << " 1 " << 0 << "true" << "1";
-        QTest::newRow("box 2") << "lss_supported" << "2" << 0 << "false" << "0";
-        QTest::newRow("box yes") << "lss_supported" << "yes" << 0 << "false" << "0";
-        QTest::newRow("overwrite 2") << "overwrite_predef" << "2" << 0 << "true" << "1";
-        QTest::newRow("dynamic missing") << "enable_dynamic" << QString() << 0 << "true" << "1";
-        QTest::newRow("dynamic no number") << "enable_dynamic" << "abc" << 0 << "true" << "1";
-        QTest::newRow("dynamic 0") << "enable_dynamic" << "0" << 0 << "false" << "0";
-        QTest::newRow("usdo with blank") << "usdo_server_enabled" << " 1" << 0 << "false" << "0";
-        QTest::newRow("usdo exactly 1") << "usdo_client_enabled" << "1" << 0 << "true" << "1";
-        QTest::newRow("srd function") << "fct_srd" << "mySrd" << 0 << "mySrd" << "mySrd";
+        // The text a save stores once the user turned the box over (null: no box).
+        QTest::addColumn<QString>("turned");
+        QTest::newRow("nmt of a later line") << "nmtmaster" << "1" << 2 << "1" << QString();
+        QTest::newRow("nmt without entry") << "nmtmaster" << "3" << 0 << "-1" << QString();
+        QTest::newRow("box with blanks") << "lss_supported" << " 1 " << 0 << "true" << "0";
+        QTest::newRow("box 2") << "lss_supported" << "2" << 0 << "false" << "1";
+        QTest::newRow("box yes") << "lss_supported" << "yes" << 0 << "false" << "1";
+        QTest::newRow("overwrite 2") << "overwrite_predef" << "2" << 0 << "true" << "0";
+        QTest::newRow("dynamic missing") << "enable_dynamic" << QString() << 0 << "true" << "0";
+        QTest::newRow("dynamic no number") << "enable_dynamic" << "abc" << 0 << "true" << "0";
+        QTest::newRow("dynamic 0") << "enable_dynamic" << "0" << 0 << "false" << "1";
+        QTest::newRow("usdo with blank") << "usdo_server_enabled" << " 1" << 0 << "false" << "1";
+        QTest::newRow("usdo exactly 1") << "usdo_client_enabled" << "1" << 0 << "true" << "0";
+        QTest::newRow("srd function") << "fct_srd" << "mySrd" << 0 << "mySrd" << QString();
     }
     void encodings()
     {
@@ -138,7 +139,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(int, line);
         QFETCH(QString, shown);
-        QFETCH(QString, saved);
+        QFETCH(QString, turned);
         ObjectDataBase db;
         build(db, line + 1);
         if (!stored.isNull())
@@ -161,11 +162,26 @@ private slots:
         else
             state = page->tblIndications->item(10, 1)->text();
         QCOMPARE(state, shown);
+        // A save without an edit keeps the stored text, however it reads.
         page->saveData();
-        QCOMPARE(db.getGeneralSettingForLine(name, quint8(line)), saved);
-        if (name == QLatin1String("nmtmaster"))
-            QCOMPARE(db.getGeneralSetting(name), stored);
+        QCOMPARE(db.existsGeneralSetting(name), !stored.isNull());
+        QCOMPARE(db.getGeneralSetting(name), stored.isNull() ? QString() : stored);
+        if (turned.isNull())
+            return;
+        if (name == QLatin1String("lss_supported"))
+            optionalBox(*page, 0)->click();
+        else if (name == QLatin1String("overwrite_predef"))
+            SettingsTable::checkBox(page->tblCANopenLine, 3, 1)->click();
+        else if (name == QLatin1String("enable_dynamic"))
+            page->cbDynamicIndication->click();
+        else if (name == QLatin1String("usdo_server_enabled"))
+            page->gbServer->setChecked(!page->gbServer->isChecked());
+        else
+            page->gbClient->setChecked(!page->gbClient->isChecked());
+        page->saveData();
+        QCOMPARE(db.getGeneralSettingForLine(name, quint8(line)), turned);
     }
+
 
     void blockTransferGovernsItsRows()
     {
@@ -185,7 +201,8 @@ private slots:
             page->saveData();
         QVERIFY(!db.existsGeneralSetting(QStringLiteral("sdo_blocktransfer_block_size")));
         QVERIFY(!db.existsGeneralSetting(QStringLiteral("sdo_blocktransfer_crc_supported")));
-        QCOMPARE(item(db, "sdo_blocktransfer_supported"), QStringLiteral("0"));
+        // Turned on and off again: the project keeps what it had.
+        QVERIFY(!db.existsGeneralSetting(QStringLiteral("sdo_blocktransfer_supported")));
 
         optionalBox(*page, 4)->setChecked(true);
         page->saveData();
@@ -217,7 +234,7 @@ private slots:
         QVERIFY(!page->tblIndications->isColumnHidden(0));
         page->cbDynamicIndication->click();
         QVERIFY(page->tblIndications->isColumnHidden(0));
-        QCOMPARE(item(db, "enable_dynamic"), QStringLiteral("1"));
+        QCOMPARE(item(db, "enable_dynamic"), QString());
         page->saveData();
         QCOMPARE(item(db, "enable_dynamic"), QStringLiteral("0"));
         for (int row : {4, 12, 13, 14, 36, 37})
@@ -317,7 +334,7 @@ private slots:
         QCOMPARE(item(db, "user_defines"), QStringLiteral("#define A 1"));
         QCOMPARE(item(db, "sdo_blocktransfer_min_data"), QString());
         QCOMPARE(item(db, "fct_can"), QStringLiteral("mine"));
-        QCOMPARE(item(db, "limit_check"), QStringLiteral("0"));
+        QCOMPARE(item(db, "limit_check"), QString());
         QVERIFY(item(db, "usdo_server_cnt").isEmpty());
         // The notices of the copy reload the page; the line switch then
         // stores what the page shows.

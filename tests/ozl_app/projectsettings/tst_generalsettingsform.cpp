@@ -86,39 +86,40 @@ class TestGeneralSettingsForm : public QObject
 private slots:
     void initTestCase() { setUpGuiTestApplication(); }
 
-    void freshProjectGetsThePageValues()
+    // Pages that show a project and save it write nothing the user did not
+    // change, also for the items the project lacks; an edit writes its item.
+    void aShownProjectKeepsItsSettings()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("fresh.pxap"));
-        {
-            ObjectDataBase db;
-            GeneralSettingsForm3 general;
-            CANopenStackSettingsFormV4 stack;
-            general.setDatabase(&db);
-            stack.setDatabase(&db);
-            QVERIFY(db.createNewDataBase());
-            db.setLineType(0, LineType::CANopen);
-            // The notices of the new project reach the pages after the coalescing.
-            QTRY_COMPARE(db.getGeneralSetting(QStringLiteral("enable_dynamic")), QStringLiteral("1"));
-            QTRY_COMPARE(db.getGeneralSetting(QStringLiteral("new_init_structure")), QStringLiteral("1"));
-            QVERIFY(db.saveDatabase(path));
-        }
-        ObjectDataBase saved;
-        QVERIFY(saved.openDataBase(path, true));
-        const QList<QPair<const char*, const char*>> expected = {
-            {"new_init_structure", "1"}, {"use_core_headers", "V4"},  {"udsserver_version", "6"},
-            {"receivebuffersize", "5"},  {"transmitbuffersize", "5"}, {"enable_dynamic", "1"},
-            {"canfd_supported", "0"},    {"init_static_variables", "0"}, {"gen_csharp_props", "0"},
-            {"drv_filter", "0"},         {"isotp_supported", "0"},    {"udsserver_supported", "0"},
-            {"udsclient_supported", ""}, {"uds_server_active", ""},   {"lss_supported", "0"},
-            {"sorted_coblist", "0"},     {"nmtmaster", "0"},          {"co_timer_interval", ""},
-            {"targetsettings_cnt", "1"}, {"targetsettings_active", "0"},
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        db.setLineType(0, LineType::CANopen);
+        const auto settings = [&db] {
+            QMap<QString, QString> rows;
+            for (const QString& item : db.getGeneralSettingItems())
+                rows.insert(item, db.getGeneralSetting(item));
+            return rows;
         };
-        for (const auto& item : expected)
-            QVERIFY2(saved.getGeneralSetting(QLatin1String(item.first)) == QLatin1String(item.second), item.first);
-        QVERIFY(saved.existsGeneralSetting(QStringLiteral("udsclient_supported")));
-        QVERIFY(!saved.existsGeneralSetting(QStringLiteral("sdo_blocktransfer_block_size")));
-        QVERIFY(!saved.existsGeneralSetting(QStringLiteral("sdo_client_queue_size")));
+        const QMap<QString, QString> before = settings();
+        GeneralSettingsForm3 general;
+        CANopenStackSettingsFormV4 stack;
+        general.setDatabase(&db);
+        stack.setDatabase(&db);
+        general.updateData(change(ObjectDataBase::DatabaseReloaded));
+        stack.updateData(change(ObjectDataBase::DatabaseReloaded));
+        flush(&general);
+        flush(&stack);
+        general.saveData();
+        stack.saveData();
+        general.lineHandle(0);
+        stack.lineHandle(0);
+        QCOMPARE(settings(), before);
+
+        setCell(general.tblCommon, 0, QStringLiteral("3"));
+        general.saveData();
+        stack.saveData();
+        QMap<QString, QString> expected = before;
+        expected.insert(QStringLiteral("additional_cob_count"), QStringLiteral("3"));
+        QCOMPARE(settings(), expected);
     }
 
     void checkBoxesReadTheNumberOne_data()
@@ -140,8 +141,13 @@ private slots:
         db.setGeneralSetting(QStringLiteral("compact_array_description"), stored);
         auto page = openPage<GeneralSettingsForm3>(db);
         QCOMPARE(box(page->tblGeneration, 2)->isChecked(), checked);
+        page->saveData();
+        QCOMPARE(db.getGeneralSetting(QStringLiteral("compact_array_description")), stored);
+        // Turned over, the box stores its state as "1" or "0".
+        box(page->tblGeneration, 2)->click();
+        page->saveData();
         QCOMPARE(db.getGeneralSetting(QStringLiteral("compact_array_description")),
-                 checked ? QStringLiteral("1") : QStringLiteral("0"));
+                 checked ? QStringLiteral("0") : QStringLiteral("1"));
     }
 
     void perLineItemsFollowTheLine()
@@ -163,18 +169,49 @@ private slots:
         page->saveData();
         QCOMPARE(db.getGeneralSetting(QStringLiteral("receivebuffersize")), QStringLiteral("8,12,20"));
 
-        // A comma cannot be typed into a per-line cell, and is refused when set.
-        QTableWidget* table = page->tblCommonLine;
-        QAbstractItemDelegate* delegate = table->itemDelegateForRow(0);
-        QVERIFY(delegate);
-        std::unique_ptr<QWidget> editor(delegate->createEditor(table->viewport(), {}, table->model()->index(0, 1)));
-        QTest::keyClicks(editor.get(), QStringLiteral("2,0,1"));
-        QCOMPARE(qobject_cast<QLineEdit*>(editor.get())->text(), QStringLiteral("201"));
-        QCOMPARE(table->itemDelegateForRow(1), delegate);
-        QVERIFY(!page->tblCommon->itemDelegateForRow(0));
-        setCell(page->tblCommonLine, 0, QStringLiteral("2,0"));
+    }
+
+    // A comma list typed into a per-line cell, as its tooltip offers it,
+    // gives the elements of the lines in order, whichever line is shown.
+    void aCommaListInAPerLineCellSetsEveryLine_data()
+    {
+        QTest::addColumn<int>("shownLine");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("line 0") << 0 << "2,0,1" << "2,0,1" << QStringList{"2", "0", "1"};
+        QTest::newRow("line 2") << 2 << "2,0,1" << "2,0,1" << QStringList{"2", "0", "1"};
+        QTest::newRow("shorter than the lines") << 1 << "3,4" << "3,4" << QStringList{"3", "4", "4"};
+        QTest::newRow("one element") << 1 << "6" << "8,6,20" << QStringList{"8", "6", "20"};
+    }
+    void aCommaListInAPerLineCellSetsEveryLine()
+    {
+        QFETCH(int, shownLine);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, lines);
+        ObjectDataBase db;
+        build(db, 3);
+        db.setGeneralSetting(QStringLiteral("isotp_supported"), QStringLiteral("1"));
+        db.setGeneralSetting(QStringLiteral("isotp_client_con"), QStringLiteral("8,12,20"));
+        auto page = openPage<GeneralSettingsForm3>(db);
+        page->lineHandle(quint8(shownLine));
+        QTableWidget* table = page->tblISOTPLine;
+        QVERIFY(table->item(0, 0)->toolTip().contains(QStringLiteral("2,0,1")));
+        // Typed into the cell's own editor.
+        std::unique_ptr<QWidget> editor(
+            table->itemDelegateForIndex(table->model()->index(0, 0))->createEditor(table->viewport(), {}, table->model()->index(0, 0)));
+        auto* edit = qobject_cast<QLineEdit*>(editor.get());
+        QVERIFY(edit);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        table->itemDelegateForIndex(table->model()->index(0, 0))->setModelData(edit, table->model(), table->model()->index(0, 0));
         page->saveData();
-        QCOMPARE(db.getGeneralSetting(QStringLiteral("receivebuffersize")), QStringLiteral("8,12,20"));
+        QCOMPARE(db.getGeneralSetting(QStringLiteral("isotp_client_con")), stored);
+        for (int line = 0; line < lines.size(); ++line)
+            QCOMPARE(db.getGeneralSettingForLine(QStringLiteral("isotp_client_con"), quint8(line)), lines.at(line));
+        flush(page.get());
+        QCOMPARE(cell(page->tblISOTPLine, 0), lines.at(shownLine));
     }
 
     void removedLineShowsLineZero()
@@ -359,7 +396,8 @@ private slots:
         QCOMPARE(db.getGeneralSetting(QStringLiteral("isotp_supported")), QStringLiteral("0"));
         QCOMPARE(db.getGeneralSetting(QStringLiteral("isotp_client_con")), QStringLiteral(",3"));
         QCOMPARE(db.getGeneralSetting(QStringLiteral("isotp_dyn_server_ind")), QString());
-        QVERIFY(db.existsGeneralSetting(QStringLiteral("isotp_dyn_split_ind")));
+        // An item the project lacks is not made.
+        QVERIFY(!db.existsGeneralSetting(QStringLiteral("isotp_dyn_split_ind")));
     }
 
     void udsClientCount_data()
@@ -377,6 +415,7 @@ private slots:
         ObjectDataBase db;
         build(db);
         db.setGeneralSetting(QStringLiteral("udsclient_supported"), QStringLiteral("1"));
+        db.setGeneralSetting(QStringLiteral("uds_client_cnt"), QStringLiteral("5"));
         auto page = openPage<GeneralSettingsForm3>(db);
         QVERIFY(page->gbUDSClient->isChecked());
         setCell(page->tblUDSClientline, 0, typed);
@@ -397,22 +436,26 @@ private slots:
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("active");
-        QTest::newRow("3") << "3" << "1";
-        QTest::newRow("2") << "2" << "1";
-        QTest::newRow("4") << "4" << "";
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("3") << "3" << "1" << "6";
+        QTest::newRow("2") << "2" << "1" << "6";
+        QTest::newRow("4") << "4" << "" << "4";
     }
     void oldServerVersionActivatesTheServer()
     {
         QFETCH(QString, version);
         QFETCH(QString, active);
+        QFETCH(QString, kept);
         ObjectDataBase db;
         build(db);
         db.setGeneralSetting(QStringLiteral("udsserver_version"), version);
         db.setGeneralSetting(QStringLiteral("udsserver_supported"), QStringLiteral("1"));
         auto page = openPage<GeneralSettingsForm3>(db);
         QCOMPARE(db.getGeneralSetting(QStringLiteral("uds_server_active")), active);
-        QCOMPARE(db.getGeneralSetting(QStringLiteral("udsserver_version")), QStringLiteral("6"));
+        page->saveData();
+        QCOMPARE(db.getGeneralSetting(QStringLiteral("udsserver_version")), kept);
         QCOMPARE(box(page->tblUDSline, 0)->isChecked(), active == QLatin1String("1"));
+        QCOMPARE(page->tblUDS->item(4, 0)->text(), QStringLiteral("6"));
         QVERIFY(page->tabUDS->isEnabled());
         QCOMPARE(page->tblUDS->item(4, 0)->flags(), Qt::NoItemFlags);
     }
@@ -433,6 +476,7 @@ private slots:
         QFETCH(bool, addresses);
         ObjectDataBase db;
         build(db);
+        db.setGeneralSetting(QStringLiteral("uds_ext_addressing"), QStringLiteral("1"));
         auto page = openPage<GeneralSettingsForm3>(db);
         QComboBox* combo = SettingsTable::comboBox(page->tblUDSline, 4, 0);
         combo->setCurrentIndex(format == 0 ? 2 : 0);
@@ -458,7 +502,8 @@ private slots:
         db.setGeneralSetting(QStringLiteral("uds_ext_addressing"), QStringLiteral("3"));
         auto page = openPage<GeneralSettingsForm3>(db);
         QCOMPARE(SettingsTable::comboBox(page->tblUDSline, 4, 0)->currentIndex(), 0);
-        QCOMPARE(db.getGeneralSetting(QStringLiteral("uds_ext_addressing")), QStringLiteral("0"));
+        page->saveData();
+        QCOMPARE(db.getGeneralSetting(QStringLiteral("uds_ext_addressing")), QStringLiteral("3"));
     }
 
     void udsTabsHostTheUdsForms()

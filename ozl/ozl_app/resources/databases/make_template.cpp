@@ -1,8 +1,10 @@
 // Writes the new-project template of the J1939 edition (mtj1939.data):
 //   make_template <path>
-// A project with line 0 as a J1939 line and the default J1939 settings.
+// A project with line 0 as a J1939 line, the settings of a new project and
+// the default J1939 settings.
 #include "edition.h"
 #include "objectdatabase.h"
+#include "projectoptions.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -23,9 +25,8 @@ int main(int argc, char** argv)
     ObjectDataBase::NODE_DATA_T node;
     node.outputpath = QStringLiteral("./");
     bool ok = db.createNewDataBase() && db.addNode(0, node) && db.setLineType(0, LineType::J1939);
-    const QList<QPair<const char*, const char*>> general{{"new_init_structure", "1"}, {"use_core_headers", "V4"}};
-    for (const auto& [item, value] : general)
-        ok = ok && db.setGeneralSetting(QString::fromLatin1(item), QString::fromLatin1(value));
+    if (ok)
+        ProjectOptions::writeNewProjectSettings(&db);
     const QList<QPair<const char*, const char*>> j1939{
         {"startaddress", "0x80"}, {"identitynumber", "0x0"}, {"manufacturercode", "0x0"},
         {"ecuinstance", "0"},     {"functioninstance", "0"}, {"function", "0"},

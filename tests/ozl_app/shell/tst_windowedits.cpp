@@ -1,0 +1,187 @@
+#include "framework/filedialogs.h"
+#include "guitestsupport.h"
+#include "projectsettings/generalsettingsform.h"
+#include "shell/pxamainwindow.h"
+#include "shell/pxamainwindowform.h"
+#include "testpaths.h"
+#include "toolsettings.h"
+#include "windowfixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBox>
+
+namespace {
+
+const QString kExample = TestPaths::sourceDir() + QStringLiteral("/examples/j1939_example.pxap");
+
+// A writable copy of the J1939 example in dir.
+QString exampleCopy(const QTemporaryDir& dir, const QString& name = QStringLiteral("p.pxap"))
+{
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    if (!QFile::copy(kExample, path))
+        qFatal("cannot copy the example project");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// Answers the save dialog with `path`.
+struct SaveDialogAnswer
+{
+    explicit SaveDialogAnswer(const QString& path)
+    {
+        FileDialogs::setHandler([path](FileDialogs::Kind, const QString&, const QString&, const QString&) { return path; });
+    }
+    ~SaveDialogAnswer() { FileDialogs::setHandler(nullptr); }
+};
+
+// The window as main() makes it, shown and active.
+struct ShownProgram : WindowFixture
+{
+    ShownProgram() : WindowFixture({"ozl"}, "2")
+    {
+        window->resize(1100, 800);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+};
+
+}  // namespace
+
+class TestWindowEdits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpGuiTestApplication(); }
+    void init() { ToolSettings::settings().clear(); }
+    void cleanup() { QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold")); }
+
+    // The file Save As writes for a typed name: one file, which opens again.
+    void saveAsGivesTheNameAProjectSuffix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no suffix") << "N1" << "N1.pxap";
+        QTest::newRow("a trailing dot") << "N1." << "N1.pxap";
+        QTest::newRow("another suffix") << "N1.txt" << "N1.txt.pxap";
+        QTest::newRow("project file") << "N1.pxap" << "N1.pxap";
+        QTest::newRow("text form") << "N1.pxat" << "N1.pxat";
+    }
+    void saveAsGivesTheNameAProjectSuffix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QTemporaryDir source;
+        QTemporaryDir dir;
+        WindowFixture program;
+        program.window->openProject(exampleCopy(source));
+        {
+            SaveDialogAnswer answer(dir.filePath(typed));
+            program.window->on_actionSave_Project_as_triggered();
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
+        QCOMPARE(program.window->projectFilePath(), dir.filePath(saved));
+        QCOMPARE(program.window->projectBaseName(), QFileInfo(saved).completeBaseName());
+        QVERIFY(QFileInfo(dir.filePath(saved)).size() > 0);
+        DialogAnswerer answers;
+        program.window->openProject(dir.filePath(saved));
+        QVERIFY2(answers.texts.isEmpty(), qPrintable(answers.texts.join('|')));
+        QCOMPARE(program.window->projectFilePath(), dir.filePath(saved));
+    }
+
+    // In the EnergyBus edition a configuration changed but not applied is
+    // warned about before a save (Save As: before the dialog and for the
+    // file chosen); the project is saved all the same.
+    void energyBusSavesWarnOfAnUnappliedConfiguration_data()
+    {
+        QTest::addColumn<QString>("edition");
+        QTest::addColumn<QString>("unapplied");
+        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("save") << "EnergyBus Quorrel" << "1" << false << 1;
+        QTest::newRow("save as") << "EnergyBus Quorrel" << "1" << true << 2;
+        QTest::newRow("applied") << "EnergyBus Quorrel" << "0" << true << 0;
+        QTest::newRow("other edition") << "CAN Varnafold" << "1" << false << 0;
+    }
+    void energyBusSavesWarnOfAnUnappliedConfiguration()
+    {
+        QFETCH(QString, edition);
+        QFETCH(QString, unapplied);
+        QFETCH(bool, saveAs);
+        QFETCH(int, warnings);
+        QCoreApplication::setApplicationName(edition);
+        QTemporaryDir dir;
+        WindowFixture program({"ozl"}, "1");
+        const QString path = exampleCopy(dir);
+        program.window->openProject(path);
+        program.database.setEnergyBusSetting("modificationWithoutApply", unapplied);
+        const QString other = dir.filePath("other.pxap");
+        DialogAnswerer answers;
+        {
+            SaveDialogAnswer answer(other);
+            if (saveAs)
+                program.window->on_actionSave_Project_as_triggered();
+            else
+                program.window->on_actionSave_Project_triggered();
+        }
+        const QString text = "The EnergyBus configuration has not yet been applied into the object dictionary.";
+        QCOMPARE(answers.texts, QStringList(warnings, text));
+        for (const QString& title : answers.titles)
+            QCOMPARE(title, edition);
+        ObjectDataBase saved;
+        QVERIFY(saved.openDataBase(saveAs ? other : path, true));
+        QCOMPARE(saved.getEnergyBusSetting("modificationWithoutApply"), unapplied);
+        QVERIFY(!program.window->isModified());
+    }
+
+    // A value still being typed into a cell is an edit: the quit prompt
+    // counts it and Save keeps it, for Ctrl+Q and for closing the window.
+    void quitTakesTheValueBeingTyped_data()
+    {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("Ctrl+Q") << false;
+        QTest::newRow("title-bar close") << true;
+    }
+    void quitTakesTheValueBeingTyped()
+    {
+        QFETCH(bool, closeWindow);
+        QTemporaryDir dir;
+        const QString path = exampleCopy(dir);
+        ShownProgram program;
+        QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
+        program.window->openProject(path);
+        QTest::qWait(100);
+        auto* settings = qobject_cast<GeneralSettingsForm3*>(program.window->page("Common Settings"));
+        QVERIFY(settings);
+        program.window->form()->tbMain->setCurrentWidget(settings);
+        QTableWidget* table = settings->tblCommon;
+        table->setCurrentCell(0, 1);
+        table->editItem(table->item(0, 1));
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && table->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "17");
+
+        DialogAnswerer answers;
+        answers.answers << QMessageBox::Save;
+        if (closeWindow)
+            program.window->close();
+        else
+            QTest::keyClick(program.window.get(), Qt::Key_Q, Qt::ControlModifier);
+
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY2(answers.texts.first().startsWith("The current project contains "), qPrintable(answers.texts.first()));
+        ObjectDataBase saved;
+        QVERIFY(saved.openDataBase(path, true));
+        QCOMPARE(saved.getGeneralSetting("additional_cob_count"), QStringLiteral("17"));
+    }
+};
+
+QTEST_MAIN(TestWindowEdits)
+#include "tst_windowedits.moc"
