@@ -108,7 +108,7 @@ private:
     void savePGN();
     void labelSettingsRows(bool receive, bool safe);
     void fitSettingsTable();
-    quint32 settingValue(int row) const;
+    quint32 settingValue(int row, quint32 stored) const;
     bool isStackPgn(quint32 pgn) const { return mStackPGNs.contains(pgn); }
 
     // ---- SPN table (j1939signalform_spntable.cpp) ----

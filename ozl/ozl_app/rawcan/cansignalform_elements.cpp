@@ -4,6 +4,7 @@
 #include "rawcan/cansignalform.h"
 
 #include "cohelper.h"
+#include "framework/numbercelldelegate.h"
 #include "rawcan/cansignalformui.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSet>
 #include <QTableWidget>
 
 namespace {
@@ -108,6 +110,7 @@ void CANSignalForm::fillDataElementTable()
     for (int column = 0; column < 6; ++column)
         table->setColumnWidth(column, widths[column]);
     guardVariableColumn(table, VariableColumn);
+    guardNumberColumns(table, {{PosColumn, 0xFFFF}});
 
     quint16 sum = 0;
     QColor band = kElementGreenBand;
@@ -185,6 +188,7 @@ void CANSignalForm::writeDataElementRows()
         return;
     const QTableWidget* table = ui->tableDataElement;
     QList<ObjectDataBase::DataElement> rows;
+    QSet<quint32> unreadable;
     for (int row = 0; row < table->rowCount(); ++row) {
         ObjectDataBase::DataElement element;
         element.pos = quint8(row);
@@ -192,7 +196,9 @@ void CANSignalForm::writeDataElementRows()
         element.canid = mCurrentCanId;
         element.direction = mShownDirection;
         const QTableWidgetItem* position = table->item(row, PosColumn);
-        element.bitpos = quint16(cellText(position).trimmed().toUInt());
+        // A position the field cannot hold keeps the stored one (below).
+        const std::optional<quint64> bitpos = NumberCellDelegate::read(cellText(position), 0xFFFF);
+        element.bitpos = quint16(bitpos.value_or(0));
         if (position) {
             element.bitsize = quint16(position->data(BitSizeRole).toUInt());
             element.desc = position->data(DescRole).toString();
@@ -203,14 +209,18 @@ void CANSignalForm::writeDataElementRows()
         element.datatype = rowDataType(row);
         element.varname = cellText(table->item(row, VariableColumn)).trimmed();
         element.defaultvalue = cellText(table->item(row, DefaultColumn));
+        if (!bitpos)
+            unreadable.insert(element.number);
         rows << element;
     }
     // Element n is row n; rows equal to the stored element are not written.
     const QList<quint32> old = mDatabase->getDataElements(mLine, mCurrentCanId, mShownDirection);
-    for (const ObjectDataBase::DataElement& element : qAsConst(rows)) {
+    for (ObjectDataBase::DataElement element : qAsConst(rows)) {
         ObjectDataBase::DataElement stored;
         if (old.contains(element.number)
             && mDatabase->getDataElementData(mLine, mCurrentCanId, mShownDirection, element.number, stored)) {
+            if (unreadable.contains(element.number))
+                element.bitpos = stored.bitpos;
             stored.canid = mCurrentCanId;
             stored.direction = mShownDirection;
             stored.number = element.number;
@@ -271,7 +281,8 @@ void CANSignalForm::addDataElementSlot()
         table->item(row, VariableColumn)->setFlags(kElementEditable);
         quint16 position = 0;
         if (row > 0)
-            position = quint16(cellText(table->item(row - 1, PosColumn)).trimmed().toUInt() + rowBits(row - 1));
+            position = quint16(NumberCellDelegate::read(cellText(table->item(row - 1, PosColumn)), 0xFFFF).value_or(0)
+                               + rowBits(row - 1));
         table->item(row, PosColumn)->setText(QString::number(position));
     }
     saveData();

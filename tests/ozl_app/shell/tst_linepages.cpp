@@ -485,6 +485,7 @@ struct Program
     ObjectDataBase reference;
     std::unique_ptr<PxaMainWindow> window;
     QString saveAsPath;
+    QStringList fileDialogTitles;
     LineType newLineType = LineType::None;
 
     Program()
@@ -493,7 +494,8 @@ struct Program
         database.addNode(0, PxaMainWindow::defaultNodeRecord());
         reference.createNewDataBase();
         reference.addNode(0, PxaMainWindow::defaultNodeRecord());
-        FileDialogs::setHandler([this](FileDialogs::Kind, const QString&, const QString&, const QString&) {
+        FileDialogs::setHandler([this](FileDialogs::Kind, const QString& title, const QString&, const QString&) {
+            fileDialogTitles << title;
             return saveAsPath;
         });
         DialogRunner::setHandler([this](QDialog* dialog) {
@@ -722,6 +724,9 @@ private slots:
         QVERIFY(stack);
         QCOMPARE(stack->tblCANopenLine->item(1, 1)->text(), QStringLiteral("1"));
         stack->tblCANopenLine->item(1, 1)->setText(QStringLiteral("5"));
+        // "Import Settings" asks for the project to import from.
+        stack->btnImportSettings->click();
+        QCOMPARE(program.fileDialogTitles, QStringList{QStringLiteral("Select project file")});
         QWidget* description = program.showPage("CANopen Device Description");
         QVERIFY(description);
         auto* vendor = description->findChild<QLineEdit*>(QStringLiteral("edtVendor"));
