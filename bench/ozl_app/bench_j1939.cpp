@@ -1,5 +1,10 @@
 // Times the J1939 pages on growing projects and counts the SQL statements
 // they run (ObjectDataBase::executedStatementCount):
+//   0. the PGN and SPN editor on a line of 1,000 PGNs with 10,000 SPNs:
+//      selecting a PGN in the tree (the one shown before stored) and a
+//      filter of 9 characters typed one by one, each until the page has
+//      settled (goals: 50 ms and 300 ms); with the load average of the
+//      machine, since other work on it lengthens both;
 //   1. the PGN tree of the PGN and SPN editor: loading a line of 500, 1,000
 //      and 2,000 PGNs with 10 SPNs each, and the filter per keystroke;
 //   2. selecting a PGN of 64 SPNs (storing the one shown before);
@@ -12,6 +17,7 @@
 // Run from build/bin with QT_QPA_PLATFORM=offscreen.
 
 #include "../common/benchfill.h"
+#include "../common/benchtime.h"
 #include "framework/brisaltreewidget.h"
 #include "helper.h"
 #include "j1939/j1939pgnoverview.h"
@@ -21,18 +27,24 @@
 #include "j1939/pgnimportdialog.h"
 #include "objectdatabase.h"
 #include "shell/ozlappresources.h"
+#include "shell/pxamainwindow.h"
+#include "shell/pxamainwindowform.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolBox>
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -56,6 +68,103 @@ void settle(std::initializer_list<BaseMainForm*> pages)
         for (BaseMainForm* page : pages)
             page->updateTimerSlot();
     }
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// Lets what the page queued run out (change notices, their coalescing)
+// and paints it as the screen would show it.
+void settlePage(BaseMainForm& page)
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    page.updateTimerSlot();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    page.window()->repaint();
+}
+
+void largeLine(const QString& folder)
+{
+    // The page as the user has it: in the window, on the opened project.
+    const QString path = folder + QStringLiteral("/large.pxap");
+    {
+        ObjectDataBase db;
+        if (!newProject(db) || !benchfill::fillPgns(db, 0, 1, benchfill::Texts::Unique) || !db.saveDatabase(path))
+            return;
+    }
+    ObjectDataBase db;
+    ObjectDataBase reference;
+    db.createNewDataBase();
+    db.addNode(0, PxaMainWindow::defaultNodeRecord());
+    reference.createNewDataBase();
+    reference.addNode(0, PxaMainWindow::defaultNodeRecord());
+    PxaMainWindow window({QStringLiteral("ozl"), QStringLiteral("-hidden")});
+    window.setDatabase(&db);
+    window.setReferenceDatabase(&reference);
+    window.updateToolBoxPages(0, false);
+    window.openProject(path);
+    window.resize(1280, 1000);
+    window.show();
+    auto* page = qobject_cast<J1939SignalForm*>(window.page(QStringLiteral("J1939 Signal Definition")));
+    if (!page)
+        return;
+    window.form()->tbMain->setCurrentWidget(page);
+    J1939SignalForm& form = *page;
+    form.transmitRoot()->setExpanded(true);
+    form.receiveRoot()->setExpanded(true);
+    settlePage(form);
+    std::printf("PGN and SPN editor, %d PGNs and %d SPNs on the line (load average %s)\n",
+                benchfill::PgnsPerScale, benchfill::PgnsPerScale * benchfill::SpnsPerPgn, qPrintable(loadAverage()));
+
+    // A click makes the item current; the page shows its group. Every
+    // other group shown is renamed before the next click, which stores it.
+    std::vector<double> selects;
+    std::vector<double> afterEdits;
+    for (int i = 0; i < 18; ++i) {
+        const quint32 pgn = quint32(0x10000 + 53 * i + 1);
+        QTreeWidgetItem* item = form.pgnItem(benchfill::directionOf(53 * i + 1), pgn);
+        if (!item)
+            return;
+        const bool edited = i % 2 == 1;
+        QElapsedTimer timer;
+        timer.start();
+        form.form()->treeWidget->setCurrentItem(item);
+        settlePage(form);
+        (edited ? afterEdits : selects).push_back(milliseconds(timer));
+        if (form.shownPgn() != pgn) {
+            std::printf("  the page did not show PGN %u\n", pgn);
+            return;
+        }
+        if (!edited)
+            form.form()->edtPgnName->setText(QStringLiteral("Renamed %1").arg(i));
+    }
+
+    const QString typed = QStringLiteral("SPN 500.3");
+    std::vector<double> filters;
+    for (int round = 0; round < 3; ++round) {
+        form.form()->leFilter->clear();
+        settlePage(form);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 1; i <= typed.size(); ++i) {
+            form.form()->leFilter->setText(typed.left(i));
+            settlePage(form);
+        }
+        filters.push_back(milliseconds(timer));
+    }
+    form.form()->leFilter->clear();
+    std::printf("  select a PGN (median of %zu):          %8.1f ms   (goal 50 ms)\n", selects.size(),
+                benchtime::median(selects));
+    std::printf("  select, the one shown renamed (of %zu): %8.1f ms   (goal 50 ms)\n", afterEdits.size(),
+                benchtime::median(afterEdits));
+    std::printf("  filter of %d characters (median of %zu): %8.1f ms   (goal 300 ms)\n", int(typed.size()),
+                filters.size(), benchtime::median(filters));
+    std::printf("  load average after: %s\n", qPrintable(loadAverage()));
 }
 
 void treeAndFilter()
@@ -257,6 +366,10 @@ int main(int argc, char** argv)
     OzlAppResources::init();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     QTemporaryDir dir;
+    largeLine(dir.path());
+    // "--line": the large line only.
+    if (argc > 1 && std::strcmp(argv[1], "--line") == 0)
+        return 0;
     treeAndFilter();
     selection();
     imports(dir.path());

@@ -31,6 +31,9 @@ BrislAppStyle::BrislAppStyle(QStyle* base, QString styleName)
     : QProxyStyle(base)
     , mNamedStyle(QStyleFactory::create(styleName))
 {
+    // The style in force before goes with this one.
+    if (mNamedStyle)
+        mNamedStyle->setParent(this);
     // Qt 6.4 has no colour-scheme switch: the light standard palette of the
     // base style is made the application palette instead.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -40,7 +40,11 @@ ManualHandler::ManualHandler(QObject* parent)
 {
 }
 
-ManualHandler::~ManualHandler() = default;
+// The menu has no parent: a menu that shows it as its submenu does not own it.
+ManualHandler::~ManualHandler()
+{
+    delete mMenu;
+}
 
 void ManualHandler::setManualsPath(const QString& path)
 {

@@ -3,6 +3,7 @@
 #include "fennix_global.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QMenu;
@@ -34,5 +35,6 @@ private slots:
 
 private:
     QString mManualsPath;
-    QMenu* mMenu;
+    // Deleted with the handler unless someone deleted it before.
+    QPointer<QMenu> mMenu;
 };

@@ -77,8 +77,7 @@ void newUpdateChecker::sendList(QList<QString> list, quint16 command)
     }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(transferTimeout);
+    UpdateEndpoint::prepare(request, transferTimeout);
     const QByteArray body = QByteArrayLiteral("productid=") + requestFrame(list, command).toBase64();
 
     auto* worker = new NewUpdateCheckerWorker;
@@ -101,9 +100,11 @@ void newUpdateChecker::replyError(QNetworkReply::NetworkError error)
     emit networkReplyError(error);
 }
 
-void newUpdateChecker::replyFinished(QByteArray body, QUrl url)
+void newUpdateChecker::replyFinished(QByteArray body, QUrl url, QString failure)
 {
-    if (!body.isEmpty())
+    if (!failure.isEmpty())
+        noConnection(failure);
+    else if (!body.isEmpty())
         readData(body);
     else
         noConnection(tr("No connection to ") + url.toString());

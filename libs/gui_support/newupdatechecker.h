@@ -24,7 +24,9 @@
 // command 0x200A. The map value under "<product id>-10" is the newest
 // version as major * 1000000 + minor * 1000 + patch. A reply that is short,
 // too large or otherwise not of this form gives no answer (or, with a map
-// that cannot be read, the newest version 0.0.0), never a crash.
+// that cannot be read, the newest version 0.0.0), never a crash. The
+// request follows no redirect to another host, and a reply larger than
+// UpdateEndpoint::maxReplySize is given up as it arrives.
 //
 // A product id starting with "01" loses its first character. A current
 // version with fewer than three non-dot characters in its first five gets
@@ -64,7 +66,7 @@ public slots:
     void replyError(QNetworkReply::NetworkError error);
 
 private slots:
-    void replyFinished(QByteArray body, QUrl url);
+    void replyFinished(QByteArray body, QUrl url, QString failure);
 
 private:
     void sendList(QList<QString> list, quint16 command);

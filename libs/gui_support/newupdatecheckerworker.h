@@ -8,8 +8,8 @@
 
 // Makes the requests of newUpdateChecker in its worker thread. The reply
 // is read here, in the thread it belongs to, and only its body crosses
-// back; a body larger than UpdateEndpoint::maxReplySize is cut off and
-// given as empty.
+// back; a reply larger than UpdateEndpoint::maxReplySize is given up and
+// given as empty, with the reason (UpdateEndpoint::failureReason).
 class NewUpdateCheckerWorker : public QObject
 {
     Q_OBJECT
@@ -19,7 +19,7 @@ public:
 
 signals:
     void requestFailed(QNetworkReply::NetworkError error);
-    void replyReceived(QByteArray body, QUrl url);
+    void replyReceived(QByteArray body, QUrl url, QString failure);
 
 public slots:
     void doWork(QNetworkRequest request, QByteArray block);

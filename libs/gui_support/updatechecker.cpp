@@ -32,13 +32,8 @@ void UpdateChecker::queryForUpdates(QString product, QString version, bool silen
         return;
     }
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(30000);
-    QNetworkReply* reply = mManager->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (qMax(received, total) > UpdateEndpoint::maxReplySize)
-            reply->abort();
-    });
+    UpdateEndpoint::prepare(request, 30000);
+    UpdateEndpoint::bound(mManager->get(request));
 }
 
 void UpdateChecker::answer(const QString& text, const QString& informativeText, int icon)
@@ -56,8 +51,9 @@ void UpdateChecker::answer(const QString& text, const QString& informativeText, 
 void UpdateChecker::replyFinished(QNetworkReply* reply)
 {
     if (reply->error() != QNetworkReply::NoError) {
-        answer(tr("Query for update has failed."), tr("No connection to ") + reply->url().toString(),
-               QMessageBox::Warning);
+        const QString reason = UpdateEndpoint::failureReason(reply);
+        answer(tr("Query for update has failed."),
+               reason.isEmpty() ? tr("No connection to ") + reply->url().toString() : reason, QMessageBox::Warning);
     } else {
         static const QRegularExpression form(QStringLiteral("(.*):([0-9]*\\.*[0-9]*\\.*[*-9]*)"));
         const QString body = QString::fromUtf8(reply->read(UpdateEndpoint::maxReplySize));

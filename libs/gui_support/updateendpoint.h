@@ -5,6 +5,9 @@
 #include <QString>
 #include <QUrl>
 
+class QNetworkReply;
+class QNetworkRequest;
+
 // Address of the update-information service. It is the setting
 // "UpdateCheck/serviceUrl" of the application's settings store (see
 // GuiHelper), for example "https://updates.example.com"; its scheme, host
@@ -25,4 +28,15 @@ public:
 
     // Newest version, largest reply body accepted from the service.
     static constexpr qint64 maxReplySize = 64 * 1024;
+
+    // What every request to the service gets: redirects are followed only
+    // within the service (same scheme, host and port), and a transfer that
+    // stalls ends after `timeout` ms.
+    static void prepare(QNetworkRequest& request, int timeout);
+    // Holds at most maxReplySize + 1 bytes of the reply and aborts it once
+    // it is known to be larger (its length, or what has arrived).
+    static void bound(QNetworkReply* reply);
+    // Why a finished reply has no body to read: too large, or sent to
+    // another host; empty for any other reason.
+    static QString failureReason(QNetworkReply* reply);
 };

@@ -27,7 +27,8 @@ int main(int argc, char* argv[])
     QApplication::setStartDragDistance(10);
     OzlAppResources::init();
 
-    ProgramWindow program(edition.remaining);
+    // The arguments without the options Qt took (-platform, -style, ...).
+    ProgramWindow program(EditionInfo::chosen(QCoreApplication::arguments()).remaining);
     PxaMainWindow* window = program.window.get();
 
     qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");

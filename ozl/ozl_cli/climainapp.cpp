@@ -30,6 +30,7 @@ CLIMainApp::CLIMainApp(QStringList arguments, OutputHandlerBase* output, QObject
     mHelp.insert(QStringLiteral("-project"), tr("Sets the project file to use. This argument is mandatory."));
     mHelp.insert(QStringLiteral("-s"), saveText);
     mHelp.insert(QStringLiteral("-save"), saveText);
+    mHelp.insert(QStringLiteral("-version"), tr("Prints the program, the edition and the version."));
     mHelp.insert(QStringLiteral("-stackpath"),
                  tr("Sets the path to the stack. It is required for SRDO generation; otherwise optional."));
 
@@ -49,54 +50,60 @@ CLIMainApp::CLIMainApp(QStringList arguments, OutputHandlerBase* output, QObject
 
 CLIMainApp::~CLIMainApp() = default;
 
-QString CLIMainApp::optionValue(const QString& option) const
+CLIMainApp::Options CLIMainApp::parse(const QStringList& arguments)
 {
-    const int at = mArguments.indexOf(option);
-    if (at < 0 || at + 1 >= mArguments.size())
-        return QString();
-    return mArguments.at(at + 1);
-}
-
-QStringList CLIMainApp::importFiles() const
-{
-    QStringList files;
-    for (int i = 0; i + 1 < mArguments.size(); ++i) {
-        if (mArguments.at(i) == QLatin1String("-import"))
-            files << mArguments.at(i + 1);
-    }
-    return files;
-}
-
-bool CLIMainApp::hasSwitch(const QString& option) const
-{
-    return mArguments.contains(option);
-}
-
-bool CLIMainApp::helpAsked() const
-{
-    return hasSwitch(QStringLiteral("-help")) || hasSwitch(QStringLiteral("--help")) || hasSwitch(QStringLiteral("-h"));
-}
-
-QString CLIMainApp::unknownOption() const
-{
-    static const QStringList valueOptions{QStringLiteral("-project"), QStringLiteral("-stackpath"),
-                                          QStringLiteral("-dbmod"), QStringLiteral("-import")};
-    static const QStringList switches{QStringLiteral("-help"), QStringLiteral("--help"), QStringLiteral("-h"),
-                                      QStringLiteral("-save"),  QStringLiteral("-s"),     QStringLiteral("-postgen"),
-                                      QStringLiteral("--mcp")};
+    Options options;
+    const auto fail = [&options](const QString& error) {
+        if (options.error.isEmpty())
+            options.error = error;
+    };
+    QStringList given;
     // Element 0 is the program path.
-    for (int i = 1; i < mArguments.size(); ++i) {
-        const QString& argument = mArguments.at(i);
-        if (valueOptions.contains(argument)) {
-            // The value stands as it is, even when it looks like an option;
-            // "-import -import" still examines the second one.
-            if (i + 1 < mArguments.size() && mArguments.at(i + 1) != QLatin1String("-import"))
-                ++i;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        QString* single = nullptr;
+        if (argument == QLatin1String("-project"))
+            single = &options.project;
+        else if (argument == QLatin1String("-stackpath"))
+            single = &options.stackPath;
+        else if (argument == QLatin1String("-dbmod"))
+            single = &options.modifier;
+        if (single || argument == QLatin1String("-import")) {
+            if (i + 1 >= arguments.size()) {
+                fail(tr("The option %1 needs a value.").arg(argument));
+                continue;
+            }
+            const QString& value = arguments.at(++i);
+            if (!single)
+                options.imports << value;
+            else if (!given.contains(argument))
+                *single = value;
+            given << argument;
             continue;
         }
-        if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1 && !switches.contains(argument))
-            return argument;
+        if (argument == QLatin1String("-help") || argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            options.help = true;
+        else if (argument == QLatin1String("-version") || argument == QLatin1String("--version"))
+            options.version = true;
+        else if (argument == QLatin1String("-s") || argument == QLatin1String("-save"))
+            options.save = true;
+        else if (argument == QLatin1String("-postgen"))
+            options.postGen = true;
+        else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1)
+            fail(tr("Unknown option: %1").arg(argument));
+        else
+            fail(tr("Unexpected argument: %1").arg(argument));
     }
+    return options;
+}
+
+QString CLIMainApp::stackPathProblem(const QString& path)
+{
+    const QFileInfo folder(path);
+    if (!folder.exists())
+        return tr("The stack folder %1 does not exist.").arg(path);
+    if (!folder.isDir())
+        return tr("The stack folder %1 is not a folder.").arg(path);
     return QString();
 }
 
@@ -138,19 +145,31 @@ void CLIMainApp::start()
         stop(ParameterError);
         return;
     }
-    if (helpAsked()) {
+    mOptions = parse(mArguments);
+    if (mOptions.help) {
         printHelp();
         stop(NoError);
         return;
     }
-    const QString unknown = unknownOption();
-    if (!unknown.isEmpty()) {
-        log(tr("Unknown option: %1").arg(unknown));
+    if (mOptions.version) {
+        log(QStringLiteral("ozl_cli (%1) %2")
+                .arg(EditionInfo::current().displayName(), QCoreApplication::applicationVersion()));
+        stop(NoError);
+        return;
+    }
+    if (!mOptions.error.isEmpty()) {
+        log(mOptions.error);
         printHelp();
         stop(ParameterError);
         return;
     }
-    const QString project = optionValue(QStringLiteral("-project"));
+    const QString stackProblem = mOptions.stackPath.isEmpty() ? QString() : stackPathProblem(mOptions.stackPath);
+    if (!stackProblem.isEmpty()) {
+        log(stackProblem);
+        stop(ParameterError);
+        return;
+    }
+    const QString project = mOptions.project;
     if (project.isEmpty()) {
         log(tr("Project not given."));
         printHelp();
@@ -166,11 +185,10 @@ void CLIMainApp::start()
     if (!tampered.isEmpty())
         log(tampered);
 
-    const QString stackPath = optionValue(QStringLiteral("-stackpath"));
-    if (!stackPath.isEmpty())
-        mOperations.setStackPath(stackPath);
+    if (!mOptions.stackPath.isEmpty())
+        mOperations.setStackPath(mOptions.stackPath);
 
-    for (const QString& file : importFiles()) {
+    for (const QString& file : std::as_const(mOptions.imports)) {
         const bool imported = mOperations.importFile(file);
         for (const QString& line : mOperations.importReport())
             log(line);
@@ -183,7 +201,7 @@ void CLIMainApp::start()
         }
     }
 
-    const QString modifier = optionValue(QStringLiteral("-dbmod"));
+    const QString modifier = mOptions.modifier;
     if (!modifier.isEmpty() && !mOperations.applyDbModifier(modifier)) {
         log(tr("Applying the modifier file failed: %1").arg(modifier));
         if (!mOperations.lastError().isEmpty())
@@ -192,11 +210,11 @@ void CLIMainApp::start()
         return;
     }
 
-    mGenerator->setAllowProjectPostGenCommand(hasSwitch(QStringLiteral("-postgen")));
+    mGenerator->setAllowProjectPostGenCommand(mOptions.postGen);
     mGenerator->generate(false);
 
     bool saved = true;
-    if (hasSwitch(QStringLiteral("-save")) || hasSwitch(QStringLiteral("-s"))) {
+    if (mOptions.save) {
         saved = mOperations.saveProject();
         if (!saved) {
             log(tr("Saving the project failed: %1").arg(mGenerator->projectFilePath()));

@@ -54,15 +54,26 @@ public slots:
     void generatorFinished(GeneratorMainHandler::GeneratorResult result);
 
 private:
-    // The argument after the first occurrence of `option`; empty when the
-    // option is missing or the last argument.
-    QString optionValue(const QString& option) const;
-    QStringList importFiles() const;
-    bool hasSwitch(const QString& option) const;
-    bool helpAsked() const;
-    // The first argument that looks like an option ("-...") but is none of
-    // ours and no option's value; empty when there is none.
-    QString unknownOption() const;
+    // The command line as read. An option with a value takes the next
+    // argument whatever it looks like; of -project, -stackpath and -dbmod
+    // the first one holds, every -import counts.
+    struct Options
+    {
+        QString project;
+        QString stackPath;
+        QString modifier;
+        QStringList imports;
+        bool save = false;
+        bool postGen = false;
+        bool help = false;
+        bool version = false;
+        // The first parameter error: an unknown option, a word that is no
+        // option's value, an option without its value.
+        QString error;
+    };
+    static Options parse(const QStringList& arguments);
+    // Why the stack folder cannot be used; empty when it can.
+    static QString stackPathProblem(const QString& path);
     // Why the project could not be opened, for the user.
     QString openFailureReason() const;
     void log(const QString& text);
@@ -71,6 +82,7 @@ private:
     QStringList mArguments;
     // An unknown or missing NAME of --edition=NAME.
     QString mEditionError;
+    Options mOptions;
     OutputHandlerBase* mOutput = nullptr;
     GeneratorMainHandler* mGenerator = nullptr;
     QMap<QString, QString> mHelp;

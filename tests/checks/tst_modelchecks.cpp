@@ -505,6 +505,17 @@ void tst_ModelChecks::projectChecks_data()
         << 2
         << QStringList{error(nonNumeric.arg("Additional user receive messages", "-1")),
                        error(nonNumeric.arg("Address (start address)", "ADDR"))};
+    const QString specifier = QStringLiteral("The memory specifier \"%1\" (static_memory_specifier) cannot stand in "
+                                             "a declaration: write it on one line, without a comment and without ; { } "
+                                             "= # or \\.");
+    QTest::newRow("memory specifier with an attribute")
+        << QStringList{"G:static_memory_specifier=__attribute__((section(\".od\"), aligned(4)))"} << j1939 << 0 << none;
+    QTest::newRow("memory specifier that ends the declaration")
+        << QStringList{"G:static_memory_specifier=NEAR = {0}; int injected[1]"} << j1939 << 1
+        << QStringList{error(specifier.arg("NEAR = {0}; int injected[1]"))};
+    QTest::newRow("memory specifier over two lines")
+        << QStringList{"G:static_memory_specifier=NEAR\n#include \"x.h\""} << j1939 << 1
+        << QStringList{error(specifier.arg("NEAR\\n#include \"x.h\""))};
     QTest::newRow("the boot loader's uds settings are its own")
         << QStringList{"G:uds_bl_setting=1", "G:uds_session_timeout=4294967296"} << j1939 << 0 << none;
     QTest::newRow("j1939 settings table")
@@ -578,13 +589,16 @@ void tst_ModelChecks::canopenLine_data()
         << quint8(0) << Fixture([=](ObjectDataBase& db) {
                addVar(db, 0, 0x2001, sub(U8, rw, QStringLiteral("abc")));
                addVar(db, 0, 0x2002, sub(I16, rw, QStringLiteral("1.5")));
+               // The node-ID in any case.
                addVar(db, 0, 0x2003, sub(U32, rw, QStringLiteral("$nodeid+0x180")));
                addVar(db, 0, 0x2004, sub(U32, rw, QStringLiteral("$NODEID+0x180")));
+               addVar(db, 0, 0x2005, sub(U32, rw, QStringLiteral("$NodeId-1")));
            })
         << false << 3
         << QStringList{error("Value conversion failed with Object 0x2001-0x00."),
                        error("Value conversion failed with Object 0x2002-0x00."),
-                       error("Value conversion failed with Object 0x2003-0x00.")};
+                       error("Value conversion failed with Object 0x2005-0x00: the default value '$NodeId-1' names "
+                             "the node-ID in a form the stack cannot hold (use $NODEID+number).")};
     QTest::newRow("node-id missing for line 1")
         << quint8(1) << settings({"G:co_node_id=1,,3"}) << false << 1
         << QStringList{error("CANopen basic Stack Settings: No Node-Id specified for line 1: Specify a number between 1 "
@@ -1101,7 +1115,7 @@ void tst_ModelChecks::canopenLine_data()
                db.setDescriptionSetting("Granularity", "");
                addPdo(db, 0, 0x1800, "$NODEID+0x180", {"0x20000008"}, "rw");
            })
-        << false << 0
+        << false << 1
         << QStringList{error("Dynamic mapping cannot be used with a granularity of 0. Correct device description settings "
                              "or PDO mapping.")};
 }
@@ -1172,7 +1186,8 @@ void tst_ModelChecks::storedValueForms_data()
         << false << 1 << QStringList{noForm("2001", "$NODEID*&lt;2&gt;")};
 
     auto noStorage = [](const QString& where, const QString& type) {
-        return error(QStringLiteral("Object 0x%1: The data type %2 cannot be stored in the object dictionary.")
+        return error(QStringLiteral("Object 0x%1: The data type %2 cannot be stored in the object dictionary. Use "
+                                    "the implementation type 'Virtual Object' instead (gen_vobjdict.c serves it).")
                          .arg(where, type));
     };
     constexpr quint16 REAL64 = 17;
@@ -1665,6 +1680,24 @@ void tst_ModelChecks::j1939Line_data()
                        error("The SPN 524288 in PGN 262144: an SPN has 19 bits, its number may not exceed 524287 "
                              "(0x7ffff)."),
                        error("The SPN 524288 in PGN 262144 has the unknown data type code 65535.")};
+    // The priority is the top 3 bits of the CAN identifier.
+    QTest::newRow("priorities the identifier cannot hold")
+        << quint8(0) << Fixture([](ObjectDataBase& db) {
+               for (const quint8 priority : {7, 8, 12}) {
+                   ObjectDataBase::PGN data;
+                   data.name = QStringLiteral("Prio");
+                   data.number = 65290 + priority;
+                   data.direction = TX;
+                   data.priority = priority;
+                   QVERIFY(db.addPGN(0, data.number, data));
+                   addSpn(db, 0, data.number, TX, 2, 0, "Value", U8, 0, 8);
+               }
+           })
+        << 2
+        << QStringList{error("PG (65298/0xff12): the priority 8 does not fit the 3 bits of the CAN identifier; use 0 "
+                             "to 7."),
+                       error("PG (65302/0xff16): the priority 12 does not fit the 3 bits of the CAN identifier; use 0 "
+                             "to 7.")};
     // A J1939 message carries at most 1785 bytes (14280 bits).
     const auto pastTheMessage = [](const char* spn, const char* first, const char* last) {
         return error(QStringLiteral("The SPN %1 in PGN 65280 occupies the bits %2 to %3, beyond the 14280 bits (1785 "

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSettings>
@@ -193,6 +194,7 @@ private slots:
     void importedEdsPassesTheCheck();
     void garbledEdsLeavesSavedProject();
     void importCsvAndDocText();
+    void importPrintsItsNotes();
     void mergeProject_data();
     void mergeProject();
     void failedMergeLeavesNoHalfMerge();
@@ -350,9 +352,41 @@ void TestCli::exitCodes_data()
 
     QTest::newRow("help wins") << QStringList{"-help", "-project", "%P"} << 0
                                << QStringList{"J1939 Varnafold 4.3.2 "};
-    QTest::newRow("project last") << QStringList{"%P", "-project"} << 2
-                                  << QStringList{"Project not given.", "J1939 Varnafold 4.3.2 ",
-                                                 "Error - No project specified."};
+    QTest::newRow("no project") << QStringList{"-s"} << 2
+                                << QStringList{"Project not given.", "J1939 Varnafold 4.3.2 ",
+                                               "Error - No project specified."};
+    QTest::newRow("project last") << QStringList{"-s", "-project"} << 4
+                                  << QStringList{"The option -project needs a value.", "J1939 Varnafold 4.3.2 ",
+                                                 "Error - Parameter error."};
+    QTest::newRow("import last") << QStringList{"-project", "%P", "-import"} << 4
+                                 << QStringList{"The option -import needs a value.", "Error - Parameter error."};
+    QTest::newRow("modifier last") << QStringList{"-project", "%P", "-s", "-dbmod"} << 4
+                                   << QStringList{"The option -dbmod needs a value.", "Error - Parameter error."};
+    QTest::newRow("stack folder last") << QStringList{"-project", "%P", "-stackpath"} << 4
+                                       << QStringList{"The option -stackpath needs a value.",
+                                                      "Error - Parameter error."};
+    QTest::newRow("stray word") << QStringList{"-project", "%P", "generate"} << 4
+                                << QStringList{"Unexpected argument: generate", "J1939 Varnafold 4.3.2 ",
+                                               "Error - Parameter error."};
+    QTest::newRow("project without its option") << QStringList{"%P"} << 4
+                                                << QStringList{"Unexpected argument: %P", "Error - Parameter error."};
+    QTest::newRow("the first problem is named") << QStringList{"-project", "%P", "-odd", "word", "-import"} << 4
+                                                << QStringList{"Unknown option: -odd", "Error - Parameter error."};
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringList{"ozl_cli (J1939 Varnafold) 4.3.2"};
+    QTest::newRow("-version with the rest") << QStringList{"-project", "%P", "-s", "-version"} << 0
+                                            << QStringList{"ozl_cli (J1939 Varnafold) 4.3.2"};
+    QTest::newRow("version of an edition") << QStringList{"-version", "--edition=energybus"} << 0
+                                           << QStringList{"ozl_cli (EnergyBus Quorrel) 4.3.2"};
+    QTest::newRow("unknown edition") << QStringList{"-project", "%P", "--edition=all"} << 4
+                                     << QStringList{"Unknown edition \"all\" (--edition accepts j1939, canopen, can, "
+                                                    "energybus).",
+                                                    "Error - Parameter error."};
+    QTest::newRow("stack folder missing") << QStringList{"-project", "%P", "-stackpath", "%D/none"} << 4
+                                          << QStringList{"The stack folder %D/none does not exist.",
+                                                         "Error - Parameter error."};
+    QTest::newRow("stack folder a file") << QStringList{"-project", "%P", "-stackpath", "%D/ok.csv"} << 4
+                                         << QStringList{"The stack folder %D/ok.csv is not a folder.",
+                                                        "Error - Parameter error."};
     QTest::newRow("--help") << QStringList{"-project", "%P", "--help"} << 0
                             << QStringList{"J1939 Varnafold 4.3.2 "};
     QTest::newRow("-h") << QStringList{"-h"} << 0 << QStringList{"J1939 Varnafold 4.3.2 "};
@@ -365,7 +399,7 @@ void TestCli::exitCodes_data()
     QTest::newRow("MCP option without --mcp") << QStringList{"-project", "%P", "-s", "-codbpath", "%D"} << 4
                                               << QStringList{"Unknown option: -codbpath", "Error - Parameter error."};
     QTest::newRow("option values may look like options")
-        << QStringList{"-project", "%P", "-stackpath", "-odd", "-import", "-import", "%D/device.xdd"} << 5
+        << QStringList{"-project", "%P", "-dbmod", "-odd", "-import", "-import"} << 5
         << QStringList{"Import failed: -import", "Error - Import error."};
     QTest::newRow("missing project") << QStringList{"-project", "%D/missing.pxap"} << 3
                                      << QStringList{"Cannot open the project %D/missing.pxap: the file does not exist.",
@@ -393,14 +427,34 @@ void TestCli::exitCodes_data()
                                            << QStringList{"Import failed: %D/fifo.pxap", "Error - Import error."};
     QTest::newRow("unsupported import") << QStringList{"-project", "%P", "-import", "%D/device.xdd"} << 5
                                         << QStringList{"Import failed: %D/device.xdd", "Error - Import error."};
-    QTest::newRow("import of -import") << QStringList{"-project", "%P", "-import", "-import", "%D/ok.csv"} << 5
-                                       << QStringList{"Import failed: -import", "Error - Import error."};
+    // An option's value is the next argument, also when it is an option.
+    QTest::newRow("import of -import") << QStringList{"-project", "%P", "-import", "-import", "%D/ok.csv"} << 4
+                                       << QStringList{"Unexpected argument: %D/ok.csv", "Error - Parameter error."};
     QTest::newRow("txt without doc") << QStringList{"-project", "%P", "-import", "%D/Report.TXT"} << 5
                                      << QStringList{"Import failed: %D/Report.TXT", "Error - Import error."};
     QTest::newRow("Doc is case-sensitive") << QStringList{"-project", "%P", "-import", "%D/MyDoc.txt"} << 5
                                            << QStringList{"Import failed: %D/MyDoc.txt", "Error - Import error."};
     QTest::newRow("other project missing") << QStringList{"-project", "%P", "-import", "%D/none.pxap"} << 5
                                            << QStringList{"Import failed: %D/none.pxap", "Error - Import error."};
+    // A file of which nothing could be read is no import.
+    QTest::newRow("random bytes as CSV")
+        << QStringList{"-project", "%P", "-import", "%D/junk.csv", "-s"} << 5
+        << QStringList{"Import failed: %D/junk.csv",
+                       "%D/junk.csv is no table of objects: it has no header line with an \"index\" column.",
+                       "Error - Import error."};
+    QTest::newRow("CSV without object lines")
+        << QStringList{"-project", "%P", "-import", "%D/header.csv", "-s"} << 5
+        << QStringList{"Import failed: %D/header.csv",
+                       "%D/header.csv holds no line that describes an object or copies or deletes one.",
+                       "Error - Import error."};
+    const QString noGroup = QStringLiteral("%1 holds no parameter group line (\"PGN:\" with its number, name, direction, "
+                                           "cycle time and priority) that could be read.");
+    QTest::newRow("prose as documentation text")
+        << QStringList{"-project", "%P", "-import", "%D/notes_doc.txt", "-s"} << 5
+        << QStringList{"Import failed: %D/notes_doc.txt", noGroup.arg("%D/notes_doc.txt"), "Error - Import error."};
+    QTest::newRow("documentation text with a broken group line")
+        << QStringList{"-project", "%P", "-import", "%D/broken_doc.txt", "-s"} << 5
+        << QStringList{"Import failed: %D/broken_doc.txt", noGroup.arg("%D/broken_doc.txt"), "Error - Import error."};
     QTest::newRow("modifier too short") << QStringList{"-project", "%P", "-dbmod", "%D/short.txt"} << 10
                                         << QStringList{"Applying the modifier file failed: %D/short.txt",
                                                        "Error - Modifier file not applied."};
@@ -420,6 +474,15 @@ void TestCli::exitCodes()
     writeFile(QStringLiteral("MyDoc.txt"), "PGN:\t0xFEF1/65265\tName:\tA\tDirection:\tTX\tC:\t1\tP:\t6\n");
     writeFile(QStringLiteral("short.txt"), "x:y:z\n");
     writeFile(QStringLiteral("foreign.txt"), "# only\nOtherSettings:item:1\n");
+    QByteArray junk(3000, '\0');
+    QRandomGenerator random(70);
+    for (char& byte : junk)
+        byte = char(random.bounded(256));
+    writeFile(QStringLiteral("junk.csv"), junk);
+    writeFile(QStringLiteral("header.csv"), "index,sub,edsname,datatype,access\n# nothing else\n");
+    writeFile(QStringLiteral("notes_doc.txt"), "Notes of the meeting.\nThe PGN list follows next week.\n");
+    writeFile(QStringLiteral("broken_doc.txt"), "PGN:\t0xFEF1/65265\tName:\tA\tDirection:\tUP\tC:\t1\tP:\t6\n"
+                                                "\tSPN:\t84\tName:\tSpeed\tData type:\tUNSIGNED16\n");
     for (const char* fifo : {"fifo.pxap", "fifo.pxat", "fifo.csv"})
         QVERIFY(::mkfifo(QFile::encodeName(mDir->filePath(QLatin1String(fifo))).constData(), 0600) == 0);
     const QByteArray before = fileHash(mProject);
@@ -704,23 +767,14 @@ void TestCli::importedEdsPassesTheCheck_data()
                        "settings or PDO mapping."}
         << 1;
     // One object of each data type, writable strings (application
-    // variables) among them, and the types whose values the object
-    // dictionary has no storage for.
-    QStringList noStorage;
-    for (const auto& [index, type] : QList<QPair<QString, QString>>{{"200b", "UNICODE_STRING"}, {"2011", "REAL64"},
-                                                                   {"2012", "INTEGER40"}, {"2013", "INTEGER48"},
-                                                                   {"2014", "INTEGER56"}, {"2015", "INTEGER64"},
-                                                                   {"201a", "UNSIGNED56"}})
-        noStorage << QStringLiteral("Error: Object 0x%1-0x00: The data type %2 cannot be stored in the object "
-                                    "dictionary.")
-                         .arg(index, type);
+    // variables) among them; the types whose values the object dictionary
+    // has no storage for are imported as virtual objects.
     QTest::newRow("type_catalogue.eds")
-        << TestFixtures::own(QStringLiteral("eds/irregular/type_catalogue.eds")) << QStringList{noHeartbeat} + noStorage
-        << 0;
+        << TestFixtures::own(QStringLiteral("eds/irregular/type_catalogue.eds")) << QStringList{noHeartbeat} << 0;
     // A file of data types only: no communication objects.
     QTest::newRow("datatypes.eds")
         << shared + "datatypes.eds"
-        << noStorage + QStringList{"Error: Object 0x1000 (Device Type) does not exist, but it is mandatory according to CANopen "
+        << QStringList{"Error: Object 0x1000 (Device Type) does not exist, but it is mandatory according to CANopen "
                        "specification.",
                        "Error: Object 0x1001 (Error Register) does not exist, but it is mandatory according to CANopen "
                        "specification.",
@@ -735,8 +789,6 @@ void TestCli::importedEdsPassesTheCheck_data()
                                                "Error: Object 0x1003: This object can only be used, if object 0x1014 "
                                                "exists as well.",
                                                "Error: Object 0x2020-0x00: Unknown or unsupported datatype.",
-                                               "Error: Object 0x3040-0x00: The data type INTEGER64 cannot be stored "
-                                               "in the object dictionary.",
                                                "Error: Object 0x2020-0x00: The defaultvalue is not in the range of the "
                                                "limits.",
                                                "Error: Object 0x3003: This array does not contain any sub-indices"}
@@ -819,6 +871,25 @@ void TestCli::importCsvAndDocText()
     QVERIFY(saved.existsPGN(0, 65265, 0x77));
     QCOMPARE(saved.getSPNs(0, 65265, 0x77), QList<quint32>{84});
     QVERIFY(QFile::exists(mProject + QStringLiteral(".bak")));
+}
+
+// What an import noted of its file comes right after the import, under a
+// line naming the file; an import without notes prints none.
+void TestCli::importPrintsItsNotes()
+{
+    const QString misfit = writeFile(QStringLiteral("misfit.csv"), "index;sub;edsname;datatype;access;value\n"
+                                                                   "0x2000;0;Speed;UNSIGNED8;rw;300\n");
+    const QString fitting = writeFile(QStringLiteral("fitting.csv"), "index;sub;edsname;datatype;access;value\n"
+                                                                     "0x2001;0;Load;UNSIGNED8;rw;30\n");
+    const Result result = runCli({"-project", mProject, "-import", misfit, "-import", fitting}, mDir->path());
+    QVERIFY2(result.code >= 0 && result.code != 5, qPrintable(result.out));
+    const QStringList lines = result.out.split(QLatin1Char('\n'));
+    const qsizetype head = lines.indexOf(QStringLiteral("Not kept or changed by the import of %1:").arg(misfit));
+    QVERIFY2(head >= 0, qPrintable(result.out));
+    QCOMPARE(lines.value(head + 1),
+             QStringLiteral("Object 0x2000-0x00: The default value '300' does not fit the data type UNSIGNED8 (0 to 255)."));
+    QVERIFY2(!result.out.contains(QStringLiteral("import of %1").arg(fitting)), qPrintable(result.out));
+    QVERIFY(head < lines.indexOf(QStringLiteral("Check of model consistency started")));
 }
 
 void TestCli::mergeProject_data()
@@ -1075,14 +1146,16 @@ void TestCli::modifierAndStackPathAreSaved()
 {
     const QString modifier = writeFile(QStringLiteral("mod.txt"), "# settings\nGeneralSettings:my_item:it's 1\n"
                                                                   "J1939Settings:my_j1939:0x80\n");
-    const Result result = runCli({"-project", mProject, "-dbmod", modifier, "-stackpath", "/opt/stack dir", "-s"},
+    const QString stack = mDir->filePath(QStringLiteral("stack dir"));
+    QVERIFY(QDir().mkpath(stack));
+    const Result result = runCli({"-project", mProject, "-dbmod", modifier, "-stackpath", stack, "-s"},
                                  mDir->path());
     QVERIFY2(result.code >= 0 && result.code != 10, qPrintable(result.out));
     ObjectDataBase saved;
     QVERIFY(saved.openDataBase(mProject, true));
     QCOMPARE(saved.getGeneralSetting(QStringLiteral("my_item")), QStringLiteral("it's 1"));
     QCOMPARE(saved.getJ1939Setting(QStringLiteral("my_j1939")), QStringLiteral("0x80"));
-    QCOMPARE(saved.getMiscSetting(QStringLiteral("costackpath")), QStringLiteral("/opt/stack dir"));
+    QCOMPARE(saved.getMiscSetting(QStringLiteral("costackpath")), stack);
     QCOMPARE(saved.getGeneralSetting(QStringLiteral("use_core_headers")), QStringLiteral("V4"));
 }
 

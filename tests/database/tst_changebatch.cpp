@@ -1,5 +1,5 @@
-// Writes of many rows as one change, read-only statements and the upkeep
-// after statements that bypassed the writers.
+// Writes of many rows as one change and the upkeep after statements that
+// bypassed the writers.
 
 #include "changebatch.h"
 #include "objectdatabase.h"
@@ -14,38 +14,6 @@ class TestChangeBatch : public QObject
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-
-    // Read-only runs refuse or fail every write, whatever its form, and
-    // leave the connection writable afterwards.
-    void readOnly_data()
-    {
-        QTest::addColumn<QString>("statement");
-        QTest::addColumn<QStringList>("rows");  // empty: the statement fails
-        QTest::newRow("select") << "select value from EnergyBusSettings where item='a'" << QStringList{"1 "};
-        QTest::newRow("with, upper case") << "  WITH t(x) AS (select 5) SELECT x FROM t" << QStringList{"5 "};
-        QTest::newRow("delete") << "delete from EnergyBusSettings" << QStringList();
-        QTest::newRow("drop") << "drop table EnergyBusSettings" << QStringList();
-        QTest::newRow("write behind with") << "with t(x) as (select 1) delete from EnergyBusSettings" << QStringList();
-        QTest::newRow("comment first") << "-- note\ndelete from EnergyBusSettings" << QStringList();
-    }
-    void readOnly()
-    {
-        QFETCH(QString, statement);
-        QFETCH(QStringList, rows);
-        ObjectDataBase db;
-        QVERIFY(db.createNewDataBase());
-        QVERIFY(db.setEnergyBusSetting("a", "1"));
-        QCOMPARE(ChangeBatch::executeReadOnly(&db, statement), !rows.isEmpty());
-        if (!rows.isEmpty()) {
-            QCOMPARE(db.mSqlResult, rows);
-        } else {
-            QCOMPARE(db.mSqlResult.size(), 1);
-            QVERIFY(!db.mSqlResult.first().isEmpty());
-        }
-        QCOMPARE(db.getEnergyBusSetting("a"), QStringLiteral("1"));
-        QVERIFY(db.setEnergyBusSetting("a", "2"));
-        QCOMPARE(db.getEnergyBusSetting("a"), QStringLiteral("2"));
-    }
 
     // Several writes become one change: one notice and one write signal
     // after the commit; a failing batch leaves nothing behind, not even in

@@ -104,6 +104,7 @@ private slots:
     void init();
 
     void roundTripKeepsEverything();
+    void textFormKeepsEveryCharacter();
     void writerLayout_data();
     void writerLayout();
     void writerNormalizesEmptyValues();
@@ -163,6 +164,42 @@ void TstTextForm::roundTripKeepsEverything()
     QVERIFY(!binary.mFileHashMismatch);
     QCOMPARE(firstDifference(original, binary), QString());
     QCOMPARE(dumpDifference(before, dumpDatabase(binary)), QString());
+}
+
+// Noncharacters and characters beyond the basic plane are written as the
+// project holds them, in settings, interned texts and row columns, and
+// come back from the file unchanged.
+void TstTextForm::textFormKeepsEveryCharacter()
+{
+    const QString odd = QStringLiteral("a") + QChar(0xFFFF) + QStringLiteral("b") + QChar(0xFFFE) + QChar(0xFDD0)
+                        + QString::fromUcs4(U"\U0001F600");
+    const QByteArray bytes = odd.toUtf8();
+    ObjectDataBase original;
+    QVERIFY(buildFixture(original));
+    QVERIFY(original.setGeneralSetting(QStringLiteral("odd"), odd));
+    Index object;
+    object.name = odd;
+    object.description = odd;
+    QVERIFY(original.addIndex(0, 0x2000, object));
+    Sub sub;
+    sub.name = QStringLiteral("Text");
+    sub.datatype = 9;
+    sub.defaultvalue = odd;
+    QVERIFY(original.addSubIndex(0, 0x2000, 0, sub));
+    QVERIFY(original.saveDatabase(path(QStringLiteral("p.pxat"))));
+    const QByteArray written = readFile(path(QStringLiteral("p.pxat")));
+    QCOMPARE(written.count(bytes), 4);
+    QVERIFY(!written.contains("\xEF\xBF\xBD"));
+
+    // Read and written again: the same file.
+    ObjectDataBase text;
+    QVERIFY(text.openDataBase(path(QStringLiteral("p.pxat"))));
+    QVERIFY(text.saveDatabase(path(QStringLiteral("q.pxat"))));
+    const QByteArray again = readFile(path(QStringLiteral("q.pxat")));
+    QCOMPARE(again.count(bytes), 4);
+    QCOMPARE(again.mid(again.indexOf("[GeneralSettings]")), written.mid(written.indexOf("[GeneralSettings]")));
+    QCOMPARE(scalar(text, QStringLiteral("select hex(cast(value as blob)) from GeneralSettings where item = 'odd'")),
+             QString::fromLatin1(bytes.toHex().toUpper()));
 }
 
 void TstTextForm::writerLayout_data()
@@ -444,7 +481,8 @@ void TstTextForm::unreadableFilesFail_data()
     QTest::newRow("no groups") << QByteArray("just=text\n") << true << "holds none of the tables of a project";
     QTest::newRow("unknown section only") << QByteArray("[Foo]\nx=1\n") << true
                                           << "holds none of the tables of a project";
-    QTest::newRow("binary") << QByteArray("SQLite format 3\0\x10\x00\x01\x01\xff\xfe[\x01]\n\x80=\x81", 32) << true
+    static const char binary[] = "SQLite format 3\0\x10\x00\x01\x01\xff\xfe[\x01]\n\x80=\x81";
+    QTest::newRow("binary") << QByteArray(binary, sizeof(binary) - 1) << true
                             << "is neither a section, a key nor a comment";
     QTest::newRow("random bytes") << QByteArray("random") << true << "";
     QTest::newRow("project database file") << QByteArray("pxap") << true << "";

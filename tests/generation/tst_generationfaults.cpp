@@ -74,6 +74,8 @@ private slots:
     void failedWriteKeepsThePreviousFile_data();
     void failedWriteKeepsThePreviousFile();
     void fullDiskKeepsThePreviousFiles();
+    void declarationFilesNamedTogether_data();
+    void declarationFilesNamedTogether();
 };
 
 void TstGenerationFaults::initTestCase()
@@ -170,6 +172,62 @@ void TstGenerationFaults::fullDiskKeepsThePreviousFiles()
     QCOMPARE(second.output.countContaining(QStringLiteral("Generation completed.")), 0);
     // Every file is the complete one of the first run: none empty, none cut.
     QCOMPARE(contents(mount), previous);
+}
+
+void TstGenerationFaults::declarationFilesNamedTogether_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");  // after "The file <file> in <folder> is not writable: <reason>"
+    QTest::addColumn<QStringList>("kept"); // the files that stay as the first run wrote them
+    QTest::newRow("declarations") << "gen_extern_decl.h" << "; gen_var_decl.c is not written either"
+                                  << QStringList{"gen_extern_decl.h", "gen_var_decl.c"};
+    QTest::newRow("definitions") << "gen_var_decl.c" << "" << QStringList{"gen_var_decl.c"};
+}
+
+// gen_extern_decl.h and gen_var_decl.c are written by one generator: a
+// failure names each file that is not written.
+void TstGenerationFaults::declarationFilesNamedTogether()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QFETCH(QStringList, kept);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    ObjectDataBase db;
+    QVERIFY(buildProject(db));
+    Run first;
+    generate(db, folder.path(), first);
+    QVERIFY2(first.result == GeneratorMainHandler::GenerationFinished, qPrintable(first.output.getLogging()));
+    const QMap<QString, QByteArray> written = contents(folder.path());
+    // The second run's files differ from the first's, so that a kept file shows.
+    QVERIFY(db.setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("2000")));
+    QVERIFY(db.setJ1939Setting(QStringLiteral("startaddress"), QStringLiteral("0x81")));
+    ObjectDataBase::SPN spn;
+    QVERIFY(db.getSPNData(0, 65262, Tx, 175, spn));
+    spn.varname = QStringLiteral("oilTemperatureNew");
+    QVERIFY(db.addSPN(0, 65262, Tx, 175, spn));
+
+    SafeFileWriter::Fault fault;
+    fault.step = SafeFileWriter::Fault::Write;
+    fault.error = EIO;
+    fault.fileName = file;
+    SafeFileWriter::injectFault(fault);
+    Run second;
+    generate(db, folder.path(), second);
+
+    QCOMPARE(second.result, GeneratorMainHandler::GenerationIncomplete);
+    const int failure = second.output.indexContaining(QStringLiteral("<b>ERROR - Generation of "));
+    QVERIFY2(failure >= 0, qPrintable(second.output.getLogging()));
+    QVERIFY2(second.output.messages.at(failure).endsWith(
+                 QStringLiteral("The file %1 in %2 is not writable: Input/output error%3</b>")
+                     .arg(file, folder.path(), message)),
+             qPrintable(second.output.messages.at(failure)));
+    const QMap<QString, QByteArray> after = contents(folder.path());
+    for (const QString& name : {QStringLiteral("gen_extern_decl.h"), QStringLiteral("gen_var_decl.c")}) {
+        QVERIFY2((after.value(name) == written.value(name)) == kept.contains(name), qPrintable(name));
+    }
+    QCOMPARE(after.keys(), written.keys());
 }
 
 QTEST_GUILESS_MAIN(TstGenerationFaults)

@@ -60,7 +60,9 @@ void tst_ModelChecker::valueConversion_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("ok");
     QTest::newRow("u32 node id") << 7 << "$NODEID+0x180" << true;
-    QTest::newRow("u32 node id lower case") << 7 << "$nodeid+0x180" << false;
+    QTest::newRow("u32 node id lower case") << 7 << "$nodeid+0x180" << true;
+    QTest::newRow("u32 node id mixed case") << 7 << "0x180+$NodeId" << true;
+    QTest::newRow("u32 node id lower case, no sum") << 7 << "$nodeid-1" << false;
     QTest::newRow("u32 hex") << 7 << "0x80000180" << true;
     QTest::newRow("u32 octal") << 7 << "017" << true;
     QTest::newRow("u8 text") << 5 << "abc" << false;
@@ -88,6 +90,7 @@ void tst_ModelChecker::nodeIdExpressions_data()
     QTest::newRow("SRDO 1 second COB-ID") << "0x100 + 2 * $NODEID" << 0x1301 << 6 << true;
     QTest::newRow("SRDO 64, factor first") << "$NODEID*2+0x17f" << 0x1340 << 5 << true;
     QTest::newRow("SRDO node-ID plus a number") << "$NODEID+0x101" << 0x1302 << 5 << true;
+    QTest::newRow("SRDO lower case") << "0xff + 2 * $nodeid" << 0x1301 << 5 << true;
     QTest::newRow("SRDO direction") << "2 * $NODEID" << 0x1301 << 1 << false;
     QTest::newRow("SRDO mapping") << "2 * $NODEID" << 0x1381 << 5 << false;
     QTest::newRow("beyond the SRDOs") << "2 * $NODEID" << 0x1341 << 5 << false;

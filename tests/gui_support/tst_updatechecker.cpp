@@ -4,6 +4,7 @@
 
 #include <fennixseams.h>
 #include <guihelper.h>
+#include <processmemory.h>
 #include <newupdatechecker.h>
 #include <updatechecker.h>
 #include <updateendpoint.h>
@@ -32,8 +33,14 @@ private Q_SLOTS:
     void interactiveAnswer();
     void nothingIsSentWithoutService();
     void networkError();
+    void replyIsBounded_data();
+    void replyIsBounded();
+    void staysOnTheConfiguredHost_data();
+    void staysOnTheConfiguredHost();
     void olderChecker_data();
     void olderChecker();
+    void olderCheckerBounds_data();
+    void olderCheckerBounds();
 
 private:
     void useService(const QString& url);
@@ -293,6 +300,84 @@ void TestUpdateChecker::networkError()
     QVERIFY(mBoxes.isEmpty());
 }
 
+void TestUpdateChecker::replyIsBounded_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("interactive");
+    QTest::newRow("with its length") << int(HostileServer::Mode::Huge) << false;
+    QTest::newRow("without a length") << int(HostileServer::Mode::HugeWithoutLength) << false;
+    QTest::newRow("interactive") << int(HostileServer::Mode::HugeWithoutLength) << true;
+}
+
+// A reply of 100 MB is given up after the few KB a version needs: the
+// memory stays near its idle figure and the check says why it failed.
+void TestUpdateChecker::replyIsBounded()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, interactive);
+    // One ordinary check first: the network code is loaded in the idle figure.
+    silentCheck(versionReply(QStringLiteral("08372-10"), QStringLiteral("4003002")), QStringLiteral("08372"),
+                QStringLiteral("4.3.2"));
+
+    HostileServer server;
+    QVERIFY(server.isListening());
+    server.mode = HostileServer::Mode(mode);
+    useService(server.url());
+    newUpdateChecker checker;
+    QSignalSpy failures(&checker, &newUpdateChecker::checkFailed);
+    QSignalSpy answers(&checker, &newUpdateChecker::versionAvailable);
+    const bool peakKnown = processmemory::resetPeak();
+    const qint64 idle = processmemory::statusKb("VmRSS");
+    checker.checkForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), -1, interactive);
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 30000);
+    const qint64 peak = processmemory::peakKb(peakKnown);
+    const QString reason = QStringLiteral("The reply of the update service is larger than 64 KB.");
+    QCOMPARE(failures.first().first().toString(), reason);
+    QVERIFY(answers.isEmpty());
+    QCOMPARE(mBoxes, interactive ? QStringList{QStringLiteral("Query for update has failed.|%1|%2")
+                                                   .arg(reason)
+                                                   .arg(QMessageBox::Warning)}
+                                 : QStringList());
+    QVERIFY2(server.sent < server.size / 4, qPrintable(QString::number(server.sent)));
+    QVERIFY2(peak - idle < 16 * 1024, qPrintable(QStringLiteral("idle %1 kB, peak %2 kB").arg(idle).arg(peak)));
+}
+
+void TestUpdateChecker::staysOnTheConfiguredHost_data()
+{
+    QTest::addColumn<bool>("interactive");
+    QTest::newRow("silent") << false;
+    QTest::newRow("interactive") << true;
+}
+
+// A redirect to another host is not followed: that host is never
+// contacted, and the check names where it was sent.
+void TestUpdateChecker::staysOnTheConfiguredHost()
+{
+    QFETCH(bool, interactive);
+    HostileServer other(QHostAddress(QStringLiteral("127.0.0.2")));
+    if (!other.isListening())
+        QSKIP("127.0.0.2 cannot be listened on here");
+    other.mode = HostileServer::Mode::HugeWithoutLength;
+    HostileServer server;
+    server.mode = HostileServer::Mode::Redirect;
+    server.redirectTo = other.url() + QStringLiteral("/versioninfo/versionstest.php");
+    useService(server.url());
+
+    newUpdateChecker checker;
+    QSignalSpy failures(&checker, &newUpdateChecker::checkFailed);
+    checker.checkForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), -1, interactive);
+    QTRY_COMPARE(failures.size(), 1);
+    const QString reason = QStringLiteral("The update service sent the check to another host: %1").arg(server.redirectTo);
+    QCOMPARE(failures.first().first().toString(), reason);
+    QCOMPARE(mBoxes, interactive ? QStringList{QStringLiteral("Query for update has failed.|%1|%2")
+                                                   .arg(reason)
+                                                   .arg(QMessageBox::Warning)}
+                                 : QStringList());
+    QCOMPARE(server.connections, 1);
+    QTest::qWait(100);
+    QCOMPARE(other.connections, 0);
+}
+
 void TestUpdateChecker::olderChecker_data()
 {
     QTest::addColumn<QByteArray>("reply");
@@ -333,6 +418,34 @@ void TestUpdateChecker::olderChecker()
     QCOMPARE(versions.size(), signal.isEmpty() ? 0 : 1);
     if (!signal.isEmpty())
         QCOMPARE(versions.first().first().toString(), signal);
+}
+
+void TestUpdateChecker::olderCheckerBounds_data()
+{
+    QTest::addColumn<bool>("redirect");
+    QTest::newRow("100 MB reply") << false;
+    QTest::newRow("redirect to another host") << true;
+}
+
+// The older check keeps the same bounds and says why it failed.
+void TestUpdateChecker::olderCheckerBounds()
+{
+    QFETCH(bool, redirect);
+    HostileServer other(QHostAddress(QStringLiteral("127.0.0.2")));
+    if (redirect && !other.isListening())
+        QSKIP("127.0.0.2 cannot be listened on here");
+    HostileServer server;
+    server.mode = redirect ? HostileServer::Mode::Redirect : HostileServer::Mode::HugeWithoutLength;
+    server.redirectTo = other.url() + QStringLiteral("/versioninfo/08372.info");
+    useService(server.url());
+    QPointer<UpdateChecker> checker = new UpdateChecker;
+    checker->queryForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(checker.isNull(), 30000);
+    const QString reason = redirect ? "The update service sent the check to another host: " + server.redirectTo
+                                    : QStringLiteral("The reply of the update service is larger than 64 KB.");
+    QCOMPARE(mBoxes, QStringList{QStringLiteral("Query for update has failed.|%1|%2").arg(reason).arg(QMessageBox::Warning)});
+    QCOMPARE(other.connections, 0);
+    QVERIFY(server.sent < server.size / 4);
 }
 
 QTEST_MAIN(TestUpdateChecker)

@@ -72,30 +72,6 @@ bool addStaleGroup(ObjectDataBase* db, quint8 line, quint32 pgn, quint8 directio
     return true;
 }
 
-// The groups whose count is not their number of SPN rows, as
-// "line/pgn/direction: count, rows".
-QStringList staleCounts(ObjectDataBase* db)
-{
-    QStringList stale;
-    for (const quint8 line : db->getNodes()) {
-        QSqlQuery query = db->newQuery();
-        if (!query.exec(QStringLiteral("select number, direction, mappingcount, (select count(*) from SPNs%1 s where "
-                                       "s.pgnnumber = p.number and s.direction = p.direction) from PGNs%1 p")
-                            .arg(line)))
-            continue;
-        while (query.next()) {
-            if (query.value(2).toInt() != query.value(3).toInt())
-                stale << QStringLiteral("%1/%2/%3: %4, %5")
-                             .arg(line)
-                             .arg(query.value(0).toUInt())
-                             .arg(query.value(1).toUInt())
-                             .arg(query.value(2).toInt())
-                             .arg(query.value(3).toInt());
-        }
-    }
-    return stale;
-}
-
 QString shared(const char* name)
 {
     return TestFixtures::shared(QStringLiteral("dbc/") + QLatin1String(name));
@@ -1066,17 +1042,17 @@ void TestDbcImporters::j1939IntoKnownGroup()
     QVERIFY(duplicate.exec(QStringLiteral("insert into SPNs1 select * from SPNs1 where pgnnumber = 61444 and spnnumber = 5")));
     QVERIFY(addStaleGroup(mDb.get(), 1, 65262, Tx));
     QVERIFY(addStaleGroup(mDb.get(), 2, 65262, ObjectDataBase::DirectionReceive));
-    QCOMPARE(staleCounts(mDb.get()).size(), 3);
+    QCOMPARE(importrunner::staleCounts(*mDb).size(), 3);
     const QString path = write(dbc("BO_ 2364540158 EEC1: 8 A\n"
                                    " SG_ A : 8|8@1+ (1,0) [0|0] \"\" A\n\n"
                                    "BA_ \"SPN\" SG_ 2364540158 A 5;\n"));
     DBCImporter first;
     QVERIFY(run(first, mDb.get(), path, 1).succeeded);
-    QCOMPARE(staleCounts(mDb.get()), QStringList());
+    QCOMPARE(importrunner::staleCounts(*mDb), QStringList());
     QCOMPARE(int(mDb->getPGNMappingCount(1, 61444, Tx)), 5);
     DBCImporter second;
     QVERIFY(run(second, mDb.get(), path, 1).succeeded);
-    QCOMPARE(staleCounts(mDb.get()), QStringList());
+    QCOMPARE(importrunner::staleCounts(*mDb), QStringList());
     QCOMPARE(int(mDb->getPGNMappingCount(1, 61444, Tx)), 7);
     QStringList rows;
     for (const quint32 number : mDb->getSPNs(1, 61444, Tx)) {
@@ -1539,7 +1515,7 @@ void TestDbcImporters::withoutGroupsKeepsSchema()
     QCOMPARE(reloads->load(), 0);
     QCOMPARE(keyIndexes(), before);
     // A file read mends stale counts; one that cannot be read changes nothing.
-    QCOMPARE(staleCounts(mDb.get()).size(), succeeds ? 0 : 1);
+    QCOMPARE(importrunner::staleCounts(*mDb).size(), succeeds ? 0 : 1);
 
     DBCImporter importer;
     const Outcome imported =

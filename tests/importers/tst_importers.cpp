@@ -683,7 +683,8 @@ void TestImporters::csvSeparator()
     importer.setDatabase(mDb.get());
     importer.setFile(writeFile(QStringLiteral("s.csv"), content));
     run(importer);
-    QVERIFY(importer.succeeded());
+    // A file of which no line could be read is an import error.
+    QCOMPARE(importer.succeeded(), imported);
     QCOMPARE(mDb->existsIndex(0, 0x2000), imported);
     if (imported)
         QCOMPARE(mDb->getIndexName(0, 0x2000), QStringLiteral("A"));
@@ -711,7 +712,7 @@ void TestImporters::csvQuotedFields()
     importer.setDatabase(mDb.get());
     importer.setFile(writeFile(QStringLiteral("q.csv"), "index,sub,edsname,datatype,access\n" + rows));
     run(importer);
-    QVERIFY(importer.succeeded());
+    QCOMPARE(importer.succeeded(), !name.isEmpty() || nextImported);
     QCOMPARE(mDb->existsIndex(0, 0x2000), !name.isEmpty());
     if (!name.isEmpty())
         QCOMPARE(mDb->getIndexName(0, 0x2000), name);
@@ -804,7 +805,7 @@ void TestImporters::csvInstructionLists()
     importer.setDatabase(mDb.get());
     importer.setFile(writeFile(QStringLiteral("i.csv"), "index,sub,edsname,datatype,access\n" + lines));
     run(importer);
-    QVERIFY(importer.succeeded());
+    QCOMPARE(importer.succeeded(), !deletes.isEmpty() || !copies.isEmpty());
     QList<SubAddress> list;
     QCOMPARE(importer.getDeleteList(list), !deletes.isEmpty());
     QCOMPARE(list, deletes);
@@ -994,7 +995,8 @@ void TestImporters::docTextGroupLines()
     importer.setFile(writeFile(QStringLiteral("doc.txt"),
                                groupLine + "\n\tSPN:\t84\tName:\tSpeed\tData type:\tUNSIGNED16\t\n"));
     run(importer);
-    QVERIFY(importer.succeeded());
+    // A file without a group line that could be read is an import error.
+    QCOMPARE(importer.succeeded(), direction != 0);
     const QList<quint32> groups = mDb->getPGNs(0, 0);
     if (direction == 0) {
         QVERIFY(groups.isEmpty());

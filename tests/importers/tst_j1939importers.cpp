@@ -131,6 +131,8 @@ private slots:
     void xlsxImport();
     void xlsxColumns_data();
     void xlsxColumns();
+    void partsPastTheMessage_data();
+    void partsPastTheMessage();
 
     void pgnXmlImport();
 
@@ -332,6 +334,7 @@ void TestJ1939Importers::textImport()
     QCOMPARE(int(spn.datatype), 102);
     QVERIFY(mDb->getSPNData(255, 65000, Tx, 10000, spn));
     QCOMPARE(spn.varname, QStringLiteral("dummy1"));
+    QCOMPARE(importrunner::staleCounts(*mDb), QStringList{});
 }
 
 void TestJ1939Importers::textReimportCountsOn()
@@ -390,6 +393,80 @@ void TestJ1939Importers::xlsxImport()
     ObjectDataBase::SPN spn;
     QVERIFY(mDb->getSPNData(255, 61444, Tx, 190, spn));
     QCOMPARE(spn.varname, QStringLiteral("enginespeed"));
+    QCOMPARE(importrunner::staleCounts(*mDb), QStringList{});
+}
+
+void TestJ1939Importers::partsPastTheMessage_data()
+{
+    QTest::addColumn<bool>("xlsx");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("refusal");  // empty: the SPN is imported
+    const QString beyond = QStringLiteral("%1, beyond the 14280 bits (1785 bytes) of a J1939 message.");
+    for (const bool xlsx : {false, true}) {
+        const char* format = xlsx ? "XLSX" : "text";
+        QTest::addRow("%s: 4294967295 bytes", format)
+            << xlsx << "1" << "4294967295 bytes" << beyond.arg("it takes the bits 0 to 34359738359");
+        QTest::addRow("%s: a length beyond 32 bits", format)
+            << xlsx << "1" << "99999999999 bits" << beyond.arg("its length has more bits than 32 bits can count");
+        QTest::addRow("%s: position 99999999-100000000", format)
+            << xlsx << "99999999-100000000" << "1 byte" << beyond.arg("it takes the bits 799999984 to 799999991");
+        QTest::addRow("%s: the byte after the message", format)
+            << xlsx << "1786" << "1 byte" << beyond.arg("it takes the bits 14280 to 14287");
+        QTest::addRow("%s: no position", format)
+            << xlsx << "" << "1 byte" << beyond.arg("its position lies before the first byte");
+        QTest::addRow("%s: byte 0", format) << xlsx << "0.1" << "1 bit" << beyond.arg("its position lies before the first byte");
+        QTest::addRow("%s: a variable length above the longest message", format)
+            << xlsx << "2" << "Variable - up to 1786 bytes" << beyond.arg("it takes the bits 8 to 14295");
+        QTest::addRow("%s: the last byte of the message", format) << xlsx << "1785" << "1 byte" << QString();
+        QTest::addRow("%s: the longest variable length after a byte", format)
+            << xlsx << "2" << "Variable - up to 1785 bytes" << QString();
+    }
+}
+
+// A parameter that would lie beyond the longest J1939 message is left out
+// with a note naming its record; no filler is written for it.
+void TestJ1939Importers::partsPastTheMessage()
+{
+    QFETCH(bool, xlsx);
+    QFETCH(QString, position);
+    QFETCH(QString, length);
+    QFETCH(QString, refusal);
+
+    Outcome outcome;
+    QString record;
+    if (xlsx) {
+        QList<QVariantList> rows = daSheet(kTitles).mid(0, 4);
+        rows[3][9] = QStringLiteral("1");
+        rows[3][10] = QStringLiteral("1 byte");
+        rows << QVariantList{ QVariant(), 61444, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 191,
+                              QStringLiteral("Probe"), position, length };
+        const QString path = mDir->filePath(QStringLiteral("past.xlsx"));
+        QVERIFY(xlsxfixture::writeXlsx(path, { { QStringLiteral("SPs & PGs"), rows } }));
+        J1939XLSXImporter importer;
+        outcome = run(importer, mDb.get(), path, 255);
+        record = QStringLiteral("row 5");
+    } else {
+        const QStringList lines{
+            ::record(QStringLiteral("61444"), QStringLiteral("Example Group"), QStringLiteral("XYZ1"),
+                         QStringLiteral("on request"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("190"),
+                         QStringLiteral("Engine Speed"), QStringLiteral("1 byte")),
+            ::record(QStringLiteral("61444"), QString(), QString(), QString(), QString(), position,
+                         QStringLiteral("191"), QStringLiteral("Probe"), length)};
+        J1939Importer importer;
+        outcome = run(importer, mDb.get(), write(QStringLiteral("past.txt"), lines.join('\n').toUtf8()), 255);
+        record = QStringLiteral("line 2");
+    }
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.errors.join('\n')));
+    const QStringList spns = spnRows(*mDb, 255, 61444);
+    if (refusal.isEmpty()) {
+        QVERIFY(outcome.log.isEmpty());
+        QVERIFY2(spns.last().startsWith(QLatin1String("191 Probe")), qPrintable(spns.join('\n')));
+        return;
+    }
+    QCOMPARE(outcome.log, QStringList{QStringLiteral("%1: SPN 191 (Probe) of PGN 61444 is left out: %2")
+                                          .arg(record, refusal)});
+    QCOMPARE(spns, QStringList{"190 Engine Speed 5 0"});
 }
 
 void TestJ1939Importers::xlsxColumns_data()
@@ -545,6 +622,7 @@ void TestJ1939Importers::pgnXmlImport()
         QCOMPARE(spn.varname, QLatin1String(e.varname));
         QCOMPARE(int(spn.bitsize), int(COHelper::getDataLengthBits(quint16(e.datatype))));
     }
+    QCOMPARE(importrunner::staleCounts(*mDb), QStringList{});
 }
 
 void TestJ1939Importers::brokenInputs_data()

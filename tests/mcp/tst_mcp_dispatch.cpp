@@ -1065,6 +1065,18 @@ void TestMcpDispatch::importFile()
     QVERIFY(toolFailed(r));
     QVERIFY(toolText(r).startsWith(QStringLiteral("Import failed: ")));
 
+    // What the import noted of its file is part of the result.
+    QFile misfit(mDir->filePath(QStringLiteral("misfit.csv")));
+    QVERIFY(misfit.open(QIODevice::WriteOnly));
+    misfit.write("index;sub;edsname;datatype;access;value\n0x2000;0;Speed;UNSIGNED8;rw;300\n");
+    misfit.close();
+    r = server.call("import_file", {{"path", misfit.fileName()}});
+    QVERIFY2(!toolFailed(r), qPrintable(toolText(r)));
+    QCOMPARE(toolText(r), QStringLiteral("Import successful: %1\nNot kept or changed by the import of %1:\nObject "
+                                         "0x2000-0x00: The default value '300' does not fit the data type UNSIGNED8 "
+                                         "(0 to 255).")
+                              .arg(misfit.fileName()));
+
     // Merging another project of the same line type succeeds.
     const QString second = mDir->filePath(QStringLiteral("second.pxap"));
     QVERIFY(QFile::copy(kExample, second));

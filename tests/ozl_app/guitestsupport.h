@@ -6,11 +6,16 @@
 #include "shell/ozlappresources.h"
 
 #include <QCoreApplication>
+#include <QAbstractItemDelegate>
 #include <QDialog>
+#include <QLineEdit>
+#include <QStyleOptionViewItem>
+#include <QTableWidget>
 #include <QList>
 #include <QMessageBox>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // Names the test application as ozl does for its command line (the J1939
 // edition without --edition=NAME) and loads the program's resources.
@@ -53,3 +58,24 @@ public:
     QStringList titles;
     QStringList dialogTitles;
 };
+
+// Types the text into a cell as its editor takes it (the cell's delegate,
+// its line edit, the commit when editing ends); the texts of the message
+// boxes shown on the way. False in `edited` when the cell has no line edit.
+inline QStringList typeIntoCell(QTableWidget* table, int row, int column, const QString& text, bool* edited = nullptr)
+{
+    const QModelIndex index = table->model()->index(row, column);
+    QAbstractItemDelegate* delegate = table->itemDelegateForIndex(index);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(table->viewport(), QStyleOptionViewItem(), index));
+    auto* line = qobject_cast<QLineEdit*>(editor.get());
+    if (edited)
+        *edited = line != nullptr;
+    if (!line)
+        return {};
+    DialogAnswerer answers;
+    delegate->setEditorData(line, index);
+    line->setText(text);
+    delegate->setModelData(line, table->model(), index);
+    QCoreApplication::processEvents();
+    return answers.texts;
+}

@@ -8,6 +8,7 @@
 #include "textformfixture.h"
 
 #include <QMutex>
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <atomic>
@@ -56,6 +57,30 @@ inline Outcome run(BaseDataImporter& importer, ObjectDataBase* db, const QString
     QMutexLocker locker(mutex.get());
     outcome.errors = *errors;
     return outcome;
+}
+
+// The groups whose count is not their number of SPN rows, as
+// "line/pgn/direction: count, rows".
+inline QStringList staleCounts(ObjectDataBase& db)
+{
+    QStringList stale;
+    for (const quint8 line : db.getNodes()) {
+        QSqlQuery query = db.newQuery();
+        if (!query.exec(QStringLiteral("select number, direction, mappingcount, (select count(*) from SPNs%1 s where "
+                                       "s.pgnnumber = p.number and s.direction = p.direction) from PGNs%1 p")
+                            .arg(line)))
+            continue;
+        while (query.next()) {
+            if (query.value(2).toInt() != query.value(3).toInt())
+                stale << QStringLiteral("%1/%2/%3: %4, %5")
+                             .arg(line)
+                             .arg(query.value(0).toUInt())
+                             .arg(query.value(1).toUInt())
+                             .arg(query.value(2).toInt())
+                             .arg(query.value(3).toInt());
+        }
+    }
+    return stale;
 }
 
 // The tables that differ between two dumps, for a readable failure.

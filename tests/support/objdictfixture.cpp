@@ -169,29 +169,37 @@ QString runGenerator(ObjectDataBase& db, const QString& folder, bool v4, bool ca
     return generator->hasGeneratorError() ? generator->generatorErrorText() : QString();
 }
 
+QString runDeclarations(ObjectDataBase& db, const QString& folder, bool v4)
+{
+    GeneratorRequest request;
+    request.kind = GeneratorKind::ExtDecl;
+    request.v4 = v4;
+    std::unique_ptr<AbstractGenerator> generator(GeneratorRegistry::create(request));
+    if (!generator)
+        return QStringLiteral("generator not registered");
+    generator->setDatabase(&db);
+    generator->setOutputDirectory(folder);
+    generator->setBaseName(QStringLiteral("fixture"));
+    generator->setNode(0);
+    if (generator->start() != 0)
+        return QStringLiteral("start refused");
+    generator->waitForFinished();
+    if (QThread* thread = generator->mThread.data())
+        thread->wait();
+    return generator->hasGeneratorError() ? generator->generatorErrorText() : QString();
+}
+
 bool writeCompileHeaders(const QString& folder, bool v4, ObjectDataBase& db)
 {
     int lines = 0;
-    QByteArray variables;
     for (const quint8 node : db.getNodes()) {
-        if (node >= 32)
-            continue;
-        ++lines;
-        // The application declares the strings it keeps (an imported
-        // device's written strings), as its own header would.
-        for (const quint16 index : db.getIndices(node, 0, 0xFFFF)) {
-            for (const quint8 sub : db.getSubIndices(node, index, 0)) {
-                ObjectDataBase::SUBINDEX_DATA_T data;
-                if (!db.getSubIndexData(node, index, sub, data) || data.implementation != 2
-                    || !CText::isIdentifier(data.varname))
-                    continue;
-                if (data.datatype == CAN::TYPE_VISIBLE_STRING || data.datatype == CAN::TYPE_UTF8_STRING)
-                    variables += "extern char " + data.varname.toLatin1() + "[];\n";
-                else if (data.datatype == CAN::TYPE_OCTET_STRING)
-                    variables += "extern unsigned char " + data.varname.toLatin1() + "[];\n";
-            }
-        }
+        if (node < 32)
+            ++lines;
     }
+    // The application variables the tables point to, as the run declares
+    // them.
+    if (!runDeclarations(db, folder, v4).isEmpty())
+        return false;
     const bool multiLine = lines > 1 || db.getMiscSetting(QStringLiteral("generateML")) == QLatin1String("true");
     // What gen_define.h tells the stack of the tables' columns: limit
     // columns with limit checking, RPDO routing columns with PDO routing,
@@ -214,7 +222,7 @@ bool writeCompileHeaders(const QString& folder, bool v4, ObjectDataBase& db)
     return writeCompileHeaders(folder, v4, multiLine ? qMax(lines, 1) : 0,
                                db.getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0,
                                db.getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1,
-                               extra + variables);
+                               extra);
 }
 
 bool writeCompileHeaders(const QString& folder, bool v4)

@@ -49,8 +49,13 @@ bool buildProject(ObjectDataBase& db, int lines = 1);
 // `cam`) on line 0 as the generation run does; its error text.
 QString runGenerator(ObjectDataBase& db, const QString& folder, bool v4, bool cam = false);
 
+// Runs the generator of gen_extern_decl.h on the project as the
+// generation run does; its error text.
+QString runDeclarations(ObjectDataBase& db, const QString& folder, bool v4);
+
 // Writes stand-ins of gen_define.h and gen_indication.h and the
-// application header of the fixture into `folder`. gen_define.h holds what the project asks of the
+// application header of the fixture into `folder`; with the project, also
+// its gen_extern_decl.h. gen_define.h holds what the project asks of the
 // stack: the multi-line form for more than one line (or "generateML"),
 // CAN FD and the form of the init structures.
 bool writeCompileHeaders(const QString& folder, bool v4, ObjectDataBase& db);

@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -90,6 +91,91 @@ private:
     QTcpServer mServer;
     QByteArray mReply;
     QHash<QTcpSocket*, QByteArray> mBuffers;
+};
+
+// An update service that misbehaves, for the bounds of the checks: it
+// answers every request with a reply of `size` bytes, sent as fast as the
+// client takes them (with or without a Content-Length), or with a redirect
+// to `redirectTo`.
+class HostileServer : public QObject
+{
+public:
+    enum class Mode { Huge, HugeWithoutLength, Redirect };
+
+    explicit HostileServer(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost))
+    {
+        connect(&mServer, &QTcpServer::newConnection, this, &HostileServer::accept);
+        mServer.listen(address);
+    }
+
+    bool isListening() const { return mServer.isListening(); }
+    QString url() const
+    {
+        return QStringLiteral("http://%1:%2").arg(mServer.serverAddress().toString()).arg(mServer.serverPort());
+    }
+
+    Mode mode = Mode::Huge;
+    qint64 size = 100 * 1024 * 1024;
+    QString redirectTo;
+    int connections = 0;
+    qint64 sent = 0;
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = mServer.nextPendingConnection()) {
+            ++connections;
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { pump(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    void read(QTcpSocket* socket)
+    {
+        if (mAnswered.contains(socket)) {
+            socket->readAll();
+            return;
+        }
+        QByteArray& buffer = mBuffers[socket];
+        buffer += socket->readAll();
+        if (!buffer.contains("\r\n\r\n"))
+            return;
+        mBuffers.remove(socket);
+        mAnswered.insert(socket);
+        if (mode == Mode::Redirect) {
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirectTo.toUtf8()
+                          + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+        if (mode == Mode::Huge)
+            head += "Content-Length: " + QByteArray::number(size) + "\r\n";
+        socket->write(head + "\r\n");
+        mLeft[socket] = size;
+        pump(socket);
+    }
+
+    // Keeps a little in the socket's buffer until the whole size is out.
+    void pump(QTcpSocket* socket)
+    {
+        static const QByteArray chunk(64 * 1024, 'x');
+        qint64& left = mLeft[socket];
+        while (left > 0 && socket->bytesToWrite() < 4 * chunk.size()) {
+            const qint64 part = qMin<qint64>(left, chunk.size());
+            socket->write(chunk.constData(), part);
+            left -= part;
+            sent += part;
+        }
+        if (left == 0 && mode != Mode::Redirect && socket->bytesToWrite() == 0)
+            socket->disconnectFromHost();
+    }
+
+    QTcpServer mServer;
+    QHash<QTcpSocket*, QByteArray> mBuffers;
+    QHash<QTcpSocket*, qint64> mLeft;
+    QSet<QTcpSocket*> mAnswered;
 };
 
 inline QByteArray streamed(const std::function<void(QDataStream&)>& write)

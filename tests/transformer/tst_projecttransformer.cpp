@@ -243,6 +243,56 @@ private slots:
         QCOMPARE(output.getDescriptionSetting(QStringLiteral("ProductName")), QStringLiteral("Transformed device"));
     }
 
+    // The output never replaces a file the run reads, nor writes through a
+    // link: refused before the save, every file of the tree as it was.
+    void outputThatIsAnInputIsRefused_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("master");  // empty: the configuration's
+        QTest::addColumn<QString>("link");    // a link at the output to this file
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("detail");  // %1 the tree folder
+
+        const int input = ProjectTransformer::OutputIsInput;
+        const int link = ProjectTransformer::OutputIsLink;
+        QTest::newRow("master") << "master.pxap" << "" << "" << input << "%1/master.pxap";
+        QTest::newRow("master by another path") << "includes/../master.pxap" << "" << "" << input << "%1/master.pxap";
+        QTest::newRow("master given") << "master.pxap" << "master.pxap" << "" << input << "%1/master.pxap";
+        QTest::newRow("configuration") << "config.ini" << "" << "" << input << "%1/config.ini";
+        QTest::newRow("include file") << "includes/comm.ini" << "" << "" << input << "%1/includes/comm.ini";
+        QTest::newRow("CSV file") << "extra/objects.csv" << "" << "" << input << "%1/extra/objects.csv";
+        // Saving would make the master the backup of the output.
+        QTest::newRow("backup onto the master") << "copy.pxap" << "copy.pxap.bak" << "" << input << "%1/copy.pxap.bak";
+        QTest::newRow("link to the master") << "out.pxap" << "" << "master.pxap" << link
+                                            << "%1/out.pxap -> %1/master.pxap";
+        QTest::newRow("link to another file") << "out.pxap" << "" << "notes.txt" << link
+                                              << "%1/out.pxap -> %1/notes.txt";
+        QTest::newRow("link to no file") << "out.pxap" << "" << "gone.pxap" << link << "%1/out.pxap -> %1/gone.pxap";
+    }
+    void outputThatIsAnInputIsRefused()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, master);
+        QFETCH(QString, link);
+        QFETCH(int, result);
+        QFETCH(QString, detail);
+        QVERIFY(writeText(path("notes.txt"), "not a project\n"));
+        QVERIFY(QFile::copy(path("master.pxap"), path("copy.pxap.bak")));
+        QVERIFY(QFile::copy(path("master.pxap"), path("copy.pxap")));
+        if (!link.isEmpty())
+            QVERIFY(QFile::link(path(link), path(output)));
+        const QMap<QString, QByteArray> before = treeContents();
+
+        ProjectTransformer transformer;
+        transformer.setConfigFile(path("config.ini"));
+        transformer.setMasterFile(master);
+        transformer.setOutputFile(output);
+        QCOMPARE(transformer.transform(), result);
+        QCOMPARE(transformer.errorString(),
+                 QStringLiteral("%1 (%2)").arg(ProjectTransformer::resultMessage(result), detail.arg(mDir->path())));
+        QCOMPARE(treeContents(), before);
+    }
+
     // A tree file that is no regular file (here a FIFO, which would block
     // a plain read) is refused without waiting for it.
     void unreadableFiles_data()
@@ -289,6 +339,19 @@ private:
             files << QDir(mDir->path()).relativeFilePath(it.next());
         files.sort();
         return files;
+    }
+
+    // Every file of the tree (links read through) with its bytes.
+    QMap<QString, QByteArray> treeContents() const
+    {
+        QMap<QString, QByteArray> contents;
+        QDirIterator it(mDir->path(), QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            contents.insert(QDir(mDir->path()).relativeFilePath(file.fileName()),
+                            file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+        }
+        return contents;
     }
 
     std::unique_ptr<QTemporaryDir> mDir;

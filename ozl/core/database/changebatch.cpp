@@ -2,10 +2,8 @@
 
 #include "savepoint.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSignalBlocker>
-#include <QSqlQuery>
 
 bool ChangeBatch::writeAsOneChange(ObjectDataBase* database, const QString& name,
                                    const ObjectDataBase::ChangeSet& notice, const std::function<bool()>& writes)
@@ -49,23 +47,4 @@ bool ChangeBatch::isReadingStatement(const QString& statement)
     static const QRegularExpression head(QStringLiteral("^\\s*(select|with|values|explain)\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
     return head.match(statement).hasMatch();
-}
-
-bool ChangeBatch::executeReadOnly(ObjectDataBase* database, const QString& statement)
-{
-    if (!database)
-        return false;
-    if (!isReadingStatement(statement)) {
-        database->mSqlResult = QStringList{
-            QCoreApplication::translate("ChangeBatch", "Refused: only reading statements run while writes are off.")};
-        return false;
-    }
-    QSqlQuery mode = database->newQuery();
-    if (!database->queryExec(mode, QStringLiteral("PRAGMA query_only = 1"))) {
-        database->mSqlResult = QStringList{QCoreApplication::translate("ChangeBatch", "Refused: no read-only mode.")};
-        return false;
-    }
-    const bool ok = database->executeSql(statement);
-    database->queryExec(mode, QStringLiteral("PRAGMA query_only = 0"));
-    return ok;
 }

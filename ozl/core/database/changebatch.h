@@ -31,12 +31,6 @@ public:
     // A statement that starts as a read: select, with, values or explain
     // after blanks. A leading comment counts as no read.
     static bool isReadingStatement(const QString& statement);
-
-    // executeSql for a statement that must not write: one that is no read
-    // is refused unrun; the rest runs with the connection in query-only
-    // mode, so that no form of write gets through. The result lines are in
-    // the database's mSqlResult as executeSql leaves them.
-    static bool executeReadOnly(ObjectDataBase* database, const QString& statement);
 };
 
 #endif // CHANGEBATCH_H

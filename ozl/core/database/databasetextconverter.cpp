@@ -451,10 +451,12 @@ void DatabaseTextConverter::loadStrings()
     mStrings.clear();
     QSqlQuery query(mConnection);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("select id, string from Strings")))
+    // The texts as the file holds them: the driver's UTF-16 reading would
+    // make U+FFFE and U+FFFF replacement characters.
+    if (!query.exec(QStringLiteral("select id, cast(string as blob) from Strings")))
         return;
     while (query.next())
-        mStrings.insert(query.value(0).toUInt(), query.value(1).toString());
+        mStrings.insert(query.value(0).toUInt(), QString::fromUtf8(query.value(1).toByteArray()));
 }
 
 QString DatabaseTextConverter::lookupString(uint id) const
@@ -467,9 +469,10 @@ void DatabaseTextConverter::exportSettingsTable(const QString& table, QByteArray
     QList<QPair<QString, QString>> items;
     QSqlQuery query(mConnection);
     query.setForwardOnly(true);
-    if (query.exec(QStringLiteral("select item, value from %1").arg(quoted(table)))) {
+    // Read as the file holds the texts (see loadStrings()).
+    if (query.exec(QStringLiteral("select cast(item as blob), cast(value as blob) from %1").arg(quoted(table)))) {
         while (query.next()) {
-            const QString item = query.value(0).toString();
+            const QString item = QString::fromUtf8(query.value(0).toByteArray());
             if (item.isEmpty()) {
                 qDebug() << Q_FUNC_INFO << "item without a name in" << table;
                 continue;

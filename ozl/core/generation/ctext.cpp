@@ -324,6 +324,19 @@ QString CText::madeIdentifier(const QString& text)
     return result;
 }
 
+bool CText::isSpecifier(const QString& text)
+{
+    if (text.contains(QLatin1String("/*")) || text.contains(QLatin1String("*/")) || text.contains(QLatin1String("//")))
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 || isBidiControl(u) || u == ';'
+            || u == '{' || u == '}' || u == '=' || u == '#' || u == '\\')
+            return false;
+    }
+    return true;
+}
+
 QString CText::stringLiteral(const QString& text)
 {
     QString result;

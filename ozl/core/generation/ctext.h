@@ -64,6 +64,13 @@ public:
     // end are dropped.
     static QString directiveText(const QString& text);
 
+    // A text that can stand between a declarator and its initialiser (a
+    // memory or storage specifier such as "NEAR" or
+    // "__attribute__((section(\".od\")))"): on one line, no comment, and
+    // none of ";", "{", "}", "=", "#" and "\" that would end or add to the
+    // declaration.
+    static bool isSpecifier(const QString& text);
+
     // The inside of a C string literal (without the quotes): backslash,
     // quote and control characters escaped, non-ASCII characters as octal
     // escapes of their UTF-8 bytes.

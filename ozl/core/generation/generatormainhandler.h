@@ -104,6 +104,9 @@ private:
         bool j1939 = false;
         bool rawCan = false;
         bool udsBootloader = false;
+        // A sub-object of the object dictionary is an application variable,
+        // which gen_extern_decl.h declares.
+        bool objectVariables = false;
     };
 
     // One generator of the sequence.

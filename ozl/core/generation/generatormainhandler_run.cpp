@@ -141,6 +141,17 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
     }
 
     state.udsBootloader = mOptions.udsBootloader && !state.multiLine;
+    for (const quint8 line : qAsConst(state.lines)) {
+        if (line >= 32 || state.objectVariables)
+            break;
+        for (const ObjectDataBase::IndexSubIndex& sub :
+             mDatabase->getSubIndicesWhere(line, QStringLiteral("implementation"), QStringLiteral("2"))) {
+            if (sub.first >= 0x1000) {
+                state.objectVariables = true;
+                break;
+            }
+        }
+    }
 
     if (!runSequence(state)) {
         mDatabase->clearSubCache();
@@ -786,15 +797,17 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         });
     }
 
-    // F1, F2
-    if ((state.j1939 || state.rawCan) && !state.udsBootloader) {
+    // F1, F2; gen_objdict.c of a CANopen project includes gen_extern_decl.h
+    // for its application variables.
+    const bool canopenDeclarations = !state.j1939 && !state.rawCan && state.objectVariables;
+    if (((state.j1939 || state.rawCan) && !state.udsBootloader) || canopenDeclarations) {
         Step step = perLine(GeneratorKind::ExtDecl, false, 0, tr("Generation of gen_extern_decl.h in %1 started").arg(folder),
                             tr("The file gen_extern_decl.h in %1 is not writable").arg(folder));
         step.mayRunAhead = true;
         // The claim has no application variables: nothing of it is declared.
         step.readsNoClaim = true;
         rest << step;
-        if (mOptions.safety()) {
+        if (mOptions.safety() && !canopenDeclarations) {
             Step sdm = sdmStep();
             sdm.barrier = true;
             sdm.exclusive = true;

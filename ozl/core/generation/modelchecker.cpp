@@ -368,8 +368,9 @@ bool ModelChecker::checkValueConversion(quint16 dataType, QString value, quint16
     if (acceptsNodeId(dataType)) {
         // The stack holds a node-ID as the node-ID plus a number; the SRDO
         // code computes its COB-IDs from any expression of it.
-        if (value.contains(QLatin1String("$NODEID")))
-            return NodeIdValue(value).acceptedAt(index, subIndex);
+        const NodeIdValue nodeIdValue(value);
+        if (nodeIdValue.hasNodeId())
+            return nodeIdValue.acceptedAt(index, subIndex);
         value.toULongLong(&ok, 0);
         return ok;
     }

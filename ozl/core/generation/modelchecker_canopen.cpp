@@ -6,6 +6,7 @@
 #include "modelchecker.h"
 
 #include "helper.h"
+#include "nodeidvalue.h"
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
 #include "versionreader.h"
@@ -85,7 +86,7 @@ int ModelChecker::checkValueConversions()
                 const quint8 subIndex = ProjectSnapshot::subIndexOf(it.key());
                 const ObjectDataBase::SUBINDEX_DATA_T& data = *it;
                 if (!checkValueConversion(data.datatype, data.defaultvalue, index, subIndex)) {
-                    if (acceptsNodeId(data.datatype) && data.defaultvalue.contains(QLatin1String("$NODEID")))
+                    if (acceptsNodeId(data.datatype) && NodeIdValue(data.defaultvalue).hasNodeId())
                         reportMessage(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2: the "
                                          "default value '%3' names the node-ID in a form the stack cannot hold (use "
                                          "$NODEID+number).")

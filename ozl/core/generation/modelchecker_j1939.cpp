@@ -115,6 +115,11 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
                                     .arg(pgnText, hexText, QString::number(kPgnMax), pgnHex(kPgnMax)));
                 ObjectDataBase::PGN record;
                 db->getPGNData(line, pgn, direction, record);
+                if (record.priority > J1939Limits::PriorityMax)
+                    reportError(tr("<strong>Error: </strong>PG (%1/0x%2): the priority %3 does not fit the 3 bits of the "
+                                   "CAN identifier; use 0 to %4.")
+                                    .arg(pgnText, hexText, QString::number(record.priority),
+                                         QString::number(J1939Limits::PriorityMax)));
                 substitutedText(record.name, quint16(pgn & 0xFFFF), 0, line, QStringLiteral("PGN %1").arg(pgnText));
                 if (record.name.isEmpty())
                     reportMessage(tr("<strong>Warning: </strong>The PGN %1 des not have a name.").arg(pgnText));

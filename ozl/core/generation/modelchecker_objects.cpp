@@ -163,6 +163,10 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
                             .arg(indexText, subText));
         else
             checkVariableName(substitutedText(data.varname, index, subIndex, mLine, what), what, true);
+        if (data.size == 0 && (data.datatype == 9 || data.datatype == 10 || data.datatype == 124))
+            reportMessage(tr("Warning: Object 0x%1-0x%2: The string variable has the size 0: the stack can keep no "
+                             "character of it. Set the size of the sub-object to the length of its variable.")
+                              .arg(indexText, subText));
     }
 
     static const QStringList accessTypes = {QStringLiteral("ro"),  QStringLiteral("const"), QStringLiteral("rw"),
@@ -199,7 +203,7 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
                         .arg(indexText, subText));
     else if (data.implementation != 3 && !ObjDictStorage::hasStorage(data.datatype))
         reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The data type %3 cannot be stored in the object "
-                       "dictionary.")
+                       "dictionary. Use the implementation type 'Virtual Object' instead (gen_vobjdict.c serves it).")
                         .arg(indexText, subText, COHelper::index2DataTypeString(data.datatype)));
 
     // A number the data type cannot hold would be cut in the generated C.

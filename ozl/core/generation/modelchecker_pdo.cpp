@@ -265,6 +265,6 @@ void ModelChecker::checkPdoSrdoConsistency(bool* corrected)
                            "settings or PDO mapping."));
     }
     if (dynamicMapping && mGranularity == 0)
-        reportMessage(tr("<strong>Error: </strong>Dynamic mapping cannot be used with a granularity of 0. Correct device "
-                         "description settings or PDO mapping."));
+        reportError(tr("<strong>Error: </strong>Dynamic mapping cannot be used with a granularity of 0. Correct device "
+                       "description settings or PDO mapping."));
 }

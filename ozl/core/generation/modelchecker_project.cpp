@@ -113,6 +113,9 @@ const QList<NumericSettingEntry>& j1939NumericSettings()
     return table;
 }
 
+// An element of a setting as a message shows it.
+QString shownSetting(const QString& text);
+
 // Callback items of the static UDS indication, in the order they are checked.
 const QStringList& udsCallbackItems()
 {
@@ -261,6 +264,12 @@ void ModelChecker::checkProjectSettings()
         reportError(tr("<strong>Error: </strong>Application header file '%1' cannot be included: use letters, "
                        "digits and _ - . / + only, separate several files by blanks.")
                         .arg(CText::comment(header)));
+
+    // The specifier written into the declarations of the managed variables.
+    if (!CText::isSpecifier(project.staticMemorySpecifier))
+        reportError(tr("<strong>Error: </strong>The memory specifier \"%1\" (static_memory_specifier) cannot stand in "
+                       "a declaration: write it on one line, without a comment and without ; { } = # or \\.")
+                        .arg(shownSetting(project.staticMemorySpecifier)));
 
     // Function names of the CANopen stack settings.
     const QStringList functionNames = project.canopen.nodeIdFunction.values()

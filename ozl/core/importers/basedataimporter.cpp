@@ -1,7 +1,9 @@
 #include "basedataimporter.h"
 
+#include "cohelper.h"
 #include "datatyperange.h"
 #include "importtransaction.h"
+#include "objdictstorage.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
@@ -242,6 +244,10 @@ QString BaseDataImporter::applicationVariableName(quint16 index, quint8 sub)
 bool BaseDataImporter::servedImplementation(quint16 dataType, const QString& access, quint16 index, quint8 sub,
                                             quint8& implementation, QString& varname)
 {
+    if (needsVirtualObject(dataType)) {
+        implementation = 3;
+        return true;
+    }
     const bool string = dataType == CAN::TYPE_VISIBLE_STRING || dataType == CAN::TYPE_OCTET_STRING
                         || dataType == CAN::TYPE_UTF8_STRING;
     if (string && !access.contains(QLatin1Char('w'))) {
@@ -254,4 +260,16 @@ bool BaseDataImporter::servedImplementation(quint16 dataType, const QString& acc
         return true;
     }
     return false;
+}
+
+bool BaseDataImporter::needsVirtualObject(quint16 dataType)
+{
+    return COHelper::isKnownDataType(dataType) && !ObjDictStorage::hasStorage(dataType);
+}
+
+quint32 BaseDataImporter::stringValueLength(const QString& value)
+{
+    if (value.startsWith(QLatin1String("|x")))
+        return quint32((value.size() - 1) / 2);
+    return quint32(value.toUtf8().size());
 }

@@ -68,9 +68,18 @@ public:
     // sub-object: DOMAIN and strings that can be written are application
     // variables (2, named by applicationVariableName), strings that are not
     // written managed constants (1); the stack keeps no managed variable of
-    // either. False, nothing set, for the other data types.
+    // either. A data type that the object dictionary's tables have no place
+    // for (needsVirtualObject) is a virtual object (3). False, nothing set,
+    // for the other data types.
     static bool servedImplementation(quint16 dataType, const QString& access, quint16 index, quint8 sub,
                                      quint8& implementation, QString& varname);
+    // The length in bytes of a string value as the project holds it: "|x"
+    // and hexadecimal digit pairs, or the UTF-8 of the text.
+    static quint32 stringValueLength(const QString& value);
+    // A known CiA 301 data type without a place in the object dictionary's
+    // tables (REAL64, INTEGER40 to INTEGER64, UNSIGNED56, UNICODE_STRING,
+    // ...): only gen_vobjdict.c can serve it.
+    static bool needsVirtualObject(quint16 dataType);
 
     // The CAN line of another project that the project line importer copies.
     quint8 mSourceLine = 0;

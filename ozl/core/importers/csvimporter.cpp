@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <utility>
+
 namespace {
 
 // Unsigned number with C prefixes: "0x"/"0X" hexadecimal, leading 0 octal.
@@ -67,6 +69,39 @@ bool splitRecord(const QString& text, QChar separator, QStringList* fields)
 
 constexpr int MaxRecordLines = 1000;
 
+// The header of the object list the documentation writes as CSV: its names
+// of compound sub-objects are "<object name> <sub-object name>", its
+// "varname" is "NONE" where a sub-object has no variable.
+const QStringList& documentationColumns()
+{
+    static const QStringList columns =
+        QStringLiteral("index,sub,edsname,datatype,access,value,varname,lowlimit,uplimit,hasdefault,haslimit,refuseread,"
+                       "refusewrite,defaultineds,implementation,size,objectcode,mapable")
+            .split(QLatin1Char(','));
+    return columns;
+}
+
+// The implementation the lists name a sub-object's ("ManagedVariable",
+// "ManagedConst", "Variable", "VirtualObject", in any case); -1 for any
+// other text.
+int implementationOf(const QString& word)
+{
+    static const QStringList words = {QStringLiteral("managedvariable"), QStringLiteral("managedconst"),
+                                      QStringLiteral("variable"), QStringLiteral("virtualobject")};
+    return int(words.indexOf(word.trimmed().toLower()));
+}
+
+// A flag column: a number (not 0 is set) or "yes" / "no".
+bool flagOf(const QString& text)
+{
+    const QString word = text.trimmed().toLower();
+    if (word == QLatin1String("yes"))
+        return true;
+    if (word == QLatin1String("no"))
+        return false;
+    return readNumber(text) != 0;
+}
+
 bool inMappingRange(quint16 index)
 {
     return (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
@@ -106,6 +141,9 @@ void CsvImporter::doImport()
         ImportTransaction transaction(mDatabase);
         QTextStream in(&file);
         bool haveHeader = false;
+        mReadLines = 0;
+        mDocumentationList = false;
+        mCompound = {};
         QString line;
         while (!mWriteFailed && mRefusal.isEmpty() && in.readLineInto(&line)) {
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
@@ -116,6 +154,7 @@ void CsvImporter::doImport()
                 else if (line.contains(QLatin1Char(';')))
                     mSeparator = QLatin1Char(';');
                 mColumns = line.toLower().split(mSeparator);
+                mDocumentationList = mColumns == documentationColumns();
                 haveHeader = true;
                 continue;
             }
@@ -139,11 +178,19 @@ void CsvImporter::doImport()
             else
                 handleObjectLine(fields);
         }
+        if (mRefusal.isEmpty())
+            finishCompound();
         if (!mRefusal.isEmpty()) {
             transaction.rollback();
             mDeleteList.clear();
             mCopyList.clear();
             failJob(mRefusal);
+        } else if (!mWriteFailed && mReadLines == 0) {
+            // A file of which nothing could be read is no table of objects.
+            transaction.rollback();
+            failJob(!haveHeader || column("index") < 0
+                        ? tr("%1 is no table of objects: it has no header line with an \"index\" column.").arg(mFile)
+                        : tr("%1 holds no line that describes an object or copies or deletes one.").arg(mFile));
         } else if (mWriteFailed) {
             transaction.rollback();
             failJob(tr("Writing the objects of %1 into the project failed.").arg(mFile));
@@ -213,15 +260,19 @@ void CsvImporter::handleDeleteLine(const QStringList& fields)
     bool ok = false;
     if (fields.size() == 2) {
         const quint32 index = readNumber(fields.at(1), &ok);
-        if (ok && index != 0 && index <= 0xFFFF)
+        if (ok && index != 0 && index <= 0xFFFF) {
             mDeleteList.append({quint16(index), 0, true});
+            ++mReadLines;
+        }
     } else if (fields.size() == 3) {
         bool subOk = false;
         const quint32 index = readNumber(fields.at(1), &ok);
         readNumber(fields.at(2), &subOk);
         quint8 sub = 0;
-        if (ok && subOk && index != 0 && index <= 0xFFFF && subIndexOf(fields.at(2), quint16(index), &sub))
+        if (ok && subOk && index != 0 && index <= 0xFFFF && subIndexOf(fields.at(2), quint16(index), &sub)) {
             mDeleteList.append({quint16(index), sub, false});
+            ++mReadLines;
+        }
     }
 }
 
@@ -236,6 +287,7 @@ void CsvImporter::handleCopyLine(const QStringList& fields)
         if (okSource && okTarget && source != 0 && target != 0 && source <= 0xFFFF && target <= 0xFFFF) {
             mCopyList.append({quint16(source), 0, true});
             mCopyList.append({quint16(target), 0, true});
+            ++mReadLines;
         }
     } else if (fields.size() == 4) {
         bool okIndex = false;
@@ -251,6 +303,7 @@ void CsvImporter::handleCopyLine(const QStringList& fields)
             && source != target) {
             mCopyList.append({quint16(index), source, false});
             mCopyList.append({quint16(index), target, false});
+            ++mReadLines;
         }
     }
 }
@@ -265,6 +318,8 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
     if (!ok || indexValue > 0xFFFF)
         return;
     const quint16 index = quint16(indexValue);
+    if (index != mCompound.index)
+        finishCompound();
 
     // Columns that a line must carry when the header names them.
     static const char* const required[] = {"sub",     "datatype", "access",    "varname",    "nvstorage",
@@ -302,6 +357,8 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
         access = COHelper::normalizeAccessType(text.toLower().trimmed());
     QString varName;
     field("varname", &varName);
+    if (mDocumentationList && varName == QLatin1String("NONE"))
+        varName.clear();
     bool nvStorage = false;
     if (field("nvstorage", &text))
         nvStorage = text == QLatin1String("yes");
@@ -325,10 +382,10 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
         implementation = text.toLower();
     bool hasDefault = true;
     if (flagField("hasdefault", &text))
-        hasDefault = readNumber(text) != 0;
+        hasDefault = flagOf(text);
     bool defaultInEds = true;
     if (flagField("defaultineds", &text))
-        defaultInEds = readNumber(text) != 0;
+        defaultInEds = flagOf(text);
     quint8 rowLine = mLine;
     if (field("line", &text))
         rowLine = quint8(text.trimmed().toUInt(nullptr, 10) & 0xFF);
@@ -364,6 +421,16 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
         data.implementation = 2;
         data.varname = varName;
     }
+    // The implementation the list names holds over the rules below.
+    const int named = implementationOf(implementation);
+    const auto applyNamedImplementation = [&]() {
+        if (named < 0)
+            return;
+        data.implementation = quint8(named);
+        if (named != 2 && data.datatype != CAN::TYPE_DOMAIN)
+            data.varname.clear();
+    };
+    ++mReadLines;
 
     if (sub == 0) {
         if (!mDatabase->existsIndex(rowLine, index)) {
@@ -404,10 +471,12 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
             data.implementation = 2;
             data.varname = BaseDataImporter::applicationVariableName(index, 0);
         }
+        applyNamedImplementation();
         data.nvstorage = nvStorage;
         data.writedefaulttoeds = compound ? true : defaultInEds;
         noteMisfits(index, 0, data.datatype, data.defaultvalue, data.limitineds, data.lowlimit, data.uplimit);
         write(mDatabase->addSubIndex(rowLine, index, 0, data));
+        noteCompoundRow(rowLine, index, 0, object, name);
         return;
     }
 
@@ -440,7 +509,53 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
     }
     if (implementation == QLatin1String("virtualobject"))
         data.implementation = 3;
+    applyNamedImplementation();
     data.nvstorage = nvStorage;
     noteMisfits(index, sub, data.datatype, data.defaultvalue, data.limitineds, data.lowlimit, data.uplimit);
     write(mDatabase->addSubIndex(rowLine, index, sub, data));
+    ObjectDataBase::INDEX_DATA_T object;
+    if (mDocumentationList && mDatabase->getIndexData(rowLine, index, object))
+        noteCompoundRow(rowLine, index, sub, object, name);
+}
+
+void CsvImporter::noteCompoundRow(quint8 line, quint16 index, quint8 sub, const ObjectDataBase::INDEX_DATA_T& object,
+                                  const QString& name)
+{
+    if (!mDocumentationList || (object.objecttype != CANopen::Array && object.objecttype != CANopen::Record))
+        return;
+    if (mCompound.rows.isEmpty()) {
+        mCompound.line = line;
+        mCompound.index = index;
+    }
+    mCompound.rows.append({sub, name});
+}
+
+void CsvImporter::finishCompound()
+{
+    const Compound compound = std::exchange(mCompound, Compound{});
+    if (compound.rows.size() < 2 || !mDatabase)
+        return;
+    // Every name is "<object name> <sub-object name>": the object's name is
+    // the words all of them begin with.
+    QString prefix = compound.rows.first().second;
+    for (const auto& row : compound.rows) {
+        while (!prefix.isEmpty() && !(row.second.startsWith(prefix + QLatin1Char(' ')) && row.second.size() > prefix.size() + 1)) {
+            const qsizetype blank = prefix.lastIndexOf(QLatin1Char(' '));
+            prefix.truncate(blank < 0 ? 0 : blank);
+        }
+    }
+    if (prefix.isEmpty())
+        return;
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!mDatabase->getIndexData(compound.line, compound.index, object))
+        return;
+    object.name = prefix;
+    write(mDatabase->addIndex(compound.line, compound.index, object));
+    for (const auto& [sub, name] : compound.rows) {
+        ObjectDataBase::SUBINDEX_DATA_T data;
+        if (!mDatabase->getSubIndexData(compound.line, compound.index, sub, data))
+            continue;
+        data.name = name.mid(prefix.size() + 1);
+        write(mDatabase->addSubIndex(compound.line, compound.index, sub, data));
+    }
 }

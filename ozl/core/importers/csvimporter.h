@@ -2,10 +2,12 @@
 #define CSVIMPORTER_H
 
 #include "basedataimporter.h"
+#include "objectdatabase.h"
 #include "subaddress.h"
 
 #include <QChar>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 
 // Reads a table of objects and sub-objects (CSV or ICSV) into the object
@@ -38,6 +40,19 @@ public slots:
 private:
     int column(const char* name) const;
     bool write(bool ok);
+    // The rows of a compound object of the documentation's CSV list, whose
+    // names hold the object's name in front: the object and its
+    // sub-objects get their own names back when its rows end.
+    void noteCompoundRow(quint8 line, quint16 index, quint8 sub, const ObjectDataBase::INDEX_DATA_T& object,
+                         const QString& name);
+    void finishCompound();
+
+    struct Compound
+    {
+        quint8 line = 0;
+        quint16 index = 0;
+        QList<QPair<quint8, QString>> rows;
+    };
 
     QStringList mColumns;
     QChar mSeparator = QLatin1Char(',');
@@ -45,6 +60,10 @@ private:
     QList<SubAddress> mDeleteList;
     QList<SubAddress> mCopyList;
     bool mWriteFailed = false;
+    // Object and instruction lines read by the job.
+    int mReadLines = 0;
+    bool mDocumentationList = false;
+    Compound mCompound;
     // Why a line cannot be taken (a sub-index above 255): the file is not
     // imported.
     QString mRefusal;

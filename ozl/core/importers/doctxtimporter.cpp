@@ -49,6 +49,7 @@ void DOCTXTImporter::doImport()
         ImportTransaction transaction(mDatabase);
         QTextStream in(&file);
         QString line;
+        int groups = 0;
         while (!mWriteFailed && in.readLineInto(&line)) {
             qDebug() << line;
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("PGN/SPN Do")))
@@ -56,6 +57,7 @@ void DOCTXTImporter::doImport()
             if (line.startsWith(QLatin1String("PGN:"))) {
                 if (parsePGN(line)) {
                     mPosition = 0;
+                    ++groups;
                 } else {
                     mCurrentPgn = 0xFFFFFFFF;
                     mCurrentDirection = 0;
@@ -69,7 +71,13 @@ void DOCTXTImporter::doImport()
             }
         }
         mDatabase->updatePGNMappingCounts();
-        if (mWriteFailed) {
+        // A file of which nothing could be read is no documentation text.
+        if (!mWriteFailed && groups == 0) {
+            transaction.rollback();
+            failJob(tr("%1 holds no parameter group line (\"PGN:\" with its number, name, direction, cycle time and "
+                       "priority) that could be read.")
+                        .arg(mFile));
+        } else if (mWriteFailed) {
             transaction.rollback();
             failJob(tr("Writing the parameter groups of %1 into the project failed.").arg(mFile));
         } else if (transaction.isOpen() && !transaction.commit()) {

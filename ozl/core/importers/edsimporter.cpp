@@ -89,6 +89,7 @@ void EDSImporter::doImport()
         mSubEntryAt.clear();
         mWrittenObjects.clear();
         mDefaultLimits.clear();
+        mVirtualSubs.clear();
 
         const bool loaded = mParser->LoadEds(mFile);
         if (!loaded) {
@@ -96,6 +97,7 @@ void EDSImporter::doImport()
             failJob(mParser->errorString().isEmpty() ? tr("Cannot read %1.").arg(mFile) : mParser->errorString());
         } else {
             write(mDatabase->addSubIndices(mSubEntries));
+            logVirtualObjects();
 
             mDatabase->setDescriptionLine(mLine);
             write(importFileInfo());
@@ -154,6 +156,11 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex& idx)
         if (s == 1)
             noteMisfits(idx.index, 1, sub.datatype, sub.defaultvalue, false, QString(), QString());
         sub.pdomapping = PDOMapping(idx.pdoMappable ? PDOMapping::Optional : PDOMapping::NotMappable);
+        servedImplementation(sub.datatype, sub.accesstype, idx.index, quint8(s), sub.implementation, sub.varname);
+        if (needsVirtualObject(sub.datatype))
+            noteVirtual(idx.index, quint8(s), sub.datatype);
+        else if (sub.implementation == 2 && sub.datatype != CAN::TYPE_DOMAIN)
+            sub.size = stringValueLength(sub.defaultvalue);
         write(mDatabase->addSubIndex(mLine, idx.index, quint8(s), sub));
     }
 }
@@ -168,11 +175,13 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
     sub.name = rec.name;
     sub.defaultvalue = variantText(rec.defaultValue);
     // A file that gives only the value the device is configured with
-    // (ParameterValue) keeps it as the default value too.
-    if (!rec.parameterValue.isEmpty() && (isDCF || sub.defaultvalue.isEmpty()))
+    // (ParameterValue) keeps it as the default value too, which the written
+    // device files then give.
+    const bool onlyParameterValue = !rec.parameterValue.isEmpty() && sub.defaultvalue.isEmpty();
+    if (!rec.parameterValue.isEmpty() && (isDCF || onlyParameterValue))
         sub.defaultvalue = rec.parameterValue;
     sub.defaultvalue = octetStringValue(sub.datatype, sub.defaultvalue);
-    sub.writedefaulttoeds = rec.writeDefaultToEds;
+    sub.writedefaulttoeds = rec.writeDefaultToEds || onlyParameterValue;
     sub.currentvalue = rec.parameterValue;
     sub.denotation = rec.denotation;
     sub.dcfcomponent = !rec.parameterValue.isEmpty();
@@ -194,8 +203,14 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
     }
     sub.limitineds = rec.limitsPresent;
     noteMisfits(rec.index, rec.subIndex, sub.datatype, sub.defaultvalue, rec.limitsPresent, sub.lowlimit, sub.uplimit);
-    // Strings and DOMAINs cannot be managed variables.
+    // Strings and DOMAINs cannot be managed variables, types the tables have
+    // no place for are virtual objects.
     servedImplementation(rec.dataType, rec.accessType, rec.index, rec.subIndex, sub.implementation, sub.varname);
+    if (needsVirtualObject(rec.dataType))
+        noteVirtual(rec.index, rec.subIndex, rec.dataType);
+    // The application keeps a written string: as long as its default value.
+    else if (sub.implementation == 2 && rec.dataType != CAN::TYPE_DOMAIN)
+        sub.size = stringValueLength(sub.defaultvalue);
 
     // An ARRAY takes the type of its first element. The object was written
     // just before its sub-objects; a row kept from before keeps its metadata.
@@ -208,6 +223,35 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
     }
     mSubEntryAt.insert(subKey(rec.index, rec.subIndex), mSubEntries.size());
     mSubEntries.append({mLine, rec.index, rec.subIndex, sub});
+}
+
+void EDSImporter::noteVirtual(quint16 index, quint8 sub, quint16 dataType)
+{
+    mVirtualSubs[index].append({sub, dataType});
+}
+
+void EDSImporter::logVirtualObjects()
+{
+    for (auto it = mVirtualSubs.constBegin(); it != mVirtualSubs.constEnd(); ++it) {
+        QStringList subs;
+        QStringList types;
+        for (const auto& [sub, dataType] : it.value()) {
+            subs << QStringLiteral("0x%1").arg(sub, 2, 16, QLatin1Char('0'));
+            const QString type = COHelper::index2DataTypeString(dataType);
+            if (!types.contains(type))
+                types << type;
+        }
+        const auto object = mWrittenObjects.constFind(it.key());
+        const QString text = subs.size() == 1
+            ? tr("Object 0x%1 \"%2\": the object dictionary's tables have no place for the data type %3; "
+                 "sub-index %4 is imported as a virtual object, which gen_vobjdict.c serves.")
+            : tr("Object 0x%1 \"%2\": the object dictionary's tables have no place for the data type %3; "
+                 "sub-indices %4 are imported as virtual objects, which gen_vobjdict.c serves.");
+        logNote(text
+                    .arg(it.key(), 4, 16, QLatin1Char('0'))
+                    .arg(object != mWrittenObjects.constEnd() ? object->name : QString(),
+                         types.join(QStringLiteral(", ")), subs.join(QStringLiteral(", "))));
+    }
 }
 
 void EDSImporter::defaultLimits(quint16 dataType, QString& low, QString& high)

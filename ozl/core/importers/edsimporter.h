@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QPointer>
 
@@ -53,6 +54,9 @@ private:
     void applyComments();
     void applyComment(const QString& header, const QString& comment);
     void defaultLimits(quint16 dataType, QString& low, QString& high);
+    // Sub-objects made virtual objects, logged once per object.
+    void noteVirtual(quint16 index, quint8 sub, quint16 dataType);
+    void logVirtualObjects();
     // A sub-object as this import wrote it, else as the project has it.
     bool writtenSubIndex(quint16 index, quint8 sub, ObjectDataBase::SUBINDEX_DATA_T& data);
     bool rewriteSubIndex(quint16 index, quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T& data);
@@ -65,6 +69,8 @@ private:
     // The objects newIndex wrote, as they are written.
     QHash<quint16, ObjectDataBase::INDEX_DATA_T> mWrittenObjects;
     QHash<quint16, QPair<QString, QString>> mDefaultLimits;
+    // Per object the sub-indices and data types of its virtual sub-objects.
+    QMap<quint16, QList<QPair<quint8, quint16>>> mVirtualSubs;
     bool mWriteFailed = false;
 };
 

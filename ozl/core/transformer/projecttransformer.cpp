@@ -74,6 +74,10 @@ QString ProjectTransformer::resultMessage(int result)
         return tr("CSV file not found.");
     case CsvImportFailed:
         return tr("CSV file not imported.");
+    case OutputIsInput:
+        return tr("Output file is a file the transformation reads.");
+    case OutputIsLink:
+        return tr("Output file is a link to another file.");
     default:
         return QString();
     }
@@ -97,6 +101,7 @@ QString ProjectTransformer::inConfigFolder(const QString& path) const
 void ProjectTransformer::readIni(const QString& path, TransformerIniFile& file)
 {
     const QString resolved = inConfigFolder(path);
+    noteInput(resolved);
     file.read(resolved);
     if (!file.error().isEmpty())
         emit newError(tr("%1 cannot be read: %2").arg(QDir::toNativeSeparators(resolved), file.error()));
@@ -108,9 +113,32 @@ int ProjectTransformer::fail(int result, const QString& detail)
     return result;
 }
 
+void ProjectTransformer::noteInput(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (!canonical.isEmpty() && !mInputs.contains(canonical))
+        mInputs << canonical;
+}
+
+int ProjectTransformer::checkOutput(const QString& output)
+{
+    const QFileInfo info(output);
+    if (info.isSymLink())
+        return fail(OutputIsLink, QStringLiteral("%1 -> %2").arg(QDir::toNativeSeparators(info.absoluteFilePath()),
+                                                               QDir::toNativeSeparators(info.symLinkTarget())));
+    // Saving replaces the output and makes the file it replaces the backup.
+    for (const QString& written : {output, output + QStringLiteral(".bak")}) {
+        const QString canonical = QFileInfo(written).canonicalFilePath();
+        if (!canonical.isEmpty() && mInputs.contains(canonical))
+            return fail(OutputIsInput, QDir::toNativeSeparators(canonical));
+    }
+    return NoError;
+}
+
 int ProjectTransformer::transform()
 {
     mErrorDetail.clear();
+    mInputs.clear();
     if (mConfigPath.isEmpty())
         return mResult = ConfigNotSet;
     if (mOutputPath.isEmpty())
@@ -120,6 +148,7 @@ int ProjectTransformer::transform()
 
     const QFileInfo configInfo(mConfigPath);
     mConfigFolder = configInfo.absolutePath();
+    noteInput(configInfo.absoluteFilePath());
     TransformerIniFile config;
     config.read(configInfo.absoluteFilePath());
     if (!config.error().isEmpty())
@@ -134,13 +163,16 @@ int ProjectTransformer::transform()
         mResult = handleInfo(config);
     if (mResult == NoError)
         mResult = handleProjectCsv(config);
+    const QString output = inConfigFolder(mOutputPath);
+    if (mResult == NoError)
+        mResult = checkOutput(output);
     if (mResult == NoError) {
-        const QString output = inConfigFolder(mOutputPath);
         if (!mOutput->saveDatabase(output))
             mResult = fail(OutputDatabaseError,
                            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(output), mOutput->getLastError()));
     }
     mSubNames.clear();
+    mInputs.clear();
     return mResult;
 }
 
@@ -160,6 +192,7 @@ int ProjectTransformer::openProjects(const TransformerIniFile& config)
     mMaster.reset();
     mOutput.reset();
     mMaster = std::make_unique<ObjectDataBase>();
+    noteInput(inConfigFolder(mMasterPath));
     if (!mMaster->openDataBase(inConfigFolder(mMasterPath)))
         return fail(MasterDatabaseError, mMaster->getLastError());
     mOutput = std::make_unique<ObjectDataBase>();
@@ -331,6 +364,7 @@ int ProjectTransformer::handleProjectCsv(const TransformerIniFile& config)
         const QString path = inConfigFolder(entry.second);
         if (entry.second.isEmpty() || !QFileInfo::exists(path))
             return fail(CsvNotFound, QDir::toNativeSeparators(path));
+        noteInput(path);
         const int result = importCsvFile(QFileInfo(path).absoluteFilePath());
         if (result != NoError)
             return result;

@@ -22,7 +22,9 @@ class TransformerIniFile;
 // A relative configuration path is taken in the current directory; every
 // other relative path (master and output given here, files named in the
 // tree) in the folder of the configuration file. The current directory is
-// never changed. Only the output file is written.
+// never changed. Only the output file is written: an output that is (or
+// whose backup "<output>.bak" is) a file the run reads, also by another
+// name, or that is a symbolic link, is refused before anything is saved.
 //
 // transform() runs in the calling thread and blocks it; each CSV import
 // runs in the importer's thread while the run waits for it.
@@ -44,6 +46,8 @@ public:
         IniMalformed = 9,
         CsvNotFound = 10,
         CsvImportFailed = 11,
+        OutputIsInput = 12,
+        OutputIsLink = 13,
     };
     Q_ENUM(TransformResult)
 
@@ -81,6 +85,9 @@ private:
     QString inConfigFolder(const QString& path) const;
     void readIni(const QString& path, TransformerIniFile& file);
     int fail(int result, const QString& detail);
+    // Keeps a file the run reads, for checkOutput().
+    void noteInput(const QString& path);
+    int checkOutput(const QString& output);
 
     int openProjects(const TransformerIniFile& config);
     int handleIncludes(const TransformerIniFile& config);
@@ -102,6 +109,7 @@ private:
     std::unique_ptr<ObjectDataBase> mMaster;
     std::unique_ptr<ObjectDataBase> mOutput;
     QList<ObjectDataBase::SubIndexMetaData> mSubNames;
+    QStringList mInputs;  // canonical paths
     int mResult = NoError;
     QString mErrorDetail;
 };

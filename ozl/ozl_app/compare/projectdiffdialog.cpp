@@ -183,6 +183,7 @@ bool ProjectDiffDialog::setDatabase(ObjectDataBase* db, bool compare)
     if (!db)
         return false;
     mDatabase = db;
+    mProjectDifferences = Differences();
     if (compare)
         on_btnCompare_clicked();
     return true;
@@ -273,10 +274,39 @@ void ProjectDiffDialog::on_btnCompare_clicked()
 void ProjectDiffDialog::runPasses()
 {
     const Run run(this);
-    compareObjects();
-    comparePGNs();
+    mRunDifferences = Differences();
+    counted(mRunDifferences.objects, [this] { compareObjects(); });
+    counted(mRunDifferences.j1939, [this] { comparePGNs(); });
     compareGeneralSettings();
-    compareCANIDs();
+    counted(mRunDifferences.canIds, [this] { compareCANIDs(); });
+    showTabsOfDifferences();
+}
+
+void ProjectDiffDialog::counted(quint32& differences, const std::function<void()>& pass)
+{
+    const quint32 before = mDifferenceCount;
+    pass();
+    differences += mDifferenceCount - before;
+}
+
+void ProjectDiffDialog::setOfferedTabs(Protocols protocols)
+{
+    mOfferedTabs = protocols;
+    showTabsOfDifferences();
+}
+
+void ProjectDiffDialog::showTabsOfDifferences()
+{
+    const auto show = [this](QWidget* page, Protocol protocol, quint32 Differences::*kind) {
+        const int index = ui->tabWidget->indexOf(page);
+        if (index >= 0)
+            ui->tabWidget->setTabVisible(index, mOfferedTabs.contains(protocol) || mProjectDifferences.*kind > 0
+                                                    || mRunDifferences.*kind > 0);
+    };
+    show(ui->tab, Protocol::CANopen, &Differences::objects);
+    show(ui->j1939PGNtab, Protocol::J1939, &Differences::j1939);
+    show(ui->j1939settingstab, Protocol::J1939, &Differences::j1939);
+    show(ui->rawCANtab, Protocol::RawCan, &Differences::canIds);
 }
 
 std::optional<quint32> ProjectDiffDialog::compareWithFile(const QString& path)
@@ -295,21 +325,24 @@ std::optional<quint32> ProjectDiffDialog::compareWithFile(const QString& path)
         const Run run(this);
         // Every line counts; the trees are built for line 0 alone.
         const ProjectComparison::ObjectOptions options{mWizardMode, mExpertMode, mFilterTpdoObjects};
+        mProjectDifferences = mRunDifferences = Differences();
+        Differences& found = mProjectDifferences;
         for (const quint8 line : mComparison->lines()) {
             if (line == 0)
                 continue;
-            mComparison->objects(line, options, mDifferenceCount);
+            counted(found.objects, [&] { mComparison->objects(line, options, mDifferenceCount); });
             for (const quint8 direction : {ObjectDataBase::DirectionTransmit, ObjectDataBase::DirectionReceive}) {
-                mComparison->pgns(line, direction, mDifferenceCount);
-                mComparison->canIds(line, direction, mDifferenceCount);
+                counted(found.j1939, [&] { mComparison->pgns(line, direction, mDifferenceCount); });
+                counted(found.canIds, [&] { mComparison->canIds(line, direction, mDifferenceCount); });
             }
         }
         mLine = 0;
-        compareObjects();
-        comparePGNs();
-        compareCANIDs();
+        counted(found.objects, [this] { compareObjects(); });
+        counted(found.j1939, [this] { comparePGNs(); });
+        counted(found.canIds, [this] { compareCANIDs(); });
         compareGeneralSettings();
     }
+    showTabsOfDifferences();
     if (mMultiLine) {
         const QSignalBlocker block(ui->cbLines);
         ui->cbLines->setCurrentIndex(ui->cbLines->findData(0));

@@ -4,10 +4,12 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "compare/projectcomparison.h"
+#include "edition.h"
 #include "objectdatabase.h"
 
 class ProjectDiffDialogForm;
@@ -63,6 +65,12 @@ public:
     void compareCANIDs();
     void compareGeneralSettings();
     void compareJ1939Settings();
+
+    // The protocol pages shown whatever the comparison finds (the edition's
+    // comparison tabs); the page of another protocol is shown when the count
+    // of compareWithFile() or the run of the line shown found differences
+    // of it, so that every difference counted can be seen. All by default.
+    void setOfferedTabs(Protocols protocols);
 
     // Remove the pages of the protocols an edition lacks (nothing when the
     // page is gone already).
@@ -161,4 +169,20 @@ private:
     bool mExpertMode = false;
     bool mMultiLine = false;
     quint32 mDifferenceCount = 0;
+    Protocols mOfferedTabs = {Protocol::CANopen, Protocol::J1939, Protocol::RawCan};
+    // Differences by page: objects, PGNs with the J1939 settings, CAN-IDs;
+    // of the whole project (compareWithFile(), until the next setDatabase())
+    // and of the last run of one line.
+    struct Differences
+    {
+        quint32 objects = 0;
+        quint32 j1939 = 0;
+        quint32 canIds = 0;
+    };
+    Differences mProjectDifferences;
+    Differences mRunDifferences;
+    // Shows the protocol pages as setOfferedTabs() says.
+    void showTabsOfDifferences();
+    // Runs a pass and adds the differences it counted to `differences`.
+    void counted(quint32& differences, const std::function<void()>& pass);
 };

@@ -118,6 +118,7 @@ private:
 
     // The apply: the checks before building, the working database, and
     // what an accepted comparison writes into the project.
+    QString checkDeviceList(const QStringList& entries) const;
     QString checkNetworkLimits(ObjectDataBase* target, const QStringList& entries) const;
     bool buildWorkingDatabase(ObjectDataBase* working, ObjectDataBase* templ, QString* refusal);
     void takeOver(ObjectDataBase* working, bool expertMode);

@@ -63,6 +63,24 @@ void EBQuorrel::setTemplatePath(const QString& path)
     ebTemplatePathSetting() = path;
 }
 
+QString EBQuorrel::checkDeviceList(const QStringList& entries) const
+{
+    // The project's count and the kinds of the listed devices, as the
+    // objects and the generated counts take them.
+    const QString countText = mDatabase->getEnergyBusSetting(QStringLiteral("device_cnt")).trimmed();
+    bool ok = countText.isEmpty();
+    const int count = ok ? 0 : countText.toInt(&ok, 10);
+    if (!ok || count < 0 || count > EBDeviceKinds::kMaxDevices)
+        return tr("Cannot apply configuration. The device count \"%1\" is not a number from 0 to %2.")
+            .arg(countText)
+            .arg(EBDeviceKinds::kMaxDevices);
+    for (const QString& entry : entries) {
+        if (!EBDeviceKinds::find(EBDeviceKinds::entryKind(entry)))
+            return tr("Cannot apply configuration. The device \"%1\" is of no known kind.").arg(entry);
+    }
+    return QString();
+}
+
 QString EBQuorrel::checkNetworkLimits(ObjectDataBase* target, const QStringList& entries) const
 {
     const bool controller = std::any_of(entries.cbegin(), entries.cend(), [](const QString& entry) {
@@ -166,6 +184,9 @@ bool EBQuorrel::buildWorkingDatabase(ObjectDataBase* working, ObjectDataBase* te
         entries << ui->trDevices->topLevelItem(i - 1)->text(0);
         working->setEnergyBusSetting(QStringLiteral("device_%1").arg(i), entries.last());
     }
+    *refusal = checkDeviceList(entries);
+    if (!refusal->isEmpty())
+        return false;
     const bool userChangeable = ebShowsYes(ui->tblConfig, 0);
     const bool manufacturer = ebShowsYes(ui->tblConfig, 1);
     const bool bootloader = ebShowsYes(ui->tblConfig, 2);

@@ -1,6 +1,7 @@
 #include "framework/signaleditorpage.h"
 
 #include "cohelper.h"
+#include "framework/numbercelldelegate.h"
 #include "framework/variablenamedelegate.h"
 #include "guihelper.h"
 
@@ -194,4 +195,12 @@ void SignalEditorPage::guardVariableColumn(QTableWidget* table, int column)
         });
     });
     table->setItemDelegateForColumn(column, delegate);
+}
+
+void SignalEditorPage::guardNumberColumns(QTableWidget* table, const QList<NumberColumn>& columns)
+{
+    for (const NumberColumn& entry : columns) {
+        if (!table->itemDelegateForColumn(entry.column))
+            table->setItemDelegateForColumn(entry.column, new NumberCellDelegate(entry.maximum, table));
+    }
 }

@@ -66,6 +66,14 @@ protected:
     static int rowOfCellWidget(const QTableWidget* table, int column, QObject* widget);
     // The column takes C variables only; a refused text is told the user.
     void guardVariableColumn(QTableWidget* table, int column);
+    // The columns take numbers from 0 to their maximum only (see
+    // NumberCellDelegate).
+    struct NumberColumn
+    {
+        int column;
+        quint64 maximum;
+    };
+    static void guardNumberColumns(QTableWidget* table, const QList<NumberColumn>& columns);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

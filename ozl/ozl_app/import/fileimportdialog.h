@@ -48,7 +48,8 @@ public:
 
     // The variable-name form of a name: white space simplified, blanks as
     // "_", "-" removed, lower case ("Digital Input  8-Bit" gives
-    // "digital_input_8bit").
+    // "digital_input_8bit"), made a C identifier by CText::madeIdentifier
+    // ("Rate (Hz)" gives rate_hz, "ABS" abs_).
     static QString variableNameForm(const QString& name);
 
 public slots:

@@ -3,6 +3,7 @@
 #include "import/fileimportdialog.h"
 
 #include "csvimporter.h"
+#include "ctext.h"
 #include "edsimporter.h"
 #include "import/fileimportdialogform.h"
 #include "import/importfilekind.h"
@@ -41,7 +42,8 @@ QString hexList(const QList<quint16>& indices)
 
 QString FileImportDialog::variableNameForm(const QString& name)
 {
-    return name.simplified().replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char('-')).toLower();
+    return CText::madeIdentifier(
+        name.simplified().replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char('-')).toLower());
 }
 
 void FileImportDialog::on_btnImport_clicked()
@@ -135,7 +137,10 @@ void FileImportDialog::convertToApplicationVariables(quint8 line, quint16 index)
             varname = objectName + QLatin1Char('.') + variableNameForm(data.name);
         else if (object.objecttype == CANopen::Array && sub >= 1)
             varname = objectName + QStringLiteral("[%1]").arg(sub - 1);
-        if (!varname.isEmpty()) {
+        // A type the tables have no place for is a virtual object.
+        if (!varname.isEmpty() && BaseDataImporter::needsVirtualObject(data.datatype)) {
+            data.implementation = 3;
+        } else if (!varname.isEmpty()) {
             data.implementation = 2;
             if (data.varname.isEmpty())
                 data.varname = varname;
@@ -157,7 +162,10 @@ void FileImportDialog::convertToManagedVariables(quint8 line, quint16 index)
         const quint16 type = data.datatype;
         const bool string = type == CAN::TYPE_VISIBLE_STRING || type == CAN::TYPE_UTF8_STRING;
         const bool buffer = type == CAN::TYPE_OCTET_STRING || type == CAN::TYPE_DOMAIN;
-        if (isVar && string && data.accesstype == QLatin1String("ro")) {
+        if ((isVar || (isComposite && sub >= 1)) && BaseDataImporter::needsVirtualObject(type)) {
+            data.implementation = 3;
+            data.varname.clear();
+        } else if (isVar && string && data.accesstype == QLatin1String("ro")) {
             data.implementation = 1;
         } else if ((isVar && (string || buffer)) || (isComposite && sub >= 1 && type == CAN::TYPE_DOMAIN)) {
             data.implementation = 2;

@@ -7,6 +7,7 @@
 #include "import/importnotesview.h"
 #include "import/importrun.h"
 #include "objectdatabase.h"
+#include "settingkeys.h"
 #include "toolsettings.h"
 
 #include <QColor>
@@ -203,6 +204,10 @@ void LineImportDialog::on_btnRead_clicked()
         ImportMessages::fileError(tr("The file %1 cannot be read: no staging database (%2).").arg(path, reason));
         return;
     }
+    // A frame of the project's lines holds 64 bytes with CAN FD.
+    if (mDatabase)
+        staging->setGeneralSetting(QLatin1String(SettingKeys::canFdSupported),
+                                   mDatabase->getGeneralSetting(QLatin1String(SettingKeys::canFdSupported)));
     mReadDirection = direction;
     mRun = new ImportRun(importer, staging, this);
     importer->setCurrentLine(kStagingLine);

@@ -67,9 +67,9 @@ quint32 MasterMirrorDialog::evaluateNodeIdValue(const QString& value, quint8 nod
 {
     QString text = value.trimmed();
     quint32 number = 0;
-    if (!text.contains(QLatin1String("$NODEID")))
+    if (!text.contains(QLatin1String("$NODEID"), Qt::CaseInsensitive))
         return convert(text, number) ? number : 0;
-    text.replace(QLatin1String("$NODEID"), QString::number(nodeId));
+    text.replace(QLatin1String("$NODEID"), QString::number(nodeId), Qt::CaseInsensitive);
     quint32 sum = 0;
     for (const QString& part : text.split(QLatin1Char('+'))) {
         if (convert(part, number))
@@ -142,15 +142,25 @@ bool MasterMirrorDialog::mirrorObjects(quint8 nodeId)
     log(QStringLiteral("\n") + tr("Mirroring %1 object(s) into master starting at 0x%2:").arg(all.size()).arg(hex4(start)));
     const QString prefix = QStringLiteral("N%1_").arg(nodeId);
 
+    // Every object gets its free index before the first is written: a
+    // master without room for all of them is left as it was.
+    QList<QPair<quint16, quint16>> targets;
     bool free = false;
     quint16 next = mDatabase->getNextFreeIndex(mLine, quint16(start), &free);
     for (const quint16 index : qAsConst(all)) {
         if (!mReferenceDatabase->existsIndex(nodeId, index))
             continue;
         if (!free) {
-            log(tr("Error: the master has no free index left for 0x%1.").arg(hex4(index)));
+            log(tr("Error: the master has no free index left for 0x%1; nothing is mirrored.").arg(hex4(index)));
             return false;
         }
+        targets.append({index, next});
+        if (next == 0xFFFF)
+            free = false;
+        else
+            next = mDatabase->getNextFreeIndex(mLine, quint16(next + 1), &free);
+    }
+    for (const auto& [index, next] : qAsConst(targets)) {
         ObjectDataBase::INDEX_DATA_T object;
         mReferenceDatabase->getIndexData(nodeId, index, object);
         object.name = prefix + object.name;
@@ -173,10 +183,6 @@ bool MasterMirrorDialog::mirrorObjects(quint8 nodeId)
         } else {
             log(tr("  0x%1: the project refused the object 0x%2.").arg(hex4(index), hex4(next)));
         }
-        if (next == 0xFFFF)
-            free = false;
-        else
-            next = mDatabase->getNextFreeIndex(mLine, quint16(next + 1), &free);
     }
     if (mRefusedWrites > 0) {
         log(tr("Error: the project refused %1 write(s); the mirrored objects are incomplete.").arg(mRefusedWrites));

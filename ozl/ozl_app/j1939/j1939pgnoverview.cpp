@@ -1,5 +1,7 @@
 #include "j1939/j1939pgnoverview.h"
 
+#include "framework/numbercelldelegate.h"
+#include "j1939limits.h"
 #include "j1939/j1939stackpgns.h"
 #include "j1939/sortednumbers.h"
 
@@ -20,6 +22,10 @@ QTableWidget* makeTable(const char* name, QWidget* parent)
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->horizontalHeader()->setStretchLastSection(true);
+    // The times and the priority take what their fields hold.
+    for (int column : {CycleColumn, InhibitColumn})
+        table->setItemDelegateForColumn(column, new NumberCellDelegate(0xFFFF, table));
+    table->setItemDelegateForColumn(PriorityColumn, new NumberCellDelegate(J1939Limits::PriorityMax, table));
     return table;
 }
 
@@ -196,16 +202,9 @@ void J1939PgnOverview::writeCell(quint8 direction, QTableWidgetItem* item)
         return;
     const QString text = item->text();
     const auto numberOf = [&text](quint32 limit, quint32* value) {
-        bool ok = false;
-        const qint64 read = text.trimmed().toLongLong(&ok);
-        if (!ok) {
-            *value = 0;
-            return true;
-        }
-        if (read < 0 || read > qint64(limit))
-            return false;
-        *value = quint32(read);
-        return true;
+        const std::optional<quint64> read = NumberCellDelegate::read(text, limit);
+        *value = quint32(read.value_or(0));
+        return read.has_value();
     };
     quint32 value = 0;
     switch (item->column()) {
@@ -218,7 +217,7 @@ void J1939PgnOverview::writeCell(quint8 direction, QTableWidgetItem* item)
     case CycleColumn:
     case InhibitColumn:
     case PriorityColumn: {
-        const quint32 limit = item->column() == PriorityColumn ? 0xFF : 0xFFFF;
+        const quint32 limit = item->column() == PriorityColumn ? J1939Limits::PriorityMax : 0xFFFF;
         if (!numberOf(limit, &value)) {
             // A number the field cannot hold is refused: the cell shows
             // the stored value again.

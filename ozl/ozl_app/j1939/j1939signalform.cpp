@@ -6,6 +6,8 @@
 
 #include "ctext.h"
 #include "framework/brisaltreewidget.h"
+#include "framework/numbercelldelegate.h"
+#include "j1939limits.h"
 #include "j1939/j1939signalformui.h"
 #include "j1939/j1939stackpgns.h"
 #include "j1939/pgnimportdialog.h"
@@ -50,6 +52,11 @@ J1939SignalForm::J1939SignalForm(QWidget* parent) : SignalEditorPage(parent), ui
     ui->tableSPN->installEventFilter(this);
     mStackPGNs = J1939StackPgns::fixedPgns();
 
+    // The settings take numbers their fields hold: 16-bit times, the 3-bit
+    // priority, an 8-bit count.
+    ui->tableWidget->setItemDelegateForColumn(0, new NumberCellDelegate(0xFFFF, ui->tableWidget));
+    ui->tableWidget->item(PriorityRow, 0)->setData(NumberCellDelegate::MaximumRole, J1939Limits::PriorityMax);
+    ui->tableWidget->item(MultiSourceRow, 0)->setData(NumberCellDelegate::MaximumRole, 0xFF);
     ui->tableWidget->resizeRowsToContents();
     fitSettingsTable();
     ui->treeWidget->addHeaderControls();
@@ -284,10 +291,15 @@ void J1939SignalForm::fitSettingsTable()
 
 // ---- storing a group --------------------------------------------------------
 
-quint32 J1939SignalForm::settingValue(int row) const
+quint32 J1939SignalForm::settingValue(int row, quint32 stored) const
 {
+    // A text the field cannot hold stores nothing: the stored value stays.
     const QTableWidgetItem* item = ui->tableWidget->item(row, 0);
-    return item ? quint32(CText::toUnsigned(item->text())) : 0;
+    if (!item)
+        return stored;
+    const QVariant maximum = item->data(NumberCellDelegate::MaximumRole);
+    return quint32(NumberCellDelegate::read(item->text(), maximum.isValid() ? maximum.toULongLong() : 0xFFFF)
+                       .value_or(stored));
 }
 
 ObjectDataBase::PGN J1939SignalForm::pageRecord() const
@@ -296,10 +308,10 @@ ObjectDataBase::PGN J1939SignalForm::pageRecord() const
     record.number = mCurrentPGN;
     record.name = ui->edtPgnName->text();
     record.desc = ui->txtPGNDescription->toPlainText();
-    record.cycletime_ms = quint16(settingValue(CycleRow));
-    record.inhibittime_ms = quint16(settingValue(InhibitRow));
-    record.priority = quint8(settingValue(PriorityRow));
-    record.multisourceaddress = quint8(settingValue(MultiSourceRow));
+    record.cycletime_ms = quint16(settingValue(CycleRow, mShownPGN.cycletime_ms));
+    record.inhibittime_ms = quint16(settingValue(InhibitRow, mShownPGN.inhibittime_ms));
+    record.priority = quint8(settingValue(PriorityRow, mShownPGN.priority));
+    record.multisourceaddress = quint8(settingValue(MultiSourceRow, mShownPGN.multisourceaddress));
     record.direction = ui->cbDirection->currentIndex() == 1 ? ObjectDataBase::DirectionReceive
                                                             : ObjectDataBase::DirectionTransmit;
     record.issafe = ui->cbSDM->isChecked() ? 1 : 0;
@@ -399,6 +411,8 @@ void J1939SignalForm::on_cbSDM_checkStateChanged(Qt::CheckState checkState)
 {
     const bool receive = mShownDirection == ObjectDataBase::DirectionReceive;
     if (checkState == Qt::Checked) {
+        // The length of the rows as they stand, not as they were loaded.
+        updateStatistics();
         if (mPGNBytes >= 9) {
             warn(tr("Maximum size (8 bytes) exceeded."), tr("This PG is too long and cannot be sent/received as SDM."));
             ui->cbSDM->setChecked(false);

@@ -111,7 +111,7 @@ private:
     ObjectDataBase::PGN pageRecord() const;
     void labelSettingsRows(bool receive, bool safe);
     void fitSettingsTable();
-    quint32 settingValue(int row) const;
+    quint32 settingValue(int row, quint32 stored) const;
     bool isStackPgn(quint32 pgn) const { return mStackPGNs.contains(pgn); }
 
     // ---- SPN table (j1939signalform_spntable.cpp) ----

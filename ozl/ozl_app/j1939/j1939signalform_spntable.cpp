@@ -7,6 +7,7 @@
 #include "ctext.h"
 #include "guihelper.h"
 #include "j1939/j1939signalformui.h"
+#include "j1939limits.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -99,10 +100,10 @@ void J1939SignalForm::fillSPNTable()
     table->horizontalHeaderItem(SpnColumn)->setText(dataPage ? tr("Field #") : tr("SPN"));
     table->setColumnHidden(SlotColumn, true);
     guardVariableColumn(table, VariableColumn);
+    guardNumberColumns(table, {{PosColumn, 0xFFFF}, {SpnColumn, J1939Limits::SpnMax}, {BitsColumn, 0xFFFF}});
 
     const QList<quint32> numbers = mDatabase ? mDatabase->getSPNs(mLine, mCurrentPGN, mShownDirection) : QList<quint32>();
     const bool safe = ui->cbSDM->isChecked();
-    quint16 bits = 0;
     QColor band = kBlueBand;
     table->setRowCount(int(numbers.size()));
     for (int row = 0; row < numbers.size(); ++row) {
@@ -111,7 +112,6 @@ void J1939SignalForm::fillSPNTable()
         if (spn.datatype == kVisibleString)
             spn.datatype = kVisibleStringAsterisks;
         const bool text = isStringType(spn.datatype);
-        bits = quint16(bits + (text ? spn.bitsize : COHelper::getDataLengthBits(spn.datatype)));
         if (spn.bitposition % 8 == 0)
             band = band == kBlueBand ? kGreenBand : kBlueBand;
 
@@ -147,9 +147,6 @@ void J1939SignalForm::fillSPNTable()
         managed->setChecked(isManaged);
         setManagedVariableStyle(row, isManaged);
     }
-    mSPNCount = quint16(numbers.size());
-    mTotalBits = bits;
-    mPGNBytes = (quint32(mTotalBits) + 7) / 8;
     updateStatistics();
     mShownRows.clear();
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -181,12 +178,20 @@ void J1939SignalForm::setManagedVariableStyle(int row, bool managed)
 
 void J1939SignalForm::updateStatistics()
 {
+    // The counts are those of the rows as shown, types and sizes edited.
     int managed = 0;
     int application = 0;
+    quint32 bits = 0;
     for (int row = 0; row < ui->tableSPN->rowCount(); ++row) {
         if (const QCheckBox* box = managedBox(row))
             (box->isChecked() ? managed : application) += 1;
+        const quint16 type = rowDataType(row);
+        bits += isStringType(type) ? cellDecimal(ui->tableSPN->item(row, BitsColumn))
+                                   : quint32(COHelper::getDataLengthBits(type));
     }
+    mSPNCount = quint16(ui->tableSPN->rowCount());
+    mTotalBits = quint16(qMin<quint32>(bits, 0xFFFF));
+    mPGNBytes = (bits + 7) / 8;
     ui->lblTotalLength->setText(tr("%1 SPNs, %2 bits, %3 bytes, %4 application variables, %5 managed variables")
                                     .arg(mSPNCount)
                                     .arg(mTotalBits)
@@ -262,7 +267,12 @@ void J1939SignalForm::handleSPNDataTypeChanged(int index)
     updateStatistics();
 }
 
-void J1939SignalForm::on_tableSPN_itemChanged(QTableWidgetItem*) {}
+void J1939SignalForm::on_tableSPN_itemChanged(QTableWidgetItem* item)
+{
+    // A string's size counts as typed.
+    if (item && item->column() == BitsColumn)
+        updateStatistics();
+}
 
 // ---- row operations ---------------------------------------------------------------
 

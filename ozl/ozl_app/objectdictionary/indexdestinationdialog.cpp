@@ -22,13 +22,20 @@ void IndexDestinationDialog::on_buttonBox_accepted()
 {
     mName = edtName->text();
     bool ok = false;
-    const quint64 value = edtObject->text().trimmed().toULongLong(&ok, 0);
+    const QString typed = edtObject->text().trimmed();
+    const quint64 value = typed.toULongLong(&ok, 0);
     mIndex = ok && value <= 0xFFFF ? quint16(value) : 0;
+    mRefusal.clear();
+    if (!ok)
+        mRefusal = tr("The destination \"%1\" is no index.").arg(typed);
+    else if (value > 0xFFFF)
+        mRefusal = tr("The index %1 lies outside the object dictionary.").arg(typed);
     hide();
 }
 
 void IndexDestinationDialog::on_buttonBox_rejected()
 {
     mIndex = 0;
+    mRefusal.clear();
     hide();
 }

@@ -14,8 +14,12 @@ class IndexDestinationDialog : public QDialog
 public:
     IndexDestinationDialog(QString name, quint16 index, QWidget* parent = nullptr);
 
+    // The index typed; 0 after Cancel and for a text that is no index.
     quint16 getIndex() const { return mIndex; }
     QString getName() const { return mName; }
+    // Why the text typed is no index (no number, above 0xFFFF); empty
+    // after Cancel or for an index.
+    QString refusal() const { return mRefusal; }
 
     QLineEdit* edtName = nullptr;
     QLineEdit* edtObject = nullptr;
@@ -28,4 +32,5 @@ private slots:
 private:
     quint16 mIndex = 0;
     QString mName;
+    QString mRefusal;
 };

@@ -265,6 +265,12 @@ bool IndexForm::loadData()
     return true;
 }
 
+void IndexForm::refreshOverview()
+{
+    if (mDatabase && !(mTableEditing && mTableModified))
+        fillOverview();
+}
+
 void IndexForm::fillOverview()
 {
     tblOverview->setRowCount(0);

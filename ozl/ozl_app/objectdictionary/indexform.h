@@ -32,6 +32,9 @@ public:
     bool setObject(quint8 line, quint16 index, ObjectDataBase* database, bool expert,
                    ObjectDataBase* referenceDatabase);
     QString currentTabText() const;
+    // Fills the Overview from the project again; edits typed into it and
+    // not saved yet are kept.
+    void refreshOverview();
     void selectTab(QString text);
     quint16 index() const { return mIndex; }
 

@@ -388,6 +388,7 @@ void ObjectDictionaryForm::updateData(ObjectDataBase::ChangeSet modification)
         break;
     case ObjectDataBase::SubIndexChanged:
         updateSubIndexItem(modification.index, modification.subIndex);
+        refreshOverviewOf(modification.index);
         break;
     case ObjectDataBase::IndexRemoved:
         if (modification.index == mCurrentIndex)
@@ -396,10 +397,23 @@ void ObjectDictionaryForm::updateData(ObjectDataBase::ChangeSet modification)
         break;
     case ObjectDataBase::SubIndexRemoved:
         removeSubIndexItem(modification.index, modification.subIndex);
+        refreshOverviewOf(modification.index);
         break;
     default:
         break;
     }
+}
+
+void ObjectDictionaryForm::refreshOverviewOf(quint16 index)
+{
+    if (index != mCurrentIndex || mPage != mIndexForm || !mIndexForm || mOverviewStale)
+        return;
+    mOverviewStale = true;
+    QTimer::singleShot(0, this, [this] {
+        mOverviewStale = false;
+        if (mIndexForm && mPage == mIndexForm)
+            mIndexForm->refreshOverview();
+    });
 }
 
 void ObjectDictionaryForm::updateObjectItem(quint16 index)

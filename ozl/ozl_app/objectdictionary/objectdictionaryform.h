@@ -132,6 +132,8 @@ private:
     QTreeWidgetItem* segmentItemOf(quint16 index) const;
     void updateObjectItem(quint16 index);
     void updateSubIndexItem(quint16 index, quint8 subIndex);
+    // The Overview of the shown object follows a change of its sub-objects.
+    void refreshOverviewOf(quint16 index);
     void removeObjectItem(quint16 index);
     void removeSubIndexItem(quint16 index, quint8 subIndex);
     void forgetItemTree(QTreeWidgetItem* item);
@@ -209,6 +211,9 @@ private:
     QHash<quint16, QTreeWidgetItem*> mObjectItems;
     int mShownSegment = -1;
     bool mKeepViewOnReload = false;
+    // The shown object's sub-objects changed: its Overview is refilled once
+    // the changes of the operation have arrived.
+    bool mOverviewStale = false;
 
     QPointer<QAction> mRemoveIndexAction;
     QPointer<QAction> mRemoveSubAction;

@@ -256,10 +256,20 @@ void ObjectDictionaryForm::pasteIndexAt()
     IndexDestinationDialog dialog(buffer.name, ok ? proposed : start, this);
     DialogRunner::exec(&dialog);
     const quint16 destination = dialog.getIndex();
-    if (destination == 0 || !editable(destination))
+    if (!dialog.refusal().isEmpty()) {
+        refuse(dialog.refusal());
         return;
-    if (!mDatabase->pasteIndex(mLine, destination))
+    }
+    if (destination == 0)
         return;
+    if (!editable(destination)) {
+        refuse(tr("The action is only supported in the expert mode."));
+        return;
+    }
+    if (!mDatabase->pasteIndex(mLine, destination)) {
+        refuse(tr("The object could not be pasted to 0x%1.").arg(destination, 4, 16, QLatin1Char('0')));
+        return;
+    }
     ObjectDataBase::INDEX_DATA_T pasted;
     if (mDatabase->getIndexData(mLine, destination, pasted)) {
         pasted.name = dialog.getName();

@@ -6,6 +6,7 @@
 
 #include "ctext.h"
 #include "dialogrunner.h"
+#include "framework/numbercelldelegate.h"
 #include "rawcan/addcaniddialog.h"
 #include "rawcan/cansignalformui.h"
 
@@ -72,6 +73,8 @@ CANSignalForm::CANSignalForm(QWidget* parent) : SignalEditorPage(parent), ui(std
     ui->tableWidget->verticalHeader()->setVisible(true);
     ui->tableDataElement->verticalHeader()->setVisible(true);
     ui->tblCanIDSettings->setItemDelegateForColumn(0, new CountDelegate(ui->tblCanIDSettings));
+    // Times of 16 bits, in the panel and in the overview.
+    ui->tableWidget->setItemDelegateForColumn(0, new NumberCellDelegate(0xFFFF, ui->tableWidget));
     createActions();
     ui->tableDataElement->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->tableDataElement->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QPointer>
 #include <QStringList>
 #include <memory>
@@ -121,8 +122,9 @@ private:
     quint16 rowBits(int row) const;
     void setManagedStyle(int row, bool managed);
     void writeDataElementRows();
-    // The data elements as the rows show them, element n in row n.
-    QList<ObjectDataBase::DataElement> rowElements() const;
+    // The data elements as the rows show them, element n in row n;
+    // `unreadable` gets the numbers whose position cell reads as no number.
+    QList<ObjectDataBase::DataElement> rowElements(QSet<quint32>* unreadable = nullptr) const;
     void refillKeepingRow(int row);
 
     std::unique_ptr<CANSignalFormUi> ui;

@@ -4,6 +4,7 @@
 #include "rawcan/cansignalform.h"
 
 #include "cohelper.h"
+#include "framework/numbercelldelegate.h"
 #include "rawcan/cansignalformui.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSet>
 #include <QTableWidget>
 
 namespace {
@@ -108,6 +110,7 @@ void CANSignalForm::fillDataElementTable()
     for (int column = 0; column < 6; ++column)
         table->setColumnWidth(column, widths[column]);
     guardVariableColumn(table, VariableColumn);
+    guardNumberColumns(table, {{PosColumn, 0xFFFF}});
 
     quint16 sum = 0;
     QColor band = kElementGreenBand;
@@ -180,7 +183,7 @@ void CANSignalForm::updateStatistics()
 
 // ---- writing --------------------------------------------------------------------
 
-QList<ObjectDataBase::DataElement> CANSignalForm::rowElements() const
+QList<ObjectDataBase::DataElement> CANSignalForm::rowElements(QSet<quint32>* unreadable) const
 {
     const QTableWidget* table = ui->tableDataElement;
     QList<ObjectDataBase::DataElement> rows;
@@ -191,7 +194,9 @@ QList<ObjectDataBase::DataElement> CANSignalForm::rowElements() const
         element.canid = mCurrentCanId;
         element.direction = mShownDirection;
         const QTableWidgetItem* position = table->item(row, PosColumn);
-        element.bitpos = quint16(cellText(position).trimmed().toUInt());
+        // A position the field cannot hold keeps the stored one (below).
+        const std::optional<quint64> bitpos = NumberCellDelegate::read(cellText(position), 0xFFFF);
+        element.bitpos = quint16(bitpos.value_or(0));
         if (position) {
             element.bitsize = quint16(position->data(BitSizeRole).toUInt());
             element.desc = position->data(DescRole).toString();
@@ -202,6 +207,8 @@ QList<ObjectDataBase::DataElement> CANSignalForm::rowElements() const
         element.datatype = rowDataType(row);
         element.varname = cellText(table->item(row, VariableColumn)).trimmed();
         element.defaultvalue = cellText(table->item(row, DefaultColumn));
+        if (!bitpos && unreadable)
+            unreadable->insert(element.number);
         rows << element;
     }
     return rows;
@@ -211,16 +218,19 @@ void CANSignalForm::writeDataElementRows()
 {
     if (!mDatabase || mCurrentCanId == NoCanId)
         return;
-    const QList<ObjectDataBase::DataElement> rows = rowElements();
+    QSet<quint32> unreadable;
+    const QList<ObjectDataBase::DataElement> rows = rowElements(&unreadable);
     // Rows as they were shown keep the stored elements, numbers included.
     if (rows == mShownElements)
         return;
     // Element n is row n; rows equal to the stored element are not written.
     const QList<quint32> old = mDatabase->getDataElements(mLine, mCurrentCanId, mShownDirection);
-    for (const ObjectDataBase::DataElement& element : qAsConst(rows)) {
+    for (ObjectDataBase::DataElement element : qAsConst(rows)) {
         ObjectDataBase::DataElement stored;
         if (old.contains(element.number)
             && mDatabase->getDataElementData(mLine, mCurrentCanId, mShownDirection, element.number, stored)) {
+            if (unreadable.contains(element.number))
+                element.bitpos = stored.bitpos;
             stored.canid = mCurrentCanId;
             stored.direction = mShownDirection;
             stored.number = element.number;
@@ -282,7 +292,8 @@ void CANSignalForm::addDataElementSlot()
         table->item(row, VariableColumn)->setFlags(kElementEditable);
         quint16 position = 0;
         if (row > 0)
-            position = quint16(cellText(table->item(row - 1, PosColumn)).trimmed().toUInt() + rowBits(row - 1));
+            position = quint16(NumberCellDelegate::read(cellText(table->item(row - 1, PosColumn)), 0xFFFF).value_or(0)
+                               + rowBits(row - 1));
         table->item(row, PosColumn)->setText(QString::number(position));
     }
     saveData();

@@ -2,6 +2,7 @@
 // the current item is told apart) and the overview tab.
 #include "rawcan/cansignalform.h"
 
+#include "framework/numbercelldelegate.h"
 #include "rawcan/cansignalformui.h"
 
 #include <QCoreApplication>
@@ -196,6 +197,7 @@ void CANSignalForm::fillOverviewTables()
 
 void CANSignalForm::fillOverviewTable(QTableWidget* table, quint8 direction)
 {
+    guardNumberColumns(table, {{CycleCell, 0xFFFF}, {InhibitCell, 0xFFFF}});
     const QSignalBlocker blocker(table);
     table->setRowCount(0);
     const int widths[] = {80, 50, 150, 130, 120, 200};
@@ -287,10 +289,10 @@ void CANSignalForm::overviewItemChanged(QTableWidget* table, quint8 direction, Q
         break;
     case CycleCell:
     case InhibitCell: {
-        const uint value = text.trimmed().toUInt(&ok);
-        ok = ok && value <= 0xFFFF;
+        const std::optional<quint64> value = NumberCellDelegate::read(text, 0xFFFF);
+        ok = value.has_value();
         if (ok)
-            (item->column() == CycleCell ? record.cycletime_ms : record.inhibittime_ms) = quint16(value);
+            (item->column() == CycleCell ? record.cycletime_ms : record.inhibittime_ms) = quint16(*value);
         break;
     }
     default:

@@ -23,9 +23,10 @@ ProgramWindow::ProgramWindow(const QStringList& arguments)
     if (!arguments.contains(QStringLiteral("-hidden")))
         window->show();
 
-    // Only a first argument that is no option names the project file.
-    if (arguments.size() >= 2 && !arguments.at(1).startsWith(QLatin1Char('-'))) {
-        window->openProject(arguments.at(1));
+    // The project may stand anywhere among the options.
+    const QString project = PxaMainWindow::projectArgument(arguments);
+    if (!project.isEmpty()) {
+        window->openProject(project);
         window->importProfileDatabase301();
     } else {
         window->doThingsAfterStartup();

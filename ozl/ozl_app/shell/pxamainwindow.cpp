@@ -45,6 +45,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <cstdio>
+
 PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWindow(parent)
 {
     ui = new PxaMainWindowForm;
@@ -390,6 +392,27 @@ void PxaMainWindow::waitEvents(int milliseconds)
 bool PxaMainWindow::hasArgument(const QString& option) const
 {
     return mArguments.contains(option);
+}
+
+QString PxaMainWindow::projectArgument(const QStringList& arguments)
+{
+    static const QStringList valueOptions{QStringLiteral("-i"), QStringLiteral("-j"), QStringLiteral("--importfile"),
+                                          QStringLiteral("-dbmod")};
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (valueOptions.contains(argument))
+            ++i;
+        else if (!argument.startsWith(QLatin1Char('-')))
+            return argument;
+    }
+    return QString();
+}
+
+void PxaMainWindow::refuseArgument(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+    qWarning().noquote() << text;
 }
 
 QString PxaMainWindow::argumentValue(const QString& option) const

@@ -66,6 +66,10 @@ public:
     static ObjectDataBase::NODE_DATA_T defaultNodeRecord();
     // Title of the window's message boxes: application name, two blanks, version.
     static QString messageTitle();
+    // The project the command line names: the first argument (after the
+    // program) that is neither an option nor the value of -i, -j,
+    // --importfile or -dbmod; empty without one.
+    static QString projectArgument(const QStringList& arguments);
 
     // For the start-up code, the tests and the screenshot scripts.
     PxaMainWindowForm* form() const { return ui; }
@@ -235,6 +239,9 @@ private:
     void waitEvents(int milliseconds);
     QString argumentValue(const QString& option) const;
     bool hasArgument(const QString& option) const;
+    // Why a command-line option is not carried out: on standard error (the
+    // window may be hidden) and in the debug log.
+    void refuseArgument(const QString& text);
     // Yes/No question without parent; true for Yes.
     bool ask(const QString& text);
     void warn(const QString& text);
@@ -274,6 +281,8 @@ private:
     bool mInvokedByNetworkTool = false;
     bool mNoNotices = false;
     bool mCommandLineGeneration = false;
+    // Why the last open failed (for the command line).
+    QString mOpenFailure;
     quint32 mLastWheelTimestamp = 0;
     QPointer<ProjectDiffDialog> mDiffDialog;
     QPointer<SearchSettingDialog> mSearchSettingDialog;

@@ -10,13 +10,8 @@ ProjectDiffDialog* PxaMainWindow::diffDialog()
 {
     if (!mDiffDialog) {
         mDiffDialog = new ProjectDiffDialog(this);
-        const Protocols tabs = mEdition->comparisonTabs;
-        if (!tabs.contains(Protocol::RawCan))
-            mDiffDialog->removeRawCanTab();
-        if (!tabs.contains(Protocol::CANopen))
-            mDiffDialog->removeCANopenTab();
-        if (!tabs.contains(Protocol::J1939))
-            mDiffDialog->removeJ1939Tabs();
+        // The edition's tabs, and those of every difference counted.
+        mDiffDialog->setOfferedTabs(mEdition->comparisonTabs);
     }
     return mDiffDialog;
 }

@@ -245,7 +245,9 @@ void PxaMainWindow::openProject(QString path)
     setCursor(Qt::WaitCursor);
     const ProjectOpener::Result result = ProjectOpener::open(mDatabase, path, options);
     unsetCursor();
+    mOpenFailure.clear();
     if (result.outcome == ProjectOpener::Outcome::Failed) {
+        mOpenFailure = tr("Cannot open project file %1.").arg(result.path) + QLatin1Char(' ') + result.reason;
         critical(tr("Cannot open project file %1.").arg(result.path), result.reason);
         // The project that was loaded is gone: the window goes on with a new
         // one rather than name a file it no longer holds.

@@ -90,8 +90,29 @@ void PxaMainWindow::doThingsAfter1Second()
 {
     setCursor(Qt::ArrowCursor);
 
-    const QString importFile = argumentValue(QStringLiteral("-i"));
-    if (hasArgument(QStringLiteral("-i")) && !importFile.isEmpty() && QFileInfo::exists(importFile) && mDatabase) {
+    // An option whose file is missing or not taken says why; a generation
+    // from the command line then ends with the console program's code.
+    int refusedCode = 0;
+    const auto refuse = [this, &refusedCode](const QString& text, int code) {
+        refuseArgument(text);
+        if (!refusedCode)
+            refusedCode = code;
+    };
+    const auto fileOf = [this, &refuse](const QString& option, const QString& what, int code) {
+        if (!hasArgument(option))
+            return QString();
+        const QString file = argumentValue(option);
+        if (file.isEmpty())
+            refuse(tr("The option %1 needs a value.").arg(option), code);
+        else if (!QFileInfo(file).isFile())
+            refuse(tr("%1 %2 does not exist.").arg(what, file), code);
+        else
+            return file;
+        return QString();
+    };
+
+    const QString importFile = fileOf(QStringLiteral("-i"), tr("The import file"), 5);
+    if (!importFile.isEmpty() && mDatabase) {
         qDebug() << "try to import " << importFile;
         const QString suffix = QFileInfo(importFile).suffix().toLower();
         std::unique_ptr<BaseDataImporter> importer;
@@ -100,24 +121,33 @@ void PxaMainWindow::doThingsAfter1Second()
         else if (suffix == QLatin1String("eds") || suffix == QLatin1String("dcf"))
             importer = std::make_unique<EDSImporter>();
         if (importer) {
+            QString error;
+            connect(importer.get(), qOverload<QString>(&BaseDataImporter::importError), this,
+                    [&error](const QString& text) { error = text; }, Qt::DirectConnection);
             importer->setCurrentLine(0);
             importer->setDatabase(mDatabase);
             importer->setIndexRange(0x1000, 0xBFFF);
             importer->setFile(importFile);
             if (importer->start())
                 importer->wait();
+            else if (error.isEmpty())
+                error = tr("the import did not start");
             waitEvents(500);
+            if (!error.isEmpty())
+                refuse(tr("The import of %1 failed: %2").arg(importFile, error), 5);
+        } else {
+            refuse(tr("The import file %1 is no EDS, DCF, CSV or ICSV file.").arg(importFile), 5);
         }
     }
 
-    const QString pgnProject = argumentValue(QStringLiteral("-j"));
-    if (hasArgument(QStringLiteral("-j")) && !pgnProject.isEmpty() && QFileInfo::exists(pgnProject) && mDatabase) {
+    const QString pgnProject = fileOf(QStringLiteral("-j"), tr("The PGN project"), 5);
+    if (!pgnProject.isEmpty() && mDatabase) {
         ObjectDataBase other;
         ProjectOpener::Options options;
         options.anyName = true;
         const ProjectOpener::Result opened = ProjectOpener::open(&other, pgnProject, options);
         if (!opened.opened())
-            qDebug() << "PGN project" << pgnProject << "not opened:" << opened.reason;
+            refuse(tr("The PGN project %1 was not opened: %2").arg(pgnProject, opened.reason), 5);
         if (opened.opened()) {
             for (quint8 line : mDatabase->getNodes()) {
                 if (line >= 32)
@@ -129,23 +159,20 @@ void PxaMainWindow::doThingsAfter1Second()
         }
     }
 
-    if (hasArgument(QStringLiteral("--importfile")) && mDatabase) {
-        const QString file = argumentValue(QStringLiteral("--importfile"));
-        qDebug() << "Import Handler file: " << file;
-        if (!file.isEmpty() && QFileInfo::exists(file)) {
-            ImportHandler handler(mDatabase);
-            if (!handler.setImportFile(file) || !handler.applyImportFile())
-                qDebug() << "Import Handler file error: " << handler.getErrorString();
-        } else {
-            qDebug() << "Import Handler file: " << file << "does not exist";
-        }
+    const QString instructions = fileOf(QStringLiteral("--importfile"), tr("The import instruction file"), 5);
+    if (!instructions.isEmpty() && mDatabase) {
+        qDebug() << "Import Handler file: " << instructions;
+        ImportHandler handler(mDatabase);
+        if (!handler.setImportFile(instructions) || !handler.applyImportFile())
+            refuse(tr("The import instruction file %1 was not applied: %2").arg(instructions, handler.getErrorString()),
+                   5);
     }
 
-    const QString modifierFile = argumentValue(QStringLiteral("-dbmod"));
-    if (hasArgument(QStringLiteral("-dbmod")) && !modifierFile.isEmpty() && mDatabase) {
+    const QString modifierFile = fileOf(QStringLiteral("-dbmod"), tr("The modifier file"), 10);
+    if (!modifierFile.isEmpty() && mDatabase) {
         DatabaseModifier modifier(mDatabase);
         if (!modifier.setFile(modifierFile) || !modifier.applyModifierFile())
-            qDebug() << Q_FUNC_INFO << modifier.getErrorString();
+            refuse(tr("The modifier file %1 was not applied: %2").arg(modifierFile, modifier.getErrorString()), 10);
     }
 
     if (hasArgument(QStringLiteral("-tql"))) {
@@ -178,9 +205,16 @@ void PxaMainWindow::doThingsAfter1Second()
         // Without an open project file there is no output folder: 2 no
         // project named, 3 the named one did not open (the console codes).
         if (mProjectFilePath.isEmpty()) {
-            const bool named = mArguments.size() >= 2 && !mArguments.at(1).startsWith(QLatin1Char('-'));
-            qWarning().noquote() << (named ? tr("Open project failed.") : tr("No project specified."));
+            const bool named = !projectArgument(mArguments).isEmpty();
+            if (named)
+                refuseArgument(tr("Open project failed.") + QLatin1Char(' ') + mOpenFailure);
+            else
+                refuseArgument(tr("No project specified."));
             QCoreApplication::exit(named ? 3 : 2);
+            return;
+        }
+        if (refusedCode) {
+            QCoreApplication::exit(refusedCode);
             return;
         }
         on_actionGenerate_Output_triggered();

@@ -110,12 +110,14 @@ void DebugConsoleDialog::on_pushButton_clicked()
     // The statement is the user's own and runs as typed; only the
     // read-only mode guards the project.
     const QString statement = plainTextEdit_2->toPlainText();
-    const bool writes = chkAllowWrites->isChecked();
-    const bool ok = writes ? mDatabase->executeSql(statement) : ChangeBatch::executeReadOnly(mDatabase, statement);
-    appendLog(statement + QLatin1Char(' ') + QString::number(ok ? 1 : 0));
-    for (const QString& line : qAsConst(mDatabase->mSqlResult))
+    const ConsoleStatement::Result result =
+        ConsoleStatement::run(mDatabase, statement, chkAllowWrites->isChecked(), mLimits);
+    appendLog(statement + QLatin1Char(' ') + QString::number(result.ok ? 1 : 0));
+    for (const QString& line : result.lines)
         appendLog(line);
-    if (ok && writes && !ChangeBatch::isReadingStatement(statement))
+    if (!result.stop.isEmpty())
+        appendLog(result.stop);
+    if (result.wrote)
         ChangeBatch::reloadAfterForeignWrites(mDatabase);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "consolestatement.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -10,8 +12,10 @@ class QPlainTextEdit;
 class QPushButton;
 
 // Diagnostic window: runs one typed SQL statement on the project database
-// and logs its result rows. Statements run read-only unless "Allow writes"
-// is ticked; after a write every page reloads (a DatabaseReloaded notice).
+// and logs its result rows, within the bounds of ConsoleStatement (rows and
+// characters shown, value size, running time, memory), saying when one
+// ended it. Statements run read-only unless "Allow writes" is ticked; after
+// a statement that may write every page reloads (a DatabaseReloaded notice).
 // The log view survives from run to run in "pxadebug.txt" of the
 // application's data folder: read at construction, written at destruction.
 class DebugConsoleDialog : public QDialog
@@ -27,6 +31,7 @@ public:
     void setDatabase(ObjectDataBase* database);
     // Inserts the text and a line feed at the log view's cursor.
     void appendLog(QString text);
+    void setLimits(const ConsoleStatement::Limits& limits) { mLimits = limits; }
 
     QPlainTextEdit* logView() const { return plainTextEdit; }
     QPlainTextEdit* commandField() const { return plainTextEdit_2; }
@@ -45,4 +50,5 @@ private:
     QPushButton* pushButton = nullptr;
     QPushButton* pushButton_2 = nullptr;
     QPointer<ObjectDataBase> mDatabase;
+    ConsoleStatement::Limits mLimits;
 };

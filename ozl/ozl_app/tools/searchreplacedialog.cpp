@@ -276,10 +276,14 @@ bool SearchReplaceDialog::matchAside(TextReplacer& replacer)
     txtOutput->setPlainText(tr("Searching..."));
 
     QEventLoop loop;
-    QThread* worker = QThread::create([&replacer, &stop] { replacer.match(&stop); });
+    bool completed = false;
+    QThread* worker = QThread::create([&replacer, &stop, &completed] { completed = replacer.match(&stop); });
     connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
     loop.exec(QEventLoop::AllEvents);
+    // The loop also ends when the program quits: the search is given up.
+    if (!worker->isFinished())
+        stop.store(true);
     worker->wait();
     delete worker;
 
@@ -287,7 +291,7 @@ bool SearchReplaceDialog::matchAside(TextReplacer& replacer)
     for (QWidget* input : qAsConst(inputs))
         input->setEnabled(true);
     mStop = nullptr;
-    return !stop.load();
+    return completed;
 }
 
 void SearchReplaceDialog::reject()

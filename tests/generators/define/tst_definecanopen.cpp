@@ -846,6 +846,7 @@ void tst_DefineCanopen::compilesWithObjectDictionary()
     const QString folder = dir.path();
     // The stand-ins of the other headers first: the generated gen_define.h replaces theirs.
     QVERIFY(ObjDictFixture::writeCompileHeaders(folder, v4));
+    QCOMPARE(ObjDictFixture::runDeclarations(db, folder, v4), QString());
     QVERIFY(writeText(folder + QStringLiteral("/app.h"),
                       readText(folder + QStringLiteral("/app.h"))
                               + QStringLiteral("UNSIGNED8 readIdA(void);\nUNSIGNED8 readIdB(void);\n")));

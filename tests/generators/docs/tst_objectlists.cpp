@@ -254,8 +254,10 @@ void TestObjectLists::reimport()
         ObjectDataBase::INDEX_DATA_T b;
         QVERIFY(original.getIndexData(0, index, a));
         QVERIFY(copy.getIndexData(0, index, b));
+        // The CSV list gives the names of a compound object's sub-objects
+        // after the object's name; the import takes them apart again.
+        QCOMPARE(b.name, a.name);
         if (icsv) {
-            QCOMPARE(b.name, a.name);
             QCOMPARE(b.objecttype, a.objecttype);
             QCOMPARE(b.description, QString(a.description).replace(QLatin1String("\r\n"), QLatin1String("\n\n")));
         }
@@ -270,12 +272,9 @@ void TestObjectLists::reimport()
             QVERIFY2(y.accesstype == x.accesstype, where);
             QVERIFY2(y.defaultvalue == ObjectListGenerator::valueColumn(x.datatype, x.defaultvalue, !icsv), where);
             QVERIFY2(y.pdomapping.type() == x.pdomapping.type(), where);
-            if (!icsv) {
-                const QString name = a.objecttype == CANopen::Variable ? x.name : a.name + QLatin1Char(' ') + x.name;
-                QVERIFY2(y.name == name, where);
-                continue;
-            }
             QVERIFY2(y.name == x.name, where);
+            if (!icsv)
+                continue;
             QVERIFY2(y.varname == x.varname, where);
             QVERIFY2(y.nvstorage == x.nvstorage, where);
             QVERIFY2(y.defaultineds == x.defaultineds, where);

@@ -305,6 +305,7 @@ void TestIndicationGenerator::compilesWithObjectDictionary()
     QVERIFY(QDir().mkpath(folder));
     // The fixture's application header; the generated headers replace the stand-ins.
     QVERIFY(ObjDictFixture::writeCompileHeaders(folder, v4));
+    QCOMPARE(ObjDictFixture::runDeclarations(db, folder, v4), QString());
     for (const GeneratorKind kind : { GeneratorKind::ObjDict, GeneratorKind::Define, GeneratorKind::Indication }) {
         const QString error = run(db, kind, v4, folder);
         QVERIFY2(error.isEmpty(), qPrintable(error));

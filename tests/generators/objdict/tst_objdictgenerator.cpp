@@ -327,20 +327,11 @@ void TestObjDictGenerator::importedEdsCompiles_data()
     QTest::addColumn<bool>("v4");
     QTest::addColumn<QStringList>("refused");
     // The catalogues of every data type hold types the tables have no
-    // storage for: the generator refuses them by name.
-    const QStringList noStorage { QStringLiteral("0x200b sub-index 0 of line 0 has the data type UNICODE_STRING"),
-                                  QStringLiteral("0x2011 sub-index 0 of line 0 has the data type REAL64"),
-                                  QStringLiteral("0x2012 sub-index 0 of line 0 has the data type INTEGER40"),
-                                  QStringLiteral("0x2013 sub-index 0 of line 0 has the data type INTEGER48"),
-                                  QStringLiteral("0x2014 sub-index 0 of line 0 has the data type INTEGER56"),
-                                  QStringLiteral("0x2015 sub-index 0 of line 0 has the data type INTEGER64"),
-                                  QStringLiteral("0x201a sub-index 0 of line 0 has the data type UNSIGNED56") };
+    // storage for: the importer makes them virtual objects. An unknown data
+    // type the generator refuses by name.
     const QHash<QString, QStringList> refusals {
-        { QStringLiteral("type_catalogue.eds"), noStorage },
-        { QStringLiteral("datatypes.eds"), noStorage },
         { QStringLiteral("sample.eds"),
-          { QStringLiteral("0x2020 sub-index 0 of line 0 has the unknown data type 0x0040"),
-            QStringLiteral("0x3040 sub-index 0 of line 0 has the data type INTEGER64") } } };
+          { QStringLiteral("0x2020 sub-index 0 of line 0 has the unknown data type 0x0040") } } };
     QStringList files;
     for (const QString& root : { TestPaths::fixturesDir(), TestFixtures::shared(QStringLiteral("eds")) }) {
         QDirIterator it(root, { QStringLiteral("*.eds"), QStringLiteral("*.EDS") }, QDir::Files, QDirIterator::Subdirectories);

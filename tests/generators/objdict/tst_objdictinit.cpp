@@ -291,6 +291,7 @@ void TestObjDictInit::initialisesServicesInOrder()
     if (config.uds)
         uds = "#define STUB_UDS 1\n#define GEN_UDS_INIT_STRUCT_VERSION 4\n#define ISOTP_SUPPORTED 1u\n#define ISOTP_CLIENT_CONNECTION_CNT 1u\n";
     QVERIFY(writeCompileHeaders(out, config.v4, config.lines > 1 ? config.lines : 0, config.fd, config.newInit, uds));
+    QCOMPARE(runDeclarations(db, out, config.v4), QString());
 
     QStringList flags = CCompiler::flags({ out });
     if (config.para)

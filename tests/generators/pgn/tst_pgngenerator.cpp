@@ -47,7 +47,8 @@ QString readFile(const QString& path)
 }
 
 // Runs a generator of the registry the way the generation run does.
-bool runGenerator(GeneratorKind kind, bool v4, ObjectDataBase* db, const QString& folder, QString* error)
+bool runGenerator(GeneratorKind kind, bool v4, ObjectDataBase* db, const QString& folder, QString* error,
+                  QStringList* warnings = nullptr)
 {
     GeneratorRequest request;
     request.kind = kind;
@@ -82,13 +83,15 @@ bool runGenerator(GeneratorKind kind, bool v4, ObjectDataBase* db, const QString
         *error = QStringLiteral("job did not report its end");
         return false;
     }
+    if (warnings)
+        *warnings << generator->warnings();
     return true;
 }
 
 // Builds the project (with the V4 headers when asked) and runs the
 // generators into `folder`.
 bool generateProject(ObjectDataBase& db, const Project& project, bool v4, const QString& folder,
-                     const QList<GeneratorKind>& kinds, QString* error)
+                     const QList<GeneratorKind>& kinds, QString* error, QStringList* warnings = nullptr)
 {
     if (!build(db, project)
         || (v4 && !db.setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4")))) {
@@ -96,7 +99,7 @@ bool generateProject(ObjectDataBase& db, const Project& project, bool v4, const 
         return false;
     }
     for (const GeneratorKind kind : kinds) {
-        if (!runGenerator(kind, v4, &db, folder, error))
+        if (!runGenerator(kind, v4, &db, folder, error, warnings))
             return false;
     }
     return true;
@@ -835,9 +838,22 @@ void TestPgnGenerator::dbcDecodesWhatIsPacked()
     QVERIFY(dir.isValid());
     const QString out = dir.path();
     QString error;
+    QStringList warnings;
     QVERIFY2(generateProject(db, project, v4, out,
-                             { GeneratorKind::Define, GeneratorKind::Pgn, GeneratorKind::ExtDecl, GeneratorKind::Dbc }, &error),
+                             { GeneratorKind::Define, GeneratorKind::Pgn, GeneratorKind::ExtDecl, GeneratorKind::Dbc }, &error,
+                             &warnings),
              qPrintable(error));
+    // The run names each SPN that the classic stack does not send at its
+    // bit position.
+    QStringList moved;
+    if (!v4) {
+        const QString note = QStringLiteral("Line 0, transmit PGN 65296: the classic stack packs the SPNs one after the "
+                                            "other; SPN %1 \"%2\" is at bit %3 of the message, not at its bit position %4.");
+        moved = QStringList{ note.arg(6002).arg("Second").arg(8).arg(12), note.arg(6003).arg("Five bits").arg(24).arg(30),
+                             note.arg(6004).arg("dummy_1").arg(29).arg(35), note.arg(6005).arg("").arg(37).arg(48),
+                             note.arg(6006).arg("Second").arg(69).arg(80), note.arg(6007).arg("Flag").arg(85).arg(100) };
+    }
+    QCOMPARE(warnings, moved);
 
     QStringList link = stubFlags(out, db);
     const QString program = out + QStringLiteral("/pack");

@@ -44,11 +44,14 @@ QTreeWidgetItem* object(ProjectDiffDialog& dialog, quint32 index)
     return child(dialog.form()->treeWidget->invisibleRootItem(), index);
 }
 
+// The pages the dialog shows.
 QStringList tabTitles(ProjectDiffDialog& dialog)
 {
     QStringList titles;
-    for (int i = 0; i < dialog.form()->tabWidget->count(); ++i)
-        titles << dialog.form()->tabWidget->tabText(i);
+    for (int i = 0; i < dialog.form()->tabWidget->count(); ++i) {
+        if (dialog.form()->tabWidget->isTabVisible(i))
+            titles << dialog.form()->tabWidget->tabText(i);
+    }
     return titles;
 }
 
@@ -868,8 +871,10 @@ private slots:
         QCOMPARE(window.checkUnsavedChanges(), 3);
         QCOMPARE(answers.texts,
                  QStringList{QStringLiteral("The current project contains %1 unsaved modifications.").arg(*opened + 3)});
-        // J1939 edition: no raw CAN and no CANopen page.
-        QCOMPARE(tabTitles(*window.diffDialog()), (QStringList{"J1939 PGNs", "General Settings", "J1939 Settings"}));
+        // J1939 edition: its own pages and the raw CAN page of the CAN-ID
+        // counted; no CANopen page.
+        QCOMPARE(tabTitles(*window.diffDialog()),
+                 (QStringList{"J1939 PGNs", "raw CAN-IDs", "General Settings", "J1939 Settings"}));
 
         // A saved file that is gone: the user is asked all the same.
         QVERIFY(QFile::remove(mSaved));

@@ -6,9 +6,12 @@
 #include "generationrun.h"
 #include "shell/programwindow.h"
 #include "textformfixture.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -238,6 +241,21 @@ private slots:
             << QString() << false
             << "Cannot apply configuration. The network maxima ask for 139 external devices; the controller handles "
                "at most 127.";
+        // A stored count that no list can hold, and a kind no device has.
+        for (const char* count : {"99999", "-1", "abc", "17"}) {
+            QStringList settings = controller;
+            settings.replaceInStrings(QRegularExpression("^device_cnt=.*"), QStringLiteral("device_cnt=") + count);
+            QTest::newRow(qPrintable(QStringLiteral("device count %1").arg(count)))
+                << settings << QString() << false
+                << QStringLiteral("Cannot apply configuration. The device count \"%1\" is not a number from 0 to 16.")
+                       .arg(count);
+        }
+        QTest::newRow("unknown device kind")
+            << deviceList({"1 EnergyBus Controller", "2 Flux Capacitor"}) << QString() << false
+            << "Cannot apply configuration. The device \"2 Flux Capacitor\" is of no known kind.";
+        QTest::newRow("a kind name in other letter case")
+            << deviceList({"1 battery"}) << QString() << false
+            << "Cannot apply configuration. The device \"1 battery\" is of no known kind.";
         QTest::newRow("no template") << controller << "missing" << false << "";
         QTest::newRow("a template without a mapping object")
             << controller + QStringList{"ebc_max_dev_number=4", "ebc_max_bat_number=2"} << "mapping" << false
@@ -264,15 +282,42 @@ private slots:
             EBQuorrel::setTemplatePath(dir.filePath("broken.data"));
         }
         PageFixture fixture(settings);
-        fixture.click(2);  // an attribute edit not saved yet
-        comboAt(fixture.page->form()->tbVirtualConfig)->setCurrentIndex(1);
+        // An attribute edit not saved yet (a count read as 0 lists no
+        // device, a device of no known kind has no attributes).
+        QComboBox* edited = nullptr;
+        if (fixture.tree()->topLevelItemCount() >= 2) {
+            fixture.click(2);
+            edited = comboAt(fixture.page->form()->tbVirtualConfig);
+        }
+        if (edited)
+            edited->setCurrentIndex(1);
         const auto before = textform::dumpDatabase(fixture.db);
         WizardAnswer answer(Answer::Reject);
         fixture.page->on_btnApply_clicked();
         QCOMPARE(answer.dialogTitles, compared ? QStringList{kWizardTitle} : QStringList());
         QCOMPARE(answer.texts, message.isEmpty() ? QStringList() : QStringList{message});
         QVERIFY(textform::dumpDatabase(fixture.db) == before);
-        QCOMPARE(comboAt(fixture.page->form()->tbVirtualConfig)->currentIndex(), 1);
+        if (edited)
+            QCOMPARE(comboAt(fixture.page->form()->tbVirtualConfig)->currentIndex(), 1);
+    }
+
+    // In the window: Apply of a project whose stored device count no list
+    // holds says why and changes nothing.
+    void windowRefusesABadDeviceCount()
+    {
+        WindowFixture program({"ozl", "-hidden"}, QStringLiteral("1"));
+        program.database.setEnergyBusSetting("device_cnt", "99999");
+        program.database.setEnergyBusSetting("device_1", "1 Battery");
+        auto* page = qobject_cast<EBQuorrel*>(program.window->page(QStringLiteral("EnergyBus Device Settings")));
+        QVERIFY(page);
+        QTRY_COMPARE(page->form()->trDevices->topLevelItemCount(), 1);
+        const auto before = textform::dumpDatabase(program.database);
+        WizardAnswer answer(Answer::Accept);
+        page->form()->btnApply->click();
+        QCOMPARE(answer.dialogTitles, QStringList());
+        QCOMPARE(answer.texts, QStringList{"Cannot apply configuration. The device count \"99999\" is not a number "
+                                           "from 0 to 16."});
+        QVERIFY(textform::dumpDatabase(program.database) == before);
     }
 
     // A receive PDO number past 0x1FF would land on the mapping objects: it

@@ -3,6 +3,7 @@
 #include "codbimporter.h"
 #include "edsimporter.h"
 #include "framework/filedialogs.h"
+#include "generationrun.h"
 #include "guitestsupport.h"
 #include "import/fileimportdialog.h"
 #include "import/fileimportdialogform.h"
@@ -72,10 +73,11 @@ QListWidgetItem* itemOf(const QListWidget* list, quint16 index)
 }
 
 // The files with data types the stack cannot store (catalogues of every type).
+// The files whose objects the object dictionary can describe: sample.eds
+// has an object of a data type CiA 301 does not know.
 bool storable(const QString& path)
 {
-    static const QStringList catalogues = {"type_catalogue.eds", "datatypes.eds", "sample.eds"};
-    return !catalogues.contains(QFileInfo(path).fileName());
+    return QFileInfo(path).fileName() != QLatin1String("sample.eds");
 }
 
 ObjectDataBase::SUBINDEX_DATA_T subOf(ObjectDataBase& db, quint16 index, quint8 sub)
@@ -503,6 +505,10 @@ private slots:
         QTest::newRow("application: named record entry") << 1 << 0x2400 << 2 << 2 << "build_date";
         QTest::newRow("kept: named number") << 2 << 0x2002 << 0 << 2 << "g_counter";
         QTest::newRow("kept: number") << 2 << 0x2400 << 1 << 0 << "";
+        // A type the tables have no place for is a virtual object.
+        QTest::newRow("managed: REAL64") << 0 << 0x2004 << 0 << 3 << "";
+        QTest::newRow("application: REAL64") << 1 << 0x2004 << 0 << 3 << "";
+        QTest::newRow("application: name with brackets") << 1 << 0x2005 << 0 << 2 << "sensor_sampling_rate_hz";
     }
     void implementationRules()
     {
@@ -715,12 +721,78 @@ private slots:
         QTest::newRow("blanks and dash") << "Digital Input  8-Bit" << "digital_input_8bit";
         QTest::newRow("outer blanks") << "  Serial-Number " << "serialnumber";
         QTest::newRow("tab") << "Analog\tInput" << "analog_input";
+        QTest::newRow("brackets") << "Sensor Sampling Rate (Hz)" << "sensor_sampling_rate_hz";
+        QTest::newRow("percent") << "Valve 1 % open" << "valve_1_open";
+        QTest::newRow("leading digit") << "1st Value" << "v_1st_value";
+        QTest::newRow("C library function") << "ABS" << "abs_";
+        QTest::newRow("C library function among words") << "ABS fault info" << "abs_fault_info";
     }
     void variableNameForm()
     {
         QFETCH(QString, name);
         QFETCH(QString, form);
         QCOMPARE(FileImportDialog::variableNameForm(name), form);
+    }
+
+    // In the window: a device's objects imported as application variables
+    // get names that are C identifiers, none of them a name the C library
+    // has; the project passes the check, and every generated file
+    // compiles with the generated declarations alone.
+    void applicationVariablesCompile()
+    {
+        WindowFixture fixture({"ozl", "-hidden"}, "1");
+        for (const auto& [item, value] : {std::pair{"co_node_id", "1"}, {"co_timer_interval", "1000"},
+                                          {"receivebuffersize", "10"}, {"transmitbuffersize", "10"}})
+            QVERIFY(fixture.database.setGeneralSetting(QLatin1String(item), QLatin1String(value)));
+        fixture.window->form()->action_Import_File->setEnabled(true);
+        fixture.window->form()->action_Import_File->trigger();
+        auto* dialog = fixture.window->findChild<FileImportDialog*>();
+        QVERIFY(dialog);
+        FileImportDialogForm* ui = dialog->form();
+        ui->edtFilePath->setText(TestFixtures::own(QStringLiteral("eds/shapes/c_names.eds")));
+        ui->edtLow->setText(QStringLiteral("0x1000"));
+        ui->btnRead->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isReading(), kReadTimeout);
+        const QList<quint16> communication = {0x1000, 0x1001, 0x1017, 0x1018};
+        const QList<quint16> application = {0x2000, 0x2001, 0x2002, 0x2003, 0x2004};
+        for (const auto& [indices, choice] : {std::pair{communication, 0}, {application, 1}}) {
+            ui->lbObjects->clearSelection();
+            for (const quint16 index : indices)
+                itemOf(ui->lbObjects, index)->setSelected(true);
+            ui->cbImplementation->setCurrentIndex(choice);
+            ui->btnImport->click();
+        }
+        QCOMPARE(ui->lblObjCount->text(), QStringLiteral("5 objects imported as application variables."));
+        ObjectDataBase& db = fixture.database;
+        const QList<std::pair<quint16, quint8>> subs = {{0x2000, 0}, {0x2001, 0}, {0x2002, 0}, {0x2003, 0}, {0x2004, 1}, {0x2004, 2}};
+        const QStringList names = {"sensor_sampling_rate_hz", "valve_1_open", "abs_", "index_", "analog_input_mv[0]",
+                                   "analog_input_mv[1]"};
+        for (int i = 0; i < subs.size(); ++i) {
+            const ObjectDataBase::SUBINDEX_DATA_T data = subOf(db, subs.at(i).first, subs.at(i).second);
+            QCOMPARE(int(data.implementation), 2);
+            QCOMPARE(data.varname, names.at(i));
+        }
+
+        QTemporaryDir out;
+        const QString log = GenerationRun::run(db, out.path(), false);
+        QVERIFY2(!log.contains(QLatin1String("Error")) && log.contains(QLatin1String("Generation finished.")),
+                 qPrintable(log));
+        QFile header(out.filePath(QStringLiteral("gen_extern_decl.h")));
+        QVERIFY(header.open(QIODevice::ReadOnly));
+        const QString declarations = QString::fromUtf8(header.readAll());
+        for (const char* line : {"extern UNSIGNED16\tsensor_sampling_rate_hz;", "extern UNSIGNED8\tabs_;",
+                                 "extern UNSIGNED16\tindex_;", "extern INTEGER16\tanalog_input_mv[];"})
+            QVERIFY2(declarations.contains(QLatin1String(line)), qPrintable(declarations));
+        const QStringList sources = QDir(out.path()).entryList({QStringLiteral("*.c")}, QDir::Files);
+        QVERIFY(sources.contains(QStringLiteral("gen_objdict.c")));
+        // The window's new projects use the newer initialisation structures.
+        QStringList flags;
+        if (db.getGeneralSetting(QStringLiteral("new_init_structure")).toInt() == 1)
+            flags << QStringLiteral("-DSTUB_NEW_INIT_STRUCTURE");
+        for (const QString& source : sources) {
+            const QString messages = CCompiler::syntaxErrors({out.filePath(source)}, {out.path()}, flags);
+            QVERIFY2(messages.isEmpty(), qPrintable(source + QLatin1Char('\n') + messages));
+        }
     }
 
     // Closing deletes the dialog; a Read still running keeps its importer
@@ -807,8 +879,8 @@ private slots:
         QTemporaryDir out;
         const QString error = ObjDictFixture::runGenerator(db, out.path(), false);
         if (!storable) {
-            // Data types the stack has no storage for: the generator names them.
-            QVERIFY2(error.contains(QLatin1String("the object dictionary has no storage")), qPrintable(error));
+            // An unknown data type: the generator names it.
+            QVERIFY2(error.contains(QLatin1String("the object dictionary cannot describe it")), qPrintable(error));
             return;
         }
         QVERIFY2(error.isEmpty(), qPrintable(error));

@@ -24,6 +24,7 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
@@ -149,39 +150,49 @@ void TestImportGeneration::importedFileGenerates_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("j1939");
     QTest::addColumn<bool>("v4");
-    // Signals the notes must name beyond those the project lacks.
+    // The implementation the rows get: 0 managed variables, 2 as in the file
+    // (application variables named by the importer, managed fillers).
+    QTest::addColumn<int>("implementation");
+    // Signals the notes must name beyond those the project lacks, and
+    // signals the project must hold.
     QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QStringList>("kept");
 
     struct Shape
     {
         const char* file;
         QStringList j1939Named;
         QStringList rawNamed;
+        QStringList kept;
     };
     const QList<Shape> own = {
         {"duplicate_names.dbc", {"WheelSpeed_2", "WheelSpeed_3"}, {"WheelSpeed_2", "WheelSpeed_3"}},
         {"motorola_bytes.dbc", {"Pressure", "Flow"}, {"Pressure", "Flow"}},
         {"gap57.dbc", {}, {}},
-        {"multipacket.dbc", {}, {"Year", "Check", "LastCode", "DLC 25", "DLC 203"}},
+        // The project has CAN FD: a raw frame holds 64 bytes.
+        {"multipacket.dbc", {}, {"LastCode", "DLC 25", "DLC 203"}, {"Year", "Check"}},
         {"standard_above_7ff.dbc", {"Plain", "Tachograph"}, {"Tachograph"}},
     };
-    for (const Shape& shape : own) {
-        for (const bool v4 : {false, true}) {
-            const char* stack = v4 ? "V4" : "classic";
-            QTest::newRow(qPrintable(QStringLiteral("%1 J1939 %2").arg(QLatin1String(shape.file), QLatin1String(stack))))
-                << TestFixtures::own(QStringLiteral("dbc/") + QLatin1String(shape.file)) << true << v4 << shape.j1939Named;
-            QTest::newRow(qPrintable(QStringLiteral("%1 raw %2").arg(QLatin1String(shape.file), QLatin1String(stack))))
-                << TestFixtures::own(QStringLiteral("dbc/") + QLatin1String(shape.file)) << false << v4 << shape.rawNamed;
+    const auto addRows = [](const QString& label, const QString& path, bool v4, const QStringList& j1939Named,
+                            const QStringList& rawNamed, const QStringList& kept) {
+        for (const int implementation : {0, 2}) {
+            const QString kind = QLatin1String(v4 ? " V4" : " classic")
+                                 + QLatin1String(implementation == 0 ? " managed" : " as in the file");
+            QTest::newRow(qPrintable(label + QStringLiteral(" J1939") + kind)) << path << true << v4 << implementation
+                                                                            << j1939Named << kept;
+            QTest::newRow(qPrintable(label + QStringLiteral(" raw") + kind)) << path << false << v4 << implementation
+                                                                          << rawNamed << kept;
         }
+    };
+    for (const Shape& shape : own) {
+        for (const bool v4 : {false, true})
+            addRows(QLatin1String(shape.file), TestFixtures::own(QStringLiteral("dbc/") + QLatin1String(shape.file)), v4,
+                    shape.j1939Named, shape.rawNamed, shape.kept);
     }
     // The public files of other projects, where they are.
-    for (const char* name : {"choices.dbc", "j1939.dbc", "motohawk.dbc", "multiplex.dbc", "signed.dbc"}) {
-        const QString path = TestFixtures::shared(QStringLiteral("dbc/") + QLatin1String(name));
-        QTest::newRow(qPrintable(QStringLiteral("public %1 J1939").arg(QLatin1String(name))))
-            << path << true << true << QStringList{};
-        QTest::newRow(qPrintable(QStringLiteral("public %1 raw").arg(QLatin1String(name))))
-            << path << false << true << QStringList{};
-    }
+    for (const char* name : {"choices.dbc", "j1939.dbc", "motohawk.dbc", "multiplex.dbc", "signed.dbc"})
+        addRows(QStringLiteral("public ") + QLatin1String(name),
+                TestFixtures::shared(QStringLiteral("dbc/") + QLatin1String(name)), true, {}, {}, {});
 }
 
 void TestImportGeneration::importedFileGenerates()
@@ -189,7 +200,9 @@ void TestImportGeneration::importedFileGenerates()
     QFETCH(QString, file);
     QFETCH(bool, j1939);
     QFETCH(bool, v4);
+    QFETCH(int, implementation);
     QFETCH(QStringList, named);
+    QFETCH(QStringList, kept);
     OZL_SKIP_WITHOUT_FIXTURE(file);
 
     QTemporaryDir dir;
@@ -220,8 +233,10 @@ void TestImportGeneration::importedFileGenerates()
     QVERIFY(dbc.read(file));
     const QHash<quint32, QSet<QString>> held = stagedSignals(*dialog->stagingDatabase(), dbc, j1939);
     QStringList unnamed;
+    QSet<QString> allHeld;
     for (const DbcFile::Message& message : dbc.messages()) {
         const QSet<QString>& kept = held.value(message.id);
+        allHeld.unite(kept);
         if (kept.isEmpty() && !message.signalList.isEmpty() && !notes.contains(message.name))
             unnamed << message.name;
         for (const DBCSignal& signal : message.signalList) {
@@ -234,6 +249,8 @@ void TestImportGeneration::importedFileGenerates()
             unnamed << name;
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ") + "\nnot named in:\n" + notes));
+    for (const QString& name : qAsConst(kept))
+        QVERIFY2(allHeld.contains(name), qPrintable(name));
     QCOMPARE(ui->importNotes->isVisible(), !notes.isEmpty());
     // A file of standard frames has no J1939 groups: nothing to generate.
     if (ui->lbObjects->count() == 0) {
@@ -244,6 +261,7 @@ void TestImportGeneration::importedFileGenerates()
     // All rows into the line, then the project saved as the user saves it.
     ui->lbObjects->selectAll();
     ui->rbTransmit->setChecked(true);
+    ui->cbImplementation->setCurrentIndex(implementation == 0 ? 0 : 2);
     ui->btnImport->click();
     QVERIFY(!ui->lblObjCount->text().startsWith(QLatin1String("0 ")));
     ui->btnCancel->click();

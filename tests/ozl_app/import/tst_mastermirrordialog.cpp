@@ -215,6 +215,39 @@ private slots:
         QVERIFY(!mUi->btnRevert->isEnabled());
     }
 
+    // The mirrored objects take free indices from the start index on; when
+    // they do not all fit below 0x10000 none is written.
+    void startIndexAtTheEnd_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("taken");  // an index the master uses; 0 none
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("0xFFFF, two objects") << "0xFFFF" << 0 << false;
+        QTest::newRow("0xFFFE, 0xFFFF taken") << "0xFFFE" << 0xFFFF << false;
+        QTest::newRow("0xFFFE, two objects") << "0xFFFE" << 0 << true;
+    }
+    void startIndexAtTheEnd()
+    {
+        QFETCH(QString, start);
+        QFETCH(int, taken);
+        QFETCH(bool, fits);
+        if (taken != 0)
+            addObject(*mProject, quint16(taken));
+        const QStringList before = dumpLine(*mProject, 0);
+        mUi->edtStartIndex->setText(start);
+        process(slaveEds(), 5);
+        const QStringList log = mUi->txtOutput->toPlainText().split(QLatin1Char('\n'));
+        if (fits) {
+            QVERIFY2(log.contains(QStringLiteral("  0x6200 -> 0xffff  N5_Write Output 8-Bit")), qPrintable(log.join('\n')));
+            QCOMPARE(mProject->getIndexName(0, 0xFFFE), QStringLiteral("N5_Read Input  8-Bit"));
+            return;
+        }
+        QCOMPARE(log.last(), QStringLiteral("Error: the master has no free index left for 0x6200; nothing is mirrored."));
+        QCOMPARE(dumpLine(*mProject, 0), before);
+        QVERIFY(mDialog->createdIndices().isEmpty());
+        QVERIFY(!mUi->btnRevert->isEnabled());
+    }
+
     // New PDOs go behind the highest slot in use; a full range writes none,
     // the mirrored objects stay and can be reverted.
     void pdoSlots()
@@ -409,6 +442,7 @@ private slots:
         QTest::addColumn<quint32>("result");
         QTest::newRow("node-ID first") << "$NODEID+0x180" << 0x185u;
         QTest::newRow("node-ID last") << "0x180 + $NODEID" << 0x185u;
+        QTest::newRow("node-ID in lower case") << "$nodeid+0x180" << 0x185u;
         QTest::newRow("plain") << " 0x80 " << 0x80u;
         QTest::newRow("octal") << "010" << 8u;
         QTest::newRow("no number") << "abc" << 0u;

@@ -75,9 +75,12 @@ private slots:
         QTest::newRow("priority") << 4 << "5" << "5" << true;
         QTest::newRow("name") << 1 << "Renamed" << "Renamed" << true;
         QTest::newRow("description") << 5 << "Described" << "Described" << true;
-        QTest::newRow("cycle time no number") << 2 << "fast" << "0" << true;
+        // What a field cannot hold is refused: the stored value stays.
+        QTest::newRow("cycle time no number") << 2 << "12abc" << "0" << false;
+        QTest::newRow("cycle time negative") << 2 << "-1" << "0" << false;
         QTest::newRow("inhibit time too big") << 3 << "70000" << "0" << false;
-        QTest::newRow("priority too big") << 4 << "256" << "6" << false;
+        QTest::newRow("priority above 3 bits") << 4 << "12" << "6" << false;
+        QTest::newRow("priority hexadecimal") << 4 << "0x7" << "7" << true;
     }
     void cellsAreWrittenAtOnce()
     {

@@ -351,6 +351,105 @@ private slots:
         }
     }
 
+    // The statistics line and the SDM check count the rows as they are
+    // shown: a data type chosen or a string size typed since the group was
+    // loaded counts at once.
+    void countsFollowTheShownRows_data()
+    {
+        QTest::addColumn<quint16>("storedLast");
+        QTest::addColumn<quint16>("chosenLast");
+        QTest::addColumn<QString>("bits");
+        QTest::addColumn<QString>("statistics");
+        QTest::addColumn<bool>("safetyAccepted");
+        QTest::newRow("grows past 8 bytes") << quint16(25) << quint16(27) << QString()
+                                            << "4 SPNs, 80 bits, 10 bytes" << false;
+        QTest::newRow("shrinks to 8 bytes") << quint16(26) << quint16(25) << QString()
+                                            << "4 SPNs, 64 bits, 8 bytes" << true;
+        QTest::newRow("string size typed") << quint16(25) << quint16(121) << "56"
+                                           << "4 SPNs, 72 bits, 9 bytes" << false;
+    }
+    void countsFollowTheShownRows()
+    {
+        QFETCH(quint16, storedLast);
+        QFETCH(quint16, chosenLast);
+        QFETCH(QString, bits);
+        QFETCH(QString, statistics);
+        QFETCH(bool, safetyAccepted);
+        Editor e([&](ObjectDataBase& db) {
+            db.setJ1939Setting("safetysupport", "1");
+            addGroup(db, 61444, Tx, "Engine speed",
+                     {{1, 5, 0, "a"}, {2, 102, 8, "b"}, {3, 102, 12, "c"}, {4, storedLast, 16, "d"}});
+        });
+        DialogAnswerer answers;
+        e.select(Tx, 61444);
+        e.typeBox(3)->setCurrentIndex(e.typeBox(3)->findData(chosenLast));
+        if (!bits.isEmpty())
+            e.spns()->item(3, 5)->setText(bits);
+        QVERIFY2(e.ui->lblTotalLength->text().startsWith(statistics), qPrintable(e.ui->lblTotalLength->text()));
+        e.ui->cbSDM->setChecked(true);
+        QCOMPARE(e.ui->cbSDM->isChecked(), safetyAccepted);
+        QCOMPARE(answers.texts.isEmpty(), safetyAccepted);
+    }
+
+    // A number typed into a cell its field cannot hold is refused with a
+    // message and stores nothing; one it holds is stored as typed.
+    void numbersTheFieldsCannotHoldAreRefused_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("maximum");  // empty: accepted
+        QTest::addColumn<quint32>("stored");
+        QTest::newRow("cycle time 11 digits") << "settings" << 0 << 0 << "99999999999" << "65535" << 0u;
+        QTest::newRow("cycle time 33 bits") << "settings" << 0 << 0 << "0x1FFFFFFFF" << "65535" << 0u;
+        QTest::newRow("cycle time 17 bits") << "settings" << 0 << 0 << "0x10000" << "65535" << 0u;
+        QTest::newRow("cycle time negative") << "settings" << 0 << 0 << "-1" << "65535" << 0u;
+        QTest::newRow("cycle time with letters") << "settings" << 0 << 0 << "12abc" << "65535" << 0u;
+        QTest::newRow("cycle time largest") << "settings" << 0 << 0 << "65535" << "" << 65535u;
+        QTest::newRow("cycle time hexadecimal") << "settings" << 0 << 0 << "0x10" << "" << 16u;
+        QTest::newRow("priority 12") << "settings" << 2 << 0 << "12" << "7" << 6u;
+        QTest::newRow("priority 7") << "settings" << 2 << 0 << "7" << "" << 7u;
+        QTest::newRow("SPN number 11 digits") << "spns" << 0 << 1 << "99999999999" << "524287" << 1u;
+        QTest::newRow("SPN number 20 bits") << "spns" << 0 << 1 << "524288" << "524287" << 1u;
+        QTest::newRow("SPN number 19 bits") << "spns" << 0 << 1 << "524287" << "" << 524287u;
+        QTest::newRow("position 17 bits") << "spns" << 1 << 0 << "65536" << "65535" << 8u;
+    }
+    void numbersTheFieldsCannotHoldAreRefused()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, maximum);
+        QFETCH(quint32, stored);
+        Editor e;
+        e.select(Tx, 61444);
+        e.ui->cbEditablePositions->setChecked(true);
+        QTableWidget* cells = table == QLatin1String("settings") ? e.ui->tableWidget : e.spns();
+        const QString before = cells->item(row, column)->text();
+        bool edited = false;
+        const QStringList told = typeIntoCell(cells, row, column, typed, &edited);
+        QVERIFY(edited);
+        if (maximum.isEmpty()) {
+            QVERIFY(told.isEmpty());
+            QCOMPARE(cells->item(row, column)->text(), typed);
+        } else {
+            QCOMPARE(told, QStringList{QStringLiteral("'%1' is no number from 0 to %2.").arg(typed, maximum)});
+            QCOMPARE(cells->item(row, column)->text(), before);
+        }
+        // Stored when the selection moves on.
+        e.select(Tx, 61445);
+        const ObjectDataBase::PGN group = e.group(Tx, 61444);
+        if (table == QLatin1String("settings")) {
+            QCOMPARE(row == 0 ? quint32(group.cycletime_ms) : quint32(group.priority), stored);
+        } else if (column == 1) {
+            QVERIFY(e.db.getSPNs(0, 61444, Tx).contains(stored));
+        } else {
+            QCOMPARE(quint32(e.spn(Tx, 61444, 2).bitposition), stored);
+        }
+    }
+
     void dataPageGroupsHaveFields()
     {
         Editor e;

@@ -20,6 +20,10 @@
 #include "masks/singlevaluemask.h"
 #include "masks/srdoservicemaskform.h"
 #include "masks/versioninformationmaskform.h"
+#include "framework/pageroles.h"
+#include "objectdictionary/indexform.h"
+#include "shell/pxamainwindowform.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +36,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBox>
 
 #include <functional>
 #include <memory>
@@ -523,6 +528,63 @@ private slots:
         QVERIFY(ObjDictFixture::writeCompileHeaders(folder, v4, saved));
         const QString errors = CCompiler::syntaxErrors({folder + QStringLiteral("/gen_objdict.c")}, {folder});
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    }
+
+    // The Overview of the index page shows the sub-objects the project
+    // holds after a mask edit is saved and after it is undone.
+    void overviewFollowsMaskSaveAndUndo()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("overview.pxap"));
+        {
+            ObjectDataBase db;
+            QVERIFY(buildProject(db, false));
+            QVERIFY(db.saveDatabase(path));
+        }
+        DialogAnswerer answers;
+        WindowFixture program({QStringLiteral("ozl"), QStringLiteral("-hidden")}, QStringLiteral("1"));
+        program.window->openProject(path);
+        QCoreApplication::processEvents();
+        QWidget* dictionary = program.window->pageServing<ObjectNavigationRole>();
+        QVERIFY(dictionary);
+        program.window->form()->tbMain->setCurrentWidget(dictionary);
+        program.window->pageRole<ObjectNavigationRole>()->gotoIndex(0x1A00);
+        QCoreApplication::processEvents();
+        const auto overview = [dictionary] {
+            QStringList rows;
+            if (auto* page = dictionary->findChild<IndexForm*>()) {
+                for (int row = 0; row < page->tblOverview->rowCount(); ++row)
+                    rows << page->tblOverview->item(row, 0)->text() + QLatin1Char('=')
+                                + page->tblOverview->item(row, 3)->text();
+            }
+            return rows;
+        };
+        const auto stored = [&program] {
+            QStringList rows;
+            for (quint8 sub : program.database.getSubIndices(0, 0x1A00, 0))
+                rows << QString::number(sub) + QLatin1Char('=') + program.database.getSubIndexValue(0, 0x1A00, sub);
+            return rows;
+        };
+        const auto settle = [] {
+            for (int i = 0; i < 3; ++i)
+                QTest::qWait(60);
+        };
+        const QStringList before = stored();
+        QCOMPARE(overview(), before);
+        auto* mask = dictionary->findChild<PdoMappingMaskForm*>();
+        QVERIFY(mask);
+        maskfixture::selectRows(mask->tblMappedObjects, {0});
+        mask->deleteMappedObject();
+        program.window->on_actionSave_Project_triggered();
+        settle();
+        QVERIFY(stored() != before);
+        QCOMPARE(overview(), stored());
+        program.window->on_actionUndo_triggered();
+        settle();
+        QCOMPARE(stored(), before);
+        QCOMPARE(overview(), before);
+        QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
     }
 };
 

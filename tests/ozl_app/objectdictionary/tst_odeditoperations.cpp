@@ -202,17 +202,21 @@ private slots:
         QTest::addColumn<QString>("typed");  // empty: Cancel
         QTest::addColumn<bool>("expert");
         QTest::addColumn<int>("pastedAt");  // 0: nothing pasted
-        QTest::newRow("proposed index") << "0x2001" << true << 0x2001;
-        QTest::newRow("used index is replaced") << "0xA000" << true << 0xA000;
-        QTest::newRow("cancel") << "" << true << 0;
-        QTest::newRow("not editable") << "0x1001" << false << 0;
-        QTest::newRow("not a number") << "sync" << true << 0;
+        QTest::addColumn<QString>("message"); // why nothing was pasted
+        QTest::newRow("proposed index") << "0x2001" << true << 0x2001 << "";
+        QTest::newRow("used index is replaced") << "0xA000" << true << 0xA000 << "";
+        QTest::newRow("cancel") << "" << true << 0 << "";
+        QTest::newRow("not editable") << "0x1001" << false << 0 << "The action is only supported in the expert mode.";
+        QTest::newRow("not a number") << "sync" << true << 0 << "The destination \"sync\" is no index.";
+        QTest::newRow("above 0xFFFF") << "0x12000" << true << 0
+                                      << "The index 0x12000 lies outside the object dictionary.";
     }
     void pasteThroughTheDestinationDialog()
     {
         QFETCH(QString, typed);
         QFETCH(bool, expert);
         QFETCH(int, pastedAt);
+        QFETCH(QString, message);
         Editor e;
         e.form->handleExpertMode(expert);
         e.current(0x2000);
@@ -227,6 +231,7 @@ private slots:
         };
         e.form->pasteIndexAt();
         QCOMPARE(proposed, QStringLiteral("0x2001"));
+        QCOMPARE(answers.texts, message.isEmpty() ? QStringList() : QStringList{message});
         if (pastedAt == 0) {
             QCOMPARE(e.db.getIndices(0, 0, 0xFFFF).size(), objects);
             return;

@@ -240,6 +240,69 @@ private slots:
         QCOMPARE(page.ui->tableOverviewTx->rowCount(), 1);
     }
 
+    // A number typed where its field cannot hold it is refused with a
+    // message; the cell keeps its text.
+    void typedNumbersAreChecked_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("cycle time 11 digits") << "panel" << 0 << 0 << "99999999999" << true;
+        QTest::newRow("inhibit time negative") << "panel" << 1 << 0 << "-1" << true;
+        QTest::newRow("cycle time hexadecimal") << "panel" << 0 << 0 << "0xFFFF" << false;
+        QTest::newRow("position 17 bits") << "elements" << 0 << 0 << "0x10000" << true;
+        QTest::newRow("position") << "elements" << 0 << 0 << "12" << false;
+        QTest::newRow("overview cycle time with letters") << "overview" << 0 << 3 << "12abc" << true;
+    }
+    void typedNumbersAreChecked()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        Page page;
+        page.select(Tx, 0x7FF);
+        QTableWidget* cells = table == QLatin1String("panel")      ? page.ui->tableWidget
+                              : table == QLatin1String("elements") ? page.elements()
+                                                                   : page.ui->tableOverviewTx;
+        const QString before = cells->item(row, column)->text();
+        bool edited = false;
+        const QStringList told = typeIntoCell(cells, row, column, typed, &edited);
+        QVERIFY(edited);
+        QCOMPARE(told.size(), refused ? 1 : 0);
+        if (refused) {
+            QVERIFY2(told.first().startsWith(QStringLiteral("'%1' is no number from 0 to 65535").arg(typed)),
+                     qPrintable(told.first()));
+            QCOMPARE(cells->item(row, column)->text(), before);
+        } else {
+            QCOMPARE(cells->item(row, column)->text(), typed);
+        }
+    }
+
+    // The shown CAN-ID is the tree's current item, also after an arrow key
+    // and after the removal of the current one.
+    void theShownCanIdIsTheCurrentItem()
+    {
+        Page page;
+        page.form->show();
+        QTreeWidget* tree = page.ui->treeWidget;
+        page.form->transmitRoot()->setExpanded(true);
+        page.select(Tx, 0x7FF);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Down);
+        QVERIFY(tree->currentItem());
+        const quint32 current = tree->currentItem()->data(0, Qt::UserRole).toUInt();
+        QVERIFY(current != 0x7FF);
+        QCOMPARE(page.form->shownCanId(), current);
+        page.db.deleteCANID(0, current, Tx);
+        page.settle();
+        QCOMPARE(page.form->shownCanId(), CANSignalForm::NoCanId);
+        QVERIFY(!tree->currentItem() || !tree->currentItem()->parent());
+    }
+
     void panelTimes_data()
     {
         QTest::addColumn<QString>("typed");
@@ -274,7 +337,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("name") << 2 << "Brakes" << "Brakes";
         QTest::newRow("cycle time") << 3 << "250" << "250";
-        QTest::newRow("hexadecimal time is refused") << 3 << "0x10" << "100";
+        QTest::newRow("hexadecimal time") << 3 << "0x10" << "16";
+        QTest::newRow("time no number is refused") << 3 << "12abc" << "100";
         QTest::newRow("time above 16 bits is refused") << 4 << "70000" << "10";
         QTest::newRow("description") << 5 << "pedal" << "pedal";
     }

@@ -1,3 +1,5 @@
+#include "compare/projectdiffdialog.h"
+#include "compare/projectdiffdialogform.h"
 #include "edition.h"
 #include "framework/basemainform.h"
 #include "framework/pageregistry.h"
@@ -5,9 +7,15 @@
 #include "shell/programwindow.h"
 #include "shell/pxamainwindowform.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTest>
 
 // Each edition's window as `ozl --edition=NAME -hidden` builds it: a new
@@ -81,6 +89,122 @@ private slots:
         QCOMPARE(window.form()->action_EDS_File->isVisible(), viewers.contains(Protocol::CANopen));
         QCOMPARE(window.form()->actionGen_pgn_c->isVisible(), viewers.contains(Protocol::J1939));
         QCOMPARE(window.lineSelector()->findText("Change Line Type") >= 0, edition == Edition::CAN);
+    }
+
+    // The quit prompt's "Show Details" opens a comparison with the pages of
+    // the edition and of every difference the prompt counted, there on the
+    // line of the change.
+    void showDetailsShowsEveryDifferenceCounted_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("lineType");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("tabs");
+        const QString objects = "CANopen Objects";
+        const QString pgns = "J1939 PGNs";
+        const QString canIds = "raw CAN-IDs";
+        const QString general = "General Settings";
+        const QString j1939 = "J1939 Settings";
+        QTest::newRow("j1939, object of a CANopen + J1939 line")
+            << "j1939" << int(LineType::CANopenJ1939) << "object" << QStringList{objects, pgns, general, j1939};
+        QTest::newRow("j1939, CAN-ID of a J1939 + CAN line")
+            << "j1939" << int(LineType::J1939RawCan) << "canId" << QStringList{pgns, canIds, general, j1939};
+        QTest::newRow("j1939, PGN") << "j1939" << int(LineType::J1939) << "pgn" << QStringList{pgns, general, j1939};
+        QTest::newRow("canopen, PGN of a CANopen + J1939 line")
+            << "canopen" << int(LineType::CANopenJ1939) << "pgn" << QStringList{objects, pgns, general, j1939};
+        QTest::newRow("canopen, object") << "canopen" << int(LineType::CANopen) << "object"
+                                         << QStringList{objects, general};
+        QTest::newRow("can, object") << "can" << int(LineType::CANopen) << "object"
+                                     << QStringList{objects, pgns, canIds, general, j1939};
+    }
+    void showDetailsShowsEveryDifferenceCounted()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, lineType);
+        QFETCH(QString, change);
+        QFETCH(QStringList, tabs);
+        const EditionInfo::Choice choice = EditionInfo::chosen({"ozl", "--edition=" + key, "-hidden"});
+        EditionInfo::select(choice.edition);
+        DialogAnswerer start;
+        ProgramWindow program(choice.remaining);
+        ObjectDataBase& db = program.database;
+        // A saved project of the edition with a second line of the type.
+        QVERIFY(db.addNode(1, PxaMainWindow::defaultNodeRecord()));
+        ProjectOptions::writeLineType(&db, 1, LineType(lineType));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.pxap");
+        QVERIFY(db.saveDatabase(path));
+        program.window->openProject(path);
+        QVERIFY(start.texts.isEmpty());
+        QVERIFY(!program.window->isModified());
+
+        quint32 number = 0;
+        ProjectDiffDialog::ItemKind kind = ProjectDiffDialog::ItemKind::Object;
+        if (change == "object") {
+            ObjectDataBase::INDEX_DATA_T object;
+            object.name = "Added";
+            number = 0x2100;
+            QVERIFY(db.addIndex(1, 0x2100, object));
+        } else if (change == "pgn") {
+            ObjectDataBase::PGN pgn;
+            pgn.name = "Added";
+            pgn.number = number = 0xFF10;
+            pgn.direction = ObjectDataBase::DirectionTransmit;
+            QVERIFY(db.addPGN(1, number, pgn));
+            kind = ProjectDiffDialog::ItemKind::Pgn;
+        } else {
+            ObjectDataBase::CANID canId;
+            canId.name = "Added";
+            canId.id = number = 0x123;
+            canId.direction = ObjectDataBase::DirectionTransmit;
+            QVERIFY(db.addCANID(1, number, canId));
+            kind = ProjectDiffDialog::ItemKind::CanId;
+        }
+        QVERIFY(program.window->isModified());
+
+        QStringList asked;
+        DialogRunner::setHandler([&asked](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (!box)
+                return int(QDialog::Rejected);
+            asked << box->text();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == "Show Details")
+                    button->click();
+            }
+            return int(QMessageBox::Cancel);
+        });
+        const int answer = program.window->checkUnsavedChanges();
+        DialogRunner::setHandler(nullptr);
+        QCOMPARE(answer, 3);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(!asked.first().contains(" 0 "), qPrintable(asked.first()));
+        ProjectDiffDialog* diff = program.window->diffDialog();
+        QVERIFY(diff->isVisible());
+        QTabWidget* pages = diff->form()->tabWidget;
+        QStringList shown;
+        for (int i = 0; i < pages->count(); ++i) {
+            if (pages->isTabVisible(i))
+                shown << pages->tabText(i);
+        }
+        QCOMPARE(shown, tabs);
+
+        // On its line the change is an entry of its page.
+        QComboBox* lines = diff->form()->cbLines;
+        lines->setCurrentIndex(lines->findData(1));
+        QCOMPARE(int(diff->line()), 1);
+        QTreeWidget* tree = kind == ProjectDiffDialog::ItemKind::Object ? diff->form()->treeWidget
+            : kind == ProjectDiffDialog::ItemKind::Pgn                  ? diff->form()->treePGN
+                                                                        : diff->form()->treeCANID;
+        bool listed = false;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            listed = listed
+                || ((*it)->data(0, ProjectDiffDialog::KindRole).toInt() == int(kind)
+                    && (*it)->data(0, ProjectDiffDialog::NumberRole).toUInt() == number);
+        }
+        QVERIFY(listed);
+        QCOMPARE(shown, tabs);
+        diff->hide();
     }
 
     // An unknown edition stops the program before it makes a window.

@@ -485,6 +485,7 @@ struct Program
     ObjectDataBase reference;
     std::unique_ptr<PxaMainWindow> window;
     QString saveAsPath;
+    QStringList fileDialogTitles;
     LineType newLineType = LineType::None;
 
     Program()
@@ -493,7 +494,8 @@ struct Program
         database.addNode(0, PxaMainWindow::defaultNodeRecord());
         reference.createNewDataBase();
         reference.addNode(0, PxaMainWindow::defaultNodeRecord());
-        FileDialogs::setHandler([this](FileDialogs::Kind, const QString&, const QString&, const QString&) {
+        FileDialogs::setHandler([this](FileDialogs::Kind, const QString& title, const QString&, const QString&) {
+            fileDialogTitles << title;
             return saveAsPath;
         });
         DialogRunner::setHandler([this](QDialog* dialog) {
@@ -722,6 +724,9 @@ private slots:
         QVERIFY(stack);
         QCOMPARE(stack->tblCANopenLine->item(1, 1)->text(), QStringLiteral("1"));
         stack->tblCANopenLine->item(1, 1)->setText(QStringLiteral("5"));
+        // "Import Settings" asks for the project to import from.
+        stack->btnImportSettings->click();
+        QCOMPARE(program.fileDialogTitles, QStringList{QStringLiteral("Select project file")});
         QWidget* description = program.showPage("CANopen Device Description");
         QVERIFY(description);
         auto* vendor = description->findChild<QLineEdit*>(QStringLiteral("edtVendor"));
@@ -745,6 +750,144 @@ private slots:
         QVERIFY2(!text.isEmpty(), qPrintable(run.output));
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("#define\\s+CO_NODE_IDS\\s+5u?,2u?,3u?\\b"))),
                  qPrintable(text.left(4000)));
+    }
+
+    // The group the J1939 editor shows is always the tree's current item,
+    // however the user moves it; the tree shows what the project holds.
+    void j1939TreeItemAndPanelAreOneGroup()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("groups.pxap"));
+        {
+            ObjectDataBase db;
+            ProjectBuilder project(db);
+            project.line(0, LineKind::J1939);
+            for (quint32 pgn : {65281u, 65282u, 65283u})
+                project.pgn(0, Tx, pgn, QStringLiteral("Group %1").arg(pgn), {TestSpn::variable(pgn - 65000, 5, "v")});
+            QVERIFY2(project.ok(), qPrintable(project.error()));
+            QVERIFY(db.saveDatabase(path));
+        }
+        Program program;
+        program.window->openProject(path);
+        program.window->show();
+        Program::settle();
+        auto* page = qobject_cast<J1939SignalForm*>(program.showPage(QStringLiteral("J1939 Signal Definition")));
+        QVERIFY(page);
+        QTreeWidget* tree = page->form()->treeWidget;
+        page->transmitRoot()->setExpanded(true);
+        const auto itemOf = [page](quint32 pgn) { return page->pgnItem(Tx, pgn); };
+        const auto point = [tree](QTreeWidgetItem* item) { return tree->visualItemRect(item).center(); };
+        const auto agree = [tree, page] {
+            const QTreeWidgetItem* current = tree->currentItem();
+            return current && current->data(0, Qt::UserRole).toUInt() == page->shownPgn();
+        };
+
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point(itemOf(65281)));
+        QCOMPARE(page->shownPgn(), 65281u);
+        // The arrow key shows the group it moves to; the name typed is its.
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(page->shownPgn(), 65282u);
+        QVERIFY(agree());
+        page->form()->edtPgnName->setText(QStringLiteral("Renamed"));
+        QCOMPARE(itemOf(65282)->text(0), QStringLiteral("PGN 65282 (0xff02) - Renamed"));
+        QCOMPARE(itemOf(65281)->text(0), QStringLiteral("PGN 65281 (0xff01) - Group 65281"));
+
+        // A right click shows the group its menu acts on; the menu's
+        // "Remove PGN" removes that one.
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, point(itemOf(65283)));
+        QCOMPARE(page->shownPgn(), 65283u);
+        QVERIFY(agree());
+        QAction* remove = nullptr;
+        for (QAction* action : page->treeMenuActions()) {
+            if (action->text() == QLatin1String("Remove PGN"))
+                remove = action;
+        }
+        QVERIFY(remove);
+        remove->trigger();
+        Program::settle();
+        QVERIFY(!program.database.existsPGN(0, 65283, Tx));
+        QVERIFY(program.database.existsPGN(0, 65282, Tx));
+        QCOMPARE(page->shownPgn(), J1939SignalForm::NoPgn);
+        QVERIFY(!tree->currentItem());
+
+        // Add PGN shows the new group.
+        pageDialogAnswer() = [](QDialog* dialog) {
+            auto* add = qobject_cast<AddPGNDialog*>(dialog);
+            if (!add)
+                return int(QDialog::Rejected);
+            add->spPGN->setValue(65290);
+            add->rbTx->setChecked(true);
+            add->buttonBox->button(QDialogButtonBox::Ok)->click();
+            return int(QDialog::Accepted);
+        };
+        page->addPGNSlot();
+        pageDialogAnswer() = nullptr;
+        QCOMPARE(page->shownPgn(), 65290u);
+        QVERIFY(agree());
+
+        // After a save and after an undo the tree holds the project's names.
+        const auto treeNames = [page] {
+            QStringList names;
+            for (int i = 0; i < page->transmitRoot()->childCount(); ++i)
+                names << page->transmitRoot()->child(i)->text(0);
+            return names;
+        };
+        const auto projectNames = [&program] {
+            QStringList names;
+            for (quint32 pgn : program.database.getPGNs(0, Tx, false)) {
+                ObjectDataBase::PGN group;
+                program.database.getPGNData(0, pgn, Tx, group);
+                names << QStringLiteral("PGN %1 (0x%2) - %3").arg(pgn).arg(pgn, 0, 16).arg(group.name);
+            }
+            return names;
+        };
+        program.save();
+        Program::settle();
+        QCOMPARE(treeNames(), projectNames());
+        QVERIFY(treeNames().contains(QStringLiteral("PGN 65282 (0xff02) - Renamed")));
+        program.window->on_actionUndo_triggered();
+        Program::settle();
+        QCOMPARE(treeNames(), projectNames());
+        QVERIFY(agree() || !tree->currentItem());
+    }
+
+    // Clicking a second device stores the first one's attributes and keeps
+    // the second selected, so that Delete deletes it.
+    void energyBusSecondDeviceStaysSelected()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("EnergyBus Quorrel"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("devices.pxap"));
+        {
+            ObjectDataBase db;
+            QVERIFY(db.createNewDataBase());
+            QVERIFY(db.addNode(0, PxaMainWindow::defaultNodeRecord()));
+            db.setLineType(0, LineType::CANopen);
+            db.setEnergyBusSetting("device_cnt", "3");
+            db.setEnergyBusSetting("device_1", "1 Battery");
+            db.setEnergyBusSetting("device_2", "2 Battery");
+            db.setEnergyBusSetting("device_3", "3 Display");
+            QVERIFY(db.saveDatabase(path));
+        }
+        Program program;
+        program.window->openProject(path);
+        Program::settle();
+        auto* page = qobject_cast<EBQuorrel*>(program.showPage(QStringLiteral("EnergyBus Device Settings")));
+        QVERIFY(page);
+        QTreeWidget* devices = page->form()->trDevices;
+        clickItem(devices, devices->topLevelItem(0));
+        qobject_cast<QComboBox*>(page->form()->tbVirtualConfig->cellWidget(0, 1))->setCurrentIndex(1);
+        clickItem(devices, devices->topLevelItem(1));
+        Program::settle();
+        QCOMPARE(program.database.getEnergyBusSetting("bat_1_req_lim_support"), QStringLiteral("1"));
+        QVERIFY(devices->currentItem());
+        QCOMPARE(devices->currentItem()->text(0), QStringLiteral("2 Battery"));
+        page->form()->btnDelete->click();
+        Program::settle();
+        QCOMPARE(program.database.getEnergyBusSetting("device_cnt"), QStringLiteral("2"));
+        QCOMPARE(program.database.getEnergyBusSetting("device_1"), QStringLiteral("1 Battery"));
+        QCOMPARE(program.database.getEnergyBusSetting("device_2"), QStringLiteral("2 Display"));
     }
 };
 

@@ -482,6 +482,38 @@ private slots:
                                QLatin1String(UpdateEndpoint::settingsKey), QString());
     }
 
+    // A service that sends too much or sends the check elsewhere: the user
+    // reads why the check failed, and no other host is asked.
+    void updateCheckOfAHostileService_data()
+    {
+        QTest::addColumn<bool>("redirect");
+        QTest::newRow("100 MB reply") << false;
+        QTest::newRow("redirect to another host") << true;
+    }
+    void updateCheckOfAHostileService()
+    {
+        QFETCH(bool, redirect);
+        Program program;
+        QVERIFY(program.opened);
+        HostileServer other(QHostAddress(QStringLiteral("127.0.0.2")));
+        if (redirect && !other.isListening())
+            QSKIP("127.0.0.2 cannot be listened on here");
+        HostileServer service;
+        service.mode = redirect ? HostileServer::Mode::Redirect : HostileServer::Mode::HugeWithoutLength;
+        service.redirectTo = other.url() + QStringLiteral("/elsewhere");
+        GuiHelper::saveSetting(QLatin1String(UpdateEndpoint::settingsGroup),
+                               QLatin1String(UpdateEndpoint::settingsKey), service.url());
+        DialogAnswerer answers;
+        program.window->form()->actionCheck_for_Updates->trigger();
+        const QString reason = redirect ? "The update service sent the check to another host: " + service.redirectTo
+                                        : QStringLiteral("The reply of the update service is larger than 64 KB.");
+        QTRY_COMPARE_WITH_TIMEOUT(answers.texts, QStringList{"The update check failed: " + reason}, 30000);
+        QCOMPARE(service.connections, 1);
+        QCOMPARE(other.connections, 0);
+        GuiHelper::saveSetting(QLatin1String(UpdateEndpoint::settingsGroup),
+                               QLatin1String(UpdateEndpoint::settingsKey), QString());
+    }
+
     void anUpdateButtonOutsideTheJ1939Edition_data()
     {
         QTest::addColumn<QString>("edition");

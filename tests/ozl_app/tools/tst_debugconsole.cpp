@@ -1,4 +1,5 @@
 #include "guitestsupport.h"
+#include "processmemory.h"
 #include "tools/debugconsoledialog.h"
 #include "windowfixture.h"
 
@@ -87,6 +88,11 @@ private slots:
             << "with t(n) as (select 'x') update Nodes set name = (select n from t)" << false << QStringList{"*"}
             << "Gateway" << 0;
         QTest::newRow("write allowed") << "update Nodes set name = 'Bridge'" << true << QStringList() << "Bridge" << 1;
+        QTest::newRow("write behind with allowed")
+            << "with t(n) as (select 'Bridge') update Nodes set name = (select n from t)" << true << QStringList()
+            << "Bridge" << 1;
+        QTest::newRow("read with writes allowed") << "select name from Nodes" << true << QStringList{"Gateway "}
+                                                  << "Gateway" << 0;
         QTest::newRow("syntax error") << "selec nodeId from Nodes" << true << QStringList{"*"} << "Gateway" << 0;
     }
     void statements()
@@ -120,6 +126,58 @@ private slots:
         for (const QList<QVariant>& notice : notices)
             reloaded += notice.first().value<ObjectDataBase::ChangeSet>().type == ObjectDataBase::DatabaseReloaded;
         QCOMPARE(reloaded, reloads);
+    }
+
+    // In the window: statements without end stop at the console's bounds
+    // with a message, the memory stays near its idle size, and a delete
+    // behind "with" reloads the pages.
+    void boundsInTheWindow()
+    {
+        WindowFixture fixture({"ozl", "-hidden", "--with-debug"}, "1");
+        DebugConsoleDialog* console = fixture.window->debugConsole();
+        QVERIFY(console);
+        for (int click = 0; click < 4; ++click)
+            emit fixture.window->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(console->isVisible());
+        const QString endless = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) ");
+        const auto run = [console](const QString& statement) {
+            console->logView()->clear();
+            console->commandField()->setPlainText(statement);
+            console->sqlButton()->click();
+            return console->logView()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        };
+        run(QStringLiteral("select 1"));
+        const bool peakKnown = processmemory::resetPeak();
+        const qint64 idle = processmemory::statusKb("VmRSS");
+
+        QStringList lines = run(endless + "select x from c");
+        QCOMPARE(lines.size(), 1002);
+        QCOMPARE(lines.at(1000), QStringLiteral("1000 "));
+        QCOMPARE(lines.last(), QStringLiteral("Only the first 1000 rows are shown."));
+        lines = run(QStringLiteral("select zeroblob(400000000)"));
+        QCOMPARE(lines.first(), QStringLiteral("select zeroblob(400000000) 0"));
+        QCOMPARE(lines.last(), QStringLiteral("Stopped: a value is larger than 1024 KB."));
+        // The memory bound is reached first, also on a loaded machine.
+        ConsoleStatement::Limits longer;
+        longer.milliseconds = 120000;
+        console->setLimits(longer);
+        lines = run(QStringLiteral("with recursive c(x) as (select 1 union select x + 1 from c) select count(*) from c"));
+        QCOMPARE(lines.last(), QStringLiteral("Stopped: the statement needs more than 32 MB of memory."));
+        ConsoleStatement::Limits shorter;
+        shorter.milliseconds = 300;
+        console->setLimits(shorter);
+        lines = run(endless + "select count(*) from c");
+        QCOMPARE(lines.last(), QStringLiteral("Stopped: the statement ran longer than 300 ms."));
+        const qint64 peak = processmemory::peakKb(peakKnown);
+        QVERIFY2(peak - idle < 64 * 1024, qPrintable(QStringLiteral("idle %1 kB, peak %2 kB").arg(idle).arg(peak)));
+
+        fixture.database.setEnergyBusSetting("gone", "1");
+        QSignalSpy notices(&fixture.database, &ObjectDataBase::updateNotify);
+        console->allowWrites()->setChecked(true);
+        run(QStringLiteral("with t(x) as (select 'gone') delete from EnergyBusSettings where item in t"));
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().first().value<ObjectDataBase::ChangeSet>().type, ObjectDataBase::DatabaseReloaded);
+        QVERIFY(fixture.database.getEnergyBusSetting("gone").isEmpty());
     }
 
     // Only a debug run has the console; every fourth right click on the

@@ -117,6 +117,24 @@ private slots:
         QVERIFY(QFileInfo::exists(path("window.pxap")));
     }
 
+    // Started on the master as output, the window says why and the master
+    // stays as it was.
+    void outputOntoTheMasterIsRefused()
+    {
+        QFile master(path("master.pxap"));
+        QVERIFY(master.open(QIODevice::ReadOnly));
+        const QByteArray before = master.readAll();
+        master.close();
+        ui->edtConfig->setText(path("config.ini"));
+        ui->edtOutput->setText(QStringLiteral("master.pxap"));
+        ui->btnStart->click();
+        QCOMPARE(ui->lblInfo->text(), QStringLiteral("Output file is a file the transformation reads. (%1)")
+                                          .arg(QDir::toNativeSeparators(path("master.pxap"))));
+        QVERIFY(master.open(QIODevice::ReadOnly));
+        QCOMPARE(master.readAll(), before);
+        QVERIFY(!QFileInfo::exists(path("master.pxap.bak")));
+    }
+
     void fileButtons_data()
     {
         QTest::addColumn<QString>("button");

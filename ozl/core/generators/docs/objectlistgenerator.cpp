@@ -18,7 +18,9 @@ void ObjectListGenerator::doJob()
         mRows = ProjectSnapshot();
     const auto& objects = lineRows().objects;
     int previous = -1;
-    for (auto it = objects.lowerBound(0x1000); it != objects.cend(); ++it) {
+    // Every object, the dummy objects below 0x1000 too: the list imports
+    // back into the project it was written from.
+    for (auto it = objects.lowerBound(0x0001); it != objects.cend(); ++it) {
         if (mAbort) {
             qDebug() << "Generation aborted";
             break;

@@ -117,8 +117,19 @@ void ExtDeclGenerator::doJob()
     var.reserve(rows * 64);
     mDefinitions.reserve(rows + 4);
     mDeclaredNames.reserve(rows + 4);
-    if (!ext.open() || !var.open()) {
-        setGeneratorError(ext.errorText());
+    // The two files are one pair: when one of them cannot be written the
+    // other is not either, and both are named.
+    auto pairFailed = [this](const CodeWriter& failed, CodeWriter& other, const QString& otherName) {
+        other.cancel();
+        setGeneratorError(tr("%1; %2 is not written either").arg(failed.errorText(), otherName));
+    };
+    if (!ext.open()) {
+        pairFailed(ext, var, kVarFileName);
+        finishJob();
+        return;
+    }
+    if (!var.open()) {
+        pairFailed(var, ext, kExtDeclFileName);
         finishJob();
         return;
     }
@@ -130,8 +141,10 @@ void ExtDeclGenerator::doJob()
     mObjects = ObjDictModel();
     ext.print("\n#endif /* GEN_EXTERN_DECL_H */\n");
     var.raw(varDeclText());
-    if (!ext.commit() || !var.commit())
-        setGeneratorError(ext.errorText());
+    if (!ext.commit())
+        pairFailed(ext, var, kVarFileName);
+    else if (!var.commit())
+        setGeneratorError(var.errorText());
     // Freed here, in the worker, rather than by whoever deletes the generator.
     mDefinitions = {};
     mArraySizes = {};
@@ -335,6 +348,9 @@ void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
         // to their first character); domains are not pointed to.
         QString type;
         QString arrayPart;
+        // A string without a size is declared without one: the
+        // application's array may have any.
+        QString externArrayPart;
         if (valueType != ObjDictStorage::NoValueType) {
             type = ObjDictStorage::cTypeName(valueType);
         } else if (dataType == 9 || dataType == 10 || dataType == 124) {
@@ -342,6 +358,7 @@ void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
                 continue;
             type = dataType == 10 ? QStringLiteral("UNSIGNED8") : QStringLiteral("char");
             arrayPart = QStringLiteral("[%1]").arg(qMax<quint32>(1, variable.data->size));
+            externArrayPart = variable.data->size == 0 ? QStringLiteral("[]") : arrayPart;
         } else {
             continue;
         }
@@ -353,12 +370,12 @@ void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
                 % QLatin1Char(':') % QString::number(variable.subIndex)
                 % (variable.data->name.isEmpty() ? QString() : QLatin1Char(' ') % CText::comment(variable.data->name))
                 % QLatin1String(" */");
-        declareName(ext, type, variable.name, arrayPart, comment, true);
+        declareName(ext, type, variable.name, arrayPart, comment, true, &externArrayPart);
     }
 }
 
 void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const QString& name, const QString& arrayPart,
-                                   const QString& comment, bool define)
+                                   const QString& comment, bool define, const QString* externArrayPart)
 {
     if (name.contains(QLatin1Char('&')) || name.contains(QLatin1Char('.')) || name.contains(QLatin1Char('*'))
         || name.contains(QLatin1String("->")))
@@ -370,7 +387,10 @@ void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const Q
             return;
         const QString declaration = type % QLatin1Char('\t') % name % arrayPart % QLatin1Char(';') % comment
                 % QLatin1Char('\n');
-        ext << "extern " << declaration;
+        if (externArrayPart && !externArrayPart->isEmpty() && *externArrayPart != arrayPart)
+            ext << "extern " << type << '\t' << name << *externArrayPart << ';' << comment << '\n';
+        else
+            ext << "extern " << declaration;
         if (define)
             mDefinitions.append(Definition { declaration, QString(), QString() });
         mDeclaredNames.insert(name);

@@ -67,10 +67,11 @@ private:
     // without `define` only the declaration is written.
     void declareVariable(CodeWriter& ext, const ObjectDataBase::SPN& spn, const QString& arraySuffix, bool define);
     // Declares (and with `define` defines) `name` of the C type `type` once
-    // per run; `arrayPart` follows the name. A name with an index ("abc[2]")
+    // per run; `arrayPart` follows the name (in the declaration
+    // `externArrayPart` when it is given). A name with an index ("abc[2]")
     // declares the array; names of members, addresses or calls nothing.
     void declareName(CodeWriter& ext, const QString& type, const QString& name, const QString& arrayPart,
-                     const QString& comment, bool define);
+                     const QString& comment, bool define, const QString* externArrayPart = nullptr);
     void writeGroupComment(CodeWriter& ext, const QString& comment, bool toVarDecl);
     QString varDeclText() const;
 

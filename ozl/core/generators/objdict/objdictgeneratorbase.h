@@ -123,6 +123,8 @@ public:
     // pointer tables, those `skip` names left out.
     static QList<ApplicationVariable> applicationVariables(
         const ObjDictModel& model, const std::function<bool(const ApplicationVariable&)>& skip = {});
+    // Whether a sub-object of the model's lines is an application variable.
+    static bool hasApplicationVariables(const ObjDictModel& model);
 
     // Rows of od_description and od_assign the job writes.
     int descriptionRowCount() const { return mDescriptionRows.size(); }

@@ -38,6 +38,10 @@ bool ObjDictGeneratorBase::prepareOutputFile()
         if (mProject.uds())
             out.raw(isoTp + QStringLiteral("#include <uds_uds.h>\n"));
         out.raw(QStringLiteral("#include <gen_indication.h>\n"));
+        // gen_extern_decl.h declares the application variables the tables
+        // point to.
+        if (hasApplicationVariables(mModel))
+            out.raw(QStringLiteral("#include <gen_extern_decl.h>\n"));
     }
 
     const int userHeaderAsks = mProject.stringDefaults + (mForm.userHeaderForCobIds ? mOverwritePredefined : 0);

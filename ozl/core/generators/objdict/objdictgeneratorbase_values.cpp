@@ -218,7 +218,11 @@ bool ObjDictGeneratorBase::writeManagedVariables()
 
     CodeWriter& out = *mOut;
     out.raw(QStringLiteral("\n/* definition of managed variables */\n"));
-    const QString specifier = mProject.staticMemorySpecifier.isEmpty() ? QString() : QLatin1Char(' ') + mProject.staticMemorySpecifier + QLatin1Char(' ');
+    // Kept on the line of its declaration (the model check refuses a
+    // specifier that is none).
+    const QString specifier = mProject.staticMemorySpecifier.isEmpty()
+                                  ? QString()
+                                  : QLatin1Char(' ') + CText::directiveText(mProject.staticMemorySpecifier) + QLatin1Char(' ');
     for (int t = 0; t < NoValueType; ++t) {
         const ValueType type = ValueType(t);
         const ValueArray& array = arrays[type];
@@ -444,6 +448,19 @@ QList<ObjDictGeneratorBase::ApplicationVariable> ObjDictGeneratorBase::applicati
         }
     }
     return variables;
+}
+
+bool ObjDictGeneratorBase::hasApplicationVariables(const ObjDictModel& model)
+{
+    for (const quint8 line : model.linesWithObjects()) {
+        for (const ObjDictModel::Object& object : model.objects(line)) {
+            for (const ObjDictModel::Sub& sub : object.subs) {
+                if (sub.data.implementation == 2)
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool ObjDictGeneratorBase::writeApplicationVariables()

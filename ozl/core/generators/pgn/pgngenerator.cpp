@@ -16,6 +16,23 @@ void PGNGenerator::writePgnMappingTable(CodeWriter& out, quint8 line, quint8 dir
                                         const PgnGroup& group)
 {
     const bool dynamic = options().dynamicTables();
+    // The stack packs the values one after the other: an SPN whose bit
+    // position says otherwise moves, which the run names (the address
+    // claim's NAME is the generator's own).
+    const QList<int> starts = packedStartBits(group.spns, ProjectOptions::Stack::Classic);
+    for (int i = 0; group.pgn != AddressClaimPgn && i < group.spns.size(); ++i) {
+        const ObjectDataBase::SPN& spn = group.spns.at(i);
+        if (starts.at(i) != int(spn.bitposition))
+            noteWarning(tr("Line %1, %2 PGN %3: the classic stack packs the SPNs one after the other; SPN %4 \"%5\" "
+                           "is at bit %6 of the message, not at its bit position %7.")
+                            .arg(line)
+                            .arg(direction == Receive ? tr("receive") : tr("transmit"))
+                            .arg(group.pgn)
+                            .arg(spn.spnnumber)
+                            .arg(spn.name)
+                            .arg(starts.at(i))
+                            .arg(spn.bitposition));
+    }
     out << groupComment("PGN", group.pgn, group.record.name)
         << mappingTableHead(dynamic ? QString() : constQualifier(), "J1939_MAPPING_T", prefix, direction, group.pgn);
     for (int i = 0; i < group.spns.size(); ++i) {

@@ -73,8 +73,12 @@ void BoatXMLImporter::doImport()
             errors << J1939Importer::pgnsTooLargeText(mFile, mTooLarge);
         else if (mWrittenGroups.isEmpty() && !mWriteFailed)
             errors << tr("%1 holds no parameter group (no \"PGNInfo\" element with a \"PGN\").").arg(mFile);
-        if (errors.isEmpty())
+        if (errors.isEmpty()) {
             removeIncompleteGroups();
+            // Each group counts the SPN rows it has now.
+            if (!mWriteFailed)
+                mDatabase->updatePGNMappingCounts();
+        }
         finishTransaction(transaction, errors, mWriteFailed,
                           tr("Writing the parameter groups of %1 into the project failed.").arg(mFile));
     }

@@ -66,7 +66,7 @@ bool J1939Importer::getCycleTimeAndInhibitTime(quint16& cycleTime, quint16& inhi
     }
 }
 
-quint16 J1939Importer::getLength(QString text, bool& variable)
+qint64 J1939Importer::lengthInBits(QString text, bool& variable)
 {
     if (text.contains(QLatin1String("Variable"))) {
         static const QRegularExpression maximum(
@@ -75,28 +75,38 @@ quint16 J1939Importer::getLength(QString text, bool& variable)
         if (!match.hasMatch())
             return 0;
         variable = true;
-        return quint16(ImportNumbers::decimal(match.captured(1).remove(QLatin1Char(' '))) * 8);
+        return qint64(ImportNumbers::decimal(match.captured(1).remove(QLatin1Char(' ')))) * 8;
     }
     const QStringList words = text.split(QLatin1Char(' '));
-    quint16 length = quint16(ImportNumbers::cNumber(words.at(0)));
+    const std::optional<quint32> number =
+        ImportNumbers::within(words.at(0), 0xFFFFFFFFu, ImportNumbers::Form::CPrefixes);
+    if (!number)
+        return -1;
+    qint64 length = *number;
     if (words.size() == 2 && words.at(1).startsWith(QLatin1String("byt")))
-        length = quint16(length * 8);
+        length *= 8;
     return length;
 }
 
-quint16 J1939Importer::getPosition(QString text)
+quint16 J1939Importer::getLength(QString text, bool& variable)
+{
+    const qint64 length = lengthInBits(text, variable);
+    return length < 0 ? 0 : quint16(length);
+}
+
+qint64 J1939Importer::startBit(QString text)
 {
     const auto byteAndBit = [](const QString& part) {
         const QStringList numbers = part.split(QLatin1Char('.'));
-        return quint16(8 * ImportNumbers::decimal(numbers.at(0)) - 9 + ImportNumbers::decimal(numbers.value(1)));
+        return 8 * qint64(ImportNumbers::decimal(numbers.at(0))) - 9 + qint64(ImportNumbers::decimal(numbers.value(1)));
     };
-    const auto byteOnly = [](const QString& part) { return quint16(8 * ImportNumbers::decimal(part) - 8); };
+    const auto byteOnly = [](const QString& part) { return 8 * qint64(ImportNumbers::decimal(part)) - 8; };
     if (text.contains(QLatin1Char('-')) && text.contains(QLatin1Char('.'))) {
         const QString first = text.section(QLatin1Char('-'), 0, 0);
         return first.contains(QLatin1Char('.')) ? byteAndBit(first) : byteOnly(first);
     }
     if (text.contains(QLatin1Char(',')))
-        return getPosition(text.section(QLatin1Char(','), 0, 0));
+        return startBit(text.section(QLatin1Char(','), 0, 0));
     if (text.contains(QLatin1Char('.')))
         return byteAndBit(text);
     if (text.contains(QLatin1Char('-')))
@@ -106,6 +116,36 @@ quint16 J1939Importer::getPosition(QString text)
             return 0;
     }
     return byteOnly(text);
+}
+
+quint16 J1939Importer::getPosition(QString text)
+{
+    return quint16(startBit(text));
+}
+
+bool J1939Importer::fitsMessage(quint32 pgn, quint32 number, const QString& name, qint64 start, qint64 length,
+                                bool variable)
+{
+    constexpr qint64 message = J1939Limits::MessageBits;
+    const bool fits = start >= 0 && length >= 0 && length <= message
+                      && (variable ? start < message : start + length <= message);
+    if (fits)
+        return true;
+    QString where;
+    if (start < 0)
+        where = tr("its position lies before the first byte");
+    else if (length < 0)
+        where = tr("its length has more bits than 32 bits can count");
+    else
+        where = tr("it takes the bits %1 to %2").arg(start).arg(start + qMax<qint64>(length, 1) - 1);
+    logNote(tr("%1: SPN %2 (%3) of PGN %4 is left out: %5, beyond the %6 bits (1785 bytes) of a J1939 message.")
+                .arg(mRecord)
+                .arg(number)
+                .arg(name)
+                .arg(pgn)
+                .arg(where)
+                .arg(message));
+    return false;
 }
 
 quint16 J1939Importer::keptBitSize(quint16 dataType, quint16 length)
@@ -168,8 +208,10 @@ void J1939Importer::importSPN(quint32 pgn, const QStringList& fields)
         return;
     // The text importer gives a variable length its maximum as an octet string.
     bool variable = false;
-    const quint16 length = getLength(fields.value(19), variable);
-    placeParameter(pgn, number, name, getPosition(fields.value(16)), length, false, FillerNames::Width);
+    const qint64 length = lengthInBits(fields.value(19), variable);
+    const qint64 start = startBit(fields.value(16));
+    if (fitsMessage(pgn, number, name, start, length, variable))
+        placeParameter(pgn, number, name, quint16(start), quint16(length), false, FillerNames::Width);
 }
 
 void J1939Importer::placeParameter(quint32 pgn, quint32 number, const QString& name, quint16 startBit,
@@ -264,6 +306,8 @@ void J1939Importer::doImport()
             if (pgn == 0)
                 continue;
             records = true;
+            mRecord = lineNumber == recordLine ? tr("line %1").arg(recordLine)
+                                               : tr("lines %1-%2").arg(recordLine).arg(lineNumber);
             if (pgn != mCurrentGroup) {
                 removeEmptyGroup(mCurrentGroup, true);
                 ObjectDataBase::PGN group;
@@ -286,6 +330,9 @@ void J1939Importer::doImport()
             errors << pgnsTooLargeText(mFile, tooLarge);
         else if (!records)
             errors << tr("%1 holds no record of the J1939 digital annex (\"J1939DA\").").arg(mFile);
+        // Each group counts the SPN rows it has now.
+        if (errors.isEmpty() && !mWriteFailed)
+            mDatabase->updatePGNMappingCounts();
         finishTransaction(transaction, errors, mWriteFailed, writeError());
     }
     qDebug() << "Import completeted";

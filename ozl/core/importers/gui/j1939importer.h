@@ -31,6 +31,11 @@ public:
     // Start bit from a position of 1-based byte and bit numbers ("3.5",
     // "5-8", "4.1-5.8").
     static quint16 getPosition(QString text);
+    // The same readings without cutting them to 16 bits: a position before
+    // the first byte is negative (an empty one -8), a length in a number of
+    // more than 32 bits -1.
+    static qint64 lengthInBits(QString text, bool& variable);
+    static qint64 startBit(QString text);
 
     void importSPN(quint32 pgn, const QStringList& fields);
 
@@ -53,6 +58,12 @@ protected:
     // Fills the gap before the start bit and writes the SPN after the fillers.
     void placeParameter(quint32 pgn, quint32 number, const QString& name, quint16 startBit, quint16 length,
                         bool variable, FillerNames names);
+    // Whether a parameter lies within the longest J1939 message (a variable
+    // length: starts within it and its maximum fits it); otherwise notes
+    // the record, which is left out.
+    bool fitsMessage(quint32 pgn, quint32 number, const QString& name, qint64 start, qint64 length, bool variable);
+    // Where the record being read is ("line 12", "row 7"), for the notes.
+    QString mRecord;
     // Deletes the group in both directions where it has no SPNs.
     void removeEmptyGroup(quint32 pgn, bool log);
     // The bit size an SPN of that data type and length keeps: its length

@@ -164,6 +164,9 @@ void J1939XLSXImporter::doImport()
                 createSPN(pgn, r);
             }
             removeEmptyGroup(mCurrentGroup, false);
+            // Each group counts the SPN rows it has now.
+            if (tooLarge.isEmpty() && !mWriteFailed)
+                mDatabase->updatePGNMappingCounts();
             finishTransaction(transaction, tooLarge.isEmpty() ? QStringList() : QStringList{pgnsTooLargeText(mFile, tooLarge)},
                               mWriteFailed, writeError());
         }
@@ -200,7 +203,9 @@ void J1939XLSXImporter::createSPN(quint32 pgn, int row)
     if (name.isEmpty() || !mGroupInLine)
         return;
     bool variable = false;
-    const quint16 length = hasCell(row, SPLength) ? getLength(text(row, SPLength), variable) : 0;
-    placeParameter(pgn, spnNumber, name, getPosition(text(row, SPPosition)), length, variable,
-                   FillerNames::Remainder);
+    const qint64 length = hasCell(row, SPLength) ? lengthInBits(text(row, SPLength), variable) : 0;
+    const qint64 start = startBit(text(row, SPPosition));
+    mRecord = tr("row %1").arg(row);
+    if (fitsMessage(pgn, spnNumber, name, start, length, variable))
+        placeParameter(pgn, spnNumber, name, quint16(start), quint16(length), variable, FillerNames::Remainder);
 }

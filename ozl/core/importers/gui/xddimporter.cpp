@@ -265,6 +265,8 @@ void XDDImporter::readSubObject(const QXmlStreamReader& xml, quint16 index)
         sub.implementation = 0;
         // Strings and DOMAINs cannot be managed variables.
         servedImplementation(sub.datatype, sub.accesstype, index, quint8(subIndex), sub.implementation, sub.varname);
+        if (sub.implementation == 2 && sub.datatype != CAN::TYPE_DOMAIN)
+            sub.size = stringValueLength(sub.defaultvalue);
     } else {
         sub.accesstype = QStringLiteral("const");
         sub.implementation = 1;

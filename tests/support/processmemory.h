@@ -1,0 +1,39 @@
+#pragma once
+
+// The memory figures of this process (Linux /proc), for tests that bound
+// what an operation may take beyond the process's idle size.
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+
+namespace processmemory {
+
+// A figure of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when unknown.
+inline qint64 statusKb(const QByteArray& key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Starts the peak figure (VmHWM) anew from the present size; false when the
+// system cannot.
+inline bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// The largest size since resetPeak() (the present one when that failed).
+inline qint64 peakKb(bool reset)
+{
+    return reset ? statusKb("VmHWM") : statusKb("VmRSS");
+}
+
+} // namespace processmemory
