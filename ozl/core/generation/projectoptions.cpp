@@ -445,6 +445,27 @@ void ProjectOptions::writeNewProjectSettings(ObjectDataBase* db)
         if (db->getGeneralSetting(item).trimmed().isEmpty())
             db->setGeneralSetting(item, QLatin1String(setting.value));
     }
+    // A J1939 line of a new project claims address 0x80 with a NAME of zeros.
+    bool j1939 = false;
+    for (quint8 line : db->getNodes())
+        j1939 = j1939 || isJ1939(db->getLineType(line));
+    if (!j1939)
+        return;
+    static const struct
+    {
+        const char* item;
+        const char* value;
+    } kNewJ1939[] = {
+        {"startaddress", "0x80"}, {"identitynumber", "0x0"}, {"manufacturercode", "0x0"},
+        {"ecuinstance", "0"},     {"functioninstance", "0"}, {"function", "0"},
+        {"vehiclesystem", "0"},   {"vehicleinstance", "0"},  {"industrygroup", "0"},
+        {"addresscapable", "1"},  {"bamsupport", "1"},       {"cia510serversupport", "0"},
+    };
+    for (const auto& setting : kNewJ1939) {
+        const QString item = QLatin1String(setting.item);
+        if (db->getJ1939Setting(item).trimmed().isEmpty())
+            db->setJ1939Setting(item, QLatin1String(setting.value));
+    }
 }
 
 bool ProjectOptions::readCanFd(ObjectDataBase* db)
