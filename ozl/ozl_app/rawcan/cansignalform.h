@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QList>
-#include <QSet>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 
@@ -122,8 +122,9 @@ private:
     quint16 rowBits(int row) const;
     void setManagedStyle(int row, bool managed);
     void writeDataElementRows();
-    // The data elements as the rows show them, element n in row n;
-    // `unreadable` gets the numbers whose position cell reads as no number.
+    // The data elements as the rows show them, element n in row n.
+    // The rows as elements; the numbers of rows whose position the field
+    // cannot hold go to `unreadable` when given.
     QList<ObjectDataBase::DataElement> rowElements(QSet<quint32>* unreadable = nullptr) const;
     void refillKeepingRow(int row);
 
