@@ -421,12 +421,6 @@ void ProjectOptions::writeV4Stack(ObjectDataBase* db)
     db->setGeneralSetting(QLatin1String(SettingKeys::useCoreHeaders), QStringLiteral("V4"));
 }
 
-void ProjectOptions::writeNewInitStructure(ObjectDataBase* db)
-{
-    if (db)
-        db->setGeneralSetting(QLatin1String(SettingKeys::newInitStructure), QStringLiteral("1"));
-}
-
 void ProjectOptions::writeNewProjectSettings(ObjectDataBase* db)
 {
     if (!db)

@@ -59,8 +59,6 @@ struct ProjectOptions
     // Marks the project as one for the V4 stack with the new initialisation
     // structures.
     static void writeV4Stack(ObjectDataBase* db);
-    // Marks the project as one with the new initialisation structures.
-    static void writeNewInitStructure(ObjectDataBase* db);
     // The settings a new project starts with (the V4 stack, the buffer
     // sizes, the CPU timer interval, the UDS server API version, and with a
     // J1939 line the address claiming settings), written where the project
