@@ -825,12 +825,17 @@ void tst_ModelChecks::canopenLine_data()
                named.name = QStringLiteral("Value {1+}");
                addVar(db, 0, 0x2005, named);
                addVar(db, 0, 0x2006, sub(U8, rw, "0", 2, "bufferOf($s)"));
+               // The UNSIGNED24 table takes the address of its variable: no call.
+               addVar(db, 0, 0x2007, sub(22, rw, "0", 2, "wideOf($s)"));
+               addVar(db, 0, 0x2008, sub(U8, rw, "0", 2, "valve_1_%_open"));
            })
-        << false << 4
+        << false << 6
         << QStringList{noVariable("Object 0x2003-0x00", "x=1+(y)"),
                        scriptFailure("Object 0x2004-0x00", "v{nope}", "nope"),
                        noVariable("Object 0x2004-0x00", Helper::substituteVariables("v{nope}", 0x2004, 0, 0)),
-                       scriptFailure("Object 0x2005-0x00", "Value {1+}", "1+")};
+                       scriptFailure("Object 0x2005-0x00", "Value {1+}", "1+"),
+                       noVariable("Object 0x2007-0x00", "wideOf(0)"),
+                       noVariable("Object 0x2008-0x00", "valve_1_%_open")};
     QTest::newRow("record entry without name")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
                setSubField(db, 0, 0x1018, 2, [](Sub& data) { data.name.clear(); });

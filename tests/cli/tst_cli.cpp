@@ -183,6 +183,8 @@ private slots:
     void outputFolderNotWritable();
     void modelCheckFailureStillSaves();
     void generationAfterModifier();
+    void settingsOutsideTheirRangeStopTheRun_data();
+    void settingsOutsideTheirRangeStopTheRun();
     void postGenCommandNeedsSwitch_data();
     void postGenCommandNeedsSwitch();
     void postGenerationEndsBeforeTheProgram_data();
@@ -546,6 +548,51 @@ void TestCli::generationAfterModifier()
     QCOMPARE(result.out.contains(QLatin1String("Error - ")), incomplete);
     // Without -s the project file stays as it was.
     QCOMPARE(fileHash(mProject), before);
+}
+
+void TestCli::settingsOutsideTheirRangeStopTheRun_data()
+{
+    QTest::addColumn<QString>("line");     // the modifier line of the setting
+    QTest::addColumn<QString>("refusal");  // empty: the run generates
+    QTest::newRow("source address 254") << "J1939Settings:startaddress:254"
+                                        << "Error: The setting \"startaddress\" of line 0 holds \"254\", which is not a "
+                                           "number from 0 to 253.";
+    QTest::newRow("timer interval opening a comment")
+        << "GeneralSettings:co_timer_interval:1000u /* rest"
+        << "Error: The setting \"co_timer_interval\" holds \"1000u /* rest\", which is not a number from 0 to "
+           "4294967295 or a C name.";
+    QTest::newRow("identity number of 22 bits")
+        << "J1939Settings:identitynumber:0x200000"
+        << "Error: The setting \"identitynumber\" of line 0 holds \"0x200000\", which is not a number from 0 to "
+           "2097151.";
+    QTest::newRow("largest values") << "J1939Settings:identitynumber:0x1FFFFF" << QString();
+}
+
+// A setting the generated C cannot hold is named by the check and nothing
+// is generated; the values at the edges generate.
+void TestCli::settingsOutsideTheirRangeStopTheRun()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, refusal);
+    const QString modifier = writeFile(QStringLiteral("settings.txt"),
+                                       "GeneralSettings:co_timer_interval:1000\n"
+                                       "J1939Settings:identitynumber:1\nJ1939Settings:manufacturercode:100\n"
+                                       "J1939Settings:ecuinstance:0\nJ1939Settings:functioninstance:0\n"
+                                       "J1939Settings:function:1\nJ1939Settings:vehiclesystem:1\n"
+                                       "J1939Settings:vehicleinstance:0\nJ1939Settings:industrygroup:1\n"
+                                       "J1939Settings:startaddress:253\n"
+                                           + line.toUtf8() + "\n");
+    const Result result = runCli({"-project", mProject, "-dbmod", modifier}, mDir->path());
+    const QStringList generated = QDir(mDir->path()).entryList({QStringLiteral("gen_*")}, QDir::Files);
+    if (refusal.isEmpty()) {
+        QVERIFY2(generated.contains(QStringLiteral("gen_define.h")), qPrintable(result.out));
+        QVERIFY(result.lines.filter(QStringLiteral("The setting")).isEmpty());
+        return;
+    }
+    QCOMPARE(result.code, 7);
+    QVERIFY2(result.lines.contains(refusal), qPrintable(result.out));
+    QCOMPARE(result.lines.last(), QStringLiteral("Error - Check of model consistency returns error."));
+    QCOMPARE(generated, QStringList());
 }
 
 void TestCli::postGenCommandNeedsSwitch_data()

@@ -385,7 +385,8 @@ void tst_DatabaseObjects::writerNotifications_data()
     QTest::newRow("deleteSubIndex")
         << "deleteSubIndex" << true << Changes{change(ObjectDataBase::SubIndexRemoved, 0, 0x2000, 1)};
     QTest::newRow("deleteSubIndex of a missing sub-object") << "deleteSubIndexMissing" << true << Changes{};
-    QTest::newRow("setSubIndexValue sends nothing") << "setSubIndexValue" << true << Changes{};
+    QTest::newRow("setSubIndexValue") << "setSubIndexValue" << true << Changes{change(ObjectDataBase::SubIndexChanged, 0, 0x2000, 1)};
+    QTest::newRow("setSubIndexValue of the stored value sends nothing") << "setSubIndexValueUnchanged" << true << Changes{};
 }
 
 void tst_DatabaseObjects::writerNotifications()
@@ -418,6 +419,8 @@ void tst_DatabaseObjects::writerNotifications()
         ok = db->deleteSubIndex(0, 0x2000, 9, false);
     else if (operation == "setSubIndexValue")
         ok = db->setSubIndexValue(0, 0x2000, 1, QStringLiteral("7")) && db->getSubIndexValue(0, 0x2000, 1) == "7";
+    else if (operation == "setSubIndexValueUnchanged")
+        ok = db->setSubIndexValue(0, 0x2000, 1, db->getSubIndexValue(0, 0x2000, 1));
     QCOMPARE(ok, result);
     QCOMPARE(changes(spy), expected);
 }

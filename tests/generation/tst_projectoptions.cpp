@@ -116,7 +116,16 @@ void TestProjectOptions::catalogue()
         default: break;
         }
         QVERIFY2(ok || fallback.isEmpty(), qPrintable(key));
+        // A text written into the C as stored has its limit, and an empty
+        // text and the default fit it.
+        const bool asStored = row.type == SettingsCatalogue::Type::Literal || row.type == SettingsCatalogue::Type::Count;
+        QVERIFY2(!asStored || row.limit, qPrintable(key));
+        if (row.limit) {
+            QVERIFY2(SettingsCatalogue::fit(row, QString()) == SettingsCatalogue::Fit::Fits, qPrintable(key));
+            QVERIFY2(SettingsCatalogue::fit(row, fallback) == SettingsCatalogue::Fit::Fits, qPrintable(key));
+        }
     }
+    QCOMPARE(SettingsCatalogue::unusedLimits(), QStringList());
 }
 
 // Every member read() fills has its row, of a type the member holds, and

@@ -226,6 +226,8 @@ void TestDbcImporters::makeVariableName_data()
     QTest::newRow("only symbols") << "°%" << "v";
     QTest::newRow("C keyword") << "INT" << "int_";
     QTest::newRow("lower-case keyword") << "if" << "if_";
+    QTest::newRow("C library function") << "ABS_fault_info" << "abs_";
+    QTest::newRow("lower-case library name") << "printf" << "printf_";
 }
 
 void TestDbcImporters::makeVariableName()

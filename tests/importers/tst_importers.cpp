@@ -235,6 +235,10 @@ void TestImporters::uniqueVariableNames()
     QCOMPARE(importer.makeUniqueVariableName(0xFEF1, text), QStringLiteral("enginespeedrev12abcd_fef1"));
     DOCTXTImporter other;
     QCOMPARE(other.makeUniqueVariableName(0xFEF1, text), QStringLiteral("enginespeedrev12abcd"));
+    // Names are C identifiers, none of the C library's.
+    QCOMPARE(other.makeUniqueVariableName(0xFEF1, QStringLiteral("Valve 1 % open")), QStringLiteral("valve1_open"));
+    QCOMPARE(other.makeUniqueVariableName(0xFEF1, QStringLiteral("ABS")), QStringLiteral("abs_"));
+    QCOMPARE(other.makeUniqueVariableName(0xFEF1, QStringLiteral("2nd [bar]")), QStringLiteral("v_2nd_bar"));
 }
 
 void TestImporters::freshImporterAndMissingDatabase()

@@ -16,7 +16,9 @@
 #include "objectdatabase.h"
 #include "rawcandbcimporter.h"
 #include "testfixtures.h"
+#include "xddimporter.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -44,6 +46,8 @@ private slots:
     void dbcOutOfRange();
 
     void edsStringsAndPdos();
+    void valuesThroughXdd_data();
+    void valuesThroughXdd();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -606,6 +610,62 @@ void TestImportFidelity::edsStringsAndPdos()
     QVERIFY(ObjDictFixture::writeCompileHeaders(mDir->path(), false, db));
     const QString errors = CCompiler::syntaxErrors({mDir->filePath(QStringLiteral("gen_objdict.c"))}, {mDir->path()});
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
+}
+
+void TestImportFidelity::valuesThroughXdd_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("ParameterValue only") << TestFixtures::own(QStringLiteral("eds/shapes/parameter_value.eds"));
+    QTest::newRow("e35.eds") << TestFixtures::shared(QStringLiteral("eds/e35.eds"));
+}
+
+// An EDS written as XDD, read back and written as EDS again keeps the
+// default value of every sub-object, those the file gives as
+// ParameterValue alone among them.
+void TestImportFidelity::valuesThroughXdd()
+{
+    QFETCH(QString, file);
+    OZL_SKIP_WITHOUT_FIXTURE(file);
+    ObjectDataBase first;
+    QVERIFY(canopenProject(first));
+    QVERIFY(importEds(first, file));
+
+    const auto generate = [&](GeneratorKind kind, ObjectDataBase& db) {
+        GeneratorRequest request;
+        request.kind = kind;
+        std::unique_ptr<AbstractGenerator> generator(GeneratorRegistry::create(request));
+        return generator && docsfixture::run(*generator, db, mDir->path(), 0, false, QStringLiteral("trip"));
+    };
+    QVERIFY(generate(GeneratorKind::Xdd, first));
+    const QStringList xdd = QDir(mDir->path()).entryList({QStringLiteral("*.xdd")}, QDir::Files);
+    QCOMPARE(xdd.size(), 1);
+    ObjectDataBase second;
+    QVERIFY(canopenProject(second));
+    XDDImporter xddImporter;
+    QVERIFY(importrunner::run(xddImporter, &second, mDir->filePath(xdd.first()), 0).succeeded);
+    QVERIFY(generate(GeneratorKind::Eds, second));
+    ObjectDataBase third;
+    QVERIFY(canopenProject(third));
+    QVERIFY(importEds(third, mDir->filePath(QStringLiteral("trip.eds"))));
+
+    int values = 0;
+    for (const quint16 index : first.getIndices(0)) {
+        for (const quint8 sub : first.getSubIndices(0, index)) {
+            const QString value = first.getSubIndexValue(0, index, sub);
+            if (value.isEmpty())
+                continue;
+            ++values;
+            // A number may come back in another notation ("0x8" as 8).
+            const QString back = third.getSubIndexValue(0, index, sub);
+            bool number = false;
+            bool backNumber = false;
+            const qlonglong a = value.toLongLong(&number, 0);
+            const qlonglong b = back.toLongLong(&backNumber, 0);
+            const QByteArray where = QStringLiteral("0x%1/%2: %3, back %4").arg(index, 4, 16).arg(sub).arg(value, back).toUtf8();
+            QVERIFY2(number && backNumber ? a == b : back == value, where);
+        }
+    }
+    QVERIFY(values > 0);
 }
 
 QTEST_GUILESS_MAIN(TestImportFidelity)

@@ -607,7 +607,8 @@ void TestJ1939Importers::pgnXmlImport()
         { 130306, 1, "Reserved", 5, 53, 0, "" },  { 130306, 2, "Speed", 6, 54, 2, "speed" },
         { 130306, 3, "Count", 7, 55, 2, "count" }, { 130307, 1, "Big", 27, 56, 2, "big" },
         { 130307, 2, "Two", 100, 52, 2, "two" },   { 130307, 3, "Twelve", 109, 52, 2, "twelve" },
-        { 130307, 4, "", 5, 53, 2, "" },           { 130307, 5, "Next", 102, 52, 2, "next" },
+        // A field without a name still gets a C identifier.
+        { 130307, 4, "", 5, 53, 2, "v" },          { 130307, 5, "Next", 102, 52, 2, "next" },
     };
     QCOMPARE(mDb->getSPNs(255, 130306, Tx), (QList<quint32>{ 1, 2, 3 }));
     QCOMPARE(mDb->getSPNs(255, 130307, Tx).size(), 5);

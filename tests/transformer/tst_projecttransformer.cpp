@@ -125,6 +125,11 @@ private slots:
         QTest::newRow("csv missing")
             << "c.ini" << kMasterOnly + "csv2=extra/gone.csv\n[Includes]\na=objects/outputs_obj.ini\n" << QString() << out
             << int(ProjectTransformer::CsvNotFound) << "CSV file not found. (%1/extra/gone.csv)";
+        QTest::newRow("csv with a sub-index above 255")
+            << "c.ini" << kMasterOnly + "csv2=sub999.csv\n[Includes]\na=objects/outputs_obj.ini\n" << QString() << out
+            << int(ProjectTransformer::CsvImportFailed)
+            << "CSV file not imported. (%1/sub999.csv: object 0x2000 has the sub-index 999; a sub-index is at most 255 "
+               "(0xFF).)";
         QTest::newRow("output folder missing")
             << "c.ini" << kMasterOnly + "[Includes]\na=objects/outputs_obj.ini\n" << QString() << "no/such/folder/out.pxap"
             << int(ProjectTransformer::OutputDatabaseError) << "Output database error. (%1/no/such/folder/out.pxap";
@@ -138,6 +143,7 @@ private slots:
         QFETCH(int, result);
         QFETCH(QString, message);
         QVERIFY(writeText(path("bad.ini"), "[Includes_Sub_INI]\ns=subsel/outputs_sub.txt\n[Comm]\n0x1018=\n"));
+        QVERIFY(writeText(path("sub999.csv"), "index,sub,edsname,datatype,access\n0x2000,0,A,U8,rw\n0x2000,999,B,U8,rw\n"));
         if (!text.isEmpty())
             QVERIFY(writeText(path(config), text));
 

@@ -588,6 +588,10 @@ bool ObjectDataBase::setSubIndexValue(quint8 line, quint16 index, quint8 sub, QS
 {
     if (isBlocked())
         return false;
+    // An unchanged value is no write; a changed one is announced like any
+    // other edit of a sub-object, so that nobody loses it.
+    if (existsSubIndex(line, index, sub) && getSubIndexValue(line, index, sub) == value)
+        return true;
     QSqlQuery query = newQuery();
     bool ok = false;
     {
@@ -600,14 +604,18 @@ bool ObjectDataBase::setSubIndexValue(quint8 line, quint16 index, quint8 sub, QS
         qDebug() << Q_FUNC_INFO << query.lastError().text();
         return false;
     }
-    QMutexLocker locker(&mSubCacheMutex);
-    ++mSubCacheWrites;
-    auto lineIt = mSubCache.find(line);
-    if (lineIt != mSubCache.end()) {
-        auto it = lineIt->find(subCacheKey(index, sub));
-        if (it != lineIt->end())
-            it->defaultvalue = value;
+    {
+        QMutexLocker locker(&mSubCacheMutex);
+        ++mSubCacheWrites;
+        auto lineIt = mSubCache.find(line);
+        if (lineIt != mSubCache.end()) {
+            auto it = lineIt->find(subCacheKey(index, sub));
+            if (it != lineIt->end())
+                it->defaultvalue = value;
+        }
     }
+    if (query.numRowsAffected() > 0)
+        emitObjectChange(SubIndexChanged, line, index, sub);
     return true;
 }
 

@@ -162,7 +162,10 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
                            "like spaces or commas.")
                             .arg(indexText, subText));
         else
-            checkVariableName(substitutedText(data.varname, index, subIndex, mLine, what), what, true);
+            // The UNSIGNED24 pointer table takes the address of the name
+            // whatever it is: there a call is no variable.
+            checkVariableName(substitutedText(data.varname, index, subIndex, mLine, what), what,
+                              data.datatype != CAN::TYPE_UNSIGNED24);
         if (data.size == 0 && (data.datatype == 9 || data.datatype == 10 || data.datatype == 124))
             reportMessage(tr("Warning: Object 0x%1-0x%2: The string variable has the size 0: the stack can keep no "
                              "character of it. Set the size of the sub-object to the length of its variable.")

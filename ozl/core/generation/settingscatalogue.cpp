@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <limits>
 
 namespace SettingsCatalogue {
@@ -519,6 +520,19 @@ QString limitText(const Limit& limit)
     if (limit.name)
         text += limit.also >= 0 ? QStringLiteral(", or a C name") : QStringLiteral(" or a C name");
     return text;
+}
+
+QStringList unusedLimits()
+{
+    QStringList unused;
+    for (const LimitEntry& limit : kLimits) {
+        const bool used = std::any_of(std::begin(kEntries), std::end(kEntries), [&limit](const CatalogueEntry& entry) {
+            return entry.table == limit.table && qstrcmp(entry.key, limit.key) == 0;
+        });
+        if (!used)
+            unused << tableName(limit.table) + QLatin1Char('/') + QLatin1String(limit.key);
+    }
+    return unused;
 }
 
 QString tableName(Table table)

@@ -111,6 +111,9 @@ bool boolean(QStringView text);
 Fit fit(const Row& row, QStringView element);
 // "a number from 0 to 255", "a number from 0 to 127 or 255, or a C name".
 QString limitText(const Limit& limit);
+// The keys of the limits that name no row (none: each limit reaches its
+// setting).
+QStringList unusedLimits();
 
 // The name of a table and of a type (messages, tests).
 QString tableName(Table table);

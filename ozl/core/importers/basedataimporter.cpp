@@ -1,6 +1,7 @@
 #include "basedataimporter.h"
 
 #include "cohelper.h"
+#include "ctext.h"
 #include "datatyperange.h"
 #include "importtransaction.h"
 #include "objdictstorage.h"
@@ -230,6 +231,8 @@ QString BaseDataImporter::makeUniqueVariableName(quint32 number, QString text)
         if (!dropped.contains(c))
             name.append(c.toLower());
     }
+    // What is left of other characters ("%", "[") must not reach the C.
+    name = CText::madeIdentifier(name);
     if (mVariableNames.contains(name))
         name += QLatin1Char('_') + QString::number(number, 16);
     mVariableNames.insert(name);

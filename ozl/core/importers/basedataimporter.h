@@ -58,6 +58,9 @@ public:
 
     static CAN::CANopenDataType bitLengthToDataType(quint16 bits, quint8 isSigned);
     static CAN::CANopenDataType bitLengthToFittingDataType(quint16& bits, quint8 isSigned);
+    // The lower-cased text without blanks and "-#().,/", made a C
+    // identifier (CText::madeIdentifier); a name given out before gets "_"
+    // and the number in hexadecimal appended.
     QString makeUniqueVariableName(quint32 number, QString text);
 
     // The variable of a sub-object that the application provides: "v_"

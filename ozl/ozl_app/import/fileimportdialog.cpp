@@ -287,6 +287,8 @@ void FileImportDialog::on_btnRead_clicked()
     mRun = new ImportRun(importer, reading, this);
     mReadPath = path;
     mReadKind = ImportFileKind::completeSuffix(path);
+    mReadFirst = first;
+    mReadLast = last;
 
     importer->setCurrentLine(kReadLine);
     importer->setDatabase(reading);
@@ -328,7 +330,8 @@ void FileImportDialog::progressHandler(quint8 progress)
 
     ObjectDataBase* reading = mRun->database();
     int red = 0;
-    const QList<quint16> indices = reading->getIndices(kReadLine, 0x1000, 0xFFFF);
+    const QList<quint16> indices =
+        mReadFirst <= mReadLast ? reading->getIndices(kReadLine, mReadFirst, mReadLast) : QList<quint16>();
     for (const quint16 index : indices) {
         auto* item = new QListWidgetItem(
             QStringLiteral("0x%1 - %2").arg(index, 4, 16, QLatin1Char('0')).arg(reading->getIndexName(kReadLine, index)),

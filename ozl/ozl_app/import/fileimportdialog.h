@@ -94,4 +94,8 @@ private:
     // What the latest Read read: the file and its complete suffix.
     QString mReadPath;
     QString mReadKind;
+    // The index range of the latest Read: the list holds its objects only
+    // (an importer may add others, such as PDO objects a file calls for).
+    quint16 mReadFirst = 0x1000;
+    quint16 mReadLast = 0xFFFF;
 };

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -240,6 +241,7 @@ void J1939SignalForm::showPGNDetails()
     ui->cbFDADT->setCurrentIndex(record.FD_AssuranceType < ui->cbFDADT->count() ? record.FD_AssuranceType : 0);
     ui->spAssuranceDS->setValue(record.FD_AssuranceDataSize);
     fillSPNTable();
+    mShownPageRecord = pageRecord();
 }
 
 void J1939SignalForm::labelSettingsRows(bool receive, bool safe)
@@ -300,10 +302,8 @@ quint32 J1939SignalForm::settingValue(int row, quint32 stored) const
                        .value_or(stored));
 }
 
-void J1939SignalForm::savePGN()
+ObjectDataBase::PGN J1939SignalForm::pageRecord() const
 {
-    if (!mDatabase || mCurrentPGN == NoPgn || isStackPgn(mCurrentPGN))
-        return;
     ObjectDataBase::PGN record;
     record.number = mCurrentPGN;
     record.name = ui->edtPgnName->text();
@@ -322,6 +322,18 @@ void J1939SignalForm::savePGN()
     record.safetytype = record.issafe == 1 ? quint8(ui->cbSafety->currentIndex()) : 0;
     record.srvt_ms = 0;
     record.FD_DataId = 0;
+    QSet<quint32> numbers;
+    for (int row = 0; row < ui->tableSPN->rowCount(); ++row)
+        numbers.insert(rowRecord(row).spnnumber);
+    record.mappingcount = quint16(numbers.size());
+    return record;
+}
+
+void J1939SignalForm::savePGN()
+{
+    if (!mDatabase || mCurrentPGN == NoPgn || isStackPgn(mCurrentPGN))
+        return;
+    const ObjectDataBase::PGN record = pageRecord();
 
     // Rows that carry the same SPN number store as one SPN: the later row wins.
     const QList<quint32> before = mDatabase->getSPNs(mLine, mCurrentPGN, mShownDirection);
@@ -335,6 +347,11 @@ void J1939SignalForm::savePGN()
     }
     for (quint32 number : qAsConst(order)) {
         ObjectDataBase::SPN spn = rows.value(number);
+        // A row that still shows what it showed at its place keeps the
+        // stored SPN as it is (its position numbering included).
+        const auto shown = mShownRows.constFind(number);
+        if (shown != mShownRows.constEnd() && *shown == spn && before.contains(number))
+            continue;
         ObjectDataBase::SPN stored;
         const bool known = before.contains(number)
                            && mDatabase->getSPNData(mLine, mCurrentPGN, mShownDirection, number, stored);
@@ -356,15 +373,16 @@ void J1939SignalForm::savePGN()
         if (!rows.contains(number))
             mDatabase->deleteSPN(mLine, mCurrentPGN, mShownDirection, number);
     }
-    record.mappingcount = quint16(order.size());
     if (record.direction != mShownDirection)
         qDebug() << "wrong direction";
-    if (record == mShownPGN)
+    if (record == mShownPGN || record == mShownPageRecord)
         return;
     qDebug() << "add " << mCurrentPGN
              << (record.direction == ObjectDataBase::DirectionTransmit ? " as TX" : " as Receive");
-    if (mDatabase->addPGN(mLine, mCurrentPGN, record))
+    if (mDatabase->addPGN(mLine, mCurrentPGN, record)) {
         mShownPGN = record;
+        mShownPageRecord = record;
+    }
     mDatabase->updateSPNPositions(mLine, record.direction, mCurrentPGN, false);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <memory>
@@ -106,6 +107,8 @@ private:
     void showPGNDetails();
     void showNothing(const QString& name);
     void savePGN();
+    // The group's record as the page shows it (mapping count: its rows).
+    ObjectDataBase::PGN pageRecord() const;
     void labelSettingsRows(bool receive, bool safe);
     void fitSettingsTable();
     quint32 settingValue(int row, quint32 stored) const;
@@ -151,6 +154,10 @@ private:
     quint8 mShownDirection = 0;
     quint32 mPGNBytes = 0;
     ObjectDataBase::PGN mShownPGN;
+    // What the page showed after its last fill: the group's record and each
+    // row's record by SPN number. An unchanged row keeps its stored SPN.
+    ObjectDataBase::PGN mShownPageRecord;
+    QHash<quint32, ObjectDataBase::SPN> mShownRows;
     int mCurrentSPNRow = -1;
     bool mTransmitSelected = false;
     QTreeWidgetItem* mTransmitRoot = nullptr;

@@ -148,6 +148,11 @@ void J1939SignalForm::fillSPNTable()
         setManagedVariableStyle(row, isManaged);
     }
     updateStatistics();
+    mShownRows.clear();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const ObjectDataBase::SPN spn = rowRecord(row);
+        mShownRows.insert(spn.spnnumber, spn);
+    }
 }
 
 void J1939SignalForm::setManagedVariableStyle(int row, bool managed)

@@ -102,9 +102,9 @@ bool BaseObjectMask::writeNumber(quint8 sub, quint64 value, const QString& text)
 {
     if (!mDatabase)
         return false;
-    bool ok = false;
-    const quint64 stored = mDatabase->getSubIndexValue(mLine, mObjectIndex, sub).trimmed().toULongLong(&ok, 0);
-    if (ok && stored == value)
+    // Read as the masks read it: a text that is no number (none at all
+    // included) shows as 0 and stays when 0 is written back.
+    if (parseNumber64(mDatabase->getSubIndexValue(mLine, mObjectIndex, sub)) == value)
         return true;
     return mDatabase->setSubIndexValue(mLine, mObjectIndex, sub, text);
 }

@@ -69,7 +69,8 @@ protected:
     }
 
     // Writes `text` into the sub-object of the mask's object unless the
-    // stored text reads as `value` already. False when the write was refused.
+    // stored text reads as `value` already (parseNumber64: a text that is
+    // no number reads as 0). False when the write was refused.
     bool writeNumber(quint8 sub, quint64 value, const QString& text);
     // Deletes every sub-object of the mask's object above `highest`, the
     // sparse ones included, connections with them.

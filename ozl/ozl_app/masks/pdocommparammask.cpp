@@ -191,7 +191,14 @@ bool PdoCommParamMask::saveData()
         if (sub == kSyncStartSub && mLayout.syncStartValue)
             wanted = wanted && isCyclicSynchronous(currentTransmissionType());
         if (wanted) {
-            const quint32 value = quint32(widgets.spin->value()) * quint32(widgets.feature.scale);
+            const quint32 scale = quint32(widgets.feature.scale);
+            const quint32 value = quint32(widgets.spin->value()) * scale;
+            // A stored value the spin box shows unchanged in its coarser
+            // unit keeps its own text ("1005" shown as 100 ms).
+            const bool present = mDatabase->existsSubIndex(mLine, mObjectIndex, sub);
+            if (present && parseNumber(mDatabase->getSubIndexValue(mLine, mObjectIndex, sub)) / scale
+                               == quint32(widgets.spin->value()))
+                continue;
             if (ensureSubIndex(sub))
                 writeNumber(sub, value, QString::number(value));
         } else if (mDatabase->existsSubIndex(mLine, mObjectIndex, sub)) {

@@ -191,12 +191,11 @@ void CANSignalForm::showCANIDData()
                                                                     : tr("Monitoring Time (ms)"));
     mLoadedCanId = record;
     fillDataElementTable();
+    mShownRecord = pageRecord();
 }
 
-void CANSignalForm::saveCANIDData()
+ObjectDataBase::CANID CANSignalForm::pageRecord() const
 {
-    if (!mDatabase || mCurrentCanId == NoCanId)
-        return;
     ObjectDataBase::CANID record;
     record.id = mCurrentCanId;
     record.name = ui->edtCANIDName->text();
@@ -205,12 +204,23 @@ void CANSignalForm::saveCANIDData()
     record.inhibittime_ms = timeValue(ui->tableWidget->item(CanInhibitRow, 0), mLoadedCanId.inhibittime_ms);
     record.direction = mShownDirection;
     record.mappingcount = quint16(ui->tableDataElement->rowCount());
+    return record;
+}
+
+void CANSignalForm::saveCANIDData()
+{
+    if (!mDatabase || mCurrentCanId == NoCanId)
+        return;
+    const ObjectDataBase::CANID record = pageRecord();
     writeDataElementRows();
     // The stored record stays as loaded when a CAN-ID went while shown.
-    if (record == mLoadedCanId || !mDatabase->existsCANID(mLine, mCurrentCanId, mShownDirection))
+    if (record == mLoadedCanId || record == mShownRecord
+        || !mDatabase->existsCANID(mLine, mCurrentCanId, mShownDirection))
         return;
-    if (mDatabase->addCANID(mLine, mCurrentCanId, record))
+    if (mDatabase->addCANID(mLine, mCurrentCanId, record)) {
         mLoadedCanId = record;
+        mShownRecord = record;
+    }
 }
 
 void CANSignalForm::saveData()

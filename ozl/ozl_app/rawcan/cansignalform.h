@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 
@@ -93,6 +94,8 @@ private:
     void showCANIDData();
     void showNothing();
     void saveCANIDData();
+    // The CAN-ID's record as the page shows it (mapping count: its rows).
+    ObjectDataBase::CANID pageRecord() const;
     void showCANSettings();
     void saveCANSettings();
 
@@ -119,6 +122,10 @@ private:
     quint16 rowBits(int row) const;
     void setManagedStyle(int row, bool managed);
     void writeDataElementRows();
+    // The data elements as the rows show them, element n in row n.
+    // The rows as elements; the numbers of rows whose position the field
+    // cannot hold go to `unreadable` when given.
+    QList<ObjectDataBase::DataElement> rowElements(QSet<quint32>* unreadable = nullptr) const;
     void refillKeepingRow(int row);
 
     std::unique_ptr<CANSignalFormUi> ui;
@@ -127,6 +134,10 @@ private:
     quint32 mCurrentCanId = NoCanId;
     quint8 mShownDirection = 0;
     ObjectDataBase::CANID mLoadedCanId;
+    // What the page showed after its last fill: an unchanged page writes
+    // nothing, the stored numbering of the elements included.
+    ObjectDataBase::CANID mShownRecord;
+    QList<ObjectDataBase::DataElement> mShownElements;
     bool mTransmitSection = false;
     int mCurrentRow = -1;
     quint16 mSignalCount = 0;

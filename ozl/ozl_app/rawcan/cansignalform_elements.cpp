@@ -156,6 +156,7 @@ void CANSignalForm::fillDataElementTable()
             band = band == kElementGreenBand ? kElementBlueBand : kElementGreenBand;
     }
     updateStatistics();
+    mShownElements = rowElements();
 }
 
 void CANSignalForm::updateStatistics()
@@ -182,13 +183,10 @@ void CANSignalForm::updateStatistics()
 
 // ---- writing --------------------------------------------------------------------
 
-void CANSignalForm::writeDataElementRows()
+QList<ObjectDataBase::DataElement> CANSignalForm::rowElements(QSet<quint32>* unreadable) const
 {
-    if (!mDatabase || mCurrentCanId == NoCanId)
-        return;
     const QTableWidget* table = ui->tableDataElement;
     QList<ObjectDataBase::DataElement> rows;
-    QSet<quint32> unreadable;
     for (int row = 0; row < table->rowCount(); ++row) {
         ObjectDataBase::DataElement element;
         element.pos = quint8(row);
@@ -209,10 +207,22 @@ void CANSignalForm::writeDataElementRows()
         element.datatype = rowDataType(row);
         element.varname = cellText(table->item(row, VariableColumn)).trimmed();
         element.defaultvalue = cellText(table->item(row, DefaultColumn));
-        if (!bitpos)
-            unreadable.insert(element.number);
+        if (!bitpos && unreadable)
+            unreadable->insert(element.number);
         rows << element;
     }
+    return rows;
+}
+
+void CANSignalForm::writeDataElementRows()
+{
+    if (!mDatabase || mCurrentCanId == NoCanId)
+        return;
+    QSet<quint32> unreadable;
+    const QList<ObjectDataBase::DataElement> rows = rowElements(&unreadable);
+    // Rows as they were shown keep the stored elements, numbers included.
+    if (rows == mShownElements)
+        return;
     // Element n is row n; rows equal to the stored element are not written.
     const QList<quint32> old = mDatabase->getDataElements(mLine, mCurrentCanId, mShownDirection);
     for (ObjectDataBase::DataElement element : qAsConst(rows)) {
@@ -237,6 +247,7 @@ void CANSignalForm::writeDataElementRows()
         if (number >= quint32(rows.size()))
             mDatabase->deleteDataElement(mLine, mCurrentCanId, mShownDirection, number);
     }
+    mShownElements = rows;
 }
 
 // ---- reactions of the cells -------------------------------------------------------

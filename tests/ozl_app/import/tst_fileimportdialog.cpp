@@ -11,6 +11,7 @@
 #include "importfixture.h"
 #include "objdictfixture.h"
 #include "objectdatabase.h"
+#include "projectoptions.h"
 #include "projectbuilder.h"
 #include "pxapimporter.h"
 #include "shell/pxamainwindow.h"
@@ -237,16 +238,20 @@ private slots:
         QCOMPARE(generalSettings()->value(QStringLiteral("importstartindex")).toString(), QStringLiteral("0x1000"));
         QCOMPARE(generalSettings()->value(QStringLiteral("importendindex")).toString(), QStringLiteral("0xFFFF"));
 
-        // The range applies (the importer adds the PDO objects the file
-        // announces beyond it); without a red entry the label says less.
+        // The list holds what the range names, also where the importer adds
+        // the PDO objects the file announces; without a red entry the label
+        // says less.
         mUi->edtLow->setText(QStringLiteral("0x6000"));
         mUi->edtHigh->setText(QStringLiteral("0x61FF"));
         mUi->btnRead->click();
         QTRY_VERIFY_WITH_TIMEOUT(!mDialog->isReading(), kReadTimeout);
-        QVERIFY(itemOf(mUi->lbObjects, 0x6000));
-        for (const quint16 outside : {0x1000, 0x1001, 0x6200})
-            QVERIFY(!itemOf(mUi->lbObjects, outside));
-        QCOMPARE(mUi->lblObjCount->text(), QStringLiteral("%1 objects read.").arg(mUi->lbObjects->count()));
+        QVERIFY(mDialog->readingDatabase()->existsIndex(FileImportDialog::kReadLine, 0x1800));
+        QCOMPARE(itemTexts(mUi->lbObjects), QStringList{"0x6000 - Read Input  8-Bit"});
+        QCOMPARE(mUi->lblObjCount->text(), QStringLiteral("1 objects read."));
+        mUi->lbObjects->selectAll();
+        mUi->btnImport->click();
+        QVERIFY(mProject->existsIndex(0, 0x6000));
+        QVERIFY(!mProject->existsIndex(0, 0x1800));
     }
 
     // The busy indicator shows only for a Read still running after the
@@ -787,7 +792,7 @@ private slots:
         QVERIFY(sources.contains(QStringLiteral("gen_objdict.c")));
         // The window's new projects use the newer initialisation structures.
         QStringList flags;
-        if (db.getGeneralSetting(QStringLiteral("new_init_structure")).toInt() == 1)
+        if (ProjectOptions::read(&db).newInitStructure)
             flags << QStringLiteral("-DSTUB_NEW_INIT_STRUCTURE");
         for (const QString& source : sources) {
             const QString messages = CCompiler::syntaxErrors({out.filePath(source)}, {out.path()}, flags);

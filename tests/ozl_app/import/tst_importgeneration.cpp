@@ -171,6 +171,8 @@ void TestImportGeneration::importedFileGenerates_data()
         {"gap57.dbc", {}, {}},
         // The project has CAN FD: a raw frame holds 64 bytes.
         {"multipacket.dbc", {}, {"LastCode", "DLC 25", "DLC 203"}, {"Year", "Check"}},
+        // Its capitals make the name of a C library function.
+        {"abs_fault.dbc", {}, {}, {}},
         {"standard_above_7ff.dbc", {"Plain", "Tachograph"}, {"Tachograph"}},
     };
     const auto addRows = [](const QString& label, const QString& path, bool v4, const QStringList& j1939Named,

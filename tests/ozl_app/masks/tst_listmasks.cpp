@@ -588,7 +588,8 @@ private slots:
         QVERIFY(m.form->saveData());
         QCOMPARE(m.value(1), QStringLiteral("0x12D10420"));
         QCOMPARE(m.value(2), QStringLiteral("0x19410000"));
-        QCOMPARE(m.value(3), QStringLiteral("0x00000000"));
+        // A row without a value, left as it is, stays without one.
+        QCOMPARE(m.value(3), QString());
         QCOMPARE(m.value(0), QStringLiteral("2"));
 
         table->item(2, 3)->setText(QStringLiteral("4"));

@@ -103,8 +103,8 @@ QMap<QString, MaskEdit> maskEdits()
                                                 as<PdoCommParamMask>(mask)->featureCheck(5)->setChecked(false);
                                             },
                                             {"1400/0", "1400/5"}});
-    // The inhibit time is kept in whole milliseconds: "1005" becomes "1000".
-    edits.insert("0x1800 unchanged", {0x1800, {}, {"1800/3"}});
+    // The inhibit time the box shows unchanged keeps its stored "1005".
+    edits.insert("0x1800 unchanged", {0x1800, {}, {}});
     edits.insert("0x1800 cyclic with SYNC start", {0x1800,
                                                    [](BaseObjectMask* mask) {
                                                        auto* form = as<PdoCommParamMask>(mask);
@@ -113,7 +113,7 @@ QMap<QString, MaskEdit> maskEdits()
                                                        form->featureCheck(6)->setChecked(true);
                                                        form->featureSpin(6)->setValue(2);
                                                    },
-                                                   {"1800/0", "1800/2", "1800/3", "1800/6"}});
+                                                   {"1800/0", "1800/2", "1800/6"}});
     edits.insert("0x1600 unchanged", {0x1600, {}, {}});
     edits.insert("0x1600 output added", {0x1600,
                                          [](BaseObjectMask* mask) {

@@ -65,12 +65,12 @@ private slots:
         QCOMPARE(tx->spInhibitTime->maximum(), 6553);
         QCOMPARE(tx->spSyncStartValue->maximum(), 240);
 
-        // Saving without an edit keeps the custom type and the COB-ID formula;
-        // the inhibit time is stored in whole milliseconds.
+        // Saving without an edit keeps the custom type, the COB-ID formula and
+        // the inhibit time that the box shows in whole milliseconds.
         QVERIFY(tx->saveData());
         QCOMPARE(m.value(1), QStringLiteral("$NODEID+0x180"));
         QCOMPARE(m.value(2), QStringLiteral("200"));
-        QCOMPARE(m.value(3), QStringLiteral("1000"));
+        QCOMPARE(m.value(3), QStringLiteral("1005"));
         QCOMPARE(m.value(5), QStringLiteral("100"));
         QCOMPARE(m.value(0), QStringLiteral("5"));
 

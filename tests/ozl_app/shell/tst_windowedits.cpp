@@ -1,5 +1,8 @@
+#include "../masks/maskfixture.h"
 #include "framework/filedialogs.h"
 #include "guitestsupport.h"
+#include "masks/singlevaluemask.h"
+#include "objectdictionary/objectdictionaryform.h"
 #include "projectsettings/generalsettingsform.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
@@ -9,6 +12,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QFile>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -180,6 +185,49 @@ private slots:
         ObjectDataBase saved;
         QVERIFY(saved.openDataBase(path, true));
         QCOMPARE(saved.getGeneralSetting("additional_cob_count"), QStringLiteral("17"));
+    }
+
+    // An edit in an object mask is an edit the quit prompt asks about,
+    // whether the mask is still shown or was left for another page.
+    void quitAsksAboutAMaskEdit_data()
+    {
+        QTest::addColumn<bool>("leaveThePage");
+        QTest::newRow("mask shown") << false;
+        QTest::newRow("page left") << true;
+    }
+    void quitAsksAboutAMaskEdit()
+    {
+        QFETCH(bool, leaveThePage);
+        QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.pxap");
+        {
+            ObjectDataBase db;
+            QVERIFY(maskfixture::build(db) && db.saveDatabase(path));
+        }
+        ShownProgram program;
+        QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
+        program.window->openProject(path);
+        QTest::qWait(100);
+        auto* dictionary = dynamic_cast<ObjectDictionaryForm*>(program.window->pageRole<ObjectNavigationRole>());
+        QVERIFY(dictionary);
+        program.window->form()->tbMain->setCurrentWidget(dictionary);
+        dictionary->gotoIndex(0x1017);
+        auto* mask = dictionary->currentPage()->findChild<SingleValueMask*>();
+        QVERIFY(mask);
+        dictionary->currentPage()->findChild<QTabWidget*>("tabWidget")->setCurrentWidget(mask);
+        mask->spValue->setValue(250);
+        if (leaveThePage)
+            dictionary->gotoIndex(0x1006);
+        QTest::qWait(100);
+        DialogAnswerer answers;
+        answers.answers << QMessageBox::Save;
+        QTest::keyClick(program.window.get(), Qt::Key_Q, Qt::ControlModifier);
+        // The object and its sub-object count.
+        QCOMPARE(answers.texts, QStringList{"The current project contains 2 unsaved modifications."});
+        ObjectDataBase saved;
+        QVERIFY(saved.openDataBase(path, true));
+        QCOMPARE(saved.getSubIndexValue(0, 0x1017, 0), QStringLiteral("250"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "j1939dbcimporter.h"
 
+#include "ctext.h"
 #include "dbclayout.h"
 #include "importnumbers.h"
 #include "importtransaction.h"
@@ -22,22 +23,6 @@ using namespace DbcGrammar;
 namespace {
 constexpr quint8 kDbcTransmit = 0x55;
 constexpr quint32 FirstDummySpn = 516352;
-
-bool isCKeyword(const QString& word)
-{
-    static const QSet<QString> keywords = {
-        QStringLiteral("auto"),     QStringLiteral("break"),    QStringLiteral("case"),     QStringLiteral("char"),
-        QStringLiteral("const"),    QStringLiteral("continue"), QStringLiteral("default"),  QStringLiteral("do"),
-        QStringLiteral("double"),   QStringLiteral("else"),     QStringLiteral("enum"),     QStringLiteral("extern"),
-        QStringLiteral("float"),    QStringLiteral("for"),      QStringLiteral("goto"),     QStringLiteral("if"),
-        QStringLiteral("inline"),   QStringLiteral("int"),      QStringLiteral("long"),     QStringLiteral("register"),
-        QStringLiteral("restrict"), QStringLiteral("return"),   QStringLiteral("short"),    QStringLiteral("signed"),
-        QStringLiteral("sizeof"),   QStringLiteral("static"),   QStringLiteral("struct"),   QStringLiteral("switch"),
-        QStringLiteral("typedef"),  QStringLiteral("union"),    QStringLiteral("unsigned"), QStringLiteral("void"),
-        QStringLiteral("volatile"), QStringLiteral("while"),
-    };
-    return keywords.contains(word);
-}
 
 QString hexId(quint32 id)
 {
@@ -126,10 +111,9 @@ QString DBCImporter::makeVariableName(QString name)
         else if (result.at(0).isDigit())
             result.prepend(QStringLiteral("v_"));
     }
-    // The longest C keyword has eight letters.
-    if (result.size() <= 8 && isCKeyword(result))
-        result += QLatin1Char('_');
-    return result;
+    // A name generated C cannot give a variable (a keyword, a C library
+    // name) gets a "_" appended.
+    return CText::madeIdentifier(result);
 }
 
 namespace {

@@ -29,7 +29,9 @@ public:
     // lower-cased with the digits that follow one ("EngSpeed_1" gives es1);
     // a name without upper-case letters gives its letters, digits and "_"
     // lower-cased ("speed" gives speed), a leading digit a "v_" in front;
-    // a C keyword gets a "_" appended.
+    // a name that generated C cannot give a variable (a C keyword, a C
+    // library name: CText::isReservedName) gets a "_" appended
+    // ("ABS_fault_info" gives abs_).
     static QString makeVariableName(QString name);
 
     // The groups go from the reader thread to the writes in parts, the
