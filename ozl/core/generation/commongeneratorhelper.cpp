@@ -103,63 +103,17 @@ QString CommonGeneratorHelper::securityLevelTables(quint8 line)
 
 QString CommonGeneratorHelper::udsInitValues()
 {
-    if (!udsOn())
-        return QString();
+    // Locals of the initialisation function.
+    UdsInitForm form;
+    form.indent = QStringLiteral("\t");
+    form.commonQualifier = QStringLiteral("const ");
+    form.lineQualifier = QStringLiteral("const ");
+    form.sessionResetRows = int(ecuResetRows().size());
+    form.closedFromVersion = 4;
+    return udsInitText(form);
+}
 
-    const QList<quint8> projectLines = lines();
-    const quint8 version = udsVersion();
-
-    QString text;
-    text += QStringLiteral("\t/* UDS common initialization structure */ \n");
-    text += QStringLiteral("\tconst UDS_SERVICE_INIT_VAL_T udsServiceInitVars = {\n");
-    text += QStringLiteral("\t\t%1u,\n").arg(version);
-    text += QStringLiteral("\t\t{") + udsClientCounts().join(QLatin1Char(',')) + QStringLiteral("}\n");
-    text += QStringLiteral("\t};\n\n");
-
-    // Structures before version 3 do not point at the tables: none is
-    // written that nothing would use.
-    for (quint8 line : projectLines) {
-        if (version < 3 || activeServices(line).isEmpty())
-            continue;
-        text += sessionTables(line);
-        text += QLatin1Char('\n');
-        text += securityLevelTables(line);
-    }
-
-    const QHash<quint8, UdsLineIds> lineIds = udsLineIds(version);
-    auto field = [](const QString& value) { return QStringLiteral("\t\t") + value + QStringLiteral(",\n"); };
-    auto number = [&field](quint32 value) { return field(QString::number(value) + QLatin1Char('u')); };
-
-    for (quint8 line : projectLines) {
-        const UdsLineIds ids = lineIds.value(line);
-        text += QStringLiteral("\t/* UDS CAN-IDs for line %1 */\n").arg(line);
-        text += QStringLiteral("\tconst UDS_CONFIG_INIT_VAL_T\tudsLine%1 = {\n").arg(line);
-        text += number(ids.physicalRequest);
-        text += number(ids.physicalResponse);
-        text += number(ids.physicalResponse);
-        text += number(ids.physicalRequest);
-        text += number(ids.functionalRequest);
-        if (version == 1)
-            text += QStringLiteral("\t\t%1u\n").arg(ids.physicalResponse);
-        else
-            text += number(ids.physicalResponse);
-        if (version >= 2) {
-            text += number(ids.physicalRequestExt);
-            text += number(ids.physicalResponseExt);
-            text += number(ids.functionalRequestExt);
-            text += number(ids.physicalResponseExt);
-            if (!ids.addressingFormat.isEmpty())
-                text += field(ids.addressingFormat);
-        }
-        if (version >= 3) {
-            for (const QString& value : udsTableFields(line, ecuResetRows().size()))
-                text += field(value);
-        }
-        if (version >= 4) {
-            const bool active = mOptions.udsTexts.serverActive.at(line);
-            text += active ? QStringLiteral("\t\tCO_TRUE\n") : QStringLiteral("\t\tCO_FALSE\n");
-        }
-        text += QStringLiteral("\t};\n\n");
-    }
-    return text;
+QString CommonGeneratorHelper::udsLineTables(quint8 line)
+{
+    return sessionTables(line) + QLatin1Char('\n') + securityLevelTables(line);
 }

@@ -25,6 +25,7 @@ public:
     // udsServiceInitVars, the tables of every line with services and one
     // udsLine<n> per line; empty when UDS is not in use.
     QString udsInitValues() override;
+    QString udsLineTables(quint8 line) override;
     QString udsCommonInitCall() override;
     QString udsLineInitCall(quint8 line, bool multiLine) override;
     QString commonInitBlock() override { return commonInitValues(); }

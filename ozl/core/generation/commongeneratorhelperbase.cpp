@@ -1,5 +1,6 @@
 #include "commongeneratorhelperbase.h"
 
+#include "codewriter.h"
 #include "ctext.h"
 #include "objectdatabase.h"
 
@@ -292,4 +293,79 @@ QString CommonGeneratorHelperBase::fdModes()
     for (int i = 0; i < lines().size(); ++i)
         modes << QStringLiteral("CO_TRUE");
     return modes.join(QStringLiteral(", "));
+}
+
+QString CommonGeneratorHelperBase::udsInitText(const UdsInitForm& form)
+{
+    if (!udsOn())
+        return QString();
+
+    const QList<quint8> projectLines = lines();
+    const quint8 version = udsVersion();
+
+    CodeWriter out;
+    CodeWriter::Indent structures(out, form.indent);
+    out.raw(form.commonLead);
+    out.print("/* UDS common initialization structure */ \n"
+              "$qualifier$UDS_SERVICE_INIT_VAL_T udsServiceInitVars = {\n"
+              "\t$version$u,\n"
+              "\t{$counts$}\n"
+              "};\n\n",
+              { { "qualifier", form.commonQualifier },
+                { "version", QString::number(version) },
+                { "counts", udsClientCounts().join(QLatin1Char(',')) } });
+
+    // Structures before version 3 do not point at the tables: none is
+    // written that nothing would use.
+    for (const quint8 line : projectLines) {
+        if (version >= 3 && !activeServices(line).isEmpty())
+            out.raw(udsLineTables(line));
+    }
+
+    const QHash<quint8, UdsLineIds> lineIds = udsLineIds(version);
+    const bool closed = version == 1 || (form.closedFromVersion > 0 && version >= form.closedFromVersion);
+    for (const quint8 line : projectLines) {
+        out.print("/* UDS CAN-IDs for line $line$ */\n"
+                  "$qualifier$UDS_CONFIG_INIT_VAL_T\tudsLine$line$ = {\n",
+                  { { "line", QString::number(line) }, { "qualifier", form.lineQualifier } });
+        const QStringList fields = udsLineFields(line, version, lineIds.value(line), form);
+        {
+            CodeWriter::Indent inside(out);
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                out.line(closed && i + 1 == fields.size() ? fields.at(i) : fields.at(i) + QLatin1Char(','));
+        }
+        out.line("};");
+        out.line();
+    }
+    return out.text();
+}
+
+QStringList CommonGeneratorHelperBase::udsLineFields(quint8 line, quint8 version, const UdsLineIds& ids,
+                                                     const UdsInitForm& form)
+{
+    auto number = [](quint64 value) { return QString::number(value) + QLatin1Char('u'); };
+    auto from = [version](int first) { return first > 0 && version >= first; };
+
+    QStringList fields { number(ids.physicalRequest), number(ids.physicalResponse), number(ids.physicalResponse),
+                         number(ids.physicalRequest), number(ids.functionalRequest), number(ids.physicalResponse) };
+    if (from(form.rdbipFromVersion))
+        fields << number(mOptions.udsTexts.rdbipCanId.at(line));
+    if (version >= 2) {
+        fields << number(ids.physicalRequestExt) << number(ids.physicalResponseExt)
+               << number(ids.functionalRequestExt) << number(ids.physicalResponseExt);
+        if (!ids.addressingFormat.isEmpty())
+            fields << ids.addressingFormat;
+    }
+    if (version >= 3)
+        fields << udsTableFields(line, form.sessionResetRows);
+    if (version >= 4)
+        fields << (mOptions.udsTexts.serverActive.at(line) ? QStringLiteral("CO_TRUE") : QStringLiteral("CO_FALSE"));
+    if (from(form.authenticationFromVersion)) {
+        const QList<uint> entries = authenticationEntries(line);
+        if (entries.isEmpty())
+            fields << QStringLiteral("NULL") << QStringLiteral("0");
+        else
+            fields << QStringLiteral("authenticationTable_%1").arg(line) << QString::number(entries.size());
+    }
+    return fields;
 }

@@ -109,6 +109,29 @@ protected:
     // The table fields of a line's UDS configuration: session table, its
     // rows, security-level table, its rows ("NULL", "0" without services).
     QStringList udsTableFields(quint8 line, int sessionResetRows);
+    // How a stack lays out udsServiceInitVars and the udsLine<n> structures.
+    struct UdsInitForm
+    {
+        QString indent;           // before every line of the structures
+        QString commonLead;       // before the comment of udsServiceInitVars
+        QString commonQualifier;  // before "UDS_SERVICE_INIT_VAL_T udsServiceInitVars"
+        QString lineQualifier;    // before "UDS_CONFIG_INIT_VAL_T\tudsLine<n>"
+        int sessionResetRows = 0; // ECU Reset rows of the session table
+        // The structure versions from which a line's structure holds the
+        // RDBI CAN-ID and the authentication table with its size (0: never),
+        // and from which its last field has no comma (as in version 1).
+        int rdbipFromVersion = 0;
+        int authenticationFromVersion = 0;
+        int closedFromVersion = 0;
+    };
+    // udsServiceInitVars, the tables of every line with services
+    // (udsLineTables, from structure version 3) and one udsLine<n> per
+    // line; empty when UDS is not in use.
+    QString udsInitText(const UdsInitForm& form);
+    // The service tables of a line as udsInitText places them.
+    virtual QString udsLineTables(quint8 line) = 0;
+    // The fields of a line's udsLine<n> structure in the form.
+    QStringList udsLineFields(quint8 line, quint8 version, const UdsLineIds& ids, const UdsInitForm& form);
     // The calls of udsStackInit_common and udsStackInit_line with their
     // return checks, each line starting with `indent`; empty without UDS.
     QString udsCommonInitCallText(const QString& indent);

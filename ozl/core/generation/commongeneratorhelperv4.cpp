@@ -196,85 +196,22 @@ QString CommonGeneratorHelperV4::authenticationTable(quint8 line)
 
 QString CommonGeneratorHelperV4::udsInitValues()
 {
-    if (!udsOn() || !mDatabase)
+    if (!mDatabase)
         return QString();
+    UdsInitForm form;
+    form.commonLead = QStringLiteral("\n");
+    form.commonQualifier = QStringLiteral("static CORE_CONST ");
+    // A boot loader writes the line structures.
+    form.lineQualifier = mOptions.udsBootloader ? QString() : QStringLiteral("CORE_CONST ");
+    form.sessionResetRows = int(kSessionResetRows.size());
+    form.rdbipFromVersion = 4;
+    form.authenticationFromVersion = 5;
+    form.closedFromVersion = 5;
+    return udsInitText(form);
+}
 
-    const QList<quint8> projectLines = lines();
-    const quint8 version = udsVersion();
-    const bool bootloader = mOptions.udsBootloader;
-
-    QString text;
-    text += QStringLiteral("\n/* UDS common initialization structure */ \n");
-    text += QStringLiteral("static CORE_CONST UDS_SERVICE_INIT_VAL_T udsServiceInitVars = {\n");
-    text += QStringLiteral("\t%1u,\n").arg(version);
-    text += QStringLiteral("\t{") + udsClientCounts().join(QLatin1Char(',')) + QStringLiteral("}\n");
-    text += QStringLiteral("};\n\n");
-
-    // Structures before version 3 do not point at the tables: none is
-    // written that nothing would use.
-    for (quint8 line : projectLines) {
-        if (version < 3 || activeServices(line).isEmpty())
-            continue;
-        text += sessionTables(line);
-        text += QLatin1Char('\n');
-        text += securityLevelTables(line);
-        text += QLatin1Char('\n');
-        text += authenticationTable(line);
-    }
-
-    const ProjectOptions::Uds& uds = mOptions.udsTexts;
-    const QHash<quint8, UdsLineIds> lineIds = udsLineIds(version);
-
-    auto field = [](quint64 value) { return QStringLiteral("\t%1u,\n").arg(value); };
-
-    for (quint8 line : projectLines) {
-        const UdsLineIds ids = lineIds.value(line);
-        const quint32 request = ids.physicalRequest;
-        const quint32 response = ids.physicalResponse;
-        const quint32 functional = ids.functionalRequest;
-
-        text += QStringLiteral("/* UDS CAN-IDs for line %1 */\n").arg(line);
-        if (bootloader)
-            text += QStringLiteral("UDS_CONFIG_INIT_VAL_T\tudsLine%1 = {\n").arg(line);
-        else
-            text += QStringLiteral("CORE_CONST UDS_CONFIG_INIT_VAL_T\tudsLine%1 = {\n").arg(line);
-        text += field(request);
-        text += field(response);
-        text += field(response);
-        text += field(request);
-        text += field(functional);
-        if (version == 1)
-            text += QStringLiteral("\t%1u\n").arg(response);
-        else
-            text += field(response);
-
-        if (version >= 4) {
-            text += field(uds.rdbipCanId.at(line));
-        }
-        if (version >= 2) {
-            text += field(ids.physicalRequestExt);
-            text += field(ids.physicalResponseExt);
-            text += field(ids.functionalRequestExt);
-            text += field(ids.physicalResponseExt);
-            if (!ids.addressingFormat.isEmpty())
-                text += QStringLiteral("\t") + ids.addressingFormat + QStringLiteral(",\n");
-        }
-        if (version >= 3) {
-            for (const QString& value : udsTableFields(line, kSessionResetRows.size()))
-                text += QStringLiteral("\t") + value + QStringLiteral(",\n");
-        }
-        if (version >= 4) {
-            const bool active = uds.serverActive.at(line);
-            text += active ? QStringLiteral("\tCO_TRUE,\n") : QStringLiteral("\tCO_FALSE,\n");
-        }
-        if (version >= 5) {
-            const QList<uint> entries = authenticationEntries(line);
-            if (!entries.isEmpty())
-                text += QStringLiteral("\tauthenticationTable_%1,\n\t%2\n").arg(line).arg(entries.size());
-            else
-                text += QStringLiteral("\tNULL,\n\t0\n");
-        }
-        text += QStringLiteral("};\n\n");
-    }
-    return text;
+QString CommonGeneratorHelperV4::udsLineTables(quint8 line)
+{
+    return sessionTables(line) + QLatin1Char('\n') + securityLevelTables(line) + QLatin1Char('\n')
+         + authenticationTable(line);
 }

@@ -25,6 +25,7 @@ public:
     static QString udsCanIdSetupCode();
 
     QString udsInitValues() override;
+    QString udsLineTables(quint8 line) override;
     QString sessionTables(quint8 line);
     QString securityLevelTables(quint8 line);
     QString authenticationTable(quint8 line);

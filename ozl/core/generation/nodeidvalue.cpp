@@ -25,6 +25,17 @@ bool isNodeIdValueNumber(const QString& factor)
         && !factor.endsWith(QLatin1Char('U'));
 }
 
+// An unsigned C number of 32 bits.
+bool readNodeIdValueNumber(const QString& text, quint32* value)
+{
+    bool ok = false;
+    const quint64 number = CText::toUnsigned(text, &ok);
+    if (!ok || number > 0xFFFFFFFFu)
+        return false;
+    *value = quint32(number);
+    return true;
+}
+
 } // namespace
 
 NodeIdValue::NodeIdValue(const QString& text) : mText(text)
@@ -85,4 +96,27 @@ QString NodeIdValue::cText(const QString& nodeIdName) const
     if (!isExpression())
         return QString();
     return mText.simplified().replace(nodeIdValueToken(), nodeIdName);
+}
+
+quint32 NodeIdValue::value(quint8 nodeId) const
+{
+    quint32 number = 0;
+    if (!mNodeId)
+        return readNodeIdValueNumber(mText, &number) ? number : 0;
+    quint32 sum = 0;
+    for (const QString& term : mText.split(QLatin1Char('+'))) {
+        quint32 product = 1;
+        bool valid = true;
+        for (const QString& raw : term.split(QLatin1Char('*'))) {
+            const QString factor = raw.trimmed();
+            if (isNodeIdValueFactor(factor))
+                number = nodeId;
+            else if (!readNodeIdValueNumber(factor, &number))
+                valid = false;
+            product *= number;
+        }
+        if (valid)
+            sum += product;
+    }
+    return sum;
 }

@@ -42,6 +42,12 @@ public:
     // The expression in C, the node-ID named `nodeIdName`, the rest as
     // written; empty when the text is no expression.
     QString cText(const QString& nodeIdName) const;
+    // The value for node `nodeId`: a text without the node-ID is one
+    // unsigned C number of 32 bits (0 when it is none); another is the sum
+    // of its terms, each the product of its numbers and the node-ID, where
+    // a term that is no such product counts 0 ("$NODEID+x" is the
+    // node-ID). The arithmetic wraps at 32 bits.
+    quint32 value(quint8 nodeId) const;
 
 private:
     QString mText;

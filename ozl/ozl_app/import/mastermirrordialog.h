@@ -37,12 +37,6 @@ public:
     // The master objects the latest run created, in creation order.
     QList<quint16> createdIndices() const { return mCreatedIndices; }
 
-    // The value of a text that may name the node-ID: every "$NODEID"
-    // replaced by the node-ID, the terms between "+" added (a term that is
-    // no number counts 0); a text without "$NODEID" is one number (0 when
-    // it is none).
-    static quint32 evaluateNodeIdValue(const QString& value, quint8 nodeId);
-
 public slots:
     void on_btnSelectFile_clicked();
     void on_btnProcess_clicked();

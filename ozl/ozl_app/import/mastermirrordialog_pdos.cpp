@@ -3,6 +3,7 @@
 #include "import/mastermirrordialog.h"
 
 #include "import/mastermirrordialogform.h"
+#include "nodeidvalue.h"
 #include "objectdatabase.h"
 
 #include <QLineEdit>
@@ -63,21 +64,6 @@ bool MasterMirrorDialog::written(bool ok)
     return ok;
 }
 
-quint32 MasterMirrorDialog::evaluateNodeIdValue(const QString& value, quint8 nodeId)
-{
-    QString text = value.trimmed();
-    quint32 number = 0;
-    if (!text.contains(QLatin1String("$NODEID"), Qt::CaseInsensitive))
-        return convert(text, number) ? number : 0;
-    text.replace(QLatin1String("$NODEID"), QString::number(nodeId), Qt::CaseInsensitive);
-    quint32 sum = 0;
-    for (const QString& part : text.split(QLatin1Char('+'))) {
-        if (convert(part, number))
-            sum += number;
-    }
-    return sum;
-}
-
 bool MasterMirrorDialog::isPdoEnabled(quint8 nodeId, quint16 commIndex)
 {
     ObjectDataBase::SUBINDEX_DATA_T cobId;
@@ -85,7 +71,7 @@ bool MasterMirrorDialog::isPdoEnabled(quint8 nodeId, quint16 commIndex)
         || !mReferenceDatabase->getSubIndexData(nodeId, commIndex, 1, cobId))
         return false;
     // "$NODEID+0x80000180" is as disabled as "0x80000185".
-    return (evaluateNodeIdValue(cobId.defaultvalue, nodeId) & 0x80000000u) == 0;
+    return (NodeIdValue(cobId.defaultvalue).value(nodeId) & 0x80000000u) == 0;
 }
 
 void MasterMirrorDialog::collectMappedObjects(quint8 nodeId, quint16 mappingIndex, QSet<quint16>& objects)
@@ -244,7 +230,7 @@ void MasterMirrorDialog::mirrorPdos(quint8 nodeId)
             ObjectDataBase::SUBINDEX_DATA_T sub;
             if (mReferenceDatabase->existsSubIndex(nodeId, slaveComm, 1)
                 && mReferenceDatabase->getSubIndexData(nodeId, slaveComm, 1, sub))
-                cobId = hex8(evaluateNodeIdValue(sub.defaultvalue, nodeId));
+                cobId = hex8(NodeIdValue(sub.defaultvalue).value(nodeId));
             QString transmission = QStringLiteral("0xFF");
             if (mReferenceDatabase->existsSubIndex(nodeId, slaveComm, 2)
                 && mReferenceDatabase->getSubIndexData(nodeId, slaveComm, 2, sub))

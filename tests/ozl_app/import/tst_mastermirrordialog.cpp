@@ -436,26 +436,6 @@ private slots:
         QVERIFY(editor.objectItem(0x1400));
     }
 
-    void evaluateNodeIdValue_data()
-    {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<quint32>("result");
-        QTest::newRow("node-ID first") << "$NODEID+0x180" << 0x185u;
-        QTest::newRow("node-ID last") << "0x180 + $NODEID" << 0x185u;
-        QTest::newRow("node-ID in lower case") << "$nodeid+0x180" << 0x185u;
-        QTest::newRow("plain") << " 0x80 " << 0x80u;
-        QTest::newRow("octal") << "010" << 8u;
-        QTest::newRow("no number") << "abc" << 0u;
-        QTest::newRow("term no number") << "$NODEID+x" << 5u;
-        QTest::newRow("disabled") << "$NODEID+0x80000180" << 0x80000185u;
-    }
-    void evaluateNodeIdValue()
-    {
-        QFETCH(QString, value);
-        QFETCH(quint32, result);
-        QCOMPARE(MasterMirrorDialog::evaluateNodeIdValue(value, 5), result);
-    }
-
 private:
     void process(const QString& path, int nodeId)
     {

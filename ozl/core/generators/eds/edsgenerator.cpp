@@ -1,6 +1,7 @@
 #include "edsgenerator.h"
 
 #include "cohelper.h"
+#include "ctext.h"
 #include "helper.h"
 
 #include <QCoreApplication>
@@ -14,12 +15,6 @@ namespace {
 
 const QString kEdsDefine = QStringLiteral("eds_define");
 constexpr int kCommentWidth = 250;
-
-// A number with C prefixes (0x hexadecimal, leading 0 octal, else decimal).
-quint64 cNumber(const QString& text, bool* ok = nullptr)
-{
-    return text.trimmed().toULongLong(ok, 0);
-}
 
 QString indexText(quint16 index)
 {
@@ -120,7 +115,7 @@ quint16 EDSGenerator::edsDataType(const ObjectDataBase::SUBINDEX_DATA_T& sub)
     const auto it = sub.metadata.constFind(QStringLiteral("eds_datatype"));
     if (it != sub.metadata.constEnd()) {
         bool ok = false;
-        const quint64 value = cNumber(it.value(), &ok);
+        const quint64 value = CText::toUnsigned(it.value(), &ok);
         return ok ? quint16(value & 0xFFFF) : 0;
     }
     // The bit-field types as the smallest unsigned type that holds them,
@@ -268,7 +263,7 @@ void EDSGenerator::writeDeviceInfo()
 {
     bool groupMessaging = false;
     for (quint16 index : mDatabase->getIndices(mNode, 0x1600, 0x1BFF)) {
-        if (cNumber(mDatabase->getSubIndexValue(mNode, index, 0)) >= 254) {
+        if (CText::toUnsigned(mDatabase->getSubIndexValue(mNode, index, 0)) >= 254) {
             groupMessaging = true;
             break;
         }

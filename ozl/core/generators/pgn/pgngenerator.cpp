@@ -19,31 +19,31 @@ void PGNGenerator::writePgnMappingTable(CodeWriter& out, quint8 line, quint8 dir
     // The stack packs the values one after the other: an SPN whose bit
     // position says otherwise moves, which the run names (the address
     // claim's NAME is the generator's own).
-    const QList<int> starts = packedStartBits(group.spns, ProjectOptions::Stack::Classic);
-    for (int i = 0; group.pgn != AddressClaimPgn && i < group.spns.size(); ++i) {
-        const ObjectDataBase::SPN& spn = group.spns.at(i);
+    const QList<int> starts = packedStartBits(group.items, ProjectOptions::Stack::Classic);
+    for (int i = 0; group.number != AddressClaimPgn && i < group.items.size(); ++i) {
+        const ObjectDataBase::SPN& spn = group.items.at(i);
         if (starts.at(i) != int(spn.bitposition))
             noteWarning(tr("Line %1, %2 PGN %3: the classic stack packs the SPNs one after the other; SPN %4 \"%5\" "
                            "is at bit %6 of the message, not at its bit position %7.")
                             .arg(line)
                             .arg(direction == Receive ? tr("receive") : tr("transmit"))
-                            .arg(group.pgn)
+                            .arg(group.number)
                             .arg(spn.spnnumber)
                             .arg(spn.name)
                             .arg(starts.at(i))
                             .arg(spn.bitposition));
     }
-    out << groupComment("PGN", group.pgn, group.record.name)
-        << mappingTableHead(dynamic ? QString() : constQualifier(), "J1939_MAPPING_T", prefix, direction, group.pgn);
-    for (int i = 0; i < group.spns.size(); ++i) {
-        const ObjectDataBase::SPN& spn = group.spns.at(i);
+    out << groupComment("PGN", group.number, group.record.name)
+        << mappingTableHead(dynamic ? QString() : constQualifier(), "J1939_MAPPING_T", prefix, direction, group.number);
+    for (int i = 0; i < group.items.size(); ++i) {
+        const ObjectDataBase::SPN& spn = group.items.at(i);
         const bool string = isStringType(spn.datatype);
-        const QString reference = entryReference(line, group.pgn, direction, spn);
+        const QString reference = entryReference(line, group.number, direction, spn);
         out << "\t{ " << (string ? reference : addressOf(reference)) << ", " << mappedBits(spn.datatype, spn.bitsize)
             << "u, " << spn.spnnumber << "u, " << StackTypeMacro::coreMacro(spn.datatype, StackTypeMacro::Table::SpnMapping);
         if (dynamic)
             out << ", 0u";
-        out << " }" << nameComment(spn.name) << (i + 1 < group.spns.size() ? ",\n" : "\n");
+        out << " }" << nameComment(spn.name) << (i + 1 < group.items.size() ? ",\n" : "\n");
     }
     out << "};\n\n";
 }

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <type_traits>
+
 namespace {
 
 struct ArrayInfo
@@ -645,52 +647,50 @@ QString PGNGeneratorBase::assuranceEnums(const ObjectDataBase::PGN& pgn)
 
 // ---- groups and texts ------------------------------------------------------
 
-QList<PGNGeneratorBase::PgnGroup> PGNGeneratorBase::pgnGroups(quint8 line, quint8 direction)
+template <typename Group>
+QList<Group> PGNGeneratorBase::mappingGroups(quint8 line, quint8 direction)
 {
-    QList<PgnGroup> groups;
-    for (const quint32 pgn : mappedPgns(line, direction)) {
-        PgnGroup group;
-        group.pgn = pgn;
-        group.record.number = pgn;
+    constexpr bool pgns = std::is_same_v<Group, PgnGroup>;
+    QList<Group> groups;
+    for (const quint32 number : pgns ? mappedPgns(line, direction) : mappedCanIds(line, direction)) {
+        Group group;
+        group.number = number;
         group.record.direction = direction;
-        mDatabase->getPGNData(line, pgn, direction, group.record);
-        for (const quint32 number : mDatabase->getSPNs(line, pgn, direction)) {
-            ObjectDataBase::SPN spn;
-            spn.spnnumber = number;
-            spn.pgnnumber = pgn;
-            spn.direction = direction;
-            mDatabase->getSPNData(line, pgn, direction, number, spn);
-            // A name that is no C variable is never written (the check
-            // reports it); the table then refers to no variable.
-            spn.varname = CText::variableReference(spn.varname);
-            group.spns.append(spn);
+        QList<quint32> items;
+        if constexpr (pgns) {
+            group.record.number = number;
+            mDatabase->getPGNData(line, number, direction, group.record);
+            items = mDatabase->getSPNs(line, number, direction);
+        } else {
+            group.record.id = number;
+            mDatabase->getCANIDData(line, number, direction, group.record);
+            items = mDatabase->getDataElements(line, number, direction);
         }
+        for (const quint32 item : items)
+            group.items.append(groupItem<Group>(line, number, direction, item));
         groups.append(group);
     }
     return groups;
 }
 
-QList<PGNGeneratorBase::CanIdGroup> PGNGeneratorBase::canIdGroups(quint8 line, quint8 direction)
+template <typename Group>
+typename Group::Item PGNGeneratorBase::groupItem(quint8 line, quint32 number, quint8 direction, quint32 item)
 {
-    QList<CanIdGroup> groups;
-    for (const quint32 canId : mappedCanIds(line, direction)) {
-        CanIdGroup group;
-        group.canId = canId;
-        group.record.id = canId;
-        group.record.direction = direction;
-        mDatabase->getCANIDData(line, canId, direction, group.record);
-        for (const quint32 number : mDatabase->getDataElements(line, canId, direction)) {
-            ObjectDataBase::DataElement element;
-            element.number = number;
-            element.canid = canId;
-            element.direction = direction;
-            mDatabase->getDataElementData(line, canId, direction, number, element);
-            element.varname = CText::variableReference(element.varname);
-            group.elements.append(element);
-        }
-        groups.append(group);
+    typename Group::Item record;
+    record.direction = direction;
+    if constexpr (std::is_same_v<Group, PgnGroup>) {
+        record.spnnumber = item;
+        record.pgnnumber = number;
+        mDatabase->getSPNData(line, number, direction, item, record);
+    } else {
+        record.number = item;
+        record.canid = number;
+        mDatabase->getDataElementData(line, number, direction, item, record);
     }
-    return groups;
+    // A name that is no C variable is never written (the check reports
+    // it); the table then refers to no variable.
+    record.varname = CText::variableReference(record.varname);
+    return record;
 }
 
 QString PGNGeneratorBase::nameComment(const QString& name)
@@ -759,14 +759,14 @@ bool PGNGeneratorBase::writeMappingTables(bool multiLine)
         if (isJ1939Line(line)) {
             mDatabase->cacheAllSPNs(line);
             for (const quint8 direction : { Receive, Transmit }) {
-                for (const PgnGroup& group : pgnGroups(line, direction))
+                for (const PgnGroup& group : mappingGroups<PgnGroup>(line, direction))
                     writePgnMappingTable(out, line, direction, prefix, group);
             }
         }
         if (isRawCanLine(line)) {
             mDatabase->cacheAllSPNs(line);
             for (const quint8 direction : { Receive, Transmit }) {
-                for (const CanIdGroup& group : canIdGroups(line, direction))
+                for (const CanIdGroup& group : mappingGroups<CanIdGroup>(line, direction))
                     writeCanIdMappingTable(out, line, direction, prefix, group);
             }
         }
@@ -780,17 +780,17 @@ void PGNGeneratorBase::writeCanIdMappingTable(CodeWriter& out, quint8 line, quin
 {
     // An identifier without data elements has no table (no array of
     // length zero): its configuration row points to none.
-    if (group.elements.isEmpty())
+    if (group.items.isEmpty())
         return;
-    out << groupComment("canid", group.canId, group.record.name)
-        << mappingTableHead(constQualifier(), "CORE_MAPPING_T", prefix, direction, group.canId);
-    for (int i = 0; i < group.elements.size(); ++i) {
-        const ObjectDataBase::DataElement& element = group.elements.at(i);
-        out << "\t{ " << addressOf(entryReference(line, group.canId, direction, element));
+    out << groupComment("canid", group.number, group.record.name)
+        << mappingTableHead(constQualifier(), "CORE_MAPPING_T", prefix, direction, group.number);
+    for (int i = 0; i < group.items.size(); ++i) {
+        const ObjectDataBase::DataElement& element = group.items.at(i);
+        out << "\t{ " << addressOf(entryReference(line, group.number, direction, element));
         if (mForm.canIdBitPositions)
             out << ", " << element.bitpos;
         out << ", " << mappedBits(element.datatype, element.bitsize) << "u, " << StackTypeMacro::coreMacro(element.datatype, StackTypeMacro::Table::ElementMapping) << " }"
-            << nameComment(element.name) << (i + 1 < group.elements.size() ? ",\n" : "\n");
+            << nameComment(element.name) << (i + 1 < group.items.size() ? ",\n" : "\n");
     }
     out << "};\n";
 }

@@ -169,22 +169,26 @@ protected:
     // CAN-IDs of a raw CAN line that get a mapping table.
     QList<quint32> mappedCanIds(quint8 line, quint8 direction);
 
-    // A PGN with its record and its SPN records in the order of their
-    // positions; the caller fills the database's SPN cache of the line.
-    struct PgnGroup
+    // A PGN or a raw CAN-ID with its record and the records of its SPNs or
+    // data elements in the order of their positions; the caller fills the
+    // database's SPN cache of the line.
+    template <typename Record, typename ItemRecord>
+    struct MappingGroup
     {
-        quint32 pgn = 0;
-        ObjectDataBase::PGN record;
-        QList<ObjectDataBase::SPN> spns;
+        using Item = ItemRecord;
+        quint32 number = 0;
+        Record record;
+        QList<Item> items;
     };
-    QList<PgnGroup> pgnGroups(quint8 line, quint8 direction);
-    struct CanIdGroup
-    {
-        quint32 canId = 0;
-        ObjectDataBase::CANID record;
-        QList<ObjectDataBase::DataElement> elements;
-    };
-    QList<CanIdGroup> canIdGroups(quint8 line, quint8 direction);
+    using PgnGroup = MappingGroup<ObjectDataBase::PGN, ObjectDataBase::SPN>;
+    using CanIdGroup = MappingGroup<ObjectDataBase::CANID, ObjectDataBase::DataElement>;
+    // The groups of the line's mapping tables in the direction: PgnGroup of
+    // mappedPgns, CanIdGroup of mappedCanIds.
+    template <typename Group>
+    QList<Group> mappingGroups(quint8 line, quint8 direction);
+    // The record of an SPN or data element of the group's PGN or CAN-ID.
+    template <typename Group>
+    typename Group::Item groupItem(quint8 line, quint32 number, quint8 direction, quint32 item);
 
     static QString linePrefix(bool multiLine, quint8 line);  // "l1_"
     static QString lineSuffix(bool multiLine, quint8 line);  // "_l1"

@@ -47,32 +47,32 @@ void PGNGeneratorV4::writePgnMappingTable(CodeWriter& out, quint8 line, quint8 d
 {
     const bool dynamic = options().dynamicTables();
     QStringList pointers;
-    if (group.pgn == AddressClaimPgn) {
+    if (group.number == AddressClaimPgn) {
         // The data pointers follow the stack's own mapping of the NAME,
         // whatever other SPNs the PGN holds.
         for (const quint32 number : kNameSpns) {
             QString pointer = QStringLiteral("(UNSIGNED8 *)0");
-            for (const ObjectDataBase::SPN& spn : group.spns) {
+            for (const ObjectDataBase::SPN& spn : group.items) {
                 if (spn.spnnumber == number)
                     pointer = dataPointer(line, direction, group.record, spn);
             }
             pointers << pointer;
         }
     } else {
-        out << groupComment("PGN", group.pgn, group.record.name)
-            << mappingTableHead(dynamic ? QString() : constQualifier(), "J1939_MAPPING_T", prefix, direction, group.pgn);
-        for (int i = 0; i < group.spns.size(); ++i) {
-            const ObjectDataBase::SPN& spn = group.spns.at(i);
+        out << groupComment("PGN", group.number, group.record.name)
+            << mappingTableHead(dynamic ? QString() : constQualifier(), "J1939_MAPPING_T", prefix, direction, group.number);
+        for (int i = 0; i < group.items.size(); ++i) {
+            const ObjectDataBase::SPN& spn = group.items.at(i);
             out << "\t{ " << spn.spnnumber << ", " << spn.bitposition << "u, " << mappedBits(spn.datatype, spn.bitsize)
                 << "u, " << StackTypeMacro::coreMacro(spn.datatype, StackTypeMacro::Table::SpnMapping);
             if (dynamic)
                 out << ", 0u";
-            out << " }" << nameComment(spn.name) << (i + 1 < group.spns.size() ? ",\n" : "\n");
+            out << " }" << nameComment(spn.name) << (i + 1 < group.items.size() ? ",\n" : "\n");
             pointers << dataPointer(line, direction, group.record, spn);
         }
         out << "};\n\n";
     }
-    out << "static UNSIGNED8 * " << mappingTableName(prefix, direction, group.pgn) << "_data[] = {\n";
+    out << "static UNSIGNED8 * " << mappingTableName(prefix, direction, group.number) << "_data[] = {\n";
     for (int i = 0; i < pointers.size(); ++i)
         out << '\t' << pointers.at(i) << (i + 1 < pointers.size() ? ",\n" : "\n");
     out << "};\n";
