@@ -21,13 +21,16 @@ function(ozl_add_library name)
     endif()
 endfunction()
 
-# ozl_add_test(<name> SOURCES ... [LIBS ...] [ENV VAR=value ...] [TIMEOUT seconds])
+# ozl_add_test(<name> SOURCES ... [LIBS ...] [ENV VAR=value ...] [TIMEOUT seconds] [MEMORY_BOUNDS])
 # Each test runs with its own HOME and XDG folders under the build tree, so
 # it never reads or writes the user's real settings, and with the offscreen
 # platform so that GUI tests need no display. The folders of the checkout and
 # of the build come in the environment (testpaths.h), not compiled in.
+# MEMORY_BOUNDS: the test bounds the memory an operation takes; under
+# AddressSanitizer it runs with a small quarantine of freed memory (4 MB
+# instead of 256), so that freed memory is soon used again as without it.
 function(ozl_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "MEMORY_BOUNDS" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     ozl_test_unity_build(${name})
@@ -49,7 +52,11 @@ function(ozl_add_test name)
         XDG_RUNTIME_DIR=${home}/runtime
         ${ARG_ENV})
     if(OZL_SANITIZE)
-        list(APPEND env ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+        set(asan halt_on_error=1:detect_leaks=1)
+        if(ARG_MEMORY_BOUNDS)
+            string(APPEND asan :quarantine_size_mb=4)
+        endif()
+        list(APPEND env ASAN_OPTIONS=${asan}
                         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1)
     elseif(OZL_TSAN)
         # Tests start gcc through QProcess (a fork of a threaded program).

@@ -58,14 +58,13 @@ QString ManualHandler::manualTitle(const QString& baseName)
 
 QMenu* ManualHandler::getManualsMenu()
 {
-    const QList<QAction*> old = mMenu->actions();
-    mMenu->clear();
-    qDeleteAll(old);
+    // The entries belong to the menu: they go with it or with the next rebuild.
+    qDeleteAll(mMenu->actions());
 
     const QDir folder(mManualsPath, QStringLiteral("*.pdf"));
     const QFileInfoList entries = folder.entryInfoList();
     for (const QFileInfo& entry : entries) {
-        auto* action = new QAction(manualTitle(entry.baseName()));
+        auto* action = new QAction(manualTitle(entry.baseName()), mMenu);
         action->setData(entry.absoluteFilePath());
         connect(action, &QAction::triggered, this, &ManualHandler::actionTriggered);
         mMenu->addAction(action);

@@ -256,13 +256,15 @@ void TestCyclicTester::liveLoss()
     QCOMPARE(tester.getCyclicState(), CAN::CS_Cyclic);
 
     QTRY_COMPARE_WITH_TIMEOUT(tester.getCyclicState(), CAN::CS_Lost, 3000);
-    QVERIFY(sinceLast.elapsed() >= 250);
+    // The deadline is wall-clock time and the timers count whole
+    // milliseconds: the silence seen may be 1 ms shorter than the expiry.
+    QVERIFY(sinceLast.elapsed() >= 249);
     QCOMPARE(tester.getBucketCount(), 0u);
     QCOMPARE(tester.getInterval(), -1);
     QCOMPARE(recorder.events.mid(recorder.events.size() - 2),
              (QStringList{QStringLiteral("lost"), stateEvent(CAN::CS_Lost, 3, 0)}));
     // the stamp of the loss is the last reception advanced by the silence
-    QVERIFY(recorder.lostAt.toMsecs() >= 300 + 250);
+    QVERIFY(recorder.lostAt.toMsecs() >= 300 + 249);
 }
 
 void TestCyclicTester::pauseDoesNotCountAsSilence()

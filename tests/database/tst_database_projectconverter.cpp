@@ -61,7 +61,7 @@ void TstDatabaseProjectConverter::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("brisal"));
     QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.3.2"));
-    qApp->setProperty("AppNameWithVersion", QStringLiteral("J1939Varnafold_4.3.2"));
+    QCoreApplication::instance()->setProperty("AppNameWithVersion", QStringLiteral("J1939Varnafold_4.3.2"));
 }
 
 void TstDatabaseProjectConverter::parseNumber_data()

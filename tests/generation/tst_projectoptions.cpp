@@ -282,7 +282,18 @@ void TestProjectOptions::singleSettingsWritten()
     project.line(0, LineKind::CANopen);
     QVERIFY2(project.ok(), qPrintable(project.error()));
 
-    Options::writeNewInitStructure(&db);
+    // A new project's settings fill what the project leaves empty.
+    db.setGeneralSetting(QStringLiteral("receivebuffersize"), QStringLiteral("8"));
+    Options::writeNewProjectSettings(&db);
+    QCOMPARE(db.getGeneralSetting(QStringLiteral("receivebuffersize")), QStringLiteral("8"));
+    QCOMPARE(db.getGeneralSetting(QStringLiteral("transmitbuffersize")), QStringLiteral("5"));
+    QCOMPARE(db.getGeneralSetting(QStringLiteral("co_timer_interval")), QStringLiteral("10000"));
+    QCOMPARE(Options::read(&db).stack, Options::Stack::V4);
+    // The J1939 settings come with a J1939 line only.
+    QVERIFY(db.getJ1939Setting(QStringLiteral("startaddress")).isEmpty());
+    db.setLineType(0, LineType::J1939RawCan);
+    Options::writeNewProjectSettings(&db);
+    QCOMPARE(db.getJ1939Setting(QStringLiteral("startaddress")), QStringLiteral("0x80"));
     Options::writePreviousToolVersion(&db, QStringLiteral("3.6"));
     Options::writeCreateToolVersion(&db, QStringLiteral("4.1"));
     const Options options = Options::read(&db);

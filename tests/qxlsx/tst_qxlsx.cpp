@@ -1,3 +1,4 @@
+#include "processmemory.h"
 #include "xlsxfixture.h"
 #include "xlsxdocument.h"
 
@@ -85,19 +86,6 @@ bool writeRepeated(const QString& path, const QMap<QString, QByteArray>& parts,
     }
     zip.close();
     return zip.getZipError() == UNZ_OK;
-}
-
-// The peak resident memory of this process so far, in bytes (VmHWM).
-qint64 peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
 }
 
 } // namespace
@@ -376,6 +364,8 @@ void TestQXlsx::workbookBombsAreRefused()
     // Some hundred megabytes of XML in a file of less than one.
     QVERIFY(QFileInfo(file).size() < 1024 * 1024);
 
+    const bool peakKnown = processmemory::resetPeak();
+    const qint64 idle = processmemory::statusKb("VmRSS");
     {
         QXlsx::Document doc(file);
         QVERIFY2(doc.load(), qPrintable(doc.errorString()));
@@ -383,10 +373,12 @@ void TestQXlsx::workbookBombsAreRefused()
         QCOMPARE(doc.errorString(), error);
         QVERIFY(!doc.cellAt(1, 1));
     }
-    const qint64 peak = peakMemory();
-    if (peak < 0)
-        QSKIP("The peak memory of the process cannot be read here (/proc/self/status).");
-    QVERIFY2(peak < 200 * 1024 * 1024, qPrintable(QStringLiteral("peak memory %1 MB").arg(peak / (1024 * 1024))));
+    const qint64 peak = processmemory::peakKb(peakKnown);
+    if (idle < 0 || peak < 0)
+        QSKIP("The memory of the process cannot be read here (/proc/self/status).");
+    // Up to two million cells and strings are held before the refusal.
+    QVERIFY2(peak - idle < 200 * 1024 * processmemory::kSmallBlockFactor,
+             qPrintable(QStringLiteral("idle %1 MB, peak %2 MB").arg(idle / 1024).arg(peak / 1024)));
 }
 
 QTEST_GUILESS_MAIN(TestQXlsx)

@@ -9,6 +9,24 @@
 
 namespace processmemory {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define OZL_PROCESSMEMORY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OZL_PROCESSMEMORY_ASAN 1
+#endif
+#endif
+
+// How many times the memory of many small blocks the same allocations take
+// in this build: under AddressSanitizer every block carries red zones and
+// its shadow, which about doubles blocks of a few dozen bytes.
+#ifdef OZL_PROCESSMEMORY_ASAN
+constexpr int kSmallBlockFactor = 2;
+#else
+constexpr int kSmallBlockFactor = 1;
+#endif
+#undef OZL_PROCESSMEMORY_ASAN
+
 // A figure of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when unknown.
 inline qint64 statusKb(const QByteArray& key)
 {

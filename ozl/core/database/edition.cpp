@@ -198,6 +198,19 @@ QString EditionInfo::newProjectTemplatePath() const
     return QCoreApplication::applicationDirPath() + path;
 }
 
+QStringList EditionInfo::manualFiles(const QString& language) const
+{
+    QStringList files;
+    for (const QString& article : manuals)
+        files << QStringLiteral("manual_%1_%2.pdf").arg(article, language);
+    return files;
+}
+
+QString EditionInfo::helpFile(const QString& language)
+{
+    return QStringLiteral("manual_05423_%1.html").arg(language);
+}
+
 bool EditionInfo::mcpSupports(LineType type) const
 {
     return mcpLineTypes.contains(type);

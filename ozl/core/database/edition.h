@@ -178,6 +178,11 @@ struct EditionInfo
     // Article numbers of the PDF manuals in "doc" beside the program.
     QStringList manuals;
 
+    // File names of the edition's PDF manuals in a language ("en", "de").
+    QStringList manualFiles(const QString& language) const;
+    // File name of the HTML help in "doc" that the help viewer shows.
+    static QString helpFile(const QString& language);
+
     // The row of an edition, of the running program.
     static const EditionInfo& of(Edition edition);
     static const EditionInfo& current();

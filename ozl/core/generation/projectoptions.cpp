@@ -390,29 +390,43 @@ void ProjectOptions::writeV4Stack(ObjectDataBase* db)
     db->setGeneralSetting(QLatin1String(SettingKeys::useCoreHeaders), QStringLiteral("V4"));
 }
 
-void ProjectOptions::writeNewInitStructure(ObjectDataBase* db)
-{
-    if (db)
-        db->setGeneralSetting(QLatin1String(SettingKeys::newInitStructure), QStringLiteral("1"));
-}
-
 void ProjectOptions::writeNewProjectSettings(ObjectDataBase* db)
 {
     if (!db)
         return;
+    // The J1939 rows are for a project with a J1939 line: it claims address
+    // 0x80 with a NAME of zeros.
     static const struct
     {
+        Table table;
         const char* item;
         const char* value;
     } kNewProject[] = {
-        {SettingKeys::newInitStructure, "1"}, {SettingKeys::useCoreHeaders, "V4"},
-        {"receivebuffersize", "5"},           {"transmitbuffersize", "5"},
-        {"co_timer_interval", "10000"},       {SettingKeys::udsServerVersion, "6"},
+        {Table::General, SettingKeys::newInitStructure, "1"}, {Table::General, SettingKeys::useCoreHeaders, "V4"},
+        {Table::General, "receivebuffersize", "5"},           {Table::General, "transmitbuffersize", "5"},
+        {Table::General, "co_timer_interval", "10000"},       {Table::General, SettingKeys::udsServerVersion, "6"},
+        {Table::J1939, "startaddress", "0x80"},               {Table::J1939, "identitynumber", "0x0"},
+        {Table::J1939, "manufacturercode", "0x0"},            {Table::J1939, "ecuinstance", "0"},
+        {Table::J1939, "functioninstance", "0"},              {Table::J1939, "function", "0"},
+        {Table::J1939, "vehiclesystem", "0"},                 {Table::J1939, "vehicleinstance", "0"},
+        {Table::J1939, "industrygroup", "0"},                 {Table::J1939, "addresscapable", "1"},
+        {Table::J1939, "bamsupport", "1"},                    {Table::J1939, "cia510serversupport", "0"},
     };
+    bool j1939 = false;
+    for (quint8 line : db->getNodes())
+        j1939 = j1939 || isJ1939(db->getLineType(line));
     for (const auto& setting : kNewProject) {
         const QString item = QLatin1String(setting.item);
-        if (db->getGeneralSetting(item).trimmed().isEmpty())
+        const bool general = setting.table == Table::General;
+        if (!general && !j1939)
+            continue;
+        const QString stored = general ? db->getGeneralSetting(item) : db->getJ1939Setting(item);
+        if (!stored.trimmed().isEmpty())
+            continue;
+        if (general)
             db->setGeneralSetting(item, QLatin1String(setting.value));
+        else
+            db->setJ1939Setting(item, QLatin1String(setting.value));
     }
 }
 

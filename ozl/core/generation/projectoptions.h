@@ -59,12 +59,10 @@ struct ProjectOptions
     // Marks the project as one for the V4 stack with the new initialisation
     // structures.
     static void writeV4Stack(ObjectDataBase* db);
-    // Marks the project as one with the new initialisation structures.
-    static void writeNewInitStructure(ObjectDataBase* db);
     // The settings a new project starts with (the V4 stack, the buffer
-    // sizes, the CPU timer interval, the UDS server API version), written
-    // where the project holds no text for them. The new-project templates
-    // are made with them.
+    // sizes, the CPU timer interval, the UDS server API version, and with a
+    // J1939 line the address claiming settings), written where the project
+    // holds no text for them. The new-project templates are made with them.
     static void writeNewProjectSettings(ObjectDataBase* db);
     // Whether the project supports CAN FD (canFd() of a whole read).
     static bool readCanFd(ObjectDataBase* db);

@@ -207,9 +207,53 @@ public:
     }
     // The stored text as a whole, for the writers that copy the list.
     const QString& text() const { return mText; }
+
+    // The lines whose elements a list for the stack holds, whose entries
+    // follow `lines` (the generated lines in their order): every stored
+    // element while those lines are 0, 1, ... or one element serves all;
+    // otherwise `lines` themselves, so that a line keeps its own element
+    // when a line before it is gone.
+    QList<quint8> listedLines(const QList<quint8>& lines) const
+    {
+        if (!listsAsStored(lines))
+            return lines;
+        QList<quint8> all;
+        for (int i = 0; i < mElements.size(); ++i)
+            all.append(quint8(i));
+        return all;
+    }
+    // text() with the elements of listedLines(lines).
+    QString textFor(const QList<quint8>& lines) const
+    {
+        if (listsAsStored(lines))
+            return mText;
+        QStringList parts;
+        for (const quint8 line : lines)
+            parts.append(textAt(line));
+        return parts.join(QLatin1Char(','));
+    }
+    // values() with the elements of listedLines(lines).
+    QList<T> valuesFor(const QList<quint8>& lines) const
+    {
+        QList<T> list;
+        for (const quint8 line : listedLines(lines))
+            list.append(at(line));
+        return list;
+    }
     T fallback() const { return mDefault; }
 
 private:
+    bool listsAsStored(const QList<quint8>& lines) const
+    {
+        if (mElements.size() <= 1)
+            return true;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i) != i)
+                return false;
+        }
+        return true;
+    }
+
     const Element* element(quint8 line) const
     {
         if (mElements.isEmpty())

@@ -45,7 +45,7 @@ GeneratorOutputForm::GeneratorOutputForm(QWidget* parent) : QWidget(parent)
         {QStringLiteral("Vehicle instance"), QStringLiteral("Vehicle instance")},
         {QStringLiteral("ECU instance"), QStringLiteral("ECU instance")},
         {QStringLiteral("Function instance"), QStringLiteral("Function instance")},
-        {QStringLiteral("Industry Group"), QStringLiteral("Industy Group")},
+        {QStringLiteral("Industry Group"), QStringLiteral("Industry Group")},
     };
 }
 

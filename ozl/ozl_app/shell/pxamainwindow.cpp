@@ -127,8 +127,8 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     mHelpViewer = new HelpViewerDialog(nullptr);
     mHelpViewer->setTitle(appName);
     const bool german = QLocale::system().language() == QLocale::German;
-    mHelpFile = QCoreApplication::applicationDirPath()
-        + (german ? QStringLiteral("/doc/manual_05423_de.html") : QStringLiteral("/doc/manual_05423_en.html"));
+    mHelpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/doc/")
+        + EditionInfo::helpFile(german ? QStringLiteral("de") : QStringLiteral("en"));
     mHelpLoaded = mHelpViewer->setFile(mHelpFile);
 
     mProjectLabel = new QLabel(this);

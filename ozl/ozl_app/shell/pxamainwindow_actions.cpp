@@ -273,13 +273,11 @@ void PxaMainWindow::on_action_About_triggered()
 void PxaMainWindow::on_action_Manual_triggered()
 {
     // The PDF manuals in "doc" beside the program; the CAN edition has two.
-    const QStringList articles = mEdition->manuals;
-    const QString language = QLocale::system().language() == QLocale::German ? QStringLiteral("_de")
-                                                                              : QStringLiteral("_en");
+    const QString language = QLocale::system().language() == QLocale::German ? QStringLiteral("de")
+                                                                              : QStringLiteral("en");
     QStringList missing;
-    for (const QString& article : articles) {
-        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/doc/manual_") + article
-            + language + QStringLiteral(".pdf");
+    for (const QString& file : mEdition->manualFiles(language)) {
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/doc/") + file;
         if (!QFileInfo::exists(path) || !UrlLauncher::openUrl(QUrl::fromLocalFile(path)))
             missing << QDir::toNativeSeparators(path);
     }

@@ -20,6 +20,8 @@ const Entry* find(const QList<Entry>& entries, quint32 number)
     }
     return nullptr;
 }
+// The entry points into the list: a list that goes at once would leave it dangling.
+const Entry* find(QList<Entry>&& entries, quint32 number) = delete;
 
 QList<quint32> numbers(const QList<Entry>& entries)
 {
@@ -138,7 +140,8 @@ private slots:
         QVERIFY(mOther->addSubIndex(0, 0x2000, 3, plainSub(QStringLiteral("Output 3"))));
         ProjectComparison comparison(mProject.get(), mOther.get());
         quint32 normal = 0;
-        const Entry* object = find(comparison.objects(0, {}, normal), 0x2000);
+        const QList<Entry> entries = comparison.objects(0, {}, normal);
+        const Entry* object = find(entries, 0x2000);
         QVERIFY(object);
         // The object differs (other sub-index list) and the sub-object is new.
         QCOMPARE(normal, 2u);
@@ -198,7 +201,8 @@ private slots:
                 if (expert && !wizard)
                     continue;
                 quint32 count = 0;
-                const Entry* object = find(comparison.objects(0, {wizard, expert, false}, count), 0x1005);
+                const QList<Entry> entries = comparison.objects(0, {wizard, expert, false}, count);
+                const Entry* object = find(entries, 0x1005);
                 QVERIFY(object);
                 const bool equal = wizard ? reducedEqual : fullEqual;
                 QCOMPARE(object->children.at(0).state, equal ? State::Equal : State::Different);
@@ -217,7 +221,8 @@ private slots:
         QVERIFY(mOther->addSubIndex(0, 0x2000, 1, data));
         ProjectComparison comparison(mProject.get(), mOther.get());
         quint32 count = 0;
-        const Entry* object = find(comparison.objects(0, {}, count), 0x2000);
+        const QList<Entry> entries = comparison.objects(0, {}, count);
+        const Entry* object = find(entries, 0x2000);
         QVERIFY(object);
         QVERIFY(object->children.at(1).changedByUser);
         QVERIFY(!object->children.at(0).changedByUser);
@@ -254,7 +259,8 @@ private slots:
         QVERIFY(mOther->addSubIndex(0, index, 0, plainSub(QStringLiteral("Value"))));
         ProjectComparison comparison(mProject.get(), mOther.get());
         quint32 count = 0;
-        const Entry* entry = find(comparison.objects(0, {true, false, filterTpdo}, count), index);
+        const QList<Entry> entries = comparison.objects(0, {true, false, filterTpdo}, count);
+        const Entry* entry = find(entries, index);
         QCOMPARE(entry != nullptr, listed);
         QCOMPARE(count, listed ? 1u : 0u);
         if (entry) {

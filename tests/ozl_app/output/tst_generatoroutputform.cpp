@@ -57,7 +57,7 @@ private slots:
         QTest::newRow("sub-object") << "2 - 0x1A00-0x01" << "sub" << QVariantList{2, 0x1A00, 1};
         QTest::newRow("object") << "0 - 0x1000" << "object" << QVariantList{0, 0x1000};
         QTest::newRow("keyword") << "Node-Id" << "search" << QVariantList{"Node-Id"};
-        QTest::newRow("one part") << "Industy Group" << "search" << QVariantList{"Industy Group"};
+        QTest::newRow("one part") << "Industry Group" << "search" << QVariantList{"Industry Group"};
         QTest::newRow("bad sub-index") << "3 - 0x2000-0xZZ" << "object" << QVariantList{3, 0x2000};
     }
     void clicksNavigate()

@@ -1,11 +1,20 @@
 // Not a test: shows one dialog of the window for the screenshot scripts.
-//   shell_showcase settings|busy|quitprompt <file.png>
+//   shell_showcase settings|busy|quitprompt|quitedit|energybussave <file.png>
 #include "dialogrunner.h"
 #include "guitestsupport.h"
+#include "projectsettings/generalsettingsform.h"
 #include "settings/settingsdialog.h"
+#include "shell/pxamainwindowform.h"
+#include "testpaths.h"
 #include "windowfixture.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBox>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProgressDialog>
@@ -37,7 +46,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: shell_showcase settings|busy|quitprompt <file.png>\n");
+        std::fprintf(stderr, "usage: shell_showcase settings|busy|quitprompt|quitedit|energybussave <file.png>\n");
         return 2;
     }
     setUpGuiTestApplication();
@@ -53,6 +62,8 @@ int main(int argc, char** argv)
         return dialog.grab().save(file) ? 0 : 1;
     }
 
+    if (mode == QLatin1String("energybussave"))
+        QCoreApplication::setApplicationName(QStringLiteral("EnergyBus Quorrel"));
     WindowFixture program({"ozl"});
     PxaMainWindow& window = *program.window;
     window.resize(1000, 720);
@@ -70,10 +81,53 @@ int main(int argc, char** argv)
         settle();
         return grabScreen(file, &window) ? 0 : 1;
     }
+    // The message box the window asks next, shown over the window and grabbed.
+    bool saved = false;
+    const auto grabNextBox = [&] {
+        DialogRunner::setHandler([&](QDialog* box) {
+            box->show();
+            box->move(window.mapToGlobal(window.rect().center()) - QPoint(box->width() / 2, box->height() / 2));
+            settle();
+            saved = grabScreen(file, &window);
+            DialogRunner::setHandler([](QDialog*) { return int(QMessageBox::Cancel); });
+            return int(QMessageBox::Cancel);
+        });
+    };
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("example.pxap"));
+    QFile::copy(TestPaths::sourceDir() + QStringLiteral("/examples/j1939_example.pxap"), project);
+    QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
+    if (mode == QLatin1String("quitedit")) {
+        // Quit with a value still being typed into a settings cell.
+        window.openProject(project);
+        settle();
+        auto* settings = qobject_cast<GeneralSettingsForm3*>(window.page(QStringLiteral("Common Settings")));
+        window.form()->tbMain->setCurrentWidget(settings);
+        settings->tblCommon->setCurrentCell(0, 1);
+        settings->tblCommon->editItem(settings->tblCommon->item(0, 1));
+        settle();
+        const QList<QLineEdit*> editors = settings->tblCommon->viewport()->findChildren<QLineEdit*>();
+        if (editors.isEmpty())
+            return 1;
+        QTest::keyClicks(editors.last(), QStringLiteral("3"));
+        settle();
+        grabNextBox();
+        window.on_actionQuit_triggered();
+        DialogRunner::setHandler(nullptr);
+        return saved ? 0 : 1;
+    }
+    if (mode == QLatin1String("energybussave")) {
+        window.openProject(project);
+        program.database.setEnergyBusSetting(QStringLiteral("modificationWithoutApply"), QStringLiteral("1"));
+        settle();
+        grabNextBox();
+        window.on_actionSave_Project_triggered();
+        DialogRunner::setHandler(nullptr);
+        return saved ? 0 : 1;
+    }
     if (mode == QLatin1String("quitprompt")) {
         program.database.setGeneralSetting("co_timer_interval", "4321");
         settle();
-        bool saved = false;
         DialogRunner::setHandler([&](QDialog* box) {
             box->show();
             box->move(window.mapToGlobal(window.rect().center()) - QPoint(box->width() / 2, box->height() / 2));

@@ -6,10 +6,13 @@
 #include "guitestsupport.h"
 #include "shell/programwindow.h"
 #include "shell/pxamainwindowform.h"
+#include "urllauncher.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTabWidget>
@@ -17,6 +20,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QTest>
+#include <QUrl>
 
 // Each edition's window as `ozl --edition=NAME -hidden` builds it: a new
 // project of the edition's template, the pages the edition table gives.
@@ -205,6 +209,48 @@ private slots:
         QVERIFY(listed);
         QCOMPARE(shown, tabs);
         diff->hide();
+    }
+
+    // Help > Manual opens the edition's manuals, which the build put into
+    // "doc" beside the program (the Manuals menu hides the action).
+    void helpManualOpensTheEditionsManuals_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("j1939") << "j1939" << QStringList{"manual_08372_en.pdf"};
+        QTest::newRow("canopen") << "canopen" << QStringList{"manual_05423_en.pdf"};
+        QTest::newRow("can") << "can" << QStringList{"manual_05423_en.pdf", "manual_08372_en.pdf"};
+        QTest::newRow("energybus") << "energybus" << QStringList{"manual_05423_en.pdf"};
+    }
+    void helpManualOpensTheEditionsManuals()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, files);
+        if (QLocale::system().language() == QLocale::German)
+            QSKIP("The manual is written in English.");
+        const EditionInfo::Choice choice = EditionInfo::chosen({"ozl", "--edition=" + key, "-hidden"});
+        EditionInfo::select(choice.edition);
+        DialogAnswerer answers;
+        ProgramWindow program(choice.remaining);
+        QAction* manual = program.window->form()->action_Manual;
+        QVERIFY(!manual->isVisible());
+        manual->setVisible(true);
+        QList<QUrl> opened;
+        UrlLauncher::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        answers.texts.clear();
+        manual->trigger();
+        UrlLauncher::setHandler(nullptr);
+        QList<QUrl> expected;
+        for (const QString& file : files) {
+            const QString path = QCoreApplication::applicationDirPath() + "/doc/" + file;
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+            expected << QUrl::fromLocalFile(path);
+        }
+        QCOMPARE(opened, expected);
+        QVERIFY2(answers.texts.isEmpty(), qPrintable(answers.texts.join('|')));
     }
 
     // An unknown edition stops the program before it makes a window.

@@ -2,6 +2,7 @@
 #include "energybus/ebdeviceselectiondialog.h"
 #include "framework/brisaltreewidget.h"
 #include "guitestsupport.h"
+#include "helpviewerdialog.h"
 #include "j1939/j1939projectimportdialog.h"
 #include "objectdatabase.h"
 #include "objectdictionary/objectdictionaryform.h"
@@ -17,6 +18,7 @@
 #include "windowfixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -33,6 +35,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBox>
@@ -462,17 +467,57 @@ private slots:
         }
     }
 
-    // F1 reaches the help though its action is in no menu; without the
-    // help file it says so.
-    void f1OpensTheHelp()
+    // F1 reaches the help though its action is in no menu: the help viewer
+    // shows the manual's HTML form at the section of the current page (the
+    // top for a page without one).
+    void f1OpensTheHelpAtThePage_data()
     {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("anchor");
+        QTest::newRow("common settings") << "Common Settings" << "GeneralSettings";
+        QTest::newRow("object dictionary") << "CANopen Object Dictionary" << "ObjectDictionary";
+        QTest::newRow("device description") << "CANopen Device Description" << "DeviceDescription";
+        QTest::newRow("generator output") << "Generator Output" << "GeneratorOutput";
+        QTest::newRow("stack settings") << "CANopen Stack Settings" << "_top";
+    }
+    void f1OpensTheHelpAtThePage()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, anchor);
         Program program;
         QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
+        QWidget* target = program.window->page(page);
+        QVERIFY(target);
+        program.toolBox()->setCurrentWidget(target);
         DialogAnswerer answers;
         QTest::keyClick(program.window.get(), Qt::Key_F1);
-        QCOMPARE(answers.texts.size(), 1);
-        QVERIFY2(answers.texts.first().startsWith("The help file ") && answers.texts.first().endsWith(" cannot be opened."),
-                 qPrintable(answers.texts.first()));
+        QVERIFY2(answers.texts.isEmpty(), qPrintable(answers.texts.join('|')));
+        HelpViewerDialog* viewer = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* help = qobject_cast<HelpViewerDialog*>(widget))
+                viewer = help;
+        }
+        QVERIFY(viewer);
+        QVERIFY(viewer->isVisible());
+        QTextBrowser* browser = viewer->textBrowser();
+        QCOMPARE(browser->source(),
+                 QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/doc/manual_05423_en.html"));
+        // The anchor's block is at the top of the view (or the view at its end).
+        qreal top = -1;
+        QTextDocument* document = browser->document();
+        for (QTextBlock block = document->begin(); block.isValid() && top < 0; block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().anchorNames().contains(anchor))
+                    top = document->documentLayout()->blockBoundingRect(block).top();
+            }
+        }
+        QVERIFY2(top >= 0, qPrintable(anchor));
+        QScrollBar* scroll = browser->verticalScrollBar();
+        QVERIFY2(qAbs(scroll->value() - qMin<qreal>(top, scroll->maximum())) <= 2,
+                 qPrintable(QString("%1 at %2, view at %3").arg(anchor).arg(top).arg(scroll->value())));
+        if (anchor != "_top")
+            QVERIFY(scroll->value() > 0);
+        viewer->hide();
     }
 };
 

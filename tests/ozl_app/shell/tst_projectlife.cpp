@@ -428,8 +428,9 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("asked");
-        // The count includes what the pages wrote when they took the project.
-        const QString one = "^The current project contains [1-9]\\d* unsaved modifications\\.$";
+        // The pages write nothing when they take the project: the change is
+        // the one difference.
+        const QString one = "^The current project contains 1 unsaved modifications\\.$";
         QTest::newRow("open") << "open" << one;
         QTest::newRow("new project") << "new" << "^The current project may contain unsaved modifications\\.$";
         QTest::newRow("save as") << "save as" << one;

@@ -55,7 +55,8 @@ private slots:
         QStringList menus;
         for (QAction* action : ui->menuBar->actions())
             menus << action->text();
-        QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Options", "File &Viewer", "&Misc", "&Help"}));
+        // The manuals beside the program add their menu.
+        QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Options", "File &Viewer", "&Misc", "&Help", "Manuals"}));
         QCOMPARE(ui->actions().size(), 47);
         QCOMPARE(ui->actionGenerate_Output->shortcut(), QKeySequence("Ctrl+G"));
         QCOMPARE(ui->actionGenerate_Output->shortcutContext(), Qt::ApplicationShortcut);

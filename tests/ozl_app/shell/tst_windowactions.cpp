@@ -2,6 +2,7 @@
 #include "compare/projectdiffdialogform.h"
 #include "fileviewerdialog.h"
 #include "framework/filedialogs.h"
+#include "output/generatoroutputform.h"
 #include "guitestsupport.h"
 #include "j1939/j1939projectimportdialog.h"
 #include "objectdatabase.h"
@@ -21,18 +22,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -244,6 +248,12 @@ private slots:
         // the transformer is shown with the metadata setting.
         if ((effect == "viewer" || effect == "transformer window") && !action->isVisible())
             action->setVisible(true);
+        // With the manuals in "doc" beside the program the Manuals menu
+        // stands for Help > Manual, which still opens the edition's manual.
+        if (effect == "manual") {
+            QVERIFY(!action->isVisible());
+            action->setVisible(true);
+        }
         QVERIFY2(action->isEnabled(), qPrintable(name));
 
         DialogAnswerer answers;
@@ -313,13 +323,17 @@ private slots:
         } else if (effect == "url") {
             QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(program.dir.filePath(detail))});
         } else if (effect == "manual") {
-            const QString language = QLocale::system().language() == QLocale::German ? "_de" : "_en";
-            const QString manual =
-                QCoreApplication::applicationDirPath() + "/doc/manual_08372" + language + ".pdf";
-            if (QFileInfo::exists(manual))
-                QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
-            else
+            // The manual is written in English.
+            const bool german = QLocale::system().language() == QLocale::German;
+            const QString manual = QCoreApplication::applicationDirPath() + "/doc/manual_08372"
+                + (german ? "_de" : "_en") + ".pdf";
+            if (german) {
                 QCOMPARE(answers.texts, QStringList{"The manual " + manual + " cannot be opened."});
+            } else {
+                QVERIFY2(QFileInfo::exists(manual), qPrintable(manual));
+                QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
+                QVERIFY(answers.texts.isEmpty());
+            }
         } else if (effect == "about") {
             QCOMPARE(answers.dialogTitles.size(), 1);
             QCOMPARE(aboutText, detail);
@@ -430,6 +444,41 @@ private slots:
             QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
     }
 
+    // The Manuals menu lists the PDF manuals beside the program by title;
+    // each entry opens its file.
+    void theManualsMenuOpensTheManuals()
+    {
+        Program program;
+        QVERIFY(program.opened);
+        QMenu* manuals = nullptr;
+        for (QAction* action : program.window->form()->menuBar->actions()) {
+            if (action->menu() && action->text() == "Manuals")
+                manuals = action->menu();
+        }
+        QVERIFY(manuals);
+        const QDir doc(QCoreApplication::applicationDirPath() + "/doc", "*.pdf");
+        const QStringList files = doc.entryList();
+        QVERIFY(files.contains("manual_08372_en.pdf"));
+        QList<QUrl> expected;
+        QStringList titles;
+        for (const QString& file : files) {
+            expected << QUrl::fromLocalFile(doc.absoluteFilePath(file));
+            titles << (file.startsWith("manual_") && file.endsWith("_en.pdf") ? "Manual (en)" : file.chopped(4));
+        }
+        QStringList shown;
+        QList<QUrl> opened;
+        UrlLauncher::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        for (QAction* entry : manuals->actions()) {
+            shown << entry->text();
+            entry->trigger();
+        }
+        QCOMPARE(shown, titles);
+        QCOMPARE(opened, expected);
+    }
+
     // A link of the generator output opens the settings search with its
     // text, centred on the window, on the first result.
     void aSearchLinkOpensTheSettingsSearch()
@@ -449,6 +498,56 @@ private slots:
         QCOMPARE(program.window->form()->tbMain->currentWidget(), program.window->page("Common Settings"));
         const int centre = search->pos().x() + search->width() / 2;
         QVERIFY(qAbs(centre - (program.window->pos().x() + program.window->width() / 2)) <= 1);
+        search->hide();
+    }
+
+    // The linked words of the J1939 name checks, clicked in the generator
+    // output, find their field on the J1939 Configuration page.
+    void aCheckMessageLinkFindsItsField_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        const QString message = "<strong>Error: </strong>%1 not defined in J1939 configuration tab for line 0.";
+        for (const char* field : {"Industry Group", "Identity number", "Manufacturer code", "ECU instance",
+                                  "Function instance", "Vehicle instance"})
+            QTest::newRow(field) << message.arg(field) << field;
+    }
+    void aCheckMessageLinkFindsItsField()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        Program program;
+        QVERIFY(program.opened);
+        program.window->resize(900, 700);
+        program.window->show();
+        auto* output = qobject_cast<GeneratorOutputForm*>(program.window->page("Generator Output"));
+        QVERIFY(output);
+        program.window->form()->tbMain->setCurrentWidget(output);
+        output->appendLogging(message);
+        const QString html = output->browser()->toHtml();
+        static const QRegularExpression link("<a href=\"([^\"]+)\">");
+        const QRegularExpressionMatch match = link.match(html);
+        QVERIFY2(match.hasMatch(), qPrintable(html));
+        output->on_tbLogging_anchorClicked(QUrl(match.captured(1)));
+        SearchSettingDialog* search = program.window->searchSettingDialog();
+        QVERIFY(search->isVisible());
+        QVERIFY2(search->infoLabel()->text().startsWith("Showing widget 1 of "),
+                 qPrintable(search->searchField()->text() + ": " + search->infoLabel()->text()));
+        QCOMPARE(program.window->form()->tbMain->currentWidget(), program.window->page("J1939 Configuration"));
+        // The field's row of the name table is marked.
+        QStringList marked;
+        for (QTableWidget* table : program.window->page("J1939 Configuration")->findChildren<QTableWidget*>()) {
+            for (int row = 0; row < table->rowCount(); ++row) {
+                QList<QTableWidgetItem*> items = {table->verticalHeaderItem(row)};
+                for (int column = 0; column < table->columnCount(); ++column)
+                    items << table->item(row, column);
+                for (QTableWidgetItem* item : items) {
+                    if (item && item->foreground().color() == QColor(255, 140, 50))
+                        marked << item->text().toLower();
+                }
+            }
+        }
+        QCOMPARE(marked, QStringList{field.toLower()});
         search->hide();
     }
 

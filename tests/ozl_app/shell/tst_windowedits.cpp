@@ -3,6 +3,8 @@
 #include "guitestsupport.h"
 #include "masks/singlevaluemask.h"
 #include "objectdictionary/objectdictionaryform.h"
+#include "projectsettings/canopenstacksettingsform.h"
+#include "shell/selectprotocoldialog.h"
 #include "projectsettings/generalsettingsform.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
@@ -12,6 +14,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QFile>
@@ -228,6 +232,68 @@ private slots:
         ObjectDataBase saved;
         QVERIFY(saved.openDataBase(path, true));
         QCOMPARE(saved.getSubIndexValue(0, 0x1017, 0), QStringLiteral("250"));
+    }
+
+    // A project made with File > New and saved generates with the console
+    // program of its edition; CANopen lines need the node-ID the check asks for.
+    void aNewProjectFromTheWindowGenerates_data()
+    {
+        QTest::addColumn<QString>("edition");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("nodeId");
+        QTest::newRow("J1939") << "J1939 Varnafold" << "j1939" << false;
+        // The CAN edition asks for the protocol of line 0: J1939 and raw CAN.
+        QTest::newRow("CAN") << "CAN Varnafold" << "can" << false;
+        QTest::newRow("CANopen, no node-ID") << "CANopen Varnafold" << "canopen" << false;
+        QTest::newRow("CANopen") << "CANopen Varnafold" << "canopen" << true;
+        QTest::newRow("EnergyBus") << "EnergyBus Quorrel" << "energybus" << true;
+    }
+    void aNewProjectFromTheWindowGenerates()
+    {
+        QFETCH(QString, edition);
+        QFETCH(QString, key);
+        QFETCH(bool, nodeId);
+        QCoreApplication::setApplicationName(edition);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("new.pxap");
+        WindowFixture program({"ozl"}, "1");
+        DialogAnswerer answers;
+        answers.dialogs = [](QDialog* dialog) {
+            if (auto* protocol = qobject_cast<SelectProtocolDialog*>(dialog))
+                protocol->button(LineType::J1939RawCan)->click();
+            return int(QDialog::Accepted);
+        };
+        program.window->form()->actionNew_Project->trigger();
+        QVERIFY2(!answers.texts.contains("Cannot create new project file."), qPrintable(answers.informativeTexts.join('|')));
+        QTest::qWait(100);
+        if (nodeId) {
+            auto* stack = qobject_cast<CANopenStackSettingsFormV4*>(program.window->page("CANopen Stack Settings"));
+            QVERIFY(stack);
+            program.window->form()->tbMain->setCurrentWidget(stack);
+            stack->tblCANopenLine->item(1, 1)->setText("5");
+        }
+        {
+            SaveDialogAnswer answer(path);
+            program.window->form()->actionSave_Project->trigger();
+        }
+        QCOMPARE(program.window->projectFilePath(), path);
+        if (edition == QLatin1String("CAN Varnafold"))
+            QCOMPARE(program.database.getLineType(0), LineType::J1939RawCan);
+
+        QProcess cli;
+        cli.setWorkingDirectory(dir.path());
+        cli.setProcessChannelMode(QProcess::MergedChannels);
+        cli.start(TestPaths::binaryDir() + QStringLiteral("/bin/ozl_cli"),
+                  {QStringLiteral("--edition=") + key, QStringLiteral("-project"), path});
+        QVERIFY(cli.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(cli.readAll());
+        QVERIFY2(!output.contains("Timer interval not set"), qPrintable(output.right(2000)));
+        const bool canopenLine = edition != QLatin1String("J1939 Varnafold") && edition != QLatin1String("CAN Varnafold");
+        if (canopenLine && !nodeId) {
+            QVERIFY2(cli.exitCode() != 0 && output.contains("Node-ID", Qt::CaseInsensitive), qPrintable(output.right(2000)));
+            return;
+        }
+        QVERIFY2(cli.exitCode() == 0, qPrintable(output.right(3000)));
     }
 };
 

@@ -27,13 +27,6 @@ int main(int argc, char** argv)
     bool ok = db.createNewDataBase() && db.addNode(0, node) && db.setLineType(0, LineType::J1939);
     if (ok)
         ProjectOptions::writeNewProjectSettings(&db);
-    const QList<QPair<const char*, const char*>> j1939{
-        {"startaddress", "0x80"}, {"identitynumber", "0x0"}, {"manufacturercode", "0x0"},
-        {"ecuinstance", "0"},     {"functioninstance", "0"}, {"function", "0"},
-        {"vehiclesystem", "0"},   {"vehicleinstance", "0"},  {"industrygroup", "0"},
-        {"addresscapable", "1"},  {"bamsupport", "1"},       {"cia510serversupport", "0"}};
-    for (const auto& [item, value] : j1939)
-        ok = ok && db.setJ1939Setting(QString::fromLatin1(item), QString::fromLatin1(value));
     ok = ok && db.saveDatabase(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
     if (!ok) {
         std::fprintf(stderr, "make_template: %s\n", qPrintable(db.getLastError()));
