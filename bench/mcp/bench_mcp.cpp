@@ -7,10 +7,15 @@
 //    PGNs, 1,000 CAN-IDs; the edition with every line type): every read and
 //    change tool the server lists, `rounds` times each (the time of
 //    handling the request up to its response line), after a first change
-//    that checks the whole project; then the file tools (save, generate,
+//    that checks the whole project; then the profile tools on each profile
+//    the server lists (its first read loads it, then `rounds` reads and
+//    imports of one of its objects); then the file tools (save, generate,
 //    open, import) three times each. It fails when the server lists a tool
 //    it does not time.
-// Both report the median and the 99th percentile per tool.
+// Both report the median and the 99th percentile per tool, and each goal
+// with its verdict: a read at most 1 ms, list_profile_indices of profile
+// 301 at most 1 ms, add_line and delete_line at most 2.5 ms, any other
+// change at most 5 ms (medians).
 //
 //   bench_mcp [requests] [rounds]     (default: 1000 and 50)
 
@@ -29,6 +34,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -104,7 +110,8 @@ struct InProcessServer
         app.setOutputDevice(&output);
     }
 
-    // The reply text; false when the tool reported an error.
+    // The reply text; false when the tool reported an error or the request
+    // was refused (the error's message is the text then).
     bool call(const QString& tool, const QJsonObject& arguments, double* ms, QString* text)
     {
         // Emptied with its memory kept, as a pipe's buffer is.
@@ -115,11 +122,24 @@ struct InProcessServer
         timer.start();
         app.handleRequest(request);
         *ms = double(timer.nsecsElapsed()) / 1e6;
-        const QJsonObject result = QJsonDocument::fromJson(output.buffer()).object().value("result").toObject();
+        const QJsonObject response = QJsonDocument::fromJson(output.buffer()).object();
+        if (!response.contains(QLatin1String("result"))) {
+            *text = response.value("error").toObject().value("message").toString();
+            return false;
+        }
+        const QJsonObject result = response.value("result").toObject();
         *text = result.value("content").toArray().at(0).toObject().value("text").toString();
         return !result.value("isError").toBool();
     }
 };
+
+// The goal of a tool's median, in ms.
+double goalOf(const QString& tool, bool read)
+{
+    if (tool == QLatin1String("add_line") || tool == QLatin1String("delete_line"))
+        return 2.5;
+    return read ? 1.0 : 5.0;
+}
 
 int runToolsOnL(int rounds)
 {
@@ -145,7 +165,9 @@ int runToolsOnL(int rounds)
     // The first change after the open checks the whole project; the later
     // ones check again only what changed.
     for (const char* tool : {"add_pgn", "delete_pgn"}) {
-        const QJsonObject arguments{{"line", 1}, {"pgn", 0x3FFFF}, {"direction", "Transmit"}, {"name", "First"}};
+        QJsonObject arguments{{"line", 1}, {"pgn", 0x3FFFF}, {"direction", "Transmit"}};
+        if (std::strcmp(tool, "add_pgn") == 0)
+            arguments.insert(QStringLiteral("name"), QStringLiteral("First"));
         if (!server.call(QLatin1String(tool), arguments, &ms, &text)) {
             std::fprintf(stderr, "%s failed: %s\n", tool, qPrintable(text));
             return 1;
@@ -230,15 +252,17 @@ int runToolsOnL(int rounds)
     std::map<QString, std::vector<double>> times;
     for (int round = 0; round < rounds; ++round) {
         for (const Step& step : steps) {
-            if (!server.call(step.tool, step.arguments(round), &ms, &text)) {
+            // The checks of L find what L lacks: their answer is a report.
+            if (!server.call(step.tool, step.arguments(round), &ms, &text) && step.tool != QLatin1String("check_model")) {
                 std::fprintf(stderr, "%s failed in round %d: %s\n", qPrintable(step.tool), round, qPrintable(text));
                 return 1;
             }
             times[step.tool].push_back(ms);
         }
     }
-    std::printf("%d rounds on L (goal: median of a read <= 1 ms, of a change <= 5 ms):\n%-24s %-7s %10s %10s %10s  %s\n",
-                rounds, "tool", "kind", "median ms", "p99 ms", "max ms", "goal");
+    std::printf("%d rounds on L (goal: median of a read <= 1 ms, of add_line and delete_line <= 2.5 ms, of another "
+                "change <= 5 ms):\n%-24s %-7s %10s %10s %10s %8s  %s\n",
+                rounds, "tool", "kind", "median ms", "p99 ms", "max ms", "goal ms", "verdict");
     int missed = 0;
     for (size_t i = 0; i < steps.size(); ++i) {
         const QString& tool = steps[i].tool;
@@ -246,12 +270,82 @@ int runToolsOnL(int rounds)
             continue;
         const std::vector<double>& t = times[tool];
         const double median = percentile(t, 0.5);
-        const bool met = median <= (steps[i].kind == Read ? 1.0 : 5.0);
+        const double goal = goalOf(tool, steps[i].kind == Read);
+        const bool met = median <= goal;
         missed += met ? 0 : 1;
-        std::printf("%-24s %-7s %10.3f %10.3f %10.3f  %s\n", qPrintable(tool), steps[i].kind == Read ? "read" : "change",
-                    median, percentile(t, 0.99), percentile(t, 1.0), met ? "met" : "MISSED");
+        std::printf("%-24s %-7s %10.3f %10.3f %10.3f %8.1f  %s\n", qPrintable(tool),
+                    steps[i].kind == Read ? "read" : "change", median, percentile(t, 0.99), percentile(t, 1.0), goal,
+                    met ? "met" : "MISSED");
     }
-    std::printf("goal missed by %d tool(s)\n", missed);
+
+    // Each profile: its first read loads it (the server keeps the last one
+    // read), then reads and an import of one of its objects into line 0,
+    // which is deleted again.
+    if (!server.call(QStringLiteral("list_profiles"), {}, &ms, &text)) {
+        std::fprintf(stderr, "list_profiles failed: %s\n", qPrintable(text));
+        return 1;
+    }
+    const QJsonArray profiles = QJsonDocument::fromJson(text.toUtf8()).array();
+    if (!server.call(QStringLiteral("list_indices"), {{"line", 0}}, &ms, &text)) {
+        std::fprintf(stderr, "list_indices failed: %s\n", qPrintable(text));
+        return 1;
+    }
+    QSet<int> lineZero;
+    for (const QJsonValue& entry : QJsonDocument::fromJson(text.toUtf8()).array())
+        lineZero.insert(entry.toObject().value("indexDec").toInt());
+    std::printf("profiles, %d rounds each (goal: list_profile_indices and get_profile_index <= 1 ms, of profile 301 "
+                "too; import_profile_indices <= 5 ms):\n%-8s %7s %9s | %10s %10s %10s | %s\n",
+                rounds, "profile", "objects", "load ms", "list ms", "get ms", "import ms", "verdict");
+    for (const QJsonValue& value : profiles) {
+        const QString profile = value.toString();
+        if (!server.call(QStringLiteral("list_profile_indices"), {{"profile", profile}}, &ms, &text)) {
+            std::fprintf(stderr, "list_profile_indices of %s failed: %s\n", qPrintable(profile), qPrintable(text));
+            return 1;
+        }
+        const double loadMs = ms;
+        const QJsonArray entries = QJsonDocument::fromJson(text.toUtf8()).array();
+        // An object line 0 of L does not have.
+        int index = -1;
+        for (const QJsonValue& entry : entries) {
+            const int number = entry.toObject().value("indexDec").toInt();
+            if (!lineZero.contains(number)) {
+                index = number;
+                break;
+            }
+        }
+        if (index < 0) {
+            std::fprintf(stderr, "profile %s has no object to import\n", qPrintable(profile));
+            return 1;
+        }
+        std::vector<double> lists, gets, imports;
+        const auto timed = [&](const char* tool, const QJsonObject& arguments, std::vector<double>& into) {
+            if (!server.call(QLatin1String(tool), arguments, &ms, &text)) {
+                std::fprintf(stderr, "%s on profile %s failed: %s\n", tool, qPrintable(profile), qPrintable(text));
+                return false;
+            }
+            into.push_back(ms);
+            return true;
+        };
+        for (int round = 0; round < rounds; ++round) {
+            if (!timed("list_profile_indices", {{"profile", profile}}, lists)
+                || !timed("get_profile_index", {{"profile", profile}, {"index", index}}, gets)
+                || !timed("import_profile_indices", {{"profile", profile}, {"line", 0}, {"indices", QJsonArray{index}}},
+                          imports)
+                || !timed("delete_index", {{"line", 0}, {"index", index}}, times[QStringLiteral("delete_index")]))
+                return 1;
+        }
+        const double list = percentile(lists, 0.5);
+        const double get = percentile(gets, 0.5);
+        const double imported = percentile(imports, 0.5);
+        const bool met = list <= 1.0 && get <= 1.0 && imported <= 5.0;
+        missed += met ? 0 : 1;
+        std::printf("%-8s %7lld %9.1f | %10.3f %10.3f %10.3f | %s\n", qPrintable(profile), qlonglong(entries.size()),
+                    loadMs, list, get, imported, met ? "met" : "MISSED");
+        if (profile == QLatin1String("301"))
+            std::printf("goal list_profile_indices of profile 301 <= 1 ms: %.3f ms, %s\n", list,
+                        list <= 1.0 ? "met" : "MISSED");
+    }
+    std::printf("goals missed: %d (tools on L and profiles)\n", missed);
 
     // The file tools: open, import, generate and save; a few rounds each,
     // after the others (an import replaces the objects of line 0).

@@ -47,6 +47,26 @@ void threeLineProject(ProjectBuilder& p)
         .canId(2, Rx, 0x321, QStringLiteral("Status"), { TestSpn::managed(0, 5).named(QStringLiteral("state")) });
 }
 
+// The same on the V4 stack, whose gen_mp.c writes another claim than the
+// DBC file (no reserved bit, bit positions of their own).
+void threeLineV4Project(ProjectBuilder& p)
+{
+    threeLineProject(p);
+    p.general(QStringLiteral("use_core_headers"), QStringLiteral("V4"));
+}
+
+// Two J1939 lines: their DBC files are written side by side.
+void twoJ1939LineProject(ProjectBuilder& p)
+{
+    p.line(0, LineKind::J1939).line(1, LineKind::J1939).j1939(QStringLiteral("startaddress"), QStringLiteral("0x21,0x22"));
+    for (quint8 line : { quint8(0), quint8(1) }) {
+        for (quint32 pgn = 0xFF00; pgn < 0xFF40; ++pgn) {
+            p.pgn(line, (pgn & 1) ? Tx : Rx, pgn, QStringLiteral("Group %1").arg(pgn, 0, 16),
+                  { TestSpn::managed(pgn * 4, 6), TestSpn::managed(pgn * 4 + 1, 5) });
+        }
+    }
+}
+
 // A line of two protocols: its documents share names and run in their turn.
 void mixedLineProject(ProjectBuilder& p)
 {
@@ -87,6 +107,8 @@ void tst_GenerationAhead::sameAsOneAfterAnother_data()
     QTest::addColumn<int>("aheadLimit");
     QTest::newRow("three lines, many ahead") << BuildProject(threeLineProject) << 6;
     QTest::newRow("three lines, one ahead") << BuildProject(threeLineProject) << 1;
+    QTest::newRow("three lines, V4, many ahead") << BuildProject(threeLineV4Project) << 6;
+    QTest::newRow("two J1939 lines, many ahead") << BuildProject(twoJ1939LineProject) << 6;
     QTest::newRow("line of two protocols") << BuildProject(mixedLineProject) << 6;
     QTest::newRow("two CANopen lines") << BuildProject(canopenProject) << 6;
 }
@@ -108,6 +130,7 @@ void tst_GenerationAhead::sameAsOneAfterAnother()
         QVERIFY(QDir().mkpath(aheadDir.path()));
         const GenerationRun::MaskedRun ahead = GenerationRun::runMasked(build, aheadDir.path(), aheadLimit);
         QCOMPARE(ahead.log, serial.log);
+        QCOMPARE(ahead.claims, serial.claims);
         QCOMPARE(ahead.files.keys(), serial.files.keys());
         for (auto it = serial.files.cbegin(); it != serial.files.cend(); ++it)
             QVERIFY2(ahead.files.value(it.key()) == it.value(), qPrintable(GenerationRun::firstDifference(it.key(), it.value(), ahead.files.value(it.key()))));

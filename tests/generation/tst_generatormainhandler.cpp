@@ -71,6 +71,9 @@ public:
     static QSet<GeneratorKind> sFailing;
     static QSet<GeneratorKind> sLeavingOut;
     static QSet<GeneratorKind> sNotWritable;
+    // Kinds whose start writes may wait for their turn ("<kind>:<line>:turn
+    // writes" is recorded then).
+    static QSet<GeneratorKind> sDeferring;
     // Names the generator of that kind substitutes, as a generator writes
     // the names of objects.
     static QHash<GeneratorKind, QStringList> sNames;
@@ -112,6 +115,12 @@ public:
         return startJob(mRequest.kind == GeneratorKind::Sdm ? QStringLiteral("gen_sdg.c") : GeneratorRegistry::outputName(mRequest.kind));
     }
 
+    bool deferStartWrites() override { return sDeferring.contains(mRequest.kind); }
+    void makeDeferredStartWrites() override
+    {
+        sRecords << QStringLiteral("%1:%2:turn writes").arg(kindName(mRequest.kind)).arg(mNode);
+    }
+
     QString completionInfo() override { return mRequest.kind == GeneratorKind::Sdm ? QStringLiteral("template.c") : QString(); }
 
     void doJob() override
@@ -143,6 +152,7 @@ QStringList RecordingGenerator::sRecords;
 QSet<GeneratorKind> RecordingGenerator::sFailing;
 QSet<GeneratorKind> RecordingGenerator::sLeavingOut;
 QSet<GeneratorKind> RecordingGenerator::sNotWritable;
+QSet<GeneratorKind> RecordingGenerator::sDeferring;
 QHash<GeneratorKind, QStringList> RecordingGenerator::sNames;
 
 // A checker with known findings: `errors` errors in the project check and a
@@ -251,6 +261,7 @@ void tst_GeneratorMainHandler::init()
     RecordingGenerator::sFailing.clear();
     RecordingGenerator::sLeavingOut.clear();
     RecordingGenerator::sNotWritable.clear();
+    RecordingGenerator::sDeferring.clear();
     QSettings settings = ToolSettings::settings();
     settings.clear();
     mOutput = new TestOutputHandler;
@@ -392,31 +403,49 @@ void tst_GeneratorMainHandler::startOrderAhead_data()
 {
     QTest::addColumn<QList<int>>("lineTypes");
     QTest::addColumn<bool>("claimOnCanopenLine");
+    QTest::addColumn<bool>("dbcDefers");
     QTest::addColumn<QStringList>("expected");
 
     // gen_mp.c starts first where the address claim its start writes is new
     // on every line (gen_indices.h leaves it out); the steps that read no
     // claim start before the DBC file, whose start writes it anew.
     QTest::newRow("claim new on every line")
-        << QList<int> { 1, 2 } << false
+        << QList<int> { 1, 2 } << false << false
         << QStringList { "MultiPro:0", "Indices:ml:0,1:claimless", "TextDoc:0:ml", "Html:0:ml", "J1939TextDoc:1:ml",
                          "J1939Html:1:ml", "ExtDecl:0", "Indication:0", "Csv:0:ml", "Icsv:0:ml", "Eds:0:ml:''", "Dbc:1:ml",
                          "Define:0:j1939=1:mp=1" };
+    // A DBC file that writes the claim at its turn starts ahead; what reads
+    // the claim after it waits for that turn.
+    QTest::newRow("claim new on every line, DBC claim at its turn")
+        << QList<int> { 1, 2 } << false << true
+        << QStringList { "MultiPro:0", "Indices:ml:0,1:claimless", "TextDoc:0:ml", "Html:0:ml", "J1939TextDoc:1:ml",
+                         "J1939Html:1:ml", "Dbc:1:ml", "ExtDecl:0", "Indication:0", "Csv:0:ml", "Icsv:0:ml",
+                         "Eds:0:ml:''", "Dbc:1:turn writes", "Define:0:j1939=1:mp=1" };
     // A claim the CANopen line has already would be seen by gen_indices.h:
     // gen_mp.c waits for its turn.
     QTest::newRow("claim already on the CANopen line")
-        << QList<int> { 1, 2 } << true
+        << QList<int> { 1, 2 } << true << false
         << QStringList { "Indices:ml:0,1", "TextDoc:0:ml", "Html:0:ml", "ExtDecl:0", "Indication:0", "Csv:0:ml",
                          "Icsv:0:ml", "Eds:0:ml:''", "MultiPro:0", "J1939TextDoc:1:ml", "J1939Html:1:ml", "Dbc:1:ml",
                          "Define:0:j1939=1:mp=1" };
+    // The DBC file starts ahead of gen_mp.c's start; its turn still comes
+    // after gen_mp.c's.
+    QTest::newRow("claim already on the CANopen line, DBC claim at its turn")
+        << QList<int> { 1, 2 } << true << true
+        << QStringList { "Indices:ml:0,1", "TextDoc:0:ml", "Html:0:ml", "Dbc:1:ml", "ExtDecl:0", "Indication:0",
+                         "Csv:0:ml", "Icsv:0:ml", "Eds:0:ml:''", "MultiPro:0", "J1939TextDoc:1:ml", "J1939Html:1:ml",
+                         "Dbc:1:turn writes", "Define:0:j1939=1:mp=1" };
 }
 
 void tst_GeneratorMainHandler::startOrderAhead()
 {
     QFETCH(QList<int>, lineTypes);
     QFETCH(bool, claimOnCanopenLine);
+    QFETCH(bool, dbcDefers);
     QFETCH(QStringList, expected);
 
+    if (dbcDefers)
+        RecordingGenerator::sDeferring.insert(GeneratorKind::Dbc);
     GeneratorMainHandler handler(mOutput, nullptr);
     handler.mAheadLimit = 8;
     setUpProject(handler, lineTypes, {});

@@ -83,10 +83,10 @@ GenerationRun::MaskedRun generateReopened(ObjectDataBase& built, const QString& 
 {
     const QString path = folder + QStringLiteral("/fixture.pxap");
     if (!built.saveDatabase(path))
-        return {QStringLiteral("not saved: ") + built.getLastError(), {}};
+        return {QStringLiteral("not saved: ") + built.getLastError(), {}, {}};
     ObjectDataBase db;
     if (!db.openDataBase(path))
-        return {QStringLiteral("not opened: ") + db.getLastError(), {}};
+        return {QStringLiteral("not opened: ") + db.getLastError(), {}, {}};
     GenerationRun::MaskedRun run = GenerationRun::runMasked(db, folder, GeneratorMainHandler::defaultAheadLimit());
     run.files.remove(QStringLiteral("fixture.pxap"));
     run.files.remove(QStringLiteral("fixture.pxap.bak"));

@@ -190,6 +190,9 @@ void TestMcpProfiles::profileIds()
         QCOMPARE(entry.toObject().value(QStringLiteral("index")).toString(), MCPMainApp::indexText(quint16(dec)));
         previous = dec;
     }
+    // Read again from the profile the server keeps: the same answer.
+    QCOMPARE(McpToolHarness::text(mMcp->call(QStringLiteral("list_profile_indices"), {{"profile", profile}})),
+             McpToolHarness::text(answer));
 }
 
 void TestMcpProfiles::getProfileIndex()

@@ -48,7 +48,35 @@ struct MaskedRun
 {
     QString log;
     QMap<QString, QByteArray> files;
+    // The transmit PGN 60928 of each line after the run, one SPN a line.
+    QString claims;
 };
+
+// The address claim rows of every line as the project holds them.
+inline QString claimRows(ObjectDataBase& db)
+{
+    constexpr quint32 claimPgn = 60928;
+    constexpr quint8 transmit = ObjectDataBase::DirectionTransmit;
+    QString text;
+    for (const quint8 line : db.getNodes()) {
+        ObjectDataBase::PGN pgn;
+        if (!db.getPGNData(line, claimPgn, transmit, pgn))
+            continue;
+        text += QStringLiteral("line %1: %2 | %3 | %4\n").arg(line).arg(pgn.name, pgn.desc).arg(pgn.priority);
+        for (const quint32 number : db.getSPNs(line, claimPgn, transmit)) {
+            ObjectDataBase::SPN spn;
+            db.getSPNData(line, claimPgn, transmit, number, spn);
+            text += QStringLiteral("  %1 %2 pos %3 type %4 bit %5 default %6\n")
+                        .arg(number)
+                        .arg(spn.name)
+                        .arg(spn.pos)
+                        .arg(spn.datatype)
+                        .arg(spn.bitposition)
+                        .arg(spn.defaultvalue);
+        }
+    }
+    return text;
+}
 
 inline QByteArray maskedIn(const QByteArray& text, const QString& folder)
 {
@@ -68,6 +96,7 @@ inline MaskedRun runMasked(ObjectDataBase& db, const QString& folder, int aheadL
     handler.setHideProgress(true);
     handler.generate(true);
     result.log = QString::fromUtf8(maskedIn(output.getLogging().toUtf8(), folder));
+    result.claims = claimRows(db);
     for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
         QFile file(folder + QLatin1Char('/') + name);
         if (file.open(QIODevice::ReadOnly))
@@ -83,7 +112,7 @@ inline MaskedRun runMasked(const std::function<void(ProjectBuilder&)>& build, co
     ProjectBuilder builder(db);
     build(builder);
     if (!builder.ok())
-        return { QStringLiteral("project not built: ") + builder.error(), {} };
+        return { QStringLiteral("project not built: ") + builder.error(), {}, {} };
     return runMasked(db, folder, aheadLimit);
 }
 

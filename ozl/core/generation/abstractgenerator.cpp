@@ -115,6 +115,15 @@ void AbstractGenerator::waitForFinished()
         loop.exec();
 }
 
+bool AbstractGenerator::deferStartWrites()
+{
+    return false;
+}
+
+void AbstractGenerator::makeDeferredStartWrites()
+{
+}
+
 bool AbstractGenerator::isRunning() const
 {
     return mRunning;

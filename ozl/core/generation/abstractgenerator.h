@@ -51,6 +51,14 @@ public:
     // Keeps the caller's events flowing until the job has ended.
     void waitForFinished();
 
+    // A generator whose start() writes the project may leave those writes
+    // to its turn in a run, so that its job can start before the turn: true
+    // when it does (called before start(); its job then reads what they
+    // write from records of its own), and the run makes them with
+    // makeDeferredStartWrites() at the turn. By default it does not.
+    virtual bool deferStartWrites();
+    virtual void makeDeferredStartWrites();
+
     bool isRunning() const;
     quint8 node() const;
     QString baseName() const;

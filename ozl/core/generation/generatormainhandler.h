@@ -133,6 +133,11 @@ private:
         // Its start writes nothing the steps before it see: the stretch
         // starts it before any other step.
         bool startsFirst = false;
+        // Its start writes only what its generator's job reads from records
+        // of its own (deferStartWrites()): started ahead, it makes those
+        // writes at its turn, and until then no later step that reads the
+        // claim starts.
+        bool startWritesAtTurn = false;
         // It reads no PGN 60928 "Address Claiming": it may start before
         // the steps ahead of it whose start writes that claim.
         bool readsNoClaim = false;
@@ -193,6 +198,8 @@ private:
     QHash<QString, AbstractGenerator*> mAhead;
     // An exclusive step runs: nothing starts ahead.
     bool mAheadHeld = false;
+    // Generators started ahead whose start writes wait for their turn.
+    QSet<QString> mTurnWrites;
     void reportNotAvailable(GeneratorKind kind, const QString& what);
     void noteMissing(const QString& what);
     void removeOutputFile(const QString& name);

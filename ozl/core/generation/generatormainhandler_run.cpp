@@ -292,11 +292,23 @@ void GeneratorMainHandler::startAhead()
         return;
     // Behind a step whose start writes the address claim only the steps
     // that read no claim may start; a step that must come first stops all.
-    bool claimWriterAhead = false;
+    // A step started ahead that writes the claim at its turn holds them back
+    // until then.
+    bool claimWriterAhead = !mTurnWrites.isEmpty();
     for (int i = 0; i < mAheadQueue.size() && runningAhead() < mAheadLimit;) {
         const Step& step = mAheadQueue.at(i);
         if (step.barrier || step.action || !step.mayRunAhead)
             return;
+        if (step.startWritesAtTurn) {
+            claimWriterAhead = true;
+            Step taken = mAheadQueue.takeAt(i);
+            if (!startAheadOf(taken)) {
+                // It starts in its turn and writes then.
+                taken.startWritesAtTurn = false;
+                mAheadQueue.insert(i++, taken);
+            }
+            continue;
+        }
         if (step.writesOnStart || (claimWriterAhead && !step.readsNoClaim)) {
             claimWriterAhead = true;
             ++i;
@@ -316,7 +328,7 @@ bool GeneratorMainHandler::startAheadOf(const Step& step)
     // What would be reported is left to the step's turn, which finds
     // no generator started and goes the serial way.
     if ((family.prepare && !family.prepare(generator)) || !generator->checkOutputWritable()
-        || generator->start() != 0) {
+        || (step.startWritesAtTurn && !generator->deferStartWrites()) || generator->start() != 0) {
         if (generator->mThread)
             releaseGenerator(generator);
         else
@@ -324,6 +336,8 @@ bool GeneratorMainHandler::startAheadOf(const Step& step)
         return false;
     }
     mAhead.insert(aheadKey(step), generator);
+    if (step.startWritesAtTurn)
+        mTurnWrites.insert(aheadKey(step));
     // Its end frees a slot for the next one waiting, whichever turn is on.
     connect(generator->mThread.data(), &QThread::finished, this, &GeneratorMainHandler::startAhead, Qt::QueuedConnection);
     return true;
@@ -332,6 +346,7 @@ bool GeneratorMainHandler::startAheadOf(const Step& step)
 void GeneratorMainHandler::dropAhead()
 {
     mAheadQueue.clear();
+    mTurnWrites.clear();
     for (AbstractGenerator* generator : qAsConst(mAhead)) {
         generator->abort();
         if (QThread* thread = generator->mThread.data()) {
@@ -444,6 +459,9 @@ GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step
             return StepOutcome::Failed;
         }
         // Once a start that writes the project is done, what follows it may run ahead.
+        freeTheWay();
+    } else if (mTurnWrites.remove(key)) {
+        generator->makeDeferredStartWrites();
         freeTheWay();
     }
     log(step.startedMessage);
@@ -662,7 +680,8 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
         step.action = std::move(run);
         return step;
     };
-    // The DBC files of the J1939 lines; each start writes the address claim anew.
+    // The DBC files of the J1939 lines; each writes the address claim anew
+    // at its turn, which its job, started ahead, reads from its own records.
     const auto addDbcFiles = [&]() {
         for (quint8 line : state.lines) {
             if (!mOptions.line(line).isJ1939())
@@ -671,6 +690,7 @@ bool GeneratorMainHandler::runSequence(const RunState& state)
                                tr("The file %2.dbc in %1 is not writable").arg(folder, base));
             dbc.mayRunAhead = true;
             dbc.writesOnStart = true;
+            dbc.startWritesAtTurn = true;
             dbc.eventsAfter = true;
             rest << dbc;
         }

@@ -212,6 +212,10 @@ ObjectDataBase* MCPMainApp::loadProfile(const QString& id, QString& errorText)
             return nullptr;
         }
     }
+    // Nothing writes a profile: its rows are read once, into a snapshot
+    // that every later read takes them from.
+    db->attachSnapshot();
+    db->loadSnapshotPartNow(ProjectSnapshot::Objects, 0);
 
     delete mCachedProfileDb;
     mCachedProfileDb = db.release();
@@ -256,7 +260,8 @@ void MCPMainApp::handleListProfileIndices(const QJsonValue& id, const QJsonObjec
     QString profile;
     if (!requireProfileSupport(id) || !mcpReadString(this, id, args, QStringLiteral("profile"), true, &profile))
         return;
-    if (findProfileFile(profile).isEmpty()) {
+    const bool loaded = mCachedProfileDb && mCachedProfileId == profile;
+    if (!loaded && findProfileFile(profile).isEmpty()) {
         sendToolResult(id, unknownProfileText(profile), true);
         return;
     }

@@ -163,8 +163,8 @@ private slots:
         setCell(page->tblCommonLine, 0, QStringLiteral("12"));
         page->lineHandle(2);
         // The edit is element [1]; lines 0 and 2 read what they read before.
-        QCOMPARE(db.getGeneralSetting(QStringLiteral("receivebuffersize")), QStringLiteral("8,12"));
-        QCOMPARE(cell(page->tblCommonLine, 0), QStringLiteral("12"));
+        QCOMPARE(db.getGeneralSetting(QStringLiteral("receivebuffersize")), QStringLiteral("8,12,8"));
+        QCOMPARE(cell(page->tblCommonLine, 0), QStringLiteral("8"));
         setCell(page->tblCommonLine, 0, QStringLiteral("20"));
         page->saveData();
         QCOMPARE(db.getGeneralSetting(QStringLiteral("receivebuffersize")), QStringLiteral("8,12,20"));

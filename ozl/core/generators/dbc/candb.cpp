@@ -3,9 +3,18 @@
 #include "candbdatabase.h"
 #include "candbdbc.h"
 
+#include <mutex>
 #include <unordered_set>
 
 namespace {
+
+// The handles of all databases; generators on several threads each build
+// one database of their own.
+std::mutex& candbRegistryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 template <typename T>
 std::unordered_set<const T*>& candbRegistry()
@@ -17,12 +26,16 @@ std::unordered_set<const T*>& candbRegistry()
 template <typename T>
 bool valid(const T* handle)
 {
-    return handle && candbRegistry<T>().count(handle) != 0;
+    if (!handle)
+        return false;
+    const std::lock_guard<std::mutex> lock(candbRegistryMutex());
+    return candbRegistry<T>().count(handle) != 0;
 }
 
 template <typename T>
 int enter(T* object)
 {
+    const std::lock_guard<std::mutex> lock(candbRegistryMutex());
     if (!candbRegistry<T>().insert(object).second)
         return -6;
     return 0;
@@ -31,7 +44,10 @@ int enter(T* object)
 template <typename T>
 void destroy(T* object)
 {
-    candbRegistry<T>().erase(object);
+    {
+        const std::lock_guard<std::mutex> lock(candbRegistryMutex());
+        candbRegistry<T>().erase(object);
+    }
     delete object;
 }
 

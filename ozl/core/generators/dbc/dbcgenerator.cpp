@@ -14,6 +14,8 @@
 #include <QSettings>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint32 kAddressClaimPgn = AddressClaim::Pgn;
@@ -73,7 +75,9 @@ int DBCGenerator::start()
     const QSettings settings(QCoreApplication::organizationName(),
                              qApp ? qApp->property("AppNameWithVersion").toString() : QString());
     mImplInfo = settings.value(QStringLiteral("General/implinfo"), 0).toInt() == 1;
-    if (mDatabase) {
+    if (mClaimDeferred) {
+        mClaim = claimRecords();
+    } else if (mDatabase) {
         const ObjectDataBase::StartWrites writes(mDatabase);
         mDatabase->setBlocked(false);
         declareIdentify();
@@ -82,14 +86,26 @@ int DBCGenerator::start()
     return startJob(QStringLiteral("DBC File"));
 }
 
-bool DBCGenerator::declareIdentify()
+bool DBCGenerator::deferStartWrites()
 {
-    if (!mDatabase)
+    if (mRunning)
         return false;
-    mDatabase->deletePGN(mNode, kAddressClaimPgn, kTransmit);
-    if (!mDatabase->addPGN(mNode, kAddressClaimPgn, AddressClaim::record()))
-        return false;
+    mClaimDeferred = true;
+    return true;
+}
 
+void DBCGenerator::makeDeferredStartWrites()
+{
+    if (!mClaimDeferred || !mDatabase)
+        return;
+    const ObjectDataBase::StartWrites writes(mDatabase);
+    declareIdentify();
+}
+
+DBCGenerator::Claim DBCGenerator::claimRecords() const
+{
+    Claim claim;
+    claim.pgn = AddressClaim::record();
     const bool addressCapable = options().name.addressCapable;
     quint8 position = 0;
     for (const AddressClaim::NameField& field : AddressClaim::nameFields) {
@@ -99,6 +115,7 @@ bool DBCGenerator::declareIdentify()
         spn.name = QString::fromLatin1(field.name);
         spn.datatype = field.dataType;
         spn.pgnnumber = kAddressClaimPgn;
+        spn.spnnumber = field.spn;
         spn.direction = 0;
         spn.implementation = 0;
         spn.bitsize = 0;
@@ -110,10 +127,35 @@ bool DBCGenerator::declareIdentify()
             spn.defaultvalue = QStringLiteral("0");
         else
             spn.defaultvalue = (options().name.*field.setting).at(mNode);
-        if (!mDatabase->addSPN(mNode, kAddressClaimPgn, kTransmit, field.spn, spn))
+        claim.spns.append(spn);
+    }
+    return claim;
+}
+
+bool DBCGenerator::declareIdentify()
+{
+    if (!mDatabase)
+        return false;
+    mDatabase->deletePGN(mNode, kAddressClaimPgn, kTransmit);
+    const Claim claim = claimRecords();
+    if (!mDatabase->addPGN(mNode, kAddressClaimPgn, claim.pgn))
+        return false;
+    for (const ObjectDataBase::SPN& spn : claim.spns) {
+        if (!mDatabase->addSPN(mNode, kAddressClaimPgn, kTransmit, spn.spnnumber, spn))
             return false;
     }
     return true;
+}
+
+QList<quint32> DBCGenerator::linePgns(quint8 direction) const
+{
+    QList<quint32> numbers = mDatabase->getPGNs(mNode, direction, false);
+    if (!mClaimDeferred || direction != kTransmit)
+        return numbers;
+    // The line holds one claim once it is written, in number order.
+    numbers.removeAll(kAddressClaimPgn);
+    numbers.insert(std::lower_bound(numbers.begin(), numbers.end(), kAddressClaimPgn), kAddressClaimPgn);
+    return numbers;
 }
 
 bool DBCGenerator::prepareOutputFile(QString& target, QString& tempName)
@@ -261,9 +303,12 @@ void setSigAttr(SignalHandle sig, AttributeDefinitionHandle def, qint32 value)
 
 void DBCGenerator::addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAddress)
 {
-    const QList<quint32> spns = mDatabase->getSPNs(mNode, pgn, direction);
+    const bool ownClaim = mClaimDeferred && pgn == kAddressClaimPgn && direction == kTransmit;
     ObjectDataBase::PGN data;
-    mDatabase->getPGNData(mNode, pgn, direction, data);
+    if (ownClaim)
+        data = mClaim.pgn;
+    else
+        mDatabase->getPGNData(mNode, pgn, direction, data);
 
     MessageHandle msg = nullptr;
     int rc = canDbAddMsg(mDbHandle, &msg);
@@ -298,10 +343,14 @@ void DBCGenerator::addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAdd
 
     // Start bits and lengths as the generated gen_pgn.c packs the SPNs.
     QList<ObjectDataBase::SPN> records;
-    for (const quint32 spnNumber : spns) {
-        ObjectDataBase::SPN spn;
-        mDatabase->getSPNData(mNode, pgn, direction, spnNumber, spn);
-        records << spn;
+    if (ownClaim) {
+        records = mClaim.spns;
+    } else {
+        for (const quint32 spnNumber : mDatabase->getSPNs(mNode, pgn, direction)) {
+            ObjectDataBase::SPN spn;
+            mDatabase->getSPNData(mNode, pgn, direction, spnNumber, spn);
+            records << spn;
+        }
     }
     const QList<int> starts = PGNGeneratorBase::packedStartBits(records, options().stack);
     DbcNameSet signalNames;
@@ -425,7 +474,7 @@ void DBCGenerator::doJob()
     quint8 sourceAddress = 0xFE;
     const PerLine<CLiteral>& startAddress = project.startAddress;
     for (const quint8 direction : { kReceive, kTransmit }) {
-        for (const quint32 pgn : mDatabase->getPGNs(mNode, direction, false)) {
+        for (const quint32 pgn : linePgns(direction)) {
             sourceAddress = sourceAddressFor(startAddress, mNode);
             addPgnMessage(pgn, direction, sourceAddress);
         }

@@ -3,6 +3,7 @@
 #include "abstractgenerator.h"
 #include "candb.h"
 #include "dbcnameset.h"
+#include "objectdatabase.h"
 
 #include <QMap>
 #include <QTemporaryFile>
@@ -22,8 +23,12 @@ public:
     bool checkOutputWritable() override;
     int start() override;
     void doJob() override;
+    bool deferStartWrites() override;
+    void makeDeferredStartWrites() override;
 
     bool prepareOutputFile(QString& targetName, QString& tempName);
+    // Writes the line's transmit PGN 60928 as claimRecords() gives it, in
+    // place of what the line had.
     bool declareIdentify();
     void addDiagnosticMessage(int number, quint8 sourceAddress);
 
@@ -33,6 +38,16 @@ public:
     QMap<int, QString> sigTypeNames;
 
 private:
+    // The address claim of the line as the generator writes and reads it.
+    struct Claim
+    {
+        ObjectDataBase::PGN pgn;
+        QList<ObjectDataBase::SPN> spns;
+    };
+    Claim claimRecords() const;
+    // The line's PGNs of a direction as the job sees them: with the claim
+    // in its place when the job reads it from its own records.
+    QList<quint32> linePgns(quint8 direction) const;
     QString targetName() const;
     void defineAttributes();
     void addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAddress);
@@ -52,4 +67,8 @@ private:
     DbcNameSet mMessageNames;
     bool mImplInfo = false;
     bool mCanFd = false;
+    // Set before start(): the claim is written at the driver's call of
+    // makeDeferredStartWrites(), and the job reads it from mClaim.
+    bool mClaimDeferred = false;
+    Claim mClaim;
 };
