@@ -836,6 +836,26 @@ void tst_ModelChecks::canopenLine_data()
                        scriptFailure("Object 0x2005-0x00", "Value {1+}", "1+"),
                        noVariable("Object 0x2007-0x00", "wideOf(0)"),
                        noVariable("Object 0x2008-0x00", "valve_1_%_open")};
+    // A keyword cannot be declared; a name of the C library or a gcc
+    // built-in clashes with what the generated files include.
+    QTest::newRow("variable names C reserves")
+        << quint8(0) << Fixture([=](ObjectDataBase& db) {
+               addVar(db, 0, 0x2001, sub(U8, rw, "0", 2, "int"));
+               addVar(db, 0, 0x2002, sub(U8, rw, "0", 2, "while[2]"));
+               addVar(db, 0, 0x2003, sub(U8, rw, "0", 2, "&_Bool"));
+               addVar(db, 0, 0x2004, sub(U8, rw, "0", 2, "abs"));
+               addVar(db, 0, 0x2005, sub(U8, rw, "0", 2, "printf.x"));
+               addVar(db, 0, 0x2006, sub(U8, rw, "0", 2, "absolute"));
+               addVar(db, 0, 0x2007, sub(U8, rw, "0", 2, "state.int_value"));
+           })
+        << false << 3
+        << QStringList{error("Object 0x2001-0x00: The variable name 'int' is a C keyword: use another name."),
+                       error("Object 0x2002-0x00: The variable name 'while[2]' is a C keyword: use another name."),
+                       error("Object 0x2003-0x00: The variable name '&_Bool' is a C keyword: use another name."),
+                       boldWarning("Object 0x2004-0x00: The variable name 'abs' is a name of the C library or a gcc "
+                                   "built-in function: the generated files may not compile. Use another name."),
+                       boldWarning("Object 0x2005-0x00: The variable name 'printf.x' is a name of the C library or a "
+                                   "gcc built-in function: the generated files may not compile. Use another name.")};
     QTest::newRow("record entry without name")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
                setSubField(db, 0, 0x1018, 2, [](Sub& data) { data.name.clear(); });

@@ -15,6 +15,17 @@ bool isBidiControl(ushort u)
 }
 
 // Blank-separated, as isReservedName() describes them.
+// C99, its GNU additions and the _Keywords of later standards that gcc
+// takes in gnu99 as well.
+const char kKeywords[] =
+    "_Alignas _Alignof _Atomic _Bool _Complex _Generic _Imaginary _Noreturn _Static_assert _Thread_local "
+    "__alignof __alignof__ __asm __asm__ __attribute __attribute__ __builtin_offsetof __builtin_va_arg "
+    "__complex __complex__ __const __const__ __extension__ __imag __imag__ __inline __inline__ __label__ "
+    "__real __real__ __restrict __restrict__ __signed __signed__ __thread __typeof __typeof__ __volatile "
+    "__volatile__ asm auto break case char const continue default do double else enum extern float for goto "
+    "if inline int long register restrict return short signed sizeof static struct switch typedef typeof "
+    "union unsigned void volatile while";
+
 const char kReservedNames[] =
     "BIG_ENDIAN BYTE_ORDER EXIT_FAILURE EXIT_SUCCESS FD_SETSIZE INT16_MAX INT16_MIN INT32_MAX INT32_MIN "
     "INT64_MAX INT64_MIN INT8_MAX INT8_MIN INTMAX_MAX INTMAX_MIN INTPTR_MAX INTPTR_MIN INT_FAST16_MAX "
@@ -278,6 +289,31 @@ QString CText::directiveText(const QString& text)
             break;
     }
     return result;
+}
+
+bool CText::isKeyword(const QString& name)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const QString& word : QString::fromLatin1(kKeywords).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            set.insert(word);
+        return set;
+    }();
+    return words.contains(name);
+}
+
+QString CText::referencedName(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype start = 0;
+    if (start < t.size() && (t.at(start) == QLatin1Char('&') || t.at(start) == QLatin1Char('*')))
+        ++start;
+    qsizetype end = start;
+    while (end < t.size() && isIdentifierChar(t.at(end)))
+        ++end;
+    if (end == start || t.at(start).isDigit())
+        return QString();
+    return t.mid(start, end - start);
 }
 
 bool CText::isReservedName(const QString& name)
