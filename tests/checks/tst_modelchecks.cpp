@@ -828,31 +828,27 @@ void tst_ModelChecks::canopenLine_data()
                // The UNSIGNED24 table takes the address of its variable: no call.
                addVar(db, 0, 0x2007, sub(22, rw, "0", 2, "wideOf($s)"));
                addVar(db, 0, 0x2008, sub(U8, rw, "0", 2, "valve_1_%_open"));
+               addVar(db, 0, 0x2009, sub(U8, rw, "0", 2, "switch"));
            })
-        << false << 6
+        << false << 7
         << QStringList{noVariable("Object 0x2003-0x00", "x=1+(y)"),
                        scriptFailure("Object 0x2004-0x00", "v{nope}", "nope"),
                        noVariable("Object 0x2004-0x00", Helper::substituteVariables("v{nope}", 0x2004, 0, 0)),
                        scriptFailure("Object 0x2005-0x00", "Value {1+}", "1+"),
                        noVariable("Object 0x2007-0x00", "wideOf(0)"),
-                       noVariable("Object 0x2008-0x00", "valve_1_%_open")};
-    // A keyword cannot be declared; a name of the C library or a gcc
-    // built-in clashes with what the generated files include.
-    QTest::newRow("variable names C reserves")
+                       noVariable("Object 0x2008-0x00", "valve_1_%_open"),
+                       noVariable("Object 0x2009-0x00", "switch")};
+    // A name of the C library or a gcc built-in clashes with what the
+    // generated files include.
+    QTest::newRow("variable names the C library declares")
         << quint8(0) << Fixture([=](ObjectDataBase& db) {
-               addVar(db, 0, 0x2001, sub(U8, rw, "0", 2, "int"));
-               addVar(db, 0, 0x2002, sub(U8, rw, "0", 2, "while[2]"));
-               addVar(db, 0, 0x2003, sub(U8, rw, "0", 2, "&_Bool"));
                addVar(db, 0, 0x2004, sub(U8, rw, "0", 2, "abs"));
                addVar(db, 0, 0x2005, sub(U8, rw, "0", 2, "printf.x"));
                addVar(db, 0, 0x2006, sub(U8, rw, "0", 2, "absolute"));
                addVar(db, 0, 0x2007, sub(U8, rw, "0", 2, "state.int_value"));
            })
-        << false << 3
-        << QStringList{error("Object 0x2001-0x00: The variable name 'int' is a C keyword: use another name."),
-                       error("Object 0x2002-0x00: The variable name 'while[2]' is a C keyword: use another name."),
-                       error("Object 0x2003-0x00: The variable name '&_Bool' is a C keyword: use another name."),
-                       boldWarning("Object 0x2004-0x00: The variable name 'abs' is a name of the C library or a gcc "
+        << false << 0
+        << QStringList{boldWarning("Object 0x2004-0x00: The variable name 'abs' is a name of the C library or a gcc "
                                    "built-in function: the generated files may not compile. Use another name."),
                        boldWarning("Object 0x2005-0x00: The variable name 'printf.x' is a name of the C library or a "
                                    "gcc built-in function: the generated files may not compile. Use another name.")};
@@ -1681,8 +1677,12 @@ void tst_ModelChecks::j1939Line_data()
                addSpn(db, 0, 65280, TX, 3, 2, "Member", U8, 16, 8, 2, "engine->speed");
                addSpn(db, 0, 65280, TX, 4, 3, "Const", U8, 24, 8, 1, "limits[2]");
                addSpn(db, 0, 65280, TX, 5, 4, "Braces", U8, 32, 8, 2, "v{1}");
+               addSpn(db, 0, 65280, TX, 6, 5, "Keyword", U8, 40, 8, 2, "for");
+               addSpn(db, 0, 65280, TX, 7, 6, "Keyword member", U8, 48, 8, 2, "engine.int");
            })
-        << 2 << QStringList{noVariable("SPN 2 in PGN 65280", kCraftedName), noVariable("SPN 5 in PGN 65280", "v{1}")};
+        << 4
+        << QStringList{noVariable("SPN 2 in PGN 65280", kCraftedName), noVariable("SPN 5 in PGN 65280", "v{1}"),
+                       noVariable("SPN 6 in PGN 65280", "for"), noVariable("SPN 7 in PGN 65280", "engine.int")};
     QTest::newRow("PGN name with a failing script expression")
         << quint8(0) << Fixture([](ObjectDataBase& db) { addPgn(db, 0, 65300, RX, "In_{unknownName}"); }) << 2
         << QStringList{scriptFailure("PGN 65300", "In_{unknownName}", "unknownName"),
@@ -1853,8 +1853,10 @@ void tst_ModelChecks::rawCanLine_data()
                addCanId(db, 0, 0x300, RX);
                addSignal(db, 0, 0x300, RX, 0, "crafted", U8, 0, 8, kCraftedName);
                addSignal(db, 0, 0x300, RX, 1, "array", U8, 8, 8, "frame[1]");
+               addSignal(db, 0, 0x300, RX, 2, "keyword", U8, 16, 8, "double");
            })
-        << 1 << QStringList{noVariable("Signal # 1 in CAN-ID 0x300", kCraftedName)};
+        << 2 << QStringList{noVariable("Signal # 1 in CAN-ID 0x300", kCraftedName),
+                            noVariable("Signal # 3 in CAN-ID 0x300", "double")};
     QTest::newRow("unknown data type codes")
         << Fixture([](ObjectDataBase& db) {
                addCanId(db, 0, 0x300, RX);

@@ -15,17 +15,6 @@ bool isBidiControl(ushort u)
 }
 
 // Blank-separated, as isReservedName() describes them.
-// C99, its GNU additions and the _Keywords of later standards that gcc
-// takes in gnu99 as well.
-const char kKeywords[] =
-    "_Alignas _Alignof _Atomic _Bool _Complex _Generic _Imaginary _Noreturn _Static_assert _Thread_local "
-    "__alignof __alignof__ __asm __asm__ __attribute __attribute__ __builtin_offsetof __builtin_va_arg "
-    "__complex __complex__ __const __const__ __extension__ __imag __imag__ __inline __inline__ __label__ "
-    "__real __real__ __restrict __restrict__ __signed __signed__ __thread __typeof __typeof__ __volatile "
-    "__volatile__ asm auto break case char const continue default do double else enum extern float for goto "
-    "if inline int long register restrict return short signed sizeof static struct switch typedef typeof "
-    "union unsigned void volatile while";
-
 const char kReservedNames[] =
     "BIG_ENDIAN BYTE_ORDER EXIT_FAILURE EXIT_SUCCESS FD_SETSIZE INT16_MAX INT16_MIN INT32_MAX INT32_MIN "
     "INT64_MAX INT64_MIN INT8_MAX INT8_MIN INTMAX_MAX INTMAX_MIN INTPTR_MAX INTPTR_MIN INT_FAST16_MAX "
@@ -154,6 +143,28 @@ bool CText::isIdentifier(const QString& text)
     return true;
 }
 
+// The words gnu99 takes for its own: the keywords (C99, the later ones gcc
+// knows in every mode, the GNU ones) and the macros it predefines as 1.
+static bool isCompilerWord(QStringView word)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char* w :
+             {"auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum",
+              "extern", "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return",
+              "short", "signed", "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void",
+              "volatile", "while", "_Bool", "_Complex", "_Imaginary", "_Alignas", "_Alignof", "_Atomic", "_Generic",
+              "_Noreturn", "_Static_assert", "_Thread_local", "asm", "typeof", "__asm", "__asm__", "__attribute",
+              "__attribute__", "__typeof", "__typeof__", "__inline", "__inline__", "__restrict", "__restrict__",
+              "__volatile", "__volatile__", "__const", "__const__", "__signed", "__signed__", "__extension__",
+              "__label__", "__real__", "__imag__", "__alignof", "__alignof__", "__thread", "__auto_type", "__int128",
+              "linux", "unix"})
+            set.insert(QLatin1String(w));
+        return set;
+    }();
+    return words.contains(word.toString());
+}
+
 bool CText::isVariableReference(const QString& text, bool allowCall)
 {
     const QString t = text.trimmed();
@@ -163,7 +174,11 @@ bool CText::isVariableReference(const QString& text, bool allowCall)
         const qsizetype start = at;
         while (at < n && isIdentifierChar(t.at(at)))
             ++at;
-        return at > start && !t.at(start).isDigit();
+        return at > start && !t.at(start).isDigit() && !isCompilerWord(QStringView(t).mid(start, at - start));
+    };
+    // An identifier or number between brackets or parentheses.
+    auto isOperand = [](const QString& word) {
+        return (isIdentifier(word) && !isCompilerWord(word)) || isUnsignedLiteral(word);
     };
     if (i < n && (t.at(i) == QLatin1Char('&') || t.at(i) == QLatin1Char('*')))
         ++i;
@@ -177,7 +192,7 @@ bool CText::isVariableReference(const QString& text, bool allowCall)
         if (!arguments.isEmpty()) {
             for (const QString& argument : arguments.split(QLatin1Char(','))) {
                 const QString a = argument.trimmed();
-                if (!isIdentifier(a) && !isUnsignedLiteral(a))
+                if (!isOperand(a))
                     return false;
             }
         }
@@ -198,7 +213,7 @@ bool CText::isVariableReference(const QString& text, bool allowCall)
             if (close < 0)
                 return false;
             const QString index = t.mid(i + 1, close - i - 1).trimmed();
-            if (!isIdentifier(index) && !isUnsignedLiteral(index))
+            if (!isOperand(index))
                 return false;
             i = close + 1;
         } else {
@@ -289,17 +304,6 @@ QString CText::directiveText(const QString& text)
             break;
     }
     return result;
-}
-
-bool CText::isKeyword(const QString& name)
-{
-    static const QSet<QString> words = [] {
-        QSet<QString> set;
-        for (const QString& word : QString::fromLatin1(kKeywords).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            set.insert(word);
-        return set;
-    }();
-    return words.contains(name);
 }
 
 QString CText::referencedName(const QString& text)

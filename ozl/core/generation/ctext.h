@@ -35,9 +35,6 @@ public:
     // functions gcc knows as built-ins (math and stdio ones among them),
     // and the predefined macros "linux" and "unix" of gnu99. Case counts.
     static bool isReservedName(const QString& name);
-    // True for the C keywords gcc knows in gnu99 (C99, the GNU ones and the
-    // later _Keywords), which no declaration can take as a name.
-    static bool isKeyword(const QString& name);
     // The identifier a variable reference starts with ("s" of "&s.a[2]");
     // empty when it starts with none.
     static QString referencedName(const QString& text);

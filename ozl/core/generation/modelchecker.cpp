@@ -483,13 +483,9 @@ void ModelChecker::checkVariableName(const QString& name, const QString& what, b
     if (name.trimmed().isEmpty())
         return;
     if (CText::isVariableReference(name, allowCall)) {
-        // A keyword is no name at all; a name of the C library or a gcc
-        // built-in clashes with the declarations of the generated files.
-        const QString base = CText::referencedName(name);
-        if (CText::isKeyword(base))
-            reportError(tr("<strong>Error: </strong>%1: The variable name '%2' is a C keyword: use another name.")
-                            .arg(what, CText::comment(name)));
-        else if (CText::isReservedName(base))
+        // A name of the C library or a gcc built-in clashes with the
+        // declarations of the generated files.
+        if (CText::isReservedName(CText::referencedName(name)))
             reportMessage(tr("<strong>Warning: </strong>%1: The variable name '%2' is a name of the C library or "
                              "a gcc built-in function: the generated files may not compile. Use another name.")
                               .arg(what, CText::comment(name)));

@@ -103,6 +103,23 @@ bool flag(QStringView text);
 bool switchedOn(QStringView text);
 bool boolean(QStringView text);
 
+// The typed reads of a stored text (a whole setting or one element of a
+// per-line list) by its row, as ProjectOptions reads its members; a text
+// that is empty after trimming reads as the row's default. *ok: the text is
+// blank or readable by the row's type.
+// Whether the text is on: a row of an on/off type (Flag, ByteFlag, Switch,
+// True, One, DecimalOn, Boolean) by that type, another row when its number
+// is above 0.
+bool isOn(const Row& row, QStringView text, bool* ok = nullptr);
+// The number of the text by the row's type (a number above the range of
+// qint64 wraps); 1 or 0 for an on/off row; a text row reads as a decimal
+// number.
+qint64 numberOf(const Row& row, QStringView text, bool* ok = nullptr);
+// The same by the item's row (find()); an item without a row reads as a
+// decimal number.
+bool isOn(Table table, const QString& item, QStringView text, bool* ok = nullptr);
+qint64 numberOf(Table table, const QString& item, QStringView text, bool* ok = nullptr);
+
 // Whether an element of the setting (its whole text, or one element of a
 // per-line list) is one its limit allows: empty, a number read by the row's
 // type within the limit, or a C name where the limit takes one; never a
