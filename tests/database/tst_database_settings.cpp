@@ -179,17 +179,31 @@ void TestDatabaseSettings::setSettingForLine_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("expected");
+    // The CAN lines of the project (besides the copy buffer's line 254).
+    QTest::addColumn<int>("lines");
     // The lines between the list and the line written keep their reading.
-    QTest::newRow("padded") << true << QStringLiteral("5,7") << QStringLiteral("9") << 3 << QStringLiteral("5,7,7,9");
+    QTest::newRow("padded") << true << QStringLiteral("5,7") << QStringLiteral("9") << 3 << QStringLiteral("5,7,7,9") << 1;
     QTest::newRow("padded after a blank") << true << QStringLiteral("5, ") << QStringLiteral("9") << 2
-                                          << QStringLiteral("5, ,9");
-    QTest::newRow("missing item") << false << QString() << QStringLiteral("9") << 3 << QStringLiteral(",,,9");
-    QTest::newRow("replace") << true << QStringLiteral("5,7") << QStringLiteral("8") << 0 << QStringLiteral("8,7");
+                                          << QStringLiteral("5, ,9") << 1;
+    QTest::newRow("missing item") << false << QString() << QStringLiteral("9") << 3 << QStringLiteral(",,,9") << 1;
+    QTest::newRow("replace") << true << QStringLiteral("5,7") << QStringLiteral("8") << 0 << QStringLiteral("8,7") << 1;
     QTest::newRow("quotes kept") << true << QStringLiteral("5") << QStringLiteral("'a\"b'") << 0
-                                 << QStringLiteral("'a\"b'");
+                                 << QStringLiteral("'a\"b'") << 1;
     // A comma would move the elements of the lines after it: refused.
     QTest::newRow("value with comma") << true << QStringLiteral("5,7") << QStringLiteral("1,2") << 1
-                                      << QStringLiteral("5,7");
+                                      << QStringLiteral("5,7") << 1;
+    // The lines after the one written keep their reading too: the element
+    // they read before follows the new one.
+    QTest::newRow("one element for three lines") << true << QStringLiteral("10") << QStringLiteral("20") << 0
+                                                 << QStringLiteral("20,10") << 3;
+    QTest::newRow("missing item, a line after") << false << QString() << QStringLiteral("1") << 1
+                                                << QStringLiteral(",1,") << 3;
+    QTest::newRow("padded, a line after") << true << QStringLiteral("5,7") << QStringLiteral("9") << 2
+                                          << QStringLiteral("5,7,9,7") << 4;
+    QTest::newRow("the lines after have their own") << true << QStringLiteral("5,7,8") << QStringLiteral("9") << 1
+                                                    << QStringLiteral("5,9,8") << 3;
+    QTest::newRow("same element") << true << QStringLiteral("5,7") << QStringLiteral("7") << 1
+                                  << QStringLiteral("5,7") << 3;
 }
 
 void TestDatabaseSettings::setSettingForLine()
@@ -199,6 +213,10 @@ void TestDatabaseSettings::setSettingForLine()
     QFETCH(QString, value);
     QFETCH(int, line);
     QFETCH(QString, expected);
+    QFETCH(int, lines);
+    for (int node = 0; node < lines; ++node)
+        QVERIFY(mDb->addNode(quint8(node), Node()));
+    QVERIFY(mDb->addNode(254, Node()));
     const QString item = QStringLiteral("perline");
     if (exists) {
         QVERIFY(mDb->setGeneralSetting(item, stored));
@@ -209,11 +227,14 @@ void TestDatabaseSettings::setSettingForLine()
     QCOMPARE(mDb->setJ1939SettingForLine(item, value, quint8(line)), accepted);
     QCOMPARE(mDb->getGeneralSetting(item), expected);
     QCOMPARE(mDb->getJ1939Setting(item), expected);
-    // No line before the one written reads otherwise than before.
-    for (int other = 0; other < line; ++other) {
+    // No other line reads otherwise than before.
+    for (int other = 0; other < qMax(line, lines); ++other) {
+        if (other == line)
+            continue;
         const QString before = stored.isEmpty() ? QString()
                                                 : stored.split(QLatin1Char(',')).value(other, stored.split(QLatin1Char(',')).last());
         QCOMPARE(mDb->getGeneralSettingForLine(item, quint8(other)), before);
+        QCOMPARE(mDb->getJ1939SettingForLine(item, quint8(other)), before);
     }
 }
 

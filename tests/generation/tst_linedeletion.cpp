@@ -103,6 +103,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void otherLinesGenerateAsBefore_data();
     void otherLinesGenerateAsBefore();
+    void stackListsHoldTheRemainingLines_data();
+    void stackListsHoldTheRemainingLines();
 };
 
 void tst_LineDeletion::otherLinesGenerateAsBefore_data()
@@ -145,6 +147,60 @@ void tst_LineDeletion::otherLinesGenerateAsBefore()
         const QByteArray& got = actual.files.value(it.key());
         QVERIFY2(got == it.value(), qPrintable(GenerationRun::firstDifference(it.key(), it.value(), got)));
     }
+}
+
+// The lists for the stack have one entry per generated line, in line order:
+// after a line before others is gone, each entry is still its own line's
+// element (receivebuffersize holds line + 2, co_node_id and startaddress
+// 0x21 + line, co_node_id_fct nodeIdOfLine<line>).
+void tst_LineDeletion::stackListsHoldTheRemainingLines_data()
+{
+    QTest::addColumn<QList<LineKind>>("kinds");
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("expected");
+    const QList<LineKind> j1939{LineKind::J1939, LineKind::J1939, LineKind::J1939};
+    const QList<LineKind> mixed{LineKind::CANopen, LineKind::J1939, LineKind::RawCan, LineKind::CANopenJ1939};
+    QTest::newRow("J1939 line 0 gone: buffers") << j1939 << 0 << "gen_define.h"
+                                                << "#define CORE_REC_BUFFER_COUNTS\t3u,4u\n";
+    QTest::newRow("J1939 line 0 gone: buffer total") << j1939 << 0 << "gen_define.h"
+                                                     << "#define CORE_CONFIG_REC_BUFFER_CNT\t7u\n";
+    QTest::newRow("J1939 line 0 gone: address of line 1") << j1939 << 0 << "gen_pgn.c"
+                                                          << "\t&addrTrCfg_l1,\n\t0x22u \n";
+    QTest::newRow("J1939 line 1 gone: address of line 2") << j1939 << 1 << "gen_pgn.c"
+                                                          << "\t&addrTrCfg_l2,\n\t0x23u \n";
+    QTest::newRow("mixed line 1 gone: node-IDs") << mixed << 1 << "gen_define.h"
+                                                 << "#define CO_NODE_IDS\t0x21,0x23,0x24\n";
+    QTest::newRow("mixed line 1 gone: node-ID functions")
+        << mixed << 1 << "gen_define.h" << "#define CO_NODE_ID_FUNCTIONS\tnodeIdOfLine0,nodeIdOfLine2,nodeIdOfLine3\n";
+    QTest::newRow("mixed line 1 gone: buffers") << mixed << 1 << "gen_define.h"
+                                                << "#define CORE_REC_BUFFER_COUNTS\t2u,4u,5u\n";
+    QTest::newRow("mixed line 0 gone: address of line 3") << mixed << 0 << "gen_mp.c"
+                                                          << "\t&addrTrCfg_l3,\n\t0x24u \n";
+}
+
+void tst_LineDeletion::stackListsHoldTheRemainingLines()
+{
+    QFETCH(QList<LineKind>, kinds);
+    QFETCH(int, deleted);
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    ObjectDataBase db;
+    ProjectBuilder full(db);
+    buildProject(full, kinds, -1);
+    QVERIFY2(full.ok(), qPrintable(full.error()));
+    QVERIFY(db.deleteNode(quint8(deleted)));
+
+    const GenerationRun::MaskedRun run = generateReopened(db, folder.path());
+    QVERIFY2(run.files.contains(file), qPrintable(run.log));
+    const QString text = QString::fromUtf8(run.files.value(file));
+    // On failure: the lines that start as the expected one does.
+    const QString start = expected.trimmed().section(QLatin1Char('\t'), 0, 0);
+    const qsizetype at = text.indexOf(start);
+    QVERIFY2(text.contains(expected), qPrintable(at < 0 ? text : text.mid(at, 200)));
 }
 
 QTEST_GUILESS_MAIN(tst_LineDeletion)

@@ -32,6 +32,8 @@ private slots:
     void singleSettings_data();
     void singleSettings();
     void singleSettingsWritten();
+    void typedReads_data();
+    void typedReads();
 };
 
 void TestProjectOptions::initTestCase()
@@ -302,6 +304,54 @@ void TestProjectOptions::singleSettingsWritten()
 
     Options::clearPreviousToolVersion(&db);
     QVERIFY(Options::read(&db).previousToolVersion.isEmpty());
+}
+
+// A setting read on its own through its row (as the GUI reads it) gives
+// what read() gives its member.
+void TestProjectOptions::typedReads_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << QStringLiteral("1");
+    QTest::newRow("blank around") << QStringLiteral(" 1");
+    QTest::newRow("hexadecimal") << QStringLiteral("0x1");
+    QTest::newRow("two") << QStringLiteral("2");
+    QTest::newRow("low byte one") << QStringLiteral("257");
+    QTest::newRow("zero") << QStringLiteral("0");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("no number") << QStringLiteral("yes");
+}
+
+void TestProjectOptions::typedReads()
+{
+    QFETCH(QString, text);
+    using SettingsCatalogue::Table;
+    ObjectDataBase db;
+    ProjectBuilder project(db);
+    project.line(0, LineKind::J1939)
+        .j1939(QStringLiteral("safetysupport"), text)
+        .j1939(QStringLiteral("bamsupport"), text)
+        .j1939(QStringLiteral("addresscapable"), text)
+        .general(QStringLiteral("canfd_supported"), text)
+        .general(QStringLiteral("uds_static_indication"), text)
+        .general(QStringLiteral("targetsettings_cnt"), QStringLiteral("2"))
+        .general(QStringLiteral("targetsettings_1_fullcan"), text)
+        .general(QStringLiteral("overwrite_predef"), text);
+    QVERIFY2(project.ok(), qPrintable(project.error()));
+    const Options options = Options::read(&db);
+
+    QCOMPARE(Options::readOn(&db, Table::J1939, QStringLiteral("safetysupport")), options.safety());
+    QCOMPARE(Options::readNumber(&db, Table::J1939, QStringLiteral("safetysupport")), qint64(options.safetySupport));
+    QCOMPARE(Options::readOn(&db, Table::J1939, QStringLiteral("bamsupport")), options.j1939.bamSupport);
+    QCOMPARE(Options::readOn(&db, Table::J1939, QStringLiteral("addresscapable")), options.name.addressCapable);
+    QCOMPARE(Options::readOn(&db, Table::General, QStringLiteral("canfd_supported")), options.canFd());
+    QCOMPARE(Options::readOn(&db, Table::General, QStringLiteral("uds_static_indication")), options.udsStaticIndication);
+    QCOMPARE(Options::readOn(&db, Table::General, QStringLiteral("targetsettings_1_fullcan")),
+             options.targetSettings(1).fullCan);
+    QCOMPARE(Options::readNumber(&db, Table::General, QStringLiteral("overwrite_predef")),
+             options.overwritePredefinedConnectionSet.at(0));
+
+    QVERIFY(!Options::readOn(nullptr, Table::J1939, QStringLiteral("safetysupport")));
+    QCOMPARE(Options::readNumber(nullptr, Table::General, QStringLiteral("overwrite_predef")), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestProjectOptions)

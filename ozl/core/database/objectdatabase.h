@@ -1202,7 +1202,7 @@ private:
     bool settingExists(const QString& table, const QString& item);
     bool writeSetting(const QString& table, const QString& item, const QString& value, ChangeType notice, quint8 line);
     QString settingForLine(const QString& value, quint8 line) const;
-    QString withSettingForLine(const QString& value, const QString& element, quint8 line) const;
+    QString withSettingForLine(const QString& value, const QString& element, quint8 line);
     void removeLinePerLineValues(const QString& table, quint8 line);
     QString descriptionItem(const QString& item) const;
 

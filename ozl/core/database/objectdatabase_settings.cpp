@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString kGeneral = QStringLiteral("GeneralSettings");
@@ -16,6 +18,8 @@ const QString kDescription = QStringLiteral("DescriptionSettings");
 const QString kEnergyBus = QStringLiteral("EnergyBusSettings");
 const QString kJ1939 = QStringLiteral("J1939Settings");
 const QString kMisc = QStringLiteral("MiscSettings");
+// Lines from here on are the program's own (the copy buffer), no CAN lines.
+constexpr quint8 kFirstReservedSettingsLine = 240;
 
 struct DefaultItem
 {
@@ -156,14 +160,25 @@ QString ObjectDataBase::settingForLine(const QString& value, quint8 line) const
     return elements.at(perLineIndex(int(elements.size()), line));
 }
 
-QString ObjectDataBase::withSettingForLine(const QString& value, const QString& element, quint8 line) const
+QString ObjectDataBase::withSettingForLine(const QString& value, const QString& element, quint8 line)
 {
     QStringList elements = value.split(QLatin1Char(','));
     // The lines beyond the list read its last element: the filler keeps it so.
     const QString filler = elements.last();
+    const bool lastWritten = line + 1 >= elements.size();
     while (line >= elements.size())
         elements.append(filler);
     elements[line] = element;
+    // The element written becomes the last one: the lines after it keep
+    // reading the element they read before.
+    if (lastWritten && element != filler) {
+        const QList<quint8> lines = getNodes();
+        const bool lineAfter = std::any_of(lines.cbegin(), lines.cend(), [line](quint8 other) {
+            return other > line && other < kFirstReservedSettingsLine;
+        });
+        if (lineAfter)
+            elements.append(filler);
+    }
     return elements.join(QLatin1Char(','));
 }
 

@@ -1,6 +1,7 @@
 #include "projectoptions.h"
 
 #include "objectdatabase.h"
+#include "perlinesettings.h"
 #include "projectsnapshot.h"
 #include "settingkeys.h"
 
@@ -57,35 +58,9 @@ bool accepts(Type type, const bool*)
 
 bool convert(const Row& row, const QString& stored, bool* out)
 {
-    const QString text = effective(row, stored);
     bool ok = true;
-    switch (row.type) {
-    case Type::Flag:
-    case Type::Switch: {
-        const qint64 value = SettingsCatalogue::signedNumber(text, &ok);
-        *out = row.type == Type::Flag ? value == 1 : value >= 1;
-        return ok || blank(text);
-    }
-    case Type::ByteFlag: {
-        const quint64 value = quint64(SettingsCatalogue::signedNumber(text, &ok));
-        *out = quint8(value) == 1;
-        return ok || blank(text);
-    }
-    case Type::True:
-        *out = text == QLatin1String("true");
-        return true;
-    case Type::One:
-        *out = text == QLatin1String("1");
-        return true;
-    case Type::DecimalOn: {
-        const qint64 value = SettingsCatalogue::decimal(text, &ok);
-        *out = ok && value > 0;
-        return ok || blank(text);
-    }
-    default:
-        *out = SettingsCatalogue::boolean(text);
-        return true;
-    }
+    *out = SettingsCatalogue::isOn(row, stored, &ok);
+    return ok;
 }
 
 bool accepts(Type type, const qint64*)
@@ -95,12 +70,9 @@ bool accepts(Type type, const qint64*)
 
 bool convert(const Row& row, const QString& stored, qint64* out)
 {
-    const QString text = effective(row, stored);
-    bool ok = false;
-    *out = row.type == Type::Signed ? SettingsCatalogue::signedNumber(text, &ok) : SettingsCatalogue::decimal(text, &ok);
-    if (row.type == Type::Byte)
-        *out = quint8(*out);
-    return ok || blank(text);
+    bool ok = true;
+    *out = SettingsCatalogue::numberOf(row, stored, &ok);
+    return ok;
 }
 
 bool accepts(Type type, const int*)
@@ -123,12 +95,9 @@ bool accepts(Type type, const quint64*)
 
 bool convert(const Row& row, const QString& stored, quint64* out)
 {
-    const QString text = effective(row, stored);
-    bool ok = false;
-    *out = SettingsCatalogue::number(text, &ok);
-    if (row.type == Type::Tested && SettingsCatalogue::decimal(text) <= 0)
-        *out = 0;
-    return ok || blank(text);
+    bool ok = true;
+    *out = quint64(SettingsCatalogue::numberOf(row, stored, &ok));
+    return ok;
 }
 
 bool accepts(Type type, const CLiteral*)
@@ -521,6 +490,31 @@ void ProjectOptions::writePreviousToolVersion(ObjectDataBase* db, const QString&
 {
     if (db)
         db->setMiscSetting(QLatin1String(SettingKeys::previousToolVersion), version);
+}
+
+namespace {
+
+// The stored text of a General or J1939 setting, of a per-line one the
+// element of the line.
+QString storedSettingText(ObjectDataBase* db, Table table, const QString& item, quint8 line)
+{
+    if (table == Table::J1939)
+        return PerLineSettings::isPerLine(PerLineSettings::Table::J1939, item) ? db->getJ1939SettingForLine(item, line)
+                                                                               : db->getJ1939Setting(item);
+    return PerLineSettings::isPerLine(PerLineSettings::Table::General, item) ? db->getGeneralSettingForLine(item, line)
+                                                                             : db->getGeneralSetting(item);
+}
+
+} // namespace
+
+bool ProjectOptions::readOn(ObjectDataBase* db, Table table, const QString& item, quint8 line)
+{
+    return db && SettingsCatalogue::isOn(table, item, storedSettingText(db, table, item, line));
+}
+
+qint64 ProjectOptions::readNumber(ObjectDataBase* db, Table table, const QString& item, quint8 line)
+{
+    return db ? SettingsCatalogue::numberOf(table, item, storedSettingText(db, table, item, line)) : 0;
 }
 
 // ---- lines and derived values --------------------------------------------------

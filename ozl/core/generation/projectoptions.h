@@ -85,6 +85,12 @@ struct ProjectOptions
     static QString readSaveToolVersion(ObjectDataBase* db);
     static void writePreviousToolVersion(ObjectDataBase* db, const QString& version);
 
+    // One General or J1939 setting read on its own through its catalogue row
+    // (SettingsCatalogue::isOn, numberOf); of a setting with one element
+    // per line the element of `line`. Off and 0 without a database.
+    static bool readOn(ObjectDataBase* db, SettingsCatalogue::Table table, const QString& item, quint8 line = 0);
+    static qint64 readNumber(ObjectDataBase* db, SettingsCatalogue::Table table, const QString& item, quint8 line = 0);
+
     // Reads the options of the project; empty options without a database.
     // A member read against its catalogue row (a missing row, another type)
     // is named in `faults`.

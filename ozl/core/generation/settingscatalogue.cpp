@@ -461,6 +461,114 @@ bool boolean(QStringView text)
     return !(t.isEmpty() || t == QLatin1String("0") || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
 }
 
+namespace {
+
+// The text a row reads: the stored one, the row's default when that is blank.
+QString effectiveText(const Row& row, QStringView stored)
+{
+    return stored.trimmed().isEmpty() ? QString::fromLatin1(row.defaultText) : stored.toString();
+}
+
+// The row of an item the catalogue does not name.
+Row uncataloguedRow(Table table)
+{
+    return Row{"", table, Scope::Project, LineRule::None, Type::Decimal, ""};
+}
+
+} // namespace
+
+bool isOn(const Row& row, QStringView stored, bool* ok)
+{
+    const QString text = effectiveText(row, stored);
+    const bool blank = text.trimmed().isEmpty();
+    bool read = true;
+    bool on = false;
+    switch (row.type) {
+    case Type::Flag:
+    case Type::Switch: {
+        const qint64 value = signedNumber(text, &read);
+        on = row.type == Type::Flag ? value == 1 : value >= 1;
+        read = read || blank;
+        break;
+    }
+    case Type::ByteFlag:
+        on = quint8(quint64(signedNumber(text, &read))) == 1;
+        read = read || blank;
+        break;
+    case Type::True:
+        on = text == QLatin1String("true");
+        break;
+    case Type::One:
+        on = text == QLatin1String("1");
+        break;
+    case Type::DecimalOn: {
+        const qint64 value = decimal(text, &read);
+        on = read && value > 0;
+        read = read || blank;
+        break;
+    }
+    case Type::Boolean:
+        on = boolean(text);
+        break;
+    default:
+        on = numberOf(row, text, &read) > 0;
+        break;
+    }
+    if (ok)
+        *ok = read;
+    return on;
+}
+
+qint64 numberOf(const Row& row, QStringView stored, bool* ok)
+{
+    const QString text = effectiveText(row, stored);
+    bool read = false;
+    qint64 value = 0;
+    switch (row.type) {
+    case Type::Text:
+    case Type::Name:
+    case Type::Decimal:
+        value = decimal(text, &read);
+        break;
+    case Type::Byte:
+        value = quint8(decimal(text, &read));
+        break;
+    case Type::Signed:
+        value = signedNumber(text, &read);
+        break;
+    case Type::Number:
+    case Type::Literal:
+        value = qint64(number(text, &read));
+        break;
+    case Type::Tested:
+        // Counts only as a decimal number above 0 ("0x20" reads as 0).
+        value = qint64(number(text, &read));
+        if (decimal(text) <= 0)
+            value = 0;
+        break;
+    case Type::Count:
+        value = qint64(count(text, &read));
+        break;
+    default:
+        return isOn(row, text, ok) ? 1 : 0;
+    }
+    if (ok)
+        *ok = read || text.trimmed().isEmpty();
+    return value;
+}
+
+bool isOn(Table table, const QString& item, QStringView text, bool* ok)
+{
+    const Row* row = find(table, item);
+    return isOn(row ? *row : uncataloguedRow(table), text, ok);
+}
+
+qint64 numberOf(Table table, const QString& item, QStringView text, bool* ok)
+{
+    const Row* row = find(table, item);
+    return numberOf(row ? *row : uncataloguedRow(table), text, ok);
+}
+
 Fit fit(const Row& row, QStringView element)
 {
     if (!row.limit)

@@ -103,6 +103,23 @@ bool flag(QStringView text);
 bool switchedOn(QStringView text);
 bool boolean(QStringView text);
 
+// The typed reads of a stored text (a whole setting or one element of a
+// per-line list) by its row, as ProjectOptions reads its members; a text
+// that is empty after trimming reads as the row's default. *ok: the text is
+// blank or readable by the row's type.
+// Whether the text is on: a row of an on/off type (Flag, ByteFlag, Switch,
+// True, One, DecimalOn, Boolean) by that type, another row when its number
+// is above 0.
+bool isOn(const Row& row, QStringView text, bool* ok = nullptr);
+// The number of the text by the row's type (a number above the range of
+// qint64 wraps); 1 or 0 for an on/off row; a text row reads as a decimal
+// number.
+qint64 numberOf(const Row& row, QStringView text, bool* ok = nullptr);
+// The same by the item's row (find()); an item without a row reads as a
+// decimal number.
+bool isOn(Table table, const QString& item, QStringView text, bool* ok = nullptr);
+qint64 numberOf(Table table, const QString& item, QStringView text, bool* ok = nullptr);
+
 // Whether an element of the setting (its whole text, or one element of a
 // per-line list) is one its limit allows: empty, a number read by the row's
 // type within the limit, or a C name where the limit takes one; never a
@@ -190,9 +207,53 @@ public:
     }
     // The stored text as a whole, for the writers that copy the list.
     const QString& text() const { return mText; }
+
+    // The lines whose elements a list for the stack holds, whose entries
+    // follow `lines` (the generated lines in their order): every stored
+    // element while those lines are 0, 1, ... or one element serves all;
+    // otherwise `lines` themselves, so that a line keeps its own element
+    // when a line before it is gone.
+    QList<quint8> listedLines(const QList<quint8>& lines) const
+    {
+        if (!listsAsStored(lines))
+            return lines;
+        QList<quint8> all;
+        for (int i = 0; i < mElements.size(); ++i)
+            all.append(quint8(i));
+        return all;
+    }
+    // text() with the elements of listedLines(lines).
+    QString textFor(const QList<quint8>& lines) const
+    {
+        if (listsAsStored(lines))
+            return mText;
+        QStringList parts;
+        for (const quint8 line : lines)
+            parts.append(textAt(line));
+        return parts.join(QLatin1Char(','));
+    }
+    // values() with the elements of listedLines(lines).
+    QList<T> valuesFor(const QList<quint8>& lines) const
+    {
+        QList<T> list;
+        for (const quint8 line : listedLines(lines))
+            list.append(at(line));
+        return list;
+    }
     T fallback() const { return mDefault; }
 
 private:
+    bool listsAsStored(const QList<quint8>& lines) const
+    {
+        if (mElements.size() <= 1)
+            return true;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i) != i)
+                return false;
+        }
+        return true;
+    }
+
     const Element* element(quint8 line) const
     {
         if (mElements.isEmpty())

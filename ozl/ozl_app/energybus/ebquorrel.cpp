@@ -2,6 +2,7 @@
 
 #include "energybus/ebdevicekinds.h"
 #include "framework/focuschain.h"
+#include "projectoptions.h"
 #include "settingkeys.h"
 
 #include <QComboBox>
@@ -209,8 +210,7 @@ void EBQuorrel::timerBlinkTimeout()
 
 void EBQuorrel::followApplyMark()
 {
-    const bool pending =
-        mDatabase && mDatabase->getEnergyBusSetting(QString::fromLatin1(SettingKeys::modificationWithoutApply)) == "1";
+    const bool pending = ProjectOptions::readEnergyBusModifiedWithoutApply(mDatabase);
     if (pending && !mBlinkTimer.isActive())
         startBlinking();
     else if (!pending && mBlinkTimer.isActive())

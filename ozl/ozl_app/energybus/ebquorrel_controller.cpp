@@ -3,6 +3,7 @@
 #include "energybus/ebquorrel.h"
 #include "energybus/ebtemplateaccess.h"
 #include "ctext.h"
+#include "projectoptions.h"
 
 #include <QDebug>
 
@@ -29,7 +30,7 @@ void EBQuorrel::addEBCObjects(ObjectDataBase* target, ObjectDataBase* templ)
           "event_errctrl", "event_sync", "event_sync_finished", "event_finished", "event_can",
           "event_sdo_client_read", "event_sdo_client_write", "event_emcy_consumer", "event_store", "event_lss"}) {
         const QString item = QString::fromLatin1(event);
-        if (quint8(CText::toSigned(mDatabase->getGeneralSetting(item))) == 0)
+        if (quint8(ProjectOptions::readNumber(mDatabase, SettingsCatalogue::Table::General, item)) == 0)
             deferSetting(false, item, QStringLiteral("1"));
     }
 
@@ -51,7 +52,7 @@ void EBQuorrel::addEBCObjects(ObjectDataBase* target, ObjectDataBase* templ)
 
     deferSetting(true, QStringLiteral("Granularity"), QStringLiteral("8"));
     deferSetting(true, QStringLiteral("LSS_Supported"), QStringLiteral("1"));
-    if (mDatabase->getGeneralSetting(QStringLiteral("sdo_client_queue_supported")).toInt(nullptr, 10) == 0) {
+    if (!ProjectOptions::readOn(mDatabase, SettingsCatalogue::Table::General, QStringLiteral("sdo_client_queue_supported"))) {
         deferSetting(false, QStringLiteral("sdo_client_queue_supported"), QStringLiteral("1"));
         deferSetting(false, QStringLiteral("sdo_client_queue_size"), QStringLiteral("20"));
         deferSetting(false, QStringLiteral("sdo_client_queue_internal_access_supported"), QStringLiteral("1"));

@@ -295,44 +295,49 @@ void J1939SettingsForm::showEvent(QShowEvent* event)
 
 QList<J1939SettingsForm::Item> J1939SettingsForm::items() const
 {
-    using R = Item::Reading;
     return {
-        {"addresscapable", cbAddressClaiming, nullptr, R::Signed, false},
-        {"bamsupport", cbBam, nullptr, R::Unsigned, false},
-        {"bamcycletime", nullptr, spBamCycleTime, R::Unsigned, false},
-        {"cmdtsupport", cbCMDT, nullptr, R::Unsigned, false},
-        {"cmdtpackets", nullptr, spCMDTMax, R::Signed, false},
-        {"safetysupport", cbJ1939Safety, nullptr, R::Unsigned, false},
-        {"nmea2000support", cbNmea2000, nullptr, R::Unsigned, false},
-        {"diagsupport", cbDiag, nullptr, R::Unsigned, false},
-        {"diagtoolsupport", cbDiagTool, nullptr, R::Unsigned, false},
-        {"requestsupport", cbRequest, nullptr, R::Unsigned, false},
-        {"propsupport", cbProp, nullptr, R::Unsigned, false},
-        {"cia510serversupport", cbCiA510Server, nullptr, R::Unsigned, false},
-        {"cia510clientsupport", cbCiA510Client, nullptr, R::Unsigned, false},
-        {"dynsupport", cbDyn, nullptr, R::Unsigned, false},
-        {"bitwisemapping", cbBitwiseMapping, nullptr, R::Unsigned, false},
-        {"recalladdrclaims", cbRecAllAddrClaims, nullptr, R::Unsigned, false},
-        {"spnchanged", cbSPNChanged, nullptr, R::Unsigned, false},
-        {"txindication_cnt", nullptr, spTxInd, R::Signed, false},
-        {"rxindication_cnt", nullptr, spRxInd, R::Signed, false},
-        {"canindication_cnt", nullptr, spCanInd, R::Signed, true},
-        {"requestindication_cnt", nullptr, spReqInd, R::Signed, false},
-        {"acknowledgeindication_cnt", nullptr, spAckInd, R::Signed, false},
-        {"nmea2000groupindication_cnt", nullptr, spNmeaGroupInd, R::Signed, false},
-        {"sdm_rec_addr_cnt", nullptr, spRecAddrCnt, R::Unsigned, false},
+        {"addresscapable", cbAddressClaiming, nullptr, false},
+        {"bamsupport", cbBam, nullptr, false},
+        {"bamcycletime", nullptr, spBamCycleTime, false},
+        {"cmdtsupport", cbCMDT, nullptr, false},
+        {"cmdtpackets", nullptr, spCMDTMax, false},
+        {"safetysupport", cbJ1939Safety, nullptr, false},
+        {"nmea2000support", cbNmea2000, nullptr, false},
+        {"diagsupport", cbDiag, nullptr, false},
+        {"diagtoolsupport", cbDiagTool, nullptr, false},
+        {"requestsupport", cbRequest, nullptr, false},
+        {"propsupport", cbProp, nullptr, false},
+        {"cia510serversupport", cbCiA510Server, nullptr, false},
+        {"cia510clientsupport", cbCiA510Client, nullptr, false},
+        {"dynsupport", cbDyn, nullptr, false},
+        {"bitwisemapping", cbBitwiseMapping, nullptr, false},
+        {"recalladdrclaims", cbRecAllAddrClaims, nullptr, false},
+        {"spnchanged", cbSPNChanged, nullptr, false},
+        {"txindication_cnt", nullptr, spTxInd, false},
+        {"rxindication_cnt", nullptr, spRxInd, false},
+        {"canindication_cnt", nullptr, spCanInd, true},
+        {"requestindication_cnt", nullptr, spReqInd, false},
+        {"acknowledgeindication_cnt", nullptr, spAckInd, false},
+        {"nmea2000groupindication_cnt", nullptr, spNmeaGroupInd, false},
+        {"sdm_rec_addr_cnt", nullptr, spRecAddrCnt, false},
     };
 }
 
-QString J1939SettingsForm::read(const Item& item) const
+qint64 J1939SettingsForm::readNumber(const Item& item) const
 {
-    const QString key = QLatin1String(item.key);
-    return item.general ? mDatabase->getGeneralSetting(key) : mDatabase->getJ1939Setting(key);
+    using SettingsCatalogue::Table;
+    return ProjectOptions::readNumber(mDatabase, item.general ? Table::General : Table::J1939, QLatin1String(item.key));
+}
+
+bool J1939SettingsForm::readOn(const Item& item) const
+{
+    using SettingsCatalogue::Table;
+    return ProjectOptions::readOn(mDatabase, item.general ? Table::General : Table::J1939, QLatin1String(item.key));
 }
 
 bool J1939SettingsForm::canFd() const
 {
-    return mDatabase && mDatabase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() == 1;
+    return ProjectOptions::readCanFd(mDatabase);
 }
 
 // ---- load, save, line -------------------------------------------------------------
@@ -372,12 +377,12 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
             tableWidget->item(r, 0)->setText(
                 mDatabase->getJ1939SettingForLine(QLatin1String(kNameRows[r].key), mLine));
         for (const Item& item : items()) {
-            const QString text = read(item);
-            const qint64 number = item.reading == Item::Signed ? SettingsCatalogue::signedNumber(text)
-                                                               : qint64(CText::toUnsigned(text));
             if (item.box) {
-                item.box->setChecked(number != 0);
-            } else if (item.spin == spBamCycleTime) {
+                item.box->setChecked(readOn(item));
+                continue;
+            }
+            const qint64 number = readNumber(item);
+            if (item.spin == spBamCycleTime) {
                 const int cycle = int(number & 0xFF);
                 item.spin->setValue(cycle == 0 ? 50 : cycle);
             } else {
@@ -397,7 +402,7 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
         if (fd) {
             edtMPGBuffer->setText(mDatabase->getJ1939Setting(QStringLiteral("j1939fd_multipgbuffer")));
             cbFD11bitMulti->setChecked(
-                (mDatabase->getJ1939Setting(QStringLiteral("j1939fd_11bitmultipg")).toInt() & 0xFF) == 1);
+                ProjectOptions::readOn(mDatabase, SettingsCatalogue::Table::J1939, QStringLiteral("j1939fd_11bitmultipg")));
         }
         mLoaded = true;
         mLoadedValues = shownValues();

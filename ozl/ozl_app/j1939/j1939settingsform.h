@@ -96,11 +96,9 @@ private:
     // One project item shown by one widget.
     struct Item
     {
-        enum Reading { Unsigned, Signed };
         const char* key;
         QCheckBox* box;
         QSpinBox* spin;
-        Reading reading;
         bool general;  // GeneralSettings instead of J1939Settings
     };
 
@@ -124,7 +122,9 @@ private:
     QList<StoredValue> storedValues() const;
 
     QList<Item> items() const;
-    QString read(const Item& item) const;
+    // The item as its settings catalogue row reads it.
+    qint64 readNumber(const Item& item) const;
+    bool readOn(const Item& item) const;
     bool canFd() const;
     // What the widgets hold, in the order saveData() writes it.
     QStringList shownValues() const;

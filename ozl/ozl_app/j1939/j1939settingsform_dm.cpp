@@ -5,6 +5,7 @@
 
 #include "j1939/j1939stackpgns.h"
 #include "objectdatabase.h"
+#include "projectoptions.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -126,7 +127,7 @@ void J1939SettingsForm::loadDiagnostics()
     for (bool tool : {false, true}) {
         for (int dm = 1; dm <= J1939StackPgns::kDmCount; ++dm) {
             if (QCheckBox* box = dmBox(tool, dm))
-                box->setChecked(mDatabase->getJ1939Setting(dmItem(tool, dm)).toInt() != 0);
+                box->setChecked(ProjectOptions::readOn(mDatabase, SettingsCatalogue::Table::J1939, dmItem(tool, dm)));
         }
     }
     const auto size = [this](const char* item) {

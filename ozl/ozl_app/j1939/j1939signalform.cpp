@@ -11,6 +11,7 @@
 #include "j1939/j1939signalformui.h"
 #include "j1939/j1939stackpgns.h"
 #include "j1939/pgnimportdialog.h"
+#include "projectoptions.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -190,7 +191,7 @@ void J1939SignalForm::showPGNDetails()
                             static_cast<QWidget*>(ui->tableSPN)})
         widget->setEnabled(true);
     ui->lblTotalLength->setVisible(true);
-    ui->cbSDM->setVisible(mDatabase && CText::toUnsigned(mDatabase->getJ1939Setting(QStringLiteral("safetysupport"))) != 0);
+    ui->cbSDM->setVisible(ProjectOptions::readOn(mDatabase, SettingsCatalogue::Table::J1939, QStringLiteral("safetysupport")));
 
     ObjectDataBase::PGN record;
     if (mDatabase)
@@ -227,7 +228,7 @@ void J1939SignalForm::showPGNDetails()
     mShownPGN = record;
     ui->tabWidget->setCurrentIndex(0);
 
-    const bool fd = mDatabase && mDatabase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() != 0;
+    const bool fd = ProjectOptions::readCanFd(mDatabase);
     const int fdTab = ui->tabWidget->indexOf(ui->tab_3);
     if (fd && fdTab < 0) {
         ui->tabWidget->addTab(ui->tab_3, tr("FD Trailer"));

@@ -75,10 +75,10 @@ const Dm kDms[J1939StackPgns::kDmCount] = {
     {0, QT_TRANSLATE_NOOP("J1939SettingsForm", "OBD Information")},
 };
 
-// A J1939 switch: on when the text is the number 1 in C notation.
-bool switchOn(ObjectDataBase* db, const char* item)
+// A J1939 switch as its settings catalogue row reads it.
+bool switchOn(ObjectDataBase* db, const QString& item)
 {
-    return CText::toUnsigned(db->getJ1939Setting(QLatin1String(item))) == 1;
+    return ProjectOptions::readOn(db, SettingsCatalogue::Table::J1939, item);
 }
 
 QString pgnTranslated(const char* text)
@@ -101,10 +101,10 @@ QList<Item> stackItems(ObjectDataBase* db)
     QList<Item> items;
     if (!db)
         return items;
-    const bool bam = switchOn(db, "bamsupport");
-    const bool transport = bam || switchOn(db, "cmdtsupport");
+    const bool bam = switchOn(db, QStringLiteral("bamsupport"));
+    const bool transport = bam || switchOn(db, QStringLiteral("cmdtsupport"));
     const bool cia510 = ProjectOptions::readCia510Server(db);
-    const bool safety = switchOn(db, "safetysupport");
+    const bool safety = switchOn(db, QStringLiteral("safetysupport"));
     const struct
     {
         quint32 pgn;
@@ -115,9 +115,9 @@ QList<Item> stackItems(ObjectDataBase* db)
         {0xEE00, QT_TRANSLATE_NOOP("J1939SignalForm", "AC Address Claiming"), true, false},
         {0xE800, QT_TRANSLATE_NOOP("J1939SignalForm", "ACKM Acknowledgement"), true, false},
         {0xFED8, QT_TRANSLATE_NOOP("J1939SignalForm", "Commanded Address"), bam, false},
-        {0xEA00, QT_TRANSLATE_NOOP("J1939SignalForm", "RQST Request PGN"), switchOn(db, "requestsupport"), false},
+        {0xEA00, QT_TRANSLATE_NOOP("J1939SignalForm", "RQST Request PGN"), switchOn(db, QStringLiteral("requestsupport")), false},
         {0x2500, QT_TRANSLATE_NOOP("J1939SignalForm", "J1939 FD Multi PG"),
-         db->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() == 1, false},
+         ProjectOptions::readCanFd(db), false},
         {0x0600, QT_TRANSLATE_NOOP("J1939SignalForm", "CAM21 CiA 510 Request PGN"), cia510, false},
         {0x0500, QT_TRANSLATE_NOOP("J1939SignalForm", "CAM11 CiA 510 Response PGN"), cia510, false},
         {0xEC00, QT_TRANSLATE_NOOP("J1939SignalForm", "TP.CM BAM/CMDT Connection Management"), transport, false},
@@ -135,8 +135,7 @@ QList<Item> stackItems(ObjectDataBase* db)
 bool diagnosticsOn(ObjectDataBase* db)
 {
     return db
-        && (CText::toUnsigned(db->getJ1939Setting(QStringLiteral("diagsupport"))) != 0
-            || CText::toUnsigned(db->getJ1939Setting(QStringLiteral("diagtoolsupport"))) != 0);
+        && (switchOn(db, QStringLiteral("diagsupport")) || switchOn(db, QStringLiteral("diagtoolsupport")));
 }
 
 QList<Item> diagnosticItems(ObjectDataBase* db)
@@ -144,8 +143,8 @@ QList<Item> diagnosticItems(ObjectDataBase* db)
     QList<Item> items;
     if (!db)
         return items;
-    const bool device = CText::toUnsigned(db->getJ1939Setting(QStringLiteral("diagsupport"))) != 0;
-    const bool tool = CText::toUnsigned(db->getJ1939Setting(QStringLiteral("diagtoolsupport"))) != 0;
+    const bool device = switchOn(db, QStringLiteral("diagsupport"));
+    const bool tool = switchOn(db, QStringLiteral("diagtoolsupport"));
     if (!device && !tool)
         return items;
     for (int dm = 1; dm <= kDmCount; ++dm) {
@@ -153,8 +152,8 @@ QList<Item> diagnosticItems(ObjectDataBase* db)
         if (pgn == 0)
             continue;
         const bool supported =
-            (device && db->getJ1939Setting(QStringLiteral("diagsupport_dm%1").arg(dm)).toInt() != 0)
-            || (tool && db->getJ1939Setting(QStringLiteral("diagsupport_dmtool%1").arg(dm)).toInt() != 0);
+            (device && switchOn(db, QStringLiteral("diagsupport_dm%1").arg(dm)))
+            || (tool && switchOn(db, QStringLiteral("diagsupport_dmtool%1").arg(dm)));
         if (supported)
             items.append(Item{pgn, QCoreApplication::translate("J1939SignalForm", "Diagnostic Message %1 DM%1").arg(dm),
                               false});

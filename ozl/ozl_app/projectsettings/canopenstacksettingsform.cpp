@@ -38,20 +38,6 @@ QString itemOf(const char* item)
     return QLatin1String(item);
 }
 
-// Check boxes: on at the decimal number 1 (blanks ignored).
-bool standardFlag(const QString& text)
-{
-    return SettingStore::flag(text);
-}
-
-// Loading of a row's check box by the row's item.
-bool boxState(const QString& item, const QString& text)
-{
-    if (item == QLatin1String("overwrite_predef"))
-        return quint8(SettingStore::decimal(text)) != 0;
-    return standardFlag(text);
-}
-
 QTableWidget* indicationTable(QWidget* parent, const QString& name, const QList<StackRows::Indication>& rows,
                               const QString& countHeader, const QString& functionHeader)
 {
@@ -341,16 +327,16 @@ void CANopenStackSettingsFormV4::reload()
     const SettingStore store(mDatabase, mCurrentLine);
     // Basic settings.
     if (QComboBox* nmt = SettingsTable::comboBox(tblCANopenLine, 0, 1)) {
-        const QString text = store.read(QStringLiteral("nmtmaster"));
-        SettingsTable::loadComboIndex(nmt, text, quint8(SettingStore::decimal(text)));
+        const QString item = QStringLiteral("nmtmaster");
+        SettingsTable::loadComboIndex(nmt, store.read(item), store.number(item));
     }
     for (int r : {1, 2})
         tblCANopenLine->item(r, 1)->setText(store.read(itemOf(StackRows::canopenLine().at(r).item)));
     if (QCheckBox* box = SettingsTable::checkBox(tblCANopenLine, 3, 1))
-        box->setChecked(boxState(QStringLiteral("overwrite_predef"), store.read(QStringLiteral("overwrite_predef"))));
+        box->setChecked(store.isOn(QStringLiteral("overwrite_predef")));
     for (int r = 0; r < StackRows::canopen().size(); ++r) {
         if (QCheckBox* box = SettingsTable::checkBox(tblCANopen, r, 1))
-            box->setChecked(standardFlag(store.read(itemOf(StackRows::canopen().at(r).item))));
+            box->setChecked(store.isOn(itemOf(StackRows::canopen().at(r).item)));
     }
 
     // Optional services; the block transfer and queue switches first set
@@ -359,14 +345,14 @@ void CANopenStackSettingsFormV4::reload()
         const Row& row = StackRows::optional().at(r);
         if (!row.item)
             continue;
-        const QString text = store.read(itemOf(row.item));
+        const QString item = itemOf(row.item);
         switch (row.editor) {
         case Editor::Text:
-            tblOptional->item(r, 1)->setText(text);
+            tblOptional->item(r, 1)->setText(store.read(item));
             break;
         case Editor::Combo:
             if (QComboBox* combo = SettingsTable::comboBox(tblOptional, r, 1))
-                SettingsTable::loadComboIndex(combo, text, SettingStore::decimal(text));
+                SettingsTable::loadComboIndex(combo, store.read(item), store.number(item));
             break;
         case Editor::Check:
             if (QCheckBox* box = SettingsTable::checkBox(tblOptional, r, 1)) {
@@ -374,7 +360,7 @@ void CANopenStackSettingsFormV4::reload()
                     box->setEnabled(true);
                     box->setCheckable(true);
                 }
-                box->setChecked(standardFlag(text));
+                box->setChecked(store.isOn(item));
                 if (r == StackRows::BlockTransferRow)
                     handleSdoBlockTransfer(box->checkState());
                 if (r == StackRows::ClientQueueRow)
@@ -387,10 +373,11 @@ void CANopenStackSettingsFormV4::reload()
     }
 
     // Indications.
-    const QString dynamic = store.read(QStringLiteral("enable_dynamic"));
+    // Only the number 0 switches the dynamic indications off (gen_define.h).
+    const QString dynamic = QStringLiteral("enable_dynamic");
     bool isNumber = false;
-    const int dynamicNumber = dynamic.trimmed().toInt(&isNumber);
-    cbDynamicIndication->setChecked(!isNumber || dynamicNumber != 0);
+    const qint64 dynamicNumber = store.number(dynamic, &isNumber);
+    cbDynamicIndication->setChecked(store.read(dynamic).trimmed().isEmpty() || !isNumber || dynamicNumber != 0);
     {
         const QSignalBlocker blocker(tblIndications);
         loadIndications(store, tblIndications, StackRows::indications());
@@ -399,14 +386,14 @@ void CANopenStackSettingsFormV4::reload()
         tblIndications->setRowHidden(r, true);
 
     // USDO.
-    gbServer->setChecked(store.read(QStringLiteral("usdo_server_enabled")) == QLatin1String("1"));
+    gbServer->setChecked(store.isOn(QStringLiteral("usdo_server_enabled")));
     tblServer->item(0, 1)->setText(store.read(QStringLiteral("usdo_server_cnt")));
     tblServer->setRowHidden(1, true);
-    gbClient->setChecked(store.read(QStringLiteral("usdo_client_enabled")) == QLatin1String("1"));
+    gbClient->setChecked(store.isOn(QStringLiteral("usdo_client_enabled")));
     tblClient->item(0, 1)->setText(store.read(QStringLiteral("usdo_client_cnt")));
     tblUsdoDomain->item(0, 0)->setText(store.read(QStringLiteral("usdo_server_domain_write_ind_size")));
     if (QCheckBox* split = SettingsTable::checkBox(tblUsdoDomain, 2, 0))
-        split->setChecked(standardFlag(store.read(QStringLiteral("usdo_split_indication_supported"))));
+        split->setChecked(store.isOn(QStringLiteral("usdo_split_indication_supported")));
     loadIndications(store, tblUSDOIndications, StackRows::usdoIndications());
 }
 

@@ -6,6 +6,7 @@
 #include "projectsettings/settingsimport.h"
 #include "projectsettings/settingstore.h"
 #include "projectsettings/udstabs.h"
+#include "settingscatalogue.h"
 #include "toolsettings.h"
 
 #include <QAction>
@@ -40,24 +41,23 @@ QString key(const Row& row)
     return QLatin1String(row.item);
 }
 
-// Loads a row of the standard encodings: text as stored, check box on at
-// the number 1, combo box by the stored number.
+// Loads a row of the standard encodings: text as stored, check box and
+// combo box by the setting's reading.
 void loadRow(const SettingStore& store, QTableWidget* table, int r, const Row& row)
 {
     const int column = SettingsTable::valueColumn(table);
-    const QString text = store.read(key(row));
     switch (row.editor) {
     case Editor::Text:
         if (QTableWidgetItem* item = table->item(r, column))
-            item->setText(text);
+            item->setText(store.read(key(row)));
         break;
     case Editor::Check:
         if (QCheckBox* box = SettingsTable::checkBox(table, r, column))
-            box->setChecked(SettingStore::flag(text));
+            box->setChecked(store.isOn(key(row)));
         break;
     case Editor::Combo:
         if (QComboBox* combo = SettingsTable::comboBox(table, r, column))
-            SettingsTable::loadComboIndex(combo, text, SettingStore::decimal(text));
+            SettingsTable::loadComboIndex(combo, store.read(key(row)), store.number(key(row)));
         break;
     case Editor::None:
         break;
@@ -386,7 +386,7 @@ void GeneralSettingsForm3::reload()
 {
     const SettingStore store(mDatabase, mCurrentLine);
     if (mCanFdBox)
-        mCanFdBox->setChecked(SettingStore::flag(store.read(QStringLiteral("canfd_supported"))));
+        mCanFdBox->setChecked(store.isOn(QStringLiteral("canfd_supported")));
     // The buffer sizes keep their text while the project holds none for
     // the line (a new line gets the item with an empty element).
     for (int r = 0; r < Rows::commonLine().size(); ++r) {
@@ -396,21 +396,19 @@ void GeneralSettingsForm3::reload()
     loadRows(store, tblCommon, Rows::common(), 0, 2);
     loadRows(store, tblGeneration, Rows::generation(), 0, Rows::generation().size() - 1);
 
-    // The first target: endian and filters are numbers in C notation.
+    // The first target.
     const QList<Row>& hw = Rows::hardware();
     tblHardware->item(0, 1)->setText(store.read(key(hw.at(0))));
-    if (QComboBox* endian = SettingsTable::comboBox(tblHardware, 1, 1)) {
-        const QString text = store.read(key(hw.at(1)));
-        SettingsTable::loadComboIndex(endian, text, int(SettingStore::number(text)));
-    }
+    if (QComboBox* endian = SettingsTable::comboBox(tblHardware, 1, 1))
+        SettingsTable::loadComboIndex(endian, store.read(key(hw.at(1))), store.number(key(hw.at(1))));
     for (int r : {2, 3}) {
         if (QCheckBox* box = SettingsTable::checkBox(tblHardware, r, 1))
-            box->setChecked(SettingStore::number(store.read(key(hw.at(r)))) == 1);
+            box->setChecked(store.isOn(key(hw.at(r))));
     }
     tblHardware->item(4, 1)->setText(store.read(key(hw.at(4))));
     plainTextEdit->setPlainText(store.read(QStringLiteral("user_defines")));
     textHDefines->setPlainText(store.read(QStringLiteral("hw_defines")));
-    cbAllTargets->setChecked(SettingStore::number(store.read(QStringLiteral("all_targets"))) != 0);
+    cbAllTargets->setChecked(store.isOn(QStringLiteral("all_targets")));
     loadTargets();
     if (!mUserDefinesHighlighter)
         mUserDefinesHighlighter = new AnsiCHighlighter(plainTextEdit->document());
@@ -422,8 +420,8 @@ void GeneralSettingsForm3::reload()
 void GeneralSettingsForm3::loadIsoTpAndUds()
 {
     const SettingStore store(mDatabase, mCurrentLine);
-    gbISOTP->setChecked(SettingStore::flag(store.read(QStringLiteral("isotp_supported"))));
-    const bool server = SettingStore::flag(store.read(QStringLiteral("udsserver_supported")));
+    gbISOTP->setChecked(store.isOn(QStringLiteral("isotp_supported")));
+    const bool server = store.isOn(QStringLiteral("udsserver_supported"));
     gbUDSServer->setChecked(server);
     tabUDS->setEnabled(server);
     loadRows(store, tblISOTPLine, Rows::isoTpLine(), 0, 1);
@@ -435,10 +433,10 @@ void GeneralSettingsForm3::loadIsoTpAndUds()
             continue;
         }
         // Any other number leaves the combo box and the rows as they are.
-        const int format = SettingStore::decimal(store.read(key(Rows::udsLine().at(r))));
+        const qint64 format = store.number(key(Rows::udsLine().at(r)));
         if (mIsoFormatCombo && format >= 0 && format <= 2) {
-            mIsoFormatCombo->setCurrentIndex(format);
-            cbIsoFormatChanged(format);
+            mIsoFormatCombo->setCurrentIndex(int(format));
+            cbIsoFormatChanged(int(format));
         }
     }
     loadRows(store, tblUDS, Rows::uds(), 2, 3);
@@ -446,8 +444,8 @@ void GeneralSettingsForm3::loadIsoTpAndUds()
     // The server API version is always 6; projects of versions 2 and 3
     // had the server active on every line that supports it, and are brought
     // to version 6 with it.
-    const QString version = store.read(key(Rows::uds().at(Rows::ServerVersionRow)));
-    if ((version == QLatin1String("2") || version == QLatin1String("3")) && server) {
+    const qint64 version = store.number(key(Rows::uds().at(Rows::ServerVersionRow)));
+    if ((version == 2 || version == 3) && server) {
         store.write(key(Rows::udsLine().at(Rows::ServerActiveRow)), QStringLiteral("1"));
         store.write(key(Rows::uds().at(Rows::ServerVersionRow)), QStringLiteral("6"));
     }
@@ -456,7 +454,7 @@ void GeneralSettingsForm3::loadIsoTpAndUds()
     versionCell->setFlags(Qt::NoItemFlags);
     loadRow(store, tblUDS, 5, Rows::uds().at(5));
     if (QCheckBox* active = SettingsTable::checkBox(tblUDSline, Rows::ServerActiveRow, 0))
-        active->setChecked(store.read(key(Rows::udsLine().at(Rows::ServerActiveRow))) == QLatin1String("1"));
+        active->setChecked(store.isOn(key(Rows::udsLine().at(Rows::ServerActiveRow))));
 
     // Handing over the database puts the service table on line 0.
     UdsTabs::setDatabase(mUdsServices, mDatabase);
@@ -467,13 +465,13 @@ void GeneralSettingsForm3::loadIsoTpAndUds()
 void GeneralSettingsForm3::loadUdsClient()
 {
     const SettingStore store(mDatabase, mCurrentLine);
-    const bool client = SettingStore::flag(store.read(QStringLiteral("udsclient_supported")));
+    const bool client = store.isOn(QStringLiteral("udsclient_supported"));
     gbUDSClient->setChecked(client);
     if (!client)
         return;
     tblUDSClientline->item(0, 0)->setText(store.read(key(Rows::udsClientLine().at(0))));
     if (QCheckBox* partial = SettingsTable::checkBox(tblUDSClient, 0, 0))
-        partial->setChecked(store.read(key(Rows::udsClient().at(0))) == QLatin1String("1"));
+        partial->setChecked(store.isOn(key(Rows::udsClient().at(0))));
 }
 
 // ---- save --------------------------------------------------------------
@@ -531,11 +529,13 @@ void GeneralSettingsForm3::saveUdsClient()
     const QString count = key(Rows::udsClientLine().at(0));
     if (gbUDSClient->isChecked()) {
         store.write(supported, QStringLiteral("1"));
-        store.write(count, QString::number(SettingStore::number(tblUDSClientline->item(0, 0)->text())));
+        const qint64 clients = SettingsCatalogue::numberOf(SettingsCatalogue::Table::General, count,
+                                                           tblUDSClientline->item(0, 0)->text());
+        store.write(count, QString::number(quint64(clients)));
     } else {
         store.write(supported, QStringLiteral(""));
     }
-    if (SettingStore::flag(store.read(supported))) {
+    if (store.isOn(supported)) {
         gbUDSClient->setChecked(true);
         tblUDSClientline->item(0, 0)->setText(store.read(count));
         if (QCheckBox* partial = SettingsTable::checkBox(tblUDSClient, 0, 0))

@@ -140,9 +140,8 @@ void GeneralSettingsForm3::loadTargets()
         tabWidget_2->removeTab(i);
         page->deleteLater();
     }
-    const quint8 count = quint8(SettingStore::number(store.read(QStringLiteral("targetsettings_cnt"))));
-    const QString activeText = store.read(QStringLiteral("targetsettings_active"));
-    const qint64 active = activeText.trimmed().toLongLong(nullptr, 0);
+    const quint8 count = quint8(store.number(QStringLiteral("targetsettings_cnt")));
+    const qint64 active = store.number(QStringLiteral("targetsettings_active"));
     for (int i = 1; i < count; ++i)
         tabWidget_2->addTab(new TargetSettingsForm(this), tr("Target %1").arg(i + 1));
     for (int i = 0; i < tabWidget_2->count(); ++i)
@@ -154,10 +153,10 @@ void GeneralSettingsForm3::loadTargets()
         if (!target)
             continue;
         tabWidget_2->setTabText(i, store.read(targetItem(i, "name")));
-        target->setSettings(quint32(SettingStore::number(store.read(targetItem(i, "timer")))),
-                            quint8(SettingStore::number(store.read(targetItem(i, "endianess")))),
-                            SettingStore::number(store.read(targetItem(i, "fullcan"))) != 0,
-                            SettingStore::number(store.read(targetItem(i, "groupfilter"))) != 0,
+        target->setSettings(quint32(store.number(targetItem(i, "timer"))),
+                            quint8(store.number(targetItem(i, "endianess"))),
+                            store.isOn(targetItem(i, "fullcan")),
+                            store.isOn(targetItem(i, "groupfilter")),
                             store.read(targetItem(i, "defines")), store.read(targetItem(i, "targetid")));
     }
 }

@@ -145,10 +145,10 @@ void setCellActive(QTableWidget* table, int row, int column, bool active)
         item->setFlags(active ? Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled : Qt::NoItemFlags);
 }
 
-void loadComboIndex(QComboBox* combo, const QString& stored, int index)
+void loadComboIndex(QComboBox* combo, const QString& stored, qint64 index)
 {
     if (index >= 0 && index < combo->count()) {
-        combo->setCurrentIndex(index);
+        combo->setCurrentIndex(int(index));
         combo->setProperty(kLoadedText, QVariant());
     } else {
         combo->setCurrentIndex(-1);

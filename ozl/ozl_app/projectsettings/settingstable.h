@@ -51,7 +51,7 @@ void setCellActive(QTableWidget* table, int row, int column, bool active);
 
 // A combo box keeps the text it was loaded from while no entry matches it:
 // a save then stores that text again, never "-1".
-void loadComboIndex(QComboBox* combo, const QString& stored, int index);
+void loadComboIndex(QComboBox* combo, const QString& stored, qint64 index);
 QString comboText(const QComboBox* combo);
 
 } // namespace SettingsTable

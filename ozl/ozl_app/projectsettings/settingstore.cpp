@@ -2,7 +2,7 @@
 
 #include "objectdatabase.h"
 #include "perlinesettings.h"
-#include "ctext.h"
+#include "settingscatalogue.h"
 
 namespace {
 
@@ -75,12 +75,12 @@ bool SettingStore::write(const QString& item, const QString& value) const
     return mDatabase->setGeneralSetting(item, value);
 }
 
-int SettingStore::decimal(const QString& text)
+bool SettingStore::isOn(const QString& item) const
 {
-    return text.toInt();
+    return SettingsCatalogue::isOn(SettingsCatalogue::Table::General, item, read(item));
 }
 
-quint64 SettingStore::number(const QString& text)
+qint64 SettingStore::number(const QString& item, bool* ok) const
 {
-    return CText::toUnsigned(text);
+    return SettingsCatalogue::numberOf(SettingsCatalogue::Table::General, item, read(item), ok);
 }

@@ -35,13 +35,11 @@ public:
     // a row the user has not changed keeps its stored text.
     static void writeChanged(const Values& shown, const std::function<void()>& save);
 
-    // Readings of a stored text.
-    // The decimal number (blanks around it allowed); 0 when none.
-    static int decimal(const QString& text);
-    // A number in C notation ("0x" hexadecimal, leading 0 octal); 0 when none.
-    static quint64 number(const QString& text);
-    // Checked: the decimal number is 1.
-    static bool flag(const QString& text) { return decimal(text) == 1; }
+    // The item as its settings catalogue row reads it (SettingsCatalogue::
+    // isOn, numberOf), as the checks and generators read it.
+    bool isOn(const QString& item) const;
+    qint64 number(const QString& item, bool* ok = nullptr) const;
+    // The text of a check box.
     static QString flagText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 private:

@@ -3,6 +3,7 @@
 #include "ansichighlighter.h"
 #include "projectsettings/settingstable.h"
 #include "projectsettings/settingstore.h"
+#include "settingscatalogue.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,7 +77,8 @@ TargetSettingsForm::~TargetSettingsForm() = default;
 void TargetSettingsForm::getSettings(quint32& timer, quint8& endian, bool& fullCan, bool& groupFilter,
                                      QString& defines, QString& targetId) const
 {
-    timer = quint32(SettingStore::number(tblTarget->item(0, 1)->text()));
+    timer = quint32(SettingsCatalogue::numberOf(SettingsCatalogue::Table::General,
+                                                QStringLiteral("targetsettings_%1_timer"), tblTarget->item(0, 1)->text()));
     QComboBox* combo = SettingsTable::comboBox(tblTarget, 1, 1);
     endian = quint8(combo ? qMax(0, combo->currentIndex()) : 0);
     QCheckBox* full = SettingsTable::checkBox(tblTarget, 2, 1);

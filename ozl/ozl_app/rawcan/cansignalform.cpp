@@ -8,6 +8,7 @@
 #include "dialogrunner.h"
 #include "framework/numbercelldelegate.h"
 #include "rawcan/addcaniddialog.h"
+#include "projectoptions.h"
 #include "rawcan/cansignalformui.h"
 
 #include <QAction>
@@ -251,7 +252,7 @@ void CANSignalForm::showCANSettings()
     mShownCounts.clear();
     const QStringList& items = indicationCountItems();
     for (int row = 0; row < items.size(); ++row) {
-        const int count = mDatabase ? mDatabase->getGeneralSetting(items.at(row)).trimmed().toInt() : 0;
+        const qint64 count = ProjectOptions::readNumber(mDatabase, SettingsCatalogue::Table::General, items.at(row));
         const QString text = QString::number(count & 0xFF);
         ui->tblCanIDSettings->item(row, 0)->setText(text);
         mShownCounts << text;

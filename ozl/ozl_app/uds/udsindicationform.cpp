@@ -3,6 +3,7 @@
 #include "ctext.h"
 #include "guihelper.h"
 #include "objectdatabase.h"
+#include "projectoptions.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -21,11 +22,10 @@ namespace {
 
 const QString kStaticIndication = QStringLiteral("uds_static_indication");
 
-// Static binding is on for the decimal number 1 only.
-bool staticBindingOn(const QString& stored)
+// Static binding as the settings catalogue reads it.
+bool staticBindingOn(ObjectDataBase* database)
 {
-    bool ok = false;
-    return stored.trimmed().toInt(&ok) == 1 && ok;
+    return ProjectOptions::readOn(database, SettingsCatalogue::Table::General, kStaticIndication);
 }
 
 // Editor of a function name: a C identifier or nothing. Characters that
@@ -146,7 +146,7 @@ void UDSIndicationForm::loadData()
 {
     if (!mDatabase)
         return;
-    const bool on = staticBindingOn(mDatabase->getGeneralSetting(kStaticIndication));
+    const bool on = staticBindingOn(mDatabase);
     {
         const QSignalBlocker blocker(cbStaticIndication);
         cbStaticIndication->setChecked(on);
@@ -163,7 +163,7 @@ void UDSIndicationForm::saveData()
     // Only what differs from the project is written: a save without edits
     // leaves the project unmodified.
     const bool on = cbStaticIndication->isChecked();
-    if (staticBindingOn(mDatabase->getGeneralSetting(kStaticIndication)) != on)
+    if (staticBindingOn(mDatabase) != on)
         mDatabase->setGeneralSetting(kStaticIndication, on ? QStringLiteral("1") : QStringLiteral("0"));
     for (int row = 0; row < mEvents.size(); ++row) {
         const QString name = tblFunctions->item(row, FunctionColumn)->text().trimmed();

@@ -1,10 +1,14 @@
+#include "framework/brisaltreewidget.h"
 #include "guitestsupport.h"
 #include "j1939/j1939pgnoverview.h"
 #include "j1939/j1939settingsform.h"
 #include "j1939/j1939signalform.h"
+#include "j1939/j1939signalformui.h"
+#include "projectoptions.h"
 #include "j1939fixture.h"
 #include "windowfixture.h"
 
+#include <QCheckBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -67,6 +71,44 @@ private slots:
         QVERIFY(signal->pgnItem(Tx, 65000));
         QCOMPARE(overview->table(Tx)->rowCount(), 1);
         QCOMPARE(overview->table(Tx)->item(0, 1)->text(), QStringLiteral("Line 1 group"));
+    }
+
+    // The signal page reads "safetysupport" as the generators do, a decimal
+    // number: its SDM box and the stack's safety groups show for "1" and
+    // " 1", not for "0x1".
+    void safetyIsReadAsTheGeneratorsReadIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("safety");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("0x1") << "0x1" << false;
+        QTest::newRow("blank and 1") << " 1" << true;
+    }
+    void safetyIsReadAsTheGeneratorsReadIt()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, safety);
+        ObjectDataBase& db = fixture->database;
+        QVERIFY(db.setJ1939Setting(QStringLiteral("safetysupport"), text));
+        QCOMPARE(ProjectOptions::read(&db).safety(), safety);
+        auto* signal = qobject_cast<J1939SignalForm*>(window->page(QStringLiteral("J1939 Signal Definition")));
+        QVERIFY(signal);
+        emit window->lineChanged(0);
+        // The page rebuilds its tree on the settings' change notice.
+        const auto safetyGroupShown = [signal] {
+            for (int i = 0; i < signal->stackRoot()->childCount(); ++i) {
+                if (signal->stackRoot()->child(i)->text(0).endsWith(QLatin1String("SHM Safety Header Message 2")))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_COMPARE(safetyGroupShown(), safety);
+        QTreeWidgetItem* group = signal->pgnItem(Tx, 61444);
+        QVERIFY(group);
+        signal->form()->treeWidget->setCurrentItem(group);
+        signal->on_treeWidget_itemClicked(group, 0);
+        QCOMPARE(signal->form()->cbSDM->isVisibleTo(signal), safety);
+        QVERIFY(db.setJ1939Setting(QStringLiteral("safetysupport"), QString()));
     }
 };
 

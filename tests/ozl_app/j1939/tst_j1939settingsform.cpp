@@ -99,7 +99,11 @@ private slots:
         QTest::newRow("receive address count missing") << "sdm_rec_addr_cnt" << "" << "spRecAddrCnt" << 1;
         QTest::newRow("transmit indications missing") << "txindication_cnt" << "" << "spTxInd" << 0;
         QTest::newRow("receive indications negative") << "rxindication_cnt" << "-3" << "spRxInd" << 0;
-        QTest::newRow("address claiming signed") << "addresscapable" << "-1" << "cbAddressClaiming" << 1;
+        // Each as the generators read it (the settings catalogue's row).
+        QTest::newRow("address claiming negative") << "addresscapable" << "-1" << "cbAddressClaiming" << 0;
+        QTest::newRow("address claiming decimal") << "addresscapable" << " 2" << "cbAddressClaiming" << 1;
+        QTest::newRow("safety hexadecimal") << "safetysupport" << "0x1" << "cbJ1939Safety" << 0;
+        QTest::newRow("CiA 510 server 2") << "cia510serversupport" << "2" << "cbCiA510Server" << 0;
         QTest::newRow("BAM negative is no number") << "bamsupport" << "-1" << "cbBam" << 0;
         QTest::newRow("request octal") << "requestsupport" << "010" << "cbRequest" << 1;
     }
@@ -203,7 +207,7 @@ private slots:
 
     void cia510ServerIsWrittenAtOnce()
     {
-        Settings s([](ObjectDataBase& db) { db.setJ1939Setting("cia510serversupport", "2"); });
+        Settings s([](ObjectDataBase& db) { db.setJ1939Setting("cia510serversupport", "0x1"); });
         QVERIFY(s.page->cbCiA510Server->isChecked());
         QCOMPARE(s.item("cia510serversupport"), QStringLiteral("1"));
         s.page->cbCiA510Server->setChecked(false);
@@ -290,7 +294,7 @@ private slots:
         Settings s([&](ObjectDataBase& db) {
             db.setGeneralSetting("canfd_supported", canFd);
             db.setJ1939Setting("j1939fd_multipgbuffer", "5,5");
-            db.setJ1939Setting("j1939fd_11bitmultipg", "257");
+            db.setJ1939Setting("j1939fd_11bitmultipg", "0x1");
         });
         QCOMPARE(s.page->edtMPGBuffer->isEnabled(), enabled);
         QCOMPARE(s.page->cbFD11bitMulti->isChecked(), enabled);
@@ -300,7 +304,7 @@ private slots:
         s.page->saveData();
         // Items the page never loaded keep what the project holds.
         QCOMPARE(s.item("j1939fd_multipgbuffer"), buffers);
-        QCOMPARE(s.item("j1939fd_11bitmultipg"), QStringLiteral("257"));
+        QCOMPARE(s.item("j1939fd_11bitmultipg"), QStringLiteral("0x1"));
     }
 };
 

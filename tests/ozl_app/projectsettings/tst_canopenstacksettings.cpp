@@ -123,7 +123,8 @@ private slots:
         QTest::newRow("nmt of a later line") << "nmtmaster" << "1" << 2 << "1" << QString();
         QTest::newRow("nmt without entry") << "nmtmaster" << "3" << 0 << "-1" << QString();
         QTest::newRow("box with blanks") << "lss_supported" << " 1 " << 0 << "true" << "0";
-        QTest::newRow("box 2") << "lss_supported" << "2" << 0 << "false" << "1";
+        // A switch is on from 1, as gen_define.h reads it.
+        QTest::newRow("box 2") << "lss_supported" << "2" << 0 << "true" << "0";
         QTest::newRow("box yes") << "lss_supported" << "yes" << 0 << "false" << "1";
         QTest::newRow("overwrite 2") << "overwrite_predef" << "2" << 0 << "true" << "0";
         QTest::newRow("dynamic missing") << "enable_dynamic" << QString() << 0 << "true" << "0";

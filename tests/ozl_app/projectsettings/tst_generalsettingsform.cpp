@@ -163,8 +163,8 @@ private slots:
         setCell(page->tblCommonLine, 0, QStringLiteral("12"));
         page->lineHandle(2);
         // The edit is element [1]; lines 0 and 2 read what they read before.
-        QCOMPARE(db.getGeneralSetting(QStringLiteral("receivebuffersize")), QStringLiteral("8,12"));
-        QCOMPARE(cell(page->tblCommonLine, 0), QStringLiteral("12"));
+        QCOMPARE(db.getGeneralSetting(QStringLiteral("receivebuffersize")), QStringLiteral("8,12,8"));
+        QCOMPARE(cell(page->tblCommonLine, 0), QStringLiteral("8"));
         setCell(page->tblCommonLine, 0, QStringLiteral("20"));
         page->saveData();
         QCOMPARE(db.getGeneralSetting(QStringLiteral("receivebuffersize")), QStringLiteral("8,12,20"));
@@ -315,12 +315,13 @@ private slots:
                                                                       {"targetsettings_1_name", "Middle"},
                                                                       {"targetsettings_2_name", "Last"},
                                                                       {"targetsettings_2_timer", "500"},
-                                                                      {"targetsettings_2_fullcan", "2"}})
+                                                                      {"targetsettings_2_fullcan", "257"}})
             db.setGeneralSetting(QLatin1String(item.first), QLatin1String(item.second));
         auto page = openPage<GeneralSettingsForm3>(db);
         QCOMPARE(page->getActiveTarget(), -1);
         QCOMPARE(page->tabWidget_2->tabText(2), QStringLiteral("Last"));
         auto* last = qobject_cast<TargetSettingsForm*>(page->tabWidget_2->widget(2));
+        // On as a byte, as gen_define.h reads it.
         QVERIFY(SettingsTable::checkBox(last->tblTarget, 2, 1)->isChecked());
         // Remove on the first tab does nothing.
         page->tabWidget_2->setCurrentIndex(0);

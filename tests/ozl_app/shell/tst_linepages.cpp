@@ -35,6 +35,7 @@
 #include "uds/udsservicesform.h"
 #include "uds/udsservicesmodel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -850,6 +851,81 @@ private slots:
         Program::settle();
         QCOMPARE(treeNames(), projectNames());
         QVERIFY(agree() || !tree->currentItem());
+    }
+
+    // An edit on one line leaves what the lines after it read, also where
+    // the stored list ends at the line edited (one element for every line,
+    // or a setting no line has yet).
+    void anEditLeavesTheLinesAfterIt_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("table");  // G or J
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QStringList>("expected");  // per line after the edit
+        QTest::newRow("receive buffer of every line") << "Common Settings" << "G" << "receivebuffersize" << "10" << 0
+                                                      << QStringList{"20", "10", "10"};
+        QTest::newRow("UDS server active on the middle line") << "Common Settings" << "G" << "uds_server_active"
+                                                               << QString() << 1 << QStringList{"", "1", ""};
+        QTest::newRow("start address of every line") << "J1939 Configuration" << "J" << "startaddress" << "0x80" << 0
+                                                      << QStringList{"20", "0x80", "0x80"};
+    }
+    void anEditLeavesTheLinesAfterIt()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, table);
+        QFETCH(QString, item);
+        QFETCH(QString, stored);
+        QFETCH(int, line);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("three.pxap"));
+        {
+            ObjectDataBase db;
+            ProjectBuilder project(db);
+            project.line(0, LineKind::J1939).line(1, LineKind::J1939).line(2, LineKind::J1939)
+                .general("receivebuffersize", "10,10,10")
+                .general("transmitbuffersize", "10,10,10")
+                .general("udsserver_supported", "1");
+            if (!stored.isEmpty())
+                table == "G" ? project.general(item, stored) : project.j1939(item, stored);
+            QVERIFY2(project.ok(), qPrintable(project.error()));
+            QVERIFY(db.saveDatabase(path));
+        }
+        Program program;
+        program.window->openProject(path);
+        Program::settle();
+        program.selectLine(quint8(line));
+        QWidget* page = program.showPage(title);
+        QVERIFY(page);
+        if (auto* common = qobject_cast<GeneralSettingsForm3*>(page)) {
+            if (item == QLatin1String("uds_server_active")) {
+                QTableWidget* uds = common->tblUDSline;
+                QWidget* cell = uds->cellWidget(0, SettingsTable::valueColumn(uds));
+                auto* box = cell ? (qobject_cast<QCheckBox*>(cell) ? qobject_cast<QCheckBox*>(cell) : cell->findChild<QCheckBox*>())
+                                 : nullptr;
+                QVERIFY(box);
+                box->click();
+            } else {
+                settingCell(common->tblCommonLine, 0)->setText(expected.at(line));
+            }
+        } else {
+            auto* j1939 = qobject_cast<J1939SettingsForm*>(page);
+            QVERIFY(j1939);
+            j1939->tableWidget->item(0, 0)->setText(expected.at(line));
+        }
+        program.save();
+        Program::settle();
+        QVERIFY(!program.window->isModified());
+        program.window.reset();
+
+        ObjectDataBase saved;
+        QVERIFY(saved.openDataBase(path, true));
+        QStringList read;
+        for (quint8 each = 0; each < 3; ++each)
+            read << (table == "G" ? saved.getGeneralSettingForLine(item, each) : saved.getJ1939SettingForLine(item, each));
+        QCOMPARE(read, expected);
     }
 
     // Clicking a second device stores the first one's attributes and keeps

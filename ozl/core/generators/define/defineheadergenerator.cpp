@@ -123,7 +123,7 @@ quint64 DefineHeaderGenerator::cStyle(const QString& text)
 
 // A size left empty, for all lines or for one, takes the default: the
 // defines need a number.
-QString DefineHeaderGenerator::bufferSize(const PerLine<CLiteral>& setting)
+QString DefineHeaderGenerator::bufferSize(const PerLine<CLiteral>& setting) const
 {
     const QString fallback = setting.fallback().text;
     if (setting.text().trimmed().isEmpty())
@@ -131,8 +131,8 @@ QString DefineHeaderGenerator::bufferSize(const PerLine<CLiteral>& setting)
     if (setting.size() == 1)
         return setting.text();
     QStringList parts;
-    for (int line = 0; line < setting.size(); ++line)
-        parts << (setting.isSet(quint8(line)) ? setting.textAt(quint8(line)) : fallback);
+    for (const quint8 line : setting.listedLines(projectLines()))
+        parts << (setting.isSet(line) ? setting.textAt(line) : fallback);
     return parts.join(QLatin1Char(','));
 }
 

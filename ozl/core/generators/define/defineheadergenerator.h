@@ -168,7 +168,7 @@ private:
     QString bufferCountText(QString text) const;
     // The configured buffer sizes, one per stored element; an empty one is
     // the setting's default (10 and 5).
-    static QString bufferSize(const PerLine<CLiteral>& setting);
+    QString bufferSize(const PerLine<CLiteral>& setting) const;
     QString receiveBufferSize();
     QString transmitBufferSize();
 

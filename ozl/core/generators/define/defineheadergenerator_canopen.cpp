@@ -233,12 +233,12 @@ void DefineHeaderGenerator::writeCanopenLineBlock(const QList<quint8>& lines)
     list(QStringLiteral("CO_ACT_ERR_HIST_COUNTS"), subsOf(0x1032));
     list(QStringLiteral("CO_EMCY_CONS_COUNTS"), subsOf(0x1028));
 
-    w.define(QStringLiteral("CO_NODE_IDS"), nodeIdList(co.nodeId.text()));
+    w.define(QStringLiteral("CO_NODE_IDS"), nodeIdList(co.nodeId.textFor(lines)));
 
     // Node-id functions: NULL for every line, or the configured names (a line
     // left empty, or whose name is no C identifier, gets NULL, so that the
     // list stays an initialiser; the model check reports the name).
-    const QString functions = co.nodeIdFunction.text();
+    const QString functions = co.nodeIdFunction.textFor(lines);
     if (functions.trimmed().size() <= lines.size()) {
         const QStringList nulls(lines.size(), QStringLiteral("NULL"));
         w.define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), nulls.join(QStringLiteral(", ")), QStringLiteral(" "));

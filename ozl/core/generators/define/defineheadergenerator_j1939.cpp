@@ -280,8 +280,8 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
     if (canFd) {
         // The counts as stored, one buffer per line when nothing is configured.
         const PerLine<CLiteral>& setting = features.fdMultiPgBuffers;
-        QString buffers = setting.text();
-        QList<CLiteral> counts = setting.values();
+        QString buffers = setting.textFor(nodes);
+        QList<CLiteral> counts = setting.valuesFor(nodes);
         if (buffers.isEmpty()) {
             const int lines = multiLine ? qMax(1, int(nodes.size())) : 1;
             buffers = QStringList(lines, QStringLiteral("1")).join(QLatin1Char(','));

@@ -54,10 +54,9 @@ bool DefineHeaderGenerator::checkUdsAuthentication()
 {
     if ((options().udsServerSupported & 0xFF) == 0)
         return false;
-    const int lines = int(projectLines().size());
-    for (int line = 0; line < lines && line < 256; ++line) {
+    for (const quint8 line : projectLines()) {
         for (quint8 sid = 0; sid < 128; ++sid) {
-            if (!mDatabase->getUDSAuthentication(quint8(line), static_cast<UDS::SID>(sid)).isEmpty())
+            if (!mDatabase->getUDSAuthentication(line, static_cast<UDS::SID>(sid)).isEmpty())
                 return true;
         }
     }
@@ -74,13 +73,14 @@ bool DefineHeaderGenerator::generateIsoTpUdsDefines()
     const bool udsServer = (project.udsServerSupported & 0xFF) == 1;
     const bool udsClient = (project.udsClientSupported & 0xFF) == 1;
     const bool isoTp = isoTpTexts.supported;
-    const int lineCount = int(stackLines().size());
+    const QList<quint8> lines = stackLines();
+    const int lineCount = int(lines.size());
 
     if (isoTp || udsServer || udsClient) {
         quint8 clientSum = 0;
         if (udsClient) {
-            for (int line = 0; line < lineCount; ++line)
-                clientSum = quint8(clientSum + quint8(udsTexts.clientCount.at(quint8(line))));
+            for (const quint8 line : lines)
+                clientSum = quint8(clientSum + quint8(udsTexts.clientCount.at(line)));
         }
         const quint64 udsInUse = (udsServer || udsClient) ? 1 : 0;
 
@@ -88,23 +88,23 @@ bool DefineHeaderGenerator::generateIsoTpUdsDefines()
         w.define(QStringLiteral("ISOTP_SUPPORTED"), QStringLiteral("1u"));
 
         // The stored counts, one per element (an empty setting: one 0).
-        auto stored = [](const PerLine<CLiteral>& setting) {
-            return setting.size() == 0 ? QList<CLiteral>{setting.fallback()} : setting.values();
+        auto stored = [&lines](const PerLine<CLiteral>& setting) {
+            return setting.size() == 0 ? QList<CLiteral>{setting.fallback()} : setting.valuesFor(lines);
         };
         QList<CLiteral> clients = stored(isoTpTexts.clientConnections);
         QList<CLiteral> servers = stored(isoTpTexts.serverConnections);
         if (!isoTp && udsServer) {
             clients.clear();
             servers.clear();
-            for (int line = 0; line < lineCount; ++line) {
+            for (int i = 0; i < lineCount; ++i) {
                 clients.append(countOf(1));
                 servers.append(countOf(2));
             }
         } else if (!isoTp && udsClient) {
             clients.clear();
             servers.clear();
-            for (int line = 0; line < lineCount; ++line) {
-                const quint64 clientCount = udsTexts.clientCount.at(quint8(line));
+            for (const quint8 line : lines) {
+                const quint64 clientCount = udsTexts.clientCount.at(line);
                 clients.append(countOf(clientCount));
                 servers.append(countOf(2 * clientCount));
             }

@@ -274,7 +274,7 @@ QString PGNGeneratorBase::constantText(const QString& text, int bits)
     return QString::number(ok ? (value & mask) : 0);
 }
 
-QString PGNGeneratorBase::startAddressText(bool multiLine, int nodePosition, QString& previous)
+QString PGNGeneratorBase::startAddressText(bool multiLine, quint8 line, QString& previous)
 {
     static const QString nullAddress = QStringLiteral("254");
     auto withSuffix = [](const QString& text) {
@@ -287,8 +287,8 @@ QString PGNGeneratorBase::startAddressText(bool multiLine, int nodePosition, QSt
         return previous;
     }
     if (setting.size() > 1) {
-        if (nodePosition < setting.size()) {
-            const QString text = setting.textAt(quint8(nodePosition)).trimmed();
+        if (line < setting.size()) {
+            const QString text = setting.textAt(line).trimmed();
             previous = withSuffix(CText::isUnsignedLiteral(text) ? text : nullAddress);
         }
         return previous;
@@ -902,9 +902,7 @@ bool PGNGeneratorBase::writeJ1939Config(bool multiLine)
         startAddressText(false, 0, address);
 
     bool written = false;
-    int position = -1;
     for (const quint8 line : generatedLines()) {
-        ++position;
         if (!isJ1939Line(line))
             continue;
         const QString suffix = lineSuffix(multiLine, line);
@@ -913,7 +911,7 @@ bool PGNGeneratorBase::writeJ1939Config(bool multiLine)
         if (multiLine) {
             receiveCount = QString::number(receiveRows);
             transmitCount = QString::number(transmitRows);
-            startAddressText(true, position, address);
+            startAddressText(true, line, address);
         }
         text += QStringLiteral("J1939_CONFIG_T  j1939Config") + suffix + QStringLiteral(" = {\n");
         text += transmitRows > 0 ? QStringLiteral("\t&jPgnTransmitConfig") + suffix + QStringLiteral("[0],\n")

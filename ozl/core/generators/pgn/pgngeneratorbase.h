@@ -204,7 +204,7 @@ protected:
     static QString nullReference() { return QStringLiteral("(void *)0"); }
 
     // "startaddress" of the line: the address text of the configuration.
-    QString startAddressText(bool multiLine, int nodePosition, QString& previous);
+    QString startAddressText(bool multiLine, quint8 line, QString& previous);
     // A project number text as a C constant: unchanged when it is an
     // unsigned constant that fits `bits`, else the number cut to `bits`.
     static QString constantText(const QString& text, int bits);
