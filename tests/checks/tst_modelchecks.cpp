@@ -828,14 +828,16 @@ void tst_ModelChecks::canopenLine_data()
                // The UNSIGNED24 table takes the address of its variable: no call.
                addVar(db, 0, 0x2007, sub(22, rw, "0", 2, "wideOf($s)"));
                addVar(db, 0, 0x2008, sub(U8, rw, "0", 2, "valve_1_%_open"));
+               addVar(db, 0, 0x2009, sub(U8, rw, "0", 2, "switch"));
            })
-        << false << 6
+        << false << 7
         << QStringList{noVariable("Object 0x2003-0x00", "x=1+(y)"),
                        scriptFailure("Object 0x2004-0x00", "v{nope}", "nope"),
                        noVariable("Object 0x2004-0x00", Helper::substituteVariables("v{nope}", 0x2004, 0, 0)),
                        scriptFailure("Object 0x2005-0x00", "Value {1+}", "1+"),
                        noVariable("Object 0x2007-0x00", "wideOf(0)"),
-                       noVariable("Object 0x2008-0x00", "valve_1_%_open")};
+                       noVariable("Object 0x2008-0x00", "valve_1_%_open"),
+                       noVariable("Object 0x2009-0x00", "switch")};
     QTest::newRow("record entry without name")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
                setSubField(db, 0, 0x1018, 2, [](Sub& data) { data.name.clear(); });
@@ -1661,8 +1663,12 @@ void tst_ModelChecks::j1939Line_data()
                addSpn(db, 0, 65280, TX, 3, 2, "Member", U8, 16, 8, 2, "engine->speed");
                addSpn(db, 0, 65280, TX, 4, 3, "Const", U8, 24, 8, 1, "limits[2]");
                addSpn(db, 0, 65280, TX, 5, 4, "Braces", U8, 32, 8, 2, "v{1}");
+               addSpn(db, 0, 65280, TX, 6, 5, "Keyword", U8, 40, 8, 2, "for");
+               addSpn(db, 0, 65280, TX, 7, 6, "Keyword member", U8, 48, 8, 2, "engine.int");
            })
-        << 2 << QStringList{noVariable("SPN 2 in PGN 65280", kCraftedName), noVariable("SPN 5 in PGN 65280", "v{1}")};
+        << 4
+        << QStringList{noVariable("SPN 2 in PGN 65280", kCraftedName), noVariable("SPN 5 in PGN 65280", "v{1}"),
+                       noVariable("SPN 6 in PGN 65280", "for"), noVariable("SPN 7 in PGN 65280", "engine.int")};
     QTest::newRow("PGN name with a failing script expression")
         << quint8(0) << Fixture([](ObjectDataBase& db) { addPgn(db, 0, 65300, RX, "In_{unknownName}"); }) << 2
         << QStringList{scriptFailure("PGN 65300", "In_{unknownName}", "unknownName"),
@@ -1833,8 +1839,10 @@ void tst_ModelChecks::rawCanLine_data()
                addCanId(db, 0, 0x300, RX);
                addSignal(db, 0, 0x300, RX, 0, "crafted", U8, 0, 8, kCraftedName);
                addSignal(db, 0, 0x300, RX, 1, "array", U8, 8, 8, "frame[1]");
+               addSignal(db, 0, 0x300, RX, 2, "keyword", U8, 16, 8, "double");
            })
-        << 1 << QStringList{noVariable("Signal # 1 in CAN-ID 0x300", kCraftedName)};
+        << 2 << QStringList{noVariable("Signal # 1 in CAN-ID 0x300", kCraftedName),
+                            noVariable("Signal # 3 in CAN-ID 0x300", "double")};
     QTest::newRow("unknown data type codes")
         << Fixture([](ObjectDataBase& db) {
                addCanId(db, 0, 0x300, RX);

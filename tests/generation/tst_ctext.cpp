@@ -179,6 +179,15 @@ void tst_CText::variableReference_data()
         << "x; } void injected(void) { for(;;); } static UNSIGNED8 y" << false;
     QTest::newRow("preprocessor line") << "x\n#include <stdio.h>" << false;
     QTest::newRow("unsubstituted expression") << "var_{$s+1}" << false;
+    // Words the compiler takes for its own: no variable can have them.
+    QTest::newRow("keyword") << "for" << false;
+    QTest::newRow("keyword after address of") << "&int" << false;
+    QTest::newRow("keyword member") << "engine.double" << false;
+    QTest::newRow("keyword index") << "values[if]" << false;
+    QTest::newRow("GNU keyword") << "typeof" << false;
+    QTest::newRow("predefined macro") << "linux" << false;
+    QTest::newRow("keyword call") << "@while()" << false;
+    QTest::newRow("keyword as the start of a name") << "format" << true;
 }
 
 void tst_CText::variableReference()
@@ -211,7 +220,7 @@ void tst_CText::variableReference()
     const QString code = QStringLiteral(
                              "#define LAST 2\n"
                              "struct S { int speed; int value; };\n"
-                             "int engineSpeed; int values[40]; struct S engine; struct S table[40];\n"
+                             "int engineSpeed; int values[40]; struct S engine; struct S table[40]; int format;\n"
                              "int *speedPointer = &engineSpeed;\n"
                              "int *use(void) { return (int *)(void *)&(%1); }\n")
                              .arg(name.startsWith(QLatin1Char('&')) ? name.mid(1) : name)

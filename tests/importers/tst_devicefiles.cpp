@@ -102,6 +102,12 @@ void TestDeviceFiles::importCheckGenerate_data()
                        "gen_objdict.c:memcpy(v_81930, &stringDefaultValues[5], 3);",
                        "run:Warning: Object 0x2002-0x00: The string variable has the size 0"}
         << true << QStringList{"generate_string_defaults=1"};
+    // Strings that are only read are constants of the stack, as long as
+    // their defaults (an array's elements each).
+    QTest::newRow("read-only strings")
+        << shape("const_string") << QStringList()
+        << QStringList{"gen_objdict.c:od_const_vis_string_len[4] = {\n\t6,\n\t4,\n\t2,\n\t2};"} << true
+        << QStringList();
     QTest::newRow("ParameterValue only")
         << shape("parameter_value") << QStringList()
         << QStringList{"gen_objdict.c:(UNSIGNED16)4660u", "fixture.eds:DefaultValue=0x1234",

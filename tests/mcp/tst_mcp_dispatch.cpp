@@ -222,6 +222,14 @@ void TestMcpDispatch::messages_data()
                                  << QJsonValue(QJsonValue::Null) << -32600 << QStringLiteral("Invalid Request");
     QTest::newRow("empty batch") << QByteArray("[]") << true << QJsonValue(QJsonValue::Null) << -32600
                                  << QStringLiteral("Invalid Request");
+    QTest::newRow("number") << QByteArray("42") << true << QJsonValue(QJsonValue::Null) << -32600
+                            << QStringLiteral("Invalid Request");
+    QTest::newRow("string") << QByteArray(R"("tools/list")") << true << QJsonValue(QJsonValue::Null) << -32600
+                            << QStringLiteral("Invalid Request");
+    QTest::newRow("null") << QByteArray("null") << true << QJsonValue(QJsonValue::Null) << -32600
+                          << QStringLiteral("Invalid Request");
+    QTest::newRow("two values") << QByteArray("1,2") << true << QJsonValue(QJsonValue::Null) << -32700
+                                << QStringLiteral("Parse error");
     QTest::newRow("unknown method") << QByteArray(R"({"id":1,"method":"foo"})") << true << QJsonValue(1) << -32601
                                     << QStringLiteral("Method not found: foo");
     QTest::newRow("string id kept") << QByteArray(R"({"id":"req-7","method":"foo"})") << true

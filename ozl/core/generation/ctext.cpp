@@ -143,6 +143,28 @@ bool CText::isIdentifier(const QString& text)
     return true;
 }
 
+// The words gnu99 takes for its own: the keywords (C99, the later ones gcc
+// knows in every mode, the GNU ones) and the macros it predefines as 1.
+static bool isCompilerWord(QStringView word)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char* w :
+             {"auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum",
+              "extern", "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return",
+              "short", "signed", "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void",
+              "volatile", "while", "_Bool", "_Complex", "_Imaginary", "_Alignas", "_Alignof", "_Atomic", "_Generic",
+              "_Noreturn", "_Static_assert", "_Thread_local", "asm", "typeof", "__asm", "__asm__", "__attribute",
+              "__attribute__", "__typeof", "__typeof__", "__inline", "__inline__", "__restrict", "__restrict__",
+              "__volatile", "__volatile__", "__const", "__const__", "__signed", "__signed__", "__extension__",
+              "__label__", "__real__", "__imag__", "__alignof", "__alignof__", "__thread", "__auto_type", "__int128",
+              "linux", "unix"})
+            set.insert(QLatin1String(w));
+        return set;
+    }();
+    return words.contains(word.toString());
+}
+
 bool CText::isVariableReference(const QString& text, bool allowCall)
 {
     const QString t = text.trimmed();
@@ -152,7 +174,11 @@ bool CText::isVariableReference(const QString& text, bool allowCall)
         const qsizetype start = at;
         while (at < n && isIdentifierChar(t.at(at)))
             ++at;
-        return at > start && !t.at(start).isDigit();
+        return at > start && !t.at(start).isDigit() && !isCompilerWord(QStringView(t).mid(start, at - start));
+    };
+    // An identifier or number between brackets or parentheses.
+    auto isOperand = [](const QString& word) {
+        return (isIdentifier(word) && !isCompilerWord(word)) || isUnsignedLiteral(word);
     };
     if (i < n && (t.at(i) == QLatin1Char('&') || t.at(i) == QLatin1Char('*')))
         ++i;
@@ -166,7 +192,7 @@ bool CText::isVariableReference(const QString& text, bool allowCall)
         if (!arguments.isEmpty()) {
             for (const QString& argument : arguments.split(QLatin1Char(','))) {
                 const QString a = argument.trimmed();
-                if (!isIdentifier(a) && !isUnsignedLiteral(a))
+                if (!isOperand(a))
                     return false;
             }
         }
@@ -187,7 +213,7 @@ bool CText::isVariableReference(const QString& text, bool allowCall)
             if (close < 0)
                 return false;
             const QString index = t.mid(i + 1, close - i - 1).trimmed();
-            if (!isIdentifier(index) && !isUnsignedLiteral(index))
+            if (!isOperand(index))
                 return false;
             i = close + 1;
         } else {

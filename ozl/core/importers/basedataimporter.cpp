@@ -251,8 +251,7 @@ bool BaseDataImporter::servedImplementation(quint16 dataType, const QString& acc
         implementation = 3;
         return true;
     }
-    const bool string = dataType == CAN::TYPE_VISIBLE_STRING || dataType == CAN::TYPE_OCTET_STRING
-                        || dataType == CAN::TYPE_UTF8_STRING;
+    const bool string = isTableString(dataType);
     if (string && !access.contains(QLatin1Char('w'))) {
         implementation = 1;
         return true;
@@ -268,6 +267,12 @@ bool BaseDataImporter::servedImplementation(quint16 dataType, const QString& acc
 bool BaseDataImporter::needsVirtualObject(quint16 dataType)
 {
     return COHelper::isKnownDataType(dataType) && !ObjDictStorage::hasStorage(dataType);
+}
+
+bool BaseDataImporter::isTableString(quint16 dataType)
+{
+    return dataType == CAN::TYPE_VISIBLE_STRING || dataType == CAN::TYPE_OCTET_STRING
+           || dataType == CAN::TYPE_UTF8_STRING;
 }
 
 quint32 BaseDataImporter::stringValueLength(const QString& value)

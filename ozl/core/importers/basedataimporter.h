@@ -79,6 +79,9 @@ public:
     // The length in bytes of a string value as the project holds it: "|x"
     // and hexadecimal digit pairs, or the UTF-8 of the text.
     static quint32 stringValueLength(const QString& value);
+    // A string the object dictionary's tables keep (VISIBLE_STRING,
+    // OCTET_STRING, UTF-8), with the sub-object's size as its length.
+    static bool isTableString(quint16 dataType);
     // A known CiA 301 data type without a place in the object dictionary's
     // tables (REAL64, INTEGER40 to INTEGER64, UNSIGNED56, UNICODE_STRING,
     // ...): only gen_vobjdict.c can serve it.

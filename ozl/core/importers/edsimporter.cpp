@@ -159,7 +159,7 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex& idx)
         servedImplementation(sub.datatype, sub.accesstype, idx.index, quint8(s), sub.implementation, sub.varname);
         if (needsVirtualObject(sub.datatype))
             noteVirtual(idx.index, quint8(s), sub.datatype);
-        else if (sub.implementation == 2 && sub.datatype != CAN::TYPE_DOMAIN)
+        else if (isTableString(sub.datatype))
             sub.size = stringValueLength(sub.defaultvalue);
         write(mDatabase->addSubIndex(mLine, idx.index, quint8(s), sub));
     }
@@ -208,8 +208,8 @@ void EDSImporter::newSubIndex(const CANopenSubindex& rec)
     servedImplementation(rec.dataType, rec.accessType, rec.index, rec.subIndex, sub.implementation, sub.varname);
     if (needsVirtualObject(rec.dataType))
         noteVirtual(rec.index, rec.subIndex, rec.dataType);
-    // The application keeps a written string: as long as its default value.
-    else if (sub.implementation == 2 && rec.dataType != CAN::TYPE_DOMAIN)
+    // A string, constant or written, is as long as its default value.
+    else if (isTableString(rec.dataType))
         sub.size = stringValueLength(sub.defaultvalue);
 
     // An ARRAY takes the type of its first element. The object was written

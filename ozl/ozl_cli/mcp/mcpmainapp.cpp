@@ -144,12 +144,20 @@ void MCPMainApp::handleLine(const QByteArray& raw)
         return;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    // A document holds an object or an array only: a number, a string or
+    // null on its own is JSON that parses as the one element of an array.
+    bool scalar = false;
     if (error.error != QJsonParseError::NoError) {
+        QJsonParseError wrappedError;
+        const QJsonDocument wrapped = QJsonDocument::fromJson('[' + line + ']', &wrappedError);
+        scalar = wrappedError.error == QJsonParseError::NoError && wrapped.array().size() == 1;
+    }
+    if (error.error != QJsonParseError::NoError && !scalar) {
         sendError(QJsonValue::Null, ParseError, QStringLiteral("Parse error"));
         return;
     }
     // Valid JSON, but no request object (a batch is an array): not served.
-    if (!document.isObject()) {
+    if (scalar || !document.isObject()) {
         sendError(QJsonValue::Null, InvalidRequest, QStringLiteral("Invalid Request"));
         return;
     }
