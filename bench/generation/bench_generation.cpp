@@ -4,6 +4,9 @@
 // it, as whole `ozl_cli -project P` processes: the median wall time of
 // several runs and the peak memory (maximum resident set) of the process.
 // The time of `ozl_cli -help` shows what the process start costs. The
+// goals are printed with their verdicts and the load average: L in at most
+// 0.25 s (on a quiet machine, load average below 2) with a peak of at most
+// 120 MB. The
 // CANopen-only project "CO" (the 2,000 objects of line 0, no virtual
 // objects) shows what gen_vobjdict.c costs there: its run in the process and
 // the time the run takes to find that it has nothing to write.
@@ -14,6 +17,7 @@
 
 #include "abstractgenerator.h"
 #include "benchfill.h"
+#include "benchtime.h"
 #include "generatorregistry.h"
 #include "objectdatabase.h"
 #include "testpaths.h"
@@ -190,6 +194,7 @@ int main(int argc, char** argv)
                 "generate ms", "peak MB", "exit");
     double smallest = 0;
     double largest = 0;
+    double largestPeakMb = 0;
     QString coProject;
     for (const Size& size : sizes) {
         const QString folder = root + QLatin1Char('/') + QString::fromLatin1(size.name).replace(QLatin1Char('/'), QLatin1Char('_'));
@@ -211,12 +216,16 @@ int main(int argc, char** argv)
             return 1;
         if (QLatin1String(size.name) == QLatin1String("L/16"))
             smallest = run.ms;
-        if (QLatin1String(size.name) == QLatin1String("L"))
+        if (QLatin1String(size.name) == QLatin1String("L")) {
             largest = run.ms;
+            largestPeakMb = double(run.maxRssKb) / 1024.0;
+        }
         if (QLatin1String(size.name) == QLatin1String("CO"))
             coProject = project;
     }
     std::printf("\ntime(L) / time(L/16) = %.1f\n", largest / smallest);
+    benchtime::printGoal("generation of L (median, quiet machine)", largest, 250, "ms");
+    benchtime::printGoal("peak memory of L", largestPeakMb, 120, "MB");
     const double decision = vobjdictDecision(coProject, runs);
     if (decision < 0)
         std::printf("CO: gen_vobjdict.c would be written or the project cannot be read\n");

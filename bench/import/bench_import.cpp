@@ -6,6 +6,12 @@
 // Python (when it has it), once after each round of ours, so that the two
 // alternate; both medians are printed with their ratio.
 // Each import runs `rounds` times; the median and the slowest are printed.
+// The first DBC import of a process (what a user of the GUI sees) is timed
+// in `rounds` processes of this program of their own ("--first-import
+// FILE": one import into a new project, its time printed), each followed by
+// a load of canmatrix. The goals are printed with their verdicts and the
+// load average: the first import at most 0.25 of canmatrix's load, a
+// repeated import at most 0.2 (medians).
 // Files named on the command line are imported too (".dbc" ones as J1939
 // DBC files); with --text-form, the project of each DBC import is saved
 // there as text (".pxat"), with its log (".log"), to compare imports of two
@@ -13,6 +19,7 @@
 //
 //   bench_import [--rounds N] [--only eds|csv|dbc] [--text-form DIR] [path/to/file.eds|.dbc ...]
 
+#include "benchtime.h"
 #include "csvimporter.h"
 #include "edsimporter.h"
 #include "j1939dbcimporter.h"
@@ -255,6 +262,48 @@ bool timeImport(const QString& label, const QString& path, int rounds, double* t
     return ok;
 }
 
+// One J1939 DBC import into a new project, the first of this process: its
+// time (start to end of the import) on standard output; 1 when it fails.
+int firstImport(const QString& path)
+{
+    ObjectDataBase db;
+    if (!db.createNewDataBase())
+        return 1;
+    DBCImporter importer;
+    importer.setDatabase(&db);
+    if (!importer.setFile(path))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    importer.start();
+    importer.wait();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (!importer.succeeded())
+        return 1;
+    std::printf("first-import-ms %f\n", ms);
+    return 0;
+}
+
+// The first import of `rounds` processes, each followed by a load of the
+// peer; the median, or -1 when a process failed.
+double timeFirstImports(const QString& path, int rounds, CanmatrixPeer& peer, double* slowest)
+{
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-import"), path});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0)
+            return -1;
+        const QByteArray line = child.readAllStandardOutput().trimmed();
+        if (!line.startsWith("first-import-ms "))
+            return -1;
+        times.push_back(line.mid(16).toDouble());
+        peer.load(path);
+    }
+    *slowest = *std::max_element(times.begin(), times.end());
+    return median(times);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -263,6 +312,8 @@ int main(int argc, char** argv)
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    if (argc == 3 && qstrcmp(argv[1], "--first-import") == 0)
+        return firstImport(QString::fromLocal8Bit(argv[2]));
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
@@ -322,12 +373,25 @@ int main(int argc, char** argv)
         ok = timeImport<DBCImporter>(QStringLiteral("DBC %1 KB").arg(content.size() / 1024), dbc, rounds, &ms, &cpuMs,
                                      textFormOf(dbc), [&] { peer.load(dbc); })
              && ok;
+        double slowestFirst = 0;
+        const double first = ok ? timeFirstImports(dbc, rounds, peer, &slowestFirst) : -1;
+        if (first < 0) {
+            std::fprintf(stderr, "the first import in a process of its own failed\n");
+            ok = false;
+        } else {
+            std::printf("%-28s %8.1f ms  %8.1f ms  %11s  (in a process of its own, %d processes)\n",
+                        "DBC first import", first, slowestFirst, "", rounds);
+        }
         if (peer.ready() && !peer.times().empty()) {
             const double peerMs = median(peer.times());
             const double peerCpu = median(peer.cpuTimes());
-            std::printf("%-28s %8.1f ms  %8.1f ms  %8.1f ms  (this import: %.2f of it, CPU %.2f; goal <= 0.2)\n",
+            std::printf("%-28s %8.1f ms  %8.1f ms  %8.1f ms  (repeated import: %.2f of it, CPU %.2f; first import: "
+                        "%.2f)\n",
                         "DBC by canmatrix", peerMs, *std::max_element(peer.times().begin(), peer.times().end()),
-                        peerCpu, ms / peerMs, cpuMs / peerCpu);
+                        peerCpu, ms / peerMs, cpuMs / peerCpu, first / peerMs);
+            if (first >= 0)
+                benchtime::printGoal("DBC first import / canmatrix load (medians)", first / peerMs, 0.25, "");
+            benchtime::printGoal("DBC repeated import / canmatrix load (medians)", ms / peerMs, 0.2, "");
         } else {
             std::printf("DBC by canmatrix: not measured (no /usr/bin/python3 with canmatrix)\n");
         }

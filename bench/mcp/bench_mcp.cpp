@@ -20,6 +20,7 @@
 //   bench_mcp [requests] [rounds]     (default: 1000 and 50)
 
 #include "benchfill.h"
+#include "benchtime.h"
 #include "mcpmainapp.h"
 #include "objectdatabase.h"
 #include "testpaths.h"
@@ -278,6 +279,11 @@ int runToolsOnL(int rounds)
                     met ? "met" : "MISSED");
     }
 
+    for (const char* tool : {"add_line", "delete_line"}) {
+        const QString name = QLatin1String(tool);
+        benchtime::printGoal(qPrintable(name + QStringLiteral(" on L (median)")), percentile(times[name], 0.5), 2.5, "ms");
+    }
+
     // Each profile: its first read loads it (the server keeps the last one
     // read), then reads and an import of one of its objects into line 0,
     // which is deleted again.
@@ -342,10 +348,9 @@ int runToolsOnL(int rounds)
         std::printf("%-8s %7lld %9.1f | %10.3f %10.3f %10.3f | %s\n", qPrintable(profile), qlonglong(entries.size()),
                     loadMs, list, get, imported, met ? "met" : "MISSED");
         if (profile == QLatin1String("301"))
-            std::printf("goal list_profile_indices of profile 301 <= 1 ms: %.3f ms, %s\n", list,
-                        list <= 1.0 ? "met" : "MISSED");
+            benchtime::printGoal("list_profile_indices of profile 301 (median)", list, 1.0, "ms");
     }
-    std::printf("goals missed: %d (tools on L and profiles)\n", missed);
+    std::printf("goals missed: %d (tools on L and profiles; load average %.2f)\n", missed, benchtime::loadAverage());
 
     // The file tools: open, import, generate and save; a few rounds each,
     // after the others (an import replaces the objects of line 0).

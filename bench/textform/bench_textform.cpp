@@ -12,7 +12,9 @@
 // resident memory over the first run of the phase. Times are medians of the
 // runs: wall time, and the CPU time of the process (all threads) beside it.
 // The project reopened from the text form is compared with the one that was
-// saved; a difference ends with exit code 1.
+// saved; a difference ends with exit code 1. For L itself the goals are
+// printed with their verdicts and the load average: the text form opened in
+// at most 400 ms and saved in at most 350 ms.
 
 #include "benchfill.h"
 #include "benchtime.h"
@@ -231,6 +233,10 @@ bool run(const Size& size, const QString& folder, int runs)
                 double(QFileInfo(text).size()) / (1024.0 * 1024.0));
     std::printf("%7s CPU ms: pxap open %.0f, save %.0f, open+save %.0f\n", "", median(openedCpu), median(savedCpu),
                 median(bothCpu));
+    if (size.objects == 2000 && size.pgns == 1000 && size.canIds == 1000) {
+        benchtime::printGoal("pxat open of L (median)", median(openedText), 400, "ms");
+        benchtime::printGoal("pxat save of L (median)", median(savedText), 350, "ms");
+    }
     std::fflush(stdout);
     return true;
 }

@@ -838,6 +838,20 @@ void tst_ModelChecks::canopenLine_data()
                        noVariable("Object 0x2007-0x00", "wideOf(0)"),
                        noVariable("Object 0x2008-0x00", "valve_1_%_open"),
                        noVariable("Object 0x2009-0x00", "switch")};
+    // A name of the C library or a gcc built-in clashes with what the
+    // generated files include.
+    QTest::newRow("variable names the C library declares")
+        << quint8(0) << Fixture([=](ObjectDataBase& db) {
+               addVar(db, 0, 0x2004, sub(U8, rw, "0", 2, "abs"));
+               addVar(db, 0, 0x2005, sub(U8, rw, "0", 2, "printf.x"));
+               addVar(db, 0, 0x2006, sub(U8, rw, "0", 2, "absolute"));
+               addVar(db, 0, 0x2007, sub(U8, rw, "0", 2, "state.int_value"));
+           })
+        << false << 0
+        << QStringList{boldWarning("Object 0x2004-0x00: The variable name 'abs' is a name of the C library or a gcc "
+                                   "built-in function: the generated files may not compile. Use another name."),
+                       boldWarning("Object 0x2005-0x00: The variable name 'printf.x' is a name of the C library or a "
+                                   "gcc built-in function: the generated files may not compile. Use another name.")};
     QTest::newRow("record entry without name")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
                setSubField(db, 0, 0x1018, 2, [](Sub& data) { data.name.clear(); });

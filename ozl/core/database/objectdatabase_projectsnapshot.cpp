@@ -877,12 +877,14 @@ void ObjectDataBase::refreshSnapshotSetting(const QString& table, const QString&
             return;
         serial = mSnapshotSerial;
     }
-    QSqlQuery query = newQuery();
-    const bool read = queryExec(query, QStringLiteral("select value from %1 where item = ?").arg(table),
-                                {item.isNull() ? QStringLiteral("") : item});
-    const bool found = read && query.next();
-    const QString value = found ? query.value(0).toString() : QString();
-    query.finish();
+    bool found = false;
+    QString value;
+    const bool read = execPrepared(QStringLiteral("select value from %1 where item = ?").arg(table),
+                                   {item.isNull() ? QStringLiteral("") : item}, [&](QSqlQuery& query) {
+                                       found = query.next();
+                                       if (found)
+                                           value = query.value(0).toString();
+                                   });
     QWriteLocker locker(&mSnapshotLock);
     if (!mSnapshot || !(mSnapshot->loaded & ProjectSnapshot::Settings))
         return;

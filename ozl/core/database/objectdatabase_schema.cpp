@@ -149,11 +149,10 @@ bool ObjectDataBase::createUDSSettingsTable(int line, QSqlQuery& query)
 
 bool ObjectDataBase::tableExists(const QString& table) const
 {
-    QSqlQuery query = newQuery();
-    if (!queryExec(query, QStringLiteral("select name from sqlite_master where type = 'table' and name = ? collate nocase"),
-                   {table}))
-        return false;
-    return query.next();
+    bool found = false;
+    execPrepared(QStringLiteral("select name from sqlite_master where type = 'table' and name = ? collate nocase"), {table},
+                 [&](QSqlQuery& query) { found = query.next(); });
+    return found;
 }
 
 void ObjectDataBase::ensurePGNColumns(quint8 line)

@@ -127,24 +127,25 @@ bool ObjectDataBase::settingExists(const QString& table, const QString& item)
 bool ObjectDataBase::writeSetting(const QString& table, const QString& item, const QString& value,
                                   ChangeType notice, quint8 line)
 {
-    QSqlQuery query = newQuery();
+    // Prepared once per connection: a new line writes a hundred settings.
     bool exists = false;
-    if (queryExec(query, QStringLiteral("select value from %1 where item = ?").arg(table), {nonNull(item)})
-        && query.next()) {
-        exists = true;
-        if (query.value(0).toString() == value)
-            return true;
-    }
-    query.finish();
+    bool same = false;
+    execPrepared(QStringLiteral("select value from %1 where item = ?").arg(table), {nonNull(item)},
+                 [&](QSqlQuery& query) {
+                     exists = query.next();
+                     same = exists && query.value(0).toString() == value;
+                 });
+    if (same)
+        return true;
 
     bool ok;
     {
         const SnapshotUpkeep upkeep;
         if (exists)
-            ok = queryExec(query, QStringLiteral("update %1 set value = ? where item = ?").arg(table),
-                           {nonNull(value), nonNull(item)});
+            ok = execPrepared(QStringLiteral("update %1 set value = ? where item = ?").arg(table),
+                              {nonNull(value), nonNull(item)});
         else
-            ok = queryExec(query, QStringLiteral("insert into %1 values(?,?)").arg(table), {nonNull(item), nonNull(value)});
+            ok = execPrepared(QStringLiteral("insert into %1 values(?,?)").arg(table), {nonNull(item), nonNull(value)});
     }
     refreshSnapshotSetting(table, item);
     notify(notice, line);
@@ -445,8 +446,8 @@ void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
         if (elements.size() <= line || elements.size() == 1 || highestKept < 0 || line < highestKept)
             continue;
         elements = elements.mid(0, highestKept + 1);
-        queryExec(query, QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table),
-                  {elements.join(QLatin1Char(',')), item});
+        execPrepared(QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table),
+                     {elements.join(QLatin1Char(',')), item});
     }
 }
 

@@ -65,26 +65,25 @@ void ObjectDataBase::writeUDSRow(quint8 line, UDS::SID sid, int column, const QV
 
     // Current row; a service without one counts as inactive with empty texts.
     QVariantList row = {0, QStringLiteral(""), QStringLiteral(""), QStringLiteral("")};
-    QSqlQuery query = newQuery();
-    if (queryExec(query,
-                  QStringLiteral("select active,sessions,userlevels,authentication from UDSSettings%1 where sid = %2")
-                      .arg(line)
-                      .arg(sid))
-        && query.next()) {
-        row[Active] = query.value(0).toBool() ? 1 : 0;
-        for (int i = Sessions; i <= Authentication; ++i)
-            row[i] = query.value(i).toString();
-    }
-    query.finish();
+    // Prepared once per line: a new line writes its default services.
+    execPrepared(QStringLiteral("select active,sessions,userlevels,authentication from UDSSettings%1 where sid = ?").arg(line),
+                 {int(sid)}, [&](QSqlQuery& query) {
+                     if (!query.next())
+                         return;
+                     row[Active] = query.value(0).toBool() ? 1 : 0;
+                     for (int i = Sessions; i <= Authentication; ++i)
+                         row[i] = query.value(i).toString();
+                 });
     row[column] = value;
     for (int i = Sessions; i <= Authentication; ++i) {
         if (row[i].toString().isNull())
             row[i] = QStringLiteral("");
     }
 
-    const QString statement = QStringLiteral("insert or replace into UDSSettings%1 values(%2,?,?,?,?)").arg(line).arg(sid);
-    if (!queryExec(query, statement, row))
-        qDebug() << function << statement << query.lastError().text();
+    const QString statement = QStringLiteral("insert or replace into UDSSettings%1 values(?,?,?,?,?)").arg(line);
+    QString error;
+    if (!execPrepared(statement, QVariantList{int(sid)} + row, {}, &error))
+        qDebug() << function << error;
 }
 
 void ObjectDataBase::setUDSServiceActive(quint8 line, UDS::SID sid, bool active)

@@ -306,6 +306,20 @@ QString CText::directiveText(const QString& text)
     return result;
 }
 
+QString CText::referencedName(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype start = 0;
+    if (start < t.size() && (t.at(start) == QLatin1Char('&') || t.at(start) == QLatin1Char('*')))
+        ++start;
+    qsizetype end = start;
+    while (end < t.size() && isIdentifierChar(t.at(end)))
+        ++end;
+    if (end == start || t.at(start).isDigit())
+        return QString();
+    return t.mid(start, end - start);
+}
+
 bool CText::isReservedName(const QString& name)
 {
     static const QSet<QString> names = [] {

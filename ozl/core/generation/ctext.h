@@ -35,6 +35,9 @@ public:
     // functions gcc knows as built-ins (math and stdio ones among them),
     // and the predefined macros "linux" and "unix" of gnu99. Case counts.
     static bool isReservedName(const QString& name);
+    // The identifier a variable reference starts with ("s" of "&s.a[2]");
+    // empty when it starts with none.
+    static QString referencedName(const QString& text);
 
     // A variable as generated code may refer to it: an identifier followed
     // by any of ".member", "->member" and "[index]" (the index an unsigned

@@ -480,8 +480,17 @@ QString ModelChecker::substitutedText(const QString& text, quint16 index, quint8
 
 void ModelChecker::checkVariableName(const QString& name, const QString& what, bool allowCall)
 {
-    if (name.trimmed().isEmpty() || CText::isVariableReference(name, allowCall))
+    if (name.trimmed().isEmpty())
         return;
+    if (CText::isVariableReference(name, allowCall)) {
+        // A name of the C library or a gcc built-in clashes with the
+        // declarations of the generated files.
+        if (CText::isReservedName(CText::referencedName(name)))
+            reportMessage(tr("<strong>Warning: </strong>%1: The variable name '%2' is a name of the C library or "
+                             "a gcc built-in function: the generated files may not compile. Use another name.")
+                              .arg(what, CText::comment(name)));
+        return;
+    }
     reportError(tr("<strong>Error: </strong>%1: The variable name '%2' is no C variable: use an identifier, "
                    "optionally with members (.name, ->name) or an array index ([n]).")
                     .arg(what, CText::comment(name)));

@@ -194,10 +194,15 @@ public:
             // line 0 under the key and line L under "key_L".
             const QString name = QLatin1String(key);
             const bool numbered = name.contains(QLatin1String("%1"));
+            // Most lines have no item: they share one element.
+            const typename PerLine<T>::Element absent = element<T>(row, QString());
+            elements.reserve(256);
             for (int line = 0; line < 256; ++line) {
                 const QString item = numbered ? name.arg(line)
-                                              : line == 0 ? name : QStringLiteral("%1_%2").arg(name).arg(line);
-                elements.append(element<T>(row, text(table, item)));
+                                     : line == 0 ? name
+                                                 : name + QLatin1Char('_') + QString::number(line);
+                const QString stored = text(table, item);
+                elements.append(stored.isNull() ? absent : element<T>(row, stored));
             }
         } else {
             whole = text(table, QLatin1String(key));
