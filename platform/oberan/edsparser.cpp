@@ -59,6 +59,15 @@ bool subSection(const QString &name, quint16 &index, uint &subIndex)
     return true;
 }
 
+// A lowered section name that can only be meant as an object or a
+// sub-object: hexadecimal digits, maybe followed by "sub" and more.
+bool objectLikeSection(const QString &name)
+{
+    const qsizetype sub = name.indexOf(QLatin1String("sub"));
+    const QStringView digits = QStringView(name).left(sub < 0 ? name.size() : sub);
+    return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return hexDigit(c) >= 0; });
+}
+
 QString hex4(quint16 index)
 {
     return QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
@@ -117,6 +126,7 @@ bool EdsParser::LoadEds(const QString &fileName)
     mSubObjects.clear();
     mError.clear();
     mWarnings.clear();
+    mDropped.clear();
     if (!mIni.load(fileName)) {
         mError = QStringLiteral("%1: %2").arg(fileName, mIni.errorString());
         return false;
@@ -135,6 +145,7 @@ bool EdsParser::loadEdsData(const QByteArray &data)
     mSubObjects.clear();
     mError.clear();
     mWarnings.clear();
+    mDropped.clear();
     if (!mIni.parse(data)) {
         mError = mIni.errorString();
         return false;
@@ -161,6 +172,12 @@ bool EdsParser::fail(const QString &message)
 void EdsParser::warn(const QString &message)
 {
     mWarnings.append(message);
+}
+
+void EdsParser::drop(const QString &message)
+{
+    mWarnings.append(message);
+    mDropped.append(message);
 }
 
 QList<quint16> EdsParser::listedObjects()
@@ -234,8 +251,14 @@ bool EdsParser::build()
             continue;
         }
         uint subIndex = 0;
-        if (!subSection(section, index, subIndex))
+        if (!subSection(section, index, subIndex)) {
+            if (objectLikeSection(section))
+                drop(QStringLiteral("Section [%1] (line %2) names no object index 0000 to FFFF nor sub-index; "
+                                    "ignored")
+                         .arg(section)
+                         .arg(mIni.sectionAt(i).line()));
             continue;
+        }
         if (subIndex > 0xFF)
             return fail(QStringLiteral("Section [%1] (line %2): sub-index above 0xFF")
                             .arg(section)
@@ -284,7 +307,7 @@ bool EdsParser::build()
 
     for (const SubSection &sub : std::as_const(unique)) {
         if (objectAt[sub.index] < 0)
-            warn(QStringLiteral("Section [%1] belongs to no object").arg(names.at(sub.section)));
+            drop(QStringLiteral("Section [%1] belongs to no object; ignored").arg(names.at(sub.section)));
     }
     return true;
 }
@@ -349,7 +372,7 @@ bool EdsParser::readValueKeys(const EdsIniFile::Section &section, const Place &w
         if (parseUnsigned(*text, 1, number))
             sub.pdoMappable = number != 0;
         else
-            warn(QStringLiteral("%1: PDOMapping \"%2\" is neither 0 nor 1; taken as 0").arg(what.text(), *text));
+            drop(QStringLiteral("%1: PDOMapping \"%2\" is neither 0 nor 1; taken as 0").arg(what.text(), *text));
     }
 
     if (const QString *text = section.find(QLatin1String("objflags"))) {
@@ -359,7 +382,7 @@ bool EdsParser::readValueKeys(const EdsIniFile::Section &section, const Place &w
             sub.refuseWrite = (number & 0x1) != 0;
             sub.refuseRead = (number & 0x2) != 0;
         } else {
-            warn(QStringLiteral("%1: ObjFlags \"%2\" is not a number; ignored").arg(what.text(), *text));
+            drop(QStringLiteral("%1: ObjFlags \"%2\" is not a number; ignored").arg(what.text(), *text));
         }
     }
     return true;
@@ -415,7 +438,7 @@ bool EdsParser::readObject(quint16 index, const EdsIniFile::Section &section, co
         object.objectCode = static_cast<CANopen::ObjectCode>(number);
     }
     if (object.objectCode == CANopen::Null) {
-        warn(QStringLiteral("%1 is a NULL object; skipped").arg(what.text()));
+        drop(QStringLiteral("%1 is a NULL object; skipped").arg(what.text()));
         return true;
     }
 
@@ -446,11 +469,11 @@ bool EdsParser::readObject(quint16 index, const EdsIniFile::Section &section, co
         if (!readValueKeys(section, what, defaultType, sub))
             return false;
         if (firstSub != endSub)
-            warn(QStringLiteral("%1 is a single value; its %2 sub-sections are ignored")
+            drop(QStringLiteral("%1 is a single value; its %2 sub-sections are ignored")
                      .arg(what.text())
                      .arg(endSub - firstSub));
         if (object.compactSubObj != 0) {
-            warn(QStringLiteral("%1 is a single value; CompactSubObj is ignored").arg(what.text()));
+            drop(QStringLiteral("%1 is a single value; CompactSubObj is ignored").arg(what.text()));
             object.compactSubObj = 0;
         }
         object.dataType = sub.dataType;

@@ -29,6 +29,9 @@ public:
 
     QString errorString() const { return mError; }
     QStringList warnings() const { return mWarnings; }
+    // The warnings about what of the file is not announced as the file
+    // gives it: sections skipped, keys ignored or read as another value.
+    QStringList dropped() const { return mDropped; }
 
     // The raw sections of the last file read.
     const EdsIniFile &iniFile() const { return mIni; }
@@ -70,6 +73,7 @@ private:
     bool build();
     bool fail(const QString &message);
     void warn(const QString &message);
+    void drop(const QString &message);
     QList<quint16> listedObjects();
     bool readObject(quint16 index, const EdsIniFile::Section &section, const SubSection *firstSub,
                     const SubSection *endSub);
@@ -84,4 +88,5 @@ private:
     QMap<quint16, QList<CANopenSubindex>> mSubObjects;
     QString mError;
     QStringList mWarnings;
+    QStringList mDropped;
 };

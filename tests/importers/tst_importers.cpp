@@ -107,6 +107,8 @@ private slots:
     void edsFileInfoWithoutJob();
     void edsGarbledFileLeavesProject();
     void edsNumbersOutsideTheirTypes();
+    void edsSkippedSectionsNoted_data();
+    void edsSkippedSectionsNoted();
 
     void csvSeparator_data();
     void csvSeparator();
@@ -661,6 +663,54 @@ void TestImporters::edsNumbersOutsideTheirTypes()
                           "Object 0x2004-0x01: The default value '300' does not fit the data type UNSIGNED8 (0 to 255)."}));
     QCOMPARE(mDb->getSubIndexValue(0, 0x2000, 0), QStringLiteral("256"));
     QCOMPARE(mDb->getSubIndexValue(0, 0x2004, 2), QStringLiteral("300"));
+}
+
+// Every section the import does not take is named in the log: objects
+// outside the range, sections that name no object, sub-sections without
+// their object or of a single value.
+void TestImporters::edsSkippedSectionsNoted_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QString>("rangeNote");
+    QTest::addColumn<QList<quint16>>("imported");
+
+    QTest::newRow("default range")
+        << 0x1000 << 0xBFFF
+        << "Objects 0x0500, 0xffff lie outside the import range 0x1000 to 0xbfff and are not imported."
+        << QList<quint16>{0x1000, 0x2000};
+    QTest::newRow("manufacturer segment")
+        << 0x2000 << 0x5FFF
+        << "Objects 0x0500, 0x1000, 0xffff lie outside the import range 0x2000 to 0x5fff and are not imported."
+        << QList<quint16>{0x2000};
+    QTest::newRow("whole file") << 0 << 0xFFFF << QString() << QList<quint16>{0x0500, 0x1000, 0x2000, 0xFFFF};
+}
+
+void TestImporters::edsSkippedSectionsNoted()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QString, rangeNote);
+    QFETCH(QList<quint16>, imported);
+
+    const QByteArray var = "ParameterName=V\nObjectType=0x7\nDataType=0x0005\nAccessType=rw\nDefaultValue=1\n\n";
+    const QByteArray objects = "[2000]\n" + var + "[0500]\n" + var + "[FFFF]\n" + var + "[10000]\n" + var
+        + "[2000sub1]\nParameterName=S\nDataType=0x0005\nAccessType=rw\n\n"
+          "[4000sub1]\nParameterName=S\nDataType=0x0005\nAccessType=rw\n\n"
+          "[1A00subZZ]\nParameterName=S\nDataType=0x0005\nAccessType=rw\n\n";
+    const QString path = writeFile(QStringLiteral("skipped.eds"), eds("NrOfRXPDO=0\nNrOfTXPDO=0\n", objects));
+    EDSImporter importer;
+    importer.setIndexRange(quint32(first), quint32(last));
+    const importrunner::Outcome outcome = importrunner::run(importer, mDb.get(), path);
+    QVERIFY(outcome.succeeded);
+    QStringList expected{"Section [10000] (line 53) names no object index 0000 to FFFF nor sub-index; ignored",
+                         "Section [1a00subzz] (line 70) names no object index 0000 to FFFF nor sub-index; ignored",
+                         "Object 0x2000 is a single value; its 1 sub-sections are ignored",
+                         "Section [4000sub1] belongs to no object; ignored"};
+    if (!rangeNote.isEmpty())
+        expected << rangeNote;
+    QCOMPARE(outcome.log, expected);
+    QCOMPARE(mDb->getIndices(0, 0, 0xFFFF), imported);
 }
 
 // ---- CSV ----------------------------------------------------------------

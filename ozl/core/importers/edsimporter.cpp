@@ -90,6 +90,7 @@ void EDSImporter::doImport()
         mWrittenObjects.clear();
         mDefaultLimits.clear();
         mVirtualSubs.clear();
+        mOutsideRange.clear();
 
         const bool loaded = mParser->LoadEds(mFile);
         if (!loaded) {
@@ -97,6 +98,7 @@ void EDSImporter::doImport()
             failJob(mParser->errorString().isEmpty() ? tr("Cannot read %1.").arg(mFile) : mParser->errorString());
         } else {
             write(mDatabase->addSubIndices(mSubEntries));
+            logDropped();
             logVirtualObjects();
 
             mDatabase->setDescriptionLine(mLine);
@@ -125,8 +127,12 @@ void EDSImporter::doImport()
 
 void EDSImporter::newIndex(const CANopen::CANopenIndex& idx)
 {
-    if (!mDatabase || !inRange(idx.index))
+    if (!mDatabase)
         return;
+    if (!inRange(idx.index)) {
+        mOutsideRange.append(idx.index);
+        return;
+    }
     ObjectDataBase::INDEX_DATA_T object;
     object.name = idx.name;
     object.objecttype = idx.objectCode;
@@ -252,6 +258,25 @@ void EDSImporter::logVirtualObjects()
                     .arg(object != mWrittenObjects.constEnd() ? object->name : QString(),
                          types.join(QStringLiteral(", ")), subs.join(QStringLiteral(", "))));
     }
+}
+
+void EDSImporter::logDropped()
+{
+    if (mParser) {
+        for (const QString& note : mParser->dropped())
+            logNote(note);
+    }
+    if (mOutsideRange.isEmpty())
+        return;
+    QStringList indices;
+    for (const quint16 index : std::as_const(mOutsideRange))
+        indices << QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0'));
+    const QString text = indices.size() == 1
+        ? tr("Object %3 lies outside the import range 0x%1 to 0x%2 and is not imported.")
+        : tr("Objects %3 lie outside the import range 0x%1 to 0x%2 and are not imported.");
+    logNote(text.arg(mFirst, 4, 16, QLatin1Char('0'))
+                .arg(mLast, 4, 16, QLatin1Char('0'))
+                .arg(indices.join(QStringLiteral(", "))));
 }
 
 void EDSImporter::defaultLimits(quint16 dataType, QString& low, QString& high)

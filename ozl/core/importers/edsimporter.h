@@ -57,6 +57,8 @@ private:
     // Sub-objects made virtual objects, logged once per object.
     void noteVirtual(quint16 index, quint8 sub, quint16 dataType);
     void logVirtualObjects();
+    // What the parser skipped, and the objects outside the import range.
+    void logDropped();
     // A sub-object as this import wrote it, else as the project has it.
     bool writtenSubIndex(quint16 index, quint8 sub, ObjectDataBase::SUBINDEX_DATA_T& data);
     bool rewriteSubIndex(quint16 index, quint8 sub, const ObjectDataBase::SUBINDEX_DATA_T& data);
@@ -71,6 +73,8 @@ private:
     QHash<quint16, QPair<QString, QString>> mDefaultLimits;
     // Per object the sub-indices and data types of its virtual sub-objects.
     QMap<quint16, QList<QPair<quint8, quint16>>> mVirtualSubs;
+    // Objects of the file that lie outside the import range.
+    QList<quint16> mOutsideRange;
     bool mWriteFailed = false;
 };
 
