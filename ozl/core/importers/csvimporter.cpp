@@ -350,8 +350,26 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
     if (field("sub", &text) && !subIndexOf(text, index, &sub))
         return;
     quint16 dataType = 0;
-    if (field("datatype", &text))
+    // A data type text that names no type ("UNKNOWN" from the writers) is
+    // noted with the type the sub-object gets instead (sub-index 0 of an
+    // array or record is UNSIGNED8 whatever the row says).
+    QString unknownType;
+    if (field("datatype", &text)) {
         dataType = quint16(COHelper::mapDataTypeString(text.toLower().trimmed()));
+        if (dataType == 0 && !text.trimmed().isEmpty())
+            unknownType = text.trimmed();
+    }
+    const auto noteUnknownType = [&](quint8 subIndex, quint16 taken) {
+        if (unknownType.isEmpty())
+            return;
+        const QString takenName = COHelper::isKnownDataType(taken)
+            ? COHelper::index2DataTypeString(taken)
+            : QStringLiteral("0x%1").arg(taken, 4, 16, QLatin1Char('0'));
+        logNote(tr("Object 0x%1-0x%2: The data type '%3' names no known type; the sub-object is imported as %4.")
+                    .arg(index, 4, 16, QLatin1Char('0'))
+                    .arg(subIndex, 2, 16, QLatin1Char('0'))
+                    .arg(unknownType, takenName));
+    };
     QString access = QStringLiteral("ro");
     if (field("access", &text))
         access = COHelper::normalizeAccessType(text.toLower().trimmed());
@@ -474,6 +492,8 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
         applyNamedImplementation();
         data.nvstorage = nvStorage;
         data.writedefaulttoeds = compound ? true : defaultInEds;
+        if (!compound)
+            noteUnknownType(0, data.datatype);
         noteMisfits(index, 0, data.datatype, data.defaultvalue, data.limitineds, data.lowlimit, data.uplimit);
         write(mDatabase->addSubIndex(rowLine, index, 0, data));
         noteCompoundRow(rowLine, index, 0, object, name);
@@ -511,6 +531,7 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
         data.implementation = 3;
     applyNamedImplementation();
     data.nvstorage = nvStorage;
+    noteUnknownType(sub, data.datatype);
     noteMisfits(index, sub, data.datatype, data.defaultvalue, data.limitineds, data.lowlimit, data.uplimit);
     write(mDatabase->addSubIndex(rowLine, index, sub, data));
     ObjectDataBase::INDEX_DATA_T object;
