@@ -159,6 +159,7 @@ private slots:
     void staleWorkingFilesAreRemoved();
     void hashDependsOnRowOrder();
     void hashTakesEveryValueAsText();
+    void largeProjectHashedInParts();
     void hashFollowsEveryChange_data();
     void hashFollowsEveryChange();
     void savesKeepHashAndTextsCurrent();
@@ -704,6 +705,32 @@ void TestDatabaseLifecycle::hashTakesEveryValueAsText()
     const QString expected = hashOfRows(db.connection());
     QVERIFY(!expected.isEmpty());
     QCOMPARE(db.computeFileHash(), expected);
+}
+
+void TestDatabaseLifecycle::largeProjectHashedInParts()
+{
+    // A project of many rows is read by several threads in ranges of row
+    // ids; the digest stays that of every row in order, also across gaps in
+    // the row ids and where a range holds no row.
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QSqlQuery query = db.newQuery();
+    QVERIFY(query.exec(QStringLiteral("create table Big (a, b, c)")));
+    QVERIFY(query.exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 30000) "
+        "insert into Big select i, 'text ' || i, case when i % 7 = 0 then null when i % 11 = 0 then i * 0.5 "
+        "else x'41c3bc' end from n")));
+    QVERIFY(query.exec(QStringLiteral("delete from Big where rowid between 2000 and 9500 or rowid = 30000")));
+    QVERIFY(query.exec(QStringLiteral("create table Small (a)")));
+    QVERIFY(query.exec(QStringLiteral("insert into Small values ('one'), (2), (3.5)")));
+    query.finish();
+    QCOMPARE(db.computeFileHash(), hashOfRows(db.connection()));
+
+    QVERIFY(db.newQuery().exec(QStringLiteral("update Big set b = 'changed' where rowid = 29999")));
+    const QString changed = db.computeFileHash();
+    QCOMPARE(changed, hashOfRows(db.connection()));
+    QVERIFY(db.newQuery().exec(QStringLiteral("update Big set b = 'text 29999' where rowid = 29999")));
+    QVERIFY(db.computeFileHash() != changed);
 }
 
 void TestDatabaseLifecycle::hashFollowsEveryChange_data()

@@ -31,6 +31,7 @@ class QThread;
 class ConnectionState;
 class SqliteStatement;
 class ProjectSnapshot;
+class Sha256;
 class ObjectDataBaseConnections;
 
 // The project model: one SQLite working copy of a project, read and written
@@ -1236,6 +1237,11 @@ private:
     mutable QString mHashMemo;
     mutable QByteArray mHashMemoStamp;
     QByteArray mStringsCleanStamp;
+    // The hashed text of `tables` read in parts by this thread and helper
+    // threads side by side, fed into `hash` in its order; false (nothing
+    // fed) for a project too small for it or whose rows cannot be counted.
+    bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables,
+                        const std::function<QString(const QString&)>& statementOf, Sha256& hash) const;
 
     QString mCurrentPath;
     quint8 mDescriptionLine = 0;

@@ -9,34 +9,26 @@
 #include <QSqlRecord>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
 
-// The rows of one statement into the hash, each value as QSqlQuery::value()
-// would give it in text: integers in decimal, reals as QVariant writes them,
-// texts as stored, blobs read as UTF-8, NULL as nothing. The text goes to the
-// hash in large pieces.
-void hashRowsDirectly(const QSqlDatabase& db, const QString& statement, Sha256& hash)
+// The rows of one statement as text, each value as QSqlQuery::value() would
+// give it: integers in decimal, reals as QVariant writes them, texts as
+// stored, blobs read as UTF-8, NULL as nothing; "|" after each value, "\n"
+// after each row. `add(data, size)` takes the text in pieces.
+template <typename Add>
+void renderRows(SqliteStatement& rows, Add&& add)
 {
-    SqliteStatement rows(db, statement);
     const int columns = rows.columnCount();
-    std::vector<char> buffer(1 << 16);
-    std::size_t used = 0;
-    auto add = [&](const char* data, std::size_t size) {
-        if (used + size > buffer.size()) {
-            hash.addData(QByteArrayView(buffer.data(), qsizetype(used)));
-            used = 0;
-            if (size > buffer.size()) {
-                hash.addData(QByteArrayView(data, qsizetype(size)));
-                return;
-            }
-        }
-        std::memcpy(buffer.data() + used, data, size);
-        used += size;
-    };
     auto addBytes = [&](QByteArrayView bytes) { add(bytes.data(), std::size_t(bytes.size())); };
     char digits[24];
     while (rows.step()) {
@@ -64,7 +56,132 @@ void hashRowsDirectly(const QSqlDatabase& db, const QString& statement, Sha256& 
         }
         add("\n", 1);
     }
+}
+
+// The rows of one statement into the hash, in large pieces.
+void hashRowsDirectly(const QSqlDatabase& db, const QString& statement, Sha256& hash)
+{
+    SqliteStatement rows(db, statement);
+    std::vector<char> buffer(1 << 16);
+    std::size_t used = 0;
+    renderRows(rows, [&](const char* data, std::size_t size) {
+        if (used + size > buffer.size()) {
+            hash.addData(QByteArrayView(buffer.data(), qsizetype(used)));
+            used = 0;
+            if (size > buffer.size()) {
+                hash.addData(QByteArrayView(data, qsizetype(size)));
+                return;
+            }
+        }
+        std::memcpy(buffer.data() + used, data, size);
+        used += size;
+    });
     hash.addData(QByteArrayView(buffer.data(), qsizetype(used)));
+}
+
+// Text that grows by small pieces at the cost of a copy.
+class HashText
+{
+public:
+    void append(const char* data, std::size_t size)
+    {
+        if (mSize + size > mCapacity)
+            grow(mSize + size);
+        std::memcpy(mData.get() + mSize, data, size);
+        mSize += size;
+    }
+    QByteArrayView view() const { return QByteArrayView(mData.get(), qsizetype(mSize)); }
+    void clear()
+    {
+        mData.reset();
+        mSize = mCapacity = 0;
+    }
+
+private:
+    void grow(std::size_t needed)
+    {
+        const std::size_t capacity = std::max<std::size_t>({needed, 2 * mCapacity, 1 << 16});
+        std::unique_ptr<char[]> data(new char[capacity]);
+        if (mSize)
+            std::memcpy(data.get(), mData.get(), mSize);
+        mData = std::move(data);
+        mCapacity = capacity;
+    }
+
+    std::unique_ptr<char[]> mData;
+    std::size_t mSize = 0;
+    std::size_t mCapacity = 0;
+};
+
+// A part of the hashed text: a table's name line, or rows of a table in a
+// range of row ids, rendered by any thread on its own connection.
+struct HashPiece
+{
+    HashText text;                // the name line, or the rows once rendered
+    QString statement;            // empty: the name line
+    qint64 first = 0;             // bound row id range of a part of a table
+    qint64 last = 0;
+    bool ranged = false;
+    bool done = false;
+};
+
+// Tables of more rows than this are read in parts, side by side.
+constexpr qint64 kRowsPerHashPart = 4096;
+constexpr int kHashParts = 4;
+
+// The pieces of the whole hashed text, in its order; false when a table's
+// rows cannot be counted (the text is then read in one pass).
+bool hashPieces(const QSqlDatabase& db, const QStringList& tables, const std::function<QString(const QString&)>& statementOf,
+                std::vector<HashPiece>& pieces, qint64* rows)
+{
+    *rows = 0;
+    for (const QString& table : tables) {
+        HashPiece name;
+        const QByteArray line = table.toUtf8() + '\n';
+        name.text.append(line.constData(), std::size_t(line.size()));
+        name.done = true;
+        pieces.push_back(std::move(name));
+        const QString all = statementOf(table);
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        // The row ids of the project's tables run with few gaps: their span
+        // stands for the count (which would read every page). One aggregate
+        // each: SQLite finds a lone min() or max() at the end of the tree.
+        SqliteStatement range(db, QStringLiteral("SELECT (SELECT min(rowid) FROM \"%1\"), (SELECT max(rowid) FROM \"%1\")")
+                                      .arg(quoted));
+        if (!range.isValid() || !range.step())
+            return false;
+        const qint64 low = range.columnInt(0);
+        const qint64 high = range.columnInt(1);
+        const qint64 count = range.columnType(0) == SqliteStatement::Null ? 0 : high - low + 1;
+        *rows += count;
+        const int parts = int(std::min<qint64>(kHashParts, count / kRowsPerHashPart));
+        const bool whole = parts < 2 || all.contains(QLatin1String(" WHERE "));
+        const qint64 span = whole ? 0 : (high - low) / parts + 1;
+        for (int part = 0; part < (whole ? 1 : parts); ++part) {
+            HashPiece piece;
+            if (whole) {
+                piece.statement = all;
+            } else {
+                piece.statement = QStringLiteral("SELECT * FROM \"%1\" WHERE rowid BETWEEN ? AND ? ORDER BY rowid").arg(quoted);
+                piece.ranged = true;
+                piece.first = low + part * span;
+                piece.last = part == parts - 1 ? high : piece.first + span - 1;
+            }
+            pieces.push_back(std::move(piece));
+        }
+    }
+    return true;
+}
+
+void renderPiece(const QSqlDatabase& db, HashPiece& piece)
+{
+    SqliteStatement rows(db, piece.statement);
+    if (piece.ranged) {
+        rows.bindInt(0, piece.first);
+        rows.bindInt(1, piece.last);
+    }
+    renderRows(rows, [&](const char* data, std::size_t size) { piece.text.append(data, size); });
 }
 
 } // namespace
@@ -90,6 +207,70 @@ bool ObjectDataBase::onlyOwnRowChanges(const QByteArray& earlier, const QByteArr
         && QByteArrayView(earlier).sliced(earlier.indexOf(':')) == QByteArrayView(later).sliced(later.indexOf(':'));
 }
 
+bool ObjectDataBase::hashSideBySide(const QSqlDatabase& db, const QStringList& tables,
+                                    const std::function<QString(const QString&)>& statementOf, Sha256& hash) const
+{
+    // Each reading thread has a connection of its own; their reads see the
+    // same rows as this one, which holds no transaction of its own.
+    const int helpers = std::min(QThread::idealThreadCount() - 1, kHashParts - 1);
+    std::vector<HashPiece> pieces;
+    qint64 rows = 0;
+    if (helpers < 1 || !hashPieces(db, tables, statementOf, pieces, &rows) || rows < 2 * kRowsPerHashPart)
+        return false;
+
+    std::mutex mutex;
+    std::condition_variable rendered;
+    std::atomic<std::size_t> next{0};
+    // Takes the next piece to render; false when none is left.
+    const auto renderNext = [&](const QSqlDatabase& on) {
+        std::size_t at = next.fetch_add(1);
+        while (at < pieces.size() && pieces[at].done)
+            at = next.fetch_add(1);
+        if (at >= pieces.size())
+            return false;
+        renderPiece(on, pieces[at]);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            pieces[at].done = true;
+        }
+        rendered.notify_all();
+        return true;
+    };
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < helpers; ++i) {
+        threads.emplace_back(QThread::create([&]() {
+            {
+                const QSqlDatabase own = connection();
+                while (renderNext(own)) {
+                }
+            }
+            releaseThreadConnection();
+        }));
+        threads.back()->start();
+    }
+    // The pieces go into the hash in their order as they are ready; this
+    // thread renders too while the next one is not.
+    for (std::size_t fed = 0; fed < pieces.size(); ++fed) {
+        for (;;) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (pieces[fed].done)
+                    break;
+            }
+            if (!renderNext(db)) {
+                std::unique_lock<std::mutex> lock(mutex);
+                rendered.wait(lock, [&]() { return pieces[fed].done; });
+                break;
+            }
+        }
+        hash.addData(pieces[fed].text.view());
+        pieces[fed].text.clear();
+    }
+    for (const std::unique_ptr<QThread>& thread : threads)
+        thread->wait();
+    return true;
+}
+
 QString ObjectDataBase::computeFileHash() const
 {
     // A hash computed on the owner's connection holds until the content
@@ -112,15 +293,27 @@ QString ObjectDataBase::computeFileHash() const
         }
     }
 
+    const auto statementOf = [](const QString& table) {
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return table == QLatin1String("MiscSettings")
+            ? QStringLiteral("SELECT * FROM \"%1\" WHERE item NOT IN ('FileHash','TamperLog') ORDER BY rowid").arg(quoted)
+            : QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(quoted);
+    };
+    if (owner && SqliteStatement::available(db) && SqliteStatement::inAutocommit(db) && hashSideBySide(db, tables, statementOf, hash)) {
+        const QString result = hash.hexResult();
+        if (!stamp.isEmpty()) {
+            mHashMemo = result;
+            mHashMemoStamp = stamp;
+        }
+        return result;
+    }
+
     for (const QString& table : qAsConst(tables)) {
         hash.addData(table.toUtf8());
         hash.addData(QByteArrayView("\n"));
 
-        QString quoted = table;
-        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        const QString statement = table == QLatin1String("MiscSettings")
-            ? QStringLiteral("SELECT * FROM \"%1\" WHERE item NOT IN ('FileHash','TamperLog') ORDER BY rowid").arg(quoted)
-            : QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(quoted);
+        const QString statement = statementOf(table);
         if (SqliteStatement::available(db)) {
             hashRowsDirectly(db, statement, hash);
             continue;

@@ -33,6 +33,17 @@ bool SqliteStatement::available(const QSqlDatabase& database)
 #endif
 }
 
+bool SqliteStatement::inAutocommit(const QSqlDatabase& database)
+{
+#ifdef OZL_SQLITE_DIRECT
+    sqlite3* handle = handleOf(database);
+    return handle && sqlite3_get_autocommit(handle) != 0;
+#else
+    Q_UNUSED(database)
+    return false;
+#endif
+}
+
 SqliteStatement::SqliteStatement(const QSqlDatabase& database, const QString& statement)
 {
 #ifdef OZL_SQLITE_DIRECT

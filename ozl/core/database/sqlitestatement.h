@@ -21,6 +21,8 @@ class SqliteStatement
 {
 public:
     static bool available(const QSqlDatabase& database);
+    // Whether the connection holds no transaction (false without SQLite).
+    static bool inAutocommit(const QSqlDatabase& database);
 
     SqliteStatement(const QSqlDatabase& database, const QString& statement);
     ~SqliteStatement();

@@ -217,6 +217,39 @@ protected:
     // `allowCall`: the name may be a call that yields the address.
     void checkVariableName(const QString& name, const QString& what, bool allowCall = false);
 
+    // Steps of checkProjectSettings() (modelchecker_project.cpp).
+    void checkUdsLines(const QList<quint8>& lines);
+    void checkUdsStaticIndication();
+    void checkOlderProjectFiles();
+    void checkCodeTexts();
+    // Steps of the PDO and SRDO check (modelchecker_pdo.cpp): one PDO
+    // mapping object (noting bitwise and dynamic mapping), an object it
+    // maps, the communication objects and their COB-IDs, TPDO timing, SRDOs.
+    void checkPdoMapping(quint16 mapping, QString& mappingAccess, bool& bitwiseMapping, bool& dynamicMapping,
+                         bool* corrected);
+    void checkPdoMappedObject(const QString& mappingText, quint16 index, quint8 subIndex, quint8 length, bool transmit);
+    void checkPdoCommunications();
+    void checkTpdoTiming();
+    void checkSrdos();
+    // Steps of the CANopen line check (modelchecker_canopen.cpp).
+    void checkCANopenLineSettings();
+    void checkMandatoryObjects();
+    void checkStoreCommands();
+    void checkIdentityObject();
+    void checkEmergencyObjects();
+    void checkEmcyRouting();
+    void checkRepeatedObjectVariables();
+    // Steps of the J1939 line check (modelchecker_j1939.cpp): driver
+    // settings, the node's NAME fields and address, PGNs the stack handles,
+    // one PGN's record and SPNs (their bits), the SPNs' definitions and
+    // bit layout of one PGN.
+    void checkJ1939Driver();
+    void checkJ1939Identity();
+    void checkStackHandledPgns(const QList<quint32> (&pgnsOf)[2], const QList<quint32>& stackPgns);
+    void checkPgnContent(quint8 direction, quint32 pgn, const QList<quint32>& stackPgns, UnitScope& unit);
+    quint32 checkPgnSpns(quint8 direction, quint32 pgn, const QList<quint32>& spns, bool safe);
+    void checkSpnLayout(quint8 direction, quint32 pgn, UnitScope& unit);
+
     // "%04x" and "%02x" of an index and a sub-index.
     static QString hex4(quint16 value);
     static QString hex2(quint8 value);

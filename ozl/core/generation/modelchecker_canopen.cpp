@@ -161,14 +161,45 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
     const ProjectOptions& project = options();
     mLimitCheck = project.canopen.limitCheck == 1;
     mGranularity = quint8(project.canopen.granularity.at(line));
-    const bool canFd = project.canFdSupported == 1;
     mMaxPdoBits = quint16(project.maxPdoBits());
     mBitwiseMappingSetting = quint8(project.canopen.bitwiseMapping);
-    const QString stackPath = project.stackPath;
     mDisableAutoCorrection = readDisableAutoCorrection();
 
-    checkStackVersion(stackPath);
+    checkStackVersion(project.stackPath);
+    checkCANopenLineSettings();
+    checkMandatoryObjects();
+    checkStoreCommands();
+    if (project.canopen.nmtMaster.at(line) == 1 && !db->existsIndex(line, 0x102A))
+        reportMessage(tr("Warning: Object 0x%1: The object 0x102A (NMT inhibit time) is highly recommended for masters. "
+                         "It may be added via 'Add Communication Service'.")
+                          .arg(hex4(0x102A)));
 
+    checkIdentityObject();
+    checkEmergencyObjects();
+
+    checkCANopenObjects(corrected);
+    if (!mDatabase)
+        return;
+    checkPdoSrdoConsistency(corrected);
+
+    if (!project.isV4()) {
+        const bool transmitEmpty = project.canopen.pdoFunction.isEmpty();
+        const bool receiveEmpty = project.canopen.pdoReceiveFunction.isEmpty();
+        if (transmitEmpty != receiveEmpty)
+            reportError(tr("<strong>Error: </strong>Both static RPDO and TPDO event indication functions have to be "
+                           "defined."));
+    }
+
+    checkEmcyRouting();
+    mErrorCount += checkPredefinedCobIds(line);
+    checkRepeatedObjectVariables();
+}
+
+// Node-id, buffer sizes and multi-line master/slave settings of the line.
+void ModelChecker::checkCANopenLineSettings()
+{
+    const quint8 line = mLine;
+    const ProjectOptions& project = options();
     // Node-id.
     const QString nodeIdFunction = project.canopen.nodeIdFunction.at(line);
     if (!project.canopen.nodeId.isSet(line) && !project.canopen.nodeIdFunction.isSet(line))
@@ -197,6 +228,16 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
     if (line != 0 && project.canopen.nmtMaster.at(line) == 2 && project.canopen.multiLineMasterSlave.size() < 2)
         reportError(tr("<strong>Error: </strong>General Settings: The ML master/slave settings size must be specified "
                        "individually for each line. (e.g 0,1)"));
+}
+
+// The mandatory objects and the communication objects that need others or
+// entries.
+void ModelChecker::checkMandatoryObjects()
+{
+    ObjectDataBase* db = mDatabase.data();
+    const quint8 line = mLine;
+    const ProjectOptions& project = options();
+    const bool canFd = project.canFdSupported == 1;
 
     // Device type: a VARIABLE, or an ARRAY on a CAN FD line.
     ObjectDataBase::INDEX_DATA_T deviceType;
@@ -252,7 +293,13 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
 
     if (canFd && project.canopen.usdoServerEnabled.at(line) && quint16(project.canopen.usdoServerCount.at(line)) == 0)
         reportError(tr("<strong>Error: </strong>Number of USDO server connections must be at least 1."));
+}
 
+void ModelChecker::checkStoreCommands()
+{
+    ObjectDataBase* db = mDatabase.data();
+    const quint8 line = mLine;
+    const ProjectOptions& project = options();
     // Store and restore commands.
     const qint64 autoStoreByApplication = project.canopen.autoStoreByApplication;
     for (const quint16 index : {quint16(0x1010), quint16(0x1011)}) {
@@ -275,12 +322,12 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
                                 .arg(hex4(index), QString::number(subIndex)));
         }
     }
+}
 
-    if (project.canopen.nmtMaster.at(line) == 1 && !db->existsIndex(line, 0x102A))
-        reportMessage(tr("Warning: Object 0x%1: The object 0x102A (NMT inhibit time) is highly recommended for masters. "
-                         "It may be added via 'Add Communication Service'.")
-                          .arg(hex4(0x102A)));
-
+void ModelChecker::checkIdentityObject()
+{
+    ObjectDataBase* db = mDatabase.data();
+    const quint8 line = mLine;
     // Identity object.
     const QString identity = hex4(0x1018);
     const QString vendorId = db->getSubIndexValue(line, 0x1018, 1);
@@ -302,7 +349,13 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
         reportMessage(tr("<strong>Warning</strong>: Object 0x%1: The implementation type of subindex 4 (serial number) "
                          "is 'Managed Const'. This is not useful in most cases.")
                           .arg(identity));
+}
 
+// The error history needs the EMCY COB-ID; EMCY consumer entries name one.
+void ModelChecker::checkEmergencyObjects()
+{
+    ObjectDataBase* db = mDatabase.data();
+    const quint8 line = mLine;
     if (db->existsIndex(line, 0x1003) && !db->existsIndex(line, 0x1014))
         reportError(tr("<strong>Error: </strong>Object 0x%1: This object can only be used, if object 0x1014 exists as "
                        "well.")
@@ -320,20 +373,12 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
                                 .arg(hex4(0x1028), QString::number(subIndex)));
         }
     }
+}
 
-    checkCANopenObjects(corrected);
-    if (!mDatabase)
-        return;
-    checkPdoSrdoConsistency(corrected);
-
-    if (!project.isV4()) {
-        const bool transmitEmpty = project.canopen.pdoFunction.isEmpty();
-        const bool receiveEmpty = project.canopen.pdoReceiveFunction.isEmpty();
-        if (transmitEmpty != receiveEmpty)
-            reportError(tr("<strong>Error: </strong>Both static RPDO and TPDO event indication functions have to be "
-                           "defined."));
-    }
-
+void ModelChecker::checkEmcyRouting()
+{
+    ObjectDataBase* db = mDatabase.data();
+    const ProjectOptions& project = options();
     // EMCY routing needs producers and consumers somewhere in the project.
     if (project.canopen.emcyRouting) {
         int producers = 0;
@@ -353,9 +398,12 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
             mEmcyRoutingReported = true;
         }
     }
+}
 
-    mErrorCount += checkPredefinedCobIds(line);
-
+void ModelChecker::checkRepeatedObjectVariables()
+{
+    ObjectDataBase* db = mDatabase.data();
+    const quint8 line = mLine;
     // Variable names of application variables used twice on the line.
     RepeatedNames variables = repeatedNames(2);
     const QList<quint16> indices = db->getIndices(line, 0x1000, 0xFFFF);

@@ -43,115 +43,153 @@ void ModelChecker::checkPdoSrdoConsistency(bool* corrected)
     bool bitwiseMapping = false;
     bool dynamicMapping = false;
 
-    // PDO mapping objects.
+    // PDO mapping objects; the access type of sub-index 0 carries over to
+    // the next object when its own cannot be read.
     const QList<quint16> mappings = db->getIndices(line, 0x1600, 0x17FF) + db->getIndices(line, 0x1A00, 0x1BFF);
     QString mappingAccess;
-    for (const quint16 mapping : mappings) {
-        const QString mappingText = hex4(mapping);
-        const quint16 communication = mapping - 0x200;
-        const bool transmit = mapping >= 0x1A00;
-        if (!db->existsIndex(line, communication))
-            reportError(tr("<strong>Error: </strong>Object 0x%1: The corresponding PDO communication parameter object "
-                           "0x%2 does not exist.")
-                            .arg(mappingText, hex4(communication)));
+    for (const quint16 mapping : mappings)
+        checkPdoMapping(mapping, mappingAccess, bitwiseMapping, dynamicMapping, corrected);
 
-        quint8 activeEntries = quint8(toUnsigned(db->getSubIndexValue(line, mapping, 0)));
-        const QList<quint8> subIndices = db->getSubIndices(line, mapping, 0);
-        if (activeEntries <= 64 && subIndices.size() < 2)
-            reportError(tr("<strong>Error: </strong>Object 0x%1 of line %2: The PDO mapping table does not contain any "
-                           "mapped object.")
-                            .arg(mappingText, QString::number(line)));
+    checkPdoCommunications();
+    checkTpdoTiming();
+    checkSrdos();
 
-        quint32 totalLength = 0;
-        for (const quint8 subIndex : subIndices) {
-            ObjectDataBase::SUBINDEX_DATA_T data;
-            const bool readable = db->getSubIndexData(line, mapping, subIndex, data);
-            if (subIndex == 0) {
-                if (readable) {
-                    mappingAccess = data.accesstype;
-                    activeEntries = quint8(toUnsigned(data.defaultvalue));
-                }
-            } else if (readable && data.accesstype != mappingAccess) {
-                reportError(tr("<strong>Error: </strong>Object 0x%1: All subindices of a PDO mapping object must have the "
-                               "same access type. (const for static mapping or rw for dynamic mapping")
-                                .arg(mappingText));
-            }
-            if (mappingAccess == QLatin1String("rw"))
-                dynamicMapping = true;
-            if (subIndex == 0)
-                continue;
+    // What the mapping needs of the device description and the settings.
+    if (bitwiseMapping) {
+        if (mGranularity == 8)
+            reportMessage(tr("<strong>Warning: </strong>Bitwise mapping cannot be used with a granularity of 8. Correct "
+                             "device description settings or PDO mapping."));
+        if (mBitwiseMappingSetting == 0)
+            reportError(tr("<strong>Error: </strong>Bitwise mapping not enabled in general settings. Correct general "
+                           "settings or PDO mapping."));
+    }
+    if (dynamicMapping && mGranularity == 0)
+        reportError(tr("<strong>Error: </strong>Dynamic mapping cannot be used with a granularity of 0. Correct device "
+                       "description settings or PDO mapping."));
+}
 
-            const MappingEntry entry = mappingEntry(readable ? data.defaultvalue : QString());
-            const bool active = subIndex <= activeEntries;
-            if (active)
-                totalLength += entry.length;
-            if (entry.length >= 1 && entry.length <= 7)
-                bitwiseMapping = true;
-            if (active && entry.value <= 0xFFFF) {
-                reportError(tr("<strong>Error: </strong>Object 0x%1:%2 is an active mapping entry but maps no object "
-                               "(empty entry).")
-                                .arg(mappingText, QString::number(subIndex)));
-                continue;
-            }
-            if (entry.index < 8)
-                continue;
+void ModelChecker::checkPdoMapping(quint16 mapping, QString& mappingAccess, bool& bitwiseMapping, bool& dynamicMapping,
+                                   bool* corrected)
+{
+    ObjectDataBase* db = mDatabase.data();
+    const quint8 line = mLine;
+    const QString mappingText = hex4(mapping);
+    const quint16 communication = mapping - 0x200;
+    const bool transmit = mapping >= 0x1A00;
+    if (!db->existsIndex(line, communication))
+        reportError(tr("<strong>Error: </strong>Object 0x%1: The corresponding PDO communication parameter object "
+                       "0x%2 does not exist.")
+                        .arg(mappingText, hex4(communication)));
 
-            const QString mappedIndex = hex4(entry.index);
-            const QString mappedSub = hex2(entry.subIndex);
-            if (!db->existsSubIndex(line, entry.index, entry.subIndex)) {
-                reportError(tr("<strong>Error: </strong>Object 0x%1: The mapped object 0x%2:%3 does not exist.")
-                                .arg(mappingText, mappedIndex, mappedSub));
-                continue;
+    quint8 activeEntries = quint8(toUnsigned(db->getSubIndexValue(line, mapping, 0)));
+    const QList<quint8> subIndices = db->getSubIndices(line, mapping, 0);
+    if (activeEntries <= 64 && subIndices.size() < 2)
+        reportError(tr("<strong>Error: </strong>Object 0x%1 of line %2: The PDO mapping table does not contain any "
+                       "mapped object.")
+                        .arg(mappingText, QString::number(line)));
+
+    quint32 totalLength = 0;
+    for (const quint8 subIndex : subIndices) {
+        ObjectDataBase::SUBINDEX_DATA_T data;
+        const bool readable = db->getSubIndexData(line, mapping, subIndex, data);
+        if (subIndex == 0) {
+            if (readable) {
+                mappingAccess = data.accesstype;
+                activeEntries = quint8(toUnsigned(data.defaultvalue));
             }
-            ObjectDataBase::SUBINDEX_DATA_T mapped;
-            if (!db->getSubIndexData(line, entry.index, entry.subIndex, mapped))
-                continue;
-            if (mapped.pdomapping.isEqualToType(PDOMapping::NotMappable))
-                reportError(tr("<strong>Error: </strong>Object 0x%1: PDO mapping is not allowed for object 0x%2:%3.")
-                                .arg(mappingText, mappedIndex, mappedSub));
-            const quint8 typeBits = COHelper::getDataLengthBits(mapped.datatype);
-            if (entry.length < typeBits)
-                reportMessage(tr("Warning: Object 0x%1: The size of the mapped object 0x%2:%3 is too small.")
-                                  .arg(mappingText, mappedIndex, mappedSub));
-            else if (entry.length > typeBits)
-                reportError(tr("<strong>Error: </strong>Object 0x%1: The size of the mapped object 0x%2:%3 is too large.")
-                                .arg(mappingText, mappedIndex, mappedSub));
-            const QString& access = mapped.accesstype;
-            if (transmit) {
-                if (access == QLatin1String("wo") || access == QLatin1String("rww"))
-                    reportError(tr("<strong>Error: </strong>Object 0x%1: The access right of the mapped object 0x%2:%3 "
-                                   "does not fit for a TPDO.")
-                                    .arg(mappingText, mappedIndex, mappedSub));
-            } else if (access == QLatin1String("ro") || access == QLatin1String("const")
-                       || access == QLatin1String("rwr")) {
-                reportError(tr("<strong>Error: </strong>Object 0x%1: The access right of the mapped object 0x%2:%3 does "
-                               "not fit for an RPDO.")
-                                .arg(mappingText, mappedIndex, mappedSub));
-            }
+        } else if (readable && data.accesstype != mappingAccess) {
+            reportError(tr("<strong>Error: </strong>Object 0x%1: All subindices of a PDO mapping object must have the "
+                           "same access type. (const for static mapping or rw for dynamic mapping")
+                            .arg(mappingText));
         }
+        if (mappingAccess == QLatin1String("rw"))
+            dynamicMapping = true;
+        if (subIndex == 0)
+            continue;
 
-        if (quint16(totalLength) > mMaxPdoBits)
-            reportError(tr("<strong>Error: </strong>Object 0x%1: Size of PDO exceeds the limit. ").arg(mappingText));
-
-        const quint8 entryCount = quint8(toUnsigned(db->getSubIndexValue(line, mapping, 0)));
-        const quint8 mappingSubCount = quint8(db->getSubIndices(line, mapping, 1).size());
-        if (entryCount > mappingSubCount && entryCount <= 64)
-            reportError(tr("<strong>Error: </strong>Object 0x%1:  Invalid number of mapping entries.").arg(mappingText));
-
-        // A dynamic PDO (receive or transmit) without active entries is switched off.
-        const bool firstFour = (mapping >= 0x1600 && mapping <= 0x1603) || (mapping >= 0x1A00 && mapping <= 0x1A03);
-        if (firstFour && entryCount == 0 && isDynamicMapping(line, mapping)) {
-            const QString cobId = db->getSubIndexValue(line, communication, 1);
-            const QString disabled = disableCobId(cobId);
-            if (cobId != disabled && autoCorrectionAllowed()
-                && db->setSubIndexValue(line, communication, 1, disabled))
-                reportCorrection(tr("<i>Corrected: Object 0x%1</i>: The COB-ID of this PDO has been disabled (%2), "
-                                    "because it does not contain active mapping entries.")
-                                     .arg(hex4(communication), disabled),
-                                 corrected);
+        const MappingEntry entry = mappingEntry(readable ? data.defaultvalue : QString());
+        const bool active = subIndex <= activeEntries;
+        if (active)
+            totalLength += entry.length;
+        if (entry.length >= 1 && entry.length <= 7)
+            bitwiseMapping = true;
+        if (active && entry.value <= 0xFFFF) {
+            reportError(tr("<strong>Error: </strong>Object 0x%1:%2 is an active mapping entry but maps no object "
+                           "(empty entry).")
+                            .arg(mappingText, QString::number(subIndex)));
+            continue;
         }
+        if (entry.index < 8)
+            continue;
+
+        checkPdoMappedObject(mappingText, entry.index, entry.subIndex, entry.length, transmit);
     }
 
+    if (quint16(totalLength) > mMaxPdoBits)
+        reportError(tr("<strong>Error: </strong>Object 0x%1: Size of PDO exceeds the limit. ").arg(mappingText));
+
+    const quint8 entryCount = quint8(toUnsigned(db->getSubIndexValue(line, mapping, 0)));
+    const quint8 mappingSubCount = quint8(db->getSubIndices(line, mapping, 1).size());
+    if (entryCount > mappingSubCount && entryCount <= 64)
+        reportError(tr("<strong>Error: </strong>Object 0x%1:  Invalid number of mapping entries.").arg(mappingText));
+
+    // A dynamic PDO (receive or transmit) without active entries is switched off.
+    const bool firstFour = (mapping >= 0x1600 && mapping <= 0x1603) || (mapping >= 0x1A00 && mapping <= 0x1A03);
+    if (firstFour && entryCount == 0 && isDynamicMapping(line, mapping)) {
+        const QString cobId = db->getSubIndexValue(line, communication, 1);
+        const QString disabled = disableCobId(cobId);
+        if (cobId != disabled && autoCorrectionAllowed()
+            && db->setSubIndexValue(line, communication, 1, disabled))
+            reportCorrection(tr("<i>Corrected: Object 0x%1</i>: The COB-ID of this PDO has been disabled (%2), "
+                                "because it does not contain active mapping entries.")
+                                 .arg(hex4(communication), disabled),
+                             corrected);
+    }
+}
+
+void ModelChecker::checkPdoMappedObject(const QString& mappingText, quint16 index, quint8 subIndex, quint8 length,
+                                        bool transmit)
+{
+    ObjectDataBase* db = mDatabase.data();
+    const quint8 line = mLine;
+    const QString mappedIndex = hex4(index);
+    const QString mappedSub = hex2(subIndex);
+    if (!db->existsSubIndex(line, index, subIndex)) {
+        reportError(tr("<strong>Error: </strong>Object 0x%1: The mapped object 0x%2:%3 does not exist.")
+                        .arg(mappingText, mappedIndex, mappedSub));
+        return;
+    }
+    ObjectDataBase::SUBINDEX_DATA_T mapped;
+    if (!db->getSubIndexData(line, index, subIndex, mapped))
+        return;
+    if (mapped.pdomapping.isEqualToType(PDOMapping::NotMappable))
+        reportError(tr("<strong>Error: </strong>Object 0x%1: PDO mapping is not allowed for object 0x%2:%3.")
+                        .arg(mappingText, mappedIndex, mappedSub));
+    const quint8 typeBits = COHelper::getDataLengthBits(mapped.datatype);
+    if (length < typeBits)
+        reportMessage(tr("Warning: Object 0x%1: The size of the mapped object 0x%2:%3 is too small.")
+                          .arg(mappingText, mappedIndex, mappedSub));
+    else if (length > typeBits)
+        reportError(tr("<strong>Error: </strong>Object 0x%1: The size of the mapped object 0x%2:%3 is too large.")
+                        .arg(mappingText, mappedIndex, mappedSub));
+    const QString& access = mapped.accesstype;
+    if (transmit) {
+        if (access == QLatin1String("wo") || access == QLatin1String("rww"))
+            reportError(tr("<strong>Error: </strong>Object 0x%1: The access right of the mapped object 0x%2:%3 "
+                           "does not fit for a TPDO.")
+                            .arg(mappingText, mappedIndex, mappedSub));
+    } else if (access == QLatin1String("ro") || access == QLatin1String("const")
+               || access == QLatin1String("rwr")) {
+        reportError(tr("<strong>Error: </strong>Object 0x%1: The access right of the mapped object 0x%2:%3 does "
+                       "not fit for an RPDO.")
+                        .arg(mappingText, mappedIndex, mappedSub));
+    }
+}
+
+void ModelChecker::checkPdoCommunications()
+{
+    ObjectDataBase* db = mDatabase.data();
+    const quint8 line = mLine;
     // PDO communication parameter objects and their COB-IDs.
     static const QRegularExpression nodeIdPrefix(QStringLiteral("\\$nodeid\\+"),
                                                  QRegularExpression::CaseInsensitiveOption);
@@ -206,8 +244,13 @@ void ModelChecker::checkPdoSrdoConsistency(bool* corrected)
         else
             cobIdUsers.insert(key, communication);
     }
+}
 
-    // TPDO timing: the event timer (ms) should exceed the inhibit time (100 us).
+// TPDO timing: the event timer (ms) should exceed the inhibit time (100 us).
+void ModelChecker::checkTpdoTiming()
+{
+    ObjectDataBase* db = mDatabase.data();
+    const quint8 line = mLine;
     const QList<quint16> transmitCommunications = db->getIndices(line, 0x1800, 0x19FF);
     for (const quint16 communication : transmitCommunications) {
         if (!db->existsSubIndex(line, communication, 5) || !db->existsSubIndex(line, communication, 3))
@@ -219,7 +262,12 @@ void ModelChecker::checkPdoSrdoConsistency(bool* corrected)
                              "than inhibit time value.")
                               .arg(hex4(communication)));
     }
+}
 
+void ModelChecker::checkSrdos()
+{
+    ObjectDataBase* db = mDatabase.data();
+    const quint8 line = mLine;
     // SRDOs.
     const QList<quint16> srdoCommunications = db->getIndices(line, 0x1301, 0x1340);
     for (const quint16 communication : srdoCommunications) {
@@ -254,17 +302,4 @@ void ModelChecker::checkPdoSrdoConsistency(bool* corrected)
                                 .arg(mappingText, mappedIndex, mappedSub));
         }
     }
-
-    // What the mapping needs of the device description and the settings.
-    if (bitwiseMapping) {
-        if (mGranularity == 8)
-            reportMessage(tr("<strong>Warning: </strong>Bitwise mapping cannot be used with a granularity of 8. Correct "
-                             "device description settings or PDO mapping."));
-        if (mBitwiseMappingSetting == 0)
-            reportError(tr("<strong>Error: </strong>Bitwise mapping not enabled in general settings. Correct general "
-                           "settings or PDO mapping."));
-    }
-    if (dynamicMapping && mGranularity == 0)
-        reportError(tr("<strong>Error: </strong>Dynamic mapping cannot be used with a granularity of 0. Correct device "
-                       "description settings or PDO mapping."));
 }

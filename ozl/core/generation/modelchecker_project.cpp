@@ -161,7 +161,34 @@ void ModelChecker::checkProjectSettings()
             ++rawCanLines;
     }
 
-    // UDS server and client on one line.
+    checkUdsLines(lines);
+    checkUdsStaticIndication();
+    checkOlderProjectFiles();
+
+    // SDO block size. The whole value is compared, so that a value above
+    // 255 cannot pass by wrapping around.
+    if (project.canopen.sdoBlockSize > 127)
+        reportError(tr("<strong><font color='red'>Error: </font></strong>CANopen SDO block size may not exceed 127."));
+
+    if (project.target.timerInterval.text.isEmpty())
+        reportError(tr("<strong><font color='red'>Error: </font></strong>Timer interval not set in Common "
+                       "Settings -> Hardware/Target."));
+
+    // NMT master or slave per line is not available in multi-protocol projects.
+    if (lineCount >= 2 && canopenLines >= 1 && (rawCanLines + j1939Lines + canopenJ1939Lines) >= 1
+        && project.canopen.nmtMaster.values().contains(2))
+        reportError(tr("<strong><font color='red'>Error: </font></strong>The CANopen setting 'NMT Master or "
+                       "Slave' is not supported in multi-protocol projects."));
+
+    checkCodeTexts();
+    checkSettingValues();
+}
+
+// UDS server and client on one line.
+void ModelChecker::checkUdsLines(const QList<quint8>& lines)
+{
+    const ProjectOptions& project = options();
+    const int lineCount = int(lines.size());
     const quint8 udsServer = quint8(project.udsServerSupported);
     const quint8 udsClient = quint8(project.udsClientSupported);
     const QString udsError = tr("<strong><font color='red'>Error: </font></strong>UDS server and UDS client "
@@ -180,39 +207,47 @@ void ModelChecker::checkProjectSettings()
             }
         }
     }
+}
 
-    // Callback names of the static UDS indication: each service needs its own.
-    if (project.udsStaticIndication) {
-        QStringList seen;
-        QStringList repeated;
-        for (const QString& item : udsCallbackItems()) {
-            const QString name = project.functionName(item);
-            if (name.isEmpty())
-                continue;
-            if (seen.contains(name)) {
-                if (!repeated.contains(name))
-                    repeated << name;
-            } else {
-                seen << name;
-            }
+// Callback names of the static UDS indication: each service needs its own.
+void ModelChecker::checkUdsStaticIndication()
+{
+    const ProjectOptions& project = options();
+    if (!project.udsStaticIndication)
+        return;
+    QStringList seen;
+    QStringList repeated;
+    for (const QString& item : udsCallbackItems()) {
+        const QString name = project.functionName(item);
+        if (name.isEmpty())
+            continue;
+        if (seen.contains(name)) {
+            if (!repeated.contains(name))
+                repeated << name;
+        } else {
+            seen << name;
         }
-        if (seen.isEmpty())
-            reportMessage(tr("<strong>Warning: </strong>Static UDS indication is enabled but no service has a "
-                             "function name; no callback will be wired up."));
-        for (const QString& name : std::as_const(seen)) {
-            if (!CText::isIdentifier(name))
-                reportError(tr("<strong><font color='red'>Error: </font></strong>The function name '%1' of a UDS "
-                               "static indication service is no C identifier.")
-                                .arg(CText::comment(name)));
-        }
-        for (const QString& name : std::as_const(repeated))
-            reportError(tr("<strong><font color='red'>Error: </font></strong>The function name '%1' is used for "
-                           "more than one UDS static indication service; each service needs its own callback "
-                           "(different signature).")
-                            .arg(name));
     }
+    if (seen.isEmpty())
+        reportMessage(tr("<strong>Warning: </strong>Static UDS indication is enabled but no service has a "
+                         "function name; no callback will be wired up."));
+    for (const QString& name : std::as_const(seen)) {
+        if (!CText::isIdentifier(name))
+            reportError(tr("<strong><font color='red'>Error: </font></strong>The function name '%1' of a UDS "
+                           "static indication service is no C identifier.")
+                            .arg(CText::comment(name)));
+    }
+    for (const QString& name : std::as_const(repeated))
+        reportError(tr("<strong><font color='red'>Error: </font></strong>The function name '%1' is used for "
+                       "more than one UDS static indication service; each service needs its own callback "
+                       "(different signature).")
+                        .arg(name));
+}
 
-    // Stack files that a project saved by an older 3.x tool has to add.
+// Stack files that a project saved by an older 3.x tool has to add.
+void ModelChecker::checkOlderProjectFiles()
+{
+    const ProjectOptions& project = options();
     const QString previousVersion = project.previousToolVersion;
     if (!previousVersion.isEmpty()) {
         const QStringList parts = previousVersion.split(QLatin1Char('.'));
@@ -234,29 +269,20 @@ void ModelChecker::checkProjectSettings()
                 else
                     reportMessage(tr("<strong>Hint: </strong>Add <font color='red'>co_memcpy.c and "
                                      "co_mapping.c</font> to your project or Makefile."));
-                if (udsServer > 0 || udsClient > 0)
+                if (quint8(project.udsServerSupported) > 0 || quint8(project.udsClientSupported) > 0)
                     reportMessage(tr("<strong>Hint: </strong>Add <font color='red'>uds_init.c</font> to your "
                                      "project or Makefile."));
             }
-            ProjectOptions::clearPreviousToolVersion(db);
+            ProjectOptions::clearPreviousToolVersion(mDatabase.data());
         }
     }
+}
 
-    // SDO block size. The whole value is compared, so that a value above
-    // 255 cannot pass by wrapping around.
-    if (project.canopen.sdoBlockSize > 127)
-        reportError(tr("<strong><font color='red'>Error: </font></strong>CANopen SDO block size may not exceed 127."));
-
-    if (project.target.timerInterval.text.isEmpty())
-        reportError(tr("<strong><font color='red'>Error: </font></strong>Timer interval not set in Common "
-                       "Settings -> Hardware/Target."));
-
-    // NMT master or slave per line is not available in multi-protocol projects.
-    if (lineCount >= 2 && canopenLines >= 1 && (rawCanLines + j1939Lines + canopenJ1939Lines) >= 1
-        && project.canopen.nmtMaster.values().contains(2))
-        reportError(tr("<strong><font color='red'>Error: </font></strong>The CANopen setting 'NMT Master or "
-                       "Slave' is not supported in multi-protocol projects."));
-
+// The texts the generated code takes as C: header names, the memory
+// specifier, the function names of the CANopen stack settings.
+void ModelChecker::checkCodeTexts()
+{
+    const ProjectOptions& project = options();
     // Header files the generated code includes.
     QStringList refusedHeaders;
     CText::includeNames(project.applicationHeaders, &refusedHeaders);
@@ -286,8 +312,6 @@ void ModelChecker::checkProjectSettings()
                             .arg(CText::comment(name)));
         }
     }
-
-    checkSettingValues();
 }
 
 void ModelChecker::checkSettingValues()

@@ -612,6 +612,179 @@ const QHash<QString, QString>& ProjectOptions::storedItems(SettingsCatalogue::Ta
 
 // ---- read ----------------------------------------------------------------------
 
+// ---- read(), group by group --------------------------------------------------
+
+namespace {
+
+constexpr Table kReadGeneral = Table::General;
+constexpr Table kReadJ1939 = Table::J1939;
+
+// The NAME fields of the J1939 address claim.
+void readNameOptions(Reader& r, ProjectOptions::J1939Name& name)
+{
+    r.read(kReadJ1939, "identitynumber", name.identityNumber);
+    r.read(kReadJ1939, "manufacturercode", name.manufacturerCode);
+    r.read(kReadJ1939, "ecuinstance", name.ecuInstance);
+    r.read(kReadJ1939, "functioninstance", name.functionInstance);
+    r.read(kReadJ1939, "function", name.function);
+    r.read(kReadJ1939, "vehiclesystem", name.vehicleSystem);
+    r.read(kReadJ1939, "vehicleinstance", name.vehicleInstance);
+    r.read(kReadJ1939, "industrygroup", name.industryGroup);
+    r.read(kReadJ1939, "addresscapable", name.addressCapable);
+}
+
+// CAN buffers, COBs and indications.
+void readCanOptions(Reader& r, ProjectOptions::Can& can)
+{
+    r.read(kReadGeneral, "receivebuffersize", can.receiveBufferSize);
+    r.read(kReadGeneral, "transmitbuffersize", can.transmitBufferSize);
+    r.read(kReadGeneral, "user_tx_cob", can.userTxCob);
+    r.read(kReadGeneral, "user_rx_cob", can.userRxCob);
+    r.read(kReadGeneral, "sorted_coblist", can.sortedCobList);
+    r.read(kReadGeneral, "only_one_hb_buffer", can.onlyOneHeartbeatBuffer);
+    r.read(kReadGeneral, "event_can", can.eventCan);
+    r.read(kReadGeneral, "canindication_cnt", can.canIndicationCount);
+    r.read(kReadGeneral, "additional_cob_count", can.additionalCobCount);
+    r.read(kReadGeneral, "rxindication_cnt", can.receiveIndicationCount);
+    r.read(kReadGeneral, "txindication_cnt", can.transmitIndicationCount);
+    r.read(kReadGeneral, "changedindication_cnt", can.changedIndicationCount);
+    r.read(kReadGeneral, SettingKeys::driverGroupFilter, can.driverGroupFilter);
+}
+
+// ISO-TP connections and indications.
+void readIsoTpOptions(Reader& r, ProjectOptions::IsoTp& isoTp)
+{
+    r.read(kReadGeneral, "isotp_supported", isoTp.supported);
+    r.read(kReadGeneral, "isotp_client_con", isoTp.clientConnections);
+    r.read(kReadGeneral, "isotp_server_con", isoTp.serverConnections);
+    r.read(kReadGeneral, "isotp_connection_cnt", isoTp.connectionCount);
+    r.read(kReadGeneral, "isotp_dyn_server_ind", isoTp.dynamicServerIndications);
+    r.read(kReadGeneral, "isotp_dyn_client_ind", isoTp.dynamicClientIndications);
+    r.read(kReadGeneral, "isotp_dyn_split_ind", isoTp.dynamicSplitIndications);
+    r.read(kReadGeneral, "isotp_dyn_client_txack_ind", isoTp.dynamicClientTxAckIndications);
+}
+
+// UDS versions, counts, timing and CAN-IDs.
+void readUdsOptions(Reader& r, ProjectOptions::Uds& uds)
+{
+    r.read(kReadGeneral, SettingKeys::udsServerVersion, uds.serverVersion);
+    r.read(kReadGeneral, "uds_client_cnt", uds.clientCount);
+    r.read(kReadGeneral, "uds_server_active", uds.serverActive);
+    r.read(kReadGeneral, "uds_seedkey_length", uds.seedKeyLength);
+    r.read(kReadGeneral, "uds_session_timeout", uds.sessionTimeout);
+    r.read(kReadGeneral, "uds_only_appl_session_check", uds.onlyApplicationSessionCheck);
+    r.read(kReadGeneral, "uds_only_appl_security_check", uds.onlyApplicationSecurityCheck);
+    r.read(kReadGeneral, "uds_client_partial_download", uds.clientPartialDownload);
+    r.read(kReadGeneral, "uds_physical_request_id", uds.physicalRequestId);
+    r.read(kReadGeneral, "uds_physical_response_id", uds.physicalResponseId);
+    r.read(kReadGeneral, "uds_functional_request_id", uds.functionalRequestId);
+    r.read(kReadGeneral, "uds_physical_request_ext_addr", uds.physicalRequestExtAddress);
+    r.read(kReadGeneral, "uds_physical_response_ext_addr", uds.physicalResponseExtAddress);
+    r.read(kReadGeneral, "uds_functional_request_ext_addr", uds.functionalRequestExtAddress);
+    r.read(kReadGeneral, "uds_ext_addressing", uds.extendedAddressing);
+    r.read(kReadGeneral, "uds_rdbip_canid", uds.rdbipCanId);
+}
+
+// J1939 stack features, counts and sizes.
+void readJ1939FeatureOptions(Reader& r, ProjectOptions::J1939Features& features)
+{
+    r.read(kReadJ1939, "bamsupport", features.bamSupport);
+    r.read(kReadJ1939, "bamcycletime", features.bamCycleTime);
+    r.read(kReadJ1939, "cmdtsupport", features.cmdtSupport);
+    r.read(kReadJ1939, "cmdtpackets", features.cmdtPackets);
+    r.read(kReadJ1939, "nmea2000support", features.nmea2000Support);
+    r.read(kReadJ1939, "requestsupport", features.requestSupport);
+    r.read(kReadJ1939, "acknowledgeindication_cnt", features.acknowledgeIndicationCount);
+    r.read(kReadJ1939, "diagsupport", features.diagnosticSupport);
+    r.read(kReadJ1939, "diagtoolsupport", features.diagnosticToolSupport);
+    r.read(kReadJ1939, "j1939fd_11bitmultipg", features.fd11BitMultiPg);
+    r.read(kReadJ1939, "j1939fd_multipgbuffer", features.fdMultiPgBuffers);
+    r.read(kReadJ1939, "sdm_timer_interval", features.sdgTimerInterval);
+    r.read(kReadJ1939, "sdm_rec_addr_cnt", features.sdgReceiveAddressCount);
+    r.read(kReadJ1939, "sdm_loop_counter", features.sdgLoopCounter);
+    r.read(kReadJ1939, "canindication_cnt", features.canIndicationCount);
+    r.read(kReadJ1939, "recalladdrclaims", features.recallAddressClaims);
+    r.read(kReadJ1939, "spnchanged", features.spnChanged);
+    r.read(kReadJ1939, "propsupport", features.proprietarySupport);
+    r.read(kReadJ1939, "bitwisemapping", features.bitwiseMapping);
+    r.read(kReadJ1939, "dm_receivesize", features.diagnosticReceiveSize);
+    r.read(kReadJ1939, "dm_transmitsize", features.diagnosticTransmitSize);
+    r.read(kReadJ1939, "dmtool_receivesize", features.diagnosticToolReceiveSize);
+    r.read(kReadJ1939, "dmtool_transmitsize", features.diagnosticToolTransmitSize);
+}
+
+// The first hardware target.
+void readTargetOptions(Reader& r, ProjectOptions::Target& target)
+{
+    r.read(kReadGeneral, "targetsettings_cnt", target.count);
+    r.read(kReadGeneral, "targetsettings_active", target.active);
+    r.read(kReadGeneral, "all_targets", target.all);
+    r.read(kReadGeneral, "target_id", target.id);
+    r.read(kReadGeneral, "targetsettings_0_name", target.name);
+    r.read(kReadGeneral, "co_timer_interval", target.timerInterval);
+    r.read(kReadGeneral, "endian", target.bigEndian);
+    r.read(kReadGeneral, "drv_filter", target.driverFilter);
+    r.read(kReadGeneral, SettingKeys::hardwareDefines, target.defines);
+    r.read(kReadGeneral, "co_srdo_interval", target.srdoTimerInterval);
+}
+
+// CANopen services and their counts.
+void readCanopenOptions(Reader& r, ProjectOptions::Canopen& canopen)
+{
+    r.read(kReadGeneral, SettingKeys::nmtMaster, canopen.nmtMaster);
+    r.read(kReadGeneral, SettingKeys::nodeId, canopen.nodeId);
+    r.read(kReadGeneral, "co_node_id_fct", canopen.nodeIdFunction);
+    r.read(kReadGeneral, SettingKeys::networkId, canopen.networkId);
+    r.read(kReadGeneral, "lss_supported", canopen.lssSupported);
+    r.read(kReadGeneral, "lss_inquiry_supported", canopen.lssInquirySupported);
+    r.read(kReadGeneral, "idnego_supported", canopen.idNegotiationSupported);
+    r.read(kReadGeneral, "flyma_supported", canopen.flyingMasterSupported);
+    r.read(kReadGeneral, "max_slave_assignment", canopen.maxSlaveAssignment);
+    r.read(kReadGeneral, "co_ml_ms", canopen.multiLineMasterSlave);
+    r.read(kReadGeneral, "fct_pdo", canopen.pdoFunction);
+    r.read(kReadGeneral, "fct_pdo_receive", canopen.pdoReceiveFunction);
+    r.read(kReadGeneral, "sleep_mode_selection", canopen.sleepModeSelection);
+    r.read(kReadGeneral, "sleep_wait_time", canopen.sleepWaitTime);
+    r.read(kReadGeneral, "dynod", canopen.dynamicObjectDictionary);
+    r.read(kReadGeneral, "csdo_write_special", canopen.csdoWriteSpecial);
+    r.read(kReadGeneral, "emcy_routing", canopen.emcyRouting);
+    r.read(kReadGeneral, "sdo_routing", canopen.sdoRouting);
+    r.read(kReadGeneral, "event_led", canopen.ledEvent);
+    r.read(kReadGeneral, "fct_store", canopen.storeFunction);
+    r.read(kReadGeneral, SettingKeys::usdoServerEnabled, canopen.usdoServerEnabled);
+    r.read(kReadGeneral, SettingKeys::usdoClientEnabled, canopen.usdoClientEnabled);
+    r.read(kReadGeneral, SettingKeys::usdoServerCount, canopen.usdoServerCount);
+    r.read(kReadGeneral, SettingKeys::usdoClientCount, canopen.usdoClientCount);
+    r.read(kReadGeneral, "usdo_server_domain_write_ind_size", canopen.usdoServerDomainWriteSize);
+    r.read(kReadGeneral, "usdo_split_indication_supported", canopen.usdoSplitIndication);
+    r.read(kReadGeneral, "ignore_srdo_data_validation", canopen.ignoreSrdoDataValidation);
+    r.read(kReadGeneral, "bitwise_mapping", canopen.bitwiseMapping);
+    r.read(kReadGeneral, "bootup_manager", canopen.bootupManager);
+    r.read(kReadGeneral, "config_manager", canopen.configManager);
+    r.read(kReadGeneral, "1010autostore_by_application", canopen.autoStoreByApplication);
+    r.read(kReadGeneral, "sdo_blocktransfer_supported", canopen.sdoBlockTransfer);
+    r.read(kReadGeneral, "sdo_blocktransfer_block_size", canopen.sdoBlockSize);
+    r.read(kReadGeneral, "sdo_blocktransfer_min_data", canopen.sdoBlockMinData);
+    r.read(kReadGeneral, "sdo_blocktransfer_crc_supported", canopen.sdoBlockCrc);
+    r.read(kReadGeneral, "sdo_client_queue_supported", canopen.sdoClientQueue);
+    r.read(kReadGeneral, "sdo_client_queue_size", canopen.sdoClientQueueSize);
+    r.read(kReadGeneral, "sdo_client_queue_internal_access_supported", canopen.sdoClientQueueInternalAccess);
+    r.read(kReadGeneral, "limit_check", canopen.limitCheck);
+    r.read(kReadGeneral, "event_ssdo_domain_counter", canopen.ssdoDomainCounter);
+    r.read(kReadGeneral, "sdo_split", canopen.sdoSplit);
+    r.read(kReadGeneral, "enable_dynamic", canopen.enableDynamic);
+    r.read(kReadGeneral, "event_ssdo_domain_write", canopen.ssdoDomainWriteEvents);
+    r.read(kReadGeneral, "event_ssdo_domain_read", canopen.ssdoDomainReadEvents);
+    r.read(kReadGeneral, "isotp_server_event", canopen.isoTpServerEvents);
+    r.read(kReadGeneral, "isotp_client_event", canopen.isoTpClientEvents);
+    PerLine<bool> selfStarting;
+    r.read(Table::Description, "SelfStarting", selfStarting);
+    canopen.selfStarting = selfStarting.at(0);
+    r.read(Table::Description, "Granularity", canopen.granularity);
+}
+
+} // namespace
+
 ProjectOptions ProjectOptions::read(ObjectDataBase* db, QStringList* faults)
 {
     ProjectOptions options;
@@ -664,151 +837,17 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db, QStringList* faults)
     r.read(G, "generate_string_defaults", options.stringDefaults);
     r.read(G, "static_memory_specifier", options.staticMemorySpecifier);
 
-    J1939Name& name = options.name;
-    r.read(J, "identitynumber", name.identityNumber);
-    r.read(J, "manufacturercode", name.manufacturerCode);
-    r.read(J, "ecuinstance", name.ecuInstance);
-    r.read(J, "functioninstance", name.functionInstance);
-    r.read(J, "function", name.function);
-    r.read(J, "vehiclesystem", name.vehicleSystem);
-    r.read(J, "vehicleinstance", name.vehicleInstance);
-    r.read(J, "industrygroup", name.industryGroup);
-    r.read(J, "addresscapable", name.addressCapable);
+    readNameOptions(r, options.name);
 
     r.read(G, "applicationheader", options.applicationHeaders);
     r.read(J, "startaddress", options.startAddress);
 
-    Can& can = options.can;
-    r.read(G, "receivebuffersize", can.receiveBufferSize);
-    r.read(G, "transmitbuffersize", can.transmitBufferSize);
-    r.read(G, "user_tx_cob", can.userTxCob);
-    r.read(G, "user_rx_cob", can.userRxCob);
-    r.read(G, "sorted_coblist", can.sortedCobList);
-    r.read(G, "only_one_hb_buffer", can.onlyOneHeartbeatBuffer);
-    r.read(G, "event_can", can.eventCan);
-    r.read(G, "canindication_cnt", can.canIndicationCount);
-    r.read(G, "additional_cob_count", can.additionalCobCount);
-    r.read(G, "rxindication_cnt", can.receiveIndicationCount);
-    r.read(G, "txindication_cnt", can.transmitIndicationCount);
-    r.read(G, "changedindication_cnt", can.changedIndicationCount);
-    r.read(G, SettingKeys::driverGroupFilter, can.driverGroupFilter);
-
-    IsoTp& isoTp = options.isoTp;
-    r.read(G, "isotp_supported", isoTp.supported);
-    r.read(G, "isotp_client_con", isoTp.clientConnections);
-    r.read(G, "isotp_server_con", isoTp.serverConnections);
-    r.read(G, "isotp_connection_cnt", isoTp.connectionCount);
-    r.read(G, "isotp_dyn_server_ind", isoTp.dynamicServerIndications);
-    r.read(G, "isotp_dyn_client_ind", isoTp.dynamicClientIndications);
-    r.read(G, "isotp_dyn_split_ind", isoTp.dynamicSplitIndications);
-    r.read(G, "isotp_dyn_client_txack_ind", isoTp.dynamicClientTxAckIndications);
-
-    Uds& uds = options.udsTexts;
-    r.read(G, SettingKeys::udsServerVersion, uds.serverVersion);
-    r.read(G, "uds_client_cnt", uds.clientCount);
-    r.read(G, "uds_server_active", uds.serverActive);
-    r.read(G, "uds_seedkey_length", uds.seedKeyLength);
-    r.read(G, "uds_session_timeout", uds.sessionTimeout);
-    r.read(G, "uds_only_appl_session_check", uds.onlyApplicationSessionCheck);
-    r.read(G, "uds_only_appl_security_check", uds.onlyApplicationSecurityCheck);
-    r.read(G, "uds_client_partial_download", uds.clientPartialDownload);
-    r.read(G, "uds_physical_request_id", uds.physicalRequestId);
-    r.read(G, "uds_physical_response_id", uds.physicalResponseId);
-    r.read(G, "uds_functional_request_id", uds.functionalRequestId);
-    r.read(G, "uds_physical_request_ext_addr", uds.physicalRequestExtAddress);
-    r.read(G, "uds_physical_response_ext_addr", uds.physicalResponseExtAddress);
-    r.read(G, "uds_functional_request_ext_addr", uds.functionalRequestExtAddress);
-    r.read(G, "uds_ext_addressing", uds.extendedAddressing);
-    r.read(G, "uds_rdbip_canid", uds.rdbipCanId);
-
-    J1939Features& features = options.j1939;
-    r.read(J, "bamsupport", features.bamSupport);
-    r.read(J, "bamcycletime", features.bamCycleTime);
-    r.read(J, "cmdtsupport", features.cmdtSupport);
-    r.read(J, "cmdtpackets", features.cmdtPackets);
-    r.read(J, "nmea2000support", features.nmea2000Support);
-    r.read(J, "requestsupport", features.requestSupport);
-    r.read(J, "acknowledgeindication_cnt", features.acknowledgeIndicationCount);
-    r.read(J, "diagsupport", features.diagnosticSupport);
-    r.read(J, "diagtoolsupport", features.diagnosticToolSupport);
-    r.read(J, "j1939fd_11bitmultipg", features.fd11BitMultiPg);
-    r.read(J, "j1939fd_multipgbuffer", features.fdMultiPgBuffers);
-    r.read(J, "sdm_timer_interval", features.sdgTimerInterval);
-    r.read(J, "sdm_rec_addr_cnt", features.sdgReceiveAddressCount);
-    r.read(J, "sdm_loop_counter", features.sdgLoopCounter);
-    r.read(J, "canindication_cnt", features.canIndicationCount);
-    r.read(J, "recalladdrclaims", features.recallAddressClaims);
-    r.read(J, "spnchanged", features.spnChanged);
-    r.read(J, "propsupport", features.proprietarySupport);
-    r.read(J, "bitwisemapping", features.bitwiseMapping);
-    r.read(J, "dm_receivesize", features.diagnosticReceiveSize);
-    r.read(J, "dm_transmitsize", features.diagnosticTransmitSize);
-    r.read(J, "dmtool_receivesize", features.diagnosticToolReceiveSize);
-    r.read(J, "dmtool_transmitsize", features.diagnosticToolTransmitSize);
-
-    Target& target = options.target;
-    r.read(G, "targetsettings_cnt", target.count);
-    r.read(G, "targetsettings_active", target.active);
-    r.read(G, "all_targets", target.all);
-    r.read(G, "target_id", target.id);
-    r.read(G, "targetsettings_0_name", target.name);
-    r.read(G, "co_timer_interval", target.timerInterval);
-    r.read(G, "endian", target.bigEndian);
-    r.read(G, "drv_filter", target.driverFilter);
-    r.read(G, SettingKeys::hardwareDefines, target.defines);
-    r.read(G, "co_srdo_interval", target.srdoTimerInterval);
-
-    Canopen& canopen = options.canopen;
-    r.read(G, SettingKeys::nmtMaster, canopen.nmtMaster);
-    r.read(G, SettingKeys::nodeId, canopen.nodeId);
-    r.read(G, "co_node_id_fct", canopen.nodeIdFunction);
-    r.read(G, SettingKeys::networkId, canopen.networkId);
-    r.read(G, "lss_supported", canopen.lssSupported);
-    r.read(G, "lss_inquiry_supported", canopen.lssInquirySupported);
-    r.read(G, "idnego_supported", canopen.idNegotiationSupported);
-    r.read(G, "flyma_supported", canopen.flyingMasterSupported);
-    r.read(G, "max_slave_assignment", canopen.maxSlaveAssignment);
-    r.read(G, "co_ml_ms", canopen.multiLineMasterSlave);
-    r.read(G, "fct_pdo", canopen.pdoFunction);
-    r.read(G, "fct_pdo_receive", canopen.pdoReceiveFunction);
-    r.read(G, "sleep_mode_selection", canopen.sleepModeSelection);
-    r.read(G, "sleep_wait_time", canopen.sleepWaitTime);
-    r.read(G, "dynod", canopen.dynamicObjectDictionary);
-    r.read(G, "csdo_write_special", canopen.csdoWriteSpecial);
-    r.read(G, "emcy_routing", canopen.emcyRouting);
-    r.read(G, "sdo_routing", canopen.sdoRouting);
-    r.read(G, "event_led", canopen.ledEvent);
-    r.read(G, "fct_store", canopen.storeFunction);
-    r.read(G, SettingKeys::usdoServerEnabled, canopen.usdoServerEnabled);
-    r.read(G, SettingKeys::usdoClientEnabled, canopen.usdoClientEnabled);
-    r.read(G, SettingKeys::usdoServerCount, canopen.usdoServerCount);
-    r.read(G, SettingKeys::usdoClientCount, canopen.usdoClientCount);
-    r.read(G, "usdo_server_domain_write_ind_size", canopen.usdoServerDomainWriteSize);
-    r.read(G, "usdo_split_indication_supported", canopen.usdoSplitIndication);
-    r.read(G, "ignore_srdo_data_validation", canopen.ignoreSrdoDataValidation);
-    r.read(G, "bitwise_mapping", canopen.bitwiseMapping);
-    r.read(G, "bootup_manager", canopen.bootupManager);
-    r.read(G, "config_manager", canopen.configManager);
-    r.read(G, "1010autostore_by_application", canopen.autoStoreByApplication);
-    r.read(G, "sdo_blocktransfer_supported", canopen.sdoBlockTransfer);
-    r.read(G, "sdo_blocktransfer_block_size", canopen.sdoBlockSize);
-    r.read(G, "sdo_blocktransfer_min_data", canopen.sdoBlockMinData);
-    r.read(G, "sdo_blocktransfer_crc_supported", canopen.sdoBlockCrc);
-    r.read(G, "sdo_client_queue_supported", canopen.sdoClientQueue);
-    r.read(G, "sdo_client_queue_size", canopen.sdoClientQueueSize);
-    r.read(G, "sdo_client_queue_internal_access_supported", canopen.sdoClientQueueInternalAccess);
-    r.read(G, "limit_check", canopen.limitCheck);
-    r.read(G, "event_ssdo_domain_counter", canopen.ssdoDomainCounter);
-    r.read(G, "sdo_split", canopen.sdoSplit);
-    r.read(G, "enable_dynamic", canopen.enableDynamic);
-    r.read(G, "event_ssdo_domain_write", canopen.ssdoDomainWriteEvents);
-    r.read(G, "event_ssdo_domain_read", canopen.ssdoDomainReadEvents);
-    r.read(G, "isotp_server_event", canopen.isoTpServerEvents);
-    r.read(G, "isotp_client_event", canopen.isoTpClientEvents);
-    PerLine<bool> selfStarting;
-    r.read(Table::Description, "SelfStarting", selfStarting);
-    canopen.selfStarting = selfStarting.at(0);
-    r.read(Table::Description, "Granularity", canopen.granularity);
+    readCanOptions(r, options.can);
+    readIsoTpOptions(r, options.isoTp);
+    readUdsOptions(r, options.udsTexts);
+    readJ1939FeatureOptions(r, options.j1939);
+    readTargetOptions(r, options.target);
+    readCanopenOptions(r, options.canopen);
     r.read(G, "overwrite_predef", options.overwritePredefinedConnectionSet);
 
     for (const QString& key : db->getEnergyBusSettingItems()) {

@@ -317,17 +317,37 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
     const quint32 indexValue = readNumber(fields.at(indexColumn), &ok);
     if (!ok || indexValue > 0xFFFF)
         return;
-    const quint16 index = quint16(indexValue);
-    if (index != mCompound.index)
+    ObjectRow row;
+    row.index = quint16(indexValue);
+    if (row.index != mCompound.index)
         finishCompound();
+    if (!readObjectRow(fields, row))
+        return;
 
+    if (row.objectCode == QLatin1String("ARRAY"))
+        mArrayDataType = row.dataType;
+    ObjectDataBase::SUBINDEX_DATA_T data;
+    data.name = row.name;
+    if (!row.varName.isEmpty()) {
+        data.implementation = 2;
+        data.varname = row.varName;
+    }
+    ++mReadLines;
+    if (row.sub == 0)
+        writeObjectRow(row, data);
+    else
+        writeSubObjectRow(row, data);
+}
+
+bool CsvImporter::readObjectRow(const QStringList& fields, ObjectRow& row)
+{
     // Columns that a line must carry when the header names them.
     static const char* const required[] = {"sub",     "datatype", "access",    "varname",    "nvstorage",
                                            "edsname", "value",    "description", "objectcode", "size"};
     for (const char* name : required) {
         const int at = column(name);
         if (at >= 0 && at >= fields.size())
-            return;
+            return false;
     }
     auto field = [&](const char* name, QString* out) {
         const int at = column(name);
@@ -346,197 +366,170 @@ void CsvImporter::handleObjectLine(const QStringList& fields)
     };
 
     QString text;
-    quint8 sub = 0;
-    if (field("sub", &text) && !subIndexOf(text, index, &sub))
-        return;
-    quint16 dataType = 0;
-    // A data type text that names no type ("UNKNOWN" from the writers) is
-    // noted with the type the sub-object gets instead (sub-index 0 of an
-    // array or record is UNSIGNED8 whatever the row says).
-    QString unknownType;
+    if (field("sub", &text) && !subIndexOf(text, row.index, &row.sub))
+        return false;
     if (field("datatype", &text)) {
-        dataType = quint16(COHelper::mapDataTypeString(text.toLower().trimmed()));
-        if (dataType == 0 && !text.trimmed().isEmpty())
-            unknownType = text.trimmed();
+        row.dataType = quint16(COHelper::mapDataTypeString(text.toLower().trimmed()));
+        if (row.dataType == 0 && !text.trimmed().isEmpty())
+            row.unknownType = text.trimmed();
     }
-    const auto noteUnknownType = [&](quint8 subIndex, quint16 taken) {
-        if (unknownType.isEmpty())
-            return;
-        const QString takenName = COHelper::isKnownDataType(taken)
-            ? COHelper::index2DataTypeString(taken)
-            : QStringLiteral("0x%1").arg(taken, 4, 16, QLatin1Char('0'));
-        logNote(tr("Object 0x%1-0x%2: The data type '%3' names no known type; the sub-object is imported as %4.")
-                    .arg(index, 4, 16, QLatin1Char('0'))
-                    .arg(subIndex, 2, 16, QLatin1Char('0'))
-                    .arg(unknownType, takenName));
-    };
-    QString access = QStringLiteral("ro");
     if (field("access", &text))
-        access = COHelper::normalizeAccessType(text.toLower().trimmed());
-    QString varName;
-    field("varname", &varName);
-    if (mDocumentationList && varName == QLatin1String("NONE"))
-        varName.clear();
-    bool nvStorage = false;
+        row.access = COHelper::normalizeAccessType(text.toLower().trimmed());
+    field("varname", &row.varName);
+    if (mDocumentationList && row.varName == QLatin1String("NONE"))
+        row.varName.clear();
     if (field("nvstorage", &text))
-        nvStorage = text == QLatin1String("yes");
-    QString edsName;
-    field("edsname", &edsName);
-    QString value;
-    field("value", &value);
-    QString description;
-    if (field("description", &description))
-        description.replace(QLatin1String(Helper::csvDescLinebreak), QLatin1String("\n"));
-    QString objectCode = QStringLiteral("VARIABLE");
-    field("objectcode", &objectCode);
-    quint16 size = 0;
+        row.nvStorage = text == QLatin1String("yes");
+    field("edsname", &row.edsName);
+    field("value", &row.value);
+    if (field("description", &row.description))
+        row.description.replace(QLatin1String(Helper::csvDescLinebreak), QLatin1String("\n"));
+    field("objectcode", &row.objectCode);
     if (field("size", &text))
-        size = quint16(readNumber(text) & 0xFFFF);
-    PDOMapping mapping(PDOMapping::NotMappable);
+        row.size = quint16(readNumber(text) & 0xFFFF);
     if (flagField("mapable", &text))
-        mapping = PDOMapping(PDOMapping::fromCSVString(text.toLower().trimmed()));
-    QString implementation = QStringLiteral("none");
+        row.mapping = PDOMapping(PDOMapping::fromCSVString(text.toLower().trimmed()));
     if (field("implementation", &text))
-        implementation = text.toLower();
-    bool hasDefault = true;
+        row.implementation = text.toLower();
     if (flagField("hasdefault", &text))
-        hasDefault = flagOf(text);
-    bool defaultInEds = true;
+        row.hasDefault = flagOf(text);
     if (flagField("defaultineds", &text))
-        defaultInEds = flagOf(text);
-    quint8 rowLine = mLine;
+        row.defaultInEds = flagOf(text);
+    row.line = mLine;
     if (field("line", &text))
-        rowLine = quint8(text.trimmed().toUInt(nullptr, 10) & 0xFF);
-    QString lowLimit;
-    field("lowlimit", &lowLimit);
-    QString upLimit;
-    field("uplimit", &upLimit);
-    bool hasLimit = column("lowlimit") >= 0 || column("uplimit") >= 0;
+        row.line = quint8(text.trimmed().toUInt(nullptr, 10) & 0xFF);
+    field("lowlimit", &row.lowLimit);
+    field("uplimit", &row.upLimit);
+    row.hasLimit = column("lowlimit") >= 0 || column("uplimit") >= 0;
     if (flagField("haslimit", &text))
-        hasLimit = text == QLatin1String("yes");
+        row.hasLimit = text == QLatin1String("yes");
 
-    QString name = edsName;
-    if (name.isEmpty())
-        name = varName;
-    if (name.isEmpty())
-        name = QStringLiteral("Object_%1").arg(index, 4, 16, QLatin1Char('0'));
+    row.name = row.edsName;
+    if (row.name.isEmpty())
+        row.name = row.varName;
+    if (row.name.isEmpty())
+        row.name = QStringLiteral("Object_%1").arg(row.index, 4, 16, QLatin1Char('0'));
+    return true;
+}
 
-    if (objectCode == QLatin1String("ARRAY"))
-        mArrayDataType = dataType;
+void CsvImporter::completeRowData(const ObjectRow& row, ObjectDataBase::SUBINDEX_DATA_T& data)
+{
+    data.accesstype = row.access;
+    data.pdomapping = row.mapping;
+    data.defaultvalue = row.value;
+    data.limitineds = row.hasLimit;
+    if (row.size != 0)
+        data.size = row.size;
+    QString low;
+    QString up;
+    COHelper::getDefaultLimits(data.datatype, low, up);
+    data.lowlimit = row.lowLimit.isEmpty() ? low : row.lowLimit;
+    data.uplimit = row.upLimit.isEmpty() ? up : row.upLimit;
+    static const quint16 u8sType = quint16(COHelper::mapDataTypeString(QStringLiteral("U8S")));
+    if (data.datatype == u8sType)
+        data.implementation = 1;
+    if (row.access == QLatin1String("const"))
+        data.implementation = 1;
+}
 
-    const quint16 u8sType = quint16(COHelper::mapDataTypeString(QStringLiteral("U8S")));
-    auto applyLimits = [&](ObjectDataBase::SUBINDEX_DATA_T& data) {
-        QString low;
-        QString up;
-        COHelper::getDefaultLimits(data.datatype, low, up);
-        data.lowlimit = lowLimit.isEmpty() ? low : lowLimit;
-        data.uplimit = upLimit.isEmpty() ? up : upLimit;
-    };
-
-    ObjectDataBase::SUBINDEX_DATA_T data;
-    data.name = name;
-    if (!varName.isEmpty()) {
-        data.implementation = 2;
-        data.varname = varName;
-    }
-    // The implementation the list names holds over the rules below.
-    const int named = implementationOf(implementation);
-    const auto applyNamedImplementation = [&]() {
-        if (named < 0)
-            return;
-        data.implementation = quint8(named);
-        if (named != 2 && data.datatype != CAN::TYPE_DOMAIN)
-            data.varname.clear();
-    };
-    ++mReadLines;
-
-    if (sub == 0) {
-        if (!mDatabase->existsIndex(rowLine, index)) {
-            ObjectDataBase::INDEX_DATA_T object;
-            object.name = name;
-            object.datatype = dataType;
-            object.objecttype = COHelper::string2objectCode(objectCode);
-            object.description = description;
-            write(mDatabase->addIndex(rowLine, index, object));
-        }
-        ObjectDataBase::INDEX_DATA_T object;
-        mDatabase->getIndexData(rowLine, index, object);
-        const bool compound = object.objecttype == CANopen::Array || object.objecttype == CANopen::Record;
-        if (compound) {
-            data.datatype = CAN::TYPE_UNSIGNED8;
-            data.defaultineds = true;
-            data.writedefaulttoeds = true;
-            if (inMappingRange(index) && access == QLatin1String("rw"))
-                data.implementation = 0;
-        } else {
-            data.datatype = dataType == 0 ? quint16(CAN::TYPE_UNSIGNED8) : dataType;
-            data.defaultineds = hasDefault;
-        }
-        data.accesstype = access;
-        data.pdomapping = mapping;
-        data.defaultvalue = value;
-        data.limitineds = hasLimit;
-        if (size != 0)
-            data.size = size;
-        applyLimits(data);
-        if (data.datatype == u8sType)
-            data.implementation = 1;
-        if (access == QLatin1String("const"))
-            data.implementation = 1;
-        if (implementation == QLatin1String("virtualobject")) {
-            data.implementation = 3;
-        } else if (data.datatype == CAN::TYPE_DOMAIN) {
-            data.implementation = 2;
-            data.varname = BaseDataImporter::applicationVariableName(index, 0);
-        }
-        applyNamedImplementation();
-        data.nvstorage = nvStorage;
-        data.writedefaulttoeds = compound ? true : defaultInEds;
-        if (!compound)
-            noteUnknownType(0, data.datatype);
-        noteMisfits(index, 0, data.datatype, data.defaultvalue, data.limitineds, data.lowlimit, data.uplimit);
-        write(mDatabase->addSubIndex(rowLine, index, 0, data));
-        noteCompoundRow(rowLine, index, 0, object, name);
+void CsvImporter::applyNamedImplementation(const ObjectRow& row, ObjectDataBase::SUBINDEX_DATA_T& data)
+{
+    // The implementation the list names holds over the rules of the rows.
+    const int named = implementationOf(row.implementation);
+    if (named < 0)
         return;
-    }
+    data.implementation = quint8(named);
+    if (named != 2 && data.datatype != CAN::TYPE_DOMAIN)
+        data.varname.clear();
+}
 
-    if (!mDatabase->existsSubIndex(rowLine, index, 0)) {
+void CsvImporter::noteUnknownType(const ObjectRow& row, quint16 taken)
+{
+    if (row.unknownType.isEmpty())
+        return;
+    const QString takenName = COHelper::isKnownDataType(taken)
+        ? COHelper::index2DataTypeString(taken)
+        : QStringLiteral("0x%1").arg(taken, 4, 16, QLatin1Char('0'));
+    logNote(tr("Object 0x%1-0x%2: The data type '%3' names no known type; the sub-object is imported as %4.")
+                .arg(row.index, 4, 16, QLatin1Char('0'))
+                .arg(row.sub, 2, 16, QLatin1Char('0'))
+                .arg(row.unknownType, takenName));
+}
+
+void CsvImporter::writeObjectRow(const ObjectRow& row, ObjectDataBase::SUBINDEX_DATA_T& data)
+{
+    const quint8 line = row.line;
+    const quint16 index = row.index;
+    if (!mDatabase->existsIndex(line, index)) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = row.name;
+        object.datatype = row.dataType;
+        object.objecttype = COHelper::string2objectCode(row.objectCode);
+        object.description = row.description;
+        write(mDatabase->addIndex(line, index, object));
+    }
+    ObjectDataBase::INDEX_DATA_T object;
+    mDatabase->getIndexData(line, index, object);
+    const bool compound = object.objecttype == CANopen::Array || object.objecttype == CANopen::Record;
+    if (compound) {
+        data.datatype = CAN::TYPE_UNSIGNED8;
+        data.defaultineds = true;
+        data.writedefaulttoeds = true;
+        if (inMappingRange(index) && row.access == QLatin1String("rw"))
+            data.implementation = 0;
+    } else {
+        data.datatype = row.dataType == 0 ? quint16(CAN::TYPE_UNSIGNED8) : row.dataType;
+        data.defaultineds = row.hasDefault;
+    }
+    completeRowData(row, data);
+    if (row.implementation == QLatin1String("virtualobject")) {
+        data.implementation = 3;
+    } else if (data.datatype == CAN::TYPE_DOMAIN) {
+        data.implementation = 2;
+        data.varname = BaseDataImporter::applicationVariableName(index, 0);
+    }
+    applyNamedImplementation(row, data);
+    data.nvstorage = row.nvStorage;
+    data.writedefaulttoeds = compound ? true : row.defaultInEds;
+    // Sub-index 0 of an array or record is UNSIGNED8 whatever the row says.
+    if (!compound)
+        noteUnknownType(row, data.datatype);
+    noteMisfits(index, 0, data.datatype, data.defaultvalue, data.limitineds, data.lowlimit, data.uplimit);
+    write(mDatabase->addSubIndex(line, index, 0, data));
+    noteCompoundRow(line, index, 0, object, row.name);
+}
+
+void CsvImporter::writeSubObjectRow(const ObjectRow& row, ObjectDataBase::SUBINDEX_DATA_T& data)
+{
+    const quint8 line = row.line;
+    const quint16 index = row.index;
+    if (!mDatabase->existsSubIndex(line, index, 0)) {
         ObjectDataBase::SUBINDEX_DATA_T highest;
         highest.name = QStringLiteral("Highest Subindex supported");
         highest.datatype = CAN::TYPE_UNSIGNED8;
         highest.accesstype = QStringLiteral("ro");
         highest.implementation = 1;
-        write(mDatabase->addSubIndex(rowLine, index, 0, highest));
+        write(mDatabase->addSubIndex(line, index, 0, highest));
     }
-    data.description = description;
-    data.datatype = dataType == 0 ? mArrayDataType : dataType;
-    data.accesstype = access;
-    data.pdomapping = mapping;
-    data.defaultvalue = value;
-    data.defaultineds = hasDefault;
-    data.writedefaulttoeds = defaultInEds;
-    data.limitineds = hasLimit;
-    applyLimits(data);
-    if (size != 0)
-        data.size = size;
-    if (data.datatype == u8sType)
-        data.implementation = 1;
-    if (access == QLatin1String("const"))
-        data.implementation = 1;
+    data.description = row.description;
+    data.datatype = row.dataType == 0 ? mArrayDataType : row.dataType;
+    data.defaultineds = row.hasDefault;
+    data.writedefaulttoeds = row.defaultInEds;
+    completeRowData(row, data);
     if (data.datatype == CAN::TYPE_DOMAIN) {
         data.implementation = 2;
-        data.varname = BaseDataImporter::applicationVariableName(index, sub);
+        data.varname = BaseDataImporter::applicationVariableName(index, row.sub);
     }
-    if (implementation == QLatin1String("virtualobject"))
+    if (row.implementation == QLatin1String("virtualobject"))
         data.implementation = 3;
-    applyNamedImplementation();
-    data.nvstorage = nvStorage;
-    noteUnknownType(sub, data.datatype);
-    noteMisfits(index, sub, data.datatype, data.defaultvalue, data.limitineds, data.lowlimit, data.uplimit);
-    write(mDatabase->addSubIndex(rowLine, index, sub, data));
+    applyNamedImplementation(row, data);
+    data.nvstorage = row.nvStorage;
+    noteUnknownType(row, data.datatype);
+    noteMisfits(index, row.sub, data.datatype, data.defaultvalue, data.limitineds, data.lowlimit, data.uplimit);
+    write(mDatabase->addSubIndex(line, index, row.sub, data));
     ObjectDataBase::INDEX_DATA_T object;
-    if (mDocumentationList && mDatabase->getIndexData(rowLine, index, object))
-        noteCompoundRow(rowLine, index, sub, object, name);
+    if (mDocumentationList && mDatabase->getIndexData(line, index, object))
+        noteCompoundRow(line, index, row.sub, object, row.name);
 }
 
 void CsvImporter::noteCompoundRow(quint8 line, quint16 index, quint8 sub, const ObjectDataBase::INDEX_DATA_T& object,

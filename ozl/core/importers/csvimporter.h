@@ -38,6 +38,46 @@ public slots:
     bool getCopyList(QList<SubAddress>& copyListRef);
 
 private:
+    // An object line with its columns read (the defaults where the list has
+    // no column).
+    struct ObjectRow
+    {
+        quint16 index = 0;
+        quint8 sub = 0;
+        quint16 dataType = 0;
+        QString unknownType;  // a data type text that names no type
+        QString access = QStringLiteral("ro");
+        QString varName;
+        bool nvStorage = false;
+        QString edsName;
+        QString value;
+        QString description;
+        QString objectCode = QStringLiteral("VARIABLE");
+        quint16 size = 0;
+        PDOMapping mapping = PDOMapping(PDOMapping::NotMappable);
+        QString implementation = QStringLiteral("none");
+        bool hasDefault = true;
+        bool defaultInEds = true;
+        quint8 line = 0;
+        QString lowLimit;
+        QString upLimit;
+        bool hasLimit = false;
+        QString name;  // the EDS name, else the variable's, else "Object_<index>"
+    };
+    // The columns of an object line after its index; false when the line
+    // lacks a column its header names or its sub-index is refused.
+    bool readObjectRow(const QStringList& fields, ObjectRow& row);
+    // The line as the object's sub-index 0 (the object made first when it
+    // is new), and as another sub-index.
+    void writeObjectRow(const ObjectRow& row, ObjectDataBase::SUBINDEX_DATA_T& data);
+    void writeSubObjectRow(const ObjectRow& row, ObjectDataBase::SUBINDEX_DATA_T& data);
+    // Access, mapping, value, size and limits of the row, and the
+    // implementation they decide; and the implementation the row names.
+    static void completeRowData(const ObjectRow& row, ObjectDataBase::SUBINDEX_DATA_T& data);
+    static void applyNamedImplementation(const ObjectRow& row, ObjectDataBase::SUBINDEX_DATA_T& data);
+    // Notes a row whose data type names no type ("UNKNOWN" from the writers)
+    // with the type its sub-object gets instead.
+    void noteUnknownType(const ObjectRow& row, quint16 taken);
     int column(const char* name) const;
     bool write(bool ok);
     // The rows of a compound object of the documentation's CSV list, whose

@@ -81,6 +81,15 @@ public:
     static void setVariableIndex(ObjectDataBase* db, quint8 line, quint16 index, quint8 subIndex, quint8 number);
     void addEBCObjects(ObjectDataBase* target, ObjectDataBase* templ);
     void addEBCExternalDevices(ObjectDataBase* target, ObjectDataBase* templ);
+    // Its steps: the sub-objects of the external devices in the objects
+    // every device has, then by device kind, then the network's objects of
+    // all `overall` devices.
+    void addExternalDeviceObjects(ObjectDataBase* target, ObjectDataBase* templ, int internal, int lastExternal);
+    void addExternalBatteriesAndConverters(ObjectDataBase* target, ObjectDataBase* templ);
+    void addExternalMotorControllers(ObjectDataBase* target, ObjectDataBase* templ);
+    void addExternalOtherDevices(ObjectDataBase* target, ObjectDataBase* templ);
+    void addExternalSecurity(ObjectDataBase* target, ObjectDataBase* templ, int internal, int lastExternal);
+    void adjustNetworkDeviceObjects(ObjectDataBase* target, int overall);
     quint8 getExternalStartpos(ObjectDataBase* target, const QString& kind);
     QString getExternalDeviceName(ObjectDataBase* target, quint8 subIndex);
     quint8 getVoltageConverterNumber() const;

@@ -164,7 +164,33 @@ void EBQuorrel::addEBCExternalDevices(ObjectDataBase* target, ObjectDataBase* te
         return;
     const int lastExternal = qMin(0x7F + additional, 0xFE);
 
-    // Every device's per-device objects.
+    addExternalDeviceObjects(target, templ, internal, lastExternal);
+    addExternalBatteriesAndConverters(target, templ);
+    addExternalMotorControllers(target, templ);
+    addExternalOtherDevices(target, templ);
+    addExternalSecurity(target, templ, internal, lastExternal);
+
+    const quint8 converter = getVoltageConverterNumber();
+    if (target->getEnergyBusSetting(QStringLiteral("ebc_in_charger")).toInt(nullptr, 10) != 0 && converter > 1
+        && converter < 255) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        if (target->getSubIndexData(0, 0x6001, converter, sub)) {
+            sub.accesstype = QStringLiteral("rw");
+            sub.defaultineds = false;
+            target->addSubIndex(0, 0x6001, converter, sub);
+        }
+    }
+    adjustNetworkDeviceObjects(target, overall);
+
+    for (const char* key : {"bat", "lmd", "mcu", "sec", "hmi", "manup", "manua", "vc"})
+        addExternalRPDOs(target, templ, quint8(qMin(additionalCount(target, QString::fromLatin1(key)), 255)),
+                         QString::fromLatin1(key));
+    qDebug() << "addEBCExternalDevices out";
+}
+
+// Every device's per-device objects.
+void EBQuorrel::addExternalDeviceObjects(ObjectDataBase* target, ObjectDataBase* templ, int internal, int lastExternal)
+{
     for (const QString& deviceClass : {QString(), QStringLiteral("act")}) {
         for (quint16 index : classObjects(templ, deviceClass)) {
             if (!isPerDevice(target, index))
@@ -186,8 +212,11 @@ void EBQuorrel::addEBCExternalDevices(ObjectDataBase* target, ObjectDataBase* te
         sub.defaultineds = false;
         target->addSubIndex(0, 0x6001, quint8(s), sub);
     }
+}
 
-    // Batteries and voltage converters: a block from the kind's start.
+// Batteries and voltage converters: a block from the kind's start.
+void EBQuorrel::addExternalBatteriesAndConverters(ObjectDataBase* target, ObjectDataBase* templ)
+{
     for (const QString& key : {QStringLiteral("bat"), QStringLiteral("vc")}) {
         const int count = additionalCount(target, key);
         if (count == 0)
@@ -212,47 +241,53 @@ void EBQuorrel::addEBCExternalDevices(ObjectDataBase* target, ObjectDataBase* te
                 target->deleteIndex(0, quint16(index), false);
         }
     }
+}
 
-    // Motor controllers: whole copies of their objects per unit.
+// Motor controllers: whole copies of their objects per unit.
+void EBQuorrel::addExternalMotorControllers(ObjectDataBase* target, ObjectDataBase* templ)
+{
     const int motors = additionalCount(target, QStringLiteral("mcu"));
-    if (motors >= 1) {
-        const quint16 local = mLocalDevCount.value("mcu");
-        getExternalStartpos(target, QStringLiteral("mcu"));
-        for (quint16 index : classObjects(templ, QStringLiteral("mcu"))) {
-            if (index < kFirstPerDevice)
+    if (motors < 1)
+        return;
+    const quint16 local = mLocalDevCount.value("mcu");
+    getExternalStartpos(target, QStringLiteral("mcu"));
+    for (quint16 index : classObjects(templ, QStringLiteral("mcu"))) {
+        if (index < kFirstPerDevice)
+            continue;
+        const quint16 copy = quint16(index + local);
+        if (!target->existsIndex(0, copy))
+            target->copyIndexFrom(templ, 0, index, 0, copy, true);
+        for (int k = 1; k < target->getSubIndices(0, copy, 0).size(); ++k) {
+            ObjectDataBase::SUBINDEX_DATA_T sub;
+            if (!templ->getSubIndexData(0, index, quint8(k), sub))
                 continue;
-            const quint16 copy = quint16(index + local);
-            if (!target->existsIndex(0, copy))
-                target->copyIndexFrom(templ, 0, index, 0, copy, true);
-            for (int k = 1; k < target->getSubIndices(0, copy, 0).size(); ++k) {
-                ObjectDataBase::SUBINDEX_DATA_T sub;
-                if (!templ->getSubIndexData(0, index, quint8(k), sub))
-                    continue;
-                sub.name += kEbExternal;
-                sub.defaultineds = false;
-                target->addSubIndex(0, copy, quint8(k), sub);
-                setVariableIndex(target, 0, copy, quint8(k), quint8(local));
-            }
-            if (index == 0x62E8) {
-                for (quint8 s : {2, 4, 5}) {
-                    ObjectDataBase::SUBINDEX_DATA_T sub;
-                    if (!target->getSubIndexData(0, copy, s, sub))
-                        continue;
-                    ebMakeReceived(sub);
-                    target->addSubIndex(0, copy, s, sub);
-                }
-            }
+            sub.name += kEbExternal;
+            sub.defaultineds = false;
+            target->addSubIndex(0, copy, quint8(k), sub);
+            setVariableIndex(target, 0, copy, quint8(k), quint8(local));
         }
-        for (int unit = 2; unit <= qMin(motors, 3); ++unit) {
-            for (quint16 first : {0x62E8, 0x62F9, 0x62FD}) {
-                const quint16 copy = quint16(first + local + unit - 1);
-                target->copyIndex(0, quint16(first + local), 0, copy);
-                renameMotorCopy(target, copy, unit, quint8(local + unit - 1));
+        if (index == 0x62E8) {
+            for (quint8 s : {2, 4, 5}) {
+                ObjectDataBase::SUBINDEX_DATA_T sub;
+                if (!target->getSubIndexData(0, copy, s, sub))
+                    continue;
+                ebMakeReceived(sub);
+                target->addSubIndex(0, copy, s, sub);
             }
         }
     }
+    for (int unit = 2; unit <= qMin(motors, 3); ++unit) {
+        for (quint16 first : {0x62E8, 0x62F9, 0x62FD}) {
+            const quint16 copy = quint16(first + local + unit - 1);
+            target->copyIndex(0, quint16(first + local), 0, copy);
+            renameMotorCopy(target, copy, unit, quint8(local + unit - 1));
+        }
+    }
+}
 
-    // Displays, manufacturer specific and load monitoring devices.
+// Displays, manufacturer specific and load monitoring devices.
+void EBQuorrel::addExternalOtherDevices(ObjectDataBase* target, ObjectDataBase* templ)
+{
     for (const char* key : {"hmi", "manup", "manua", "lmd"}) {
         const QString kind = QString::fromLatin1(key);
         const int count = additionalCount(target, kind);
@@ -270,33 +305,28 @@ void EBQuorrel::addEBCExternalDevices(ObjectDataBase* target, ObjectDataBase* te
             }
         }
     }
+}
 
-    // The security function of the network.
-    if (mSecurityExtensionPosition > 0 || mLocalDevCount.value("sec") != 0) {
-        getExternalStartpos(target, QStringLiteral("sec"));
-        for (quint16 index : ebPerDeviceObjects(target, templ, QStringLiteral("sec"), true)) {
-            for (int s = kFirstExternal; s <= lastExternal; ++s) {
-                ObjectDataBase::SUBINDEX_DATA_T sub = readSub(templ, index, 1);
-                ebClearValue(sub);
-                sub.name = Helper::substituteVariables(sub.name, index, quint8(internal + s - kFirstExternal), 0) + kEbExternal;
-                sub.varname = Helper::substituteVariables(sub.varname, index, quint8(internal + 1 + s - kFirstExternal), 0);
-                target->addSubIndex(0, index, quint8(s), sub);
-            }
+// The security function of the network.
+void EBQuorrel::addExternalSecurity(ObjectDataBase* target, ObjectDataBase* templ, int internal, int lastExternal)
+{
+    if (mSecurityExtensionPosition <= 0 && mLocalDevCount.value("sec") == 0)
+        return;
+    getExternalStartpos(target, QStringLiteral("sec"));
+    for (quint16 index : ebPerDeviceObjects(target, templ, QStringLiteral("sec"), true)) {
+        for (int s = kFirstExternal; s <= lastExternal; ++s) {
+            ObjectDataBase::SUBINDEX_DATA_T sub = readSub(templ, index, 1);
+            ebClearValue(sub);
+            sub.name = Helper::substituteVariables(sub.name, index, quint8(internal + s - kFirstExternal), 0) + kEbExternal;
+            sub.varname = Helper::substituteVariables(sub.varname, index, quint8(internal + 1 + s - kFirstExternal), 0);
+            target->addSubIndex(0, index, quint8(s), sub);
         }
     }
+}
 
-    const quint8 converter = getVoltageConverterNumber();
-    if (target->getEnergyBusSetting(QStringLiteral("ebc_in_charger")).toInt(nullptr, 10) != 0 && converter > 1
-        && converter < 255) {
-        ObjectDataBase::SUBINDEX_DATA_T sub;
-        if (target->getSubIndexData(0, 0x6001, converter, sub)) {
-            sub.accesstype = QStringLiteral("rw");
-            sub.defaultineds = false;
-            target->addSubIndex(0, 0x6001, converter, sub);
-        }
-    }
-
-    // The sub-objects of the network's devices.
+// The sub-objects of the network's devices.
+void EBQuorrel::adjustNetworkDeviceObjects(ObjectDataBase* target, int overall)
+{
     const int lastAdjusted = qMin(kFirstExternal + overall, 0xFE);
     for (int s = kFirstExternal; s <= lastAdjusted; ++s) {
         for (quint16 index : {0x6002, 0x6008, 0x6020, 0x6022, 0x6023, 0x6024, 0x6025, 0x6026, 0x6027, 0x603E, 0x6040,
@@ -332,11 +362,6 @@ void EBQuorrel::addEBCExternalDevices(ObjectDataBase* target, ObjectDataBase* te
             target->addSubIndex(0, index, quint8(s), sub);
         }
     }
-
-    for (const char* key : {"bat", "lmd", "mcu", "sec", "hmi", "manup", "manua", "vc"})
-        addExternalRPDOs(target, templ, quint8(qMin(additionalCount(target, QString::fromLatin1(key)), 255)),
-                         QString::fromLatin1(key));
-    qDebug() << "addEBCExternalDevices out";
 }
 
 void EBQuorrel::addExternalRPDOs(ObjectDataBase* target, ObjectDataBase* templ, quint8 count, QString kind)

@@ -21,15 +21,41 @@ std::optional<quint64> NumberCellDelegate::read(const QString& text, quint64 max
     return value;
 }
 
-void NumberCellDelegate::tellRefusal(QWidget* parent, const QString& text, quint64 maximum)
+namespace {
+
+void tellNumberRefusal(QWidget* parent, const QString& message)
 {
     // Told after the editor has closed, not from inside its commit.
     QPointer<QWidget> guarded(parent);
-    QTimer::singleShot(0, [guarded, text, maximum] {
-        GuiHelper::showMessageBox(guarded, tr("The value has not been changed."),
-                                  tr("'%1' is no number from 0 to %2.").arg(text).arg(maximum), QString(),
+    QTimer::singleShot(0, [guarded, message] {
+        GuiHelper::showMessageBox(guarded, NumberCellDelegate::tr("The value has not been changed."), message, QString(),
                                   QMessageBox::Ok, QMessageBox::Warning);
     });
+}
+
+} // namespace
+
+void NumberCellDelegate::tellRefusal(QWidget* parent, const QString& text, quint64 maximum)
+{
+    tellNumberRefusal(parent, tr("'%1' is no number from 0 to %2.").arg(text).arg(maximum));
+}
+
+void NumberCellDelegate::tell(const QString& message) const
+{
+    tellNumberRefusal(qobject_cast<QWidget*>(parent()), message);
+}
+
+bool NumberCellDelegate::heldByAnotherRow(const QAbstractItemModel* model, const QModelIndex& index, quint64 number) const
+{
+    for (int row = 0; row < model->rowCount(index.parent()); ++row) {
+        if (row == index.row())
+            continue;
+        const QString other = model->index(row, index.column(), index.parent()).data(Qt::EditRole).toString().trimmed();
+        bool ok = false;
+        if (CText::toUnsigned(other, &ok) == number && ok)
+            return true;
+    }
+    return false;
 }
 
 quint64 NumberCellDelegate::maximumOf(const QModelIndex& index) const
@@ -46,8 +72,13 @@ void NumberCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
         return;
     }
     const QString text = line->text().trimmed();
-    if (!read(text, maximumOf(index))) {
+    const std::optional<quint64> number = read(text, maximumOf(index));
+    if (!number) {
         tellRefusal(qobject_cast<QWidget*>(parent()), line->text(), maximumOf(index));
+        return;
+    }
+    if (mUnique && heldByAnotherRow(model, index, *number)) {
+        tell(tr("'%1' is already the number of another row.").arg(line->text()));
         return;
     }
     model->setData(index, text, Qt::EditRole);

@@ -9,7 +9,9 @@
 // field's largest value. The largest value is the cell's MaximumRole when
 // it has one, else the delegate's. A text that is no such number is not
 // written into the cell: the user is told which text and which range, and
-// the cell keeps what it held.
+// the cell keeps what it held. A delegate of numbers unique in their
+// column (the SPN numbers of a group) refuses as well the number that
+// another row of the column holds.
 class NumberCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -24,10 +26,15 @@ public:
     // Tells the user that the text was not taken (after the editor closed).
     static void tellRefusal(QWidget* parent, const QString& text, quint64 maximum);
 
+    void setUniqueInColumn(bool unique) { mUnique = unique; }
+
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 private:
     quint64 maximumOf(const QModelIndex& index) const;
+    bool heldByAnotherRow(const QAbstractItemModel* model, const QModelIndex& index, quint64 number) const;
+    void tell(const QString& message) const;
 
     quint64 mMaximum;
+    bool mUnique = false;
 };

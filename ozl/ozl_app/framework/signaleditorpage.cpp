@@ -200,7 +200,10 @@ void SignalEditorPage::guardVariableColumn(QTableWidget* table, int column)
 void SignalEditorPage::guardNumberColumns(QTableWidget* table, const QList<NumberColumn>& columns)
 {
     for (const NumberColumn& entry : columns) {
-        if (!table->itemDelegateForColumn(entry.column))
-            table->setItemDelegateForColumn(entry.column, new NumberCellDelegate(entry.maximum, table));
+        if (table->itemDelegateForColumn(entry.column))
+            continue;
+        auto* delegate = new NumberCellDelegate(entry.maximum, table);
+        delegate->setUniqueInColumn(entry.unique);
+        table->setItemDelegateForColumn(entry.column, delegate);
     }
 }

@@ -72,6 +72,7 @@ protected:
     {
         int column;
         quint64 maximum;
+        bool unique = false;  // no two rows hold the same number
     };
     static void guardNumberColumns(QTableWidget* table, const QList<NumberColumn>& columns);
 

@@ -100,7 +100,7 @@ void J1939SignalForm::fillSPNTable()
     table->horizontalHeaderItem(SpnColumn)->setText(dataPage ? tr("Field #") : tr("SPN"));
     table->setColumnHidden(SlotColumn, true);
     guardVariableColumn(table, VariableColumn);
-    guardNumberColumns(table, {{PosColumn, 0xFFFF}, {SpnColumn, J1939Limits::SpnMax}, {BitsColumn, 0xFFFF}});
+    guardNumberColumns(table, {{PosColumn, 0xFFFF}, {SpnColumn, J1939Limits::SpnMax, true}, {BitsColumn, 0xFFFF}});
 
     const QList<quint32> numbers = mDatabase ? mDatabase->getSPNs(mLine, mCurrentPGN, mShownDirection) : QList<quint32>();
     const bool safe = ui->cbSDM->isChecked();

@@ -50,6 +50,38 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     splitter = new QSplitter(Qt::Horizontal, page);
     splitter->setObjectName(QStringLiteral("splitter"));
 
+    buildTree();
+
+    frmPgn = new QFrame(splitter);
+    frmPgn->setObjectName(QStringLiteral("frmPgn"));
+    frmPgn->setFrameShape(QFrame::StyledPanel);
+    frmPgn->setFrameShadow(QFrame::Raised);
+    auto* right = new QVBoxLayout(frmPgn);
+    lblPGNNumber = formLabel("lblPGNNumber", signalFormTr("<PGN> - "), frmPgn);
+    QFont numberFont = lblPGNNumber->font();
+    numberFont.setBold(true);
+    lblPGNNumber->setFont(numberFont);
+    right->addWidget(lblPGNNumber);
+
+    right->addLayout(buildGroupHead());
+
+    tabWidget = new QTabWidget(frmPgn);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    tabWidget->addTab(buildDefinitionTab(), signalFormTr("Definition"));
+    tabWidget->addTab(buildDescriptionTab(), signalFormTr("Description"));
+    tabWidget->addTab(buildFdTrailerTab(), signalFormTr("FD Trailer"));
+    tabWidget->setCurrentIndex(0);
+    right->addWidget(tabWidget, 1);
+
+    splitter->addWidget(frmPgn);
+    splitter->setStretchFactor(1, 2);
+    splitter->setSizes({320, 620});
+    pageLayout->addWidget(splitter);
+}
+
+// The filter and the PGN tree on the left of the splitter.
+void J1939SignalFormUi::buildTree()
+{
     auto* left = new QWidget(splitter);
     left->setObjectName(QStringLiteral("layoutWidget"));
     auto* leftLayout = new QVBoxLayout(left);
@@ -68,18 +100,11 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     leftLayout->addWidget(treeWidget);
     splitter->addWidget(left);
+}
 
-    frmPgn = new QFrame(splitter);
-    frmPgn->setObjectName(QStringLiteral("frmPgn"));
-    frmPgn->setFrameShape(QFrame::StyledPanel);
-    frmPgn->setFrameShadow(QFrame::Raised);
-    auto* right = new QVBoxLayout(frmPgn);
-    lblPGNNumber = formLabel("lblPGNNumber", signalFormTr("<PGN> - "), frmPgn);
-    QFont numberFont = lblPGNNumber->font();
-    numberFont.setBold(true);
-    lblPGNNumber->setFont(numberFont);
-    right->addWidget(lblPGNNumber);
-
+// Name, safety and direction of the shown group.
+QGridLayout* J1939SignalFormUi::buildGroupHead()
+{
     auto* head = new QGridLayout;
     QLabel* nameLabel = formLabel("label_4", signalFormTr("Name:"), frmPgn);
     edtPgnName = new QLineEdit(frmPgn);
@@ -108,10 +133,12 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     head->addWidget(directionLabel, 2, 0);
     head->addWidget(cbDirection, 2, 1);
     head->setColumnStretch(3, 1);
-    right->addLayout(head);
+    return head;
+}
 
-    tabWidget = new QTabWidget(frmPgn);
-    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+// The group's settings table, the SPN table and the position line.
+QWidget* J1939SignalFormUi::buildDefinitionTab()
+{
     tab = new QWidget;
     tab->setObjectName(QStringLiteral("tab"));
     auto* definition = new QVBoxLayout(tab);
@@ -171,8 +198,11 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     lblTotalLength = formLabel("lblTotalLength", QString(), framePos);
     positions->addWidget(lblTotalLength, 1);
     definition->addWidget(framePos);
-    tabWidget->addTab(tab, signalFormTr("Definition"));
+    return tab;
+}
 
+QWidget* J1939SignalFormUi::buildDescriptionTab()
+{
     tab_2 = new QWidget;
     tab_2->setObjectName(QStringLiteral("tab_2"));
     auto* description = new QVBoxLayout(tab_2);
@@ -181,8 +211,11 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     txtPGNDescription->setAcceptRichText(false);
     txtPGNDescription->setTabChangesFocus(true);
     description->addWidget(txtPGNDescription);
-    tabWidget->addTab(tab_2, signalFormTr("Description"));
+    return tab_2;
+}
 
+QWidget* J1939SignalFormUi::buildFdTrailerTab()
+{
     tab_3 = new QWidget;
     tab_3->setObjectName(QStringLiteral("tab_3"));
     auto* fd = new QGridLayout(tab_3);
@@ -217,12 +250,5 @@ void J1939SignalFormUi::setupUi(QWidget* page)
     fd->addWidget(spAssuranceDS, 2, 1);
     fd->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0);
     fd->setColumnStretch(2, 1);
-    tabWidget->addTab(tab_3, signalFormTr("FD Trailer"));
-    tabWidget->setCurrentIndex(0);
-    right->addWidget(tabWidget, 1);
-
-    splitter->addWidget(frmPgn);
-    splitter->setStretchFactor(1, 2);
-    splitter->setSizes({320, 620});
-    pageLayout->addWidget(splitter);
+    return tab_3;
 }

@@ -4,6 +4,7 @@ class BrisalTreeWidget;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,4 +48,11 @@ public:
     QComboBox* cbFDTrailerFormat = nullptr;
     QComboBox* cbFDADT = nullptr;
     QSpinBox* spAssuranceDS = nullptr;
+
+private:
+    void buildTree();
+    QGridLayout* buildGroupHead();
+    QWidget* buildDefinitionTab();
+    QWidget* buildDescriptionTab();
+    QWidget* buildFdTrailerTab();
 };

@@ -245,7 +245,46 @@ bool SubIndexForm::loadData()
         mDatabase->getIndexData(mLine, mIndex, object);
     }
     mSubIndexData = data;
-    // Every editor is built anew: the page is enabled again first.
+    enableEditors();
+
+    QComboBox* limitCheck = loadAttributes(data, object);
+    loadImplementation(data);
+    fitToDataType(data, limitCheck);
+    txtDescription->setPlainText(data.description);
+
+    if (mMetaDataEnabled && !tabWidget->findChild<MetaDataForm*>()) {
+        mMetaDataForm = new MetaDataForm(this);
+        tabWidget->addTab(mMetaDataForm, tr("Meta data"));
+        mMetaDataForm->setDatabase(mDatabase);
+    }
+
+    if (!mExpertFlag)
+        lockForUser(object);
+    if (data.implementation != 2)
+        setRowEditable(tblImplementation, VariableNameRow, false);
+
+    QComboBox* storage = newSelector(tblImplementation, NvStorageRow, kNoYes, data.nvstorage);
+    storage->setToolTip(tr("Set non-volatile storage flag for subindex"));
+    mLoadedDataType = data.datatype;
+
+    // A sub-object that the network design tool manages cannot be saved
+    // here, so its page is read-only whatever the settings say.
+    if (data.managedbytql)
+        setEnabled(false);
+
+    lockStackRows();
+    if (mMetaDataForm)
+        mMetaDataForm->setMetaData(data.metadata);
+
+    showRarelyUsed();
+    FocusChain::followTable(tblAttributes);
+    FocusChain::followTable(tblImplementation);
+    return true;
+}
+
+// Every editor is built anew: the page is enabled again first.
+void SubIndexForm::enableEditors()
+{
     setEnabled(true);
     tblAttributes->setEnabled(true);
     tblImplementation->setEnabled(true);
@@ -254,7 +293,12 @@ bool SubIndexForm::loadData()
         setRowEditable(tblAttributes, row, true);
     for (int row = 0; row < tblImplementation->rowCount(); ++row)
         setRowEditable(tblImplementation, row, true);
+}
 
+// The attribute rows with their selectors; returns the limit check selector.
+QComboBox* SubIndexForm::loadAttributes(const ObjectDataBase::SUBINDEX_DATA_T& data,
+                                        const ObjectDataBase::INDEX_DATA_T& object)
+{
     auto* types = new QComboBox(this);
     fillDataTypeCombo(types);
     mDataTypeCombo = types;
@@ -289,7 +333,12 @@ bool SubIndexForm::loadData()
     newSelector(tblAttributes, RefuseWriteRow, kNoYes, data.refusewrite);
     newSelector(tblAttributes, DefaultInEdsRow, translatedEntries({{"no", 0}, {"as defaultvalue", 1}, {"yes", 2}}),
                 int(data.writedefaulttoeds));
+    return limitCheck;
+}
 
+// The implementation rows and the shared-lines selector.
+void SubIndexForm::loadImplementation(const ObjectDataBase::SUBINDEX_DATA_T& data)
+{
     QComboBox* implementation = newSelector(
         tblImplementation, ImplementationTypeRow,
         translatedEntries({{"Managed Variable", 0}, {"Managed Const", 1}, {"Variable", 2}, {"Virtual Object", 3}}),
@@ -313,7 +362,11 @@ bool SubIndexForm::loadData()
         tblImplementation->hideRow(SharedRow);
         shared->setEnabled(false);
     }
+}
 
+// Strings have a size and no limits; other types no size.
+void SubIndexForm::fitToDataType(const ObjectDataBase::SUBINDEX_DATA_T& data, QComboBox* limitCheck)
+{
     if (isStringType(data.datatype)) {
         mAutoStringLength = quint16(data.defaultvalue.size());
         setRowEditable(tblAttributes, LowLimitRow, false);
@@ -330,38 +383,25 @@ bool SubIndexForm::loadData()
             limitCheck->setEnabled(false);
         }
     }
-    txtDescription->setPlainText(data.description);
+}
 
-    if (mMetaDataEnabled && !tabWidget->findChild<MetaDataForm*>()) {
-        mMetaDataForm = new MetaDataForm(this);
-        tabWidget->addTab(mMetaDataForm, tr("Meta data"));
-        mMetaDataForm->setDatabase(mDatabase);
+// Outside expert mode only the value of a sub-object is edited.
+void SubIndexForm::lockForUser(const ObjectDataBase::INDEX_DATA_T& object)
+{
+    tblImplementation->setEnabled(false);
+    for (int row = 0; row < tblAttributes->rowCount(); ++row) {
+        setRowEditable(tblAttributes, row, false);
+        if (QComboBox* selector = attributeSelector(row))
+            selector->setEnabled(false);
     }
+    const bool container = mSubIndex == 0
+        && (object.objecttype == CANopen::Array || object.objecttype == CANopen::Record);
+    if (!container)
+        setRowEditable(tblAttributes, ValueRow, true);
+}
 
-    if (!mExpertFlag) {
-        tblImplementation->setEnabled(false);
-        for (int row = 0; row < tblAttributes->rowCount(); ++row) {
-            setRowEditable(tblAttributes, row, false);
-            if (QComboBox* selector = attributeSelector(row))
-                selector->setEnabled(false);
-        }
-        const bool container = mSubIndex == 0
-            && (object.objecttype == CANopen::Array || object.objecttype == CANopen::Record);
-        if (!container)
-            setRowEditable(tblAttributes, ValueRow, true);
-    }
-    if (data.implementation != 2)
-        setRowEditable(tblImplementation, VariableNameRow, false);
-
-    QComboBox* storage = newSelector(tblImplementation, NvStorageRow, kNoYes, data.nvstorage);
-    storage->setToolTip(tr("Set non-volatile storage flag for subindex"));
-    mLoadedDataType = data.datatype;
-
-    // A sub-object that the network design tool manages cannot be saved
-    // here, so its page is read-only whatever the settings say.
-    if (data.managedbytql)
-        setEnabled(false);
-
+void SubIndexForm::lockStackRows()
+{
     const bool stack = isManagedByStack(mIndex, mSubIndex);
     for (int row = 0; row < tblImplementation->rowCount(); ++row) {
         QTableWidgetItem* header = tblImplementation->verticalHeaderItem(row);
@@ -379,9 +419,11 @@ bool SubIndexForm::loadData()
             selector->setToolTip(tr("Not editable - managed by stack"));
         }
     }
-    if (mMetaDataForm)
-        mMetaDataForm->setMetaData(data.metadata);
+}
 
+// The rarely used rows, as the settings ask.
+void SubIndexForm::showRarelyUsed()
+{
     tblAttributes->setRowHidden(RefuseReadRow, mHideRarelyUsed);
     tblAttributes->setRowHidden(RefuseWriteRow, mHideRarelyUsed);
     if (mMultiLine || mHideRarelyUsed)
@@ -394,9 +436,6 @@ bool SubIndexForm::loadData()
         lblHint->clear();
         lblHint->setToolTip(QString());
     }
-    FocusChain::followTable(tblAttributes);
-    FocusChain::followTable(tblImplementation);
-    return true;
 }
 
 bool SubIndexForm::saveData()

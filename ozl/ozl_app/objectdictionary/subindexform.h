@@ -62,6 +62,14 @@ public slots:
     void implementationChanged(int index);
 
 private:
+    // Steps of loadData().
+    void enableEditors();
+    QComboBox* loadAttributes(const ObjectDataBase::SUBINDEX_DATA_T& data, const ObjectDataBase::INDEX_DATA_T& object);
+    void loadImplementation(const ObjectDataBase::SUBINDEX_DATA_T& data);
+    void fitToDataType(const ObjectDataBase::SUBINDEX_DATA_T& data, QComboBox* limitCheck);
+    void lockForUser(const ObjectDataBase::INDEX_DATA_T& object);
+    void lockStackRows();
+    void showRarelyUsed();
     QComboBox* newSelector(QTableWidget* table, int row, const QList<QPair<QString, QVariant>>& entries,
                            const QVariant& value);
     void setRowEditable(QTableWidget* table, int row, bool editable, bool selectable = false);

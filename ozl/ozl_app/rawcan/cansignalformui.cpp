@@ -53,7 +53,16 @@ void CANSignalFormUi::setupUi(QWidget* page)
     tabMain = new QTabWidget(page);
     tabMain->setObjectName(QStringLiteral("tabMain"));
 
-    // ---- Settings: the indication counts ----
+    tabMain->addTab(buildSettingsTab(), tr("Settings"));
+    tabMain->addTab(buildCanIdsTab(), tr("CAN-IDs"));
+    tabMain->addTab(buildOverviewTab(), tr("CAN-ID Overview"));
+    tabMain->setCurrentIndex(1);
+    verticalLayout_7->addWidget(tabMain);
+}
+
+// The indication counts.
+QWidget* CANSignalFormUi::buildSettingsTab()
+{
     tab_3 = new QWidget;
     tab_3->setObjectName(QStringLiteral("tab_3"));
     auto* verticalLayout_6 = new QVBoxLayout(tab_3);
@@ -74,9 +83,12 @@ void CANSignalFormUi::setupUi(QWidget* page)
     tblCanIDSettings->verticalHeader()->setStretchLastSection(false);
     verticalLayout_3->addWidget(tblCanIDSettings);
     verticalLayout_6->addWidget(groupBox);
-    tabMain->addTab(tab_3, tr("Settings"));
+    return tab_3;
+}
 
-    // ---- CAN-IDs: tree and the shown CAN-ID ----
+// The CAN-ID tree and the shown CAN-ID.
+QWidget* CANSignalFormUi::buildCanIdsTab()
+{
     tab_4 = new QWidget;
     tab_4->setObjectName(QStringLiteral("tab_4"));
     auto* verticalLayout_5 = new QVBoxLayout(tab_4);
@@ -94,6 +106,25 @@ void CANSignalFormUi::setupUi(QWidget* page)
     frmPgn->setFrameShape(QFrame::StyledPanel);
     frmPgn->setFrameShadow(QFrame::Raised);
     auto* verticalLayout = new QVBoxLayout(frmPgn);
+    buildCanIdHead(verticalLayout);
+
+    tabWidget = new QTabWidget(frmPgn);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    tabWidget->addTab(buildDefinitionTab(), tr("Definition"));
+    tabWidget->addTab(buildDescriptionTab(), tr("Description"));
+    tabWidget->setCurrentIndex(0);
+    verticalLayout->addWidget(tabWidget, 1);
+
+    splitter->addWidget(frmPgn);
+    splitter->setStretchFactor(1, 2);
+    splitter->setSizes({300, 740});
+    verticalLayout_5->addWidget(splitter);
+    return tab_4;
+}
+
+// Number, name and direction of the shown CAN-ID.
+void CANSignalFormUi::buildCanIdHead(QVBoxLayout* verticalLayout)
+{
     auto* horizontalLayout = new QHBoxLayout;
     lblCANIDNumber = label("lblCANIDNumber", tr("<CAN-ID> -"), frmPgn);
     QFont numberFont = lblCANIDNumber->font();
@@ -123,9 +154,10 @@ void CANSignalFormUi::setupUi(QWidget* page)
     horizontalLayout_4->addWidget(cbDirection);
     horizontalLayout_4->addStretch(1);
     verticalLayout->addLayout(horizontalLayout_4);
+}
 
-    tabWidget = new QTabWidget(frmPgn);
-    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+QWidget* CANSignalFormUi::buildDefinitionTab()
+{
     tab = new QWidget;
     tab->setObjectName(QStringLiteral("tab"));
     auto* verticalLayout_2 = new QVBoxLayout(tab);
@@ -168,8 +200,11 @@ void CANSignalFormUi::setupUi(QWidget* page)
     verticalLayout_2->addWidget(tableDataElement, 1);
     lblTotalLength = label("lblTotalLength", QString(), tab);
     verticalLayout_2->addWidget(lblTotalLength);
-    tabWidget->addTab(tab, tr("Definition"));
+    return tab;
+}
 
+QWidget* CANSignalFormUi::buildDescriptionTab()
+{
     tab_2 = new QWidget;
     tab_2->setObjectName(QStringLiteral("tab_2"));
     auto* horizontalLayout_3 = new QHBoxLayout(tab_2);
@@ -178,17 +213,11 @@ void CANSignalFormUi::setupUi(QWidget* page)
     txtCANIDDescription->setAcceptRichText(false);
     txtCANIDDescription->setTabChangesFocus(true);
     horizontalLayout_3->addWidget(txtCANIDDescription);
-    tabWidget->addTab(tab_2, tr("Description"));
-    tabWidget->setCurrentIndex(0);
-    verticalLayout->addWidget(tabWidget, 1);
+    return tab_2;
+}
 
-    splitter->addWidget(frmPgn);
-    splitter->setStretchFactor(1, 2);
-    splitter->setSizes({300, 740});
-    verticalLayout_5->addWidget(splitter);
-    tabMain->addTab(tab_4, tr("CAN-IDs"));
-
-    // ---- CAN-ID Overview ----
+QWidget* CANSignalFormUi::buildOverviewTab()
+{
     tab_overview = new QWidget;
     tab_overview->setObjectName(QStringLiteral("tab_overview"));
     auto* verticalLayout_overview = new QVBoxLayout(tab_overview);
@@ -210,8 +239,5 @@ void CANSignalFormUi::setupUi(QWidget* page)
                                     gbRx);
     verticalLayout_rx->addWidget(tableOverviewRx);
     verticalLayout_overview->addWidget(gbRx);
-    tabMain->addTab(tab_overview, tr("CAN-ID Overview"));
-
-    tabMain->setCurrentIndex(1);
-    verticalLayout_7->addWidget(tabMain);
+    return tab_overview;
 }

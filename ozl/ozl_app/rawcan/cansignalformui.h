@@ -11,6 +11,7 @@ class QTabWidget;
 class QTableWidget;
 class QTextEdit;
 class QTreeWidget;
+class QVBoxLayout;
 class QWidget;
 
 // The widgets of the raw CAN page: the tabs "Settings" (indication counts),
@@ -45,4 +46,12 @@ public:
     QGroupBox* gbRx = nullptr;
     QTableWidget* tableOverviewTx = nullptr;
     QTableWidget* tableOverviewRx = nullptr;
+
+private:
+    QWidget* buildSettingsTab();
+    QWidget* buildCanIdsTab();
+    void buildCanIdHead(QVBoxLayout* verticalLayout);
+    QWidget* buildDefinitionTab();
+    QWidget* buildDescriptionTab();
+    QWidget* buildOverviewTab();
 };

@@ -58,42 +58,8 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     const QString appName = edition.displayName();
     mJ1939Edition = edition.edition == Edition::J1939;
     mCANEdition = edition.edition == Edition::CAN;
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1String("-now"))
-            mNoNotices = true;
-        if (argument == QLatin1String("-tql")) {
-            mNoNotices = true;
-            mInvokedByNetworkTool = true;
-        }
-        if (argument == QLatin1String("-hidden"))
-            mHidden = true;
-    }
-    // A hidden run never waits on a box: each is logged and takes its
-    // default answer (No or Cancel where there is no default).
-    if (mHidden && !DialogRunner::hasHandler()) {
-        mAnswersBoxes = true;
-        DialogRunner::setHandler([](QDialog* dialog) {
-            auto* box = qobject_cast<QMessageBox*>(dialog);
-            if (!box)
-                return int(QDialog::Rejected);
-            qWarning().noquote() << box->text() << box->informativeText();
-            if (box->defaultButton())
-                return int(box->standardButton(box->defaultButton()));
-            for (QMessageBox::StandardButton button : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok}) {
-                if (box->standardButtons() & button)
-                    return int(button);
-            }
-            return int(QMessageBox::NoButton);
-        });
-    }
-    // Nor on a file dialog: each is cancelled (a save without a file is not done).
-    if (mHidden && !FileDialogs::hasHandler()) {
-        mAnswersFileDialogs = true;
-        FileDialogs::setHandler([](FileDialogs::Kind, const QString& caption, const QString&, const QString&) {
-            qWarning().noquote() << tr("No file chosen for \"%1\" in a hidden run.").arg(caption);
-            return QString();
-        });
-    }
+    readCommandLine(arguments);
+    answerDialogsWhenHidden();
 
     // The application style over Fusion; branches and tab close buttons keep
     // the look of the style in force before.
@@ -104,32 +70,9 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     setupMainToolBar();
     setupToolBoxPages();
 
-    mBusyDialog = new QProgressDialog(this);
-    mBusyDialog->close();
-    auto* bar = new QProgressBar(mBusyDialog);
-    bar->setAlignment(Qt::AlignCenter);
-    mBusyDialog->setBar(bar);
-    mBusyDialog->setMaximum(0);
-    mBusyDialog->setLabelText(tr("Generation in progress..."));
-    mBusyDialog->setCancelButton(nullptr);
-    mBusyDialog->setWindowFlags(mBusyDialog->windowFlags() | Qt::FramelessWindowHint);
-    mBusyDialog->setWindowModality(Qt::WindowModal);
-    mBusyDialog->hide();
-
-    mOutputHandler = new GUIOutputHandler(this);
-    mOutputHandler->setOutputPage(pageServing<GenerationLogRole>());
-    mPostGenProgressHandler = new GUIPostGenProgressHandler(mBusyDialog, this);
-    mGeneratorHandler = new GeneratorMainHandler(mOutputHandler, mPostGenProgressHandler, this);
-    mGeneratorHandler->setAllowProjectPostGenCommand(true);
-    connect(mGeneratorHandler, &GeneratorMainHandler::finished, this, &PxaMainWindow::generatorFinished);
-    connect(mGeneratorHandler, &GeneratorMainHandler::doneCorrection, this, &PxaMainWindow::projectCorrectionDone);
-
-    mHelpViewer = new HelpViewerDialog(nullptr);
-    mHelpViewer->setTitle(appName);
-    const bool german = QLocale::system().language() == QLocale::German;
-    mHelpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/doc/")
-        + EditionInfo::helpFile(german ? QStringLiteral("de") : QStringLiteral("en"));
-    mHelpLoaded = mHelpViewer->setFile(mHelpFile);
+    setupBusyDialog();
+    setupGeneration();
+    setupHelp(appName);
 
     mProjectLabel = new QLabel(this);
     statusBar()->addPermanentWidget(mProjectLabel, 0);
@@ -140,16 +83,7 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     connect(mUndoManager, &UndoManager::historyLimitReached, this, &PxaMainWindow::handleUndoLimitReached);
     connect(mUndoManager, &UndoManager::restored, this, &PxaMainWindow::handleUndoRestored);
 
-    QSettings settings = ToolSettings::settings();
-    settings.beginGroup(QStringLiteral("Geometry"));
-    resize(settings.value(QStringLiteral("size"), QSize(400, 400)).toSize());
-    move(settings.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint());
-    if (settings.value(QStringLiteral("maximized"), false).toBool() && !mHidden)
-        showMaximized();
-    settings.endGroup();
-    settings.beginGroup(QStringLiteral("General"));
-    ui->actionProjecttransformer->setVisible(settings.value(QStringLiteral("metadata"), false).toBool());
-    settings.endGroup();
+    restoreWindowSettings();
 
     updateRecentMenus();
     updateWindowTitle(QString());
@@ -184,6 +118,111 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
     mToolBoxFocus = new ToolBoxFocus(ui->tbMain);
     mToolBoxFocus->orderTabChain(mpSelectLine);
 
+    setupManuals();
+    setupViewerActions();
+    createToolDialogs();
+    disableUnbuiltActions();
+    updateEditActions();
+}
+
+// The switches of the command line that the window itself follows.
+void PxaMainWindow::readCommandLine(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("-now"))
+            mNoNotices = true;
+        if (argument == QLatin1String("-tql")) {
+            mNoNotices = true;
+            mInvokedByNetworkTool = true;
+        }
+        if (argument == QLatin1String("-hidden"))
+            mHidden = true;
+    }
+}
+
+void PxaMainWindow::answerDialogsWhenHidden()
+{
+    // A hidden run never waits on a box: each is logged and takes its
+    // default answer (No or Cancel where there is no default).
+    if (mHidden && !DialogRunner::hasHandler()) {
+        mAnswersBoxes = true;
+        DialogRunner::setHandler([](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (!box)
+                return int(QDialog::Rejected);
+            qWarning().noquote() << box->text() << box->informativeText();
+            if (box->defaultButton())
+                return int(box->standardButton(box->defaultButton()));
+            for (QMessageBox::StandardButton button : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok}) {
+                if (box->standardButtons() & button)
+                    return int(button);
+            }
+            return int(QMessageBox::NoButton);
+        });
+    }
+    // Nor on a file dialog: each is cancelled (a save without a file is not done).
+    if (mHidden && !FileDialogs::hasHandler()) {
+        mAnswersFileDialogs = true;
+        FileDialogs::setHandler([](FileDialogs::Kind, const QString& caption, const QString&, const QString&) {
+            qWarning().noquote() << tr("No file chosen for \"%1\" in a hidden run.").arg(caption);
+            return QString();
+        });
+    }
+}
+
+void PxaMainWindow::setupBusyDialog()
+{
+    mBusyDialog = new QProgressDialog(this);
+    mBusyDialog->close();
+    auto* bar = new QProgressBar(mBusyDialog);
+    bar->setAlignment(Qt::AlignCenter);
+    mBusyDialog->setBar(bar);
+    mBusyDialog->setMaximum(0);
+    mBusyDialog->setLabelText(tr("Generation in progress..."));
+    mBusyDialog->setCancelButton(nullptr);
+    mBusyDialog->setWindowFlags(mBusyDialog->windowFlags() | Qt::FramelessWindowHint);
+    mBusyDialog->setWindowModality(Qt::WindowModal);
+    mBusyDialog->hide();
+}
+
+void PxaMainWindow::setupGeneration()
+{
+    mOutputHandler = new GUIOutputHandler(this);
+    mOutputHandler->setOutputPage(pageServing<GenerationLogRole>());
+    mPostGenProgressHandler = new GUIPostGenProgressHandler(mBusyDialog, this);
+    mGeneratorHandler = new GeneratorMainHandler(mOutputHandler, mPostGenProgressHandler, this);
+    mGeneratorHandler->setAllowProjectPostGenCommand(true);
+    connect(mGeneratorHandler, &GeneratorMainHandler::finished, this, &PxaMainWindow::generatorFinished);
+    connect(mGeneratorHandler, &GeneratorMainHandler::doneCorrection, this, &PxaMainWindow::projectCorrectionDone);
+}
+
+void PxaMainWindow::setupHelp(const QString& appName)
+{
+    mHelpViewer = new HelpViewerDialog(nullptr);
+    mHelpViewer->setTitle(appName);
+    const bool german = QLocale::system().language() == QLocale::German;
+    mHelpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/doc/")
+        + EditionInfo::helpFile(german ? QStringLiteral("de") : QStringLiteral("en"));
+    mHelpLoaded = mHelpViewer->setFile(mHelpFile);
+}
+
+// Size, position and the metadata tools as the user settings hold them.
+void PxaMainWindow::restoreWindowSettings()
+{
+    QSettings settings = ToolSettings::settings();
+    settings.beginGroup(QStringLiteral("Geometry"));
+    resize(settings.value(QStringLiteral("size"), QSize(400, 400)).toSize());
+    move(settings.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint());
+    if (settings.value(QStringLiteral("maximized"), false).toBool() && !mHidden)
+        showMaximized();
+    settings.endGroup();
+    settings.beginGroup(QStringLiteral("General"));
+    ui->actionProjecttransformer->setVisible(settings.value(QStringLiteral("metadata"), false).toBool());
+    settings.endGroup();
+}
+
+void PxaMainWindow::setupManuals()
+{
     mManualHandler = new ManualHandler(this);
     mManualHandler->setManualsPath(QCoreApplication::applicationDirPath() + QStringLiteral("/doc"));
     if (QMenu* manuals = mManualHandler->getManualsMenu()) {
@@ -191,11 +230,6 @@ PxaMainWindow::PxaMainWindow(QStringList arguments, QWidget* parent) : QMainWind
         ui->menuBar->addMenu(manuals);
         ui->action_Manual->setVisible(false);
     }
-
-    setupViewerActions();
-    createToolDialogs();
-    disableUnbuiltActions();
-    updateEditActions();
 }
 
 PxaMainWindow::~PxaMainWindow()

@@ -187,6 +187,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Steps of the constructor.
+    void readCommandLine(const QStringList& arguments);
+    // A hidden run answers message boxes and file dialogs itself.
+    void answerDialogsWhenHidden();
+    void setupBusyDialog();
+    void setupGeneration();
+    void setupHelp(const QString& appName);
+    void restoreWindowSettings();
+    void setupManuals();
     void setupMainToolBar();
     void setupToolBoxPages();
     void setLinePageTitles(quint8 line);

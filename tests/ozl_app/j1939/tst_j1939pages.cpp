@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 using namespace j1939fixture;
 
 // The main window shows the J1939 pages under their tool-box titles and
@@ -71,6 +73,55 @@ private slots:
         QVERIFY(signal->pgnItem(Tx, 65000));
         QCOMPARE(overview->table(Tx)->rowCount(), 1);
         QCOMPARE(overview->table(Tx)->item(0, 1)->text(), QStringLiteral("Line 1 group"));
+    }
+
+    // An SPN number that another row of the group holds is refused where it
+    // is typed: two rows of one number would store as one SPN, and the
+    // other row's SPN would be gone.
+    void anSpnNumberOfAnotherRowIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<QList<quint32>>("stored");
+        QTest::newRow("number of another row") << "3" << QStringList{"'3' is already the number of another row."}
+                                               << QList<quint32>{1, 2, 3};
+        QTest::newRow("the same number in hexadecimal") << "0x2" << QStringList{"'0x2' is already the number of another row."}
+                                                       << QList<quint32>{1, 2, 3};
+        QTest::newRow("its own number") << "1" << QStringList{} << QList<quint32>{1, 2, 3};
+        QTest::newRow("a free number") << "4" << QStringList{} << QList<quint32>{2, 3, 4};
+    }
+    void anSpnNumberOfAnotherRowIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, told);
+        QFETCH(QList<quint32>, stored);
+        WindowFixture program;
+        build(program.database);
+        program.window->updateToolBoxPages(0, false);
+        emit program.window->lineChanged(0);
+        // The notices of the new project are delivered before the user works.
+        QCoreApplication::processEvents();
+        auto* page = qobject_cast<J1939SignalForm*>(program.window->page(QStringLiteral("J1939 Signal Definition")));
+        QVERIFY(page);
+        QTreeWidget* tree = page->form()->treeWidget;
+        const auto show = [&](quint32 pgn) {
+            tree->setCurrentItem(page->pgnItem(Tx, pgn));
+            emit tree->itemClicked(page->pgnItem(Tx, pgn), 0);
+        };
+        show(61444);
+        QCOMPARE(page->shownPgn(), 61444u);
+        QTableWidget* spns = page->form()->tableSPN;
+        const QString before = spns->item(0, 1)->text();
+        QCOMPARE(typeIntoCell(spns, 0, 1, typed), told);
+        QCOMPARE(spns->item(0, 1)->text(), told.isEmpty() ? typed : before);
+        // Stored when the selection moves on.
+        show(61445);
+        QList<quint32> numbers = program.database.getSPNs(0, 61444, Tx);
+        std::sort(numbers.begin(), numbers.end());
+        QCOMPARE(numbers, stored);
+        ObjectDataBase::SPN first;
+        QVERIFY(program.database.getSPNData(0, 61444, Tx, stored.contains(1) ? 1 : 4, first));
+        QCOMPARE(first.varname, QStringLiteral("speed"));
     }
 
     // The signal page reads "safetysupport" as the generators do, a decimal
