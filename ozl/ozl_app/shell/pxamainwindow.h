@@ -251,6 +251,20 @@ private:
     // Why a command-line option is not carried out: on standard error (the
     // window may be hidden) and in the debug log.
     void refuseArgument(const QString& text);
+    // The steps of the options doThingsAfter1Second carries out. A refusal
+    // keeps the first refused option's code in *refusedCode (the console
+    // program's exit code of a generation from the command line).
+    void refuseWithCode(const QString& text, int code, int* refusedCode);
+    // The file an option names: empty when the option is absent, or refused
+    // when its value is missing or names no file.
+    QString argumentFile(const QString& option, const QString& what, int code, int* refusedCode);
+    void importArgumentFile(const QString& importFile, int* refusedCode);
+    void copyArgumentPgns(const QString& pgnProject, int* refusedCode);
+    // "-tql": the project belongs to the network design tool.
+    void enterNetworkToolMode();
+    // "-g": generates the open project and ends the program with the
+    // console program's code; false when it ends it without generating.
+    bool generateFromCommandLine(int refusedCode);
     // Yes/No question without parent; true for Yes.
     bool ask(const QString& text);
     void warn(const QString& text);
