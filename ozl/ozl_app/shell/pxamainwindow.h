@@ -199,6 +199,16 @@ private:
     void setupMainToolBar();
     void setupToolBoxPages();
     void setLinePageTitles(quint8 line);
+    // The line selector's commands (handleLineChanged); a refused or
+    // cancelled one shows the current line's entry again.
+    void addNewLine(int lastLine);
+    // The objects a new CANopen line takes from line 0 (or the profile).
+    void addCanopenLineObjects(quint8 newLine);
+    void duplicateLastLine(int lastLine);
+    void changeCurrentLineType();
+    void deleteLastLine(int lastLine);
+    // Shows a selector entry without running handleLineChanged.
+    void showSelectorEntry(int index);
     void connectPage(QWidget* page, const PageRegistration& registration);
     // The tool box shows the pages the registry places on the line.
     bool toolBoxShowsPagesOf(quint8 line) const;
