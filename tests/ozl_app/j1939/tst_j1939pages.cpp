@@ -6,6 +6,7 @@
 #include "j1939/j1939signalformui.h"
 #include "projectoptions.h"
 #include "j1939fixture.h"
+#include "textformfixture.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -122,6 +123,88 @@ private slots:
         ObjectDataBase::SPN first;
         QVERIFY(program.database.getSPNData(0, 61444, Tx, stored.contains(1) ? 1 : 4, first));
         QCOMPARE(first.varname, QStringLiteral("speed"));
+    }
+
+    // An edit of SPN cells writes the cells edited: every SPN keeps its
+    // stored place, also in a group whose places count from 3 (a second
+    // import). A row added or moved gives each row its index as place.
+    void anSpnEditWritesWhatWasEdited_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QStringList>("added");
+        const QString spn1 = "pgnnumber=61444|spnnumber=1|datatype=5|implementation=2|varname=speed|defaultvalue=0|"
+                             "name=Parameter 1|desc=|pos=%1|bitsize=0|direction=85|slot_df=0|bitposition=0";
+        const QString spn2 = "pgnnumber=61444|spnnumber=2|datatype=102|implementation=2|varname=mode|defaultvalue=0|"
+                             "name=Parameter 2|desc=|pos=%1|bitsize=0|direction=85|slot_df=0|bitposition=8";
+        const QString spn3 = "pgnnumber=61444|spnnumber=3|datatype=102|implementation=2|varname=%2|defaultvalue=0|"
+                             "name=Parameter 3|desc=|pos=%1|bitsize=0|direction=85|slot_df=0|bitposition=12";
+        QTest::newRow("variable of the last row")
+            << "variable" << QStringList{spn3.arg(5).arg("state")} << QStringList{spn3.arg(5).arg("level")};
+        QTest::newRow("number of the first row")
+            << "number" << QStringList{spn1.arg(3)} << QStringList{QString(spn1).replace("spnnumber=1", "spnnumber=9").arg(3)};
+        QTest::newRow("last row moved up")
+            << "move" << QStringList{spn1.arg(3), spn2.arg(4), spn3.arg(5).arg("state")}
+            << QStringList{spn1.arg(0), spn2.arg(2), spn3.arg(1).arg("state")};
+    }
+    void anSpnEditWritesWhatWasEdited()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, removed);
+        QFETCH(QStringList, added);
+        WindowFixture program;
+        ObjectDataBase& db = program.database;
+        build(db);
+        for (quint32 number : {1u, 2u, 3u}) {
+            ObjectDataBase::SPN spn;
+            QVERIFY(db.getSPNData(0, 61444, Tx, number, spn));
+            spn.pos = quint8(number + 2);
+            QVERIFY(db.addSPN(0, 61444, Tx, number, spn));
+        }
+        program.window->updateToolBoxPages(0, false);
+        emit program.window->lineChanged(0);
+        QCoreApplication::processEvents();
+        auto* page = qobject_cast<J1939SignalForm*>(program.window->page(QStringLiteral("J1939 Signal Definition")));
+        QVERIFY(page);
+        QTreeWidget* tree = page->form()->treeWidget;
+        const auto show = [&](quint32 pgn) {
+            tree->setCurrentItem(page->pgnItem(Tx, pgn));
+            emit tree->itemClicked(page->pgnItem(Tx, pgn), 0);
+        };
+        show(61444);
+        QCoreApplication::processEvents();
+        const QMap<QString, QStringList> before = textform::dumpDatabase(db);
+        QTableWidget* spns = page->form()->tableSPN;
+        if (action == QLatin1String("variable")) {
+            QCOMPARE(typeIntoCell(spns, 2, 4, QStringLiteral("level")), QStringList());
+        } else if (action == QLatin1String("number")) {
+            QCOMPARE(typeIntoCell(spns, 0, 1, QStringLiteral("9")), QStringList());
+        } else {
+            spns->selectRow(2);
+            page->moveSpnUp();
+        }
+        show(61445);
+        QCoreApplication::processEvents();
+        const QMap<QString, QStringList> after = textform::dumpDatabase(db);
+        for (const QString& table : before.keys()) {
+            if (table == QLatin1String("SPNs0"))
+                continue;
+            QCOMPARE(after.value(table), before.value(table));
+        }
+        const QStringList& old = before.value(QStringLiteral("SPNs0"));
+        const QStringList& now = after.value(QStringLiteral("SPNs0"));
+        QStringList gone;
+        QStringList come;
+        for (const QString& line : old) {
+            if (!now.contains(line))
+                gone << line;
+        }
+        for (const QString& line : now) {
+            if (!old.contains(line))
+                come << line;
+        }
+        QCOMPARE(gone, removed);
+        QCOMPARE(come, added);
     }
 
     // The signal page reads "safetysupport" as the generators do, a decimal
