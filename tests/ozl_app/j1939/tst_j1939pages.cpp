@@ -15,8 +15,39 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 
 using namespace j1939fixture;
+
+namespace {
+
+// The window on the fixture project (changed by `extra`) with its signal
+// page on line 0, the project's notices delivered as before the user works.
+struct SignalPageInWindow
+{
+    WindowFixture program;
+    J1939SignalForm* page = nullptr;
+
+    explicit SignalPageInWindow(const std::function<void(ObjectDataBase&)>& extra = {})
+    {
+        build(program.database);
+        if (extra)
+            extra(program.database);
+        program.window->updateToolBoxPages(0, false);
+        emit program.window->lineChanged(0);
+        QCoreApplication::processEvents();
+        page = qobject_cast<J1939SignalForm*>(program.window->page(QStringLiteral("J1939 Signal Definition")));
+    }
+    // Shows a transmitted group as a click on its tree item does.
+    void show(quint32 pgn)
+    {
+        QTreeWidget* tree = page->form()->treeWidget;
+        tree->setCurrentItem(page->pgnItem(Tx, pgn));
+        emit tree->itemClicked(page->pgnItem(Tx, pgn), 0);
+    }
+};
+
+} // namespace
 
 // The main window shows the J1939 pages under their tool-box titles and
 // keeps them on its database and its line.
@@ -96,32 +127,23 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, told);
         QFETCH(QList<quint32>, stored);
-        WindowFixture program;
-        build(program.database);
-        program.window->updateToolBoxPages(0, false);
-        emit program.window->lineChanged(0);
-        // The notices of the new project are delivered before the user works.
-        QCoreApplication::processEvents();
-        auto* page = qobject_cast<J1939SignalForm*>(program.window->page(QStringLiteral("J1939 Signal Definition")));
-        QVERIFY(page);
-        QTreeWidget* tree = page->form()->treeWidget;
-        const auto show = [&](quint32 pgn) {
-            tree->setCurrentItem(page->pgnItem(Tx, pgn));
-            emit tree->itemClicked(page->pgnItem(Tx, pgn), 0);
-        };
-        show(61444);
+        SignalPageInWindow shown;
+        QVERIFY(shown.page);
+        J1939SignalForm* page = shown.page;
+        ObjectDataBase& db = shown.program.database;
+        shown.show(61444);
         QCOMPARE(page->shownPgn(), 61444u);
         QTableWidget* spns = page->form()->tableSPN;
         const QString before = spns->item(0, 1)->text();
         QCOMPARE(typeIntoCell(spns, 0, 1, typed), told);
         QCOMPARE(spns->item(0, 1)->text(), told.isEmpty() ? typed : before);
         // Stored when the selection moves on.
-        show(61445);
-        QList<quint32> numbers = program.database.getSPNs(0, 61444, Tx);
+        shown.show(61445);
+        QList<quint32> numbers = db.getSPNs(0, 61444, Tx);
         std::sort(numbers.begin(), numbers.end());
         QCOMPARE(numbers, stored);
         ObjectDataBase::SPN first;
-        QVERIFY(program.database.getSPNData(0, 61444, Tx, stored.contains(1) ? 1 : 4, first));
+        QVERIFY(db.getSPNData(0, 61444, Tx, stored.contains(1) ? 1 : 4, first));
         QCOMPARE(first.varname, QStringLiteral("speed"));
     }
 
@@ -152,26 +174,18 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QStringList, removed);
         QFETCH(QStringList, added);
-        WindowFixture program;
-        ObjectDataBase& db = program.database;
-        build(db);
-        for (quint32 number : {1u, 2u, 3u}) {
-            ObjectDataBase::SPN spn;
-            QVERIFY(db.getSPNData(0, 61444, Tx, number, spn));
-            spn.pos = quint8(number + 2);
-            QVERIFY(db.addSPN(0, 61444, Tx, number, spn));
-        }
-        program.window->updateToolBoxPages(0, false);
-        emit program.window->lineChanged(0);
-        QCoreApplication::processEvents();
-        auto* page = qobject_cast<J1939SignalForm*>(program.window->page(QStringLiteral("J1939 Signal Definition")));
-        QVERIFY(page);
-        QTreeWidget* tree = page->form()->treeWidget;
-        const auto show = [&](quint32 pgn) {
-            tree->setCurrentItem(page->pgnItem(Tx, pgn));
-            emit tree->itemClicked(page->pgnItem(Tx, pgn), 0);
-        };
-        show(61444);
+        SignalPageInWindow shown([](ObjectDataBase& db) {
+            for (quint32 number : {1u, 2u, 3u}) {
+                ObjectDataBase::SPN spn;
+                db.getSPNData(0, 61444, Tx, number, spn);
+                spn.pos = quint8(number + 2);
+                db.addSPN(0, 61444, Tx, number, spn);
+            }
+        });
+        QVERIFY(shown.page);
+        J1939SignalForm* page = shown.page;
+        ObjectDataBase& db = shown.program.database;
+        shown.show(61444);
         QCoreApplication::processEvents();
         const QMap<QString, QStringList> before = textform::dumpDatabase(db);
         QTableWidget* spns = page->form()->tableSPN;
@@ -183,7 +197,7 @@ private slots:
             spns->selectRow(2);
             page->moveSpnUp();
         }
-        show(61445);
+        shown.show(61445);
         QCoreApplication::processEvents();
         const QMap<QString, QStringList> after = textform::dumpDatabase(db);
         for (const QString& table : before.keys()) {
