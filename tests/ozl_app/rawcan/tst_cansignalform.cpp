@@ -4,6 +4,9 @@
 #include "rawcan/cansignalform.h"
 #include "rawcan/cansignalformui.h"
 #include "rawcanfixture.h"
+#include "shell/pxamainwindowform.h"
+#include "textformfixture.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +21,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolBox>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -408,7 +412,8 @@ private slots:
             db.setGeneralSetting(QStringLiteral("rxindication_cnt"), QStringLiteral("2"));
         });
         QTableWidget* counts = page.ui->tblCanIDSettings;
-        QCOMPARE(counts->item(0, 0)->text(), QStringLiteral("44"));
+        // A stored count the field cannot hold shows as stored, for the check to refuse.
+        QCOMPARE(counts->item(0, 0)->text(), QStringLiteral("300"));
         QCOMPARE(counts->item(1, 0)->text(), QStringLiteral("2"));
         QCOMPARE(counts->item(2, 0)->text(), QStringLiteral("0"));
         QCOMPARE(counts->item(3, 0)->text(), QStringLiteral("0"));
@@ -419,14 +424,113 @@ private slots:
         page.form->saveData();
         QCOMPARE(page.db.getGeneralSetting(QStringLiteral("event_can")), QStringLiteral("3"));
         QVERIFY(!page.db.existsGeneralSetting(QStringLiteral("changedindication_cnt")));
-        // The cells take 0 to 255 only.
-        QWidget* editor = counts->itemDelegateForColumn(0)->createEditor(counts, QStyleOptionViewItem(),
-                                                                         counts->model()->index(0, 0));
-        auto* box = qobject_cast<QSpinBox*>(editor);
-        QVERIFY(box);
-        QCOMPARE(box->maximum(), 255);
-        QCOMPARE(box->minimum(), 0);
-        delete editor;
+    }
+
+    // A count typed on the "Settings" tab of the window's page is stored as
+    // typed when its setting holds it, else refused with a message; the
+    // CAN state count is read as a decimal number.
+    void typedCountsInTheWindow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("three digits") << 0 << "200" << "" << "200";
+        QTest::newRow("largest") << 1 << "255" << "" << "255";
+        QTest::newRow("hexadecimal") << 0 << "0x10" << "" << "0x10";
+        QTest::newRow("above 8 bits") << 0 << "300" << "'300' is no number from 0 to 255." << "1";
+        QTest::newRow("negative") << 2 << "-1" << "'-1' is no number from 0 to 255." << "";
+        QTest::newRow("letters") << 1 << "12abc" << "'12abc' is no number from 0 to 255." << "1";
+        QTest::newRow("CAN state decimal") << 3 << "12" << "" << "12";
+        QTest::newRow("CAN state hexadecimal") << 3 << "0x10" << "'0x10' is no decimal number from 0 to 255." << "";
+        QTest::newRow("CAN state above 8 bits") << 3 << "0300" << "'0300' is no decimal number from 0 to 255." << "";
+    }
+    void typedCountsInTheWindow()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, told);
+        QFETCH(QString, stored);
+        WindowFixture program({"ozl", "-hidden"}, QStringLiteral("4"));
+        program.database.setGeneralSetting(QStringLiteral("txindication_cnt"), QStringLiteral("1"));
+        program.database.setGeneralSetting(QStringLiteral("rxindication_cnt"), QStringLiteral("1"));
+        program.window->updateToolBoxPages(0, false);
+        emit program.window->lineChanged(0);
+        QCoreApplication::processEvents();
+        QToolBox* box = program.window->form()->tbMain;
+        auto* page = qobject_cast<CANSignalForm*>(program.window->page(QStringLiteral("CAN ID Database")));
+        QVERIFY(page);
+        QVERIFY(box->indexOf(page) >= 0);
+        box->setCurrentWidget(page);
+        page->form()->tabMain->setCurrentWidget(page->form()->tab_3);
+        QCoreApplication::processEvents();
+        const QStringList items = CANSignalForm::indicationCountItems();
+        QStringList before;
+        for (const QString& item : items)
+            before << program.database.getGeneralSetting(item);
+
+        QTableWidget* counts = page->form()->tblCanIDSettings;
+        const QString shown = counts->item(row, 0)->text();
+        QCOMPARE(typeIntoCell(counts, row, 0, typed), told.isEmpty() ? QStringList() : QStringList{told});
+        QCOMPARE(counts->item(row, 0)->text(), told.isEmpty() ? typed : shown);
+        // Leaving the page writes it.
+        box->setCurrentIndex(box->indexOf(page) == 0 ? 1 : 0);
+        QCoreApplication::processEvents();
+        QStringList after = before;
+        after[row] = stored;
+        for (int other = 0; other < items.size(); ++other)
+            QCOMPARE(program.database.getGeneralSetting(items.at(other)), after.at(other));
+    }
+
+    // An edit of a signal's cell in the window writes that cell: the
+    // element keeps its stored number and place (numbers from 1 here).
+    void aSignalEditWritesWhatWasEdited_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("position") << 0 << "0x20" << "bitpos=8" << "bitpos=32";
+        QTest::newRow("name") << 1 << "Load" << "name=Signal 2" << "name=Load";
+    }
+    void aSignalEditWritesWhatWasEdited()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        WindowFixture program({"ozl", "-hidden"}, QStringLiteral("4"));
+        ObjectDataBase& db = program.database;
+        rawcanfixture::addCanId(db, 0x7FF, Tx, QStringLiteral("Brake"), {});
+        for (quint32 number : {1u, 2u, 3u}) {
+            ObjectDataBase::DataElement element;
+            element.pos = quint8(number);
+            element.name = QStringLiteral("Signal %1").arg(number);
+            element.datatype = 5;
+            element.bitpos = quint16(8 * (number - 1));
+            QVERIFY(db.addDataElement(0, 0x7FF, Tx, number, element));
+        }
+        program.window->updateToolBoxPages(0, false);
+        emit program.window->lineChanged(0);
+        QCoreApplication::processEvents();
+        auto* page = qobject_cast<CANSignalForm*>(program.window->page(QStringLiteral("CAN ID Database")));
+        QVERIFY(page);
+        QTreeWidget* tree = page->form()->treeWidget;
+        tree->setCurrentItem(page->canIdItem(Tx, 0x7FF));
+        page->on_treeWidget_itemClicked(page->canIdItem(Tx, 0x7FF), 0);
+        QCOMPARE(page->shownCanId(), 0x7FFu);
+        QCoreApplication::processEvents();
+        const QMap<QString, QStringList> before = textform::dumpDatabase(db);
+        QCOMPARE(typeIntoCell(page->form()->tableDataElement, 1, column, typed), QStringList());
+        QCoreApplication::processEvents();
+        QMap<QString, QStringList> expected = before;
+        QStringList& elements = expected[QStringLiteral("DataElements0")];
+        for (QString& line : elements) {
+            if (line.contains(QLatin1String("|number=2|")))
+                line.replace(from, to);
+        }
+        elements.sort();
+        QCOMPARE(textform::dumpDatabase(db), expected);
     }
 
     void openingWritesNothing()
