@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
 #include "readtransaction.h"
+#include "rowrecords.h"
 
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -372,6 +373,8 @@ private slots:
     void lineRowsAnswerAsTheReaders_data();
     void lineRowsAnswerAsTheReaders();
     void lineRowsKeepWhatWasRead();
+    void pooledTextsReadAsUtf8_data();
+    void pooledTextsReadAsUtf8();
 };
 
 void TstDatabaseSnapshot::readersAnswerAsSqlAfterAWrite_data()
@@ -642,6 +645,40 @@ void TstDatabaseSnapshot::lineRowsKeepWhatWasRead()
     QCOMPARE(after.line(0).sub(0x2001, 1)->defaultvalue, QStringLiteral("42"));
     QVERIFY(!after.line(0).objects.contains(0x2002));
     compareLines(describeRows(after, 0), describeReaders(*db, 0));
+}
+
+void TstDatabaseSnapshot::pooledTextsReadAsUtf8_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("short") << QByteArray("rw");
+    QTest::newRow("eight bytes") << QByteArray("UNSIGNED");
+    QTest::newRow("nine bytes") << QByteArray("UNSIGNED8");
+    QTest::newRow("longest pooled") << QByteArray(32, 'x');
+    QTest::newRow("one beyond") << QByteArray(33, 'x');
+    QTest::newRow("umlaut in the last word") << QByteArray("Drehzahl \xc3\xa4");
+    QTest::newRow("umlaut in the first word") << QByteArray("\xc3\xa4nderung");
+    QTest::newRow("invalid UTF-8") << QByteArray("ab\xff");
+}
+
+// A pooled text reads as QString::fromUtf8 would, also after thousands of
+// other texts took the slots in between.
+void TstDatabaseSnapshot::pooledTextsReadAsUtf8()
+{
+    QFETCH(QByteArray, utf8);
+    RowRecords::TextPool pool;
+    QCOMPARE(RowRecords::TextPool::current(), &pool);
+    const QString expected = QString::fromUtf8(utf8);
+    QCOMPARE(pool.text(utf8), expected);
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray other = QByteArray::number(i * 7919) + utf8.left(4);
+        QCOMPARE(pool.text(other), QString::fromUtf8(other));
+        if (i % 97 == 0)
+            QCOMPARE(pool.text(utf8), expected);
+    }
+    const QString again = pool.text(utf8);
+    QCOMPARE(again, expected);
+    QCOMPARE(again.isNull(), expected.isNull());
 }
 
 QTEST_GUILESS_MAIN(TstDatabaseSnapshot)

@@ -12,11 +12,13 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <memory>
+
 namespace RowRecords {
 
 // Short texts that repeat from row to row ("rw", "0", "UNSIGNED8") share one
 // QString while a pool is in scope on the thread, so that a bulk read makes
-// one allocation per distinct text instead of one per column value.
+// about one allocation per distinct text instead of one per column value.
 class TextPool
 {
 public:
@@ -31,8 +33,15 @@ public:
 
 private:
     static constexpr qsizetype LongestPooled = 32;
-    static constexpr qsizetype MostEntries = 8192;
-    QHash<QByteArray, QString> mTexts;
+    // A slot per hash of the text: a text keeps its slot until another
+    // takes it (a look-up costs one hash and one compare).
+    static constexpr std::size_t Slots = 4096;
+    struct Slot
+    {
+        QString text;
+        quint64 hash = 0;
+    };
+    std::unique_ptr<Slot[]> mSlots;
     TextPool* mOuter = nullptr;
 };
 

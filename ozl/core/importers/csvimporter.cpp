@@ -368,8 +368,11 @@ bool CsvImporter::readObjectRow(const QStringList& fields, ObjectRow& row)
     QString text;
     if (field("sub", &text) && !subIndexOf(text, row.index, &row.sub))
         return false;
-    if (field("datatype", &text))
+    if (field("datatype", &text)) {
         row.dataType = quint16(COHelper::mapDataTypeString(text.toLower().trimmed()));
+        if (row.dataType == 0 && !text.trimmed().isEmpty())
+            row.unknownType = text.trimmed();
+    }
     if (field("access", &text))
         row.access = COHelper::normalizeAccessType(text.toLower().trimmed());
     field("varname", &row.varName);
@@ -440,6 +443,19 @@ void CsvImporter::applyNamedImplementation(const ObjectRow& row, ObjectDataBase:
         data.varname.clear();
 }
 
+void CsvImporter::noteUnknownType(const ObjectRow& row, quint16 taken)
+{
+    if (row.unknownType.isEmpty())
+        return;
+    const QString takenName = COHelper::isKnownDataType(taken)
+        ? COHelper::index2DataTypeString(taken)
+        : QStringLiteral("0x%1").arg(taken, 4, 16, QLatin1Char('0'));
+    logNote(tr("Object 0x%1-0x%2: The data type '%3' names no known type; the sub-object is imported as %4.")
+                .arg(row.index, 4, 16, QLatin1Char('0'))
+                .arg(row.sub, 2, 16, QLatin1Char('0'))
+                .arg(row.unknownType, takenName));
+}
+
 void CsvImporter::writeObjectRow(const ObjectRow& row, ObjectDataBase::SUBINDEX_DATA_T& data)
 {
     const quint8 line = row.line;
@@ -475,6 +491,9 @@ void CsvImporter::writeObjectRow(const ObjectRow& row, ObjectDataBase::SUBINDEX_
     applyNamedImplementation(row, data);
     data.nvstorage = row.nvStorage;
     data.writedefaulttoeds = compound ? true : row.defaultInEds;
+    // Sub-index 0 of an array or record is UNSIGNED8 whatever the row says.
+    if (!compound)
+        noteUnknownType(row, data.datatype);
     noteMisfits(index, 0, data.datatype, data.defaultvalue, data.limitineds, data.lowlimit, data.uplimit);
     write(mDatabase->addSubIndex(line, index, 0, data));
     noteCompoundRow(line, index, 0, object, row.name);
@@ -505,6 +524,7 @@ void CsvImporter::writeSubObjectRow(const ObjectRow& row, ObjectDataBase::SUBIND
         data.implementation = 3;
     applyNamedImplementation(row, data);
     data.nvstorage = row.nvStorage;
+    noteUnknownType(row, data.datatype);
     noteMisfits(index, row.sub, data.datatype, data.defaultvalue, data.limitineds, data.lowlimit, data.uplimit);
     write(mDatabase->addSubIndex(line, index, row.sub, data));
     ObjectDataBase::INDEX_DATA_T object;

@@ -45,6 +45,7 @@ private:
         quint16 index = 0;
         quint8 sub = 0;
         quint16 dataType = 0;
+        QString unknownType;  // a data type text that names no type
         QString access = QStringLiteral("ro");
         QString varName;
         bool nvStorage = false;
@@ -74,6 +75,9 @@ private:
     // implementation they decide; and the implementation the row names.
     static void completeRowData(const ObjectRow& row, ObjectDataBase::SUBINDEX_DATA_T& data);
     static void applyNamedImplementation(const ObjectRow& row, ObjectDataBase::SUBINDEX_DATA_T& data);
+    // Notes a row whose data type names no type ("UNKNOWN" from the writers)
+    // with the type its sub-object gets instead.
+    void noteUnknownType(const ObjectRow& row, quint16 taken);
     int column(const char* name) const;
     bool write(bool ok);
     // The rows of a compound object of the documentation's CSV list, whose

@@ -72,9 +72,21 @@ void NumberCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
         return;
     }
     const QString text = line->text().trimmed();
-    const std::optional<quint64> number = read(text, maximumOf(index));
+    const quint64 maximum = maximumOf(index);
+    std::optional<quint64> number;
+    if (mDecimal) {
+        bool ok = false;
+        const quint64 value = text.toULongLong(&ok, 10);
+        if (ok && value <= maximum)
+            number = value;
+    } else {
+        number = read(text, maximum);
+    }
     if (!number) {
-        tellRefusal(qobject_cast<QWidget*>(parent()), line->text(), maximumOf(index));
+        if (mDecimal)
+            tell(tr("'%1' is no decimal number from 0 to %2.").arg(line->text()).arg(maximum));
+        else
+            tellRefusal(qobject_cast<QWidget*>(parent()), line->text(), maximum);
         return;
     }
     if (mUnique && heldByAnotherRow(model, index, *number)) {

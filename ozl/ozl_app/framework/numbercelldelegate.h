@@ -11,7 +11,8 @@
 // written into the cell: the user is told which text and which range, and
 // the cell keeps what it held. A delegate of numbers unique in their
 // column (the SPN numbers of a group) refuses as well the number that
-// another row of the column holds.
+// another row of the column holds. A delegate of decimal numbers (a field
+// read as a decimal number) refuses as well the other notations.
 class NumberCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ public:
     static void tellRefusal(QWidget* parent, const QString& text, quint64 maximum);
 
     void setUniqueInColumn(bool unique) { mUnique = unique; }
+    void setDecimal(bool decimal) { mDecimal = decimal; }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
@@ -37,4 +39,5 @@ private:
 
     quint64 mMaximum;
     bool mUnique = false;
+    bool mDecimal = false;
 };

@@ -10,6 +10,7 @@
 #include "rawcan/addcaniddialog.h"
 #include "projectoptions.h"
 #include "rawcan/cansignalformui.h"
+#include "settingscatalogue.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,8 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -27,31 +26,6 @@
 namespace {
 
 enum TimeRow { CanCycleRow = 0, CanInhibitRow = 1 };
-
-// The counts are 0 to 255.
-class CountDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* box = new QSpinBox(parent);
-        box->setRange(0, 255);
-        box->setFrame(false);
-        return box;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        static_cast<QSpinBox*>(editor)->setValue(index.data(Qt::EditRole).toString().toInt());
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        auto* box = static_cast<QSpinBox*>(editor);
-        box->interpretText();
-        model->setData(index, QString::number(box->value()), Qt::EditRole);
-    }
-};
 
 // A time of the panel in C notation; `fallback` when the text is no number
 // of 16 bits.
@@ -73,7 +47,14 @@ CANSignalForm::CANSignalForm(QWidget* parent) : SignalEditorPage(parent), ui(std
     ui->tableWidget->horizontalHeader()->setVisible(true);
     ui->tableWidget->verticalHeader()->setVisible(true);
     ui->tableDataElement->verticalHeader()->setVisible(true);
-    ui->tblCanIDSettings->setItemDelegateForColumn(0, new CountDelegate(ui->tblCanIDSettings));
+    // Counts of 0 to 255, each in the notation its setting is read in.
+    const QStringList& counts = indicationCountItems();
+    for (int row = 0; row < counts.size(); ++row) {
+        auto* delegate = new NumberCellDelegate(0xFF, ui->tblCanIDSettings);
+        const SettingsCatalogue::Row* setting = SettingsCatalogue::find(SettingsCatalogue::Table::General, counts.at(row));
+        delegate->setDecimal(setting && setting->type == SettingsCatalogue::Type::Decimal);
+        ui->tblCanIDSettings->setItemDelegateForRow(row, delegate);
+    }
     // Times of 16 bits, in the panel and in the overview.
     ui->tableWidget->setItemDelegateForColumn(0, new NumberCellDelegate(0xFFFF, ui->tableWidget));
     createActions();
@@ -253,7 +234,7 @@ void CANSignalForm::showCANSettings()
     const QStringList& items = indicationCountItems();
     for (int row = 0; row < items.size(); ++row) {
         const qint64 count = ProjectOptions::readNumber(mDatabase, SettingsCatalogue::Table::General, items.at(row));
-        const QString text = QString::number(count & 0xFF);
+        const QString text = QString::number(count);
         ui->tblCanIDSettings->item(row, 0)->setText(text);
         mShownCounts << text;
     }

@@ -29,6 +29,8 @@ private slots:
     void fieldCounts();
     void reimport_data();
     void reimport();
+    void unknownDataTypeNoted_data();
+    void unknownDataTypeNoted();
     void unopenableFile();
 
 private:
@@ -316,6 +318,50 @@ void TestObjectLists::reimport()
                 QVERIFY2(y.description == x.description, where);
         }
     }
+}
+
+void TestObjectLists::unknownDataTypeNoted_data()
+{
+    QTest::addColumn<bool>("icsv");
+    QTest::newRow("icsv") << true;
+    QTest::newRow("csv") << false;
+}
+
+// A data type the lists cannot name (0x0040, a manufacturer's complex type
+// of an EDS) is written "UNKNOWN"; the import names each row it gives
+// another type.
+void TestObjectLists::unknownDataTypeNoted()
+{
+    QFETCH(bool, icsv);
+    using docsfixture::sub;
+    ObjectDataBase original;
+    QVERIFY(original.createNewDataBase());
+    QVERIFY(original.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
+    QVERIFY(docsfixture::addObject(original, 0, 0x2020, QStringLiteral("Complex"), CANopen::Variable, 0x40, QString(),
+                                   {sub("Complex", 0x40, "rw", "0x0")}));
+    QVERIFY(docsfixture::addObject(original, 0, 0x2021, QStringLiteral("Known"), CANopen::Variable, 6, QString(),
+                                   {sub("Known", 6, "rw", "1")}));
+    std::unique_ptr<ObjectListGenerator> generator;
+    if (icsv)
+        generator = std::make_unique<ICSVGenerator>();
+    else
+        generator = std::make_unique<CSVGenerator>();
+    QVERIFY(docsfixture::run(*generator, original, mDir.path(), 0, false, QStringLiteral("unknowntype")));
+
+    ObjectDataBase copy;
+    QVERIFY(copy.createNewDataBase());
+    CsvImporter importer;
+    importer.setDatabase(&copy);
+    importer.setFile(generator->outputFilePath());
+    QVERIFY(importer.start());
+    importer.wait();
+    QVERIFY(importer.succeeded());
+    QCOMPARE(importer.importLog(),
+             QStringList{"Object 0x2020-0x00: The data type 'UNKNOWN' names no known type; the sub-object is imported "
+                         "as UNSIGNED8."});
+    ObjectDataBase::SUBINDEX_DATA_T data;
+    QVERIFY(copy.getSubIndexData(0, 0x2021, 0, data));
+    QCOMPARE(int(data.datatype), 6);
 }
 
 void TestObjectLists::unopenableFile()

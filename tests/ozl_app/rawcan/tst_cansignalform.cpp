@@ -4,6 +4,8 @@
 #include "rawcan/cansignalform.h"
 #include "rawcan/cansignalformui.h"
 #include "rawcanfixture.h"
+#include "shell/pxamainwindowform.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolBox>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -408,7 +411,8 @@ private slots:
             db.setGeneralSetting(QStringLiteral("rxindication_cnt"), QStringLiteral("2"));
         });
         QTableWidget* counts = page.ui->tblCanIDSettings;
-        QCOMPARE(counts->item(0, 0)->text(), QStringLiteral("44"));
+        // A stored count the field cannot hold shows as stored, for the check to refuse.
+        QCOMPARE(counts->item(0, 0)->text(), QStringLiteral("300"));
         QCOMPARE(counts->item(1, 0)->text(), QStringLiteral("2"));
         QCOMPARE(counts->item(2, 0)->text(), QStringLiteral("0"));
         QCOMPARE(counts->item(3, 0)->text(), QStringLiteral("0"));
@@ -419,14 +423,62 @@ private slots:
         page.form->saveData();
         QCOMPARE(page.db.getGeneralSetting(QStringLiteral("event_can")), QStringLiteral("3"));
         QVERIFY(!page.db.existsGeneralSetting(QStringLiteral("changedindication_cnt")));
-        // The cells take 0 to 255 only.
-        QWidget* editor = counts->itemDelegateForColumn(0)->createEditor(counts, QStyleOptionViewItem(),
-                                                                         counts->model()->index(0, 0));
-        auto* box = qobject_cast<QSpinBox*>(editor);
-        QVERIFY(box);
-        QCOMPARE(box->maximum(), 255);
-        QCOMPARE(box->minimum(), 0);
-        delete editor;
+    }
+
+    // A count typed on the "Settings" tab of the window's page is stored as
+    // typed when its setting holds it, else refused with a message; the
+    // CAN state count is read as a decimal number.
+    void typedCountsInTheWindow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("three digits") << 0 << "200" << "" << "200";
+        QTest::newRow("largest") << 1 << "255" << "" << "255";
+        QTest::newRow("hexadecimal") << 0 << "0x10" << "" << "0x10";
+        QTest::newRow("above 8 bits") << 0 << "300" << "'300' is no number from 0 to 255." << "1";
+        QTest::newRow("negative") << 2 << "-1" << "'-1' is no number from 0 to 255." << "";
+        QTest::newRow("letters") << 1 << "12abc" << "'12abc' is no number from 0 to 255." << "1";
+        QTest::newRow("CAN state decimal") << 3 << "12" << "" << "12";
+        QTest::newRow("CAN state hexadecimal") << 3 << "0x10" << "'0x10' is no decimal number from 0 to 255." << "";
+        QTest::newRow("CAN state above 8 bits") << 3 << "0300" << "'0300' is no decimal number from 0 to 255." << "";
+    }
+    void typedCountsInTheWindow()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, told);
+        QFETCH(QString, stored);
+        WindowFixture program({"ozl", "-hidden"}, QStringLiteral("4"));
+        program.database.setGeneralSetting(QStringLiteral("txindication_cnt"), QStringLiteral("1"));
+        program.database.setGeneralSetting(QStringLiteral("rxindication_cnt"), QStringLiteral("1"));
+        program.window->updateToolBoxPages(0, false);
+        emit program.window->lineChanged(0);
+        QCoreApplication::processEvents();
+        QToolBox* box = program.window->form()->tbMain;
+        auto* page = qobject_cast<CANSignalForm*>(program.window->page(QStringLiteral("CAN ID Database")));
+        QVERIFY(page);
+        QVERIFY(box->indexOf(page) >= 0);
+        box->setCurrentWidget(page);
+        page->form()->tabMain->setCurrentWidget(page->form()->tab_3);
+        QCoreApplication::processEvents();
+        const QStringList items = CANSignalForm::indicationCountItems();
+        QStringList before;
+        for (const QString& item : items)
+            before << program.database.getGeneralSetting(item);
+
+        QTableWidget* counts = page->form()->tblCanIDSettings;
+        const QString shown = counts->item(row, 0)->text();
+        QCOMPARE(typeIntoCell(counts, row, 0, typed), told.isEmpty() ? QStringList() : QStringList{told});
+        QCOMPARE(counts->item(row, 0)->text(), told.isEmpty() ? typed : shown);
+        // Leaving the page writes it.
+        box->setCurrentIndex(box->indexOf(page) == 0 ? 1 : 0);
+        QCoreApplication::processEvents();
+        QStringList after = before;
+        after[row] = stored;
+        for (int other = 0; other < items.size(); ++other)
+            QCOMPARE(program.database.getGeneralSetting(items.at(other)), after.at(other));
     }
 
     void openingWritesNothing()
