@@ -152,6 +152,8 @@ private slots:
     void j1939Fixture();
     void j1939Edges();
     void j1939Blocks();
+    void j1939MessageWithoutSignals_data();
+    void j1939MessageWithoutSignals();
     void j1939IntoKnownGroup();
     void groupsInParts_data();
     void groupsInParts();
@@ -1024,6 +1026,45 @@ void TestDbcImporters::j1939Blocks()
                                           "61444 (0xF004) and gives the group its name and signals; its signals are "
                                           "not imported: B.")),
              qPrintable(log));
+}
+
+// A message without signals keeps its length as one filler; one without
+// data bytes either gives a group without SPNs, which the log names.
+void TestDbcImporters::j1939MessageWithoutSignals_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QList<int>>("fillerBits");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("8 bytes") << QByteArray("BO_ 2566844926 Empty: 8 A\n") << QList<int>{64} << false;
+    QTest::newRow("0 bytes") << QByteArray("BO_ 2566844926 Empty: 0 A\n") << QList<int>{} << true;
+    QTest::newRow("0 bytes, signals multiplexed")
+        << QByteArray("BO_ 2566844926 Empty: 0 A\n SG_ Val m1 : 0|8@1+ (1,0) [0|0] \"\" A\n") << QList<int>{}
+        << true;
+}
+
+void TestDbcImporters::j1939MessageWithoutSignals()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QList<int>, fillerBits);
+    QFETCH(bool, named);
+    const QString path = write(dbc(message));
+    DBCImporter importer;
+    const Outcome outcome = run(importer, mDb.get(), path, 2);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
+    QVERIFY(mDb->existsPGN(2, 65265, Tx));
+    QList<int> bits;
+    for (quint32 number : mDb->getSPNs(2, 65265, Tx)) {
+        ObjectDataBase::SPN spn;
+        QVERIFY(mDb->getSPNData(2, 65265, Tx, number, spn));
+        QCOMPARE(spn.name, QStringLiteral("Dummy"));
+        bits << spn.bitsize;
+    }
+    QCOMPARE(bits, fillerBits);
+    const QString log = importer.importLog().join(QLatin1Char('\n'));
+    QCOMPARE(log.contains(QLatin1String("Message \"Empty\" (0x98FEF1FE): ")), named);
+    QCOMPARE(log.contains(QLatin1String("no signals and no data bytes: the group holds no SPNs (add one before "
+                                        "generating).")),
+             named);
 }
 
 void TestDbcImporters::j1939IntoKnownGroup()

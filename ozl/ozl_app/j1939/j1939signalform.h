@@ -123,7 +123,10 @@ private:
     QComboBox* typeBox(int row) const;
     QCheckBox* managedBox(int row) const;
     quint16 rowDataType(int row) const;
+    // The row's SPN; `pos` as stored while each row is the one shown at its
+    // place (only cells edited), else the row index.
     ObjectDataBase::SPN rowRecord(int row) const;
+    bool rowsKeepStoredOrder() const;
     quint32 unusedSpnNumber() const;
     void swapRows(int first, int second);
     // Shows the stored rows again after a row operation stored them.

@@ -28,6 +28,11 @@ constexpr quint16 kVisibleString = 9;
 constexpr quint16 kVisibleStringAsterisks = 121;
 constexpr quint16 kUnsigned8 = 5;
 
+// The position item of a row shown from the project carries the row it was
+// shown in and the SPN's stored place; it moves with its row.
+constexpr int SpnShownRowRole = Qt::UserRole;
+constexpr int SpnStoredPosRole = Qt::UserRole + 1;
+
 const Qt::ItemFlags kReadOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 const Qt::ItemFlags kEditable = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 
@@ -118,6 +123,8 @@ void J1939SignalForm::fillSPNTable()
         auto* position = new QTableWidgetItem(QString::number(spn.bitposition));
         position->setBackground(band);
         position->setFlags(ui->cbEditablePositions->isChecked() ? kEditable : kReadOnly);
+        position->setData(SpnShownRowRole, row);
+        position->setData(SpnStoredPosRole, int(spn.pos));
         table->setItem(row, PosColumn, position);
 
         QComboBox* box = makeTypeBox();
@@ -202,11 +209,21 @@ void J1939SignalForm::updateStatistics()
 
 // ---- rows as records ------------------------------------------------------------
 
+bool J1939SignalForm::rowsKeepStoredOrder() const
+{
+    for (int row = 0; row < ui->tableSPN->rowCount(); ++row) {
+        const QTableWidgetItem* position = ui->tableSPN->item(row, PosColumn);
+        if (!position || position->data(SpnShownRowRole) != row)
+            return false;
+    }
+    return true;
+}
+
 ObjectDataBase::SPN J1939SignalForm::rowRecord(int row) const
 {
     const QTableWidget* table = ui->tableSPN;
     ObjectDataBase::SPN spn;
-    spn.pos = quint8(row);
+    spn.pos = quint8(rowsKeepStoredOrder() ? table->item(row, PosColumn)->data(SpnStoredPosRole).toUInt() : row);
     spn.pgnnumber = mCurrentPGN;
     spn.direction = mShownDirection;
     spn.bitposition = quint16(cellNumber(table->item(row, PosColumn)));

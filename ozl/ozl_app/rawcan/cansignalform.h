@@ -122,7 +122,6 @@ private:
     quint16 rowBits(int row) const;
     void setManagedStyle(int row, bool managed);
     void writeDataElementRows();
-    // The data elements as the rows show them, element n in row n.
     // The rows as elements; the numbers of rows whose position the field
     // cannot hold go to `unreadable` when given.
     QList<ObjectDataBase::DataElement> rowElements(QSet<quint32>* unreadable = nullptr) const;

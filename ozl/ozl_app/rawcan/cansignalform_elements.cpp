@@ -26,6 +26,11 @@ constexpr quint16 kElementUnsigned8 = 5;
 // stored element, so that it stays with its row when rows move.
 constexpr int BitSizeRole = Qt::UserRole;
 constexpr int DescRole = Qt::UserRole + 1;
+// The stored number and place of the element a row shows, and the row it
+// was shown in.
+constexpr int ElementNumberRole = Qt::UserRole + 2;
+constexpr int ElementPlaceRole = Qt::UserRole + 3;
+constexpr int ElementShownRowRole = Qt::UserRole + 4;
 
 const Qt::ItemFlags kElementEditable = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 
@@ -143,6 +148,9 @@ void CANSignalForm::fillDataElementTable()
         QTableWidgetItem* position = table->item(row, PosColumn);
         position->setData(BitSizeRole, int(record.bitsize));
         position->setData(DescRole, record.desc);
+        position->setData(ElementNumberRole, numbers.at(row));
+        position->setData(ElementPlaceRole, int(record.pos));
+        position->setData(ElementShownRowRole, row);
 
         const bool managed = record.implementation == 0;
         managedBox(row)->setChecked(managed);
@@ -186,11 +194,19 @@ void CANSignalForm::updateStatistics()
 QList<ObjectDataBase::DataElement> CANSignalForm::rowElements(QSet<quint32>* unreadable) const
 {
     const QTableWidget* table = ui->tableDataElement;
+    // While each row shows the stored element it was filled with, at its
+    // place, the elements keep their numbers and places; after a row was
+    // added or removed element n is row n.
+    bool stored = true;
+    for (int row = 0; row < table->rowCount() && stored; ++row) {
+        const QTableWidgetItem* position = table->item(row, PosColumn);
+        stored = position && position->data(ElementNumberRole).isValid() && position->data(ElementShownRowRole) == row;
+    }
     QList<ObjectDataBase::DataElement> rows;
     for (int row = 0; row < table->rowCount(); ++row) {
         ObjectDataBase::DataElement element;
-        element.pos = quint8(row);
-        element.number = quint32(row);
+        element.pos = stored ? quint8(table->item(row, PosColumn)->data(ElementPlaceRole).toUInt()) : quint8(row);
+        element.number = stored ? table->item(row, PosColumn)->data(ElementNumberRole).toUInt() : quint32(row);
         element.canid = mCurrentCanId;
         element.direction = mShownDirection;
         const QTableWidgetItem* position = table->item(row, PosColumn);
@@ -223,7 +239,7 @@ void CANSignalForm::writeDataElementRows()
     // Rows as they were shown keep the stored elements, numbers included.
     if (rows == mShownElements)
         return;
-    // Element n is row n; rows equal to the stored element are not written.
+    // Rows equal to the stored element are not written.
     const QList<quint32> old = mDatabase->getDataElements(mLine, mCurrentCanId, mShownDirection);
     for (ObjectDataBase::DataElement element : qAsConst(rows)) {
         ObjectDataBase::DataElement stored;
@@ -243,8 +259,11 @@ void CANSignalForm::writeDataElementRows()
         }
         mDatabase->addDataElement(mLine, mCurrentCanId, mShownDirection, element.number, element);
     }
+    QSet<quint32> kept;
+    for (const ObjectDataBase::DataElement& element : rows)
+        kept.insert(element.number);
     for (quint32 number : old) {
-        if (number >= quint32(rows.size()))
+        if (!kept.contains(number))
             mDatabase->deleteDataElement(mLine, mCurrentCanId, mShownDirection, number);
     }
     mShownElements = rows;

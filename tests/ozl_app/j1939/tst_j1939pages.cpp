@@ -6,6 +6,7 @@
 #include "j1939/j1939signalformui.h"
 #include "projectoptions.h"
 #include "j1939fixture.h"
+#include "textformfixture.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -14,8 +15,39 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 
 using namespace j1939fixture;
+
+namespace {
+
+// The window on the fixture project (changed by `extra`) with its signal
+// page on line 0, the project's notices delivered as before the user works.
+struct SignalPageInWindow
+{
+    WindowFixture program;
+    J1939SignalForm* page = nullptr;
+
+    explicit SignalPageInWindow(const std::function<void(ObjectDataBase&)>& extra = {})
+    {
+        build(program.database);
+        if (extra)
+            extra(program.database);
+        program.window->updateToolBoxPages(0, false);
+        emit program.window->lineChanged(0);
+        QCoreApplication::processEvents();
+        page = qobject_cast<J1939SignalForm*>(program.window->page(QStringLiteral("J1939 Signal Definition")));
+    }
+    // Shows a transmitted group as a click on its tree item does.
+    void show(quint32 pgn)
+    {
+        QTreeWidget* tree = page->form()->treeWidget;
+        tree->setCurrentItem(page->pgnItem(Tx, pgn));
+        emit tree->itemClicked(page->pgnItem(Tx, pgn), 0);
+    }
+};
+
+} // namespace
 
 // The main window shows the J1939 pages under their tool-box titles and
 // keeps them on its database and its line.
@@ -95,33 +127,98 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, told);
         QFETCH(QList<quint32>, stored);
-        WindowFixture program;
-        build(program.database);
-        program.window->updateToolBoxPages(0, false);
-        emit program.window->lineChanged(0);
-        // The notices of the new project are delivered before the user works.
-        QCoreApplication::processEvents();
-        auto* page = qobject_cast<J1939SignalForm*>(program.window->page(QStringLiteral("J1939 Signal Definition")));
-        QVERIFY(page);
-        QTreeWidget* tree = page->form()->treeWidget;
-        const auto show = [&](quint32 pgn) {
-            tree->setCurrentItem(page->pgnItem(Tx, pgn));
-            emit tree->itemClicked(page->pgnItem(Tx, pgn), 0);
-        };
-        show(61444);
+        SignalPageInWindow shown;
+        QVERIFY(shown.page);
+        J1939SignalForm* page = shown.page;
+        ObjectDataBase& db = shown.program.database;
+        shown.show(61444);
         QCOMPARE(page->shownPgn(), 61444u);
         QTableWidget* spns = page->form()->tableSPN;
         const QString before = spns->item(0, 1)->text();
         QCOMPARE(typeIntoCell(spns, 0, 1, typed), told);
         QCOMPARE(spns->item(0, 1)->text(), told.isEmpty() ? typed : before);
         // Stored when the selection moves on.
-        show(61445);
-        QList<quint32> numbers = program.database.getSPNs(0, 61444, Tx);
+        shown.show(61445);
+        QList<quint32> numbers = db.getSPNs(0, 61444, Tx);
         std::sort(numbers.begin(), numbers.end());
         QCOMPARE(numbers, stored);
         ObjectDataBase::SPN first;
-        QVERIFY(program.database.getSPNData(0, 61444, Tx, stored.contains(1) ? 1 : 4, first));
+        QVERIFY(db.getSPNData(0, 61444, Tx, stored.contains(1) ? 1 : 4, first));
         QCOMPARE(first.varname, QStringLiteral("speed"));
+    }
+
+    // An edit of SPN cells writes the cells edited: every SPN keeps its
+    // stored place, also in a group whose places count from 3 (a second
+    // import). A row added or moved gives each row its index as place.
+    void anSpnEditWritesWhatWasEdited_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QStringList>("added");
+        const QString spn1 = "pgnnumber=61444|spnnumber=1|datatype=5|implementation=2|varname=speed|defaultvalue=0|"
+                             "name=Parameter 1|desc=|pos=%1|bitsize=0|direction=85|slot_df=0|bitposition=0";
+        const QString spn2 = "pgnnumber=61444|spnnumber=2|datatype=102|implementation=2|varname=mode|defaultvalue=0|"
+                             "name=Parameter 2|desc=|pos=%1|bitsize=0|direction=85|slot_df=0|bitposition=8";
+        const QString spn3 = "pgnnumber=61444|spnnumber=3|datatype=102|implementation=2|varname=%2|defaultvalue=0|"
+                             "name=Parameter 3|desc=|pos=%1|bitsize=0|direction=85|slot_df=0|bitposition=12";
+        QTest::newRow("variable of the last row")
+            << "variable" << QStringList{spn3.arg(5).arg("state")} << QStringList{spn3.arg(5).arg("level")};
+        QTest::newRow("number of the first row")
+            << "number" << QStringList{spn1.arg(3)} << QStringList{QString(spn1).replace("spnnumber=1", "spnnumber=9").arg(3)};
+        QTest::newRow("last row moved up")
+            << "move" << QStringList{spn1.arg(3), spn2.arg(4), spn3.arg(5).arg("state")}
+            << QStringList{spn1.arg(0), spn2.arg(2), spn3.arg(1).arg("state")};
+    }
+    void anSpnEditWritesWhatWasEdited()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, removed);
+        QFETCH(QStringList, added);
+        SignalPageInWindow shown([](ObjectDataBase& db) {
+            for (quint32 number : {1u, 2u, 3u}) {
+                ObjectDataBase::SPN spn;
+                db.getSPNData(0, 61444, Tx, number, spn);
+                spn.pos = quint8(number + 2);
+                db.addSPN(0, 61444, Tx, number, spn);
+            }
+        });
+        QVERIFY(shown.page);
+        J1939SignalForm* page = shown.page;
+        ObjectDataBase& db = shown.program.database;
+        shown.show(61444);
+        QCoreApplication::processEvents();
+        const QMap<QString, QStringList> before = textform::dumpDatabase(db);
+        QTableWidget* spns = page->form()->tableSPN;
+        if (action == QLatin1String("variable")) {
+            QCOMPARE(typeIntoCell(spns, 2, 4, QStringLiteral("level")), QStringList());
+        } else if (action == QLatin1String("number")) {
+            QCOMPARE(typeIntoCell(spns, 0, 1, QStringLiteral("9")), QStringList());
+        } else {
+            spns->selectRow(2);
+            page->moveSpnUp();
+        }
+        shown.show(61445);
+        QCoreApplication::processEvents();
+        const QMap<QString, QStringList> after = textform::dumpDatabase(db);
+        for (const QString& table : before.keys()) {
+            if (table == QLatin1String("SPNs0"))
+                continue;
+            QCOMPARE(after.value(table), before.value(table));
+        }
+        const QStringList& old = before.value(QStringLiteral("SPNs0"));
+        const QStringList& now = after.value(QStringLiteral("SPNs0"));
+        QStringList gone;
+        QStringList come;
+        for (const QString& line : old) {
+            if (!now.contains(line))
+                gone << line;
+        }
+        for (const QString& line : now) {
+            if (!old.contains(line))
+                come << line;
+        }
+        QCOMPARE(gone, removed);
+        QCOMPARE(come, added);
     }
 
     // The signal page reads "safetysupport" as the generators do, a decimal

@@ -5,6 +5,7 @@
 #include "rawcan/cansignalformui.h"
 #include "rawcanfixture.h"
 #include "shell/pxamainwindowform.h"
+#include "textformfixture.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -479,6 +480,57 @@ private slots:
         after[row] = stored;
         for (int other = 0; other < items.size(); ++other)
             QCOMPARE(program.database.getGeneralSetting(items.at(other)), after.at(other));
+    }
+
+    // An edit of a signal's cell in the window writes that cell: the
+    // element keeps its stored number and place (numbers from 1 here).
+    void aSignalEditWritesWhatWasEdited_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("position") << 0 << "0x20" << "bitpos=8" << "bitpos=32";
+        QTest::newRow("name") << 1 << "Load" << "name=Signal 2" << "name=Load";
+    }
+    void aSignalEditWritesWhatWasEdited()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        WindowFixture program({"ozl", "-hidden"}, QStringLiteral("4"));
+        ObjectDataBase& db = program.database;
+        rawcanfixture::addCanId(db, 0x7FF, Tx, QStringLiteral("Brake"), {});
+        for (quint32 number : {1u, 2u, 3u}) {
+            ObjectDataBase::DataElement element;
+            element.pos = quint8(number);
+            element.name = QStringLiteral("Signal %1").arg(number);
+            element.datatype = 5;
+            element.bitpos = quint16(8 * (number - 1));
+            QVERIFY(db.addDataElement(0, 0x7FF, Tx, number, element));
+        }
+        program.window->updateToolBoxPages(0, false);
+        emit program.window->lineChanged(0);
+        QCoreApplication::processEvents();
+        auto* page = qobject_cast<CANSignalForm*>(program.window->page(QStringLiteral("CAN ID Database")));
+        QVERIFY(page);
+        QTreeWidget* tree = page->form()->treeWidget;
+        tree->setCurrentItem(page->canIdItem(Tx, 0x7FF));
+        page->on_treeWidget_itemClicked(page->canIdItem(Tx, 0x7FF), 0);
+        QCOMPARE(page->shownCanId(), 0x7FFu);
+        QCoreApplication::processEvents();
+        const QMap<QString, QStringList> before = textform::dumpDatabase(db);
+        QCOMPARE(typeIntoCell(page->form()->tableDataElement, 1, column, typed), QStringList());
+        QCoreApplication::processEvents();
+        QMap<QString, QStringList> expected = before;
+        QStringList& elements = expected[QStringLiteral("DataElements0")];
+        for (QString& line : elements) {
+            if (line.contains(QLatin1String("|number=2|")))
+                line.replace(from, to);
+        }
+        elements.sort();
+        QCOMPARE(textform::dumpDatabase(db), expected);
     }
 
     void openingWritesNothing()

@@ -263,6 +263,9 @@ void DbcGroupBuilder::addMessageSignals(const DbcFile::Message& message, const D
     // as a filler.
     if (index == 0 && message.dlc > 0)
         addDummySPN(quint16(qMin(message.dlc * 8, 0xFFFF)), 0, 0, used, spns);
+    else if (index == 0)
+        losses.note(DBCImporter::tr("no signals and no data bytes: the group holds no SPNs (add one before "
+                                    "generating)"));
     if (!numbered.isEmpty())
         losses.note(texts.numbered.arg(numbered.join(QStringLiteral(", "))));
     if (!renumbered.isEmpty())
