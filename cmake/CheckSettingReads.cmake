@@ -4,17 +4,18 @@
 #   cmake -DAPP_DIR=<ozl/ozl_app> -P CheckSettingReads.cmake
 # fails, naming file and line, when a statement of a source under APP_DIR
 # hands the text of getGeneralSetting, getJ1939Setting (or their ForLine
-# forms) or of a settings page's store.read to a conversion of its own:
-# toInt, toUInt and the other QString number conversions, split,
+# forms), getMiscSetting or of a settings page's store.read to a conversion
+# of its own: toInt, toUInt and the other QString number conversions, split,
 # CText::toUnsigned/toSigned, the readings of SettingsCatalogue, or a
-# comparison with a number text ("1"). A variable that takes such a text is
-# followed through the statements after it. Comments are not looked at.
+# comparison with a number text ("1"). A variable that takes such a text,
+# where it is declared or in a later assignment, is followed through the
+# statements after it. Comments are not looked at.
 cmake_minimum_required(VERSION 3.21)
 if(NOT APP_DIR)
     message(FATAL_ERROR "APP_DIR is not set")
 endif()
 
-set(read "(get(General|J1939)Setting(ForLine)?|store\\.read)[ \t]*\\(")
+set(read "(get(General|J1939|Misc)Setting(ForLine)?|store\\.read)[ \t]*\\(")
 set(conversion "\\.(toInt|toUInt|toLong|toULong|toLongLong|toULongLong|toShort|toUShort|toDouble|toFloat|split)[ \t]*\\(")
 set(parser "(CText::to(Unsigned|Signed)|SettingsCatalogue::(decimal|number|count|signedNumber|flag|switchedOn|boolean)|SettingStore::(decimal|number|flag))[ \t]*\\(")
 set(numberText "(==|!=)[ \t]*(QLatin1String\\(|QStringLiteral\\(|QString\\()?\"-?[0-9]")
@@ -86,9 +87,10 @@ foreach(source IN LISTS sources)
             string(REPLACE "<semicolon>" ";" shown "${shown}")
             list(APPEND errors "${here}:${first}: ${shown}")
         endif()
-        # A variable that takes a setting's text: "QString v = db->getGeneralSetting(k)".
-        if(statement MATCHES "(QString|auto)[ \t&]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*=([^=<][^<]*)?${read}")
-            list(APPEND followed "${CMAKE_MATCH_2}")
+        # A variable that takes a setting's text, where it is declared or later:
+        # "QString v = db->getGeneralSetting(k)", "v = found ? db->getGeneralSetting(k) : w".
+        if(statement MATCHES "[^A-Za-z0-9_.>:]([A-Za-z_][A-Za-z0-9_]*)[ \t]*=([^=<][^<]*)?${read}")
+            list(APPEND followed "${CMAKE_MATCH_1}")
             set(left ${reach})
         elseif(left EQUAL 0)
             set(followed "")

@@ -59,6 +59,8 @@ private slots:
     void addNodeBufferLine();
     void deleteNodeSettings_data();
     void deleteNodeSettings();
+    void addNodeAfterDeleteNode_data();
+    void addNodeAfterDeleteNode();
     void deleteNodeDescriptionItems();
     void deleteNodeWithoutTables();
     void getNodesOrder();
@@ -459,13 +461,16 @@ void TestDatabaseSettings::deleteNodeSettings_data()
     const quint8 one = 1;
     const quint8 zero = 0;
     const quint8 two = 2;
-    // Lines 0, 1 and 2; each line kept reads the element of its id as before.
+    // Lines 0, 1 and 2; each line kept reads the element of its id as before,
+    // the deleted line's element takes the value of the last line.
     QTest::newRow("known per-line item") << one << QStringLiteral("nmtmaster") << QStringLiteral("1,0,1")
-                                         << QStringLiteral("1,0,1");
+                                         << QStringLiteral("1,1,1");
     QTest::newRow("other per-line value") << one << QStringLiteral("usdo_server_cnt") << QStringLiteral("4, ,6")
-                                          << QStringLiteral("4, ,6");
+                                          << QStringLiteral("4,6,6");
     QTest::newRow("per-line look") << one << QStringLiteral("custom_key") << QStringLiteral("a,b,c")
-                                   << QStringLiteral("a,b,c");
+                                   << QStringLiteral("a,c,c");
+    QTest::newRow("last element read by the line after") << one << QStringLiteral("co_node_id")
+                                                         << QStringLiteral("5,6") << QStringLiteral("5,6");
     QTest::newRow("last line, known per-line item") << two << QStringLiteral("ecuinstance") << QStringLiteral("4,5,6")
                                                     << QStringLiteral("4,5");
     QTest::newRow("last line, per-line look") << two << QStringLiteral("custom_key") << QStringLiteral("a,b,c")
@@ -523,6 +528,49 @@ void TestDatabaseSettings::deleteNodeSettings()
     kept.removeOne(line);
     QCOMPARE(db.getNodes(), kept);
     QCOMPARE(db.getUDSServiceActiveCount(line), quint8(0));
+}
+
+void TestDatabaseSettings::addNodeAfterDeleteNode_data()
+{
+    QTest::addColumn<quint8>("line");
+    QTest::addColumn<bool>("copyBuffer");
+    QTest::addColumn<QStringList>("expected");
+    // Wherever it is added, a new line starts with the values of the last
+    // line, as one added behind the others.
+    QTest::newRow("middle line") << quint8(1) << false << QStringList{"42", "2", "0x12"};
+    QTest::newRow("middle line, copy buffer") << quint8(1) << true << QStringList{"42", "2", "0x12"};
+    QTest::newRow("last line") << quint8(2) << false << QStringList{"31", "1", "0x11"};
+    QTest::newRow("last line, copy buffer") << quint8(2) << true << QStringList{"31", "1", "0x11"};
+}
+
+// A line added in the place of a deleted one starts as a new line, with none
+// of the deleted line's values.
+void TestDatabaseSettings::addNodeAfterDeleteNode()
+{
+    QFETCH(quint8, line);
+    QFETCH(bool, copyBuffer);
+    QFETCH(QStringList, expected);
+    ObjectDataBase& db = *mDb;
+    QVERIFY(db.addNode(1, Node()));
+    QVERIFY(db.addNode(2, Node()));
+    if (copyBuffer)
+        QVERIFY(db.addNode(254, Node()));
+    // A setting new lines extend, one they read, and one of the J1939 table.
+    QVERIFY(db.setGeneralSetting(QStringLiteral("receivebuffersize"), QStringLiteral("20,31,42")));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("uds_server_active"), QStringLiteral("0,1,2")));
+    QVERIFY(db.setJ1939Setting(QStringLiteral("startaddress"), QStringLiteral("0x10,0x11,0x12")));
+    QVERIFY(db.deleteNode(line));
+    QVERIFY(db.addNode(line, Node()));
+
+    const auto read = [&](quint8 at) {
+        return QStringList{db.getGeneralSettingForLine(QStringLiteral("receivebuffersize"), at),
+                           db.getGeneralSettingForLine(QStringLiteral("uds_server_active"), at),
+                           db.getJ1939SettingForLine(QStringLiteral("startaddress"), at)};
+    };
+    QCOMPARE(read(line), expected);
+    QCOMPARE(read(0), (QStringList{"20", "0", "0x10"}));
+    if (line != 2)
+        QCOMPARE(read(2), (QStringList{"42", "2", "0x12"}));
 }
 
 void TestDatabaseSettings::deleteNodeDescriptionItems()

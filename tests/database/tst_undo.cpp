@@ -3,6 +3,7 @@
 // operations of the database.
 
 #include "objectdatabase.h"
+#include "toolsettings.h"
 #include "undomanager.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ namespace {
 
 void setDepth(const QVariant& depth)
 {
-    QSettings settings(QStringLiteral("brisal"), QCoreApplication::applicationName());
+    QSettings settings = ToolSettings::settings();
     if (depth.isValid())
         settings.setValue(QStringLiteral("General/undomaxdepth"), depth);
     else

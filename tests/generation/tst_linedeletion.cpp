@@ -24,12 +24,17 @@ bool isFlagSetting(const QString& key)
     return flags.contains(key);
 }
 
-// One element per line, each line's differing from its neighbours'.
-QString perLineValue(const QString& key, int lines)
+// One element per line, each line's differing from its neighbours'. A line
+// the project is built without has the filler the per-line setters leave in
+// front of a line, or no element when it is the last.
+QString perLineValue(const QString& key, int lines, int skipped)
 {
     QStringList elements;
     for (int line = 0; line < lines; ++line) {
-        if (key == QLatin1String("co_node_id_fct"))
+        if (line == skipped) {
+            if (line + 1 < lines)
+                elements << QStringLiteral(" ");
+        } else if (key == QLatin1String("co_node_id_fct"))
             elements << QStringLiteral("nodeIdOfLine%1").arg(line);
         else if (isFlagSetting(key))
             elements << QString::number(line % 2);
@@ -42,7 +47,7 @@ QString perLineValue(const QString& key, int lines)
 }
 
 // The lines of `kinds` except `skipped` (-1: all), each with content of its
-// protocols, and every per-line setting with elements for all of `kinds`.
+// protocols, and every per-line setting with elements for the lines built.
 void buildProject(ProjectBuilder& p, const QList<LineKind>& kinds, int skipped)
 {
     if (skipped == 0)
@@ -70,7 +75,7 @@ void buildProject(ProjectBuilder& p, const QList<LineKind>& kinds, int skipped)
         .general(QStringLiteral("use_core_headers"), QStringLiteral("V4"));
     for (auto it = PerLineSettings::begin(); it != PerLineSettings::end(); ++it) {
         const QString key = QLatin1String(it->key);
-        const QString value = perLineValue(key, int(kinds.size()));
+        const QString value = perLineValue(key, int(kinds.size()), skipped);
         if (it->table == PerLineSettings::Table::General)
             p.general(key, value);
         else

@@ -5,9 +5,13 @@
 #include "testsupport.h"
 #include "toolsettings.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <initializer_list>
+#include <utility>
 
 // Records what the processor asks of the progress display.
 class RecordingProgressHandler : public PostGenProgressHandler
@@ -42,12 +46,23 @@ private slots:
     void lineEndings();
 
 private:
-    QSettings* settings();
     void runToEnd(PostGenProcessor& processor);
 
     ObjectDataBase* mDatabase = nullptr;
-    std::unique_ptr<QSettings> mSettings;
 };
+
+namespace {
+
+// Writes tool settings and flushes them.
+void storeToolSettings(std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    QSettings settings = ToolSettings::settings();
+    for (const auto& [key, value] : values)
+        settings.setValue(QLatin1String(key), value);
+    settings.sync();
+}
+
+} // namespace
 
 void tst_PostGenProcessor::initTestCase()
 {
@@ -56,17 +71,11 @@ void tst_PostGenProcessor::initTestCase()
     QVERIFY(mDatabase->createNewDataBase());
 }
 
-QSettings* tst_PostGenProcessor::settings()
-{
-    if (!mSettings)
-        mSettings = std::make_unique<QSettings>(ToolSettings::organization(), ToolSettings::applicationKey());
-    return mSettings.get();
-}
-
 void tst_PostGenProcessor::init()
 {
-    settings()->clear();
-    settings()->sync();
+    QSettings settings = ToolSettings::settings();
+    settings.clear();
+    settings.sync();
     for (const char* item : { "postGenEnabled", "postgencmd", "postgencmdargs", "postGenWait" })
         mDatabase->setMiscSetting(QLatin1String(item), QString());
 }
@@ -157,17 +166,16 @@ void tst_PostGenProcessor::command()
         : TestSupport::writeScript(dir.path(), "post gen.sh", "pwd > args.txt; printf '%s\\n' \"$@\" >> args.txt; " + script);
 
     if (where == "user") {
-        settings()->setValue("General/postGenEnabled", true);
-        settings()->setValue("General/postgenerationcommand", program);
-        settings()->setValue("General/postgenerationcommandarguments", "-p %P");
-        settings()->setValue("General/waitPostGen", wait);
+        storeToolSettings({{"General/postGenEnabled", true},
+                           {"General/postgenerationcommand", program},
+                           {"General/postgenerationcommandarguments", "-p %P"},
+                           {"General/waitPostGen", wait}});
     } else {
         mDatabase->setMiscSetting("postGenEnabled", "1");
         mDatabase->setMiscSetting("postgencmd", program);
         mDatabase->setMiscSetting("postgencmdargs", "-p %P");
         mDatabase->setMiscSetting("postGenWait", wait ? "true" : "false");
     }
-    settings()->sync();
 
     TestOutputHandler output;
     RecordingProgressHandler progress;
@@ -212,10 +220,9 @@ void tst_PostGenProcessor::outputOfCommand()
         "printf 'one\\ntwo\\n'; waitfor seen1\n"
         "printf 'oops\\n' >&2; waitfor seen2\n"
         "printf 'three\\n'; exit 0");
-    settings()->setValue("General/postGenEnabled", true);
-    settings()->setValue("General/postgenerationcommand", script);
-    settings()->setValue("General/waitPostGen", true);
-    settings()->sync();
+    storeToolSettings({{"General/postGenEnabled", true},
+                       {"General/postgenerationcommand", script},
+                       {"General/waitPostGen", true}});
 
     TestOutputHandler output;
     output.onMessage = [&](const QString& text) {
@@ -245,10 +252,9 @@ void tst_PostGenProcessor::cancelAndRerun()
     QTemporaryDir dir;
     const QString folder = dir.path();
     const QString script = TestSupport::writeScript(folder, "slow.sh", "echo ready; exec sleep 1000");
-    settings()->setValue("General/postGenEnabled", true);
-    settings()->setValue("General/postgenerationcommand", script);
-    settings()->setValue("General/waitPostGen", true);
-    settings()->sync();
+    storeToolSettings({{"General/postGenEnabled", true},
+                       {"General/postgenerationcommand", script},
+                       {"General/waitPostGen", true}});
 
     TestOutputHandler output;
     RecordingProgressHandler progress;
@@ -264,8 +270,7 @@ void tst_PostGenProcessor::cancelAndRerun()
     QVERIFY(output.indexOf("Post generation process finished with code 15") >= 0);
     QCOMPARE(output.messages.last(), QString("<b>Warning: Generation completed, but post gen process returned 15.</b>"));
 
-    settings()->setValue("General/waitPostGen", false);
-    settings()->sync();
+    storeToolSettings({{"General/waitPostGen", false}});
     output.messages.clear();
     output.onMessage = nullptr;
     runToEnd(processor);
@@ -296,10 +301,9 @@ void tst_PostGenProcessor::waitForCommandNotAwaited()
 
     QTemporaryDir dir;
     const QString folder = dir.path();
-    settings()->setValue("General/postGenEnabled", true);
-    settings()->setValue("General/postgenerationcommand", TestSupport::writeScript(folder, "later.sh", script));
-    settings()->setValue("General/waitPostGen", false);
-    settings()->sync();
+    storeToolSettings({{"General/postGenEnabled", true},
+                       {"General/postgenerationcommand", TestSupport::writeScript(folder, "later.sh", script)},
+                       {"General/waitPostGen", false}});
 
     TestOutputHandler output;
     PostGenProcessor processor(&output, nullptr);
@@ -370,9 +374,8 @@ void tst_PostGenProcessor::edsChecker()
     QVERIFY(TestSupport::writeFile(folder + "/proj_1.eds", "[FileInfo]\n"));
     const QString checker =
         checkerExists ? TestSupport::writeScript(folder, "checker.sh", script) : folder + "/nochecker";
-    settings()->setValue("EDSChecker/checkeds", true);
-    settings()->setValue("EDSChecker/EDSCheckerPath", checker);
-    settings()->sync();
+    storeToolSettings({{"EDSChecker/checkeds", true},
+                       {"EDSChecker/EDSCheckerPath", checker}});
 
     TestOutputHandler output;
     PostGenProcessor processor(&output, nullptr);
@@ -423,8 +426,7 @@ void tst_PostGenProcessor::lineEndings()
     for (const QString& name : files)
         QVERIFY(TestSupport::writeFile(folder + "/" + name, "a\nb\r\n"));
     QVERIFY(TestSupport::writeFile(folder + "/proj_doc.txt", "a\nb\r\n"));
-    settings()->setValue("General/line_ending_index", index);
-    settings()->sync();
+    storeToolSettings({{"General/line_ending_index", index}});
 
     TestOutputHandler output;
     PostGenProcessor processor(&output, nullptr);

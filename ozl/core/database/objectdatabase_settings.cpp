@@ -411,11 +411,12 @@ void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
 
     int lineCount = line + 1;
     // Every line reads the element of its own id: the lines kept keep
-    // theirs, and only the elements past the highest of them go.
+    // theirs, and only the elements past the highest of them go (the
+    // program's own lines, the copy buffer, are no CAN lines).
     int highestKept = -1;
     for (quint8 node : getNodes()) {
         lineCount = qMax(lineCount, node + 1);
-        if (node != line)
+        if (node != line && node < kFirstReservedSettingsLine)
             highestKept = qMax(highestKept, int(node));
     }
 
@@ -443,9 +444,19 @@ void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
         QStringList elements = row.second.split(QLatin1Char(','));
         // One element serves every line (lines past a list read its last
         // element): removing it would empty the setting of the lines kept.
-        if (elements.size() <= line || elements.size() == 1 || highestKept < 0 || line < highestKept)
+        if (elements.size() <= line || elements.size() == 1 || highestKept < 0)
             continue;
-        elements = elements.mid(0, highestKept + 1);
+        if (line < highestKept) {
+            // The element stays in place for the lines after it and takes
+            // the last line's value: a line added there later starts like
+            // one added behind the others, not with the deleted line's.
+            const QString lastLine = elements.at(perLineIndex(int(elements.size()), quint8(highestKept)));
+            if (elements.at(line) == lastLine)
+                continue;
+            elements[line] = lastLine;
+        } else {
+            elements = elements.mid(0, highestKept + 1);
+        }
         execPrepared(QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table),
                      {elements.join(QLatin1Char(',')), item});
     }

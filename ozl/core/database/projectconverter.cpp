@@ -2,27 +2,16 @@
 
 #include "objectdatabase.h"
 #include "settingkeys.h"
+#include "toolsettings.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
-#include <QSettings>
 
-#include <memory>
 #include <utility>
 
 namespace {
 
 constexpr int kLastEnergyBusItem = 48;
-
-QSettings* toolSettings()
-{
-    QString organisation = QCoreApplication::organizationName();
-    if (organisation.isEmpty())
-        organisation = QStringLiteral("brisal");
-    const QString key = qApp ? qApp->property("AppNameWithVersion").toString() : QString();
-    return new QSettings(organisation, key.isEmpty() ? QCoreApplication::applicationName() : key);
-}
 
 QString deviceItem(int d)
 {
@@ -90,10 +79,7 @@ bool ProjectConverter::doCANopenCorrection()
 
     // A project that names no stack folder inherits the one of the tool settings.
     if (db.getMiscSetting(QLatin1String(SettingKeys::stackPath)).isEmpty()) {
-        std::unique_ptr<QSettings> settings(toolSettings());
-        settings->beginGroup(QStringLiteral("General"));
-        const QString path = settings->value(QStringLiteral("costackpath")).toString();
-        settings->endGroup();
+        const QString path = ToolSettings::settings().value(QStringLiteral("General/costackpath")).toString();
         if (!path.isEmpty())
             db.setMiscSetting(QLatin1String(SettingKeys::stackPath), path);
     }

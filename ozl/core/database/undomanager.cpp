@@ -1,6 +1,7 @@
 #include "undomanager.h"
 
 #include "objectdatabase.h"
+#include "toolsettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,11 +24,7 @@ constexpr qint64 kFolderMaxAgeDays = 7;
 
 int readMaximumDepth()
 {
-    QString organisation = QCoreApplication::organizationName();
-    if (organisation.isEmpty())
-        organisation = QStringLiteral("brisal");
-    const QString key = qApp ? qApp->property("AppNameWithVersion").toString() : QString();
-    QSettings settings(organisation, key.isEmpty() ? QCoreApplication::applicationName() : key);
+    const QSettings settings = ToolSettings::settings();
     bool ok = false;
     const int depth = settings.value(QStringLiteral("General/undomaxdepth"), kDefaultDepth).toInt(&ok);
     if (!ok)

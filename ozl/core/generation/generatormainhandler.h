@@ -167,6 +167,39 @@ private:
     bool writeErrorLog(const QString& path);
     // The generator sequence; false when the run has ended early.
     bool runSequence(const RunState& state);
+    // The sequence as it is built: the opening stretch and the rest.
+    struct Sequence
+    {
+        explicit Sequence(const RunState& runState)
+            : state(runState)
+        {
+        }
+        const RunState& state;
+        QList<Step> opening;
+        QList<Step> rest;
+        int canopenLines = 0;
+        // Raw CAN lines, or CANopen beside J1939: gen_mp.c is written.
+        bool mixed = false;
+        // gen_mp.c starts before every other step of the opening.
+        bool claimFirst = false;
+    };
+    Step lineStep(const Sequence& sequence, GeneratorKind kind, bool setMultiLine, quint8 line, const QString& started,
+                  const QString& notWritable) const;
+    static Step actionStep(std::function<void()> run);
+    // The line has one protocol only.
+    bool onlyProtocol(quint8 line) const;
+    bool claimComesFirst(const Sequence& sequence) const;
+    void addOpeningDocuments(Sequence& sequence) const;
+    void runObjectDictionary(Sequence& sequence);
+    void addMultiProtocolOpening(Sequence& sequence) const;
+    void addJ1939DbcFiles(Sequence& sequence) const;
+    void addSrdo(Sequence& sequence);
+    void addDefine(Sequence& sequence);
+    void addJ1939Files(Sequence& sequence);
+    void addDeclarations(Sequence& sequence) const;
+    void addCANopenFiles(Sequence& sequence);
+    bool runRest(Sequence& sequence);
+    void writeCppCopies();
     // Runs one generator; `finished` sees it after its job has ended.
     StepOutcome runStep(const Step& step, const std::function<void(AbstractGenerator*)>& finished = {});
     // Waits until the worker thread has ended and the generator's last

@@ -4,6 +4,7 @@
 #include "objectdatabase.h"
 #include "projectsettings/dynamichwtablemodel.h"
 #include "projectsettings/widgetdelegate.h"
+#include "settingscatalogue.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -98,8 +99,13 @@ void DynamicHWSettingsForm::readValues()
             if (found)
                 text = mDatabase->getGeneralSetting(item.dbKey);
         }
+        // A box is checked by the number 1, read as the settings catalogue
+        // reads the item (a decimal number for an item it does not know).
         if (item.type == UIDefinitionItem::Checkbox)
-            item.value = QVariant((found ? text.toInt() : item.defaultValue.toInt()) == 1);
+            item.value = QVariant(
+                (found ? SettingsCatalogue::numberOf(SettingsCatalogue::Table::General, item.dbKey, text)
+                       : item.defaultValue.toInt())
+                == 1);
         else
             item.value = found ? QVariant(text) : item.defaultValue;
     }

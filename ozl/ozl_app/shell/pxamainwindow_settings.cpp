@@ -3,6 +3,7 @@
 
 #include "settings/settingsdialog.h"
 #include "dialogrunner.h"
+#include "settingscatalogue.h"
 #include "shell/pxamainwindowform.h"
 #include "toolsettings.h"
 
@@ -26,10 +27,17 @@ QString itemText(const QVariant& value)
     return value.toString();
 }
 
-// Texts convert to true unless empty, "0" or "false".
-bool itemFlag(const QString& text)
+bool isFlagItem(SettingsDialog::ProjectValue id)
 {
-    return QVariant(text).toBool();
+    return id == SettingsDialog::PostGenEnabled || id == SettingsDialog::PostGenWait || id == SettingsDialog::GenerateML
+        || id == SettingsDialog::DisableDocu;
+}
+
+// A flag item as post-generation and the generators read it.
+bool itemFlag(ObjectDataBase* db, const char* item)
+{
+    const QString name = QLatin1String(item);
+    return SettingsCatalogue::isOn(SettingsCatalogue::Table::Misc, name, db->getMiscSetting(name));
 }
 }  // namespace
 
@@ -38,10 +46,8 @@ void PxaMainWindow::on_actionSettings_triggered()
     SettingsDialog dialog(this, mJ1939Edition);
     if (mDatabase) {
         for (const auto& [id, item] : kProjectItems) {
-            const QString text = mDatabase->getMiscSetting(QLatin1String(item));
-            const bool flag = id == SettingsDialog::PostGenEnabled || id == SettingsDialog::PostGenWait
-                || id == SettingsDialog::GenerateML || id == SettingsDialog::DisableDocu;
-            dialog.setValue(id, flag ? QVariant(itemFlag(text)) : QVariant(text));
+            dialog.setValue(id, isFlagItem(id) ? QVariant(itemFlag(mDatabase, item))
+                                               : QVariant(mDatabase->getMiscSetting(QLatin1String(item))));
         }
     }
     if (DialogRunner::exec(&dialog) != QDialog::Accepted)
@@ -52,9 +58,9 @@ void PxaMainWindow::on_actionSettings_triggered()
         for (const auto& [id, item] : kProjectItems) {
             const QString name = QLatin1String(item);
             const QVariant value = dialog.getValue(id);
-            const QString stored = mDatabase->getMiscSetting(name);
             // Unchanged items are not written (an absent flag equals an unticked one).
-            if (value.typeId() == QMetaType::Bool ? itemFlag(stored) == value.toBool() : stored == value.toString())
+            if (isFlagItem(id) ? itemFlag(mDatabase, item) == value.toBool()
+                               : mDatabase->getMiscSetting(name) == value.toString())
                 continue;
             const QString text = itemText(value);
             if (!mDatabase->setMiscSetting(name, text))

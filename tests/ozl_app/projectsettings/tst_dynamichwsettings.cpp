@@ -1,13 +1,17 @@
 #include "framework/filedialogs.h"
 #include "guitestsupport.h"
 #include "objectdatabase.h"
+#include "projectoptions.h"
 #include "projectsettings/dynamichwsettingsform.h"
 #include "projectsettings/dynamichwtablemodel.h"
+#include "projectsettings/settingstore.h"
 #include "projectsettings/widgetdelegate.h"
+#include "settingscatalogue.h"
 #include "testpaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -255,6 +259,47 @@ private slots:
         // Line 2 gets its element; line 1 keeps reading what it read.
         QCOMPARE(project.db.getGeneralSetting(QStringLiteral("hw_clock")), QStringLiteral("8MHz,8MHz,16MHz"));
         QCOMPARE(notices.size(), 2);
+    }
+
+    // A box is checked by the number 1 as the settings catalogue reads the
+    // item: C notation for a stack setting the generators read, a decimal
+    // number for an item of the board alone.
+    void checkBoxReadsTheItemAsTheCatalogue_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("board item, blanks") << "hw_fast" << " 1 " << true;
+        QTest::newRow("board item, 2") << "hw_fast" << "2" << false;
+        QTest::newRow("board item, 0x1") << "hw_fast" << "0x1" << false;
+        QTest::newRow("stack setting, 0x1") << "drv_filter" << "0x1" << true;
+        QTest::newRow("stack setting, 2") << "drv_filter" << "2" << false;
+        QTest::newRow("stack setting, empty") << "drv_filter" << "" << false;
+    }
+    void checkBoxReadsTheItemAsTheCatalogue()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(bool, checked);
+        QTemporaryDir dir;
+        QFile ini(dir.filePath(QStringLiteral("box.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[generalinfo]\nfileversion=1\n\n[box]\ntype=checkbox\nvisualname=Box\ndefault=1\ndbkey=");
+        ini.write(key.toLatin1() + "\n");
+        ini.close();
+        Project project;
+        QVERIFY(project.db.setGeneralSetting(key, text));
+        if (key == QLatin1String("drv_filter"))
+            QCOMPARE(ProjectOptions::readOn(&project.db, SettingsCatalogue::Table::General, key), checked);
+        DynamicHWSettingsForm form;
+        form.setDatabase(&project.db, 0);
+        form.setUIDefinitionFile(ini.fileName());
+        auto* box = qobject_cast<QCheckBox*>(form.tblViewDynamic->indexWidget(form.model()->index(0, 2)));
+        QVERIFY(box);
+        QCOMPARE(box->isChecked(), checked);
+        QSignalSpy notices(&project.db, &ObjectDataBase::updateNotify);
+        form.saveData();
+        QCOMPARE(notices.size(), text == SettingStore::flagText(checked) ? 0 : 1);
     }
 
     void rowsFollowLineAndProject()

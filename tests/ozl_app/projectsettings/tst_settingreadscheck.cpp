@@ -56,6 +56,11 @@ private slots:
         QTest::newRow("through a variable")
             << "void f()\n{\n    const QString text = db->getJ1939Setting(k);\n    bool ok = false;\n    const int n = text.trimmed().toInt(&ok);\n}\n"
             << 5;
+        QTest::newRow("assigned after its declaration")
+            << "void f()\n{\n    QString text;\n    if (found)\n        text = mDatabase->getGeneralSettingForLine(key, mLine);\n"
+               "    value = (found ? text.toInt() : 0) == 1;\n}\n"
+            << 6;
+        QTest::newRow("project item") << "bool ml = mDatabase->getMiscSetting(QStringLiteral(\"generateML\")).toInt() != 0;\n" << 1;
         QTest::newRow("catalogue reading by hand") << "qint64 n = SettingsCatalogue::decimal(db->getGeneralSetting(k));\n" << 1;
         QTest::newRow("typed read") << "bool on = ProjectOptions::readOn(db, Table::J1939, key);\n" << 0;
         QTest::newRow("text shown") << "edit->setText(db->getJ1939Setting(QStringLiteral(\"sdm_loop_counter\")));\n" << 0;

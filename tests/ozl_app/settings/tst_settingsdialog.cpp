@@ -1,5 +1,6 @@
 #include "framework/filedialogs.h"
 #include "guitestsupport.h"
+#include "projectoptions.h"
 #include "settings/settingsdialog.h"
 #include "shell/pxamainwindowform.h"
 #include "toolsettings.h"
@@ -14,6 +15,8 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -221,6 +224,54 @@ private slots:
         QCOMPARE(program.database.getMiscSetting("disableDocu"), QString());
         QVERIFY(program.window->form()->actionProjecttransformer->isVisible());
         QVERIFY(answers.texts.isEmpty());
+    }
+
+    // The project's check boxes show an item as post-generation and the
+    // generators read it; confirming them unchanged keeps the stored text.
+    void projectFlagsShowWhatGenerationReads_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("on");
+        const int ml = SettingsDialog::GenerateML;
+        const int docu = SettingsDialog::DisableDocu;
+        const int postGen = SettingsDialog::PostGenEnabled;
+        QTest::newRow("generateML true") << "generateML" << ml << "true" << true;
+        QTest::newRow("generateML 1") << "generateML" << ml << "1" << false;
+        QTest::newRow("generateML TRUE") << "generateML" << ml << "TRUE" << false;
+        QTest::newRow("disableDocu 1") << "disableDocu" << docu << "1" << false;
+        QTest::newRow("postGenEnabled 1") << "postGenEnabled" << postGen << "1" << true;
+        QTest::newRow("postGenEnabled blank 0") << "postGenEnabled" << postGen << " 0" << false;
+        QTest::newRow("postGenEnabled False") << "postGenEnabled" << postGen << "False" << false;
+    }
+    void projectFlagsShowWhatGenerationReads()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, id);
+        QFETCH(QString, text);
+        QFETCH(bool, on);
+        WindowFixture program;
+        QVERIFY(program.database.setMiscSetting(item, text));
+        const ProjectOptions options = ProjectOptions::read(&program.database);
+        const QHash<QString, bool> generation{{"generateML", options.generateMultiLine},
+                                              {"disableDocu", options.documentationDisabled},
+                                              {"postGenEnabled", options.postGeneration.enabled}};
+        QCOMPARE(generation.value(item), on);
+        std::optional<bool> shown;
+        DialogAnswerer answers;
+        answers.dialogs = [&shown, id](QDialog* dialog) {
+            auto* settings = qobject_cast<SettingsDialog*>(dialog);
+            if (!settings)
+                return int(QDialog::Rejected);
+            shown = settings->getValue(SettingsDialog::ProjectValue(id)).toBool();
+            settings->on_buttonBox_accepted();
+            return settings->result();
+        };
+        program.window->on_actionSettings_triggered();
+        QVERIFY(shown.has_value());
+        QCOMPARE(*shown, on);
+        QCOMPARE(program.database.getMiscSetting(item), text);
     }
 
     void itemsRefusedByABlockedDatabaseAreReported()
