@@ -197,19 +197,41 @@ public:
             const bool numbered = name.contains(QLatin1String("%1"));
             // Most lines have no item: they share one element.
             const typename PerLine<T>::Element absent = element<T>(row, QString());
-            elements.reserve(256);
-            for (int line = 0; line < 256; ++line) {
-                const QString item = numbered ? name.arg(line)
-                                     : line == 0 ? name
-                                                 : name + QLatin1Char('_') + QString::number(line);
-                const QString stored = text(table, item);
-                elements.append(stored.isNull() ? absent : element<T>(row, stored));
+            elements.fill(absent, 256);
+            if (table == Table::Misc) {
+                for (int line = 0; line < 256; ++line) {
+                    const QString stored = text(table, itemOfLine(name, numbered, line));
+                    if (!stored.isNull())
+                        elements[line] = element<T>(row, stored);
+                }
+            } else {
+                // The group's items, each looked at once: few of the 256
+                // names a line could have are stored.
+                const QHash<QString, QString>& items = group(table);
+                for (auto it = items.cbegin(); it != items.cend(); ++it) {
+                    const int line = lineOfItem(name, numbered, it.key());
+                    if (line >= 0 && !it.value().isNull())
+                        elements[line] = element<T>(row, it.value());
+                }
             }
         } else {
             whole = text(table, QLatin1String(key));
             if (!whole.isEmpty()) {
-                for (const QString& part : whole.split(QLatin1Char(',')))
-                    elements.append(element<T>(row, part));
+                // Lists repeat their elements: an element like the one
+                // before it is that one again.
+                const QStringView all(whole);
+                qsizetype from = 0;
+                for (;;) {
+                    const qsizetype comma = all.indexOf(QLatin1Char(','), from);
+                    const QStringView part = all.sliced(from, (comma < 0 ? all.size() : comma) - from);
+                    if (!elements.isEmpty() && QStringView(elements.constLast().text) == part)
+                        elements.append(elements.constLast());
+                    else
+                        elements.append(element<T>(row, part.toString()));
+                    if (comma < 0)
+                        break;
+                    from = comma + 1;
+                }
             }
         }
         member = PerLine<T>(elements, fallback, whole);
@@ -240,6 +262,44 @@ public:
     }
 
 private:
+    // The item of `line` of a setting with one item per line.
+    static QString itemOfLine(const QString& name, bool numbered, int line)
+    {
+        return numbered ? name.arg(line) : line == 0 ? name : name + QLatin1Char('_') + QString::number(line);
+    }
+
+    // The line whose item `item` is (as itemOfLine() names it); -1 for an
+    // item of no line.
+    static int lineOfItem(const QString& name, bool numbered, const QString& item)
+    {
+        QStringView digits;
+        if (numbered) {
+            const qsizetype at = name.indexOf(QLatin1String("%1"));
+            const QStringView head = QStringView(name).first(at);
+            const QStringView tail = QStringView(name).sliced(at + 2);
+            if (item.size() <= head.size() + tail.size() || !item.startsWith(head) || !item.endsWith(tail))
+                return -1;
+            digits = QStringView(item).sliced(head.size(), item.size() - head.size() - tail.size());
+        } else {
+            if (item == name)
+                return 0;
+            if (item.size() <= name.size() + 1 || !item.startsWith(name) || item.at(name.size()) != QLatin1Char('_'))
+                return -1;
+            digits = QStringView(item).sliced(name.size() + 1);
+        }
+        // Decimal as QString::number writes it: no sign, no leading zero.
+        if (digits.size() > 3 || (digits.size() > 1 && digits.front() == QLatin1Char('0')))
+            return -1;
+        int line = 0;
+        for (const QChar c : digits) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return -1;
+            line = line * 10 + (c.unicode() - '0');
+        }
+        // Line 0 of a key without "%1" is the key itself.
+        return line < 256 && (numbered || line > 0) ? line : -1;
+    }
+
     QString stored(Table table, const QString& key)
     {
         if (!mDb)
