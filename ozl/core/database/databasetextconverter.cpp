@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace {
@@ -801,13 +803,27 @@ bool DatabaseTextConverter::convertTextToSql()
     if (!checkStructure())
         return false;
 
+    // The file's hash is taken on a thread of its own beside the import.
+    std::future<bool> hashMatches;
     if (const IniReader::Section* misc = mReader.section(QStringLiteral("MiscSettings"))) {
+        const IniReader::Entry* stored = nullptr;
         for (const IniReader::Entry& entry : misc->entries) {
             if (mReader.key(entry) == kFileHash)
-                mHashMatches = mText.mid(entry.valueStart, entry.valueLength)
-                    == contentHash(mText, entry.valueStart, entry.valueLength).toLatin1();
+                stored = &entry;
+        }
+        if (stored) {
+            const QByteArray text = mText;
+            const qsizetype start = stored->valueStart;
+            const qsizetype length = stored->valueLength;
+            hashMatches = std::async(std::launch::async, [text, start, length]() {
+                return text.mid(start, length) == contentHash(text, start, length).toLatin1();
+            });
         }
     }
+    const auto takeHash = qScopeGuard([this, &hashMatches]() {
+        if (hashMatches.valid())
+            mHashMatches = hashMatches.get();
+    });
 
     // Lines first: adding a line creates its tables and its default
     // settings, which the groups below fill or replace.
@@ -996,13 +1012,26 @@ void DatabaseTextConverter::internTexts()
     for (const IniReader::Section& section : mReader.sections()) {
         if (!mTables.contains(section.name))
             continue;
-        QHash<QString, bool> stringColumns;
+        // The columns come in the same order from row to row, their names
+        // mostly as one shared text: the search starts after the last found.
+        QList<QPair<QString, bool>> stringColumns;
+        qsizetype nextColumn = 0;
+        const auto isString = [&](const QString& name) {
+            for (qsizetype n = 0; n < stringColumns.size(); ++n) {
+                const qsizetype at = (nextColumn + n) % stringColumns.size();
+                const QPair<QString, bool>& known = stringColumns.at(at);
+                if (known.first.isSharedWith(name) || known.first == name) {
+                    nextColumn = at + 1;
+                    return known.second;
+                }
+            }
+            stringColumns.append({name, isStringIdColumn(section.name, name)});
+            nextColumn = stringColumns.size();
+            return stringColumns.constLast().second;
+        };
         for (const Row& row : rowsOf(section, rowDepth(section.name))) {
             for (const auto& column : row.columns) {
-                auto known = stringColumns.find(column.first);
-                if (known == stringColumns.end())
-                    known = stringColumns.insert(column.first, isStringIdColumn(section.name, column.first));
-                if (*known)
+                if (isString(column.first))
                     texts.insert(mReader.valueText(*column.second));
             }
         }

@@ -418,7 +418,11 @@ void ModelChecker::checkSettingLimits()
             skipped.insert(entry.item);
     }
 
-    for (const Table table : {Table::General, Table::J1939}) {
+    // The EnergyBus items reach the C of the EnergyBus edition only.
+    QList<Table> tables{Table::General, Table::J1939};
+    if (EditionInfo::current().energyBus)
+        tables << Table::EnergyBus;
+    for (const Table table : std::as_const(tables)) {
         const QHash<QString, QString>& items = project.storedItems(table);
         QStringList keys = items.keys();
         keys.sort();

@@ -15,11 +15,12 @@ using SettingsCatalogue::Type;
 
 namespace {
 
-// Rows that the accessors read one setting at a time (not read()), and
-// those read by key through callbackCount().
+// Rows that the accessors read one setting at a time (not read()), those
+// read by key through callbackCount(), and the EnergyBus items, which
+// energyBusItems holds as stored.
 const char* const kReadOnTheirOwn[] = {
     "special_virtual_objects", "ask_gen_srdo", "modificationWithoutApply", "CreateToolVersion", "SaveToolVersion",
-    "object_changed_event",
+    "object_changed_event", "ebc_max_dev_number",
 };
 
 bool blank(const QString& text)
@@ -666,6 +667,7 @@ const QHash<QString, QString>& ProjectOptions::storedItems(SettingsCatalogue::Ta
     switch (table) {
     case Table::General: return generalItems;
     case Table::J1939: return j1939Items;
+    case Table::EnergyBus: return energyBusItems;
     default: return none;
     }
 }
@@ -910,11 +912,10 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db, QStringList* faults)
     readCanopenOptions(r, options.canopen);
     r.read(G, "overwrite_predef", options.overwritePredefinedConnectionSet);
 
-    for (const QString& key : db->getEnergyBusSettingItems()) {
-        QString value;
-        r.read(Table::EnergyBus, key.toLatin1().constData(), value);
-        options.energyBusItems.insert(key, value);
-    }
+    // The EnergyBus items as stored: the configuration header reads each
+    // by its own rule.
+    for (const QString& key : db->getEnergyBusSettingItems())
+        options.energyBusItems.insert(key, r.text(Table::EnergyBus, key));
 
     r.read(G, "user_defines", options.userDefines);
     r.read(G, "generate_generation_counter", options.generationCounter);

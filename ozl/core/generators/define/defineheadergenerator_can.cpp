@@ -136,18 +136,19 @@ bool DefineHeaderGenerator::generateCanRawDefines()
     } else {
         quint16 rxTotal = 0;
         quint16 txTotal = 0;
-        QString rxList;
-        QString txList;
+        QStringList rxCounts;
+        QStringList txCounts;
         for (const quint8 node : nodes) {
             const quint16 rx = quint16(mDatabase->getCANIDs(node, kCanReceive).size());
             const quint16 tx = quint16(mDatabase->getCANIDs(node, kCanTransmit).size());
             rxTotal = quint16(rxTotal + rx);
             txTotal = quint16(txTotal + tx);
-            rxList += QStringLiteral(", %1u").arg(rx);
-            txList += QStringLiteral(", %1u").arg(tx);
+            rxCounts.append(unsignedCount(rx));
+            txCounts.append(unsignedCount(tx));
         }
-        rxList.remove(0, 1);
-        txList.remove(0, 1);
+        // " 3u, 0u": a blank in front of the first count.
+        const QString rxList = nodes.isEmpty() ? QString() : QLatin1Char(' ') + rxCounts.join(QStringLiteral(", "));
+        const QString txList = nodes.isEmpty() ? QString() : QLatin1Char(' ') + txCounts.join(QStringLiteral(", "));
         if (rxTotal != 0)
             w.define(QStringLiteral("RAWCAN_RECEIVE_CNT"), QStringLiteral("%1u").arg(rxTotal));
         w.define(QStringLiteral("RAWCAN_RECEIVE_COUNTS"), rxList);
