@@ -155,9 +155,19 @@ QString MultiProWriter::wd() const
 
 QString MultiProWriter::retValCheck(int indent) const
 {
-    const QString lead(indent, QLatin1Char(' '));
-    return lead + QStringLiteral("    if (retVal != RET_OK) {\n") + lead + QStringLiteral("        return(retVal);\n") + lead
-         + QStringLiteral("    }\n") + lead + wd();
+    CodeWriter text;
+    CodeWriter::Indent lead(text, QString(indent + 4, QLatin1Char(' ')));
+    writeRetValCheck(text);
+    return text.text();
+}
+
+void MultiProWriter::writeRetValCheck(CodeWriter& out) const
+{
+    out.print("if (retVal != RET_OK) {\n"
+              "    return(retVal);\n"
+              "}\n"
+              "$prefix$_HANDLE_WATCHDOG\n",
+              { { "prefix", QLatin1String(mForm.prefix) } });
 }
 
 QString MultiProWriter::protocol(const char* name) const
