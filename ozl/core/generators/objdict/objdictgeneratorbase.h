@@ -337,6 +337,15 @@ private:
     quint32 mappingValue(quint8 line, quint16 mapIndex, quint8 subIndex) const;
     QString lengthColumn(quint8 bits) const;
     QList<quint8> mappingLines() const;
+    // Pieces of the static PDO mapping tables.
+    struct MappingTableShape;
+    void writeTransmitMappingTables(quint8 line, const MappingTableShape& shape);
+    void writeRoutedReceiveMappingTables(quint8 line, const MappingTableShape& shape, const QList<quint8>& lines);
+    void writeSharedReceiveMappingTables(quint8 line, const MappingTableShape& shape);
+    void writeMappingTable(const char* type, const QString& name, quint8 count, const MappingTableShape& shape,
+                           const std::function<int()>& rows);
+    void writeMappingRow(const QString& pointer, const QString& length, const QString& type, quint32 value,
+                         const QString& routes);
 
     // Pieces of the service sequences, at the writer's indentation;
     // `lineArgument` is "" or "canLine, ".

@@ -386,7 +386,6 @@ QString ObjDictGeneratorBase::singleLineSequence() const
 void ObjDictGeneratorBase::writeSingleLineSequence(CodeWriter& out) const
 {
     const quint8 line = mNode;
-    const ProjectOptions::Canopen& canopen = mProject.canopen;
     CodeWriter::Indent statements(out, kStatementIndent);
     // The V4 stack hands over the tables as the first step of the sequence.
     if (mForm.fileLevelInitValues)
