@@ -81,10 +81,10 @@ QList<ObjectSpec> tpdo(quint16 t, const char* deviceClass, const char* name, con
     return {communication, mapping};
 }
 
-QList<ObjectSpec> templateObjects()
+// The objects every device has.
+QList<ObjectSpec> commonObjects()
 {
-    QList<ObjectSpec> objects = {
-        // Every device.
+    return {
         variable(0x1000, "", "Device type", U32, "ro", "0x000001c6"),
         variable(0x1001, "", "Error register", U8, "ro", "0"),
         {0x1003, "", "Pre-defined error field", CANopen::Array,
@@ -133,7 +133,13 @@ QList<ObjectSpec> templateObjects()
                   PDOMapping::NotMappable),
         perDevice(0x6067, "", "Software version", "Software version $s", U32, "ro", "eb_sw_version[$z]",
                   PDOMapping::NotMappable),
+    };
+}
 
+// The objects of active devices and of the device kinds.
+QList<ObjectSpec> kindObjects()
+{
+    QList<ObjectSpec> objects = {
         // Active devices.
         variable(0x6005, "act", "Power management", U8, "rw", "0"),
         perDevice(0x6020, "act", "Voltage set point", "Voltage set point $s", U16, "rw", "eb_voltage_set[$z]"),
@@ -219,8 +225,14 @@ QList<ObjectSpec> templateObjects()
         objects.append(perDevice(quint16(0x60F0 + i), "vc", charger[i], chargerEntries[i], U16, "rw", chargerVars[i]));
     objects.append(perDevice(0x60FC, "vc", "Charger capability", "Charger capability $s", U16, "ro",
                              "eb_chg_capability[$z]"));
+    return objects;
+}
 
-    // Receive PDO pattern.
+// The receive PDO pattern and the transmit PDOs of the kinds; their mapping
+// entries point at sub-index 1.
+QList<ObjectSpec> pdoObjects()
+{
+    QList<ObjectSpec> objects;
     objects.append({0x1400, "rpdo", "RPDO communication parameter", CANopen::Record,
                     {{0, kHighest, U8, "ro", "5"},
                      {1, "COB-ID used by RPDO", U32, "rw", "0x80000000"},
@@ -231,7 +243,6 @@ QList<ObjectSpec> templateObjects()
                     {{0, "Number of mapped application objects in PDO", U8, "rw", "0"},
                      {1, "Application object $s", U32, "rw", "0x00000000"}}});
 
-    // Transmit PDOs of the kinds; their mapping entries point at sub-index 1.
     objects += tpdo(0x00, "ebc", "TPDO 1: Network state", "0x181", {"0x60800108"});
     objects += tpdo(0x7F, "ebc", "TPDO 128: Network addresses", "0x1ff", {"0x60810108"});
     objects += tpdo(0x01, "vc", "TPDO 2: Converter state", "0x182", {"0x60a00108", "0x60f00110"});
@@ -248,8 +259,13 @@ QList<ObjectSpec> templateObjects()
     objects += tpdo(0x3F, "hmi", "TPDO 64: Display state", "0x1c0", {"0x60010108"});
     objects += tpdo(0x47, "sec", "TPDO 72: Security state", "0x1c8", {"0x63100108"});
     objects += tpdo(0x55, "manup", "TPDO 86: Manufacturer data", "0x1d6", {"0x60030110"});
+    return objects;
+}
 
-    // The controller's network objects, copied by index.
+// The controller's network objects, copied by index.
+QList<ObjectSpec> networkObjects()
+{
+    QList<ObjectSpec> objects;
     objects.append({0x1F80, "nmt", "NMT startup", CANopen::Variable, {{0, "NMT startup", U32, "rw", "0x00000001"}}});
     const char* const identities[] = {"Device vendor-ID list", "Device product code list",
                                       "Device revision number list", "Device serial number list"};
@@ -259,6 +275,11 @@ QList<ObjectSpec> templateObjects()
         objects.append({quint16(0x1F85 + i), "nmt", identities[i], CANopen::Array,
                         {{0, kHighest, U8, "ro", "1"}, {1, identityEntries[i], U32, "rw", "0x00000000"}}});
     return objects;
+}
+
+QList<ObjectSpec> templateObjects()
+{
+    return commonObjects() + kindObjects() + pdoObjects() + networkObjects();
 }
 
 bool writeObjects(ObjectDataBase& db, const QList<ObjectSpec>& objects)

@@ -101,15 +101,10 @@ struct Icon
     std::function<void(QPainter&, const QRectF&)> draw;
 };
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The icons of the window's menus and tool bar.
+QList<Icon> windowIcons()
 {
-    QGuiApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(out);
-
-    const QList<Icon> icons = {
+    return {
         {"logo.png", 64, 64, [](QPainter& p, const QRectF& r) {
              badge(p, r, QColor(30, 90, 160));
              glyph(p, r.adjusted(0, -6, 0, -6), "OZ", 26);
@@ -204,6 +199,13 @@ int main(int argc, char** argv)
              p.setBrush(QColor(150, 150, 150));
              p.drawRect(QRectF(12, 20, 8, 8));
          }},
+    };
+}
+
+// The edition logos and the object dictionary tree's icons.
+QList<Icon> treeIcons()
+{
+    return {
         {"canopen.png", 128, 64, [](QPainter& p, const QRectF& r) {
              badge(p, r.adjusted(4, 8, -4, -8), QColor(40, 100, 170));
              glyph(p, r, "CANopen", 24);
@@ -222,6 +224,13 @@ int main(int argc, char** argv)
              p.drawRect(QRectF(2.5, 2.5, 11, 11));
          }},
         // Device profiles of the device type mask.
+    };
+}
+
+// The device profile and EnergyBus device icons, and the sub-object's.
+QList<Icon> deviceIcons()
+{
+    return {
         {"none32.png", 32, 32, [](QPainter& p, const QRectF& r) {
              badge(p, r, QColor(170, 170, 170));
              glyph(p, r, "0", 16);
@@ -321,6 +330,17 @@ int main(int argc, char** argv)
              p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
          }},
     };
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+
+    const QList<Icon> icons = windowIcons() + treeIcons() + deviceIcons();
 
     int failures = 0;
     for (const Icon& icon : icons) {
