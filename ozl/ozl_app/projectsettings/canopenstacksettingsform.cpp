@@ -208,16 +208,7 @@ void CANopenStackSettingsFormV4::buildForm()
 
     tabWidget->addTab(buildUsdoTab(), tr("CANopen FD USDO Settings"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setObjectName(QStringLiteral("horizontalLayout"));
-    btnResetChanges = new QPushButton(tr("Reset Changes"), this);
-    btnResetChanges->setObjectName(QStringLiteral("btnResetChanges"));
-    btnImportSettings = new QPushButton(tr("Import Settings"), this);
-    btnImportSettings->setObjectName(QStringLiteral("btnImportSettings"));
-    buttons->addWidget(btnResetChanges);
-    buttons->addWidget(btnImportSettings);
-    buttons->addStretch();
-    outer->addLayout(buttons);
+    addSettingsButtons(outer, btnResetChanges, btnImportSettings)->setObjectName(QStringLiteral("horizontalLayout"));
 }
 
 QWidget* CANopenStackSettingsFormV4::buildUsdoTab()

@@ -196,15 +196,7 @@ void GeneralSettingsForm3::buildForm()
     splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("splitter"));
     outer->addWidget(splitter);
-    auto* buttons = new QHBoxLayout;
-    btnResetChanges = new QPushButton(tr("Reset Changes"), this);
-    btnResetChanges->setObjectName(QStringLiteral("btnResetChanges"));
-    btnImportSettings = new QPushButton(tr("Import Settings"), this);
-    btnImportSettings->setObjectName(QStringLiteral("btnImportSettings"));
-    buttons->addWidget(btnResetChanges);
-    buttons->addWidget(btnImportSettings);
-    buttons->addStretch();
-    outer->addLayout(buttons);
+    addSettingsButtons(outer, btnResetChanges, btnImportSettings);
 
     tabWidget = new QTabWidget(splitter);
     tabWidget->setObjectName(QStringLiteral("tabWidget"));

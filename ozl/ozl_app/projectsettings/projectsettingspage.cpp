@@ -2,6 +2,9 @@
 
 #include "projectsettings/settingstore.h"
 
+#include <QBoxLayout>
+#include <QPushButton>
+
 namespace {
 
 ObjectDataBase::ChangeSet changeOf(ObjectDataBase::ChangeType type, quint8 line)
@@ -15,6 +18,20 @@ ObjectDataBase::ChangeSet changeOf(ObjectDataBase::ChangeType type, quint8 line)
 } // namespace
 
 ProjectSettingsPage::ProjectSettingsPage(QWidget* parent) : BaseMainForm(parent) {}
+
+QHBoxLayout* ProjectSettingsPage::addSettingsButtons(QBoxLayout* outer, QPushButton*& reset, QPushButton*& import)
+{
+    auto* buttons = new QHBoxLayout;
+    reset = new QPushButton(tr("Reset Changes"), this);
+    reset->setObjectName(QStringLiteral("btnResetChanges"));
+    import = new QPushButton(tr("Import Settings"), this);
+    import->setObjectName(QStringLiteral("btnImportSettings"));
+    buttons->addWidget(reset);
+    buttons->addWidget(import);
+    buttons->addStretch();
+    outer->addLayout(buttons);
+    return buttons;
+}
 
 void ProjectSettingsPage::updateData(ObjectDataBase::ChangeSet modification)
 {

@@ -4,6 +4,10 @@
 
 #include <QHash>
 
+class QBoxLayout;
+class QHBoxLayout;
+class QPushButton;
+
 // What the project settings pages share: they show one CAN line at a time,
 // reload on the change kinds that concern the whole project (a node
 // removed, the settings changed, the project reloaded) whatever line they
@@ -43,6 +47,9 @@ protected:
     virtual void showLine() = 0;
     // After the page shows the new line.
     virtual void lineShown() {}
+
+    // Adds the row of "Reset Changes" and "Import Settings" to `outer`.
+    QHBoxLayout* addSettingsButtons(QBoxLayout* outer, QPushButton*& reset, QPushButton*& import);
 
     quint8 mCurrentLine = 0;
 
