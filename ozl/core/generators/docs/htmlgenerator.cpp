@@ -158,11 +158,7 @@ void HTMLGenerator::writeObject(CodeWriter& s, quint16 index, const ObjectDataBa
             { { "index", decimal(index) },
               { "title", objectTitle(index, object.name) },
               { "objectCode", COHelper::objectCode2String(object.objecttype) } });
-    if (!object.description.isEmpty())
-        writeRow(s,
-                 "    <td>Description</td>\n"
-                 "    <td>$value$</td>\n",
-                 escapeHtml(object.description));
+    writeDescriptionRow(s, object.description);
     s.line("  </table>");
     for (const auto it : mRows.line(mNode).subsOf(index)) {
         s.line(" <br/>");
@@ -207,11 +203,7 @@ void HTMLGenerator::writeSubObject(CodeWriter& s, quint16 index, quint8 subIndex
                  "    <td>$value$</td>\n",
                  escapeHtml(sub.uplimit));
     }
-    if (!sub.description.isEmpty())
-        writeRow(s,
-                 "    <td>Description</td>\n"
-                 "    <td>$value$</td>\n",
-                 escapeHtml(sub.description));
+    writeDescriptionRow(s, sub.description);
     writeRow(s,
              "    <td>PDO Mapping</td>\n"
              "    <td>$value$</td>\n",
@@ -224,15 +216,7 @@ void HTMLGenerator::writeSubObject(CodeWriter& s, quint16 index, quint8 subIndex
 void HTMLGenerator::writeImplementationRows(CodeWriter& s, quint16 index, quint8 subIndex,
                                             const ObjectDataBase::SUBINDEX_DATA_T& sub)
 {
-    writeRow(s,
-             "    <td>Implementation Type</td>\n"
-             "    <td>$value$</td>\n",
-             COHelper::implementation2String(sub.implementation));
-    if (sub.implementation == 2)
-        writeRow(s,
-                 "    <td>Variable Name</td>\n"
-                 "    <td>$value$</td>\n",
-                 escapeHtml(Helper::substituteVariables(sub.varname, index, subIndex, 0)));
+    writeImplementation(s, sub.implementation, sub.varname, index, subIndex);
     if (sub.size != 0)
         writeRow(s,
                  "    <td>Size in bytes </td>\n"

@@ -1,5 +1,8 @@
 #include "htmlgeneratorbase.h"
 
+#include "cohelper.h"
+#include "helper.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 
@@ -222,4 +225,27 @@ void HtmlGeneratorBase::writeRow(CodeWriter& stream, const char* cells, const QS
     stream.print(rowOpening(first));
     stream.print(cells, { { "value", value } });
     stream.print("   </tr>\n");
+}
+
+void HtmlGeneratorBase::writeImplementation(CodeWriter& stream, quint8 implementation, const QString& variable,
+                                            quint16 index, quint8 subIndex)
+{
+    writeRow(stream,
+             "    <td>Implementation Type</td>\n"
+             "    <td>$value$</td>\n",
+             COHelper::implementation2String(implementation));
+    if (implementation == 2)
+        writeRow(stream,
+                 "    <td>Variable Name</td>\n"
+                 "    <td>$value$</td>\n",
+                 escapeHtml(Helper::substituteVariables(variable, index, subIndex, 0)));
+}
+
+void HtmlGeneratorBase::writeDescriptionRow(CodeWriter& stream, const QString& description)
+{
+    if (!description.isEmpty())
+        writeRow(stream,
+                 "    <td>Description</td>\n"
+                 "    <td>$value$</td>\n",
+                 escapeHtml(description));
 }

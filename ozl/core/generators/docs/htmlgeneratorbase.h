@@ -24,6 +24,13 @@ protected:
     // with the row's $value$), its end. `first` marks the first row of a
     // table, whose even opening carries the half width.
     void writeRow(CodeWriter& stream, const char* cells, const QString& value = QString(), bool first = false);
+    // The "Description" row of a text that is not empty.
+    void writeDescriptionRow(CodeWriter& stream, const QString& description);
+    // The "Implementation Type" row and, for a variable (implementation 2),
+    // the "Variable Name" row of `variable` (its placeholders substituted
+    // with `index` and `subIndex`).
+    void writeImplementation(CodeWriter& stream, quint8 implementation, const QString& variable, quint16 index,
+                             quint8 subIndex);
 
     int mRowCounter = 0;
     bool mImplInfo = false;

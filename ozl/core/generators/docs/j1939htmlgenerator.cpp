@@ -74,11 +74,7 @@ void J1939HTMLGenerator::writePgn(CodeWriter& s, quint8 direction, quint32 numbe
             "    <th colspan=\"2\" id=\"$anchor$\"> PGN: $title$</th>\n"
             "   </tr>\n",
             { { "anchor", anchor(direction, number) }, { "title", pgnTitle(number, pgn.name) } });
-    if (!pgn.desc.isEmpty())
-        writeRow(s,
-                 "    <td>Description</td>\n"
-                 "    <td>$value$</td>\n",
-                 escapeHtml(pgn.desc));
+    writeDescriptionRow(s, pgn.desc);
     s.line("  </table>");
     for (quint32 spn : mDatabase->getSPNs(mNode, number, direction)) {
         s.line(" <br/>");
@@ -107,16 +103,7 @@ void J1939HTMLGenerator::writeSpn(CodeWriter& s, quint8 direction, quint32 pgn, 
              "    <td>$value$</td>\n",
              COHelper::index2DataTypeString(spn.datatype));
     writeRow(s, "");   // an empty row
-    if (mImplInfo) {
-        writeRow(s,
-                 "    <td>Implementation Type</td>\n"
-                 "    <td>$value$</td>\n",
-                 COHelper::implementation2String(spn.implementation));
-        if (spn.implementation == 2)
-            writeRow(s,
-                     "    <td>Variable Name</td>\n"
-                     "    <td>$value$</td>\n",
-                     escapeHtml(Helper::substituteVariables(spn.varname, quint16(pgn & 0xFFFF), quint8(number & 0xFF), 0)));
-    }
+    if (mImplInfo)
+        writeImplementation(s, spn.implementation, spn.varname, quint16(pgn & 0xFFFF), quint8(number & 0xFF));
     s.line("  </table>");
 }
