@@ -339,7 +339,7 @@ void ModelChecker::checkSettingValues()
                 lastFails = fails;
                 if (fails)
                     reportError(tr("<strong>Error: </strong>\"%1\" has non-numeric value \"%2\".")
-                                    .arg(entry.displayName, part));
+                                    .arg(entry.displayName, shownSetting(part)));
             }
         }
     };
@@ -371,7 +371,7 @@ void ModelChecker::checkSettingValues()
                                "number: write the digits only, without a suffix such as \"u\".")
                                 .arg(QLatin1String(buffer.name))
                                 .arg(line.id)
-                                .arg(entry));
+                                .arg(shownSetting(entry)));
         }
     }
 }
