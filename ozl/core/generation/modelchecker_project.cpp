@@ -330,7 +330,7 @@ void ModelChecker::checkSettingValues()
                 const QString part = rawPart.trimmed();
                 if (!part.isEmpty() && !checkValueConversion(entry.dataType, part))
                     reportError(tr("<strong>Error: </strong>\"%1\" has non-numeric value \"%2\".")
-                                    .arg(entry.displayName, part));
+                                    .arg(entry.displayName, shownSetting(part)));
             }
         }
     };
@@ -362,7 +362,7 @@ void ModelChecker::checkSettingValues()
                                "number: write the digits only, without a suffix such as \"u\".")
                                 .arg(QLatin1String(buffer.name))
                                 .arg(line.id)
-                                .arg(entry));
+                                .arg(shownSetting(entry)));
         }
     }
 }
@@ -418,7 +418,11 @@ void ModelChecker::checkSettingLimits()
             skipped.insert(entry.item);
     }
 
-    for (const Table table : {Table::General, Table::J1939}) {
+    // The EnergyBus items reach the C of the EnergyBus edition only.
+    QList<Table> tables{Table::General, Table::J1939};
+    if (EditionInfo::current().energyBus)
+        tables << Table::EnergyBus;
+    for (const Table table : std::as_const(tables)) {
         const QHash<QString, QString>& items = project.storedItems(table);
         QStringList keys = items.keys();
         keys.sort();

@@ -6,6 +6,16 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+// Room for the digits of any 64-bit number and for the usual paddings.
+constexpr int kDocNumberRoom = 32;
+
+} // namespace
+
 bool DocGeneratorBase::checkOutputWritable()
 {
     return isFileWritable(outputFilePath());
@@ -26,7 +36,23 @@ QString DocGeneratorBase::protocolSuffix(Protocol protocol, const ProjectOptions
 
 QString DocGeneratorBase::hex(quint64 value, int width)
 {
-    return QString::number(value, 16).rightJustified(width, QLatin1Char('0'));
+    // Documents write a number or two per row: one piece of text each.
+    char digits[kDocNumberRoom];
+    const int length = int(std::to_chars(digits, digits + sizeof digits, value, 16).ptr - digits);
+    if (width <= length)
+        return QString::fromLatin1(digits, length);
+    if (width > kDocNumberRoom)
+        return QString::fromLatin1(digits, length).rightJustified(width, QLatin1Char('0'));
+    char padded[kDocNumberRoom];
+    std::memset(padded, '0', size_t(width - length));
+    std::memcpy(padded + width - length, digits, size_t(length));
+    return QString::fromLatin1(padded, width);
+}
+
+QString DocGeneratorBase::decimal(qint64 value)
+{
+    char digits[kDocNumberRoom];
+    return QString::fromLatin1(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
 }
 
 ProjectOptions::Line DocGeneratorBase::line() const
