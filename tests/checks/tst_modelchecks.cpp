@@ -473,6 +473,10 @@ void tst_ModelChecks::projectChecks_data()
     QTest::newRow("entries of lines the project does not have")
         << QStringList{"G:line0type=2", "G:receivebuffersize=20, , ,20", "G:transmitbuffersize=10,x"} << j1939 << 0
         << none;
+    QTest::newRow("values with a line break show it as \\n")
+        << QStringList{"G:line0type=2", "G:receivebuffersize=2\n0", "G:user_rx_cob=5\n<b>"} << j1939 << 2
+        << QStringList{error(nonNumeric.arg("Additional user receive messages", "5\\n&lt;b&gt;")),
+                       error(bufferSuffix.arg("receive").arg(0).arg("2\\n0"))};
     QTest::newRow("buffer sizes of CANopen lines are the line check's")
         << QStringList{"G:line0type=1", "G:receivebuffersize=20u"} << canopen << 0 << none;
     // Settings whose values reach the generated C: each element that the

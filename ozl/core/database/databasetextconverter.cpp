@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
@@ -873,7 +874,11 @@ const QList<DatabaseTextConverter::Row>& DatabaseTextConverter::rowsOf(const Ini
     const auto cached = mRows.constFind(cacheKey);
     if (cached != mRows.constEnd())
         return *cached;
+    return *mRows.insert(cacheKey, buildRows(section, depth));
+}
 
+QList<DatabaseTextConverter::Row> DatabaseTextConverter::buildRows(const IniReader::Section& section, int depth) const
+{
     QList<Row> rows;
     // The path of each row as read ("/" between the levels, UTF-8). While
     // new paths come in ascending order (as the writer writes them), a path
@@ -991,7 +996,7 @@ const QList<DatabaseTextConverter::Row>& DatabaseTextConverter::rowsOf(const Ini
         else
             row.columns.append({column, &entry});
     }
-    return *mRows.insert(cacheKey, rows);
+    return rows;
 }
 
 int DatabaseTextConverter::rowDepth(const QString& section)
@@ -1006,35 +1011,94 @@ int DatabaseTextConverter::rowDepth(const QString& section)
         : 1;
 }
 
+QStringList DatabaseTextConverter::stringTexts(const QString& table, const QList<Row>& rows) const
+{
+    // The columns come in the same order from row to row, their names
+    // mostly as one shared text: the search starts after the last found.
+    QList<QPair<QString, bool>> stringColumns;
+    qsizetype nextColumn = 0;
+    const auto isString = [&](const QString& name) {
+        for (qsizetype n = 0; n < stringColumns.size(); ++n) {
+            const qsizetype at = (nextColumn + n) % stringColumns.size();
+            const QPair<QString, bool>& known = stringColumns.at(at);
+            if (known.first.isSharedWith(name) || known.first == name) {
+                nextColumn = at + 1;
+                return known.second;
+            }
+        }
+        stringColumns.append({name, isStringIdColumn(table, name)});
+        nextColumn = stringColumns.size();
+        return stringColumns.constLast().second;
+    };
+    QStringList texts;
+    QSet<QString> seen;
+    for (const Row& row : rows) {
+        for (const auto& column : row.columns) {
+            if (!isString(column.first))
+                continue;
+            QString text = mReader.valueText(*column.second);
+            if (!seen.contains(text)) {
+                seen.insert(text);
+                texts.append(std::move(text));
+            }
+        }
+    }
+    return texts;
+}
+
 void DatabaseTextConverter::internTexts()
 {
-    QSet<QString> texts;
+    // The rows and texts of the large sections are made on threads of
+    // their own, the rest meanwhile here; the texts are gathered in the
+    // order of the sections.
+    struct Part
+    {
+        const IniReader::Section* section = nullptr;
+        QString cacheKey;
+        const QList<Row>* cached = nullptr;
+        QList<Row> rows;
+        QStringList texts;
+    };
+    std::vector<Part> parts;
     for (const IniReader::Section& section : mReader.sections()) {
         if (!mTables.contains(section.name))
             continue;
-        // The columns come in the same order from row to row, their names
-        // mostly as one shared text: the search starts after the last found.
-        QList<QPair<QString, bool>> stringColumns;
-        qsizetype nextColumn = 0;
-        const auto isString = [&](const QString& name) {
-            for (qsizetype n = 0; n < stringColumns.size(); ++n) {
-                const qsizetype at = (nextColumn + n) % stringColumns.size();
-                const QPair<QString, bool>& known = stringColumns.at(at);
-                if (known.first.isSharedWith(name) || known.first == name) {
-                    nextColumn = at + 1;
-                    return known.second;
-                }
-            }
-            stringColumns.append({name, isStringIdColumn(section.name, name)});
-            nextColumn = stringColumns.size();
-            return stringColumns.constLast().second;
-        };
-        for (const Row& row : rowsOf(section, rowDepth(section.name))) {
-            for (const auto& column : row.columns) {
-                if (isString(column.first))
-                    texts.insert(mReader.valueText(*column.second));
-            }
+        Part part;
+        part.section = &section;
+        part.cacheKey = section.name + QLatin1Char('#') + QString::number(rowDepth(section.name));
+        const auto cached = mRows.constFind(part.cacheKey);
+        if (cached != mRows.constEnd())
+            part.cached = &*cached;
+        parts.push_back(std::move(part));
+    }
+    const auto work = [this](Part& part) {
+        if (!part.cached)
+            part.rows = buildRows(*part.section, rowDepth(part.section->name));
+        part.texts = stringTexts(part.section->name, part.cached ? *part.cached : part.rows);
+    };
+    constexpr qsizetype kThreadedEntries = 20000;
+    int helpers = std::max(0, QThread::idealThreadCount() - 1);
+    std::vector<std::future<void>> running;
+    std::vector<Part*> here;
+    for (Part& part : parts) {
+        if (part.section->entries.size() >= kThreadedEntries && helpers > 0) {
+            --helpers;
+            running.push_back(std::async(std::launch::async, work, std::ref(part)));
+        } else {
+            here.push_back(&part);
         }
+    }
+    for (Part* part : here)
+        work(*part);
+    for (std::future<void>& done : running)
+        done.get();
+
+    QSet<QString> texts;
+    for (Part& part : parts) {
+        if (!part.cached)
+            mRows.insert(part.cacheKey, std::move(part.rows));
+        for (const QString& text : std::as_const(part.texts))
+            texts.insert(text);
     }
     if (texts.isEmpty())
         return;

@@ -330,7 +330,7 @@ void ModelChecker::checkSettingValues()
                 const QString part = rawPart.trimmed();
                 if (!part.isEmpty() && !checkValueConversion(entry.dataType, part))
                     reportError(tr("<strong>Error: </strong>\"%1\" has non-numeric value \"%2\".")
-                                    .arg(entry.displayName, part));
+                                    .arg(entry.displayName, shownSetting(part)));
             }
         }
     };
@@ -362,7 +362,7 @@ void ModelChecker::checkSettingValues()
                                "number: write the digits only, without a suffix such as \"u\".")
                                 .arg(QLatin1String(buffer.name))
                                 .arg(line.id)
-                                .arg(entry));
+                                .arg(shownSetting(entry)));
         }
     }
 }

@@ -154,7 +154,13 @@ private:
     CanopenObjects& objects();
 
     void writeCanopenLineBlock(const QList<quint8>& lines);
+    // Node-id functions: NULL for every line, or the configured names.
+    void writeNodeIdFunctions(const QList<quint8>& lines);
     void writeCanopenServices(const QList<quint8>& lines);
+    void writeDeviceProfileDefines();
+    void writeNetworkManagementDefines(const QList<quint8>& lines);
+    void writeRoutingDefines(const QList<quint8>& lines);
+    void writeSdoCountDefines(const QList<quint8>& lines);
     void writeUsdoDefines(const QList<quint8>& lines);
     void writeCanopenPdoAndErrorControl(const QList<quint8>& lines);
     void writePdoDefines(const QList<quint8>& lines);
@@ -170,6 +176,13 @@ private:
     void computeDeviceProfile();
     void writeMultiLineDefines(int lines);
     void writeJ1939FeatureSwitches(bool multiLine);
+    // INHIBIT_SUPPORTED once, when a transmitted CAN-ID of a raw CAN line
+    // has an inhibit time.
+    void writeRawCanInhibit(const QList<quint8>& rawLines);
+    void writeRawCanCounts(const QList<quint8>& nodes, bool listForm);
+    void writeIsoTpConnectionCounts(bool isoTp, bool udsServer, bool udsClient);
+    void writeIsoTpEventCounts(bool udsServer, bool udsInUse);
+    void writeUdsDefines(bool udsServer, bool udsClient);
     void writeJ1939SafetyDefines();
     // PGN counts of a line; with functional safety the safe PGNs are left out.
     struct J1939LineCounts

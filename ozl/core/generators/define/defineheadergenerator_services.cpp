@@ -71,30 +71,85 @@ bool isExtendedType(quint16 type)
 
 constexpr quint16 kUtf8String = 124;
 
+// "#define <name>\t1u" (or with another separator).
+void enableDefine(CodeWriter& w, const char* define, const QString& separator = QStringLiteral("\t"))
+{
+    w.define(QLatin1String(define), QStringLiteral("1u"), separator);
+}
+
+bool anyLineHasObject(CanopenObjects& od, const QList<quint8>& lines, quint16 index)
+{
+    return std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) { return od.exists(line, index); });
+}
+
+quint16 sumOverLines(const QList<quint8>& lines, const std::function<int(quint8)>& value)
+{
+    quint16 sum = 0;
+    for (const quint8 line : lines)
+        sum = quint16(sum + value(line));
+    return sum;
+}
+
+// The sub-objects of an object but its count entry, summed over the lines
+// where the object has entries.
+quint16 entriesOverLines(CanopenObjects& od, const QList<quint8>& lines, quint16 index)
+{
+    return sumOverLines(lines, [&](quint8 line) {
+        const int subs = od.subCount(line, index);
+        return subs > 1 ? subs - 1 : 0;
+    });
+}
+
+// True when an object of the range on one of the lines has the sub-index.
+bool anyObjectHasSub(CanopenObjects& od, const QList<quint8>& lines, quint16 first, quint16 last, quint8 subIndex)
+{
+    return std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) {
+        const QList<const CanopenObjects::Object*> objects = od.objects(line, first, last);
+        return std::any_of(objects.cbegin(), objects.cend(),
+                           [&](const CanopenObjects::Object* object) { return CanopenObjects::sub(*object, subIndex); });
+    });
+}
+
 } // namespace
 
 void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
 {
     CodeWriter& w = *mWriter;
-    const ProjectOptions& project = options();
-    const ProjectOptions::Canopen& co = project.canopen;
-    CanopenObjects& od = objects();
+    const ProjectOptions::Canopen& co = options().canopen;
     auto enable = [&w](const QString& define) { w.define(define, QStringLiteral("1u")); };
-    auto anyLineHas = [&](quint16 index) {
-        return std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) { return od.exists(line, index); });
-    };
 
     w.line(QStringLiteral("/* Definition of numbers of CANopen services */"));
+    writeDeviceProfileDefines();
+    writeNetworkManagementDefines(lines);
+    if (anyLineHasObject(objects(), lines, 0x1300))
+        enable(QStringLiteral("CO_GFC_SUPPORTED"));
+    if (co.dynamicObjectDictionary)
+        enable(QStringLiteral("CO_DYNAMIC_OBJDIC"));
+    if (co.csdoWriteSpecial)
+        enable(QStringLiteral("CO_EVENT_CSDO_DOMAIN_WRITE"));
+    if (co.emcyRouting)
+        enable(QStringLiteral("CO_EMCY_NETWORKING"));
+    if (co.sdoRouting)
+        enable(QStringLiteral("CO_SDO_NETWORKING"));
+    writeRoutingDefines(lines);
+    writeSdoCountDefines(lines);
+    if (mCanFdSupported)
+        writeUsdoDefines(lines);
+}
 
+void DefineHeaderGenerator::writeDeviceProfileDefines()
+{
     // Device profile of the generator's line: the device type of object
     // 0x1000 (sub-index 1 of a CAN FD array).
+    CodeWriter& w = *mWriter;
+    CanopenObjects& od = objects();
     const CanopenObjects::Object* deviceType = od.object(mNode, 0x1000);
     const bool variable = !deviceType || deviceType->data.objecttype == CANopen::Variable;
     const quint16 profile = quint16(signed32(od.value(mNode, 0x1000, variable ? 0 : 1)));
     if (profile != 0)
-        enable(QStringLiteral("CO_PROFILE_%1").arg(profile));
+        w.define(QStringLiteral("CO_PROFILE_%1").arg(profile), QStringLiteral("1u"));
     if (profile == 454)
-        enable(QStringLiteral("CO_EVENT_PROFILE_STORE"));
+        w.define(QStringLiteral("CO_EVENT_PROFILE_STORE"), QStringLiteral("1u"));
     if (profile == 447) {
         const quint64 groups = quint64(unsigned32(od.value(mNode, 0x6000, 1)))
                 | (quint64(unsigned32(od.value(mNode, 0x6000, 2))) << 32);
@@ -103,8 +158,15 @@ void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
                 w.define(QStringLiteral("CO_P447_VDFG_%1").arg(i), QStringLiteral("1u"), QStringLiteral(" \t"));
         }
     }
+}
 
+void DefineHeaderGenerator::writeNetworkManagementDefines(const QList<quint8>& lines)
+{
     // NMT roles of the lines: 1 master, 2 master and slave, else slave.
+    CodeWriter& w = *mWriter;
+    const ProjectOptions::Canopen& co = options().canopen;
+    CanopenObjects& od = objects();
+    auto enable = [&w](const QString& define) { w.define(define, QStringLiteral("1u")); };
     bool master = false;
     bool slave = false;
     for (const quint8 line : projectLines()) {
@@ -129,17 +191,12 @@ void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
         enable(QStringLiteral("CO_LSS_INQUIRY_SERVICES"));
     if (co.idNegotiationSupported)
         enable(QStringLiteral("CO_IDNEGO_SUPPORTED"));
-    if (anyLineHas(0x1300))
-        enable(QStringLiteral("CO_GFC_SUPPORTED"));
-    if (co.dynamicObjectDictionary)
-        enable(QStringLiteral("CO_DYNAMIC_OBJDIC"));
-    if (co.csdoWriteSpecial)
-        enable(QStringLiteral("CO_EVENT_CSDO_DOMAIN_WRITE"));
-    if (co.emcyRouting)
-        enable(QStringLiteral("CO_EMCY_NETWORKING"));
-    if (co.sdoRouting)
-        enable(QStringLiteral("CO_SDO_NETWORKING"));
+}
 
+void DefineHeaderGenerator::writeRoutingDefines(const QList<quint8>& lines)
+{
+    CodeWriter& w = *mWriter;
+    CanopenObjects& od = objects();
     QStringList routing;
     quint16 routes = 0;
     for (const quint8 line : lines) {
@@ -151,8 +208,14 @@ void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
         w.define(QStringLiteral("CO_NETWORK_ROUTING_COUNTS"), routing.join(QStringLiteral(", ")));
         w.define(QStringLiteral("CO_NETWORK_ROUTING_CNT"), unsignedCount(routes));
     }
+}
 
+void DefineHeaderGenerator::writeSdoCountDefines(const QList<quint8>& lines)
+{
     // SDO servers and clients; the CiA 510 bridge adds one to each J1939 line.
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    CanopenObjects& od = objects();
     auto bridgeLines = [&]() {
         quint16 bridges = 0;
         for (const quint8 line : lines) {
@@ -184,9 +247,6 @@ void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
         w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), unsignedCount(clients));
         mSdoClientCountDefined = true;
     }
-
-    if (mCanFdSupported)
-        writeUsdoDefines(lines);
 }
 
 void DefineHeaderGenerator::writeUsdoDefines(const QList<quint8>& lines)
@@ -263,48 +323,6 @@ void DefineHeaderGenerator::writeUsdoDefines(const QList<quint8>& lines)
     }
 }
 
-namespace {
-
-// "#define <name>\t1u" (or with another separator).
-void enableDefine(CodeWriter& w, const char* define, const QString& separator = QStringLiteral("\t"))
-{
-    w.define(QLatin1String(define), QStringLiteral("1u"), separator);
-}
-
-bool anyLineHasObject(CanopenObjects& od, const QList<quint8>& lines, quint16 index)
-{
-    return std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) { return od.exists(line, index); });
-}
-
-quint16 sumOverLines(const QList<quint8>& lines, const std::function<int(quint8)>& value)
-{
-    quint16 sum = 0;
-    for (const quint8 line : lines)
-        sum = quint16(sum + value(line));
-    return sum;
-}
-
-// The sub-objects of an object but its count entry, summed over the lines
-// where the object has entries.
-quint16 entriesOverLines(CanopenObjects& od, const QList<quint8>& lines, quint16 index)
-{
-    return sumOverLines(lines, [&](quint8 line) {
-        const int subs = od.subCount(line, index);
-        return subs > 1 ? subs - 1 : 0;
-    });
-}
-
-// True when an object of the range on one of the lines has the sub-index.
-bool anyObjectHasSub(CanopenObjects& od, const QList<quint8>& lines, quint16 first, quint16 last, quint8 subIndex)
-{
-    return std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) {
-        const QList<const CanopenObjects::Object*> objects = od.objects(line, first, last);
-        return std::any_of(objects.cbegin(), objects.cend(),
-                           [&](const CanopenObjects::Object* object) { return CanopenObjects::sub(*object, subIndex); });
-    });
-}
-
-} // namespace
 
 void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& lines)
 {

@@ -18,9 +18,8 @@ int CSVGenerator::start()
 
 void CSVGenerator::writeHeader()
 {
-    out() << QStringLiteral("Index,Sub,EDSname,Datatype,Access,Value,varname,LowLimit,UpLimit,hasDefault,hasLimit,refuseRead,"
-                "refuseWrite,defaultInEDS,implementation,Size,ObjectCode,mapable")
-          << "\n";
+    out().line("Index,Sub,EDSname,Datatype,Access,Value,varname,LowLimit,UpLimit,hasDefault,hasLimit,refuseRead,"
+               "refuseWrite,defaultInEDS,implementation,Size,ObjectCode,mapable");
 }
 
 void CSVGenerator::writeObjectRows(quint16 index)

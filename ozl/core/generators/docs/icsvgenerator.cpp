@@ -34,13 +34,17 @@ void ICSVGenerator::writeHeader()
     // The base name is kept on the comment line: a line break in it would
     // start a line that the importer reads as data.
     const QString base = QString(mBaseName).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    out() << QStringLiteral("#\n") << QStringLiteral("# This is an importable ICSV file for the %1 project.\n").arg(base) << QStringLiteral("#\n");
+    CodeWriter& w = out();
+    w.print("#\n"
+            "# This is an importable ICSV file for the $base$ project.\n"
+            "#\n",
+            { { "base", base } });
     if (mWriteDescription)
-        out() << "index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,value,description,"
-                 "size,implementation,haslimit,lowlimit,uplimit,nvstorage\n";
+        w.line("index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,value,description,"
+               "size,implementation,haslimit,lowlimit,uplimit,nvstorage");
     else
-        out() << "index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,value,"
-                 "size,implementation,haslimit,lowlimit,uplimit,nvstorage\n";
+        w.line("index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,value,"
+               "size,implementation,haslimit,lowlimit,uplimit,nvstorage");
 }
 
 void ICSVGenerator::writeObjectRows(quint16 index)
@@ -52,7 +56,7 @@ void ICSVGenerator::writeObjectRows(quint16 index)
         for (const auto it : rows.subsOf(index))
             writeSubObjectRow(index, object->data, ProjectSnapshot::subIndexOf(it.key()), *it);
     }
-    out() << " \n";
+    out().line(" ");
 }
 
 bool ICSVGenerator::writeObjectRow(quint16 index, const ObjectDataBase::INDEX_DATA_T& object)

@@ -399,25 +399,38 @@ bool ObjDictGeneratorBase::writeStringDefaultValues()
 
 bool ObjDictGeneratorBase::writeUserOverwriteStringDefaultValues()
 {
-    QString text = QStringLiteral("\n\nRET_T userOverwriteStringDefaultvalues(void)\n{\n");
-    for (auto it = mStringDefaultLength.constBegin(); it != mStringDefaultLength.constEnd(); ++it) {
-        const quint32 key = it.key();
-        const quint8 line = quint8(key >> 24);
-        const quint16 index = quint16(key >> 8);
-        const quint8 subIndex = quint8(key);
-        const ObjDictModel::SubRecord* data = mModel.sub(line, index, subIndex);
-        // The variable the pointer table names.
-        const QString name =
-            data ? CText::variableReference(Helper::substituteVariables(data->varname, index, subIndex, line), true)
-                 : QString();
-        if (name.isEmpty())
-            continue;
-        text += QStringLiteral("    /* %1: %2 - %3 */\n").arg(line).arg(index, 4, 16, QLatin1Char('0')).arg(subIndex);
-        text += QStringLiteral("    memcpy(%1, &stringDefaultValues[%2], %3);\n")
-                    .arg(name, QString::number(mStringDefaultOffset.value(key)), QString::number(it.value()));
+    CodeWriter& out = *mOut;
+    out.print("\n"
+              "\n"
+              "RET_T userOverwriteStringDefaultvalues(void)\n"
+              "{\n");
+    {
+        CodeWriter::Indent statements(out, QStringLiteral("    "));
+        for (auto it = mStringDefaultLength.constBegin(); it != mStringDefaultLength.constEnd(); ++it) {
+            const quint32 key = it.key();
+            const quint8 line = quint8(key >> 24);
+            const quint16 index = quint16(key >> 8);
+            const quint8 subIndex = quint8(key);
+            const ObjDictModel::SubRecord* data = mModel.sub(line, index, subIndex);
+            // The variable the pointer table names.
+            const QString name =
+                data ? CText::variableReference(Helper::substituteVariables(data->varname, index, subIndex, line), true)
+                     : QString();
+            if (name.isEmpty())
+                continue;
+            out.print("/* $line$: $index$ - $sub$ */\n"
+                      "memcpy($name$, &stringDefaultValues[$offset$], $length$);\n",
+                      { { "line", QString::number(line) },
+                        { "index", QString::number(index, 16).rightJustified(4, QLatin1Char('0')) },
+                        { "sub", QString::number(subIndex) },
+                        { "name", name },
+                        { "offset", QString::number(mStringDefaultOffset.value(key)) },
+                        { "length", QString::number(it.value()) } });
+        }
+        out.print("\n"
+                  "return(RET_OK);\n");
     }
-    text += QStringLiteral("\n    return(RET_OK);\n}\n");
-    mOut->raw(text);
+    out.line("}");
     return true;
 }
 
