@@ -236,8 +236,6 @@ private:
     // Allows the project's post-generation command of this run when the user
     // approved it (asked here unless hidden); else says why in the log.
     void decideProjectPostGenCommand();
-    // Exit code of a command-line generation, as the console program's.
-    int commandLineExitCode() const;
     // Flushes the pages and asks about unsaved changes; false: cancelled.
     bool prepareToReplaceProject();
     // A new project from the edition's template, without the prompt.

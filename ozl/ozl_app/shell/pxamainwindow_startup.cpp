@@ -11,6 +11,7 @@
 #include "postgenprocessor.h"
 #include "projectopener.h"
 #include "projectoptions.h"
+#include "runexitcode.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -228,15 +229,12 @@ void PxaMainWindow::enterNetworkToolMode()
 bool PxaMainWindow::generateFromCommandLine(int refusedCode)
 {
     mCommandLineGeneration = true;
-    // Without an open project file there is no output folder: 2 no
-    // project named, 3 the named one did not open (the console codes).
+    // Without an open project file there is no output folder.
     if (mProjectFilePath.isEmpty()) {
         const bool named = !projectArgument(mArguments).isEmpty();
-        if (named)
-            refuseArgument(tr("Open project failed.") + QLatin1Char(' ') + mOpenFailure);
-        else
-            refuseArgument(tr("No project specified."));
-        QCoreApplication::exit(named ? 3 : 2);
+        const RunExitCode::Code code = named ? RunExitCode::OpenFailed : RunExitCode::NoProject;
+        refuseArgument(named ? RunExitCode::text(code) + QLatin1Char(' ') + mOpenFailure : RunExitCode::text(code));
+        QCoreApplication::exit(code);
         return false;
     }
     if (refusedCode) {
@@ -244,11 +242,13 @@ bool PxaMainWindow::generateFromCommandLine(int refusedCode)
         return false;
     }
     on_actionGenerate_Output_triggered();
-    // The run ends after the post-generation work, whatever it takes.
-    if (mGeneratorHandler) {
-        while (!mGeneratorHandler->postGenProcessor()->isIdle())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    }
-    QCoreApplication::exit(commandLineExitCode());
+    // The run ends after its post-generation, a command it does not await
+    // included, with the console program's code and text.
+    const RunExitCode::Code code = mGeneratorHandler
+        ? RunExitCode::finishRun(mGeneratorHandler, !mCommandLineSaveFailed)
+        : RunExitCode::OpenFailed;
+    if (code != RunExitCode::NoError)
+        refuseArgument(RunExitCode::text(code));
+    QCoreApplication::exit(code);
     return true;
 }
