@@ -558,8 +558,9 @@ void MultiProWriter::writeObjectCounts() const
 
 // ---- raw CAN configuration ---------------------------------------------------------------
 
-QString MultiProWriter::rawCanRow(quint8 line, quint32 canId, quint8 direction, const QString& prefix) const
+void MultiProWriter::writeRawCanRow(quint8 line, quint32 canId, quint8 direction, const QString& prefix) const
 {
+    CodeWriter& out = *mOut;
     ObjectDataBase* db = mObjDict.database();
     ObjectDataBase::CANID record;
     db->getCANIDData(line, canId, direction, record);
@@ -567,39 +568,33 @@ QString MultiProWriter::rawCanRow(quint8 line, quint32 canId, quint8 direction, 
     // writer writes for an identifier with data elements only.
     const int mappings = int(db->getDataElements(line, canId, direction).size());
     const bool transmit = direction == ObjectDataBase::DirectionTransmit;
-    QString times;
+    const QString id = QString::number(canId);
+    out.print("    {\n");
+    CodeWriter::Indent fields(out);
+    out.print("$id$u, /* CANID number 0x$hex$ */ \n",
+              { { "id", id }, { "hex", QString::number(canId, 16).rightJustified(4, QLatin1Char('0')) } });
+    if (!transmit)
+        out.print("0u, /*  RX ignore mask */ \n");
+    if (mappings > 0)
+        out.print("&$prefix$$direction$_mapping_$id$[0], \n",
+                  { { "prefix", prefix }, { "direction", transmit ? QStringLiteral("tx") : QStringLiteral("rx") }, { "id", id } });
+    else
+        out.print("NULL, /* no mappings */\n");
     if (transmit)
-        times = QStringLiteral("\t%1u, /* cycletime in ms */ \n\t%2u, /* inhibit time in ms */ \n")
-                    .arg(record.cycletime_ms)
-                    .arg(record.inhibittime_ms);
+        out.print("$cycle$u, /* cycletime in ms */ \n"
+                  "$inhibit$u, /* inhibit time in ms */ \n",
+                  { { "cycle", QString::number(record.cycletime_ms) }, { "inhibit", QString::number(record.inhibittime_ms) } });
     else if (mForm.rxMonitoringTime)
-        times = QStringLiteral("\t%1u, /* monitoring time in ms (0 .. acyclic) */ \n").arg(record.cycletime_ms);
-    const QString mapping = mappings > 0 ? QStringLiteral("\t&%1%2_mapping_%3[0], \n")
-                                               .arg(prefix, transmit ? QStringLiteral("tx") : QStringLiteral("rx"))
-                                               .arg(canId)
-                                         : QStringLiteral("\tNULL, /* no mappings */\n");
-    return CodeWriter::substitute(QStringLiteral("    {\n"
-                                                 "\t$id$u, /* CANID number 0x$hex$ */ \n"
-                                                 "$mask$"
-                                                 "$mapping$"
-                                                 "$times$"
-                                                 "\t$count$u /* number of mappings */\n"
-                                                 "    }"),
-                                  { { "id", QString::number(canId) },
-                                    { "hex", QStringLiteral("%1").arg(canId, 4, 16, QLatin1Char('0')) },
-                                    { "mask", transmit ? QString() : QStringLiteral("\t0u, /*  RX ignore mask */ \n") },
-                                    { "mapping", mapping },
-                                    { "times", times },
-                                    { "count", QString::number(mappings) } });
+        out.print("$cycle$u, /* monitoring time in ms (0 .. acyclic) */ \n", { { "cycle", QString::number(record.cycletime_ms) } });
+    out.print("$count$u /* number of mappings */\n", { { "count", QString::number(mappings) } });
+    out.raw("    }");
 }
 
 void MultiProWriter::writeRawCanConfig()
 {
     ObjectDataBase* db = mObjDict.database();
     CodeWriter& out = *mOut;
-    CodeWriter::ArrayForm rows;
-    rows.rowIndent.clear();
-    out.raw(QStringLiteral("\n/* configuration of raw CAN settings */\n"));
+    out.print("\n/* configuration of raw CAN settings */\n");
     for (const quint8 line : std::as_const(mLines)) {
         if (!rawCanLine(line))
             continue;
@@ -611,14 +606,17 @@ void MultiProWriter::writeRawCanConfig()
                          const char* name) {
             if (ids.isEmpty())
                 return;
-            QStringList entries;
-            for (const quint32 id : ids)
-                entries << rawCanRow(line, id, direction, prefix);
-            out.raw(QLatin1String(comment));
-            out.array(QStringLiteral("static %1\t%2%3[%4] = {")
-                          .arg(QLatin1String(type), QLatin1String(name), suffix)
-                          .arg(ids.size()),
-                      entries, rows);
+            out.print("$comment$static $type$\t$name$$suffix$[$size$] = {\n",
+                      { { "comment", QLatin1String(comment) },
+                        { "type", QLatin1String(type) },
+                        { "name", QLatin1String(name) },
+                        { "suffix", suffix },
+                        { "size", QString::number(ids.size()) } });
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                writeRawCanRow(line, ids.at(i), direction, prefix);
+                out.line(i + 1 < ids.size() ? QStringLiteral(",") : QString());
+            }
+            out.line("};");
         };
         table(transmit, ObjectDataBase::DirectionTransmit, "/*  TX CANID definitions */\n", "RAWCAN_TR_CONFIG_T",
               "rawcanTransmitConfig");
@@ -627,16 +625,18 @@ void MultiProWriter::writeRawCanConfig()
         if (mNoCanIds)
             continue;
         out.raw(QLatin1String(mForm.rawCanConfigHead));
-        out.print("RAWCAN_CONFIG_T  rawcanConfig$suffix$ = {\n"
-                  "\t$transmit$\n"
-                  "\t$transmitCount$, \n"
-                  "\t$receive$\n"
-                  "\t$receiveCount$, \n"
-                  "};\n",
-                  { { "suffix", suffix },
-                    { "transmit", transmit.isEmpty() ? QStringLiteral("0, ") : QStringLiteral("&rawcanTransmitConfig%1[0],").arg(suffix) },
-                    { "transmitCount", QString::number(transmit.size()) },
-                    { "receive", receive.isEmpty() ? QStringLiteral("0, ") : QStringLiteral("&rawcanReceiveConfig%1[0], ").arg(suffix) },
-                    { "receiveCount", QString::number(receive.size()) } });
+        out.print("RAWCAN_CONFIG_T  rawcanConfig$suffix$ = {\n", { { "suffix", suffix } });
+        {
+            CodeWriter::Indent fields(out);
+            out.print("$transmit$\n"
+                      "$transmitCount$, \n"
+                      "$receive$\n"
+                      "$receiveCount$, \n",
+                      { { "transmit", transmit.isEmpty() ? QStringLiteral("0, ") : QStringLiteral("&rawcanTransmitConfig%1[0],").arg(suffix) },
+                        { "transmitCount", QString::number(transmit.size()) },
+                        { "receive", receive.isEmpty() ? QStringLiteral("0, ") : QStringLiteral("&rawcanReceiveConfig%1[0], ").arg(suffix) },
+                        { "receiveCount", QString::number(receive.size()) } });
+        }
+        out.line("};");
     }
 }

@@ -178,7 +178,7 @@ private:
     // ---- sections ----
     void writeCanopenSections();
     void writeRawCanConfig();
-    QString rawCanRow(quint8 line, quint32 canId, quint8 direction, const QString& prefix) const;
+    void writeRawCanRow(quint8 line, quint32 canId, quint8 direction, const QString& prefix) const;
 
     // ---- service values ----
     void writeServiceValues(CodeWriter& out);

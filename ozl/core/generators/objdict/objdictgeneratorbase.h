@@ -265,7 +265,7 @@ protected:
     void writeVariableInitCall(CodeWriter& out) const;
     // At the writer's indentation (a block in).
     void writeOdPointerCall(CodeWriter& out) const;
-    QString loadParameterBlock() const;
+    // At the writer's indentation (a block in), the directives at the start of their lines.
     void writeLoadParameterBlock(CodeWriter& out) const;
     // The rows of serviceInitVars from CO_OBJECT_COUNTS on, at the writer's
     // indentation; `usdoRows`: the USDO counts; `fdRow`: the CAN FD modes.

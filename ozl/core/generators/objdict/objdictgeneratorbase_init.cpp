@@ -108,14 +108,6 @@ void ObjDictGeneratorBase::writeOdPointerCall(CodeWriter& out) const
               "\n");
 }
 
-QString ObjDictGeneratorBase::loadParameterBlock() const
-{
-    CodeWriter text;
-    CodeWriter::Indent statements(text, kInitIndent);
-    writeLoadParameterBlock(text);
-    return text.text();
-}
-
 // The directives stand at the start of their lines.
 void ObjDictGeneratorBase::writeLoadParameterBlock(CodeWriter& out) const
 {

@@ -45,7 +45,7 @@ void PGNGenerator::writePgnMappingTable(CodeWriter& out, quint8 line, quint8 dir
             out << ", 0u";
         out << " }" << nameComment(spn.name) << (i + 1 < group.items.size() ? ",\n" : "\n");
     }
-    out << "};\n\n";
+    out.print("};\n\n");
 }
 
 QString PGNGenerator::pgnConfigType(PgnConfigTable)

@@ -655,14 +655,6 @@ void PGNGeneratorBase::writeNameFieldInit(CodeWriter& out)
     }
 }
 
-QString PGNGeneratorBase::assuranceEnums(const ObjectDataBase::PGN& pgn)
-{
-    CodeWriter text;
-    CodeWriter::Indent fields(text);
-    writeAssuranceFields(text, pgn);
-    return text.text();
-}
-
 void PGNGeneratorBase::writeAssuranceFields(CodeWriter& out, const ObjectDataBase::PGN& pgn)
 {
     static const char* const trailer[] = { "J1939_ATF_SAE_NONE", "J1939_ATF_MANU_CYBERSEC_32",
@@ -794,7 +786,7 @@ bool PGNGeneratorBase::writeMappingTables(bool multiLine)
     if (!mDatabase || !mWriter)
         return true;
     CodeWriter& out = *mWriter;
-    out << "\n/*  PGN Mapping Definitions */\n";
+    out.print("\n/*  PGN Mapping Definitions */\n");
     for (const quint8 line : generatedLines()) {
         const QString prefix = linePrefix(multiLine, line);
         if (isJ1939Line(line)) {
@@ -833,7 +825,7 @@ void PGNGeneratorBase::writeCanIdMappingTable(CodeWriter& out, quint8 line, quin
         out << ", " << mappedBits(element.datatype, element.bitsize) << "u, " << StackTypeMacro::coreMacro(element.datatype, StackTypeMacro::Table::ElementMapping) << " }"
             << nameComment(element.name) << (i + 1 < group.items.size() ? ",\n" : "\n");
     }
-    out << "};\n";
+    out.print("};\n");
 }
 
 // ---- PGN configuration tables ------------------------------------------------

@@ -132,11 +132,9 @@ public:
     QString nameFieldInit(bool unused);
     // The same, a tab further in than the writer's indentation.
     void writeNameFieldInit(CodeWriter& out);
-    // The three CAN FD assurance lines of a PGN configuration row.
-    static QString assuranceEnums(const ObjectDataBase::PGN& pgn);
-    // The assurance fields of a CAN FD row, at the writer's indentation.
+    // The three CAN FD assurance lines of a PGN configuration row, at the
+    // writer's indentation.
     static void writeAssuranceFields(CodeWriter& out, const ObjectDataBase::PGN& pgn);
-    static QString assuranceFields(const ObjectDataBase::PGN& pgn) { return assuranceEnums(pgn); }
 
     // The slot of a collected managed variable (array NoManagedArray when
     // the item was not collected).

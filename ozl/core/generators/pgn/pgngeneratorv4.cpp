@@ -70,12 +70,10 @@ void PGNGeneratorV4::writePgnMappingTable(CodeWriter& out, quint8 line, quint8 d
             out << " }" << nameComment(spn.name) << (i + 1 < group.items.size() ? ",\n" : "\n");
             pointers << dataPointer(line, direction, group.record, spn);
         }
-        out << "};\n\n";
+        out.print("};\n\n");
     }
-    out << "static UNSIGNED8 * " << mappingTableName(prefix, direction, group.number) << "_data[] = {\n";
-    for (int i = 0; i < pointers.size(); ++i)
-        out << '\t' << pointers.at(i) << (i + 1 < pointers.size() ? ",\n" : "\n");
-    out << "};\n";
+    out.array(QStringLiteral("static UNSIGNED8 * ") + mappingTableName(prefix, direction, group.number) + QStringLiteral("_data[] = {"),
+              pointers);
 }
 
 QString PGNGeneratorV4::pgnConfigType(PgnConfigTable table)
