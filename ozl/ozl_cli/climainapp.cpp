@@ -5,7 +5,6 @@
 
 #include "edition.h"
 #include "objectdatabase.h"
-#include "postgenprocessor.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -33,19 +32,6 @@ CLIMainApp::CLIMainApp(QStringList arguments, OutputHandlerBase* output, QObject
     mHelp.insert(QStringLiteral("-version"), tr("Prints the program, the edition and the version."));
     mHelp.insert(QStringLiteral("-stackpath"),
                  tr("Sets the path to the stack. It is required for SRDO generation; otherwise optional."));
-
-    mExitTexts.insert(NoError, tr("No error"));
-    mExitTexts.insert(NoProject, tr("No project specified."));
-    mExitTexts.insert(OpenFailed, tr("Open project failed."));
-    mExitTexts.insert(ParameterError, tr("Parameter error."));
-    mExitTexts.insert(ImportFailed, tr("Import error."));
-    mExitTexts.insert(CheckFailed, tr("Check of model consistency returns error."));
-    mExitTexts.insert(OutputNotWritable, tr("The output folder is not writeable"));
-    mExitTexts.insert(SrdoTemplateMissing, tr("SRDO template not found."));
-    mExitTexts.insert(ModifierFailed, tr("Modifier file not applied."));
-    mExitTexts.insert(GenerationIncomplete, tr("Generation incomplete."));
-    mExitTexts.insert(SaveFailed, tr("Save project failed."));
-    mExitTexts.insert(PostGenerationFailed, tr("Post-generation failed."));
 }
 
 CLIMainApp::~CLIMainApp() = default;
@@ -137,48 +123,48 @@ void CLIMainApp::start()
     if (!mEditionError.isEmpty()) {
         log(mEditionError);
         printHelp();
-        stop(ParameterError);
+        stop(RunExitCode::ParameterError);
         return;
     }
     if (mArguments.size() < 2) {
         printHelp();
-        stop(ParameterError);
+        stop(RunExitCode::ParameterError);
         return;
     }
     mOptions = parse(mArguments);
     if (mOptions.help) {
         printHelp();
-        stop(NoError);
+        stop(RunExitCode::NoError);
         return;
     }
     if (mOptions.version) {
         log(QStringLiteral("ozl_cli (%1) %2")
                 .arg(EditionInfo::current().displayName(), QCoreApplication::applicationVersion()));
-        stop(NoError);
+        stop(RunExitCode::NoError);
         return;
     }
     if (!mOptions.error.isEmpty()) {
         log(mOptions.error);
         printHelp();
-        stop(ParameterError);
+        stop(RunExitCode::ParameterError);
         return;
     }
     const QString stackProblem = mOptions.stackPath.isEmpty() ? QString() : stackPathProblem(mOptions.stackPath);
     if (!stackProblem.isEmpty()) {
         log(stackProblem);
-        stop(ParameterError);
+        stop(RunExitCode::ParameterError);
         return;
     }
     const QString project = mOptions.project;
     if (project.isEmpty()) {
         log(tr("Project not given."));
         printHelp();
-        stop(NoProject);
+        stop(RunExitCode::NoProject);
         return;
     }
     if (!mGenerator->openProject(project)) {
         log(tr("Cannot open the project %1: %2.").arg(project, openFailureReason()));
-        stop(OpenFailed);
+        stop(RunExitCode::OpenFailed);
         return;
     }
     const QString tampered = mOperations.tamperWarning();
@@ -196,7 +182,7 @@ void CLIMainApp::start()
             log(tr("Import failed: %1").arg(file));
             if (!mOperations.lastError().isEmpty())
                 log(mOperations.lastError());
-            stop(ImportFailed);
+            stop(RunExitCode::ImportFailed);
             return;
         }
     }
@@ -206,7 +192,7 @@ void CLIMainApp::start()
         log(tr("Applying the modifier file failed: %1").arg(modifier));
         if (!mOperations.lastError().isEmpty())
             log(mOperations.lastError());
-        stop(ModifierFailed);
+        stop(RunExitCode::ModifierFailed);
         return;
     }
 
@@ -225,40 +211,19 @@ void CLIMainApp::start()
 
     // The EDS checkers, the line endings and the closing message may follow
     // the generation; a command that is not awaited ends before the program.
-    PostGenProcessor* postGeneration = mGenerator->postGenProcessor();
-    postGeneration->waitUntilDone(true);
-    if (mExitCode == NoError && !saved)
-        mExitCode = SaveFailed;
-    if (mExitCode == NoError && postGeneration->failed())
-        mExitCode = PostGenerationFailed;
+    mExitCode = RunExitCode::finishRun(mGenerator, saved);
     emit finished();
 }
 
 void CLIMainApp::generatorFinished(GeneratorMainHandler::GeneratorResult result)
 {
-    switch (result) {
-    case GeneratorMainHandler::GenerationFinished:
-        mExitCode = NoError;
-        break;
-    case GeneratorMainHandler::GenerationIncomplete:
-        mExitCode = GenerationIncomplete;
-        break;
-    case GeneratorMainHandler::ModelCheckFailed:
-        mExitCode = CheckFailed;
-        break;
-    case GeneratorMainHandler::OutputFolderNotWritable:
-        mExitCode = OutputNotWritable;
-        break;
-    case GeneratorMainHandler::SrdoGenerationFailed:
-        mExitCode = SrdoTemplateMissing;
-        break;
-    }
+    mExitCode = RunExitCode::ofResult(result);
 }
 
 int CLIMainApp::exitCode()
 {
-    if (mExitCode != NoError)
-        log(QStringLiteral("Error - %1").arg(mExitTexts.value(mExitCode)));
+    if (mExitCode != RunExitCode::NoError)
+        log(QStringLiteral("Error - %1").arg(RunExitCode::text(RunExitCode::Code(mExitCode))));
     return mExitCode;
 }
 
@@ -276,6 +241,6 @@ void CLIMainApp::printHelp()
     for (auto it = mHelp.cbegin(); it != mHelp.cend(); ++it)
         cli->printOptionLine(it.key(), it.value());
     cli->printLine(tr("Exit codes:"));
-    for (auto it = mExitTexts.cbegin(); it != mExitTexts.cend(); ++it)
-        cli->printOptionLine(QString::number(it.key()), it.value());
+    for (const RunExitCode::Code code : RunExitCode::codes())
+        cli->printOptionLine(QString::number(code), RunExitCode::text(code));
 }

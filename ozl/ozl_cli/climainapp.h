@@ -3,6 +3,7 @@
 
 #include "consoleprojectoperations.h"
 #include "generatormainhandler.h"
+#include "runexitcode.h"
 
 #include <QMap>
 #include <QObject>
@@ -13,27 +14,12 @@ class OutputHandlerBase;
 
 // The command-line run of ozl_cli: opens the project, sets the stack
 // folder, imports files, applies a modifier file, generates, saves and
-// sets the exit code.
+// sets the exit code (RunExitCode).
 class CLIMainApp : public QObject
 {
     Q_OBJECT
 
 public:
-    enum ExitCode : int {
-        NoError = 0,
-        NoProject = 2,
-        OpenFailed = 3,
-        ParameterError = 4,
-        ImportFailed = 5,
-        CheckFailed = 7,
-        OutputNotWritable = 8,
-        SrdoTemplateMissing = 9,
-        ModifierFailed = 10,
-        GenerationIncomplete = 11,
-        SaveFailed = 12,
-        PostGenerationFailed = 13
-    };
-
     CLIMainApp(QStringList arguments, OutputHandlerBase* output, QObject* parent = nullptr);
     ~CLIMainApp() override;
 
@@ -86,7 +72,6 @@ private:
     OutputHandlerBase* mOutput = nullptr;
     GeneratorMainHandler* mGenerator = nullptr;
     QMap<QString, QString> mHelp;
-    QMap<int, QString> mExitTexts;
     int mExitCode = 0;
     ConsoleProjectOperations mOperations;
 };

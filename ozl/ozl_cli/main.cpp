@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     if (arguments.contains(QStringLiteral("--mcp"))) {
         if (!edition.error.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(edition.error));
-            return CLIMainApp::ParameterError;
+            return RunExitCode::ParameterError;
         }
         qInstallMessageHandler(mcpMessageHandler);
         return runMcpServer(arguments);

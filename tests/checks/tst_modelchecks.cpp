@@ -206,7 +206,8 @@ void addSignal(ObjectDataBase& db, quint8 line, quint32 canId, quint8 direction,
 }
 
 // Settings entries of the project table: "G:item=value" GeneralSettings,
-// "J:" J1939Settings, "M:" MiscSettings, "N:id" adds a node.
+// "J:" J1939Settings, "M:" MiscSettings, "E:" EnergyBusSettings, "N:id"
+// adds a node.
 void applySettings(ObjectDataBase& db, const QStringList& settings)
 {
     for (const QString& entry : settings) {
@@ -223,6 +224,9 @@ void applySettings(ObjectDataBase& db, const QStringList& settings)
             break;
         case 'M':
             db.setMiscSetting(item, value);
+            break;
+        case 'E':
+            db.setEnergyBusSetting(item, value);
             break;
         case 'N':
             QVERIFY(db.addNode(quint8(body.toUInt()), ObjectDataBase::NODE_DATA_T()));
@@ -469,6 +473,10 @@ void tst_ModelChecks::projectChecks_data()
     QTest::newRow("entries of lines the project does not have")
         << QStringList{"G:line0type=2", "G:receivebuffersize=20, , ,20", "G:transmitbuffersize=10,x"} << j1939 << 0
         << none;
+    QTest::newRow("values with a line break show it as \\n")
+        << QStringList{"G:line0type=2", "G:receivebuffersize=2\n0", "G:user_rx_cob=5\n<b>"} << j1939 << 2
+        << QStringList{error(nonNumeric.arg("Additional user receive messages", "5\\n&lt;b&gt;")),
+                       error(bufferSuffix.arg("receive").arg(0).arg("2\\n0"))};
     QTest::newRow("buffer sizes of CANopen lines are the line check's")
         << QStringList{"G:line0type=1", "G:receivebuffersize=20u"} << canopen << 0 << none;
     // Settings whose values reach the generated C: each element that the
@@ -497,6 +505,28 @@ void tst_ModelChecks::projectChecks_data()
                        error(limit.arg("industrygroup", " of line 0", "8", "a number from 0 to 7")),
                        error(limit.arg("sdm_loop_counter", "", "LOOPS", "a number from 0 to 65535")),
                        error(limit.arg("startaddress", " of line 1", "254", "a number from 0 to 253"))};
+    QTest::newRow("each repeated element named on its own line")
+        << QStringList{"G:additional_cob_count=x,x,5,x", "G:isotp_client_con=256,256,1,256,256"} << j1939 << 7
+        << QStringList{error(nonNumeric.arg("Additional COB objects", "x")),
+                       error(nonNumeric.arg("Additional COB objects", "x")),
+                       error(nonNumeric.arg("Additional COB objects", "x")),
+                       error(limit.arg("isotp_client_con", " of line 0", "256", "a number from 0 to 255")),
+                       error(limit.arg("isotp_client_con", " of line 1", "256", "a number from 0 to 255")),
+                       error(limit.arg("isotp_client_con", " of line 3", "256", "a number from 0 to 255")),
+                       error(limit.arg("isotp_client_con", " of line 4", "256", "a number from 0 to 255"))};
+    // The EnergyBus edition writes its network counts and its devices'
+    // sub-index offsets into the C.
+    const QStringList energyBus{"E:int_offset_bat=300", "E:int_offset_hmi=2,3", "E:int_offset_vc= 4u",
+                                "E:ebc_max_dev_number=256", "E:ebc_max_bat_number=0x10", "E:ebc_max_mcu_number=1000",
+                                "E:ebc_max_hmi_number=255", "E:ebc_tool_supported=5"};
+    QTest::newRow("energybus settings that reach the C")
+        << energyBus << QStringLiteral("EnergyBus Quorrel") << 5
+        << QStringList{error(limit.arg("ebc_max_bat_number", "", "0x10", "a number from 0 to 255")),
+                       error(limit.arg("ebc_max_dev_number", "", "256", "a number from 0 to 255")),
+                       error(limit.arg("ebc_max_mcu_number", "", "1000", "a number from 0 to 255")),
+                       error(limit.arg("int_offset_bat", "", "300", "a number from 0 to 255")),
+                       error(limit.arg("int_offset_hmi", "", "2,3", "a number from 0 to 255"))};
+    QTest::newRow("energybus settings of another edition") << energyBus << canopen << 0 << none;
     QTest::newRow("a line break after a number that the table takes")
         << QStringList{"G:event_can=5\n"} << j1939 << 1
         << QStringList{error(limit.arg("event_can", "", "5\\n", "a number from 0 to 65535"))};

@@ -104,6 +104,7 @@ private slots:
     void init();
 
     void roundTripKeepsEverything();
+    void largeSectionsRoundTrip();
     void textFormKeepsEveryCharacter();
     void writerLayout_data();
     void writerLayout();
@@ -164,6 +165,43 @@ void TstTextForm::roundTripKeepsEverything()
     QVERIFY(!binary.mFileHashMismatch);
     QCOMPARE(firstDifference(original, binary), QString());
     QCOMPARE(dumpDifference(before, dumpDatabase(binary)), QString());
+}
+
+// Sections large enough to be taken apart on threads of their own (two
+// lines of sub-objects) keep every text, also texts several sections share.
+void TstTextForm::largeSectionsRoundTrip()
+{
+    ObjectDataBase original;
+    QVERIFY(buildFixture(original));
+    QVERIFY(original.addNode(1, ObjectDataBase::NODE_DATA_T()));
+    for (quint8 line = 0; line < 2; ++line) {
+        for (int i = 0; i < 120; ++i) {
+            Index object;
+            object.name = QStringLiteral("Object %1").arg(i);
+            object.description = QStringLiteral("shared text %1").arg(i % 7);
+            QVERIFY(original.addIndex(line, quint16(0x3000 + i), object));
+            for (int s = 0; s < 10; ++s) {
+                Sub sub;
+                sub.name = QStringLiteral("Sub %1.%2 of line %3").arg(i).arg(s).arg(line);
+                sub.description = QStringLiteral("shared text %1").arg((i + s) % 11);
+                sub.defaultvalue = QString::number(s);
+                QVERIFY(original.addSubIndex(line, quint16(0x3000 + i), quint8(s), sub));
+            }
+        }
+    }
+    QVERIFY(original.saveDatabase(path(QStringLiteral("large.pxat"))));
+    const QByteArray written = readFile(path(QStringLiteral("large.pxat")));
+    QVERIFY(written.count("\n0x3") > 40000);
+    const QMap<QString, QStringList> before = dumpDatabase(original);
+
+    ObjectDataBase text;
+    QVERIFY(text.openDataBase(path(QStringLiteral("large.pxat"))));
+    QVERIFY(!text.mFileHashMismatch);
+    QCOMPARE(firstDifference(original, text), QString());
+    QCOMPARE(dumpDifference(before, dumpDatabase(text)), QString());
+    QCOMPARE(scalar(text, QStringLiteral("select count(*) from Strings where string like 'Sub %'")), QStringLiteral("2400"));
+    QCOMPARE(scalar(text, QStringLiteral("select count(*) from Strings where string like 'shared text %'")),
+             QStringLiteral("11"));
 }
 
 // Noncharacters and characters beyond the basic plane are written as the
@@ -498,6 +536,13 @@ void TstTextForm::unreadableFilesFail_data()
                                                    << "\"0x1g00\" in the table Objects0 is not an object index.";
     QTest::newRow("line number out of range") << head + "[Nodes]\n256\\name=x\n" << true
                                               << "\"256\" in the table Nodes is not a line number.";
+    // Rows after the first thousand are read ahead of the rows written.
+    QByteArray subObjects = head + "[SubObjects0]\n";
+    for (int index = 0x2000; index < 0x2000 + 1500; ++index)
+        subObjects += "0x" + QByteArray::number(index, 16) + "\\0x00\\name=s\n";
+    QTest::newRow("sub-index that is no index after 1500 rows")
+        << subObjects + "0x2000\\0x1g\\name=s\n0x3000\\0x00\\name=s\n" << true
+        << "\"0x2000/0x1g\" in the table SubObjects0 is not an object index and sub-index.";
 }
 
 void TstTextForm::unreadableFilesFail()

@@ -217,6 +217,8 @@ private slots:
     void postGenCommand();
     void progressMessages();
     void edsVariants();
+    void canopenDeclarations_data();
+    void canopenDeclarations();
     void openProject_data();
     void openProject();
     void opensEveryExampleProject_data();
@@ -766,6 +768,48 @@ void tst_GeneratorMainHandler::edsVariants()
     }
     QCOMPARE(eds, QStringList({ "Eds:0:''", "Eds:0:'A'", "Eds:0:'B'" }));
     QVERIFY(mOutput->indexOf("Warning: multiple different EDS files to be generated.\n") >= 0);
+}
+
+// A CANopen-only project gets gen_extern_decl.h when a sub-object of the
+// object dictionary (0x1000 and up) is an application variable.
+void tst_GeneratorMainHandler::canopenDeclarations_data()
+{
+    QTest::addColumn<QList<int>>("lineTypes");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("index");           // -1: no object
+    QTest::addColumn<int>("implementation");
+    QTest::addColumn<bool>("declared");
+
+    QTest::newRow("no object") << QList<int> { 1 } << 0 << -1 << 2 << false;
+    QTest::newRow("variable at 0x2000") << QList<int> { 1 } << 0 << 0x2000 << 2 << true;
+    QTest::newRow("variable at 0x1000") << QList<int> { 1 } << 0 << 0x1000 << 2 << true;
+    QTest::newRow("managed variable at 0x2000") << QList<int> { 1 } << 0 << 0x2000 << 0 << false;
+    QTest::newRow("virtual object at 0x2000") << QList<int> { 1 } << 0 << 0x2000 << 3 << false;
+    QTest::newRow("variable in a data type entry") << QList<int> { 1 } << 0 << 0x0FFF << 2 << false;
+    QTest::newRow("variable on the second line") << QList<int> { 1, 1 } << 1 << 0x2000 << 2 << true;
+}
+
+void tst_GeneratorMainHandler::canopenDeclarations()
+{
+    QFETCH(QList<int>, lineTypes);
+    QFETCH(int, line);
+    QFETCH(int, index);
+    QFETCH(int, implementation);
+    QFETCH(bool, declared);
+
+    GeneratorMainHandler handler(mOutput, nullptr);
+    setUpProject(handler, lineTypes, {});
+    ObjectDataBase* db = handler.database();
+    if (index >= 0) {
+        QVERIFY(db->addIndex(quint8(line), quint16(index), ObjectDataBase::INDEX_DATA_T()));
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        QVERIFY(db->addSubIndex(quint8(line), quint16(index), 0, sub));
+        sub.implementation = quint8(implementation);
+        sub.varname = QStringLiteral("appValue");
+        QVERIFY(db->addSubIndex(quint8(line), quint16(index), 1, sub));
+    }
+    QCOMPARE(generate(handler).result, GeneratorMainHandler::GenerationFinished);
+    QCOMPARE(!RecordingGenerator::sRecords.filter(QRegularExpression("^ExtDecl:")).isEmpty(), declared);
 }
 
 void tst_GeneratorMainHandler::openProject_data()

@@ -28,6 +28,7 @@ private slots:
     void familyRows_data();
     void familyRows();
     void readProject();
+    void perLineItems();
     void readWithoutDatabase();
     void singleSettings_data();
     void singleSettings();
@@ -217,6 +218,51 @@ void TestProjectOptions::readProject()
     QCOMPARE(options.startAddress.at(5).number, quint64(0x20));
     QCOMPARE(options.startAddress.size(), 2);
     QCOMPARE(options.canopen.limitCheck, 1);
+}
+
+// The items of a setting with one item per line, and a list whose elements
+// repeat: each line reads its own item or element, as stored.
+void TestProjectOptions::perLineItems()
+{
+    ObjectDataBase db;
+    ProjectBuilder project(db);
+    project.line(0, LineKind::CANopen)
+        .line(1, LineKind::J1939)
+        .general(QStringLiteral("receivebuffersize"), QStringLiteral("16,16,,16,abc,16"));
+    QVERIFY2(project.ok(), qPrintable(project.error()));
+    db.setDescriptionLine(0);
+    QVERIFY(db.setDescriptionSetting(QStringLiteral("Granularity"), QStringLiteral("8")));
+    QVERIFY(db.setDescriptionSetting(QStringLiteral("Granularity_2"), QStringLiteral("4")));
+    QVERIFY(db.setDescriptionSetting(QStringLiteral("Granularity_255"), QStringLiteral("6")));
+    // Items of no line: a leading zero, line 0 under a suffix, beyond 255.
+    QVERIFY(db.setDescriptionSetting(QStringLiteral("Granularity_05"), QStringLiteral("3")));
+    QVERIFY(db.setDescriptionSetting(QStringLiteral("Granularity_0"), QStringLiteral("3")));
+    QVERIFY(db.setDescriptionSetting(QStringLiteral("Granularity_300"), QStringLiteral("3")));
+    QVERIFY(db.setDescriptionSetting(QStringLiteral("Granularity_x"), QStringLiteral("3")));
+
+    const Options options = Options::read(&db);
+    const PerLine<quint64>& granularity = options.canopen.granularity;
+    QCOMPARE(granularity.size(), 256);
+    QCOMPARE(granularity.at(0), quint64(8));
+    QCOMPARE(granularity.at(2), quint64(4));
+    QCOMPARE(granularity.at(255), quint64(6));
+    for (const quint8 line : {3, 5, 44})
+        QVERIFY2(!granularity.isSet(line) && granularity.textAt(line).isNull(), qPrintable(QString::number(line)));
+    QCOMPARE(options.lineType(0), Type::CANopen);
+    QCOMPARE(options.lineType(1), Type::J1939);
+
+    const PerLine<CLiteral>& buffers = options.can.receiveBufferSize;
+    QCOMPARE(buffers.size(), 6);
+    for (const int line : {0, 1, 3, 5}) {
+        QCOMPARE(buffers.textAt(quint8(line)), QStringLiteral("16"));
+        QCOMPARE(buffers.at(quint8(line)).number, quint64(16));
+        QVERIFY(buffers.isSet(quint8(line)) && buffers.isValid(quint8(line)));
+    }
+    QVERIFY(!buffers.isSet(2));
+    QVERIFY(buffers.textAt(2).isEmpty());
+    QCOMPARE(buffers.textAt(4), QStringLiteral("abc"));
+    QVERIFY(!buffers.isValid(4));
+    QCOMPARE(buffers.text(), QStringLiteral("16,16,,16,abc,16"));
 }
 
 void TestProjectOptions::readWithoutDatabase()

@@ -9,14 +9,17 @@
 #include <QDebug>
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace {
@@ -163,6 +166,41 @@ private:
     QList<QPair<QString, Info>> mKeys;
     qsizetype mNext = 0;
 };
+
+// Calls write(row, values) for each of `rows` in order, values[i] being
+// decode(row.columns[i]); while one stretch of rows is written, the values
+// of the next are decoded on a thread. write() returns false to stop.
+template <typename Rows, typename Decode, typename Write>
+void writeDecodedAhead(const Rows& rows, Decode decode, Write write)
+{
+    using Values = QList<decltype(decode(rows.first().columns.first()))>;
+    constexpr qsizetype stretchRows = 512;
+    const auto decodeStretch = [&rows, &decode](qsizetype first) {
+        std::vector<Values> stretch;
+        const qsizetype end = std::min<qsizetype>(rows.size(), first + stretchRows);
+        stretch.reserve(std::size_t(std::max<qsizetype>(0, end - first)));
+        for (qsizetype r = first; r < end; ++r) {
+            Values values;
+            values.reserve(rows.at(r).columns.size());
+            for (const auto& column : rows.at(r).columns)
+                values.append(decode(column));
+            stretch.push_back(std::move(values));
+        }
+        return stretch;
+    };
+    std::vector<Values> stretch = decodeStretch(0);
+    for (qsizetype first = 0; first < rows.size(); first += stretchRows) {
+        std::future<std::vector<Values>> ahead;
+        if (first + stretchRows < rows.size())
+            ahead = std::async(std::launch::async, decodeStretch, first + stretchRows);
+        for (std::size_t i = 0; i < stretch.size(); ++i) {
+            if (!write(rows.at(first + qsizetype(i)), stretch[i]))
+                return;
+        }
+        if (ahead.valid())
+            stretch = ahead.get();
+    }
+}
 
 } // namespace
 
@@ -801,13 +839,27 @@ bool DatabaseTextConverter::convertTextToSql()
     if (!checkStructure())
         return false;
 
+    // The file's hash is taken on a thread of its own beside the import.
+    std::future<bool> hashMatches;
     if (const IniReader::Section* misc = mReader.section(QStringLiteral("MiscSettings"))) {
+        const IniReader::Entry* stored = nullptr;
         for (const IniReader::Entry& entry : misc->entries) {
             if (mReader.key(entry) == kFileHash)
-                mHashMatches = mText.mid(entry.valueStart, entry.valueLength)
-                    == contentHash(mText, entry.valueStart, entry.valueLength).toLatin1();
+                stored = &entry;
+        }
+        if (stored) {
+            const QByteArray text = mText;
+            const qsizetype start = stored->valueStart;
+            const qsizetype length = stored->valueLength;
+            hashMatches = std::async(std::launch::async, [text, start, length]() {
+                return text.mid(start, length) == contentHash(text, start, length).toLatin1();
+            });
         }
     }
+    const auto takeHash = qScopeGuard([this, &hashMatches]() {
+        if (hashMatches.valid())
+            mHashMatches = hashMatches.get();
+    });
 
     // Lines first: adding a line creates its tables and its default
     // settings, which the groups below fill or replace.
@@ -857,7 +909,11 @@ const QList<DatabaseTextConverter::Row>& DatabaseTextConverter::rowsOf(const Ini
     const auto cached = mRows.constFind(cacheKey);
     if (cached != mRows.constEnd())
         return *cached;
+    return *mRows.insert(cacheKey, buildRows(section, depth));
+}
 
+QList<DatabaseTextConverter::Row> DatabaseTextConverter::buildRows(const IniReader::Section& section, int depth) const
+{
     QList<Row> rows;
     // The path of each row as read ("/" between the levels, UTF-8). While
     // new paths come in ascending order (as the writer writes them), a path
@@ -975,7 +1031,7 @@ const QList<DatabaseTextConverter::Row>& DatabaseTextConverter::rowsOf(const Ini
         else
             row.columns.append({column, &entry});
     }
-    return *mRows.insert(cacheKey, rows);
+    return rows;
 }
 
 int DatabaseTextConverter::rowDepth(const QString& section)
@@ -990,22 +1046,94 @@ int DatabaseTextConverter::rowDepth(const QString& section)
         : 1;
 }
 
+QStringList DatabaseTextConverter::stringTexts(const QString& table, const QList<Row>& rows) const
+{
+    // The columns come in the same order from row to row, their names
+    // mostly as one shared text: the search starts after the last found.
+    QList<QPair<QString, bool>> stringColumns;
+    qsizetype nextColumn = 0;
+    const auto isString = [&](const QString& name) {
+        for (qsizetype n = 0; n < stringColumns.size(); ++n) {
+            const qsizetype at = (nextColumn + n) % stringColumns.size();
+            const QPair<QString, bool>& known = stringColumns.at(at);
+            if (known.first.isSharedWith(name) || known.first == name) {
+                nextColumn = at + 1;
+                return known.second;
+            }
+        }
+        stringColumns.append({name, isStringIdColumn(table, name)});
+        nextColumn = stringColumns.size();
+        return stringColumns.constLast().second;
+    };
+    QStringList texts;
+    QSet<QString> seen;
+    for (const Row& row : rows) {
+        for (const auto& column : row.columns) {
+            if (!isString(column.first))
+                continue;
+            QString text = mReader.valueText(*column.second);
+            if (!seen.contains(text)) {
+                seen.insert(text);
+                texts.append(std::move(text));
+            }
+        }
+    }
+    return texts;
+}
+
 void DatabaseTextConverter::internTexts()
 {
-    QSet<QString> texts;
+    // The rows and texts of the large sections are made on threads of
+    // their own, the rest meanwhile here; the texts are gathered in the
+    // order of the sections.
+    struct Part
+    {
+        const IniReader::Section* section = nullptr;
+        QString cacheKey;
+        const QList<Row>* cached = nullptr;
+        QList<Row> rows;
+        QStringList texts;
+    };
+    std::vector<Part> parts;
     for (const IniReader::Section& section : mReader.sections()) {
         if (!mTables.contains(section.name))
             continue;
-        QHash<QString, bool> stringColumns;
-        for (const Row& row : rowsOf(section, rowDepth(section.name))) {
-            for (const auto& column : row.columns) {
-                auto known = stringColumns.find(column.first);
-                if (known == stringColumns.end())
-                    known = stringColumns.insert(column.first, isStringIdColumn(section.name, column.first));
-                if (*known)
-                    texts.insert(mReader.valueText(*column.second));
-            }
+        Part part;
+        part.section = &section;
+        part.cacheKey = section.name + QLatin1Char('#') + QString::number(rowDepth(section.name));
+        const auto cached = mRows.constFind(part.cacheKey);
+        if (cached != mRows.constEnd())
+            part.cached = &*cached;
+        parts.push_back(std::move(part));
+    }
+    const auto work = [this](Part& part) {
+        if (!part.cached)
+            part.rows = buildRows(*part.section, rowDepth(part.section->name));
+        part.texts = stringTexts(part.section->name, part.cached ? *part.cached : part.rows);
+    };
+    constexpr qsizetype kThreadedEntries = 20000;
+    int helpers = std::max(0, QThread::idealThreadCount() - 1);
+    std::vector<std::future<void>> running;
+    std::vector<Part*> here;
+    for (Part& part : parts) {
+        if (part.section->entries.size() >= kThreadedEntries && helpers > 0) {
+            --helpers;
+            running.push_back(std::async(std::launch::async, work, std::ref(part)));
+        } else {
+            here.push_back(&part);
         }
+    }
+    for (Part* part : here)
+        work(*part);
+    for (std::future<void>& done : running)
+        done.get();
+
+    QSet<QString> texts;
+    for (Part& part : parts) {
+        if (!part.cached)
+            mRows.insert(part.cacheKey, std::move(part.rows));
+        for (const QString& text : std::as_const(part.texts))
+            texts.insert(text);
     }
     if (texts.isEmpty())
         return;
@@ -1123,20 +1251,20 @@ void DatabaseTextConverter::importObjects(const IniReader::Section& section)
 
 void DatabaseTextConverter::importSubObjects(const IniReader::Section& section)
 {
-    for (const Row& row : rowsOf(section, 2)) {
+    const auto decode = [this](const QPair<QString, const IniReader::Entry*>& column) {
+        return QPair<QString, QVariant>(column.first, textOrBytes(*column.second));
+    };
+    writeDecodedAhead(rowsOf(section, 2), decode, [&](const Row& row, const QList<QPair<QString, QVariant>>& values) {
         const QString& object = row.path.at(0);
         const QString& sub = row.path.at(1);
         if (!parseIndex(object, 0xFFFF) || !parseIndex(sub, 0xFF)) {
             failAt(row.first, tr("\"%1/%2\" in the table %3 is not an object index and sub-index.")
                                   .arg(object, sub, section.name));
-            return;
+            return false;
         }
-        QList<QPair<QString, QVariant>> values;
-        values.reserve(row.columns.size());
-        for (const auto& column : row.columns)
-            values.append({column.first, textOrBytes(*column.second)});
         mDatabase->setTextFormRowValues(section.name, object, sub, values);
-    }
+        return true;
+    });
 }
 
 QList<QPair<QString, QString>> DatabaseTextConverter::columnTypes(const QString& table) const

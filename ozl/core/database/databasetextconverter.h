@@ -128,6 +128,11 @@ private:
     QVariant textOrBytes(const IniReader::Entry& entry) const;
     // Made once per section and depth.
     const QList<Row>& rowsOf(const IniReader::Section& section, int depth) const;
+    // The rows themselves; reads the file only, from any thread.
+    QList<Row> buildRows(const IniReader::Section& section, int depth) const;
+    // The texts of the rows' Strings id columns, each once, in the order
+    // the rows give them; reads the file only, from any thread.
+    QStringList stringTexts(const QString& table, const QList<Row>& rows) const;
     // The depth of the row paths of a table's section.
     static int rowDepth(const QString& section);
     bool checkStructure();

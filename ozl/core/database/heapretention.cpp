@@ -1,5 +1,6 @@
 #include "heapretention.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,74 @@ void HeapRetention::adviseThreadHeap()
     void* volatile grown = std::malloc(kGrownThreadHeap);  // volatile: kept from being optimised away
     std::free(grown);
 #endif
+}
+
+void HeapRetention::warmThreadHeap(unsigned long bytes, bool (*done)(void*), void* context)
+{
+#if defined(__GLIBC__) && !defined(OZL_SANITIZED_HEAP)
+    constexpr unsigned long kPage = 4096;
+    constexpr unsigned long kStep = 256 * 1024;
+    constexpr int kMaxSteps = 64;
+    // The steps stay allocated until the end, so that each takes fresh
+    // memory from the top of the heap; freed, they become that top again.
+    volatile unsigned char* steps[kMaxSteps] = {};
+    int taken = 0;
+    for (unsigned long warmed = 0; warmed < bytes && taken < kMaxSteps; warmed += kStep) {
+        if (done && done(context))
+            break;
+        auto* block = static_cast<volatile unsigned char*>(std::malloc(kStep));
+        if (!block)
+            break;
+        steps[taken++] = block;
+        for (unsigned long at = 0; at < kStep; at += kPage)
+            block[at] = 0;
+    }
+    while (taken > 0)
+        std::free(const_cast<unsigned char*>(steps[--taken]));
+#else
+    (void)bytes;
+    (void)done;
+    (void)context;
+#endif
+}
+
+HeapRetention::Pages HeapRetention::growThreadHeap(unsigned long bytes)
+{
+    Pages pages;
+#if defined(__GLIBC__) && !defined(OZL_SANITIZED_HEAP)
+    constexpr unsigned long kPage = 4096;
+    bytes = std::min(bytes, 16ul * 1024 * 1024);
+    void* block = std::malloc(bytes);
+    if (!block)
+        return pages;
+    const auto at = reinterpret_cast<unsigned long>(block);
+    pages.begin = (at + kPage - 1) & ~(kPage - 1);
+    pages.end = (at + bytes) & ~(kPage - 1);
+    if (pages.end <= pages.begin)
+        pages = Pages();
+    std::free(block);
+#else
+    (void)bytes;
+#endif
+    return pages;
+}
+
+unsigned long HeapRetention::populate(Pages pages, bool (*done)(void*), void* context)
+{
+#if defined(__GLIBC__) && !defined(OZL_SANITIZED_HEAP) && defined(MADV_POPULATE_WRITE)
+    constexpr unsigned long kStep = 256 * 1024;
+    while (pages.end > pages.begin && !(done && done(context))) {
+        const unsigned long from = pages.end - std::min(kStep, pages.end - pages.begin);
+        // A kernel without the advice, or memory no longer mapped: stop.
+        if (madvise(reinterpret_cast<void*>(from), pages.end - from, MADV_POPULATE_WRITE) != 0)
+            break;
+        pages.end = from;
+    }
+#else
+    (void)done;
+    (void)context;
+#endif
+    return pages.end;
 }
 
 #undef OZL_SANITIZED_HEAP

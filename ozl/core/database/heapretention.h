@@ -17,4 +17,28 @@ void keepFreedHeap();
 // start of a worker's job; the heap is advised once, whichever threads use it.
 void adviseThreadHeap();
 
+// Faults in up to `bytes` of the calling thread's heap ahead of use: a
+// thread that waits anyway (for a file to be read, say) spends the wait on
+// the page faults its next allocations up to that size would pay. It stops
+// early, between steps of 256 KB, once `done` returns true. Needs
+// keepFreedHeap(), which keeps the memory when it is freed again.
+void warmThreadHeap(unsigned long bytes, bool (*done)(void* context) = nullptr, void* context = nullptr);
+
+// Fresh memory of one thread's heap that another thread can fault in while
+// the first one works: grown by growThreadHeap() on the thread that will
+// use it (no page touched), faulted in by populate() on another thread,
+// which changes no byte of it, so that the two may run side by side.
+struct Pages
+{
+    unsigned long begin = 0;
+    unsigned long end = 0;
+};
+// Grows the calling thread's heap by about `bytes` that its next
+// allocations take; the pages of that memory (empty when nothing could be
+// grown). Needs keepFreedHeap().
+Pages growThreadHeap(unsigned long bytes);
+// Faults `pages` in from their end down, in steps of 256 KB, until `done`
+// returns true; the end of what is left.
+unsigned long populate(Pages pages, bool (*done)(void* context) = nullptr, void* context = nullptr);
+
 } // namespace HeapRetention

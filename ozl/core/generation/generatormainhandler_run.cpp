@@ -10,6 +10,7 @@
 #include "objectdatabase.h"
 #include "outputhandlerbase.h"
 #include "postgenprocessor.h"
+#include "projectsnapshot.h"
 #include "scriptbudget.h"
 #include "readtransaction.h"
 #include "runtrace.h"
@@ -139,14 +140,21 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
     }
 
     state.udsBootloader = mOptions.udsBootloader && !state.multiLine;
+    // From the snapshot the checks read.
     for (const quint8 line : qAsConst(state.lines)) {
         if (line >= 32 || state.objectVariables)
             break;
-        for (const ObjectDataBase::IndexSubIndex& sub :
-             mDatabase->getSubIndicesWhere(line, QStringLiteral("implementation"), QStringLiteral("2"))) {
-            if (sub.first >= 0x1000) {
-                state.objectVariables = true;
-                break;
+        ProjectSnapshot rows;
+        if (!mDatabase->getLineRows(line, ProjectSnapshot::Objects, rows))
+            continue;
+        const ProjectSnapshot::Line& records = rows.line(line);
+        for (auto object = records.objects.lowerBound(0x1000); object != records.objects.cend() && !state.objectVariables;
+             ++object) {
+            for (const auto sub : records.subsOf(object.key())) {
+                if (sub->implementation == 2) {
+                    state.objectVariables = true;
+                    break;
+                }
             }
         }
     }

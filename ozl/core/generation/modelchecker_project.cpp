@@ -326,11 +326,20 @@ void ModelChecker::checkSettingValues()
             if (value.isEmpty())
                 continue;
             const QStringList parts = value.split(QLatin1Char(','), Qt::KeepEmptyParts);
+            // Lists repeat their elements: one like the one before it fares
+            // as that one.
+            const QString* last = nullptr;
+            bool lastFails = false;
             for (const QString& rawPart : parts) {
                 const QString part = rawPart.trimmed();
-                if (!part.isEmpty() && !checkValueConversion(entry.dataType, part))
+                const bool fails = last && *last == rawPart
+                                       ? lastFails
+                                       : !part.isEmpty() && !checkValueConversion(entry.dataType, part);
+                last = &rawPart;
+                lastFails = fails;
+                if (fails)
                     reportError(tr("<strong>Error: </strong>\"%1\" has non-numeric value \"%2\".")
-                                    .arg(entry.displayName, part));
+                                    .arg(entry.displayName, shownSetting(part)));
             }
         }
     };
@@ -362,7 +371,7 @@ void ModelChecker::checkSettingValues()
                                "number: write the digits only, without a suffix such as \"u\".")
                                 .arg(QLatin1String(buffer.name))
                                 .arg(line.id)
-                                .arg(entry));
+                                .arg(shownSetting(entry)));
         }
     }
 }
@@ -418,7 +427,11 @@ void ModelChecker::checkSettingLimits()
             skipped.insert(entry.item);
     }
 
-    for (const Table table : {Table::General, Table::J1939}) {
+    // The EnergyBus items reach the C of the EnergyBus edition only.
+    QList<Table> tables{Table::General, Table::J1939};
+    if (EditionInfo::current().energyBus)
+        tables << Table::EnergyBus;
+    for (const Table table : std::as_const(tables)) {
         const QHash<QString, QString>& items = project.storedItems(table);
         QStringList keys = items.keys();
         keys.sort();
@@ -429,9 +442,12 @@ void ModelChecker::checkSettingLimits()
             const QString value = items.value(key);
             const bool perLine = row->rule == SettingsCatalogue::LineRule::LastElement;
             const QStringList elements = perLine ? value.split(QLatin1Char(',')) : QStringList{value};
+            // An element like the one before it fits as that one.
+            Fit lastFit = Fit::Fits;
             for (int line = 0; line < elements.size(); ++line) {
                 const QString& element = elements.at(line);
-                const Fit fit = SettingsCatalogue::fit(*row, element);
+                const Fit fit = line > 0 && element == elements.at(line - 1) ? lastFit : SettingsCatalogue::fit(*row, element);
+                lastFit = fit;
                 if (fit == Fit::Fits)
                     continue;
                 // What the tables take for no number they have named, and

@@ -15,11 +15,12 @@ using SettingsCatalogue::Type;
 
 namespace {
 
-// Rows that the accessors read one setting at a time (not read()), and
-// those read by key through callbackCount().
+// Rows that the accessors read one setting at a time (not read()), those
+// read by key through callbackCount(), and the EnergyBus items, which
+// energyBusItems holds as stored.
 const char* const kReadOnTheirOwn[] = {
     "special_virtual_objects", "ask_gen_srdo", "modificationWithoutApply", "CreateToolVersion", "SaveToolVersion",
-    "object_changed_event",
+    "object_changed_event", "ebc_max_dev_number",
 };
 
 bool blank(const QString& text)
@@ -196,19 +197,41 @@ public:
             const bool numbered = name.contains(QLatin1String("%1"));
             // Most lines have no item: they share one element.
             const typename PerLine<T>::Element absent = element<T>(row, QString());
-            elements.reserve(256);
-            for (int line = 0; line < 256; ++line) {
-                const QString item = numbered ? name.arg(line)
-                                     : line == 0 ? name
-                                                 : name + QLatin1Char('_') + QString::number(line);
-                const QString stored = text(table, item);
-                elements.append(stored.isNull() ? absent : element<T>(row, stored));
+            elements.fill(absent, 256);
+            if (table == Table::Misc) {
+                for (int line = 0; line < 256; ++line) {
+                    const QString stored = text(table, itemOfLine(name, numbered, line));
+                    if (!stored.isNull())
+                        elements[line] = element<T>(row, stored);
+                }
+            } else {
+                // The group's items, each looked at once: few of the 256
+                // names a line could have are stored.
+                const QHash<QString, QString>& items = group(table);
+                for (auto it = items.cbegin(); it != items.cend(); ++it) {
+                    const int line = lineOfItem(name, numbered, it.key());
+                    if (line >= 0 && !it.value().isNull())
+                        elements[line] = element<T>(row, it.value());
+                }
             }
         } else {
             whole = text(table, QLatin1String(key));
             if (!whole.isEmpty()) {
-                for (const QString& part : whole.split(QLatin1Char(',')))
-                    elements.append(element<T>(row, part));
+                // Lists repeat their elements: an element like the one
+                // before it is that one again.
+                const QStringView all(whole);
+                qsizetype from = 0;
+                for (;;) {
+                    const qsizetype comma = all.indexOf(QLatin1Char(','), from);
+                    const QStringView part = all.sliced(from, (comma < 0 ? all.size() : comma) - from);
+                    if (!elements.isEmpty() && QStringView(elements.constLast().text) == part)
+                        elements.append(elements.constLast());
+                    else
+                        elements.append(element<T>(row, part.toString()));
+                    if (comma < 0)
+                        break;
+                    from = comma + 1;
+                }
             }
         }
         member = PerLine<T>(elements, fallback, whole);
@@ -239,6 +262,44 @@ public:
     }
 
 private:
+    // The item of `line` of a setting with one item per line.
+    static QString itemOfLine(const QString& name, bool numbered, int line)
+    {
+        return numbered ? name.arg(line) : line == 0 ? name : name + QLatin1Char('_') + QString::number(line);
+    }
+
+    // The line whose item `item` is (as itemOfLine() names it); -1 for an
+    // item of no line.
+    static int lineOfItem(const QString& name, bool numbered, const QString& item)
+    {
+        QStringView digits;
+        if (numbered) {
+            const qsizetype at = name.indexOf(QLatin1String("%1"));
+            const QStringView head = QStringView(name).first(at);
+            const QStringView tail = QStringView(name).sliced(at + 2);
+            if (item.size() <= head.size() + tail.size() || !item.startsWith(head) || !item.endsWith(tail))
+                return -1;
+            digits = QStringView(item).sliced(head.size(), item.size() - head.size() - tail.size());
+        } else {
+            if (item == name)
+                return 0;
+            if (item.size() <= name.size() + 1 || !item.startsWith(name) || item.at(name.size()) != QLatin1Char('_'))
+                return -1;
+            digits = QStringView(item).sliced(name.size() + 1);
+        }
+        // Decimal as QString::number writes it: no sign, no leading zero.
+        if (digits.size() > 3 || (digits.size() > 1 && digits.front() == QLatin1Char('0')))
+            return -1;
+        int line = 0;
+        for (const QChar c : digits) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return -1;
+            line = line * 10 + (c.unicode() - '0');
+        }
+        // Line 0 of a key without "%1" is the key itself.
+        return line < 256 && (numbered || line > 0) ? line : -1;
+    }
+
     QString stored(Table table, const QString& key)
     {
         if (!mDb)
@@ -606,6 +667,7 @@ const QHash<QString, QString>& ProjectOptions::storedItems(SettingsCatalogue::Ta
     switch (table) {
     case Table::General: return generalItems;
     case Table::J1939: return j1939Items;
+    case Table::EnergyBus: return energyBusItems;
     default: return none;
     }
 }
@@ -850,11 +912,10 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db, QStringList* faults)
     readCanopenOptions(r, options.canopen);
     r.read(G, "overwrite_predef", options.overwritePredefinedConnectionSet);
 
-    for (const QString& key : db->getEnergyBusSettingItems()) {
-        QString value;
-        r.read(Table::EnergyBus, key.toLatin1().constData(), value);
-        options.energyBusItems.insert(key, value);
-    }
+    // The EnergyBus items as stored: the configuration header reads each
+    // by its own rule.
+    for (const QString& key : db->getEnergyBusSettingItems())
+        options.energyBusItems.insert(key, r.text(Table::EnergyBus, key));
 
     r.read(G, "user_defines", options.userDefines);
     r.read(G, "generate_generation_counter", options.generationCounter);

@@ -366,8 +366,8 @@ struct ProjectOptions
     // itself.
     QString storedGeneral(const QString& key) const { return generalItems.value(key); }
     QString storedJ1939(const QString& key) const { return j1939Items.value(key); }
-    // Every stored item of GeneralSettings or J1939Settings (empty for the
-    // other tables), by key.
+    // Every stored item of GeneralSettings, J1939Settings or
+    // EnergyBusSettings (empty for the other tables), by key.
     const QHash<QString, QString>& storedItems(SettingsCatalogue::Table table) const;
 
     // ---- tool ----------------------------------------------------------------

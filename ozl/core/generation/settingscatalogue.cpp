@@ -216,6 +216,9 @@ const CatalogueEntry kEntries[] = {
 
     // ---- EnergyBusSettings -------------------------------------------------
     {"modificationWithoutApply",        E, Type::One, "0"},
+    {"ebc_max_dev_number",              E, Type::Number, ""},
+    {"ebc_max_*_number",                E, Type::Decimal, ""},
+    {"int_offset_*",                    E, Type::Count, ""},
     {"*",                               E, Type::Text, ""},
 
     // ---- MiscSettings ------------------------------------------------------
@@ -317,6 +320,11 @@ const LimitEntry kLimits[] = {
     {"vehiclesystem",                   J, {0, 0x7F}},
     {"vehicleinstance",                 J, {0, 0xF}},
     {"industrygroup",                   J, {0, 0x7}},
+    // The EnergyBus network's device counts and the sub-indices of the
+    // device's own instances.
+    {"ebc_max_dev_number",              E, {0, U8}},
+    {"ebc_max_*_number",                E, {0, U8}},
+    {"int_offset_*",                    E, {0, U8}},
 };
 // clang-format on
 

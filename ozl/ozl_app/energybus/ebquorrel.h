@@ -130,6 +130,15 @@ private:
     QString checkDeviceList(const QStringList& entries) const;
     QString checkNetworkLimits(ObjectDataBase* target, const QStringList& entries) const;
     bool buildWorkingDatabase(ObjectDataBase* working, ObjectDataBase* templ, QString* refusal);
+    // Its steps: the project's settings with the listed devices (their
+    // entries in list order), the devices in virtual device number order
+    // (mSecurityExtensionPosition found), their objects from the template,
+    // the device names of the per-device sub-objects and object 0x1000.
+    QStringList writeDeviceSettings(ObjectDataBase* working);
+    QStringList sortDevices(ObjectDataBase* working, const QStringList& entries);
+    void addDeviceObjects(ObjectDataBase* working, ObjectDataBase* templ, const QStringList& sorted);
+    void nameDeviceSubIndices(ObjectDataBase* working, ObjectDataBase* templ, int devices) const;
+    void writeDeviceType(ObjectDataBase* working, bool userChangeable, bool manufacturer) const;
     void takeOver(ObjectDataBase* working, bool expertMode);
     // A project setting the controller needs, written on accept.
     void deferSetting(bool description, const QString& item, const QString& value);

@@ -44,6 +44,36 @@ void ebRemoveOffsets(ObjectDataBase* db)
     }
 }
 
+// The template's placeholders of every sub-object of line 0 replaced.
+void ebSubstituteAll(ObjectDataBase* working)
+{
+    for (quint16 index : working->getIndices(0, 0x1000, 0xFFFF)) {
+        for (quint8 sub : working->getSubIndices(0, index, 0)) {
+            ObjectDataBase::SUBINDEX_DATA_T data;
+            if (!working->getSubIndexData(0, index, sub, data))
+                continue;
+            substitute(data, index, sub);
+            working->addSubIndex(0, index, sub, data);
+        }
+    }
+}
+
+// Sub-index 0 of every array and record of line 0 (but the error history
+// and the RPDO mappings) holds the number of its last sub-index.
+void ebWriteSubIndexCounts(ObjectDataBase* working)
+{
+    for (quint16 index : working->getIndices(0, 0x1000, 0xFFFF)) {
+        if (index == 0x1003 || (index >= 0x1600 && index <= 0x17FF))
+            continue;
+        ObjectDataBase::INDEX_DATA_T record;
+        const QList<quint8> subs = working->getSubIndices(0, index, 0);
+        if (subs.isEmpty() || !working->getIndexData(0, index, record)
+            || (record.objecttype != CANopen::Array && record.objecttype != CANopen::Record))
+            continue;
+        working->setSubIndexValue(0, index, 0, QString::number(subs.last()));
+    }
+}
+
 bool ebShowsYes(QTableWidget* table, int row)
 {
     auto* box = qobject_cast<QComboBox*>(table->cellWidget(row, 1));
@@ -171,6 +201,52 @@ bool EBQuorrel::buildWorkingDatabase(ObjectDataBase* working, ObjectDataBase* te
     for (const char* key : {"bat", "ebc", "vc", "lmd", "sec", "mcu", "hmi", "manup", "manua", "tool"})
         mLocalDevCount.insert(QString::fromLatin1(key), 0);
 
+    const QStringList entries = writeDeviceSettings(working);
+    *refusal = checkDeviceList(entries);
+    if (!refusal->isEmpty())
+        return false;
+    const bool userChangeable = ebShowsYes(ui->tblConfig, 0);
+    const bool manufacturer = ebShowsYes(ui->tblConfig, 1);
+    const bool bootloader = ebShowsYes(ui->tblConfig, 2);
+    working->setEnergyBusSetting(QStringLiteral("user_changeable"), userChangeable ? "1" : "0");
+    working->setEnergyBusSetting(QStringLiteral("manufacturer_functionality"), manufacturer ? "1" : "0");
+    working->setEnergyBusSetting(QStringLiteral("bootloader_support"), bootloader ? "1" : "0");
+
+    const QStringList sorted = sortDevices(working, entries);
+    QStringList numbered = sorted;
+    if (mSecurityExtensionPosition > 0)
+        numbered.removeAt(mSecurityExtensionPosition - 1);
+    *refusal = checkNetworkLimits(working, numbered);
+    if (!refusal->isEmpty())
+        return false;
+
+    addDeviceObjects(working, templ, sorted);
+    if (!mBuildError.isEmpty()) {
+        *refusal = mBuildError;
+        return false;
+    }
+    ebSubstituteAll(working);
+
+    const bool controller = mLocalDevCount.value("ebc") != 0;
+    if (controller && mLocalDevCount.value("sec") == 0 && mSecurityExtensionPosition < 0
+        && quint8(working->getEnergyBusSetting(QStringLiteral("ebc_max_sec_number")).toInt(nullptr, 10)) != 0) {
+        *refusal = tr("Cannot apply configuration. Add a security extension to the EBC in order to use security "
+                      "devices in the network.");
+        return false;
+    }
+
+    nameDeviceSubIndices(working, templ, int(entries.size()));
+    writeDeviceType(working, userChangeable, manufacturer);
+    if (bootloader)
+        working->copyIndexFrom(templ, 0, 0x1F51, 0, 0x1F51, true);
+    else
+        working->deleteIndex(0, 0x1F51, false);
+    ebWriteSubIndexCounts(working);
+    return true;
+}
+
+QStringList EBQuorrel::writeDeviceSettings(ObjectDataBase* working)
+{
     // The project's settings with the shown attributes; offsets of an
     // earlier apply are made anew.
     for (const QString& item : mDatabase->getEnergyBusSettingItems())
@@ -184,16 +260,11 @@ bool EBQuorrel::buildWorkingDatabase(ObjectDataBase* working, ObjectDataBase* te
         entries << ui->trDevices->topLevelItem(i - 1)->text(0);
         working->setEnergyBusSetting(QStringLiteral("device_%1").arg(i), entries.last());
     }
-    *refusal = checkDeviceList(entries);
-    if (!refusal->isEmpty())
-        return false;
-    const bool userChangeable = ebShowsYes(ui->tblConfig, 0);
-    const bool manufacturer = ebShowsYes(ui->tblConfig, 1);
-    const bool bootloader = ebShowsYes(ui->tblConfig, 2);
-    working->setEnergyBusSetting(QStringLiteral("user_changeable"), userChangeable ? "1" : "0");
-    working->setEnergyBusSetting(QStringLiteral("manufacturer_functionality"), manufacturer ? "1" : "0");
-    working->setEnergyBusSetting(QStringLiteral("bootloader_support"), bootloader ? "1" : "0");
+    return entries;
+}
 
+QStringList EBQuorrel::sortDevices(ObjectDataBase* working, const QStringList& entries)
+{
     // The security device in the list that serves as the controller's
     // extension gets no virtual device number.
     int securityPlace = 0;
@@ -212,18 +283,17 @@ bool EBQuorrel::buildWorkingDatabase(ObjectDataBase* working, ObjectDataBase* te
             mSecurityExtensionPosition = qint8(i + 1);
         break;
     }
-    QStringList numbered = sorted;
-    if (mSecurityExtensionPosition > 0)
-        numbered.removeAt(mSecurityExtensionPosition - 1);
-    *refusal = checkNetworkLimits(working, numbered);
-    if (!refusal->isEmpty())
-        return false;
+    return sorted;
+}
 
+void EBQuorrel::addDeviceObjects(ObjectDataBase* working, ObjectDataBase* templ, const QStringList& sorted)
+{
+    const int devices = int(sorted.size());
     addCommonObjects(working, templ);
     mVdnDeviceList = QStringList(devices + 1, QString());
     quint8 position = 1;
     bool skipped = false;
-    for (const QString& entry : qAsConst(sorted)) {
+    for (const QString& entry : sorted) {
         if (!skipped && mSecurityExtensionPosition > 0 && mSecurityExtensionPosition == position) {
             qDebug() << "skip security extension at pos" << position << "mSecurityExtensionPosition == "
                      << mSecurityExtensionPosition;
@@ -241,31 +311,12 @@ bool EBQuorrel::buildWorkingDatabase(ObjectDataBase* working, ObjectDataBase* te
         addSecExtension(working, templ, quint8(security != 0 ? devices + 1 : devices));
         qDebug() << "addSecExtension";
     }
-    const bool controller = mLocalDevCount.value("ebc") != 0;
-    if (controller)
+    if (mLocalDevCount.value("ebc") != 0)
         addEBCObjects(working, templ);
-    if (!mBuildError.isEmpty()) {
-        *refusal = mBuildError;
-        return false;
-    }
+}
 
-    for (quint16 index : working->getIndices(0, 0x1000, 0xFFFF)) {
-        for (quint8 sub : working->getSubIndices(0, index, 0)) {
-            ObjectDataBase::SUBINDEX_DATA_T data;
-            if (!working->getSubIndexData(0, index, sub, data))
-                continue;
-            substitute(data, index, sub);
-            working->addSubIndex(0, index, sub, data);
-        }
-    }
-
-    if (controller && security == 0 && mSecurityExtensionPosition < 0
-        && quint8(working->getEnergyBusSetting(QStringLiteral("ebc_max_sec_number")).toInt(nullptr, 10)) != 0) {
-        *refusal = tr("Cannot apply configuration. Add a security extension to the EBC in order to use security "
-                      "devices in the network.");
-        return false;
-    }
-
+void EBQuorrel::nameDeviceSubIndices(ObjectDataBase* working, ObjectDataBase* templ, int devices) const
+{
     for (const QString& deviceClass : {QString(), QStringLiteral("act"), QStringLiteral("sec")}) {
         for (quint16 index : classObjects(templ, deviceClass)) {
             if (!isPerDevice(working, index))
@@ -279,7 +330,11 @@ bool EBQuorrel::buildWorkingDatabase(ObjectDataBase* working, ObjectDataBase* te
             }
         }
     }
+}
 
+void EBQuorrel::writeDeviceType(ObjectDataBase* working, bool userChangeable, bool manufacturer) const
+{
+    const bool controller = mLocalDevCount.value("ebc") != 0;
     quint32 deviceType = 0x000001C6;
     if (controller)
         deviceType += 0x00010000;
@@ -293,23 +348,6 @@ bool EBQuorrel::buildWorkingDatabase(ObjectDataBase* working, ObjectDataBase* te
     ObjectDataBase::SUBINDEX_DATA_T type = readSub(working, 0x1000, 0);
     type.defaultvalue = hex(deviceType, 8);
     working->addSubIndex(0, 0x1000, 0, type);
-
-    if (bootloader)
-        working->copyIndexFrom(templ, 0, 0x1F51, 0, 0x1F51, true);
-    else
-        working->deleteIndex(0, 0x1F51, false);
-
-    for (quint16 index : working->getIndices(0, 0x1000, 0xFFFF)) {
-        if (index == 0x1003 || (index >= 0x1600 && index <= 0x17FF))
-            continue;
-        ObjectDataBase::INDEX_DATA_T record;
-        const QList<quint8> subs = working->getSubIndices(0, index, 0);
-        if (subs.isEmpty() || !working->getIndexData(0, index, record)
-            || (record.objecttype != CANopen::Array && record.objecttype != CANopen::Record))
-            continue;
-        working->setSubIndexValue(0, index, 0, QString::number(subs.last()));
-    }
-    return true;
 }
 
 void EBQuorrel::takeOver(ObjectDataBase* working, bool expertMode)

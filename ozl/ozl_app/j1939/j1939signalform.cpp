@@ -325,7 +325,7 @@ ObjectDataBase::PGN J1939SignalForm::pageRecord() const
     record.FD_DataId = 0;
     QSet<quint32> numbers;
     for (int row = 0; row < ui->tableSPN->rowCount(); ++row)
-        numbers.insert(rowRecord(row).spnnumber);
+        numbers.insert(rowRecord(row, false).spnnumber);
     record.mappingcount = quint16(numbers.size());
     return record;
 }
@@ -340,8 +340,9 @@ void J1939SignalForm::savePGN()
     const QList<quint32> before = mDatabase->getSPNs(mLine, mCurrentPGN, mShownDirection);
     QList<quint32> order;
     QHash<quint32, ObjectDataBase::SPN> rows;
+    const bool storedPositions = rowsKeepStoredOrder();
     for (int row = 0; row < ui->tableSPN->rowCount(); ++row) {
-        const ObjectDataBase::SPN spn = rowRecord(row);
+        const ObjectDataBase::SPN spn = rowRecord(row, storedPositions);
         if (!rows.contains(spn.spnnumber))
             order.append(spn.spnnumber);
         rows.insert(spn.spnnumber, spn);

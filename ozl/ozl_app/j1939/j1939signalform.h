@@ -123,9 +123,11 @@ private:
     QComboBox* typeBox(int row) const;
     QCheckBox* managedBox(int row) const;
     quint16 rowDataType(int row) const;
-    // The row's SPN; `pos` as stored while each row is the one shown at its
-    // place (only cells edited), else the row index.
-    ObjectDataBase::SPN rowRecord(int row) const;
+    // The row's SPN; `pos` as stored with `storedPositions`, else the row
+    // index.
+    ObjectDataBase::SPN rowRecord(int row, bool storedPositions) const;
+    // Whether each row is the one shown at its place (only cells edited):
+    // the SPNs keep their stored positions.
     bool rowsKeepStoredOrder() const;
     quint32 unusedSpnNumber() const;
     void swapRows(int first, int second);

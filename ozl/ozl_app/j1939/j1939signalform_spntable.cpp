@@ -157,7 +157,7 @@ void J1939SignalForm::fillSPNTable()
     updateStatistics();
     mShownRows.clear();
     for (int row = 0; row < table->rowCount(); ++row) {
-        const ObjectDataBase::SPN spn = rowRecord(row);
+        const ObjectDataBase::SPN spn = rowRecord(row, true);
         mShownRows.insert(spn.spnnumber, spn);
     }
 }
@@ -219,11 +219,11 @@ bool J1939SignalForm::rowsKeepStoredOrder() const
     return true;
 }
 
-ObjectDataBase::SPN J1939SignalForm::rowRecord(int row) const
+ObjectDataBase::SPN J1939SignalForm::rowRecord(int row, bool storedPositions) const
 {
     const QTableWidget* table = ui->tableSPN;
     ObjectDataBase::SPN spn;
-    spn.pos = quint8(rowsKeepStoredOrder() ? table->item(row, PosColumn)->data(SpnStoredPosRole).toUInt() : row);
+    spn.pos = quint8(storedPositions ? table->item(row, PosColumn)->data(SpnStoredPosRole).toUInt() : row);
     spn.pgnnumber = mCurrentPGN;
     spn.direction = mShownDirection;
     spn.bitposition = quint16(cellNumber(table->item(row, PosColumn)));

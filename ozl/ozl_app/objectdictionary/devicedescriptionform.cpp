@@ -1,5 +1,7 @@
 #include "objectdictionary/devicedescriptionform.h"
 
+#include "settingscatalogue.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -263,9 +265,15 @@ QString DeviceDescriptionForm::shown(const Item& item) const
 void DeviceDescriptionForm::show(const Item& item, const QString& stored)
 {
     switch (item.kind) {
-    case Kind::Flag:
-        static_cast<QCheckBox*>(item.widget)->setChecked(stored == QLatin1String("1"));
+    case Kind::Flag: {
+        // A flag the generators read (SelfStarting) shows as they read it;
+        // the others are checked by "1", as the device description holds them.
+        const SettingsCatalogue::Row* row =
+            SettingsCatalogue::find(SettingsCatalogue::Table::Description, QLatin1String(item.key));
+        static_cast<QCheckBox*>(item.widget)
+            ->setChecked(row ? SettingsCatalogue::isOn(*row, stored) : stored == QLatin1String("1"));
         break;
+    }
     case Kind::Text:
         static_cast<QLineEdit*>(item.widget)->setText(stored);
         break;

@@ -209,7 +209,19 @@ void GeneralSettingsForm3::buildForm()
     tabWidget = new QTabWidget(splitter);
     tabWidget->setObjectName(QStringLiteral("tabWidget"));
 
-    // Queue & Buffers
+    buildQueueTab();
+    buildGenerationTab();
+    buildTargetTab();
+    buildIsoTpTab();
+    buildUdsTab();
+    buildDefinesPane();
+
+    tabWidget->setCurrentIndex(0);
+    tabWidget_2->setCurrentIndex(0);
+}
+
+void GeneralSettingsForm3::buildQueueTab()
+{
     tab_3 = new QWidget(tabWidget);
     tab_3->setObjectName(QStringLiteral("tab_3"));
     auto* grid = new QGridLayout(tab_3);
@@ -228,8 +240,10 @@ void GeneralSettingsForm3::buildForm()
     grid->addWidget(tblCommonLine, 1, 0);
     grid->addWidget(tblCommon, 1, 1);
     tabWidget->addTab(tab_3, tr("Queue && Buffers"));
+}
 
-    // Generation
+void GeneralSettingsForm3::buildGenerationTab()
+{
     tab_6 = new QWidget(tabWidget);
     tab_6->setObjectName(QStringLiteral("tab_6"));
     auto* generationLayout = new QVBoxLayout(tab_6);
@@ -237,8 +251,10 @@ void GeneralSettingsForm3::buildForm()
     tblGeneration->horizontalHeader()->setDefaultSectionSize(420);
     generationLayout->addWidget(tblGeneration);
     tabWidget->addTab(tab_6, tr("Generation"));
+}
 
-    // Hardware/Target
+void GeneralSettingsForm3::buildTargetTab()
+{
     tab_7 = new QWidget(tabWidget);
     tab_7->setObjectName(QStringLiteral("tab_7"));
     auto* targetLayout = new QVBoxLayout(tab_7);
@@ -275,10 +291,10 @@ void GeneralSettingsForm3::buildForm()
     tabWidget_2->addTab(tab_8, tr("Target 1"));
     targetLayout->addWidget(tabWidget_2);
     tabWidget->addTab(tab_7, tr("Hardware/Target"));
+}
 
-    buildIsoTpTab();
-
-    // UDS Server Services
+void GeneralSettingsForm3::buildUdsTab()
+{
     tabUDS = new QWidget(tabWidget);
     tabUDS->setObjectName(QStringLiteral("tabUDS"));
     auto* udsLayout = new QVBoxLayout(tabUDS);
@@ -290,8 +306,11 @@ void GeneralSettingsForm3::buildForm()
     udsTabs->addTab(mUdsIndication, tr("Static Indication"));
     udsLayout->addWidget(udsTabs);
     tabWidget->addTab(tabUDS, tr("UDS Server Services"));
+}
 
-    // Lower pane: the application defines.
+// The lower pane: the application defines.
+void GeneralSettingsForm3::buildDefinesPane()
+{
     auto* lower = new QWidget(splitter);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
@@ -306,9 +325,6 @@ void GeneralSettingsForm3::buildForm()
     lowerLayout->addWidget(plainTextEdit);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
-
-    tabWidget->setCurrentIndex(0);
-    tabWidget_2->setCurrentIndex(0);
 }
 
 void GeneralSettingsForm3::buildIsoTpTab()

@@ -98,8 +98,14 @@ protected:
     void lineShown() override;
 
 private:
+    // The page's widgets, tab by tab, and the application defines below them.
     void buildForm();
+    void buildQueueTab();
+    void buildGenerationTab();
+    void buildTargetTab();
     void buildIsoTpTab();
+    void buildUdsTab();
+    void buildDefinesPane();
     void placeCellEditors();
     void loadTargets();
     void saveTargets();

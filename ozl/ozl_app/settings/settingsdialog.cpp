@@ -85,8 +85,21 @@ void SettingsDialog::buildForm()
 
     mTabs = new QTabWidget(this);
     mTabs->setObjectName(QStringLiteral("tabWidget"));
+    mTabs->addTab(buildGeneralTab(), tr("General"));
+    mTabs->addTab(buildPostGenerationTab(), tr("Post Generation"));
+    mTabs->addTab(buildEdsCheckerTab(), tr("EDS Checker"));
+    mTabs->addTab(buildAdvancedTab(), tr("Advanced"));
 
-    // General
+    mButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    mButtons->setObjectName(QStringLiteral("buttonBox"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(mTabs);
+    layout->addWidget(mButtons);
+}
+
+QWidget* SettingsDialog::buildGeneralTab()
+{
     auto* general = new QWidget;
     auto* generalLayout = new QVBoxLayout(general);
     chLastProject = checkBox(QStringLiteral("Open last project at start"), "chLastProject");
@@ -114,44 +127,50 @@ void SettingsDialog::buildForm()
     pathButton->setToolTip(tr("Specify path to CANopen Stack"));
     generalLayout->addLayout(fieldRow(tr("Path to brisal protocol stack:"), edtCoPath, pathButton));
     generalLayout->addStretch(1);
-    mTabs->addTab(general, tr("General"));
+    return general;
+}
 
-    // Post Generation
-    const QString commandTip = tr("Command, batch- or script file to be started after a successfull generation.");
-    const QString argumentTip = tr("Arguments to be passed to post generation command:") + QLatin1Char('\n')
-        + tr("%P will be replaced by complete project file path") + QLatin1Char('\n')
-        + tr("%D will be replaced by path to project file folder") + QLatin1Char('\n')
-        + tr("%N will be replaced by project file name");
-    auto makeGroup = [&](const QString& title, const char* name, const char* command, const char* arguments,
-                         const char* wait, QLineEdit*& commandEdit, QLineEdit*& argumentEdit, QCheckBox*& waitBox) {
-        auto* group = new QGroupBox(title, this);
-        group->setObjectName(QLatin1String(name));
-        group->setCheckable(true);
-        group->setChecked(false);
-        auto* form = new QFormLayout(group);
-        commandEdit = lineEdit(command);
-        commandEdit->setToolTip(commandTip);
-        argumentEdit = lineEdit(arguments);
-        argumentEdit->setToolTip(argumentTip);
-        waitBox = checkBox(tr("Wait for process finished"), wait);
-        form->addRow(tr("Command"), commandEdit);
-        form->addRow(tr("Arguments"), argumentEdit);
-        form->addRow(waitBox);
-        return group;
-    };
+QGroupBox* SettingsDialog::postGenerationGroup(const QString& title, const char* name, const char* command,
+                                               const char* arguments, const char* wait, QLineEdit*& commandEdit,
+                                               QLineEdit*& argumentEdit, QCheckBox*& waitBox)
+{
+    auto* group = new QGroupBox(title, this);
+    group->setObjectName(QLatin1String(name));
+    group->setCheckable(true);
+    group->setChecked(false);
+    auto* form = new QFormLayout(group);
+    commandEdit = lineEdit(command);
+    commandEdit->setToolTip(tr("Command, batch- or script file to be started after a successfull generation."));
+    argumentEdit = lineEdit(arguments);
+    argumentEdit->setToolTip(tr("Arguments to be passed to post generation command:") + QLatin1Char('\n')
+                             + tr("%P will be replaced by complete project file path") + QLatin1Char('\n')
+                             + tr("%D will be replaced by path to project file folder") + QLatin1Char('\n')
+                             + tr("%N will be replaced by project file name"));
+    waitBox = checkBox(tr("Wait for process finished"), wait);
+    form->addRow(tr("Command"), commandEdit);
+    form->addRow(tr("Arguments"), argumentEdit);
+    form->addRow(waitBox);
+    return group;
+}
+
+QWidget* SettingsDialog::buildPostGenerationTab()
+{
     auto* postGen = new QWidget;
     auto* postGenLayout = new QVBoxLayout(postGen);
-    gbGlobalPostGen = makeGroup(tr("Global"), "gbGlobalPostGen", "edtPostCommandGlobal", "edtPGCArgsGlobal",
-                                "cbWaitPostGenGlobal", edtPostCommandGlobal, edtPGCArgsGlobal, cbWaitPostGenGlobal);
-    gbProjectPostGen = makeGroup(tr("Project"), "gbProjectPostGen", "edtPostCommandProject", "edtPGCArgsProject",
-                                 "cbWaitPostGenProject", edtPostCommandProject, edtPGCArgsProject,
-                                 cbWaitPostGenProject);
+    gbGlobalPostGen = postGenerationGroup(tr("Global"), "gbGlobalPostGen", "edtPostCommandGlobal", "edtPGCArgsGlobal",
+                                          "cbWaitPostGenGlobal", edtPostCommandGlobal, edtPGCArgsGlobal,
+                                          cbWaitPostGenGlobal);
+    gbProjectPostGen = postGenerationGroup(tr("Project"), "gbProjectPostGen", "edtPostCommandProject",
+                                           "edtPGCArgsProject", "cbWaitPostGenProject", edtPostCommandProject,
+                                           edtPGCArgsProject, cbWaitPostGenProject);
     postGenLayout->addWidget(gbGlobalPostGen);
     postGenLayout->addWidget(gbProjectPostGen);
     postGenLayout->addStretch(1);
-    mTabs->addTab(postGen, tr("Post Generation"));
+    return postGen;
+}
 
-    // EDS Checker
+QWidget* SettingsDialog::buildEdsCheckerTab()
+{
     auto* checker = new QWidget;
     auto* checkerLayout = new QVBoxLayout(checker);
     edtPath = lineEdit("edtPath");
@@ -161,9 +180,11 @@ void SettingsDialog::buildForm()
     chCheckEDS = checkBox(tr("Check EDS after generation (Syntax, CiA-301)"), "chCheckEDS");
     checkerLayout->addWidget(chCheckEDS);
     checkerLayout->addStretch(1);
-    mTabs->addTab(checker, tr("EDS Checker"));
+    return checker;
+}
 
-    // Advanced
+QWidget* SettingsDialog::buildAdvancedTab()
+{
     auto* advanced = new QWidget;
     auto* advancedLayout = new QVBoxLayout(advanced);
     chDisableCheck = checkBox(tr("Disable pre-generation check"), "chDisableCheck");
@@ -178,14 +199,7 @@ void SettingsDialog::buildForm()
     edtDateTimeFormat = lineEdit("edtDateTimeFormat");
     advancedLayout->addLayout(fieldRow(tr("Date/Time Format:"), edtDateTimeFormat));
     advancedLayout->addStretch(1);
-    mTabs->addTab(advanced, tr("Advanced"));
-
-    mButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    mButtons->setObjectName(QStringLiteral("buttonBox"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(mTabs);
-    layout->addWidget(mButtons);
+    return advanced;
 }
 
 void SettingsDialog::fillFromUserSettings()

@@ -46,7 +46,17 @@ public slots:
     void on_gbGlobalPostGen_toggled(bool checked);
 
 private:
+    // The dialog's tabs and buttons; each tab built by a step of its own.
     void buildForm();
+    QWidget* buildGeneralTab();
+    QWidget* buildPostGenerationTab();
+    // A checkable group of a post-generation command, its arguments and
+    // whether the run waits for it.
+    QGroupBox* postGenerationGroup(const QString& title, const char* name, const char* command, const char* arguments,
+                                   const char* wait, QLineEdit*& commandEdit, QLineEdit*& argumentEdit,
+                                   QCheckBox*& waitBox);
+    QWidget* buildEdsCheckerTab();
+    QWidget* buildAdvancedTab();
     void fillFromUserSettings();
     QCheckBox* checkBox(const QString& text, const char* name);
     QLineEdit* lineEdit(const char* name);

@@ -199,6 +199,16 @@ private:
     void setupMainToolBar();
     void setupToolBoxPages();
     void setLinePageTitles(quint8 line);
+    // The line selector's commands (handleLineChanged); a refused or
+    // cancelled one shows the current line's entry again.
+    void addNewLine(int lastLine);
+    // The objects a new CANopen line takes from line 0 (or the profile).
+    void addCanopenLineObjects(quint8 newLine);
+    void duplicateLastLine(int lastLine);
+    void changeCurrentLineType();
+    void deleteLastLine(int lastLine);
+    // Shows a selector entry without running handleLineChanged.
+    void showSelectorEntry(int index);
     void connectPage(QWidget* page, const PageRegistration& registration);
     // The tool box shows the pages the registry places on the line.
     bool toolBoxShowsPagesOf(quint8 line) const;
@@ -226,8 +236,6 @@ private:
     // Allows the project's post-generation command of this run when the user
     // approved it (asked here unless hidden); else says why in the log.
     void decideProjectPostGenCommand();
-    // Exit code of a command-line generation, as the console program's.
-    int commandLineExitCode() const;
     // Flushes the pages and asks about unsaved changes; false: cancelled.
     bool prepareToReplaceProject();
     // A new project from the edition's template, without the prompt.
@@ -251,6 +259,20 @@ private:
     // Why a command-line option is not carried out: on standard error (the
     // window may be hidden) and in the debug log.
     void refuseArgument(const QString& text);
+    // The steps of the options doThingsAfter1Second carries out. A refusal
+    // keeps the first refused option's code in *refusedCode (the console
+    // program's exit code of a generation from the command line).
+    void refuseWithCode(const QString& text, int code, int* refusedCode);
+    // The file an option names: empty when the option is absent, or refused
+    // when its value is missing or names no file.
+    QString argumentFile(const QString& option, const QString& what, int code, int* refusedCode);
+    void importArgumentFile(const QString& importFile, int* refusedCode);
+    void copyArgumentPgns(const QString& pgnProject, int* refusedCode);
+    // "-tql": the project belongs to the network design tool.
+    void enterNetworkToolMode();
+    // "-g": generates the open project and ends the program with the
+    // console program's code; false when it ends it without generating.
+    bool generateFromCommandLine(int refusedCode);
     // Yes/No question without parent; true for Yes.
     bool ask(const QString& text);
     void warn(const QString& text);

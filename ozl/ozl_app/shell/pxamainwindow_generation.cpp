@@ -138,18 +138,3 @@ void PxaMainWindow::decideProjectPostGenCommand()
     }
     mGeneratorHandler->setAllowProjectPostGenCommand(approved, refusal);
 }
-
-int PxaMainWindow::commandLineExitCode() const
-{
-    // The codes of the console program.
-    if (!mGeneratorHandler)
-        return 3;
-    switch (mGeneratorHandler->lastResult()) {
-    case GeneratorMainHandler::ModelCheckFailed: return 7;
-    case GeneratorMainHandler::OutputFolderNotWritable: return 8;
-    case GeneratorMainHandler::SrdoGenerationFailed: return 9;
-    case GeneratorMainHandler::GenerationIncomplete: return 11;
-    case GeneratorMainHandler::GenerationFinished: break;
-    }
-    return mCommandLineSaveFailed ? 12 : 0;
-}

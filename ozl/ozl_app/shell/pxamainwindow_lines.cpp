@@ -245,125 +245,20 @@ void PxaMainWindow::handleLineChanged(int)
         if (line < LineTypeInfo::kFirstReservedLine && line > lastLine)
             lastLine = line;
     }
-    const auto backToCurrent = [this] {
-        mpSelectLine->blockSignals(true);
-        mpSelectLine->setCurrentIndex(mCurrentLine);
-        mpSelectLine->blockSignals(false);
-    };
-    const EditionInfo& edition = *mEdition;
     const int choice = mpSelectLine->currentData().toInt();
-
     switch (choice) {
-    case kAddLine: {
-        if (lastLine >= LineTypeInfo::kMaxLines - 1) {
-            warn(tr("The maximum number of %1 lines has been reached.").arg(LineTypeInfo::kMaxLines));
-            backToCurrent();
-            return;
-        }
-        if (!ask(tr("Do you want to add a new line?"))) {
-            backToCurrent();
-            return;
-        }
-        const quint8 newLine = quint8(lastLine + 1);
-        LineType type = edition.lineType;
-        if (edition.choosesLineType) {
-            SelectProtocolDialog dialog;
-            dialog.setTitle(tr("Select CAN protocol for line %1:").arg(newLine));
-            DialogRunner::exec(&dialog);
-            type = dialog.getProtocol();
-            if (type == LineType::None) {
-                backToCurrent();
-                return;
-            }
-        }
-        LineTypeInfo::setLineType(mDatabase, newLine, type);
-        if (!mDatabase->existsNode(newLine)) {
-            mDatabase->addNode(newLine, defaultNodeRecord());
-            if (isCANopen(type)) {
-                const bool fromLine0 = mDatabase->existsIndex(0, 0x1001);
-                for (quint16 index : {0x1000, 0x1001, 0x1017, 0x1018, 0x1200}) {
-                    if (fromLine0)
-                        mDatabase->copyIndex(0, index, newLine, index);
-                    else if (mReferenceDatabase)
-                        mDatabase->copyIndexFrom(mReferenceDatabase, 255, index, newLine, index, true);
-                }
-                for (quint16 index : mDatabase->getIndices(0, 0x2000, 0xFFFF)) {
-                    ObjectDataBase::SUBINDEX_DATA_T sub0;
-                    if (mDatabase->getSubIndexData(0, index, 0, sub0) && sub0.sharedlines)
-                        mDatabase->copyIndex(0, index, newLine, index);
-                }
-            }
-        }
-        setLinePageTitles(newLine);
-        mCurrentLine = newLine;
-        updateToolBoxPages(newLine, false);
-        emit lineChanged(newLine);
-        QTimer::singleShot(kSelectorRebuildMs, this, &PxaMainWindow::updateLinesComboBox);
+    case kAddLine:
+        addNewLine(lastLine);
         return;
-    }
-    case kDuplicateLine: {
-        if (lastLine >= LineTypeInfo::kMaxLines - 1) {
-            warn(tr("The maximum number of %1 lines has been reached.").arg(LineTypeInfo::kMaxLines));
-            backToCurrent();
-            return;
-        }
-        if (!ask(tr("Do you want to duplicate the last line?"))) {
-            backToCurrent();
-            return;
-        }
-        const quint8 newLine = quint8(lastLine + 1);
-        LineTypeInfo::setLineType(mDatabase, newLine, LineTypeInfo::lineType(mDatabase, lastLine));
-        if (!mDatabase->existsNode(newLine)) {
-            mDatabase->addNode(newLine, defaultNodeRecord());
-            mDatabase->copyLine(mDatabase, quint8(lastLine), newLine, 0x1000, 0xFFFF);
-            mCurrentLine = newLine;
-            updateToolBoxPages(newLine, false);
-            emit lineChanged(newLine);
-            QTimer::singleShot(kSelectorRebuildMs, this, &PxaMainWindow::updateLinesComboBox);
-        } else {
-            backToCurrent();
-        }
+    case kDuplicateLine:
+        duplicateLastLine(lastLine);
         return;
-    }
-    case kChangeLineType: {
-        if (!ask(tr("Do you want to add change the type of line %1?").arg(mCurrentLine))) {
-            backToCurrent();
-            return;
-        }
-        SelectProtocolDialog dialog;
-        dialog.setTitle(tr("Select CAN protocol for line %1:").arg(mCurrentLine));
-        DialogRunner::exec(&dialog);
-        const LineType type = dialog.getProtocol();
-        if (type == LineType::None) {
-            backToCurrent();
-            return;
-        }
-        LineTypeInfo::setLineType(mDatabase, mCurrentLine, type);
-        updateToolBoxPages(mCurrentLine, false);
-        emit lineChanged(mCurrentLine);
-        QTimer::singleShot(kSelectorRebuildMs, this, &PxaMainWindow::updateLinesComboBox);
+    case kChangeLineType:
+        changeCurrentLineType();
         return;
-    }
-    case kDeleteLine: {
-        if (lastLine == 0) {
-            mpSelectLine->blockSignals(true);
-            mpSelectLine->setCurrentIndex(0);
-            mpSelectLine->blockSignals(false);
-            return;
-        }
-        if (!ask(tr("Do you want to delete line %1?").arg(lastLine))) {
-            backToCurrent();
-            return;
-        }
-        mDatabase->deleteNode(quint8(lastLine));
-        const quint8 newCurrent = quint8(lastLine - 1);
-        setLinePageTitles(newCurrent);
-        mCurrentLine = newCurrent;
-        updateToolBoxPages(newCurrent, false);
-        emit lineChanged(newCurrent);
-        QTimer::singleShot(kSelectorRebuildMs, this, &PxaMainWindow::updateLinesComboBox);
+    case kDeleteLine:
+        deleteLastLine(lastLine);
         return;
-    }
     default:
         break;
     }
@@ -372,6 +267,129 @@ void PxaMainWindow::handleLineChanged(int)
     mCurrentLine = line;
     updateToolBoxPages(line, false);
     emit lineChanged(line);
+}
+
+void PxaMainWindow::showSelectorEntry(int index)
+{
+    mpSelectLine->blockSignals(true);
+    mpSelectLine->setCurrentIndex(index);
+    mpSelectLine->blockSignals(false);
+}
+
+void PxaMainWindow::addNewLine(int lastLine)
+{
+    if (lastLine >= LineTypeInfo::kMaxLines - 1) {
+        warn(tr("The maximum number of %1 lines has been reached.").arg(LineTypeInfo::kMaxLines));
+        showSelectorEntry(mCurrentLine);
+        return;
+    }
+    if (!ask(tr("Do you want to add a new line?"))) {
+        showSelectorEntry(mCurrentLine);
+        return;
+    }
+    const quint8 newLine = quint8(lastLine + 1);
+    LineType type = mEdition->lineType;
+    if (mEdition->choosesLineType) {
+        SelectProtocolDialog dialog;
+        dialog.setTitle(tr("Select CAN protocol for line %1:").arg(newLine));
+        DialogRunner::exec(&dialog);
+        type = dialog.getProtocol();
+        if (type == LineType::None) {
+            showSelectorEntry(mCurrentLine);
+            return;
+        }
+    }
+    LineTypeInfo::setLineType(mDatabase, newLine, type);
+    if (!mDatabase->existsNode(newLine)) {
+        mDatabase->addNode(newLine, defaultNodeRecord());
+        if (isCANopen(type))
+            addCanopenLineObjects(newLine);
+    }
+    setLinePageTitles(newLine);
+    mCurrentLine = newLine;
+    updateToolBoxPages(newLine, false);
+    emit lineChanged(newLine);
+    QTimer::singleShot(kSelectorRebuildMs, this, &PxaMainWindow::updateLinesComboBox);
+}
+
+void PxaMainWindow::addCanopenLineObjects(quint8 newLine)
+{
+    const bool fromLine0 = mDatabase->existsIndex(0, 0x1001);
+    for (quint16 index : {0x1000, 0x1001, 0x1017, 0x1018, 0x1200}) {
+        if (fromLine0)
+            mDatabase->copyIndex(0, index, newLine, index);
+        else if (mReferenceDatabase)
+            mDatabase->copyIndexFrom(mReferenceDatabase, 255, index, newLine, index, true);
+    }
+    for (quint16 index : mDatabase->getIndices(0, 0x2000, 0xFFFF)) {
+        ObjectDataBase::SUBINDEX_DATA_T sub0;
+        if (mDatabase->getSubIndexData(0, index, 0, sub0) && sub0.sharedlines)
+            mDatabase->copyIndex(0, index, newLine, index);
+    }
+}
+
+void PxaMainWindow::duplicateLastLine(int lastLine)
+{
+    if (lastLine >= LineTypeInfo::kMaxLines - 1) {
+        warn(tr("The maximum number of %1 lines has been reached.").arg(LineTypeInfo::kMaxLines));
+        showSelectorEntry(mCurrentLine);
+        return;
+    }
+    if (!ask(tr("Do you want to duplicate the last line?"))) {
+        showSelectorEntry(mCurrentLine);
+        return;
+    }
+    const quint8 newLine = quint8(lastLine + 1);
+    LineTypeInfo::setLineType(mDatabase, newLine, LineTypeInfo::lineType(mDatabase, lastLine));
+    if (mDatabase->existsNode(newLine)) {
+        showSelectorEntry(mCurrentLine);
+        return;
+    }
+    mDatabase->addNode(newLine, defaultNodeRecord());
+    mDatabase->copyLine(mDatabase, quint8(lastLine), newLine, 0x1000, 0xFFFF);
+    mCurrentLine = newLine;
+    updateToolBoxPages(newLine, false);
+    emit lineChanged(newLine);
+    QTimer::singleShot(kSelectorRebuildMs, this, &PxaMainWindow::updateLinesComboBox);
+}
+
+void PxaMainWindow::changeCurrentLineType()
+{
+    if (!ask(tr("Do you want to add change the type of line %1?").arg(mCurrentLine))) {
+        showSelectorEntry(mCurrentLine);
+        return;
+    }
+    SelectProtocolDialog dialog;
+    dialog.setTitle(tr("Select CAN protocol for line %1:").arg(mCurrentLine));
+    DialogRunner::exec(&dialog);
+    const LineType type = dialog.getProtocol();
+    if (type == LineType::None) {
+        showSelectorEntry(mCurrentLine);
+        return;
+    }
+    LineTypeInfo::setLineType(mDatabase, mCurrentLine, type);
+    updateToolBoxPages(mCurrentLine, false);
+    emit lineChanged(mCurrentLine);
+    QTimer::singleShot(kSelectorRebuildMs, this, &PxaMainWindow::updateLinesComboBox);
+}
+
+void PxaMainWindow::deleteLastLine(int lastLine)
+{
+    if (lastLine == 0) {
+        showSelectorEntry(0);
+        return;
+    }
+    if (!ask(tr("Do you want to delete line %1?").arg(lastLine))) {
+        showSelectorEntry(mCurrentLine);
+        return;
+    }
+    mDatabase->deleteNode(quint8(lastLine));
+    const quint8 newCurrent = quint8(lastLine - 1);
+    setLinePageTitles(newCurrent);
+    mCurrentLine = newCurrent;
+    updateToolBoxPages(newCurrent, false);
+    emit lineChanged(newCurrent);
+    QTimer::singleShot(kSelectorRebuildMs, this, &PxaMainWindow::updateLinesComboBox);
 }
 
 void PxaMainWindow::newCurrentTabActivated(int index)

@@ -8,14 +8,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The CSV and ICSV object lists: value column, quoting, field counts read
-// by Python's csv module, and the way back through the CSV importer.
+// The CSV and ICSV object lists: number texts, value column, quoting, field
+// counts read by Python's csv module, and the way back through the CSV
+// importer.
 class TestObjectLists : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void numberTexts_data();
+    void numberTexts();
     void valueColumn_data();
     void valueColumn();
     void csvField_data();
@@ -93,6 +96,36 @@ void TestObjectLists::roundTrip(ObjectListGenerator& generator, ObjectDataBase& 
     QVERIFY(copy.createNewDataBase());
     QVERIFY(import(copy, generator.outputFilePath()));
     QCOMPARE(copy.getIndices(0), original.getIndices(0));
+}
+
+void TestObjectLists::numberTexts_data()
+{
+    QTest::addColumn<qulonglong>("value");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("hex");
+
+    QTest::newRow("zero padded") << 0ull << 4 << QStringLiteral("0000");
+    QTest::newRow("no width") << 0xFFull << 0 << QStringLiteral("ff");
+    QTest::newRow("negative width") << 0x5ull << -1 << QStringLiteral("5");
+    QTest::newRow("exact") << 0xABCDull << 4 << QStringLiteral("abcd");
+    QTest::newRow("wider than width") << 0x12345ull << 4 << QStringLiteral("12345");
+    QTest::newRow("largest") << ~0ull << 8 << QStringLiteral("ffffffffffffffff");
+    QTest::newRow("padding of 32") << 0x1ull << 32 << QString(31, QLatin1Char('0')) + QLatin1Char('1');
+    QTest::newRow("padding beyond 32") << 0x1Full << 40 << QString(38, QLatin1Char('0')) + QStringLiteral("1f");
+}
+
+void TestObjectLists::numberTexts()
+{
+    QFETCH(qulonglong, value);
+    QFETCH(int, width);
+    QFETCH(QString, hex);
+
+    QCOMPARE(DocGeneratorBase::hex(value, width), hex);
+    QCOMPARE(DocGeneratorBase::cHex(value, width), QStringLiteral("0x") + hex);
+    // The decimal text of the same bits, read as a signed number.
+    const qint64 signedValue = qint64(value);
+    QCOMPARE(DocGeneratorBase::decimal(signedValue), QString::number(signedValue));
+    QCOMPARE(DocGeneratorBase::decimal(-signedValue / 3), QString::number(-signedValue / 3));
 }
 
 void TestObjectLists::valueColumn_data()

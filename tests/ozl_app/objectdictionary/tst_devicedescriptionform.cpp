@@ -1,5 +1,6 @@
 #include "guitestsupport.h"
 #include "objectdictionary/devicedescriptionform.h"
+#include "projectoptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -176,6 +177,32 @@ private slots:
         p.form->saveData();
         QCOMPARE(p.stored(0, item), value);
         QCOMPARE(p.stored(0, "ProductName"), QStringLiteral("Gateway"));
+    }
+
+    // "Self Starting" shows what the generated configuration reads; an
+    // unchanged box keeps the stored text.
+    void selfStartingShowsWhatGenerationReads_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("0x1") << "0x1" << true;
+        QTest::newRow("blank and 1") << " 1" << true;
+        QTest::newRow("2") << "2" << false;
+        QTest::newRow("true") << "true" << false;
+    }
+    void selfStartingShowsWhatGenerationReads()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, checked);
+        DescriptionPage p;
+        p.store(0, "SelfStarting", value);
+        QCOMPARE(ProjectOptions::read(&p.db).canopen.selfStarting, checked);
+        p.form->lineHandle(0);
+        QCOMPARE(p.box("cb_selfstart")->isChecked(), checked);
+        QVERIFY(!p.form->holdsEdits());
+        p.form->saveData();
+        QCOMPARE(p.stored(0, "SelfStarting"), value);
     }
 
     void switchingLinesSavesTheEditsFirst()

@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
+#include "shell/selectprotocoldialog.h"
 #include "testpaths.h"
 #include "windowfixture.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,6 +185,71 @@ private slots:
         program.chooseLineEntry(253);
         QCOMPARE(answers.texts.size(), 2);
         QVERIFY(!program.database.existsNode(32));
+    }
+
+    void duplicateCopiesTheLastLine()
+    {
+        Program program;
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("speed");
+        object.objecttype = CANopen::Variable;
+        QVERIFY(program.database.addIndex(0, 0x2000, object));
+        program.window->updateLinesComboBox();
+        DialogAnswerer answers;
+        answers.answers << QMessageBox::No;
+        program.chooseLineEntry(253);
+        QCOMPARE(answers.texts, QStringList{"Do you want to duplicate the last line?"});
+        QVERIFY(!program.database.existsNode(1));
+        QCOMPARE(program.window->lineSelector()->currentData().toInt(), 0);
+
+        answers.answers << QMessageBox::Yes;
+        QSignalSpy lineChanged(program.window.get(), &PxaMainWindow::lineChanged);
+        program.chooseLineEntry(253);
+        QVERIFY(program.database.existsNode(1));
+        QCOMPARE(program.database.getGeneralSetting("line1type"), program.database.getGeneralSetting("line0type"));
+        ObjectDataBase::INDEX_DATA_T copied;
+        QVERIFY(program.database.getIndexData(1, 0x2000, copied));
+        QCOMPARE(copied.name, QStringLiteral("speed"));
+        QCOMPARE(program.window->currentLine(), quint8(1));
+        QCOMPARE(lineChanged.size(), 1);
+        QTRY_COMPARE(program.window->lineSelector()->currentData().toInt(), 1);
+    }
+
+    // The CAN edition asks for the line's protocol; a cancelled choice
+    // keeps the type.
+    void changeLineTypeAsksForTheProtocol()
+    {
+        struct Edition
+        {
+            const QString previous = QCoreApplication::applicationName();
+            Edition() { QCoreApplication::setApplicationName(QStringLiteral("CAN Varnafold")); }
+            ~Edition() { QCoreApplication::setApplicationName(previous); }
+        } can;
+        Program program({"ozl", "-hidden"}, "1");
+        program.window->updateLinesComboBox();
+        QVERIFY(program.window->lineSelector()->findData(252) >= 0);
+        LineType chosen = LineType::None;
+        DialogAnswerer answers;
+        answers.dialogs = [&chosen](QDialog* dialog) {
+            auto* protocol = qobject_cast<SelectProtocolDialog*>(dialog);
+            if (!protocol || chosen == LineType::None)
+                return int(QDialog::Rejected);
+            protocol->button(chosen)->click();
+            return int(QDialog::Accepted);
+        };
+        answers.answers << QMessageBox::Yes;
+        program.chooseLineEntry(252);
+        QCOMPARE(answers.texts, QStringList{"Do you want to add change the type of line 0?"});
+        QCOMPARE(program.database.getGeneralSetting("line0type"), QStringLiteral("1"));
+        QCOMPARE(program.window->lineSelector()->currentData().toInt(), 0);
+
+        chosen = LineType::J1939;
+        answers.answers << QMessageBox::Yes;
+        QSignalSpy lineChanged(program.window.get(), &PxaMainWindow::lineChanged);
+        program.chooseLineEntry(252);
+        QCOMPARE(program.database.getGeneralSetting("line0type"), QStringLiteral("2"));
+        QCOMPARE(lineChanged.size(), 1);
+        QVERIFY(program.window->toolBoxTitles().contains(QStringLiteral("J1939 Signal Definition")));
     }
 
     void deleteNamesAndDeletesTheLastLine()

@@ -4,12 +4,14 @@
 #include "objectdictionary/indexdestinationdialog.h"
 #include "objectdictionary/objectdictionaryform.h"
 #include "shell/programwindow.h"
+#include "objectdatabase.h"
 #include "testpaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +26,44 @@ QStringList expanded(QStringList texts, const QString& project, const QString& f
     for (QString& text : texts)
         text.replace(QLatin1String("%P"), project).replace(QLatin1String("%D"), folder);
     return texts;
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+bool writeScript(const QString& path, const QByteArray& body)
+{
+    return writeFile(path, "#!/bin/sh\n" + body + "\n")
+        && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Runs ozl in `folder` to its end; `said` gets the lines of its standard
+// error without Qt's notes about its folders. False when it did not end
+// normally by itself.
+bool runOzl(QProcess& ozl, const QStringList& arguments, const QString& folder, QStringList* said)
+{
+    ozl.setProgram(TestPaths::binaryDir() + QStringLiteral("/bin/ozl"));
+    ozl.setArguments(arguments);
+    ozl.setWorkingDirectory(folder);
+    ozl.start();
+    if (!ozl.waitForStarted(10000)) {
+        *said = QStringList{QStringLiteral("ozl did not start")};
+        return false;
+    }
+    if (!ozl.waitForFinished(90000)) {
+        ozl.kill();
+        ozl.waitForFinished(5000);
+        *said = QStringList{QStringLiteral("ozl did not end by itself")};
+        return false;
+    }
+    for (const QString& line : QString::fromLocal8Bit(ozl.readAllStandardError()).split('\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("QStandardPaths:")))
+            *said << line;
+    }
+    return ozl.exitStatus() == QProcess::NormalExit;
 }
 
 } // namespace
@@ -94,22 +134,8 @@ private slots:
             file.write(text);
         }
         QProcess ozl;
-        ozl.setProgram(TestPaths::binaryDir() + QStringLiteral("/bin/ozl"));
-        ozl.setArguments(expanded(arguments, project, dir.path()));
-        ozl.setWorkingDirectory(dir.path());
-        ozl.start();
-        QVERIFY(ozl.waitForStarted(10000));
-        if (!ozl.waitForFinished(90000)) {
-            ozl.kill();
-            ozl.waitForFinished(5000);
-            QFAIL("ozl did not end by itself");
-        }
         QStringList said;
-        for (const QString& line : QString::fromLocal8Bit(ozl.readAllStandardError()).split('\n', Qt::SkipEmptyParts)) {
-            if (!line.startsWith(QLatin1String("QStandardPaths:")))
-                said << line;
-        }
-        QCOMPARE(ozl.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(runOzl(ozl, expanded(arguments, project, dir.path()), dir.path(), &said), qPrintable(said.join('\n')));
         QVERIFY2(ozl.exitCode() == exitCode, qPrintable(QString::number(ozl.exitCode()) + ": " + said.join('\n')));
         errors = expanded(errors, project, dir.path());
         QVERIFY2(said.size() == errors.size(), qPrintable(said.join('\n')));
@@ -121,6 +147,102 @@ private slots:
                 QCOMPARE(said.at(i), expected);
         }
         QCOMPARE(QFileInfo::exists(dir.filePath("gen_define.h")), generated);
+    }
+
+    // "-g" ends once the post-generation has ended, a command it does not
+    // await included, and a post-generation that failed ends it with the
+    // console's code 13 and text.
+    void postGenerationDecidesTheCode_data()
+    {
+        QTest::addColumn<bool>("canopen");
+        // Tool settings of the child; "%F" is the project folder ("%D" the
+        // command's own placeholder).
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("marker");
+        const auto command = [](const char* program, bool wait) {
+            return QVariantMap{{"General/postGenEnabled", true},
+                               {"General/postgenerationcommand", QString("%F/") + program},
+                               {"General/postgenerationcommandarguments", "%D"},
+                               {"General/waitPostGen", wait}};
+        };
+        const auto checker = [](const char* program) {
+            return QVariantMap{{"EDSChecker/checkeds", true}, {"EDSChecker/EDSCheckerPath", QString("%F/") + program}};
+        };
+        QTest::newRow("command not awaited") << false << command("later.sh", false) << 0 << QString() << true;
+        QTest::newRow("awaited command fails") << false << command("fails.sh", true) << 13
+                                               << "Post-generation failed." << true;
+        QTest::newRow("command does not start") << false << command("none.sh", true) << 13
+                                                << "Post-generation failed." << false;
+        QTest::newRow("line endings not converted") << false << QVariantMap{{"General/line_ending_index", 1}} << 13
+                                                    << "Post-generation failed." << false;
+        QTest::newRow("checker passes") << true << checker("checks.sh") << 0 << QString() << true;
+        QTest::newRow("checker fails") << true << checker("rejects.sh") << 13 << "Post-generation failed." << true;
+        QTest::newRow("checker missing") << true << checker("none.sh") << 13 << "Post-generation failed." << false;
+    }
+    void postGenerationDecidesTheCode()
+    {
+        QFETCH(bool, canopen);
+        QFETCH(QVariantMap, settings);
+        QFETCH(int, exitCode);
+        QFETCH(QString, error);
+        QFETCH(bool, marker);
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        const QString project = dir.filePath("p.pxap");
+        QStringList arguments{project, "-hidden", "-g"};
+        if (canopen) {
+            ObjectDataBase db;
+            QVERIFY(db.createNewDataBase());
+            db.setGeneralSetting("line0type", "1");
+            QVERIFY(db.saveDatabase(project));
+            QVERIFY(writeFile(dir.filePath("settings.txt"), "GeneralSettings:co_node_id:5\n"
+                                                            "GeneralSettings:co_timer_interval:1000\n"
+                                                            "GeneralSettings:receivebuffersize:10\n"
+                                                            "GeneralSettings:transmitbuffersize:10\n"));
+            arguments << "--edition=canopen" << "-i"
+                      << TestPaths::sourceDir() + QStringLiteral("/tests/fixtures/eds/small_device.eds") << "-dbmod"
+                      << dir.filePath("settings.txt");
+        } else {
+            QVERIFY(QFile::copy(kExample, project));
+            QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        // The checker is started with "-e <file> -d <profile database>"; it
+        // and the commands leave a marker in the folder.
+        QVERIFY(writeScript(dir.filePath("later.sh"), "sleep 1; touch \"$1/marker\""));
+        QVERIFY(writeScript(dir.filePath("fails.sh"), "touch \"$1/marker\"; exit 3"));
+        QVERIFY(writeScript(dir.filePath("checks.sh"), "touch \"$(dirname \"$2\")/marker\""));
+        QVERIFY(writeScript(dir.filePath("rejects.sh"), "touch \"$(dirname \"$2\")/marker\"; exit 2"));
+        // A folder where a generated file's line endings would be converted.
+        QVERIFY(QDir(folder).mkdir("gen_uds.c"));
+
+        const QString config = dir.filePath("config");
+        {
+            const QString key = canopen ? "CANopenVarnafold_4.3.2" : "J1939Varnafold_4.3.2";
+            QSettings tool(config + "/brisal/" + key + ".conf", QSettings::IniFormat);
+            for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+                QVariant value = it.value();
+                if (value.typeId() == QMetaType::QString)
+                    value = value.toString().replace("%F", folder);
+                tool.setValue(it.key(), value);
+            }
+            tool.sync();
+            QCOMPARE(tool.status(), QSettings::NoError);
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", config);
+
+        QProcess ozl;
+        ozl.setProcessEnvironment(environment);
+        QStringList said;
+        QVERIFY2(runOzl(ozl, arguments, folder, &said), qPrintable(said.join('\n')));
+        QVERIFY2(ozl.exitCode() == exitCode, qPrintable(QString::number(ozl.exitCode()) + ": " + said.join('\n')));
+        QVERIFY(QFileInfo::exists(dir.filePath("gen_define.h")));
+        QCOMPARE(said.isEmpty() ? QString() : said.last(), error);
+        // The marker of a command that is not awaited is there when the
+        // program has ended.
+        QCOMPARE(QFileInfo::exists(dir.filePath("marker")), marker);
     }
 
     // Pasting an object onto a destination that is no index of the object

@@ -1,7 +1,10 @@
 #include "candbdbc.h"
 
 #include "candbdatabase.h"
+#include "codewriter.h"
 #include "dbctext.h"
+
+#include <QHash>
 
 namespace {
 
@@ -29,6 +32,17 @@ QByteArray quotedStd(const std::string& text)
 QByteArray quotedOpt(const std::optional<std::string>& text)
 {
     return CANdbDBC::quoted(text ? &*text : nullptr);
+}
+
+// The database's texts are UTF-8.
+QString text(const QByteArray& utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString text(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.c_str());
 }
 
 } // namespace
@@ -97,126 +111,167 @@ int CANdbDBC::write(const CANdbDatabase& database)
     if (mFileName.empty() || !mFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return 1;
 
-    QByteArray out(kHeader);
-    // Every signal has the same factor, offset, range and unit.
-    const QByteArray signalScale = " (" + number(1.0) + ',' + number(0.0) + ") [" + number(0.0) + '|' + number(0.0)
-                                 + "] " + quotedStd(std::string()) + " Vector__XXX\n";
-
-    for (const CANdbMessage* msg : database.messages) {
-        out.append("BO_ ").append(num(msg->dbcId())).append(' ').append(msg->name.c_str()).append(": ")
-            .append(num(msg->dlc)).append(" Vector__XXX\n");
-        for (const CANdbSignal* sig : msg->signalList) {
-            out.append(" SG_ ").append(sig->name.c_str()).append(" : ").append(num(sig->startBit)).append('|')
-                .append(num(sig->length)).append("@1").append(sig->representation == 2 ? '+' : '-')
-                .append(signalScale);
-        }
-        out += '\n';
+    CodeWriter out;
+    out.raw(kHeader);
+    writeMessages(out, database);
+    writeComments(out, database);
+    if (!writeDefinitions(out, database)) {
+        mFile.write(out.text().toUtf8());
+        mFile.close();
+        return 2;
     }
-    out += '\n';
+    writeDefaults(out, database);
+    writeAttributes(out, database);
+    writeValueTypes(out, database);
 
-    for (const CANdbMessage* msg : database.messages) {
-        if (msg->comment)
-            out += "CM_ BO_ " + num(msg->dbcId()) + ' ' + quotedOpt(msg->comment) + ";\n";
-        for (const CANdbSignal* sig : msg->signalList) {
-            if (sig->comment) {
-                out.append("CM_ SG_ ").append(num(msg->dbcId())).append(' ').append(sig->name.c_str()).append(' ')
-                    .append(quotedOpt(sig->comment)).append(";\n");
-            }
-        }
-    }
-
-    static const char* const kOwnerKeyword[] = { "", "", "BO_ ", "BU_ ", "SG_ ", "EV_ " };
-    for (const CANdbAttributeDefinition* def : database.definitions) {
-        if (def->owner < CANdbAttributeDefinition::OwnerDatabase || def->owner > CANdbAttributeDefinition::OwnerEnvVar) {
-            mFile.write(out);
-            mFile.close();
-            return 2;
-        }
-        out += QByteArray("BA_DEF_ ") + kOwnerKeyword[def->owner] + ' ' + quotedStd(def->name) + ' ';
-        switch (def->type) {
-        case CANdbAttributeDefinition::TypeInt:
-            out += "INT " + num(def->intMin) + ' ' + num(def->intMax);
-            break;
-        case CANdbAttributeDefinition::TypeHex:
-            out += "HEX " + num(def->intMin) + ' ' + num(def->intMax);
-            break;
-        case CANdbAttributeDefinition::TypeFloat:
-            out += "FLOAT " + number(def->floatMin) + ' ' + number(def->floatMax);
-            break;
-        case CANdbAttributeDefinition::TypeString:
-            out += "STRING ";
-            break;
-        case CANdbAttributeDefinition::TypeEnum: {
-            out += "ENUM  ";
-            // Entries are kept contiguous from 0, so their order is value order.
-            for (size_t i = 0; i < def->enumValues.size(); ++i) {
-                if (i)
-                    out += ',';
-                out += quotedStd(def->enumValues[i].text);
-            }
-            break;
-        }
-        default:
-            break;
-        }
-        out += ";\n";
-    }
-
-    for (const CANdbAttributeDefinition* def : database.definitions) {
-        out += "BA_DEF_DEF_  " + quotedStd(def->name) + ' ';
-        switch (def->type) {
-        case CANdbAttributeDefinition::TypeInt:
-        case CANdbAttributeDefinition::TypeHex:
-            out += num(def->intDefault);
-            break;
-        case CANdbAttributeDefinition::TypeFloat:
-            out += number(def->floatDefault);
-            break;
-        case CANdbAttributeDefinition::TypeEnum: {
-            const std::string* text = nullptr;
-            for (const CANdbEnumValue& entry : def->enumValues) {
-                if (entry.value == def->enumDefault)
-                    text = &entry.text;
-            }
-            out += quoted(text);
-            break;
-        }
-        case CANdbAttributeDefinition::TypeString:
-            out += quotedOpt(def->stringDefault);
-            break;
-        default:
-            break;
-        }
-        out += ";\n";
-    }
-
-    for (const CANdbMessage* msg : database.messages) {
-        for (const CANdbAttribute* attr : msg->attributes) {
-            out.append("BA_ ").append(quotedStd(attr->definition->name)).append(" BO_ ").append(num(msg->dbcId()))
-                .append(' ').append(attributeValue(*attr)).append(";\n");
-        }
-        for (const CANdbSignal* sig : msg->signalList) {
-            for (const CANdbAttribute* attr : sig->attributes) {
-                out.append("BA_ ").append(quotedStd(attr->definition->name)).append(" SG_ ").append(num(msg->dbcId()))
-                    .append(' ').append(sig->name.c_str()).append(' ').append(attributeValue(*attr)).append(";\n");
-            }
-        }
-    }
-    for (const CANdbAttribute* attr : database.attributes)
-        out += "BA_ " + quotedStd(attr->definition->name) + ' ' + attributeValue(*attr) + ";\n";
-
-    for (const CANdbMessage* msg : database.messages) {
-        for (const CANdbSignal* sig : msg->signalList) {
-            if (sig->representation == 3 || sig->representation == 4) {
-                out += "SIG_VALTYPE_ " + num(msg->dbcId()) + ' ' + QByteArray(sig->name.c_str()) + " : "
-                    + num(sig->representation == 3 ? 1 : 2) + ";\n";
-            }
-        }
-    }
-
-    // The text is UTF-8 so far; the file is Windows-1252 where it can be.
-    const QByteArray bytes = DbcText::encode(QString::fromUtf8(out));
+    // The file is Windows-1252 where it can be.
+    const QByteArray bytes = DbcText::encode(out.text());
     const bool written = mFile.write(bytes) == bytes.size();
     mFile.close();
     return written ? 0 : 3;
+}
+
+void CANdbDBC::writeMessages(CodeWriter& out, const CANdbDatabase& database)
+{
+    // Every signal has the same factor, offset, range and unit.
+    const QString scale = CodeWriter::substitute(QStringLiteral(" ($one$,$zero$) [$zero$|$zero$] $unit$ Vector__XXX"),
+                                                 { { "one", text(number(1.0)) },
+                                                   { "zero", text(number(0.0)) },
+                                                   { "unit", text(quotedStd(std::string())) } });
+    for (const CANdbMessage* msg : database.messages) {
+        out.print("BO_ $id$ $name$: $dlc$ Vector__XXX\n",
+                  { { "id", QString::number(msg->dbcId()) }, { "name", text(msg->name) }, { "dlc", QString::number(msg->dlc) } });
+        for (const CANdbSignal* sig : msg->signalList)
+            out.print(" SG_ $name$ : $start$|$length$@1$sign$$scale$\n",
+                      { { "name", text(sig->name) },
+                        { "start", QString::number(sig->startBit) },
+                        { "length", QString::number(sig->length) },
+                        { "sign", sig->representation == 2 ? QStringLiteral("+") : QStringLiteral("-") },
+                        { "scale", scale } });
+        out.line();
+    }
+    out.line();
+}
+
+void CANdbDBC::writeComments(CodeWriter& out, const CANdbDatabase& database)
+{
+    for (const CANdbMessage* msg : database.messages) {
+        const QString id = QString::number(msg->dbcId());
+        if (msg->comment)
+            out.print("CM_ BO_ $id$ $comment$;\n", { { "id", id }, { "comment", text(quotedOpt(msg->comment)) } });
+        for (const CANdbSignal* sig : msg->signalList) {
+            if (sig->comment)
+                out.print("CM_ SG_ $id$ $name$ $comment$;\n",
+                          { { "id", id }, { "name", text(sig->name) }, { "comment", text(quotedOpt(sig->comment)) } });
+        }
+    }
+}
+
+bool CANdbDBC::writeDefinitions(CodeWriter& out, const CANdbDatabase& database)
+{
+    static const char* const kOwnerKeyword[] = { "", "", "BO_ ", "BU_ ", "SG_ ", "EV_ " };
+    for (const CANdbAttributeDefinition* def : database.definitions) {
+        if (def->owner < CANdbAttributeDefinition::OwnerDatabase || def->owner > CANdbAttributeDefinition::OwnerEnvVar)
+            return false;
+        QString range;
+        switch (def->type) {
+        case CANdbAttributeDefinition::TypeInt:
+            range = QStringLiteral("INT %1 %2").arg(def->intMin).arg(def->intMax);
+            break;
+        case CANdbAttributeDefinition::TypeHex:
+            range = QStringLiteral("HEX %1 %2").arg(def->intMin).arg(def->intMax);
+            break;
+        case CANdbAttributeDefinition::TypeFloat:
+            range = QStringLiteral("FLOAT %1 %2").arg(text(number(def->floatMin)), text(number(def->floatMax)));
+            break;
+        case CANdbAttributeDefinition::TypeString:
+            range = QStringLiteral("STRING ");
+            break;
+        case CANdbAttributeDefinition::TypeEnum: {
+            // Entries are kept contiguous from 0, so their order is value order.
+            QStringList entries;
+            for (const CANdbEnumValue& entry : def->enumValues)
+                entries.append(text(quotedStd(entry.text)));
+            range = QStringLiteral("ENUM  ") + entries.join(QLatin1Char(','));
+            break;
+        }
+        default:
+            break;
+        }
+        out.print("BA_DEF_ $owner$ $name$ $range$;\n",
+                  { { "owner", QLatin1String(kOwnerKeyword[def->owner]) }, { "name", text(quotedStd(def->name)) }, { "range", range } });
+    }
+    return true;
+}
+
+void CANdbDBC::writeDefaults(CodeWriter& out, const CANdbDatabase& database)
+{
+    for (const CANdbAttributeDefinition* def : database.definitions) {
+        QString value;
+        switch (def->type) {
+        case CANdbAttributeDefinition::TypeInt:
+        case CANdbAttributeDefinition::TypeHex:
+            value = QString::number(def->intDefault);
+            break;
+        case CANdbAttributeDefinition::TypeFloat:
+            value = text(number(def->floatDefault));
+            break;
+        case CANdbAttributeDefinition::TypeEnum: {
+            const std::string* entryText = nullptr;
+            for (const CANdbEnumValue& entry : def->enumValues) {
+                if (entry.value == def->enumDefault)
+                    entryText = &entry.text;
+            }
+            value = text(quoted(entryText));
+            break;
+        }
+        case CANdbAttributeDefinition::TypeString:
+            value = text(quotedOpt(def->stringDefault));
+            break;
+        default:
+            break;
+        }
+        out.print("BA_DEF_DEF_  $name$ $value$;\n", { { "name", text(quotedStd(def->name)) }, { "value", value } });
+    }
+}
+
+void CANdbDBC::writeAttributes(CodeWriter& out, const CANdbDatabase& database)
+{
+    // The quoted names of the few definitions, once.
+    QHash<const CANdbAttributeDefinition*, QString> names;
+    for (const CANdbAttributeDefinition* def : database.definitions)
+        names.insert(def, text(quotedStd(def->name)));
+    auto name = [&](const CANdbAttribute* attr) {
+        const auto known = names.constFind(attr->definition);
+        return known != names.cend() ? *known : text(quotedStd(attr->definition->name));
+    };
+    for (const CANdbMessage* msg : database.messages) {
+        const QString id = QString::number(msg->dbcId());
+        for (const CANdbAttribute* attr : msg->attributes)
+            out.print("BA_ $name$ BO_ $id$ $value$;\n", { { "name", name(attr) }, { "id", id }, { "value", text(attributeValue(*attr)) } });
+        for (const CANdbSignal* sig : msg->signalList) {
+            if (sig->attributes.empty())
+                continue;
+            const QString signal = text(sig->name);
+            for (const CANdbAttribute* attr : sig->attributes)
+                out.print("BA_ $name$ SG_ $id$ $signal$ $value$;\n",
+                          { { "name", name(attr) }, { "id", id }, { "signal", signal }, { "value", text(attributeValue(*attr)) } });
+        }
+    }
+    for (const CANdbAttribute* attr : database.attributes)
+        out.print("BA_ $name$ $value$;\n", { { "name", name(attr) }, { "value", text(attributeValue(*attr)) } });
+}
+
+// The floating-point signals: 1 IEEE float, 2 IEEE double.
+void CANdbDBC::writeValueTypes(CodeWriter& out, const CANdbDatabase& database)
+{
+    for (const CANdbMessage* msg : database.messages) {
+        for (const CANdbSignal* sig : msg->signalList) {
+            if (sig->representation == 3 || sig->representation == 4)
+                out.print("SIG_VALTYPE_ $id$ $name$ : $type$;\n",
+                          { { "id", QString::number(msg->dbcId()) },
+                            { "name", text(sig->name) },
+                            { "type", sig->representation == 3 ? QStringLiteral("1") : QStringLiteral("2") } });
+        }
+    }
 }

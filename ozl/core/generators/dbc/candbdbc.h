@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+class CodeWriter;
 struct CANdbAttribute;
 
 // The DBC text format of the CAN database (write only).
@@ -23,4 +24,12 @@ public:
 
 private:
     static QByteArray attributeValue(const CANdbAttribute& attr);
+    // The sections of the file, in their order.
+    static void writeMessages(CodeWriter& out, const CANdbDatabase& database);
+    static void writeComments(CodeWriter& out, const CANdbDatabase& database);
+    // False at a definition of an owner the format does not have.
+    static bool writeDefinitions(CodeWriter& out, const CANdbDatabase& database);
+    static void writeDefaults(CodeWriter& out, const CANdbDatabase& database);
+    static void writeAttributes(CodeWriter& out, const CANdbDatabase& database);
+    static void writeValueTypes(CodeWriter& out, const CANdbDatabase& database);
 };

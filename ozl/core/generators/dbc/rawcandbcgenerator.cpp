@@ -68,15 +68,24 @@ void RawCANDBCGenerator::doJob()
     // The text is put together first: the file is Windows-1252 where every
     // character fits, else UTF-8.
     CodeWriter s;
-    s << "VERSION \"\"\n\n" << "NS_ :\n\n" << "BS_:\n\n" << "BU_:\n\n";
+    s.print("VERSION \"\"\n"
+            "\n"
+            "NS_ :\n"
+            "\n"
+            "BS_:\n"
+            "\n"
+            "BU_:\n"
+            "\n");
     readMessages(kRawCanTransmit);
     readMessages(kRawCanReceive);
     writeMessages(s, kRawCanTransmit);
     writeMessages(s, kRawCanReceive);
-    s << "\nBA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 100000;\n";
-    s << "BA_DEF_ BO_ \"GenMsgSendType\" ENUM \"Cyclic\",\"NoMsgSendType\";\n";
-    s << "BA_DEF_DEF_ \"GenMsgCycleTime\" 0;\n";
-    s << "BA_DEF_DEF_ \"GenMsgSendType\" \"NoMsgSendType\";\n\n";
+    s.print("\n"
+            "BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 100000;\n"
+            "BA_DEF_ BO_ \"GenMsgSendType\" ENUM \"Cyclic\",\"NoMsgSendType\";\n"
+            "BA_DEF_DEF_ \"GenMsgCycleTime\" 0;\n"
+            "BA_DEF_DEF_ \"GenMsgSendType\" \"NoMsgSendType\";\n"
+            "\n");
     writeComments(s, kRawCanTransmit);
     writeComments(s, kRawCanReceive);
     writeAttributes(s, kRawCanTransmit);
@@ -120,16 +129,21 @@ void RawCANDBCGenerator::writeMessages(CodeWriter& s, quint8 direction)
             break;
         if (message.direction != direction)
             continue;
-        s << "BO_ " << dbcMessageId(message.record.id) << ' ' << message.name << ": " << messageLength(message.elements)
-          << " Vector__XXX\n";
+        s.print("BO_ $id$ $name$: $length$ Vector__XXX\n",
+                { { "id", QString::number(dbcMessageId(message.record.id)) },
+                  { "name", message.name },
+                  { "length", QString::number(messageLength(message.elements)) } });
         for (int i = 0; i < message.elements.size(); ++i) {
             const ObjectDataBase::DataElement& element = message.elements.at(i);
             if (message.signalNames.at(i).isEmpty())
                 continue;
-            s << " SG_ " << message.signalNames.at(i) << " : " << element.bitpos << '|' << bitLength(element) << "@1"
-              << (COHelper::isSignedDataType(element.datatype) ? '-' : '+') << " (1,0) [0|0] \"\" Vector__XXX\n";
+            s.print(" SG_ $name$ : $start$|$length$@1$sign$ (1,0) [0|0] \"\" Vector__XXX\n",
+                    { { "name", message.signalNames.at(i) },
+                      { "start", QString::number(element.bitpos) },
+                      { "length", QString::number(bitLength(element)) },
+                      { "sign", COHelper::isSignedDataType(element.datatype) ? QStringLiteral("-") : QStringLiteral("+") } });
         }
-        s << "\n";
+        s.line();
     }
 }
 
@@ -138,13 +152,15 @@ void RawCANDBCGenerator::writeComments(CodeWriter& s, quint8 direction)
     for (const Message& message : qAsConst(mMessages)) {
         if (message.direction != direction)
             continue;
-        const quint32 messageId = dbcMessageId(message.record.id);
+        const QString messageId = QString::number(dbcMessageId(message.record.id));
         if (!message.record.desc.isEmpty())
-            s << "CM_ BO_ " << messageId << ' ' << quoted(message.record.desc) << ";\n";
+            s.print("CM_ BO_ $id$ $comment$;\n",
+                    { { "id", messageId }, { "comment", QString::fromUtf8(quoted(message.record.desc)) } });
         for (int i = 0; i < message.elements.size(); ++i) {
             const QString& desc = message.elements.at(i).desc;
             if (!desc.isEmpty() && !message.signalNames.at(i).isEmpty())
-                s << "CM_ SG_ " << messageId << ' ' << message.signalNames.at(i) << ' ' << quoted(desc) << ";\n";
+                s.print("CM_ SG_ $id$ $name$ $comment$;\n",
+                        { { "id", messageId }, { "name", message.signalNames.at(i) }, { "comment", QString::fromUtf8(quoted(desc)) } });
         }
     }
 }
@@ -154,13 +170,13 @@ void RawCANDBCGenerator::writeAttributes(CodeWriter& s, quint8 direction)
     for (const Message& message : qAsConst(mMessages)) {
         if (message.direction != direction)
             continue;
-        const quint32 messageId = dbcMessageId(message.record.id);
-        if (message.record.cycletime_ms != 0) {
-            s << "BA_ \"GenMsgCycleTime\" BO_ " << messageId << ' ' << message.record.cycletime_ms << ";\n";
-            s << "BA_ \"GenMsgSendType\" BO_ " << messageId << " 0;\n";
-        } else {
-            s << "BA_ \"GenMsgSendType\" BO_ " << messageId << " 1;\n";
-        }
+        const QString messageId = QString::number(dbcMessageId(message.record.id));
+        if (message.record.cycletime_ms != 0)
+            s.print("BA_ \"GenMsgCycleTime\" BO_ $id$ $time$;\n"
+                    "BA_ \"GenMsgSendType\" BO_ $id$ 0;\n",
+                    { { "id", messageId }, { "time", QString::number(message.record.cycletime_ms) } });
+        else
+            s.print("BA_ \"GenMsgSendType\" BO_ $id$ 1;\n", { { "id", messageId } });
     }
 }
 
@@ -172,8 +188,10 @@ void RawCANDBCGenerator::writeValueTypes(CodeWriter& s)
             const quint16 type = message.elements.at(i).datatype;
             if (message.signalNames.at(i).isEmpty() || (type != CAN::TYPE_REAL32 && type != CAN::TYPE_REAL64))
                 continue;
-            s << "SIG_VALTYPE_ " << dbcMessageId(message.record.id) << ' ' << message.signalNames.at(i) << " : "
-              << (type == CAN::TYPE_REAL32 ? 1 : 2) << ";\n";
+            s.print("SIG_VALTYPE_ $id$ $name$ : $type$;\n",
+                    { { "id", QString::number(dbcMessageId(message.record.id)) },
+                      { "name", message.signalNames.at(i) },
+                      { "type", type == CAN::TYPE_REAL32 ? QStringLiteral("1") : QStringLiteral("2") } });
         }
     }
 }

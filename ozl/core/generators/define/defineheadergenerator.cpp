@@ -295,13 +295,12 @@ bool DefineHeaderGenerator::prepareOutputFile()
             "#define GEN_DEFINE_H 1\n"
             "\n");
 
+    // Two decimal digits for each of the first three parts: "0x010203ul".
     const QStringList versionParts = mAppVersion.split(QLatin1Char('.'));
-    QString version = QStringLiteral("0x");
-    for (int i = 0; i < 3; ++i) {
-        const QString part = i < versionParts.size() ? versionParts.at(i) : QString();
-        version += QStringLiteral("%1").arg(decimal(part) & 0xFF, 2, 10, QLatin1Char('0'));
-    }
-    version += QStringLiteral("ul");
+    auto versionPart = [&](int i) {
+        return QStringLiteral("%1").arg(decimal(versionParts.value(i)) & 0xFF, 2, 10, QLatin1Char('0'));
+    };
+    const QString version = QStringLiteral("0x%1%2%3ul").arg(versionPart(0), versionPart(1), versionPart(2));
 
     QString toolName = appName.toUpper();
     toolName.replace(QLatin1Char(' '), QLatin1Char('_'));
@@ -438,4 +437,12 @@ void DefineHeaderGenerator::writeClosingBlock()
 QString DefineHeaderGenerator::unsignedCount(quint64 value)
 {
     return QStringLiteral("%1u").arg(value);
+}
+
+QString DefineHeaderGenerator::spacedCountList(const QList<quint16>& values)
+{
+    QStringList counts;
+    for (const quint16 value : values)
+        counts.append(unsignedCount(value));
+    return values.isEmpty() ? QString() : QLatin1Char(' ') + counts.join(QStringLiteral(", "));
 }

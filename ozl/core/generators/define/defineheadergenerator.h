@@ -80,6 +80,8 @@ public:
     static QString combineLineValues(QString text);
     // A count in C: the number with its "u".
     static QString unsignedCount(quint64 value);
+    // The counts of the lines as a C list with a blank in front: " 3u, 0u".
+    static QString spacedCountList(const QList<quint16>& values);
 
     QString extractUserSection();
     quint32 extractGenerationCount();
@@ -154,15 +156,55 @@ private:
     CanopenObjects& objects();
 
     void writeCanopenLineBlock(const QList<quint8>& lines);
+    // Node-id functions: NULL for every line, or the configured names.
+    void writeNodeIdFunctions(const QList<quint8>& lines);
     void writeCanopenServices(const QList<quint8>& lines);
+    void writeDeviceProfileDefines();
+    void writeNetworkManagementDefines(const QList<quint8>& lines);
+    void writeRoutingDefines(const QList<quint8>& lines);
+    void writeSdoCountDefines(const QList<quint8>& lines);
     void writeUsdoDefines(const QList<quint8>& lines);
     void writeCanopenPdoAndErrorControl(const QList<quint8>& lines);
+    void writePdoDefines(const QList<quint8>& lines);
+    void writeSrdoDefines(const QList<quint8>& lines);
+    // True when a PDO mapping is one of a source address MPDO.
+    bool writeMpdoDefines(const QList<quint8>& lines);
+    void writeErrorControlDefines(const QList<quint8>& lines);
+    void writeSdoTransferDefines(const QList<quint8>& lines);
+    void writeDataTypeDefines(bool sourceAddressMpdos);
     QList<quint8> virtualObjectLines() const;
 
     QString outputPath() const;
     void computeDeviceProfile();
     void writeMultiLineDefines(int lines);
     void writeJ1939FeatureSwitches(bool multiLine);
+    // INHIBIT_SUPPORTED once, when a transmitted CAN-ID of a raw CAN line
+    // has an inhibit time.
+    void writeRawCanInhibit(const QList<quint8>& rawLines);
+    void writeRawCanCounts(const QList<quint8>& nodes, bool listForm);
+    void writeIsoTpConnectionCounts(bool isoTp, bool udsServer, bool udsClient);
+    void writeIsoTpEventCounts(bool udsServer, bool udsInUse);
+    void writeUdsDefines(bool udsServer, bool udsClient);
+    void writeJ1939SafetyDefines();
+    // PGN counts of a line; with functional safety the safe PGNs are left out.
+    struct J1939LineCounts
+    {
+        quint16 tx = 0;
+        quint16 rx = 0;
+        quint16 sourceSlots = 0;
+        bool multiSource = false;
+    };
+    J1939LineCounts j1939LineCounts(quint8 line, bool safety);
+    quint16 safePgnCount(quint8 line, quint8 direction);
+    void writeJ1939SingleLineCounts(bool safety);
+    void writeJ1939MultiLineCounts(const QList<quint8>& nodes, bool safety);
+    // A transmitted PGN of a line has an inhibit time.
+    bool j1939InhibitTimeUsed();
+    void writeJ1939DestinationBuffers(bool multiLine);
+    void writeJ1939IndicationCounts();
+    void writeJ1939ServiceSwitches();
+    void writeJ1939DiagnosticDefines();
+    void writeJ1939ProtocolSwitches();
     void writeJ1939CobAndBuffers(bool multiLine);
     void writeClosingBlock();
     QString bufferCountText(QString text) const;

@@ -100,61 +100,12 @@ bool DefineHeaderGenerator::generateCanRawDefines()
         mDynamicCanEventDefined = true;
     }
 
-    // Some transmit CAN-ID of a raw CAN line uses an inhibit time.
-    auto inhibitUsed = [this, &rawLines]() {
-        for (const quint8 line : rawLines) {
-            const QList<quint32> ids = mDatabase->getCANIDs(line, kCanTransmit);
-            for (const quint32 id : ids) {
-                ObjectDataBase::CANID record;
-                if (mDatabase->getCANIDData(line, id, kCanTransmit, record) && record.inhibittime_ms != 0)
-                    return true;
-            }
-        }
-        return false;
-    };
-    auto writeInhibit = [&]() {
-        if (!mInhibitDefined && inhibitUsed()) {
-            w.define(stackName("INHIBIT_SUPPORTED"), QStringLiteral("1u"));
-            mInhibitDefined = true;
-        }
-    };
     if (!mForm.inhibitAfterRawCan)
-        writeInhibit();
+        writeRawCanInhibit(rawLines);
 
     w.print("\n/* CAN RAW Defines */\n");
     w.define(QStringLiteral("RAWCAN_SUPPORTED"), QStringLiteral("1u"));
-
-    if (!listForm) {
-        const quint16 rx = quint16(mDatabase->getCANIDs(0, kCanReceive).size());
-        const quint16 tx = quint16(mDatabase->getCANIDs(0, kCanTransmit).size());
-        if (rx != 0)
-            w.define(QStringLiteral("RAWCAN_RECEIVE_CNT"), QStringLiteral("%1u").arg(rx));
-        w.define(QStringLiteral("RAWCAN_RECEIVE_COUNTS"), QStringLiteral("%1u").arg(rx));
-        if (tx != 0)
-            w.define(QStringLiteral("RAWCAN_TRANSMIT_CNT"), QStringLiteral("%1u").arg(tx));
-        w.define(QStringLiteral("RAWCAN_TRANSMIT_COUNTS"), QStringLiteral("%1u").arg(tx));
-    } else {
-        quint16 rxTotal = 0;
-        quint16 txTotal = 0;
-        QString rxList;
-        QString txList;
-        for (const quint8 node : nodes) {
-            const quint16 rx = quint16(mDatabase->getCANIDs(node, kCanReceive).size());
-            const quint16 tx = quint16(mDatabase->getCANIDs(node, kCanTransmit).size());
-            rxTotal = quint16(rxTotal + rx);
-            txTotal = quint16(txTotal + tx);
-            rxList += QStringLiteral(", %1u").arg(rx);
-            txList += QStringLiteral(", %1u").arg(tx);
-        }
-        rxList.remove(0, 1);
-        txList.remove(0, 1);
-        if (rxTotal != 0)
-            w.define(QStringLiteral("RAWCAN_RECEIVE_CNT"), QStringLiteral("%1u").arg(rxTotal));
-        w.define(QStringLiteral("RAWCAN_RECEIVE_COUNTS"), rxList);
-        if (txTotal != 0)
-            w.define(QStringLiteral("RAWCAN_TRANSMIT_CNT"), QStringLiteral("%1u").arg(txTotal));
-        w.define(QStringLiteral("RAWCAN_TRANSMIT_COUNTS"), txList);
-    }
+    writeRawCanCounts(nodes, listForm);
 
     if (!mBufferCountsDefined) {
         w.define(stackName("REC_BUFFER_COUNTS"), bufferCountText(receiveBufferSize()));
@@ -174,8 +125,60 @@ bool DefineHeaderGenerator::generateCanRawDefines()
     }
 
     if (mForm.inhibitAfterRawCan)
-        writeInhibit();
+        writeRawCanInhibit(rawLines);
     return true;
+}
+
+void DefineHeaderGenerator::writeRawCanInhibit(const QList<quint8>& rawLines)
+{
+    if (mInhibitDefined)
+        return;
+    // Some transmit CAN-ID of a raw CAN line uses an inhibit time.
+    for (const quint8 line : rawLines) {
+        const QList<quint32> ids = mDatabase->getCANIDs(line, kCanTransmit);
+        for (const quint32 id : ids) {
+            ObjectDataBase::CANID record;
+            if (mDatabase->getCANIDData(line, id, kCanTransmit, record) && record.inhibittime_ms != 0) {
+                mWriter->define(stackName("INHIBIT_SUPPORTED"), QStringLiteral("1u"));
+                mInhibitDefined = true;
+                return;
+            }
+        }
+    }
+}
+
+void DefineHeaderGenerator::writeRawCanCounts(const QList<quint8>& nodes, bool listForm)
+{
+    CodeWriter& w = *mWriter;
+    if (!listForm) {
+        const quint16 rx = quint16(mDatabase->getCANIDs(0, kCanReceive).size());
+        const quint16 tx = quint16(mDatabase->getCANIDs(0, kCanTransmit).size());
+        if (rx != 0)
+            w.define(QStringLiteral("RAWCAN_RECEIVE_CNT"), unsignedCount(rx));
+        w.define(QStringLiteral("RAWCAN_RECEIVE_COUNTS"), unsignedCount(rx));
+        if (tx != 0)
+            w.define(QStringLiteral("RAWCAN_TRANSMIT_CNT"), unsignedCount(tx));
+        w.define(QStringLiteral("RAWCAN_TRANSMIT_COUNTS"), unsignedCount(tx));
+        return;
+    }
+    quint16 rxTotal = 0;
+    quint16 txTotal = 0;
+    QList<quint16> rxCounts;
+    QList<quint16> txCounts;
+    for (const quint8 node : nodes) {
+        const quint16 rx = quint16(mDatabase->getCANIDs(node, kCanReceive).size());
+        const quint16 tx = quint16(mDatabase->getCANIDs(node, kCanTransmit).size());
+        rxTotal = quint16(rxTotal + rx);
+        txTotal = quint16(txTotal + tx);
+        rxCounts.append(rx);
+        txCounts.append(tx);
+    }
+    if (rxTotal != 0)
+        w.define(QStringLiteral("RAWCAN_RECEIVE_CNT"), unsignedCount(rxTotal));
+    w.define(QStringLiteral("RAWCAN_RECEIVE_COUNTS"), spacedCountList(rxCounts));
+    if (txTotal != 0)
+        w.define(QStringLiteral("RAWCAN_TRANSMIT_CNT"), unsignedCount(txTotal));
+    w.define(QStringLiteral("RAWCAN_TRANSMIT_COUNTS"), spacedCountList(txCounts));
 }
 
 quint16 DefineHeaderGenerator::additionalCobs(quint8 line) const

@@ -155,6 +155,30 @@ bool DefineHeaderGenerator::generateLineSettings()
     return true;
 }
 
+void DefineHeaderGenerator::writeNodeIdFunctions(const QList<quint8>& lines)
+{
+    CodeWriter& w = *mWriter;
+    // Node-id functions: NULL for every line, or the configured names (a line
+    // left empty, or whose name is no C identifier, gets NULL, so that the
+    // list stays an initialiser; the model check reports the name).
+    const QString functions = options().canopen.nodeIdFunction.textFor(lines);
+    if (functions.trimmed().size() <= lines.size()) {
+        const QStringList nulls(lines.size(), QStringLiteral("NULL"));
+        w.define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), nulls.join(QStringLiteral(", ")), QStringLiteral(" "));
+    } else {
+        QStringList names = functions.split(QLatin1Char(','));
+        bool replaced = false;
+        for (QString& name : names) {
+            if (!CText::isIdentifier(name.trimmed())) {
+                name = QStringLiteral("NULL");
+                replaced = true;
+            }
+        }
+        w.define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), replaced ? names.join(QLatin1Char(',')) : functions);
+        w.line();
+    }
+}
+
 void DefineHeaderGenerator::writeCanopenLineBlock(const QList<quint8>& lines)
 {
     CodeWriter& w = *mWriter;
@@ -235,25 +259,7 @@ void DefineHeaderGenerator::writeCanopenLineBlock(const QList<quint8>& lines)
 
     w.define(QStringLiteral("CO_NODE_IDS"), nodeIdList(co.nodeId.textFor(lines)));
 
-    // Node-id functions: NULL for every line, or the configured names (a line
-    // left empty, or whose name is no C identifier, gets NULL, so that the
-    // list stays an initialiser; the model check reports the name).
-    const QString functions = co.nodeIdFunction.textFor(lines);
-    if (functions.trimmed().size() <= lines.size()) {
-        const QStringList nulls(lines.size(), QStringLiteral("NULL"));
-        w.define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), nulls.join(QStringLiteral(", ")), QStringLiteral(" "));
-    } else {
-        QStringList names = functions.split(QLatin1Char(','));
-        bool replaced = false;
-        for (QString& name : names) {
-            if (!CText::isIdentifier(name.trimmed())) {
-                name = QStringLiteral("NULL");
-                replaced = true;
-            }
-        }
-        w.define(QStringLiteral("CO_NODE_ID_FUNCTIONS"), replaced ? names.join(QLatin1Char(',')) : functions);
-        w.line();
-    }
+    writeNodeIdFunctions(lines);
     if (!co.networkId.text.isEmpty())
         w.define(QStringLiteral("CO_NETWORK_ID"), co.networkId.text);
     w.line();

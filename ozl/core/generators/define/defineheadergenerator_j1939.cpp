@@ -16,22 +16,13 @@ constexpr quint8 kJ1939Transmit = 0x55;
 constexpr quint8 kJ1939Receive = 0x77;
 constexpr quint32 kJ1939AddressClaimPgn = 0xEE00;
 
-// ", 3u, 0u" without its first character: a blank stays in front.
-QString pgnList(const QList<quint16>& values)
-{
-    QString text;
-    for (const quint16 value : values)
-        text += QStringLiteral(", %1u").arg(value);
-    return text.mid(1);
-}
-
-// ",1u,0u" without its first character.
+// "1u,0u".
 QString sdoList(const QList<quint16>& values)
 {
-    QString text;
+    QStringList counts;
     for (const quint16 value : values)
-        text += QStringLiteral(",%1u").arg(value);
-    return text.mid(1);
+        counts.append(DefineHeaderGenerator::unsignedCount(value));
+    return counts.join(QLatin1Char(','));
 }
 
 quint16 sum(const QList<quint16>& values)
@@ -83,162 +74,16 @@ bool DefineHeaderGenerator::generateJ1939Defines()
         writeMultiLineDefines(int(nodes.size()));
     w.define(QStringLiteral("J1939_SUPPORTED"), QStringLiteral("1u"));
 
-    const ProjectOptions::J1939Features& features = project.j1939;
-    const bool cia510Server = project.cia510Server;
-    const bool cia510Client = project.cia510Client;
-    if (cia510Server || cia510Client)
+    if (project.cia510Server || project.cia510Client)
         w.define(QStringLiteral("J1939_CAM11_CAM21_SUPPORTED"), QStringLiteral("1u"));
 
     const bool safety = project.safetySupport >= 1;
-    if (safety) {
-        w.define(QStringLiteral("J1939_SDG_SUPPORTED"), QStringLiteral("1u"));
-        if (mForm.safetyTypes) {
-            if (mDatabase->isSafetyTypeUsed(1))
-                w.define(QStringLiteral("J1939_SDG_TYPE_1_SUPPORTED"), QStringLiteral("1u"));
-            if (mDatabase->isSafetyTypeUsed(2))
-                w.define(QStringLiteral("J1939_SDG_TYPE_2_SUPPORTED"), QStringLiteral("1u"));
-        }
-        const CLiteral& interval = features.sdgTimerInterval;
-        if (!interval.text.isEmpty())
-            w.define(QStringLiteral("J1939_SDG_TIMER_INTERVAL"), interval.text + (interval.number != 0 ? QStringLiteral("u") : QString()));
-        if (mForm.safetyTypes) {
-            quint8 addresses = quint8(features.sdgReceiveAddressCount);
-            if (addresses == 0)
-                addresses = 1;
-            w.define(QStringLiteral("J1939_SDG_REC_ADDR_CNT"), unsignedCount(addresses));
-        }
-    }
-
-    // Counts per line; with functional safety on, safe PGNs are left out here.
-    struct LineCounts {
-        quint16 tx = 0;
-        quint16 rx = 0;
-        quint16 sourceSlots = 0;
-        bool multiSource = false;
-    };
-    auto countsOf = [this, safety](quint8 line) {
-        LineCounts counts;
-        const QList<quint32> tx = mDatabase->getPGNs(line, kJ1939Transmit, safety);
-        counts.tx = quint16(tx.size());
-        // The stack claims its address itself.
-        if (tx.contains(kJ1939AddressClaimPgn))
-            counts.tx = quint16(counts.tx - 1);
-        const QList<quint32> rx = mDatabase->getPGNs(line, kJ1939Receive, safety);
-        counts.rx = quint16(rx.size());
-        // Without receive configuration rows a receive row is a PGN.
-        counts.sourceSlots = counts.rx;
-        if (!mForm.receiveConfigCounts)
-            return counts;
-        counts.sourceSlots = 0;
-        for (const quint32 pgn : rx) {
-            ObjectDataBase::PGN record;
-            quint8 sources = 0;
-            if (mDatabase->getPGNData(line, pgn, kJ1939Receive, record))
-                sources = record.multisourceaddress;
-            if (sources > 1) {
-                counts.sourceSlots = quint16(counts.sourceSlots + sources);
-                counts.multiSource = true;
-            } else {
-                counts.sourceSlots = quint16(counts.sourceSlots + 1);
-            }
-        }
-        return counts;
-    };
-    auto safeCount = [this](quint8 line, quint8 direction) {
-        quint16 safe = 0;
-        const QList<quint32> pgns = mDatabase->getPGNs(line, direction, false);
-        for (const quint32 pgn : pgns) {
-            ObjectDataBase::PGN record;
-            if (mDatabase->getPGNData(line, pgn, direction, record) && record.issafe)
-                ++safe;
-        }
-        return safe;
-    };
-
-    if (!multiLine) {
-        const LineCounts counts = countsOf(0);
-        if (mForm.receiveConfigCounts)
-            w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT"), unsignedCount(counts.rx));
-        w.define(QStringLiteral("J1939_RECEIVE_PGN_CNT"), unsignedCount(counts.sourceSlots));
-        w.define(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), unsignedCount(counts.tx));
-        if (mForm.receiveConfigCounts)
-            w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_COUNTS"), unsignedCount(counts.rx));
-        w.define(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), unsignedCount(counts.sourceSlots));
-        w.define(QStringLiteral("J1939_TRANSMIT_PGN_COUNTS"), unsignedCount(counts.tx));
-        if (counts.multiSource)
-            w.define(QStringLiteral("J1939_MULTI_SRC_ADDR"), QStringLiteral("1u"));
-
-        if (safety) {
-            const quint16 txSafe = safeCount(0, kJ1939Transmit);
-            const quint16 rxSafe = safeCount(0, kJ1939Receive);
-            if (txSafe != 0)
-                w.define(QStringLiteral("J1939_SDG_TRANS_CNT"), unsignedCount(txSafe));
-            w.define(QStringLiteral("J1939_SDG_TRANS_COUNTS"), unsignedCount(txSafe));
-            if (rxSafe != 0)
-                w.define(QStringLiteral("J1939_SDG_REC_CNT"), unsignedCount(rxSafe));
-            w.define(QStringLiteral("J1939_SDG_REC_COUNTS"), unsignedCount(rxSafe));
-        }
-
-        w.define(QStringLiteral("J1939_SSDO_COUNTS"), unsignedCount(cia510Server ? 1 : 0));
-        if (cia510Server && !mSdoServerCountDefined)
-            w.define(QStringLiteral("CO_SDO_SERVER_CNT"), unsignedCount(1));
-        w.define(QStringLiteral("J1939_CSDO_COUNTS"), unsignedCount(cia510Client ? 1 : 0));
-        if (cia510Client && !mSdoClientCountDefined)
-            w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), unsignedCount(1));
-    } else {
-        QList<quint16> tx, rx, sourceSlots, ssdo, csdo;
-        bool multiSource = false;
-        quint16 bridgeLines = 0;
-        for (const quint8 id : nodes) {
-            const LineCounts counts = countsOf(id);
-            tx.append(counts.tx);
-            rx.append(counts.rx);
-            sourceSlots.append(counts.sourceSlots);
-            multiSource = multiSource || counts.multiSource;
-
-            const ProjectOptions::LineType type = project.lineType(id);
-            const bool bridge = type == ProjectOptions::LineType::J1939
-                    || (mForm.combinedRawCanBridge && type == ProjectOptions::LineType::J1939RawCan);
-            if (bridge) {
-                ++bridgeLines;
-                ssdo.append(cia510Server ? 1 : 0);
-                csdo.append(cia510Client ? 1 : 0);
-            } else {
-                ssdo.append(quint16(mDatabase->getIndices(id, 0x1200, 0x127F).size()));
-                csdo.append(quint16(mDatabase->getIndices(id, 0x1280, 0x12FF).size()));
-            }
-        }
-        if (mForm.receiveConfigCounts)
-            w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT"), unsignedCount(sum(rx)));
-        w.define(QStringLiteral("J1939_RECEIVE_PGN_CNT"), unsignedCount(sum(sourceSlots)));
-        w.define(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), unsignedCount(sum(tx)));
-        if (mForm.receiveConfigCounts)
-            w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_COUNTS"), pgnList(rx));
-        w.define(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), pgnList(sourceSlots));
-        w.define(QStringLiteral("J1939_TRANSMIT_PGN_COUNTS"), pgnList(tx));
-        w.define(QStringLiteral("J1939_SSDO_COUNTS"), sdoList(ssdo));
-        w.define(QStringLiteral("J1939_CSDO_COUNTS"), sdoList(csdo));
-        if (multiSource)
-            w.define(QStringLiteral("J1939_PGN_BUFFER_USAGE"), QStringLiteral("1u"));
-        if (cia510Server && !mSdoServerCountDefined)
-            w.define(QStringLiteral("CO_SDO_SERVER_CNT"), unsignedCount(bridgeLines));
-        if (cia510Client && !mSdoClientCountDefined)
-            w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), unsignedCount(bridgeLines));
-
-        if (safety) {
-            QList<quint16> txSafe, rxSafe;
-            for (const quint8 id : nodes) {
-                txSafe.append(safeCount(id, kJ1939Transmit));
-                rxSafe.append(safeCount(id, kJ1939Receive));
-            }
-            if (sum(txSafe) != 0)
-                w.define(QStringLiteral("J1939_SDG_TRANS_CNT"), unsignedCount(sum(txSafe)));
-            w.define(QStringLiteral("J1939_SDG_TRANS_COUNTS"), pgnList(txSafe));
-            if (sum(rxSafe) != 0)
-                w.define(QStringLiteral("J1939_SDG_REC_CNT"), unsignedCount(sum(rxSafe)));
-            w.define(QStringLiteral("J1939_SDG_REC_COUNTS"), pgnList(rxSafe));
-        }
-    }
+    if (safety)
+        writeJ1939SafetyDefines();
+    if (!multiLine)
+        writeJ1939SingleLineCounts(safety);
+    else
+        writeJ1939MultiLineCounts(nodes, safety);
     w.line();
 
     writeJ1939FeatureSwitches(multiLine);
@@ -246,7 +91,239 @@ bool DefineHeaderGenerator::generateJ1939Defines()
     return true;
 }
 
+void DefineHeaderGenerator::writeJ1939SafetyDefines()
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions::J1939Features& features = options().j1939;
+    w.define(QStringLiteral("J1939_SDG_SUPPORTED"), QStringLiteral("1u"));
+    if (mForm.safetyTypes) {
+        if (mDatabase->isSafetyTypeUsed(1))
+            w.define(QStringLiteral("J1939_SDG_TYPE_1_SUPPORTED"), QStringLiteral("1u"));
+        if (mDatabase->isSafetyTypeUsed(2))
+            w.define(QStringLiteral("J1939_SDG_TYPE_2_SUPPORTED"), QStringLiteral("1u"));
+    }
+    const CLiteral& interval = features.sdgTimerInterval;
+    if (!interval.text.isEmpty())
+        w.define(QStringLiteral("J1939_SDG_TIMER_INTERVAL"), interval.text + (interval.number != 0 ? QStringLiteral("u") : QString()));
+    if (mForm.safetyTypes) {
+        quint8 addresses = quint8(features.sdgReceiveAddressCount);
+        if (addresses == 0)
+            addresses = 1;
+        w.define(QStringLiteral("J1939_SDG_REC_ADDR_CNT"), unsignedCount(addresses));
+    }
+}
+
+DefineHeaderGenerator::J1939LineCounts DefineHeaderGenerator::j1939LineCounts(quint8 line, bool safety)
+{
+    // With functional safety on, safe PGNs are left out here.
+    J1939LineCounts counts;
+    const QList<quint32> tx = mDatabase->getPGNs(line, kJ1939Transmit, safety);
+    counts.tx = quint16(tx.size());
+    // The stack claims its address itself.
+    if (tx.contains(kJ1939AddressClaimPgn))
+        counts.tx = quint16(counts.tx - 1);
+    const QList<quint32> rx = mDatabase->getPGNs(line, kJ1939Receive, safety);
+    counts.rx = quint16(rx.size());
+    // Without receive configuration rows a receive row is a PGN.
+    counts.sourceSlots = counts.rx;
+    if (!mForm.receiveConfigCounts)
+        return counts;
+    counts.sourceSlots = 0;
+    for (const quint32 pgn : rx) {
+        ObjectDataBase::PGN record;
+        quint8 sources = 0;
+        if (mDatabase->getPGNData(line, pgn, kJ1939Receive, record))
+            sources = record.multisourceaddress;
+        if (sources > 1) {
+            counts.sourceSlots = quint16(counts.sourceSlots + sources);
+            counts.multiSource = true;
+        } else {
+            counts.sourceSlots = quint16(counts.sourceSlots + 1);
+        }
+    }
+    return counts;
+}
+
+quint16 DefineHeaderGenerator::safePgnCount(quint8 line, quint8 direction)
+{
+    quint16 safe = 0;
+    const QList<quint32> pgns = mDatabase->getPGNs(line, direction, false);
+    for (const quint32 pgn : pgns) {
+        ObjectDataBase::PGN record;
+        if (mDatabase->getPGNData(line, pgn, direction, record) && record.issafe)
+            ++safe;
+    }
+    return safe;
+}
+
+void DefineHeaderGenerator::writeJ1939SingleLineCounts(bool safety)
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    const J1939LineCounts counts = j1939LineCounts(0, safety);
+    if (mForm.receiveConfigCounts)
+        w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT"), unsignedCount(counts.rx));
+    w.define(QStringLiteral("J1939_RECEIVE_PGN_CNT"), unsignedCount(counts.sourceSlots));
+    w.define(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), unsignedCount(counts.tx));
+    if (mForm.receiveConfigCounts)
+        w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_COUNTS"), unsignedCount(counts.rx));
+    w.define(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), unsignedCount(counts.sourceSlots));
+    w.define(QStringLiteral("J1939_TRANSMIT_PGN_COUNTS"), unsignedCount(counts.tx));
+    if (counts.multiSource)
+        w.define(QStringLiteral("J1939_MULTI_SRC_ADDR"), QStringLiteral("1u"));
+
+    if (safety) {
+        const quint16 txSafe = safePgnCount(0, kJ1939Transmit);
+        const quint16 rxSafe = safePgnCount(0, kJ1939Receive);
+        if (txSafe != 0)
+            w.define(QStringLiteral("J1939_SDG_TRANS_CNT"), unsignedCount(txSafe));
+        w.define(QStringLiteral("J1939_SDG_TRANS_COUNTS"), unsignedCount(txSafe));
+        if (rxSafe != 0)
+            w.define(QStringLiteral("J1939_SDG_REC_CNT"), unsignedCount(rxSafe));
+        w.define(QStringLiteral("J1939_SDG_REC_COUNTS"), unsignedCount(rxSafe));
+    }
+
+    const bool cia510Server = project.cia510Server;
+    const bool cia510Client = project.cia510Client;
+    w.define(QStringLiteral("J1939_SSDO_COUNTS"), unsignedCount(cia510Server ? 1 : 0));
+    if (cia510Server && !mSdoServerCountDefined)
+        w.define(QStringLiteral("CO_SDO_SERVER_CNT"), unsignedCount(1));
+    w.define(QStringLiteral("J1939_CSDO_COUNTS"), unsignedCount(cia510Client ? 1 : 0));
+    if (cia510Client && !mSdoClientCountDefined)
+        w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), unsignedCount(1));
+}
+
+void DefineHeaderGenerator::writeJ1939MultiLineCounts(const QList<quint8>& nodes, bool safety)
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    const bool cia510Server = project.cia510Server;
+    const bool cia510Client = project.cia510Client;
+    QList<quint16> tx, rx, sourceSlots, ssdo, csdo;
+    bool multiSource = false;
+    quint16 bridgeLines = 0;
+    for (const quint8 id : nodes) {
+        const J1939LineCounts counts = j1939LineCounts(id, safety);
+        tx.append(counts.tx);
+        rx.append(counts.rx);
+        sourceSlots.append(counts.sourceSlots);
+        multiSource = multiSource || counts.multiSource;
+
+        const ProjectOptions::LineType type = project.lineType(id);
+        const bool bridge = type == ProjectOptions::LineType::J1939
+                || (mForm.combinedRawCanBridge && type == ProjectOptions::LineType::J1939RawCan);
+        if (bridge) {
+            ++bridgeLines;
+            ssdo.append(cia510Server ? 1 : 0);
+            csdo.append(cia510Client ? 1 : 0);
+        } else {
+            ssdo.append(quint16(mDatabase->getIndices(id, 0x1200, 0x127F).size()));
+            csdo.append(quint16(mDatabase->getIndices(id, 0x1280, 0x12FF).size()));
+        }
+    }
+    if (mForm.receiveConfigCounts)
+        w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT"), unsignedCount(sum(rx)));
+    w.define(QStringLiteral("J1939_RECEIVE_PGN_CNT"), unsignedCount(sum(sourceSlots)));
+    w.define(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), unsignedCount(sum(tx)));
+    if (mForm.receiveConfigCounts)
+        w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_COUNTS"), spacedCountList(rx));
+    w.define(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), spacedCountList(sourceSlots));
+    w.define(QStringLiteral("J1939_TRANSMIT_PGN_COUNTS"), spacedCountList(tx));
+    w.define(QStringLiteral("J1939_SSDO_COUNTS"), sdoList(ssdo));
+    w.define(QStringLiteral("J1939_CSDO_COUNTS"), sdoList(csdo));
+    if (multiSource)
+        w.define(QStringLiteral("J1939_PGN_BUFFER_USAGE"), QStringLiteral("1u"));
+    if (cia510Server && !mSdoServerCountDefined)
+        w.define(QStringLiteral("CO_SDO_SERVER_CNT"), unsignedCount(bridgeLines));
+    if (cia510Client && !mSdoClientCountDefined)
+        w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), unsignedCount(bridgeLines));
+
+    if (safety) {
+        QList<quint16> txSafe, rxSafe;
+        for (const quint8 id : nodes) {
+            txSafe.append(safePgnCount(id, kJ1939Transmit));
+            rxSafe.append(safePgnCount(id, kJ1939Receive));
+        }
+        if (sum(txSafe) != 0)
+            w.define(QStringLiteral("J1939_SDG_TRANS_CNT"), unsignedCount(sum(txSafe)));
+        w.define(QStringLiteral("J1939_SDG_TRANS_COUNTS"), spacedCountList(txSafe));
+        if (sum(rxSafe) != 0)
+            w.define(QStringLiteral("J1939_SDG_REC_CNT"), unsignedCount(sum(rxSafe)));
+        w.define(QStringLiteral("J1939_SDG_REC_COUNTS"), spacedCountList(rxSafe));
+    }
+}
+
+bool DefineHeaderGenerator::j1939InhibitTimeUsed()
+{
+    for (const quint8 line : projectLines()) {
+        const QList<quint32> pgns = mDatabase->getPGNs(line, kJ1939Transmit, false);
+        for (const quint32 pgn : pgns) {
+            ObjectDataBase::PGN record;
+            if (mDatabase->getPGNData(line, pgn, kJ1939Transmit, record) && record.inhibittime_ms > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    const bool inhibitUse = j1939InhibitTimeUsed();
+
+    const bool canFd = project.canFdSupported >= 1;
+    if (canFd && project.j1939.fd11BitMultiPg)
+        w.define(QStringLiteral("J1939_MULTI_PG_11BIT"), QStringLiteral("1u"));
+    if (canFd)
+        writeJ1939DestinationBuffers(multiLine);
+
+    const bool inhibitWanted = inhibitUse || (mForm.dynamicPgnInhibit && project.dynamicSupport >= 1);
+    if (inhibitWanted && !mInhibitDefined) {
+        w.define(stackName("INHIBIT_SUPPORTED"), QStringLiteral("1u"));
+        mInhibitDefined = true;
+    }
+
+    writeJ1939IndicationCounts();
+    writeJ1939ServiceSwitches();
+    writeJ1939DiagnosticDefines();
+    writeJ1939ProtocolSwitches();
+}
+
+void DefineHeaderGenerator::writeJ1939DestinationBuffers(bool multiLine)
+{
+    // The counts as stored, one buffer per line when nothing is configured.
+    CodeWriter& w = *mWriter;
+    const QList<quint8> nodes = projectLines();
+    const PerLine<CLiteral>& setting = options().j1939.fdMultiPgBuffers;
+    QString buffers = setting.textFor(nodes);
+    QList<CLiteral> counts = setting.valuesFor(nodes);
+    if (buffers.isEmpty()) {
+        const int lines = multiLine ? qMax(1, int(nodes.size())) : 1;
+        buffers = QStringList(lines, QStringLiteral("1")).join(QLatin1Char(','));
+        counts = QList<CLiteral>(lines, CLiteral{QStringLiteral("1"), true, 1});
+    }
+    if (counts.size() == 1) {
+        if (mForm.destBuffersPerNode && multiLine) {
+            const quint64 perNode = counts.first().number;
+            const QString list =
+                Helper::addLowerCaseUtoNumberLists(QStringList(mNodeCount, buffers).join(QLatin1Char(',')));
+            w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), unsignedCount(quint64(mNodeCount) * perNode));
+            w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), list);
+        } else {
+            w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), Helper::addLowerCaseUtoNumberLists(buffers));
+            w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), Helper::addLowerCaseUtoNumberLists(buffers));
+        }
+    } else {
+        quint16 total = 0;
+        for (const CLiteral& n : std::as_const(counts))
+            total = quint16(total + quint16(n.number));
+        w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), unsignedCount(total));
+        w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), Helper::addLowerCaseUtoNumberLists(buffers));
+    }
+}
+
+void DefineHeaderGenerator::writeJ1939IndicationCounts()
 {
     CodeWriter& w = *mWriter;
     const ProjectOptions& project = options();
@@ -256,63 +333,6 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
         if (value.number >= 1)
             w.define(QLatin1String(entry.define), value.text + QLatin1Char('u'));
     };
-    auto enable = [&w](const char* define) { w.define(QLatin1String(define), QStringLiteral("1u")); };
-
-    const QList<quint8> nodes = projectLines();
-    bool inhibitUse = false;
-    for (const quint8 line : nodes) {
-        const QList<quint32> pgns = mDatabase->getPGNs(line, kJ1939Transmit, false);
-        for (const quint32 pgn : pgns) {
-            ObjectDataBase::PGN record;
-            if (mDatabase->getPGNData(line, pgn, kJ1939Transmit, record) && record.inhibittime_ms > 0) {
-                inhibitUse = true;
-                break;
-            }
-        }
-        if (inhibitUse)
-            break;
-    }
-
-    const bool canFd = project.canFdSupported >= 1;
-    if (canFd && features.fd11BitMultiPg)
-        enable("J1939_MULTI_PG_11BIT");
-
-    if (canFd) {
-        // The counts as stored, one buffer per line when nothing is configured.
-        const PerLine<CLiteral>& setting = features.fdMultiPgBuffers;
-        QString buffers = setting.textFor(nodes);
-        QList<CLiteral> counts = setting.valuesFor(nodes);
-        if (buffers.isEmpty()) {
-            const int lines = multiLine ? qMax(1, int(nodes.size())) : 1;
-            buffers = QStringList(lines, QStringLiteral("1")).join(QLatin1Char(','));
-            counts = QList<CLiteral>(lines, CLiteral{QStringLiteral("1"), true, 1});
-        }
-        if (counts.size() == 1) {
-            if (mForm.destBuffersPerNode && multiLine) {
-                const quint64 perNode = counts.first().number;
-                const QString list =
-                    Helper::addLowerCaseUtoNumberLists(QStringList(mNodeCount, buffers).join(QLatin1Char(',')));
-                w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), unsignedCount(quint64(mNodeCount) * perNode));
-                w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), list);
-            } else {
-                w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), Helper::addLowerCaseUtoNumberLists(buffers));
-                w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), Helper::addLowerCaseUtoNumberLists(buffers));
-            }
-        } else {
-            quint16 total = 0;
-            for (const CLiteral& n : std::as_const(counts))
-                total = quint16(total + quint16(n.number));
-            w.define(QStringLiteral("J1939_DEST_BUFFER_CNT"), unsignedCount(total));
-            w.define(QStringLiteral("J1939_DEST_BUFFER_COUNTS"), Helper::addLowerCaseUtoNumberLists(buffers));
-        }
-    }
-
-    const bool inhibitWanted = inhibitUse || (mForm.dynamicPgnInhibit && project.dynamicSupport >= 1);
-    if (inhibitWanted && !mInhibitDefined) {
-        w.define(stackName("INHIBIT_SUPPORTED"), QStringLiteral("1u"));
-        mInhibitDefined = true;
-    }
-
     for (const IndicationCount& entry : kIndicationCounts) {
         if ((entry.needs == Needs::ClassicOnly && !mForm.receiveCheckIndications)
             || (entry.needs == Needs::Requests && !features.requestSupport))
@@ -337,7 +357,14 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
     }
     storedCount(kNmeaGroupIndications);
     w.line();
+}
 
+void DefineHeaderGenerator::writeJ1939ServiceSwitches()
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    const ProjectOptions::J1939Features& features = project.j1939;
+    auto enable = [&w](const char* define) { w.define(QLatin1String(define), QStringLiteral("1u")); };
     if (features.recallAddressClaims)
         enable("J1939_REC_ALL_CLAIM_SUPPORT");
     w.line();
@@ -364,13 +391,19 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
         w.define(stackName("EVENT_DYNAMIC_CAN"), unsignedCount(quint64(eventCan)));
         mDynamicCanEventDefined = true;
     }
+}
 
+void DefineHeaderGenerator::writeJ1939DiagnosticDefines()
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    const ProjectOptions::J1939Features& features = project.j1939;
     // A buffer size: a number gets the suffix, a symbol stays as it is.
     auto bufferSize = [](const CLiteral& setting) {
         return setting.isNumber ? setting.text + QLatin1Char('u') : setting.text;
     };
     if (features.diagnosticSupport) {
-        enable("J1939_DIAGNOSTIC_SUPPORTED");
+        w.define(QStringLiteral("J1939_DIAGNOSTIC_SUPPORTED"), QStringLiteral("1u"));
         w.define(QStringLiteral("J1939_DIAG_REC_BUF_SIZE"), bufferSize(features.diagnosticReceiveSize));
         w.define(QStringLiteral("J1939_DIAG_TR_BUF_SIZE"), bufferSize(features.diagnosticTransmitSize));
         for (int dm = 1; dm <= mForm.lastDm; ++dm) {
@@ -379,7 +412,7 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
         }
     }
     if (features.diagnosticToolSupport) {
-        enable("J1939_DIAGNOSTIC_TOOL_SUPPORTED");
+        w.define(QStringLiteral("J1939_DIAGNOSTIC_TOOL_SUPPORTED"), QStringLiteral("1u"));
         w.define(QStringLiteral("J1939_DIAGTOOL_REC_BUF_SIZE"), bufferSize(features.diagnosticToolReceiveSize));
         w.define(QStringLiteral("J1939_DIAGTOOL_TR_BUF_SIZE"), bufferSize(features.diagnosticToolTransmitSize));
         for (int dm = 1; dm <= mForm.lastDm; ++dm) {
@@ -387,6 +420,14 @@ void DefineHeaderGenerator::writeJ1939FeatureSwitches(bool multiLine)
                 w.define(QStringLiteral("J1939_DIAGNOSTIC_TOOL_DM%1_SUPPORTED").arg(dm), QStringLiteral("1u"));
         }
     }
+}
+
+void DefineHeaderGenerator::writeJ1939ProtocolSwitches()
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    const ProjectOptions::J1939Features& features = project.j1939;
+    auto enable = [&w](const char* define) { w.define(QLatin1String(define), QStringLiteral("1u")); };
     if (features.requestSupport)
         enable("J1939_REQUEST_SUPPORTED");
     if (features.proprietarySupport)

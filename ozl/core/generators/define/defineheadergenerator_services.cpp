@@ -71,30 +71,85 @@ bool isExtendedType(quint16 type)
 
 constexpr quint16 kUtf8String = 124;
 
+// "#define <name>\t1u" (or with another separator).
+void enableDefine(CodeWriter& w, const char* define, const QString& separator = QStringLiteral("\t"))
+{
+    w.define(QLatin1String(define), QStringLiteral("1u"), separator);
+}
+
+bool anyLineHasObject(CanopenObjects& od, const QList<quint8>& lines, quint16 index)
+{
+    return std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) { return od.exists(line, index); });
+}
+
+quint16 sumOverLines(const QList<quint8>& lines, const std::function<int(quint8)>& value)
+{
+    quint16 sum = 0;
+    for (const quint8 line : lines)
+        sum = quint16(sum + value(line));
+    return sum;
+}
+
+// The sub-objects of an object but its count entry, summed over the lines
+// where the object has entries.
+quint16 entriesOverLines(CanopenObjects& od, const QList<quint8>& lines, quint16 index)
+{
+    return sumOverLines(lines, [&](quint8 line) {
+        const int subs = od.subCount(line, index);
+        return subs > 1 ? subs - 1 : 0;
+    });
+}
+
+// True when an object of the range on one of the lines has the sub-index.
+bool anyObjectHasSub(CanopenObjects& od, const QList<quint8>& lines, quint16 first, quint16 last, quint8 subIndex)
+{
+    return std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) {
+        const QList<const CanopenObjects::Object*> objects = od.objects(line, first, last);
+        return std::any_of(objects.cbegin(), objects.cend(),
+                           [&](const CanopenObjects::Object* object) { return CanopenObjects::sub(*object, subIndex); });
+    });
+}
+
 } // namespace
 
 void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
 {
     CodeWriter& w = *mWriter;
-    const ProjectOptions& project = options();
-    const ProjectOptions::Canopen& co = project.canopen;
-    CanopenObjects& od = objects();
+    const ProjectOptions::Canopen& co = options().canopen;
     auto enable = [&w](const QString& define) { w.define(define, QStringLiteral("1u")); };
-    auto anyLineHas = [&](quint16 index) {
-        return std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) { return od.exists(line, index); });
-    };
 
     w.line(QStringLiteral("/* Definition of numbers of CANopen services */"));
+    writeDeviceProfileDefines();
+    writeNetworkManagementDefines(lines);
+    if (anyLineHasObject(objects(), lines, 0x1300))
+        enable(QStringLiteral("CO_GFC_SUPPORTED"));
+    if (co.dynamicObjectDictionary)
+        enable(QStringLiteral("CO_DYNAMIC_OBJDIC"));
+    if (co.csdoWriteSpecial)
+        enable(QStringLiteral("CO_EVENT_CSDO_DOMAIN_WRITE"));
+    if (co.emcyRouting)
+        enable(QStringLiteral("CO_EMCY_NETWORKING"));
+    if (co.sdoRouting)
+        enable(QStringLiteral("CO_SDO_NETWORKING"));
+    writeRoutingDefines(lines);
+    writeSdoCountDefines(lines);
+    if (mCanFdSupported)
+        writeUsdoDefines(lines);
+}
 
+void DefineHeaderGenerator::writeDeviceProfileDefines()
+{
     // Device profile of the generator's line: the device type of object
     // 0x1000 (sub-index 1 of a CAN FD array).
+    CodeWriter& w = *mWriter;
+    CanopenObjects& od = objects();
     const CanopenObjects::Object* deviceType = od.object(mNode, 0x1000);
     const bool variable = !deviceType || deviceType->data.objecttype == CANopen::Variable;
     const quint16 profile = quint16(signed32(od.value(mNode, 0x1000, variable ? 0 : 1)));
     if (profile != 0)
-        enable(QStringLiteral("CO_PROFILE_%1").arg(profile));
+        w.define(QStringLiteral("CO_PROFILE_%1").arg(profile), QStringLiteral("1u"));
     if (profile == 454)
-        enable(QStringLiteral("CO_EVENT_PROFILE_STORE"));
+        w.define(QStringLiteral("CO_EVENT_PROFILE_STORE"), QStringLiteral("1u"));
     if (profile == 447) {
         const quint64 groups = quint64(unsigned32(od.value(mNode, 0x6000, 1)))
                 | (quint64(unsigned32(od.value(mNode, 0x6000, 2))) << 32);
@@ -103,8 +158,15 @@ void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
                 w.define(QStringLiteral("CO_P447_VDFG_%1").arg(i), QStringLiteral("1u"), QStringLiteral(" \t"));
         }
     }
+}
 
+void DefineHeaderGenerator::writeNetworkManagementDefines(const QList<quint8>& lines)
+{
     // NMT roles of the lines: 1 master, 2 master and slave, else slave.
+    CodeWriter& w = *mWriter;
+    const ProjectOptions::Canopen& co = options().canopen;
+    CanopenObjects& od = objects();
+    auto enable = [&w](const QString& define) { w.define(define, QStringLiteral("1u")); };
     bool master = false;
     bool slave = false;
     for (const quint8 line : projectLines()) {
@@ -129,17 +191,12 @@ void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
         enable(QStringLiteral("CO_LSS_INQUIRY_SERVICES"));
     if (co.idNegotiationSupported)
         enable(QStringLiteral("CO_IDNEGO_SUPPORTED"));
-    if (anyLineHas(0x1300))
-        enable(QStringLiteral("CO_GFC_SUPPORTED"));
-    if (co.dynamicObjectDictionary)
-        enable(QStringLiteral("CO_DYNAMIC_OBJDIC"));
-    if (co.csdoWriteSpecial)
-        enable(QStringLiteral("CO_EVENT_CSDO_DOMAIN_WRITE"));
-    if (co.emcyRouting)
-        enable(QStringLiteral("CO_EMCY_NETWORKING"));
-    if (co.sdoRouting)
-        enable(QStringLiteral("CO_SDO_NETWORKING"));
+}
 
+void DefineHeaderGenerator::writeRoutingDefines(const QList<quint8>& lines)
+{
+    CodeWriter& w = *mWriter;
+    CanopenObjects& od = objects();
     QStringList routing;
     quint16 routes = 0;
     for (const quint8 line : lines) {
@@ -151,8 +208,14 @@ void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
         w.define(QStringLiteral("CO_NETWORK_ROUTING_COUNTS"), routing.join(QStringLiteral(", ")));
         w.define(QStringLiteral("CO_NETWORK_ROUTING_CNT"), unsignedCount(routes));
     }
+}
 
+void DefineHeaderGenerator::writeSdoCountDefines(const QList<quint8>& lines)
+{
     // SDO servers and clients; the CiA 510 bridge adds one to each J1939 line.
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    CanopenObjects& od = objects();
     auto bridgeLines = [&]() {
         quint16 bridges = 0;
         for (const quint8 line : lines) {
@@ -184,9 +247,6 @@ void DefineHeaderGenerator::writeCanopenServices(const QList<quint8>& lines)
         w.define(QStringLiteral("CO_SDO_CLIENT_CNT"), unsignedCount(clients));
         mSdoClientCountDefined = true;
     }
-
-    if (mCanFdSupported)
-        writeUsdoDefines(lines);
 }
 
 void DefineHeaderGenerator::writeUsdoDefines(const QList<quint8>& lines)
@@ -263,83 +323,92 @@ void DefineHeaderGenerator::writeUsdoDefines(const QList<quint8>& lines)
     }
 }
 
+
 void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& lines)
 {
-    CodeWriter& w = *mWriter;
-    const ProjectOptions& project = options();
-    const ProjectOptions::Canopen& co = project.canopen;
-    CanopenObjects& od = objects();
-    auto enable = [&w](const char* define, const QString& separator = QStringLiteral("\t")) {
-        w.define(QLatin1String(define), QStringLiteral("1u"), separator);
-    };
-    auto anyLineHas = [&](quint16 index) {
-        return std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) { return od.exists(line, index); });
-    };
-    auto sumOver = [&](const std::function<int(quint8)>& value) {
-        quint16 sum = 0;
-        for (const quint8 line : lines)
-            sum = quint16(sum + value(line));
-        return sum;
-    };
-    // The sub-objects of an object but its count entry, summed over the
-    // lines where the object has entries.
-    auto entriesOf = [&](quint16 index) {
-        return sumOver([&](quint8 line) {
-            const int subs = od.subCount(line, index);
-            return subs > 1 ? subs - 1 : 0;
-        });
-    };
+    writePdoDefines(lines);
+    writeSrdoDefines(lines);
+    const bool sourceAddressMpdos = writeMpdoDefines(lines);
+    writeErrorControlDefines(lines);
+    writeSdoTransferDefines(lines);
+    writeDataTypeDefines(sourceAddressMpdos);
 
-    const quint16 transmitPdos = sumOver([&](quint8 line) { return od.count(line, 0x1A00, 0x1BFF); });
-    const quint16 receivePdos = sumOver([&](quint8 line) { return od.count(line, 0x1600, 0x17FF); });
+    CodeWriter& w = *mWriter;
+    CanopenObjects& od = objects();
+    const bool inhibit = anyLineHasObject(od, lines, 0x1015) || anyLineHasObject(od, lines, 0x102A)
+            || anyObjectHasSub(od, lines, 0x1800, 0x19FF, 3);
+    if (inhibit) {
+        w.define(stackName("INHIBIT_SUPPORTED"), QStringLiteral("1u"));
+        mInhibitDefined = true;
+    }
+
+    if (!mMultiProtocol) {
+        w.line(QStringLiteral("/* number of used COB objects */"));
+        w.define(stackName("COB_CNT"), unsignedCount(getCanopenCobCount(255)));
+    }
+    w.line();
+    w.line();
+}
+
+void DefineHeaderGenerator::writePdoDefines(const QList<quint8>& lines)
+{
+    CodeWriter& w = *mWriter;
+    CanopenObjects& od = objects();
+    const quint16 transmitPdos = sumOverLines(lines, [&](quint8 line) { return od.count(line, 0x1A00, 0x1BFF); });
+    const quint16 receivePdos = sumOverLines(lines, [&](quint8 line) { return od.count(line, 0x1600, 0x17FF); });
     if (transmitPdos > 0)
         w.define(QStringLiteral("CO_PDO_TRANSMIT_CNT"), unsignedCount(transmitPdos));
     if (receivePdos > 0) {
         w.define(QStringLiteral("CO_PDO_RECEIVE_CNT"), unsignedCount(receivePdos));
-        const bool timer = std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) {
-            const QList<const CanopenObjects::Object*> communication = od.objects(line, 0x1400, 0x15FF);
-            return std::any_of(communication.cbegin(), communication.cend(),
-                               [](const CanopenObjects::Object* object) { return CanopenObjects::sub(*object, 5); });
-        });
-        if (timer)
-            enable("CO_PDO_REC_TIMER_SUPPORTED");
+        if (anyObjectHasSub(od, lines, 0x1400, 0x15FF, 5))
+            enableDefine(w, "CO_PDO_REC_TIMER_SUPPORTED");
     }
+}
 
-    // SRDOs.
-    const quint16 srdos = sumOver([&](quint8 line) { return od.count(line, 0x1301, 0x137F); });
-    if (srdos > 0) {
-        enable("CO_SRDO_SUPPORTED");
-        QStringList perLine;
-        for (const quint8 line : lines)
-            perLine << unsignedCount(quint64(od.count(line, 0x1301, 0x137F)));
-        w.define(QStringLiteral("CO_SRDO_COUNTS"), perLine.join(QStringLiteral(", ")));
-        w.define(QStringLiteral("CO_SRDO_CNT"), unsignedCount(srdos));
-        if (co.ignoreSrdoDataValidation)
-            enable("CO_SRDO_IGNORE_DATA_STATE");
-        if (project.staticSrdoData) {
-            // Each mapping entry names the mapped sub-object in its high bits.
-            QHash<quint16, quint16> typeCounts;
-            for (const quint8 line : lines) {
-                for (const CanopenObjects::Object* mapping : od.objects(line, 0x1381, 0x13C0)) {
-                    const int entries = CanopenObjects::subCount(*mapping, 1);
-                    for (int j = 1; j <= entries; ++j) {
-                        const quint32 entry = unsigned32(od.value(line, mapping->index, quint8(j)));
-                        const CanopenObjects::Sub* mapped = od.sub(line, quint16(entry >> 16), quint8(entry >> 8));
-                        const quint16 type = mapped ? mapped->datatype : ObjectDataBase::SUBINDEX_DATA_T().datatype;
-                        typeCounts[type] = quint16(typeCounts.value(type) + 1);
-                    }
-                }
-            }
-            for (const SrdoEntryType& entry : kSrdoEntryTypes) {
-                const quint16 n = typeCounts.value(entry.type);
-                if (n != 0)
-                    w.define(QLatin1String(entry.define), unsignedCount(n));
+void DefineHeaderGenerator::writeSrdoDefines(const QList<quint8>& lines)
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    CanopenObjects& od = objects();
+    const quint16 srdos = sumOverLines(lines, [&](quint8 line) { return od.count(line, 0x1301, 0x137F); });
+    if (srdos == 0)
+        return;
+    enableDefine(w, "CO_SRDO_SUPPORTED");
+    QStringList perLine;
+    for (const quint8 line : lines)
+        perLine << unsignedCount(quint64(od.count(line, 0x1301, 0x137F)));
+    w.define(QStringLiteral("CO_SRDO_COUNTS"), perLine.join(QStringLiteral(", ")));
+    w.define(QStringLiteral("CO_SRDO_CNT"), unsignedCount(srdos));
+    if (project.canopen.ignoreSrdoDataValidation)
+        enableDefine(w, "CO_SRDO_IGNORE_DATA_STATE");
+    if (!project.staticSrdoData)
+        return;
+    // Each mapping entry names the mapped sub-object in its high bits.
+    QHash<quint16, quint16> typeCounts;
+    for (const quint8 line : lines) {
+        for (const CanopenObjects::Object* mapping : od.objects(line, 0x1381, 0x13C0)) {
+            const int entries = CanopenObjects::subCount(*mapping, 1);
+            for (int j = 1; j <= entries; ++j) {
+                const quint32 entry = unsigned32(od.value(line, mapping->index, quint8(j)));
+                const CanopenObjects::Sub* mapped = od.sub(line, quint16(entry >> 16), quint8(entry >> 8));
+                const quint16 type = mapped ? mapped->datatype : ObjectDataBase::SUBINDEX_DATA_T().datatype;
+                typeCounts[type] = quint16(typeCounts.value(type) + 1);
             }
         }
     }
+    for (const SrdoEntryType& entry : kSrdoEntryTypes) {
+        const quint16 n = typeCounts.value(entry.type);
+        if (n != 0)
+            w.define(QLatin1String(entry.define), unsignedCount(n));
+    }
+}
 
+bool DefineHeaderGenerator::writeMpdoDefines(const QList<quint8>& lines)
+{
     // MPDOs (sub-index 0 of a mapping object: 254 source, 255 destination
     // address mode) and the mapping entries of the PDOs.
+    CodeWriter& w = *mWriter;
+    CanopenObjects& od = objects();
     int samMpdos = 0;
     bool damMpdo = false;
     quint16 maxEntries = 0;
@@ -366,32 +435,42 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
     quint16 transmitDynamic = 0;
     quint16 receiveDynamic = 0;
     if (scanMappings(0x1A00, 0x1BFF, transmitDynamic))
-        enable("CO_MPDO_PRODUCER");
+        enableDefine(w, "CO_MPDO_PRODUCER");
     if (scanMappings(0x1600, 0x17FF, receiveDynamic))
-        enable("CO_MPDO_CONSUMER");
+        enableDefine(w, "CO_MPDO_CONSUMER");
     if (samMpdos > 0)
-        enable("CO_MPDO_SAM");
+        enableDefine(w, "CO_MPDO_SAM");
     if (damMpdo)
-        enable("CO_MPDO_DAM");
+        enableDefine(w, "CO_MPDO_DAM");
     if (maxEntries > 0)
         w.define(QStringLiteral("CO_MAX_MAP_ENTRIES"), unsignedCount(maxEntries));
     if (transmitDynamic > 0)
         w.define(QStringLiteral("CO_TR_PDO_DYN_MAP_ENTRIES"), unsignedCount(transmitDynamic));
     if (receiveDynamic > 0)
         w.define(QStringLiteral("CO_REC_PDO_DYN_MAP_ENTRIES"), unsignedCount(receiveDynamic));
-    if ((co.bitwiseMapping & 0xFF) == 1 && maxEntries > 0)
-        enable("CO_PDO_BIT_MAPPING");
+    if ((options().canopen.bitwiseMapping & 0xFF) == 1 && maxEntries > 0)
+        enableDefine(w, "CO_PDO_BIT_MAPPING");
+    return samMpdos > 0;
+}
 
-    const quint16 heartbeatConsumers = entriesOf(0x1016);
+void DefineHeaderGenerator::writeErrorControlDefines(const QList<quint8>& lines)
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions::Canopen& co = options().canopen;
+    CanopenObjects& od = objects();
+    auto anyLineHas = [&](quint16 index) { return anyLineHasObject(od, lines, index); };
+
+    const quint16 heartbeatConsumers = entriesOverLines(od, lines, 0x1016);
     if (heartbeatConsumers > 0)
         w.define(QStringLiteral("CO_HB_CONSUMER_CNT"), unsignedCount(heartbeatConsumers), QStringLiteral(" "));
     if (anyLineHas(0x1005))
-        enable("CO_SYNC_SUPPORTED");
+        enableDefine(w, "CO_SYNC_SUPPORTED");
     if (co.bootupManager) {
-        enable("CO_BOOTUP_MANAGER");
-        const quint16 assignments = sumOver([&](quint8 line) { return od.subCount(line, 0x1F81, 1); });
+        enableDefine(w, "CO_BOOTUP_MANAGER");
+        const quint16 assignments = sumOverLines(lines, [&](quint8 line) { return od.subCount(line, 0x1F81, 1); });
         const quint16 perLine = quint16(co.maxSlaveAssignment);
-        const quint16 configured = sumOver([&](quint8 line) { return od.exists(line, 0x1F81) ? int(perLine) : 0; });
+        const quint16 configured =
+            sumOverLines(lines, [&](quint8 line) { return od.exists(line, 0x1F81) ? int(perLine) : 0; });
         const quint16 maximum = configured != 0 ? configured : assignments;
         w.define(QStringLiteral("CO_SLAVE_ASSIGNMENT_CNT"), unsignedCount(assignments));
         w.define(QStringLiteral("CO_MAX_SLAVE_ASSIGNMENT_CNT"), unsignedCount(maximum));
@@ -399,60 +478,72 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
             w.define(QStringLiteral("CO_GUARDING_CNT"), QStringLiteral("CO_MAX_SLAVE_ASSIGNMENT_CNT"), QStringLiteral(" "));
     }
     if (co.configManager)
-        enable("CO_CFG_MANAGER");
+        enableDefine(w, "CO_CFG_MANAGER");
     if (anyLineHas(0x1014))
-        enable("CO_EMCY_PRODUCER");
+        enableDefine(w, "CO_EMCY_PRODUCER");
     if (anyLineHas(0x1F10))
-        enable("CO_SRD_SUPPORTED");
+        enableDefine(w, "CO_SRD_SUPPORTED");
     if (anyLineHas(0x100C))
-        enable("CO_GUARDING_SLAVE");
+        enableDefine(w, "CO_GUARDING_SLAVE");
     if (co.autoStoreByApplication == 1)
-        enable("CO_AUTO_STORE_HANDLED_BY_APPLICATION");
+        enableDefine(w, "CO_AUTO_STORE_HANDLED_BY_APPLICATION");
     if (anyLineHas(0x1010) || anyLineHas(0x1011)) {
-        enable("CO_STORE_SUPPORTED");
+        enableDefine(w, "CO_STORE_SUPPORTED");
         w.raw(getNVSDefine());
     }
-    const quint16 emergencyConsumers = entriesOf(0x1028);
+    const quint16 emergencyConsumers = entriesOverLines(od, lines, 0x1028);
     if (emergencyConsumers > 0)
         w.define(QStringLiteral("CO_EMCY_CONSUMER_CNT"), unsignedCount(emergencyConsumers), QStringLiteral(" "));
-    const quint16 errorHistory = entriesOf(0x1003);
+    const quint16 errorHistory = entriesOverLines(od, lines, 0x1003);
     if (errorHistory > 0)
         w.define(QStringLiteral("CO_EMCY_ERROR_HISTORY"), unsignedCount(errorHistory), QStringLiteral(" "));
-    const quint16 activeErrors = sumOver([&](quint8 line) { return od.subCount(line, 0x1032, 1); });
+    const quint16 activeErrors = sumOverLines(lines, [&](quint8 line) { return od.subCount(line, 0x1032, 1); });
     if (mCanFdSupported && activeErrors > 0)
         w.define(QStringLiteral("CO_EMCY_ACTIVE_ERROR_LIST"), unsignedCount(activeErrors));
     if (anyLineHas(0x1012))
-        enable("CO_TIME_SUPPORTED");
+        enableDefine(w, "CO_TIME_SUPPORTED");
+}
 
+void DefineHeaderGenerator::writeSdoTransferDefines(const QList<quint8>& lines)
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions::Canopen& co = options().canopen;
+    CanopenObjects& od = objects();
+    const QString wide = QStringLiteral("\t\t");
     if (co.sdoBlockTransfer) {
-        enable("CO_SDO_BLOCK", QStringLiteral("\t\t"));
+        enableDefine(w, "CO_SDO_BLOCK", wide);
         const quint8 size = quint8(co.sdoBlockSize);
         w.define(QStringLiteral("CO_SDO_BLOCK_SIZE"), unsignedCount(size != 0 ? size : 32));
         const quint16 minimum = quint16(co.sdoBlockMinData);
         w.define(QStringLiteral("CO_SDO_BLOCK_MIN_SIZE"), unsignedCount(minimum != 0 ? minimum : 64));
         if (co.sdoBlockCrc)
-            enable("CO_SDO_BLOCK_CRC");
+            enableDefine(w, "CO_SDO_BLOCK_CRC");
     }
     if (co.sdoClientQueue) {
-        enable("CO_SDO_QUEUE", QStringLiteral("\t\t"));
+        enableDefine(w, "CO_SDO_QUEUE", wide);
         w.define(QStringLiteral("CO_SDO_QUEUE_LEN"), QStringLiteral("%1u").arg(co.sdoClientQueueSize));
         if (co.sdoClientQueueInternalAccess)
-            enable("CO_SDOQUEUE_INTERNAL_ACCESS", QStringLiteral("\t\t"));
+            enableDefine(w, "CO_SDOQUEUE_INTERNAL_ACCESS", wide);
     }
     if (co.limitCheck > 0)
-        enable("CO_CONFIG_LIMIT_CHECK", QStringLiteral("\t\t"));
+        enableDefine(w, "CO_CONFIG_LIMIT_CHECK", wide);
     const quint16 domains = quint16(co.ssdoDomainCounter);
     if (domains != 0)
         w.define(QStringLiteral("CO_SSDO_DOMAIN_CNT"), unsignedCount(domains));
     if (co.sdoSplit)
-        enable("CO_SDO_SPLIT_INDICATION", QStringLiteral("\t\t"));
-    if (anyLineHas(0x1F20) || anyLineHas(0x1F22))
-        enable("CO_CFG_MANAGER");
+        enableDefine(w, "CO_SDO_SPLIT_INDICATION", wide);
+    if (anyLineHasObject(od, lines, 0x1F20) || anyLineHasObject(od, lines, 0x1F22))
+        enableDefine(w, "CO_CFG_MANAGER");
     if (co.selfStarting)
-        enable("CO_SELF_STARTING_DEVICE");
+        enableDefine(w, "CO_SELF_STARTING_DEVICE");
+}
 
+void DefineHeaderGenerator::writeDataTypeDefines(bool sourceAddressMpdos)
+{
     // Data types over every line of the project.
-    bool extendedTypes = samMpdos > 0;
+    CodeWriter& w = *mWriter;
+    CanopenObjects& od = objects();
+    bool extendedTypes = sourceAddressMpdos;
     bool utf8 = false;
     for (const quint8 line : projectLines()) {
         for (const CanopenObjects::Object& object : od.objects(line)) {
@@ -465,25 +556,7 @@ void DefineHeaderGenerator::writeCanopenPdoAndErrorControl(const QList<quint8>& 
         }
     }
     if (extendedTypes)
-        enable("CO_EXTENDED_DATA_TYPES", QStringLiteral("\t\t"));
+        enableDefine(w, "CO_EXTENDED_DATA_TYPES", QStringLiteral("\t\t"));
     if (utf8)
-        enable("CO_UTF8_DATA_TYPE", QStringLiteral("\t\t"));
-
-    const bool inhibit = anyLineHas(0x1015) || anyLineHas(0x102A)
-            || std::any_of(lines.cbegin(), lines.cend(), [&](quint8 line) {
-                   const QList<const CanopenObjects::Object*> communication = od.objects(line, 0x1800, 0x19FF);
-                   return std::any_of(communication.cbegin(), communication.cend(),
-                                      [](const CanopenObjects::Object* object) { return CanopenObjects::sub(*object, 3); });
-               });
-    if (inhibit) {
-        w.define(stackName("INHIBIT_SUPPORTED"), QStringLiteral("1u"));
-        mInhibitDefined = true;
-    }
-
-    if (!mMultiProtocol) {
-        w.line(QStringLiteral("/* number of used COB objects */"));
-        w.define(stackName("COB_CNT"), unsignedCount(getCanopenCobCount(255)));
-    }
-    w.line();
-    w.line();
+        enableDefine(w, "CO_UTF8_DATA_TYPE", QStringLiteral("\t\t"));
 }

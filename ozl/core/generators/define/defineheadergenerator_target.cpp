@@ -67,102 +67,16 @@ bool DefineHeaderGenerator::generateIsoTpUdsDefines()
 {
     CodeWriter& w = *mWriter;
     const ProjectOptions& project = options();
-    const ProjectOptions::IsoTp& isoTpTexts = project.isoTp;
-    const ProjectOptions::Uds& udsTexts = project.udsTexts;
-
     const bool udsServer = (project.udsServerSupported & 0xFF) == 1;
     const bool udsClient = (project.udsClientSupported & 0xFF) == 1;
-    const bool isoTp = isoTpTexts.supported;
-    const QList<quint8> lines = stackLines();
-    const int lineCount = int(lines.size());
+    const bool isoTp = project.isoTp.supported;
 
     if (isoTp || udsServer || udsClient) {
-        quint8 clientSum = 0;
-        if (udsClient) {
-            for (const quint8 line : lines)
-                clientSum = quint8(clientSum + quint8(udsTexts.clientCount.at(line)));
-        }
-        const quint64 udsInUse = (udsServer || udsClient) ? 1 : 0;
-
         w.print("\n/* ISO-TP Defines */\n");
         w.define(QStringLiteral("ISOTP_SUPPORTED"), QStringLiteral("1u"));
-
-        // The stored counts, one per element (an empty setting: one 0).
-        auto stored = [&lines](const PerLine<CLiteral>& setting) {
-            return setting.size() == 0 ? QList<CLiteral>{setting.fallback()} : setting.valuesFor(lines);
-        };
-        QList<CLiteral> clients = stored(isoTpTexts.clientConnections);
-        QList<CLiteral> servers = stored(isoTpTexts.serverConnections);
-        if (!isoTp && udsServer) {
-            clients.clear();
-            servers.clear();
-            for (int i = 0; i < lineCount; ++i) {
-                clients.append(countOf(1));
-                servers.append(countOf(2));
-            }
-        } else if (!isoTp && udsClient) {
-            clients.clear();
-            servers.clear();
-            for (const quint8 line : lines) {
-                const quint64 clientCount = udsTexts.clientCount.at(line);
-                clients.append(countOf(clientCount));
-                servers.append(countOf(2 * clientCount));
-            }
-        } else if (isoTp && udsServer) {
-            for (CLiteral& entry : clients)
-                entry = countOf(entry.number + 1);
-            for (CLiteral& entry : servers)
-                entry = countOf(entry.number + 2);
-        }
-
-        if (lineCount == 0) {
-            const quint64 clientTotal = (udsServer ? 1 : 0) + isoTpTexts.clientConnections.at(0).number;
-            const quint64 serverTotal = (udsServer ? 2 : 0) + isoTpTexts.serverConnections.at(0).number;
-            w.define(QStringLiteral("ISOTP_CLIENT_CONNECTION_CNT"), unsignedCount(clientTotal));
-            w.define(QStringLiteral("ISOTP_SERVER_CONNECTION_CNT"), unsignedCount(serverTotal));
-            w.define(QStringLiteral("ISOTP_CLIENT_COUNTS"), unsignedCount(clientTotal));
-            w.define(QStringLiteral("ISOTP_SERVER_COUNTS"), unsignedCount(serverTotal));
-        } else {
-            w.define(QStringLiteral("ISOTP_CLIENT_CONNECTION_CNT"), unsignedCount(connectionTotal(clients)));
-            w.define(QStringLiteral("ISOTP_SERVER_CONNECTION_CNT"), unsignedCount(connectionTotal(servers)));
-            w.define(QStringLiteral("ISOTP_CLIENT_COUNTS"), connectionText(clients));
-            w.define(QStringLiteral("ISOTP_SERVER_COUNTS"), connectionText(servers));
-        }
-
-        const std::optional<qint64> splitInd = isoTpTexts.dynamicSplitIndications;
-        const std::optional<qint64> txAckInd = isoTpTexts.dynamicClientTxAckIndications;
-        const quint64 serverEvents = quint64(isoTpTexts.dynamicServerIndications) + udsInUse;
-        const quint64 clientEvents = quint64(isoTpTexts.dynamicClientIndications) + udsInUse;
-        if (mForm.isoTpEventsAlways || serverEvents != 0)
-            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SERVER"), unsignedCount(serverEvents));
-        if (mForm.isoTpEventsAlways || clientEvents != 0)
-            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_CLIENT"), unsignedCount(clientEvents));
-        if (mForm.udsSplitEvents) {
-            if (splitInd || udsServer)
-                w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SSPLIT"), unsignedCount(quint64(splitInd.value_or(0)) + udsInUse));
-        } else if (splitInd.value_or(0) != 0) {
-            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SSPLIT"), unsignedCount(quint64(*splitInd)));
-        }
-        if (txAckInd || udsServer)
-            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_CLIENT_TXACK"), unsignedCount(quint64(txAckInd.value_or(0)) + udsInUse));
-
-        if (udsServer) {
-            w.define(QStringLiteral("UDS_SERVER_SUPPORTED"), QStringLiteral("1u"));
-            w.define(QStringLiteral("UDS_SECURITY_SEED_KEY_LEN"), unsignedCount(quint64(udsTexts.seedKeyLength)));
-            w.define(QStringLiteral("UDS_SESSION_TIMEOUT"), unsignedCount(quint64(udsTexts.sessionTimeout)));
-            if (mForm.udsAuthentication && checkUdsAuthentication())
-                w.define(QStringLiteral("UDS_AUTHENTICATION_REQUIRED"), QStringLiteral("1u"));
-            if (udsTexts.onlyApplicationSessionCheck)
-                w.define(QStringLiteral("UDS_ONLY_APPL_REQUIRED_SESSION_CHECK"), QStringLiteral("1u"));
-            if (udsTexts.onlyApplicationSecurityCheck)
-                w.define(QStringLiteral("UDS_ONLY_APPL_SECURITY_LEVEL_CHECK"), QStringLiteral("1u"));
-        }
-        if (udsClient) {
-            w.define(QStringLiteral("UDS_CLIENT_SUPPORTED"), QStringLiteral("1u"));
-            w.define(QStringLiteral("UDS_CLIENT_CNT"), QString::number(clientSum));
-            if (mForm.udsPartialDownload && udsTexts.clientPartialDownload)
-                w.define(QStringLiteral("UDSCLIENT_EVENT_DYNAMIC_DATA_DOWNLOAD"), QStringLiteral("1u"));
-        }
+        writeIsoTpConnectionCounts(isoTp, udsServer, udsClient);
+        writeIsoTpEventCounts(udsServer, udsServer || udsClient);
+        writeUdsDefines(udsServer, udsClient);
     }
 
     if (mForm.udsStaticIndications && project.udsStaticIndication) {
@@ -173,6 +87,107 @@ bool DefineHeaderGenerator::generateIsoTpUdsDefines()
         }
     }
     return true;
+}
+
+void DefineHeaderGenerator::writeIsoTpConnectionCounts(bool isoTp, bool udsServer, bool udsClient)
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions& project = options();
+    const ProjectOptions::IsoTp& isoTpTexts = project.isoTp;
+    const ProjectOptions::Uds& udsTexts = project.udsTexts;
+    const QList<quint8> lines = stackLines();
+    const int lineCount = int(lines.size());
+
+    // The stored counts, one per element (an empty setting: one 0).
+    auto stored = [&lines](const PerLine<CLiteral>& setting) {
+        return setting.size() == 0 ? QList<CLiteral>{setting.fallback()} : setting.valuesFor(lines);
+    };
+    QList<CLiteral> clients = stored(isoTpTexts.clientConnections);
+    QList<CLiteral> servers = stored(isoTpTexts.serverConnections);
+    if (!isoTp && udsServer) {
+        clients.clear();
+        servers.clear();
+        for (int i = 0; i < lineCount; ++i) {
+            clients.append(countOf(1));
+            servers.append(countOf(2));
+        }
+    } else if (!isoTp && udsClient) {
+        clients.clear();
+        servers.clear();
+        for (const quint8 line : lines) {
+            const quint64 clientCount = udsTexts.clientCount.at(line);
+            clients.append(countOf(clientCount));
+            servers.append(countOf(2 * clientCount));
+        }
+    } else if (isoTp && udsServer) {
+        for (CLiteral& entry : clients)
+            entry = countOf(entry.number + 1);
+        for (CLiteral& entry : servers)
+            entry = countOf(entry.number + 2);
+    }
+
+    if (lineCount == 0) {
+        const quint64 clientTotal = (udsServer ? 1 : 0) + isoTpTexts.clientConnections.at(0).number;
+        const quint64 serverTotal = (udsServer ? 2 : 0) + isoTpTexts.serverConnections.at(0).number;
+        w.define(QStringLiteral("ISOTP_CLIENT_CONNECTION_CNT"), unsignedCount(clientTotal));
+        w.define(QStringLiteral("ISOTP_SERVER_CONNECTION_CNT"), unsignedCount(serverTotal));
+        w.define(QStringLiteral("ISOTP_CLIENT_COUNTS"), unsignedCount(clientTotal));
+        w.define(QStringLiteral("ISOTP_SERVER_COUNTS"), unsignedCount(serverTotal));
+    } else {
+        w.define(QStringLiteral("ISOTP_CLIENT_CONNECTION_CNT"), unsignedCount(connectionTotal(clients)));
+        w.define(QStringLiteral("ISOTP_SERVER_CONNECTION_CNT"), unsignedCount(connectionTotal(servers)));
+        w.define(QStringLiteral("ISOTP_CLIENT_COUNTS"), connectionText(clients));
+        w.define(QStringLiteral("ISOTP_SERVER_COUNTS"), connectionText(servers));
+    }
+}
+
+void DefineHeaderGenerator::writeIsoTpEventCounts(bool udsServer, bool udsInUse)
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions::IsoTp& isoTpTexts = options().isoTp;
+    const quint64 uds = udsInUse ? 1 : 0;
+    const std::optional<qint64> splitInd = isoTpTexts.dynamicSplitIndications;
+    const std::optional<qint64> txAckInd = isoTpTexts.dynamicClientTxAckIndications;
+    const quint64 serverEvents = quint64(isoTpTexts.dynamicServerIndications) + uds;
+    const quint64 clientEvents = quint64(isoTpTexts.dynamicClientIndications) + uds;
+    if (mForm.isoTpEventsAlways || serverEvents != 0)
+        w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SERVER"), unsignedCount(serverEvents));
+    if (mForm.isoTpEventsAlways || clientEvents != 0)
+        w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_CLIENT"), unsignedCount(clientEvents));
+    if (mForm.udsSplitEvents) {
+        if (splitInd || udsServer)
+            w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SSPLIT"), unsignedCount(quint64(splitInd.value_or(0)) + uds));
+    } else if (splitInd.value_or(0) != 0) {
+        w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_SSPLIT"), unsignedCount(quint64(*splitInd)));
+    }
+    if (txAckInd || udsServer)
+        w.define(QStringLiteral("ISOTP_EVENT_DYNAMIC_CLIENT_TXACK"), unsignedCount(quint64(txAckInd.value_or(0)) + uds));
+}
+
+void DefineHeaderGenerator::writeUdsDefines(bool udsServer, bool udsClient)
+{
+    CodeWriter& w = *mWriter;
+    const ProjectOptions::Uds& udsTexts = options().udsTexts;
+    if (udsServer) {
+        w.define(QStringLiteral("UDS_SERVER_SUPPORTED"), QStringLiteral("1u"));
+        w.define(QStringLiteral("UDS_SECURITY_SEED_KEY_LEN"), unsignedCount(quint64(udsTexts.seedKeyLength)));
+        w.define(QStringLiteral("UDS_SESSION_TIMEOUT"), unsignedCount(quint64(udsTexts.sessionTimeout)));
+        if (mForm.udsAuthentication && checkUdsAuthentication())
+            w.define(QStringLiteral("UDS_AUTHENTICATION_REQUIRED"), QStringLiteral("1u"));
+        if (udsTexts.onlyApplicationSessionCheck)
+            w.define(QStringLiteral("UDS_ONLY_APPL_REQUIRED_SESSION_CHECK"), QStringLiteral("1u"));
+        if (udsTexts.onlyApplicationSecurityCheck)
+            w.define(QStringLiteral("UDS_ONLY_APPL_SECURITY_LEVEL_CHECK"), QStringLiteral("1u"));
+    }
+    if (udsClient) {
+        quint8 clientSum = 0;
+        for (const quint8 line : stackLines())
+            clientSum = quint8(clientSum + quint8(udsTexts.clientCount.at(line)));
+        w.define(QStringLiteral("UDS_CLIENT_SUPPORTED"), QStringLiteral("1u"));
+        w.define(QStringLiteral("UDS_CLIENT_CNT"), QString::number(clientSum));
+        if (mForm.udsPartialDownload && udsTexts.clientPartialDownload)
+            w.define(QStringLiteral("UDSCLIENT_EVENT_DYNAMIC_DATA_DOWNLOAD"), QStringLiteral("1u"));
+    }
 }
 
 bool DefineHeaderGenerator::generateHardwareSettings()

@@ -123,7 +123,7 @@ bool DefineHeaderGenerator::generateVirtualObjectDefines()
                                          .size());
         }
         assignments = quint16(assignments + lineAssignments);
-        perLine << QStringLiteral("%1u").arg(lineAssignments);
+        perLine << unsignedCount(lineAssignments);
     }
     if (assignments != 0) {
         w.define(QStringLiteral("CO_VOD_ASSIGN_CNT"), QStringLiteral("%1u").arg(assignments), QStringLiteral(" "));
@@ -145,7 +145,7 @@ QString DefineHeaderGenerator::getNVSDefine()
                     ++stored;
             }
         }
-        perLine << QStringLiteral("%1u").arg(stored);
+        perLine << unsignedCount(quint64(stored));
     }
     return QStringLiteral("#define CO_STORE_NVS_CNT\t") + perLine.join(QStringLiteral(", ")) + QLatin1Char('\n');
 }

@@ -7,6 +7,17 @@
 #include <QDateTime>
 #include <QDebug>
 
+namespace {
+
+// The end of the generation information and comment tables.
+const char kInfoTableEnd[] =
+    "  </table>\n"
+    "  </div>\n"
+    "<br />\n"
+    "<br />\n";
+
+} // namespace
+
 void HTMLGenerator::doJob()
 {
     mManufacturerSeparator = true;
@@ -23,21 +34,22 @@ void HTMLGenerator::doJob()
     CodeWriter& s = out();
     writeGenerationInfo(s);
     writeComment(s);
-    s << "  <div class=\"left\">\n";
-    s << "  <table width=\"70%\">\n";
-    s << "   <tr class=\"head\">\n";
-    s << "    <td  colspan=\"2\">  Object Dictionary Documentation of " << escapeHtml(mBaseName) << "</td>\n";
-    s << "   </tr>\n";
-    s << "  </table>\n";
-    s << "  </div>\n";
+    s.print("  <div class=\"left\">\n"
+            "  <table width=\"70%\">\n"
+            "   <tr class=\"head\">\n"
+            "    <td  colspan=\"2\">  Object Dictionary Documentation of $base$</td>\n"
+            "   </tr>\n"
+            "  </table>\n"
+            "  </div>\n",
+            { { "base", escapeHtml(mBaseName) } });
 
     if (!mDatabase->getLineRows(mNode, ProjectSnapshot::Objects, mRows))
         mRows = ProjectSnapshot();
     const auto& objects = mRows.line(mNode).objects;
     const auto first = objects.lowerBound(0x1000);
-    s << " <div class=\"toc\">\n";
-    s << "<a href=\"#gen\">Generation Information</a><br />\n";
-    s << "<a href=\"#com\">Comment</a><br />\n";
+    s.print(" <div class=\"toc\">\n"
+            "<a href=\"#gen\">Generation Information</a><br />\n"
+            "<a href=\"#com\">Comment</a><br />\n");
     for (auto it = first; it != objects.cend(); ++it) {
         if (mAbort) {
             qDebug() << "Generation aborted";
@@ -45,9 +57,9 @@ void HTMLGenerator::doJob()
         }
         writeTocEntry(s, it.key(), it->data);
     }
-    s << "  </div>\n";
+    s.line("  </div>");
 
-    s << "  <div class=\"center\">\n";
+    s.line("  <div class=\"center\">");
     for (auto it = first; it != objects.cend(); ++it) {
         if (mAbort) {
             qDebug() << "Generation aborted";
@@ -55,137 +67,159 @@ void HTMLGenerator::doJob()
         }
         writeObject(s, it.key(), it->data);
     }
-    s << "  </div>\n";
-    s << "  </body>\n";
-    s << " </html>\n";
+    s.print("  </div>\n"
+            "  </body>\n"
+            " </html>\n");
     mRows = ProjectSnapshot();
     endJob();
 }
 
 void HTMLGenerator::writeGenerationInfo(CodeWriter& s)
 {
-    s << "  <div class=\"left\">\n";
-    s << "  <table width=\"70%\">\n";
-    s << "   <tr class=\"head\">\n";
-    s << "    <td colspan=\"2\" id=\"gen\">Generation information " << escapeHtml(mBaseName) << "</td>\n";
-    s << "   </tr>\n";
+    s.print("  <div class=\"left\">\n"
+            "  <table width=\"70%\">\n"
+            "   <tr class=\"head\">\n"
+            "    <td colspan=\"2\" id=\"gen\">Generation information $base$</td>\n"
+            "   </tr>\n",
+            { { "base", escapeHtml(mBaseName) } });
     struct InfoRow
     {
         bool alt;
-        const char* cell;
+        const char* label;
         const char* item;   // null: the generation time
     };
     static const InfoRow rows[] = {
-        { true, "   <td>Generation time: ", nullptr },    { false, "   <td>Vendor name:", "VendorName" },
-        { true, "   <td>Product name: ", "ProductName" }, { false, "   <td>File version:", "FileVersion" },
-        { true, "   <td>File Revision: ", "FileRevision" }, { false, "   <td>Order Code:", "OrderCode" },
-        { true, "   <td>Created by: ", "CreatedBy" },     { false, "   <td>Modified by: ", "ModifiedBy" },
+        { true, "Generation time: ", nullptr },    { false, "Vendor name:", "VendorName" },
+        { true, "Product name: ", "ProductName" }, { false, "File version:", "FileVersion" },
+        { true, "File Revision: ", "FileRevision" }, { false, "Order Code:", "OrderCode" },
+        { true, "Created by: ", "CreatedBy" },     { false, "Modified by: ", "ModifiedBy" },
     };
     for (const InfoRow& row : rows) {
-        s << (row.alt ? "   <tr class=\"alt\">\n" : "   <tr>\n");
         const QString value = row.item ? mDatabase->getDescriptionSetting(QString::fromLatin1(row.item))
                                        : QDateTime::currentDateTime().toString(Qt::TextDate);
-        s << row.cell << escapeHtml(value) << "</td>\n";
-        s << "   </tr>\n";
+        s.print("$opening$\n"
+                "   <td>$label$$value$</td>\n"
+                "   </tr>\n",
+                { { "opening", row.alt ? QStringLiteral("   <tr class=\"alt\">") : QStringLiteral("   <tr>") },
+                  { "label", QString::fromLatin1(row.label) },
+                  { "value", escapeHtml(value) } });
     }
-    s << "  </table>\n";
-    s << "  </div>\n";
-    s << "<br />\n";
-    s << "<br />\n";
+    s.print(kInfoTableEnd);
 }
 
 void HTMLGenerator::writeComment(CodeWriter& s)
 {
-    s << "  <div class=\"left\">\n";
-    s << "  <table width=\"70%\">\n";
-    s << "   <tr class=\"head\">\n";
-    s << "    <td colspan=\"2\" id=\"com\">Comment</td>\n";
-    s << "   </tr>\n";
+    s.print("  <div class=\"left\">\n"
+            "  <table width=\"70%\">\n"
+            "   <tr class=\"head\">\n"
+            "    <td colspan=\"2\" id=\"com\">Comment</td>\n"
+            "   </tr>\n");
     const QStringList lines = mDatabase->getDescriptionSetting(QStringLiteral("Comment")).trimmed().split(QLatin1Char('\n'));
     for (const QString& line : lines) {
-        s << "   <tr>\n";
-        s << "   <td>" << escapeHtml(line) << "</td>\n";
-        s << "   </tr>\n";
+        s.print("   <tr>\n"
+                "   <td>$line$</td>\n"
+                "   </tr>\n",
+                { { "line", escapeHtml(line) } });
     }
-    s << "  </table>\n";
-    s << "  </div>\n";
-    s << "<br />\n";
-    s << "<br />\n";
+    s.print(kInfoTableEnd);
 }
 
 QString HTMLGenerator::objectTitle(quint16 index, const QString& name) const
 {
-    return QStringLiteral("0x%1").arg(hex(index, 4)) + QLatin1Char(' ') + escapeHtml(Helper::substituteVariables(name, index, 0, 0));
+    return cHex(index, 4) + QLatin1Char(' ') + escapeHtml(Helper::substituteVariables(name, index, 0, 0));
 }
 
 void HTMLGenerator::writeTocEntry(CodeWriter& s, quint16 index, const ObjectDataBase::INDEX_DATA_T& object)
 {
     if (index >= 0x2000 && index <= 0x5FFF && mManufacturerSeparator) {
-        s << "<br>\n";
+        s.line("<br>");
         mManufacturerSeparator = false;
     }
     if (index >= 0x6000 && mProfileSeparator) {
-        s << "<br>\n";
+        s.line("<br>");
         mProfileSeparator = false;
     }
-    s << "<a href=\"#" << index << "\">" << objectTitle(index, object.name) << "</a><br>\n";
+    s.print("<a href=\"#$index$\">$title$</a><br>\n", { { "index", decimal(index) }, { "title", objectTitle(index, object.name) } });
 }
 
 void HTMLGenerator::writeObject(CodeWriter& s, quint16 index, const ObjectDataBase::INDEX_DATA_T& object)
 {
     mRowCounter = 0;
-    s << " <div>\n";   // a <p> cannot hold tables
-    s << "  <table border=\"1\" width=\"70%\">\n";
-    s << "   <tr>\n";
-    s << "    <th colspan=\"2\" id=\"" << index << "\"> Object: " << objectTitle(index, object.name) << "</th>\n";
-    s << "   </tr>\n";
-    s << "   <tr>\n";
-    s << "    <td>Object Code</td>\n";
-    s << "    <td>" << COHelper::objectCode2String(object.objecttype) << "</td>\n";
-    s << "   </tr>\n";
-    if (!object.description.isEmpty()) {
-        openAlternatingRow(s);
-        writeCells(s, "    <td>Description</td>\n", escapeHtml(object.description));
-        closeRow(s);
-    }
-    s << "  </table>\n";
+    // A <div>, not a <p>: a <p> cannot hold tables.
+    s.print(" <div>\n"
+            "  <table border=\"1\" width=\"70%\">\n"
+            "   <tr>\n"
+            "    <th colspan=\"2\" id=\"$index$\"> Object: $title$</th>\n"
+            "   </tr>\n"
+            "   <tr>\n"
+            "    <td>Object Code</td>\n"
+            "    <td>$objectCode$</td>\n"
+            "   </tr>\n",
+            { { "index", decimal(index) },
+              { "title", objectTitle(index, object.name) },
+              { "objectCode", COHelper::objectCode2String(object.objecttype) } });
+    writeDescriptionRow(s, object.description);
+    s.line("  </table>");
     for (const auto it : mRows.line(mNode).subsOf(index)) {
-        s << " <br/>\n";
+        s.line(" <br/>");
         writeSubObject(s, index, ProjectSnapshot::subIndexOf(it.key()), *it);
     }
-    s << " </div>\n";
-    s << "  <hr />\n";
+    s.print(" </div>\n"
+            "  <hr />\n");
 }
 
 void HTMLGenerator::writeSubObject(CodeWriter& s, quint16 index, quint8 subIndex,
                                    const ObjectDataBase::SUBINDEX_DATA_T& sub)
 {
-    auto row = [&](const char* label, const QString& value, bool first = false, const char* valueOpen = "    <td>") {
-        openAlternatingRow(s, first);
-        writeCells(s, label, value, valueOpen);
-        closeRow(s);
-    };
-    s << "  <table border=\"1\" width=\"70%\">\n";
-    row("    <td style=\"font-weight:bold\">Sub </td>\n", QStringLiteral("0x%1").arg(hex(subIndex, 2)), true,
-        "    <td style=\"font-weight:bold\">");
-    row("    <td>Name </td>\n", escapeHtml(Helper::substituteVariables(sub.name, index, subIndex, 0)));
-    row("    <td>Data Type</td>\n", COHelper::index2DataTypeString(sub.datatype));
-    row("    <td>Access </td>\n", escapeHtml(sub.accesstype));
+    s.line("  <table border=\"1\" width=\"70%\">");
+    writeRow(s,
+             "    <td style=\"font-weight:bold\">Sub </td>\n"
+             "    <td style=\"font-weight:bold\">0x$value$</td>\n",
+             hex(subIndex, 2), true);
+    writeRow(s,
+             "    <td>Name </td>\n"
+             "    <td>$value$</td>\n",
+             escapeHtml(Helper::substituteVariables(sub.name, index, subIndex, 0)));
+    writeRow(s,
+             "    <td>Data Type</td>\n"
+             "    <td>$value$</td>\n",
+             COHelper::index2DataTypeString(sub.datatype));
+    writeRow(s,
+             "    <td>Access </td>\n"
+             "    <td>$value$</td>\n",
+             escapeHtml(sub.accesstype));
     if (sub.defaultineds || sub.implementation == 1)
-        row("    <td>Defaultvalue </td>\n", escapeHtml(sub.defaultvalue));
+        writeRow(s,
+                 "    <td>Defaultvalue </td>\n"
+                 "    <td>$value$</td>\n",
+                 escapeHtml(sub.defaultvalue));
     if (sub.limitineds) {
-        row("    <td>Low Limit </td>\n", escapeHtml(sub.lowlimit));
-        row("    <td>High Limit </td>\n", escapeHtml(sub.uplimit));
+        writeRow(s,
+                 "    <td>Low Limit </td>\n"
+                 "    <td>$value$</td>\n",
+                 escapeHtml(sub.lowlimit));
+        writeRow(s,
+                 "    <td>High Limit </td>\n"
+                 "    <td>$value$</td>\n",
+                 escapeHtml(sub.uplimit));
     }
-    if (!sub.description.isEmpty())
-        row("    <td>Description</td>\n", escapeHtml(sub.description));
-    row("    <td>PDO Mapping</td>\n", COHelper::pdoMapping2String(sub.pdomapping));
-    if (mImplInfo) {
-        row("    <td>Implementation Type</td>\n", COHelper::implementation2String(sub.implementation));
-        if (sub.implementation == 2)
-            row("    <td>Variable Name</td>\n", escapeHtml(Helper::substituteVariables(sub.varname, index, subIndex, 0)));
-        if (sub.size != 0)
-            row("    <td>Size in bytes </td>\n", QString::number(sub.size));
-    }
-    s << "  </table>\n";
+    writeDescriptionRow(s, sub.description);
+    writeRow(s,
+             "    <td>PDO Mapping</td>\n"
+             "    <td>$value$</td>\n",
+             COHelper::pdoMapping2String(sub.pdomapping));
+    if (mImplInfo)
+        writeImplementationRows(s, index, subIndex, sub);
+    s.line("  </table>");
+}
+
+void HTMLGenerator::writeImplementationRows(CodeWriter& s, quint16 index, quint8 subIndex,
+                                            const ObjectDataBase::SUBINDEX_DATA_T& sub)
+{
+    writeImplementation(s, sub.implementation, sub.varname, index, subIndex);
+    if (sub.size != 0)
+        writeRow(s,
+                 "    <td>Size in bytes </td>\n"
+                 "    <td>$value$</td>\n",
+                 decimal(sub.size));
 }

@@ -20,6 +20,9 @@ public:
 private:
     void writeGenerationInfo(CodeWriter& stream);
     void writeComment(CodeWriter& stream);
+    // The implementation rows of a sub-object (user setting "implinfo").
+    void writeImplementationRows(CodeWriter& stream, quint16 index, quint8 subIndex,
+                                 const ObjectDataBase::SUBINDEX_DATA_T& sub);
     QString objectTitle(quint16 index, const QString& name) const;
 
     // The objects of the line, read once for the whole page.

@@ -20,14 +20,22 @@ protected:
     enum class Page { ObjectDictionary, Pgn };
     // Opens the file and writes everything up to and including "<body>".
     bool writeHeader(Page page);
-    // Opens an alternating row; `first` marks the first row of a table
-    // whose even row opening carries the half width.
-    void openAlternatingRow(CodeWriter& stream, bool first = false);
-    void closeRow(CodeWriter& stream);
-    // A two-cell row: the label cell as given, then the value cell.
-    void writeCells(CodeWriter& stream, const char* labelCell, const QString& value,
-                    const char* valueOpen = "    <td>");
+    // An alternating row: its opening, `cells` (a template of its cells
+    // with the row's $value$), its end. `first` marks the first row of a
+    // table, whose even opening carries the half width.
+    void writeRow(CodeWriter& stream, const char* cells, const QString& value = QString(), bool first = false);
+    // The "Description" row of a text that is not empty.
+    void writeDescriptionRow(CodeWriter& stream, const QString& description);
+    // The "Implementation Type" row and, for a variable (implementation 2),
+    // the "Variable Name" row of `variable` (its placeholders substituted
+    // with `index` and `subIndex`).
+    void writeImplementation(CodeWriter& stream, quint8 implementation, const QString& variable, quint16 index,
+                             quint8 subIndex);
 
     int mRowCounter = 0;
     bool mImplInfo = false;
+
+private:
+    // The opening line of the next alternating row.
+    const char* rowOpening(bool first);
 };

@@ -34,13 +34,17 @@ void ICSVGenerator::writeHeader()
     // The base name is kept on the comment line: a line break in it would
     // start a line that the importer reads as data.
     const QString base = QString(mBaseName).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    out() << QStringLiteral("#\n") << QStringLiteral("# This is an importable ICSV file for the %1 project.\n").arg(base) << QStringLiteral("#\n");
+    CodeWriter& w = out();
+    w.print("#\n"
+            "# This is an importable ICSV file for the $base$ project.\n"
+            "#\n",
+            { { "base", base } });
     if (mWriteDescription)
-        out() << "index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,value,description,"
-                 "size,implementation,haslimit,lowlimit,uplimit,nvstorage\n";
+        w.line("index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,value,description,"
+               "size,implementation,haslimit,lowlimit,uplimit,nvstorage");
     else
-        out() << "index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,value,"
-                 "size,implementation,haslimit,lowlimit,uplimit,nvstorage\n";
+        w.line("index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,value,"
+               "size,implementation,haslimit,lowlimit,uplimit,nvstorage");
 }
 
 void ICSVGenerator::writeObjectRows(quint16 index)
@@ -52,7 +56,7 @@ void ICSVGenerator::writeObjectRows(quint16 index)
         for (const auto it : rows.subsOf(index))
             writeSubObjectRow(index, object->data, ProjectSnapshot::subIndexOf(it.key()), *it);
     }
-    out() << " \n";
+    out().line(" ");
 }
 
 bool ICSVGenerator::writeObjectRow(quint16 index, const ObjectDataBase::INDEX_DATA_T& object)
@@ -64,7 +68,7 @@ bool ICSVGenerator::writeObjectRow(quint16 index, const ObjectDataBase::INDEX_DA
         kind = QStringLiteral("ARRAY");
     else if (object.objecttype == CANopen::Record)
         kind = QStringLiteral("RECORD");
-    QStringList fields { QStringLiteral("0x") + hex(index, 4), QString(), kind,
+    QStringList fields { cHex(index, 4), QString(), kind,
                          COHelper::index2DataTypeString(object.datatype), Helper::substituteVariables(object.name, index, 0, 0) };
     // varname, access, mapable, hasdefault, defaultineds, value
     for (int i = 0; i < 6; ++i)
@@ -84,8 +88,8 @@ bool ICSVGenerator::writeSubObjectRow(quint16 index, const ObjectDataBase::INDEX
     const bool varZero = subIndex == 0 && object.objecttype == CANopen::Variable;
     const bool arrayZero = subIndex == 0 && object.objecttype == CANopen::Array;
     QStringList fields {
-        QStringLiteral("0x") + hex(index, 4),
-        QStringLiteral("0x") + hex(subIndex, 2),
+        cHex(index, 4),
+        cHex(subIndex, 2),
         varZero ? QStringLiteral("VARIABLE") : QString(),
         COHelper::index2DataTypeString(arrayZero ? object.datatype : sub.datatype),
         Helper::substituteVariables(sub.name, index, subIndex, 0),

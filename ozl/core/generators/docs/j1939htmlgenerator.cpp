@@ -27,16 +27,16 @@ void J1939HTMLGenerator::doJob()
             (this->*write)(s, direction, pgn);
         }
     };
-    s << " <div class=\"toc\">\n";
+    s.line(" <div class=\"toc\">");
     each(transmit, ObjectDataBase::DirectionTransmit, &J1939HTMLGenerator::writeLink);
     each(receive, ObjectDataBase::DirectionReceive, &J1939HTMLGenerator::writeLink);
-    s << "  </div>\n";
-    s << "  <div class=\"center\">\n";
+    s.print("  </div>\n"
+            "  <div class=\"center\">\n");
     each(transmit, ObjectDataBase::DirectionTransmit, &J1939HTMLGenerator::writePgn);
     each(receive, ObjectDataBase::DirectionReceive, &J1939HTMLGenerator::writePgn);
-    s << "  </div>\n";
-    s << "  </body>\n";
-    s << " </html>\n";
+    s.print("  </div>\n"
+            "  </body>\n"
+            " </html>\n");
     mDatabase->clearSPNCache();
     endJob();
 }
@@ -58,7 +58,7 @@ void J1939HTMLGenerator::writeLink(CodeWriter& s, quint8 direction, quint32 numb
     ObjectDataBase::PGN pgn;
     if (!mDatabase->getPGNData(mNode, number, direction, pgn))
         return;
-    s << "<a href=\"#" << anchor(direction, number) << "\">" << pgnTitle(number, pgn.name) << "</a><br>\n";
+    s.print("<a href=\"#$anchor$\">$title$</a><br>\n", { { "anchor", anchor(direction, number) }, { "title", pgnTitle(number, pgn.name) } });
 }
 
 void J1939HTMLGenerator::writePgn(CodeWriter& s, quint8 direction, quint32 number)
@@ -67,23 +67,21 @@ void J1939HTMLGenerator::writePgn(CodeWriter& s, quint8 direction, quint32 numbe
     if (!mDatabase->getPGNData(mNode, number, direction, pgn))
         return;
     mRowCounter = 0;
-    s << " <div>\n";   // a <p> cannot hold tables
-    s << "  <table border=\"1\" width=\"600\">\n";
-    s << "   <tr>\n";
-    s << "    <th colspan=\"2\" id=\"" << anchor(direction, number) << "\"> PGN: " << pgnTitle(number, pgn.name) << "</th>\n";
-    s << "   </tr>\n";
-    if (!pgn.desc.isEmpty()) {
-        openAlternatingRow(s);
-        writeCells(s, "    <td>Description</td>\n", escapeHtml(pgn.desc));
-        closeRow(s);
-    }
-    s << "  </table>\n";
+    // A <div>, not a <p>: a <p> cannot hold tables.
+    s.print(" <div>\n"
+            "  <table border=\"1\" width=\"600\">\n"
+            "   <tr>\n"
+            "    <th colspan=\"2\" id=\"$anchor$\"> PGN: $title$</th>\n"
+            "   </tr>\n",
+            { { "anchor", anchor(direction, number) }, { "title", pgnTitle(number, pgn.name) } });
+    writeDescriptionRow(s, pgn.desc);
+    s.line("  </table>");
     for (quint32 spn : mDatabase->getSPNs(mNode, number, direction)) {
-        s << " <br/>\n";
+        s.line(" <br/>");
         writeSpn(s, direction, number, spn);
     }
-    s << " </div>\n";
-    s << "  <hr noshade width=\"600\" align=\"left\"/>\n";
+    s.print(" </div>\n"
+            "  <hr noshade width=\"600\" align=\"left\"/>\n");
 }
 
 void J1939HTMLGenerator::writeSpn(CodeWriter& s, quint8 direction, quint32 pgn, quint32 number)
@@ -91,22 +89,21 @@ void J1939HTMLGenerator::writeSpn(CodeWriter& s, quint8 direction, quint32 pgn, 
     ObjectDataBase::SPN spn;
     if (!mDatabase->getSPNData(mNode, pgn, direction, number, spn))
         return;
-    auto row = [&](const char* label, const QString& value, const char* valueOpen = "    <td>") {
-        openAlternatingRow(s);
-        writeCells(s, label, value, valueOpen);
-        closeRow(s);
-    };
-    s << "  <table border=\"1\" width=\"600\">\n";
-    row("    <td style=\"font-weight:bold\">SPN </td>\n", QStringLiteral("%1").arg(number), "    <td style=\"font-weight:bold\">");
-    row("    <td>Name </td>\n", escapeHtml(spn.name));
-    row("    <td width=\"250\">Data Type</td>\n", COHelper::index2DataTypeString(spn.datatype));
-    openAlternatingRow(s);
-    closeRow(s);
-    if (mImplInfo) {
-        row("    <td>Implementation Type</td>\n", COHelper::implementation2String(spn.implementation));
-        if (spn.implementation == 2)
-            row("    <td>Variable Name</td>\n",
-                escapeHtml(Helper::substituteVariables(spn.varname, quint16(pgn & 0xFFFF), quint8(number & 0xFF), 0)));
-    }
-    s << "  </table>\n";
+    s.line("  <table border=\"1\" width=\"600\">");
+    writeRow(s,
+             "    <td style=\"font-weight:bold\">SPN </td>\n"
+             "    <td style=\"font-weight:bold\">$value$</td>\n",
+             decimal(number));
+    writeRow(s,
+             "    <td>Name </td>\n"
+             "    <td>$value$</td>\n",
+             escapeHtml(spn.name));
+    writeRow(s,
+             "    <td width=\"250\">Data Type</td>\n"
+             "    <td>$value$</td>\n",
+             COHelper::index2DataTypeString(spn.datatype));
+    writeRow(s, "");   // an empty row
+    if (mImplInfo)
+        writeImplementation(s, spn.implementation, spn.varname, quint16(pgn & 0xFFFF), quint8(number & 0xFF));
+    s.line("  </table>");
 }

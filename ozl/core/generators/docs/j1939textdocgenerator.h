@@ -14,8 +14,9 @@ public:
     void doJob() override;
 
     void writePGN(quint8 line, quint8 direction, quint32 pgn);
-    void writeSPN(CodeWriter& stream, quint8 line, quint8 direction, quint32 pgn, quint32 spn);
 
 private:
     void openDocFile();
+    // One SPN line of writePGN, which indents it.
+    void writeSPN(CodeWriter& stream, quint8 line, quint8 direction, quint32 pgn, quint32 spn);
 };

@@ -27,7 +27,7 @@ void ObjectListGenerator::doJob()
         }
         const quint16 index = it.key();
         for (int i = separatorLines(previous, index); i > 0; --i)
-            out() << " \n";
+            out().line(" ");
         previous = index;
         writeObjectRows(index);
         yieldNowAndThen();

@@ -21,4 +21,6 @@ public:
 
 private:
     bool openDocFile();
+    // "Signals (n):" and a few lines per data element of the CAN-ID.
+    void writeSignals(CodeWriter& stream, quint32 canId, quint8 direction);
 };

@@ -21,7 +21,9 @@ int TextDocGenerator::start()
 
 void TextDocGenerator::openDocFile()
 {
-    out() << QStringLiteral("CANopen Object Dictionary Documenation for %1").arg(mBaseName) << "\n\n";
+    out().print("CANopen Object Dictionary Documenation for $base$\n"
+                "\n",
+                { { "base", mBaseName } });
 }
 
 void TextDocGenerator::doJob()
@@ -54,11 +56,16 @@ bool TextDocGenerator::writeIndex(quint8 line, quint16 index, const ObjectDataBa
     if (!isOutputOpen())
         return false;
     CodeWriter& s = out();
-    s << "\nIndex:       0x" << hex(index, 4) << " - " << Helper::substituteVariables(object.name, index, 0, line) << "\n";
-    s << "DataType:    " << COHelper::index2DataTypeString(object.datatype) << "\n";
-    s << "ObjectCode:  " << COHelper::objectCode2String(object.objecttype) << "\n";
+    s.print("\n"
+            "Index:       0x$index$ - $name$\n"
+            "DataType:    $dataType$\n"
+            "ObjectCode:  $objectCode$\n",
+            { { "index", hex(index, 4) },
+              { "name", Helper::substituteVariables(object.name, index, 0, line) },
+              { "dataType", COHelper::index2DataTypeString(object.datatype) },
+              { "objectCode", COHelper::objectCode2String(object.objecttype) } });
     if (!object.description.isEmpty())
-        s << "Description: " << object.description << "\n";
+        s.print("Description: $description$\n", { { "description", object.description } });
     return true;
 }
 
@@ -67,15 +74,20 @@ bool TextDocGenerator::writeSubIndex(quint8 line, quint16 index, quint8 subIndex
 {
     if (!isOutputOpen())
         return false;
+    // The blanks in front stay in the templates: a description or name may
+    // span lines, and its further lines are written as they are.
     CodeWriter& s = out();
-    s << "  Sub:          0x" << hex(subIndex, 2) << " - " << Helper::substituteVariables(sub.name, index, subIndex, line)
-      << "\n";
-    s << "  DataType:     " << COHelper::index2DataTypeString(sub.datatype) << "\n";
+    s.print("  Sub:          0x$sub$ - $name$\n"
+            "  DataType:     $dataType$\n",
+            { { "sub", hex(subIndex, 2) },
+              { "name", Helper::substituteVariables(sub.name, index, subIndex, line) },
+              { "dataType", COHelper::index2DataTypeString(sub.datatype) } });
     if (!sub.defaultvalue.isEmpty())
-        s << "  DefaultValue: " << sub.defaultvalue << "\n";
-    s << "  AccessType:   " << sub.accesstype << "\n";
-    s << "  PDOMapping:   " << uint(sub.pdomapping.toUInt()) << "\n";
+        s.print("  DefaultValue: $value$\n", { { "value", sub.defaultvalue } });
+    s.print("  AccessType:   $access$\n"
+            "  PDOMapping:   $mapping$\n",
+            { { "access", sub.accesstype }, { "mapping", decimal(sub.pdomapping.toUInt()) } });
     if (!sub.description.isEmpty())
-        s << "  Description: " << sub.description << "\n";
+        s.print("  Description: $description$\n", { { "description", sub.description } });
     return true;
 }

@@ -32,6 +32,8 @@ public:
     // ";;" comment lines of a description: one per line of the text, long
     // lines cut into pieces of 250 characters; nothing for an empty text.
     static QString commentLines(const QString& description);
+    // The same lines written to `writer`.
+    static void writeCommentLines(CodeWriter& writer, const QString& description);
     // The DataType value of a sub-object: bit-field codes (100 and up) as
     // the smallest of UNSIGNED8, UNSIGNED16 and UNSIGNED32 that holds them,
     // the string codes (120, 121, 124) as VISIBLE_STRING; replaced by the
@@ -44,6 +46,7 @@ public slots:
 private:
     void writeFirstLine();
     void writeFileInfo();
+    void writeComments();
     void writeDeviceInfo();
     void writeDummyUsage();
     void writeObjectLists();
@@ -51,6 +54,10 @@ private:
     void writeDeviceTypeAsVar();
     void writeSubObjectKeys(const ObjectDataBase::SUBINDEX_DATA_T& sub);
     void writeList(const QString& section, const QList<quint16>& indices);
+    // "key=value", the value on one line.
+    void writeText(const QString& key, const QString& value);
+    // "key=value" of the description item `key`.
+    void writeDescriptionText(const QString& key);
     // "key=number" for a value that is a number, else for `fallback`;
     // nothing when both are empty.
     void writeNumber(const QString& key, const QString& value, const QString& fallback = QString());

@@ -388,9 +388,10 @@ void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const Q
         const QString declaration = type % QLatin1Char('\t') % name % arrayPart % QLatin1Char(';') % comment
                 % QLatin1Char('\n');
         if (externArrayPart && !externArrayPart->isEmpty() && *externArrayPart != arrayPart)
-            ext << "extern " << type << '\t' << name << *externArrayPart << ';' << comment << '\n';
+            ext.print("extern $type$\t$name$$array$;$comment$\n",
+                      { { "type", type }, { "name", name }, { "array", *externArrayPart }, { "comment", comment } });
         else
-            ext << "extern " << declaration;
+            ext.print("extern $declaration$", { { "declaration", declaration } });
         if (define)
             mDefinitions.append(Definition { declaration, QString(), QString() });
         mDeclaredNames.insert(name);
@@ -403,7 +404,7 @@ void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const Q
         mArraySizes.insert(base, qMax(mArraySizes.value(base, 1), index + 1));
     if (!CText::isIdentifier(base) || mDeclaredNames.contains(base))
         return;
-    ext << "extern " << type << '\t' << base << "[];" << comment << '\n';
+    ext.print("extern $type$\t$name$[];$comment$\n", { { "type", type }, { "name", base }, { "comment", comment } });
     if (define)
         mDefinitions.append(Definition { type + QLatin1Char('\t') + base, base, QLatin1Char(';') + comment + QLatin1Char('\n') });
     mDeclaredNames.insert(base);

@@ -78,15 +78,18 @@ void IndicationGeneratorBase::writePrototypes(CodeWriter& out, const QList<quint
     for (const Prototype& prototype : mForm.prototypes) {
         if (!declared(prototype, lines))
             continue;
-        out << QLatin1String(prototype.returnType) << functionName(prototype.item) << "("
-            << (multiLine ? QLatin1String(mForm.lineParameter) : QLatin1String()) << QLatin1String(prototype.parameters);
+        out.print("$type$$name$($line$$parameters$",
+                  { { "type", QLatin1String(prototype.returnType) },
+                    { "name", functionName(prototype.item) },
+                    { "line", multiLine ? QLatin1String(mForm.lineParameter) : QLatin1String() },
+                    { "parameters", QLatin1String(prototype.parameters) } });
         any = true;
     }
     if (!any) {
-        out << "/* \n"
-               "   There are not any static indication functions defined.\n"
-               "   If there were some, they would be declared here. \n"
-               " */\n";
+        out.print("/* \n"
+                  "   There are not any static indication functions defined.\n"
+                  "   If there were some, they would be declared here. \n"
+                  " */\n");
     }
 }
 
@@ -98,11 +101,14 @@ void IndicationGeneratorBase::writeUdsPrototypes(CodeWriter& out, bool multiLine
         const QString name = functionName(prototype.item);
         if (name.isEmpty())
             continue;
-        out << "#if " << QLatin1String(prototype.guard) << "\n"
-            << QLatin1String(prototype.returnType) << " " << name << "("
-            << (multiLine ? QLatin1String(mForm.lineParameter) : QLatin1String()) << QLatin1String(prototype.parameters)
-            << ");\n"
-            << "#endif\n";
+        out.print("#if $guard$\n"
+                  "$type$ $name$($line$$parameters$);\n"
+                  "#endif\n",
+                  { { "guard", QLatin1String(prototype.guard) },
+                    { "type", QLatin1String(prototype.returnType) },
+                    { "name", name },
+                    { "line", multiLine ? QLatin1String(mForm.lineParameter) : QLatin1String() },
+                    { "parameters", QLatin1String(prototype.parameters) } });
     }
 }
 
@@ -138,7 +144,8 @@ void IndicationGeneratorBase::doJob()
 
     writePrototypes(out, lines, multiLine);
     writeUdsPrototypes(out, multiLine);
-    out << "\n#endif /* GEN_INDICATION*/\n";
+    out.print("\n"
+              "#endif /* GEN_INDICATION*/\n");
 
     if (!out.commit())
         setGeneratorError(out.errorText());

@@ -153,11 +153,15 @@ QString MultiProWriter::wd() const
     return QStringLiteral("    %1_HANDLE_WATCHDOG\n").arg(QLatin1String(mForm.prefix));
 }
 
+// The object dictionary generator's check: the stacks name the watchdog alike.
 QString MultiProWriter::retValCheck(int indent) const
 {
-    const QString lead(indent, QLatin1Char(' '));
-    return lead + QStringLiteral("    if (retVal != RET_OK) {\n") + lead + QStringLiteral("        return(retVal);\n") + lead
-         + QStringLiteral("    }\n") + lead + wd();
+    return mObjDict.retValCheck(indent);
+}
+
+void MultiProWriter::writeRetValCheck(CodeWriter& out) const
+{
+    mObjDict.writeRetValCheck(out);
 }
 
 QString MultiProWriter::protocol(const char* name) const

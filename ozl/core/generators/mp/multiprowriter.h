@@ -155,6 +155,8 @@ public:
 private:
     QString wd() const;
     QString retValCheck(int indent) const;
+    // The check of retVal after a call and the watchdog, at the writer's indentation.
+    void writeRetValCheck(CodeWriter& out) const;
     QString protocol(const char* name) const;
     ProjectOptions::LineType type(quint8 line) const;
     bool hasLineFunction(quint8 line) const;
@@ -179,9 +181,10 @@ private:
     QString rawCanRow(quint8 line, quint32 canId, quint8 direction, const QString& prefix) const;
 
     // ---- service values ----
-    QString serviceValues();
-    QString j1939ServiceValues();
-    QString rawCanServiceValues();
+    void writeServiceValues(CodeWriter& out);
+    void writeJ1939ServiceValues(CodeWriter& out);
+    void writeRawCanServiceValues(CodeWriter& out);
+    void writeServiceInitCalls(bool rawCan, const char* rawCanLead) const;
 
     // ---- initialisation ----
     void writeStackInit();
@@ -205,22 +208,39 @@ private:
     QString rawCanLineCall(quint8 line, int indent) const;
     void writeFinishFunction() const;
     void writeSingleLineBody();
-    QString protocolBlock(ProjectOptions::LineType type);
-    QString protocolCheck() const;
-    QString canopenPart();
-    QString j1939Part();
-    QString rawCanPart() const;
-    QString j1939SingleLineBlock();
+    bool writeProtocolBlock(ProjectOptions::LineType type);
+    void writeProtocolCheck() const;
+    void writeProtocolStart(const char* title, const char* name) const;
+    void writeProtocolEnd(const char* name) const;
+    void writeCanopenPart();
+    void writeJ1939Part();
+    void writeRawCanPart() const;
+    void writeJ1939SingleLineBlock();
     QString cam510Block(quint8 line, quint16* assignOffset, quint16* descriptionOffset) const;
     QString isoTpBlock() const;
-    QString loadParameterBlock(int indent) const;
+    void writeLoadParameterBlock(CodeWriter& out, int indent) const;
     QString udsLineCall(quint8 line, bool multiLine);
     QString udsCommonCall();
     quint8 initStructVersion(int kind) const;
 
     // ---- classic CANopen service initialisation ----
     enum class CanopenForm { Single, Line, Combined };
-    QString classicCanopenInit(quint8 line, CanopenForm form, quint16* assignOffset);
+    struct ClassicCanopen;
+    // The statements of the form, without the declaration of a line function.
+    void classicCanopenInit(CodeWriter& out, quint8 line, CanopenForm form, quint16* assignOffset);
+    void classicCanopenOpening(const ClassicCanopen& init);
+    void classicOdInit(const ClassicCanopen& init, quint16* assignOffset);
+    void classicSdoInit(const ClassicCanopen& init);
+    void classicCall(const ClassicCanopen& init, const char* function, const QString& arguments,
+                     const char* comment = nullptr);
+    void classicErrorControl(const ClassicCanopen& init);
+    void classicEmergencySyncTime(const ClassicCanopen& init);
+    void classicPdoInit(const ClassicCanopen& init);
+    void classicSrdGfcSrdo(const ClassicCanopen& init);
+    void classicLedLss(const ClassicCanopen& init);
+    void classicIsoTpIdNegotiation(const ClassicCanopen& init);
+    void classicNmt(const ClassicCanopen& init);
+    void classicCanopenClosing(const ClassicCanopen& init);
 
     // ---- object dictionary layout ----
     const ObjDictModel& model() const;

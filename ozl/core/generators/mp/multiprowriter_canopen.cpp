@@ -5,223 +5,323 @@
 
 #include "multiprowriter.h"
 
+#include "codewriter.h"
 #include "ctext.h"
 #include "objdict/objdictgeneratorbase.h"
 
-QString MultiProWriter::classicCanopenInit(quint8 line, CanopenForm form, quint16* assignOffset)
+// One initialisation: where it goes, for which line and in which form.
+struct MultiProWriter::ClassicCanopen
 {
-    const bool single = form == CanopenForm::Single;
-    const bool wide = form != CanopenForm::Line;       // statements inside a block
-    const QString lead = wide ? QStringLiteral("        ") : QStringLiteral("    ");
-    const QString check = retValCheck(wide ? 4 : 0);
-    const QString lineArgument = single ? QString() : QStringLiteral("canLine");
-    const ObjDictModel& objects = model();
+    CodeWriter& out;
+    quint8 line;
+    CanopenForm form;
+    const ObjDictModel& objects;
+    bool single;
+    // The statements stand inside a block (Single, Combined).
+    bool wide;
+    QString lineArgument;
 
-    // "<lead>retVal = f(canLine, args);\n" with the line argument where the form has one.
-    auto call = [&](const QString& function, const QString& arguments = QString()) {
-        QStringList list;
-        if (!lineArgument.isEmpty())
-            list << lineArgument;
-        if (!arguments.isEmpty())
-            list << arguments;
-        return lead + QStringLiteral("retVal = ") + function + QLatin1Char('(') + list.join(QStringLiteral(", "))
-             + QStringLiteral(");\n");
-    };
-    auto comment = [&](const char* text) { return lead + QStringLiteral("/* ") + QLatin1String(text) + QStringLiteral(" */\n"); };
-    auto exists = [&](quint16 index) { return objects.object(line, index) != nullptr; };
-    auto range = [&](quint16 first, quint16 last) {
+    QString lead() const { return wide ? QStringLiteral("        ") : QStringLiteral("    "); }
+    bool exists(quint16 index) const { return objects.object(line, index) != nullptr; }
+    QList<quint16> range(quint16 first, quint16 last) const
+    {
         QList<quint16> indices;
         for (const ObjDictModel::Object& object : objects.objects(line)) {
             if (object.index >= first && object.index <= last)
                 indices << object.index;
         }
         return indices;
-    };
-    auto subIndexCount = [&](quint16 index) {
+    }
+    int subIndexCount(quint16 index) const
+    {
         const ObjDictModel::Object* object = objects.object(line, index);
         return object ? int(object->subs.size()) : 0;
-    };
-
-    const int objectCount = assignRows(line);
-    const int rowCount = descriptionRows(line);
-    QString text;
-
-    // Opening.
-    if (form == CanopenForm::Single) {
-        text += QStringLiteral("        /* variable initialization */\n        coCanOpenStackVarInit(&serviceInitVars);\n");
-    } else {
-        text += QStringLiteral("RET_T retVal = RET_OK;\n");
-        if (form == CanopenForm::Combined)
-            text += QStringLiteral("    if ((protType & MP_PROT_TYPE_J1939) == MP_PROT_TYPE_J1939)  {\n"
-                                   "        retVal = j1939StackInit_line(canLine, &j1939Config_l%1);\n"
-                                   "    }\n")
-                        .arg(line)
-                  + retValCheck(0)
-                  + QStringLiteral("\n    if ((protType & MP_PROT_TYPE_CANOPEN) == MP_PROT_TYPE_CANOPEN)  {\n");
     }
+    // The arguments of a call: the line where the form has one, then `arguments`.
+    QString arguments(const QString& arguments = QString()) const
+    {
+        if (lineArgument.isEmpty() || arguments.isEmpty())
+            return lineArgument + arguments;
+        return lineArgument + QStringLiteral(", ") + arguments;
+    }
+};
 
-    // 1: object dictionary.
-    text += comment("initialize object dictionary variables and pointers");
-    if (single)
-        text += lead + QStringLiteral("coOdInitOdPtr(&od_assign[0], %1, od_description, %2, NULL, &od_data_variables);\n\n")
-                           .arg(objectCount)
-                           .arg(rowCount);
+void MultiProWriter::classicCanopenInit(CodeWriter& out, quint8 line, CanopenForm form, quint16* assignOffset)
+{
+    const bool single = form == CanopenForm::Single;
+    const ClassicCanopen init { out, line, form, model(), single, form != CanopenForm::Line,
+                                single ? QString() : QStringLiteral("canLine") };
+    classicCanopenOpening(init);
+    {
+        CodeWriter::Indent statements(out, init.lead());
+        classicOdInit(init, assignOffset);
+        classicSdoInit(init);
+        classicErrorControl(init);
+        classicEmergencySyncTime(init);
+        classicPdoInit(init);
+        classicSrdGfcSrdo(init);
+        classicLedLss(init);
+        classicIsoTpIdNegotiation(init);
+    }
+    if (single) {
+        out.raw("\n");
+        writeLoadParameterBlock(out, 4);
+        out.raw("\n");
+    }
+    {
+        CodeWriter::Indent statements(out, init.lead());
+        classicNmt(init);
+    }
+    classicCanopenClosing(init);
+}
+
+void MultiProWriter::classicCanopenOpening(const ClassicCanopen& init)
+{
+    CodeWriter& out = init.out;
+    if (init.form == CanopenForm::Single) {
+        CodeWriter::Indent block(out, init.lead());
+        out.print("/* variable initialization */\n"
+                  "coCanOpenStackVarInit(&serviceInitVars);\n");
+    } else if (init.form == CanopenForm::Combined) {
+        CodeWriter::Indent block(out, QStringLiteral("    "));
+        out.print("if ((protType & MP_PROT_TYPE_J1939) == MP_PROT_TYPE_J1939)  {\n"
+                  "    retVal = j1939StackInit_line(canLine, &j1939Config_l$line$);\n"
+                  "}\n",
+                  { { "line", QString::number(init.line) } });
+        writeRetValCheck(out);
+        out.print("\n"
+                  "if ((protType & MP_PROT_TYPE_CANOPEN) == MP_PROT_TYPE_CANOPEN)  {\n");
+    }
+}
+
+void MultiProWriter::classicOdInit(const ClassicCanopen& init, quint16* assignOffset)
+{
+    CodeWriter& out = init.out;
+    const int objectCount = assignRows(init.line);
+    const QString rows = QString::number(descriptionRows(init.line));
+    out.line("/* initialize object dictionary variables and pointers */");
+    if (init.single)
+        out.print("coOdInitOdPtr(&od_assign[0], $objects$, od_description, $rows$, NULL, &od_data_variables);\n\n",
+                  { { "objects", QString::number(objectCount) }, { "rows", rows } });
     else
-        text += lead + QStringLiteral("coOdInitOdPtr(canLine, &od_assign[%1], %2, od_description, %3, NULL, "
-                                      "&od_data_variables);\n\n")
-                           .arg(*assignOffset)
-                           .arg(objectCount)
-                           .arg(rowCount);
+        out.print("coOdInitOdPtr(canLine, &od_assign[$offset$], $objects$, od_description, $rows$, NULL, "
+                  "&od_data_variables);\n\n",
+                  { { "offset", QString::number(*assignOffset) }, { "objects", QString::number(objectCount) }, { "rows", rows } });
     if (assignOffset)
         *assignOffset = quint16(*assignOffset + objectCount);
+}
 
-    // 2: the first SDO server.
+// The first SDO server, then further servers and the clients.
+void MultiProWriter::classicSdoInit(const ClassicCanopen& init)
+{
+    CodeWriter& out = init.out;
     if (!mOptions.canFd()) {
-        const QString sdoLead = single ? QStringLiteral("    ") : lead;
-        text += sdoLead + QStringLiteral("/* initialize sdo server(s) */\n");
-        text += sdoLead + QStringLiteral("retVal = coSdoServerInit(%1);\n").arg(single ? QStringLiteral("1u") : QStringLiteral("canLine, 1u"));
-        text += check;
-    } else if (single) {
+        // The single-line form writes the call a block further out.
+        if (init.single)
+            out.raw("    /* initialize sdo server(s) */\n"
+                    "    retVal = coSdoServerInit(1u);\n");
+        else
+            out.print("/* initialize sdo server(s) */\n"
+                      "retVal = coSdoServerInit(canLine, 1u);\n");
+        writeRetValCheck(out);
+    } else if (init.single) {
         // CANopen lines always have the new init structures here.
-        text += mObjDict.fdSdoServerInit() + check;
-    } else if (form == CanopenForm::Line) {
-        text += QStringLiteral("    /* initialize usdo server(s) */\n"
-                               "    if (fdMode == CO_TRUE) {\n"
-                               "         retVal = coUsdoServerInit(canLine);\n"
-                               "     } else {\n"
-                               "         retVal = coSdoServerInit(canLine, 1);\n"
-                               "    }\n"
-                               "    if (retVal != RET_OK) {\n"
-                               "       return(retVal);\n"
-                               "    }\n");
+        out.raw(mObjDict.fdSdoServerInit());
+        writeRetValCheck(out);
+    } else if (init.form == CanopenForm::Line) {
+        out.print("/* initialize usdo server(s) */\n"
+                  "if (fdMode == CO_TRUE) {\n"
+                  "     retVal = coUsdoServerInit(canLine);\n"
+                  " } else {\n"
+                  "     retVal = coSdoServerInit(canLine, 1);\n"
+                  "}\n"
+                  "if (retVal != RET_OK) {\n"
+                  "   return(retVal);\n"
+                  "}\n");
     } else {
-        text += QStringLiteral("        /* initialize (u)sdo server(s) */\n"
-                               "        if (fdMode == CO_TRUE) {\n"
-                               "            retVal = coUsdoServerInit(canLine);\n"
-                               "        } else {\n"
-                               "            retVal = coSdoServerInit(canLine, 1);\n"
-                               "        }\n")
-              + check;
+        out.print("/* initialize (u)sdo server(s) */\n"
+                  "if (fdMode == CO_TRUE) {\n"
+                  "    retVal = coUsdoServerInit(canLine);\n"
+                  "} else {\n"
+                  "    retVal = coSdoServerInit(canLine, 1);\n"
+                  "}\n");
+        writeRetValCheck(out);
     }
 
-    // 3: further SDO servers; 4, 5: SDO clients.
-    for (const quint16 index : range(0x1201, 0x127F))
-        text += call(QStringLiteral("coSdoServerInit"), QStringLiteral("%1u").arg(index - 0x11FF)) + check;
-    if (exists(0x1280))
-        text += comment("initialize sdo clients(s)");
-    for (const quint16 index : range(0x1280, 0x12FF))
-        text += call(QStringLiteral("coSdoClientInit"), QStringLiteral("%1u").arg(index - 0x127F)) + check;
+    for (const quint16 index : init.range(0x1201, 0x127F))
+        classicCall(init, "coSdoServerInit", QStringLiteral("%1u").arg(index - 0x11FF));
+    if (init.exists(0x1280))
+        out.line("/* initialize sdo clients(s) */");
+    for (const quint16 index : init.range(0x1280, 0x12FF))
+        classicCall(init, "coSdoClientInit", QStringLiteral("%1u").arg(index - 0x127F));
+}
 
-    // 6: error control.
-    const int consumers = subIndexCount(0x1016);
-    const quint8 heartbeatConsumers = quint8(consumers == 0 ? 0 : consumers - 1);
-    if (exists(0x1017)) {
-        const QString heartbeat = mObjDict.constantReference("u16", line, 0x1017, 0);
-        text += comment("initialize error control")
-              + call(QStringLiteral("coErrorCtrlInit"), QStringLiteral("%1, %2u").arg(heartbeat).arg(heartbeatConsumers))
-              + check;
-    } else if (exists(0x100C)) {
-        text += (form == CanopenForm::Combined ? QStringLiteral("    ") : lead)
-              + QStringLiteral("/* initialize error control (Node Guarding) */\n")
-              + call(QStringLiteral("coErrorCtrlInit"), QStringLiteral("0, %1u").arg(heartbeatConsumers)) + check;
+// "retVal = <function>(<arguments>);" and its check, after an optional comment line.
+void MultiProWriter::classicCall(const ClassicCanopen& init, const char* function, const QString& arguments,
+                                 const char* comment)
+{
+    if (comment)
+        init.out.print("/* $comment$ */\n", { { "comment", QLatin1String(comment) } });
+    init.out.print("retVal = $function$($arguments$);\n",
+                   { { "function", QLatin1String(function) }, { "arguments", init.arguments(arguments) } });
+    writeRetValCheck(init.out);
+}
+
+// Heartbeat, else node guarding.
+void MultiProWriter::classicErrorControl(const ClassicCanopen& init)
+{
+    const int consumers = init.subIndexCount(0x1016);
+    const QString heartbeatConsumers = QString::number(quint8(consumers == 0 ? 0 : consumers - 1));
+    if (init.exists(0x1017)) {
+        const QString heartbeat = mObjDict.constantReference("u16", init.line, 0x1017, 0);
+        classicCall(init, "coErrorCtrlInit", heartbeat + QStringLiteral(", ") + heartbeatConsumers + QLatin1Char('u'),
+                    "initialize error control");
+    } else if (init.exists(0x100C)) {
+        // The combined form writes the comment a block further out.
+        if (init.form == CanopenForm::Combined)
+            init.out.raw("    /* initialize error control (Node Guarding) */\n");
+        else
+            init.out.line("/* initialize error control (Node Guarding) */");
+        classicCall(init, "coErrorCtrlInit", QStringLiteral("0, ") + heartbeatConsumers + QLatin1Char('u'));
+    }
+}
+
+// Emergency producer, SYNC, emergency consumer and TIME.
+void MultiProWriter::classicEmergencySyncTime(const ClassicCanopen& init)
+{
+    CodeWriter& out = init.out;
+    if (init.exists(0x1014))
+        classicCall(init, "coEmcyProducerInit", QString(), "initialize emergency");
+    if (init.exists(0x1005))
+        classicCall(init, "coSyncInit", mObjDict.constantReference("u32", init.line, 0x1005, 0), "initialize sync");
+
+    // An object without sub-indices has no consumer.
+    if (init.exists(0x1028)) {
+        const int entries = init.subIndexCount(0x1028);
+        out.line();
+        classicCall(init, "coEmcyConsumerInit", QStringLiteral("%1u").arg(entries == 0 ? 0 : entries - 1),
+                    "initialize EMCY consumer");
     }
 
-    // 7: emergency producer; 8: SYNC.
-    if (exists(0x1014))
-        text += comment("initialize emergency") + call(QStringLiteral("coEmcyProducerInit")) + check;
-    if (exists(0x1005))
-        text += comment("initialize sync") + call(QStringLiteral("coSyncInit"), mObjDict.constantReference("u32", line, 0x1005, 0))
-              + check;
-
-    // 9: emergency consumer. An object without sub-indices has no consumer.
-    if (exists(0x1028)) {
-        const int entries = subIndexCount(0x1028);
-        text += QStringLiteral("\n") + comment("initialize EMCY consumer")
-              + call(QStringLiteral("coEmcyConsumerInit"), QStringLiteral("%1u").arg(entries == 0 ? 0 : entries - 1))
-              + check;
-    }
-
-    // 10: TIME: producer bit 30, consumer bit 31 of the COB-ID.
-    if (exists(0x1012)) {
-        const ObjDictModel::SubRecord* cobId = objects.sub(line, 0x1012, 0);
+    // TIME: producer bit 30, consumer bit 31 of the COB-ID.
+    if (init.exists(0x1012)) {
+        const ObjDictModel::SubRecord* cobId = init.objects.sub(init.line, 0x1012, 0);
         const quint64 value = cobId ? CText::toUnsigned(cobId->defaultvalue.trimmed()) : 0;
         const QString producer = value & (quint64(1) << 30) ? QStringLiteral("CO_TRUE") : QStringLiteral("CO_FALSE");
         const QString consumer = value & (quint64(1) << 31) ? QStringLiteral("CO_TRUE") : QStringLiteral("CO_FALSE");
-        text += QStringLiteral("\n") + comment("initialize Time service")
-              + call(QStringLiteral("coTimeInit"), producer + QStringLiteral(", ") + consumer) + check;
+        out.line();
+        classicCall(init, "coTimeInit", producer + QStringLiteral(", ") + consumer, "initialize Time service");
     }
+}
 
-    // 11, 12: PDOs.
-    for (const quint16 index : range(0x1800, 0x19FF))
-        text += mObjDict.tpdoInit(line, index) + check;
-    for (const quint16 index : range(0x1400, 0x15FF))
-        text += mObjDict.rpdoInit(line, index) + check;
+void MultiProWriter::classicPdoInit(const ClassicCanopen& init)
+{
+    for (const quint16 index : init.range(0x1800, 0x19FF)) {
+        init.out.raw(mObjDict.tpdoInit(init.line, index));
+        writeRetValCheck(init.out);
+    }
+    for (const quint16 index : init.range(0x1400, 0x15FF)) {
+        init.out.raw(mObjDict.rpdoInit(init.line, index));
+        writeRetValCheck(init.out);
+    }
+}
 
-    // 13: SDO requesting device; 14: GFC; 15: SRDOs.
-    if (exists(0x1F10))
-        text += QStringLiteral("\n") + comment("initialize SDO Requesting Device (SRD)") + call(QStringLiteral("coSrdInit"))
-              + check;
-    if (exists(0x1300))
-        text += QStringLiteral("\n") + comment("initialize  GFC (Producer, Consumer)")
-              + call(QStringLiteral("coGfcInit"), QStringLiteral("CO_TRUE, CO_TRUE")) + check;
-    for (const quint16 index : range(0x1301, 0x1340))
-        text += QStringLiteral("\n") + comment("initialize SRDO ")
-              + call(QStringLiteral("coSrdoInit"), QStringLiteral("%1u").arg(index - 0x1300)) + check;
+// SDO requesting device, GFC and the SRDOs.
+void MultiProWriter::classicSrdGfcSrdo(const ClassicCanopen& init)
+{
+    CodeWriter& out = init.out;
+    if (init.exists(0x1F10)) {
+        out.line();
+        classicCall(init, "coSrdInit", QString(), "initialize SDO Requesting Device (SRD)");
+    }
+    if (init.exists(0x1300)) {
+        out.line();
+        classicCall(init, "coGfcInit", QStringLiteral("CO_TRUE, CO_TRUE"), "initialize  GFC (Producer, Consumer)");
+    }
+    for (const quint16 index : init.range(0x1301, 0x1340)) {
+        out.line();
+        classicCall(init, "coSrdoInit", QStringLiteral("%1u").arg(index - 0x1300), "initialize SRDO ");
+    }
+}
 
-    // 16: LED.
+// The LED module; LSS by the line's own NMT master setting.
+void MultiProWriter::classicLedLss(const ClassicCanopen& init)
+{
+    CodeWriter& out = init.out;
     if (mOptions.canopen.ledEvent >= 1)
-        text += comment("initialization of LED module") + lead
-              + QStringLiteral("coLedInit(%1);\n\n").arg(lineArgument);
-
-    // 17: LSS, by the line's own NMT master setting.
-    if (mOptions.canopen.lssSupported) {
-        text += QStringLiteral("\n");
-        const qint64 nmtMode = mOptions.canopen.nmtMaster.at(line);
-        const PerLine<qint64>& masterSlave = mOptions.canopen.multiLineMasterSlave;
-        const quint8 element = single ? 0 : line;
-        if (nmtMode == 1) {
-            text += comment("initialize LSS Master") + call(QStringLiteral("coLssMasterInit"));
-        } else if (nmtMode == 0) {
-            text += comment("initialize LSS Slave") + call(QStringLiteral("coLssInit")).replace(QStringLiteral("= "), QStringLiteral("=  "));
-        } else if (nmtMode == 2) {
-            const bool master = masterSlave.size() > 0 && (masterSlave.at(element) & 0xFF) == 1;
-            text += call(master ? QStringLiteral("coLssMasterInit") : QStringLiteral("coLssInit"));
-        }
-        text += check;
+        out.print("/* initialization of LED module */\n"
+                  "coLedInit($line$);\n"
+                  "\n",
+                  { { "line", init.lineArgument } });
+    if (!mOptions.canopen.lssSupported)
+        return;
+    out.line();
+    const qint64 nmtMode = mOptions.canopen.nmtMaster.at(init.line);
+    const PerLine<qint64>& masterSlave = mOptions.canopen.multiLineMasterSlave;
+    const quint8 element = init.single ? 0 : init.line;
+    const QString line = init.arguments();
+    if (nmtMode == 1) {
+        out.print("/* initialize LSS Master */\n"
+                  "retVal = coLssMasterInit($line$);\n",
+                  { { "line", line } });
+    } else if (nmtMode == 0) {
+        out.print("/* initialize LSS Slave */\n"
+                  "retVal =  coLssInit($line$);\n",
+                  { { "line", line } });
+    } else if (nmtMode == 2) {
+        const bool master = masterSlave.size() > 0 && (masterSlave.at(element) & 0xFF) == 1;
+        out.print("retVal = $function$($line$);\n",
+                  { { "function", master ? QStringLiteral("coLssMasterInit") : QStringLiteral("coLssInit") }, { "line", line } });
     }
+    writeRetValCheck(out);
+}
 
-    // 18: ISO-TP; 19: ID negotiation (not for a combined line).
-    if ((mOptions.isoTp.connectionCount & 0xFFu) != 0)
-        text += QStringLiteral("\n") + comment("initialize ISO-TP") + call(QStringLiteral("isoTpInit")) + check;
-    if (form != CanopenForm::Combined && mOptions.canopen.idNegotiationSupported)
-        text += QStringLiteral("\n") + comment("initialization of ID negotiation module") + lead
-              + QStringLiteral("coIdNegoInit(%1);\n").arg(lineArgument) + check;
+// ISO-TP; ID negotiation (not for a combined line).
+void MultiProWriter::classicIsoTpIdNegotiation(const ClassicCanopen& init)
+{
+    CodeWriter& out = init.out;
+    if ((mOptions.isoTp.connectionCount & 0xFFu) != 0) {
+        out.line();
+        classicCall(init, "isoTpInit", QString(), "initialize ISO-TP");
+    }
+    if (init.form != CanopenForm::Combined && mOptions.canopen.idNegotiationSupported) {
+        out.print("\n"
+                  "/* initialization of ID negotiation module */\n"
+                  "coIdNegoInit($line$);\n",
+                  { { "line", init.lineArgument } });
+        writeRetValCheck(out);
+    }
+}
 
-    // 20: the load parameter function (single line).
-    if (single)
-        text += QStringLiteral("\n") + loadParameterBlock(4) + QStringLiteral("\n");
-
-    // 21: NMT.
+void MultiProWriter::classicNmt(const ClassicCanopen& init)
+{
     bool master = false;
-    if (single) {
+    if (init.single) {
         const qint64 nmtMode = mOptions.canopen.nmtMaster.at(0);
         const PerLine<qint64>& masterSlave = mOptions.canopen.multiLineMasterSlave;
         master = nmtMode == 1 || (nmtMode == 2 && masterSlave.size() > 0 && (masterSlave.at(0) & 0xFF) != 0);
     } else {
-        master = (mOptions.canopen.nmtMaster.at(line) & 0xFF) != 0;
+        master = (mOptions.canopen.nmtMaster.at(init.line) & 0xFF) != 0;
     }
-    text += lead + (master ? QStringLiteral("/* initialize NMT master */ \n") : QStringLiteral("/* initialize NMT slave */ \n"));
-    text += call(QStringLiteral("coNmtInit"), master ? QStringLiteral("1u") : QStringLiteral("0u"));
-    if (single)
-        text += check;
+    init.out.print("/* initialize NMT $role$ */ \n"
+                   "retVal = coNmtInit($arguments$);\n",
+                   { { "role", master ? QStringLiteral("master") : QStringLiteral("slave") },
+                     { "arguments", init.arguments(master ? QStringLiteral("1u") : QStringLiteral("0u")) } });
+    if (init.single)
+        writeRetValCheck(init.out);
+}
 
-    // Closing.
-    if (form == CanopenForm::Line) {
-        text += QStringLiteral("    return(retVal);\n}\n");
-    } else if (form == CanopenForm::Combined) {
+void MultiProWriter::classicCanopenClosing(const ClassicCanopen& init)
+{
+    CodeWriter& out = init.out;
+    if (init.form == CanopenForm::Line) {
+        out.print("    return(retVal);\n"
+                  "}\n");
+    } else if (init.form == CanopenForm::Combined) {
         if (mOptions.uds())
-            text += udsLineCall(line, true) + QStringLiteral("\n");
-        text += QStringLiteral("    }\n    return(retVal);\n}\n");
+            out.print("$uds$\n", { { "uds", udsLineCall(init.line, true) } });
+        out.print("    }\n"
+                  "    return(retVal);\n"
+                  "}\n");
     }
-    return text;
 }

@@ -21,72 +21,108 @@ QString lineText(const char* pattern, quint8 line)
 
 // ---- service initialisation values ------------------------------------------------------
 
-QString MultiProWriter::j1939ServiceValues()
+void MultiProWriter::writeJ1939ServiceValues(CodeWriter& out)
 {
-    if (mForm.pgnServiceValues)
-        return PGNGeneratorV4::serviceInitValues(mOptions, initStructVersion(3), QStringLiteral("j1939InitVars"));
-    QString text = QStringLiteral("const J1939_SERVICE_INIT_VAL_T\tj1939InitVars = {\n");
-    if (mOptions.newInitStructure) {
-        text += QStringLiteral("\t%1u,\n").arg(initStructVersion(3));
-        text += QStringLiteral("\t{ J1939_RECEIVE_PGN_COUNTS },\n\t{ J1939_TRANSMIT_PGN_COUNTS },\n"
-                               "\t{ J1939_SSDO_COUNTS },\n\t{ J1939_CSDO_COUNTS }");
-        if (mOptions.safety())
-            text += QStringLiteral(",\n\t{ J1939_SDG_TRANS_COUNTS },\n\t{ J1939_SDG_REC_COUNTS }");
-        if (mOptions.canFd())
-            text += QStringLiteral(",\n\t{ J1939_DEST_BUFFER_COUNTS }\n");
-    } else {
-        text += QStringLiteral("\t3u,\n\t{ CO_REC_BUFFER_COUNTS },\n\t{ CO_TR_BUFFER_COUNTS },\n\t{ CO_COB_COUNTS },\n"
-                               "\t{ J1939_RECEIVE_PGN_COUNTS },\n\t{ J1939_TRANSMIT_PGN_COUNTS }\n");
+    if (mForm.pgnServiceValues) {
+        out.raw(PGNGeneratorV4::serviceInitValues(mOptions, initStructVersion(3), QStringLiteral("j1939InitVars")));
+        return;
     }
-    text += QStringLiteral("};\n\n");
-    return text;
+    out.print("const J1939_SERVICE_INIT_VAL_T\tj1939InitVars = {\n");
+    {
+        CodeWriter::Indent values(out);
+        if (mOptions.newInitStructure) {
+            out.print("$version$u,\n"
+                      "{ J1939_RECEIVE_PGN_COUNTS },\n"
+                      "{ J1939_TRANSMIT_PGN_COUNTS },\n"
+                      "{ J1939_SSDO_COUNTS },\n"
+                      "{ J1939_CSDO_COUNTS }",
+                      { { "version", QString::number(initStructVersion(3)) } });
+            if (mOptions.safety())
+                out.print(",\n"
+                          "{ J1939_SDG_TRANS_COUNTS },\n"
+                          "{ J1939_SDG_REC_COUNTS }");
+            if (mOptions.canFd())
+                out.print(",\n"
+                          "{ J1939_DEST_BUFFER_COUNTS }\n");
+        } else {
+            out.print("3u,\n"
+                      "{ CO_REC_BUFFER_COUNTS },\n"
+                      "{ CO_TR_BUFFER_COUNTS },\n"
+                      "{ CO_COB_COUNTS },\n"
+                      "{ J1939_RECEIVE_PGN_COUNTS },\n"
+                      "{ J1939_TRANSMIT_PGN_COUNTS }\n");
+        }
+    }
+    out.print("};\n\n");
 }
 
-QString MultiProWriter::rawCanServiceValues()
+void MultiProWriter::writeRawCanServiceValues(CodeWriter& out)
 {
-    if (mForm.olderInitForm && !mOptions.newInitStructure)
-        return QStringLiteral("const RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n"
-                              "\t3u,\n\t{ CO_REC_BUFFER_COUNTS },\n\t{ CO_TR_BUFFER_COUNTS },\n\t{ CO_COB_COUNTS },\n"
-                              "\t{ RAWCAN_RECEIVE_COUNTS },\n\t{ RAWCAN_TRANSMIT_COUNTS }\n"
-                              "};\n\n");
+    if (mForm.olderInitForm && !mOptions.newInitStructure) {
+        out.print("const RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n");
+        {
+            CodeWriter::Indent values(out);
+            out.print("3u,\n"
+                      "{ CO_REC_BUFFER_COUNTS },\n"
+                      "{ CO_TR_BUFFER_COUNTS },\n"
+                      "{ CO_COB_COUNTS },\n"
+                      "{ RAWCAN_RECEIVE_COUNTS },\n"
+                      "{ RAWCAN_TRANSMIT_COUNTS }\n");
+        }
+        out.print("};\n\n");
+        return;
+    }
     if (mNoCanIds)
-        return QString();
-    return QLatin1String(mForm.rawCanValuesLead)
-         + QStringLiteral(" RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n"
-                          "       %1u,\n"
-                          "\t{ RAWCAN_RECEIVE_COUNTS },\n"
-                          "\t{ RAWCAN_TRANSMIT_COUNTS }\n"
-                          "};\n")
-        .arg(initStructVersion(1));
+        return;
+    out.print("$lead$ RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n"
+              "       $version$u,\n",
+              { { "lead", QLatin1String(mForm.rawCanValuesLead) }, { "version", QString::number(initStructVersion(1)) } });
+    {
+        CodeWriter::Indent values(out);
+        out.print("{ RAWCAN_RECEIVE_COUNTS },\n"
+                  "{ RAWCAN_TRANSMIT_COUNTS }\n");
+    }
+    out.print("};\n");
 }
 
 // The structures the initialisation hands to the stack: at file level for
 // the V4 stack, as locals of the initialisation function for the classic
 // stack (after its UDS tables, which stand at file level).
-QString MultiProWriter::serviceValues()
+void MultiProWriter::writeServiceValues(CodeWriter& out)
 {
-    QString text;
-    if (!mForm.olderInitForm || mOptions.newInitStructure) {
-        text += mObjDict.stackHelper()->commonInitBlock();
-    }
+    if (!mForm.olderInitForm || mOptions.newInitStructure)
+        out.raw(mObjDict.stackHelper()->commonInitBlock());
     if (!mForm.commonFunction) {
         if (mUdsOnly)
-            return text;
+            return;
         if (mRawCan)
-            text += rawCanServiceValues();
+            writeRawCanServiceValues(out);
         if (mCanopen)
-            text += mStack.canopenServiceValues();
+            out.raw(mStack.canopenServiceValues());
         if (mJ1939)
-            text += j1939ServiceValues();
-        return text;
+            writeJ1939ServiceValues(out);
+        return;
     }
     if (mCanopen && mOptions.newInitStructure)
-        text += mStack.canopenServiceValues();
+        out.raw(mStack.canopenServiceValues());
     if (mJ1939)
-        text += j1939ServiceValues();
+        writeJ1939ServiceValues(out);
     if (mRawCan)
-        text += rawCanServiceValues();
-    return text;
+        writeRawCanServiceValues(out);
+}
+
+// The common initialisation of each protocol in the file, each followed by
+// the watchdog.
+void MultiProWriter::writeServiceInitCalls(bool rawCan, const char* rawCanLead) const
+{
+    const QString watchdog = wd();
+    if (mCanopen)
+        mOut->print("    coCanOpenStackVarInit(&serviceInitVars);\n$wd$", { { "wd", watchdog } });
+    if (mJ1939)
+        mOut->print("    j1939StackInit_common(&j1939InitVars);\n$wd$", { { "wd", watchdog } });
+    if (rawCan)
+        mOut->print("$lead$rawcanStackInit_common(&rawcanInitVars);\n$wd$",
+                    { { "lead", QLatin1String(rawCanLead) }, { "wd", watchdog } });
 }
 
 // ---- pieces ------------------------------------------------------------------------------
@@ -96,26 +132,37 @@ QString MultiProWriter::serviceValues()
 // function. Without such storage the V4 stack ignores the function and the
 // classic stack refuses one unless the project names a static store
 // indication.
-QString MultiProWriter::loadParameterBlock(int indent) const
+void MultiProWriter::writeLoadParameterBlock(CodeWriter& out, int indent) const
 {
-    const QString lead(indent, QLatin1Char(' '));
     const QString hash = indent > 0 ? QStringLiteral("# ") : QStringLiteral("#");
-    QString text = lead + QStringLiteral("    /* initialize load parameter function */\n") + hash
-                 + QStringLiteral("if defined(CO_EVENT_DYNAMIC_STORE) || defined(CO_EVENT_PROFILE_STORE)\n") + lead
-                 + QStringLiteral("    retVal = coEventRegister_LOAD_PARA(pLoadFunction);\n") + lead
-                 + QStringLiteral("    if (retVal != RET_OK) {\n") + lead + QStringLiteral("        return (retVal);\n") + lead
-                 + QStringLiteral("    }\n") + hash + QStringLiteral("else\n");
+    const QString lead(indent + 4, QLatin1Char(' '));
+    {
+        CodeWriter::Indent statements(out, lead);
+        out.line("/* initialize load parameter function */");
+    }
+    out.print("$hash$if defined(CO_EVENT_DYNAMIC_STORE) || defined(CO_EVENT_PROFILE_STORE)\n", { { "hash", hash } });
+    {
+        CodeWriter::Indent statements(out, lead);
+        out.print("retVal = coEventRegister_LOAD_PARA(pLoadFunction);\n"
+                  "if (retVal != RET_OK) {\n"
+                  "    return (retVal);\n"
+                  "}\n");
+    }
+    out.print("$hash$else\n", { { "hash", hash } });
     // Without a store service the function is not used: the store
     // function's own event (or none at all) loads the parameters.
-    if (mForm.ignoredLoadFunction)
-        text += QLatin1String(mForm.ignoredLoadFunction);
-    else if (mOptions.canopen.storeFunction.isEmpty())
-        text += lead + QStringLiteral("    if (pLoadFunction != NULL) {\n") + lead
-              + QStringLiteral("        return RET_INVALID_PARAMETER;\n") + lead + QStringLiteral("    }\n");
-    else
-        text += lead + QStringLiteral("    (void)pLoadFunction;\n");
-    text += hash + QStringLiteral("endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n");
-    return text;
+    if (mForm.ignoredLoadFunction) {
+        out.raw(mForm.ignoredLoadFunction);
+    } else {
+        CodeWriter::Indent statements(out, lead);
+        if (mOptions.canopen.storeFunction.isEmpty())
+            out.print("if (pLoadFunction != NULL) {\n"
+                      "    return RET_INVALID_PARAMETER;\n"
+                      "}\n");
+        else
+            out.line("(void)pLoadFunction;");
+    }
+    out.print("$hash$endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n", { { "hash", hash } });
 }
 
 quint8 MultiProWriter::initStructVersion(int kind) const
@@ -202,13 +249,13 @@ void MultiProWriter::writeMainHead() const
 
 // ---- multi-line code --------------------------------------------------------------------------
 
-QString MultiProWriter::protocolCheck() const
+void MultiProWriter::writeProtocolCheck() const
 {
-    return QStringLiteral("    /* check for protocol information */\n"
-                          "    if (pProtType == NULL)  {\n"
-                          "        return(%1);\n"
-                          "    }\n")
-        .arg(QLatin1String(mForm.invalidParameter));
+    mOut->print("    /* check for protocol information */\n"
+                "    if (pProtType == NULL)  {\n"
+                "        return($result$);\n"
+                "    }\n",
+                { { "result", QLatin1String(mForm.invalidParameter) } });
 }
 
 void MultiProWriter::writeMultiLineMain()
@@ -216,7 +263,7 @@ void MultiProWriter::writeMultiLineMain()
     using Type = ProjectOptions::LineType;
     CodeWriter& out = *mOut;
     const bool fd = mOptions.canFd();
-    out.raw(protocolCheck());
+    writeProtocolCheck();
     for (const quint8 line : std::as_const(mLines)) {
         const char* name = nullptr;
         switch (type(line)) {
@@ -239,38 +286,29 @@ void MultiProWriter::writeMultiLineMain()
         out.print("    retVal = mpStackInit_common(pLoadFunction, pProtType$modes$);\n",
                   { { "modes", fd ? QStringLiteral(", pModes") : QString() } });
     } else {
-        QString services;
-        if (mCanopen)
-            services += QStringLiteral("    coCanOpenStackVarInit(&serviceInitVars);\n") + wd();
-        if (mJ1939)
-            services += QStringLiteral("    j1939StackInit_common(&j1939InitVars);\n") + wd();
-        if (mRawCan)
-            services += QStringLiteral("    rawcanStackInit_common(&rawcanInitVars);\n") + wd();
-        if (mCanopen)
-            services += QStringLiteral("\n#ifdef CANOPEN_SUPPORTED\n") + loadParameterBlock(0)
-                      + QStringLiteral("#endif /* CANOPEN_SUPPORTED */\n");
-        const QString modes = QStringLiteral("        commonInitVars.fdMode[CAN_LINE] = CO_TRUE;\n"
-                                             "        if (pModes != NULL) {\n"
-                                             "            commonInitVars.fdMode[CAN_LINE] = pModes[CAN_LINE];\n"
-                                             "        }\n");
         out.print("    for (CAN_LINE = 0; CAN_LINE < CAN_MULTI_LINE_CNT; CAN_LINE ++)\n"
                   "    {\n"
-                  "        commonInitVars.protocolType[CAN_LINE] = pProtType[CAN_LINE];\n"
-                  "$modes$"
-                  "    }\n"
+                  "        commonInitVars.protocolType[CAN_LINE] = pProtType[CAN_LINE];\n");
+        if (fd)
+            out.print("        commonInitVars.fdMode[CAN_LINE] = CO_TRUE;\n"
+                      "        if (pModes != NULL) {\n"
+                      "            commonInitVars.fdMode[CAN_LINE] = pModes[CAN_LINE];\n"
+                      "        }\n");
+        out.print("    }\n"
                   "\n"
                   "    retVal = coreStackInit(&commonInitVars);\n"
                   "    if (retVal != RET_OK) {\n"
                   "        return (retVal);\n"
                   "    }\n"
-                  "$wd$"
-                  "$services$"
-                  "\n"
-                  "$uds$",
-                  { { "modes", fd ? modes : QString() },
-                    { "wd", wd() },
-                    { "services", services },
-                    { "uds", mOptions.uds() ? udsCommonCall() + QStringLiteral("\n") : QString() } });
+                  "$wd$",
+                  { { "wd", wd() } });
+        writeServiceInitCalls(mRawCan, "    ");
+        if (mCanopen) {
+            out.print("\n#ifdef CANOPEN_SUPPORTED\n");
+            writeLoadParameterBlock(out, 0);
+            out.print("#endif /* CANOPEN_SUPPORTED */\n");
+        }
+        out.print("\n$uds$", { { "uds", mOptions.uds() ? udsCommonCall() + QStringLiteral("\n") : QString() } });
     }
     const QString arguments = QLatin1String(fd ? mForm.lineCallArgumentsFd : mForm.lineCallArguments);
     for (const quint8 line : std::as_const(mLines)) {
@@ -323,77 +361,64 @@ void MultiProWriter::writeRawCanOnlyMain()
 
 void MultiProWriter::writeClassicCommonFunction()
 {
+    CodeWriter& out = *mOut;
     const bool fd = mOptions.canFd();
-    const QString parameters = mRawCanOnly ? QStringLiteral("\tvoid")
-                                           : QStringLiteral("         CO_EVENT_STORE_T pLoadFunction,\n"
-                                                            "         MP_PROTOCOL_TYPE_T *pProtType")
-                                                 + (fd ? QStringLiteral(",\n         BOOL_T *pModes") : QString());
-    const QString values = serviceValues();
-    QString lines;
-    if (!mRawCanOnly)
-        lines = CodeWriter::substitute(QStringLiteral("CO_LINE_TYPE CO_LINE;\n"
-                                                      "    for (CO_LINE = 0; CO_LINE < CO_MULTI_LINE_CNT; CO_LINE ++)\n"
-                                                      "    {\n"
-                                                      "        commonInitVars.protocolType[CO_LINE] = pProtType[CO_LINE];\n"
-                                                      "$modes$"
-                                                      "    }\n"),
-                                       { { "modes", fd ? QStringLiteral("        commonInitVars.fdMode[CO_LINE] = CO_TRUE;\n"
-                                                                        "        if (pModes != NULL) {\n"
-                                                                        "            commonInitVars.fdMode[CO_LINE] = pModes[CO_LINE];\n"
-                                                                        "        }\n")
-                                                       : QString() } });
-    QString services;
-    if (mCanopen)
-        services += QStringLiteral("    coCanOpenStackVarInit(&serviceInitVars);\n") + wd();
-    if (mJ1939)
-        services += QStringLiteral("    j1939StackInit_common(&j1939InitVars);\n") + wd();
-    if (mRawCan && !mNoCanIds)
-        services += QStringLiteral("   rawcanStackInit_common(&rawcanInitVars);\n") + wd();
-    const QString uds = mOptions.uds() ? udsCommonCall() + QStringLiteral("\n") : QString();
-    const QString load = mRawCanOnly ? QString() : QStringLiteral("\n") + loadParameterBlock(0) + QStringLiteral("\n");
-    mOut->print("RET_T mpStackInit_common(\n"
-                "$parameters$\n"
-                "    )\n"
-                "{\n"
-                "    RET_T retVal = RET_OK;\n"
-                "$values$"
-                "$lines$"
-                "\n"
-                "    retVal = commonStackInit(&commonInitVars);\n"
-                "    if (retVal != RET_OK) {\n"
-                "        return (retVal);\n"
-                "    }\n"
-                "$wd$"
-                "$services$"
-                "\n"
-                "$uds$"
-                "\n"
-                "$load$"
-                "    return(retVal);\n"
-                "}\n"
-                "\n"
-                "\n",
-                { { "parameters", parameters },
-                  { "values", values },
-                  { "lines", lines },
-                  { "wd", wd() },
-                  { "services", services },
-                  { "uds", uds },
-                  { "load", load } });
+    out.print("RET_T mpStackInit_common(\n"
+              "$parameters$\n"
+              "    )\n"
+              "{\n"
+              "    RET_T retVal = RET_OK;\n",
+              { { "parameters", mRawCanOnly ? QStringLiteral("\tvoid")
+                                            : QStringLiteral("         CO_EVENT_STORE_T pLoadFunction,\n"
+                                                             "         MP_PROTOCOL_TYPE_T *pProtType")
+                                                  + (fd ? QStringLiteral(",\n         BOOL_T *pModes") : QString()) } });
+    writeServiceValues(out);
+    if (!mRawCanOnly) {
+        out.print("CO_LINE_TYPE CO_LINE;\n"
+                  "    for (CO_LINE = 0; CO_LINE < CO_MULTI_LINE_CNT; CO_LINE ++)\n"
+                  "    {\n"
+                  "        commonInitVars.protocolType[CO_LINE] = pProtType[CO_LINE];\n");
+        if (fd)
+            out.print("        commonInitVars.fdMode[CO_LINE] = CO_TRUE;\n"
+                      "        if (pModes != NULL) {\n"
+                      "            commonInitVars.fdMode[CO_LINE] = pModes[CO_LINE];\n"
+                      "        }\n");
+        out.print("    }\n");
+    }
+    out.print("\n"
+              "    retVal = commonStackInit(&commonInitVars);\n"
+              "    if (retVal != RET_OK) {\n"
+              "        return (retVal);\n"
+              "    }\n"
+              "$wd$",
+              { { "wd", wd() } });
+    writeServiceInitCalls(mRawCan && !mNoCanIds, "   ");
+    out.print("\n$uds$\n", { { "uds", mOptions.uds() ? udsCommonCall() + QStringLiteral("\n") : QString() } });
+    if (!mRawCanOnly) {
+        out.print("\n");
+        writeLoadParameterBlock(out, 0);
+        out.print("\n");
+    }
+    out.print("    return(retVal);\n"
+              "}\n"
+              "\n"
+              "\n");
 }
 
 QString MultiProWriter::lineFunctionHead(quint8 line, bool closeWithTab) const
 {
     const bool fd = mOptions.canFd();
     const bool rawCanOnlyLine = mRawCanOnly && type(line) == ProjectOptions::LineType::RawCan;
-    const QString stem = QLatin1String(rawCanOnlyLine ? mForm.rawCanStem : "mpStackInit");
-    QString text = QStringLiteral("RET_T %1_line%2(\n").arg(stem).arg(line);
-    if (rawCanOnlyLine)
-        text += QStringLiteral("\tUNSIGNED8 canLine\n");
-    else
-        text += QLatin1String(fd ? mForm.lineHeadParametersFd : mForm.lineHeadParameters);
-    text += closeWithTab ? QStringLiteral("\t)\n{\n") : QStringLiteral("    )\n{\n");
-    return text;
+    return CodeWriter::substitute(
+        QStringLiteral("RET_T $stem$_line$line$(\n"
+                       "$parameters$"
+                       "$close$)\n"
+                       "{\n"),
+        { { "stem", QLatin1String(rawCanOnlyLine ? mForm.rawCanStem : "mpStackInit") },
+          { "line", QString::number(line) },
+          { "parameters", QLatin1String(rawCanOnlyLine ? "\tUNSIGNED8 canLine\n"
+                                                       : fd ? mForm.lineHeadParametersFd : mForm.lineHeadParameters) },
+          { "close", closeWithTab ? QStringLiteral("\t") : QStringLiteral("    ") } });
 }
 
 QStringList MultiProWriter::lineParameters(quint8 line) const
@@ -425,17 +450,20 @@ QStringList MultiProWriter::mainParameters() const
 
 QString MultiProWriter::unusedParameters(const QStringList& parameters, const QString& body) const
 {
-    QString text;
+    CodeWriter text;
     for (const QString& name : parameters) {
         const QRegularExpression use(QStringLiteral("\\b%1\\b").arg(name));
         if (body.contains(use))
             continue;
         if (name == QLatin1String("pLoadFunction") && mForm.mainLoadGuard)
-            text += QStringLiteral("#ifdef %1\n    (void)pLoadFunction;\n#endif /* %1 */\n").arg(QLatin1String(mForm.mainLoadGuard));
+            text.print("#ifdef $guard$\n"
+                       "    (void)pLoadFunction;\n"
+                       "#endif /* $guard$ */\n",
+                       { { "guard", QLatin1String(mForm.mainLoadGuard) } });
         else
-            text += QStringLiteral("    (void)%1;\n").arg(name);
+            text.print("    (void)$name$;\n", { { "name", name } });
     }
-    return text;
+    return text.text();
 }
 
 QString MultiProWriter::withUnusedParameters(const QString& function, qsizetype bodyStart, const QStringList& parameters) const
@@ -460,7 +488,7 @@ void MultiProWriter::writeLineFunctions()
     const QString protocolTest = QStringLiteral("    if ((commonInitVars.protocolType[canLine] & %1) == %1) {\n");
     CodeWriter& out = *mOut;
     for (const quint8 line : std::as_const(mLines)) {
-        out << QStringLiteral("\n/* init line %1 */\n").arg(line);
+        out.print("\n/* init line $line$ */\n", { { "line", QString::number(line) } });
         if (!hasLineFunction(line))
             continue;
         // The objects of a line start behind those of all lines below it,
@@ -490,10 +518,10 @@ void MultiProWriter::writeLineFunctions()
             continue;
         }
         if (!mForm.canopenSequences) {
-            const QString text = classicCanopenInit(
-                line, lineType == Type::CANopen ? CanopenForm::Line : CanopenForm::Combined, &assignOffset);
-            const qsizetype bodyStart = text.indexOf(QLatin1Char('\n')) + 1;
-            function(lineFunctionHead(line, false), text.left(bodyStart), text.mid(bodyStart));
+            CodeWriter body;
+            classicCanopenInit(body, line, lineType == Type::CANopen ? CanopenForm::Line : CanopenForm::Combined,
+                               &assignOffset);
+            function(lineFunctionHead(line, false), QStringLiteral("RET_T retVal = RET_OK;\n"), body.text());
             continue;
         }
 
@@ -506,22 +534,35 @@ void MultiProWriter::writeLineFunctions()
             function(lineFunctionHead(line, false), QStringLiteral("RET_T retVal = RET_OK;\n"), canopen + end);
             continue;
         }
-        QString body;
-        if (lineType != Type::J1939RawCan)
-            body += protocolTest.arg(protocol("CANOPEN")) + canopen + QStringLiteral("    }\n");
-        if (lineType != Type::CANopenRawCan) {
-            body += protocolTest.arg(protocol("J1939"));
-            body += QStringLiteral("        retVal = j1939StackInit_line(canLine, &j1939Config_l%1);\n").arg(line)
-                  + retValCheck(4);
-            if (lineType == Type::J1939RawCan)
-                body += cam510Block(line, &assignOffset, &descriptionOffset);
-            body += QStringLiteral("    }\n");
+        CodeWriter body;
+        auto protocolTest = [&](const char* name) {
+            body.print("    if ((commonInitVars.protocolType[canLine] & $protocol$) == $protocol$) {\n",
+                       { { "protocol", protocol(name) } });
+        };
+        if (lineType != Type::J1939RawCan) {
+            protocolTest("CANOPEN");
+            body.raw(canopen);
+            body.line("    }");
         }
-        if (lineType != Type::CANopenJ1939)
-            body += protocolTest.arg(protocol("RAWCAN")) + rawCanLineCall(line, 4) + QStringLiteral("    }\n");
-        body += udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString());
+        if (lineType != Type::CANopenRawCan) {
+            protocolTest("J1939");
+            {
+                CodeWriter::Indent statements(body, QStringLiteral("        "));
+                body.print("retVal = j1939StackInit_line(canLine, &j1939Config_l$line$);\n", { { "line", QString::number(line) } });
+                writeRetValCheck(body);
+            }
+            if (lineType == Type::J1939RawCan)
+                body.raw(cam510Block(line, &assignOffset, &descriptionOffset));
+            body.line("    }");
+        }
+        if (lineType != Type::CANopenJ1939) {
+            protocolTest("RAWCAN");
+            body.raw(rawCanLineCall(line, 4));
+            body.line("    }");
+        }
+        body.raw(udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString()) + end);
         function(lineFunctionHead(line, false),
-                 QStringLiteral("RET_T retVal = %1;\n").arg(QLatin1String(mForm.invalidParameter)), body + end);
+                 QStringLiteral("RET_T retVal = %1;\n").arg(QLatin1String(mForm.invalidParameter)), body.text());
     }
 }
 
@@ -560,133 +601,166 @@ void MultiProWriter::writeFinishFunction() const
 
 // ---- single-line code ------------------------------------------------------------------------
 
-QString MultiProWriter::j1939SingleLineBlock()
+// The J1939 part of the single-line function, a tab in.
+void MultiProWriter::writeJ1939SingleLineBlock()
 {
-    const QString check = QStringLiteral("\tif (retVal != RET_OK) {\n\t return(retVal);\n\t}\n");
-    QString text = QStringLiteral("\tretVal = j1939StackInit_common(&j1939InitVars);\n") + check + wd();
+    CodeWriter& out = *mOut;
+    const QString watchdog = wd();
+    auto checked = [&](const char* call) {
+        {
+            CodeWriter::Indent block(out);
+            out.print(call);
+            out.print("if (retVal != RET_OK) {\n"
+                      " return(retVal);\n"
+                      "}\n");
+        }
+        out.raw(watchdog);
+    };
+    checked("retVal = j1939StackInit_common(&j1939InitVars);\n");
     // The managed NAME variables get their values at run time unless they
     // are initialised statically.
-    if (!mOptions.initStaticVariables)
-        text += QStringLiteral("\n\t/* initilization of managed variables for address claiming */ \n")
-              + mPgn.nameFieldInit(true) + QStringLiteral("\n");
-    text += QStringLiteral("\tretVal = j1939StackInit_line(&j1939Config);\n") + check + wd();
-    if (mOptions.cia510Server && mOdTables && assignRows(0) > 0)
-        text += QStringLiteral("# ifdef CANOPEN_SUPPORTED\n"
-                               "#  ifdef J1939_CAM11_CAM21_SUPPORTED\n"
-                               "\tif ((protType & %1) != %1)  {\n"
-                               "\t\t/* init CANopen OD if CANopen is not active */\n"
-                               "\t\ticoOdAccessVarInit();\n"
-                               "        coOdInitOdPtr(&od_assign[0], %2, od_description, %3, NULL, &od_data_variables);\n"
-                               "        %4_HANDLE_WATCHDOG\n"
-                               "\t}\n"
-                               "#  endif /*J1939_CAM11_CAM21_SUPPORTED */\n"
-                               "# endif /* CANOPEN_SUPPORTED */\n")
-                    .arg(protocol("CANOPEN"))
-                    .arg(assignRows(0))
-                    .arg(descriptionRows(0))
-                    .arg(QLatin1String(mForm.prefix));
-    return text;
-}
-
-QString MultiProWriter::canopenPart()
-{
-    QString body;
-    if (mForm.canopenSequences) {
-        body = QStringLiteral("        /* variable initialization */\n        coCanOpenStackVarInit(&serviceInitVars);\n");
-        body += mObjDict.singleLineSequence();
-    } else {
-        body = classicCanopenInit(0, CanopenForm::Single, nullptr);
+    if (!mOptions.initStaticVariables) {
+        {
+            CodeWriter::Indent block(out);
+            out.print("\n/* initilization of managed variables for address claiming */ \n");
+        }
+        out.raw(mPgn.nameFieldInit(true));
+        out.raw("\n");
     }
-    return QStringLiteral("    /* initialize CANopen if requested */\n"
-                          "    if ((protType & %1) == %1)  {\n"
-                          "#ifdef CANOPEN_SUPPORTED\n")
-               .arg(protocol("CANOPEN"))
-         + body
-         + QStringLiteral("#else /* CANOPEN_SUPPORTED */\n"
-                          "        return(%1);\n"
-                          "#endif /* CANOPEN_SUPPORTED */\n"
-                          "    }\n"
-                          "\n")
-               .arg(QLatin1String(mForm.notInitialized));
+    checked("retVal = j1939StackInit_line(&j1939Config);\n");
+    if (mOptions.cia510Server && mOdTables && assignRows(0) > 0)
+        out.print("# ifdef CANOPEN_SUPPORTED\n"
+                  "#  ifdef J1939_CAM11_CAM21_SUPPORTED\n"
+                  "\tif ((protType & $protocol$) != $protocol$)  {\n"
+                  "\t\t/* init CANopen OD if CANopen is not active */\n"
+                  "\t\ticoOdAccessVarInit();\n"
+                  "        coOdInitOdPtr(&od_assign[0], $objects$, od_description, $rows$, NULL, &od_data_variables);\n"
+                  "        $prefix$_HANDLE_WATCHDOG\n"
+                  "\t}\n"
+                  "#  endif /*J1939_CAM11_CAM21_SUPPORTED */\n"
+                  "# endif /* CANOPEN_SUPPORTED */\n",
+                  { { "protocol", protocol("CANOPEN") },
+                    { "objects", QString::number(assignRows(0)) },
+                    { "rows", QString::number(descriptionRows(0)) },
+                    { "prefix", QLatin1String(mForm.prefix) } });
 }
 
-QString MultiProWriter::j1939Part()
+// The blocks of the single-line function that initialise one protocol each
+// when the protocol type asks for it.
+void MultiProWriter::writeCanopenPart()
 {
-    return QStringLiteral("    /* initialize J1939 if requested */\n"
-                          "    if ((protType & %1) == %1)  {\n"
-                          "#ifdef J1939_SUPPORTED\n")
-               .arg(protocol("J1939"))
-         + j1939SingleLineBlock()
-         + QStringLiteral("#else /* J1939_SUPPORTED */\n"
-                          "        return(%1);\n"
-                          "#endif /* J1939_SUPPORTED */\n"
-                          "    }\n"
-                          "\n")
-               .arg(QLatin1String(mForm.notInitialized));
+    CodeWriter& out = *mOut;
+    writeProtocolStart("CANopen", "CANOPEN");
+    if (mForm.canopenSequences) {
+        out.print("        /* variable initialization */\n"
+                  "        coCanOpenStackVarInit(&serviceInitVars);\n");
+        out.raw(mObjDict.singleLineSequence());
+    } else {
+        classicCanopenInit(out, 0, CanopenForm::Single, nullptr);
+    }
+    writeProtocolEnd("CANOPEN");
 }
 
-QString MultiProWriter::rawCanPart() const
+void MultiProWriter::writeProtocolStart(const char* title, const char* name) const
 {
-    return QStringLiteral("    /* initialize RAW-CAN if requested */\n"
-                          "    if ((protType & %1) == %1)  {\n"
-                          "#ifdef RAWCAN_SUPPORTED\n"
-                          "        rawcanStackInit_common(&rawcanInitVars);\n"
-                          "        retVal = rawcanStackInit_line(&rawcanConfig);\n"
-                          "        if (retVal != RET_OK) {\n"
-                          "            return(retVal);\n"
-                          "        }\n"
-                          "#else /* RAWCAN_SUPPORTED */\n"
-                          "        return(%2);\n"
-                          "#endif /* RAWCAN_SUPPORTED */\n"
-                          "    }\n"
-                          "\n")
-        .arg(protocol("RAWCAN"), QLatin1String(mForm.notInitialized));
+    mOut->print("    /* initialize $title$ if requested */\n"
+                "    if ((protType & $protocol$) == $protocol$)  {\n"
+                "#ifdef $name$_SUPPORTED\n",
+                { { "title", QLatin1String(title) }, { "protocol", protocol(name) }, { "name", QLatin1String(name) } });
 }
 
-QString MultiProWriter::protocolBlock(ProjectOptions::LineType lineType)
+void MultiProWriter::writeProtocolEnd(const char* name) const
+{
+    mOut->print("#else /* $name$_SUPPORTED */\n"
+                "        return($result$);\n"
+                "#endif /* $name$_SUPPORTED */\n"
+                "    }\n"
+                "\n",
+                { { "name", QLatin1String(name) }, { "result", QLatin1String(mForm.notInitialized) } });
+}
+
+void MultiProWriter::writeJ1939Part()
+{
+    writeProtocolStart("J1939", "J1939");
+    writeJ1939SingleLineBlock();
+    writeProtocolEnd("J1939");
+}
+
+void MultiProWriter::writeRawCanPart() const
+{
+    writeProtocolStart("RAW-CAN", "RAWCAN");
+    mOut->print("        rawcanStackInit_common(&rawcanInitVars);\n"
+                "        retVal = rawcanStackInit_line(&rawcanConfig);\n"
+                "        if (retVal != RET_OK) {\n"
+                "            return(retVal);\n"
+                "        }\n");
+    writeProtocolEnd("RAWCAN");
+}
+
+// The protocol blocks of the single-line function; false when it has none.
+bool MultiProWriter::writeProtocolBlock(ProjectOptions::LineType lineType)
 {
     using Type = ProjectOptions::LineType;
-    const QString check = protocolCheck() + QStringLiteral("    protType = *pProtType;\n\n");
+    CodeWriter& out = *mOut;
+    auto check = [&] {
+        writeProtocolCheck();
+        out.print("    protType = *pProtType;\n\n");
+    };
     switch (lineType) {
     case Type::RawCan:
-        if (mRawCanOnly) {
-            if (mNoCanIds)
-                return QStringLiteral("\n");
-            return QStringLiteral("\n"
-                                  "    retVal = rawcanStackInit_common(&rawcanInitVars);\n"
-                                  "    if (retVal != RET_OK) {\n"
-                                  "        return(retVal);\n"
-                                  "    }\n"
-                                  "    retVal = rawcanStackInit_line(&rawcanConfig);\n"
-                                  "    if (retVal != RET_OK) {\n"
-                                  "        return(retVal);\n"
-                                  "    }\n");
-        }
-        return QStringLiteral("\n"
-                              "    if ((*pProtType & %1) == %1)  {\n"
-                              "#ifdef RAWCAN_SUPPORTED\n"
-                              "        rawcanStackInit_common(&rawcanInitVars);\n"
-                              "        retVal = rawcanStackInit_line(&rawcanConfig);\n"
-                              "        if (retVal != RET_OK) {\n"
-                              "            return(retVal);\n"
-                              "        }\n"
-                              "#else /* RAWCAN_SUPPORTED */\n"
-                              "        return(%2);\n"
-                              "#endif /* RAWCAN_SUPPORTED */\n"
-                              "    } else {\n"
-                              "        return(%2);\n"
-                              "    }\n")
-            .arg(protocol("RAWCAN"), QLatin1String(mForm.notInitialized));
+        if (!mRawCanOnly)
+            out.print("\n"
+                      "    if ((*pProtType & $protocol$) == $protocol$)  {\n"
+                      "#ifdef RAWCAN_SUPPORTED\n"
+                      "        rawcanStackInit_common(&rawcanInitVars);\n"
+                      "        retVal = rawcanStackInit_line(&rawcanConfig);\n"
+                      "        if (retVal != RET_OK) {\n"
+                      "            return(retVal);\n"
+                      "        }\n"
+                      "#else /* RAWCAN_SUPPORTED */\n"
+                      "        return($result$);\n"
+                      "#endif /* RAWCAN_SUPPORTED */\n"
+                      "    } else {\n"
+                      "        return($result$);\n"
+                      "    }\n",
+                      { { "protocol", protocol("RAWCAN") }, { "result", QLatin1String(mForm.notInitialized) } });
+        else if (mNoCanIds)
+            out.print("\n");
+        else
+            out.print("\n"
+                      "    retVal = rawcanStackInit_common(&rawcanInitVars);\n"
+                      "    if (retVal != RET_OK) {\n"
+                      "        return(retVal);\n"
+                      "    }\n"
+                      "    retVal = rawcanStackInit_line(&rawcanConfig);\n"
+                      "    if (retVal != RET_OK) {\n"
+                      "        return(retVal);\n"
+                      "    }\n");
+        return true;
     case Type::CANopenJ1939:
-        return QStringLiteral("\n") + check + canopenPart() + j1939Part();
+        out.print("\n");
+        check();
+        writeCanopenPart();
+        writeJ1939Part();
+        return true;
     case Type::CANopenRawCan:
-        return mForm.combinedRawCanLines ? check + canopenPart() + rawCanPart() : QString();
+        if (!mForm.combinedRawCanLines)
+            return false;
+        check();
+        writeCanopenPart();
+        writeRawCanPart();
+        return true;
     case Type::J1939RawCan:
-        return mForm.combinedRawCanLines ? check + j1939Part() + rawCanPart() : QString();
+        if (!mForm.combinedRawCanLines)
+            return false;
+        check();
+        writeJ1939Part();
+        writeRawCanPart();
+        return true;
     default:
         break;
     }
-    return QString();
+    return false;
 }
 
 void MultiProWriter::writeSingleLineBody()
@@ -703,15 +777,14 @@ void MultiProWriter::writeSingleLineBody()
               "    }\n"
               "$wd$",
               { { "init", QLatin1String(mForm.commonInitCall) }, { "wd", wd() } });
-    const QString block = mUdsOnly ? QString() : protocolBlock(type(0));
-    out.raw(block);
+    const bool block = !mUdsOnly && writeProtocolBlock(type(0));
     if (mOptions.uds()) {
         out.raw(udsCommonCall() + QStringLiteral("\n") + wd());
         if (mUdsOnly)
             out.raw(mStack.udsCanIdSetupCode() + QStringLiteral("\n"));
         out.raw(udsLineCall(0, false) + QStringLiteral("\n") + wd());
     }
-    if (!block.isEmpty())
+    if (block)
         out.raw(wd());
     out.raw(QStringLiteral("    return(RET_OK);\n}\n"));
 }
@@ -728,7 +801,7 @@ void MultiProWriter::writeStackInit()
         out.raw(QStringLiteral("\n"));
     }
     if (!mForm.commonFunction)
-        out.raw(serviceValues());
+        writeServiceValues(out);
     out.raw(QLatin1String(mForm.stackInitHead));
 
     // The main function, its unused parameters cast to void after its
@@ -737,7 +810,7 @@ void MultiProWriter::writeStackInit()
     mOut = &main;
     writeMainHead();
     if (!mMultiLine && mForm.commonFunction)
-        main.raw(serviceValues());
+        writeServiceValues(main);
     const qsizetype bodyStart = main.text().size();
     if (!mMultiLine)
         writeSingleLineBody();

@@ -144,32 +144,44 @@ QString ObjDictGenerator::fillerTypeColumn() const
 
 bool ObjDictGenerator::writeStackInit()
 {
+    CodeWriter& out = *mOut;
     const bool fd = mProject.canFd();
     const bool newInit = mProject.newInitStructure;
     const bool uds = mProject.uds();
-    QString text = QStringLiteral("\n") + entrySignature(false) + QStringLiteral("    )\n{\n    RET_T retVal;\n");
+    out.line();
+    writeEntrySignature(out, false);
+    out.print("    )\n"
+              "{\n"
+              "    RET_T retVal;\n");
     if (newInit)
-        text += commonInitBlock();
-    text += QStringLiteral("\n    CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
-    if (newInit)
-        text += QStringLiteral("       %1u,\n").arg(canopenStructVersion());
-    text += serviceInitRows(QStringLiteral("       "), false, fd && !newInit);
-    text += QStringLiteral("    };\n");
-    if (uds)
-        text += udsInitValues() + QLatin1Char('\n');
-    text += QLatin1Char('\n');
+        out.raw(commonInitBlock());
+    out.line();
+    writeLocalServiceInitValues(out, "u", fd && !newInit);
+    if (uds) {
+        out.raw(udsInitValues());
+        out.line();
+    }
+    out.line();
     if (fd)
-        text += fdModeCopy();
+        writeFdModeCopy(out);
     if (newInit)
-        text += commonInitCall(false);
-    if (uds)
-        text += udsCommonInitCall() + QLatin1Char('\n');
-    text += variableInitCall() + QLatin1Char('\n');
-    text += odPointerCall();
-    if (uds)
-        text += udsLineInitCall(0, false) + QLatin1Char('\n');
-    text += singleLineSequence();
-    text += QStringLiteral("    return(RET_OK);\n}\n");
-    mOut->raw(text);
+        writeCommonInitCall(out, false);
+    if (uds) {
+        out.raw(udsCommonInitCall());
+        out.line();
+    }
+    writeVariableInitCall(out);
+    out.line();
+    {
+        CodeWriter::Indent statements(out, QStringLiteral("    "));
+        writeOdPointerCall(out);
+    }
+    if (uds) {
+        out.raw(udsLineInitCall(0, false));
+        out.line();
+    }
+    writeSingleLineSequence(out);
+    out.print("    return(RET_OK);\n"
+              "}\n");
     return true;
 }

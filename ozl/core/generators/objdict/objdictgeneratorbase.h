@@ -8,12 +8,14 @@
 #include "pdomapping.h"
 
 #include <QHash>
+#include <QPair>
 #include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class CodeWriter;
@@ -152,6 +154,8 @@ public:
     void writeJ1939OdInit();
     // userOverwriteCobIdSettings (classic) or genLoadIndication (V4).
     bool writeCobIdOverwrite();
+    bool writeSingleLineCobIdOverwrite();
+    bool writeMultiLineCobIdOverwrite();
 
     // ---- static PDO mapping tables (valid after writePdoMappingTables()) ----
     // One entry of a PDO mapping table.
@@ -198,20 +202,31 @@ public:
     // the project, for one text.
     virtual std::unique_ptr<CommonGeneratorHelperBase> stackHelper() const = 0;
     QString retValCheck(int indent) const;
+    // The check of retVal after a call and the watchdog, at the writer's indentation.
+    void writeRetValCheck(CodeWriter& out) const;
+    // The statement template, then the check.
+    void writeChecked(CodeWriter& out, const char* statement,
+                      std::initializer_list<QPair<const char*, QString>> variables = {}) const;
     // The rows of od_assign and od_description a line has.
     void lineRowCounts(quint8 line, int* assignRows, int* descriptionRows) const;
     // "od_const_<type>[n]": the row of a sub-object's default value in its
     // constant array (valid after writeConstants()); row 0 when it has none.
     QString constantReference(const char* type, quint8 line, quint16 index, quint8 subIndex) const;
+    // The PDO init calls a block in; the write forms at the writer's indentation.
     QString tpdoInit(quint8 line, quint16 commIndex) const;
     QString rpdoInit(quint8 line, quint16 commIndex) const;
+    void writeTpdoInit(CodeWriter& out, quint8 line, quint16 commIndex) const;
+    void writeRpdoInit(CodeWriter& out, quint8 line, quint16 commIndex) const;
     // The services of the generator's line in the one init function.
     QString singleLineSequence() const;
+    void writeSingleLineSequence(CodeWriter& out) const;
     // The (U)SDO server start of a single-line CAN FD device.
     QString fdSdoServerInit() const;
     // The services of a line in its own init function; advances both
     // counters by the line's od_assign and od_description rows.
     QString lineSequence(quint8 line, quint16& odAssignStart, quint16& odDescriptionTotal, bool dynamicNmt) const;
+    void writeLineSequence(CodeWriter& out, quint8 line, quint16& odAssignStart, quint16& odDescriptionTotal,
+                           bool dynamicNmt) const;
     // The lines with an init function in multi-line code, ascending.
     QList<quint8> initLines() const;
 
@@ -244,15 +259,18 @@ protected:
     bool multiLineMode() const { return mMultiLine || mGenerateML; }
     // "nmtmaster" is 2 (single line) or holds a 2 (multi-line).
     bool dynamicNmt(bool multiLine) const;
-    QString entrySignature(bool multiLine) const;
-    QString fdModeCopy() const;
-    QString commonInitCall(bool blankReturn) const;
-    QString variableInitCall() const;
-    QString odPointerCall() const;
+    void writeEntrySignature(CodeWriter& out, bool multiLine) const;
+    void writeFdModeCopy(CodeWriter& out) const;
+    void writeCommonInitCall(CodeWriter& out, bool blankReturn) const;
+    void writeVariableInitCall(CodeWriter& out) const;
+    // At the writer's indentation (a block in).
+    void writeOdPointerCall(CodeWriter& out) const;
     QString loadParameterBlock() const;
-    // The rows of serviceInitVars from CO_OBJECT_COUNTS on, each after
-    // `indent`; `usdoRows`: the USDO counts; `fdRow`: the CAN FD modes.
-    static QString serviceInitRows(const QString& indent, bool usdoRows, bool fdRow);
+    void writeLoadParameterBlock(CodeWriter& out) const;
+    // The rows of serviceInitVars from CO_OBJECT_COUNTS on, at the writer's
+    // indentation; `usdoRows`: the USDO counts; `fdRow`: the CAN FD modes.
+    static void writeServiceInitRows(CodeWriter& out, bool usdoRows, bool fdRow);
+    void writeLocalServiceInitValues(CodeWriter& out, const char* versionSuffix, bool fdRow) const;
     const CodeForm mForm;
     // The project's options, taken at the start of the job.
     ProjectOptions mProject;
@@ -284,6 +302,24 @@ private:
         QList<quint32> keys;
         QHash<quint64, int> rowOfValue;  // constants: the first row of each value
     };
+    // The application variables of the file: pointer rows by type, and the
+    // strings, octet strings and domains by their names and sizes.
+    struct VariableGroup
+    {
+        QStringList names;
+        QList<quint32> sizes;
+    };
+    struct ApplicationVariableTables
+    {
+        ValueArray arrays[NoValueType];
+        VariableGroup visStrings;
+        VariableGroup utf8Strings;
+        VariableGroup octetStrings;
+        VariableGroup domains;
+    };
+    void collectApplicationVariables(ApplicationVariableTables& tables);
+    void writeApplicationPointers(const ApplicationVariableTables& tables);
+    void writeApplicationStrings(const ApplicationVariableTables& tables);
 
     void takeOptions();
     void decideCanopenLines();
@@ -319,24 +355,57 @@ private:
     quint32 mappingValue(quint8 line, quint16 mapIndex, quint8 subIndex) const;
     QString lengthColumn(quint8 bits) const;
     QList<quint8> mappingLines() const;
+    // Pieces of the static PDO mapping tables.
+    struct MappingTableShape;
+    void writeTransmitMappingTables(quint8 line, const MappingTableShape& shape);
+    void writeRoutedReceiveMappingTables(quint8 line, const MappingTableShape& shape, const QList<quint8>& lines);
+    void writeSharedReceiveMappingTables(quint8 line, const MappingTableShape& shape);
+    void writeMappingTable(const char* type, const QString& name, quint8 count, const MappingTableShape& shape,
+                           const std::function<int()>& rows);
+    void writeMappingRow(const QString& pointer, const QString& length, const QString& type, quint32 value,
+                         const QString& routes);
 
-    // Pieces of the service sequences.
-    QString errorControlInit(quint8 line, const QString& open) const;
-    QString emcyConsumerInit(quint8 line, const QString& open) const;
-    QString timeInit(quint8 line, const QString& open) const;
-    QString nmtInit(bool multiLine, quint8 line, bool dynamic) const;
-    QString usdoClientInit(quint8 line, bool multiLine) const;
-    QString pdoInits(quint8 line) const;
+    // Pieces of the service sequences, at the writer's indentation;
+    // `lineArgument` is "" or "canLine, ".
+    QString pdoLineArgument(quint8 line) const;
+    using PdoInitWriter = void (ObjDictGeneratorBase::*)(CodeWriter&, quint8, quint16) const;
+    // The text of a PDO init call, a block in.
+    QString pdoInitText(PdoInitWriter write, quint8 line, quint16 commIndex) const;
+    void writeErrorControlInit(CodeWriter& out, quint8 line, const QString& lineArgument) const;
+    void writeEmcyConsumerInit(CodeWriter& out, quint8 line, const QString& lineArgument) const;
+    void writeTimeInit(CodeWriter& out, quint8 line, const QString& lineArgument) const;
+    void writeSingleLineNmtInit(CodeWriter& out) const;
+    void writeLineNmtInit(CodeWriter& out, quint8 line, bool dynamic) const;
+    void writeUsdoClientInit(CodeWriter& out, quint8 line, bool multiLine) const;
+    void writePdoInits(CodeWriter& out, quint8 line) const;
+    void writeSingleLineOptionalServices(CodeWriter& out, quint8 line) const;
+    void writeLineSdoInit(CodeWriter& out, quint8 line) const;
+    void writeLineOptionalServices(CodeWriter& out, quint8 line) const;
+    bool ledInit() const;
+    // Pieces of the COB-ID overwrite functions.
+    struct CobIdSection;
+    // The offset of a COB-ID that names the node-ID ("$NODEID+<offset>",
+    // "<offset>+$NODEID"); empty without it. A COB-ID that names it in
+    // another form stops the job.
+    QString cobIdNodeIdOffset(quint8 line, quint16 index, bool* hasToken);
+    bool cobIdUsesNodeId(quint8 line);
+    // One section of a line at the writer's indentation: `lineArgument`
+    // ("" or "<line>, ") before the index, `assignment` the node-ID sum.
+    void writeCobIdSection(quint8 line, const CobIdSection& range, const QString& lineArgument, const QString& assignment,
+                           const char* afterToken);
+    void writeV4CobIdOverwriteHead(bool nodeId);
+    void writeClassicCobIdOverwriteHead(const QList<quint8>& lines, bool nodeId);
+    void writeCobIdLineBlock(quint8 line, bool v4, bool nodeId);
     int objectCount(quint8 line, quint16 first, quint16 last) const;
     bool hasObject(quint8 line, quint16 index) const { return mModel.object(line, index) != nullptr; }
     QString fdModeTest() const;
 
     // Pieces of the multi-line functions.
-    QString multiLineEntry() const;
-    QString multiLineCommon() const;
-    QString multiLineDispatcher() const;
-    QString multiLineLines() const;
-    QString multiLineFinish() const;
+    void writeMultiLineEntry();
+    void writeMultiLineCommon();
+    void writeMultiLineDispatcher();
+    void writeMultiLineLines();
+    void writeMultiLineFinish();
     bool mLimitCheck = false;
     int mOverwritePredefined = 0;  // 1 when a line overwrites the pre-defined connection set
     QStringList mApplicationHeaders;

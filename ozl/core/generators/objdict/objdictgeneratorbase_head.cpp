@@ -122,21 +122,19 @@ void ObjDictGeneratorBase::writeUserHeader(bool wanted)
 QString ObjDictGeneratorBase::initPrototypes() const
 {
     const QString modes = mProject.canFd() ? QStringLiteral(", BOOL_T *pModes") : QString();
-    QString text = QStringLiteral("/* these functions may be used by the application to initialize only a sub set of "
-                                  "all lines.*/\n");
+    CodeWriter text;
+    text.print("/* these functions may be used by the application to initialize only a sub set of all lines.*/\n");
     if (mForm.commonInitPrototypes)
-        text += QStringLiteral("RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction%1);\n").arg(modes);
+        text.print("RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction$modes$);\n", { { "modes", modes } });
     for (const quint8 line : mCanopenLines)
-        text += QStringLiteral("RET_T coCanOpenStackInit_line%1(UNSIGNED8 canLine, CO_INIT_OPTION_T *pCoOptions%2);\n")
-                    .arg(line)
-                    .arg(modes);
-    text += QStringLiteral("RET_T coCanOpenStackInit_finish(void);\n");
+        text.print("RET_T coCanOpenStackInit_line$line$(UNSIGNED8 canLine, CO_INIT_OPTION_T *pCoOptions$modes$);\n",
+                   { { "line", QString::number(line) }, { "modes", modes } });
+    text.print("RET_T coCanOpenStackInit_finish(void);\n");
     if (mForm.commonInitPrototypes)
-        text += QStringLiteral("RET_T coCanOpenStackInit_line(UNSIGNED8 canLine, CO_INIT_OPTION_T *pCoOptions%1);\n")
-                    .arg(modes);
+        text.print("RET_T coCanOpenStackInit_line(UNSIGNED8 canLine, CO_INIT_OPTION_T *pCoOptions$modes$);\n", { { "modes", modes } });
     else
-        text += QStringLiteral("\n");
-    return text;
+        text.line();
+    return text.text();
 }
 
 QString ObjDictGeneratorBase::storageClassDefines() const

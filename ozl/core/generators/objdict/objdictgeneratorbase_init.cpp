@@ -5,6 +5,12 @@
 
 #include "codewriter.h"
 
+namespace {
+
+const QString kInitIndent = QStringLiteral("    ");
+
+} // namespace
+
 QString ObjDictGeneratorBase::commonInitBlock() const
 {
     return stackHelper()->commonInitBlock();
@@ -50,221 +56,290 @@ bool ObjDictGeneratorBase::dynamicNmt(bool multiLine) const
     return multiLine ? master.values().contains(2) : master.at(0) == 2;
 }
 
-QString ObjDictGeneratorBase::entrySignature(bool multiLine) const
+void ObjDictGeneratorBase::writeEntrySignature(CodeWriter& out, bool multiLine) const
 {
-    const bool fd = mProject.canFd();
     const bool para = dynamicNmt(multiLine);
-    QString text;
-    if (para)
-        text = QStringLiteral("RET_T coCanOpenStackInitPara(\n"
-                              "         CO_EVENT_STORE_T pLoadFunction,\n"
-                              "         CO_INIT_OPTION_T *pCoOptions");
-    else
-        text = QStringLiteral("RET_T coCanOpenStackInit(\n"
-                              "         CO_EVENT_STORE_T pLoadFunction");
-    if (multiLine)
-        return text + (fd ? QStringLiteral("\n         , BOOL_T *pModes\n") : QStringLiteral("\n"));
     // The single-line function reads the CAN FD modes it declares, also
     // with init options.
-    return text + (fd ? QStringLiteral(",\n         BOOL_T *pModes\n") : QStringLiteral("\n"));
+    QString modes;
+    if (mProject.canFd())
+        modes = multiLine ? QStringLiteral("\n         , BOOL_T *pModes") : QStringLiteral(",\n         BOOL_T *pModes");
+    out.print("RET_T coCanOpenStackInit$para$(\n"
+              "         CO_EVENT_STORE_T pLoadFunction$options$$modes$\n",
+              { { "para", para ? QStringLiteral("Para") : QString() },
+                { "options", para ? QStringLiteral(",\n         CO_INIT_OPTION_T *pCoOptions") : QString() },
+                { "modes", modes } });
 }
 
-QString ObjDictGeneratorBase::fdModeCopy() const
+void ObjDictGeneratorBase::writeFdModeCopy(CodeWriter& out) const
 {
-    const QString structure = mProject.newInitStructure ? QStringLiteral("commonInitVars") : QStringLiteral("serviceInitVars");
-    return QStringLiteral("    if (pModes != NULL) {\n        %1.fdMode[0] = pModes[0];\n    }\n").arg(structure);
+    out.print("    if (pModes != NULL) {\n"
+              "        $structure$.fdMode[0] = pModes[0];\n"
+              "    }\n",
+              { { "structure", mProject.newInitStructure ? QStringLiteral("commonInitVars") : QStringLiteral("serviceInitVars") } });
 }
 
-QString ObjDictGeneratorBase::commonInitCall(bool blankReturn) const
+void ObjDictGeneratorBase::writeCommonInitCall(CodeWriter& out, bool blankReturn) const
 {
-    QString text = QStringLiteral("    /* common initialization */\n    retVal = %1(&commonInitVars);\n").arg(mForm.stackInitCall);
+    CodeWriter::Indent statements(out, kInitIndent);
+    out.print("/* common initialization */\n"
+              "retVal = $init$(&commonInitVars);\n",
+              { { "init", mForm.stackInitCall } });
     if (!blankReturn)
-        return text + retValCheck(0);
-    return text + QStringLiteral("    if (retVal != RET_OK) {\n        return (retVal);\n    }\n\n");
+        writeRetValCheck(out);
+    else
+        out.print("if (retVal != RET_OK) {\n"
+                  "    return (retVal);\n"
+                  "}\n"
+                  "\n");
 }
 
-QString ObjDictGeneratorBase::variableInitCall() const
+void ObjDictGeneratorBase::writeVariableInitCall(CodeWriter& out) const
 {
-    return QStringLiteral("    /* variable initialization */\n    retVal = coCanOpenStackVarInit(&serviceInitVars);\n")
-         + retValCheck(0);
+    CodeWriter::Indent statements(out, kInitIndent);
+    writeChecked(out, "/* variable initialization */\n"
+                      "retVal = coCanOpenStackVarInit(&serviceInitVars);\n");
 }
 
-QString ObjDictGeneratorBase::odPointerCall() const
+void ObjDictGeneratorBase::writeOdPointerCall(CodeWriter& out) const
 {
-    return QStringLiteral("    /* initialize object dictionary variables and pointers */\n"
-                          "    coOdInitOdPtr(&od_assign[0], CO_OD_ASSIGN_CNT, &od_description[0], CO_OBJ_DESC_CNT, NULL, "
-                          "&od_data_variables);\n\n");
+    out.print("/* initialize object dictionary variables and pointers */\n"
+              "coOdInitOdPtr(&od_assign[0], CO_OD_ASSIGN_CNT, &od_description[0], CO_OBJ_DESC_CNT, NULL, &od_data_variables);\n"
+              "\n");
 }
 
 QString ObjDictGeneratorBase::loadParameterBlock() const
 {
-    QString text = QStringLiteral("\n    /* initialize load parameter function */\n"
-                                  "#if defined(CO_EVENT_DYNAMIC_STORE) || defined(CO_EVENT_PROFILE_STORE)\n"
-                                  "    retVal = coEventRegister_LOAD_PARA(pLoadFunction);\n"
-                                  "    if (retVal != RET_OK) {\n"
-                                  "        return(retVal);\n"
-                                  "    }\n"
-                                  "#else\n");
-    // Without a store service the function is not used.
-    if (mProject.canopen.storeFunction.isEmpty())
-        text += QStringLiteral("    if (pLoadFunction != NULL) {\n        return(%1);\n    }\n").arg(mForm.invalidParameter);
-    else
-        text += QStringLiteral("    (void)pLoadFunction;\n");
-    return text + QStringLiteral("#endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n");
+    CodeWriter text;
+    CodeWriter::Indent statements(text, kInitIndent);
+    writeLoadParameterBlock(text);
+    return text.text();
 }
 
-QString ObjDictGeneratorBase::serviceInitRows(const QString& indent, bool usdoRows, bool fdRow)
+// The directives stand at the start of their lines.
+void ObjDictGeneratorBase::writeLoadParameterBlock(CodeWriter& out) const
 {
-    QStringList rows { QStringLiteral("{ CO_OBJECT_COUNTS },"), QStringLiteral("{ CO_TXPDO_COUNTS },"),
-                       QStringLiteral("{ CO_RXPDO_COUNTS },"), QStringLiteral("#ifdef CO_SRDO_SUPPORTED"),
-                       QStringLiteral("{ CO_SRDO_COUNTS },"), QStringLiteral("#endif /* CO_SRDO_SUPPORTED */"),
-                       QStringLiteral("{ CO_SSDO_COUNTS },"), QStringLiteral("{ CO_CSDO_COUNTS },") };
-    if (usdoRows)
-        rows << QStringLiteral("#ifdef CO_USDO_SERVER_MAX_CONN_CNT") << QStringLiteral("{ CO_USDO_SERVER_MAX_CONN_COUNTS },")
-             << QStringLiteral("#endif /* CO_USDO_SERVER_MAX_CONN_CNT */") << QStringLiteral("#ifdef CO_USDO_CLIENT_MAX_CONN_CNT")
-             << QStringLiteral("{ CO_USDO_CLIENT_MAX_CONN_COUNTS },") << QStringLiteral("#endif /* CO_USDO_CLIENT_MAX_CONN_CNT */");
-    rows << QStringLiteral("{ CO_ERR_CTRL_COUNTS },") << QStringLiteral("{ CO_ERR_HIST_COUNTS },")
-         << QStringLiteral("{ CO_ACT_ERR_HIST_COUNTS },") << QStringLiteral("{ CO_EMCY_CONS_COUNTS },")
-         << QStringLiteral("#ifdef CO_NETWORK_ROUTING_CNT") << QStringLiteral("{ CO_NETWORK_ROUTING_COUNTS }, ")
-         << QStringLiteral("#endif /* CO_NETWORK_ROUTING_CNT */") << QStringLiteral("{ CO_ASSIGN_COUNTS },")
-         << QStringLiteral("{ CO_GUARDING_COUNTS },") << QStringLiteral("{ CO_NODE_IDS }, ");
-    if (fdRow)
-        rows << QStringLiteral("{ CO_NODE_ID_FUNCTIONS }, ") << QStringLiteral("{ CO_TRUE }");
+    out.print("\n"
+              "/* initialize load parameter function */\n");
+    out.raw("#if defined(CO_EVENT_DYNAMIC_STORE) || defined(CO_EVENT_PROFILE_STORE)\n");
+    out.print("retVal = coEventRegister_LOAD_PARA(pLoadFunction);\n"
+              "if (retVal != RET_OK) {\n"
+              "    return(retVal);\n"
+              "}\n");
+    out.raw("#else\n");
+    // Without a store service the function is not used.
+    if (mProject.canopen.storeFunction.isEmpty())
+        out.print("if (pLoadFunction != NULL) {\n"
+                  "    return($invalid$);\n"
+                  "}\n",
+                  { { "invalid", mForm.invalidParameter } });
     else
-        rows << QStringLiteral("{ CO_NODE_ID_FUNCTIONS } ");
-    QString text;
-    for (const QString& row : rows)
-        text += (row.startsWith(QLatin1Char('#')) ? QString() : indent) + row + QLatin1Char('\n');
-    return text;
+        out.line("(void)pLoadFunction;");
+    out.raw("#endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n");
+}
+
+void ObjDictGeneratorBase::writeServiceInitRows(CodeWriter& out, bool usdoRows, bool fdRow)
+{
+    // Rows at the writer's indentation, the directives at the start of the line.
+    auto row = [&out](const char* text) {
+        if (text[0] == '#')
+            out.raw(text);
+        else
+            out.print(text);
+    };
+    for (const char* text : { "{ CO_OBJECT_COUNTS },\n", "{ CO_TXPDO_COUNTS },\n", "{ CO_RXPDO_COUNTS },\n",
+                              "#ifdef CO_SRDO_SUPPORTED\n", "{ CO_SRDO_COUNTS },\n", "#endif /* CO_SRDO_SUPPORTED */\n",
+                              "{ CO_SSDO_COUNTS },\n", "{ CO_CSDO_COUNTS },\n" })
+        row(text);
+    if (usdoRows) {
+        for (const char* text : { "#ifdef CO_USDO_SERVER_MAX_CONN_CNT\n", "{ CO_USDO_SERVER_MAX_CONN_COUNTS },\n",
+                                  "#endif /* CO_USDO_SERVER_MAX_CONN_CNT */\n", "#ifdef CO_USDO_CLIENT_MAX_CONN_CNT\n",
+                                  "{ CO_USDO_CLIENT_MAX_CONN_COUNTS },\n", "#endif /* CO_USDO_CLIENT_MAX_CONN_CNT */\n" })
+            row(text);
+    }
+    for (const char* text : { "{ CO_ERR_CTRL_COUNTS },\n", "{ CO_ERR_HIST_COUNTS },\n", "{ CO_ACT_ERR_HIST_COUNTS },\n",
+                              "{ CO_EMCY_CONS_COUNTS },\n", "#ifdef CO_NETWORK_ROUTING_CNT\n", "{ CO_NETWORK_ROUTING_COUNTS }, \n",
+                              "#endif /* CO_NETWORK_ROUTING_CNT */\n", "{ CO_ASSIGN_COUNTS },\n", "{ CO_GUARDING_COUNTS },\n",
+                              "{ CO_NODE_IDS }, \n" })
+        row(text);
+    if (fdRow)
+        out.print("{ CO_NODE_ID_FUNCTIONS }, \n"
+                  "{ CO_TRUE }\n");
+    else
+        out.print("{ CO_NODE_ID_FUNCTIONS } \n");
+}
+
+// serviceInitVars inside an init function, the version (with the structure
+// that has one) followed by `versionSuffix`.
+void ObjDictGeneratorBase::writeLocalServiceInitValues(CodeWriter& out, const char* versionSuffix, bool fdRow) const
+{
+    out.print("    CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
+    {
+        CodeWriter::Indent rows(out, QStringLiteral("       "));
+        if (mProject.newInitStructure)
+            out.print("$version$$suffix$,\n",
+                      { { "version", QString::number(canopenStructVersion()) }, { "suffix", QLatin1String(versionSuffix) } });
+        writeServiceInitRows(out, false, fdRow);
+    }
+    out.print("    };\n");
 }
 
 // ---- multi-line -----------------------------------------------------------------------
 
 bool ObjDictGeneratorBase::writeMultiLineStackInit()
 {
-    QString text;
+    CodeWriter& out = *mOut;
     if (mForm.fileLevelInitValues) {
         QStringList lines;
         for (const quint8 line : initLines())
             lines << QString::number(line);
-        text += QStringLiteral("\nUNSIGNED8 canLineTable[CAN_LINE_ARRAY_DECL] = {") + lines.join(QStringLiteral(", "))
-              + QStringLiteral(" };\n");
-        if (mProject.uds())
-            text += udsInitValues() + QLatin1Char('\n');
+        out.print("\nUNSIGNED8 canLineTable[CAN_LINE_ARRAY_DECL] = {$lines$ };\n", { { "lines", lines.join(QStringLiteral(", ")) } });
+        if (mProject.uds()) {
+            out.raw(udsInitValues());
+            out.line();
+        }
         if (mProject.newInitStructure)
-            text += commonInitBlock();
-        text += serviceInitValues() + QLatin1Char('\n');
+            out.raw(commonInitBlock());
+        out.raw(serviceInitValues());
+        out.line();
     } else {
-        text += QLatin1Char('\n');
-        if (mProject.uds())
-            text += udsInitValues() + QLatin1Char('\n');
-        text += QLatin1Char('\n');
+        out.line();
+        if (mProject.uds()) {
+            out.raw(udsInitValues());
+            out.line();
+        }
+        out.line();
     }
-    text += multiLineEntry() + multiLineCommon() + multiLineDispatcher() + multiLineLines() + multiLineFinish();
-    mOut->raw(text);
+    writeMultiLineEntry();
+    writeMultiLineCommon();
+    writeMultiLineDispatcher();
+    writeMultiLineLines();
+    writeMultiLineFinish();
     return true;
 }
 
-QString ObjDictGeneratorBase::multiLineEntry() const
+void ObjDictGeneratorBase::writeMultiLineEntry()
 {
+    CodeWriter& out = *mOut;
     const bool fd = mProject.canFd();
     const bool para = dynamicNmt(true);
-    QString text = entrySignature(true);
-    text += QStringLiteral("    )\n{\n    CO_INIT_OPTION_T *pCoInitOpt = NULL;\n    RET_T retVal;\n");
-    text += fd ? QStringLiteral("    retVal = coCanOpenStackInit_common(pLoadFunction, pModes);\n")
-               : QStringLiteral("    retVal = coCanOpenStackInit_common(pLoadFunction);\n");
+    writeEntrySignature(out, true);
+    out.print("    )\n"
+              "{\n");
+    CodeWriter::Indent statements(out, kInitIndent);
+    out.print("CO_INIT_OPTION_T *pCoInitOpt = NULL;\n"
+              "RET_T retVal;\n"
+              "retVal = coCanOpenStackInit_common(pLoadFunction$modes$);\n",
+              { { "modes", fd ? QStringLiteral(", pModes") : QString() } });
     // Only lines with an init function of their own are called.
     const QList<quint8> initialised = initLines();
     for (const quint8 line : mCanopenLines) {
         if (!initialised.contains(line))
             continue;
-        text += QStringLiteral("    if (retVal == RET_OK) {\n");
-        if (para)
-            text += QStringLiteral("        pCoInitOpt = &pCoOptions[%1];\n").arg(line);
-        text += QStringLiteral("        retVal = coCanOpenStackInit_line%1(%1").arg(line)
-              + (fd ? QStringLiteral(", pCoInitOpt, pModes);\n") : QStringLiteral(", pCoInitOpt);\n"));
-        text += QStringLiteral("    }\n");
+        const QString number = QString::number(line);
+        out.line("if (retVal == RET_OK) {");
+        {
+            CodeWriter::Indent call(out, kInitIndent);
+            if (para)
+                out.print("pCoInitOpt = &pCoOptions[$line$];\n", { { "line", number } });
+            out.print("retVal = coCanOpenStackInit_line$line$($line$, pCoInitOpt$modes$);\n",
+                      { { "line", number }, { "modes", fd ? QStringLiteral(", pModes") : QString() } });
+        }
+        out.line("}");
     }
-    text += QStringLiteral("    if (retVal == RET_OK) {\n"
-                           "            retVal = coCanOpenStackInit_finish();\n"
-                           "    }\n"
-                           "    return(retVal);\n"
-                           "}\n");
-    return text;
+    out.print("if (retVal == RET_OK) {\n"
+              "        retVal = coCanOpenStackInit_finish();\n"
+              "}\n"
+              "return(retVal);\n");
+    out.raw("}\n");
 }
 
-QString ObjDictGeneratorBase::multiLineCommon() const
+void ObjDictGeneratorBase::writeMultiLineCommon()
 {
+    CodeWriter& out = *mOut;
     const bool fd = mProject.canFd();
     const bool newInit = mProject.newInitStructure;
     const QString p = mForm.linePrefix;
-    QString text = QStringLiteral("RET_T coCanOpenStackInit_common(\n         CO_EVENT_STORE_T pLoadFunction\n");
+    out.print("RET_T coCanOpenStackInit_common(\n"
+              "         CO_EVENT_STORE_T pLoadFunction\n"
+              "$modes$"
+              "    )\n"
+              "{\n",
+              { { "modes", fd ? QStringLiteral("         , BOOL_T *pModes\n") : QString() } });
     if (fd)
-        text += QStringLiteral("         , BOOL_T *pModes\n");
-    text += QStringLiteral("    )\n{\n");
-    if (fd)
-        text += QStringLiteral("    %1_LINE_TYPE    %1_LINE;\n").arg(p);
-    text += QStringLiteral("    RET_T retVal = RET_OK;\n");
+        out.print("    $p$_LINE_TYPE    $p$_LINE;\n", { { "p", p } });
+    out.print("    RET_T retVal = RET_OK;\n");
     if (!mForm.fileLevelInitValues) {
         if (newInit)
-            text += commonInitBlock();
-        text += QStringLiteral("    CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
-        if (newInit)
-            text += QStringLiteral("       %1,\n").arg(canopenStructVersion());
+            out.raw(commonInitBlock());
         // Without the new init structures the CAN FD modes live here; the
         // loop below sets them.
-        text += serviceInitRows(QStringLiteral("       "), false, fd && !newInit);
-        text += QStringLiteral("    };\n\n");
+        writeLocalServiceInitValues(out, "", fd && !newInit);
+        out.line();
     }
-    if (fd) {
-        const QString structure = newInit ? QStringLiteral("commonInitVars") : QStringLiteral("serviceInitVars");
-        text += CodeWriter::substitute(QStringLiteral("    for ($p$_LINE = 0; $p$_LINE < $p$_MULTI_LINE_CNT; $p$_LINE ++)\n"
-                                                      "    {\n"
-                                                      "        $s$.fdMode[$p$_LINE] = CO_TRUE;\n"
-                                                      "        if (pModes != NULL) {\n"
-                                                      "            $s$.fdMode[$p$_LINE] = pModes[$p$_LINE];\n"
-                                                      "        }\n"
-                                                      "    }\n"),
-                                       { { "p", p }, { "s", structure } });
-    }
-    if (newInit)
-        text += commonInitCall(true);
-    if (mProject.uds())
-        text += udsCommonInitCall() + QLatin1Char('\n');
-    text += QStringLiteral("    /* multi-line initialization */\n"
-                           "    retVal = coCanOpenStackVarInit(&serviceInitVars);\n"
-                           "    if (retVal != RET_OK) {\n"
-                           "        return(retVal);\n"
-                           "    }\n");
-    text += loadParameterBlock();
-    text += QStringLiteral("\n    return(retVal);\n}\n");
-    return text;
-}
-
-QString ObjDictGeneratorBase::multiLineDispatcher() const
-{
-    const bool fd = mProject.canFd();
-    QString text = QStringLiteral("\nRET_T coCanOpenStackInit_line(\n"
-                                  "                  UNSIGNED8 canLine,\n"
-                                  "                  CO_INIT_OPTION_T *pCoOptions\n");
     if (fd)
-        text += QStringLiteral("         , BOOL_T *pModes\n");
-    text += QStringLiteral("       )\n{\n    RET_T retVal;\n    switch(canLine) {\n");
-    for (const quint8 line : initLines()) {
-        text += QStringLiteral("   \tcase %1:\n   \t\tretVal = coCanOpenStackInit_line%1").arg(line);
-        text += fd ? QStringLiteral("(canLine, pCoOptions, pModes);\n") : QStringLiteral("(canLine, pCoOptions);\n");
-        text += QStringLiteral("   \t\tbreak;\n");
+        out.print("    for ($p$_LINE = 0; $p$_LINE < $p$_MULTI_LINE_CNT; $p$_LINE ++)\n"
+                  "    {\n"
+                  "        $s$.fdMode[$p$_LINE] = CO_TRUE;\n"
+                  "        if (pModes != NULL) {\n"
+                  "            $s$.fdMode[$p$_LINE] = pModes[$p$_LINE];\n"
+                  "        }\n"
+                  "    }\n",
+                  { { "p", p }, { "s", newInit ? QStringLiteral("commonInitVars") : QStringLiteral("serviceInitVars") } });
+    if (newInit)
+        writeCommonInitCall(out, true);
+    if (mProject.uds()) {
+        out.raw(udsCommonInitCall());
+        out.line();
     }
-    text += QStringLiteral("   \tdefault:\n   \t\tretVal = %1;\n   \tbreak;\n    }\n    return(retVal);\n}\n").arg(mForm.invalidParameter);
-    return text;
+    CodeWriter::Indent statements(out, kInitIndent);
+    out.print("/* multi-line initialization */\n"
+              "retVal = coCanOpenStackVarInit(&serviceInitVars);\n"
+              "if (retVal != RET_OK) {\n"
+              "    return(retVal);\n"
+              "}\n");
+    writeLoadParameterBlock(out);
+    out.print("\n"
+              "return(retVal);\n");
+    out.raw("}\n");
 }
 
-QString ObjDictGeneratorBase::multiLineLines() const
+void ObjDictGeneratorBase::writeMultiLineDispatcher()
 {
+    CodeWriter& out = *mOut;
+    out.print("\n"
+              "RET_T coCanOpenStackInit_line(\n"
+              "                  UNSIGNED8 canLine,\n"
+              "                  CO_INIT_OPTION_T *pCoOptions\n"
+              "$modes$"
+              "       )\n"
+              "{\n"
+              "    RET_T retVal;\n"
+              "    switch(canLine) {\n",
+              { { "modes", mProject.canFd() ? QStringLiteral("         , BOOL_T *pModes\n") : QString() } });
+    {
+        CodeWriter::Indent cases(out, QStringLiteral("   \t"));
+        for (const quint8 line : initLines())
+            out.print("case $line$:\n"
+                      "\tretVal = coCanOpenStackInit_line$line$(canLine, pCoOptions$modes$);\n"
+                      "\tbreak;\n",
+                      { { "line", QString::number(line) }, { "modes", mProject.canFd() ? QStringLiteral(", pModes") : QString() } });
+        out.print("default:\n"
+                  "\tretVal = $invalid$;\n"
+                  "break;\n",
+                  { { "invalid", mForm.invalidParameter } });
+    }
+    out.print("    }\n"
+              "    return(retVal);\n"
+              "}\n");
+}
+
+void ObjDictGeneratorBase::writeMultiLineLines()
+{
+    CodeWriter& out = *mOut;
     const bool fd = mProject.canFd();
     const bool para = dynamicNmt(true);
     quint16 descriptionTotal = 0;
-    QString text;
     for (const quint8 line : initLines()) {
         // The od_assign rows of every line below, init line or not.
         int start = 0;
@@ -274,27 +349,35 @@ QString ObjDictGeneratorBase::multiLineLines() const
             start += rows;
         }
         quint16 odAssignStart = quint16(start);
-        text += QStringLiteral("\n\n/* ") + QString(90, QLatin1Char('*')) + QStringLiteral(" */\n");
-        text += QStringLiteral("/* Initialize line << %1 */\n").arg(line);
-        text += QStringLiteral("RET_T coCanOpenStackInit_line%1(\n"
-                               "                  UNSIGNED8 canLine,\n"
-                               "                  CO_INIT_OPTION_T *pCoOptions\n")
-                    .arg(line);
-        if (fd)
-            text += QStringLiteral("                  , BOOL_T *pModes\n");
-        text += QStringLiteral("       )\n{\n    RET_T retVal;\n");
+        out.print("\n"
+                  "\n"
+                  "/* $stars$ */\n"
+                  "/* Initialize line << $line$ */\n"
+                  "RET_T coCanOpenStackInit_line$line$(\n"
+                  "                  UNSIGNED8 canLine,\n"
+                  "                  CO_INIT_OPTION_T *pCoOptions\n"
+                  "$modes$"
+                  "       )\n"
+                  "{\n"
+                  "    RET_T retVal;\n",
+                  { { "stars", QString(90, QLatin1Char('*')) },
+                    { "line", QString::number(line) },
+                    { "modes", fd ? QStringLiteral("                  , BOOL_T *pModes\n") : QString() } });
         if (!para)
-            text += QStringLiteral("    (void) pCoOptions; /* currently unused */\n\n");
-        if (mProject.udsServer())
-            text += udsLineInitCall(line, true) + QLatin1Char('\n');
-        text += lineSequence(line, odAssignStart, descriptionTotal, para);
-        text += QStringLiteral("    return(RET_OK);\n}\n");
+            out.print("    (void) pCoOptions; /* currently unused */\n\n");
+        if (mProject.udsServer()) {
+            out.raw(udsLineInitCall(line, true));
+            out.line();
+        }
+        writeLineSequence(out, line, odAssignStart, descriptionTotal, para);
+        out.print("    return(RET_OK);\n"
+                  "}\n");
     }
-    return text;
 }
 
-QString ObjDictGeneratorBase::multiLineFinish() const
+void ObjDictGeneratorBase::writeMultiLineFinish()
 {
+    CodeWriter& out = *mOut;
     int routes = 0;
     int receiveMaps = 0;
     int writableMaps = 0;
@@ -311,51 +394,73 @@ QString ObjDictGeneratorBase::multiLineFinish() const
             writableMaps += count && count->accesstype == QLatin1String("rw") ? 1 : 0;
         }
     }
-    QString text = QStringLiteral("\nRET_T coCanOpenStackInit_finish(void)\n{\n");
+    out.print("\n"
+              "RET_T coCanOpenStackInit_finish(void)\n"
+              "{\n");
+    CodeWriter::Indent statements(out, kInitIndent);
     if (quint16(routes) > 0 && quint16(receiveMaps) > 0 && quint16(writableMaps) > 0)
-        text += QStringLiteral("    RET_T retVal;\n    /* initialize PDO routing */ \n    retVal = coPdoNetworkRouting();\n")
-              + retValCheck(0);
+        writeChecked(out, "RET_T retVal;\n"
+                          "/* initialize PDO routing */ \n"
+                          "retVal = coPdoNetworkRouting();\n");
     else
-        text += QStringLiteral("    /*\n"
-                               "     * Currently this function is only required to initialize PDO Routing.\n"
-                               "     * Without it the function is empty, but may be used later for additional\n"
-                               "     * purposes.\n"
-                               "     */\n");
-    return text + QStringLiteral("    return(RET_OK);\n}\n");
+        out.print("/*\n"
+                  " * Currently this function is only required to initialize PDO Routing.\n"
+                  " * Without it the function is empty, but may be used later for additional\n"
+                  " * purposes.\n"
+                  " */\n");
+    out.line("return(RET_OK);");
+    out.raw("}\n");
 }
 
 // ---- CAM11/CAM21 server ------------------------------------------------------------------
 
 void ObjDictGeneratorBase::writeJ1939OdInit()
 {
+    CodeWriter& out = *mOut;
     int nodes = 0;
     for (const quint8 node : mDatabase->getNodes())
         nodes += node < 32 ? 1 : 0;
-    QString text = QStringLiteral("\n");
-    if (nodes > 1) {
-        text += QStringLiteral("RET_T\tj1939OdInit(\n\tUNSIGNED8 canLine\n)\n{\n\tswitch (canLine) {\n");
+    out.line();
+    if (nodes <= 1) {
+        out.print("RET_T\tj1939OdInit(void)\n"
+                  "{\n");
+        {
+            CodeWriter::Indent body(out);
+            out.print("coOdInitOdPtr(&od_assign[0], CO_OD_ASSIGN_CNT, &od_description[0], CO_OBJ_DESC_CNT, NULL, &od_data_variables);\n"
+                      "\n"
+                      "return(RET_OK);\n");
+        }
+        out.line("}");
+        return;
+    }
+    out.print("RET_T\tj1939OdInit(\n"
+              "\tUNSIGNED8 canLine\n"
+              ")\n"
+              "{\n");
+    CodeWriter::Indent body(out);
+    out.line("switch (canLine) {");
+    {
+        CodeWriter::Indent cases(out);
         quint32 start = 0;
         for (const quint8 line : mModel.linesWithObjects()) {
             int assignRows = 0;
             int descriptionRows = 0;
             lineRowCounts(line, &assignRows, &descriptionRows);
-            text += QStringLiteral("\t\tcase %1:\n"
-                                   "\t\t/* initialize object dictionary variables and pointers */\n"
-                                   "\t\tcoOdInitOdPtr(canLine, &od_assign[%2], %3, od_description, %4, NULL, &od_data_variables);\n"
-                                   "\n"
-                                   "\t\tbreak;\n")
-                        .arg(line)
-                        .arg(start)
-                        .arg(assignRows)
-                        .arg(descriptionRows);
+            out.print("case $line$:\n"
+                      "/* initialize object dictionary variables and pointers */\n"
+                      "coOdInitOdPtr(canLine, &od_assign[$start$], $assign$, od_description, $description$, NULL, &od_data_variables);\n"
+                      "\n"
+                      "break;\n",
+                      { { "line", QString::number(line) },
+                        { "start", QString::number(start) },
+                        { "assign", QString::number(assignRows) },
+                        { "description", QString::number(descriptionRows) } });
             start += quint32(assignRows);
         }
-        text += QStringLiteral("\tdefault:\n\tbreak;\n\t}\n\treturn(RET_OK);\n}\n");
-    } else {
-        text += QStringLiteral("RET_T\tj1939OdInit(void)\n{\n"
-                               "\tcoOdInitOdPtr(&od_assign[0], CO_OD_ASSIGN_CNT, &od_description[0], CO_OBJ_DESC_CNT, NULL, "
-                               "&od_data_variables);\n"
-                               "\n\treturn(RET_OK);\n}\n");
     }
-    mOut->raw(text);
+    out.print("default:\n"
+              "break;\n"
+              "}\n"
+              "return(RET_OK);\n");
+    out.raw("}\n");
 }

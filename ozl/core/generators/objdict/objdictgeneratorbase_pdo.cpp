@@ -158,57 +158,106 @@ bool ObjDictGeneratorBase::rpdoMapTableReference(quint8 line, quint16 commIndex,
     return true;
 }
 
+// What every mapping table of the file has: its rows, the filler of an
+// unused row and the routing column of a filler (empty without routing).
+struct ObjDictGeneratorBase::MappingTableShape
+{
+    int rows = 0;
+    QString fillerType;
+    QString routingZeros;
+};
+
 bool ObjDictGeneratorBase::writePdoMappingTables()
 {
     const QList<quint8> lines = mappingLines();
-    const QString prefix = mForm.prefix;
-    const QString filler = QStringLiteral("\t\t{NULL, (UNSIGNED8)0u, ") + fillerTypeColumn() + QStringLiteral(", 0ul");
-
     // Rows of every table: the largest mapping object.
-    int tableSize = 0;
+    MappingTableShape shape;
+    shape.fillerType = fillerTypeColumn();
     bool routing = false;
     for (const quint8 line : lines) {
         for (const ObjDictModel::Object& object : mModel.objects(line)) {
             if (isMappingObject(object.index))
-                tableSize = qMax(tableSize, int(object.subs.size()) - 1);
+                shape.rows = qMax(shape.rows, int(object.subs.size()) - 1);
         }
         if (const ObjDictModel::Object* routes = mModel.object(line, 0x1F2C)) {
             for (const ObjDictModel::Sub& sub : routes->subs)
                 routing = routing || sub.subIndex >= 1;
         }
     }
-    tableSize = qMin(tableSize, kMaxEntries);
-    auto fillerRows = [&](int used, const QString& extra) {
-        QString rows;
-        for (int row = used + 1; row <= tableSize; ++row)
-            rows += filler + extra + QLatin1Char('}') + (row < tableSize ? QStringLiteral(",\n") : QStringLiteral("\n"));
-        return rows;
-    };
-    QString routingZeros = QStringLiteral(",{");
+    shape.rows = qMin(shape.rows, kMaxEntries);
+    QStringList zeros;
     for (int i = 0; i < lines.size(); ++i)
-        routingZeros += i == 0 ? QStringLiteral("0") : QStringLiteral(",0");
-    routingZeros += QLatin1Char('}');
+        zeros << QStringLiteral("0");
+    const QString routingZeros = QStringLiteral(",{") + zeros.join(QLatin1Char(',')) + QLatin1Char('}');
 
     mReceiveTables.clear();
     mReceiveTableOf.clear();
     mMapTables.clear();
-    QString text = QStringLiteral("\n/* static PDO mapping tables */\n");
+    mOut->print("\n/* static PDO mapping tables */\n");
     for (const quint8 line : lines) {
-        const QString letter = lineLetter(line);
-        QList<PdoMappingTable>& tables = mReceiveTables[line];
+        writeTransmitMappingTables(line, shape);
+        if (routing) {
+            MappingTableShape routed = shape;
+            routed.routingZeros = routingZeros;
+            writeRoutedReceiveMappingTables(line, routed, lines);
+        } else {
+            writeSharedReceiveMappingTables(line, shape);
+        }
+    }
+    mOut->line();
+    return true;
+}
 
-        for (const ObjDictModel::Object& object : mModel.objects(line)) {
-            if (object.index < 0x1800 || object.index > 0x19FF || !isStaticMapping(line, object.index))
-                continue;
-            const int number = object.index - 0x17FF;
-            const quint16 mapIndex = quint16(object.index + 0x200);
-            text += QStringLiteral("/* Mapping table TPDO %1*/\n").arg(number);
-            const quint8 count = mappedCount(line, mapIndex);
-            if (count == 0)
-                continue;
-            const QString name = QStringLiteral("mapTableTPDO") + letter + QString::number(number);
-            text += QStringLiteral("static %1_CONST PDO_TR_MAP_TABLE_T %1_CONST_STORAGE_CLASS\t%2 = {\n").arg(prefix, name);
-            text += QStringLiteral("\t(UNSIGNED8)%1u,\n\t{\n").arg(count);
+// The table of `count` mapped entries: the rows `rows` writes (it returns
+// how many), then the filler rows up to the size of every table.
+void ObjDictGeneratorBase::writeMappingTable(const char* type, const QString& name, quint8 count,
+                                             const MappingTableShape& shape, const std::function<int()>& rows)
+{
+    CodeWriter& out = *mOut;
+    out.print("static $p$_CONST $type$ $p$_CONST_STORAGE_CLASS\t$name$ = {\n",
+              { { "p", mForm.prefix }, { "type", QLatin1String(type) }, { "name", name } });
+    {
+        CodeWriter::Indent body(out);
+        out.print("(UNSIGNED8)$count$u,\n"
+                  "{\n",
+                  { { "count", QString::number(count) } });
+        {
+            CodeWriter::Indent entries(out);
+            const int used = rows();
+            for (int row = used + 1; row <= shape.rows; ++row)
+                out.print("{NULL, (UNSIGNED8)0u, $type$, 0ul$routes$}$separator$\n",
+                          { { "type", shape.fillerType },
+                            { "routes", shape.routingZeros },
+                            { "separator", row < shape.rows ? QStringLiteral(",") : QString() } });
+        }
+        out.line("}");
+    }
+    out.line("};");
+    mMapTables.insert(name);
+}
+
+// "{pointer, length, type, value<routes> },"
+void ObjDictGeneratorBase::writeMappingRow(const QString& pointer, const QString& length, const QString& type,
+                                           quint32 value, const QString& routes)
+{
+    mOut->print("{$pointer$, $length$, $type$, $value$$routes$ },\n",
+                { { "pointer", pointer }, { "length", length }, { "type", type }, { "value", pdoHexValue(value) }, { "routes", routes } });
+}
+
+void ObjDictGeneratorBase::writeTransmitMappingTables(quint8 line, const MappingTableShape& shape)
+{
+    const QString letter = lineLetter(line);
+    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+        if (object.index < 0x1800 || object.index > 0x19FF || !isStaticMapping(line, object.index))
+            continue;
+        const QString number = QString::number(object.index - 0x17FF);
+        const quint16 mapIndex = quint16(object.index + 0x200);
+        mOut->print("/* Mapping table TPDO $number$*/\n", { { "number", number } });
+        const quint8 count = mappedCount(line, mapIndex);
+        if (count == 0)
+            continue;
+        const QString name = QStringLiteral("mapTableTPDO") + letter + number;
+        writeMappingTable("PDO_TR_MAP_TABLE_T", name, count, shape, [&] {
             const int used = qMin(int(count), kMaxEntries);
             for (int i = 1; i <= used; ++i) {
                 const quint32 value = mappingValue(line, mapIndex, quint8(i));
@@ -217,79 +266,76 @@ bool ObjDictGeneratorBase::writePdoMappingTables()
                 const QString pointer = mappedVariablePointer(line, index, sub);
                 if (pointer.isEmpty())
                     setGeneratorError(mappingError(line, mapIndex, index, sub));
-                text += QStringLiteral("\t\t{") + pointer + QStringLiteral(", ") + lengthColumn(quint8(value & 0xFF))
-                      + QStringLiteral(", ") + mappingTypeColumn(line, index, sub, true) + QStringLiteral(", ")
-                      + pdoHexValue(value) + QStringLiteral(" },\n");
+                writeMappingRow(pointer, lengthColumn(quint8(value & 0xFF)), mappingTypeColumn(line, index, sub, true), value,
+                                QString());
             }
-            text += fillerRows(used, QString()) + QStringLiteral("\t}\n};\n");
-            mMapTables.insert(name);
-        }
+            return used;
+        });
+    }
+}
 
-        if (routing) {
-            // One table per RPDO, with the TPDOs of every line that route
-            // the same mapping value.
-            for (const ObjDictModel::Object& object : mModel.objects(line)) {
-                if (object.index < 0x1400 || object.index > 0x15FF || !isStaticMapping(line, object.index))
-                    continue;
-                const int number = object.index - 0x13FF;
-                const quint16 mapIndex = quint16(object.index + 0x200);
-                text += QStringLiteral("/* Mapping table RPDO %1*/\n").arg(number);
-                const quint8 count = mappedCount(line, mapIndex);
-                if (count == 0)
-                    continue;
-                const QString name = QStringLiteral("mapTableRPDO") + letter + QString::number(number);
-                text += QStringLiteral("static %1_CONST PDO_REC_MAP_TABLE_T %1_CONST_STORAGE_CLASS\t%2 = {\n").arg(prefix, name);
-                text += QStringLiteral("\t(UNSIGNED8)%1u,\n\t{\n").arg(count);
-                const PdoMappingTable table = receiveTable(line, mapIndex);
-                for (const PdoMappingEntry& entry : table.entries) {
-                    const quint16 index = quint16(entry.value >> 16);
-                    const quint8 sub = quint8((entry.value >> 8) & 0xFF);
-                    QStringList routes;
-                    for (const quint8 other : lines) {
-                        const ObjDictModel::SubRecord* shared = mModel.sub(other, index, sub);
-                        routes << QString::number(shared && shared->sharedlines ? routingTpdoNumber(other, entry.value) : 0);
-                    }
-                    text += QStringLiteral("\t\t{") + entry.pointer + QStringLiteral(", ") + lengthColumn(entry.length)
-                          + QStringLiteral(", ") + mappingTypeColumn(line, index, sub, false) + QStringLiteral(", ")
-                          + pdoHexValue(entry.value) + QStringLiteral(", {") + routes.join(QLatin1Char(','))
-                          + QStringLiteral("} },\n");
-                }
-                text += fillerRows(int(table.entries.size()), routingZeros) + QStringLiteral("\t}\n};\n");
-                mMapTables.insert(name);
-            }
+// One table per RPDO, with the TPDOs of every line that route the same
+// mapping value.
+void ObjDictGeneratorBase::writeRoutedReceiveMappingTables(quint8 line, const MappingTableShape& shape,
+                                                           const QList<quint8>& lines)
+{
+    const QString letter = lineLetter(line);
+    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+        if (object.index < 0x1400 || object.index > 0x15FF || !isStaticMapping(line, object.index))
             continue;
-        }
-
-        // RPDOs with the same mapping share one table.
-        for (const ObjDictModel::Object& object : mModel.objects(line)) {
-            if (object.index < 0x1400 || object.index > 0x15FF || !isStaticMapping(line, object.index))
-                continue;
-            const PdoMappingTable table = receiveTable(line, quint16(object.index + 0x200));
-            int number = int(tables.indexOf(table));
-            if (number < 0) {
-                number = int(tables.size());
-                tables << table;
-            }
-            mReceiveTableOf.insert((quint32(line) << 16) | object.index, number);
-        }
-        for (int number = 0; number < tables.size(); ++number) {
-            const PdoMappingTable& table = tables.at(number);
-            const QString name = QStringLiteral("mapTableRPDO") + letter + QString::number(number);
-            text += QStringLiteral("/* unique rpdo defintion */\n");
-            text += QStringLiteral("static %1_CONST PDO_REC_MAP_TABLE_T %1_CONST_STORAGE_CLASS\t%2 = {\n").arg(prefix, name);
-            text += QStringLiteral("\t(UNSIGNED8)%1u,\n\t{\n").arg(table.mappedCount);
+        const QString number = QString::number(object.index - 0x13FF);
+        const quint16 mapIndex = quint16(object.index + 0x200);
+        mOut->print("/* Mapping table RPDO $number$*/\n", { { "number", number } });
+        const quint8 count = mappedCount(line, mapIndex);
+        if (count == 0)
+            continue;
+        const QString name = QStringLiteral("mapTableRPDO") + letter + number;
+        const PdoMappingTable table = receiveTable(line, mapIndex);
+        writeMappingTable("PDO_REC_MAP_TABLE_T", name, count, shape, [&] {
             for (const PdoMappingEntry& entry : table.entries) {
                 const quint16 index = quint16(entry.value >> 16);
                 const quint8 sub = quint8((entry.value >> 8) & 0xFF);
-                text += QStringLiteral("\t\t{") + entry.pointer + QStringLiteral(", ") + lengthColumn(entry.length)
-                      + QStringLiteral(", ") + mappingTypeColumn(line, index, sub, false) + QStringLiteral(", ")
-                      + pdoHexValue(entry.value) + QStringLiteral(" },\n");
+                QStringList routes;
+                for (const quint8 other : lines) {
+                    const ObjDictModel::SubRecord* shared = mModel.sub(other, index, sub);
+                    routes << QString::number(shared && shared->sharedlines ? routingTpdoNumber(other, entry.value) : 0);
+                }
+                writeMappingRow(entry.pointer, lengthColumn(entry.length), mappingTypeColumn(line, index, sub, false),
+                                entry.value, QStringLiteral(", {") + routes.join(QLatin1Char(',')) + QLatin1Char('}'));
             }
-            text += fillerRows(int(table.entries.size()), QString()) + QStringLiteral("\t}\n};\n");
-            mMapTables.insert(name);
-        }
+            return int(table.entries.size());
+        });
     }
-    text += QLatin1Char('\n');
-    mOut->raw(text);
-    return true;
+}
+
+// RPDOs with the same mapping share one table.
+void ObjDictGeneratorBase::writeSharedReceiveMappingTables(quint8 line, const MappingTableShape& shape)
+{
+    const QString letter = lineLetter(line);
+    QList<PdoMappingTable>& tables = mReceiveTables[line];
+    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+        if (object.index < 0x1400 || object.index > 0x15FF || !isStaticMapping(line, object.index))
+            continue;
+        const PdoMappingTable table = receiveTable(line, quint16(object.index + 0x200));
+        int number = int(tables.indexOf(table));
+        if (number < 0) {
+            number = int(tables.size());
+            tables << table;
+        }
+        mReceiveTableOf.insert((quint32(line) << 16) | object.index, number);
+    }
+    for (int number = 0; number < tables.size(); ++number) {
+        const PdoMappingTable& table = tables.at(number);
+        const QString name = QStringLiteral("mapTableRPDO") + letter + QString::number(number);
+        mOut->print("/* unique rpdo defintion */\n");
+        writeMappingTable("PDO_REC_MAP_TABLE_T", name, table.mappedCount, shape, [&] {
+            for (const PdoMappingEntry& entry : table.entries) {
+                const quint16 index = quint16(entry.value >> 16);
+                const quint8 sub = quint8((entry.value >> 8) & 0xFF);
+                writeMappingRow(entry.pointer, lengthColumn(entry.length), mappingTypeColumn(line, index, sub, false),
+                                entry.value, QString());
+            }
+            return int(table.entries.size());
+        });
+    }
 }

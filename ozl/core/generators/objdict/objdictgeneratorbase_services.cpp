@@ -1,5 +1,7 @@
 // The service initialisation sequences of the stack initialisation: one
-// for the single init function, one for each per-line function.
+// for the single init function, one for each per-line function. The
+// sequences are written a block in (four blanks); the pieces at the
+// writer's indentation.
 
 #include "objdictgeneratorbase.h"
 
@@ -13,13 +15,32 @@ QString flag(bool on)
     return on ? QStringLiteral("CO_TRUE") : QStringLiteral("CO_FALSE");
 }
 
+const QString kStatementIndent = QStringLiteral("    ");
+
 } // namespace
 
 QString ObjDictGeneratorBase::retValCheck(int indent) const
 {
-    const QString pad(indent, QLatin1Char(' '));
-    return pad + QStringLiteral("    if (retVal != RET_OK) {\n") + pad + QStringLiteral("        return(retVal);\n") + pad
-         + QStringLiteral("    }\n") + pad + QStringLiteral("    ") + mForm.prefix + QStringLiteral("_HANDLE_WATCHDOG\n");
+    CodeWriter text;
+    CodeWriter::Indent lead(text, QString(indent + 4, QLatin1Char(' ')));
+    writeRetValCheck(text);
+    return text.text();
+}
+
+void ObjDictGeneratorBase::writeRetValCheck(CodeWriter& out) const
+{
+    out.print("if (retVal != RET_OK) {\n"
+              "    return(retVal);\n"
+              "}\n"
+              "$prefix$_HANDLE_WATCHDOG\n",
+              { { "prefix", mForm.prefix } });
+}
+
+void ObjDictGeneratorBase::writeChecked(CodeWriter& out, const char* statement,
+                                        std::initializer_list<QPair<const char*, QString>> variables) const
+{
+    out.print(statement, variables);
+    writeRetValCheck(out);
 }
 
 QString ObjDictGeneratorBase::constantReference(const char* type, quint8 line, quint16 index, quint8 subIndex) const
@@ -53,96 +74,128 @@ void ObjDictGeneratorBase::lineRowCounts(quint8 line, int* assignRows, int* desc
         *descriptionRows = description;
 }
 
+QString ObjDictGeneratorBase::pdoLineArgument(quint8 line) const
+{
+    return multiLineMode() ? QString::number(line) + QStringLiteral(", ") : QString();
+}
+
+QString ObjDictGeneratorBase::pdoInitText(PdoInitWriter write, quint8 line, quint16 commIndex) const
+{
+    CodeWriter text;
+    CodeWriter::Indent statements(text, kStatementIndent);
+    (this->*write)(text, line, commIndex);
+    return text.text();
+}
+
 QString ObjDictGeneratorBase::tpdoInit(quint8 line, quint16 commIndex) const
 {
-    const int number = commIndex - 0x17FF;
+    return pdoInitText(&ObjDictGeneratorBase::writeTpdoInit, line, commIndex);
+}
+
+void ObjDictGeneratorBase::writeTpdoInit(CodeWriter& out, quint8 line, quint16 commIndex) const
+{
+    const QString number = QString::number(commIndex - 0x17FF);
     auto optional = [&](quint8 sub, const char* type) {
-        return mModel.sub(line, commIndex, sub) ? QStringLiteral(", ") + constantReference(type, line, commIndex, sub)
-                                                : QStringLiteral(", 0u");
+        return mModel.sub(line, commIndex, sub) ? constantReference(type, line, commIndex, sub) : QStringLiteral("0u");
     };
-    QString text = QStringLiteral("    /* initialize TPDO %1 */\n").arg(number);
-    text += QStringLiteral("    retVal = coPdoTransmitInit(");
-    if (multiLineMode())
-        text += QString::number(line) + QStringLiteral(", ");
-    text += QString::number(number) + QStringLiteral("u, ") + constantReference("u8", line, commIndex, 2);
-    text += optional(3, "u16") + optional(5, "u16") + optional(6, "u8");
-    const QString table = QStringLiteral("mapTableTPDO") + lineLetter(line) + QString::number(number);
+    const QString table = QStringLiteral("mapTableTPDO") + lineLetter(line) + number;
     // A static PDO without entries has no table to point to.
-    if (isStaticMapping(line, commIndex) && mMapTables.contains(table))
-        text += QStringLiteral(", &") + table + QStringLiteral(");\n");
-    else
-        text += QStringLiteral(", NULL);\n");
-    return text;
+    const bool hasTable = isStaticMapping(line, commIndex) && mMapTables.contains(table);
+    out.print("/* initialize TPDO $number$ */\n"
+              "retVal = coPdoTransmitInit($line$$number$u, $type$, $inhibit$, $event$, $sync$, $table$);\n",
+              { { "number", number },
+                { "line", pdoLineArgument(line) },
+                { "type", constantReference("u8", line, commIndex, 2) },
+                { "inhibit", optional(3, "u16") },
+                { "event", optional(5, "u16") },
+                { "sync", optional(6, "u8") },
+                { "table", hasTable ? QLatin1Char('&') + table : QStringLiteral("NULL") } });
 }
 
 QString ObjDictGeneratorBase::rpdoInit(quint8 line, quint16 commIndex) const
 {
-    const int number = commIndex - 0x13FF;
-    auto optional = [&](quint8 sub) {
-        return mModel.sub(line, commIndex, sub) ? QStringLiteral(", ") + constantReference("u16", line, commIndex, sub)
-                                                : QStringLiteral(", 0u");
-    };
-    QString text = QStringLiteral("    /* initialize RPDO %1 */\n").arg(number);
-    text += QStringLiteral("    retVal = coPdoReceiveInit(");
-    if (multiLineMode())
-        text += QString::number(line) + QStringLiteral(", ");
-    text += QString::number(number) + QStringLiteral("u, ") + constantReference("u8", line, commIndex, 2);
-    text += optional(3) + optional(5);
-    QString reference = QStringLiteral("&mapTableRPDO") + lineLetter(line) + QString::number(number);
-    rpdoMapTableReference(line, commIndex, reference);
-    if (isStaticMapping(line, commIndex) && mMapTables.contains(reference.mid(1)))
-        text += QStringLiteral(", ") + reference + QStringLiteral(");\n");
-    else
-        text += QStringLiteral(", NULL);\n");
-    return text;
+    return pdoInitText(&ObjDictGeneratorBase::writeRpdoInit, line, commIndex);
 }
 
-QString ObjDictGeneratorBase::pdoInits(quint8 line) const
+void ObjDictGeneratorBase::writeRpdoInit(CodeWriter& out, quint8 line, quint16 commIndex) const
 {
-    QString text;
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
-        if (object.index >= 0x1800 && object.index <= 0x19FF)
-            text += tpdoInit(line, object.index) + retValCheck(0);
-    }
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
-        if (object.index >= 0x1400 && object.index <= 0x15FF)
-            text += rpdoInit(line, object.index) + retValCheck(0);
-    }
-    return text;
+    const QString number = QString::number(commIndex - 0x13FF);
+    auto optional = [&](quint8 sub) {
+        return mModel.sub(line, commIndex, sub) ? constantReference("u16", line, commIndex, sub) : QStringLiteral("0u");
+    };
+    QString reference = QStringLiteral("&mapTableRPDO") + lineLetter(line) + number;
+    rpdoMapTableReference(line, commIndex, reference);
+    const bool hasTable = isStaticMapping(line, commIndex) && mMapTables.contains(reference.mid(1));
+    out.print("/* initialize RPDO $number$ */\n"
+              "retVal = coPdoReceiveInit($line$$number$u, $type$, $inhibit$, $event$, $table$);\n",
+              { { "number", number },
+                { "line", pdoLineArgument(line) },
+                { "type", constantReference("u8", line, commIndex, 2) },
+                { "inhibit", optional(3) },
+                { "event", optional(5) },
+                { "table", hasTable ? reference : QStringLiteral("NULL") } });
 }
 
-QString ObjDictGeneratorBase::errorControlInit(quint8 line, const QString& open) const
+void ObjDictGeneratorBase::writePdoInits(CodeWriter& out, quint8 line) const
+{
+    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+        if (object.index >= 0x1800 && object.index <= 0x19FF) {
+            writeTpdoInit(out, line, object.index);
+            writeRetValCheck(out);
+        }
+    }
+    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+        if (object.index >= 0x1400 && object.index <= 0x15FF) {
+            writeRpdoInit(out, line, object.index);
+            writeRetValCheck(out);
+        }
+    }
+}
+
+// `lineArgument`: "" or "canLine, " before the arguments of the calls.
+void ObjDictGeneratorBase::writeErrorControlInit(CodeWriter& out, quint8 line, const QString& lineArgument) const
 {
     const ObjDictModel::Object* consumers = mModel.object(line, 0x1016);
-    const int heartbeats = consumers && !consumers->subs.isEmpty() ? quint8(consumers->subs.size() - 1) : 0;
+    const QString heartbeats = QString::number(consumers && !consumers->subs.isEmpty() ? quint8(consumers->subs.size() - 1) : 0);
     if (hasObject(line, 0x1017))
-        return QStringLiteral("    /* initialize error control */\n") + open + constantReference("u16", line, 0x1017, 0)
-             + QStringLiteral(", %1u);\n").arg(heartbeats) + retValCheck(0);
-    if (hasObject(line, 0x100C))
-        return QStringLiteral("    /* initialize error control (Node Guarding) */\n") + open
-             + QStringLiteral("0, %1u);\n").arg(heartbeats) + retValCheck(0);
-    return QString();
+        writeChecked(out,
+                     "/* initialize error control */\n"
+                     "retVal = coErrorCtrlInit($line$$time$, $count$u);\n",
+                     { { "line", lineArgument }, { "time", constantReference("u16", line, 0x1017, 0) }, { "count", heartbeats } });
+    else if (hasObject(line, 0x100C))
+        writeChecked(out,
+                     "/* initialize error control (Node Guarding) */\n"
+                     "retVal = coErrorCtrlInit($line$0, $count$u);\n",
+                     { { "line", lineArgument }, { "count", heartbeats } });
 }
 
-QString ObjDictGeneratorBase::emcyConsumerInit(quint8 line, const QString& open) const
+void ObjDictGeneratorBase::writeEmcyConsumerInit(CodeWriter& out, quint8 line, const QString& lineArgument) const
 {
     const ObjDictModel::Object* consumer = mModel.object(line, 0x1028);
     if (!consumer)
-        return QString();
+        return;
     // Without sub-indices there is no consumer (no wrap to 255).
     const int count = consumer->subs.isEmpty() ? 0 : quint8(consumer->subs.size() - 1);
-    return QStringLiteral("\n    /* initialize EMCY consumer */\n") + open + QStringLiteral("%1u);\n").arg(count)
-         + retValCheck(0);
+    writeChecked(out,
+                 "\n"
+                 "/* initialize EMCY consumer */\n"
+                 "retVal = coEmcyConsumerInit($line$$count$u);\n",
+                 { { "line", lineArgument }, { "count", QString::number(count) } });
 }
 
-QString ObjDictGeneratorBase::timeInit(quint8 line, const QString& open) const
+void ObjDictGeneratorBase::writeTimeInit(CodeWriter& out, quint8 line, const QString& lineArgument) const
 {
     const ObjDictModel::SubRecord* time = mModel.sub(line, 0x1012, 0);
     if (!hasObject(line, 0x1012))
-        return QString();
+        return;
     const quint64 value = time ? CText::toUnsigned(time->defaultvalue.trimmed()) : 0;
-    return QStringLiteral("\n    /* initialize Time service */\n") + open + flag(value & (quint64(1) << 30))
-         + QStringLiteral(", ") + flag(value & (quint64(1) << 31)) + QStringLiteral(");\n") + retValCheck(0);
+    writeChecked(out,
+                 "\n"
+                 "/* initialize Time service */\n"
+                 "retVal = coTimeInit($line$$producer$, $consumer$);\n",
+                 { { "line", lineArgument },
+                   { "producer", flag(value & (quint64(1) << 30)) },
+                   { "consumer", flag(value & (quint64(1) << 31)) } });
 }
 
 QString ObjDictGeneratorBase::fdModeTest() const
@@ -171,7 +224,7 @@ QString ObjDictGeneratorBase::fdSdoServerInit() const
                                   { { "fdMode", fdModeTest() } });
 }
 
-QString ObjDictGeneratorBase::usdoClientInit(quint8 line, bool multiLine) const
+void ObjDictGeneratorBase::writeUsdoClientInit(CodeWriter& out, quint8 line, bool multiLine) const
 {
     const ProjectOptions::Canopen& canopen = mProject.canopen;
     bool wanted = false;
@@ -180,224 +233,359 @@ QString ObjDictGeneratorBase::usdoClientInit(quint8 line, bool multiLine) const
     else
         wanted = (canopen.usdoClientCount.at(0) & 0xFFFF) != 0;
     if (!mProject.canFd() || !wanted)
-        return QString();
+        return;
+    const QString block = kStatementIndent;
+    const QString twoBlocks = block + block;
     if (!multiLine) {
-        const QString call = mForm.usdoClientPerLine ? QStringLiteral("         retVal = coUsdoClientInit();\n")
-                                                     : QStringLiteral("        retVal = coUsdoClientInit();\n");
-        return QStringLiteral("    /* initialize (u)sdo clients(s) */\n    if (") + fdModeTest() + QStringLiteral(") {\n") + call
-             + retValCheck(4) + QStringLiteral("    }\n");
+        out.print("/* initialize (u)sdo clients(s) */\n"
+                  "if ($fdMode$) {\n"
+                  "$pad$retVal = coUsdoClientInit();\n",
+                  { { "fdMode", fdModeTest() }, { "pad", mForm.usdoClientPerLine ? QStringLiteral("     ") : block } });
+        {
+            CodeWriter::Indent inner(out, block);
+            writeRetValCheck(out);
+        }
+        out.line("}");
+        return;
     }
-    if (!mForm.usdoClientPerLine)
-        return QStringLiteral("    /* initialize sdo clients(s) */\n"
-                              "    if (pModes != NULL) {\n"
-                              "        if (pModes[canLine] == CO_TRUE) {\n"
-                              "            retVal = coUsdoClientInit(canLine);\n")
-             + retValCheck(8) + QStringLiteral("        }\n    }\n");
-    return QStringLiteral("    if (pModes != NULL) {\n"
-                          "        if (pModes[canLine] == CO_TRUE) {\n"
-                          "            /* initialize usdo clients(s) */\n"
-                          "            retVal = coUsdoClientInit(canLine);\n")
-         + retValCheck(8)
-         + QStringLiteral("        }\n"
-                          "    } else {\n"
-                          "        retVal = coUsdoClientInit(canLine);\n")
-         + retValCheck(4) + QStringLiteral("    }\n");
+    if (!mForm.usdoClientPerLine) {
+        out.print("/* initialize sdo clients(s) */\n"
+                  "if (pModes != NULL) {\n"
+                  "    if (pModes[canLine] == CO_TRUE) {\n"
+                  "        retVal = coUsdoClientInit(canLine);\n");
+        {
+            CodeWriter::Indent inner(out, twoBlocks);
+            writeRetValCheck(out);
+        }
+        out.print("    }\n"
+                  "}\n");
+        return;
+    }
+    out.print("if (pModes != NULL) {\n"
+              "    if (pModes[canLine] == CO_TRUE) {\n"
+              "        /* initialize usdo clients(s) */\n"
+              "        retVal = coUsdoClientInit(canLine);\n");
+    {
+        CodeWriter::Indent inner(out, twoBlocks);
+        writeRetValCheck(out);
+    }
+    out.print("    }\n"
+              "} else {\n"
+              "    retVal = coUsdoClientInit(canLine);\n");
+    {
+        CodeWriter::Indent inner(out, block);
+        writeRetValCheck(out);
+    }
+    out.line("}");
 }
 
-QString ObjDictGeneratorBase::nmtInit(bool multiLine, quint8 line, bool dynamic) const
+void ObjDictGeneratorBase::writeSingleLineNmtInit(CodeWriter& out) const
+{
+    const bool lss = mProject.canopen.lssSupported;
+    const qint64 master = mProject.canopen.nmtMaster.at(0);
+    if (master == 2) {
+        out.print("\n"
+                  "/* Check dynamic options for master flag */\n"
+                  "if (pCoOptions->master == 1) {\n");
+        {
+            CodeWriter::Indent branch(out, kStatementIndent);
+            if (lss)
+                writeChecked(out, "/* initialize LSS Master */\n"
+                                  "retVal = coLssMasterInit();\n");
+            writeChecked(out, "/* initialize NMT master */ \n"
+                              "retVal = coNmtInit(1u);\n");
+        }
+        out.line("} else {");
+        {
+            CodeWriter::Indent branch(out, kStatementIndent);
+            if (lss)
+                writeChecked(out, "/* initialize LSS Slave */\n"
+                                  "retVal = coLssInit();\n");
+            writeChecked(out, "/* initialize NMT slave */ \n"
+                              "retVal = coNmtInit(0u);\n");
+        }
+        out.line("}");
+        return;
+    }
+    if (lss)
+        writeChecked(out, master == 1 ? "\n"
+                                        "/* initialize LSS Master */\n"
+                                        "retVal = coLssMasterInit();\n"
+                                      : "\n"
+                                        "/* initialize LSS Slave */\n"
+                                        "retVal =  coLssInit();\n");
+    writeChecked(out, master < 1 ? "/* initialize NMT slave */ \n"
+                                   "retVal = coNmtInit(0u);\n"
+                                 : "/* initialize NMT master */ \n"
+                                   "retVal = coNmtInit(1u);\n");
+}
+
+void ObjDictGeneratorBase::writeLineNmtInit(CodeWriter& out, quint8 line, bool dynamic) const
+{
+    const bool lss = mProject.canopen.lssSupported;
+    const qint64 master = mProject.canopen.nmtMaster.at(line);
+    if (lss) {
+        out.line();
+        if (master == 1) {
+            out.line("/* initialize LSS Master */");
+            out.raw("#ifdef CO_LSS_MASTER_SUPPORTED\n");
+            out.line("retVal = coLssMasterInit(canLine);");
+            out.raw("#endif /* CO_LSS_MASTER_SUPPORTED */\n");
+        } else if (master == 0) {
+            out.print("/* initialize LSS Slave */\n"
+                      "retVal =  coLssInit(canLine);\n");
+        }
+        writeRetValCheck(out);
+    }
+    if (!dynamic || (master & 0xFF) != 2) {
+        writeChecked(out, master == 1 ? "/* initialize NMT master */ \n"
+                                        "retVal = coNmtInit(canLine, 1u);\n"
+                                      : "/* initialize NMT slave */ \n"
+                                        "retVal = coNmtInit(canLine, 0u);\n");
+        return;
+    }
+    out.print("/* Check dynamic options for master flag */\n"
+              "if (pCoOptions->master == 1) {\n");
+    {
+        CodeWriter::Indent branch(out, kStatementIndent);
+        writeChecked(out, "/* initialize Master */\n"
+                          "retVal = coNmtInit(canLine, 1u);\n");
+    }
+    out.raw("#ifdef CO_LSS_MASTER_SUPPORTED\n");
+    out.line("   retVal = coLssMasterInit(canLine);");
+    {
+        CodeWriter::Indent branch(out, kStatementIndent);
+        writeRetValCheck(out);
+    }
+    out.raw("#endif /* CO_LSS_MASTER_SUPPORTED */\n");
+    out.line("} else {");
+    {
+        CodeWriter::Indent branch(out, kStatementIndent);
+        writeChecked(out, "/* initialize NMT slave */ \n"
+                          "retVal = coNmtInit(canLine, 0u);\n");
+        if (lss)
+            writeChecked(out, "/* initialize LSS Slave */\n"
+                              "retVal =  coLssInit(canLine);\n");
+    }
+    out.print("}\n"
+              "\n");
+    writeRetValCheck(out);
+}
+
+bool ObjDictGeneratorBase::ledInit() const
 {
     const ProjectOptions::Canopen& canopen = mProject.canopen;
-    const bool lss = canopen.lssSupported;
-    QString text;
-    if (!multiLine) {
-        const qint64 master = canopen.nmtMaster.at(0);
-        if (master == 2) {
-            text += QStringLiteral("\n    /* Check dynamic options for master flag */\n    if (pCoOptions->master == 1) {\n");
-            if (lss)
-                text += QStringLiteral("        /* initialize LSS Master */\n        retVal = coLssMasterInit();\n") + retValCheck(4);
-            text += QStringLiteral("        /* initialize NMT master */ \n        retVal = coNmtInit(1u);\n") + retValCheck(4);
-            text += QStringLiteral("    } else {\n");
-            if (lss)
-                text += QStringLiteral("        /* initialize LSS Slave */\n        retVal = coLssInit();\n") + retValCheck(4);
-            text += QStringLiteral("        /* initialize NMT slave */ \n        retVal = coNmtInit(0u);\n") + retValCheck(4);
-            return text + QStringLiteral("    }\n");
-        }
-        if (lss) {
-            text += master == 1 ? QStringLiteral("\n    /* initialize LSS Master */\n    retVal = coLssMasterInit();\n")
-                                : QStringLiteral("\n    /* initialize LSS Slave */\n    retVal =  coLssInit();\n");
-            text += retValCheck(0);
-        }
-        text += master < 1 ? QStringLiteral("    /* initialize NMT slave */ \n    retVal = coNmtInit(0u);\n")
-                           : QStringLiteral("    /* initialize NMT master */ \n    retVal = coNmtInit(1u);\n");
-        return text + retValCheck(0);
-    }
-
-    const qint64 master = canopen.nmtMaster.at(line);
-    if (lss) {
-        text += QStringLiteral("\n");
-        if (master == 1)
-            text += QStringLiteral("    /* initialize LSS Master */\n#ifdef CO_LSS_MASTER_SUPPORTED\n"
-                                   "    retVal = coLssMasterInit(canLine);\n#endif /* CO_LSS_MASTER_SUPPORTED */\n");
-        else if (master == 0)
-            text += QStringLiteral("    /* initialize LSS Slave */\n    retVal =  coLssInit(canLine);\n");
-        text += retValCheck(0);
-    }
-    if (dynamic && (master & 0xFF) == 2) {
-        text += QStringLiteral("    /* Check dynamic options for master flag */\n    if (pCoOptions->master == 1) {\n"
-                               "        /* initialize Master */\n        retVal = coNmtInit(canLine, 1u);\n")
-              + retValCheck(4)
-              + QStringLiteral("#ifdef CO_LSS_MASTER_SUPPORTED\n       retVal = coLssMasterInit(canLine);\n") + retValCheck(4)
-              + QStringLiteral("#endif /* CO_LSS_MASTER_SUPPORTED */\n    } else {\n"
-                               "        /* initialize NMT slave */ \n        retVal = coNmtInit(canLine, 0u);\n")
-              + retValCheck(4);
-        if (lss)
-            text += QStringLiteral("        /* initialize LSS Slave */\n        retVal =  coLssInit(canLine);\n") + retValCheck(4);
-        return text + QStringLiteral("    }\n\n") + retValCheck(0);
-    }
-    text += master == 1 ? QStringLiteral("    /* initialize NMT master */ \n    retVal = coNmtInit(canLine, 1u);\n")
-                        : QStringLiteral("    /* initialize NMT slave */ \n    retVal = coNmtInit(canLine, 0u);\n");
-    return text + retValCheck(0);
+    return canopen.ledEvent > 0 && (!mForm.ledNeedsDynamic || canopen.enableDynamic.value_or(0) == 1);
 }
 
 QString ObjDictGeneratorBase::singleLineSequence() const
 {
+    CodeWriter text;
+    writeSingleLineSequence(text);
+    return text.text();
+}
+
+void ObjDictGeneratorBase::writeSingleLineSequence(CodeWriter& out) const
+{
     const quint8 line = mNode;
-    const ProjectOptions::Canopen& canopen = mProject.canopen;
-    QString text;
+    CodeWriter::Indent statements(out, kStatementIndent);
     // The V4 stack hands over the tables as the first step of the sequence.
     if (mForm.fileLevelInitValues)
-        text += odPointerCall();
-    const bool led = canopen.ledEvent > 0 && (!mForm.ledNeedsDynamic || canopen.enableDynamic.value_or(0) == 1);
-    if (led)
-        text += QStringLiteral("    /* initialization of LED module */\n    coLedInit();\n\n");
-
-    if (mProject.canFd()) {
-        text += fdSdoServerInit();
-    } else {
-        text += QStringLiteral("    /* initialize sdo server(s) */\n    retVal = coSdoServerInit(1u);\n") + retValCheck(0);
-    }
+        writeOdPointerCall(out);
+    if (ledInit())
+        out.print("/* initialization of LED module */\n"
+                  "coLedInit();\n"
+                  "\n");
+    if (mProject.canFd())
+        out.raw(fdSdoServerInit());
+    else
+        writeChecked(out, "/* initialize sdo server(s) */\n"
+                          "retVal = coSdoServerInit(1u);\n");
     for (const ObjDictModel::Object& object : mModel.objects(line)) {
         if (object.index >= 0x1201 && object.index <= 0x127F)
-            text += QStringLiteral("    retVal = coSdoServerInit(%1u);\n").arg(object.index - 0x11FF) + retValCheck(0);
+            writeChecked(out, "retVal = coSdoServerInit($number$u);\n", { { "number", QString::number(object.index - 0x11FF) } });
     }
     if (hasObject(line, 0x1280))
-        text += QStringLiteral("    /* initialize sdo clients(s) */\n");
-    text += usdoClientInit(line, false);
+        out.line("/* initialize sdo clients(s) */");
+    writeUsdoClientInit(out, line, false);
     for (const ObjDictModel::Object& object : mModel.objects(line)) {
         if (object.index >= 0x1280 && object.index <= 0x12FF)
-            text += QStringLiteral("    retVal = coSdoClientInit(%1u);\n").arg(object.index - 0x127F) + retValCheck(0);
+            writeChecked(out, "retVal = coSdoClientInit($number$u);\n", { { "number", QString::number(object.index - 0x127F) } });
     }
-    text += errorControlInit(line, QStringLiteral("    retVal = coErrorCtrlInit("));
+    writeErrorControlInit(out, line, QString());
     if (hasObject(line, 0x1014))
-        text += QStringLiteral("    /* initialize emergency */\n    retVal = coEmcyProducerInit();\n") + retValCheck(0);
+        writeChecked(out, "/* initialize emergency */\n"
+                          "retVal = coEmcyProducerInit();\n");
     if (hasObject(line, 0x1005))
-        text += QStringLiteral("    /* initialize sync */\n    retVal = coSyncInit(") + constantReference("u32", 0, 0x1005, 0)
-              + QStringLiteral(");\n") + retValCheck(0);
-    text += emcyConsumerInit(line, QStringLiteral("    retVal = coEmcyConsumerInit("));
-    text += timeInit(line, QStringLiteral("    retVal = coTimeInit("));
-    text += pdoInits(line);
+        writeChecked(out,
+                     "/* initialize sync */\n"
+                     "retVal = coSyncInit($period$);\n",
+                     { { "period", constantReference("u32", 0, 0x1005, 0) } });
+    writeEmcyConsumerInit(out, line, QString());
+    writeTimeInit(out, line, QString());
+    writePdoInits(out, line);
+    writeSingleLineOptionalServices(out, line);
+    writeLoadParameterBlock(out);
+    writeSingleLineNmtInit(out);
+}
+
+// SRD, GFC, SRDOs, ISO-TP, ID negotiation and the node guarding master.
+void ObjDictGeneratorBase::writeSingleLineOptionalServices(CodeWriter& out, quint8 line) const
+{
+    const ProjectOptions::Canopen& canopen = mProject.canopen;
     if (hasObject(line, 0x1F10))
-        text += QStringLiteral("\n    /* initialize SDO Requesting Device (SRD) */\n    retVal = coSrdInit();\n") + retValCheck(0);
+        writeChecked(out, "\n"
+                          "/* initialize SDO Requesting Device (SRD) */\n"
+                          "retVal = coSrdInit();\n");
     if (hasObject(line, 0x1300))
-        text += QStringLiteral("\n    /* initialize  GFC Producer - Consumer */\n    retVal = coGfcInit(CO_TRUE, CO_TRUE);\n")
-              + retValCheck(0);
+        writeChecked(out, "\n"
+                          "/* initialize  GFC Producer - Consumer */\n"
+                          "retVal = coGfcInit(CO_TRUE, CO_TRUE);\n");
     for (const ObjDictModel::Object& object : mModel.objects(0)) {
         if (object.index >= 0x1301 && object.index <= 0x1340)
-            text += QStringLiteral("\n    /* initialize SRDO  */\n    retVal = coSrdoInit(%1u);\n").arg(object.index - 0x1300)
-                  + retValCheck(0);
+            writeChecked(out,
+                         "\n"
+                         "/* initialize SRDO  */\n"
+                         "retVal = coSrdoInit($number$u);\n",
+                         { { "number", QString::number(object.index - 0x1300) } });
     }
     if ((mProject.isoTp.connectionCount & 0xFF) != 0)
-        text += QStringLiteral("\n    /* initialize ISO-TP */\n    retVal = isoTpInit();\n") + retValCheck(0);
+        writeChecked(out, "\n"
+                          "/* initialize ISO-TP */\n"
+                          "retVal = isoTpInit();\n");
     if (canopen.idNegotiationSupported)
-        text += QStringLiteral("\n    /* initialization of ID negotiation module */\n    coIdNegoInit();\n") + retValCheck(0);
+        writeChecked(out, "\n"
+                          "/* initialization of ID negotiation module */\n"
+                          "coIdNegoInit();\n");
     if (hasObject(0, 0x1F81) && (!mForm.guardingNeedsBootupManager || canopen.bootupManager))
-        text += QStringLiteral("\n    /* initialization of node guarding master*/\n    retVal = coGuardingInit();\n")
-              + retValCheck(0);
-    text += loadParameterBlock();
-    text += nmtInit(false, line, false);
-    return text;
+        writeChecked(out, "\n"
+                          "/* initialization of node guarding master*/\n"
+                          "retVal = coGuardingInit();\n");
 }
 
 QString ObjDictGeneratorBase::lineSequence(quint8 line, quint16& odAssignStart, quint16& odDescriptionTotal,
                                            bool dynamic) const
 {
-    const ProjectOptions::Canopen& canopen = mProject.canopen;
+    CodeWriter text;
+    writeLineSequence(text, line, odAssignStart, odDescriptionTotal, dynamic);
+    return text.text();
+}
+
+void ObjDictGeneratorBase::writeLineSequence(CodeWriter& out, quint8 line, quint16& odAssignStart,
+                                             quint16& odDescriptionTotal, bool dynamic) const
+{
     int assignRows = 0;
     int descriptionRows = 0;
     lineRowCounts(line, &assignRows, &descriptionRows);
-    QString text = QStringLiteral("    /* initialize object dictionary variables and pointers */\n"
-                                  "    coOdInitOdPtr(canLine, &od_assign[%1], %2, od_description, %3, NULL, &od_data_variables);\n\n")
-                       .arg(odAssignStart)
-                       .arg(assignRows)
-                       .arg(descriptionRows);
+    CodeWriter::Indent statements(out, kStatementIndent);
+    out.print("/* initialize object dictionary variables and pointers */\n"
+              "coOdInitOdPtr(canLine, &od_assign[$start$], $assign$, od_description, $description$, NULL, &od_data_variables);\n"
+              "\n",
+              { { "start", QString::number(odAssignStart) },
+                { "assign", QString::number(assignRows) },
+                { "description", QString::number(descriptionRows) } });
     odAssignStart = quint16(odAssignStart + assignRows);
     odDescriptionTotal = quint16(odDescriptionTotal + descriptionRows);
 
-    QString servers;
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
-        if (object.index >= 0x1201 && object.index <= 0x127F)
-            servers += QStringLiteral("    retVal = coSdoServerInit(canLine, %1u);\n").arg(object.index - 0x11FF) + retValCheck(0);
-    }
-    text += QStringLiteral("    /* initialize (u)sdo server(s) */\n");
-    if (!mProject.canFd()) {
-        text += QStringLiteral("    retVal = coSdoServerInit(canLine, 1u);\n") + retValCheck(0) + servers;
-    } else {
-        text += QStringLiteral("    if (pModes != NULL) {\n"
-                               "        if (pModes[canLine] == CO_TRUE) {\n"
-                               "            retVal = coUsdoServerInit(canLine);\n"
-                               "            if (retVal != RET_OK) {\n"
-                               "                return(retVal);\n"
-                               "            }\n"
-                               "#ifdef CO_SDO_SERVER_CNT\n"
-                               "        }\n"
-                               "        else {\n"
-                               "            retVal = coSdoServerInit(canLine, 1u);\n"
-                               "            if (retVal != RET_OK) {\n"
-                               "                return(retVal);\n"
-                               "            }\n")
-              + servers
-              + QStringLiteral("#endif /* CO_SDO_SERVER_CNT */\n"
-                               "        }\n"
-                               "    } else {\n"
-                               "        retVal = coUsdoServerInit(canLine);\n")
-              + retValCheck(0) + QStringLiteral("    }\n");
-        text += usdoClientInit(line, true);
-    }
+    writeLineSdoInit(out, line);
     for (const ObjDictModel::Object& object : mModel.objects(line)) {
         if (object.index >= 0x1280 && object.index <= 0x12FF)
-            text += QStringLiteral("    /* initialize sdo client */\n    retVal = coSdoClientInit(canLine, %1u);\n")
-                        .arg(object.index - 0x127F)
-                  + retValCheck(0);
+            writeChecked(out,
+                         "/* initialize sdo client */\n"
+                         "retVal = coSdoClientInit(canLine, $number$u);\n",
+                         { { "number", QString::number(object.index - 0x127F) } });
     }
-    text += errorControlInit(line, QStringLiteral("    retVal = coErrorCtrlInit(canLine, "));
+    const QString lineArgument = QStringLiteral("canLine, ");
+    writeErrorControlInit(out, line, lineArgument);
     if (hasObject(line, 0x1014))
-        text += QStringLiteral("    /* initialize emergency */\n    retVal = coEmcyProducerInit(canLine);\n") + retValCheck(0);
+        writeChecked(out, "/* initialize emergency */\n"
+                          "retVal = coEmcyProducerInit(canLine);\n");
     if (hasObject(line, 0x1005))
-        text += QStringLiteral("    /* initialize sync */\n    retVal = coSyncInit(canLine, ") + constantReference("u32", line, 0x1005, 0)
-              + QStringLiteral(");\n") + retValCheck(0);
-    text += emcyConsumerInit(line, QStringLiteral("    retVal = coEmcyConsumerInit(canLine, "));
-    text += timeInit(line, QStringLiteral("    retVal = coTimeInit(canLine, "));
-    text += pdoInits(line);
+        writeChecked(out,
+                     "/* initialize sync */\n"
+                     "retVal = coSyncInit(canLine, $period$);\n",
+                     { { "period", constantReference("u32", line, 0x1005, 0) } });
+    writeEmcyConsumerInit(out, line, lineArgument);
+    writeTimeInit(out, line, lineArgument);
+    writePdoInits(out, line);
+    writeLineOptionalServices(out, line);
+    if (ledInit())
+        out.print("/* initialization of LED module */\n"
+                  "coLedInit(canLine);\n"
+                  "\n");
+    writeLineNmtInit(out, line, dynamic);
+}
+
+// The SDO servers of a line: with CAN FD the USDO server where the line's
+// mode asks for it, and the USDO clients.
+void ObjDictGeneratorBase::writeLineSdoInit(CodeWriter& out, quint8 line) const
+{
+    auto servers = [&] {
+        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+            if (object.index >= 0x1201 && object.index <= 0x127F)
+                writeChecked(out, "retVal = coSdoServerInit(canLine, $number$u);\n",
+                             { { "number", QString::number(object.index - 0x11FF) } });
+        }
+    };
+    out.line("/* initialize (u)sdo server(s) */");
+    if (!mProject.canFd()) {
+        writeChecked(out, "retVal = coSdoServerInit(canLine, 1u);\n");
+        servers();
+        return;
+    }
+    out.print("if (pModes != NULL) {\n"
+              "    if (pModes[canLine] == CO_TRUE) {\n"
+              "        retVal = coUsdoServerInit(canLine);\n"
+              "        if (retVal != RET_OK) {\n"
+              "            return(retVal);\n"
+              "        }\n");
+    out.raw("#ifdef CO_SDO_SERVER_CNT\n");
+    out.print("    }\n"
+              "    else {\n"
+              "        retVal = coSdoServerInit(canLine, 1u);\n"
+              "        if (retVal != RET_OK) {\n"
+              "            return(retVal);\n"
+              "        }\n");
+    servers();
+    out.raw("#endif /* CO_SDO_SERVER_CNT */\n");
+    out.print("    }\n"
+              "} else {\n"
+              "    retVal = coUsdoServerInit(canLine);\n");
+    writeRetValCheck(out);
+    out.line("}");
+    writeUsdoClientInit(out, line, true);
+}
+
+// SRD, ISO-TP, ID negotiation, the node guarding master, GFC and the SRDOs of a line.
+void ObjDictGeneratorBase::writeLineOptionalServices(CodeWriter& out, quint8 line) const
+{
+    const ProjectOptions::Canopen& canopen = mProject.canopen;
     if (hasObject(line, 0x1F10))
-        text += QStringLiteral("\n    /* initialize SDO Requesting Device (SRD) */\n    retVal = coSrdInit(canLine);\n") + retValCheck(0);
+        writeChecked(out, "\n"
+                          "/* initialize SDO Requesting Device (SRD) */\n"
+                          "retVal = coSrdInit(canLine);\n");
     if ((mProject.isoTp.connectionCount & 0xFF) != 0)
-        text += QStringLiteral("\n    /* initialize ISO-TP */\n    retVal = isoTpInit(canLine);\n") + retValCheck(0);
+        writeChecked(out, "\n"
+                          "/* initialize ISO-TP */\n"
+                          "retVal = isoTpInit(canLine);\n");
     if (canopen.idNegotiationSupported)
-        text += QStringLiteral("\n    /* initialization of ID negotiation module */\n    coIdNegoInit(canLine);\n") + retValCheck(0);
+        writeChecked(out, "\n"
+                          "/* initialization of ID negotiation module */\n"
+                          "coIdNegoInit(canLine);\n");
     if (hasObject(line, 0x1F81) && (!mForm.guardingNeedsBootupManager || canopen.bootupManager))
-        text += QStringLiteral("\n    /* initialization of node guarding master*/\n    retVal = coGuardingInit(canLine);\n")
-              + retValCheck(0);
+        writeChecked(out, "\n"
+                          "/* initialization of node guarding master*/\n"
+                          "retVal = coGuardingInit(canLine);\n");
     if (hasObject(line, 0x1300))
-        text += QStringLiteral("\n    /* initialize  GFC (Producer, Consumer) */\n    retVal = coGfcInit(canLine, CO_TRUE, CO_TRUE);\n")
-              + retValCheck(0);
+        writeChecked(out, "\n"
+                          "/* initialize  GFC (Producer, Consumer) */\n"
+                          "retVal = coGfcInit(canLine, CO_TRUE, CO_TRUE);\n");
     for (const ObjDictModel::Object& object : mModel.objects(line)) {
         if (object.index >= 0x1301 && object.index <= 0x1340)
-            text += QStringLiteral("\n    /* initialize SRDO  */\n    retVal = coSrdoInit(canLine, %1u);\n").arg(object.index - 0x1300)
-                  + retValCheck(0);
+            writeChecked(out,
+                         "\n"
+                         "/* initialize SRDO  */\n"
+                         "retVal = coSrdoInit(canLine, $number$u);\n",
+                         { { "number", QString::number(object.index - 0x1300) } });
     }
-    const bool led = canopen.ledEvent > 0 && (!mForm.ledNeedsDynamic || canopen.enableDynamic.value_or(0) == 1);
-    if (led)
-        text += QStringLiteral("    /* initialization of LED module */\n    coLedInit(canLine);\n\n");
-    text += nmtInit(true, line, dynamic);
-    return text;
 }

@@ -98,14 +98,18 @@ void ObjDictGeneratorV4::writeTypeColumns(CodeWriter& out, const ObjDictModel::S
 
 QString ObjDictGeneratorV4::serviceInitValues() const
 {
-    QString text = QStringLiteral("/* CANopen service initialization variables */\n"
-                                  "CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
-    if (mProject.newInitStructure)
-        text += QStringLiteral("   %1u,\n").arg(canopenStructVersion());
-    // Without the new init structures the CAN FD modes live here.
-    text += serviceInitRows(QStringLiteral("   "), true, mProject.canFd() && !mProject.newInitStructure);
-    text += QStringLiteral("};\n");
-    return text;
+    CodeWriter text;
+    text.print("/* CANopen service initialization variables */\n"
+               "CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
+    {
+        CodeWriter::Indent rows(text, QStringLiteral("   "));
+        if (mProject.newInitStructure)
+            text.print("$version$u,\n", { { "version", QString::number(canopenStructVersion()) } });
+        // Without the new init structures the CAN FD modes live here.
+        writeServiceInitRows(text, true, mProject.canFd() && !mProject.newInitStructure);
+    }
+    text.print("};\n");
+    return text.text();
 }
 
 QString ObjDictGeneratorV4::staticIndicationPointers() const
@@ -163,26 +167,40 @@ QString ObjDictGeneratorV4::fillerTypeColumn() const
 
 bool ObjDictGeneratorV4::writeStackInit()
 {
+    CodeWriter& out = *mOut;
     const bool fd = mProject.canFd();
     const bool newInit = mProject.newInitStructure;
     const bool uds = mProject.uds();
-    QString text;
     if (newInit)
-        text += commonInitBlock();
-    text += serviceInitValues();
-    if (uds)
-        text += udsInitValues() + QLatin1Char('\n');
-    text += QLatin1Char('\n') + entrySignature(false) + QStringLiteral("    )\n{\n    RET_T retVal;\n\n\n");
+        out.raw(commonInitBlock());
+    out.raw(serviceInitValues());
+    if (uds) {
+        out.raw(udsInitValues());
+        out.line();
+    }
+    out.line();
+    writeEntrySignature(out, false);
+    out.print("    )\n"
+              "{\n"
+              "    RET_T retVal;\n"
+              "\n"
+              "\n");
     if (fd)
-        text += fdModeCopy();
+        writeFdModeCopy(out);
     if (newInit)
-        text += commonInitCall(false);
-    if (uds)
-        text += udsCommonInitCall() + QLatin1Char('\n');
-    text += variableInitCall() + singleLineSequence() + QLatin1Char('\n');
-    if (uds)
-        text += udsLineInitCall(0, false) + QLatin1Char('\n');
-    text += QStringLiteral("    return(RET_OK);\n}\n");
-    mOut->raw(text);
+        writeCommonInitCall(out, false);
+    if (uds) {
+        out.raw(udsCommonInitCall());
+        out.line();
+    }
+    writeVariableInitCall(out);
+    writeSingleLineSequence(out);
+    out.line();
+    if (uds) {
+        out.raw(udsLineInitCall(0, false));
+        out.line();
+    }
+    out.print("    return(RET_OK);\n"
+              "}\n");
     return true;
 }

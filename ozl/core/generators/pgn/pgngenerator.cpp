@@ -53,29 +53,32 @@ QString PGNGenerator::pgnConfigType(PgnConfigTable)
     return QStringLiteral("static CO_CONST J1939_PGN_CONFIG_T");
 }
 
-QString PGNGenerator::pgnConfigFields(const PgnConfigRow& row)
+void PGNGenerator::writePgnConfigFields(CodeWriter& out, const PgnConfigRow& row)
 {
-    QString text = pgnTimeFields(row.record);
-    text += QStringLiteral("\t%1u, /* priority */ \n").arg(row.record.priority);
-    text += QStringLiteral("\t%1u%2 /* number of mappings */\n")
-                .arg(row.mappings)
-                .arg(row.fd ? QStringLiteral(",") : QString());
+    writePgnTimeFields(out, row.record);
+    out.print("$priority$u, /* priority */ \n"
+              "$mappings$u$separator$ /* number of mappings */\n",
+              { { "priority", QString::number(row.record.priority) },
+                { "mappings", QString::number(row.mappings) },
+                { "separator", row.fd ? QStringLiteral(",") : QString() } });
     if (row.fd)
-        text += assuranceEnums(row.record);
-    return text;
+        writeAssuranceFields(out, row.record);
 }
 
-QString PGNGenerator::namePgnConfigFields(const QString& prefix, bool declared, bool fd)
+void PGNGenerator::writeNamePgnConfigFields(CodeWriter& out, const QString& prefix, bool declared, bool fd)
 {
-    QString text = declared ? QStringLiteral("\t&") + prefix + QStringLiteral("tx_mapping_60928[0],\n") : QStringLiteral("\t0,\n");
-    text += QStringLiteral("\t0u, /* cycletime in ms */\n");
-    text += QStringLiteral("\t250u, /* inhibitime in us */\n");
-    text += QStringLiteral("\t6u, /* priority */\n");
-    text += (declared ? QStringLiteral("\t10u") : QStringLiteral("\t0u")) + (fd ? QStringLiteral(",") : QString())
-            + QStringLiteral(" /* number of mappings */\n");
+    out.print("$table$,\n"
+              "0u, /* cycletime in ms */\n"
+              "250u, /* inhibitime in us */\n"
+              "6u, /* priority */\n"
+              "$mappings$$separator$ /* number of mappings */\n",
+              { { "table", declared ? QStringLiteral("&") + prefix + QStringLiteral("tx_mapping_60928[0]") : QStringLiteral("0") },
+                { "mappings", declared ? QStringLiteral("10u") : QStringLiteral("0u") },
+                { "separator", fd ? QStringLiteral(",") : QString() } });
     if (fd)
-        text += QStringLiteral("\tJ1939_ATF_SAE_NONE,\n\tJ1939_ADT_NONE,\n\t0\n");
-    return text;
+        out.print("J1939_ATF_SAE_NONE,\n"
+                  "J1939_ADT_NONE,\n"
+                  "0\n");
 }
 
 QString PGNGenerator::udsCommonInitCall()
@@ -92,43 +95,55 @@ QString PGNGenerator::udsLineInitCall(quint8 line, bool multiLine)
 
 bool PGNGenerator::writeStackInit(bool multiLine)
 {
-    if (!mDatabase)
+    if (!mDatabase || !mWriter)
         return true;
+    CodeWriter& out = *mWriter;
     const ProjectOptions& project = options();
     const bool fd = project.canFd();
-    QString text = QStringLiteral("\n/*  J1939 stack initialization function */\n\n") + stackInitHead(multiLine, fd);
+    out.print("\n/*  J1939 stack initialization function */\n\n");
+    writeStackInitHead(out, multiLine, fd);
 
     if (project.newInitStructure) {
         CommonGeneratorHelper helper(mDatabase.data(), options());
-        text += helper.commonInitValues();
-        text += QStringLiteral("CO_CONST J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
-        text += QStringLiteral("\t%1u,\n").arg(helper.initStructVersion(3));
-        text += QStringLiteral("\t{ J1939_RECEIVE_PGN_COUNTS },\n"
-                               "\t{ J1939_TRANSMIT_PGN_COUNTS },\n"
-                               "\t{ J1939_SSDO_COUNTS },\n"
-                               "\t{ J1939_CSDO_COUNTS }");
-        if (project.safety())
-            text += QStringLiteral(",\n\t{ J1939_SDG_TRANS_COUNTS },\n\t{ J1939_SDG_REC_COUNTS }");
+        out.raw(helper.commonInitValues());
+        out.print("CO_CONST J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
+        {
+            CodeWriter::Indent values(out);
+            out.print("$version$u,\n"
+                      "{ J1939_RECEIVE_PGN_COUNTS },\n"
+                      "{ J1939_TRANSMIT_PGN_COUNTS },\n"
+                      "{ J1939_SSDO_COUNTS },\n"
+                      "{ J1939_CSDO_COUNTS }",
+                      { { "version", QString::number(helper.initStructVersion(3)) } });
+            if (project.safety())
+                out.print(",\n"
+                          "{ J1939_SDG_TRANS_COUNTS },\n"
+                          "{ J1939_SDG_REC_COUNTS }");
+            if (fd)
+                out.print(",\n"
+                          "{ J1939_DEST_BUFFER_COUNTS }\n");
+        }
+        out.print("};\n\n");
         if (fd)
-            text += QStringLiteral(",\n\t{ J1939_DEST_BUFFER_COUNTS }\n");
-        text += QStringLiteral("};\n\n");
-        if (fd)
-            text += fdModeCopy(multiLine);
+            writeFdModeCopy(out, multiLine);
     } else {
-        text += QStringLiteral("const J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n"
-                               "\t3u,\n"
-                               "\t{ CO_REC_BUFFER_COUNTS },\n"
-                               "\t{ CO_TR_BUFFER_COUNTS },\n"
-                               "\t{ CO_COB_COUNTS },\n"
-                               "\t{ J1939_RECEIVE_PGN_COUNTS },\n"
-                               "\t{ J1939_TRANSMIT_PGN_COUNTS }\n"
-                               "};\n\n");
+        out.print("const J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
+        {
+            CodeWriter::Indent values(out);
+            out.print("3u,\n"
+                      "{ CO_REC_BUFFER_COUNTS },\n"
+                      "{ CO_TR_BUFFER_COUNTS },\n"
+                      "{ CO_COB_COUNTS },\n"
+                      "{ J1939_RECEIVE_PGN_COUNTS },\n"
+                      "{ J1939_TRANSMIT_PGN_COUNTS }\n");
+        }
+        out.print("};\n\n");
     }
     if (project.uds()) {
         CommonGeneratorHelper helper(mDatabase.data(), options());
-        text += helper.udsInitValues() + QLatin1Char('\n');
+        out.raw(helper.udsInitValues());
+        out.raw("\n");
     }
-    text += stackInitCalls(multiLine);
-    write(text);
+    writeStackInitCalls(out, multiLine);
     return true;
 }

@@ -20,6 +20,6 @@ protected:
     void writePgnMappingTable(CodeWriter& out, quint8 line, quint8 direction, const QString& prefix,
                               const PgnGroup& group) override;
     QString pgnConfigType(PgnConfigTable table) override;
-    QString pgnConfigFields(const PgnConfigRow& row) override;
-    QString namePgnConfigFields(const QString& prefix, bool declared, bool fd) override;
+    void writePgnConfigFields(CodeWriter& out, const PgnConfigRow& row) override;
+    void writeNamePgnConfigFields(CodeWriter& out, const QString& prefix, bool declared, bool fd) override;
 };

@@ -73,10 +73,6 @@ const PGNGeneratorBase::StackForm& PGNGeneratorBase::form(ProjectOptions::Stack 
     return kPgnForms[stack == ProjectOptions::Stack::V4 ? 1 : 0];
 }
 
-const char* const PGNGeneratorBase::kReturnCheck = "\tif (retVal != RET_OK) {\n"
-                                                   "\t\treturn(retVal);\n"
-                                                   "\t}\n";
-
 bool PGNGeneratorBase::ManagedKey::operator<(const ManagedKey& other) const
 {
     if (number != other.number)
@@ -496,89 +492,111 @@ bool PGNGeneratorBase::writeManagedVariables(bool)
             continue;
         mDatabase->cacheAllSPNs(line);
         for (const quint8 direction : { Receive, Transmit }) {
-            for (const quint32 pgn : mappedPgns(line, direction)) {
-                int instances = 1;
-                if (mForm.multiSourceInstances) {
-                    ObjectDataBase::PGN record;
-                    if (mDatabase->getPGNData(line, pgn, direction, record) && record.multisourceaddress > 1)
-                        instances = record.multisourceaddress;
-                }
-                for (const quint32 number : mDatabase->getSPNs(line, pgn, direction)) {
-                    ObjectDataBase::SPN spn;
-                    if (!mDatabase->getSPNData(line, pgn, direction, number, spn) || spn.implementation != 0)
-                        continue;
-                    const ManagedArray array = managedArrayOf(spn.datatype);
-                    if (array == NoManagedArray)
-                        continue;
-                    quint64 value;
-                    if (pgn == AddressClaimPgn) {
-                        value = CText::toUnsigned(spn.defaultvalue);
-                    } else {
-                        // All bits set: the J1939 value for "not available".
-                        const int bits = COHelper::getDataLengthBits(spn.datatype);
-                        value = (array == MvU64 || bits <= 0) ? ~quint64(0) : widthMask(bits);
-                    }
-                    const ManagedKey key { spnKey(line, pgn, number), direction, false };
-                    // Instances of a multi-source PGN follow each other; the
-                    // index names the first.
-                    const int first = mManagedEntries[array].size();
-                    for (int i = 0; i < instances; ++i)
-                        collectManagedVariable(key, array, value);
-                    mManagedVariableIndex.insert(key, ManagedSlot { array, quint16(first) });
-                }
-            }
-            for (const quint32 canId : mappedCanIds(line, direction)) {
-                for (const quint32 number : mDatabase->getDataElements(line, canId, direction)) {
-                    ObjectDataBase::DataElement element;
-                    if (!mDatabase->getDataElementData(line, canId, direction, number, element)
-                        || element.implementation != 0)
-                        continue;
-                    const ManagedArray array = managedArrayOf(element.datatype);
-                    if (array == NoManagedArray)
-                        continue;
-                    quint64 value = 0;
-                    if (kArrays[array].isSigned) {
-                        bool ok = false;
-                        const qint64 signedValue = element.defaultvalue.trimmed().toLongLong(&ok, 0);
-                        value = ok ? quint64(signedValue) : 0;
-                    } else {
-                        value = CText::toUnsigned(element.defaultvalue);
-                    }
-                    collectManagedVariable(ManagedKey { spnKey(line, canId, number), direction, true }, array, value);
-                }
-            }
+            collectPgnManagedVariables(line, direction);
+            collectCanIdManagedVariables(line, direction);
         }
     }
     mDatabase->clearSPNCache();
+    writeManagedArrays();
+    return true;
+}
 
-    QString text = QStringLiteral("\n/* definition of managed variables */\n");
+// The managed SPNs of the line's PGNs, with "not available" as their value
+// (the address claim: its default); a multi-source PGN has one variable
+// per source.
+void PGNGeneratorBase::collectPgnManagedVariables(quint8 line, quint8 direction)
+{
+    for (const quint32 pgn : mappedPgns(line, direction)) {
+        int instances = 1;
+        if (mForm.multiSourceInstances) {
+            ObjectDataBase::PGN record;
+            if (mDatabase->getPGNData(line, pgn, direction, record) && record.multisourceaddress > 1)
+                instances = record.multisourceaddress;
+        }
+        for (const quint32 number : mDatabase->getSPNs(line, pgn, direction)) {
+            ObjectDataBase::SPN spn;
+            if (!mDatabase->getSPNData(line, pgn, direction, number, spn) || spn.implementation != 0)
+                continue;
+            const ManagedArray array = managedArrayOf(spn.datatype);
+            if (array == NoManagedArray)
+                continue;
+            quint64 value;
+            if (pgn == AddressClaimPgn) {
+                value = CText::toUnsigned(spn.defaultvalue);
+            } else {
+                // All bits set: the J1939 value for "not available".
+                const int bits = COHelper::getDataLengthBits(spn.datatype);
+                value = (array == MvU64 || bits <= 0) ? ~quint64(0) : widthMask(bits);
+            }
+            const ManagedKey key { spnKey(line, pgn, number), direction, false };
+            // Instances of a multi-source PGN follow each other; the
+            // index names the first.
+            const int first = mManagedEntries[array].size();
+            for (int i = 0; i < instances; ++i)
+                collectManagedVariable(key, array, value);
+            mManagedVariableIndex.insert(key, ManagedSlot { array, quint16(first) });
+        }
+    }
+}
+
+// The managed data elements of the line's CAN-IDs, with their default values.
+void PGNGeneratorBase::collectCanIdManagedVariables(quint8 line, quint8 direction)
+{
+    for (const quint32 canId : mappedCanIds(line, direction)) {
+        for (const quint32 number : mDatabase->getDataElements(line, canId, direction)) {
+            ObjectDataBase::DataElement element;
+            if (!mDatabase->getDataElementData(line, canId, direction, number, element)
+                || element.implementation != 0)
+                continue;
+            const ManagedArray array = managedArrayOf(element.datatype);
+            if (array == NoManagedArray)
+                continue;
+            quint64 value = 0;
+            if (kArrays[array].isSigned) {
+                bool ok = false;
+                const qint64 signedValue = element.defaultvalue.trimmed().toLongLong(&ok, 0);
+                value = ok ? quint64(signedValue) : 0;
+            } else {
+                value = CText::toUnsigned(element.defaultvalue);
+            }
+            collectManagedVariable(ManagedKey { spnKey(line, canId, number), direction, true }, array, value);
+        }
+    }
+}
+
+void PGNGeneratorBase::writeManagedArrays()
+{
+    CodeWriter scratch;
+    CodeWriter& out = mWriter ? *mWriter : scratch;
+    out.print("\n/* definition of managed variables */\n");
     const bool initialise = options().initStaticVariables;
     for (int a = 0; a < NoManagedArray; ++a) {
         const QList<ManagedEntry>& entries = mManagedEntries[a];
         if (entries.isEmpty())
             continue;
         const ArrayInfo& info = kArrays[a];
-        text += QStringLiteral("static %1\t%2[%3]").arg(QLatin1String(info.type), QLatin1String(info.name)).arg(entries.size());
-        if (!initialise) {
-            text += QStringLiteral(";\n");
+        const QLatin1String type(info.type);
+        out.print("static $type$\t$name$[$size$]$open$\n",
+                  { { "type", type },
+                    { "name", QLatin1String(info.name) },
+                    { "size", QString::number(entries.size()) },
+                    { "open", initialise ? QStringLiteral("= {") : QStringLiteral(";") } });
+        if (!initialise)
             continue;
-        }
-        text += QStringLiteral("= {\n");
+        CodeWriter::Indent rows(out);
         for (int i = 0; i < entries.size(); ++i) {
             const ManagedEntry& entry = entries.at(i);
-            if (a == MvU64) {
-                text += QLatin1Char('\t') + formatValueMacro(27, entry.value, 0);
-            } else {
-                text += QStringLiteral("\t(%1)").arg(QLatin1String(info.type));
-                text += info.isSigned ? QString::number(signExtended(entry.value, info.bits)) : QString::number(entry.value);
-                text += QLatin1String(info.suffix);
-            }
-            text += spnComment(entry.key);
-            text += i + 1 < entries.size() ? QStringLiteral(",\n") : QStringLiteral("};\n");
+            const QString value = a == MvU64 ? formatValueMacro(27, entry.value, 0)
+                                             : QLatin1Char('(') + type + QLatin1Char(')')
+                                                   + (info.isSigned ? QString::number(signExtended(entry.value, info.bits))
+                                                                    : QString::number(entry.value))
+                                                   + QLatin1String(info.suffix);
+            out.print("$value$$comment$$end$\n",
+                      { { "value", value },
+                        { "comment", spnComment(entry.key) },
+                        { "end", i + 1 < entries.size() ? QStringLiteral(",") : QStringLiteral("};") } });
         }
     }
-    write(text);
-    return true;
 }
 
 PGNGeneratorBase::ManagedSlot PGNGeneratorBase::managedSlot(const ManagedKey& key) const
@@ -608,9 +626,16 @@ QString PGNGeneratorBase::spnComment(quint64 key) const
 
 QString PGNGeneratorBase::nameFieldInit(bool)
 {
-    QString text;
+    CodeWriter text;
+    writeNameFieldInit(text);
+    return text.text();
+}
+
+void PGNGeneratorBase::writeNameFieldInit(CodeWriter& out)
+{
     if (!mDatabase)
-        return text;
+        return;
+    CodeWriter::Indent statements(out);
     const bool addressCapable = options().name.addressCapable;
     for (const quint8 line : generatedLines()) {
         if (mDatabase->getPGNs(line, 0, false).isEmpty())
@@ -624,13 +649,21 @@ QString PGNGeneratorBase::nameFieldInit(bool)
                 value = addressCapable ? QStringLiteral("1") : QStringLiteral("0");
             else
                 value = constantText((options().name.*field->setting).at(line), managedArrayBits(slot.array));
-            text += QStringLiteral("\t%1[%2] = %3;\n").arg(managedArrayName(slot.array)).arg(slot.index).arg(value);
+            out.print("$array$[$index$] = $value$;\n",
+                      { { "array", managedArrayName(slot.array) }, { "index", QString::number(slot.index) }, { "value", value } });
         }
     }
-    return text;
 }
 
 QString PGNGeneratorBase::assuranceEnums(const ObjectDataBase::PGN& pgn)
+{
+    CodeWriter text;
+    CodeWriter::Indent fields(text);
+    writeAssuranceFields(text, pgn);
+    return text.text();
+}
+
+void PGNGeneratorBase::writeAssuranceFields(CodeWriter& out, const ObjectDataBase::PGN& pgn)
 {
     static const char* const trailer[] = { "J1939_ATF_SAE_NONE", "J1939_ATF_MANU_CYBERSEC_32",
                                            "J1939_ATF_MANU_CYBERSEC_64", "J1939_ATF_MANU_FUNC_SAFETY_32",
@@ -638,11 +671,12 @@ QString PGNGeneratorBase::assuranceEnums(const ObjectDataBase::PGN& pgn)
     static const char* const assurance[] = { "J1939_ADT_NONE", "J1939_ADT_MANU_CYBERSEC",
                                              "J1939_ADT_MANU_FUNC_SAFETY", "J1939_ADT_MANU_FUNC_CYB_SAFE" };
     const char* invalid = "INVALID_VALUE";
-    QString text;
-    text += QStringLiteral("\t%1,\n").arg(QLatin1String(pgn.FD_TrailerFormat < 6 ? trailer[pgn.FD_TrailerFormat] : invalid));
-    text += QStringLiteral("\t%1,\n").arg(QLatin1String(pgn.FD_AssuranceType < 4 ? assurance[pgn.FD_AssuranceType] : invalid));
-    text += QStringLiteral("\t%1u\n").arg(pgn.FD_AssuranceDataSize);
-    return text;
+    out.print("$trailer$,\n"
+              "$assurance$,\n"
+              "$size$u\n",
+              { { "trailer", QLatin1String(pgn.FD_TrailerFormat < 6 ? trailer[pgn.FD_TrailerFormat] : invalid) },
+                { "assurance", QLatin1String(pgn.FD_AssuranceType < 4 ? assurance[pgn.FD_AssuranceType] : invalid) },
+                { "size", QString::number(pgn.FD_AssuranceDataSize) } });
 }
 
 // ---- groups and texts ------------------------------------------------------
@@ -706,9 +740,16 @@ QString PGNGeneratorBase::groupComment(const char* kind, quint32 number, const Q
         .arg(hexNumber(number), commentText(name));
 }
 
-QString PGNGeneratorBase::watchdogLine() const
+void PGNGeneratorBase::writeWatchdog(CodeWriter& out) const
 {
-    return QStringLiteral("\t%1_HANDLE_WATCHDOG\n").arg(QLatin1String(mForm.prefix));
+    out.print("$prefix$_HANDLE_WATCHDOG\n", { { "prefix", QLatin1String(mForm.prefix) } });
+}
+
+void PGNGeneratorBase::writeReturnCheck(CodeWriter& out)
+{
+    out.print("if (retVal != RET_OK) {\n"
+              "\treturn(retVal);\n"
+              "}\n");
 }
 
 // ---- mapping tables ------------------------------------------------------------
@@ -802,17 +843,19 @@ QString PGNGeneratorBase::receivePgnCountMacro() const
     return QString::fromLatin1(mForm.receivePgnCount);
 }
 
-QString PGNGeneratorBase::pgnTimeFields(const ObjectDataBase::PGN& record)
+void PGNGeneratorBase::writePgnTimeFields(CodeWriter& out, const ObjectDataBase::PGN& record)
 {
-    return QStringLiteral("\t%1u, /* cycletime in ms */ \n").arg(record.cycletime_ms)
-         + QStringLiteral("\t%1u, /* inhibit time in ms */ \n").arg(record.inhibittime_ms);
+    out.print("$cycle$u, /* cycletime in ms */ \n"
+              "$inhibit$u, /* inhibit time in ms */ \n",
+              { { "cycle", QString::number(record.cycletime_ms) }, { "inhibit", QString::number(record.inhibittime_ms) } });
 }
 
-QString PGNGeneratorBase::pgnConfigTable(bool multiLine, quint8 direction)
+void PGNGeneratorBase::writePgnConfigTable(bool multiLine, quint8 direction)
 {
+    CodeWriter& out = *mWriter;
     const bool receive = direction == Receive;
     const bool fd = options().canFd();
-    QString text = QStringLiteral("\n");
+    out.line();
     for (const quint8 line : j1939Lines()) {
         const QString suffix = lineSuffix(multiLine, line);
         const QList<quint32> rows = configuredPgns(line, direction);
@@ -820,14 +863,13 @@ QString PGNGeneratorBase::pgnConfigTable(bool multiLine, quint8 direction)
             continue;
         const QString dimension = multiLine ? QString::number(rows.size())
                                             : (receive ? receivePgnCountMacro() : QStringLiteral("J1939_TRANSMIT_PGN_CNT"));
-        if (receive)
-            text += QStringLiteral("/*  RX PGN definitions */\n") + pgnConfigType(RxPgnConfig)
-                    + QStringLiteral("\tjPgnReceiveConfig") + suffix + QLatin1Char('[') + dimension
-                    + QStringLiteral("]= {\n");
-        else
-            text += QStringLiteral("/*  TX PGN definitions */\n") + pgnConfigType(TxPgnConfig)
-                    + QStringLiteral("\tjPgnTransmitConfig") + suffix + QLatin1Char('[') + dimension
-                    + QStringLiteral("] = {\n");
+        out.print(receive ? "/*  RX PGN definitions */\n"
+                            "$type$\tjPgnReceiveConfig$suffix$[$dimension$]= {\n"
+                          : "/*  TX PGN definitions */\n"
+                            "$type$\tjPgnTransmitConfig$suffix$[$dimension$] = {\n",
+                  { { "type", pgnConfigType(receive ? RxPgnConfig : TxPgnConfig) },
+                    { "suffix", suffix },
+                    { "dimension", dimension } });
 
         PgnConfigRow row;
         row.table = linePrefix(multiLine, line)
@@ -841,50 +883,56 @@ QString PGNGeneratorBase::pgnConfigTable(bool multiLine, quint8 direction)
             mDatabase->getPGNData(line, row.pgn, direction, row.record);
             // The stack walks exactly the rows of the mapping table.
             row.mappings = mDatabase->getSPNs(line, row.pgn, direction).size();
-            text += QStringLiteral("    {\n");
-            text += QStringLiteral("\t%1u, /* PGN number */ \n").arg(row.pgn);
-            text += QStringLiteral("\t&%1%2[0], \n").arg(row.table).arg(row.pgn);
-            text += pgnConfigFields(row);
-            text += QStringLiteral("    }") + (i + 1 < rows.size() ? QStringLiteral(",\n") : QStringLiteral("\n"));
+            out.print("    {\n");
+            {
+                CodeWriter::Indent fields(out);
+                out.print("$pgn$u, /* PGN number */ \n"
+                          "&$table$$pgn$[0], \n",
+                          { { "pgn", QString::number(row.pgn) }, { "table", row.table } });
+                writePgnConfigFields(out, row);
+            }
+            out.print(i + 1 < rows.size() ? "    },\n" : "    }\n");
         }
         mDatabase->clearSPNCache();
-        text += QStringLiteral("};\n");
+        out.print("};\n");
     }
-    return text;
 }
 
 bool PGNGeneratorBase::writeTxPgnConfig(bool multiLine)
 {
-    if (mDatabase)
-        write(pgnConfigTable(multiLine, Transmit));
+    if (mDatabase && mWriter)
+        writePgnConfigTable(multiLine, Transmit);
     return true;
 }
 
 bool PGNGeneratorBase::writeRxPgnConfig(bool multiLine)
 {
-    if (mDatabase)
-        write(pgnConfigTable(multiLine, Receive));
+    if (mDatabase && mWriter)
+        writePgnConfigTable(multiLine, Receive);
     return true;
 }
 
 bool PGNGeneratorBase::writeNamePgnConfig(bool multiLine)
 {
-    if (!mDatabase)
+    if (!mDatabase || !mWriter)
         return true;
-    QString text = QStringLiteral("\n");
+    CodeWriter& out = *mWriter;
+    out.line();
     if (isJ1939Line(0))
-        text += QStringLiteral("/*  J1939 device Identifiy information (NAME PGN) */\n");
+        out.print("/*  J1939 device Identifiy information (NAME PGN) */\n");
     const bool fd = options().canFd();
     for (const quint8 line : j1939Lines()) {
         // Without the address claim in the project there is no table to refer to.
         const bool declared = mappedPgns(line, Transmit).contains(AddressClaimPgn);
-        text += pgnConfigType(NamePgnConfig) + QStringLiteral("\taddrTrCfg") + lineSuffix(multiLine, line)
-                + QStringLiteral(" = {\n");
-        text += QStringLiteral("\t60928u, /* PGN number */\n");
-        text += namePgnConfigFields(linePrefix(multiLine, line), declared, fd);
-        text += QStringLiteral("};\n");
+        out.print("$type$\taddrTrCfg$suffix$ = {\n",
+                  { { "type", pgnConfigType(NamePgnConfig) }, { "suffix", lineSuffix(multiLine, line) } });
+        {
+            CodeWriter::Indent fields(out);
+            out.print("60928u, /* PGN number */\n");
+            writeNamePgnConfigFields(out, linePrefix(multiLine, line), declared, fd);
+        }
+        out.print("};\n");
     }
-    write(text);
     return true;
 }
 
@@ -894,7 +942,9 @@ bool PGNGeneratorBase::writeJ1939Config(bool multiLine)
 {
     if (!mDatabase)
         return false;
-    QString text = QStringLiteral("\n/*  J1939 PGN configuration */\n");
+    CodeWriter scratch;
+    CodeWriter& out = mWriter ? *mWriter : scratch;
+    out.print("\n/*  J1939 PGN configuration */\n");
     QString receiveCount = receivePgnCountMacro();
     QString transmitCount = QStringLiteral("J1939_TRANSMIT_PGN_CNT");
     QString address = QStringLiteral("254");
@@ -913,100 +963,124 @@ bool PGNGeneratorBase::writeJ1939Config(bool multiLine)
             transmitCount = QString::number(transmitRows);
             startAddressText(true, line, address);
         }
-        text += QStringLiteral("J1939_CONFIG_T  j1939Config") + suffix + QStringLiteral(" = {\n");
-        text += transmitRows > 0 ? QStringLiteral("\t&jPgnTransmitConfig") + suffix + QStringLiteral("[0],\n")
-                                 : QStringLiteral("\t0, \n");
-        text += QStringLiteral("\t") + transmitCount + QStringLiteral(", \n");
-        text += receiveRows > 0 ? QStringLiteral("\t&jPgnReceiveConfig") + suffix + QStringLiteral("[0], \n")
-                                : QStringLiteral("\t0, \n");
-        text += QStringLiteral("\t") + receiveCount + QStringLiteral(", \n");
-        text += QStringLiteral("\t&addrTrCfg") + suffix + QStringLiteral(",\n");
-        text += QStringLiteral("\t") + address + QStringLiteral(" \n");
-        text += QStringLiteral("};\n");
+        out.print("J1939_CONFIG_T  j1939Config$suffix$ = {\n", { { "suffix", suffix } });
+        {
+            CodeWriter::Indent fields(out);
+            out.print("$transmit$\n"
+                      "$transmitCount$, \n"
+                      "$receive$\n"
+                      "$receiveCount$, \n"
+                      "&addrTrCfg$suffix$,\n"
+                      "$address$ \n",
+                      { { "transmit", transmitRows > 0 ? QStringLiteral("&jPgnTransmitConfig") + suffix + QStringLiteral("[0],")
+                                                       : QStringLiteral("0, ") },
+                        { "transmitCount", transmitCount },
+                        { "receive", receiveRows > 0 ? QStringLiteral("&jPgnReceiveConfig") + suffix + QStringLiteral("[0], ")
+                                                     : QStringLiteral("0, ") },
+                        { "receiveCount", receiveCount },
+                        { "suffix", suffix },
+                        { "address", address } });
+        }
+        out.print("};\n");
         written = true;
     }
-    write(text);
     return written;
 }
 
 // ---- stack initialisation ----------------------------------------------------
 
-QString PGNGeneratorBase::stackInitHead(bool multiLine, bool fd)
+void PGNGeneratorBase::writeStackInitHead(CodeWriter& out, bool multiLine, bool fd)
 {
-    QString text = QStringLiteral("RET_T j1939StackInit(\n");
-    text += fd ? QStringLiteral("\tBOOL_T *pModes\n") : QStringLiteral("\tvoid\n");
-    text += QStringLiteral("\t)\n{\nRET_T retVal;\n");
+    out.print("RET_T j1939StackInit(\n"
+              "\t$parameter$\n"
+              "\t)\n"
+              "{\n"
+              "RET_T retVal;\n",
+              { { "parameter", fd ? QStringLiteral("BOOL_T *pModes") : QStringLiteral("void") } });
     if (fd && multiLine)
-        text += QStringLiteral("UNSIGNED8 i;\n");
-    return text;
+        out.print("UNSIGNED8 i;\n");
 }
 
-QString PGNGeneratorBase::fdModeCopy(bool multiLine) const
+void PGNGeneratorBase::writeFdModeCopy(CodeWriter& out, bool multiLine) const
 {
-    QString text = QStringLiteral("\tif (pModes != NULL) {\n");
-    if (multiLine)
-        text += QStringLiteral("\t\tfor (i = 0; i < %1_MULTI_LINE_CNT; i++)  {\n"
-                               "\t\t\tcommonInitVars.fdMode[i] = pModes[i];\n"
-                               "\t\t}\n")
-                    .arg(QLatin1String(mForm.multiLineCount));
-    else
-        text += QStringLiteral("\t\tcommonInitVars.fdMode[0] = pModes[0];\n");
-    text += QStringLiteral("\t}\n");
-    return text;
+    CodeWriter::Indent statements(out);
+    out.print("if (pModes != NULL) {\n");
+    {
+        CodeWriter::Indent copy(out);
+        if (multiLine)
+            out.print("for (i = 0; i < $count$_MULTI_LINE_CNT; i++)  {\n"
+                      "\tcommonInitVars.fdMode[i] = pModes[i];\n"
+                      "}\n",
+                      { { "count", QLatin1String(mForm.multiLineCount) } });
+        else
+            out.print("commonInitVars.fdMode[0] = pModes[0];\n");
+    }
+    out.print("}\n");
 }
 
-QString PGNGeneratorBase::stackInitCalls(bool multiLine)
+void PGNGeneratorBase::writeStackInitCalls(CodeWriter& out, bool multiLine)
 {
-    QString text = QStringLiteral("\tretVal = %1(&commonInitVars);\n").arg(QLatin1String(mForm.stackInitCall));
-    text += QLatin1String(kReturnCheck);
-    text += watchdogLine();
-    text += QStringLiteral("\tretVal = j1939StackInit_common(&serviceInitVars);\n");
-    text += QLatin1String(kReturnCheck);
-    text += stackInitTail(multiLine);
-    return text;
+    {
+        CodeWriter::Indent statements(out);
+        out.print("retVal = $init$(&commonInitVars);\n", { { "init", QLatin1String(mForm.stackInitCall) } });
+        writeReturnCheck(out);
+        writeWatchdog(out);
+        out.print("retVal = j1939StackInit_common(&serviceInitVars);\n");
+        writeReturnCheck(out);
+    }
+    writeStackInitTail(out, multiLine);
 }
 
-QString PGNGeneratorBase::stackInitTail(bool multiLine)
+void PGNGeneratorBase::writeStackInitTail(CodeWriter& out, bool multiLine)
 {
-    QString text;
     const bool uds = options().uds();
+    // The UDS calls come with their own indentation.
+    auto udsCall = [&](const QString& call) {
+        out.raw(call);
+        out.raw("\n");
+    };
     if (uds)
-        text += udsCommonInitCall() + QLatin1Char('\n');
-    text += watchdogLine();
-    if (!options().initStaticVariables)
-        text += QStringLiteral("\n\t/* initilization of managed variables for address claiming */ \n")
-                + nameFieldInit(true) + QLatin1Char('\n');
+        udsCall(udsCommonInitCall());
+    CodeWriter::Indent statements(out);
+    writeWatchdog(out);
+    if (!options().initStaticVariables) {
+        out.print("\n/* initilization of managed variables for address claiming */ \n");
+        out.raw(nameFieldInit(true));
+        out.raw("\n");
+    }
 
     const QList<quint8> lines = j1939Lines();
     if (multiLine) {
         for (const quint8 line : lines) {
-            text += QStringLiteral("\tretVal = j1939StackInit_line(%1, &j1939Config_l%1);\n").arg(line);
-            text += QLatin1String(kReturnCheck);
+            out.print("retVal = j1939StackInit_line($line$, &j1939Config_l$line$);\n", { { "line", QString::number(line) } });
+            writeReturnCheck(out);
             if (uds)
-                text += udsLineInitCall(line, true) + QLatin1Char('\n');
-            text += watchdogLine();
+                udsCall(udsLineInitCall(line, true));
+            writeWatchdog(out);
         }
     } else if (!lines.isEmpty()) {
-        text += QStringLiteral("\tretVal = j1939StackInit_line(&j1939Config);\n");
-        text += QLatin1String(kReturnCheck);
-        if (uds)
-            text += udsLineInitCall(0, false) + QLatin1Char('\n') + watchdogLine();
-    }
-    text += watchdogLine();
-
-    if (options().cia510Server) {
-        text += QStringLiteral("\n\t/* initialize object dictionary for CiA510 server */\n");
-        if (multiLine) {
-            for (const quint8 line : lines) {
-                text += QStringLiteral("\tretVal = j1939OdInit(%1);\n").arg(line);
-                text += QLatin1String(kReturnCheck);
-                text += watchdogLine();
-            }
-        } else {
-            text += QStringLiteral("\tretVal = j1939OdInit();\n");
-            text += QLatin1String(kReturnCheck);
+        out.print("retVal = j1939StackInit_line(&j1939Config);\n");
+        writeReturnCheck(out);
+        if (uds) {
+            udsCall(udsLineInitCall(0, false));
+            writeWatchdog(out);
         }
     }
-    text += QStringLiteral("\n\treturn RET_OK;\n}\n");
-    return text;
+    writeWatchdog(out);
+
+    if (options().cia510Server) {
+        out.print("\n/* initialize object dictionary for CiA510 server */\n");
+        if (multiLine) {
+            for (const quint8 line : lines) {
+                out.print("retVal = j1939OdInit($line$);\n", { { "line", QString::number(line) } });
+                writeReturnCheck(out);
+                writeWatchdog(out);
+            }
+        } else {
+            out.print("retVal = j1939OdInit();\n");
+            writeReturnCheck(out);
+        }
+    }
+    out.print("\nreturn RET_OK;\n");
+    out.raw("}\n");
 }

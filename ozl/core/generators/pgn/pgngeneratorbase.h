@@ -130,8 +130,12 @@ public:
     QString managedVariableComment(quint64 key) const { return spnComment(key); }
     // Run-time assignments of the NAME fields to their managed variables.
     QString nameFieldInit(bool unused);
+    // The same, a tab further in than the writer's indentation.
+    void writeNameFieldInit(CodeWriter& out);
     // The three CAN FD assurance lines of a PGN configuration row.
     static QString assuranceEnums(const ObjectDataBase::PGN& pgn);
+    // The assurance fields of a CAN FD row, at the writer's indentation.
+    static void writeAssuranceFields(CodeWriter& out, const ObjectDataBase::PGN& pgn);
     static QString assuranceFields(const ObjectDataBase::PGN& pgn) { return assuranceEnums(pgn); }
 
     // The slot of a collected managed variable (array NoManagedArray when
@@ -210,16 +214,18 @@ protected:
     static QString constantText(const QString& text, int bits);
 
     // "RET_T j1939StackInit(" with its parameter and its locals.
-    static QString stackInitHead(bool multiLine, bool fd);
+    static void writeStackInitHead(CodeWriter& out, bool multiLine, bool fd);
     // Copies the CAN FD modes of the parameter into the common
     // initialisation values.
-    QString fdModeCopy(bool multiLine) const;
-    // The stack's and the service's initialisation calls, then stackInitTail.
-    QString stackInitCalls(bool multiLine);
+    void writeFdModeCopy(CodeWriter& out, bool multiLine) const;
+    // The stack's and the service's initialisation calls, then the tail.
+    void writeStackInitCalls(CodeWriter& out, bool multiLine);
     // The lines of j1939StackInit from the common UDS call to the end; the
     // stack-specific head stands before them.
-    QString stackInitTail(bool multiLine);
-    QString watchdogLine() const;
+    void writeStackInitTail(CodeWriter& out, bool multiLine);
+    // The watchdog and the check of retVal, at the writer's indentation.
+    void writeWatchdog(CodeWriter& out) const;
+    static void writeReturnCheck(CodeWriter& out);
     // The UDS calls of the stack's text emitter; empty when UDS is off.
     virtual QString udsCommonInitCall() = 0;
     virtual QString udsLineInitCall(quint8 line, bool multiLine) = 0;
@@ -257,20 +263,19 @@ protected:
         bool fd = false;
     };
     // The TX or RX configuration tables of all J1939 lines.
-    QString pgnConfigTable(bool multiLine, quint8 direction);
+    void writePgnConfigTable(bool multiLine, quint8 direction);
     // "J1939_RECEIVE_PGN_CNT" or, for V4, "J1939_RECEIVE_PGN_CFG_CNT".
     QString receivePgnCountMacro() const;
     // "static <storage> J1939_PGN_CONFIG_T" in front of a table name.
     virtual QString pgnConfigType(PgnConfigTable table) = 0;
-    // The fields of a row after the PGN number and the mapping table.
-    virtual QString pgnConfigFields(const PgnConfigRow& row) = 0;
+    // The fields of a row after the PGN number and the mapping table, at
+    // the writer's indentation.
+    virtual void writePgnConfigFields(CodeWriter& out, const PgnConfigRow& row) = 0;
     // The fields of the address claim row after the PGN number; `prefix`
     // is the line prefix, `declared` whether the line has the PGN.
-    virtual QString namePgnConfigFields(const QString& prefix, bool declared, bool fd) = 0;
+    virtual void writeNamePgnConfigFields(CodeWriter& out, const QString& prefix, bool declared, bool fd) = 0;
     // The cycle and inhibit time fields of a row.
-    static QString pgnTimeFields(const ObjectDataBase::PGN& record);
-
-    static const char* const kReturnCheck;
+    static void writePgnTimeFields(CodeWriter& out, const ObjectDataBase::PGN& record);
 
     CodeWriter* mWriter = nullptr;
     QMap<ManagedKey, ManagedSlot> mManagedVariableIndex;
@@ -285,6 +290,10 @@ private:
     };
 
     void collectManagedVariable(const ManagedKey& key, ManagedArray array, quint64 value);
+    void collectPgnManagedVariables(quint8 line, quint8 direction);
+    void collectCanIdManagedVariables(quint8 line, quint8 direction);
+    // The arrays of the collected variables.
+    void writeManagedArrays();
     void declareIdentifyLine(quint8 line);
 
     QList<ManagedEntry> mManagedEntries[NoManagedArray];

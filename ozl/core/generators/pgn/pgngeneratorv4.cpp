@@ -93,38 +93,47 @@ QString PGNGeneratorV4::pgnConfigType(PgnConfigTable table)
     return QStringLiteral("static ") + storage.trimmed() + QStringLiteral(" J1939_PGN_CONFIG_T");
 }
 
-QString PGNGeneratorV4::pgnConfigFields(const PgnConfigRow& row)
+// "#ifdef J1939_MULTI_SRC_ADDR" and its field, the directive at the start of the line.
+static void writePgnMultiSourceField(CodeWriter& out, const char* ifdef, const QString& value)
 {
-    QString text = QStringLiteral("\t&%1%2_data[0], \n").arg(row.table).arg(row.pgn);
-    text += QStringLiteral("\t%1u, /* number of mappings */\n").arg(row.mappings);
-    if (row.receive)
-        text += QStringLiteral("#ifdef J1939_MULTI_SRC_ADDR \n\t%1u,\n#endif /* J1939_MULTI_SRC_ADDR */\n")
-                    .arg(row.record.multisourceaddress < 2 ? 1 : row.record.multisourceaddress);
-    else
-        text += QStringLiteral("#ifdef J1939_MULTI_SRC_ADDR\n\t0u,\n#endif /* J1939_MULTI_SRC_ADDR */\n");
-    text += pgnTimeFields(row.record);
-    text += QStringLiteral("\t%1u").arg(row.record.priority);
-    if (row.fd)
-        text += QStringLiteral(", /* priority */ \n") + assuranceEnums(row.record);
-    else
-        text += QStringLiteral(" /* priority */ \n");
-    return text;
+    out.raw(ifdef);
+    out.print("$value$u,\n", { { "value", value } });
+    out.raw("#endif /* J1939_MULTI_SRC_ADDR */\n");
 }
 
-QString PGNGeneratorV4::namePgnConfigFields(const QString& prefix, bool declared, bool fd)
+void PGNGeneratorV4::writePgnConfigFields(CodeWriter& out, const PgnConfigRow& row)
 {
-    QString text = QStringLiteral("\t&j1939AddressClaimMapping[0],\n");
-    text += declared ? QStringLiteral("\t&") + prefix + QStringLiteral("tx_mapping_60928_data[0],\n") : QStringLiteral("\t0,\n");
-    text += (declared ? QStringLiteral("\t9u,") : QStringLiteral("\t0u,")) + QStringLiteral(" /* number of mappings */\n");
-    text += QStringLiteral("#ifdef J1939_MULTI_SRC_ADDR\n\t0u,\n#endif /* J1939_MULTI_SRC_ADDR */\n");
-    text += QStringLiteral("\t0u, /* cycletime in ms */\n");
-    text += QStringLiteral("\t250u, /* inhibitime in us */\n");
-    text += QStringLiteral("\t6u");
-    if (fd)
-        text += QStringLiteral(", /* priority */\n\tJ1939_ATF_SAE_NONE,\n\tJ1939_ADT_NONE,\n\t0\n");
+    out.print("&$table$$pgn$_data[0], \n"
+              "$mappings$u, /* number of mappings */\n",
+              { { "table", row.table }, { "pgn", QString::number(row.pgn) }, { "mappings", QString::number(row.mappings) } });
+    if (row.receive)
+        writePgnMultiSourceField(out, "#ifdef J1939_MULTI_SRC_ADDR \n",
+                                 QString::number(row.record.multisourceaddress < 2 ? 1 : row.record.multisourceaddress));
     else
-        text += QStringLiteral(" /* priority */\n");
-    return text;
+        writePgnMultiSourceField(out, "#ifdef J1939_MULTI_SRC_ADDR\n", QStringLiteral("0"));
+    writePgnTimeFields(out, row.record);
+    out.print("$priority$u$separator$ /* priority */ \n",
+              { { "priority", QString::number(row.record.priority) }, { "separator", row.fd ? QStringLiteral(",") : QString() } });
+    if (row.fd)
+        writeAssuranceFields(out, row.record);
+}
+
+void PGNGeneratorV4::writeNamePgnConfigFields(CodeWriter& out, const QString& prefix, bool declared, bool fd)
+{
+    out.print("&j1939AddressClaimMapping[0],\n"
+              "$table$,\n"
+              "$mappings$, /* number of mappings */\n",
+              { { "table", declared ? QStringLiteral("&") + prefix + QStringLiteral("tx_mapping_60928_data[0]") : QStringLiteral("0") },
+                { "mappings", declared ? QStringLiteral("9u") : QStringLiteral("0u") } });
+    writePgnMultiSourceField(out, "#ifdef J1939_MULTI_SRC_ADDR\n", QStringLiteral("0"));
+    out.print("0u, /* cycletime in ms */\n"
+              "250u, /* inhibitime in us */\n"
+              "6u$separator$ /* priority */\n",
+              { { "separator", fd ? QStringLiteral(",") : QString() } });
+    if (fd)
+        out.print("J1939_ATF_SAE_NONE,\n"
+                  "J1939_ADT_NONE,\n"
+                  "0\n");
 }
 
 QString PGNGeneratorV4::udsCommonInitCall()
@@ -141,39 +150,56 @@ QString PGNGeneratorV4::udsLineInitCall(quint8 line, bool multiLine)
 
 QString PGNGeneratorV4::serviceInitValues(const ProjectOptions& project, quint8 version, const QString& variable)
 {
-    QString text = QStringLiteral("CORE_CONST J1939_SERVICE_INIT_VAL_T\t%1 = {\n").arg(variable);
-    text += QStringLiteral("\t%1u,\n").arg(version);
-    text += QStringLiteral("\t{ J1939_RECEIVE_PGN_CFG_COUNTS },\n\t{ J1939_RECEIVE_PGN_COUNTS },\n"
-                           "\t{ J1939_TRANSMIT_PGN_COUNTS },\n\t{ J1939_SSDO_COUNTS },\n\t{ J1939_CSDO_COUNTS }");
-    text += project.canFd() ? QStringLiteral(",\n\t{ J1939_DEST_BUFFER_COUNTS }\n") : QStringLiteral("\n");
-    if (project.safety())
-        text += QStringLiteral(",\n\t{ J1939_SDG_TRANS_COUNTS },\n\t{ J1939_SDG_REC_COUNTS }");
-    text += QStringLiteral("};\n\n");
-    return text;
+    CodeWriter text;
+    text.print("CORE_CONST J1939_SERVICE_INIT_VAL_T\t$variable$ = {\n", { { "variable", variable } });
+    {
+        CodeWriter::Indent values(text);
+        text.print("$version$u,\n"
+                   "{ J1939_RECEIVE_PGN_CFG_COUNTS },\n"
+                   "{ J1939_RECEIVE_PGN_COUNTS },\n"
+                   "{ J1939_TRANSMIT_PGN_COUNTS },\n"
+                   "{ J1939_SSDO_COUNTS },\n"
+                   "{ J1939_CSDO_COUNTS }",
+                   { { "version", QString::number(version) } });
+        text.print(project.canFd() ? ",\n"
+                                     "{ J1939_DEST_BUFFER_COUNTS }\n"
+                                   : "\n");
+        // With CAN FD the comma of these rows starts a line of its own.
+        if (project.safety()) {
+            text.raw(",");
+            text.print("\n"
+                       "{ J1939_SDG_TRANS_COUNTS },\n"
+                       "{ J1939_SDG_REC_COUNTS }");
+        }
+    }
+    text.print("};\n\n");
+    return text.text();
 }
 
 bool PGNGeneratorV4::writeStackInit(bool multiLine)
 {
-    if (!mDatabase)
+    if (!mDatabase || !mWriter)
         return true;
+    CodeWriter& out = *mWriter;
     const ProjectOptions& project = options();
     const bool fd = project.canFd();
-    QString text = QStringLiteral("\n");
+    out.line();
     if (project.newInitStructure) {
         CommonGeneratorHelperV4 helper(mDatabase.data(), options());
-        text += helper.coreInitSettings();
-        text += QStringLiteral("/* service intialization values */\n");
-        text += serviceInitValues(project, helper.initStructVersion(3), QStringLiteral("serviceInitVars"));
+        out.raw(helper.coreInitSettings());
+        out.print("/* service intialization values */\n");
+        out.raw(serviceInitValues(project, helper.initStructVersion(3), QStringLiteral("serviceInitVars")));
     }
     if (project.uds()) {
         CommonGeneratorHelperV4 helper(mDatabase.data(), options());
-        text += helper.udsInitValues() + QLatin1Char('\n');
+        out.raw(helper.udsInitValues());
+        out.raw("\n");
     }
 
-    text += QStringLiteral("/*  J1939 stack initialization function */\n") + stackInitHead(multiLine, fd);
+    out.print("/*  J1939 stack initialization function */\n");
+    writeStackInitHead(out, multiLine, fd);
     if (fd)
-        text += fdModeCopy(multiLine);
-    text += stackInitCalls(multiLine);
-    write(text);
+        writeFdModeCopy(out, multiLine);
+    writeStackInitCalls(out, multiLine);
     return true;
 }

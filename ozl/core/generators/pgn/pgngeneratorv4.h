@@ -24,8 +24,8 @@ protected:
     void writePgnMappingTable(CodeWriter& out, quint8 line, quint8 direction, const QString& prefix,
                               const PgnGroup& group) override;
     QString pgnConfigType(PgnConfigTable table) override;
-    QString pgnConfigFields(const PgnConfigRow& row) override;
-    QString namePgnConfigFields(const QString& prefix, bool declared, bool fd) override;
+    void writePgnConfigFields(CodeWriter& out, const PgnConfigRow& row) override;
+    void writeNamePgnConfigFields(CodeWriter& out, const QString& prefix, bool declared, bool fd) override;
 
 private:
     // The data pointer of an SPN for its "_data" table.

@@ -1,5 +1,6 @@
 #include "safetytext.h"
 
+#include "codewriter.h"
 #include "ctext.h"
 
 #include <QDateTime>
@@ -12,10 +13,10 @@
 
 QString SafetyText::includeLines(const QString& value)
 {
-    QString lines;
+    CodeWriter lines;
     for (const QString& name : CText::includeNames(value))
-        lines += QStringLiteral("#include <") + name + QStringLiteral(">\n");
-    return lines;
+        lines.print("#include <$name$>\n", { { "name", name } });
+    return lines.text();
 }
 
 QString SafetyText::fillPlaceholders(const QString& text, const QHash<QString, QString>& values)

@@ -37,9 +37,21 @@ private:
     void writeLocalFunctions(CodeWriter& out);
     void writeTxPgnLookup(CodeWriter& out);
     void writeRecordLookups(CodeWriter& out);
+    void writeRecordIndexLookup(CodeWriter& out);
+    void writeRecordSourceLookup(CodeWriter& out);
+    void writeRecordConfigLookup(CodeWriter& out);
+    void writeRxPgnLookup(CodeWriter& out);
     void writeTxSctLookup(CodeWriter& out);
     void writeMappingFunctions(CodeWriter& out);
+    // The comment and the head of a mapping function up to its "{".
+    void writeMappingHead(CodeWriter& out, const char* name, const char* brief, const char* called,
+                          const char* purpose);
+    // "if (pgn == ...) {" of a PGN in a mapping function.
+    void writeMappingOpening(CodeWriter& out, quint8 line, const ObjectDataBase::PGN& pgn);
+    // The line parameter of a function head (multi-line code), and the
+    // line argument of a call with its ", ".
     QString lineParameter(const char* indent) const;
+    QString lineArgument() const;
 
     bool mNewMapping = true;
     QString mTemplateFolder;

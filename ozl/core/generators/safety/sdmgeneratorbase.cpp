@@ -35,8 +35,6 @@ QString castWord(int bits)
     return QStringLiteral("(UNSIGNED64)");
 }
 
-const QString kLead = QStringLiteral("        ");
-const QString kBlockLead = QStringLiteral("    ");
 
 // Bits of a REAL data type, 0 for every other type.
 int realBitsOf(quint16 dataType)
@@ -51,11 +49,6 @@ int realBitsOf(quint16 dataType)
 
 // The union through which a REAL is packed as its IEEE bit pattern.
 const QString kRealTemp = QStringLiteral("sdgReal");
-
-QString realUnion(int bits)
-{
-    return QStringLiteral("union { REAL%1 value; UNSIGNED%1 bits; } %2;\n").arg(bits).arg(kRealTemp);
-}
 
 // The SPN as the unsigned bit pattern of the REAL union.
 ObjectDataBase::SPN realPatternSpn(const ObjectDataBase::SPN& spn, int bits)
@@ -244,8 +237,7 @@ QString SDMGeneratorBase::packedValue(const ObjectDataBase::SPN& spn)
 }
 
 void SDMGeneratorBase::writeSignalUnpack(CodeWriter& out, const ObjectDataBase::SPN& spn, int& byteIndex,
-                                         int& bitInByte, int& bitPosition, const QString& indent,
-                                         const QString& suffix)
+                                         int& bitInByte, int& bitPosition, const QString& suffix)
 {
     const int length = COHelper::getDataLengthBits(spn.datatype);
     const QString target = spn.varname + suffix;
@@ -259,12 +251,14 @@ void SDMGeneratorBase::writeSignalUnpack(CodeWriter& out, const ObjectDataBase::
     }
 
     if (const int bits = realBitsOf(spn.datatype)) {
-        out << indent << kLead << "{\n";
-        out << indent << kLead << kBlockLead << realUnion(bits);
-        writeSignalUnpack(out, realPatternSpn(spn, bits), byteIndex, bitInByte, bitPosition, indent + kBlockLead,
-                          QString());
-        out << indent << kLead << kBlockLead << target << " = " << kRealTemp << ".value;\n";
-        out << indent << kLead << "}\n";
+        out.line("{");
+        {
+            CodeWriter::Indent block(out, kCodeStep);
+            writeRealUnion(out, bits);
+            writeSignalUnpack(out, realPatternSpn(spn, bits), byteIndex, bitInByte, bitPosition, QString());
+            out.print("$target$ = $real$.value;\n", { { "target", target }, { "real", kRealTemp } });
+        }
+        out.line("}");
         return;
     }
     if (needsSignExtension(spn.datatype, length)) {
@@ -272,23 +266,25 @@ void SDMGeneratorBase::writeSignalUnpack(CodeWriter& out, const ObjectDataBase::
         // sign bit carried into the bits above the width.
         ObjectDataBase::SPN bits = spn;
         bits.datatype = quint16(COHelper::mapDataTypeString(QStringLiteral("UNSIGNED%1").arg(length)));
-        writeSignalUnpack(out, bits, byteIndex, bitInByte, bitPosition, indent, suffix);
-        out << indent << kLead << "if ((" << target << " & 0x" << hexMask(quint64(1) << (length - 1)) << "u) != 0u) {\n";
-        out << indent << kLead << kBlockLead << target << " -= (" << variableTypeName(spn.datatype) << ")0x"
-            << hexMask(quint64(1) << length) << ";\n";
-        out << indent << kLead << "}\n";
+        writeSignalUnpack(out, bits, byteIndex, bitInByte, bitPosition, suffix);
+        out.print("if (($target$ & 0x$sign$u) != 0u) {\n"
+                  "    $target$ -= ($type$)0x$range$;\n"
+                  "}\n",
+                  { { "target", target },
+                    { "sign", hexMask(quint64(1) << (length - 1)) },
+                    { "type", variableTypeName(spn.datatype) },
+                    { "range", hexMask(quint64(1) << length) } });
         return;
     }
 
     if (length <= free) {
-        const QString mask = hexMask(lowMask(length));
-        if (bitInByte == 0 && length == 8)
-            out << indent << kLead << target << " = pBuffer[" << byteIndex << "];\n";
-        else if (bitInByte == 0)
-            out << indent << kLead << target << " = pBuffer[" << byteIndex << "] & 0x" << mask << "u;\n";
-        else
-            out << indent << kLead << target << " = (pBuffer[" << byteIndex << "] >> " << bitInByte << ") & 0x" << mask
-                << "u;\n";
+        const char* form = bitInByte == 0 && length == 8 ? "$target$ = pBuffer[$byte$];\n"
+                         : bitInByte == 0                ? "$target$ = pBuffer[$byte$] & 0x$mask$u;\n"
+                                                         : "$target$ = (pBuffer[$byte$] >> $bit$) & 0x$mask$u;\n";
+        out.print(form, { { "target", target },
+                          { "byte", QString::number(byteIndex) },
+                          { "bit", QString::number(bitInByte) },
+                          { "mask", hexMask(lowMask(length)) } });
         bitInByte += length;
         bitPosition += length;
         byteIndex = bitPosition / 8;
@@ -297,52 +293,56 @@ void SDMGeneratorBase::writeSignalUnpack(CodeWriter& out, const ObjectDataBase::
 
     bitPosition += length;
     const QString cast = castWord(length);
-    out << indent << kLead << target << " = 0x00u;\n";
+    out.print("$target$ = 0x00u;\n", { { "target", target } });
     int taken = 0;
     bool first = true;
     while (taken < length) {
         const int chunk = std::min({ free, length - taken, 8 });
-        if (first && bitInByte != 0)
-            out << indent << kLead << target << " |= (" << cast << "pBuffer[" << byteIndex << "] >> " << bitInByte
-                << "u) & 0x" << hexMask(lowMask(chunk)) << "u;\n";
-        else if (first)
-            out << indent << kLead << target << " |= (" << cast << "pBuffer[" << byteIndex << "]);\n";
-        else
-            out << indent << kLead << target << " |= (" << cast << "pBuffer[" << byteIndex << "] << " << taken
-                << "u) & 0x" << hexMask(lowMask(length)) << "u;\n";
+        const char* form = first && bitInByte != 0 ? "$target$ |= ($cast$pBuffer[$byte$] >> $bit$u) & 0x$mask$u;\n"
+                         : first                   ? "$target$ |= ($cast$pBuffer[$byte$]);\n"
+                                  : "$target$ |= ($cast$pBuffer[$byte$] << $taken$u) & 0x$mask$u;\n";
+        out.print(form, { { "target", target },
+                          { "cast", cast },
+                          { "byte", QString::number(byteIndex) },
+                          { "bit", QString::number(bitInByte) },
+                          { "taken", QString::number(taken) },
+                          { "mask", hexMask(lowMask(first ? chunk : length)) } });
         first = false;
         takeChunk(chunk, length, taken, bitInByte, byteIndex, free);
     }
 }
 
 void SDMGeneratorBase::writeSignalPack(CodeWriter& out, const ObjectDataBase::SPN& spn, int& byteIndex,
-                                       int& bitInByte, int& bitPosition, const QString& buffer, const QString& lead)
+                                       int& bitInByte, int& bitPosition, const QString& buffer)
 {
     const int length = COHelper::getDataLengthBits(spn.datatype);
     const QString var = packedValue(spn);
     int free = 8 - bitInByte;
 
     if (const int bits = hasVariable(spn) ? realBitsOf(spn.datatype) : 0) {
-        out << lead << "{\n";
-        out << lead << kBlockLead << realUnion(bits);
-        out << lead << kBlockLead << kRealTemp << ".value = " << var << ";\n";
-        writeSignalPack(out, realPatternSpn(spn, bits), byteIndex, bitInByte, bitPosition, buffer, lead + kBlockLead);
-        out << lead << "}\n";
+        out.line("{");
+        {
+            CodeWriter::Indent block(out, kCodeStep);
+            writeRealUnion(out, bits);
+            out.print("$real$.value = $value$;\n", { { "real", kRealTemp }, { "value", var } });
+            writeSignalPack(out, realPatternSpn(spn, bits), byteIndex, bitInByte, bitPosition, buffer);
+        }
+        out.line("}");
         return;
     }
 
     if (bitInByte == 0 && length != 8)
-        out << lead << buffer << "[" << byteIndex << "] = 0x00u;\n";
+        out.print("$buffer$[$byte$] = 0x00u;\n", { { "buffer", buffer }, { "byte", QString::number(byteIndex) } });
 
     if (length <= free) {
-        const QString mask = hexMask(lowMask(length));
-        if (bitInByte == 0 && length == 8)
-            out << lead << buffer << "[" << byteIndex << "] = " << var << ";\n";
-        else if (bitInByte == 0)
-            out << lead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)(" << var << " & 0x" << mask << "u);\n";
-        else
-            out << lead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)((" << var << " & 0x" << mask << "u) << "
-                << bitInByte << "u);\n";
+        const char* form = bitInByte == 0 && length == 8 ? "$buffer$[$byte$] = $value$;\n"
+                         : bitInByte == 0 ? "$buffer$[$byte$] |= (UNSIGNED8)($value$ & 0x$mask$u);\n"
+                                          : "$buffer$[$byte$] |= (UNSIGNED8)(($value$ & 0x$mask$u) << $bit$u);\n";
+        out.print(form, { { "buffer", buffer },
+                          { "byte", QString::number(byteIndex) },
+                          { "value", var },
+                          { "bit", QString::number(bitInByte) },
+                          { "mask", hexMask(lowMask(length)) } });
         bitInByte += length;
         bitPosition += length;
         byteIndex = bitPosition / 8;
@@ -354,18 +354,18 @@ void SDMGeneratorBase::writeSignalPack(CodeWriter& out, const ObjectDataBase::SP
     bool first = true;
     while (taken < length) {
         const int chunk = std::min({ free, length - taken, 8 });
-        const QString mask = hexMask(lowMask(chunk) << taken);
-        if (first && bitInByte == 0)
-            out << lead << buffer << "[" << byteIndex << "] = (UNSIGNED8)(" << var << " & 0x" << mask << "u);\n";
-        else if (first)
-            out << lead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)((" << var << " & 0x" << mask << "u) << "
-                << bitInByte << "u);\n";
-        else
-            out << lead << buffer << "[" << byteIndex << "] |= (UNSIGNED8)((" << var << " & 0x" << mask << "u) >> "
-                << taken << "u);\n";
+        const char* form = first && bitInByte == 0 ? "$buffer$[$byte$] = (UNSIGNED8)($value$ & 0x$mask$u);\n"
+                         : first ? "$buffer$[$byte$] |= (UNSIGNED8)(($value$ & 0x$mask$u) << $bit$u);\n"
+                                 : "$buffer$[$byte$] |= (UNSIGNED8)(($value$ & 0x$mask$u) >> $taken$u);\n";
+        out.print(form, { { "buffer", buffer },
+                          { "byte", QString::number(byteIndex) },
+                          { "value", var },
+                          { "bit", QString::number(bitInByte) },
+                          { "taken", QString::number(taken) },
+                          { "mask", hexMask(lowMask(chunk) << taken) } });
         first = false;
         if (takeChunk(chunk, length, taken, bitInByte, byteIndex, free))
-            out << lead << buffer << "[" << byteIndex << "] = 0x00u;\n";
+            out.print("$buffer$[$byte$] = 0x00u;\n", { { "buffer", buffer }, { "byte", QString::number(byteIndex) } });
     }
 }
 
@@ -377,7 +377,7 @@ int SDMGeneratorBase::walkSpns(CodeWriter& out, quint8 line, quint32 pgn, quint8
         const int byteIndex = bitPosition / 8;
         const int bitInByte = bitPosition % 8;
         if (bitInByte == 0 && byteIndex != 0)
-            out << "\n";
+            out.line();
         if (skipExcluded && excludedSafetyDataTypes.contains(spn.datatype))
             continue;
         if (!step(spn, byteIndex, bitInByte, bitPosition))
@@ -386,11 +386,10 @@ int SDMGeneratorBase::walkSpns(CodeWriter& out, quint8 line, quint32 pgn, quint8
     return bitPosition;
 }
 
-void SDMGeneratorBase::writeNewUnpackCode(CodeWriter& out, quint8 line, quint32 pgn, const QString& indent,
-                                          const QString& suffix)
+void SDMGeneratorBase::writeNewUnpackCode(CodeWriter& out, quint8 line, quint32 pgn, const QString& suffix)
 {
     walkSpns(out, line, pgn, Receive, true, [&](const ObjectDataBase::SPN& spn, int byteIndex, int bitInByte, int& bitPosition) {
-        writeSignalUnpack(out, spn, byteIndex, bitInByte, bitPosition, indent, suffix);
+        writeSignalUnpack(out, spn, byteIndex, bitInByte, bitPosition, suffix);
         return true;
     });
 }
@@ -407,25 +406,45 @@ void SDMGeneratorBase::writeNewPackCode(CodeWriter& out, quint8 line, quint32 pg
 
 void SDMGeneratorBase::writeTrailer(CodeWriter& out, int bitPosition, const CodeForm& form, bool failed)
 {
-    const QString& buffer = form.packBuffer;
     const int unused = (8 - bitPosition % 8) % 8;
     static const char* const kUnusedMasks[] = { nullptr, "80", "c0", "e0", "f0", "f8", "fc", "fe" };
     if (kUnusedMasks[unused]) {
-        out << kLead << "/* set " << unused << " unused bits */\n";
-        out << kLead << buffer << "[" << bitPosition / 8 << "] |= 0x" << kUnusedMasks[unused] << ";\n";
+        out.print("/* set $unused$ unused bits */\n"
+                  "$buffer$[$byte$] |= 0x$mask$;\n",
+                  { { "unused", QString::number(unused) },
+                    { "buffer", form.packBuffer },
+                    { "byte", QString::number(bitPosition / 8) },
+                    { "mask", QLatin1String(kUnusedMasks[unused]) } });
     }
     const int end = bitPosition + unused;
     if (form.pgLen) {
-        out << kLead << "pgLen = " << end / 8 << ";\n";
+        out.print("pgLen = $length$;\n", { { "length", QString::number(end / 8) } });
     } else {
         for (int k = 1; k <= 7; ++k) {
             if (end < 8 * (k + 1))
-                out << kLead << buffer << "[" << k << "] = 0xff;\n";
+                out.print("$buffer$[$byte$] = 0xff;\n", { { "buffer", form.packBuffer }, { "byte", QString::number(k) } });
         }
     }
     if (form.retValLine)
-        out << kLead << (failed ? "retVal = RET_INVALID_PARAMETER;\n" : "retVal = RET_OK;\n");
-    out << "    }\n\n";
+        out.line(failed ? "retVal = RET_INVALID_PARAMETER;" : "retVal = RET_OK;");
+}
+
+void SDMGeneratorBase::writeRealUnion(CodeWriter& out, int bits)
+{
+    out.print("union { REAL$bits$ value; UNSIGNED$bits$ bits; } $real$;\n",
+              { { "bits", QString::number(bits) }, { "real", kRealTemp } });
+}
+
+void SDMGeneratorBase::writeTableRows(CodeWriter& out, const QStringList& rows)
+{
+    // The last row closes the table on its own line: "    { ... }};".
+    if (rows.isEmpty()) {
+        out.line("};");
+        return;
+    }
+    CodeWriter::Indent indent(out, kCodeStep);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        out.line(rows.at(i) + QLatin1String(i + 1 < rows.size() ? "," : "};"));
 }
 
 // ---- variables -----------------------------------------------------------------
@@ -474,9 +493,11 @@ void SDMGeneratorBase::writeVariables(CodeWriter& out, const QString& receiveSuf
         if (isSafetyLine(node)) {
             for (quint8 direction : { Receive, Transmit }) {
                 for (const ObjectDataBase::PGN& pgn : safetyPgns(node, direction)) {
-                    out << "/* line " << int(node) << " PGN " << pgn.number << "/"
-                        << QStringLiteral("0x%1").arg(pgn.number, 4, 16, QLatin1Char('0')) << " "
-                        << CText::comment(pgn.name) << " */\n";
+                    out.print("/* line $line$ PGN $number$/0x$hex$ $name$ */\n",
+                              { { "line", QString::number(node) },
+                                { "number", QString::number(pgn.number) },
+                                { "hex", QStringLiteral("%1").arg(pgn.number, 4, 16, QLatin1Char('0')) },
+                                { "name", CText::comment(pgn.name) } });
                     for (const ObjectDataBase::SPN& spn : spnRecords(node, pgn.number, direction)) {
                         if (spn.implementation != 0)
                             writeVariableDeclaration(spn, out, direction == Receive ? receiveSuffix : QString());
@@ -484,7 +505,7 @@ void SDMGeneratorBase::writeVariables(CodeWriter& out, const QString& receiveSuf
                 }
             }
         }
-        out << "\n";
+        out.line();
     }
 }
 
@@ -495,16 +516,18 @@ void SDMGeneratorBase::writeVariableDeclaration(const ObjectDataBase::SPN& spn, 
     if (name.contains(QLatin1Char('&')) || name.contains(QLatin1Char('.')) || name.contains(QLatin1Char('*')))
         return;
     const QString typeName = variableTypeName(spn.datatype);
-    const QString comment = spn.name.isEmpty()
-            ? QString()
-            : QStringLiteral("\t/* SPN%1 %2 */").arg(spn.spnnumber).arg(CText::comment(spn.name));
+    const QString comment = spn.name.isEmpty() ? QString()
+                                               : CodeWriter::substitute("\t/* SPN$number$ $name$ */",
+                                                                        { { "number", QString::number(spn.spnnumber) },
+                                                                          { "name", CText::comment(spn.name) } });
 
     if (!name.contains(QLatin1Char('[')) && !name.contains(QLatin1Char(']'))) {
         // Only C identifiers are declared; any other text is the
         // application's expression.
         if (!CText::isIdentifier(name) || mDeclaredVariables.contains(name))
             return;
-        out << typeName << "\t" << name << suffix << ";" << comment << "\n";
+        out.print("$type$\t$name$$suffix$;$comment$\n",
+                  { { "type", typeName }, { "name", name }, { "suffix", suffix }, { "comment", comment } });
         mDeclaredVariables << name;
         return;
     }
@@ -516,6 +539,10 @@ void SDMGeneratorBase::writeVariableDeclaration(const ObjectDataBase::SPN& spn, 
     // Sized by the largest index the project uses, so that no element of
     // the SPNs lies outside the array.
     const int size = mArraySizes.value(base, -1);
-    out << typeName << "\t" << base << "[" << (size > 0 ? QString::number(size) : QString()) << "]" << suffix << ";"
-        << comment << "\n";
+    out.print("$type$\t$name$[$size$]$suffix$;$comment$\n",
+              { { "type", typeName },
+                { "name", base },
+                { "size", size > 0 ? QString::number(size) : QString() },
+                { "suffix", suffix },
+                { "comment", comment } });
 }

@@ -64,25 +64,33 @@ public:
     static bool hasVariable(const ObjectDataBase::SPN& spn);
     static QString packedValue(const ObjectDataBase::SPN& spn);
 
-    // The per-SPN steps of the new form. The positions are full integers,
-    // so CAN FD messages beyond bit 255 are packed as they are.
+    // The per-SPN steps of the new form, as statements at the writer's
+    // indentation. The positions are full integers, so CAN FD messages
+    // beyond bit 255 are packed as they are.
     static void writeSignalUnpack(CodeWriter& out, const ObjectDataBase::SPN& spn, int& byteIndex, int& bitInByte,
-                                  int& bitPosition, const QString& indent, const QString& suffix);
-    // REALs go through their IEEE bit pattern; `lead` indents the statements.
+                                  int& bitPosition, const QString& suffix);
+    // REALs go through their IEEE bit pattern.
     static void writeSignalPack(CodeWriter& out, const ObjectDataBase::SPN& spn, int& byteIndex, int& bitInByte,
-                                int& bitPosition, const QString& buffer,
-                                const QString& lead = QStringLiteral("        "));
+                                int& bitPosition, const QString& buffer);
+
+    // One level of the code's indentation.
+    static inline const QString kCodeStep = QStringLiteral("    ");
 
 protected:
     SDMGeneratorBase() = default;
 
     // Unpack statements of every SPN of a received PGN (new form).
-    void writeNewUnpackCode(CodeWriter& out, quint8 line, quint32 pgn, const QString& indent, const QString& suffix);
-    // Pack statements of every SPN of a transmitted PGN and the trailer that
-    // closes the caller's block (new form).
+    void writeNewUnpackCode(CodeWriter& out, quint8 line, quint32 pgn, const QString& suffix);
+    // Pack statements of every SPN of a transmitted PGN and the trailer
+    // (new form).
     void writeNewPackCode(CodeWriter& out, quint8 line, quint32 pgn, const CodeForm& form);
-    // Unused bits and bytes after the last SPN, then the closing lines.
+    // Unused bits and bytes after the last SPN, and the result.
     static void writeTrailer(CodeWriter& out, int bitPosition, const CodeForm& form, bool failed);
+    // The union through which a REAL goes as its bit pattern.
+    static void writeRealUnion(CodeWriter& out, int bits);
+    // The rows of a reception or transmission table, the last one closing
+    // the table on its line.
+    static void writeTableRows(CodeWriter& out, const QStringList& rows);
 
     // The SPN walk of a PGN: an empty line before every SPN that begins a
     // new byte (the first excepted), then `step` with the SPN's byte, bit in

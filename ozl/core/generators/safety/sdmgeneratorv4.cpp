@@ -84,114 +84,131 @@ QString SDMGeneratorV4::fillInformation() const
          + SafetyText::dateText();
 }
 
+namespace {
+
+// The first entry of each line in a table of all lines, as "<n>u".
+QString sdgLineOffsets(const QList<int>& counts, int factor)
+{
+    QStringList entries;
+    int sum = 0;
+    for (int count : counts) {
+        entries.append(QStringLiteral("%1u").arg(factor * sum));
+        sum += count;
+    }
+    return entries.join(QLatin1Char(','));
+}
+
+int sdgTotal(const QList<int>& counts)
+{
+    int sum = 0;
+    for (int count : counts)
+        sum += count;
+    return sum;
+}
+
+} // namespace
+
 QString SDMGeneratorV4::fillDataDefinition()
 {
-    const int records = receptionRecordCount();
-    QList<int> receiveCounts;
-    QList<int> transmitCounts;
-    for (quint8 line : mSafetyLines) {
-        receiveCounts << safetyPgns(line, Receive).size();
-        transmitCounts << safetyPgns(line, Transmit).size();
-    }
-    auto tableEnd = [](QString rows) {
-        if (!rows.isEmpty())
-            rows.chop(2);
-        return rows + QStringLiteral("};\n");
-    };
-    auto receiveRows = [this](quint8 line) {
-        QString rows;
-        for (const ObjectDataBase::PGN& pgn : safetyPgns(line, Receive))
-            rows += QStringLiteral("    { 0x%1ul, %2ul, %3ul, %4, %5 },\n")
-                            .arg(pgnIdentifier(pgn), 8, 16, QLatin1Char('0'))
-                            .arg(pgn.cycletime_ms)
-                            .arg(pgn.inhibittime_ms)
-                            .arg(sdgTypeName(pgn.safetytype))
-                            .arg(safetyDataLength(line, pgn.number, Receive));
-        return rows;
-    };
-    auto transmitRows = [this](quint8 line) {
-        QString rows;
-        for (const ObjectDataBase::PGN& pgn : safetyPgns(line, Transmit))
-            rows += QStringLiteral("    { 0x%1ul, %2ul, %3},\n")
-                            .arg(pgnIdentifier(pgn), 4, 16, QLatin1Char('0'))
-                            .arg(pgn.cycletime_ms)
-                            .arg(sdgTypeName(pgn.safetytype));
-        return rows;
-    };
-    auto offsets = [](const QList<int>& counts, int factor) {
-        QStringList entries;
-        int sum = 0;
-        for (int count : counts) {
-            entries << QStringLiteral("%1u").arg(factor * sum);
-            sum += count;
-        }
-        return entries.join(QLatin1Char(','));
-    };
-    auto total = [](const QList<int>& counts) {
-        int sum = 0;
-        for (int count : counts)
-            sum += count;
-        return sum;
-    };
+    CodeWriter out;
+    writeReceiveTables(out);
+    writeTransmitTables(out);
+    return out.text();
+}
 
-    QString text;
-    text += QStringLiteral("#ifdef J1939_SDG_REC_CNT\n");
+QStringList SDMGeneratorV4::receiveRows(quint8 line)
+{
+    QStringList rows;
+    for (const ObjectDataBase::PGN& pgn : safetyPgns(line, Receive))
+        rows.append(QStringLiteral("{ 0x%1ul, %2ul, %3ul, %4, %5 }")
+                        .arg(pgnIdentifier(pgn), 8, 16, QLatin1Char('0'))
+                        .arg(pgn.cycletime_ms)
+                        .arg(pgn.inhibittime_ms)
+                        .arg(sdgTypeName(pgn.safetytype))
+                        .arg(safetyDataLength(line, pgn.number, Receive)));
+    return rows;
+}
+
+QStringList SDMGeneratorV4::transmitRows(quint8 line)
+{
+    QStringList rows;
+    for (const ObjectDataBase::PGN& pgn : safetyPgns(line, Transmit))
+        rows.append(QStringLiteral("{ 0x%1ul, %2ul, %3}")
+                        .arg(pgnIdentifier(pgn), 4, 16, QLatin1Char('0'))
+                        .arg(pgn.cycletime_ms)
+                        .arg(sdgTypeName(pgn.safetytype)));
+    return rows;
+}
+
+void SDMGeneratorV4::writeReceiveTables(CodeWriter& out)
+{
+    out.line("#ifdef J1939_SDG_REC_CNT");
     if (!mMultiLine) {
-        const int count = receiveCounts.value(0);
-        text += QStringLiteral("const UNSIGNED16\tsdgRecCnt = %1 * J1939_SDG_REC_ADDR_CNT;\n").arg(count);
-        if (count != 0) {
-            text += QStringLiteral("static SDG_REC_T\tsdgRec_l%1[%2 * J1939_SDG_REC_ADDR_CNT];\n").arg(0).arg(count);
-            text += QStringLiteral("const SDG_REC_CONFIG_T\tsdgRecCfg_l%1[%2] = {\n").arg(0).arg(count);
-            text += tableEnd(receiveRows(0));
+        const QString count = QString::number(safetyPgns(0, Receive).size());
+        out.print("const UNSIGNED16\tsdgRecCnt = $count$ * J1939_SDG_REC_ADDR_CNT;\n", { { "count", count } });
+        if (count != QLatin1String("0")) {
+            out.print("static SDG_REC_T\tsdgRec_l0[$count$ * J1939_SDG_REC_ADDR_CNT];\n"
+                      "const SDG_REC_CONFIG_T\tsdgRecCfg_l0[$count$] = {\n",
+                      { { "count", count } });
+            writeTableRows(out, receiveRows(0));
         }
     } else {
+        QList<int> counts;
         QStringList entries;
-        for (int count : receiveCounts)
-            entries << QStringLiteral("%1 * J1939_SDG_REC_ADDR_CNT").arg(count);
-        text += QStringLiteral("const UNSIGNED16\tsdgRecCnt[CAN_MULTI_LINE_CNT] = {\n");
-        text += QStringLiteral("    ") + entries.join(QLatin1Char(',')) + QStringLiteral("\n");
-        text += QStringLiteral("};\n");
-        text += QStringLiteral("const UNSIGNED16\tsdgRecLineOffs[CAN_LINE_ARRAY_DECL] = { ") + offsets(receiveCounts, records)
-              + QStringLiteral("};\n");
-        const int sum = total(receiveCounts);
-        text += QStringLiteral("static SDG_REC_T\tsdgRec_l0[%1 * J1939_SDG_REC_ADDR_CNT];\n").arg(sum);
-        text += QStringLiteral("const SDG_REC_CONFIG_T\tsdgRecCfg_l0[%1] = {\n").arg(sum);
-        QString rows;
-        for (quint8 line : mSafetyLines)
+        QStringList rows;
+        for (quint8 line : mSafetyLines) {
+            counts << safetyPgns(line, Receive).size();
+            entries.append(QStringLiteral("%1 * J1939_SDG_REC_ADDR_CNT").arg(counts.last()));
             rows += receiveRows(line);
-        text += tableEnd(rows);
+        }
+        out.print("const UNSIGNED16\tsdgRecCnt[CAN_MULTI_LINE_CNT] = {\n"
+                  "    $counts$\n"
+                  "};\n"
+                  "const UNSIGNED16\tsdgRecLineOffs[CAN_LINE_ARRAY_DECL] = { $offsets$};\n"
+                  "static SDG_REC_T\tsdgRec_l0[$total$ * J1939_SDG_REC_ADDR_CNT];\n"
+                  "const SDG_REC_CONFIG_T\tsdgRecCfg_l0[$total$] = {\n",
+                  { { "counts", entries.join(QLatin1Char(',')) },
+                    { "offsets", sdgLineOffsets(counts, receptionRecordCount()) },
+                    { "total", QString::number(sdgTotal(counts)) } });
+        writeTableRows(out, rows);
     }
-    text += QStringLiteral("#endif /* J1939_SDG_REC_CNT */\n");
-    text += QStringLiteral("\n");
+    out.print("#endif /* J1939_SDG_REC_CNT */\n"
+              "\n");
+}
 
-    text += QStringLiteral("#ifdef J1939_SDG_TRANS_CNT\n");
+void SDMGeneratorV4::writeTransmitTables(CodeWriter& out)
+{
+    out.line("#ifdef J1939_SDG_TRANS_CNT");
     if (!mMultiLine) {
-        const int count = transmitCounts.value(0);
-        text += QStringLiteral("const UNSIGNED16\tsdgTrCnt = %1;\n").arg(count);
-        text += QStringLiteral("static SDG_TR_T\tsdgTr_l0[%1];\n").arg(count);
+        const int count = safetyPgns(0, Transmit).size();
+        out.print("const UNSIGNED16\tsdgTrCnt = $count$;\n"
+                  "static SDG_TR_T\tsdgTr_l0[$count$];\n",
+                  { { "count", QString::number(count) } });
         if (count > 0) {
-            text += QStringLiteral("static SDG_TR_CONFIG_T\tsdgTrCfg_l%1[%2] = {\n").arg(0).arg(count);
-            text += tableEnd(transmitRows(0));
+            out.print("static SDG_TR_CONFIG_T\tsdgTrCfg_l0[$count$] = {\n", { { "count", QString::number(count) } });
+            writeTableRows(out, transmitRows(0));
         }
     } else {
+        QList<int> counts;
         QStringList entries;
-        for (int count : transmitCounts)
-            entries << QString::number(count);
-        text += QStringLiteral("const UNSIGNED16\tsdgTrCnt[CAN_MULTI_LINE_CNT] = {\n");
-        text += QStringLiteral("    ") + entries.join(QLatin1Char(',')) + QStringLiteral("\n");
-        text += QStringLiteral("};\n");
-        text += QStringLiteral("const UNSIGNED16\tsdgTrLineOffs[CAN_LINE_ARRAY_DECL] = { ") + offsets(transmitCounts, 1)
-              + QStringLiteral("};\n");
-        const int sum = total(transmitCounts);
-        text += QStringLiteral("static SDG_TR_T\tsdgTr_l0[%1];\n").arg(sum);
-        text += QStringLiteral("static SDG_TR_CONFIG_T\tsdgTrCfg_l%1[%2] = {\n").arg(0).arg(sum);
-        QString rows;
-        for (quint8 line : mSafetyLines)
+        QStringList rows;
+        for (quint8 line : mSafetyLines) {
+            counts << safetyPgns(line, Transmit).size();
+            entries.append(QString::number(counts.last()));
             rows += transmitRows(line);
-        text += tableEnd(rows);
+        }
+        out.print("const UNSIGNED16\tsdgTrCnt[CAN_MULTI_LINE_CNT] = {\n"
+                  "    $counts$\n"
+                  "};\n"
+                  "const UNSIGNED16\tsdgTrLineOffs[CAN_LINE_ARRAY_DECL] = { $offsets$};\n"
+                  "static SDG_TR_T\tsdgTr_l0[$total$];\n"
+                  "static SDG_TR_CONFIG_T\tsdgTrCfg_l0[$total$] = {\n",
+                  { { "counts", entries.join(QLatin1Char(',')) },
+                    { "offsets", sdgLineOffsets(counts, 1) },
+                    { "total", QString::number(sdgTotal(counts)) } });
+        writeTableRows(out, rows);
     }
-    text += QStringLiteral("#endif /* J1939_SDG_TRANS_CNT */\n");
-    return text;
+    out.line("#endif /* J1939_SDG_TRANS_CNT */");
 }
 
 int SDMGeneratorV4::safetyDataLength(quint8 line, quint32 pgn, quint8 direction)
@@ -220,52 +237,59 @@ QString SDMGeneratorV4::fillVariables()
 QString SDMGeneratorV4::fillTransmitMapping()
 {
     CodeWriter out;
+    CodeWriter::Indent body(out, kCodeStep);
     for (quint8 line : mSafetyLines) {
         int number = 0;
         for (const ObjectDataBase::PGN& pgn : safetyPgns(line, Transmit)) {
-            if (mMultiLine)
-                out << "    if ((sdgNr == " << number << "u) && (canLine == " << int(line) << "u)) {\n";
-            else
-                out << "    if (sdgNr == " << number << "u) {\n";
+            out.print(mMultiLine ? "if ((sdgNr == $number$u) && (canLine == $line$u)) {\n" : "if (sdgNr == $number$u) {\n",
+                      { { "number", QString::number(number) }, { "line", QString::number(line) } });
             ++number;
-            writePackCode(out, line, pgn.number);
+            {
+                CodeWriter::Indent statements(out, kCodeStep);
+                writePackCode(out, line, pgn.number);
+            }
+            out.line("}");
+            out.line();
         }
     }
-    const QString text = out.text();
-    return text;
+    return out.text();
 }
 
 QString SDMGeneratorV4::fillReceiveMapping()
 {
     const int records = receptionRecordCount();
     CodeWriter out;
+    CodeWriter::Indent body(out, kCodeStep);
     for (quint8 line : mSafetyLines) {
-        const QString indent = mMultiLine ? QStringLiteral("    ") : QString();
         if (mMultiLine)
-            out << "    if (canLine == " << int(line) << "u) {\n";
-        int number = 0;
-        for (const ObjectDataBase::PGN& pgn : safetyPgns(line, Receive)) {
-            for (int record = 0; record < records; ++record) {
-                out << indent << "    if (sdgNr == " << number << ") {\n";
-                ++number;
-                writeUnpackCode(out, line, pgn.number, quint16(record), indent);
-                out << indent << "        retVal = RET_OK;\n";
-                out << indent << "    }\n";
+            out.print("if (canLine == $line$u) {\n", { { "line", QString::number(line) } });
+        {
+            CodeWriter::Indent lineBlock(out, mMultiLine ? kCodeStep : QString());
+            int number = 0;
+            for (const ObjectDataBase::PGN& pgn : safetyPgns(line, Receive)) {
+                for (int record = 0; record < records; ++record) {
+                    out.print("if (sdgNr == $number$) {\n", { { "number", QString::number(number) } });
+                    ++number;
+                    {
+                        CodeWriter::Indent statements(out, kCodeStep);
+                        writeUnpackCode(out, line, pgn.number, quint16(record));
+                        out.line("retVal = RET_OK;");
+                    }
+                    out.line("}");
+                }
             }
         }
         if (mMultiLine)
-            out << "    }\n";
+            out.line("}");
     }
-    const QString text = out.text();
-    return text;
+    return out.text();
 }
 
-void SDMGeneratorV4::writeUnpackCode(CodeWriter& out, quint8 line, quint32 pgn, quint16 recordIndex,
-                                     const QString& indent)
+void SDMGeneratorV4::writeUnpackCode(CodeWriter& out, quint8 line, quint32 pgn, quint16 recordIndex)
 {
     const quint8 records = quint8(options().j1939.sdgReceiveAddressCount & 0xFFu);
     const QString suffix = records > 1 ? QStringLiteral("[%1]").arg(recordIndex) : QString();
-    writeNewUnpackCode(out, line, pgn, indent, suffix);
+    writeNewUnpackCode(out, line, pgn, suffix);
 }
 
 void SDMGeneratorV4::writePackCode(CodeWriter& out, quint8 line, quint32 pgn)

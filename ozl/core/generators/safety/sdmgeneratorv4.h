@@ -14,7 +14,7 @@ public:
     QString completionInfo() override;
     bool canFd() const { return mCanFd; }
 
-    void writeUnpackCode(CodeWriter& out, quint8 line, quint32 pgn, quint16 recordIndex, const QString& indent);
+    void writeUnpackCode(CodeWriter& out, quint8 line, quint32 pgn, quint16 recordIndex);
     void writePackCode(CodeWriter& out, quint8 line, quint32 pgn);
     // Bytes of a safety message: the end of its last SPN.
     int safetyDataLength(quint8 line, quint32 pgn, quint8 direction);
@@ -26,6 +26,11 @@ private:
     bool loadTemplate();
     QString fillInformation() const;
     QString fillDataDefinition();
+    void writeReceiveTables(CodeWriter& out);
+    void writeTransmitTables(CodeWriter& out);
+    // The table rows of a line's safety PGNs.
+    QStringList receiveRows(quint8 line);
+    QStringList transmitRows(quint8 line);
     QString fillVariables();
     QString fillTransmitMapping();
     QString fillReceiveMapping();

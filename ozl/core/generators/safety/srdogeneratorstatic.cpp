@@ -281,125 +281,164 @@ void SrdoGeneratorStatic::createInitValues()
 
 void SrdoGeneratorStatic::createDataDefinition()
 {
-    QString text;
+    CodeWriter out;
     for (quint8 line : loopLines()) {
         const QString suffix = lineSuffix(line);
         for (quint16 comm : srdos(line)) {
-            const int n = comm - 0x1300;
             const quint16 mapping = comm + 0x80;
             const int count = entryCount(line, mapping);
             QStringList values;
             for (int k = 1; k <= count; ++k)
                 values << unsignedText(mDatabase->getSubIndexValue(line, mapping, quint8(k)));
-            text += QStringLiteral("static CO_SRDO_DATA_T\tsrdo%1%2;\n").arg(n).arg(suffix);
-            text += QStringLiteral("static const UNSIGNED32\tmapTable%1%2[%3] = {").arg(n).arg(suffix).arg(count)
-                  + values.join(QStringLiteral(", ")) + QStringLiteral(" };\n");
+            out.print("static CO_SRDO_DATA_T\tsrdo$n$$suffix$;\n"
+                      "static const UNSIGNED32\tmapTable$n$$suffix$[$count$] = {$values$ };\n",
+                      { { "n", QString::number(comm - 0x1300) },
+                        { "suffix", suffix },
+                        { "count", QString::number(count) },
+                        { "values", values.join(QStringLiteral(", ")) } });
         }
     }
-    replace(QStringLiteral("__GEN_SRDO_DATA_DEFINITION__"), text);
+    replace(QStringLiteral("__GEN_SRDO_DATA_DEFINITION__"), out.text());
 }
 
 void SrdoGeneratorStatic::createGetDataPtr()
 {
-    QString text;
+    CodeWriter out;
+    CodeWriter::Indent body(out);
     if (!mMultiLine) {
-        text += QStringLiteral("\tswitch (index)  {\n");
+        out.line("switch (index)  {");
         for (quint16 comm : srdos(mSingleLine)) {
-            text += QStringLiteral("\tcase 0x%1u:\n").arg(hex(comm));
-            text += QStringLiteral("\tcase 0x%1u:\n").arg(hex(comm + 0x80u));
-            text += QStringLiteral("\t\tpSrdo = &srdo%1;\n").arg(comm - 0x1300);
-            text += QStringLiteral("\t\tbreak;\n");
+            out.print("case 0x$comm$u:\n"
+                      "case 0x$mapping$u:\n"
+                      "\tpSrdo = &srdo$n$;\n"
+                      "\tbreak;\n",
+                      { { "comm", hex(comm) }, { "mapping", hex(comm + 0x80u) }, { "n", QString::number(comm - 0x1300) } });
         }
-        text += QStringLiteral("\tdefault:\n\t\tbreak;\n\t}\n");
+        out.print("default:\n"
+                  "\tbreak;\n"
+                  "}\n");
     } else {
-        text += QStringLiteral("\tswitch(") + mLineSelector + QStringLiteral(") {\n");
+        out.print("switch($selector$) {\n", { { "selector", mLineSelector } });
         for (quint8 line : mLines) {
-            text += QStringLiteral("\t\tcase %1:\n").arg(int(line));
-            text += QStringLiteral("\t\tswitch (index)  {\n");
-            for (quint16 comm : srdos(line)) {
-                text += QStringLiteral("\t\t\tcase 0x%1u:\n").arg(hex(comm));
-                text += QStringLiteral("\t\t\tcase 0x%1u:\n").arg(hex(comm + 0x80u));
-                text += QStringLiteral("\t\t\tpSrdo = &srdo%1_line%2;\n").arg(comm - 0x1300).arg(int(line));
-                text += QStringLiteral("\t\t\tbreak;\n");
+            {
+                CodeWriter::Indent lineBlock(out);
+                out.print("case $line$:\n"
+                          "switch (index)  {\n",
+                          { { "line", QString::number(line) } });
+                for (quint16 comm : srdos(line)) {
+                    out.print("\tcase 0x$comm$u:\n"
+                              "\tcase 0x$mapping$u:\n"
+                              "\tpSrdo = &srdo$n$_line$line$;\n"
+                              "\tbreak;\n",
+                              { { "comm", hex(comm) },
+                                { "mapping", hex(comm + 0x80u) },
+                                { "n", QString::number(comm - 0x1300) },
+                                { "line", QString::number(line) } });
+                }
+                out.print("\tdefault:\n"
+                          "\tbreak;\n"
+                          "}\n"
+                          "break;\n");
             }
-            text += QStringLiteral("\t\t\tdefault:\n\t\t\tbreak;\n\t\t}\n\t\tbreak;\n\t\t\n");
+            // The stack's form keeps the indentation on the empty line.
+            out.raw("\t\t\n");
         }
-        text += QStringLiteral("\t\tdefault:\n\t\tbreak;\n\t}\n");
+        out.print("\tdefault:\n"
+                  "\tbreak;\n"
+                  "}\n");
     }
-    replace(QStringLiteral("__GEN_SRDO_GET_DATA_PTR__"), text);
+    replace(QStringLiteral("__GEN_SRDO_GET_DATA_PTR__"), out.text());
+}
+
+QString SrdoGeneratorStatic::srdoCobId(quint8 line, quint16 comm, quint8 sub)
+{
+    const QString value = mDatabase->getSubIndexValue(line, comm, sub);
+    bool ok = false;
+    value.trimmed().toULongLong(&ok, 0);
+    if (ok)
+        return unsignedText(value);
+    const NodeIdValue cobIdValue(value);
+    if (cobIdValue.isExpression())
+        return cobIdValue.cText(QStringLiteral("ownNodeId"));
+    // What would not compile is not written.
+    mRefusals << tr("Object 0x%1 sub-index %2 of line %3: the COB-ID \"%4\" is no number and no "
+                    "expression of the node-ID.")
+                     .arg(comm, 4, 16, QLatin1Char('0'))
+                     .arg(sub)
+                     .arg(line)
+                     .arg(value);
+    return QString();
+}
+
+void SrdoGeneratorStatic::writeDefaultValues(CodeWriter& out, quint8 line, quint16 comm)
+{
+    const int n = comm - 0x1300;
+    const quint16 mapping = comm + 0x80;
+    const QString srdo = QStringLiteral("srdo%1%2").arg(n).arg(lineSuffix(line));
+    const int count = entryCount(line, mapping);
+    QString signature = mDatabase->getSubIndexValue(line, 0x13FF, quint8(n));
+    if (signature.trimmed().isEmpty())
+        signature = QStringLiteral("0x0000");
+    int length = 0;
+    for (quint8 sub : mDatabase->getSubIndices(line, mapping, 1))
+        length += mappedEntry(line, mapping, sub).bits >> 3;
+    length /= 2;
+    // The first SRDO has the COB-IDs of the node-ID.
+    const bool first = comm == 0x1301;
+    const QString cobId1 = first ? QStringLiteral("0xfful + (ownNodeId * 2ul)") : srdoCobId(line, comm, 5);
+    const QString cobId2 = first ? QStringLiteral("0x100ul + (ownNodeId * 2ul)") : srdoCobId(line, comm, 6);
+    out.print("$srdo$.direction = $direction$;\n"
+              "$srdo$.refreshTime = $refreshTime$;\n"
+              "$srdo$.srvt = $srvt$;\n"
+              "$srdo$.transType = 254u;\n"
+              "$srdo$.cobId1 = $cobId1$;\n"
+              "$srdo$.cobId2 = $cobId2$;\n"
+              "$srdo$.mapCnt = $count$u;\n"
+              "$srdo$.mapLen = $length$u;\n"
+              "$srdo$.dataValid = CO_SRDO_DATA_UNKNOWN;\n"
+              "$srdo$.maxMapCnt = $count$u;\n"
+              "$srdo$.mapTable = &mapTable$n$$suffix$[0];\n"
+              "$srdo$.signature = $signature$;\n",
+              { { "srdo", srdo },
+                { "direction", unsignedText(mDatabase->getSubIndexValue(line, comm, 1)) },
+                { "refreshTime", unsignedText(mDatabase->getSubIndexValue(line, comm, 2)) },
+                { "srvt", unsignedText(mDatabase->getSubIndexValue(line, comm, 3)) },
+                { "cobId1", cobId1 },
+                { "cobId2", cobId2 },
+                { "count", QString::number(count) },
+                { "length", QString::number(length) },
+                { "n", QString::number(n) },
+                { "suffix", lineSuffix(line) },
+                { "signature", unsignedText(signature) } });
+    // Directives stand at the start of their line.
+    out.raw("#ifdef CORE_CAN_TIMESTAMP_SUPPORTED\n");
+    out.print("$srdo$.timeStamp = 0u;\n", { { "srdo", srdo } });
+    out.raw("#endif /* CORE_CAN_TIMESTAMP_SUPPORTED */\n"
+            "\n");
 }
 
 void SrdoGeneratorStatic::createSetDefaultValue()
 {
-    const QString I = indent();
-    QString text;
-    if (mMultiLine)
-        text += QStringLiteral("\tswitch(") + mLineSelector + QStringLiteral(") {\n");
-    for (quint8 line : loopLines()) {
+    CodeWriter out;
+    {
+        CodeWriter::Indent body(out);
         if (mMultiLine)
-            text += QStringLiteral("\tcase %1:\n").arg(int(line));
-        const QString suffix = lineSuffix(line);
-        for (quint16 comm : srdos(line)) {
-            const int n = comm - 0x1300;
-            const quint16 mapping = comm + 0x80;
-            const QString field = I + QStringLiteral("\tsrdo%1%2").arg(n).arg(suffix);
-            const int count = entryCount(line, mapping);
-            QString signature = mDatabase->getSubIndexValue(line, 0x13FF, quint8(n));
-            if (signature.trimmed().isEmpty())
-                signature = QStringLiteral("0x0000");
-            int length = 0;
-            for (quint8 sub : mDatabase->getSubIndices(line, mapping, 1))
-                length += mappedEntry(line, mapping, sub).bits >> 3;
-            length /= 2;
-            QString cobId1;
-            QString cobId2;
-            if (comm == 0x1301) {
-                cobId1 = QStringLiteral("0xfful + (ownNodeId * 2ul)");
-                cobId2 = QStringLiteral("0x100ul + (ownNodeId * 2ul)");
-            } else {
-                auto cobId = [this, line, comm](quint8 sub) {
-                    const QString value = mDatabase->getSubIndexValue(line, comm, sub);
-                    bool ok = false;
-                    value.trimmed().toULongLong(&ok, 0);
-                    if (ok)
-                        return unsignedText(value);
-                    const NodeIdValue cobIdValue(value);
-                    if (cobIdValue.isExpression())
-                        return cobIdValue.cText(QStringLiteral("ownNodeId"));
-                    // What would not compile is not written.
-                    mRefusals << tr("Object 0x%1 sub-index %2 of line %3: the COB-ID \"%4\" is no number and no "
-                                    "expression of the node-ID.")
-                                     .arg(comm, 4, 16, QLatin1Char('0'))
-                                     .arg(sub)
-                                     .arg(line)
-                                     .arg(value);
-                    return QString();
-                };
-                cobId1 = cobId(5);
-                cobId2 = cobId(6);
-            }
-            text += field + QStringLiteral(".direction = ") + unsignedText(mDatabase->getSubIndexValue(line, comm, 1)) + QStringLiteral(";\n");
-            text += field + QStringLiteral(".refreshTime = ") + unsignedText(mDatabase->getSubIndexValue(line, comm, 2)) + QStringLiteral(";\n");
-            text += field + QStringLiteral(".srvt = ") + unsignedText(mDatabase->getSubIndexValue(line, comm, 3)) + QStringLiteral(";\n");
-            text += field + QStringLiteral(".transType = 254u;\n");
-            text += field + QStringLiteral(".cobId1 = ") + cobId1 + QStringLiteral(";\n");
-            text += field + QStringLiteral(".cobId2 = ") + cobId2 + QStringLiteral(";\n");
-            text += field + QStringLiteral(".mapCnt = %1u;\n").arg(count);
-            text += field + QStringLiteral(".mapLen = %1u;\n").arg(length);
-            text += field + QStringLiteral(".dataValid = CO_SRDO_DATA_UNKNOWN;\n");
-            text += field + QStringLiteral(".maxMapCnt = %1u;\n").arg(count);
-            text += field + QStringLiteral(".mapTable = &mapTable%1%2[0];\n").arg(n).arg(suffix);
-            text += field + QStringLiteral(".signature = ") + unsignedText(signature) + QStringLiteral(";\n");
-            text += QStringLiteral("#ifdef CORE_CAN_TIMESTAMP_SUPPORTED\n");
-            text += field + QStringLiteral(".timeStamp = 0u;\n");
-            text += QStringLiteral("#endif /* CORE_CAN_TIMESTAMP_SUPPORTED */\n");
-            text += QStringLiteral("\n");
+            out.print("switch($selector$) {\n", { { "selector", mLineSelector } });
+        for (quint8 line : loopLines()) {
+            if (mMultiLine)
+                out.print("case $line$:\n", { { "line", QString::number(line) } });
+            CodeWriter::Indent lineBlock(out, indent());
+            for (quint16 comm : srdos(line))
+                writeDefaultValues(out, line, comm);
+            if (mMultiLine)
+                out.line("break;");
         }
         if (mMultiLine)
-            text += I + QStringLiteral("\tbreak;\n");
+            out.print("default:\n"
+                      "\tbreak;\n"
+                      "}\n");
     }
-    if (mMultiLine)
-        text += QStringLiteral("\tdefault:\n\t\tbreak;\n\t}\n");
+    QString text = out.text();
     if (!text.contains(QLatin1String("ownNodeId")))
         text.prepend(QStringLiteral("\t(void)ownNodeId;\n\n"));
     replace(QStringLiteral("__GEN_SRDO_SET_DEFAULT_VALUE__"), text);
@@ -408,10 +447,10 @@ void SrdoGeneratorStatic::createSetDefaultValue()
 void SrdoGeneratorStatic::createOdVariables()
 {
     const QString prefix = mStaticData ? QStringLiteral("static ") : QString();
-    QString text;
+    CodeWriter out;
     for (quint8 line : loopLines()) {
         if (mMultiLine)
-            text += QStringLiteral("/* line %1 */\n").arg(int(line));
+            out.print("/* line $line$ */\n", { { "line", QString::number(line) } });
         for (quint16 mapping : mDatabase->getIndices(line, 0x1381, 0x13C0)) {
             for (quint8 sub : mDatabase->getSubIndices(line, mapping, 1)) {
                 const MappedEntry entry = mappedEntry(line, mapping, sub);
@@ -420,25 +459,33 @@ void SrdoGeneratorStatic::createOdVariables()
                 if (!CText::isIdentifier(entry.variable))
                     continue;
                 const QString type = COHelper::index2DataTypeString(entry.dataType);
-                const QString where = QStringLiteral(" /* 0x%1:%2*/\n").arg(hex(entry.index), hex(entry.subIndex));
-                text += prefix + type + QLatin1Char('\t') + entry.variable + QLatin1Char(';') + where;
-                if (sub % 2 == 1) {
-                    QString unsignedType = type;
+                // The normal value of a pair also gets the unsigned copy it
+                // is received into.
+                const bool normal = sub % 2 == 1;
+                QString temporaryType = type;
+                if (normal) {
                     if (type == QLatin1String("INTEGER8"))
-                        unsignedType = QStringLiteral("UNSIGNED8");
+                        temporaryType = QStringLiteral("UNSIGNED8");
                     else if (type == QLatin1String("INTEGER16"))
-                        unsignedType = QStringLiteral("UNSIGNED16");
+                        temporaryType = QStringLiteral("UNSIGNED16");
                     else if (type == QLatin1String("INTEGER32") || type == QLatin1String("REAL32"))
-                        unsignedType = QStringLiteral("UNSIGNED32");
-                    text += QStringLiteral("static ") + unsignedType + QLatin1Char('\t') + entry.variable
-                          + QStringLiteral("_temp;") + where;
+                        temporaryType = QStringLiteral("UNSIGNED32");
                 }
+                out.print(!normal ? "$prefix$$type$\t$name$; /* 0x$index$:$sub$*/\n"
+                                  : "$prefix$$type$\t$name$; /* 0x$index$:$sub$*/\n"
+                                    "static $temporaryType$\t$name$_temp; /* 0x$index$:$sub$*/\n",
+                          { { "prefix", prefix },
+                            { "type", type },
+                            { "name", entry.variable },
+                            { "index", hex(entry.index) },
+                            { "sub", hex(entry.subIndex) },
+                            { "temporaryType", temporaryType } });
             }
         }
-        text += QStringLiteral("\n");
+        out.line();
     }
-    text += QStringLiteral("\n");
-    replace(QStringLiteral("__GEN_SRDO_OD_VARIABLES__"), text);
+    out.line();
+    replace(QStringLiteral("__GEN_SRDO_OD_VARIABLES__"), out.text());
 }
 
 void SrdoGeneratorStatic::createOdEntryTables()
@@ -460,21 +507,21 @@ void SrdoGeneratorStatic::createOdEntryTables()
     mI32Entries = counts.value(4) > 0;
     mR32Entries = counts.value(8) > 0;
 
-    QString text;
+    CodeWriter out;
     for (quint16 type : kOrder) {
         if (counts.value(type) == 0)
             continue;
         const QString shortName = COHelper::index2DataTypeShortString(type).toUpper();
-        text += QStringLiteral("static const SRDO_OD_ENTRY_%1_T\todEntry_%1[SRDO_OD_ENTRY_%1_CNT] = {\n").arg(shortName);
-        text += odEntryRows(type);
-        text += QStringLiteral("};\n");
+        out.array(CodeWriter::substitute("static const SRDO_OD_ENTRY_$type$_T\todEntry_$type$[SRDO_OD_ENTRY_$type$_CNT] = {",
+                                         { { "type", shortName } }),
+                  odEntryRows(type));
     }
-    replace(QStringLiteral("__GEN_SRDO_OD_ENTRY__"), text);
+    replace(QStringLiteral("__GEN_SRDO_OD_ENTRY__"), out.text());
 }
 
-QString SrdoGeneratorStatic::odEntryRows(quint16 dataType)
+QStringList SrdoGeneratorStatic::odEntryRows(quint16 dataType)
 {
-    QString rows;
+    QStringList rows;
     for (quint8 line : mLines) {
         const QString linePart = mMultiLine ? QStringLiteral("%1u,\t").arg(int(line)) : QString();
         for (quint16 mapping : mDatabase->getIndices(line, 0x1381, 0x13B0)) {
@@ -483,15 +530,14 @@ QString SrdoGeneratorStatic::odEntryRows(quint16 dataType)
                 const MappedEntry entry = mappedEntry(line, mapping, quint8(k));
                 if (entry.dataType != dataType)
                     continue;
-                rows += QStringLiteral("\t{ ") + linePart
-                      + QStringLiteral("0x%1u,\t0x%2u,\t&%3,\t%4u},\n")
-                                .arg(entry.index, 4, 16, QLatin1Char('0'))
-                                .arg(int(entry.subIndex), 2, 16, QLatin1Char('0'))
-                                .arg(entry.variable)
-                                .arg(mapping - 0x1380);
+                rows.append(QLatin1String("{ ") + linePart
+                            + QStringLiteral("0x%1u,\t0x%2u,\t&%3,\t%4u}")
+                                  .arg(entry.index, 4, 16, QLatin1Char('0'))
+                                  .arg(int(entry.subIndex), 2, 16, QLatin1Char('0'))
+                                  .arg(entry.variable)
+                                  .arg(mapping - 0x1380));
             }
         }
     }
-    rows.chop(2);
-    return rows + QStringLiteral("\n");
+    return rows;
 }

@@ -57,21 +57,31 @@ private:
     void createDataDefinition();
     void createOdVariables();
     void createOdEntryTables();
-    QString odEntryRows(quint16 dataType);
+    // The rows of the entry table of a data type (without indentation).
+    QStringList odEntryRows(quint16 dataType);
     void createSetDefaultValue();
+    // The default values of an SRDO's data.
+    void writeDefaultValues(CodeWriter& out, quint8 line, quint16 comm);
+    // A COB-ID of the SRDO as C; a text that is no number and no node-ID
+    // expression is refused (empty).
+    QString srdoCobId(quint8 line, quint16 comm, quint8 sub);
     void createGetDataPtr();
     void createTransmitMapping();
     void createReceiveMapping1();
     void createReceiveMapping2();
 
     // The frame of the mapping texts: per line (a switch on the line in the
-    // multi-line form) a switch on the SRDO number, one case per SRDO.
+    // multi-line form) a switch on the SRDO number, one case per SRDO, its
+    // body written by `writeCase` one level in. The defaults close the SRDO
+    // switch and the line switch.
     void writeSrdoSwitch(CodeWriter& out, const char* srdoSwitch, const std::function<void(quint8, quint16)>& writeCase,
-                         const QString& srdoDefault, const QString& lineEnd, const QString& lineDefault);
+                         const char* srdoDefault, const char* lineDefault);
+    // "break;" and the empty line after a case of the receive mappings.
+    void writeCaseEnd(CodeWriter& out);
     bool mapsReal32(quint8 line, quint16 commIndex);
-    void writeTransmitMapping(CodeWriter& out, quint8 line, quint16 commIndex, const QString& indent);
-    void writeReceiveMapping(CodeWriter& out, quint8 line, quint16 commIndex, bool normal, const QString& indent);
-    void writeInvertedCheck(CodeWriter& out, quint8 line, quint16 mappingIndex, quint8 evenSub, const QString& indent);
+    void writeTransmitMapping(CodeWriter& out, quint8 line, quint16 commIndex);
+    void writeReceiveMapping(CodeWriter& out, quint8 line, quint16 commIndex, bool normal);
+    void writeInvertedCheck(CodeWriter& out, quint8 line, quint16 mappingIndex, quint8 evenSub);
 
     // ---- project ----
     // The lines the texts are written for: the single line, or the list.
@@ -81,6 +91,7 @@ private:
     QList<quint16> mappedSrdos(quint8 line);
     int entryCount(quint8 line, quint16 mappingIndex);
     QString lineSuffix(quint8 line) const;
+    // One tab in the multi-line form (its line switch), else nothing.
     QString indent() const;
 
     QList<quint8> mLines;

@@ -39,53 +39,61 @@ bool SrdoGeneratorStatic::mapsReal32(quint8 line, quint16 commIndex)
 
 void SrdoGeneratorStatic::writeSrdoSwitch(CodeWriter& out, const char* srdoSwitch,
                                           const std::function<void(quint8, quint16)>& writeCase,
-                                          const QString& srdoDefault, const QString& lineEnd, const QString& lineDefault)
+                                          const char* srdoDefault, const char* lineDefault)
 {
-    const QString I = indent();
+    CodeWriter::Indent body(out);
     if (mMultiLine)
-        out << "\tswitch(" << mLineSelector << ") {\n";
+        out.print("switch($selector$) {\n", { { "selector", mLineSelector } });
     for (quint8 line : loopLines()) {
         if (mMultiLine)
-            out << "\tcase " << int(line) << ":\n";
-        out << I << srdoSwitch;
+            out.print("case $line$:\n", { { "line", QString::number(line) } });
+        CodeWriter::Indent lineBlock(out, indent());
+        out.line(srdoSwitch);
         for (quint16 comm : mappedSrdos(line)) {
-            out << I << "\tcase " << comm - 0x1300 << ":\n";
+            out.print("case $srdo$:\n", { { "srdo", QString::number(comm - 0x1300) } });
+            CodeWriter::Indent caseBody(out);
             writeCase(line, comm);
         }
-        out << srdoDefault;
+        out.print(srdoDefault);
         if (mMultiLine)
-            out << lineEnd;
+            out.print("break;\n"
+                      "\n");
     }
     if (mMultiLine)
-        out << lineDefault;
+        out.print(lineDefault);
+}
+
+void SrdoGeneratorStatic::writeCaseEnd(CodeWriter& out)
+{
+    out.line("break;");
+    // The multi-line form keeps the indentation of its line block on the
+    // empty line.
+    out.raw(mMultiLine ? "\t\n" : "\n");
 }
 
 void SrdoGeneratorStatic::createTransmitMapping()
 {
-    const QString I = indent();
     CodeWriter out;
     auto writeCase = [&](quint8 line, quint16 comm) {
         const bool real32 = mapsReal32(line, comm);
         if (real32)
-            out << I << "\t\t{\n" << I << "\t\tUNSIGNED32 tmp;\n";
-        writeTransmitMapping(out, line, comm, I);
+            out.print("{\n"
+                      "UNSIGNED32 tmp;\n");
+        writeTransmitMapping(out, line, comm);
         if (real32)
-            out << I << "\t\t}\n";
-        out << I << "\t\tbreak;\n" << "\n";
+            out.line("}");
+        out.line("break;");
+        out.line();
     };
-    const QString srdoDefault = I + QStringLiteral("\tdefault:\n") + I
-                              + (mCoreHeaders ? QStringLiteral("\t\treturn(RET_PARAMETER_INVALID);\n")
-                                              : QStringLiteral("\t\treturn(RET_INVALID_PARAMETER);\n"))
-                              + I + QStringLiteral("\t}\n");
-    const QString lineEnd = I + QStringLiteral("\tbreak;\n\n");
-    writeSrdoSwitch(out, "\tswitch (srdoNr) {\n", writeCase, srdoDefault, lineEnd,
-                    QStringLiteral("\tdefault:\n\t\tbreak;\n\t}\n"));
-    out << "\n";
-    const QString text = out.text();
-    replace(QStringLiteral("__GEN_SRDO_TRANSMIT_MAPPING__"), text);
+    writeSrdoSwitch(out, "switch (srdoNr) {", writeCase,
+                    mCoreHeaders ? "default:\n\treturn(RET_PARAMETER_INVALID);\n}\n"
+                                 : "default:\n\treturn(RET_INVALID_PARAMETER);\n}\n",
+                    "default:\n\tbreak;\n}\n");
+    out.line();
+    replace(QStringLiteral("__GEN_SRDO_TRANSMIT_MAPPING__"), out.text());
 }
 
-void SrdoGeneratorStatic::writeTransmitMapping(CodeWriter& out, quint8 line, quint16 commIndex, const QString& I)
+void SrdoGeneratorStatic::writeTransmitMapping(CodeWriter& out, quint8 line, quint16 commIndex)
 {
     const quint16 mapping = commIndex + 0x80;
     int normalPosition = 0;
@@ -94,12 +102,19 @@ void SrdoGeneratorStatic::writeTransmitMapping(CodeWriter& out, quint8 line, qui
         const MappedEntry entry = mappedEntry(line, mapping, sub);
         const QString& V = entry.variable;
         const bool normal = sub % 2 == 1;
-        const char* buffer = normal ? "\t\tpBufferNormal[" : "\t\tpBufferInverted[";
+        const QString buffer = normal ? QStringLiteral("pBufferNormal") : QStringLiteral("pBufferInverted");
         int& k = normal ? normalPosition : invertedPosition;
-        // One byte line: the buffer with its byte and the closing piece, then
-        // the value and the end, each piece after the indent.
+        // One byte: the buffer with its byte and the closing piece, then the
+        // value and the end. The multi-line form puts its line indentation
+        // before the value as well.
         auto byte = [&](int index, const char* closing, const QString& value, const char* end) {
-            out << I << buffer << index << closing << I << value << end;
+            out.print("$buffer$[$index$$closing$$gap$$value$$end$",
+                      { { "buffer", buffer },
+                        { "index", QString::number(index) },
+                        { "closing", QLatin1String(closing) },
+                        { "gap", indent() },
+                        { "value", value },
+                        { "end", QLatin1String(end) } });
         };
         const QString wide16 = QStringLiteral("(UNSIGNED16)") + V;
         const QString wide32 = QStringLiteral("(UNSIGNED32)") + V;
@@ -134,10 +149,11 @@ void SrdoGeneratorStatic::writeTransmitMapping(CodeWriter& out, quint8 line, qui
             break;
         }
         case 8:
-            out << I << "\t\t/* rule 11.4 cast from pointer to pointer \n";
-            out << I << "\t\t * rule 1.2 Unusual pointer cast (incompatible indirect types) */\n";
-            out << I << "\t\ttmp = *(UNSIGNED32 *)&" << V << "; /*lint !e929 !e740 */\n";
-            out << I << "\t\t/* rule 12.12 bit representation of a floating point type used */\n";
+            out.print("/* rule 11.4 cast from pointer to pointer \n"
+                      " * rule 1.2 Unusual pointer cast (incompatible indirect types) */\n"
+                      "tmp = *(UNSIGNED32 *)&$variable$; /*lint !e929 !e740 */\n"
+                      "/* rule 12.12 bit representation of a floating point type used */\n",
+                      { { "variable", V } });
             byte(k, "]   = (UNSIGNED8)(", tmp, " & 0xffu);\t/*lint !e960 */\n");
             byte(k + 1, "] = (UNSIGNED8)(", tmp, " >> 8u) & 0xffu;\t/*lint !e960 */\n");
             byte(k + 2, "] = (UNSIGNED8)(", tmp, " >> 16u) & 0xffu;\t/*lint !e960 */\n");
@@ -158,17 +174,13 @@ void SrdoGeneratorStatic::writeTransmitMapping(CodeWriter& out, quint8 line, qui
 
 void SrdoGeneratorStatic::createReceiveMapping1()
 {
-    const QString I = indent();
     CodeWriter out;
     auto writeCase = [&](quint8 line, quint16 comm) {
-        out << I << "\t\t/* Note pointer arithmetic other than array indexing used */\n";
-        writeReceiveMapping(out, line, comm, true, I);
-        out << I << "\t\tbreak;\n" << I << "\n";
+        out.line("/* Note pointer arithmetic other than array indexing used */");
+        writeReceiveMapping(out, line, comm, true);
+        writeCaseEnd(out);
     };
-    const QString srdoDefault = I + QStringLiteral("\tdefault:\n") + I + QStringLiteral("\t\tbreak;\n") + I
-                              + QStringLiteral("\t}\n");
-    writeSrdoSwitch(out, "\tswitch (srdoNr) {\n", writeCase, srdoDefault, QStringLiteral("\t\tbreak;\n\n"),
-                    QStringLiteral("\tdefault:\n\t\tbreak;\n\t}\n"));
+    writeSrdoSwitch(out, "switch (srdoNr) {", writeCase, "default:\n\tbreak;\n}\n", "default:\n\tbreak;\n}\n");
     const QString text = out.text();
     replace(QStringLiteral("__GEN_SRDO_RECEIVE_MAPPING1__"), text);
     replace(QStringLiteral("__GEN_SRDO_RECEICE_MAPPING1__"), text);
@@ -178,7 +190,6 @@ void SrdoGeneratorStatic::createReceiveMapping2()
 {
     if (mLines.isEmpty())
         mLines << 0;
-    const QString I = indent();
     CodeWriter out;
 
     bool groups[4] = { false, false, false, false };
@@ -196,32 +207,30 @@ void SrdoGeneratorStatic::createReceiveMapping2()
             }
         }
     }
-    if (groups[0])
-        out << "UNSIGNED8 tmpU8;\n";
-    if (groups[1])
-        out << "UNSIGNED16 tmpU16;\n";
-    if (groups[2])
-        out << "UNSIGNED32 tmpU32;\n";
-    if (groups[3])
-        out << "UNSIGNED64 tmpU64;\n";
-    out << "\n";
+    static const char* const kTemporaries[] = { "UNSIGNED8 tmpU8;", "UNSIGNED16 tmpU16;", "UNSIGNED32 tmpU32;",
+                                                "UNSIGNED64 tmpU64;" };
+    for (int i = 0; i < 4; ++i) {
+        if (groups[i])
+            out.line(kTemporaries[i]);
+    }
+    out.line();
 
     auto writeCase = [&](quint8 line, quint16 comm) {
-        out << I << "\t\t/* Note pointer arithmetic other than array indexing used */\n";
-        writeReceiveMapping(out, line, comm, false, I);
-        out << I << "\t\tbreak;\n" << I << "\n";
+        out.line("/* Note pointer arithmetic other than array indexing used */");
+        writeReceiveMapping(out, line, comm, false);
+        writeCaseEnd(out);
     };
-    const QString srdoDefault = I + QStringLiteral("\tdefault:\n") + I + QStringLiteral("\t\tretVal = RET_PARAMETER_INVALID;\n")
-                              + I + QStringLiteral("\t\tbreak;\n") + I + QStringLiteral("\t}\n");
-    writeSrdoSwitch(out, "\tswitch (srdoNr)  {\n", writeCase, srdoDefault, QStringLiteral("\t\tbreak;\n\n"),
-                    QStringLiteral("\tdefault:\n\t\tretVal = RET_PARAMETER_INVALID;\n\t\tbreak;\n\t}\n"));
+    const char* const invalid = "default:\n"
+                                "\tretVal = RET_PARAMETER_INVALID;\n"
+                                "\tbreak;\n"
+                                "}\n";
+    writeSrdoSwitch(out, "switch (srdoNr)  {", writeCase, invalid, invalid);
     const QString text = out.text();
     replace(QStringLiteral("__GEN_SRDO_RECEIVE_MAPPING2__"), text);
     replace(QStringLiteral("__GEN_SRDO_RECEICE_MAPPING2__"), text);
 }
 
-void SrdoGeneratorStatic::writeReceiveMapping(CodeWriter& out, quint8 line, quint16 commIndex, bool normal,
-                                              const QString& I)
+void SrdoGeneratorStatic::writeReceiveMapping(CodeWriter& out, quint8 line, quint16 commIndex, bool normal)
 {
     const quint16 mapping = commIndex + 0x80;
     int k = 0;
@@ -239,47 +248,33 @@ void SrdoGeneratorStatic::writeReceiveMapping(CodeWriter& out, quint8 line, quin
                    : bytes == 4 ? QStringLiteral("tmpU32")
                    : bytes == 8 ? QStringLiteral("tmpU64")
                                 : entry.variable;
-        const QString lead = I + QStringLiteral("\t\t") + target;
-        switch (bytes) {
-        case 1:
-            out << lead << " = (UNSIGNED8)pData[" << k << "]; /*lint !e960 */\n";
-            k += 1;
-            break;
-        case 2:
-            out << lead << " = (UNSIGNED16)pData[" << k << "]; /*lint !e960 */\n";
-            out << lead << " |= (UNSIGNED16)pData[" << k + 1 << "] << 8u; /*lint !e960 */\n";
-            k += 2;
-            break;
-        case 4:
-            out << lead << " = (UNSIGNED32)pData[" << k << "]; /*lint !e960 */\n";
-            out << lead << " |= (UNSIGNED32)pData[" << k + 1 << "] << 8u; /*lint !e960 */\n";
-            out << lead << " |= (UNSIGNED32)pData[" << k + 2 << "] << 16u; /*lint !e960 */\n";
-            out << lead << " |= (UNSIGNED32)pData[" << k + 3 << "] << 24u; /*lint !e960 */\n";
-            k += 4;
-            break;
-        case 8:
-            // UNSIGNED64 is an integer of the stack: assembled by shifts.
-            out << lead << " = (UNSIGNED64)pData[0]; /*lint !e960 */\n";
-            for (int j = 1; j < 8; ++j)
-                out << lead << " |= (UNSIGNED64)pData[" << j << "] << " << 8 * j << "u; /*lint !e960 */\n";
-            k = 8;
-            break;
-        default:
+        if (bytes == 0) {
             qDebug() << COHelper::index2DataTypeString(entry.dataType) + QStringLiteral("not supported");
-            break;
+        } else {
+            // The bytes from the first, each shifted to its place.
+            const QString cast = QStringLiteral("(UNSIGNED%1)").arg(8 * bytes);
+            for (int j = 0; j < bytes; ++j) {
+                // UNSIGNED64 is an integer of the stack: assembled by shifts
+                // of the bytes from the start.
+                const int byte = bytes == 8 ? j : k + j;
+                out.print(j == 0 ? "$target$ = $cast$pData[$byte$]; /*lint !e960 */\n"
+                                 : "$target$ |= $cast$pData[$byte$] << $shift$u; /*lint !e960 */\n",
+                          { { "target", target },
+                            { "cast", cast },
+                            { "byte", QString::number(byte) },
+                            { "shift", QString::number(8 * j) } });
+            }
+            k = bytes == 8 ? 8 : k + bytes;
         }
         if (!normal)
-            writeInvertedCheck(out, line, mapping, sub, I);
+            writeInvertedCheck(out, line, mapping, sub);
     }
 }
 
-void SrdoGeneratorStatic::writeInvertedCheck(CodeWriter& out, quint8 line, quint16 mappingIndex, quint8 evenSub,
-                                             const QString& I)
+void SrdoGeneratorStatic::writeInvertedCheck(CodeWriter& out, quint8 line, quint16 mappingIndex, quint8 evenSub)
 {
     const MappedEntry inverted = mappedEntry(line, mappingIndex, evenSub);
     const MappedEntry normal = mappedEntry(line, mappingIndex, quint8(evenSub - 1));
-    const QString& VI = inverted.variable;
-    const QString& VN = normal.variable;
     const quint16 D = normal.dataType;
 
     QString tmp = QStringLiteral("tmp") + COHelper::index2DataTypeShortString(D).toUpper();
@@ -293,25 +288,29 @@ void SrdoGeneratorStatic::writeInvertedCheck(CodeWriter& out, quint8 line, quint
                                : (D == 3 || D == 6) ? QStringLiteral("(UNSIGNED16)")
                                : (D == 4 || D == 7) ? QStringLiteral("(UNSIGNED32)")
                                                     : QString();
-    if (D != 8) {
-        out << I << "\t\t" << VN << " = " << signedCast << VN << "_temp;\n";
-        out << I << "\t\t" << VI << " = " << signedCast << tmp << ";\n";
-    } else {
-        out << I << "\t\t/* cast from pointer to pointer,\n";
-        out << I << "\t\t * Unusual pointer cast (incompatible indirect types)*/\n";
-        out << I << "\t\t" << VN << " = *(REAL32 *)&" << VN << "_temp; /*lint !e929 !e740 */\n";
-        out << I << "\t\t" << VI << " = * (REAL32 *)&" << tmp << "; /*lint !e929 !e740 */\n";
-    }
     // A value narrower than int is compared with its inverse in its own
     // width: every bit of the two differs (a complement would be that of
     // the promoted value).
     const QString narrowMask = (D == 2 || D == 5) ? QStringLiteral("0xffu")
                              : (D == 3 || D == 6) ? QStringLiteral("0xffffu")
                                                   : QString();
-    if (!narrowMask.isEmpty())
-        out << I << "\t\tif (" << unsignedCast << "(" << VN << "_temp ^ " << tmp << ") != " << narrowMask << ") {\n";
-    else
-        out << I << "\t\tif (" << VN << "_temp != " << unsignedCast << "~" << tmp << ") {\n";
-    out << I << (mCoreHeaders ? "\t\t\tretVal = RET_CO_MAP_ERROR;\n" : "\t\t\tretVal = RET_MAP_ERROR;\n");
-    out << I << "\t\t}\n";
+    const char* const assignment = D != 8 ? "$normal$ = $signedCast$$normal$_temp;\n"
+                                            "$inverted$ = $signedCast$$tmp$;\n"
+                                          : "/* cast from pointer to pointer,\n"
+                                            " * Unusual pointer cast (incompatible indirect types)*/\n"
+                                            "$normal$ = *(REAL32 *)&$normal$_temp; /*lint !e929 !e740 */\n"
+                                            "$inverted$ = * (REAL32 *)&$tmp$; /*lint !e929 !e740 */\n";
+    const char* const check = !narrowMask.isEmpty() ? "if ($unsignedCast$($normal$_temp ^ $tmp$) != $narrowMask$) {\n"
+                                                    : "if ($normal$_temp != $unsignedCast$~$tmp$) {\n";
+    out.print(assignment, { { "normal", normal.variable },
+                            { "inverted", inverted.variable },
+                            { "signedCast", signedCast },
+                            { "tmp", tmp } });
+    out.print(check, { { "normal", normal.variable },
+                       { "unsignedCast", unsignedCast },
+                       { "narrowMask", narrowMask },
+                       { "tmp", tmp } });
+    out.print("\tretVal = $error$;\n"
+              "}\n",
+              { { "error", mCoreHeaders ? QStringLiteral("RET_CO_MAP_ERROR") : QStringLiteral("RET_MAP_ERROR") } });
 }

@@ -33,8 +33,6 @@ QString VobjDictGenerator::dataTypeMacro(const Record& sub)
         name = QStringLiteral("DOMAIN");
     else if (name == QLatin1String("B"))
         name = QStringLiteral("BOOL");
-    QString macro = QStringLiteral("CO_DTYPE_") + name;
-    if (type != 15)
-        macro += QStringLiteral("_PTR");
+    const QString macro = (type != 15 ? QStringLiteral("CO_DTYPE_%1_PTR") : QStringLiteral("CO_DTYPE_%1")).arg(name);
     return macro.leftJustified(18, QLatin1Char(' '));
 }

@@ -82,19 +82,19 @@ int VobjDictGeneratorBase::numberingGroup(quint16 dataType)
 QString VobjDictGeneratorBase::attributeMacros(quint16 dataType, const QString& accessType, const PDOMapping& mapping,
                                                bool compact)
 {
-    QString text;
+    QStringList attributes;
     if ((dataType >= 1 && dataType <= 8) || dataType == 22 || dataType == 24 || dataType == 25 || dataType == 27)
-        text = QStringLiteral("CO_ATTR_NUM | ");
+        attributes.append(QStringLiteral("CO_ATTR_NUM"));
     bool readable = true;
     bool writable = true;
     if (accessType == QLatin1String("const") || accessType == QLatin1String("ro")) {
-        text += QStringLiteral("CO_ATTR_READ");
+        attributes.append(QStringLiteral("CO_ATTR_READ"));
         writable = false;
     } else if (accessType == QLatin1String("wo")) {
-        text += QStringLiteral("CO_ATTR_WRITE");
+        attributes.append(QStringLiteral("CO_ATTR_WRITE"));
         readable = false;
     } else {
-        text += QStringLiteral("CO_ATTR_READ | CO_ATTR_WRITE");
+        attributes.append({ QStringLiteral("CO_ATTR_READ"), QStringLiteral("CO_ATTR_WRITE") });
         // Mapped in one direction only.
         if (accessType == QLatin1String("rwr"))
             writable = false;
@@ -103,14 +103,14 @@ QString VobjDictGeneratorBase::attributeMacros(quint16 dataType, const QString& 
     }
     if (!mapping.isEqualToType(PDOMapping::NotMappable)) {
         if (readable)
-            text += QStringLiteral(" | CO_ATTR_MAP_TR");
+            attributes.append(QStringLiteral("CO_ATTR_MAP_TR"));
         if (writable)
-            text += QStringLiteral(" | CO_ATTR_MAP_REC");
+            attributes.append(QStringLiteral("CO_ATTR_MAP_REC"));
     }
-    text += QStringLiteral(" | CO_ATTR_DYNOD");
+    attributes.append(QStringLiteral("CO_ATTR_DYNOD"));
     if (compact)
-        text += QStringLiteral(" | CO_ATTR_COMPACT");
-    return text;
+        attributes.append(QStringLiteral("CO_ATTR_COMPACT"));
+    return attributes.join(QStringLiteral(" | "));
 }
 
 bool VobjDictGeneratorBase::checkOutputWritable()
@@ -236,10 +236,10 @@ void VobjDictGeneratorBase::writeHead(CodeWriter& out) const
     // carry are written (the model check reports the others).
     const QString& headers = options().applicationHeaders;
     if (!headers.trimmed().isEmpty()) {
-        out << "/* application header file(s) */\n";
+        out.line("/* application header file(s) */");
         for (const QString& header : CText::includeNames(headers))
-            out << "#include \"" << header << "\"\n";
-        out << "\n";
+            out.print("#include \"$header$\"\n", { { "header", header } });
+        out.line();
     }
     out.print("/* definition of memory specifier */\n"
               "#ifndef $prefix$_CONST\n"
@@ -288,20 +288,23 @@ quint16 VobjDictGeneratorBase::virtualObjectNumber(quint8 line, quint16 index, q
     return mVirtualObjectNumbers.value(ObjDictModel::subKey(keyLine, index, subIndex), 0);
 }
 
-QString VobjDictGeneratorBase::descriptionRow(quint8 line, quint16 index, const Record& sub, quint8 subIndex,
-                                              bool compact) const
+void VobjDictGeneratorBase::writeDescriptionRow(CodeWriter& out, quint8 line, quint16 index, const Record& sub,
+                                                quint8 subIndex, bool compact) const
 {
     const QString number = mSpecialVirtualObjects ? QStringLiteral("0x%1").arg(hex4(index))
                                                   : QString::number(virtualObjectNumber(line, index, subIndex));
     const quint16 dataType = sub.datatype == 12 ? 25 : sub.datatype;
-    QString row = QStringLiteral("\t{ (UNSIGNED8)%1u, %2, (UNSIGNED16)%3u, %4, ")
-                      .arg(subIndex)
-                      .arg(mForm.typeColumns(sub, index, subIndex), number,
-                           attributeMacros(dataType, sub.accesstype, sub.pdomapping, compact && !mSpecialVirtualObjects));
-    row += mLimitCheck ? QStringLiteral(" (UNSIGNED16)0u, (UNSIGNED16)0u, (UNSIGNED16)0u},")
-                       : QStringLiteral(" (UNSIGNED16)0u},");
-    const QString object = mMultiLine ? QStringLiteral("%1-0x%2").arg(line).arg(hex4(index)) : QStringLiteral("0x") + hex4(index);
-    return row + QStringLiteral("/* %1:%2*/ \n").arg(object).arg(subIndex);
+    out.print(mLimitCheck ? "{ (UNSIGNED8)$sub$u, $type$, (UNSIGNED16)$number$u, $attributes$, "
+                            " (UNSIGNED16)0u, (UNSIGNED16)0u, (UNSIGNED16)0u},/* $object$:$sub$*/ \n"
+                          : "{ (UNSIGNED8)$sub$u, $type$, (UNSIGNED16)$number$u, $attributes$, "
+                            " (UNSIGNED16)0u},/* $object$:$sub$*/ \n",
+              { { "sub", QString::number(subIndex) },
+                { "type", mForm.typeColumns(sub, index, subIndex) },
+                { "number", number },
+                { "attributes",
+                  attributeMacros(dataType, sub.accesstype, sub.pdomapping, compact && !mSpecialVirtualObjects) },
+                { "object", mMultiLine ? QStringLiteral("%1-0x%2").arg(line).arg(hex4(index))
+                                       : QStringLiteral("0x") + hex4(index) } });
 }
 
 void VobjDictGeneratorBase::writeObjectDescription(CodeWriter& out)
@@ -319,13 +322,14 @@ void VobjDictGeneratorBase::writeObjectDescription(CodeWriter& out)
                 mDescriptionStart.insert(key, row);
             mDescriptionCount.insert(key, quint16(rows.size()));
             for (const DescriptionRow& entry : rows) {
-                out << descriptionRow(line, object.index, *mModel->sub(line, object.index, entry.subIndex), entry.subIndex,
-                                      entry.compact);
+                CodeWriter::Indent indent(out);
+                writeDescriptionRow(out, line, object.index, *mModel->sub(line, object.index, entry.subIndex),
+                                    entry.subIndex, entry.compact);
                 ++row;
             }
         }
     }
-    out << "};\n";
+    out.line("};");
 }
 
 void VobjDictGeneratorBase::writeVodAssign(CodeWriter& out) const
@@ -355,13 +359,14 @@ void VobjDictGeneratorBase::writeVodAssign(CodeWriter& out) const
             const ObjDictModel::SubRecord* zero = object.subZero();
             const quint32 key = ObjDictModel::objectKey(line, object.index);
             const quint32 startKey = zero && zero->sharedlines ? ObjDictModel::objectKey(0, object.index) : key;
-            out << QStringLiteral("\t{ 0x%1u, %2u, %3u, %4, %5u },\n")
-                       .arg(hex4(object.index))
-                       .arg(mDescriptionCount.value(key, 0))
-                       .arg(highest)
-                       .arg(type)
-                       .arg(mDescriptionStart.value(startKey, 0));
+            CodeWriter::Indent row(out);
+            out.print("{ 0x$index$u, $rows$u, $highest$u, $type$, $start$u },\n",
+                      { { "index", hex4(object.index) },
+                        { "rows", QString::number(mDescriptionCount.value(key, 0)) },
+                        { "highest", QString::number(highest) },
+                        { "type", type },
+                        { "start", QString::number(mDescriptionStart.value(startKey, 0)) } });
         }
     }
-    out << "};\n";
+    out.line("};");
 }

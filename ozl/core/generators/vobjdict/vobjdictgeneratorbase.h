@@ -103,7 +103,8 @@ private:
     void numberVirtualObjects();
     void writeObjectDescription(CodeWriter& out);
     void writeVodAssign(CodeWriter& out) const;
-    QString descriptionRow(quint8 line, quint16 index, const Record& sub, quint8 subIndex, bool compact) const;
+    void writeDescriptionRow(CodeWriter& out, quint8 line, quint16 index, const Record& sub, quint8 subIndex,
+                             bool compact) const;
     quint16 virtualObjectNumber(quint8 line, quint16 index, quint8 subIndex) const;
 
     const CodeForm& mForm;

@@ -600,12 +600,17 @@ bool DbcFile::read(const QString& path)
         mError = tr("Cannot open %1.").arg(path);
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (bytes.left(4096).contains('\0')) {
-        mError = tr("%1 is not a DBC text file.").arg(path);
-        return false;
+    QString text;
+    {
+        // The bytes go before the parse, which takes their memory.
+        const QByteArray bytes = file.readAll();
+        if (bytes.left(4096).contains('\0')) {
+            mError = tr("%1 is not a DBC text file.").arg(path);
+            return false;
+        }
+        text = DbcText::decode(bytes);
     }
-    parse(DbcText::decode(bytes));
+    parse(text);
     return true;
 }
 

@@ -2,11 +2,13 @@
 
 #include "ctext.h"
 #include "dbclayout.h"
+#include "heapretention.h"
 #include "importnumbers.h"
 #include "importtransaction.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -58,6 +60,9 @@ struct DbcGroupHandover
     qsizetype texts = 0;
     std::deque<Part> parts;
     bool built = false;
+    // Fresh heap of the reader thread that its parse will take, for the
+    // import thread to fault in while it waits.
+    HeapRetention::Pages readerHeap;
 };
 
 DBCImporter::DBCImporter() = default;
@@ -371,6 +376,14 @@ void DbcGroupBuilder::build(const std::function<bool(DbcGroupHandover::Part&& pa
 // Reads the file at `path` and hands its groups over in parts.
 void readAndBuildGroups(const QString& path, DbcGroupHandover& handover)
 {
+    // The reader's memory grown ahead, about seven bytes per byte of the
+    // file (its text twice, what the parse builds), for the import thread
+    // to fault in beside the read.
+    {
+        const HeapRetention::Pages pages = HeapRetention::growThreadHeap(7ul * quint64(QFileInfo(path).size()));
+        const std::lock_guard<std::mutex> lock(handover.mutex);
+        handover.readerHeap = pages;
+    }
     // The file lives on this thread: the groups share its texts, and it
     // is freed here beside the writes.
     DbcFile dbc;
@@ -455,6 +468,22 @@ void DBCImporter::doImport()
         mHandover->changed.notify_all();
         // The line's tables and statements made ready for the writes.
         schemaChanged = opened->isOpen() && mDatabase->prepareJ1939Writes(mLine);
+        // While the file is read, this thread faults in the fresh memory the
+        // parse and then the writes take (the writes about three bytes per
+        // byte of the file): the first import of a process would pay those
+        // page faults on its way.
+        const auto parsed = [](void* handover) {
+            auto* h = static_cast<DbcGroupHandover*>(handover);
+            const std::lock_guard<std::mutex> lock(h->mutex);
+            return h->parsed;
+        };
+        HeapRetention::Pages readerHeap;
+        {
+            const std::lock_guard<std::mutex> lock(mHandover->mutex);
+            readerHeap = mHandover->readerHeap;
+        }
+        HeapRetention::populate(readerHeap, parsed, mHandover.get());
+        HeapRetention::warmThreadHeap(3ul * quint64(QFileInfo(mFile).size()), parsed, mHandover.get());
         {
             std::unique_lock<std::mutex> lock(mHandover->mutex);
             mHandover->changed.wait(lock, [this] { return mHandover->parsed; });
