@@ -173,13 +173,24 @@ bool PdoCommParamMask::loadData()
         widgets.spin->setValue(int(stored / quint32(widgets.feature.scale)));
     }
     updateSyncStartValueState();
+    mLoadedState = shownState();
     return true;
+}
+
+QStringList PdoCommParamMask::shownState() const
+{
+    QStringList state{leCobId->text(), cbTransmissionType->currentData().toString()};
+    for (const FeatureWidgets& widgets : mFeatures)
+        state << QString::number(int(widgets.check->isChecked())) << QString::number(widgets.spin->value());
+    return state;
 }
 
 bool PdoCommParamMask::saveData()
 {
     if (!mDatabase)
         return false;
+    if (!mLoadedState.isEmpty() && shownState() == mLoadedState)
+        return true;
     const QString cobId = leCobId->text();
     if (mDatabase->getSubIndexValue(mLine, mObjectIndex, 1) != cobId)
         mDatabase->setSubIndexValue(mLine, mObjectIndex, 1, cobId);

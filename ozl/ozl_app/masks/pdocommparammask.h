@@ -3,6 +3,7 @@
 #include "masks/baseobjectmask.h"
 
 #include <QList>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -15,8 +16,10 @@ class QSpinBox;
 // as text, the transmission type (sub-object 2) from the list of CiA 301
 // types, and optional sub-objects as check boxes with a value each.
 // Checking a feature creates its sub-object on save, unchecking deletes
-// it; sub-object 0 holds the highest sub-index present. The TPDO and RPDO
-// masks differ only in the Layout they pass.
+// it; sub-object 0 holds the highest sub-index present. A save of what
+// loadData showed, unedited, writes nothing: a SYNC start value stored with
+// an asynchronous type stays until the user edits the mask. The TPDO and
+// RPDO masks differ only in the Layout they pass.
 class PdoCommParamMask : public BaseObjectMask
 {
     Q_OBJECT
@@ -75,7 +78,11 @@ private:
         QSpinBox* spin = nullptr;
     };
     const FeatureWidgets* widgetsOf(quint8 sub) const;
+    // What the widgets show: COB-ID, transmission type, each feature's
+    // check state and value.
+    QStringList shownState() const;
 
     Layout mLayout;
     QList<FeatureWidgets> mFeatures;
+    QStringList mLoadedState;
 };

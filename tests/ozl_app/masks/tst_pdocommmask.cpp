@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 
@@ -181,8 +182,18 @@ private slots:
         }
     }
 
+    // A SYNC start value stored with an asynchronous type (as EDS files
+    // have it) stays while the mask is only looked at; a save of an edited
+    // mask deletes it, the box checked or not.
+    void aStoredSyncStartValueGoesWithAnAsynchronousType_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("unedited") << false;
+        QTest::newRow("event timer edited") << true;
+    }
     void aStoredSyncStartValueGoesWithAnAsynchronousType()
     {
+        QFETCH(bool, edited);
         Mask m(0x1800, [](ObjectDataBase& db) {
             db.addSubIndex(0, 0x1800, 6,
                            maskfixture::sub(QStringLiteral("SYNC start value"), 5, QStringLiteral("rw"),
@@ -192,9 +203,15 @@ private slots:
         TxPdoCommParamMaskForm* tx = m.tx();
         QVERIFY(tx->cbSyncStartValue->isChecked());
         QVERIFY(!tx->cbSyncStartValue->isEnabled());
+        if (edited)
+            tx->spEventTimer->setValue(150);
+        QSignalSpy writes(&m.db, &ObjectDataBase::updateNotify);
         QVERIFY(tx->saveData());
-        QVERIFY(!m.db.existsSubIndex(0, 0x1800, 6));
+        QCOMPARE(m.db.existsSubIndex(0, 0x1800, 6), !edited);
+        QCOMPARE(m.value(6), edited ? QString() : QStringLiteral("2"));
+        QCOMPARE(m.value(5), edited ? QStringLiteral("150") : QStringLiteral("100"));
         QCOMPARE(m.value(0), QStringLiteral("5"));
+        QCOMPARE(writes.isEmpty(), !edited);
     }
 
     void subZeroCountsSubIndexFour()

@@ -21,7 +21,7 @@
 #include <QTest>
 #include <QToolBox>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QPersistentModelIndex>
 
 #include <functional>
 
@@ -100,6 +100,15 @@ bool writeProject(const QString& project, const QString& path)
                                     {2, maskfixture::sub(QStringLiteral("Mapping entry 2"), 7, QStringLiteral("rw"), QString())}});
         return ok && db.saveDatabase(path);
     }
+    if (project == QLatin1String("TPDO as EDS files hold it")) {
+        // A SYNC start value beside an asynchronous transmission type.
+        bool ok = maskfixture::build(db)
+            && db.addSubIndex(0, 0x1800, 6, maskfixture::sub(QStringLiteral("SYNC start value"), 5,
+                                                             QStringLiteral("rw"), QStringLiteral("0")))
+            && db.setSubIndexValue(0, 0x1800, 0, QStringLiteral("6"))
+            && db.setSubIndexValue(0, 0x1800, 2, QStringLiteral("254"));
+        return ok && db.saveDatabase(path);
+    }
     return QFile::copy(project, path) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
@@ -133,28 +142,39 @@ void showEveryTab(QWidget* root)
 // Clicks the items of the tree as a user going through it would, and shows
 // every tab of what each shows; in a tree of more than 1000 items every
 // 25th item of the first two levels (groups, objects) and the last one.
+// An item the tree dropped meanwhile is passed over.
 void clickItems(QTreeWidget* tree, QWidget* page)
 {
     tree->expandAll();
-    QList<QTreeWidgetItem*> items;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        items << *it;
+    QAbstractItemModel* model = tree->model();
+    // The items in the tree's order, each with its depth.
+    QList<QPair<QPersistentModelIndex, int>> items;
+    std::function<void(const QModelIndex&, int)> collect = [&](const QModelIndex& parent, int depth) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            items.append({QPersistentModelIndex(index), depth});
+            collect(index, depth + 1);
+        }
+    };
+    collect(QModelIndex(), 0);
     const bool large = items.size() > 1000;
     if (large) {
-        QList<QTreeWidgetItem*> sample;
-        for (QTreeWidgetItem* item : qAsConst(items)) {
-            if (!item->parent() || !item->parent()->parent())
+        QList<QPair<QPersistentModelIndex, int>> sample;
+        for (const auto& item : qAsConst(items)) {
+            if (item.second < 2)
                 sample << item;
         }
         items.clear();
         for (int i = 0; i < sample.size(); ++i) {
-            if (i % 25 == 0 || i == sample.size() - 1 || !sample.at(i)->parent())
+            if (i % 25 == 0 || i == sample.size() - 1 || sample.at(i).second == 0)
                 items << sample.at(i);
         }
     }
-    for (QTreeWidgetItem* item : items) {
-        tree->scrollToItem(item);
-        const QRect rect = tree->visualItemRect(item);
+    for (const auto& item : qAsConst(items)) {
+        if (!item.first.isValid())
+            continue;
+        tree->scrollTo(item.first);
+        const QRect rect = tree->visualRect(item.first);
         if (!rect.isValid())
             continue;
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
@@ -213,6 +233,7 @@ private slots:
         QTest::newRow("three lines") << "CAN Varnafold" << "three lines";
         QTest::newRow("large J1939") << "J1939 Varnafold" << "large J1939";
         QTest::newRow("every mask") << "CANopen Varnafold" << "every mask";
+        QTest::newRow("TPDO as EDS files hold it") << "CANopen Varnafold" << "TPDO as EDS files hold it";
     }
     void lookingChangesNothing()
     {
