@@ -505,6 +505,15 @@ void tst_ModelChecks::projectChecks_data()
                        error(limit.arg("industrygroup", " of line 0", "8", "a number from 0 to 7")),
                        error(limit.arg("sdm_loop_counter", "", "LOOPS", "a number from 0 to 65535")),
                        error(limit.arg("startaddress", " of line 1", "254", "a number from 0 to 253"))};
+    QTest::newRow("each repeated element named on its own line")
+        << QStringList{"G:additional_cob_count=x,x,5,x", "G:isotp_client_con=256,256,1,256,256"} << j1939 << 7
+        << QStringList{error(nonNumeric.arg("Additional COB objects", "x")),
+                       error(nonNumeric.arg("Additional COB objects", "x")),
+                       error(nonNumeric.arg("Additional COB objects", "x")),
+                       error(limit.arg("isotp_client_con", " of line 0", "256", "a number from 0 to 255")),
+                       error(limit.arg("isotp_client_con", " of line 1", "256", "a number from 0 to 255")),
+                       error(limit.arg("isotp_client_con", " of line 3", "256", "a number from 0 to 255")),
+                       error(limit.arg("isotp_client_con", " of line 4", "256", "a number from 0 to 255"))};
     // The EnergyBus edition writes its network counts and its devices'
     // sub-index offsets into the C.
     const QStringList energyBus{"E:int_offset_bat=300", "E:int_offset_hmi=2,3", "E:int_offset_vc= 4u",

@@ -536,6 +536,13 @@ void TstTextForm::unreadableFilesFail_data()
                                                    << "\"0x1g00\" in the table Objects0 is not an object index.";
     QTest::newRow("line number out of range") << head + "[Nodes]\n256\\name=x\n" << true
                                               << "\"256\" in the table Nodes is not a line number.";
+    // Rows after the first thousand are read ahead of the rows written.
+    QByteArray subObjects = head + "[SubObjects0]\n";
+    for (int index = 0x2000; index < 0x2000 + 1500; ++index)
+        subObjects += "0x" + QByteArray::number(index, 16) + "\\0x00\\name=s\n";
+    QTest::newRow("sub-index that is no index after 1500 rows")
+        << subObjects + "0x2000\\0x1g\\name=s\n0x3000\\0x00\\name=s\n" << true
+        << "\"0x2000/0x1g\" in the table SubObjects0 is not an object index and sub-index.";
 }
 
 void TstTextForm::unreadableFilesFail()

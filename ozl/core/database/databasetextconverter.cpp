@@ -167,6 +167,41 @@ private:
     qsizetype mNext = 0;
 };
 
+// Calls write(row, values) for each of `rows` in order, values[i] being
+// decode(row.columns[i]); while one stretch of rows is written, the values
+// of the next are decoded on a thread. write() returns false to stop.
+template <typename Rows, typename Decode, typename Write>
+void writeDecodedAhead(const Rows& rows, Decode decode, Write write)
+{
+    using Values = QList<decltype(decode(rows.first().columns.first()))>;
+    constexpr qsizetype stretchRows = 512;
+    const auto decodeStretch = [&rows, &decode](qsizetype first) {
+        std::vector<Values> stretch;
+        const qsizetype end = std::min<qsizetype>(rows.size(), first + stretchRows);
+        stretch.reserve(std::size_t(std::max<qsizetype>(0, end - first)));
+        for (qsizetype r = first; r < end; ++r) {
+            Values values;
+            values.reserve(rows.at(r).columns.size());
+            for (const auto& column : rows.at(r).columns)
+                values.append(decode(column));
+            stretch.push_back(std::move(values));
+        }
+        return stretch;
+    };
+    std::vector<Values> stretch = decodeStretch(0);
+    for (qsizetype first = 0; first < rows.size(); first += stretchRows) {
+        std::future<std::vector<Values>> ahead;
+        if (first + stretchRows < rows.size())
+            ahead = std::async(std::launch::async, decodeStretch, first + stretchRows);
+        for (std::size_t i = 0; i < stretch.size(); ++i) {
+            if (!write(rows.at(first + qsizetype(i)), stretch[i]))
+                return;
+        }
+        if (ahead.valid())
+            stretch = ahead.get();
+    }
+}
+
 } // namespace
 
 // The rows of one statement: straight from SQLite when the driver shares
@@ -1216,20 +1251,20 @@ void DatabaseTextConverter::importObjects(const IniReader::Section& section)
 
 void DatabaseTextConverter::importSubObjects(const IniReader::Section& section)
 {
-    for (const Row& row : rowsOf(section, 2)) {
+    const auto decode = [this](const QPair<QString, const IniReader::Entry*>& column) {
+        return QPair<QString, QVariant>(column.first, textOrBytes(*column.second));
+    };
+    writeDecodedAhead(rowsOf(section, 2), decode, [&](const Row& row, const QList<QPair<QString, QVariant>>& values) {
         const QString& object = row.path.at(0);
         const QString& sub = row.path.at(1);
         if (!parseIndex(object, 0xFFFF) || !parseIndex(sub, 0xFF)) {
             failAt(row.first, tr("\"%1/%2\" in the table %3 is not an object index and sub-index.")
                                   .arg(object, sub, section.name));
-            return;
+            return false;
         }
-        QList<QPair<QString, QVariant>> values;
-        values.reserve(row.columns.size());
-        for (const auto& column : row.columns)
-            values.append({column.first, textOrBytes(*column.second)});
         mDatabase->setTextFormRowValues(section.name, object, sub, values);
-    }
+        return true;
+    });
 }
 
 QList<QPair<QString, QString>> DatabaseTextConverter::columnTypes(const QString& table) const

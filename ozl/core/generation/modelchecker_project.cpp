@@ -326,9 +326,18 @@ void ModelChecker::checkSettingValues()
             if (value.isEmpty())
                 continue;
             const QStringList parts = value.split(QLatin1Char(','), Qt::KeepEmptyParts);
+            // Lists repeat their elements: one like the one before it fares
+            // as that one.
+            const QString* last = nullptr;
+            bool lastFails = false;
             for (const QString& rawPart : parts) {
                 const QString part = rawPart.trimmed();
-                if (!part.isEmpty() && !checkValueConversion(entry.dataType, part))
+                const bool fails = last && *last == rawPart
+                                       ? lastFails
+                                       : !part.isEmpty() && !checkValueConversion(entry.dataType, part);
+                last = &rawPart;
+                lastFails = fails;
+                if (fails)
                     reportError(tr("<strong>Error: </strong>\"%1\" has non-numeric value \"%2\".")
                                     .arg(entry.displayName, shownSetting(part)));
             }
@@ -433,9 +442,12 @@ void ModelChecker::checkSettingLimits()
             const QString value = items.value(key);
             const bool perLine = row->rule == SettingsCatalogue::LineRule::LastElement;
             const QStringList elements = perLine ? value.split(QLatin1Char(',')) : QStringList{value};
+            // An element like the one before it fits as that one.
+            Fit lastFit = Fit::Fits;
             for (int line = 0; line < elements.size(); ++line) {
                 const QString& element = elements.at(line);
-                const Fit fit = SettingsCatalogue::fit(*row, element);
+                const Fit fit = line > 0 && element == elements.at(line - 1) ? lastFit : SettingsCatalogue::fit(*row, element);
+                lastFit = fit;
                 if (fit == Fit::Fits)
                     continue;
                 // What the tables take for no number they have named, and

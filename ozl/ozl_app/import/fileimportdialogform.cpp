@@ -39,6 +39,16 @@ void FileImportDialogForm::setupUi(QDialog* dialog)
     dialog->resize(585, 649);
     verticalLayout_3 = named(new QVBoxLayout(dialog), "verticalLayout_3");
 
+    setupFileGroup(dialog);
+    setupObjectGroup(dialog);
+    orderTabs();
+
+    retranslateUi(dialog);
+    QMetaObject::connectSlotsByName(dialog);
+}
+
+void FileImportDialogForm::setupFileGroup(QDialog* dialog)
+{
     groupBox = named(new QGroupBox(dialog), "groupBox");
     verticalLayout = named(new QVBoxLayout(groupBox), "verticalLayout");
     horizontalLayout = named(new QHBoxLayout(), "horizontalLayout");
@@ -82,7 +92,10 @@ void FileImportDialogForm::setupUi(QDialog* dialog)
     progressBar->setAlignment(Qt::AlignCenter);
     verticalLayout->addWidget(progressBar);
     verticalLayout_3->addWidget(groupBox);
+}
 
+void FileImportDialogForm::setupObjectGroup(QDialog* dialog)
+{
     groupBox_2 = named(new QGroupBox(dialog), "groupBox_2");
     verticalLayout_2 = named(new QVBoxLayout(groupBox_2), "verticalLayout_2");
     lbObjects = named(new QListWidget(groupBox_2), "lbObjects");
@@ -134,8 +147,11 @@ void FileImportDialogForm::setupUi(QDialog* dialog)
     horizontalLayout_3->addWidget(btnCancel);
     verticalLayout_2->addLayout(horizontalLayout_3);
     verticalLayout_3->addWidget(groupBox_2);
+}
 
-    // The tab order follows the form from top to bottom.
+// The tab order follows the form from top to bottom.
+void FileImportDialogForm::orderTabs()
+{
     QWidget::setTabOrder(edtFilePath, cbPXAP);
     QWidget::setTabOrder(cbPXAP, btnSelectFile);
     QWidget::setTabOrder(btnSelectFile, chIncludeMultiple);
@@ -149,9 +165,6 @@ void FileImportDialogForm::setupUi(QDialog* dialog)
     QWidget::setTabOrder(spMaxSub, cbImplementation);
     QWidget::setTabOrder(cbImplementation, btnImport);
     QWidget::setTabOrder(btnImport, btnCancel);
-
-    retranslateUi(dialog);
-    QMetaObject::connectSlotsByName(dialog);
 }
 
 void FileImportDialogForm::retranslateUi(QDialog* dialog)

@@ -63,4 +63,10 @@ public:
     QHBoxLayout* horizontalLayout_3 = nullptr;
     QPushButton* btnImport = nullptr;
     QPushButton* btnCancel = nullptr;
+
+private:
+    // setupUi's steps: the file and range group, the object group, the tab order.
+    void setupFileGroup(QDialog* dialog);
+    void setupObjectGroup(QDialog* dialog);
+    void orderTabs();
 };

@@ -55,6 +55,14 @@ void LineImportDialogForm::setupUi(QDialog* dialog, const LineImportFormTexts& t
     dialog->setWindowTitle(texts.windowTitle);
     verticalLayout_3 = named(new QVBoxLayout(dialog), "verticalLayout_3");
 
+    setupFileGroup(dialog, texts);
+    setupSelectionGroup(dialog, texts);
+
+    QMetaObject::connectSlotsByName(dialog);
+}
+
+void LineImportDialogForm::setupFileGroup(QDialog* dialog, const LineImportFormTexts& texts)
+{
     groupBox = named(new QGroupBox(texts.fileBoxTitle, dialog), "groupBox");
     verticalLayout = named(new QVBoxLayout(groupBox), "verticalLayout");
     horizontalLayout = named(new QHBoxLayout(), "horizontalLayout");
@@ -98,7 +106,10 @@ void LineImportDialogForm::setupUi(QDialog* dialog, const LineImportFormTexts& t
     horizontalLayout_4->addWidget(btnRead);
     verticalLayout->addLayout(horizontalLayout_4);
     verticalLayout_3->addWidget(groupBox);
+}
 
+void LineImportDialogForm::setupSelectionGroup(QDialog* dialog, const LineImportFormTexts& texts)
+{
     groupBox_2 = named(new QGroupBox(texts.selectionBoxTitle, dialog), "groupBox_2");
     verticalLayout_2 = named(new QVBoxLayout(groupBox_2), "verticalLayout_2");
     leFilter = named(new QLineEdit(groupBox_2), "leFilter");
@@ -147,6 +158,4 @@ void LineImportDialogForm::setupUi(QDialog* dialog, const LineImportFormTexts& t
     horizontalLayout_3->addWidget(btnCancel);
     verticalLayout_2->addLayout(horizontalLayout_3);
     verticalLayout_3->addWidget(groupBox_2);
-
-    QMetaObject::connectSlotsByName(dialog);
 }

@@ -76,4 +76,9 @@ public:
     QHBoxLayout* horizontalLayout_3 = nullptr;
     QPushButton* btnImport = nullptr;
     QPushButton* btnCancel = nullptr;
+
+private:
+    // setupUi's steps: the file group and the selection group.
+    void setupFileGroup(QDialog* dialog, const LineImportFormTexts& texts);
+    void setupSelectionGroup(QDialog* dialog, const LineImportFormTexts& texts);
 };

@@ -165,7 +165,18 @@ QWidget* J1939SettingsForm::buildServicesTab()
     auto* tab = new QWidget;
     tab->setObjectName(QStringLiteral("tab"));
     auto* column = new QVBoxLayout(tab);
+    addTransportRows(column, tab);
+    addFdRows(column, tab);
+    addCia510Rows(column, tab);
+    addFeatureRows(column, tab);
+    addIndicationRows(column, tab);
+    column->addStretch(1);
+    return tab;
+}
 
+// Address claiming, the transport protocols, NMEA2000 and the safety data groups.
+void J1939SettingsForm::addTransportRows(QVBoxLayout* column, QWidget* tab)
+{
     cbAddressClaiming = checkBox("cbAddressClaiming", tr("Address Claiming supported"),
                                  tr("Enable to support dynamic address claiming."), tab);
     cbAddressClaiming->setMinimumWidth(300);
@@ -190,7 +201,11 @@ QWidget* J1939SettingsForm::buildServicesTab()
                  j1939Label("label_13", tr("SDG Timer Interval (µs):"), edtSDGTimer, tab), edtSDGTimer,
                  j1939Label("label_2", tr("Rx Addr Cnt:"), spRecAddrCnt, tab), spRecAddrCnt});
     column->addWidget(separator("line_3", tab));
+}
 
+// J1939 FD Multi-PGs.
+void J1939SettingsForm::addFdRows(QVBoxLayout* column, QWidget* tab)
+{
     cbFD11bitMulti = checkBox("cbFD11bitMulti", tr("J1939 FD 11 bit Multi-PG"),
                               tr("Enable J1939 FD (J1939-22) Multi-PG with 11 bit  CAN-ID for broadcast."), tab);
     cbFD11bitMulti->setMinimumWidth(300);
@@ -202,7 +217,11 @@ QWidget* J1939SettingsForm::buildServicesTab()
     lblFD = j1939Label("lblFD", tr("Number of J1939 FD destination specific Multi-PG buffer:"), edtMPGBuffer, tab);
     row(column, {cbFD11bitMulti, lblFD, edtMPGBuffer});
     column->addWidget(separator("line_5", tab));
+}
 
+// The SDO server and client over CAM11/CAM21.
+void J1939SettingsForm::addCia510Rows(QVBoxLayout* column, QWidget* tab)
+{
     cbCiA510Server = checkBox("cbCiA510Server", tr("CiA 510 (CAM11/CAM21) Server"),
                               rich(tr("CANopen SDO server over the PGNs CAM11/CAM21 of CiA 510; needs the server "
                                       "extension of the stack.")),
@@ -214,7 +233,11 @@ QWidget* J1939SettingsForm::buildServicesTab()
                               tab);
     row(column, {cbCiA510Server, cbCiA510Client});
     column->addWidget(separator("line_4", tab));
+}
 
+// The optional stack features.
+void J1939SettingsForm::addFeatureRows(QVBoxLayout* column, QWidget* tab)
+{
     cbRequest = checkBox("cbRequest", tr("Request PGN Support"), tr("Enable request of PGNs"), tab);
     cbProp = checkBox("cbProp", tr("Proprietary Support"), QString(), tab);
     cbDyn = checkBox("cbDyn", tr("Dynamic PGN Support"),
@@ -236,7 +259,11 @@ QWidget* J1939SettingsForm::buildServicesTab()
     for (QCheckBox* box : {cbRequest, cbProp, cbDyn, cbBitwiseMapping, cbRecAllAddrClaims, cbSPNChanged})
         row(column, {box});
     column->addWidget(separator("line", tab));
+}
 
+// The numbers of indication callbacks.
+void J1939SettingsForm::addIndicationRows(QVBoxLayout* column, QWidget* tab)
+{
     spTxInd = spinBox("spTxInd", 0, 5, 1, tab);
     spTxInd->setToolTip(rich(tr("Transmit indication callbacks registered with j1939_eventRegister_TRANSMIT_PGN(); "
                                 "0 when the application needs no news of cyclic transmissions, more than 1 only "
@@ -273,8 +300,6 @@ QWidget* J1939SettingsForm::buildServicesTab()
     }
     lblNmeaGroupInd->setMinimumWidth(300);
     row(column, {lblNmeaGroupInd, spNmeaGroupInd});
-    column->addStretch(1);
-    return tab;
 }
 
 void J1939SettingsForm::fitNameTable()

@@ -12,6 +12,7 @@ class QLineEdit;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class QVBoxLayout;
 
 // The tool-box page "J1939 Configuration": the address-claiming identity
 // of the current line (its address and the fields of the NAME, one value
@@ -105,6 +106,12 @@ private:
     QWidget* buildIdentityTab();
     void fitNameTable();
     QWidget* buildServicesTab();
+    // The services tab's groups of rows, top to bottom.
+    void addTransportRows(QVBoxLayout* column, QWidget* tab);
+    void addFdRows(QVBoxLayout* column, QWidget* tab);
+    void addCia510Rows(QVBoxLayout* column, QWidget* tab);
+    void addFeatureRows(QVBoxLayout* column, QWidget* tab);
+    void addIndicationRows(QVBoxLayout* column, QWidget* tab);
     // j1939settingsform_dm.cpp
     QWidget* buildDiagnosticTab(bool tool);
     void loadDiagnostics();

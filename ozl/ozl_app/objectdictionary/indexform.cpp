@@ -58,6 +58,22 @@ IndexForm::IndexForm(QWidget* parent) : BaseTreeForm(parent)
     tabWidget->setObjectName(QStringLiteral("tabWidget"));
     layout->addWidget(tabWidget);
 
+    buildAttributesTab();
+    buildDescriptionTab();
+    buildOverviewTab();
+
+    for (QTableWidget* table : {tblAttributes_2, tableWidget})
+        fitTableHeight(table);
+    btnReset->setEnabled(false);
+    tblOverview->setContextMenuPolicy(Qt::CustomContextMenu);
+    mCopyAction = new QAction(QStringLiteral("Copy values from 1st row to other rows"), this);
+    connect(mCopyAction, &QAction::triggered, this, &IndexForm::copyValuesInOverview);
+    QMetaObject::connectSlotsByName(this);
+    tabWidget->setCurrentIndex(2);
+}
+
+void IndexForm::buildAttributesTab()
+{
     auto* attributes = new QWidget;
     attributes->setObjectName(QStringLiteral("tab_5"));
     auto* attributesLayout = new QVBoxLayout(attributes);
@@ -94,7 +110,10 @@ IndexForm::IndexForm(QWidget* parent) : BaseTreeForm(parent)
     resetRow->addWidget(btnResetDefaults_2);
     attributesLayout->addLayout(resetRow);
     tabWidget->addTab(attributes, tr("Attributes"));
+}
 
+void IndexForm::buildDescriptionTab()
+{
     auto* description = new QWidget;
     description->setObjectName(QStringLiteral("tab"));
     auto* descriptionLayout = new QVBoxLayout(description);
@@ -106,7 +125,10 @@ IndexForm::IndexForm(QWidget* parent) : BaseTreeForm(parent)
     textEdit->setFrameShadow(QFrame::Sunken);
     descriptionLayout->addWidget(textEdit);
     tabWidget->addTab(description, tr("Description"));
+}
 
+void IndexForm::buildOverviewTab()
+{
     auto* overview = new QWidget;
     overview->setObjectName(QStringLiteral("tabAct"));
     auto* overviewLayout = new QVBoxLayout(overview);
@@ -141,15 +163,6 @@ IndexForm::IndexForm(QWidget* parent) : BaseTreeForm(parent)
     changesRow->addWidget(btnReset);
     overviewLayout->addLayout(changesRow);
     tabWidget->addTab(overview, tr("Overview"));
-
-    for (QTableWidget* table : {tblAttributes_2, tableWidget})
-        fitTableHeight(table);
-    btnReset->setEnabled(false);
-    tblOverview->setContextMenuPolicy(Qt::CustomContextMenu);
-    mCopyAction = new QAction(QStringLiteral("Copy values from 1st row to other rows"), this);
-    connect(mCopyAction, &QAction::triggered, this, &IndexForm::copyValuesInOverview);
-    QMetaObject::connectSlotsByName(this);
-    tabWidget->setCurrentIndex(2);
 }
 
 IndexForm::~IndexForm() = default;

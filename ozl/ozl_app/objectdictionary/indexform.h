@@ -65,6 +65,10 @@ public slots:
     void on_tblAttributes_2_itemChanged(QTableWidgetItem* item);
 
 private:
+    // The page's tabs, built by the constructor.
+    void buildAttributesTab();
+    void buildDescriptionTab();
+    void buildOverviewTab();
     void fillOverview();
 
     quint16 mIndex = 0;

@@ -121,6 +121,7 @@ void TestObjectLists::numberTexts()
     QFETCH(QString, hex);
 
     QCOMPARE(DocGeneratorBase::hex(value, width), hex);
+    QCOMPARE(DocGeneratorBase::cHex(value, width), QStringLiteral("0x") + hex);
     // The decimal text of the same bits, read as a signed number.
     const qint64 signedValue = qint64(value);
     QCOMPARE(DocGeneratorBase::decimal(signedValue), QString::number(signedValue));

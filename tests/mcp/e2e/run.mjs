@@ -29,6 +29,17 @@ async function rawAnswer(line) {
 const transport = new StdioClientTransport({ command: cli, args: ["--mcp"], stderr: "inherit" });
 const client = new Client({ name: "ozl-e2e", version: "1.0.0" });
 await client.connect(transport);
+// Every progress notification as it arrives. The SDK hands a notification to
+// its progress callback a turn after it reads it, and drops the callback when
+// the answer comes: notifications read together with the answer (a busy
+// machine) would be missed by the callback alone.
+const progressSeen = [];
+const deliver = transport.onmessage;
+transport.onmessage = (message, extra) => {
+    if (message.method === "notifications/progress")
+        progressSeen.push(message.params);
+    deliver(message, extra);
+};
 
 const report = {};
 try {
@@ -115,20 +126,24 @@ try {
     // Argument errors are JSON-RPC errors, which the SDK raises.
     await assert.rejects(client.callTool({ name: "get_line", arguments: { line: 256 } }), /-32602|Invalid argument/);
 
-    // The generation reports its progress, rising. (The client handles a
-    // notification after the answer that follows it at once: the last one,
-    // which gives the total, may come too late for it.)
+    // The generation reports its progress, rising, the last one with its total.
     const progress = [];
+    progressSeen.length = 0;
     r = await client.callTool({ name: "generate", arguments: { outputPath: output } }, undefined, {
         onprogress: (step) => progress.push(step),
     });
     report.generate = text(r);
     assert.ok(!r.isError, text(r));
     assert.ok(report.generate.startsWith("Generation completed."), report.generate);
-    report.progress = progress.length;
-    assert.ok(progress.length >= 3, JSON.stringify(progress));
-    for (let i = 1; i < progress.length; ++i)
-        assert.ok(progress[i].progress > progress[i - 1].progress, JSON.stringify(progress));
+    report.progress = progressSeen.length;
+    assert.ok(progressSeen.length >= 3, JSON.stringify(progressSeen));
+    for (let i = 1; i < progressSeen.length; ++i)
+        assert.ok(progressSeen[i].progress > progressSeen[i - 1].progress, JSON.stringify(progressSeen));
+    const last = progressSeen[progressSeen.length - 1];
+    assert.equal(last.total, last.progress, JSON.stringify(progressSeen));
+    // What the SDK handed the callback is a part of it, in the same order.
+    assert.ok(progress.length <= progressSeen.length, JSON.stringify(progress));
+    progress.forEach((step, i) => assert.equal(step.progress, progressSeen[i].progress, JSON.stringify(progress)));
 
     r = await client.callTool({ name: "save_project", arguments: {} });
     assert.ok(!r.isError, text(r));

@@ -309,12 +309,37 @@ void DBCGenerator::addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAdd
         data = mClaim.pgn;
     else
         mDatabase->getPGNData(mNode, pgn, direction, data);
+    MessageHandle msg = addMessageHead(pgn, direction, sourceAddress, data);
+    if (!msg)
+        return;
 
+    QList<ObjectDataBase::SPN> records;
+    if (ownClaim) {
+        records = mClaim.spns;
+    } else {
+        for (const quint32 spnNumber : mDatabase->getSPNs(mNode, pgn, direction)) {
+            ObjectDataBase::SPN spn;
+            mDatabase->getSPNData(mNode, pgn, direction, spnNumber, spn);
+            records << spn;
+        }
+    }
+    // Whole bytes up to the last packed bit.
+    int dlc = (addPgnSignals(msg, records) + 7) / 8;
+    if (!mCanFd && dlc < 8)
+        dlc = 8;
+    report("canDbSetMsgDlc", canDbSetMsgDlc(msg, dlc));
+}
+
+// The message of a PGN with its name, identifier, comment and attributes;
+// null when the database takes no message.
+MessageHandle DBCGenerator::addMessageHead(quint32 pgn, quint8 direction, quint8 sourceAddress,
+                                           const ObjectDataBase::PGN& data)
+{
     MessageHandle msg = nullptr;
-    int rc = canDbAddMsg(mDbHandle, &msg);
+    const int rc = canDbAddMsg(mDbHandle, &msg);
     report("canDbAddMsg", rc);
     if (rc != 0)
-        return;
+        return nullptr;
     // A name the format can hold, once in the file.
     const QString pgnHex = QString::number(pgn, 16).toUpper();
     const QByteArray name = mMessageNames.take(data.name, QStringLiteral("PGN_") + pgnHex, pgnHex).toUtf8();
@@ -340,18 +365,13 @@ void DBCGenerator::addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAdd
     } else {
         setMsgAttr(this, msg, mAdhSendType, 8);
     }
+    return msg;
+}
 
-    // Start bits and lengths as the generated gen_pgn.c packs the SPNs.
-    QList<ObjectDataBase::SPN> records;
-    if (ownClaim) {
-        records = mClaim.spns;
-    } else {
-        for (const quint32 spnNumber : mDatabase->getSPNs(mNode, pgn, direction)) {
-            ObjectDataBase::SPN spn;
-            mDatabase->getSPNData(mNode, pgn, direction, spnNumber, spn);
-            records << spn;
-        }
-    }
+// The signals of the SPNs, at the start bits and lengths as the generated
+// gen_pgn.c packs them; the end of the last packed bit.
+int DBCGenerator::addPgnSignals(MessageHandle msg, const QList<ObjectDataBase::SPN>& records)
+{
     const QList<int> starts = PGNGeneratorBase::packedStartBits(records, options().stack);
     DbcNameSet signalNames;
     int endBit = 0;
@@ -359,13 +379,12 @@ void DBCGenerator::addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAdd
         const ObjectDataBase::SPN& spn = records.at(i);
         const int start = starts.at(i);
         const int length = PGNGeneratorBase::mappedBits(spn.datatype, spn.bitsize);
-        const bool numeric = !PGNGeneratorBase::isStringType(spn.datatype);
         endBit = qMax(endBit, start + length);
         // The fillers of gaps are gaps in the file.
         if (DbcText::isFillerName(spn.name))
             continue;
         SignalHandle sig = nullptr;
-        rc = canDbAddSignal(msg, &sig);
+        const int rc = canDbAddSignal(msg, &sig);
         report("canDbAddSignal", rc);
         if (rc != 0)
             continue;
@@ -374,47 +393,50 @@ void DBCGenerator::addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAdd
                                              QString::number(spn.spnnumber))
                                        .toUtf8();
         report("canDbSetSignalName", canDbSetSignalName(sig, sigName.constData()));
-        if (spn.datatype == 121) {
-            // A string ended by an asterisk: its first byte, the whole
-            // length in "brisal_bitsize".
-            report("canDbSetSignalValueSize", canDbSetSignalValueSize(sig, start, 8));
-            setSigAttr(sig, mAdhBitSize, spn.bitsize);
-        } else {
-            report("canDbSetSignalValueSize", canDbSetSignalValueSize(sig, start, length));
-        }
-        if (!spn.desc.isEmpty()) {
-            const QByteArray desc = spn.desc.toUtf8();
-            report("canDbSetSignalComment", canDbSetSignalComment(sig, desc.constData()));
-        }
-        setSigAttr(sig, mAdhSpn, qint32(spn.spnnumber));
-        if (spn.datatype == 121)
-            setSigAttr(sig, mAdhSigType, 8);
-        // 1 signed, 2 unsigned, 3 float, 4 double; a byte string is
-        // unsigned, the strings keep the library's default.
-        if (numeric || spn.datatype == CAN::TYPE_OCTET_STRING) {
-            const int representation = spn.datatype == CAN::TYPE_REAL32   ? 3
-                                     : spn.datatype == CAN::TYPE_REAL64   ? 4
-                                     : COHelper::isSignedDataType(spn.datatype) ? 1
-                                                                              : 2;
-            report("canDbSetSignalRepresentationType", canDbSetSignalRepresentationType(sig, representation));
-        }
-        if (mImplInfo) {
-            if (spn.implementation != 0) {
-                setSigAttr(sig, mAdhImplType, 1);
-                if (AttributeHandle attr = addSigAttr(sig, mAdhVarName)) {
-                    const QByteArray var = spn.varname.toUtf8();
-                    report("canDbSetAttributeValueString", canDbSetAttributeValueString(attr, var.constData(), var.size()));
-                }
-            } else {
-                setSigAttr(sig, mAdhImplType, 0);
-            }
-        }
+        describeSignal(sig, spn, start, length);
     }
-    // Whole bytes up to the last packed bit.
-    int dlc = (endBit + 7) / 8;
-    if (!mCanFd && dlc < 8)
-        dlc = 8;
-    report("canDbSetMsgDlc", canDbSetMsgDlc(msg, dlc));
+    return endBit;
+}
+
+// Size, comment, attributes and representation of the signal of an SPN.
+void DBCGenerator::describeSignal(SignalHandle sig, const ObjectDataBase::SPN& spn, int start, int length)
+{
+    const bool numeric = !PGNGeneratorBase::isStringType(spn.datatype);
+    if (spn.datatype == 121) {
+        // A string ended by an asterisk: its first byte, the whole
+        // length in "brisal_bitsize".
+        report("canDbSetSignalValueSize", canDbSetSignalValueSize(sig, start, 8));
+        setSigAttr(sig, mAdhBitSize, spn.bitsize);
+    } else {
+        report("canDbSetSignalValueSize", canDbSetSignalValueSize(sig, start, length));
+    }
+    if (!spn.desc.isEmpty()) {
+        const QByteArray desc = spn.desc.toUtf8();
+        report("canDbSetSignalComment", canDbSetSignalComment(sig, desc.constData()));
+    }
+    setSigAttr(sig, mAdhSpn, qint32(spn.spnnumber));
+    if (spn.datatype == 121)
+        setSigAttr(sig, mAdhSigType, 8);
+    // 1 signed, 2 unsigned, 3 float, 4 double; a byte string is
+    // unsigned, the strings keep the library's default.
+    if (numeric || spn.datatype == CAN::TYPE_OCTET_STRING) {
+        const int representation = spn.datatype == CAN::TYPE_REAL32   ? 3
+                                 : spn.datatype == CAN::TYPE_REAL64   ? 4
+                                 : COHelper::isSignedDataType(spn.datatype) ? 1
+                                                                          : 2;
+        report("canDbSetSignalRepresentationType", canDbSetSignalRepresentationType(sig, representation));
+    }
+    if (!mImplInfo)
+        return;
+    if (spn.implementation != 0) {
+        setSigAttr(sig, mAdhImplType, 1);
+        if (AttributeHandle attr = addSigAttr(sig, mAdhVarName)) {
+            const QByteArray var = spn.varname.toUtf8();
+            report("canDbSetAttributeValueString", canDbSetAttributeValueString(attr, var.constData(), var.size()));
+        }
+    } else {
+        setSigAttr(sig, mAdhImplType, 0);
+    }
 }
 
 void DBCGenerator::addFixedMessage(const char* name, quint32 id,

@@ -51,6 +51,9 @@ private:
     QString targetName() const;
     void defineAttributes();
     void addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAddress);
+    MessageHandle addMessageHead(quint32 pgn, quint8 direction, quint8 sourceAddress, const ObjectDataBase::PGN& data);
+    int addPgnSignals(MessageHandle msg, const QList<ObjectDataBase::SPN>& records);
+    void describeSignal(SignalHandle sig, const ObjectDataBase::SPN& spn, int start, int length);
     void addFixedMessage(const char* name, quint32 id, const QList<QPair<const char*, QPair<int, int>>>& signalList);
     void report(const char* operation, int result, const QByteArray& name = QByteArray());
 

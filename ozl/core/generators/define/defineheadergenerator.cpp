@@ -438,3 +438,11 @@ QString DefineHeaderGenerator::unsignedCount(quint64 value)
 {
     return QStringLiteral("%1u").arg(value);
 }
+
+QString DefineHeaderGenerator::spacedCountList(const QList<quint16>& values)
+{
+    QStringList counts;
+    for (const quint16 value : values)
+        counts.append(unsignedCount(value));
+    return values.isEmpty() ? QString() : QLatin1Char(' ') + counts.join(QStringLiteral(", "));
+}

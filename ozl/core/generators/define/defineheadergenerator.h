@@ -80,6 +80,8 @@ public:
     static QString combineLineValues(QString text);
     // A count in C: the number with its "u".
     static QString unsignedCount(quint64 value);
+    // The counts of the lines as a C list with a blank in front: " 3u, 0u".
+    static QString spacedCountList(const QList<quint16>& values);
 
     QString extractUserSection();
     quint32 extractGenerationCount();

@@ -163,25 +163,22 @@ void DefineHeaderGenerator::writeRawCanCounts(const QList<quint8>& nodes, bool l
     }
     quint16 rxTotal = 0;
     quint16 txTotal = 0;
-    QStringList rxCounts;
-    QStringList txCounts;
+    QList<quint16> rxCounts;
+    QList<quint16> txCounts;
     for (const quint8 node : nodes) {
         const quint16 rx = quint16(mDatabase->getCANIDs(node, kCanReceive).size());
         const quint16 tx = quint16(mDatabase->getCANIDs(node, kCanTransmit).size());
         rxTotal = quint16(rxTotal + rx);
         txTotal = quint16(txTotal + tx);
-        rxCounts.append(unsignedCount(rx));
-        txCounts.append(unsignedCount(tx));
+        rxCounts.append(rx);
+        txCounts.append(tx);
     }
-    // " 3u, 0u": a blank in front of the first count.
-    const QString rxList = nodes.isEmpty() ? QString() : QLatin1Char(' ') + rxCounts.join(QStringLiteral(", "));
-    const QString txList = nodes.isEmpty() ? QString() : QLatin1Char(' ') + txCounts.join(QStringLiteral(", "));
     if (rxTotal != 0)
         w.define(QStringLiteral("RAWCAN_RECEIVE_CNT"), unsignedCount(rxTotal));
-    w.define(QStringLiteral("RAWCAN_RECEIVE_COUNTS"), rxList);
+    w.define(QStringLiteral("RAWCAN_RECEIVE_COUNTS"), spacedCountList(rxCounts));
     if (txTotal != 0)
         w.define(QStringLiteral("RAWCAN_TRANSMIT_CNT"), unsignedCount(txTotal));
-    w.define(QStringLiteral("RAWCAN_TRANSMIT_COUNTS"), txList);
+    w.define(QStringLiteral("RAWCAN_TRANSMIT_COUNTS"), spacedCountList(txCounts));
 }
 
 quint16 DefineHeaderGenerator::additionalCobs(quint8 line) const

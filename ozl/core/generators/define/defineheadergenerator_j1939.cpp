@@ -16,15 +16,6 @@ constexpr quint8 kJ1939Transmit = 0x55;
 constexpr quint8 kJ1939Receive = 0x77;
 constexpr quint32 kJ1939AddressClaimPgn = 0xEE00;
 
-// " 3u, 0u": a blank in front of the first count.
-QString pgnList(const QList<quint16>& values)
-{
-    QStringList counts;
-    for (const quint16 value : values)
-        counts.append(DefineHeaderGenerator::unsignedCount(value));
-    return values.isEmpty() ? QString() : QLatin1Char(' ') + counts.join(QStringLiteral(", "));
-}
-
 // "1u,0u".
 QString sdoList(const QList<quint16>& values)
 {
@@ -235,9 +226,9 @@ void DefineHeaderGenerator::writeJ1939MultiLineCounts(const QList<quint8>& nodes
     w.define(QStringLiteral("J1939_RECEIVE_PGN_CNT"), unsignedCount(sum(sourceSlots)));
     w.define(QStringLiteral("J1939_TRANSMIT_PGN_CNT"), unsignedCount(sum(tx)));
     if (mForm.receiveConfigCounts)
-        w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_COUNTS"), pgnList(rx));
-    w.define(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), pgnList(sourceSlots));
-    w.define(QStringLiteral("J1939_TRANSMIT_PGN_COUNTS"), pgnList(tx));
+        w.define(QStringLiteral("J1939_RECEIVE_PGN_CFG_COUNTS"), spacedCountList(rx));
+    w.define(QStringLiteral("J1939_RECEIVE_PGN_COUNTS"), spacedCountList(sourceSlots));
+    w.define(QStringLiteral("J1939_TRANSMIT_PGN_COUNTS"), spacedCountList(tx));
     w.define(QStringLiteral("J1939_SSDO_COUNTS"), sdoList(ssdo));
     w.define(QStringLiteral("J1939_CSDO_COUNTS"), sdoList(csdo));
     if (multiSource)
@@ -255,10 +246,10 @@ void DefineHeaderGenerator::writeJ1939MultiLineCounts(const QList<quint8>& nodes
         }
         if (sum(txSafe) != 0)
             w.define(QStringLiteral("J1939_SDG_TRANS_CNT"), unsignedCount(sum(txSafe)));
-        w.define(QStringLiteral("J1939_SDG_TRANS_COUNTS"), pgnList(txSafe));
+        w.define(QStringLiteral("J1939_SDG_TRANS_COUNTS"), spacedCountList(txSafe));
         if (sum(rxSafe) != 0)
             w.define(QStringLiteral("J1939_SDG_REC_CNT"), unsignedCount(sum(rxSafe)));
-        w.define(QStringLiteral("J1939_SDG_REC_COUNTS"), pgnList(rxSafe));
+        w.define(QStringLiteral("J1939_SDG_REC_COUNTS"), spacedCountList(rxSafe));
     }
 }
 

@@ -38,15 +38,15 @@ bool CSVGenerator::writeCsvRow(quint8 line, quint16 index, const ObjectDataBase:
 
     QString name = Helper::substituteVariables(object.name, index, 0, 0);
     if (object.objecttype != CANopen::Variable)
-        name += QStringLiteral(" %1").arg(Helper::substituteVariables(sub.name, index, subIndex, 0));
+        name += QLatin1Char(' ') + Helper::substituteVariables(sub.name, index, subIndex, 0);
     QString objectKind;
     if (subIndex == 0 && object.objecttype == CANopen::Array)
         objectKind = QStringLiteral("ARRAY");
     else if (subIndex == 0 && object.objecttype == CANopen::Record)
         objectKind = QStringLiteral("RECORD");
 
-    writeRow({ QStringLiteral("0x") + hex(index, 4),
-               QStringLiteral("0x") + hex(subIndex, 2),
+    writeRow({ cHex(index, 4),
+               cHex(subIndex, 2),
                name,
                COHelper::index2DataTypeString(sub.datatype),
                sub.accesstype,

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -13,6 +14,24 @@ namespace {
 
 // Room for the digits of any 64-bit number and for the usual paddings.
 constexpr int kDocNumberRoom = 32;
+
+// Lower-case hexadecimal of `value`, zero-padded to `width` digits, after
+// `prefix`. Documents write a number or two per row: one piece of text each.
+QString docHexText(quint64 value, int width, QLatin1String prefix)
+{
+    char digits[kDocNumberRoom];
+    const int length = int(std::to_chars(digits, digits + sizeof digits, value, 16).ptr - digits);
+    if (width > kDocNumberRoom)
+        return prefix + QString::fromLatin1(digits, length).rightJustified(width, QLatin1Char('0'));
+    char text[2 * kDocNumberRoom];
+    char* end = std::copy(prefix.begin(), prefix.end(), text);
+    if (width > length) {
+        std::memset(end, '0', size_t(width - length));
+        end += width - length;
+    }
+    end = std::copy(digits, digits + length, end);
+    return QString::fromLatin1(text, end - text);
+}
 
 } // namespace
 
@@ -36,17 +55,12 @@ QString DocGeneratorBase::protocolSuffix(Protocol protocol, const ProjectOptions
 
 QString DocGeneratorBase::hex(quint64 value, int width)
 {
-    // Documents write a number or two per row: one piece of text each.
-    char digits[kDocNumberRoom];
-    const int length = int(std::to_chars(digits, digits + sizeof digits, value, 16).ptr - digits);
-    if (width <= length)
-        return QString::fromLatin1(digits, length);
-    if (width > kDocNumberRoom)
-        return QString::fromLatin1(digits, length).rightJustified(width, QLatin1Char('0'));
-    char padded[kDocNumberRoom];
-    std::memset(padded, '0', size_t(width - length));
-    std::memcpy(padded + width - length, digits, size_t(length));
-    return QString::fromLatin1(padded, width);
+    return docHexText(value, width, QLatin1String());
+}
+
+QString DocGeneratorBase::cHex(quint64 value, int width)
+{
+    return docHexText(value, width, QLatin1String("0x"));
 }
 
 QString DocGeneratorBase::decimal(qint64 value)

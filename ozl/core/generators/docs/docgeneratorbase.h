@@ -29,6 +29,8 @@ public:
 
     // Lower-case hexadecimal, zero-padded to `width` digits.
     static QString hex(quint64 value, int width);
+    // The same after "0x".
+    static QString cHex(quint64 value, int width);
     // The value in decimal (QString::number's text, made without its
     // general machinery: documents write many).
     static QString decimal(qint64 value);

@@ -126,7 +126,7 @@ void HTMLGenerator::writeComment(CodeWriter& s)
 
 QString HTMLGenerator::objectTitle(quint16 index, const QString& name) const
 {
-    return QStringLiteral("0x%1").arg(hex(index, 4)) + QLatin1Char(' ') + escapeHtml(Helper::substituteVariables(name, index, 0, 0));
+    return cHex(index, 4) + QLatin1Char(' ') + escapeHtml(Helper::substituteVariables(name, index, 0, 0));
 }
 
 void HTMLGenerator::writeTocEntry(CodeWriter& s, quint16 index, const ObjectDataBase::INDEX_DATA_T& object)

@@ -68,7 +68,7 @@ bool ICSVGenerator::writeObjectRow(quint16 index, const ObjectDataBase::INDEX_DA
         kind = QStringLiteral("ARRAY");
     else if (object.objecttype == CANopen::Record)
         kind = QStringLiteral("RECORD");
-    QStringList fields { QStringLiteral("0x") + hex(index, 4), QString(), kind,
+    QStringList fields { cHex(index, 4), QString(), kind,
                          COHelper::index2DataTypeString(object.datatype), Helper::substituteVariables(object.name, index, 0, 0) };
     // varname, access, mapable, hasdefault, defaultineds, value
     for (int i = 0; i < 6; ++i)
@@ -88,8 +88,8 @@ bool ICSVGenerator::writeSubObjectRow(quint16 index, const ObjectDataBase::INDEX
     const bool varZero = subIndex == 0 && object.objecttype == CANopen::Variable;
     const bool arrayZero = subIndex == 0 && object.objecttype == CANopen::Array;
     QStringList fields {
-        QStringLiteral("0x") + hex(index, 4),
-        QStringLiteral("0x") + hex(subIndex, 2),
+        cHex(index, 4),
+        cHex(subIndex, 2),
         varZero ? QStringLiteral("VARIABLE") : QString(),
         COHelper::index2DataTypeString(arrayZero ? object.datatype : sub.datatype),
         Helper::substituteVariables(sub.name, index, subIndex, 0),

@@ -153,21 +153,15 @@ QString MultiProWriter::wd() const
     return QStringLiteral("    %1_HANDLE_WATCHDOG\n").arg(QLatin1String(mForm.prefix));
 }
 
+// The object dictionary generator's check: the stacks name the watchdog alike.
 QString MultiProWriter::retValCheck(int indent) const
 {
-    CodeWriter text;
-    CodeWriter::Indent lead(text, QString(indent + 4, QLatin1Char(' ')));
-    writeRetValCheck(text);
-    return text.text();
+    return mObjDict.retValCheck(indent);
 }
 
 void MultiProWriter::writeRetValCheck(CodeWriter& out) const
 {
-    out.print("if (retVal != RET_OK) {\n"
-              "    return(retVal);\n"
-              "}\n"
-              "$prefix$_HANDLE_WATCHDOG\n",
-              { { "prefix", QLatin1String(mForm.prefix) } });
+    mObjDict.writeRetValCheck(out);
 }
 
 QString MultiProWriter::protocol(const char* name) const

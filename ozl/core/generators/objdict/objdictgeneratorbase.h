@@ -302,6 +302,24 @@ private:
         QList<quint32> keys;
         QHash<quint64, int> rowOfValue;  // constants: the first row of each value
     };
+    // The application variables of the file: pointer rows by type, and the
+    // strings, octet strings and domains by their names and sizes.
+    struct VariableGroup
+    {
+        QStringList names;
+        QList<quint32> sizes;
+    };
+    struct ApplicationVariableTables
+    {
+        ValueArray arrays[NoValueType];
+        VariableGroup visStrings;
+        VariableGroup utf8Strings;
+        VariableGroup octetStrings;
+        VariableGroup domains;
+    };
+    void collectApplicationVariables(ApplicationVariableTables& tables);
+    void writeApplicationPointers(const ApplicationVariableTables& tables);
+    void writeApplicationStrings(const ApplicationVariableTables& tables);
 
     void takeOptions();
     void decideCanopenLines();
@@ -350,6 +368,9 @@ private:
     // Pieces of the service sequences, at the writer's indentation;
     // `lineArgument` is "" or "canLine, ".
     QString pdoLineArgument(quint8 line) const;
+    using PdoInitWriter = void (ObjDictGeneratorBase::*)(CodeWriter&, quint8, quint16) const;
+    // The text of a PDO init call, a block in.
+    QString pdoInitText(PdoInitWriter write, quint8 line, quint16 commIndex) const;
     void writeErrorControlInit(CodeWriter& out, quint8 line, const QString& lineArgument) const;
     void writeEmcyConsumerInit(CodeWriter& out, quint8 line, const QString& lineArgument) const;
     void writeTimeInit(CodeWriter& out, quint8 line, const QString& lineArgument) const;

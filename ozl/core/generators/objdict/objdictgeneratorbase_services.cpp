@@ -79,12 +79,17 @@ QString ObjDictGeneratorBase::pdoLineArgument(quint8 line) const
     return multiLineMode() ? QString::number(line) + QStringLiteral(", ") : QString();
 }
 
-QString ObjDictGeneratorBase::tpdoInit(quint8 line, quint16 commIndex) const
+QString ObjDictGeneratorBase::pdoInitText(PdoInitWriter write, quint8 line, quint16 commIndex) const
 {
     CodeWriter text;
     CodeWriter::Indent statements(text, kStatementIndent);
-    writeTpdoInit(text, line, commIndex);
+    (this->*write)(text, line, commIndex);
     return text.text();
+}
+
+QString ObjDictGeneratorBase::tpdoInit(quint8 line, quint16 commIndex) const
+{
+    return pdoInitText(&ObjDictGeneratorBase::writeTpdoInit, line, commIndex);
 }
 
 void ObjDictGeneratorBase::writeTpdoInit(CodeWriter& out, quint8 line, quint16 commIndex) const
@@ -109,10 +114,7 @@ void ObjDictGeneratorBase::writeTpdoInit(CodeWriter& out, quint8 line, quint16 c
 
 QString ObjDictGeneratorBase::rpdoInit(quint8 line, quint16 commIndex) const
 {
-    CodeWriter text;
-    CodeWriter::Indent statements(text, kStatementIndent);
-    writeRpdoInit(text, line, commIndex);
-    return text.text();
+    return pdoInitText(&ObjDictGeneratorBase::writeRpdoInit, line, commIndex);
 }
 
 void ObjDictGeneratorBase::writeRpdoInit(CodeWriter& out, quint8 line, quint16 commIndex) const

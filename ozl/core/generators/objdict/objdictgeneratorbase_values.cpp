@@ -478,18 +478,17 @@ bool ObjDictGeneratorBase::hasApplicationVariables(const ObjDictModel& model)
 
 bool ObjDictGeneratorBase::writeApplicationVariables()
 {
-    ValueArray arrays[NoValueType];
-    // The groups of strings, octet strings and domains: names and sizes.
-    struct Group
-    {
-        QStringList names;
-        QList<quint32> sizes;
-    };
-    Group visStrings;
-    Group utf8Strings;
-    Group octetStrings;
-    Group domains;
+    ApplicationVariableTables tables;
+    collectApplicationVariables(tables);
+    writeApplicationPointers(tables);
+    writeApplicationStrings(tables);
+    return true;
+}
 
+// The pointer rows of the numeric variables by type, and the names and
+// sizes of the strings, octet strings and domains.
+void ObjDictGeneratorBase::collectApplicationVariables(ApplicationVariableTables& tables)
+{
     const auto srdoMapped = [this](const ApplicationVariable& variable) {
         return isStaticSrdoMapped(variable.line, variable.index, variable.subIndex);
     };
@@ -499,7 +498,7 @@ bool ObjDictGeneratorBase::writeApplicationVariables()
         const QString& name = variable.name;
         const ValueType type = valueTypeOf(data.datatype);
         if (type != NoValueType) {
-            ValueArray& array = arrays[type];
+            ValueArray& array = tables.arrays[type];
             mVariablePosition.insert(key, int(array.rows.size()));
             // A name with a call stays as it is (it yields the pointer).
             const bool asIs = name.contains(QLatin1Char('(')) && type != U24;
@@ -509,12 +508,12 @@ bool ObjDictGeneratorBase::writeApplicationVariables()
             array.rows << row % entryComment(key);
             continue;
         }
-        Group* group = nullptr;
+        VariableGroup* group = nullptr;
         switch (data.datatype) {
-        case 9: group = &visStrings; break;
-        case 124: group = &utf8Strings; break;
-        case 10: group = &octetStrings; break;
-        case 15: group = &domains; break;
+        case 9: group = &tables.visStrings; break;
+        case 124: group = &tables.utf8Strings; break;
+        case 10: group = &tables.octetStrings; break;
+        case 15: group = &tables.domains; break;
         default: break;
         }
         if (!group)
@@ -523,12 +522,15 @@ bool ObjDictGeneratorBase::writeApplicationVariables()
         group->names << name;
         group->sizes << data.size;
     }
+}
 
+void ObjDictGeneratorBase::writeApplicationPointers(const ApplicationVariableTables& tables)
+{
     CodeWriter& out = *mOut;
     out.raw(QStringLiteral("\n/* definition of application variables */\n"));
     for (int t = 0; t < NoValueType; ++t) {
         const ValueType type = ValueType(t);
-        const ValueArray& array = arrays[type];
+        const ValueArray& array = tables.arrays[type];
         if (array.rows.isEmpty())
             continue;
         const QString name = QStringLiteral("od_ptr_") + valueTypeName(type);
@@ -539,53 +541,56 @@ bool ObjDictGeneratorBase::writeApplicationVariables()
         out.raw(QLatin1String("};\n"));
         mWritten.insert(name);
     }
+}
 
+void ObjDictGeneratorBase::writeApplicationStrings(const ApplicationVariableTables& tables)
+{
+    CodeWriter& out = *mOut;
     auto table = [&out](const QString& head, const QStringList& rows) {
         out.raw(QStringLiteral("%1[%2] = {\n").arg(head).arg(rows.size()));
         writeJoined(out, rows);
         out.raw(QLatin1String("};\n"));
     };
-    auto sizeRows = [](const Group& group, bool zero) {
+    auto sizeRows = [](const VariableGroup& group, bool zero) {
         QStringList rows;
         for (const quint32 size : group.sizes)
             rows << QStringLiteral("\t%1ul").arg(zero ? 0u : size);
         return rows;
     };
-    auto pointerRows = [](const Group& group) {
+    auto pointerRows = [](const VariableGroup& group) {
         QStringList rows;
         for (const QString& name : group.names)
             rows << (name.isEmpty() ? QStringLiteral("\tNULL") : QStringLiteral("\t&(%1[0])").arg(name));
         return rows;
     };
     const QString lengthStorage = QStringLiteral("static UNSIGNED32 %1\t").arg(mForm.storageClass());
-    if (!visStrings.names.isEmpty()) {
-        table(QStringLiteral("static VIS_STRING\tod_vis_string"), pointerRows(visStrings));
-        table(QStringLiteral("static UNSIGNED32\tod_vis_string_len"), sizeRows(visStrings, false));
-        table(QStringLiteral("static UNSIGNED32\tod_vis_string_actLen"), sizeRows(visStrings, false));
+    if (!tables.visStrings.names.isEmpty()) {
+        table(QStringLiteral("static VIS_STRING\tod_vis_string"), pointerRows(tables.visStrings));
+        table(QStringLiteral("static UNSIGNED32\tod_vis_string_len"), sizeRows(tables.visStrings, false));
+        table(QStringLiteral("static UNSIGNED32\tod_vis_string_actLen"), sizeRows(tables.visStrings, false));
         mWritten.insert(QStringLiteral("od_vis_string"));
     }
-    if (!utf8Strings.names.isEmpty()) {
-        table(QStringLiteral("static VIS_STRING\tod_utf8_string"), pointerRows(utf8Strings));
-        table(QStringLiteral("static UNSIGNED32\tod_utf8_string_len"), sizeRows(utf8Strings, false));
-        table(QStringLiteral("static UNSIGNED32\tod_utf8_string_actLen"), sizeRows(utf8Strings, false));
+    if (!tables.utf8Strings.names.isEmpty()) {
+        table(QStringLiteral("static VIS_STRING\tod_utf8_string"), pointerRows(tables.utf8Strings));
+        table(QStringLiteral("static UNSIGNED32\tod_utf8_string_len"), sizeRows(tables.utf8Strings, false));
+        table(QStringLiteral("static UNSIGNED32\tod_utf8_string_actLen"), sizeRows(tables.utf8Strings, false));
         mWritten.insert(QStringLiteral("od_utf8_string"));
     }
-    if (!octetStrings.names.isEmpty()) {
-        table(QStringLiteral("static OCTET_STRING\t*od_octet_string"), pointerRows(octetStrings));
-        table(lengthStorage + QStringLiteral("od_octet_string_len"), sizeRows(octetStrings, false));
-        table(lengthStorage + QStringLiteral("od_octet_string_actLen"), sizeRows(octetStrings, false));
+    if (!tables.octetStrings.names.isEmpty()) {
+        table(QStringLiteral("static OCTET_STRING\t*od_octet_string"), pointerRows(tables.octetStrings));
+        table(lengthStorage + QStringLiteral("od_octet_string_len"), sizeRows(tables.octetStrings, false));
+        table(lengthStorage + QStringLiteral("od_octet_string_actLen"), sizeRows(tables.octetStrings, false));
         mWritten.insert(QStringLiteral("od_octet_string"));
     }
-    if (!domains.names.isEmpty()) {
+    if (!tables.domains.names.isEmpty()) {
         QStringList nulls;
-        for (qsizetype i = 0; i < domains.names.size(); ++i)
+        for (qsizetype i = 0; i < tables.domains.names.size(); ++i)
             nulls << QStringLiteral("\tNULL");
         table(QStringLiteral("static CO_DOMAIN_PTR\tod_domain"), nulls);
-        table(lengthStorage + QStringLiteral("od_domain_len"), sizeRows(domains, true));
-        table(lengthStorage + QStringLiteral("od_domain_actLen"), sizeRows(domains, true));
+        table(lengthStorage + QStringLiteral("od_domain_len"), sizeRows(tables.domains, true));
+        table(lengthStorage + QStringLiteral("od_domain_actLen"), sizeRows(tables.domains, true));
         mWritten.insert(QStringLiteral("od_domain"));
     }
-    return true;
 }
 
 // ---- the table of all variables -----------------------------------------------------------------

@@ -492,61 +492,80 @@ bool PGNGeneratorBase::writeManagedVariables(bool)
             continue;
         mDatabase->cacheAllSPNs(line);
         for (const quint8 direction : { Receive, Transmit }) {
-            for (const quint32 pgn : mappedPgns(line, direction)) {
-                int instances = 1;
-                if (mForm.multiSourceInstances) {
-                    ObjectDataBase::PGN record;
-                    if (mDatabase->getPGNData(line, pgn, direction, record) && record.multisourceaddress > 1)
-                        instances = record.multisourceaddress;
-                }
-                for (const quint32 number : mDatabase->getSPNs(line, pgn, direction)) {
-                    ObjectDataBase::SPN spn;
-                    if (!mDatabase->getSPNData(line, pgn, direction, number, spn) || spn.implementation != 0)
-                        continue;
-                    const ManagedArray array = managedArrayOf(spn.datatype);
-                    if (array == NoManagedArray)
-                        continue;
-                    quint64 value;
-                    if (pgn == AddressClaimPgn) {
-                        value = CText::toUnsigned(spn.defaultvalue);
-                    } else {
-                        // All bits set: the J1939 value for "not available".
-                        const int bits = COHelper::getDataLengthBits(spn.datatype);
-                        value = (array == MvU64 || bits <= 0) ? ~quint64(0) : widthMask(bits);
-                    }
-                    const ManagedKey key { spnKey(line, pgn, number), direction, false };
-                    // Instances of a multi-source PGN follow each other; the
-                    // index names the first.
-                    const int first = mManagedEntries[array].size();
-                    for (int i = 0; i < instances; ++i)
-                        collectManagedVariable(key, array, value);
-                    mManagedVariableIndex.insert(key, ManagedSlot { array, quint16(first) });
-                }
-            }
-            for (const quint32 canId : mappedCanIds(line, direction)) {
-                for (const quint32 number : mDatabase->getDataElements(line, canId, direction)) {
-                    ObjectDataBase::DataElement element;
-                    if (!mDatabase->getDataElementData(line, canId, direction, number, element)
-                        || element.implementation != 0)
-                        continue;
-                    const ManagedArray array = managedArrayOf(element.datatype);
-                    if (array == NoManagedArray)
-                        continue;
-                    quint64 value = 0;
-                    if (kArrays[array].isSigned) {
-                        bool ok = false;
-                        const qint64 signedValue = element.defaultvalue.trimmed().toLongLong(&ok, 0);
-                        value = ok ? quint64(signedValue) : 0;
-                    } else {
-                        value = CText::toUnsigned(element.defaultvalue);
-                    }
-                    collectManagedVariable(ManagedKey { spnKey(line, canId, number), direction, true }, array, value);
-                }
-            }
+            collectPgnManagedVariables(line, direction);
+            collectCanIdManagedVariables(line, direction);
         }
     }
     mDatabase->clearSPNCache();
+    writeManagedArrays();
+    return true;
+}
 
+// The managed SPNs of the line's PGNs, with "not available" as their value
+// (the address claim: its default); a multi-source PGN has one variable
+// per source.
+void PGNGeneratorBase::collectPgnManagedVariables(quint8 line, quint8 direction)
+{
+    for (const quint32 pgn : mappedPgns(line, direction)) {
+        int instances = 1;
+        if (mForm.multiSourceInstances) {
+            ObjectDataBase::PGN record;
+            if (mDatabase->getPGNData(line, pgn, direction, record) && record.multisourceaddress > 1)
+                instances = record.multisourceaddress;
+        }
+        for (const quint32 number : mDatabase->getSPNs(line, pgn, direction)) {
+            ObjectDataBase::SPN spn;
+            if (!mDatabase->getSPNData(line, pgn, direction, number, spn) || spn.implementation != 0)
+                continue;
+            const ManagedArray array = managedArrayOf(spn.datatype);
+            if (array == NoManagedArray)
+                continue;
+            quint64 value;
+            if (pgn == AddressClaimPgn) {
+                value = CText::toUnsigned(spn.defaultvalue);
+            } else {
+                // All bits set: the J1939 value for "not available".
+                const int bits = COHelper::getDataLengthBits(spn.datatype);
+                value = (array == MvU64 || bits <= 0) ? ~quint64(0) : widthMask(bits);
+            }
+            const ManagedKey key { spnKey(line, pgn, number), direction, false };
+            // Instances of a multi-source PGN follow each other; the
+            // index names the first.
+            const int first = mManagedEntries[array].size();
+            for (int i = 0; i < instances; ++i)
+                collectManagedVariable(key, array, value);
+            mManagedVariableIndex.insert(key, ManagedSlot { array, quint16(first) });
+        }
+    }
+}
+
+// The managed data elements of the line's CAN-IDs, with their default values.
+void PGNGeneratorBase::collectCanIdManagedVariables(quint8 line, quint8 direction)
+{
+    for (const quint32 canId : mappedCanIds(line, direction)) {
+        for (const quint32 number : mDatabase->getDataElements(line, canId, direction)) {
+            ObjectDataBase::DataElement element;
+            if (!mDatabase->getDataElementData(line, canId, direction, number, element)
+                || element.implementation != 0)
+                continue;
+            const ManagedArray array = managedArrayOf(element.datatype);
+            if (array == NoManagedArray)
+                continue;
+            quint64 value = 0;
+            if (kArrays[array].isSigned) {
+                bool ok = false;
+                const qint64 signedValue = element.defaultvalue.trimmed().toLongLong(&ok, 0);
+                value = ok ? quint64(signedValue) : 0;
+            } else {
+                value = CText::toUnsigned(element.defaultvalue);
+            }
+            collectManagedVariable(ManagedKey { spnKey(line, canId, number), direction, true }, array, value);
+        }
+    }
+}
+
+void PGNGeneratorBase::writeManagedArrays()
+{
     CodeWriter scratch;
     CodeWriter& out = mWriter ? *mWriter : scratch;
     out.print("\n/* definition of managed variables */\n");
@@ -578,7 +597,6 @@ bool PGNGeneratorBase::writeManagedVariables(bool)
                         { "end", i + 1 < entries.size() ? QStringLiteral(",") : QStringLiteral("};") } });
         }
     }
-    return true;
 }
 
 PGNGeneratorBase::ManagedSlot PGNGeneratorBase::managedSlot(const ManagedKey& key) const

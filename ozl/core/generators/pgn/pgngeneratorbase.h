@@ -290,6 +290,10 @@ private:
     };
 
     void collectManagedVariable(const ManagedKey& key, ManagedArray array, quint64 value);
+    void collectPgnManagedVariables(quint8 line, quint8 direction);
+    void collectCanIdManagedVariables(quint8 line, quint8 direction);
+    // The arrays of the collected variables.
+    void writeManagedArrays();
     void declareIdentifyLine(quint8 line);
 
     QList<ManagedEntry> mManagedEntries[NoManagedArray];
