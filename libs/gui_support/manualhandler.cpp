@@ -51,6 +51,11 @@ void ManualHandler::setManualsPath(const QString& path)
     mManualsPath = path;
 }
 
+void ManualHandler::setLeftOut(const QStringList& fileNames)
+{
+    mLeftOut = fileNames;
+}
+
 QString ManualHandler::manualTitle(const QString& baseName)
 {
     return manualTitles.value(baseName, baseName);
@@ -64,6 +69,8 @@ QMenu* ManualHandler::getManualsMenu()
     const QDir folder(mManualsPath, QStringLiteral("*.pdf"));
     const QFileInfoList entries = folder.entryInfoList();
     for (const QFileInfo& entry : entries) {
+        if (mLeftOut.contains(entry.fileName()))
+            continue;
         auto* action = new QAction(manualTitle(entry.baseName()), mMenu);
         action->setData(entry.absoluteFilePath());
         connect(action, &QAction::triggered, this, &ManualHandler::actionTriggered);

@@ -5,13 +5,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QMenu;
 
 // The "Manuals" menu: one entry per "*.pdf" of a folder (sorted by name,
 // ignoring case), titled from a table of known manual names (by the part
 // of the file name before its first dot, case-sensitive; unknown names are
-// shown as they are). Choosing an entry opens the PDF through UrlLauncher.
+// shown as they are), except the file names it is told to leave out.
+// Choosing an entry opens the PDF through UrlLauncher.
 //
 // The menu is created without parent and never deleted by the handler: the
 // caller that puts it into its menu bar keeps it.
@@ -24,6 +26,8 @@ public:
     ~ManualHandler() override;
 
     void setManualsPath(const QString& path);
+    // File names (without folder) of PDFs the menu does not list.
+    void setLeftOut(const QStringList& fileNames);
     // Rebuilds the menu; null when the folder holds no PDF (or is missing).
     QMenu* getManualsMenu();
 
@@ -35,6 +39,7 @@ private slots:
 
 private:
     QString mManualsPath;
+    QStringList mLeftOut;
     // Deleted with the handler unless someone deleted it before.
     QPointer<QMenu> mMenu;
 };

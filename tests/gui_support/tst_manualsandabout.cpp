@@ -19,6 +19,7 @@ private Q_SLOTS:
     void noManuals_data();
     void noManuals();
     void menuIsRebuilt();
+    void leftOutFilesAreNotListed();
     void aboutBox();
 
 private:
@@ -88,6 +89,28 @@ void TestManualsAndAbout::menuIsRebuilt()
     QCOMPARE(handler.getManualsMenu(), menu);
     QCOMPARE(menu->actions().size(), 1);
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("Script API (en)"));
+    delete menu;
+}
+
+void TestManualsAndAbout::leftOutFilesAreNotListed()
+{
+    for (const char* name : {"manual_05423_en.pdf", "manual_08372_en.pdf", "Notes.pdf"}) {
+        QFile file(mDir->filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    ManualHandler handler;
+    handler.setManualsPath(mDir->path());
+    handler.setLeftOut({QStringLiteral("manual_05423_en.pdf"), QStringLiteral("manual_07418_en.pdf")});
+    QMenu* menu = handler.getManualsMenu();
+    QVERIFY(menu);
+    QStringList files;
+    for (QAction* action : menu->actions())
+        files << QFileInfo(action->data().toString()).fileName();
+    QCOMPARE(files, QStringList({"manual_08372_en.pdf", "Notes.pdf"}));
+    // A folder of left-out files only has no menu.
+    handler.setLeftOut({QStringLiteral("manual_05423_en.pdf"), QStringLiteral("manual_08372_en.pdf"),
+                        QStringLiteral("Notes.pdf")});
+    QVERIFY(!handler.getManualsMenu());
     delete menu;
 }
 

@@ -206,6 +206,21 @@ QStringList EditionInfo::manualFiles(const QString& language) const
     return files;
 }
 
+QStringList EditionInfo::otherEditionsManualFiles() const
+{
+    QStringList files;
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("de")}) {
+        const QStringList own = manualFiles(language);
+        for (const EditionInfo& other : editionTable()) {
+            for (const QString& file : other.manualFiles(language)) {
+                if (!own.contains(file) && !files.contains(file))
+                    files << file;
+            }
+        }
+    }
+    return files;
+}
+
 QString EditionInfo::helpFile(const QString& language)
 {
     return QStringLiteral("manual_05423_%1.html").arg(language);

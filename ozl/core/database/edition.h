@@ -180,6 +180,9 @@ struct EditionInfo
 
     // File names of the edition's PDF manuals in a language ("en", "de").
     QStringList manualFiles(const QString& language) const;
+    // File names of the other editions' PDF manuals (in "en" and "de") that
+    // are none of this edition's: they share the "doc" folder.
+    QStringList otherEditionsManualFiles() const;
     // File name of the HTML help in "doc" that the help viewer shows.
     static QString helpFile(const QString& language);
 

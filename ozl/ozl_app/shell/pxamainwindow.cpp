@@ -225,6 +225,8 @@ void PxaMainWindow::setupManuals()
 {
     mManualHandler = new ManualHandler(this);
     mManualHandler->setManualsPath(QCoreApplication::applicationDirPath() + QStringLiteral("/doc"));
+    // One "doc" folder serves every edition: the menu lists this edition's manuals.
+    mManualHandler->setLeftOut(mEdition->otherEditionsManualFiles());
     if (QMenu* manuals = mManualHandler->getManualsMenu()) {
         manuals->setParent(this, manuals->windowFlags());
         ui->menuBar->addMenu(manuals);

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTabWidget>
@@ -251,6 +253,51 @@ private slots:
         }
         QCOMPARE(opened, expected);
         QVERIFY2(answers.texts.isEmpty(), qPrintable(answers.texts.join('|')));
+    }
+
+    // The Manuals menu lists the edition's manuals of the "doc" folder the
+    // editions share, each once, and opens the one chosen.
+    void manualsMenuListsTheEditionsManuals_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("j1939") << "j1939" << QStringList{"manual_08372_en.pdf"};
+        QTest::newRow("canopen") << "canopen" << QStringList{"manual_05423_en.pdf"};
+        QTest::newRow("can") << "can" << QStringList{"manual_05423_en.pdf", "manual_08372_en.pdf"};
+    }
+    void manualsMenuListsTheEditionsManuals()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, files);
+        const QString folder = QCoreApplication::applicationDirPath() + "/doc/";
+        for (const QString& file : {"manual_05423_en.pdf", "manual_08372_en.pdf"})
+            QVERIFY2(QFileInfo::exists(folder + file), qPrintable(folder + file));
+        const EditionInfo::Choice choice = EditionInfo::chosen({"ozl", "--edition=" + key, "-hidden"});
+        EditionInfo::select(choice.edition);
+        DialogAnswerer answers;
+        ProgramWindow program(choice.remaining);
+        QMenu* manuals = nullptr;
+        for (QAction* action : program.window->form()->menuBar->actions()) {
+            if (action->text() == QLatin1String("Manuals"))
+                manuals = action->menu();
+        }
+        QVERIFY(manuals);
+        QList<QUrl> opened;
+        UrlLauncher::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QStringList titles;
+        for (QAction* entry : manuals->actions()) {
+            titles << entry->text();
+            entry->trigger();
+        }
+        UrlLauncher::setHandler(nullptr);
+        QList<QUrl> expected;
+        for (const QString& file : files)
+            expected << QUrl::fromLocalFile(folder + file);
+        QCOMPARE(opened, expected);
+        QCOMPARE(titles, QStringList(files.size(), "Manual (en)"));
     }
 
     // An unknown edition stops the program before it makes a window.

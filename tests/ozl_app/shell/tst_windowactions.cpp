@@ -457,8 +457,10 @@ private slots:
         }
         QVERIFY(manuals);
         const QDir doc(QCoreApplication::applicationDirPath() + "/doc", "*.pdf");
-        const QStringList files = doc.entryList();
+        QStringList files = doc.entryList();
         QVERIFY(files.contains("manual_08372_en.pdf"));
+        // The CANopen edition's manual in the shared folder is not the J1939 window's.
+        QCOMPARE(files.removeAll("manual_05423_en.pdf"), 1);
         QList<QUrl> expected;
         QStringList titles;
         for (const QString& file : files) {
