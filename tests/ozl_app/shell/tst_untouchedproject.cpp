@@ -5,6 +5,9 @@
 #include "guitestsupport.h"
 #include "importrunner.h"
 #include "projectsettings/generalsettingsform.h"
+#include "masks/pdocommparammask.h"
+#include "objectdictionary/objectdictionaryform.h"
+#include "objectdictionary/subindexform.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
 #include "testfixtures.h"
@@ -308,6 +311,96 @@ private slots:
                 expected << QStringLiteral("- ") + old;
         }
         QCOMPARE(dumpDifference(rowsBefore, dumpRows(path)), expected);
+    }
+
+    // On a device imported from a real EDS file, one edit on a page of the
+    // object dictionary, left for another object and saved, writes the row
+    // of that sub-object and no other.
+    void anEditOnAnImportedDeviceWritesItsRow_data()
+    {
+        QTest::addColumn<QString>("eds");
+        QTest::addColumn<QString>("edit");
+        for (const QString& eds : TestFixtures::files(TestFixtures::shared(QStringLiteral("eds")), {QStringLiteral("*.eds")})) {
+            for (const char* edit : {"value", "transmission type", "COB-ID"})
+                QTest::addRow("%s, %s", qPrintable(QFileInfo(eds).fileName()), edit) << eds << edit;
+        }
+    }
+    void anEditOnAnImportedDeviceWritesItsRow()
+    {
+        QFETCH(QString, eds);
+        QFETCH(QString, edit);
+        QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("project.pxap"));
+        QVERIFY(writeProject(eds, path));
+        const QStringList rowsBefore = dumpRows(path);
+
+        Program program;
+        QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
+        program.window->openProject(path);
+        QTest::qWait(50);
+        auto* dictionary = dynamic_cast<ObjectDictionaryForm*>(program.window->pageRole<ObjectNavigationRole>());
+        QVERIFY(dictionary);
+        program.toolBox()->setCurrentWidget(dictionary);
+        quint16 index = 0;
+        quint8 sub = 0;
+        if (edit == QLatin1String("value")) {
+            index = 0x1017;
+            if (!program.database.existsIndex(0, index))
+                QSKIP("no producer heartbeat time");
+            dictionary->gotoSubIndex(index, 0);
+            QTest::qWait(50);
+            auto* page = qobject_cast<SubIndexForm*>(dictionary->currentPage());
+            QVERIFY(page);
+            QTableWidget* table = page->tblAttributes;
+            table->setFocus();
+            table->setCurrentCell(SubIndexForm::ValueRow, 0);
+            table->editItem(table->item(SubIndexForm::ValueRow, 0));
+            QWidget* editor = QApplication::focusWidget();
+            QVERIFY(editor && table->isAncestorOf(editor));
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, QStringLiteral("1234"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::qWait(20);
+            QCOMPARE(table->item(SubIndexForm::ValueRow, 0)->text(), QStringLiteral("1234"));
+        } else {
+            const QList<quint16> indices = program.database.getIndices(0);
+            for (quint16 candidate : indices) {
+                if (candidate >= 0x1400 && candidate <= 0x15FF) {
+                    index = candidate;
+                    break;
+                }
+            }
+            if (!index)
+                QSKIP("no RPDO");
+            dictionary->gotoIndex(index);
+            auto* mask = dictionary->currentPage()->findChild<PdoCommParamMask*>();
+            QVERIFY(mask);
+            dictionary->currentPage()->findChild<QTabWidget*>("tabWidget")->setCurrentWidget(mask);
+            if (edit == QLatin1String("COB-ID")) {
+                sub = 1;
+                mask->leCobId->setFocus();
+                QTest::keyClick(mask->leCobId, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(mask->leCobId, QStringLiteral("0x234"));
+                QTest::keyClick(mask->leCobId, Qt::Key_Tab);
+            } else {
+                sub = 2;
+                QComboBox* types = mask->cbTransmissionType;
+                types->setCurrentIndex(types->currentIndex() == 0 ? 1 : 0);
+            }
+        }
+        dictionary->gotoIndex(0x1000);
+        QTest::qWait(20);
+        program.window->on_actionSave_Project_triggered();
+        QVERIFY(!program.window->isModified());
+        const QStringList changed = dumpDifference(rowsBefore, dumpRows(path));
+        const QString row = QStringLiteral("SubObjects0: %1|%2|").arg(index).arg(sub);
+        QCOMPARE(changed.size(), 2);
+        QVERIFY2(changed.at(0).startsWith(QStringLiteral("+ ") + row), qPrintable(changed.join('\n')));
+        if (edit != QLatin1String("transmission type"))
+            QVERIFY2(changed.at(0).contains(edit == QLatin1String("value") ? QStringLiteral("|1234|") : QStringLiteral("|0x234|")),
+                     qPrintable(changed.at(0)));
+        QVERIFY2(changed.at(1).startsWith(QStringLiteral("- ") + row), qPrintable(changed.join('\n')));
     }
 };
 
