@@ -8,6 +8,7 @@
 #include "objectdictionary/objectdictionaryform.h"
 #include "odfixture.h"
 #include "rawcan/rawcanprojectimportdialog.h"
+#include "settings/settingsdialog.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
 #include "toolsettings.h"
@@ -287,6 +288,18 @@ std::unique_ptr<QWidget> makeDialog(const QString& name, ObjectDataBase& project
         dialog->setLine(0);
         return dialog;
     }
+    if (name.startsWith(QLatin1String("tool settings, "))) {
+        auto dialog = std::make_unique<SettingsDialog>(nullptr, false);
+        auto* tabs = dialog->findChild<QTabWidget*>();
+        const QString tab = name.section(QStringLiteral(", "), 1);
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            if (tabs->tabText(i).remove('&') == tab)
+                tabs->setCurrentIndex(i);
+        }
+        if (!tabs || tabs->tabText(tabs->currentIndex()).remove('&') != tab)
+            return nullptr;
+        return dialog;
+    }
     return nullptr;
 }
 
@@ -379,7 +392,8 @@ private slots:
         QTest::addColumn<QString>("dialog");
         for (const char* name : {"EnergyBus device selection", "EnergyBus comparison wizard", "project transformer",
                                  "search and replace", "settings search", "debug console", "J1939 import",
-                                 "raw CAN import"})
+                                 "raw CAN import", "tool settings, General", "tool settings, Post Generation",
+                                 "tool settings, EDS Checker", "tool settings, Advanced"})
             QTest::newRow(name) << name;
     }
     void tabReachesEveryEditorOfADialog()
