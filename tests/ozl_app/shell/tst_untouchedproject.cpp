@@ -400,6 +400,17 @@ private slots:
         if (edit != QLatin1String("transmission type"))
             QVERIFY2(changed.at(0).contains(edit == QLatin1String("value") ? QStringLiteral("|1234|") : QStringLiteral("|0x234|")),
                      qPrintable(changed.at(0)));
+
+        // Undo takes the edit back and keeps the object shown; saved, the
+        // file holds the imported rows again.
+        PxaMainWindowForm* ui = program.window->form();
+        QTRY_VERIFY_WITH_TIMEOUT(ui->actionUndo->isEnabled(), 5000);
+        ui->actionUndo->trigger();
+        QTest::qWait(20);
+        QCOMPARE(dictionary->shownIndex(), quint16(0x1000));
+        program.window->on_actionSave_Project_triggered();
+        const QStringList undone = dumpDifference(rowsBefore, dumpRows(path));
+        QVERIFY2(undone.filter(QStringLiteral("SubObjects0: %1|").arg(index)).isEmpty(), qPrintable(undone.join('\n')));
         QVERIFY2(changed.at(1).startsWith(QStringLiteral("- ") + row), qPrintable(changed.join('\n')));
     }
 };
