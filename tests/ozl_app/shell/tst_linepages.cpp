@@ -935,6 +935,66 @@ private slots:
         QCOMPARE(tree->currentItem(), page->pgnItem(Tx, 65282));
     }
 
+    // Removing a data element is an undo step; undo brings it back into the
+    // table while the page keeps its CAN-ID.
+    void rawCanElementRemovalUndoesInPlace()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("canids.pxap"));
+        {
+            ObjectDataBase db;
+            ProjectBuilder project(db);
+            project.line(0, LineKind::RawCan)
+                .canId(0, Tx, 0x100, QStringLiteral("Other"), {TestSpn::variable(1, 5, "o")})
+                .canId(0, Tx, 0x123, QStringLiteral("Status"),
+                       {TestSpn::variable(1, 5, "a").named("A"), TestSpn::variable(2, 5, "b").named("B"),
+                        TestSpn::variable(3, 5, "c").named("C")});
+            QVERIFY2(project.ok(), qPrintable(project.error()));
+            QVERIFY(db.saveDatabase(path));
+        }
+        Program program;
+        program.window->openProject(path);
+        program.window->show();
+        Program::settle();
+        auto* page = qobject_cast<CANSignalForm*>(program.showPage(QStringLiteral("CAN ID Database")));
+        QVERIFY(page);
+        QTreeWidget* tree = page->form()->treeWidget;
+        QTableWidget* table = page->form()->tableDataElement;
+        page->transmitRoot()->setExpanded(true);
+        tree->setCurrentItem(page->canIdItem(Tx, 0x123));
+        page->on_treeWidget_itemClicked(page->canIdItem(Tx, 0x123), 0);
+        QCOMPARE(page->shownCanId(), 0x123u);
+        const auto tableNames = [table] {
+            QStringList names;
+            for (int row = 0; row < table->rowCount(); ++row)
+                names << (table->item(row, CANSignalForm::NameColumn) ? table->item(row, CANSignalForm::NameColumn)->text()
+                                                                      : QString());
+            return names;
+        };
+        QCOMPARE(tableNames(), (QStringList{"A", "B", "C"}));
+
+        UndoManager* undo = program.window->undoManager();
+        table->setCurrentCell(1, CANSignalForm::NameColumn);
+        QAction* remove = nullptr;
+        for (QAction* action : page->elementMenuActions()) {
+            if (action->text() == QLatin1String("Remove Signal"))
+                remove = action;
+        }
+        QVERIFY(remove);
+        remove->trigger();
+        Program::settle();
+        QCOMPARE(program.database.getDataElements(0, 0x123, Tx).size(), 2);
+        QCOMPARE(tableNames(), (QStringList{"A", "C"}));
+        QTRY_VERIFY_WITH_TIMEOUT(undo->canUndo(), 5000);
+        program.window->on_actionUndo_triggered();
+        Program::settle();
+        QCOMPARE(program.database.getDataElements(0, 0x123, Tx).size(), 3);
+        QCOMPARE(page->shownCanId(), 0x123u);
+        QCOMPARE(page->shownDirection(), Tx);
+        QCOMPARE(tableNames(), (QStringList{"A", "B", "C"}));
+        QCOMPARE(tree->currentItem(), page->canIdItem(Tx, 0x123));
+    }
+
     // An edit on one line leaves what the lines after it read, also where
     // the stored list ends at the line edited (one element for every line,
     // or a setting no line has yet).
