@@ -933,6 +933,10 @@ private slots:
         QCOMPARE(page->shownPgn(), 65282u);
         QCOMPARE(tableSpns(), projectSpns());
         QCOMPARE(tree->currentItem(), page->pgnItem(Tx, 65282));
+        // Showing the group again writes nothing: redo stays possible.
+        page->saveData();
+        QTest::qWait(700);
+        QVERIFY(undo->canRedo());
     }
 
     // Removing a data element is an undo step; undo brings it back into the
@@ -993,6 +997,10 @@ private slots:
         QCOMPARE(page->shownDirection(), Tx);
         QCOMPARE(tableNames(), (QStringList{"A", "B", "C"}));
         QCOMPARE(tree->currentItem(), page->canIdItem(Tx, 0x123));
+        // Showing the CAN-ID again writes nothing: redo stays possible.
+        page->saveData();
+        QTest::qWait(700);
+        QVERIFY(undo->canRedo());
     }
 
     // An edit on one line leaves what the lines after it read, also where
