@@ -939,6 +939,39 @@ private slots:
         QVERIFY(undo->canRedo());
     }
 
+    // A line switch shows the other line from its start, also when an undo
+    // has just asked the page to keep its group.
+    void j1939LineSwitchAfterUndoRequestShowsNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lines.pxap"));
+        {
+            ObjectDataBase db;
+            ProjectBuilder project(db);
+            project.line(0, LineKind::J1939).line(1, LineKind::J1939);
+            for (quint8 line : {0, 1})
+                project.pgn(line, Tx, 65282, QStringLiteral("Group"), {TestSpn::variable(521, 5, "a")});
+            QVERIFY2(project.ok(), qPrintable(project.error()));
+            QVERIFY(db.saveDatabase(path));
+        }
+        Program program;
+        program.window->openProject(path);
+        program.window->show();
+        Program::settle();
+        auto* page = qobject_cast<J1939SignalForm*>(program.showPage(QStringLiteral("J1939 Signal Definition")));
+        QVERIFY(page);
+        page->form()->treeWidget->setCurrentItem(page->pgnItem(Tx, 65282));
+        page->on_treeWidget_itemClicked(page->pgnItem(Tx, 65282), 0);
+        QCOMPARE(page->shownPgn(), 65282u);
+        page->keepViewOnReload();
+        program.selectLine(1);
+        Program::settle();
+        page = qobject_cast<J1939SignalForm*>(program.showPage(QStringLiteral("J1939 Signal Definition")));
+        QVERIFY(page);
+        QCOMPARE(page->currentLine(), quint8(1));
+        QCOMPARE(page->shownPgn(), J1939SignalForm::NoPgn);
+    }
+
     // Removing a data element is an undo step; undo brings it back into the
     // table while the page keeps its CAN-ID.
     void rawCanElementRemovalUndoesInPlace()
