@@ -288,9 +288,11 @@ void tst_PostGenProcessor::waitForCommandNotAwaited_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<bool>("marker");
     QTest::addColumn<bool>("failed");
-    QTest::newRow("ends") << "sleep 0.3; echo done; touch marker" << true << false;
-    QTest::newRow("ends with code 3") << "sleep 0.3; touch marker; exit 3" << true << false;
-    QTest::newRow("never ends") << "exec sleep 1000" << false << true;
+    // The command outlives the run; its timeout leaves room for a loaded machine.
+    QTest::addColumn<int>("timeout");
+    QTest::newRow("ends") << "sleep 0.3; echo done; touch marker" << true << false << 20000;
+    QTest::newRow("ends with code 3") << "sleep 0.3; touch marker; exit 3" << true << false << 20000;
+    QTest::newRow("never ends") << "exec sleep 1000" << false << true << 500;
 }
 
 void tst_PostGenProcessor::waitForCommandNotAwaited()
@@ -298,6 +300,7 @@ void tst_PostGenProcessor::waitForCommandNotAwaited()
     QFETCH(QString, script);
     QFETCH(bool, marker);
     QFETCH(bool, failed);
+    QFETCH(int, timeout);
 
     QTemporaryDir dir;
     const QString folder = dir.path();
@@ -309,7 +312,7 @@ void tst_PostGenProcessor::waitForCommandNotAwaited()
     PostGenProcessor processor(&output, nullptr);
     processor.setProjectData(mDatabase, folder, "proj");
     processor.setSkipEdsCheck(true);
-    processor.setCommandTimeout(500);
+    processor.setCommandTimeout(timeout);
     runToEnd(processor);
     QCOMPARE(output.messages.last(), QString("Generation completed."));
     QVERIFY(processor.isCommandRunning());

@@ -128,6 +128,7 @@ public:
         QString column;  // empty: no column of the table
         QString type;    // declared type, lower case
         bool isString = false;
+        int place = -1;  // of the column in the table
     };
 
     KeyColumns(const QString& table, const QList<QPair<QString, QString>>& columns)
@@ -147,17 +148,31 @@ public:
             }
         }
         Info info;
-        for (const auto& column : mColumns) {
+        for (qsizetype c = 0; c < mColumns.size(); ++c) {
+            const auto& column = mColumns.at(c);
             if (column.first.compare(key, Qt::CaseInsensitive) == 0) {
                 info.column = column.first;
                 info.type = column.second;
                 info.isString = isStringIdColumn(mTable, column.first);
+                info.place = int(c);
                 break;
             }
         }
         mKeys.append({key, info});
         mNext = mKeys.size();
         return mKeys.constLast().second;
+    }
+
+    // The places of the table's columns spelled exactly as one of `names`
+    // (the first 64).
+    quint64 placesOf(const QStringList& names) const
+    {
+        quint64 places = 0;
+        for (qsizetype c = 0; c < std::min<qsizetype>(mColumns.size(), 64); ++c) {
+            if (names.contains(mColumns.at(c).first))
+                places |= quint64(1) << c;
+        }
+        return places;
     }
 
 private:
@@ -189,14 +204,22 @@ void writeDecodedAhead(const Rows& rows, Decode decode, Write write)
         return stretch;
     };
     std::vector<Values> stretch = decodeStretch(0);
+    // The values written before are freed by the thread too.
+    std::vector<Values> written;
     for (qsizetype first = 0; first < rows.size(); first += stretchRows) {
         std::future<std::vector<Values>> ahead;
-        if (first + stretchRows < rows.size())
-            ahead = std::async(std::launch::async, decodeStretch, first + stretchRows);
+        if (first + stretchRows < rows.size()) {
+            ahead = std::async(std::launch::async, [&decodeStretch, next = first + stretchRows, spent = std::move(written)]() mutable {
+                std::vector<Values>().swap(spent);
+                return decodeStretch(next);
+            });
+        }
+        written.clear();
         for (std::size_t i = 0; i < stretch.size(); ++i) {
             if (!write(rows.at(first + qsizetype(i)), stretch[i]))
                 return;
         }
+        written = std::move(stretch);
         if (ahead.valid())
             stretch = ahead.get();
     }
@@ -1285,10 +1308,15 @@ void DatabaseTextConverter::importNumberedRows(const IniReader::Section& section
     for (const QString& key : keyColumns)
         keyTypes << keys.of(key).type;
 
+    // A column is taken once: the key columns, then the first value of each.
+    const quint64 keyPlaces = keys.placesOf(keyColumns);
     for (const Row& row : rowsOf(section, int(keyColumns.size()))) {
         QStringList columns = keyColumns;
         QStringList types = keyTypes;
         QStringList values;
+        columns.reserve(keyColumns.size() + row.columns.size());
+        types.reserve(keyColumns.size() + row.columns.size());
+        values.reserve(keyColumns.size() + row.columns.size());
         for (const QString& part : row.path) {
             const QString number = rowNumber(part);
             bool ok = false;
@@ -1299,10 +1327,18 @@ void DatabaseTextConverter::importNumberedRows(const IniReader::Section& section
             }
             values << number;
         }
+        quint64 taken = keyPlaces;
         for (const auto& key : row.columns) {
             const KeyColumns::Info& info = keys.of(key.first);
-            if (info.column.isEmpty() || columns.contains(info.column))
+            if (info.column.isEmpty())
                 continue;
+            if (info.place >= 0 && info.place < 64) {
+                if (taken & (quint64(1) << info.place))
+                    continue;
+                taken |= quint64(1) << info.place;
+            } else if (columns.contains(info.column)) {
+                continue;
+            }
             QString value = mReader.valueText(*key.second);
             if (info.isString)
                 value = QString::number(mDatabase->getStringId(value));
@@ -1384,7 +1420,7 @@ void DatabaseTextConverter::insertRow(const QString& table, const QStringList& c
         if (type.contains(QLatin1String("int"))) {
             // A number column takes numbers only.
             bool ok = false;
-            const qlonglong number = values.at(i).trimmed().toLongLong(&ok, 10);
+            const qlonglong number = QStringView(values.at(i)).trimmed().toLongLong(&ok, 10);
             if (!ok) {
                 failAt(where, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
                                   .arg(values.at(i), columns.at(i), table));

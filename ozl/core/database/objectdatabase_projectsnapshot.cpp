@@ -2,6 +2,7 @@
 // statement per table, serving the readers, and keeping it current.
 
 #include "objectdatabase.h"
+#include "heapretention.h"
 #include "projectsnapshot.h"
 #include "readtransaction.h"
 #include "rowrecords.h"
@@ -225,8 +226,14 @@ bool ObjectDataBase::loadSnapshot()
         for (const int part : {int(ProjectSnapshot::Objects), int(ProjectSnapshot::J1939), int(ProjectSnapshot::RawCan)})
             loadKind(part);
     } else {
-        std::unique_ptr<QThread> j1939(QThread::create(loadKind, int(ProjectSnapshot::J1939)));
-        std::unique_ptr<QThread> rawCan(QThread::create(loadKind, int(ProjectSnapshot::RawCan)));
+        // Each loader fills a heap of its own: advised for huge pages, as
+        // the generator threads' are, its records fault in per 2 MB.
+        const auto loadOnThread = [&loadKind](int part) {
+            HeapRetention::adviseThreadHeap();
+            loadKind(part);
+        };
+        std::unique_ptr<QThread> j1939(QThread::create(loadOnThread, int(ProjectSnapshot::J1939)));
+        std::unique_ptr<QThread> rawCan(QThread::create(loadOnThread, int(ProjectSnapshot::RawCan)));
         j1939->start();
         rawCan->start();
         loadKind(ProjectSnapshot::Objects);

@@ -5,9 +5,9 @@
 #include "cohelper.h"
 #include "dbctext.h"
 #include "objectdatabase.h"
+#include "toolsettings.h"
 #include "pgn/pgngeneratorbase.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -72,8 +72,7 @@ int DBCGenerator::start()
     if (mRunning)
         return 5;
     setObjectName(QStringLiteral("DBC File"));
-    const QSettings settings(QCoreApplication::organizationName(),
-                             qApp ? qApp->property("AppNameWithVersion").toString() : QString());
+    const QSettings settings = ToolSettings::settings();
     mImplInfo = settings.value(QStringLiteral("General/implinfo"), 0).toInt() == 1;
     if (mClaimDeferred) {
         mClaim = claimRecords();

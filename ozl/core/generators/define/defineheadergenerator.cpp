@@ -6,6 +6,7 @@
 #include "commongeneratorhelper.h"
 #include "ctext.h"
 #include "objectdatabase.h"
+#include "toolsettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -269,8 +270,7 @@ bool DefineHeaderGenerator::prepareOutputFile()
 
     QString date;
     if (mForm.userDateFormat) {
-        const QSettings settings(QCoreApplication::organizationName(),
-                                 qApp ? qApp->property("AppNameWithVersion").toString() : QString());
+        const QSettings settings = ToolSettings::settings();
         // An empty format (the settings dialog stores what it shows) means the default.
         QString format = settings.value(QStringLiteral("General/date_time_format")).toString();
         if (format.trimmed().isEmpty())
