@@ -870,6 +870,28 @@ void ObjectDataBase::refreshSnapshotElements(quint8 line, quint32 id, quint8 dir
         });
 }
 
+void ObjectDataBase::keepSnapshotSettings(const QString& table, const QList<QPair<QString, QString>>& values,
+                                          const QStringList& removed, bool written)
+{
+    if (!snapshotAttached() || (values.isEmpty() && removed.isEmpty()))
+        return;
+    if (!written) {
+        dropSnapshotParts(ProjectSnapshot::Settings, -1);
+        return;
+    }
+    QWriteLocker locker(&mSnapshotLock);
+    if (!mSnapshot)
+        return;
+    countSnapshotChange(-1);
+    if (!(mSnapshot->loaded & ProjectSnapshot::Settings))
+        return;
+    QHash<QString, QString>& items = mSnapshot->settings[table];
+    for (const auto& [item, value] : values)
+        items.insert(item, value);
+    for (const QString& item : removed)
+        items.remove(item);
+}
+
 void ObjectDataBase::refreshSnapshotSetting(const QString& table, const QString& item)
 {
     if (!snapshotAttached())
