@@ -274,6 +274,32 @@ void compareLines(const QStringList& actual, const QStringList& expected)
     QCOMPARE(actual.size(), expected.size());
 }
 
+// The settings a new or deleted line touches, as the readers tell them for
+// lines 0 to 5: per-line values, line types and description items.
+QStringList settingsDump(ObjectDataBase& db)
+{
+    QStringList out;
+    const auto add = [&out](const QString& what, bool exists, const QString& value) {
+        out << QStringLiteral("%1 %2 = %3").arg(what).arg(exists).arg(value);
+    };
+    QStringList general{QStringLiteral("receivebuffersize"), QStringLiteral("uds_server_active")};
+    for (int line = 0; line <= 5; ++line)
+        general << QStringLiteral("line%1type").arg(line);
+    for (const QString& item : general)
+        add(QStringLiteral("general ") + item, db.existsGeneralSetting(item), db.getGeneralSetting(item));
+    add(QStringLiteral("j1939 startaddress"), true, db.getJ1939Setting(QStringLiteral("startaddress")));
+    for (quint8 line = 0; line <= 5; ++line) {
+        db.setDescriptionLine(line);
+        for (const char* item : {"BaudRate_125", "VendorName", "OrderCode", "LSS_Supported"}) {
+            const QString name = QLatin1String(item);
+            add(QStringLiteral("description %1 %2").arg(line).arg(name), db.existsDescriptionSetting(name),
+                db.getDescriptionSetting(name));
+        }
+    }
+    db.setDescriptionLine(0);
+    return out;
+}
+
 bool exec(ObjectDataBase& db, const QString& statement)
 {
     QSqlQuery query = db.newQuery();
@@ -373,6 +399,8 @@ private slots:
     void lineRowsAnswerAsTheReaders_data();
     void lineRowsAnswerAsTheReaders();
     void lineRowsKeepWhatWasRead();
+    void settingsKeptThroughLineChanges_data();
+    void settingsKeptThroughLineChanges();
     void pooledTextsReadAsUtf8_data();
     void pooledTextsReadAsUtf8();
 };
@@ -679,6 +707,49 @@ void TstDatabaseSnapshot::pooledTextsReadAsUtf8()
     const QString again = pool.text(utf8);
     QCOMPARE(again, expected);
     QCOMPARE(again.isNull(), expected.isNull());
+}
+
+void TstDatabaseSnapshot::settingsKeptThroughLineChanges_data()
+{
+    QTest::addColumn<Change>("change");
+    const ObjectDataBase::NODE_DATA_T node;
+    QTest::newRow("line added") << Change([node](ObjectDataBase& db) { return db.addNode(2, node); });
+    QTest::newRow("line added after a gap") << Change([node](ObjectDataBase& db) { return db.addNode(5, node); });
+    QTest::newRow("last line deleted") << Change([](ObjectDataBase& db) { return db.deleteNode(1); });
+    QTest::newRow("first line deleted") << Change([](ObjectDataBase& db) { return db.deleteNode(0); });
+    QTest::newRow("line deleted and added again") << Change([node](ObjectDataBase& db) {
+        return db.deleteNode(1) && db.addNode(1, node);
+    });
+    QTest::newRow("middle line deleted") << Change([node](ObjectDataBase& db) {
+        return db.addNode(2, node) && db.setGeneralSetting(QStringLiteral("receivebuffersize"), QStringLiteral("20,31,42"))
+               && db.deleteNode(1);
+    });
+}
+
+// Adding and deleting a line writes the settings of the line: the snapshot
+// takes what was written and answers as SQL does, without reading the
+// settings again.
+void TstDatabaseSnapshot::settingsKeptThroughLineChanges()
+{
+    QFETCH(Change, change);
+    auto db = newProject();
+    QVERIFY(db);
+    QVERIFY(db->setGeneralSetting(QStringLiteral("receivebuffersize"), QStringLiteral("20,31")));
+    QVERIFY(db->setGeneralSetting(QStringLiteral("uds_server_active"), QStringLiteral("0,1")));
+    db->setDescriptionLine(1);
+    QVERIFY(db->setDescriptionSetting(QStringLiteral("VendorName"), QStringLiteral("Vendor one")));
+    db->setDescriptionLine(0);
+    QVERIFY(loadSnapshot(*db));
+    const ObjectDataBase::ChangeCount before = db->snapshotChanges(0);
+    QVERIFY(change(*db));
+    // Counted as a change of the project.
+    QVERIFY(db->snapshotChanges(0).project > before.project);
+
+    const int statements = db->executedStatementCount();
+    const QStringList fromSnapshot = settingsDump(*db);
+    QCOMPARE(db->executedStatementCount() - statements, 0);
+    db->detachSnapshot();
+    compareLines(fromSnapshot, settingsDump(*db));
 }
 
 QTEST_GUILESS_MAIN(TstDatabaseSnapshot)

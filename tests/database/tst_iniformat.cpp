@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -76,6 +77,8 @@ private slots:
     void readerReadsWhatQSettingsReads_data();
     void readerReadsWhatQSettingsReads();
     void randomValuesRoundTrip();
+    void largeTextsReadAsOne_data();
+    void largeTextsReadAsOne();
     void formatErrorsAreReported();
 
 private:
@@ -239,6 +242,77 @@ void TstIniFormat::randomValuesRoundTrip()
     const QMap<QString, QVariant> back = readAll(reader);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         QVERIFY2(back.value(it.key()) == it.value(), qPrintable(it.key()));
+}
+
+void TstIniFormat::largeTextsReadAsOne_data()
+{
+    // A text of some megabytes is read in stretches side by side, cut at
+    // line ends near its halves, thirds or quarters; `piece` ("#" in it
+    // numbered) stands at each of those places, which must not show.
+    QTest::addColumn<QByteArray>("piece");
+
+    const QByteArray line(1000, 'v');
+    QByteArray plain;
+    QByteArray quoted = "q#=\"";
+    QByteArray continued = "c#=";
+    QByteArray sections = "[T#]\n";
+    QByteArray comments;
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        plain += "p#_" + n + "=" + line + "\n";
+        quoted += line + "\n[x]\n";
+        continued += line + "\\\n";
+        sections += (i == 10 ? "[S]\nt#_" : "t#_") + n + "=" + line + "\n";
+        comments += "; " + line + "\n\n";
+    }
+    QTest::newRow("lines of one section") << plain;
+    QTest::newRow("a quoted value with line ends and a section line") << quoted + "\"\n";
+    QTest::newRow("a continued line") << continued + "end\n";
+    QTest::newRow("sections, one given again") << sections;
+    QTest::newRow("comments and blank lines") << comments;
+    QTest::newRow("carriage return line ends") << QByteArray(plain).replace("\n", "\r\n");
+}
+
+void TstIniFormat::largeTextsReadAsOne()
+{
+    QFETCH(QByteArray, piece);
+
+    constexpr qsizetype size = 8 * 1024 * 1024 + 512 * 1024;
+    const double places[] = {1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3, 3.0 / 4};
+    QByteArray text = "[S]\n";
+    int filler = 0;
+    const auto fillTo = [&](qsizetype end) {
+        while (text.size() < end)
+            text += "k" + QByteArray::number(filler++) + "=" + QByteArray(900, char('a' + filler % 26)) + "\n";
+    };
+    for (int p = 0; p < int(std::size(places)); ++p) {
+        fillTo(qsizetype(places[p] * double(size)) - piece.size() / 2);
+        text += QByteArray(piece).replace('#', QByteArray::number(p));
+        text += "[S]\n";
+    }
+    fillTo(size);
+
+    const QString file = mDir->filePath(QStringLiteral("large.ini"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+    QSettings settings(file, QSettings::IniFormat);
+    QCOMPARE(settings.status(), QSettings::NoError);
+
+    IniReader reader;
+    QVERIFY(reader.parse(text));
+    QCOMPARE(readAll(reader), readAll(settings));
+    // The entries of a section in the order of the text.
+    const IniReader::Section* s = reader.section(QStringLiteral("S"));
+    QVERIFY(s);
+    QCOMPARE(reader.key(s->entries.first()), QStringLiteral("k0"));
+    QCOMPARE(reader.key(s->entries.last()), QStringLiteral("k%1").arg(filler - 1));
+    qsizetype previous = -1;
+    for (const IniReader::Entry& entry : s->entries) {
+        QVERIFY(entry.keyStart > previous);
+        previous = entry.keyStart;
+    }
 }
 
 void TstIniFormat::formatErrorsAreReported()

@@ -443,6 +443,20 @@ void TstTextForm::readerOfHandWrittenFiles_data()
                       "61444\\190\\direction=119\n61444\\190\\pos=1\n")
         << "select varname || '|' || (select string from Strings where id = SPNs0.name) || '|' || pgnnumber || '/' || spnnumber from SPNs0"
         << "v'x|Speed|61444/190";
+    const QString spn = QStringLiteral("select pgnnumber || '/' || spnnumber || '/' || pos || '/' || typeof(varname) "
+                                       "|| ':' || varname from SPNs0");
+    QTest::newRow("SPN key in another case: the first spelling counts")
+        << QByteArray("[Nodes]\n0\\name=a\n[SPNs0]\n61444\\190\\pos=1\n61444\\190\\POS=5\n61444\\190\\varname=v\n"
+                      "61444\\190\\direction=119\n")
+        << spn << "61444/190/1/text:v";
+    QTest::newRow("SPN key columns come from the row's path")
+        << QByteArray("[Nodes]\n0\\name=a\n[SPNs0]\n61444\\190\\pgnnumber=7\n61444\\190\\spnnumber=8\n"
+                      "61444\\190\\pos=2\n61444\\190\\varname=w\n61444\\190\\direction=119\n")
+        << spn << "61444/190/2/text:w";
+    QTest::newRow("an empty value is an empty text")
+        << QByteArray("[Nodes]\n0\\name=a\n[SPNs0]\n61444\\190\\pos=3\n61444\\190\\varname=\n"
+                      "61444\\190\\direction=119\n")
+        << spn << "61444/190/3/text:";
     QTest::newRow("UDS group with two sub-groups imports nothing")
         << QByteArray("[UDSSettings0]\nsid\\35\\active=1\nother\\36\\active=1\n")
         << "select count(*) from UDSSettings0 where sid in (35, 36)" << "0";

@@ -107,6 +107,9 @@ void tst_GenerationAhead::sameAsOneAfterAnother_data()
     QTest::addColumn<int>("aheadLimit");
     QTest::newRow("three lines, many ahead") << BuildProject(threeLineProject) << 6;
     QTest::newRow("three lines, one ahead") << BuildProject(threeLineProject) << 1;
+    // Fewer slots than steps that may start: the C files take them first.
+    QTest::newRow("three lines, two ahead") << BuildProject(threeLineProject) << 2;
+    QTest::newRow("three lines, V4, three ahead") << BuildProject(threeLineV4Project) << 3;
     QTest::newRow("three lines, V4, many ahead") << BuildProject(threeLineV4Project) << 6;
     QTest::newRow("two J1939 lines, many ahead") << BuildProject(twoJ1939LineProject) << 6;
     QTest::newRow("line of two protocols") << BuildProject(mixedLineProject) << 6;

@@ -41,6 +41,7 @@ private slots:
     void dbcLog_data();
     void dbcLog();
     void dbcGroups();
+    void dbcUtf8ByteOrderMark();
     void dbcWindows1252();
     void dbcOutOfRange_data();
     void dbcOutOfRange();
@@ -200,7 +201,7 @@ void TestImportFidelity::dbcRoundTrip_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("j1939");
     const char* const ownFiles[] = {"motorola.dbc", "lengths.dbc", "j1939_groups.dbc", "cp1252_comment.dbc",
-                                    "body_controller.dbc", "j1939_node.dbc"};
+                                    "body_controller.dbc", "j1939_node.dbc", "crlf_bom_spacing.dbc"};
     for (const char* name : ownFiles) {
         QTest::newRow(qPrintable(QStringLiteral("%1 raw").arg(QLatin1String(name)))) << own(name) << false;
         QTest::newRow(qPrintable(QStringLiteral("%1 j1939").arg(QLatin1String(name)))) << own(name) << true;
@@ -452,6 +453,32 @@ void TestImportFidelity::dbcGroups()
     QVERIFY(db.getSPNData(0, 65262, Tx, 0, coolant));
     QCOMPARE(coolant.name, QStringLiteral("CoolantTemp"));
     QCOMPARE(coolant.desc, QStringLiteral("Engine coolant temperature,\nover two lines."));
+}
+
+// A UTF-8 file with a byte order mark and CR LF line ends is read as UTF-8,
+// whatever the blanks between its parts.
+void TestImportFidelity::dbcUtf8ByteOrderMark()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("4")));
+    QVERIFY(db.addNode(255, ObjectDataBase::NODE_DATA_T()));
+    RawCanDBCImporter importer;
+    QVERIFY(importrunner::run(importer, &db, own("crlf_bom_spacing.dbc"), 0).succeeded);
+    QCOMPARE(db.getCANIDs(255, Tx), (QList<quint32>{0x500, 0x38FEF1FE}));
+    ObjectDataBase::CANID record;
+    QVERIFY(db.getCANIDData(255, 0x38FEF1FE, Tx, record));
+    QCOMPARE(record.name, QStringLiteral("EngineTemps"));
+    QMap<QString, ObjectDataBase::DataElement> elements;
+    for (const quint32 number : db.getDataElements(255, 0x38FEF1FE, Tx)) {
+        ObjectDataBase::DataElement element;
+        QVERIFY(db.getDataElementData(255, 0x38FEF1FE, Tx, number, element));
+        elements.insert(element.name, element);
+    }
+    QVERIFY2(elements.contains("Level") && elements.contains("Mode"), qPrintable(elements.keys().join(", ")));
+    QCOMPARE(elements.value("Mode").desc, QStringLiteral("K\u00fchlmittel, Vorlauf"));
+    QCOMPARE(elements.value("Mode").bitpos, quint16(32));
+    QCOMPARE(elements.value("Mode").bitsize, quint16(4));
 }
 
 // A file that is not UTF-8 is read as Windows-1252; the writers write

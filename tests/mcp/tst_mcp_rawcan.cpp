@@ -55,6 +55,8 @@ private slots:
     void lineTypesPerEdition();
     void addCanIdAndGetShowsElements();
     void extendedFlagAndModelCheck();
+    void addCanIdRange_data();
+    void addCanIdRange();
     void listCanIds();
     void deleteCanIdKeepsOtherDirection();
     void deleteLastElementKeepsCanId();
@@ -119,6 +121,11 @@ void TestMcpRawCan::toolListOrderAndSchemas()
     QCOMPARE(names.mid(names.size() - expected.size()), expected);
     QCOMPARE(schemas.value("add_data_element").value("required").toArray(),
              (QJsonArray{"line", "canId", "direction", "number", "name", "dataType"}));
+    // A new CAN-ID takes bit 29 as its extended flag and no bit above.
+    QCOMPARE(schemas.value("add_can_id").value("properties").toObject().value("canId").toObject().value("maximum"),
+             QJsonValue(0x3FFFFFFF));
+    QCOMPARE(schemas.value("get_can_id").value("properties").toObject().value("canId").toObject().value("maximum"),
+             QJsonValue(qint64(0xFFFFFFFF)));
     QCOMPARE(schemas.value("delete_data_element").value("required").toArray(),
              (QJsonArray{"line", "canId", "direction", "number"}));
     const QJsonObject addProperties = schemas.value("add_data_element").value("properties").toObject();
@@ -416,6 +423,46 @@ void TestMcpRawCan::extendedFlagAndModelCheck()
         mMcp->call(QStringLiteral("add_can_id"), with(idArgs(1, 0x20000800, "Transmit"), "name", "Ext"));
     QVERIFY(mMcp->db()->existsCANID(1, 0x20000800, Tx));
     QVERIFY2(!McpToolHarness::text(extended).contains(tooHigh), qPrintable(McpToolHarness::text(extended)));
+}
+
+void TestMcpRawCan::addCanIdRange_data()
+{
+    QTest::addColumn<qint64>("canId");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("checkError");
+
+    // Bits 0 to 28 are the identifier, bit 29 marks it extended; a standard
+    // identifier above 0x7FF is stored and the check in the summary names it.
+    QTest::newRow("standard 0x7FF") << qint64(0x7FF) << true << false;
+    QTest::newRow("standard 0x800") << qint64(0x800) << true << true;
+    QTest::newRow("0x1FFFFFFF without the flag") << qint64(0x1FFFFFFF) << true << true;
+    QTest::newRow("extended 0") << qint64(0x20000000) << true << false;
+    QTest::newRow("extended 0x1FFFFFFF") << qint64(0x3FFFFFFF) << true << false;
+    QTest::newRow("bit 30") << qint64(0x40000000) << false << false;
+    QTest::newRow("extended 0x20000000") << qint64(0x60000000) << false << false;
+    QTest::newRow("all bits") << qint64(0xFFFFFFFF) << false << false;
+}
+
+void TestMcpRawCan::addCanIdRange()
+{
+    QFETCH(qint64, canId);
+    QFETCH(bool, stored);
+    QFETCH(bool, checkError);
+
+    const QJsonObject response = mMcp->call(QStringLiteral("add_can_id"), with(idArgs(1, canId, "Receive"), "name", "Id"));
+    QCOMPARE(mMcp->db()->getCANIDs(1, 0), stored ? QList<quint32>{quint32(canId)} : QList<quint32>{});
+    if (!stored) {
+        QCOMPARE(McpToolHarness::errorCode(response), -32602);
+        QCOMPARE(McpToolHarness::errorMessage(response),
+                 QStringLiteral("Invalid argument canId: an identifier has at most 29 bits (0x1FFFFFFF), plus "
+                                "0x20000000 for an extended one, expected an integer from 0 to 1073741823"));
+        return;
+    }
+    const QString text = McpToolHarness::text(response);
+    QVERIFY2(!McpToolHarness::isToolError(response), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("CAN-ID %1 (Receive) added on line 1.").arg(MCPMainApp::canIdText(canId))),
+             qPrintable(text));
+    QCOMPARE(text.contains(QStringLiteral("is higher then 0x7ff, but extended flag is not set.")), checkError);
 }
 
 void TestMcpRawCan::listCanIds()

@@ -128,6 +128,7 @@ public:
         QString column;  // empty: no column of the table
         QString type;    // declared type, lower case
         bool isString = false;
+        int place = -1;  // of the column in the table
     };
 
     KeyColumns(const QString& table, const QList<QPair<QString, QString>>& columns)
@@ -147,17 +148,31 @@ public:
             }
         }
         Info info;
-        for (const auto& column : mColumns) {
+        for (qsizetype c = 0; c < mColumns.size(); ++c) {
+            const auto& column = mColumns.at(c);
             if (column.first.compare(key, Qt::CaseInsensitive) == 0) {
                 info.column = column.first;
                 info.type = column.second;
                 info.isString = isStringIdColumn(mTable, column.first);
+                info.place = int(c);
                 break;
             }
         }
         mKeys.append({key, info});
         mNext = mKeys.size();
         return mKeys.constLast().second;
+    }
+
+    // The places of the table's columns spelled exactly as one of `names`
+    // (the first 64).
+    quint64 placesOf(const QStringList& names) const
+    {
+        quint64 places = 0;
+        for (qsizetype c = 0; c < std::min<qsizetype>(mColumns.size(), 64); ++c) {
+            if (names.contains(mColumns.at(c).first))
+                places |= quint64(1) << c;
+        }
+        return places;
     }
 
 private:
@@ -189,14 +204,22 @@ void writeDecodedAhead(const Rows& rows, Decode decode, Write write)
         return stretch;
     };
     std::vector<Values> stretch = decodeStretch(0);
+    // The values written before are freed by the thread too.
+    std::vector<Values> written;
     for (qsizetype first = 0; first < rows.size(); first += stretchRows) {
         std::future<std::vector<Values>> ahead;
-        if (first + stretchRows < rows.size())
-            ahead = std::async(std::launch::async, decodeStretch, first + stretchRows);
+        if (first + stretchRows < rows.size()) {
+            ahead = std::async(std::launch::async, [&decodeStretch, next = first + stretchRows, spent = std::move(written)]() mutable {
+                std::vector<Values>().swap(spent);
+                return decodeStretch(next);
+            });
+        }
+        written.clear();
         for (std::size_t i = 0; i < stretch.size(); ++i) {
             if (!write(rows.at(first + qsizetype(i)), stretch[i]))
                 return;
         }
+        written = std::move(stretch);
         if (ahead.valid())
             stretch = ahead.get();
     }
@@ -1285,10 +1308,15 @@ void DatabaseTextConverter::importNumberedRows(const IniReader::Section& section
     for (const QString& key : keyColumns)
         keyTypes << keys.of(key).type;
 
+    // A column is taken once: the key columns, then the first value of each.
+    const quint64 keyPlaces = keys.placesOf(keyColumns);
     for (const Row& row : rowsOf(section, int(keyColumns.size()))) {
         QStringList columns = keyColumns;
         QStringList types = keyTypes;
         QStringList values;
+        columns.reserve(keyColumns.size() + row.columns.size());
+        types.reserve(keyColumns.size() + row.columns.size());
+        values.reserve(keyColumns.size() + row.columns.size());
         for (const QString& part : row.path) {
             const QString number = rowNumber(part);
             bool ok = false;
@@ -1299,10 +1327,18 @@ void DatabaseTextConverter::importNumberedRows(const IniReader::Section& section
             }
             values << number;
         }
+        quint64 taken = keyPlaces;
         for (const auto& key : row.columns) {
             const KeyColumns::Info& info = keys.of(key.first);
-            if (info.column.isEmpty() || columns.contains(info.column))
+            if (info.column.isEmpty())
                 continue;
+            if (info.place >= 0 && info.place < 64) {
+                if (taken & (quint64(1) << info.place))
+                    continue;
+                taken |= quint64(1) << info.place;
+            } else if (columns.contains(info.column)) {
+                continue;
+            }
             QString value = mReader.valueText(*key.second);
             if (info.isString)
                 value = QString::number(mDatabase->getStringId(value));
@@ -1378,39 +1414,10 @@ void DatabaseTextConverter::importGenericTable(const IniReader::Section& section
 void DatabaseTextConverter::insertRow(const QString& table, const QStringList& columns, const QStringList& types,
                                       const QStringList& values, const IniReader::Entry* where)
 {
-    QVariantList bound;
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString& type = types.at(i);
-        if (type.contains(QLatin1String("int"))) {
-            // A number column takes numbers only.
-            bool ok = false;
-            const qlonglong number = values.at(i).trimmed().toLongLong(&ok, 10);
-            if (!ok) {
-                failAt(where, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
-                                  .arg(values.at(i), columns.at(i), table));
-                return;
-            }
-            bound << number;
-        } else if (type.contains(QLatin1String("blob"))) {
-            bound << values.at(i).toUtf8();
-        } else if (type.isEmpty()) {
-            // No declared type: a number stays a number.
-            bool ok = false;
-            const qlonglong number = values.at(i).toLongLong(&ok, 10);
-            bound << (ok ? QVariant(number) : QVariant(values.at(i)));
-        } else {
-            bound << values.at(i);
-        }
-    }
-    // Rows of a table mostly have the columns of the row before.
-    if (mLastInsert && table == mLastInsertTable && columns == mLastInsertColumns) {
-        for (int i = 0; i < bound.size(); ++i)
-            mLastInsert->bind(i, bound.at(i));
-        if (!mLastInsert->exec())
-            qDebug() << Q_FUNC_INFO << table << "failed:" << mLastInsert->errorString();
-        return;
-    }
-    const QString signature = table + QLatin1Char('|') + columns.join(QLatin1Char(','));
+    const auto notANumber = [&](int i) {
+        failAt(where, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
+                          .arg(values.at(i), columns.at(i), table));
+    };
     auto statementText = [&] {
         QStringList names;
         for (const QString& column : columns)
@@ -1419,20 +1426,70 @@ void DatabaseTextConverter::insertRow(const QString& table, const QStringList& c
             .arg(quoted(table), names.join(QLatin1Char(',')),
                  QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
     };
-    if (SqliteStatement::available(mConnection)) {
-        auto direct = mDirectInserts.find(signature);
-        if (direct == mDirectInserts.end())
-            direct = mDirectInserts.insert(signature, std::make_shared<SqliteStatement>(mConnection, statementText()));
-        SqliteStatement& insert = **direct;
-        mLastInsert = *direct;
+    // Rows of a table mostly have the columns of the row before.
+    SqliteStatement* direct = nullptr;
+    if (mLastInsert && table == mLastInsertTable && columns == mLastInsertColumns) {
+        direct = mLastInsert.get();
+    } else if (SqliteStatement::available(mConnection)) {
+        const QString signature = table + QLatin1Char('|') + columns.join(QLatin1Char(','));
+        auto found = mDirectInserts.find(signature);
+        if (found == mDirectInserts.end())
+            found = mDirectInserts.insert(signature, std::make_shared<SqliteStatement>(mConnection, statementText()));
+        mLastInsert = *found;
         mLastInsertTable = table;
         mLastInsertColumns = columns;
-        for (int i = 0; i < bound.size(); ++i)
-            insert.bind(i, bound.at(i));
-        if (!insert.isValid() || !insert.exec())
-            qDebug() << Q_FUNC_INFO << table << "failed:" << insert.errorString();
+        direct = mLastInsert.get();
+    }
+    if (direct) {
+        // Each value bound as it is stored, without a QVariant in between.
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString& type = types.at(i);
+            if (type.contains(QLatin1String("int"))) {
+                // A number column takes numbers only.
+                bool ok = false;
+                const qlonglong number = QStringView(values.at(i)).trimmed().toLongLong(&ok, 10);
+                if (!ok)
+                    return notANumber(i);
+                direct->bindInt(i, number);
+            } else if (type.contains(QLatin1String("blob"))) {
+                direct->bind(i, values.at(i).toUtf8());
+            } else if (type.isEmpty()) {
+                // No declared type: a number stays a number.
+                bool ok = false;
+                const qlonglong number = values.at(i).toLongLong(&ok, 10);
+                if (ok)
+                    direct->bindInt(i, number);
+                else
+                    direct->bindText(i, values.at(i));
+            } else {
+                direct->bindText(i, values.at(i));
+            }
+        }
+        if (!direct->isValid() || !direct->exec())
+            qDebug() << Q_FUNC_INFO << table << "failed:" << direct->errorString();
         return;
     }
+
+    QVariantList bound;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString& type = types.at(i);
+        if (type.contains(QLatin1String("int"))) {
+            bool ok = false;
+            const qlonglong number = QStringView(values.at(i)).trimmed().toLongLong(&ok, 10);
+            if (!ok)
+                return notANumber(i);
+            bound << number;
+        } else if (type.contains(QLatin1String("blob"))) {
+            bound << values.at(i).toUtf8();
+        } else if (type.isEmpty()) {
+            bool ok = false;
+            const qlonglong number = values.at(i).toLongLong(&ok, 10);
+            bound << (ok ? QVariant(number) : QVariant(values.at(i)));
+        } else {
+            bound << values.at(i);
+        }
+    }
+    const QString signature = table + QLatin1Char('|') + columns.join(QLatin1Char(','));
     auto query = mInserts.find(signature);
     if (query == mInserts.end()) {
         const QString statement = statementText();

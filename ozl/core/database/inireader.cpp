@@ -1,7 +1,11 @@
 #include "inireader.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <vector>
 
 namespace {
 
@@ -13,6 +17,24 @@ bool isSpace(char ch)
 bool isSpecial(char ch)
 {
     return ch == '\n' || ch == '\r' || ch == '\\' || ch == '"' || ch == ';' || ch == '=';
+}
+
+// Where the next line that starts with "[" begins (its line end), or the
+// end of the data: "[" is rare elsewhere, and memchr finds it fast.
+qsizetype nextSectionAt(const QByteArray& data, qsizetype from)
+{
+    const char* text = data.constData();
+    const qsizetype size = data.size();
+    for (qsizetype pos = from; pos < size;) {
+        const void* found = std::memchr(text + pos, '[', size_t(size - pos));
+        if (!found)
+            break;
+        const qsizetype at = static_cast<const char*>(found) - text;
+        if (at > from && text[at - 1] == '\n')
+            return at - 1;
+        pos = at + 1;
+    }
+    return size;
 }
 
 // One logical line from `pos` on: its start and length without leading
@@ -262,6 +284,91 @@ QString IniReader::unescapeKey(const char* data, qsizetype size)
     return result;
 }
 
+namespace {
+
+// The entries of a stretch of the text: after a section line, or (the
+// first group of a stretch that starts within a section) before any.
+struct Group
+{
+    bool header = false;
+    QString name;
+    QList<IniReader::Entry> entries;
+};
+
+struct Stretch
+{
+    std::vector<Group> groups;
+    qsizetype errorOffset = -1;
+    bool crossed = false;  // a line runs on beyond the stretch's end
+};
+
+// The lines that start in [from, end); `end` is a line end of the text.
+void parseStretch(const QByteArray& data, qsizetype from, qsizetype end, Stretch& out)
+{
+    const char* text = data.constData();
+    qsizetype pos = from;
+    qsizetype lineStart = 0;
+    qsizetype lineLength = 0;
+    qsizetype equalsPos = -1;
+    while (readLine(data, pos, lineStart, lineLength, equalsPos)) {
+        if (lineStart >= end)
+            break;
+        if (pos > end) {
+            out.crossed = true;
+            return;
+        }
+        if (text[lineStart] == '[') {
+            const char* close = static_cast<const char*>(std::memchr(text + lineStart, ']', size_t(lineLength)));
+            qsizetype nameStart = lineStart + 1;
+            qsizetype nameLength = lineLength - 1;
+            if (!close) {
+                if (out.errorOffset < 0)
+                    out.errorOffset = lineStart;
+            } else {
+                nameLength = close - (text + nameStart);
+            }
+            trimmed(text, nameStart, nameLength);
+            const QByteArray raw(text + nameStart, nameLength);
+            Group group;
+            group.header = true;
+            if (raw.compare("general", Qt::CaseInsensitive) == 0)
+                group.name.clear();
+            else if (raw.compare("%general", Qt::CaseInsensitive) == 0)
+                group.name = QString::fromLatin1(raw.mid(1));
+            else
+                group.name = IniReader::unescapeKey(raw.constData(), raw.size());
+            // Room for the entries up to the next section, taking a line
+            // for every 20 bytes (a project text has some 30 per line).
+            const qsizetype extent = std::min(nextSectionAt(data, pos), end) - pos;
+            group.entries.reserve(extent / 20 + 1);
+            out.groups.push_back(std::move(group));
+            continue;
+        }
+        if (equalsPos < 0) {
+            if (text[lineStart] != ';' && out.errorOffset < 0)
+                out.errorOffset = lineStart;
+            continue;
+        }
+        if (out.groups.empty()) {
+            out.groups.emplace_back();
+            out.groups.back().entries.reserve((end - from) / 20 + 1);
+        }
+        IniReader::Entry entry;
+        entry.keyStart = lineStart;
+        entry.keyLength = equalsPos - lineStart;
+        trimmed(text, entry.keyStart, entry.keyLength);
+        entry.valueStart = equalsPos + 1;
+        entry.valueLength = lineStart + lineLength - entry.valueStart;
+        out.groups.back().entries.append(entry);
+    }
+}
+
+// Texts from this size on are parsed in stretches side by side.
+constexpr qsizetype kStretchBytes = 2 * 1024 * 1024;
+constexpr int kMaxStretches = 4;
+
+} // namespace
+
 bool IniReader::parse(const QByteArray& data)
 {
     mData = data;
@@ -269,8 +376,36 @@ bool IniReader::parse(const QByteArray& data)
     mSectionIndex.clear();
     mErrorOffset = -1;
 
-    const char* text = mData.constData();
-    qsizetype pos = mData.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    const qsizetype size = mData.size();
+    const qsizetype start = mData.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    // The stretches end at line ends; where a value runs on over one of
+    // them (quoted, or continued by a backslash), the text is read in one.
+    QList<qsizetype> ends;
+    const int parts = int(std::min<qsizetype>({kMaxStretches, QThread::idealThreadCount(), size / kStretchBytes}));
+    for (int part = 1; part < parts; ++part) {
+        const void* found = std::memchr(mData.constData() + size * part / parts, '\n', size_t(size - size * part / parts));
+        const qsizetype at = found ? static_cast<const char*>(found) - mData.constData() : size;
+        if (at < size && at > (ends.isEmpty() ? start : ends.constLast()))
+            ends << at;
+    }
+    ends << size;
+    std::vector<Stretch> stretches(std::size_t(ends.size()));
+    {
+        std::vector<std::future<void>> running;
+        for (qsizetype i = 1; i < ends.size(); ++i) {
+            running.push_back(std::async(std::launch::async, [this, &ends, &stretches, i]() {
+                parseStretch(mData, ends.at(i - 1), ends.at(i), stretches[std::size_t(i)]);
+            }));
+        }
+        parseStretch(mData, start, ends.first(), stretches.front());
+        for (std::future<void>& done : running)
+            done.get();
+    }
+    if (std::any_of(stretches.cbegin(), stretches.cend(), [](const Stretch& s) { return s.crossed; })) {
+        stretches.assign(1, Stretch());
+        parseStretch(mData, start, size, stretches.front());
+    }
+
     int current = -1;
     auto sectionNamed = [this](const QString& name) {
         const auto found = mSectionIndex.constFind(name);
@@ -280,53 +415,35 @@ bool IniReader::parse(const QByteArray& data)
         mSectionIndex.insert(name, int(mSections.size() - 1));
         return int(mSections.size() - 1);
     };
-
-    qsizetype lineStart = 0;
-    qsizetype lineLength = 0;
-    qsizetype equalsPos = -1;
-    while (readLine(mData, pos, lineStart, lineLength, equalsPos)) {
-        if (text[lineStart] == '[') {
-            const char* close = static_cast<const char*>(std::memchr(text + lineStart, ']', size_t(lineLength)));
-            qsizetype nameStart = lineStart + 1;
-            qsizetype nameLength = lineLength - 1;
-            if (!close) {
-                if (mErrorOffset < 0)
-                    mErrorOffset = lineStart;
-            } else {
-                nameLength = close - (text + nameStart);
-            }
-            trimmed(text, nameStart, nameLength);
-            const QByteArray raw(text + nameStart, nameLength);
-            QString name;
-            if (raw.compare("general", Qt::CaseInsensitive) == 0)
-                name.clear();
-            else if (raw.compare("%general", Qt::CaseInsensitive) == 0)
-                name = QString::fromLatin1(raw.mid(1));
-            else
-                name = unescapeKey(raw.constData(), raw.size());
-            current = sectionNamed(name);
-            // Room for the entries up to the next section, taking a line
-            // for every 20 bytes (a project text has some 30 per line).
-            const qsizetype next = QByteArrayView(mData).indexOf("\n[", pos);
-            const qsizetype extent = (next < 0 ? mData.size() : next) - pos;
-            QList<Entry>& entries = mSections[current].entries;
-            entries.reserve(entries.size() + extent / 20 + 1);
+    // The groups in the order of the text, each with its section; a section
+    // of more than one group is made at its full size at once, and each
+    // group is freed once it is in.
+    std::vector<std::pair<Group*, int>> placed;
+    for (Stretch& stretch : stretches) {
+        if (mErrorOffset < 0)
+            mErrorOffset = stretch.errorOffset;
+        for (Group& group : stretch.groups) {
+            if (group.header || current < 0)
+                current = sectionNamed(group.name);
+            placed.emplace_back(&group, current);
+        }
+    }
+    std::vector<qsizetype> sizes(std::size_t(mSections.size()), 0);
+    std::vector<int> groups(std::size_t(mSections.size()), 0);
+    for (const auto& [group, section] : placed) {
+        sizes[std::size_t(section)] += group->entries.size();
+        ++groups[std::size_t(section)];
+    }
+    for (const auto& [group, section] : placed) {
+        QList<Entry>& entries = mSections[section].entries;
+        if (groups[std::size_t(section)] == 1) {
+            entries = std::move(group->entries);
             continue;
         }
-        if (equalsPos < 0) {
-            if (text[lineStart] != ';' && mErrorOffset < 0)
-                mErrorOffset = lineStart;
-            continue;
-        }
-        if (current < 0)
-            current = sectionNamed(QString());
-        Entry entry;
-        entry.keyStart = lineStart;
-        entry.keyLength = equalsPos - lineStart;
-        trimmed(text, entry.keyStart, entry.keyLength);
-        entry.valueStart = equalsPos + 1;
-        entry.valueLength = lineStart + lineLength - entry.valueStart;
-        mSections[current].entries.append(entry);
+        if (entries.isEmpty())
+            entries.reserve(sizes[std::size_t(section)]);
+        entries.append(group->entries);
+        group->entries = QList<Entry>();
     }
     return mErrorOffset < 0;
 }

@@ -1158,6 +1158,11 @@ private:
     void refreshSnapshotCanId(quint8 line, quint32 id, quint8 direction, bool withElements);
     void refreshSnapshotElements(quint8 line, quint32 id, quint8 direction);
     void refreshSnapshotSetting(const QString& table, const QString& item);
+    // Items of settings `table` written under a SnapshotUpkeep: those of
+    // `values` hold the value given, those of `removed` are gone. When a
+    // write failed (`written` false) the settings are read again.
+    void keepSnapshotSettings(const QString& table, const QList<QPair<QString, QString>>& values,
+                              const QStringList& removed, bool written);
     // Row readers shared by the loads and the refreshes; false when a
     // statement fails. `where` and its bound `values` (objects) or `group`
     // restrict the rows, none reads the whole tables of the line.

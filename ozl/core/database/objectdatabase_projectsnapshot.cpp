@@ -2,6 +2,7 @@
 // statement per table, serving the readers, and keeping it current.
 
 #include "objectdatabase.h"
+#include "heapretention.h"
 #include "projectsnapshot.h"
 #include "readtransaction.h"
 #include "rowrecords.h"
@@ -225,8 +226,14 @@ bool ObjectDataBase::loadSnapshot()
         for (const int part : {int(ProjectSnapshot::Objects), int(ProjectSnapshot::J1939), int(ProjectSnapshot::RawCan)})
             loadKind(part);
     } else {
-        std::unique_ptr<QThread> j1939(QThread::create(loadKind, int(ProjectSnapshot::J1939)));
-        std::unique_ptr<QThread> rawCan(QThread::create(loadKind, int(ProjectSnapshot::RawCan)));
+        // Each loader fills a heap of its own: advised for huge pages, as
+        // the generator threads' are, its records fault in per 2 MB.
+        const auto loadOnThread = [&loadKind](int part) {
+            HeapRetention::adviseThreadHeap();
+            loadKind(part);
+        };
+        std::unique_ptr<QThread> j1939(QThread::create(loadOnThread, int(ProjectSnapshot::J1939)));
+        std::unique_ptr<QThread> rawCan(QThread::create(loadOnThread, int(ProjectSnapshot::RawCan)));
         j1939->start();
         rawCan->start();
         loadKind(ProjectSnapshot::Objects);
@@ -861,6 +868,28 @@ void ObjectDataBase::refreshSnapshotElements(quint8 line, quint32 id, quint8 dir
             const ProjectSnapshot::Line& source = from.lines[line];
             replaceKey(target.elements, source.elements, key);
         });
+}
+
+void ObjectDataBase::keepSnapshotSettings(const QString& table, const QList<QPair<QString, QString>>& values,
+                                          const QStringList& removed, bool written)
+{
+    if (!snapshotAttached() || (values.isEmpty() && removed.isEmpty()))
+        return;
+    if (!written) {
+        dropSnapshotParts(ProjectSnapshot::Settings, -1);
+        return;
+    }
+    QWriteLocker locker(&mSnapshotLock);
+    if (!mSnapshot)
+        return;
+    countSnapshotChange(-1);
+    if (!(mSnapshot->loaded & ProjectSnapshot::Settings))
+        return;
+    QHash<QString, QString>& items = mSnapshot->settings[table];
+    for (const auto& [item, value] : values)
+        items.insert(item, value);
+    for (const QString& item : removed)
+        items.remove(item);
 }
 
 void ObjectDataBase::refreshSnapshotSetting(const QString& table, const QString& item)

@@ -306,6 +306,7 @@ void ObjectDataBase::addDefaultDescriptionSettings(quint8 line)
     QSet<QString> existing(present.cbegin(), present.cend());
     QString statement = QStringLiteral("insert into DescriptionSettings values");
     QVariantList values;
+    QList<QPair<QString, QString>> added;
     for (const DefaultItem& entry : defaultDescriptionItems) {
         const QString stored = descriptionItem(QLatin1String(entry.item));
         if (existing.contains(stored))
@@ -313,11 +314,17 @@ void ObjectDataBase::addDefaultDescriptionSettings(quint8 line)
         existing.insert(stored);
         statement += values.isEmpty() ? QStringLiteral("(?,?)") : QStringLiteral(",(?,?)");
         values << nonNull(stored) << nonNull(QLatin1String(entry.value));
+        added.append({stored, QLatin1String(entry.value)});
     }
     if (values.isEmpty())
         return;
     QSqlQuery query = newQuery();
-    queryExec(query, statement, values);
+    bool written = false;
+    {
+        const SnapshotUpkeep upkeep;
+        written = queryExec(query, statement, values);
+    }
+    keepSnapshotSettings(kDescription, added, {}, written);
 }
 
 bool ObjectDataBase::addDescriptionSettingIfMissing(QString item, QString value)
@@ -392,16 +399,23 @@ void ObjectDataBase::removeLineDescriptionSettings(quint8 line)
     const QStringList items = getDescriptionSettingItems();
     QString statement = QStringLiteral("DELETE FROM DescriptionSettings WHERE item IN (");
     QVariantList values;
+    QStringList removed;
     for (const QString& item : items) {
         if (!item.endsWith(suffix) || lineZeroDefaults.contains(item))
             continue;
         statement += values.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
         values << item;
+        removed << item;
     }
     if (values.isEmpty())
         return;
     QSqlQuery query = newQuery();
-    queryExec(query, statement + QLatin1Char(')'), values);
+    bool written = false;
+    {
+        const SnapshotUpkeep upkeep;
+        written = queryExec(query, statement + QLatin1Char(')'), values);
+    }
+    keepSnapshotSettings(kDescription, {}, removed, written);
 }
 
 void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
@@ -429,10 +443,16 @@ void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
         rows.append({query.value(0).toString(), query.value(1).toString()});
     query.finish();
 
+    // The snapshot takes the values written instead of reading the table again.
+    QList<QPair<QString, QString>> changed;
+    QStringList removed;
+    bool written = true;
+    const SnapshotUpkeep upkeep;
     for (const auto& row : qAsConst(rows)) {
         const QString& item = row.first;
         if (item == lineType) {
-            queryExec(query, QStringLiteral("DELETE FROM %1 WHERE item = ?").arg(table), {item});
+            written = queryExec(query, QStringLiteral("DELETE FROM %1 WHERE item = ?").arg(table), {item}) && written;
+            removed << item;
             continue;
         }
         if (listed(std::begin(knownFreeTextItems), std::end(knownFreeTextItems), item))
@@ -457,9 +477,12 @@ void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
         } else {
             elements = elements.mid(0, highestKept + 1);
         }
-        execPrepared(QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table),
-                     {elements.join(QLatin1Char(',')), item});
+        const QString value = elements.join(QLatin1Char(','));
+        written = execPrepared(QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table), {value, item})
+                  && written;
+        changed.append({item, value});
     }
+    keepSnapshotSettings(table, changed, removed, written);
 }
 
 void ObjectDataBase::removeLineGeneralSettings(quint8 line)

@@ -107,6 +107,21 @@ void SqliteStatement::bindText(int index, QStringView text)
     if (index < 0 || index >= int(mBound.size()))
         return;
     QByteArray& buffer = mBound[index];
+    // Most texts are ASCII: copied as they are, without an encoder.
+    const qsizetype size = text.size();
+    if (buffer.size() < size)
+        buffer.resize(size);
+    char* out = buffer.data();
+    const char16_t* in = text.utf16();
+    qsizetype ascii = 0;
+    while (ascii < size && in[ascii] < 0x80) {
+        out[ascii] = char(in[ascii]);
+        ++ascii;
+    }
+    if (ascii == size) {
+        sqlite3_bind_text(mStatement, index + 1, buffer.constData(), int(size), SQLITE_STATIC);
+        return;
+    }
     QStringEncoder encoder(QStringEncoder::Utf8);
     const qsizetype space = encoder.requiredSpace(text.size());
     if (buffer.size() < space)

@@ -1,5 +1,6 @@
 #include "commongeneratorhelper.h"
 
+#include "codewriter.h"
 #include "objectdatabase.h"
 
 namespace {
@@ -36,23 +37,27 @@ QString CommonGeneratorHelper::commonInitValues()
     else
         protocols = protocolName(lineType(0)) + (udsOn() ? udsSuffix : QString());
 
-    QString text;
-    text += QStringLiteral("CO_COMMON_INIT_VAL_T    commonInitVars = {\n");
-    text += QStringLiteral("\t%1u,\n").arg(initStructVersion(0));
-    text += QStringLiteral("\t{ CO_REC_BUFFER_COUNTS },\n");
-    text += QStringLiteral("\t{ CO_TR_BUFFER_COUNTS },\n");
-    text += QStringLiteral("\t{ CO_COB_COUNTS }, \n");
-    text += QStringLiteral("\t{ ") + protocols + QLatin1Char('}');
+    QStringList lastFields { QStringLiteral("{ %1}").arg(protocols) };
     // The ISO-TP connections that gen_define.h counts for ISO-TP, the UDS
     // server and the UDS client.
     if (mOptions.isoTp.supported || mOptions.uds())
-        text += QStringLiteral(",\n\t{ ISOTP_CLIENT_COUNTS },\n\t{ ISOTP_SERVER_COUNTS }");
+        lastFields << QStringLiteral("{ ISOTP_CLIENT_COUNTS }") << QStringLiteral("{ ISOTP_SERVER_COUNTS }");
     if (mOptions.canFd())
-        text += QStringLiteral(",\n\t{ ") + fdModes() + QStringLiteral(" }\n");
-    else
-        text += QLatin1Char('\n');
-    text += QStringLiteral("};\n\n");
-    return text;
+        lastFields << QStringLiteral("{ %1 }").arg(fdModes());
+
+    CodeWriter out;
+    out.line("CO_COMMON_INIT_VAL_T    commonInitVars = {");
+    {
+        CodeWriter::Indent fields(out);
+        out.print("$version$u,\n"
+                  "{ CO_REC_BUFFER_COUNTS },\n"
+                  "{ CO_TR_BUFFER_COUNTS },\n"
+                  "{ CO_COB_COUNTS }, \n",
+                  { { "version", QString::number(initStructVersion(0)) } });
+        out.line(lastFields.join(QStringLiteral(",\n")));
+    }
+    out.print("};\n\n");
+    return out.text();
 }
 
 quint8 CommonGeneratorHelper::initStructVersion(int structKind)
@@ -81,10 +86,9 @@ QString CommonGeneratorHelper::udsLineInitCall(quint8 line, bool multiLine)
 QString CommonGeneratorHelper::sessionTables(quint8 line)
 {
     ServiceTableForm form;
-    form.declaration = QStringLiteral("\tstatic UDS_REQ_SESSION_TYPE_TABLE_T\t") + sessionTableName(line) + QStringLiteral("[] = {\n");
-    form.indent = QStringLiteral("\t\t");
+    form.declaration = QStringLiteral("static UDS_REQ_SESSION_TYPE_TABLE_T\t%1[] = {").arg(sessionTableName(line));
+    form.indent = kIndent;
     form.resetRows = ecuResetRows();
-    form.closing = QStringLiteral("\n\t};\n\n");
     return serviceTable(line, form);
 }
 
@@ -93,11 +97,10 @@ QString CommonGeneratorHelper::securityLevelTables(quint8 line)
     if (serviceEntryCount(line) == QLatin1String("0"))
         return QString();
     ServiceTableForm form;
-    form.declaration = QStringLiteral("\tstatic UDS_SECURITY_LEVEL_TABLE_T\t") + securityLevelTableName(line) + QStringLiteral("[] = {\n");
-    form.indent = QStringLiteral("\t\t");
+    form.declaration = QStringLiteral("static UDS_SECURITY_LEVEL_TABLE_T\t%1[] = {").arg(securityLevelTableName(line));
+    form.indent = kIndent;
     form.resetRows = ecuResetRows();
     form.userLevels = true;
-    form.closing = QStringLiteral("\n\t};\n\n");
     return serviceTable(line, form);
 }
 
@@ -105,7 +108,7 @@ QString CommonGeneratorHelper::udsInitValues()
 {
     // Locals of the initialisation function.
     UdsInitForm form;
-    form.indent = QStringLiteral("\t");
+    form.indent = kIndent;
     form.commonQualifier = QStringLiteral("const ");
     form.lineQualifier = QStringLiteral("const ");
     form.sessionResetRows = int(ecuResetRows().size());

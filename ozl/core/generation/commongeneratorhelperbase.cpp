@@ -179,32 +179,46 @@ QString CommonGeneratorHelperBase::serviceTable(quint8 line, const ServiceTableF
         QStringLiteral("UDS_ROUTINE_CTRL_STOP"),
         QStringLiteral("UDS_ROUTINE_CTRL_REQ_RESULT"),
     };
+    static const QStringList noSubFunction { QStringLiteral("0u") };
 
-    QString rows;
+    QList<const UdsService*> services;
     for (const UdsService& service : activeServices(line)) {
-        if (form.userLevels && service.userLevels.isEmpty())
-            continue;
-        const QStringList list = form.userLevels ? userLevelValues(service.userLevels) : sessionNames(service.sessions);
-        const QString listText = form.indent + QStringLiteral("\t{") + list.join(QStringLiteral(", "))
-                + QStringLiteral("}, %1u},\n").arg(list.size());
-        const QString sid = QStringLiteral("0x%1").arg(service.sid, 2, 16, QLatin1Char('0'));
-
-        QStringList subFunctions;
-        if (service.sid == 0x11)
-            subFunctions = form.resetRows;
-        else if (service.sid == 0x31)
-            subFunctions = routineRows;
-        else
-            subFunctions << QStringLiteral("0u");
-
-        rows += form.indent + QStringLiteral("/* ") + CText::comment(serviceName(service.sid)) + QStringLiteral(" */\n");
-        for (const QString& subFunction : subFunctions)
-            rows += form.indent + QStringLiteral("{ ") + sid + QStringLiteral(", ") + subFunction + QStringLiteral(",\n") + listText;
+        if (!form.userLevels || !service.userLevels.isEmpty())
+            services << &service;
     }
-    if (rows.isEmpty())
+    if (services.isEmpty())
         return QString();
-    rows.chop(2);
-    return form.heading + form.declaration + rows + form.closing;
+
+    CodeWriter out;
+    out.raw(form.heading);
+    CodeWriter::Indent table(out, form.indent);
+    out.line(form.declaration);
+    {
+        CodeWriter::Indent rows(out);
+        for (const UdsService* service : std::as_const(services)) {
+            const QStringList list = form.userLevels ? userLevelValues(service->userLevels) : sessionNames(service->sessions);
+            const QStringList& subFunctions = service->sid == 0x11 ? form.resetRows
+                                            : service->sid == 0x31 ? routineRows
+                                                                   : noSubFunction;
+            const QString sid = QStringLiteral("0x%1").arg(service->sid, 2, 16, QLatin1Char('0'));
+            const QString names = list.join(QStringLiteral(", "));
+            const QString count = QString::number(list.size());
+            out.print("/* $name$ */\n", { { "name", CText::comment(serviceName(service->sid)) } });
+            for (const QString& subFunction : subFunctions) {
+                const bool last = service == services.constLast() && &subFunction == &subFunctions.constLast();
+                out.print("{ $sid$, $subFunction$,\n"
+                          "\t{$list$}, $count$u}$comma$\n",
+                          { { "sid", sid },
+                            { "subFunction", subFunction },
+                            { "list", names },
+                            { "count", count },
+                            { "comma", last ? QString() : QStringLiteral(",") } });
+            }
+        }
+    }
+    out.line("};");
+    out.line();
+    return out.text();
 }
 
 QHash<quint8, CommonGeneratorHelperBase::UdsLineIds> CommonGeneratorHelperBase::udsLineIds(quint8 version)
@@ -256,26 +270,30 @@ QString CommonGeneratorHelperBase::udsCommonInitCallText(const QString& indent)
 {
     if (!udsOn())
         return QString();
-    return indent + QStringLiteral("/* UDS common initialization */ \n")
-        + indent + QStringLiteral("retVal = udsStackInit_common(&udsServiceInitVars);\n")
-        + indent + QStringLiteral("if (retVal != RET_OK) {\n")
-        + indent + QStringLiteral("\treturn(retVal);\n")
-        + indent + QStringLiteral("}\n");
+    CodeWriter out;
+    CodeWriter::Indent call(out, indent);
+    out.print("/* UDS common initialization */ \n"
+              "retVal = udsStackInit_common(&udsServiceInitVars);\n"
+              "if (retVal != RET_OK) {\n"
+              "\treturn(retVal);\n"
+              "}\n");
+    return out.text();
 }
 
 QString CommonGeneratorHelperBase::udsLineInitCallText(quint8 line, bool multiLine, const QString& indent)
 {
     if (!udsOn())
         return QString();
-    QString text = indent + QStringLiteral("/* UDS line initialization */ \n");
-    if (multiLine)
-        text += indent + QStringLiteral("retVal = udsStackInit_line(%1, &udsLine%1);\n").arg(line);
-    else
-        text += indent + QStringLiteral("retVal = udsStackInit_line(&udsLine%1);\n").arg(line);
-    text += indent + QStringLiteral("if (retVal != RET_OK) {\n")
-        + indent + QStringLiteral("\treturn(retVal);\n")
-        + indent + QStringLiteral("}\n\n");
-    return text;
+    CodeWriter out;
+    CodeWriter::Indent call(out, indent);
+    out.print("/* UDS line initialization */ \n"
+              "retVal = udsStackInit_line($lineArgument$&udsLine$line$);\n"
+              "if (retVal != RET_OK) {\n"
+              "\treturn(retVal);\n"
+              "}\n\n",
+              { { "lineArgument", multiLine ? QStringLiteral("%1, ").arg(line) : QString() },
+                { "line", QString::number(line) } });
+    return out.text();
 }
 
 QStringList CommonGeneratorHelperBase::protocolEntries(QString (*protocolName)(ProjectOptions::LineType), const QString& udsSuffix)

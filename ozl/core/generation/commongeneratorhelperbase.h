@@ -64,11 +64,10 @@ protected:
     struct ServiceTableForm
     {
         QString heading;        // text before the declaration (a comment or empty)
-        QString declaration;    // up to and including "[] = {\n"
-        QString indent;         // put before every row line
+        QString declaration;    // up to and including "[] = {"
+        QString indent;         // before every line of the table; its rows have one tab more
         QStringList resetRows;  // sub-functions of ECU Reset (0x11)
         bool userLevels = false; // security table: services with user levels, listing them
-        QString closing;        // after the last row ("\n};\n\n")
     };
 
     // Node ids below 32, in the order of the database.

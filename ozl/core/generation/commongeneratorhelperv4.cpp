@@ -1,5 +1,6 @@
 #include "commongeneratorhelperv4.h"
 
+#include "codewriter.h"
 #include "ctext.h"
 #include "objectdatabase.h"
 
@@ -80,24 +81,27 @@ QString CommonGeneratorHelperV4::protocolText()
 
 QString CommonGeneratorHelperV4::coreInitSettings()
 {
-    QString text;
-    text += QStringLiteral("/* core initialization settings */\n");
-    text += QStringLiteral("CORE_COMMON_INIT_VAL_T    commonInitVars = {\n");
-    text += QStringLiteral("\t%1u,\n").arg(initStructVersion(0));
-    text += QStringLiteral("\t{ CORE_REC_BUFFER_COUNTS },\n");
-    text += QStringLiteral("\t{ CORE_TR_BUFFER_COUNTS },\n");
-    text += QStringLiteral("\t{ CORE_COB_COUNTS }, \n");
-    text += QStringLiteral("\t{ ") + protocolText() + QLatin1Char('}');
-    // The ISO-TP connections that gen_define.h counts for ISO-TP, the UDS
-    // server and the UDS client.
-    if (mOptions.isoTp.supported || mOptions.uds())
-        text += QStringLiteral(",\n\t{ ISOTP_CLIENT_COUNTS },\n\t{ ISOTP_SERVER_COUNTS },\n");
-    else
-        text += QStringLiteral(",\n");
-    if (mOptions.canFd())
-        text += QStringLiteral("\t{ ") + fdModes() + QStringLiteral(" }\n");
-    text += QStringLiteral("};\n\n");
-    return text;
+    CodeWriter out;
+    out.print("/* core initialization settings */\n"
+              "CORE_COMMON_INIT_VAL_T    commonInitVars = {\n");
+    {
+        CodeWriter::Indent fields(out);
+        out.print("$version$u,\n"
+                  "{ CORE_REC_BUFFER_COUNTS },\n"
+                  "{ CORE_TR_BUFFER_COUNTS },\n"
+                  "{ CORE_COB_COUNTS }, \n"
+                  "{ $protocols$},\n",
+                  { { "version", QString::number(initStructVersion(0)) }, { "protocols", protocolText() } });
+        // The ISO-TP connections that gen_define.h counts for ISO-TP, the UDS
+        // server and the UDS client.
+        if (mOptions.isoTp.supported || mOptions.uds())
+            out.print("{ ISOTP_CLIENT_COUNTS },\n"
+                      "{ ISOTP_SERVER_COUNTS },\n");
+        if (mOptions.canFd())
+            out.print("{ $modes$ }\n", { { "modes", fdModes() } });
+    }
+    out.print("};\n\n");
+    return out.text();
 }
 
 quint8 CommonGeneratorHelperV4::initStructVersion(int structKind)
@@ -126,19 +130,24 @@ QString CommonGeneratorHelperV4::udsStaticIndications()
 {
     if (!mOptions.udsStaticIndication)
         return QString();
-    QString rows;
+    CodeWriter out;
     for (const StaticIndication& entry : kStaticIndications) {
         const QString value = mOptions.functionName(QLatin1String(entry.setting));
         if (value.isEmpty())
             continue;
-        rows += QStringLiteral("#if ") + QLatin1String(entry.macro) + QLatin1Char('\n');
-        rows += QStringLiteral("CORE_CONST ") + QLatin1String(entry.type) + QLatin1Char(' ') + QLatin1String(entry.variable)
-                + QStringLiteral(" = ") + CText::identifier(value) + QStringLiteral(";\n");
-        rows += QStringLiteral("#endif\n");
+        out.print("#if $macro$\n"
+                  "CORE_CONST $type$ $variable$ = $function$;\n"
+                  "#endif\n",
+                  { { "macro", QLatin1String(entry.macro) },
+                    { "type", QLatin1String(entry.type) },
+                    { "variable", QLatin1String(entry.variable) },
+                    { "function", CText::identifier(value) } });
     }
+    const QString rows = out.text();
     if (rows.isEmpty())
         return QString();
-    return QStringLiteral("\n/* definition of static indication function pointers */\n") + rows + QLatin1Char('\n');
+    return CodeWriter::substitute(QStringLiteral("\n/* definition of static indication function pointers */\n$rows$\n"),
+                                  { { "rows", rows } });
 }
 
 QString CommonGeneratorHelperV4::udsCanIdSetupCode()
@@ -159,10 +168,8 @@ QString CommonGeneratorHelperV4::sessionTables(quint8 line)
 {
     ServiceTableForm form;
     form.heading = QStringLiteral("/* UDS Service in Sessions table (line %1) */\n").arg(line);
-    form.declaration = QStringLiteral("static UDS_REQ_SESSION_TYPE_TABLE_T\t") + sessionTableName(line) + QStringLiteral("[] = {\n");
-    form.indent = QStringLiteral("\t");
+    form.declaration = QStringLiteral("static UDS_REQ_SESSION_TYPE_TABLE_T\t%1[] = {").arg(sessionTableName(line));
     form.resetRows = kSessionResetRows;
-    form.closing = QStringLiteral("\n};\n\n");
     return serviceTable(line, form);
 }
 
@@ -172,11 +179,9 @@ QString CommonGeneratorHelperV4::securityLevelTables(quint8 line)
         return QString();
     ServiceTableForm form;
     form.heading = QStringLiteral("/* UDS Service in security level table (line %1) */\n").arg(line);
-    form.declaration = QStringLiteral("static UDS_SECURITY_LEVEL_TABLE_T\t") + securityLevelTableName(line) + QStringLiteral("[] = {\n");
-    form.indent = QStringLiteral("\t");
+    form.declaration = QStringLiteral("static UDS_SECURITY_LEVEL_TABLE_T\t%1[] = {").arg(securityLevelTableName(line));
     form.resetRows = ecuResetRows();
     form.userLevels = true;
-    form.closing = QStringLiteral("\n};\n\n");
     return serviceTable(line, form);
 }
 
@@ -185,13 +190,14 @@ QString CommonGeneratorHelperV4::authenticationTable(quint8 line)
     const QList<uint> entries = authenticationEntries(line);
     if (entries.isEmpty())
         return QString();
-    QString text = QStringLiteral("/* UDS Authentication table (line %1) */\n").arg(line);
-    text += QStringLiteral("static UDS_AUTHENT_TABLE_T\tauthenticationTable_%1[] = {\n").arg(line);
+    QStringList rows;
     for (uint sid : entries)
-        text += QStringLiteral("\t{ 0x%1 },\n").arg(sid, 2, 16, QLatin1Char('0'));
-    text.chop(2);
-    text += QStringLiteral("\n};\n\n");
-    return text;
+        rows << QStringLiteral("{ 0x%1 }").arg(sid, 2, 16, QLatin1Char('0'));
+    CodeWriter out;
+    out.print("/* UDS Authentication table (line $line$) */\n", { { "line", QString::number(line) } });
+    out.array(QStringLiteral("static UDS_AUTHENT_TABLE_T\tauthenticationTable_%1[] = {").arg(line), rows);
+    out.line();
+    return out.text();
 }
 
 QString CommonGeneratorHelperV4::udsInitValues()

@@ -296,31 +296,65 @@ void GeneratorMainHandler::startAhead()
 {
     if (mAheadHeld)
         return;
+    const int free = mAheadLimit - runningAhead();
+    if (free <= 0)
+        return;
     // Behind a step whose start writes the address claim only the steps
     // that read no claim may start; a step that must come first stops all.
     // A step started ahead that writes the claim at its turn holds them back
     // until then.
     bool claimWriterAhead = !mTurnWrites.isEmpty();
-    for (int i = 0; i < mAheadQueue.size() && runningAhead() < mAheadLimit;) {
+    QList<int> ready;
+    for (int i = 0; i < mAheadQueue.size(); ++i) {
         const Step& step = mAheadQueue.at(i);
         if (step.barrier || step.action || !step.mayRunAhead)
-            return;
+            break;
         if (step.startWritesAtTurn) {
             claimWriterAhead = true;
-            Step taken = mAheadQueue.takeAt(i);
-            if (!startAheadOf(taken)) {
-                // It starts in its turn and writes then.
-                taken.startWritesAtTurn = false;
-                mAheadQueue.insert(i++, taken);
-            }
+            ready << i;
             continue;
         }
         if (step.writesOnStart || (claimWriterAhead && !step.readsNoClaim)) {
             claimWriterAhead = true;
-            ++i;
             continue;
         }
-        startAheadOf(mAheadQueue.takeAt(i));
+        ready << i;
+    }
+    // The C files, the longest jobs of a large project, take the free slots
+    // first, so that none of them waits for a slot behind the documents and
+    // ends last. A step whose start writes the claim at its turn keeps its
+    // place behind the steps in front of it, which would otherwise wait for
+    // that turn.
+    const auto weight = [this](int at) {
+        const Step& step = mAheadQueue.at(at);
+        if (step.startWritesAtTurn)
+            return 0;
+        switch (step.request.kind) {
+        case GeneratorKind::ExtDecl:
+        case GeneratorKind::MultiPro:
+        case GeneratorKind::ObjDict:
+        case GeneratorKind::Pgn:
+            return 1;
+        default:
+            return 0;
+        }
+    };
+    std::stable_sort(ready.begin(), ready.end(), [&weight](int a, int b) { return weight(a) > weight(b); });
+    if (ready.size() > free)
+        ready.resize(free);
+    // Those chosen start in the order of the sequence.
+    std::sort(ready.begin(), ready.end());
+    int taken = 0;
+    for (const int place : qAsConst(ready)) {
+        const int at = place - taken;
+        Step step = mAheadQueue.takeAt(at);
+        ++taken;
+        if (!startAheadOf(step) && step.startWritesAtTurn) {
+            // It starts in its turn and writes then.
+            step.startWritesAtTurn = false;
+            mAheadQueue.insert(at, step);
+            --taken;
+        }
     }
 }
 

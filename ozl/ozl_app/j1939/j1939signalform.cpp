@@ -491,12 +491,28 @@ void J1939SignalForm::updateData(ObjectDataBase::ChangeSet modification)
     case ObjectDataBase::J1939SettingsChanged:
         loadTree();
         return;
-    case ObjectDataBase::DatabaseReloaded:
+    case ObjectDataBase::DatabaseReloaded: {
+        const bool keepView = mKeepViewOnReload;
+        mKeepViewOnReload = false;
+        const quint32 shown = mCurrentPGN;
+        const quint8 direction = mShownDirection;
+        const int row = ui->tableSPN->currentRow();
         mCurrentPGN = NoPgn;
         loadTree();
         showPGNDetails();
         ui->tableSPN->setRowCount(0);
+        if (!keepView || shown == NoPgn
+            || (!isStackPgn(shown) && !mDatabase->existsPGN(mLine, shown, direction)))
+            return;
+        mCurrentPGN = shown;
+        mShownDirection = mDirection = direction;
+        mTransmitSelected = direction == ObjectDataBase::DirectionTransmit;
+        showPGNDetails();
+        selectShownItem();
+        if (row >= 0 && row < ui->tableSPN->rowCount())
+            ui->tableSPN->selectRow(row);
         return;
+    }
     default:
         return;
     }
@@ -530,5 +546,7 @@ void J1939SignalForm::lineHandle(quint8 currentLine)
     if (mDatabase->existsNode(mLine))
         savePGN();
     mLine = currentLine;
+    // Another line shows from its start, whatever an undo asked for.
+    mKeepViewOnReload = false;
     updateData(reloadOf(currentLine));
 }

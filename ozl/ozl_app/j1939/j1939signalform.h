@@ -22,7 +22,7 @@ class QTreeWidgetItem;
 // shown group with its settings and SPN table. Edits stay in the widgets
 // until the tree selection moves or saveData() runs; stack-handled groups
 // are shown read-only and never stored.
-class J1939SignalForm : public SignalEditorPage, public EditTreeRole
+class J1939SignalForm : public SignalEditorPage, public EditTreeRole, public ReloadViewRole
 {
     Q_OBJECT
 
@@ -37,6 +37,7 @@ public:
 
     void handleEditAction(int action) override;
     QWidget* editTree() const override;
+    void keepViewOnReload() override { mKeepViewOnReload = true; }
 
     J1939SignalFormUi* form() const { return ui.get(); }
     PGNImportDialog* importDialog() const;
@@ -165,6 +166,8 @@ private:
     QHash<quint32, ObjectDataBase::SPN> mShownRows;
     int mCurrentSPNRow = -1;
     bool mTransmitSelected = false;
+    // The next reload (an undo or redo) shows the group shown before it.
+    bool mKeepViewOnReload = false;
     QTreeWidgetItem* mTransmitRoot = nullptr;
     QTreeWidgetItem* mReceiveRoot = nullptr;
     QTreeWidgetItem* mStackRoot = nullptr;

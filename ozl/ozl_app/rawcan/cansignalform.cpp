@@ -376,14 +376,26 @@ void CANSignalForm::updateData(ObjectDataBase::ChangeSet modification)
         // The shown CAN-ID keeps what was typed before the page resets.
         saveCANIDData();
         Q_FALLTHROUGH();
-    case ObjectDataBase::DatabaseReloaded:
+    case ObjectDataBase::DatabaseReloaded: {
+        const bool keepView = mKeepViewOnReload && modification.type == ObjectDataBase::DatabaseReloaded;
+        mKeepViewOnReload = false;
+        const quint32 shown = mCurrentCanId;
+        const quint8 direction = mShownDirection;
+        const int row = ui->tableDataElement->currentRow();
         mCurrentCanId = NoCanId;
         mShownDirection = 0;
+        if (keepView && shown != NoCanId && mDatabase->existsCANID(mLine, shown, direction)) {
+            mCurrentCanId = shown;
+            mShownDirection = mDirection = direction;
+        }
         updateTree();
         fillOverviewTables();
         showCANIDData();
         showCANSettings();
+        if (mCurrentCanId != NoCanId && row >= 0 && row < ui->tableDataElement->rowCount())
+            ui->tableDataElement->selectRow(row);
         break;
+    }
     default:
         break;
     }
@@ -400,5 +412,7 @@ void CANSignalForm::lineHandle(quint8 currentLine)
     if (mDatabase->existsNode(mLine))
         saveData();
     mLine = currentLine;
+    // Another line shows from its start, whatever an undo asked for.
+    mKeepViewOnReload = false;
     updateData(reloadOf(currentLine));
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "framework/pageroles.h"
 #include "framework/signaleditorpage.h"
 
 class CANSignalFormUi;
@@ -23,7 +24,7 @@ class QTreeWidgetItem;
 // functions. Edits of the shown CAN-ID stay in the widgets until the tree
 // selection moves or saveData() runs; the data-element table, the overview
 // and new or removed CAN-IDs write at once.
-class CANSignalForm : public SignalEditorPage
+class CANSignalForm : public SignalEditorPage, public ReloadViewRole
 {
     Q_OBJECT
 
@@ -54,6 +55,7 @@ public:
     // what the entries act on. Empty where no menu opens.
     QList<QAction*> treeMenuActions();
     QList<QAction*> elementMenuActions();
+    void keepViewOnReload() override { mKeepViewOnReload = true; }
 
     // "ID std 2047 (0x7ff) - Brake".
     static QString itemText(quint32 canId, const QString& name);
@@ -132,6 +134,8 @@ private:
     quint8 mDirection = ObjectDataBase::DirectionReceive;
     quint32 mCurrentCanId = NoCanId;
     quint8 mShownDirection = 0;
+    // The next reload (an undo or redo) shows the CAN-ID shown before it.
+    bool mKeepViewOnReload = false;
     ObjectDataBase::CANID mLoadedCanId;
     // What the page showed after its last fill: an unchanged page writes
     // nothing, the stored numbering of the elements included.

@@ -19,6 +19,9 @@ constexpr qint64 LineMax = 253;
 constexpr qint64 U8Max = 0xFF;
 constexpr qint64 U16Max = 0xFFFF;
 constexpr qint64 U32Max = 0xFFFFFFFFLL;
+// A CAN-ID value: the identifier in bits 0 to 28, the extended-frame flag
+// in bit 29; no bit above is ever set.
+constexpr qint64 CanIdMax = 0x3FFFFFFF;
 // A PGN has 18 bits, an SPN 19.
 constexpr qint64 PgnMax = J1939Limits::PgnMax;
 constexpr qint64 SpnMax = 0x7FFFF;

@@ -93,6 +93,8 @@ QJsonArray MCPMainApp::rawCanTools() const
 
     QJsonObject addCanId = withLineToolProperties(
         key, {QStringLiteral("description"), QStringLiteral("cycleTimeMs"), QStringLiteral("inhibitTimeMs")});
+    addCanId.insert(QStringLiteral("canId"),
+                    integerProperty(QStringLiteral("Raw CAN-ID, decimal"), 0, McpRange::CanIdMax));
     addCanId.insert(QStringLiteral("name"), schemaProperty(QStringLiteral("string"), QStringLiteral("CAN-ID name")));
     QJsonArray addCanIdRequired = keyRequired;
     addCanIdRequired.append(QStringLiteral("name"));
@@ -228,7 +230,15 @@ void MCPMainApp::handleAddCanId(const QJsonValue& id, const QJsonObject& args)
     ObjectDataBase::CANID canId;
     qint64 cycleTime = 0;
     qint64 inhibitTime = 0;
-    if (!db || !mcpReadString(this, id, args, QStringLiteral("name"), true, &canId.name)
+    qint64 number = 0;
+    // A new row holds only what the pages and generators read; get and
+    // delete still reach any stored value.
+    if (!db
+        || !mcpReadInt(this, id, args, QStringLiteral("canId"), 0, McpRange::CanIdMax, true, &number,
+                       QStringLiteral("Invalid argument canId: an identifier has at most 29 bits (0x1FFFFFFF), "
+                                      "plus 0x20000000 for an extended one, expected an integer from 0 to %1")
+                           .arg(McpRange::CanIdMax))
+        || !mcpReadString(this, id, args, QStringLiteral("name"), true, &canId.name)
         || !mcpReadString(this, id, args, QStringLiteral("description"), false, &canId.desc)
         || !mcpReadInt(this, id, args, QStringLiteral("cycleTimeMs"), 0, McpRange::U16Max, false, &cycleTime)
         || !mcpReadInt(this, id, args, QStringLiteral("inhibitTimeMs"), 0, McpRange::U16Max, false, &inhibitTime))

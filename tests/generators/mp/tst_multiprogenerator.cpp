@@ -456,6 +456,10 @@ void TestMultiProGenerator::userHeader()
         const QString text = readFile(header);
         QCOMPARE(text.contains(QLatin1String("RET_T userOverwriteCobIdSettings(void);\n")), written);
         QCOMPARE(text.contains(QLatin1String("RET_T userOverwriteCobIdSettingsLine(UNSIGNED8 canLine);\n")), lineFunction);
+        // Both stacks keep a blank line between the includes and the prototypes.
+        QCOMPARE(text.contains(QLatin1String("#include <co_canopen.h>\n\n/* prototype for function to overwrite")), written);
+        QCOMPARE(text.endsWith(QLatin1String("RET_T userOverwriteStringDefaultvalues(void);\n\n#endif /* GEN_USER */\n")),
+                 written);
     }
 }
 

@@ -174,6 +174,10 @@ void TestImportGeneration::importedFileGenerates_data()
         // Its capitals make the name of a C library function.
         {"abs_fault.dbc", {}, {}, {}},
         {"standard_above_7ff.dbc", {"Plain", "Tachograph"}, {"Tachograph"}},
+        // A byte order mark, CR LF, blanks around every part, UTF-8 units,
+        // comments and value names, big-endian signals over byte borders.
+        {"crlf_bom_spacing.dbc", {"CoolantTemp", "OilPressure", "Needle"}, {"CoolantTemp", "OilPressure"},
+         {"Mode", "Level"}},
     };
     const auto addRows = [](const QString& label, const QString& path, bool v4, const QStringList& j1939Named,
                             const QStringList& rawNamed, const QStringList& kept) {
@@ -252,7 +256,7 @@ void TestImportGeneration::importedFileGenerates()
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ") + "\nnot named in:\n" + notes));
     for (const QString& name : qAsConst(kept))
-        QVERIFY2(allHeld.contains(name), qPrintable(name));
+        QVERIFY2(allHeld.contains(name), qPrintable(name + "\n" + notes));
     QCOMPARE(ui->importNotes->isVisible(), !notes.isEmpty());
     // A file of standard frames has no J1939 groups: nothing to generate.
     if (ui->lbObjects->count() == 0) {

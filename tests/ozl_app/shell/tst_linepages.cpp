@@ -34,6 +34,7 @@
 #include "uds/udsindicationform.h"
 #include "uds/udsservicesform.h"
 #include "uds/udsservicesmodel.h"
+#include "undomanager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -851,6 +852,188 @@ private slots:
         Program::settle();
         QCOMPARE(treeNames(), projectNames());
         QVERIFY(agree() || !tree->currentItem());
+    }
+
+    // Moving and removing SPNs are undo steps; undo brings the project's
+    // order back into the table while the page keeps its group.
+    void j1939SpnEditsUndoInPlace()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("spns.pxap"));
+        {
+            ObjectDataBase db;
+            ProjectBuilder project(db);
+            project.line(0, LineKind::J1939)
+                .pgn(0, Tx, 65281, QStringLiteral("Other"), {TestSpn::variable(520, 5, "o")})
+                .pgn(0, Tx, 65282, QStringLiteral("Group"),
+                     {TestSpn::variable(521, 5, "a"), TestSpn::variable(522, 5, "b"), TestSpn::variable(523, 5, "c")});
+            QVERIFY2(project.ok(), qPrintable(project.error()));
+            QVERIFY(db.saveDatabase(path));
+        }
+        Program program;
+        program.window->openProject(path);
+        program.window->show();
+        Program::settle();
+        auto* page = qobject_cast<J1939SignalForm*>(program.showPage(QStringLiteral("J1939 Signal Definition")));
+        QVERIFY(page);
+        QTreeWidget* tree = page->form()->treeWidget;
+        QTableWidget* table = page->form()->tableSPN;
+        page->transmitRoot()->setExpanded(true);
+        tree->setCurrentItem(page->pgnItem(Tx, 65282));
+        page->on_treeWidget_itemClicked(page->pgnItem(Tx, 65282), 0);
+        QCOMPARE(page->shownPgn(), 65282u);
+        UndoManager* undo = program.window->undoManager();
+        QTRY_VERIFY_WITH_TIMEOUT(!undo->canUndo() || undo->isClean(), 5000);
+        const auto tableSpns = [table] {
+            QList<quint32> spns;
+            for (int row = 0; row < table->rowCount(); ++row)
+                spns << (table->item(row, 1) ? table->item(row, 1)->text().toUInt() : 0u);
+            return spns;
+        };
+        const auto projectSpns = [&program] {
+            QMap<int, quint32> byPosition;
+            for (quint32 spn : program.database.getSPNs(0, 65282, Tx)) {
+                ObjectDataBase::SPN record;
+                program.database.getSPNData(0, 65282, Tx, spn, record);
+                byPosition.insert(record.pos, spn);
+            }
+            return byPosition.values();
+        };
+        QCOMPARE(tableSpns(), (QList<quint32>{521, 522, 523}));
+
+        table->selectRow(0);
+        page->moveSpnDown();
+        Program::settle();
+        QCOMPARE(projectSpns(), (QList<quint32>{522, 521, 523}));
+        QCOMPARE(tableSpns(), projectSpns());
+        QTRY_VERIFY_WITH_TIMEOUT(undo->canUndo(), 5000);
+        program.window->on_actionUndo_triggered();
+        Program::settle();
+        QCOMPARE(projectSpns(), (QList<quint32>{521, 522, 523}));
+        QCOMPARE(page->shownPgn(), 65282u);
+        QCOMPARE(tableSpns(), projectSpns());
+
+        table->selectRow(1);
+        table->setCurrentCell(1, 0);
+        const QList<QAction*> actions = page->spnMenuActions();
+        QAction* remove = nullptr;
+        for (QAction* action : actions) {
+            if (action->text() == QLatin1String("Remove SPN"))
+                remove = action;
+        }
+        QVERIFY(remove);
+        remove->trigger();
+        Program::settle();
+        QCOMPARE(projectSpns(), (QList<quint32>{521, 523}));
+        QCOMPARE(tableSpns(), projectSpns());
+        QTRY_VERIFY_WITH_TIMEOUT(undo->canUndo(), 5000);
+        program.window->on_actionUndo_triggered();
+        Program::settle();
+        QCOMPARE(projectSpns(), (QList<quint32>{521, 522, 523}));
+        QCOMPARE(page->shownPgn(), 65282u);
+        QCOMPARE(tableSpns(), projectSpns());
+        QCOMPARE(tree->currentItem(), page->pgnItem(Tx, 65282));
+        // Showing the group again writes nothing: redo stays possible.
+        page->saveData();
+        QTest::qWait(700);
+        QVERIFY(undo->canRedo());
+    }
+
+    // A line switch shows the other line from its start, also when an undo
+    // has just asked the page to keep its group.
+    void j1939LineSwitchAfterUndoRequestShowsNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lines.pxap"));
+        {
+            ObjectDataBase db;
+            ProjectBuilder project(db);
+            project.line(0, LineKind::J1939).line(1, LineKind::J1939);
+            for (quint8 line : {0, 1})
+                project.pgn(line, Tx, 65282, QStringLiteral("Group"), {TestSpn::variable(521, 5, "a")});
+            QVERIFY2(project.ok(), qPrintable(project.error()));
+            QVERIFY(db.saveDatabase(path));
+        }
+        Program program;
+        program.window->openProject(path);
+        program.window->show();
+        Program::settle();
+        auto* page = qobject_cast<J1939SignalForm*>(program.showPage(QStringLiteral("J1939 Signal Definition")));
+        QVERIFY(page);
+        page->form()->treeWidget->setCurrentItem(page->pgnItem(Tx, 65282));
+        page->on_treeWidget_itemClicked(page->pgnItem(Tx, 65282), 0);
+        QCOMPARE(page->shownPgn(), 65282u);
+        page->keepViewOnReload();
+        program.selectLine(1);
+        Program::settle();
+        page = qobject_cast<J1939SignalForm*>(program.showPage(QStringLiteral("J1939 Signal Definition")));
+        QVERIFY(page);
+        QCOMPARE(page->currentLine(), quint8(1));
+        QCOMPARE(page->shownPgn(), J1939SignalForm::NoPgn);
+    }
+
+    // Removing a data element is an undo step; undo brings it back into the
+    // table while the page keeps its CAN-ID.
+    void rawCanElementRemovalUndoesInPlace()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("canids.pxap"));
+        {
+            ObjectDataBase db;
+            ProjectBuilder project(db);
+            project.line(0, LineKind::RawCan)
+                .canId(0, Tx, 0x100, QStringLiteral("Other"), {TestSpn::variable(1, 5, "o")})
+                .canId(0, Tx, 0x123, QStringLiteral("Status"),
+                       {TestSpn::variable(1, 5, "a").named("A"), TestSpn::variable(2, 5, "b").named("B"),
+                        TestSpn::variable(3, 5, "c").named("C")});
+            QVERIFY2(project.ok(), qPrintable(project.error()));
+            QVERIFY(db.saveDatabase(path));
+        }
+        Program program;
+        program.window->openProject(path);
+        program.window->show();
+        Program::settle();
+        auto* page = qobject_cast<CANSignalForm*>(program.showPage(QStringLiteral("CAN ID Database")));
+        QVERIFY(page);
+        QTreeWidget* tree = page->form()->treeWidget;
+        QTableWidget* table = page->form()->tableDataElement;
+        page->transmitRoot()->setExpanded(true);
+        tree->setCurrentItem(page->canIdItem(Tx, 0x123));
+        page->on_treeWidget_itemClicked(page->canIdItem(Tx, 0x123), 0);
+        QCOMPARE(page->shownCanId(), 0x123u);
+        const auto tableNames = [table] {
+            QStringList names;
+            for (int row = 0; row < table->rowCount(); ++row)
+                names << (table->item(row, CANSignalForm::NameColumn) ? table->item(row, CANSignalForm::NameColumn)->text()
+                                                                      : QString());
+            return names;
+        };
+        QCOMPARE(tableNames(), (QStringList{"A", "B", "C"}));
+
+        UndoManager* undo = program.window->undoManager();
+        table->setCurrentCell(1, CANSignalForm::NameColumn);
+        QAction* remove = nullptr;
+        for (QAction* action : page->elementMenuActions()) {
+            if (action->text() == QLatin1String("Remove Signal"))
+                remove = action;
+        }
+        QVERIFY(remove);
+        remove->trigger();
+        Program::settle();
+        QCOMPARE(program.database.getDataElements(0, 0x123, Tx).size(), 2);
+        QCOMPARE(tableNames(), (QStringList{"A", "C"}));
+        QTRY_VERIFY_WITH_TIMEOUT(undo->canUndo(), 5000);
+        program.window->on_actionUndo_triggered();
+        Program::settle();
+        QCOMPARE(program.database.getDataElements(0, 0x123, Tx).size(), 3);
+        QCOMPARE(page->shownCanId(), 0x123u);
+        QCOMPARE(page->shownDirection(), Tx);
+        QCOMPARE(tableNames(), (QStringList{"A", "B", "C"}));
+        QCOMPARE(tree->currentItem(), page->canIdItem(Tx, 0x123));
+        // Showing the CAN-ID again writes nothing: redo stays possible.
+        page->saveData();
+        QTest::qWait(700);
+        QVERIFY(undo->canRedo());
     }
 
     // An edit on one line leaves what the lines after it read, also where

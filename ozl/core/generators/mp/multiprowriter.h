@@ -204,8 +204,12 @@ private:
     // `function` (up to the end of its declarations at `bodyStart`, then
     // its statements) with those casts between the two.
     QString withUnusedParameters(const QString& function, qsizetype bodyStart, const QStringList& parameters) const;
-    QString j1939LineBody(quint8 line, int indent, quint16* assignOffset, quint16* descriptionOffset);
-    QString rawCanLineCall(quint8 line, int indent) const;
+    void writeCombinedLineBody(CodeWriter& body, quint8 line, quint16 assignOffset, quint16 descriptionOffset);
+    // "retVal = <stem>StackInit_line(canLine, &<stem>Config_l<line>);" and
+    // its check, `indent` blanks in.
+    void writeLineInitCall(CodeWriter& out, const char* stem, quint8 line, int indent) const;
+    // The UDS line initialisation, the return and the closing brace of a line function.
+    void writeLineEnd(CodeWriter& out, quint8 line);
     void writeFinishFunction() const;
     void writeSingleLineBody();
     bool writeProtocolBlock(ProjectOptions::LineType type);
@@ -216,8 +220,8 @@ private:
     void writeJ1939Part();
     void writeRawCanPart() const;
     void writeJ1939SingleLineBlock();
-    QString cam510Block(quint8 line, quint16* assignOffset, quint16* descriptionOffset) const;
-    QString isoTpBlock() const;
+    void writeCam510Block(CodeWriter& out, quint8 line, quint16* assignOffset, quint16* descriptionOffset) const;
+    void writeIsoTpBlock(CodeWriter& out) const;
     void writeLoadParameterBlock(CodeWriter& out, int indent) const;
     QString udsLineCall(quint8 line, bool multiLine);
     QString udsCommonCall();

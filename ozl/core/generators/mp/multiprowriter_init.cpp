@@ -10,15 +10,6 @@
 
 #include <QRegularExpression>
 
-namespace {
-
-QString lineText(const char* pattern, quint8 line)
-{
-    return QString::fromLatin1(pattern).arg(line);
-}
-
-} // namespace
-
 // ---- service initialisation values ------------------------------------------------------
 
 void MultiProWriter::writeJ1939ServiceValues(CodeWriter& out)
@@ -180,35 +171,49 @@ QString MultiProWriter::udsLineCall(quint8 line, bool multiLine)
     return mOptions.uds() ? mObjDict.stackHelper()->udsLineInitCall(line, multiLine) : QString();
 }
 
-QString MultiProWriter::isoTpBlock() const
+void MultiProWriter::writeIsoTpBlock(CodeWriter& out) const
 {
     if ((mOptions.isoTp.connectionCount & 0xFFu) == 0)
-        return QString();
-    return QStringLiteral("\n    /* initialize ISO-TP */\n    retVal = isoTpInit(canLine);\n") + retValCheck(0);
+        return;
+    CodeWriter::Indent statements(out, QStringLiteral("    "));
+    out.print("\n"
+              "/* initialize ISO-TP */\n"
+              "retVal = isoTpInit(canLine);\n");
+    writeRetValCheck(out);
 }
 
-QString MultiProWriter::cam510Block(quint8 line, quint16* assignOffset, quint16* descriptionOffset) const
+void MultiProWriter::writeCam510Block(CodeWriter& out, quint8 line, quint16* assignOffset, quint16* descriptionOffset) const
 {
     // The server needs the line's objects in the object dictionary tables.
     const int objects = assignRows(line);
     if (!mOptions.cia510Server || !mOdTables || objects == 0)
-        return QString();
+        return;
     const int rows = descriptionRows(line);
-    const QString text = QStringLiteral("    /* initialize object dictionary variables and pointers CiA 510 */\n"
-                                        "    coOdInitOdPtr(canLine, &od_assign[%1], %2, od_description, %3, NULL, "
-                                        "&od_data_variables);\n")
-                             .arg(*assignOffset)
-                             .arg(objects)
-                             .arg(rows);
+    out.print("    /* initialize object dictionary variables and pointers CiA 510 */\n"
+              "    coOdInitOdPtr(canLine, &od_assign[$assign$], $objects$, od_description, $rows$, NULL, &od_data_variables);\n",
+              { { "assign", QString::number(*assignOffset) },
+                { "objects", QString::number(objects) },
+                { "rows", QString::number(rows) } });
     *assignOffset = quint16(*assignOffset + objects);
     *descriptionOffset = quint16(*descriptionOffset + rows);
-    return text;
 }
 
-QString MultiProWriter::rawCanLineCall(quint8 line, int indent) const
+void MultiProWriter::writeLineInitCall(CodeWriter& out, const char* stem, quint8 line, int indent) const
 {
-    const QString lead(indent, QLatin1Char(' '));
-    return lead + lineText("    retVal = rawcanStackInit_line(canLine, &rawcanConfig_l%1);\n", line) + retValCheck(indent);
+    CodeWriter::Indent statements(out, QString(indent, QLatin1Char(' ')));
+    out.print("retVal = $stem$StackInit_line(canLine, &$stem$Config_l$line$);\n",
+              { { "stem", QLatin1String(stem) }, { "line", QString::number(line) } });
+    writeRetValCheck(out);
+}
+
+void MultiProWriter::writeLineEnd(CodeWriter& out, quint8 line)
+{
+    if (mOptions.uds()) {
+        out.raw(udsLineCall(line, true));
+        out.line();
+    }
+    out.print("    return(retVal);\n"
+              "}\n");
 }
 
 // ---- the head of the main function ----------------------------------------------------------
@@ -226,7 +231,8 @@ void MultiProWriter::writeMainHead() const
                     { "parameters", modes ? QStringLiteral("BOOL_T *pModes") : QStringLiteral("void") },
                     { "open", QLatin1String(mForm.rawCanHeadOpen) } });
     } else if (mUdsOnly) {
-        out.raw(QStringLiteral("RET_T udsStackInit(void) {\nRET_T retVal;\n"));
+        out.print("RET_T udsStackInit(void) {\n"
+                  "RET_T retVal;\n");
     } else {
         const Type first = type(0);
         const bool combinedRawCan = first == Type::CANopenRawCan || first == Type::J1939RawCan;
@@ -234,7 +240,7 @@ void MultiProWriter::writeMainHead() const
         if (mMultiLine)
             local = QLatin1String(mForm.multiLineLocal);
         else if (first == Type::CANopenJ1939 || (mForm.combinedRawCanLines && combinedRawCan))
-            local = QLatin1String(mForm.protocolType) + QStringLiteral(" protType;\n");
+            local = CodeWriter::substitute(QStringLiteral("$type$ protType;\n"), { { "type", QLatin1String(mForm.protocolType) } });
         out.print("$parameters$$modes$\n"
                   "    )\n"
                   "{\n"
@@ -244,7 +250,7 @@ void MultiProWriter::writeMainHead() const
                     { "modes", fd ? QString(QLatin1String(mForm.mainModesParameter)) : QString() },
                     { "local", local } });
     }
-    out.raw(QStringLiteral("\n"));
+    out.line();
 }
 
 // ---- multi-line code --------------------------------------------------------------------------
@@ -343,7 +349,7 @@ void MultiProWriter::writeRawCanOnlyMain()
                   "$wd$",
                   { { "wd", wd() }, { "uds", mOptions.uds() ? udsCommonCall() + QStringLiteral("\n") : QString() } });
     } else {
-        out.raw(QStringLiteral("    retVal = mpStackInit_common();\n"));
+        out.print("    retVal = mpStackInit_common();\n");
     }
     for (const quint8 line : std::as_const(mLines)) {
         if (!hasLineFunction(line))
@@ -472,20 +478,9 @@ QString MultiProWriter::withUnusedParameters(const QString& function, qsizetype 
     return function.left(bodyStart) + unusedParameters(parameters, body) + body;
 }
 
-QString MultiProWriter::j1939LineBody(quint8 line, int indent, quint16* assignOffset, quint16* descriptionOffset)
-{
-    QString text;
-    const QString lead(indent, QLatin1Char(' '));
-    text += lead + lineText("    retVal = j1939StackInit_line(canLine, &j1939Config_l%1);\n", line) + retValCheck(indent);
-    text += cam510Block(line, assignOffset, descriptionOffset);
-    return text;
-}
-
 void MultiProWriter::writeLineFunctions()
 {
     using Type = ProjectOptions::LineType;
-    const QString end = QStringLiteral("    return(retVal);\n}\n");
-    const QString protocolTest = QStringLiteral("    if ((commonInitVars.protocolType[canLine] & %1) == %1) {\n");
     CodeWriter& out = *mOut;
     for (const quint8 line : std::as_const(mLines)) {
         out.print("\n/* init line $line$ */\n", { { "line", QString::number(line) } });
@@ -497,73 +492,76 @@ void MultiProWriter::writeLineFunctions()
         quint16 descriptionOffset = descriptionStart(line);
         const Type lineType = type(line);
 
-        // The function: its head and declaration, then the statements.
-        const QStringList parameters = lineParameters(line);
-        auto function = [&](const QString& head, const QString& declaration, const QString& body) {
-            out << head << declaration << unusedParameters(parameters, body) << body;
-        };
+        CodeWriter body;
+        QString start = QStringLiteral(" = RET_OK");
+        bool tabbedHead = false;
         if (lineType == Type::J1939) {
-            function(lineFunctionHead(line, mForm.tabbedJ1939LineHead), QStringLiteral("RET_T retVal;\n"),
-                     j1939LineBody(line, 0, &assignOffset, &descriptionOffset) + isoTpBlock()
-                         + udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString()) + end);
-            continue;
-        }
-        if (lineType == Type::RawCan) {
+            start.clear();
+            tabbedHead = mForm.tabbedJ1939LineHead;
+            writeLineInitCall(body, "j1939", line, 4);
+            writeCam510Block(body, line, &assignOffset, &descriptionOffset);
+            writeIsoTpBlock(body);
+            writeLineEnd(body, line);
+        } else if (lineType == Type::RawCan) {
             // A line without identifiers has no configuration to hand over.
-            const bool configured = !mNoCanIds;
-            function(lineFunctionHead(line, false),
-                     configured ? QStringLiteral("RET_T retVal;\n") : QStringLiteral("RET_T retVal = RET_OK;\n"),
-                     (configured ? rawCanLineCall(line, 0) : QString()) + isoTpBlock() + udsLineCall(line, true)
-                         + (mOptions.uds() ? QStringLiteral("\n") : QString()) + end);
-            continue;
-        }
-        if (!mForm.canopenSequences) {
-            CodeWriter body;
+            if (!mNoCanIds) {
+                start.clear();
+                writeLineInitCall(body, "rawcan", line, 4);
+            }
+            writeIsoTpBlock(body);
+            writeLineEnd(body, line);
+        } else if (!mForm.canopenSequences) {
             classicCanopenInit(body, line, lineType == Type::CANopen ? CanopenForm::Line : CanopenForm::Combined,
                                &assignOffset);
-            function(lineFunctionHead(line, false), QStringLiteral("RET_T retVal = RET_OK;\n"), body.text());
-            continue;
+        } else if (lineType == Type::CANopen) {
+            body.raw(mObjDict.lineSequence(line, assignOffset, descriptionOffset, false));
+            body.print("    return(retVal);\n"
+                       "}\n");
+        } else {
+            start = QStringLiteral(" = ") + QLatin1String(mForm.invalidParameter);
+            writeCombinedLineBody(body, line, assignOffset, descriptionOffset);
         }
-
-        // V4 lines with CANopen or with two protocols.
-        QString canopen;
-        if (lineType == Type::CANopen || lineType == Type::CANopenJ1939 || lineType == Type::CANopenRawCan) {
-            canopen = mObjDict.lineSequence(line, assignOffset, descriptionOffset, false);
-        }
-        if (lineType == Type::CANopen) {
-            function(lineFunctionHead(line, false), QStringLiteral("RET_T retVal = RET_OK;\n"), canopen + end);
-            continue;
-        }
-        CodeWriter body;
-        auto protocolTest = [&](const char* name) {
-            body.print("    if ((commonInitVars.protocolType[canLine] & $protocol$) == $protocol$) {\n",
-                       { { "protocol", protocol(name) } });
-        };
-        if (lineType != Type::J1939RawCan) {
-            protocolTest("CANOPEN");
-            body.raw(canopen);
-            body.line("    }");
-        }
-        if (lineType != Type::CANopenRawCan) {
-            protocolTest("J1939");
-            {
-                CodeWriter::Indent statements(body, QStringLiteral("        "));
-                body.print("retVal = j1939StackInit_line(canLine, &j1939Config_l$line$);\n", { { "line", QString::number(line) } });
-                writeRetValCheck(body);
-            }
-            if (lineType == Type::J1939RawCan)
-                body.raw(cam510Block(line, &assignOffset, &descriptionOffset));
-            body.line("    }");
-        }
-        if (lineType != Type::CANopenJ1939) {
-            protocolTest("RAWCAN");
-            body.raw(rawCanLineCall(line, 4));
-            body.line("    }");
-        }
-        body.raw(udsLineCall(line, true) + (mOptions.uds() ? QStringLiteral("\n") : QString()) + end);
-        function(lineFunctionHead(line, false),
-                 QStringLiteral("RET_T retVal = %1;\n").arg(QLatin1String(mForm.invalidParameter)), body.text());
+        // The parameters the statements do not use are cast to void after
+        // the declaration.
+        const QString statements = body.text();
+        out.print("$head$RET_T retVal$start$;\n"
+                  "$unused$"
+                  "$statements$",
+                  { { "head", lineFunctionHead(line, tabbedHead) },
+                    { "start", start },
+                    { "unused", unusedParameters(lineParameters(line), statements) },
+                    { "statements", statements } });
     }
+}
+
+// The statements of a V4 line with two protocols, each under the test of
+// its protocol type.
+void MultiProWriter::writeCombinedLineBody(CodeWriter& body, quint8 line, quint16 assignOffset, quint16 descriptionOffset)
+{
+    using Type = ProjectOptions::LineType;
+    const Type lineType = type(line);
+    auto protocolTest = [&](const char* name) {
+        body.print("    if ((commonInitVars.protocolType[canLine] & $protocol$) == $protocol$) {\n",
+                   { { "protocol", protocol(name) } });
+    };
+    if (lineType != Type::J1939RawCan) {
+        protocolTest("CANOPEN");
+        body.raw(mObjDict.lineSequence(line, assignOffset, descriptionOffset, false));
+        body.line("    }");
+    }
+    if (lineType != Type::CANopenRawCan) {
+        protocolTest("J1939");
+        writeLineInitCall(body, "j1939", line, 8);
+        if (lineType == Type::J1939RawCan)
+            writeCam510Block(body, line, &assignOffset, &descriptionOffset);
+        body.line("    }");
+    }
+    if (lineType != Type::CANopenJ1939) {
+        protocolTest("RAWCAN");
+        writeLineInitCall(body, "rawcan", line, 8);
+        body.line("    }");
+    }
+    writeLineEnd(body, line);
 }
 
 void MultiProWriter::writeFinishFunction() const
@@ -767,9 +765,9 @@ void MultiProWriter::writeSingleLineBody()
 {
     CodeWriter& out = *mOut;
     if (!mRawCanOnly && !mUdsOnly)
-        out.raw(QStringLiteral("    commonInitVars.protocolType[0] = *pProtType;\n"));
+        out.print("    commonInitVars.protocolType[0] = *pProtType;\n");
     if (mOptions.canFd() && !mUdsOnly)
-        out.raw(QStringLiteral("    commonInitVars.fdMode[0] = *pModes;\n"));
+        out.print("    commonInitVars.fdMode[0] = *pModes;\n");
     out.print("\n"
               "    retVal = $init$(&commonInitVars);\n"
               "    if (retVal != RET_OK) {\n"
@@ -779,14 +777,16 @@ void MultiProWriter::writeSingleLineBody()
               { { "init", QLatin1String(mForm.commonInitCall) }, { "wd", wd() } });
     const bool block = !mUdsOnly && writeProtocolBlock(type(0));
     if (mOptions.uds()) {
-        out.raw(udsCommonCall() + QStringLiteral("\n") + wd());
+        const QString watchdog = wd();
+        out.print("$common$\n$wd$", { { "common", udsCommonCall() }, { "wd", watchdog } });
         if (mUdsOnly)
-            out.raw(mStack.udsCanIdSetupCode() + QStringLiteral("\n"));
-        out.raw(udsLineCall(0, false) + QStringLiteral("\n") + wd());
+            out.print("$setup$\n", { { "setup", mStack.udsCanIdSetupCode() } });
+        out.print("$line$\n$wd$", { { "line", udsLineCall(0, false) }, { "wd", watchdog } });
     }
     if (block)
         out.raw(wd());
-    out.raw(QStringLiteral("    return(RET_OK);\n}\n"));
+    out.print("    return(RET_OK);\n"
+              "}\n");
 }
 
 // ---- the section ----------------------------------------------------------------------------
@@ -798,7 +798,7 @@ void MultiProWriter::writeStackInit()
         out.raw(mObjDict.stackHelper()->udsInitValues());
         if (mForm.udsStaticIndications)
             out.raw(mStack.udsStaticIndications());
-        out.raw(QStringLiteral("\n"));
+        out.line();
     }
     if (!mForm.commonFunction)
         writeServiceValues(out);

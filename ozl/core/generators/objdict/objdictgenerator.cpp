@@ -104,11 +104,13 @@ void ObjDictGenerator::writeTypeColumns(CodeWriter& out, const ObjDictModel::Sub
 
 QString ObjDictGenerator::staticIndicationPointers() const
 {
-    QString text = QStringLiteral("/* definition of static indication function pointers */\n");
+    CodeWriter text;
+    text.print("/* definition of static indication function pointers */\n");
     auto add = [this, &text](const Indication& indication) {
         const QString value = mProject.functionName(QLatin1String(indication.item));
         if (!value.isEmpty())
-            text += QLatin1String(indication.declaration) + CodeWriter::identifier(value) + QStringLiteral(";\n");
+            text.print("$declaration$$function$;\n",
+                       { { "declaration", QLatin1String(indication.declaration) }, { "function", CodeWriter::identifier(value) } });
     };
     for (const Indication& indication : kIndications)
         add(indication);
@@ -120,7 +122,7 @@ QString ObjDictGenerator::staticIndicationPointers() const
         for (const Indication& indication : kUsdoClientIndications)
             add(indication);
     }
-    return text;
+    return text.text();
 }
 
 std::unique_ptr<CommonGeneratorHelperBase> ObjDictGenerator::stackHelper() const

@@ -229,6 +229,11 @@ public:
                            bool dynamicNmt) const;
     // The lines with an init function in multi-line code, ascending.
     QList<quint8> initLines() const;
+    // The text of gen_user.h: the prototypes of the user functions, the one
+    // of a line with `lineFunction`; a blank line after the includes with
+    // `blankLine`.
+    static void writeUserHeaderText(CodeWriter& header, const QString& base, const QString& application,
+                                    const QString& version, bool blankLine, bool lineFunction);
 
 public slots:
     void doJob() override;
@@ -335,13 +340,12 @@ private:
 
     // Writes the row of od_description.
     void describeRow(const DescriptionRow& row) const;
-    QString constantRow(ValueType type, quint64 bits) const;
     QString managedRow(ValueType type, const QString& text) const;
     // Appends the value to the constant array (once per value); its row.
     int addConstant(ValueArray& array, ValueType type, quint64 bits);
-    void writeValueArray(const QString& head, const ValueArray& array, const QString& separator);
 
-    QString dataVariableMember(const QString& name, const QString& mark, bool first = false) const;
+    // One member of od_data_variables: the array `name` when `mark` was written, else NULL.
+    void writeDataVariableMember(CodeWriter& out, const QString& name, const QString& mark, bool first = false) const;
 
     bool mCompactArrays = false;
     bool mCamServer = false;

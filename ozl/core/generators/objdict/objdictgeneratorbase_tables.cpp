@@ -33,11 +33,14 @@ void ObjDictGeneratorBase::describeRow(const DescriptionRow& row) const
 
 bool ObjDictGeneratorBase::writeObjectDescription()
 {
-    *mOut << "\n/* description of the objects */\n" << mForm.constQualifier() << " CO_OBJECT_DESC_T "
-          << mForm.constStorageClass() << " od_description[CO_OBJ_DESC_CNT] = {\n";
+    CodeWriter& out = *mOut;
+    out.print("\n"
+              "/* description of the objects */\n"
+              "$const$ CO_OBJECT_DESC_T $storage$ od_description[CO_OBJ_DESC_CNT] = {\n",
+              { { "const", mForm.constQualifier() }, { "storage", mForm.constStorageClass() } });
     for (const DescriptionRow& row : std::as_const(mDescriptionRows))
         describeRow(row);
-    *mOut << "};\n";
+    out.line("};");
     return true;
 }
 
@@ -45,38 +48,44 @@ bool ObjDictGeneratorBase::writeOdAssign()
 {
     if (mObjectRows.isEmpty())
         return false;
-    QString text = QStringLiteral("\n/* object dictionary assignment */\n%1 CO_OD_ASSIGN_T %2 od_assign[CO_OD_ASSIGN_CNT] = {\n")
-                       .arg(mForm.constQualifier(), mForm.constStorageClass());
-    for (const ObjectRows& rows : std::as_const(mObjectRows)) {
-        if (!rows.assigned)
-            continue;
-        const ObjDictModel::Object& object = *rows.object;
-        int first = rows.first;
-        int count = rows.count;
-        // An object shared by all lines points to its rows on line 0.
-        const ObjDictModel::SubRecord* subZero = object.subZero();
-        if (rows.line != 0 && subZero && subZero->sharedlines) {
-            const auto it = mObjectRowsOf.constFind(ObjDictModel::objectKey(0, object.index));
-            if (it != mObjectRowsOf.constEnd()) {
-                first = mObjectRows.at(*it).first;
-                count = mObjectRows.at(*it).count;
+    CodeWriter& out = *mOut;
+    out.print("\n"
+              "/* object dictionary assignment */\n"
+              "$const$ CO_OD_ASSIGN_T $storage$ od_assign[CO_OD_ASSIGN_CNT] = {\n",
+              { { "const", mForm.constQualifier() }, { "storage", mForm.constStorageClass() } });
+    {
+        CodeWriter::Indent inside(out);
+        for (const ObjectRows& rows : std::as_const(mObjectRows)) {
+            if (!rows.assigned)
+                continue;
+            const ObjDictModel::Object& object = *rows.object;
+            int first = rows.first;
+            int count = rows.count;
+            // An object shared by all lines points to its rows on line 0.
+            const ObjDictModel::SubRecord* subZero = object.subZero();
+            if (rows.line != 0 && subZero && subZero->sharedlines) {
+                const auto it = mObjectRowsOf.constFind(ObjDictModel::objectKey(0, object.index));
+                if (it != mObjectRowsOf.constEnd()) {
+                    first = mObjectRows.at(*it).first;
+                    count = mObjectRows.at(*it).count;
+                }
             }
+            const char* type = "";
+            switch (object.objectCode) {
+            case 2: type = "CO_ODTYPE_DOM"; break;
+            case 7: type = "CO_ODTYPE_VAR"; break;
+            case 8: type = "CO_ODTYPE_ARRAY"; break;
+            case 9: type = "CO_ODTYPE_STRUCT"; break;
+            default: break;  // refused by prepareJob()
+            }
+            out.print("{ 0x$index$u, $count$u, $last$u, $type$, $first$u },\n",
+                      { { "index", QString::number(object.index, 16).rightJustified(4, QLatin1Char('0')) },
+                        { "count", QString::number(count) },
+                        { "last", QString::number(object.subs.isEmpty() ? 0 : object.subs.last().subIndex) },
+                        { "type", QLatin1String(type) },
+                        { "first", QString::number(first) } });
         }
-        QString type;
-        switch (object.objectCode) {
-        case 2: type = QStringLiteral("CO_ODTYPE_DOM"); break;
-        case 7: type = QStringLiteral("CO_ODTYPE_VAR"); break;
-        case 8: type = QStringLiteral("CO_ODTYPE_ARRAY"); break;
-        case 9: type = QStringLiteral("CO_ODTYPE_STRUCT"); break;
-        default: break;  // refused by prepareJob()
-        }
-        text += QStringLiteral("\t{ 0x%1u, %2u, %3u, %4, %5u },\n")
-                    .arg(object.index, 4, 16, QLatin1Char('0'))
-                    .arg(count)
-                    .arg(object.subs.isEmpty() ? 0 : object.subs.last().subIndex)
-                    .arg(type)
-                    .arg(first);
     }
-    mOut->raw(text + QStringLiteral("};\n"));
+    out.line("};");
     return true;
 }

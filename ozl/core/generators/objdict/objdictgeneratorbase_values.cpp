@@ -173,15 +173,29 @@ QByteArray stringBytes(const QString& value, bool* hexNotation = nullptr)
     return bytes;
 }
 
-// The rows with the separator between them, written straight into the file
-// rather than joined into one text first.
-void writeJoined(CodeWriter& out, const QStringList& rows, QLatin1String separator = QLatin1String(",\n"))
+// The rows of an initialiser a tab in, separated by commas, written
+// straight into the file rather than joined into one text first; the
+// closing brace follows on the last row's line. `laterIndent` stands in
+// front of every row but the first.
+void writeRows(CodeWriter& out, const QStringList& rows, const QString& laterIndent = QStringLiteral("\t"))
 {
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i > 0)
-            out.raw(separator);
-        out.raw(rows.at(i));
+    if (rows.isEmpty())
+        return;
+    {
+        CodeWriter::Indent first(out);
+        out.print("$row$", { { "row", rows.first() } });
     }
+    CodeWriter::Indent later(out, laterIndent);
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        out.print(",\n$row$", { { "row", rows.at(i) } });
+}
+
+// "<head>[<rows>] = {", the rows and the closing brace.
+void writeTable(CodeWriter& out, const QString& head, const QStringList& rows)
+{
+    out.print("$head$[$size$] = {\n", { { "head", head }, { "size", QString::number(rows.size()) } });
+    writeRows(out, rows);
+    out.line("};");
 }
 
 } // namespace
@@ -190,7 +204,7 @@ void writeJoined(CodeWriter& out, const QStringList& rows, QLatin1String separat
 
 QString ObjDictGeneratorBase::managedRow(ValueType type, const QString& text) const
 {
-    return QLatin1Char('\t') + valueText(type, parseValue(type, text, false), 7);
+    return valueText(type, parseValue(type, text, false), 7);
 }
 
 bool ObjDictGeneratorBase::writeManagedVariables()
@@ -217,7 +231,8 @@ bool ObjDictGeneratorBase::writeManagedVariables()
     }
 
     CodeWriter& out = *mOut;
-    out.raw(QStringLiteral("\n/* definition of managed variables */\n"));
+    out.print("\n"
+              "/* definition of managed variables */\n");
     // Kept on the line of its declaration (the model check refuses a
     // specifier that is none).
     const QString specifier = mProject.staticMemorySpecifier.isEmpty()
@@ -229,16 +244,19 @@ bool ObjDictGeneratorBase::writeManagedVariables()
         if (array.rows.isEmpty())
             continue;
         const QString name = QStringLiteral("od_") + valueTypeName(type);
-        out.raw(QStringLiteral("static %1 %2\t%3[%4]%5")
-                    .arg(paddedType(type), mForm.storageClass(), name)
-                    .arg(array.rows.size())
-                    .arg(specifier));
+        out.print("static $type$ $storage$\t$name$[$size$]$specifier$",
+                  { { "type", paddedType(type) },
+                    { "storage", mForm.storageClass() },
+                    { "name", name },
+                    { "size", QString::number(array.rows.size()) },
+                    { "specifier", specifier } });
         if (mProject.initStaticVariables) {
-            out.raw(QLatin1String("= {\n"));
-            writeJoined(out, array.rows, type == I32 ? QLatin1String(",\n ") : QLatin1String(",\n"));
-            out.raw(QLatin1String("};\n"));
+            out.print("= {\n");
+            // The signed 32-bit rows have a blank before their tab.
+            writeRows(out, array.rows, type == I32 ? QStringLiteral(" \t") : QStringLiteral("\t"));
+            out.line("};");
         } else {
-            out.raw(QLatin1String(";\n"));
+            out.line(";");
         }
         mWritten.insert(name);
     }
@@ -253,7 +271,7 @@ int ObjDictGeneratorBase::addConstant(ValueArray& array, ValueType type, quint64
     if (it != array.rowOfValue.constEnd())
         return *it;
     const int row = int(array.rows.size());
-    array.rows << QLatin1Char('\t') + valueText(type, bits, 8);
+    array.rows << valueText(type, bits, 8);
     array.rowOfValue.insert(bits, row);
     return row;
 }
@@ -304,25 +322,28 @@ bool ObjDictGeneratorBase::writeConstants()
                     } else {
                         literal = CText::stringLiteral(value);
                     }
-                    visStrings << QStringLiteral("\t\"%1\"").arg(literal);
-                    visLengths << QStringLiteral("\t%1").arg(data.size);
+                    visStrings << QLatin1Char('"') + literal + QLatin1Char('"');
+                    visLengths << QString::number(data.size);
                 } else if (data.datatype == 124) {
                     mDefaultValuePosition.insert(key, int(utf8Strings.size()));
-                    utf8Strings << QLatin1Char('\t') + Helper::UTF8String2ArrayString(value);
-                    utf8Lengths << QStringLiteral("\t%1").arg(data.size);
+                    utf8Strings << Helper::UTF8String2ArrayString(value);
+                    utf8Lengths << QString::number(data.size);
                 }
             }
         }
     }
 
     CodeWriter& out = *mOut;
-    out.raw(QStringLiteral("\n/* definition of constants */\n"));
+    out.print("\n"
+              "/* definition of constants */\n");
     auto writeArray = [&](const QString& type, const QString& name, const QStringList& rows) {
-        out.raw(QStringLiteral("static %1 %2 %3\t%4[%5] = {\n")
-                    .arg(mForm.constQualifier(), type, mForm.constStorageClass(), name)
-                    .arg(rows.size()));
-        writeJoined(out, rows);
-        out.raw(QLatin1String("};\n"));
+        writeTable(out,
+                   CodeWriter::substitute(QStringLiteral("static $const$ $type$ $storage$\t$name$"),
+                                          { { "const", mForm.constQualifier() },
+                                            { "type", type },
+                                            { "storage", mForm.constStorageClass() },
+                                            { "name", name } }),
+                   rows);
     };
     for (const ValueType type : kConstantOrder) {
         const ValueArray& array = arrays[type];
@@ -369,9 +390,10 @@ bool ObjDictGeneratorBase::writeStringDefaultValues()
         return true;
 
     CodeWriter& out = *mOut;
-    out.raw(QStringLiteral("\n/* definition of string default values for variables */\nstatic %1 char "
-                           "stringDefaultValues[] = {\n")
-                .arg(mForm.constQualifier()));
+    out.print("\n"
+              "/* definition of string default values for variables */\n"
+              "static $const$ char stringDefaultValues[] = {\n",
+              { { "const", mForm.constQualifier() } });
     for (auto it = mStringDefaultLength.constBegin(); it != mStringDefaultLength.constEnd(); ++it) {
         const quint32 key = it.key();
         const ObjDictModel::SubRecord* data = mModel.sub(quint8(key >> 24), quint16(key >> 8), quint8(key));
@@ -381,19 +403,21 @@ bool ObjDictGeneratorBase::writeStringDefaultValues()
         QByteArray bytes = stringBytes(value);
         bytes.resize(qsizetype(it.value()), '\0');
         const QString shown = value.startsWith(QLatin1String("|x")) ? value.mid(2) : value;
-        QString text = QStringLiteral("/* %1 */ \n").arg(CText::comment(shown));
+        out.print("/* $value$ */ \n", { { "value", CText::comment(shown) } });
         int column = 0;
         for (const char byte : std::as_const(bytes)) {
-            text += QStringLiteral("0x%1, ").arg(quint8(byte), 2, 16, QLatin1Char('0'));
+            out << "0x";
+            out.hex(quint8(byte), 2) << ", ";
             column += 6;
             if (column > 72) {
-                text += QLatin1Char('\n');
+                out.line();
                 column = 0;
             }
         }
-        out.raw(text + QLatin1Char('\n'));
+        out.line();
     }
-    out.raw(QStringLiteral("0x00}; \n\n"));
+    out.print("0x00}; \n"
+              "\n");
     return true;
 }
 
@@ -502,9 +526,9 @@ void ObjDictGeneratorBase::collectApplicationVariables(ApplicationVariableTables
             mVariablePosition.insert(key, int(array.rows.size()));
             // A name with a call stays as it is (it yields the pointer).
             const bool asIs = name.contains(QLatin1Char('(')) && type != U24;
-            const QString row = name.isEmpty() ? QStringLiteral("\tNULL")
-                                : asIs         ? QLatin1Char('\t') + name
-                                               : QLatin1String("\t&(") % name % QLatin1Char(')');
+            const QString row = name.isEmpty() ? QStringLiteral("NULL")
+                                : asIs         ? name
+                                               : QLatin1String("&(") % name % QLatin1Char(')');
             array.rows << row % entryComment(key);
             continue;
         }
@@ -527,18 +551,21 @@ void ObjDictGeneratorBase::collectApplicationVariables(ApplicationVariableTables
 void ObjDictGeneratorBase::writeApplicationPointers(const ApplicationVariableTables& tables)
 {
     CodeWriter& out = *mOut;
-    out.raw(QStringLiteral("\n/* definition of application variables */\n"));
+    out.print("\n"
+              "/* definition of application variables */\n");
     for (int t = 0; t < NoValueType; ++t) {
         const ValueType type = ValueType(t);
         const ValueArray& array = tables.arrays[type];
         if (array.rows.isEmpty())
             continue;
         const QString name = QStringLiteral("od_ptr_") + valueTypeName(type);
-        out.raw(QStringLiteral("static %1 %2 * %3 \t%4[%5] = {\n")
-                    .arg(paddedType(type), mForm.constStorageClass(), mForm.constQualifier(), name)
-                    .arg(array.rows.size()));
-        writeJoined(out, array.rows);
-        out.raw(QLatin1String("};\n"));
+        writeTable(out,
+                   CodeWriter::substitute(QStringLiteral("static $type$ $storage$ * $const$ \t$name$"),
+                                          { { "type", paddedType(type) },
+                                            { "storage", mForm.constStorageClass() },
+                                            { "const", mForm.constQualifier() },
+                                            { "name", name } }),
+                   array.rows);
         mWritten.insert(name);
     }
 }
@@ -546,21 +573,17 @@ void ObjDictGeneratorBase::writeApplicationPointers(const ApplicationVariableTab
 void ObjDictGeneratorBase::writeApplicationStrings(const ApplicationVariableTables& tables)
 {
     CodeWriter& out = *mOut;
-    auto table = [&out](const QString& head, const QStringList& rows) {
-        out.raw(QStringLiteral("%1[%2] = {\n").arg(head).arg(rows.size()));
-        writeJoined(out, rows);
-        out.raw(QLatin1String("};\n"));
-    };
+    auto table = [&out](const QString& head, const QStringList& rows) { writeTable(out, head, rows); };
     auto sizeRows = [](const VariableGroup& group, bool zero) {
         QStringList rows;
         for (const quint32 size : group.sizes)
-            rows << QStringLiteral("\t%1ul").arg(zero ? 0u : size);
+            rows << QString::number(zero ? 0u : size) + QLatin1String("ul");
         return rows;
     };
     auto pointerRows = [](const VariableGroup& group) {
         QStringList rows;
         for (const QString& name : group.names)
-            rows << (name.isEmpty() ? QStringLiteral("\tNULL") : QStringLiteral("\t&(%1[0])").arg(name));
+            rows << (name.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("&(%1[0])").arg(name));
         return rows;
     };
     const QString lengthStorage = QStringLiteral("static UNSIGNED32 %1\t").arg(mForm.storageClass());
@@ -583,9 +606,7 @@ void ObjDictGeneratorBase::writeApplicationStrings(const ApplicationVariableTabl
         mWritten.insert(QStringLiteral("od_octet_string"));
     }
     if (!tables.domains.names.isEmpty()) {
-        QStringList nulls;
-        for (qsizetype i = 0; i < tables.domains.names.size(); ++i)
-            nulls << QStringLiteral("\tNULL");
+        const QStringList nulls(tables.domains.names.size(), QStringLiteral("NULL"));
         table(QStringLiteral("static CO_DOMAIN_PTR\tod_domain"), nulls);
         table(lengthStorage + QStringLiteral("od_domain_len"), sizeRows(tables.domains, true));
         table(lengthStorage + QStringLiteral("od_domain_actLen"), sizeRows(tables.domains, true));
@@ -595,33 +616,32 @@ void ObjDictGeneratorBase::writeApplicationStrings(const ApplicationVariableTabl
 
 // ---- the table of all variables -----------------------------------------------------------------
 
-QString ObjDictGeneratorBase::dataVariableMember(const QString& name, const QString& mark, bool first) const
+void ObjDictGeneratorBase::writeDataVariableMember(CodeWriter& out, const QString& name, const QString& mark,
+                                                   bool first) const
 {
-    const QString lead = first ? QStringLiteral("   ") : QStringLiteral("    , ");
-    return mWritten.contains(mark) ? lead + QStringLiteral("&%1[0]\n").arg(name) : lead + QStringLiteral("NULL\n");
+    out.print(mWritten.contains(mark) ? "$lead$&$name$[0]\n" : "$lead$NULL\n",
+              { { "lead", first ? QStringLiteral("   ") : QStringLiteral("    , ") }, { "name", name } });
 }
 
 bool ObjDictGeneratorBase::writeOdDataVariables()
 {
-    const QString extended = QStringLiteral("#ifdef CO_EXTENDED_DATA_TYPES\n");
-    const QString extendedEnd = QStringLiteral("#endif /* CO_EXTENDED_DATA_TYPES */\n");
-    QString text = QStringLiteral("\n/**********************************************************************/\n"
-                                  "/* Structure for all OD variables */\n"
-                                  "%1 CO_OD_DATA_VARIABLES_T od_data_variables = {\n")
-                       .arg(mForm.constQualifier());
-    auto members = [this](const QString& prefix, const char* const* names, bool first = false) {
-        QString lines;
+    CodeWriter& out = *mOut;
+    out.print("\n"
+              "/**********************************************************************/\n"
+              "/* Structure for all OD variables */\n"
+              "$const$ CO_OD_DATA_VARIABLES_T od_data_variables = {\n",
+              { { "const", mForm.constQualifier() } });
+    auto members = [&](const char* prefix, const char* const* names, bool first = false) {
         for (int i = 0; names[i]; ++i) {
-            const QString name = prefix + QLatin1String(names[i]);
-            lines += dataVariableMember(name, name, first && i == 0);
+            const QString name = QLatin1String(prefix) + QLatin1String(names[i]);
+            writeDataVariableMember(out, name, name, first && i == 0);
         }
-        return lines;
     };
-    auto group = [this](const QString& array, const char* const* suffixes) {
-        QString lines;
+    // The members of a string, octet string or domain array, present when the array is.
+    auto group = [&](const char* array, const char* const* suffixes) {
+        const QString name = QLatin1String(array);
         for (int i = 0; suffixes[i]; ++i)
-            lines += dataVariableMember(array + QLatin1String(suffixes[i]), array);
-        return lines;
+            writeDataVariableMember(out, name + QLatin1String(suffixes[i]), name);
     };
     static const char* const numeric[] = { "u8", "u16", "u32", "r32", nullptr };
     static const char* const extendedTypes[] = { "u24", "u40", "u48", "u64", nullptr };
@@ -630,22 +650,31 @@ bool ObjDictGeneratorBase::writeOdDataVariables()
     static const char* const signedPointers[] = { "i8", "i16", "i32", "r32", nullptr };
     static const char* const constString[] = { "", "_len", nullptr };
     static const char* const variableString[] = { "", "_len", "_actLen", nullptr };
+    auto extended = [&](const char* prefix) {
+        out.print("#ifdef CO_EXTENDED_DATA_TYPES\n");
+        members(prefix, extendedTypes);
+        out.print("#endif /* CO_EXTENDED_DATA_TYPES */\n");
+    };
 
-    text += members(QStringLiteral("od_const_"), numeric, true);
-    text += extended + members(QStringLiteral("od_const_"), extendedTypes) + extendedEnd;
-    text += members(QStringLiteral("od_"), numeric);
-    text += extended + members(QStringLiteral("od_"), extendedTypes) + extendedEnd;
-    text += members(QStringLiteral("od_const_"), signedTypes) + members(QStringLiteral("od_"), signedTypes);
-    text += members(QStringLiteral("od_ptr_"), pointers);
-    text += extended + members(QStringLiteral("od_ptr_"), extendedTypes) + extendedEnd;
-    text += members(QStringLiteral("od_ptr_"), signedPointers);
-    text += group(QStringLiteral("od_const_vis_string"), constString);
-    text += group(QStringLiteral("od_vis_string"), variableString);
-    text += QStringLiteral("#ifdef CO_UTF8_DATA_TYPE\n") + group(QStringLiteral("od_const_utf8_string"), constString)
-          + group(QStringLiteral("od_utf8_string"), variableString) + QStringLiteral("#endif\n");
-    text += group(QStringLiteral("od_octet_string"), variableString);
-    text += group(QStringLiteral("od_domain"), variableString);
-    text += QStringLiteral("};\n\n");
-    mOut->raw(text);
+    members("od_const_", numeric, true);
+    extended("od_const_");
+    members("od_", numeric);
+    extended("od_");
+    members("od_const_", signedTypes);
+    members("od_", signedTypes);
+    members("od_ptr_", pointers);
+    extended("od_ptr_");
+    members("od_ptr_", signedPointers);
+    group("od_const_vis_string", constString);
+    group("od_vis_string", variableString);
+    out.print("#ifdef CO_UTF8_DATA_TYPE\n");
+    group("od_const_utf8_string", constString);
+    group("od_utf8_string", variableString);
+    out.print("#endif\n");
+    group("od_octet_string", variableString);
+    group("od_domain", variableString);
+    out.print("};\n"
+              "\n");
     return true;
 }
+

@@ -114,12 +114,15 @@ QString ObjDictGeneratorV4::serviceInitValues() const
 
 QString ObjDictGeneratorV4::staticIndicationPointers() const
 {
-    QString text = QStringLiteral("/* definition of static indication function pointers */\n");
+    CodeWriter text;
+    text.print("/* definition of static indication function pointers */\n");
     auto add = [this, &text](const IndicationV4& indication) {
         const QString value = mProject.functionName(QLatin1String(indication.item));
         if (!value.isEmpty())
-            text += QStringLiteral("CORE_CONST %1 %2 = ").arg(QLatin1String(indication.type), QLatin1String(indication.constant))
-                  + CodeWriter::identifier(value) + QStringLiteral(";\n");
+            text.print("CORE_CONST $type$ $constant$ = $function$;\n",
+                       { { "type", QLatin1String(indication.type) },
+                         { "constant", QLatin1String(indication.constant) },
+                         { "function", CodeWriter::identifier(value) } });
     };
     for (const IndicationV4& indication : kIndicationsV4)
         add(indication);
@@ -145,7 +148,7 @@ QString ObjDictGeneratorV4::staticIndicationPointers() const
         for (const IndicationV4& indication : kUsdoClientIndicationsV4)
             add(indication);
     }
-    return text;
+    return text.text();
 }
 
 std::unique_ptr<CommonGeneratorHelperBase> ObjDictGeneratorV4::stackHelper() const

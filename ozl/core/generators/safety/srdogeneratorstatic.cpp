@@ -530,12 +530,12 @@ QStringList SrdoGeneratorStatic::odEntryRows(quint16 dataType)
                 const MappedEntry entry = mappedEntry(line, mapping, quint8(k));
                 if (entry.dataType != dataType)
                     continue;
-                rows.append(QLatin1String("{ ") + linePart
-                            + QStringLiteral("0x%1u,\t0x%2u,\t&%3,\t%4u}")
-                                  .arg(entry.index, 4, 16, QLatin1Char('0'))
-                                  .arg(int(entry.subIndex), 2, 16, QLatin1Char('0'))
-                                  .arg(entry.variable)
-                                  .arg(mapping - 0x1380));
+                rows.append(CodeWriter::substitute(QStringLiteral("{ $line$0x$index$u,\t0x$sub$u,\t&$variable$,\t$srdo$u}"),
+                                                   { { "line", linePart },
+                                                     { "index", QString::number(entry.index, 16).rightJustified(4, QLatin1Char('0')) },
+                                                     { "sub", QString::number(entry.subIndex, 16).rightJustified(2, QLatin1Char('0')) },
+                                                     { "variable", entry.variable },
+                                                     { "srdo", QString::number(mapping - 0x1380) } }));
             }
         }
     }
