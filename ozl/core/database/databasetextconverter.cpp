@@ -1414,39 +1414,10 @@ void DatabaseTextConverter::importGenericTable(const IniReader::Section& section
 void DatabaseTextConverter::insertRow(const QString& table, const QStringList& columns, const QStringList& types,
                                       const QStringList& values, const IniReader::Entry* where)
 {
-    QVariantList bound;
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString& type = types.at(i);
-        if (type.contains(QLatin1String("int"))) {
-            // A number column takes numbers only.
-            bool ok = false;
-            const qlonglong number = QStringView(values.at(i)).trimmed().toLongLong(&ok, 10);
-            if (!ok) {
-                failAt(where, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
-                                  .arg(values.at(i), columns.at(i), table));
-                return;
-            }
-            bound << number;
-        } else if (type.contains(QLatin1String("blob"))) {
-            bound << values.at(i).toUtf8();
-        } else if (type.isEmpty()) {
-            // No declared type: a number stays a number.
-            bool ok = false;
-            const qlonglong number = values.at(i).toLongLong(&ok, 10);
-            bound << (ok ? QVariant(number) : QVariant(values.at(i)));
-        } else {
-            bound << values.at(i);
-        }
-    }
-    // Rows of a table mostly have the columns of the row before.
-    if (mLastInsert && table == mLastInsertTable && columns == mLastInsertColumns) {
-        for (int i = 0; i < bound.size(); ++i)
-            mLastInsert->bind(i, bound.at(i));
-        if (!mLastInsert->exec())
-            qDebug() << Q_FUNC_INFO << table << "failed:" << mLastInsert->errorString();
-        return;
-    }
-    const QString signature = table + QLatin1Char('|') + columns.join(QLatin1Char(','));
+    const auto notANumber = [&](int i) {
+        failAt(where, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
+                          .arg(values.at(i), columns.at(i), table));
+    };
     auto statementText = [&] {
         QStringList names;
         for (const QString& column : columns)
@@ -1455,20 +1426,70 @@ void DatabaseTextConverter::insertRow(const QString& table, const QStringList& c
             .arg(quoted(table), names.join(QLatin1Char(',')),
                  QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
     };
-    if (SqliteStatement::available(mConnection)) {
-        auto direct = mDirectInserts.find(signature);
-        if (direct == mDirectInserts.end())
-            direct = mDirectInserts.insert(signature, std::make_shared<SqliteStatement>(mConnection, statementText()));
-        SqliteStatement& insert = **direct;
-        mLastInsert = *direct;
+    // Rows of a table mostly have the columns of the row before.
+    SqliteStatement* direct = nullptr;
+    if (mLastInsert && table == mLastInsertTable && columns == mLastInsertColumns) {
+        direct = mLastInsert.get();
+    } else if (SqliteStatement::available(mConnection)) {
+        const QString signature = table + QLatin1Char('|') + columns.join(QLatin1Char(','));
+        auto found = mDirectInserts.find(signature);
+        if (found == mDirectInserts.end())
+            found = mDirectInserts.insert(signature, std::make_shared<SqliteStatement>(mConnection, statementText()));
+        mLastInsert = *found;
         mLastInsertTable = table;
         mLastInsertColumns = columns;
-        for (int i = 0; i < bound.size(); ++i)
-            insert.bind(i, bound.at(i));
-        if (!insert.isValid() || !insert.exec())
-            qDebug() << Q_FUNC_INFO << table << "failed:" << insert.errorString();
+        direct = mLastInsert.get();
+    }
+    if (direct) {
+        // Each value bound as it is stored, without a QVariant in between.
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString& type = types.at(i);
+            if (type.contains(QLatin1String("int"))) {
+                // A number column takes numbers only.
+                bool ok = false;
+                const qlonglong number = QStringView(values.at(i)).trimmed().toLongLong(&ok, 10);
+                if (!ok)
+                    return notANumber(i);
+                direct->bindInt(i, number);
+            } else if (type.contains(QLatin1String("blob"))) {
+                direct->bind(i, values.at(i).toUtf8());
+            } else if (type.isEmpty()) {
+                // No declared type: a number stays a number.
+                bool ok = false;
+                const qlonglong number = values.at(i).toLongLong(&ok, 10);
+                if (ok)
+                    direct->bindInt(i, number);
+                else
+                    direct->bindText(i, values.at(i));
+            } else {
+                direct->bindText(i, values.at(i));
+            }
+        }
+        if (!direct->isValid() || !direct->exec())
+            qDebug() << Q_FUNC_INFO << table << "failed:" << direct->errorString();
         return;
     }
+
+    QVariantList bound;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString& type = types.at(i);
+        if (type.contains(QLatin1String("int"))) {
+            bool ok = false;
+            const qlonglong number = QStringView(values.at(i)).trimmed().toLongLong(&ok, 10);
+            if (!ok)
+                return notANumber(i);
+            bound << number;
+        } else if (type.contains(QLatin1String("blob"))) {
+            bound << values.at(i).toUtf8();
+        } else if (type.isEmpty()) {
+            bool ok = false;
+            const qlonglong number = values.at(i).toLongLong(&ok, 10);
+            bound << (ok ? QVariant(number) : QVariant(values.at(i)));
+        } else {
+            bound << values.at(i);
+        }
+    }
+    const QString signature = table + QLatin1Char('|') + columns.join(QLatin1Char(','));
     auto query = mInserts.find(signature);
     if (query == mInserts.end()) {
         const QString statement = statementText();

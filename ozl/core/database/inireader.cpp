@@ -415,18 +415,35 @@ bool IniReader::parse(const QByteArray& data)
         mSectionIndex.insert(name, int(mSections.size() - 1));
         return int(mSections.size() - 1);
     };
+    // The groups in the order of the text, each with its section; a section
+    // of more than one group is made at its full size at once, and each
+    // group is freed once it is in.
+    std::vector<std::pair<Group*, int>> placed;
     for (Stretch& stretch : stretches) {
         if (mErrorOffset < 0)
             mErrorOffset = stretch.errorOffset;
         for (Group& group : stretch.groups) {
             if (group.header || current < 0)
                 current = sectionNamed(group.name);
-            QList<Entry>& entries = mSections[current].entries;
-            if (entries.isEmpty())
-                entries = std::move(group.entries);
-            else
-                entries.append(group.entries);
+            placed.emplace_back(&group, current);
         }
+    }
+    std::vector<qsizetype> sizes(std::size_t(mSections.size()), 0);
+    std::vector<int> groups(std::size_t(mSections.size()), 0);
+    for (const auto& [group, section] : placed) {
+        sizes[std::size_t(section)] += group->entries.size();
+        ++groups[std::size_t(section)];
+    }
+    for (const auto& [group, section] : placed) {
+        QList<Entry>& entries = mSections[section].entries;
+        if (groups[std::size_t(section)] == 1) {
+            entries = std::move(group->entries);
+            continue;
+        }
+        if (entries.isEmpty())
+            entries.reserve(sizes[std::size_t(section)]);
+        entries.append(group->entries);
+        group->entries = QList<Entry>();
     }
     return mErrorOffset < 0;
 }

@@ -546,5 +546,7 @@ void J1939SignalForm::lineHandle(quint8 currentLine)
     if (mDatabase->existsNode(mLine))
         savePGN();
     mLine = currentLine;
+    // Another line shows from its start, whatever an undo asked for.
+    mKeepViewOnReload = false;
     updateData(reloadOf(currentLine));
 }

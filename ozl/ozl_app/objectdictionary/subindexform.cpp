@@ -451,7 +451,12 @@ bool SubIndexForm::saveData()
     record.lowlimit = cell(tblAttributes, LowLimitRow)->text();
     record.uplimit = cell(tblAttributes, HighLimitRow)->text();
     record.defaultineds = selected(attributeSelector(HasDefaultRow)).toBool();
-    record.limitineds = selected(attributeSelector(LimitCheckRow)).toBool();
+    // A limit check that the page turned off at load (or that the user
+    // cannot reach) keeps its stored value while the data type stays.
+    QComboBox* limitCheck = attributeSelector(LimitCheckRow);
+    record.limitineds = limitCheck && !limitCheck->isEnabled() && record.datatype == mLoadedDataType
+        ? mSubIndexData.limitineds
+        : selected(limitCheck).toBool();
     record.refuseread = selected(attributeSelector(RefuseReadRow)).toBool();
     record.refusewrite = selected(attributeSelector(RefuseWriteRow)).toBool();
     record.accesstype = selected(attributeSelector(AccessRow)).toString();

@@ -412,5 +412,7 @@ void CANSignalForm::lineHandle(quint8 currentLine)
     if (mDatabase->existsNode(mLine))
         saveData();
     mLine = currentLine;
+    // Another line shows from its start, whatever an undo asked for.
+    mKeepViewOnReload = false;
     updateData(reloadOf(currentLine));
 }

@@ -305,6 +305,56 @@ private slots:
         QCOMPARE(saved.defaultvalue, QStringLiteral("6"));
     }
 
+    // The page shows the limit check of these types as "no" and locked; the
+    // stored flag is what a save keeps, looking at the page writes nothing,
+    // and a type change writes what the page then shows.
+    void aLimitCheckThePageLocksKeepsItsStoredValue_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("expert");
+        QTest::newRow("INTEGER64") << 21 << true;
+        QTest::newRow("unknown type") << 0x40 << true;
+        QTest::newRow("VISIBLE_STRING") << 9 << true;
+        QTest::newRow("INTEGER64, not expert") << 21 << false;
+    }
+    void aLimitCheckThePageLocksKeepsItsStoredValue()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, expert);
+        Editor e;
+        auto limited = odSub("Limited", quint16(type), "5");
+        limited.limitineds = true;
+        limited.lowlimit = "0x3";
+        limited.uplimit = "0x1";
+        e.db.addSubIndex(0, 0x2000, 3, limited);
+        SubIndexForm page;
+        page.setSubIndex(0, 0x2000, 3, &e.db, expert, false);
+        page.loadData();
+        QCOMPARE(page.attributeSelector(SubIndexForm::LimitCheckRow)->currentText(), QStringLiteral("no"));
+        QSignalSpy writes(&e.db, &ObjectDataBase::updateNotify);
+        QVERIFY(page.saveData());
+        QCOMPARE(writes.size(), 0);
+        page.tblAttributes->item(SubIndexForm::ValueRow, 0)->setText("6");
+        QVERIFY(page.saveData());
+        ObjectDataBase::SUBINDEX_DATA_T saved;
+        QVERIFY(e.db.getSubIndexData(0, 0x2000, 3, saved));
+        QCOMPARE(saved.defaultvalue, QStringLiteral("6"));
+        QVERIFY(saved.limitineds);
+        if (!expert)
+            return;
+        // BOOLEAN: the page offers the check again and writes its choice.
+        QComboBox* types = qobject_cast<QComboBox*>(page.tblAttributes->cellWidget(SubIndexForm::DataTypeRow, 0));
+        QVERIFY(types);
+        types->setCurrentIndex(types->findData(1));
+        QComboBox* limitCheck = page.attributeSelector(SubIndexForm::LimitCheckRow);
+        QVERIFY(limitCheck->isEnabled());
+        limitCheck->setCurrentIndex(0);
+        QVERIFY(page.saveData());
+        QVERIFY(e.db.getSubIndexData(0, 0x2000, 3, saved));
+        QCOMPARE(saved.datatype, quint16(1));
+        QVERIFY(!saved.limitineds);
+    }
+
     void aSubObjectTheNetworkToolManagesIsReadOnly()
     {
         Editor e;

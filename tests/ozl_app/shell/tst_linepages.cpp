@@ -933,6 +933,43 @@ private slots:
         QCOMPARE(page->shownPgn(), 65282u);
         QCOMPARE(tableSpns(), projectSpns());
         QCOMPARE(tree->currentItem(), page->pgnItem(Tx, 65282));
+        // Showing the group again writes nothing: redo stays possible.
+        page->saveData();
+        QTest::qWait(700);
+        QVERIFY(undo->canRedo());
+    }
+
+    // A line switch shows the other line from its start, also when an undo
+    // has just asked the page to keep its group.
+    void j1939LineSwitchAfterUndoRequestShowsNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lines.pxap"));
+        {
+            ObjectDataBase db;
+            ProjectBuilder project(db);
+            project.line(0, LineKind::J1939).line(1, LineKind::J1939);
+            for (quint8 line : {0, 1})
+                project.pgn(line, Tx, 65282, QStringLiteral("Group"), {TestSpn::variable(521, 5, "a")});
+            QVERIFY2(project.ok(), qPrintable(project.error()));
+            QVERIFY(db.saveDatabase(path));
+        }
+        Program program;
+        program.window->openProject(path);
+        program.window->show();
+        Program::settle();
+        auto* page = qobject_cast<J1939SignalForm*>(program.showPage(QStringLiteral("J1939 Signal Definition")));
+        QVERIFY(page);
+        page->form()->treeWidget->setCurrentItem(page->pgnItem(Tx, 65282));
+        page->on_treeWidget_itemClicked(page->pgnItem(Tx, 65282), 0);
+        QCOMPARE(page->shownPgn(), 65282u);
+        page->keepViewOnReload();
+        program.selectLine(1);
+        Program::settle();
+        page = qobject_cast<J1939SignalForm*>(program.showPage(QStringLiteral("J1939 Signal Definition")));
+        QVERIFY(page);
+        QCOMPARE(page->currentLine(), quint8(1));
+        QCOMPARE(page->shownPgn(), J1939SignalForm::NoPgn);
     }
 
     // Removing a data element is an undo step; undo brings it back into the
@@ -993,6 +1030,10 @@ private slots:
         QCOMPARE(page->shownDirection(), Tx);
         QCOMPARE(tableNames(), (QStringList{"A", "B", "C"}));
         QCOMPARE(tree->currentItem(), page->canIdItem(Tx, 0x123));
+        // Showing the CAN-ID again writes nothing: redo stays possible.
+        page->saveData();
+        QTest::qWait(700);
+        QVERIFY(undo->canRedo());
     }
 
     // An edit on one line leaves what the lines after it read, also where

@@ -1,10 +1,13 @@
 #include "../../../bench/common/benchfill.h"
 #include "../masks/maskfixture.h"
 #include "framework/filedialogs.h"
+#include "edsimporter.h"
 #include "guitestsupport.h"
+#include "importrunner.h"
 #include "projectsettings/generalsettingsform.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
+#include "testfixtures.h"
 #include "testpaths.h"
 #include "windowfixture.h"
 
@@ -12,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -108,6 +112,13 @@ bool writeProject(const QString& project, const QString& path)
             && db.setSubIndexValue(0, 0x1800, 0, QStringLiteral("6"))
             && db.setSubIndexValue(0, 0x1800, 2, QStringLiteral("254"));
         return ok && db.saveDatabase(path);
+    }
+    if (project.endsWith(QLatin1String(".eds"), Qt::CaseInsensitive)) {
+        // A device description imported into a new CANopen project.
+        if (!db.createNewDataBase() || !db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")))
+            return false;
+        EDSImporter importer;
+        return importrunner::run(importer, &db, project, 0).succeeded && db.saveDatabase(path);
     }
     return QFile::copy(project, path) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
@@ -234,6 +245,8 @@ private slots:
         QTest::newRow("large J1939") << "J1939 Varnafold" << "large J1939";
         QTest::newRow("every mask") << "CANopen Varnafold" << "every mask";
         QTest::newRow("TPDO as EDS files hold it") << "CANopen Varnafold" << "TPDO as EDS files hold it";
+        for (const QString& eds : TestFixtures::files(TestFixtures::shared(QStringLiteral("eds")), {QStringLiteral("*.eds")}))
+            QTest::newRow(qPrintable(QFileInfo(eds).fileName())) << "CANopen Varnafold" << eds;
     }
     void lookingChangesNothing()
     {
