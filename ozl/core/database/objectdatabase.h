@@ -989,6 +989,8 @@ private:
             QString key;
             QString column;  // the table's spelling; empty when there is none
             int place = -1;  // of the column in the table
+            // How its values are stored, found once from the column's name.
+            enum Kind : quint8 { Rejected, Metadata, StringId, Plain } kind = Rejected;
         };
         QHash<QString, QList<Key>> columnSpelling;  // by table
         bool lastObject = false;  // the statements of the last row

@@ -69,6 +69,21 @@ QString columnNamed(const QStringList& columns, const QString& name)
     return QString();
 }
 
+// The same names in the same order; names that share their text are equal
+// without a look at it.
+bool sameColumns(const QStringList& a, const QStringList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QString& x = a.at(i);
+        const QString& y = b.at(i);
+        if (x.size() != y.size() || (x.constData() != y.constData() && x != y))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- text session ---------------------------------------------------------------
@@ -194,7 +209,8 @@ ObjectDataBase::TextFormStatements ObjectDataBase::textFormStatements(const Text
     if (mTextFormSession) {
         // Rows of a table mostly have the same columns as the row before.
         TextFormSession& session = *mTextFormSession;
-        if (session.lastObject == (row.subIndex < 0) && session.lastTable == row.table && session.lastColumns == row.columns)
+        if (session.lastObject == (row.subIndex < 0) && session.lastTable == row.table
+            && sameColumns(session.lastColumns, row.columns))
             return session.lastStatements;
         signature = row.table + QLatin1Char('|') + QString::number(row.subIndex < 0) + QLatin1Char('|')
             + row.columns.join(QLatin1Char(','));
@@ -454,11 +470,23 @@ void ObjectDataBase::setTextFormRowValues(const QString& table, const QString& i
     qsizetype next = 0;
     row.columns.reserve(values.size());
     row.values.reserve(values.size());
+    using Kind = TextFormSession::Key::Kind;
+    const auto kindOf = [object](const QString& name) {
+        if (name.isEmpty() || name == QLatin1String("objectindex") || name == QLatin1String("subindex"))
+            return Kind::Rejected;
+        if (name == QLatin1String("metadata"))
+            return Kind::Metadata;
+        if (name == QLatin1String("name") || name == QLatin1String("description")
+            || (!object && name == QLatin1String("denotation")))
+            return Kind::StringId;
+        return Kind::Plain;
+    };
     // The columns the row has by their place in the table (the first 64).
     quint64 taken = 0;
     for (const auto& value : values) {
         QString name;
         int place = -1;
+        Kind kind = Kind::Rejected;
         if (spelling) {
             qsizetype found = -1;
             for (qsizetype n = 0; n < spelling->size() && found < 0; ++n) {
@@ -469,22 +497,25 @@ void ObjectDataBase::setTextFormRowValues(const QString& table, const QString& i
             }
             if (found < 0) {
                 const QString column = columnNamed(columns, value.first);
-                spelling->append({value.first, column, column.isEmpty() ? -1 : int(columns.indexOf(column))});
+                spelling->append(
+                    {value.first, column, column.isEmpty() ? -1 : int(columns.indexOf(column)), kindOf(column)});
                 found = spelling->size() - 1;
             }
             next = found + 1;
-            name = spelling->at(found).column;
-            place = spelling->at(found).place;
+            const TextFormSession::Key& known = spelling->at(found);
+            name = known.column;
+            place = known.place;
+            kind = known.kind;
         } else {
             name = columnNamed(columns, value.first);
+            kind = kindOf(name);
         }
-        if (name.isEmpty() || name == QLatin1String("objectindex") || name == QLatin1String("subindex")
-            || !value.second.isValid()) {
+        if (kind == Kind::Rejected || !value.second.isValid()) {
             qDebug() << function << "rejected column:" << table << value.first;
             continue;
         }
         QVariant stored;
-        if (name == QLatin1String("metadata")) {
+        if (kind == Kind::Metadata) {
             const QByteArray blob = value.second.toByteArray();
             QMap<QString, QString> metadata;
             if (!blob.isEmpty())
@@ -493,12 +524,16 @@ void ObjectDataBase::setTextFormRowValues(const QString& table, const QString& i
                 row.metadata = metadata;
             continue;
         }
-        if (name == QLatin1String("name") || name == QLatin1String("description")
-            || (!object && name == QLatin1String("denotation"))) {
+        if (kind == Kind::StringId) {
             stored = QString::number(getStringId(value.second.toString()));
+        } else if (value.second.metaType().id() == QMetaType::QString) {
+            // A text is stored as it comes, without a copy.
+            // An empty text of a sub-object column leaves it as it is.
+            if (!object && static_cast<const QString*>(value.second.constData())->isEmpty())
+                continue;
+            stored = value.second;
         } else {
             const QString text = value.second.toString();
-            // An empty text of a sub-object column leaves it as it is.
             if (!object && text.isEmpty())
                 continue;
             stored = text;
@@ -508,10 +543,10 @@ void ObjectDataBase::setTextFormRowValues(const QString& table, const QString& i
         if (known)
             taken |= quint64(1) << place;
         if (at >= 0) {
-            row.values[at] = stored;
+            row.values[at] = std::move(stored);
         } else {
             row.columns << name;
-            row.values << stored;
+            row.values << std::move(stored);
         }
     }
     writeTextFormRow(row);
