@@ -320,7 +320,12 @@ private slots:
     {
         QTest::addColumn<QString>("eds");
         QTest::addColumn<QString>("edit");
-        for (const QString& eds : TestFixtures::files(TestFixtures::shared(QStringLiteral("eds")), {QStringLiteral("*.eds")})) {
+        const QString folder = TestFixtures::shared(QStringLiteral("eds"));
+        const QStringList files = TestFixtures::files(folder, {QStringLiteral("*.eds")});
+        // Without the public files one row skips with a message.
+        if (files.isEmpty())
+            QTest::newRow("no public EDS files") << folder << QString();
+        for (const QString& eds : files) {
             for (const char* edit : {"value", "transmission type", "COB-ID"})
                 QTest::addRow("%s, %s", qPrintable(QFileInfo(eds).fileName()), edit) << eds << edit;
         }
@@ -329,6 +334,8 @@ private slots:
     {
         QFETCH(QString, eds);
         QFETCH(QString, edit);
+        if (edit.isEmpty())
+            QSKIP(qPrintable(TestFixtures::absent(eds)));
         QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("project.pxap"));
