@@ -724,6 +724,26 @@ void TstDatabaseSnapshot::settingsKeptThroughLineChanges_data()
         return db.addNode(2, node) && db.setGeneralSetting(QStringLiteral("receivebuffersize"), QStringLiteral("20,31,42"))
                && db.deleteNode(1);
     });
+    QTest::newRow("settings written one by one") << Change([](ObjectDataBase& db) {
+        db.setDescriptionLine(1);
+        const bool ok = db.setGeneralSetting(QStringLiteral("receivebuffersize"), QStringLiteral("55,66"))
+                        && db.setGeneralSetting(QStringLiteral("line4type"), QStringLiteral("3"))
+                        && db.setDescriptionSetting(QStringLiteral("VendorName"), QString())
+                        && db.setDescriptionSetting(QStringLiteral("OrderCode"), QStringLiteral("A-1"));
+        db.setDescriptionLine(0);
+        return ok;
+    });
+    QTest::newRow("line added after one of its items was written") << Change([node](ObjectDataBase& db) {
+        db.setDescriptionLine(2);
+        bool ok = db.setDescriptionSetting(QStringLiteral("VendorName"), QStringLiteral("Vendor two"))
+                  && db.addNode(2, node);
+        // The item written before stays, the other defaults are added beside it.
+        db.setDescriptionLine(2);
+        ok = ok && db.getDescriptionSetting(QStringLiteral("VendorName")) == QLatin1String("Vendor two")
+             && db.existsDescriptionSetting(QStringLiteral("BaudRate_125"));
+        db.setDescriptionLine(0);
+        return ok;
+    });
 }
 
 // Adding and deleting a line writes the settings of the line: the snapshot

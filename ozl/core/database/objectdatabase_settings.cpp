@@ -147,7 +147,7 @@ bool ObjectDataBase::writeSetting(const QString& table, const QString& item, con
         else
             ok = execPrepared(QStringLiteral("insert into %1 values(?,?)").arg(table), {nonNull(item), nonNull(value)});
     }
-    refreshSnapshotSetting(table, item);
+    keepSnapshotSettings(table, {{nonNull(item), nonNull(value)}}, {}, ok);
     notify(notice, line);
     return ok;
 }
@@ -302,8 +302,15 @@ void ObjectDataBase::addDefaultDescriptionSettings(quint8 line)
 {
     setDescriptionLine(line);
     // The items there read once, the missing ones written in one insert.
-    const QStringList present = getDescriptionSettingItems();
-    QSet<QString> existing(present.cbegin(), present.cend());
+    QSet<QString> existing;
+    if (!readSnapshot(ProjectSnapshot::Settings, 0, [&](const ProjectSnapshot& s) {
+            const QHash<QString, QString> items = s.settings.value(kDescription);
+            for (auto it = items.cbegin(); it != items.cend(); ++it)
+                existing.insert(it.key());
+        })) {
+        const QStringList present = getDescriptionSettingItems();
+        existing = QSet<QString>(present.cbegin(), present.cend());
+    }
     QString statement = QStringLiteral("insert into DescriptionSettings values");
     QVariantList values;
     QList<QPair<QString, QString>> added;
