@@ -1159,7 +1159,6 @@ private:
     void refreshSnapshotSpns(quint8 line, quint32 pgn, quint8 direction);
     void refreshSnapshotCanId(quint8 line, quint32 id, quint8 direction, bool withElements);
     void refreshSnapshotElements(quint8 line, quint32 id, quint8 direction);
-    void refreshSnapshotSetting(const QString& table, const QString& item);
     // Items of settings `table` written under a SnapshotUpkeep: those of
     // `values` hold the value given, those of `removed` are gone. When a
     // write failed (`written` false) the settings are read again.

@@ -892,39 +892,3 @@ void ObjectDataBase::keepSnapshotSettings(const QString& table, const QList<QPai
         items.remove(item);
 }
 
-void ObjectDataBase::refreshSnapshotSetting(const QString& table, const QString& item)
-{
-    if (!snapshotAttached())
-        return;
-    quint64 serial = 0;
-    {
-        QWriteLocker locker(&mSnapshotLock);
-        if (!mSnapshot)
-            return;
-        countSnapshotChange(-1);
-        if (!(mSnapshot->loaded & ProjectSnapshot::Settings))
-            return;
-        serial = mSnapshotSerial;
-    }
-    bool found = false;
-    QString value;
-    const bool read = execPrepared(QStringLiteral("select value from %1 where item = ?").arg(table),
-                                   {item.isNull() ? QStringLiteral("") : item}, [&](QSqlQuery& query) {
-                                       found = query.next();
-                                       if (found)
-                                           value = query.value(0).toString();
-                                   });
-    QWriteLocker locker(&mSnapshotLock);
-    if (!mSnapshot || !(mSnapshot->loaded & ProjectSnapshot::Settings))
-        return;
-    if (!read || serial != mSnapshotSerial) {
-        locker.unlock();
-        dropSnapshotParts(ProjectSnapshot::Settings, -1);
-        return;
-    }
-    QHash<QString, QString>& items = mSnapshot->settings[table];
-    if (found)
-        items.insert(item, value);
-    else
-        items.remove(item);
-}
