@@ -1426,6 +1426,37 @@ void DatabaseTextConverter::insertRow(const QString& table, const QStringList& c
             .arg(quoted(table), names.join(QLatin1Char(',')),
                  QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
     };
+    // Hands each value to `number`, `bytes` or `text` as its column's declared
+    // type stores it; false (the failure set) where a number column holds no
+    // number.
+    const auto bindValues = [&](auto&& number, auto&& bytes, auto&& text) {
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString& type = types.at(i);
+            if (type.contains(QLatin1String("int"))) {
+                // A number column takes numbers only.
+                bool ok = false;
+                const qlonglong value = QStringView(values.at(i)).trimmed().toLongLong(&ok, 10);
+                if (!ok) {
+                    notANumber(i);
+                    return false;
+                }
+                number(i, value);
+            } else if (type.contains(QLatin1String("blob"))) {
+                bytes(i, values.at(i).toUtf8());
+            } else if (type.isEmpty()) {
+                // No declared type: a number stays a number.
+                bool ok = false;
+                const qlonglong value = values.at(i).toLongLong(&ok, 10);
+                if (ok)
+                    number(i, value);
+                else
+                    text(i, values.at(i));
+            } else {
+                text(i, values.at(i));
+            }
+        }
+        return true;
+    };
     // Rows of a table mostly have the columns of the row before.
     SqliteStatement* direct = nullptr;
     if (mLastInsert && table == mLastInsertTable && columns == mLastInsertColumns) {
@@ -1442,53 +1473,19 @@ void DatabaseTextConverter::insertRow(const QString& table, const QStringList& c
     }
     if (direct) {
         // Each value bound as it is stored, without a QVariant in between.
-        for (int i = 0; i < columns.size(); ++i) {
-            const QString& type = types.at(i);
-            if (type.contains(QLatin1String("int"))) {
-                // A number column takes numbers only.
-                bool ok = false;
-                const qlonglong number = QStringView(values.at(i)).trimmed().toLongLong(&ok, 10);
-                if (!ok)
-                    return notANumber(i);
-                direct->bindInt(i, number);
-            } else if (type.contains(QLatin1String("blob"))) {
-                direct->bind(i, values.at(i).toUtf8());
-            } else if (type.isEmpty()) {
-                // No declared type: a number stays a number.
-                bool ok = false;
-                const qlonglong number = values.at(i).toLongLong(&ok, 10);
-                if (ok)
-                    direct->bindInt(i, number);
-                else
-                    direct->bindText(i, values.at(i));
-            } else {
-                direct->bindText(i, values.at(i));
-            }
-        }
+        if (!bindValues([direct](int i, qlonglong value) { direct->bindInt(i, value); },
+                        [direct](int i, const QByteArray& value) { direct->bind(i, value); },
+                        [direct](int i, const QString& value) { direct->bindText(i, value); }))
+            return;
         if (!direct->isValid() || !direct->exec())
             qDebug() << Q_FUNC_INFO << table << "failed:" << direct->errorString();
         return;
     }
 
     QVariantList bound;
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString& type = types.at(i);
-        if (type.contains(QLatin1String("int"))) {
-            bool ok = false;
-            const qlonglong number = QStringView(values.at(i)).trimmed().toLongLong(&ok, 10);
-            if (!ok)
-                return notANumber(i);
-            bound << number;
-        } else if (type.contains(QLatin1String("blob"))) {
-            bound << values.at(i).toUtf8();
-        } else if (type.isEmpty()) {
-            bool ok = false;
-            const qlonglong number = values.at(i).toLongLong(&ok, 10);
-            bound << (ok ? QVariant(number) : QVariant(values.at(i)));
-        } else {
-            bound << values.at(i);
-        }
-    }
+    const auto append = [&bound](int, const auto& value) { bound << QVariant(value); };
+    if (!bindValues(append, append, append))
+        return;
     const QString signature = table + QLatin1Char('|') + columns.join(QLatin1Char(','));
     auto query = mInserts.find(signature);
     if (query == mInserts.end()) {

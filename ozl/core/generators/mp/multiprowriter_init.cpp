@@ -5,6 +5,7 @@
 
 #include "codewriter.h"
 #include "objdict/objdictgeneratorbase.h"
+#include "pgn/pgngenerator.h"
 #include "pgn/pgngeneratorbase.h"
 #include "pgn/pgngeneratorv4.h"
 
@@ -18,33 +19,8 @@ void MultiProWriter::writeJ1939ServiceValues(CodeWriter& out)
         out.raw(PGNGeneratorV4::serviceInitValues(mOptions, initStructVersion(3), QStringLiteral("j1939InitVars")));
         return;
     }
-    out.print("const J1939_SERVICE_INIT_VAL_T\tj1939InitVars = {\n");
-    {
-        CodeWriter::Indent values(out);
-        if (mOptions.newInitStructure) {
-            out.print("$version$u,\n"
-                      "{ J1939_RECEIVE_PGN_COUNTS },\n"
-                      "{ J1939_TRANSMIT_PGN_COUNTS },\n"
-                      "{ J1939_SSDO_COUNTS },\n"
-                      "{ J1939_CSDO_COUNTS }",
-                      { { "version", QString::number(initStructVersion(3)) } });
-            if (mOptions.safety())
-                out.print(",\n"
-                          "{ J1939_SDG_TRANS_COUNTS },\n"
-                          "{ J1939_SDG_REC_COUNTS }");
-            if (mOptions.canFd())
-                out.print(",\n"
-                          "{ J1939_DEST_BUFFER_COUNTS }\n");
-        } else {
-            out.print("3u,\n"
-                      "{ CO_REC_BUFFER_COUNTS },\n"
-                      "{ CO_TR_BUFFER_COUNTS },\n"
-                      "{ CO_COB_COUNTS },\n"
-                      "{ J1939_RECEIVE_PGN_COUNTS },\n"
-                      "{ J1939_TRANSMIT_PGN_COUNTS }\n");
-        }
-    }
-    out.print("};\n\n");
+    PGNGenerator::writeServiceInitValues(out, mOptions, initStructVersion(3),
+                                         "const J1939_SERVICE_INIT_VAL_T\tj1939InitVars = {\n");
 }
 
 void MultiProWriter::writeRawCanServiceValues(CodeWriter& out)

@@ -106,38 +106,12 @@ bool PGNGenerator::writeStackInit(bool multiLine)
     if (project.newInitStructure) {
         CommonGeneratorHelper helper(mDatabase.data(), options());
         out.raw(helper.commonInitValues());
-        out.print("CO_CONST J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
-        {
-            CodeWriter::Indent values(out);
-            out.print("$version$u,\n"
-                      "{ J1939_RECEIVE_PGN_COUNTS },\n"
-                      "{ J1939_TRANSMIT_PGN_COUNTS },\n"
-                      "{ J1939_SSDO_COUNTS },\n"
-                      "{ J1939_CSDO_COUNTS }",
-                      { { "version", QString::number(helper.initStructVersion(3)) } });
-            if (project.safety())
-                out.print(",\n"
-                          "{ J1939_SDG_TRANS_COUNTS },\n"
-                          "{ J1939_SDG_REC_COUNTS }");
-            if (fd)
-                out.print(",\n"
-                          "{ J1939_DEST_BUFFER_COUNTS }\n");
-        }
-        out.print("};\n\n");
+        writeServiceInitValues(out, project, helper.initStructVersion(3),
+                               "CO_CONST J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
         if (fd)
             writeFdModeCopy(out, multiLine);
     } else {
-        out.print("const J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
-        {
-            CodeWriter::Indent values(out);
-            out.print("3u,\n"
-                      "{ CO_REC_BUFFER_COUNTS },\n"
-                      "{ CO_TR_BUFFER_COUNTS },\n"
-                      "{ CO_COB_COUNTS },\n"
-                      "{ J1939_RECEIVE_PGN_COUNTS },\n"
-                      "{ J1939_TRANSMIT_PGN_COUNTS }\n");
-        }
-        out.print("};\n\n");
+        writeServiceInitValues(out, project, 3, "const J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
     }
     if (project.uds()) {
         CommonGeneratorHelper helper(mDatabase.data(), options());
@@ -146,4 +120,36 @@ bool PGNGenerator::writeStackInit(bool multiLine)
     }
     writeStackInitCalls(out, multiLine);
     return true;
+}
+
+void PGNGenerator::writeServiceInitValues(CodeWriter& out, const ProjectOptions& project, quint8 version,
+                                          const char* declaration)
+{
+    out.print(declaration);
+    {
+        CodeWriter::Indent values(out);
+        if (project.newInitStructure) {
+            out.print("$version$u,\n"
+                      "{ J1939_RECEIVE_PGN_COUNTS },\n"
+                      "{ J1939_TRANSMIT_PGN_COUNTS },\n"
+                      "{ J1939_SSDO_COUNTS },\n"
+                      "{ J1939_CSDO_COUNTS }",
+                      { { "version", QString::number(version) } });
+            if (project.safety())
+                out.print(",\n"
+                          "{ J1939_SDG_TRANS_COUNTS },\n"
+                          "{ J1939_SDG_REC_COUNTS }");
+            if (project.canFd())
+                out.print(",\n"
+                          "{ J1939_DEST_BUFFER_COUNTS }\n");
+        } else {
+            out.print("3u,\n"
+                      "{ CO_REC_BUFFER_COUNTS },\n"
+                      "{ CO_TR_BUFFER_COUNTS },\n"
+                      "{ CO_COB_COUNTS },\n"
+                      "{ J1939_RECEIVE_PGN_COUNTS },\n"
+                      "{ J1939_TRANSMIT_PGN_COUNTS }\n");
+        }
+    }
+    out.print("};\n\n");
 }

@@ -13,6 +13,11 @@ public:
     ~PGNGenerator() override;
 
     bool writeStackInit(bool multiLine) override;
+    // The J1939 service initialisation structure of the classic stack, opened
+    // by `declaration` ("const J1939_SERVICE_INIT_VAL_T\tname = {\n"): the
+    // instance counts of the services, by the count macros of gen_define.h.
+    static void writeServiceInitValues(CodeWriter& out, const ProjectOptions& project, quint8 version,
+                                       const char* declaration);
 
 protected:
     QString udsCommonInitCall() override;
