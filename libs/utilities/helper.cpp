@@ -116,10 +116,10 @@ quint32 Helper::evaluateCob(QString expression, quint8 nodeId)
                                                   QRegularExpression::CaseInsensitiveOption);
     expression.replace(nodeIdPattern, QString::number(nodeId));
     ScriptEvaluator evaluator;
-    const QJSValue result = evaluator.evaluate(expression);
-    if (result.isError())
+    const ScriptValue result = evaluator.evaluate(expression);
+    if (result.error)
         return 0;
-    return result.toUInt();
+    return result.unsignedValue;
 }
 
 Helper::Version Helper::getCurrentAppVersion()

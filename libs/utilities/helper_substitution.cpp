@@ -104,13 +104,13 @@ QString Helper::substituteVariables(const QString& text, quint16 index, quint8 s
         } else {
             QElapsedTimer clock;
             clock.start();
-            const QJSValue evaluated = evaluator.evaluate(expression, limit);
+            const ScriptValue evaluated = evaluator.evaluate(expression, limit);
             if (budget)
                 budget->spend(clock.elapsed());
-            value = evaluated.toString();
-            if (evaluated.isError())
+            value = evaluated.text;
+            if (evaluated.error)
                 error = value;
-            if (evaluated.isError() && limit == ScriptEvaluator::defaultTimeLimitMs && evaluator.wasInterrupted())
+            if (evaluated.error && limit == ScriptEvaluator::defaultTimeLimitMs && evaluator.wasInterrupted())
                 endlessExpressions().insert(endlessKey);
         }
         if (!error.isEmpty()) {

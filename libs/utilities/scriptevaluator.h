@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QJSEngine>
-#include <QJSValue>
+#include "scriptengine.h"
+
 #include <QString>
 
 #include <condition_variable>
@@ -11,7 +11,8 @@
 // One script engine whose evaluations are interrupted by a watchdog thread
 // when they run longer than the time limit, so that an endless expression
 // yields an error value instead of hanging the caller. Internal to the
-// library; create and use it in one thread.
+// library; create and use it in one thread. The engine is made on the first
+// evaluation.
 class ScriptEvaluator
 {
 public:
@@ -26,14 +27,15 @@ public:
     // Evaluates program (empty file name, line 1). An interrupted
     // evaluation gives an error value. `timeLimitMs` below 0 stands for the
     // evaluator's own limit.
-    QJSValue evaluate(const QString& program, int timeLimitMs = -1);
+    ScriptValue evaluate(const QString& program, int timeLimitMs = -1);
     // True when the last evaluation ran out of its time.
     bool wasInterrupted() const { return mInterrupted; }
 
 private:
     void watch();
 
-    QJSEngine mEngine;
+    const ScriptEngineInterface* mInterface = nullptr;
+    void* mEngine = nullptr;
     const int mTimeLimitMs;
     int mRunLimitMs = 0;  // limit of the evaluation in progress
     std::thread mWatchdog;

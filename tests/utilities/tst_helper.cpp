@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QTest>
 
 #include "diskfaults.h"
@@ -11,6 +12,8 @@ class TestHelper : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // First: no other test may have evaluated an expression before it.
+    void scriptEngineLoadsOnFirstExpression();
     void utf8ArrayString_data();
     void utf8ArrayString();
     void byteArrayTexts_data();
@@ -35,6 +38,31 @@ private Q_SLOTS:
     void lineEndingOnAFullDiskKeepsTheFile();
     void exportedData();
 };
+
+namespace {
+
+bool qmlEngineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains("libQt6Qml");
+}
+
+} // namespace
+
+void TestHelper::scriptEngineLoadsOnFirstExpression()
+{
+    if (!QFile::exists(QStringLiteral("/proc/self/maps")))
+        QSKIP("No /proc/self/maps to show the loaded libraries.");
+    // Texts without an expression and the other helpers need no engine.
+    QCOMPARE(Helper::substituteVariables(QStringLiteral("v_$I_$S"), 0x2000, 1), QStringLiteral("v_2000_01"));
+    QVERIFY(!qmlEngineMapped());
+    QCOMPARE(Helper::substituteVariables(QStringLiteral("n{1+2}"), 0x2000, 1), QStringLiteral("n3"));
+    QVERIFY(qmlEngineMapped());
+    // Later evaluations use the module loaded once.
+    QCOMPARE(Helper::evaluateCob(QStringLiteral("$NODEID+0x180"), 5), quint32(0x185));
+}
 
 void TestHelper::utf8ArrayString_data()
 {
