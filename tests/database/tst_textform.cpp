@@ -109,6 +109,7 @@ private slots:
     void writerLayout_data();
     void writerLayout();
     void writerNormalizesEmptyValues();
+    void tablesReadSideBySideGiveTheSameText();
     void writerWritesWhatQSettingsWrites();
     void savingAgainLeavesNothingOfTheOldFile();
     void failedSaveKeepsTheOldFile();
@@ -311,6 +312,56 @@ void TstTextForm::writerNormalizesEmptyValues()
     QCOMPARE(scalar(db, QStringLiteral("select value from GeneralSettings where item = 'empty'")), QString());
     QCOMPARE(scalar(db, QStringLiteral("select size from SubObjects0 where objectindex = 4096")), QStringLiteral("0"));
     QCOMPARE(scalar(db, QStringLiteral("select lowlimit from SubObjects0 where objectindex = 4096")), QString());
+}
+
+// A save reads the tables on threads of their own; the text is the one the
+// writer on the project's connection alone makes, values made uniform and
+// rows put in order included.
+void TstTextForm::tablesReadSideBySideGiveTheSameText()
+{
+    const auto build = [](ObjectDataBase& db) {
+        if (!buildFixture(db) || !db.addNode(1, ObjectDataBase::NODE_DATA_T()) || !exec(db, QStringLiteral("begin")))
+            return false;
+        // Tables large enough to be read in parts: on line 0 sub-indices
+        // 0x10 and up, which sort as text before 0x2, on line 1 rows that
+        // come in order.
+        for (quint8 line = 0; line < 2; ++line) {
+            for (int i = 0; i < (line == 0 ? 460 : 690); ++i) {
+                Index object;
+                object.name = QStringLiteral("Object %1").arg(i);
+                if (!db.addIndex(line, quint16(0x3000 + i), object))
+                    return false;
+                for (int s = 0; s < (line == 0 ? 18 : 12); ++s) {
+                    Sub sub;
+                    sub.name = QStringLiteral("Sub %1.%2").arg(i).arg(s);
+                    sub.defaultvalue = QString::number(s);
+                    if (!db.addSubIndex(line, quint16(0x3000 + i), quint8(s), sub))
+                        return false;
+                }
+            }
+        }
+        return exec(db, QStringLiteral("insert into GeneralSettings values('empty', NULL)"))
+            && exec(db, QStringLiteral("update SubObjects1 set size = NULL, lowlimit = NULL where objectindex = 12290"))
+            && exec(db, QStringLiteral("commit"));
+    };
+    ObjectDataBase alone;
+    QVERIFY(build(alone));
+    DatabaseTextConverter one;
+    one.setSqlDatabase(alone.connection());
+    QVERIFY(one.convertSqlToText());
+
+    ObjectDataBase beside;
+    QVERIFY(build(beside));
+    DatabaseTextConverter side;
+    side.setDataBase(&beside);
+    side.setSqlDatabase(beside.connection());
+    QVERIFY(side.convertSqlToText());
+
+    QVERIFY(one.text().count("\n0x3") > 16000 * 20);
+    QCOMPARE(side.text(), one.text());
+    QCOMPARE(scalar(beside, QStringLiteral("select size from SubObjects1 where objectindex = 12290 and subindex = 3")),
+             QStringLiteral("0"));
+    QCOMPARE(scalar(beside, QStringLiteral("select count(*) from SubObjects1 where lowlimit is null")), QStringLiteral("0"));
 }
 
 void TstTextForm::writerWritesWhatQSettingsWrites()

@@ -3,6 +3,7 @@
 #include "iniwriter.h"
 #include "objectdatabase.h"
 #include "sha256.h"
+#include "sidebysidereads.h"
 #include "sqlitestatement.h"
 
 #include <QCryptographicHash>
@@ -21,12 +22,29 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 
 namespace {
 
 const QString kFileHash = QStringLiteral("FileHash");
 // Stands in for the hash until the file is complete; as long as a hash.
 const QString kHashPlaceholder(64, QLatin1Char('0'));
+// Threads that read tables beside the one that saves.
+constexpr int kReadHelpers = 3;
+// An objects or sub-objects table of more rows is read in parts of about
+// this many rows, side by side.
+constexpr qint64 kRowsPerPart = 4096;
+// A line of a row holds its path, a column name and a value: some 30 bytes
+// in a project text. Room that is reserved and not written costs no memory.
+constexpr qsizetype kBytesPerLine = 48;
+constexpr int kMostParts = 6;
+
+QStringList objectKeyColumns(bool subObjects)
+{
+    if (subObjects)
+        return {QStringLiteral("objectindex"), QStringLiteral("subindex")};
+    return {QStringLiteral("objectindex")};
+}
 
 const QStringList& settingsTables()
 {
@@ -355,23 +373,26 @@ bool DatabaseTextConverter::convertSqlToText()
     mText.clear();
     mHashOffset = -1;
 
-    // One read transaction: every table is written from the same state.
-    QSqlQuery transaction(mConnection);
-    const bool inTransaction = transaction.exec(QStringLiteral("BEGIN"));
-
     QStringList tables;
     {
         QSqlQuery query(mConnection);
-        if (!query.exec(QStringLiteral("select name from sqlite_master where type = 'table'"))) {
-            if (inTransaction)
-                transaction.exec(QStringLiteral("ROLLBACK"));
+        if (!query.exec(QStringLiteral("select name from sqlite_master where type = 'table'")))
             return false;
-        }
         while (query.next())
             tables.append(query.value(0).toString());
     }
     // Sections in the order QSettings writes them.
     std::sort(tables.begin(), tables.end());
+
+    // Nothing else writes the project while it is saved; with every
+    // connection seeing the same rows, the tables can be read side by side.
+    if (mDatabase && QThread::currentThread() == mDatabase->thread() && SqliteStatement::available(mConnection)
+        && SqliteStatement::inAutocommit(mConnection) && SideBySideReads::helpersFor(tables.size(), kReadHelpers) > 0)
+        return convertSideBySide(tables);
+
+    // One read transaction: every table is written from the same state.
+    QSqlQuery transaction(mConnection);
+    const bool inTransaction = transaction.exec(QStringLiteral("BEGIN"));
 
     normalizeEmptyValues(tables);
     loadStrings();
@@ -388,45 +409,14 @@ bool DatabaseTextConverter::convertSqlToText()
         const qsizetype sectionStart = mText.size();
         IniWriter::appendSection(mText, table);
         const qsizetype bodyStart = mText.size();
-        QString base;
-        uint line = 0;
         if (settingsTables().contains(table)) {
             QByteArray section;
             exportSettingsTable(table, section);
             if (table == QLatin1String("MiscSettings") && mHashOffset >= 0 && !section.isEmpty())
                 hashAt = bodyStart + mHashOffset;
             mText += section;
-        } else if (table == QLatin1String("Nodes")) {
-            exportRows(table, QStringLiteral("select * from %1 order by nodeId").arg(quoted(table)),
-                       {QStringLiteral("nodeId")},
-                       [](const TableRows& rows, const QList<int>& keys) {
-                           return QString::number(rows.uintAt(keys.at(0)));
-                       },
-                       mText);
-        } else if (!splitLineTable(table, &base, &line)) {
-            int row = 0;
-            exportRows(table, QStringLiteral("select * from %1 order by rowid").arg(quoted(table)), {},
-                       [&row](const TableRows&, const QList<int>&) { return QString::number(++row); }, mText);
-        } else if (base == QLatin1String("Objects")) {
-            exportRows(table, QStringLiteral("select * from %1 order by objectindex").arg(quoted(table)),
-                       {QStringLiteral("objectindex")},
-                       [](const TableRows& rows, const QList<int>& keys) {
-                           return QStringLiteral("0x%1").arg(rows.uintAt(keys.at(0)), 0, 16);
-                       },
-                       mText);
-        } else if (base == QLatin1String("SubObjects")) {
-            exportRows(table, QStringLiteral("select * from %1 order by objectindex, subindex").arg(quoted(table)),
-                       {QStringLiteral("objectindex"), QStringLiteral("subindex")},
-                       [](const TableRows& rows, const QList<int>& keys) {
-                           return QStringLiteral("0x%1/0x%2")
-                               .arg(rows.uintAt(keys.at(0)), 0, 16)
-                               .arg(rows.uintAt(keys.at(1)), 0, 16);
-                       },
-                       mText);
-        } else if (base == QLatin1String("UDSSettings")) {
-            exportKeyedTable(table, mText);
         } else {
-            exportNumberedRows(table, numberedKeyColumns(base), mText);
+            exportTable(mConnection, table, mText);
         }
         if (mText.size() == bodyStart)
             mText.truncate(sectionStart);
@@ -442,6 +432,195 @@ bool DatabaseTextConverter::convertSqlToText()
     if (hashAt >= 0) {
         const QByteArray hash = contentHash(mText, hashAt, kHashPlaceholder.size()).toLatin1();
         mText.replace(hashAt, hash.size(), hash);
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::convertSideBySide(const QStringList& tables)
+{
+    // Which tables hold values to make uniform is read side by side; only
+    // those are changed, here, before any table is written.
+    // The largest tables are read first.
+    QHash<QString, qint64> weightOf;
+    for (const QString& table : tables) {
+        QSqlQuery count(mConnection);
+        if (count.exec(QStringLiteral("select count(*) from %1").arg(quoted(table))) && count.next())
+            weightOf.insert(table, count.value(0).toLongLong() * std::max<qint64>(1, tableColumns(table).size()));
+    }
+    const QList<Normalization> all = normalizations(tables);
+    std::vector<QList<int>> needed(std::size_t(all.size()));
+    {
+        // A large table is searched in ranges of rows side by side.
+        std::vector<SideBySideReads::Job> jobs;
+        std::vector<qint64> weights;
+        std::mutex found;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            const Normalization& normalization = all.at(i);
+            QStringList any;
+            for (const QString& condition : normalization.conditions)
+                any << QStringLiteral("max(%1)").arg(condition);
+            const QString search = QStringLiteral("select %1 from %2").arg(any.join(QLatin1Char(',')), quoted(normalization.table));
+            qint64 first = 0;
+            qint64 last = -1;
+            QSqlQuery range(mConnection);
+            if (range.exec(QStringLiteral("select min(rowid), max(rowid), count(*) from %1").arg(quoted(normalization.table)))
+                && range.next() && !range.value(0).isNull()) {
+                first = range.value(0).toLongLong();
+                last = range.value(1).toLongLong();
+            }
+            const int parts = int(std::clamp<qint64>((last - first + 1) / kRowsPerPart, 1, kMostParts));
+            for (int k = 0; k < parts; ++k) {
+                QString statement = search;
+                if (parts > 1) {
+                    const qint64 from = first + (last - first + 1) * k / parts;
+                    const qint64 to = first + (last - first + 1) * (k + 1) / parts;
+                    statement += QStringLiteral(" where rowid >= %1 and rowid < %2").arg(from).arg(to);
+                }
+                weights.push_back(weightOf.value(normalization.table) / parts);
+                jobs.push_back([&normalization, &needed, &found, i, statement](const QSqlDatabase& on) {
+                    SqliteStatement values(on, statement);
+                    const bool read = values.isValid() && values.step();
+                    QList<int> columns;
+                    for (qsizetype c = 0; c < normalization.conditions.size(); ++c) {
+                        if (!read || values.columnInt(int(c)) != 0)
+                            columns << int(c);
+                    }
+                    const std::lock_guard<std::mutex> lock(found);
+                    QList<int>& into = needed[std::size_t(i)];
+                    for (const int c : qAsConst(columns)) {
+                        if (!into.contains(c))
+                            into << c;
+                    }
+                });
+            }
+        }
+        SideBySideReads reads(mDatabase.data(), mConnection, std::move(jobs),
+                              SideBySideReads::helpersFor(all.size(), kReadHelpers), weights);
+        reads.waitForAll();
+    }
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (!needed[std::size_t(i)].isEmpty())
+            normalize(all.at(i), needed[std::size_t(i)]);
+    }
+    loadStrings();
+
+    // Every section but those of the settings (small, and the MiscSettings
+    // one carries the place of the hash) is written by jobs of their own: a
+    // large objects or sub-objects table by several, each over a range of
+    // object indices. The sections go into the text in their order as they
+    // are ready, and into the hash, which covers every byte but its own value.
+    QStringList written;
+    for (const QString& table : tables) {
+        if (table != QLatin1String("Strings") && !table.startsWith(QLatin1String("sqlite_")))
+            written << table;
+    }
+    struct Section
+    {
+        std::vector<std::size_t> jobs;   // none: a settings table
+        std::vector<WrittenPart> parts;  // of an objects table in parts
+        QByteArray text;                 // of a table in one job, with its head
+    };
+    std::vector<Section> sections(std::size_t(written.size()));
+    std::vector<SideBySideReads::Job> jobs;
+    std::vector<qint64> weights;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const QString& table = written.at(i);
+        Section& section = sections[std::size_t(i)];
+        if (settingsTables().contains(table))
+            continue;
+        QString base;
+        uint line = 0;
+        const bool objects = splitLineTable(table, &base, &line)
+            && (base == QLatin1String("Objects") || base == QLatin1String("SubObjects"));
+        const QList<int> bounds = objects ? partBounds(table) : QList<int>();
+        if (bounds.isEmpty()) {
+            section.jobs.push_back(jobs.size());
+            weights.push_back(weightOf.value(table));
+            jobs.push_back([this, &table, &section](const QSqlDatabase& on) {
+                // The text before it is never empty: the section starts a line of its own.
+                IniWriter::appendSection(section.text, table);
+                section.text.prepend('\n');
+                const qsizetype bodyStart = section.text.size();
+                exportTable(on, table, section.text);
+                if (section.text.size() == bodyStart)
+                    section.text.clear();
+            });
+            continue;
+        }
+        const bool subObjects = base == QLatin1String("SubObjects");
+        section.parts.resize(std::size_t(bounds.size() + 1));
+        for (qsizetype k = 0; k <= bounds.size(); ++k) {
+            const QString statement = objectRowsStatement(table, subObjects, k == 0 ? -1 : bounds.at(k - 1),
+                                                          k == bounds.size() ? -1 : bounds.at(k));
+            section.jobs.push_back(jobs.size());
+            weights.push_back(weightOf.value(table) / (bounds.size() + 1));
+            WrittenPart& part = section.parts[std::size_t(k)];
+            jobs.push_back([this, &table, &part, statement, subObjects](const QSqlDatabase& on) {
+                part.rows = writeRows(on, table, statement, objectKeyColumns(subObjects), objectRowPath(subObjects), part.text);
+            });
+        }
+    }
+
+    Sha256 hash;
+    qsizetype hashAt = -1;
+    qsizetype hashed = 0;
+    const auto hashUpTo = [&](qsizetype end) {
+        if (hashAt >= hashed && hashAt < end) {
+            hash.addData(QByteArrayView(mText.constData() + hashed, hashAt - hashed));
+            hashed = hashAt + kHashPlaceholder.size();
+        }
+        if (end > hashed) {
+            hash.addData(QByteArrayView(mText.constData() + hashed, end - hashed));
+            hashed = end;
+        }
+    };
+
+    mText = headerLine();
+    {
+        qint64 lines = 0;
+        for (const QString& table : qAsConst(written))
+            lines += weightOf.value(table);
+        mText.reserve(mText.size() + lines * kBytesPerLine + 4096);
+    }
+    {
+        const std::size_t jobCount = jobs.size();
+        // This thread takes the sections in order and hashes them meanwhile.
+        SideBySideReads reads(mDatabase.data(), mConnection, std::move(jobs),
+                              SideBySideReads::helpersFor(jobCount, kReadHelpers), weights, false);
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            const QString& table = written.at(i);
+            if (settingsTables().contains(table)) {
+                const qsizetype sectionStart = mText.size();
+                IniWriter::appendSection(mText, table);
+                const qsizetype bodyStart = mText.size();
+                QByteArray section;
+                exportSettingsTable(table, section);
+                if (table == QLatin1String("MiscSettings") && mHashOffset >= 0 && !section.isEmpty())
+                    hashAt = bodyStart + mHashOffset;
+                mText += section;
+                if (mText.size() == bodyStart)
+                    mText.truncate(sectionStart);
+            } else {
+                Section& section = sections[std::size_t(i)];
+                for (const std::size_t job : section.jobs)
+                    reads.waitFor(job);
+                if (section.parts.empty())
+                    mText += section.text;
+                else
+                    placeParts(table, section.parts);
+                section = Section();
+            }
+            hashUpTo(mText.size());
+        }
+    }
+    mText += endLine();
+    hashUpTo(mText.size());
+    mStrings.clear();
+    mColumnCache.clear();
+
+    if (hashAt >= 0) {
+        const QByteArray value = hash.hexResult().toLatin1();
+        mText.replace(hashAt, value.size(), value);
     }
     return true;
 }
@@ -463,18 +642,14 @@ QList<DatabaseTextConverter::Column> DatabaseTextConverter::tableColumns(const Q
     return columns;
 }
 
-void DatabaseTextConverter::normalizeEmptyValues(const QStringList& tables)
+QList<DatabaseTextConverter::Normalization> DatabaseTextConverter::normalizations(const QStringList& tables) const
 {
-    // One statement per table: NULL (or an empty text) becomes 0 in an
-    // integer column, NULL becomes the empty text in a text column; the
-    // other columns of a changed row keep their values.
-    QSqlQuery update(mConnection);
+    QList<Normalization> result;
     for (const QString& table : tables) {
         if (table.startsWith(QLatin1String("sqlite_")))
             continue;
-        QStringList assignments;
-        QStringList conditions;
-        QStringList single;  // the same column by column
+        Normalization normalization;
+        normalization.table = table;
         for (const Column& column : tableColumns(table)) {
             const QString name = quoted(column.name);
             QString condition;
@@ -488,23 +663,48 @@ void DatabaseTextConverter::normalizeEmptyValues(const QStringList& tables)
             } else {
                 continue;
             }
-            assignments << QStringLiteral("%1 = case when %2 then %3 else %1 end").arg(name, condition, replacement);
-            conditions << QLatin1Char('(') + condition + QLatin1Char(')');
-            single << QStringLiteral("update %1 set %2 = %3 where %4").arg(quoted(table), name, replacement, condition);
+            normalization.assignments << QStringLiteral("%1 = case when %2 then %3 else %1 end").arg(name, condition, replacement);
+            normalization.conditions << QLatin1Char('(') + condition + QLatin1Char(')');
+            normalization.single << QStringLiteral("update %1 set %2 = %3 where %4").arg(quoted(table), name, replacement, condition);
         }
-        if (assignments.isEmpty())
-            continue;
-        const QString statement = QStringLiteral("update %1 set %2 where %3")
-                                      .arg(quoted(table), assignments.join(QLatin1String(", ")),
-                                           conditions.join(QLatin1String(" or ")));
-        if (update.exec(statement))
-            continue;
-        // A column that cannot take its value (a unique one) keeps the others from theirs.
-        for (const QString& one : qAsConst(single)) {
-            if (!update.exec(one))
-                qDebug() << Q_FUNC_INFO << table << update.lastError().text();
-        }
+        if (!normalization.conditions.isEmpty())
+            result << normalization;
     }
+    return result;
+}
+
+void DatabaseTextConverter::normalize(const Normalization& normalization, const QList<int>& columns)
+{
+    // One statement per table: the other columns of a changed row keep
+    // their values.
+    QStringList assignments;
+    QStringList conditions;
+    QStringList single;
+    for (qsizetype c = 0; c < normalization.conditions.size(); ++c) {
+        if (!columns.isEmpty() && !columns.contains(int(c)))
+            continue;
+        assignments << normalization.assignments.at(c);
+        conditions << normalization.conditions.at(c);
+        single << normalization.single.at(c);
+    }
+    if (assignments.isEmpty())
+        return;
+    QSqlQuery update(mConnection);
+    if (update.exec(QStringLiteral("update %1 set %2 where %3")
+                        .arg(quoted(normalization.table), assignments.join(QLatin1String(", ")),
+                             conditions.join(QLatin1String(" or ")))))
+        return;
+    // A column that cannot take its value (a unique one) keeps the others from theirs.
+    for (const QString& one : qAsConst(single)) {
+        if (!update.exec(one))
+            qDebug() << Q_FUNC_INFO << normalization.table << update.lastError().text();
+    }
+}
+
+void DatabaseTextConverter::normalizeEmptyValues(const QStringList& tables)
+{
+    for (const Normalization& normalization : normalizations(tables))
+        normalize(normalization);
 }
 
 void DatabaseTextConverter::loadStrings()
@@ -564,10 +764,6 @@ void DatabaseTextConverter::exportSettingsTable(const QString& table, QByteArray
 
 void DatabaseTextConverter::reserveText(const QStringList& tables)
 {
-    // A line of a row holds its path, a column name and a value: some 30
-    // bytes in a project text. Room that is reserved and not written costs
-    // no memory.
-    constexpr qsizetype bytesPerLine = 48;
     qsizetype lines = 0;
     for (const QString& table : tables) {
         if (table == QLatin1String("Strings") || table.startsWith(QLatin1String("sqlite_")))
@@ -576,16 +772,18 @@ void DatabaseTextConverter::reserveText(const QStringList& tables)
         if (count.exec(QStringLiteral("select count(*) from %1").arg(quoted(table))) && count.next())
             lines += count.value(0).toLongLong() * qMax<qsizetype>(1, tableColumns(table).size());
     }
-    mText.reserve(mText.size() + lines * bytesPerLine + 4096);
+    mText.reserve(mText.size() + lines * kBytesPerLine + 4096);
 }
 
-void DatabaseTextConverter::exportRows(const QString& table, const QString& statement, const QStringList& keyColumns,
-                                       const std::function<QString(const TableRows& rows, const QList<int>& keys)>& path,
-                                       QByteArray& out)
+DatabaseTextConverter::WrittenRows DatabaseTextConverter::writeRows(const QSqlDatabase& on, const QString& table,
+                                                                     const QString& statement,
+                                                                     const QStringList& keyColumns, const RowPath& path,
+                                                                     QByteArray& out) const
 {
-    TableRows rows(mConnection, statement);
+    WrittenRows written;
+    TableRows rows(on, statement);
     if (!rows.ok())
-        return;
+        return written;
     const int columnCount = rows.columnCount();
     QStringList names;
     for (int c = 0; c < columnCount; ++c)
@@ -621,17 +819,6 @@ void DatabaseTextConverter::exportRows(const QString& table, const QString& stat
     }
     std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.name < b.name; });
 
-    // The rows are written as they come; when their paths do not come in
-    // order, they are put in order afterwards.
-    struct Placed
-    {
-        QString path;
-        qsizetype start;
-        qsizetype end;
-    };
-    QList<Placed> placed;
-    const qsizetype regionStart = out.size();
-    bool inOrder = true;
     QByteArray prefix;
     char digits[24];
     while (rows.next()) {
@@ -663,18 +850,141 @@ void DatabaseTextConverter::exportRows(const QString& table, const QString& stat
             }
             out += '\n';
         }
-        if (inOrder && !placed.isEmpty() && !(placed.constLast().path < rowPath))
-            inOrder = false;
-        placed.append({std::move(rowPath), rowStart, out.size()});
+        if (written.inOrder && !written.rows.isEmpty() && !(written.rows.constLast().path < rowPath))
+            written.inOrder = false;
+        written.rows.append({std::move(rowPath), rowStart, out.size()});
     }
-    if (inOrder)
+    return written;
+}
+
+void DatabaseTextConverter::exportRows(const QSqlDatabase& on, const QString& table, const QString& statement,
+                                       const QStringList& keyColumns, const RowPath& path, QByteArray& out) const
+{
+    // The rows are written as they come; when their paths do not come in
+    // order, they are put in order afterwards.
+    const qsizetype regionStart = out.size();
+    WrittenRows written = writeRows(on, table, statement, keyColumns, path, out);
+    if (written.inOrder)
         return;
     // And the rows by their path ("/" sorts before every character of a path).
-    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.path < b.path; });
-    const QByteArray written = out.mid(regionStart);
+    std::sort(written.rows.begin(), written.rows.end(), [](const PlacedRow& a, const PlacedRow& b) { return a.path < b.path; });
+    const QByteArray rows = out.mid(regionStart);
     out.truncate(regionStart);
-    for (const Placed& row : qAsConst(placed))
-        out.append(written.constData() + (row.start - regionStart), row.end - row.start);
+    for (const PlacedRow& row : qAsConst(written.rows))
+        out.append(rows.constData() + (row.start - regionStart), row.end - row.start);
+}
+
+QList<int> DatabaseTextConverter::partBounds(const QString& table) const
+{
+    QList<int> bounds;
+    QSqlQuery count(mConnection);
+    if (!count.exec(QStringLiteral("select count(*) from %1").arg(quoted(table))) || !count.next())
+        return bounds;
+    const qint64 rows = count.value(0).toLongLong();
+    const int parts = int(std::min<qint64>(kMostParts, rows / kRowsPerPart));
+    QSqlQuery at(mConnection);
+    for (int k = 1; k < parts; ++k) {
+        // The object index of the first row of part k; all sub-objects of an
+        // object stay in one part.
+        if (!at.exec(QStringLiteral("select objectindex from %1 order by objectindex limit 1 offset %2")
+                         .arg(quoted(table))
+                         .arg(rows * k / parts))
+            || !at.next())
+            return QList<int>();
+        const int bound = at.value(0).toInt();
+        if (bounds.isEmpty() || bound > bounds.constLast())
+            bounds << bound;
+    }
+    return bounds;
+}
+
+void DatabaseTextConverter::placeParts(const QString& table, std::vector<WrittenPart>& parts)
+{
+    // The rows of all parts in the order the one statement over the whole
+    // table gives them; they are put in order of their paths exactly as
+    // exportRows() does when they do not come in order.
+    bool inOrder = true;
+    const PlacedRow* last = nullptr;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        inOrder = inOrder && parts[k].rows.inOrder;
+        for (const PlacedRow& row : qAsConst(parts[k].rows.rows)) {
+            if (inOrder && last && !(last->path < row.path))
+                inOrder = false;
+            last = &row;
+        }
+    }
+    const qsizetype sectionStart = mText.size();
+    IniWriter::appendSection(mText, table);
+    const qsizetype bodyStart = mText.size();
+    if (inOrder) {
+        for (WrittenPart& part : parts) {
+            mText += part.text;
+            part = WrittenPart();
+        }
+    } else {
+        QList<std::pair<const PlacedRow*, const QByteArray*>> placed;
+        for (const WrittenPart& part : parts) {
+            for (const PlacedRow& row : part.rows.rows)
+                placed.append({&row, &part.text});
+        }
+        std::sort(placed.begin(), placed.end(),
+                  [](const auto& a, const auto& b) { return a.first->path < b.first->path; });
+        for (const auto& row : qAsConst(placed))
+            mText.append(row.second->constData() + row.first->start, row.first->end - row.first->start);
+        for (WrittenPart& part : parts)
+            part = WrittenPart();
+    }
+    if (mText.size() == bodyStart)
+        mText.truncate(sectionStart);
+}
+
+QString DatabaseTextConverter::objectRowsStatement(const QString& table, bool subObjects, int first, int end)
+{
+    QStringList range;
+    if (first >= 0)
+        range << QStringLiteral("objectindex >= %1").arg(first);
+    if (end >= 0)
+        range << QStringLiteral("objectindex < %1").arg(end);
+    return QStringLiteral("select * from %1%2 order by %3")
+        .arg(quoted(table),
+             range.isEmpty() ? QString() : QStringLiteral(" where ") + range.join(QLatin1String(" and ")),
+             subObjects ? QStringLiteral("objectindex, subindex") : QStringLiteral("objectindex"));
+}
+
+DatabaseTextConverter::RowPath DatabaseTextConverter::objectRowPath(bool subObjects)
+{
+    if (subObjects) {
+        return [](const TableRows& rows, const QList<int>& keys) {
+            return QStringLiteral("0x%1/0x%2").arg(rows.uintAt(keys.at(0)), 0, 16).arg(rows.uintAt(keys.at(1)), 0, 16);
+        };
+    }
+    return [](const TableRows& rows, const QList<int>& keys) {
+        return QStringLiteral("0x%1").arg(rows.uintAt(keys.at(0)), 0, 16);
+    };
+}
+
+void DatabaseTextConverter::exportTable(const QSqlDatabase& on, const QString& table, QByteArray& out) const
+{
+    QString base;
+    uint line = 0;
+    if (table == QLatin1String("Nodes")) {
+        exportRows(on, table, QStringLiteral("select * from %1 order by nodeId").arg(quoted(table)),
+                   {QStringLiteral("nodeId")},
+                   [](const TableRows& rows, const QList<int>& keys) { return QString::number(rows.uintAt(keys.at(0))); },
+                   out);
+    } else if (!splitLineTable(table, &base, &line)) {
+        int row = 0;
+        exportRows(on, table, QStringLiteral("select * from %1 order by rowid").arg(quoted(table)), {},
+                   [&row](const TableRows&, const QList<int>&) { return QString::number(++row); }, out);
+    } else if (base == QLatin1String("Objects") || base == QLatin1String("SubObjects")) {
+        const bool subObjects = base == QLatin1String("SubObjects");
+        exportRows(on, table, objectRowsStatement(table, subObjects), objectKeyColumns(subObjects), objectRowPath(subObjects),
+                   out);
+    } else if (base == QLatin1String("UDSSettings")) {
+        exportKeyedTable(on, table, out);
+    } else {
+        exportNumberedRows(on, table, numberedKeyColumns(base), out);
+    }
 }
 
 DatabaseTextConverter::CellKind DatabaseTextConverter::cellKind(const QString& table, const QString& column)
@@ -714,8 +1024,8 @@ QVariant DatabaseTextConverter::cellValue(CellKind kind, const QVariant& value) 
     return fileValue(value);
 }
 
-void DatabaseTextConverter::exportNumberedRows(const QString& table, const QStringList& keyColumns,
-                                               QByteArray& section)
+void DatabaseTextConverter::exportNumberedRows(const QSqlDatabase& on, const QString& table,
+                                               const QStringList& keyColumns, QByteArray& section) const
 {
     const QList<Column> columns = tableColumns(table);
     bool hasDirection = false;
@@ -734,7 +1044,7 @@ void DatabaseTextConverter::exportNumberedRows(const QString& table, const QStri
     QSet<QString> usedPaths;
     int directionIndex = -2;
     exportRows(
-        table, statement, keyColumns,
+        on, table, statement, keyColumns,
         [&](const TableRows& rows, const QList<int>& keys) {
             if (directionIndex == -2) {
                 directionIndex = -1;
@@ -763,11 +1073,11 @@ void DatabaseTextConverter::exportNumberedRows(const QString& table, const QStri
         section);
 }
 
-void DatabaseTextConverter::exportKeyedTable(const QString& table, QByteArray& section)
+void DatabaseTextConverter::exportKeyedTable(const QSqlDatabase& on, const QString& table, QByteArray& section) const
 {
     QString uniqueColumn;
     {
-        QSqlQuery query(mConnection);
+        QSqlQuery query(on);
         query.prepare(QStringLiteral("select name from pragma_index_list(?) where \"unique\" = 1 order by seq"));
         query.addBindValue(table);
         QStringList indexes;
@@ -778,7 +1088,7 @@ void DatabaseTextConverter::exportKeyedTable(const QString& table, QByteArray& s
         // SQLite lists the newest index first; the first unique constraint
         // of the table is the last one in that list.
         if (!indexes.isEmpty()) {
-            QSqlQuery info(mConnection);
+            QSqlQuery info(on);
             info.prepare(QStringLiteral("select name from pragma_index_info(?) order by seqno"));
             info.addBindValue(indexes.last());
             if (info.exec() && info.next())
@@ -790,7 +1100,7 @@ void DatabaseTextConverter::exportKeyedTable(const QString& table, QByteArray& s
         return;
     }
 
-    exportRows(table, QStringLiteral("select * from %1 order by %2").arg(quoted(table), quoted(uniqueColumn)),
+    exportRows(on, table, QStringLiteral("select * from %1 order by %2").arg(quoted(table), quoted(uniqueColumn)),
                {uniqueColumn},
                [&uniqueColumn](const TableRows& rows, const QList<int>& keys) {
                    return uniqueColumn + QLatin1Char('/') + rows.value(keys.at(0)).toString();

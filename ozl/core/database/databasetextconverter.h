@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ObjectDataBase;
 class SqliteStatement;
@@ -92,6 +93,21 @@ private:
     };
 
     // ---- writer ----
+    // What makes the empty values of one table uniform: NULL (or an empty
+    // text) becomes 0 in an integer column, NULL the empty text in a text
+    // column. Per column: the condition of a value that changes, its
+    // assignment and the update of that column alone.
+    struct Normalization
+    {
+        QString table;
+        QStringList conditions;
+        QStringList assignments;
+        QStringList single;
+    };
+    QList<Normalization> normalizations(const QStringList& tables) const;
+    // The columns of `columns` (all when empty) made uniform in one
+    // statement, else column by column.
+    void normalize(const Normalization& normalization, const QList<int>& columns = {});
     void normalizeEmptyValues(const QStringList& tables);
     void loadStrings();
     QString lookupString(uint id) const;
@@ -99,12 +115,46 @@ private:
     void exportSettingsTable(const QString& table, QByteArray& section);
     // The rows of a statement, read straight from SQLite where it can be.
     class TableRows;
-    // The rows of `statement` on `table` as sub-groups, appended to `out`:
-    // `path` names a row's sub-group, the key columns are left out and
-    // every other column is written as cellValue() gives it.
-    void exportRows(const QString& table, const QString& statement, const QStringList& keyColumns,
-                    const std::function<QString(const TableRows& rows, const QList<int>& keys)>& path,
-                    QByteArray& out);
+    using RowPath = std::function<QString(const TableRows& rows, const QList<int>& keys)>;
+    // Rows as written: each one's sub-group path and its bytes in the text.
+    struct PlacedRow
+    {
+        QString path;
+        qsizetype start;
+        qsizetype end;
+    };
+    struct WrittenRows
+    {
+        QList<PlacedRow> rows;
+        bool inOrder = true;  // the paths came in order
+    };
+    // The rows of `statement` on `table` as sub-groups, appended to `out` in
+    // the order the statement gives them: `path` names a row's sub-group,
+    // the key columns are left out and every other column is written as
+    // cellValue() gives it.
+    WrittenRows writeRows(const QSqlDatabase& on, const QString& table, const QString& statement,
+                          const QStringList& keyColumns, const RowPath& path, QByteArray& out) const;
+    // The rows of one part of a table, written into a text of their own.
+    struct WrittenPart
+    {
+        QByteArray text;
+        WrittenRows rows;
+    };
+    // The object indices that split an objects or sub-objects table into
+    // parts of about kRowsPerPart rows; none for a table of one part.
+    QList<int> partBounds(const QString& table) const;
+    // The section of `table` from its parts, the rows in the order of their
+    // paths, appended to the text (nothing for a table without rows).
+    void placeParts(const QString& table, std::vector<WrittenPart>& parts);
+    // writeRows(), then the rows put in the order of their paths.
+    void exportRows(const QSqlDatabase& on, const QString& table, const QString& statement,
+                    const QStringList& keyColumns, const RowPath& path, QByteArray& out) const;
+    // The section body of a table that is neither a settings table nor Strings.
+    void exportTable(const QSqlDatabase& on, const QString& table, QByteArray& out) const;
+    // The statement and row path of an objects or sub-objects table; the
+    // statement takes the rows of object indices [first, end) when given.
+    static QString objectRowsStatement(const QString& table, bool subObjects, int first = -1, int end = -1);
+    static RowPath objectRowPath(bool subObjects);
     // Room for the whole text, from the row and column counts of the tables.
     void reserveText(const QStringList& tables);
     // How a column is written: a Strings id as its text, the metadata of
@@ -112,8 +162,12 @@ private:
     enum class CellKind { Plain, StringId, ObjectMetadata, SubObjectMetadata };
     static CellKind cellKind(const QString& table, const QString& column);
     QVariant cellValue(CellKind kind, const QVariant& value) const;
-    void exportNumberedRows(const QString& table, const QStringList& keyColumns, QByteArray& section);
-    void exportKeyedTable(const QString& table, QByteArray& section);
+    void exportNumberedRows(const QSqlDatabase& on, const QString& table, const QStringList& keyColumns,
+                            QByteArray& section) const;
+    void exportKeyedTable(const QSqlDatabase& on, const QString& table, QByteArray& section) const;
+    // The writer with the tables read side by side on connections of their
+    // own, the hash taken while they are read (see the .cpp).
+    bool convertSideBySide(const QStringList& tables);
 
     // ---- reader ----
     // The entries of one section split into rows: a row's path (the key

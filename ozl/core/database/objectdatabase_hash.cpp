@@ -2,6 +2,7 @@
 
 #include "objectdatabase.h"
 #include "sha256.h"
+#include "sidebysidereads.h"
 #include "sqlitestatement.h"
 
 #include <QCryptographicHash>
@@ -10,13 +11,10 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -218,56 +216,23 @@ bool ObjectDataBase::hashSideBySide(const QSqlDatabase& db, const QStringList& t
     if (helpers < 1 || !hashPieces(db, tables, statementOf, pieces, &rows) || rows < 2 * kRowsPerHashPart)
         return false;
 
-    std::mutex mutex;
-    std::condition_variable rendered;
-    std::atomic<std::size_t> next{0};
-    // Takes the next piece to render; false when none is left.
-    const auto renderNext = [&](const QSqlDatabase& on) {
-        std::size_t at = next.fetch_add(1);
-        while (at < pieces.size() && pieces[at].done)
-            at = next.fetch_add(1);
-        if (at >= pieces.size())
-            return false;
-        renderPiece(on, pieces[at]);
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            pieces[at].done = true;
-        }
-        rendered.notify_all();
-        return true;
-    };
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int i = 0; i < helpers; ++i) {
-        threads.emplace_back(QThread::create([&]() {
-            {
-                const QSqlDatabase own = connection();
-                while (renderNext(own)) {
-                }
-            }
-            releaseThreadConnection();
-        }));
-        threads.back()->start();
-    }
     // The pieces go into the hash in their order as they are ready; this
     // thread renders too while the next one is not.
+    std::vector<SideBySideReads::Job> jobs;
+    std::vector<std::size_t> jobOf(pieces.size(), 0);
+    for (std::size_t at = 0; at < pieces.size(); ++at) {
+        if (pieces[at].done)
+            continue;
+        jobOf[at] = jobs.size();
+        jobs.push_back([&pieces, at](const QSqlDatabase& on) { renderPiece(on, pieces[at]); });
+    }
+    SideBySideReads reads(this, db, std::move(jobs), helpers);
     for (std::size_t fed = 0; fed < pieces.size(); ++fed) {
-        for (;;) {
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                if (pieces[fed].done)
-                    break;
-            }
-            if (!renderNext(db)) {
-                std::unique_lock<std::mutex> lock(mutex);
-                rendered.wait(lock, [&]() { return pieces[fed].done; });
-                break;
-            }
-        }
+        if (!pieces[fed].done)
+            reads.waitFor(jobOf[fed]);
         hash.addData(pieces[fed].text.view());
         pieces[fed].text.clear();
     }
-    for (const std::unique_ptr<QThread>& thread : threads)
-        thread->wait();
     return true;
 }
 

@@ -618,6 +618,8 @@ bool ObjectDataBase::writeTextForm(const QString& path)
         return fail(tr("Cannot write the text project: no file name given."));
 
     DatabaseTextConverter converter;
+    // Its tables are read side by side on connections of this database.
+    converter.setDataBase(this);
     converter.setSqlDatabase(connection());
     if (!converter.convertSqlToText())
         return fail(tr("Cannot write the text project %1: the project cannot be read.")

@@ -1,0 +1,94 @@
+#include "sidebysidereads.h"
+
+#include "objectdatabase.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <numeric>
+
+SideBySideReads::SideBySideReads(const ObjectDataBase* database, QSqlDatabase own, std::vector<Job> jobs, int helpers,
+                                 const std::vector<qint64>& weights, bool callerRuns)
+    : mDatabase(database)
+    , mOwn(std::move(own))
+    , mJobs(std::move(jobs))
+    , mOrder(mJobs.size())
+    , mCallerRuns(callerRuns || helpers < 1 || !database)
+    , mDone(new bool[mJobs.size() + 1]())
+{
+    std::iota(mOrder.begin(), mOrder.end(), std::size_t(0));
+    if (weights.size() == mJobs.size()) {
+        std::stable_sort(mOrder.begin(), mOrder.end(),
+                         [&weights](std::size_t a, std::size_t b) { return weights[a] > weights[b]; });
+    }
+    for (int i = 0; i < helpers && mDatabase; ++i) {
+        mThreads.emplace_back(QThread::create([this]() {
+            {
+                const QSqlDatabase connection = mDatabase->connection();
+                while (runNext(connection)) {
+                }
+            }
+            mDatabase->releaseThreadConnection();
+        }));
+        mThreads.back()->start();
+    }
+}
+
+SideBySideReads::~SideBySideReads()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mStopped = true;
+    }
+    for (const std::unique_ptr<QThread>& thread : mThreads)
+        thread->wait();
+}
+
+int SideBySideReads::helpersFor(std::size_t jobs, int most)
+{
+    if (jobs < 2)
+        return 0;
+    return std::max(0, std::min({QThread::idealThreadCount() - 1, most, int(jobs) - 1}));
+}
+
+bool SideBySideReads::runNext(const QSqlDatabase& connection)
+{
+    std::size_t at = 0;
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        if (mStopped || mNext >= mJobs.size())
+            return false;
+        at = mOrder[mNext++];
+    }
+    mJobs[at](connection);
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mDone[at] = true;
+    }
+    mRan.notify_all();
+    return true;
+}
+
+void SideBySideReads::waitFor(std::size_t at)
+{
+    if (at >= mJobs.size())
+        return;
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            if (mDone[at])
+                return;
+        }
+        if (!mCallerRuns || !runNext(mOwn))
+            break;
+    }
+    // Every job is taken: the one waited for runs on a helper.
+    std::unique_lock<std::mutex> lock(mMutex);
+    mRan.wait(lock, [this, at]() { return mDone[at]; });
+}
+
+void SideBySideReads::waitForAll()
+{
+    for (std::size_t at = 0; at < mJobs.size(); ++at)
+        waitFor(at);
+}
