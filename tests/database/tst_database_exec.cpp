@@ -3,6 +3,7 @@
 
 #include "objectdatabase.h"
 #include "savepoint.h"
+#include "sidebysidereads.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -62,6 +63,8 @@ private slots:
     void blockLiftedFromUnlistedThread();
     void allowedWorkerRunsUnderBlock();
     void workerUsesOwnConnection();
+    void readsSideBySide_data();
+    void readsSideBySide();
     void foreignQueryRefused();
     void lifecycleOnlyInOwnerThread();
     void workerConnectionFollowsReopen();
@@ -290,6 +293,69 @@ void TestDatabaseExec::workerUsesOwnConnection()
     QVERIFY(workerConnection != ownerConnection);
     QCOMPARE(value, QStringLiteral("main"));
     QCOMPARE(db.getGeneralSetting(QStringLiteral("shared")), QStringLiteral("worker"));
+}
+
+void TestDatabaseExec::readsSideBySide_data()
+{
+    QTest::addColumn<bool>("callerRuns");
+    QTest::addColumn<bool>("helpersConnect");
+    QTest::newRow("caller runs too") << true << true;
+    QTest::newRow("caller only waits") << false << true;
+    // Helpers of a closed project get no connection: the jobs fall to the caller.
+    QTest::newRow("helpers without connection") << false << false;
+}
+
+// Every job runs once on an open connection that sees the project's rows,
+// whatever the order the heaviest-first helpers take them in, and each one
+// waited for has run.
+void TestDatabaseExec::readsSideBySide()
+{
+    QFETCH(bool, callerRuns);
+    QFETCH(bool, helpersConnect);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSetting(QStringLiteral("shared"), QStringLiteral("seen")));
+    QSqlDatabase own = db.connection();
+    const QString path = own.databaseName();
+    QString ownName;
+    if (!helpersConnect) {
+        db.closeDataBase();
+        ownName = QStringLiteral("readsSideBySide");
+        own = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ownName);
+        own.setDatabaseName(path);
+        QVERIFY(own.open());
+    }
+    constexpr int kJobs = 12;
+    std::vector<QString> seen(kJobs);
+    std::vector<std::thread::id> ranOn(kJobs);
+    std::atomic<int> runs{0};
+    std::vector<SideBySideReads::Job> jobs;
+    std::vector<qint64> weights;
+    for (int i = 0; i < kJobs; ++i) {
+        weights.push_back(i % 3);
+        jobs.push_back([&, i](const QSqlDatabase& on) {
+            QSqlQuery query(on);
+            if (on.isOpen() && query.exec(QStringLiteral("select value from GeneralSettings where item = 'shared'"))
+                && query.next())
+                seen[std::size_t(i)] = query.value(0).toString();
+            ranOn[std::size_t(i)] = std::this_thread::get_id();
+            ++runs;
+        });
+    }
+    {
+        SideBySideReads reads(&db, own, std::move(jobs), 3, weights, callerRuns);
+        for (int i = 0; i < kJobs; ++i) {
+            reads.waitFor(std::size_t(i));
+            QCOMPARE(seen[std::size_t(i)], QStringLiteral("seen"));
+        }
+    }
+    QCOMPARE(runs.load(), kJobs);
+    if (!helpersConnect) {
+        for (const std::thread::id thread : ranOn)
+            QCOMPARE(thread, std::this_thread::get_id());
+        own = QSqlDatabase();
+        QSqlDatabase::removeDatabase(ownName);
+    }
 }
 
 void TestDatabaseExec::foreignQueryRefused()

@@ -22,13 +22,23 @@ SideBySideReads::SideBySideReads(const ObjectDataBase* database, QSqlDatabase ow
                          [&weights](std::size_t a, std::size_t b) { return weights[a] > weights[b]; });
     }
     for (int i = 0; i < helpers && mDatabase; ++i) {
+        ++mHelpers;
         mThreads.emplace_back(QThread::create([this]() {
             {
+                // A helper without a connection of its own leaves its jobs
+                // to the others, or to the calling thread.
                 const QSqlDatabase connection = mDatabase->connection();
-                while (runNext(connection)) {
+                if (connection.isOpen()) {
+                    while (runNext(connection)) {
+                    }
                 }
             }
             mDatabase->releaseThreadConnection();
+            {
+                const std::lock_guard<std::mutex> lock(mMutex);
+                --mHelpers;
+            }
+            mRan.notify_all();
         }));
         mThreads.back()->start();
     }
@@ -74,17 +84,24 @@ void SideBySideReads::waitFor(std::size_t at)
     if (at >= mJobs.size())
         return;
     for (;;) {
+        bool run = false;
         {
-            const std::lock_guard<std::mutex> lock(mMutex);
+            std::unique_lock<std::mutex> lock(mMutex);
+            // Without helpers left, the jobs not taken are this thread's.
+            mRan.wait(lock, [this, at]() {
+                return mDone[at] || mCallerRuns || (mHelpers == 0 && mNext < mJobs.size());
+            });
             if (mDone[at])
                 return;
+            run = mNext < mJobs.size();
+            if (!run) {
+                // Every job is taken: the one waited for runs on a helper.
+                mRan.wait(lock, [this, at]() { return mDone[at]; });
+                return;
+            }
         }
-        if (!mCallerRuns || !runNext(mOwn))
-            break;
+        runNext(mOwn);
     }
-    // Every job is taken: the one waited for runs on a helper.
-    std::unique_lock<std::mutex> lock(mMutex);
-    mRan.wait(lock, [this, at]() { return mDone[at]; });
 }
 
 void SideBySideReads::waitForAll()

@@ -60,6 +60,7 @@ private:
     bool mCallerRuns = true;
     std::unique_ptr<bool[]> mDone;
     std::size_t mNext = 0;
+    int mHelpers = 0;  // running ones
     bool mStopped = false;
     std::mutex mMutex;
     std::condition_variable mRan;
