@@ -398,26 +398,22 @@ bool DatabaseTextConverter::convertSqlToText()
     loadStrings();
 
     mText = headerLine();
-    reserveText(tables);
+    reserveText(tableSizes(tables));
     qsizetype hashAt = -1;
     for (const QString& table : qAsConst(tables)) {
         if (table == QLatin1String("Strings") || table.startsWith(QLatin1String("sqlite_"))) {
             qDebug() << "Ignored table " << table;
             continue;
         }
+        if (settingsTables().contains(table)) {
+            appendSettingsSection(table, &hashAt);
+            continue;
+        }
         // The section goes straight into the text; without rows it is taken back.
         const qsizetype sectionStart = mText.size();
         IniWriter::appendSection(mText, table);
         const qsizetype bodyStart = mText.size();
-        if (settingsTables().contains(table)) {
-            QByteArray section;
-            exportSettingsTable(table, section);
-            if (table == QLatin1String("MiscSettings") && mHashOffset >= 0 && !section.isEmpty())
-                hashAt = bodyStart + mHashOffset;
-            mText += section;
-        } else {
-            exportTable(mConnection, table, mText);
-        }
+        exportTable(mConnection, table, mText);
         if (mText.size() == bodyStart)
             mText.truncate(sectionStart);
     }
@@ -441,12 +437,7 @@ bool DatabaseTextConverter::convertSideBySide(const QStringList& tables)
     // Which tables hold values to make uniform is read side by side; only
     // those are changed, here, before any table is written.
     // The largest tables are read first.
-    QHash<QString, qint64> weightOf;
-    for (const QString& table : tables) {
-        QSqlQuery count(mConnection);
-        if (count.exec(QStringLiteral("select count(*) from %1").arg(quoted(table))) && count.next())
-            weightOf.insert(table, count.value(0).toLongLong() * std::max<qint64>(1, tableColumns(table).size()));
-    }
+    const QHash<QString, TableSize> sizes = tableSizes(tables);
     const QList<Normalization> all = normalizations(tables);
     std::vector<QList<int>> needed(std::size_t(all.size()));
     {
@@ -460,10 +451,12 @@ bool DatabaseTextConverter::convertSideBySide(const QStringList& tables)
             for (const QString& condition : normalization.conditions)
                 any << QStringLiteral("max(%1)").arg(condition);
             const QString search = QStringLiteral("select %1 from %2").arg(any.join(QLatin1Char(',')), quoted(normalization.table));
+            // One aggregate each: SQLite finds a lone min() or max() at the end of the tree.
             qint64 first = 0;
             qint64 last = -1;
             QSqlQuery range(mConnection);
-            if (range.exec(QStringLiteral("select min(rowid), max(rowid), count(*) from %1").arg(quoted(normalization.table)))
+            if (range.exec(QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)")
+                               .arg(quoted(normalization.table)))
                 && range.next() && !range.value(0).isNull()) {
                 first = range.value(0).toLongLong();
                 last = range.value(1).toLongLong();
@@ -476,7 +469,7 @@ bool DatabaseTextConverter::convertSideBySide(const QStringList& tables)
                     const qint64 to = first + (last - first + 1) * (k + 1) / parts;
                     statement += QStringLiteral(" where rowid >= %1 and rowid < %2").arg(from).arg(to);
                 }
-                weights.push_back(weightOf.value(normalization.table) / parts);
+                weights.push_back(sizes.value(normalization.table).lines / parts);
                 jobs.push_back([&normalization, &needed, &found, i, statement](const QSqlDatabase& on) {
                     SqliteStatement values(on, statement);
                     const bool read = values.isValid() && values.step();
@@ -532,10 +525,10 @@ bool DatabaseTextConverter::convertSideBySide(const QStringList& tables)
         uint line = 0;
         const bool objects = splitLineTable(table, &base, &line)
             && (base == QLatin1String("Objects") || base == QLatin1String("SubObjects"));
-        const QList<int> bounds = objects ? partBounds(table) : QList<int>();
+        const QList<int> bounds = objects ? partBounds(table, sizes.value(table).rows) : QList<int>();
         if (bounds.isEmpty()) {
             section.jobs.push_back(jobs.size());
-            weights.push_back(weightOf.value(table));
+            weights.push_back(sizes.value(table).lines);
             jobs.push_back([this, &table, &section](const QSqlDatabase& on) {
                 // The text before it is never empty: the section starts a line of its own.
                 IniWriter::appendSection(section.text, table);
@@ -553,7 +546,7 @@ bool DatabaseTextConverter::convertSideBySide(const QStringList& tables)
             const QString statement = objectRowsStatement(table, subObjects, k == 0 ? -1 : bounds.at(k - 1),
                                                           k == bounds.size() ? -1 : bounds.at(k));
             section.jobs.push_back(jobs.size());
-            weights.push_back(weightOf.value(table) / (bounds.size() + 1));
+            weights.push_back(sizes.value(table).lines / (bounds.size() + 1));
             WrittenPart& part = section.parts[std::size_t(k)];
             jobs.push_back([this, &table, &part, statement, subObjects](const QSqlDatabase& on) {
                 part.rows = writeRows(on, table, statement, objectKeyColumns(subObjects), objectRowPath(subObjects), part.text);
@@ -576,12 +569,7 @@ bool DatabaseTextConverter::convertSideBySide(const QStringList& tables)
     };
 
     mText = headerLine();
-    {
-        qint64 lines = 0;
-        for (const QString& table : qAsConst(written))
-            lines += weightOf.value(table);
-        mText.reserve(mText.size() + lines * kBytesPerLine + 4096);
-    }
+    reserveText(sizes);
     {
         const std::size_t jobCount = jobs.size();
         // This thread takes the sections in order and hashes them meanwhile.
@@ -590,16 +578,7 @@ bool DatabaseTextConverter::convertSideBySide(const QStringList& tables)
         for (qsizetype i = 0; i < written.size(); ++i) {
             const QString& table = written.at(i);
             if (settingsTables().contains(table)) {
-                const qsizetype sectionStart = mText.size();
-                IniWriter::appendSection(mText, table);
-                const qsizetype bodyStart = mText.size();
-                QByteArray section;
-                exportSettingsTable(table, section);
-                if (table == QLatin1String("MiscSettings") && mHashOffset >= 0 && !section.isEmpty())
-                    hashAt = bodyStart + mHashOffset;
-                mText += section;
-                if (mText.size() == bodyStart)
-                    mText.truncate(sectionStart);
+                appendSettingsSection(table, &hashAt);
             } else {
                 Section& section = sections[std::size_t(i)];
                 for (const std::size_t job : section.jobs)
@@ -762,17 +741,46 @@ void DatabaseTextConverter::exportSettingsTable(const QString& table, QByteArray
     }
 }
 
-void DatabaseTextConverter::reserveText(const QStringList& tables)
+QHash<QString, DatabaseTextConverter::TableSize> DatabaseTextConverter::tableSizes(const QStringList& tables) const
 {
-    qsizetype lines = 0;
+    QHash<QString, TableSize> sizes;
     for (const QString& table : tables) {
-        if (table == QLatin1String("Strings") || table.startsWith(QLatin1String("sqlite_")))
+        if (table.startsWith(QLatin1String("sqlite_")))
             continue;
         QSqlQuery count(mConnection);
-        if (count.exec(QStringLiteral("select count(*) from %1").arg(quoted(table))) && count.next())
-            lines += count.value(0).toLongLong() * qMax<qsizetype>(1, tableColumns(table).size());
+        if (count.exec(QStringLiteral("select count(*) from %1").arg(quoted(table))) && count.next()) {
+            TableSize& size = sizes[table];
+            size.rows = count.value(0).toLongLong();
+            size.lines = size.rows * qMax<qsizetype>(1, tableColumns(table).size());
+        }
+    }
+    return sizes;
+}
+
+void DatabaseTextConverter::reserveText(const QHash<QString, TableSize>& sizes)
+{
+    // The Strings table has no section of its own.
+    qint64 lines = 0;
+    for (auto size = sizes.cbegin(); size != sizes.cend(); ++size) {
+        if (size.key() != QLatin1String("Strings"))
+            lines += size->lines;
     }
     mText.reserve(mText.size() + lines * kBytesPerLine + 4096);
+}
+
+void DatabaseTextConverter::appendSettingsSection(const QString& table, qsizetype* hashAt)
+{
+    // Without items the section is taken back.
+    const qsizetype sectionStart = mText.size();
+    IniWriter::appendSection(mText, table);
+    const qsizetype bodyStart = mText.size();
+    QByteArray section;
+    exportSettingsTable(table, section);
+    if (table == QLatin1String("MiscSettings") && mHashOffset >= 0 && !section.isEmpty())
+        *hashAt = bodyStart + mHashOffset;
+    mText += section;
+    if (mText.size() == bodyStart)
+        mText.truncate(sectionStart);
 }
 
 DatabaseTextConverter::WrittenRows DatabaseTextConverter::writeRows(const QSqlDatabase& on, const QString& table,
@@ -874,13 +882,9 @@ void DatabaseTextConverter::exportRows(const QSqlDatabase& on, const QString& ta
         out.append(rows.constData() + (row.start - regionStart), row.end - row.start);
 }
 
-QList<int> DatabaseTextConverter::partBounds(const QString& table) const
+QList<int> DatabaseTextConverter::partBounds(const QString& table, qint64 rows) const
 {
     QList<int> bounds;
-    QSqlQuery count(mConnection);
-    if (!count.exec(QStringLiteral("select count(*) from %1").arg(quoted(table))) || !count.next())
-        return bounds;
-    const qint64 rows = count.value(0).toLongLong();
     const int parts = int(std::min<qint64>(kMostParts, rows / kRowsPerPart));
     QSqlQuery at(mConnection);
     for (int k = 1; k < parts; ++k) {

@@ -140,9 +140,10 @@ private:
         QByteArray text;
         WrittenRows rows;
     };
-    // The object indices that split an objects or sub-objects table into
-    // parts of about kRowsPerPart rows; none for a table of one part.
-    QList<int> partBounds(const QString& table) const;
+    // The object indices that split an objects or sub-objects table of
+    // `rows` rows into parts of about kRowsPerPart rows; none for a table
+    // of one part.
+    QList<int> partBounds(const QString& table, qint64 rows) const;
     // The section of `table` from its parts, the rows in the order of their
     // paths, appended to the text (nothing for a table without rows).
     void placeParts(const QString& table, std::vector<WrittenPart>& parts);
@@ -155,8 +156,19 @@ private:
     // statement takes the rows of object indices [first, end) when given.
     static QString objectRowsStatement(const QString& table, bool subObjects, int first = -1, int end = -1);
     static RowPath objectRowPath(bool subObjects);
-    // Room for the whole text, from the row and column counts of the tables.
-    void reserveText(const QStringList& tables);
+    // Rows of each table and the lines they make in the text (rows times
+    // columns).
+    struct TableSize
+    {
+        qint64 rows = 0;
+        qint64 lines = 0;
+    };
+    QHash<QString, TableSize> tableSizes(const QStringList& tables) const;
+    // Room for the whole text, from the sizes of the tables written.
+    void reserveText(const QHash<QString, TableSize>& sizes);
+    // The section of a settings table appended to the text; `hashAt` gets
+    // the place of the hash value when it is the MiscSettings section.
+    void appendSettingsSection(const QString& table, qsizetype* hashAt);
     // How a column is written: a Strings id as its text, the metadata of
     // objects and sub-objects as described in the .cpp, everything else as is.
     enum class CellKind { Plain, StringId, ObjectMetadata, SubObjectMetadata };
