@@ -41,6 +41,9 @@ private slots:
     void encoding();
     void memoryTextGrows_data();
     void memoryTextGrows();
+    void sectionWrittenAside_data();
+    void sectionWrittenAside();
+    void sectionAsideMeetsFullDisk();
 };
 
 void TestCodeWriter::templates_data()
@@ -349,6 +352,93 @@ void TestCodeWriter::memoryTextGrows()
     expected += QStringLiteral("?z") + QChar(0xD83D);
     QCOMPARE(w.text().size(), expected.size());
     QCOMPARE(w.text(), expected);
+}
+
+
+void TestCodeWriter::sectionWrittenAside_data()
+{
+    QTest::addColumn<bool>("toFile");
+    QTest::addColumn<bool>("spooled");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("file, aside in memory") << true << false << 100;
+    QTest::newRow("file, spooled within a piece") << true << true << 100;
+    QTest::newRow("file, spooled over many pieces") << true << true << 40000;
+    QTest::newRow("memory, spooled over many pieces") << false << true << 40000;
+    QTest::newRow("memory, nothing aside") << false << true << 0;
+}
+
+void TestCodeWriter::sectionWrittenAside()
+{
+    // A section written aside lands where take() places it, byte for byte,
+    // and the writer goes on as if it had written the section itself.
+    QFETCH(bool, toFile);
+    QFETCH(bool, spooled);
+    QFETCH(int, rows);
+    QTemporaryDir dir;
+    const auto made = toFile ? std::make_unique<CodeWriter>(dir.path(), QStringLiteral("gen_a.c"))
+                             : std::make_unique<CodeWriter>();
+    CodeWriter& target = *made;
+    QVERIFY(target.open());
+    CodeWriter part;
+    if (spooled)
+        part.spool();
+    QByteArray expected = "head\n";
+    target.line("head");
+    for (int i = 0; i < rows; ++i) {
+        part.print("\t{ $i$u, \xc3\xa4 },\n", { { "i", QString::number(i) } });
+        expected += "\t{ " + QByteArray::number(i) + "u, \xc3\xa4 },\n";
+    }
+    // It ends inside a line and with half a character.
+    part << "tail" << QChar(0xD83D);
+    expected += "tail?";
+    target.take(part);
+    QCOMPARE(part.text(), QString());
+    {
+        // The next text continues the line the section left open.
+        CodeWriter::Indent indent(target);
+        target.line(" end");
+        target.line("next");
+    }
+    expected += " end\n\tnext\n";
+    if (!toFile) {
+        QCOMPARE(target.text().toUtf8(), expected);
+        return;
+    }
+    QVERIFY(target.commit());
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("gen_a.c"))), expected);
+}
+
+void TestCodeWriter::sectionAsideMeetsFullDisk()
+{
+    // The target's failure while it copies a spooled section is its own:
+    // commit() fails with the reason and the old file stays.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gen_b.c"));
+    {
+        CodeWriter old(dir.path(), QStringLiteral("gen_b.c"));
+        QVERIFY(old.open());
+        old.line("old");
+        QVERIFY(old.commit());
+    }
+    CodeWriter part;
+    part.spool();
+    for (int i = 0; i < 20000; ++i)
+        part.line("int value_of_a_long_line_to_fill_the_buffer;");
+    SafeFileWriter::Fault fault;
+    fault.step = SafeFileWriter::Fault::Write;
+    fault.afterBytes = 300 * 1024;
+    fault.error = ENOSPC;
+    fault.fileName = QStringLiteral("gen_b.c");
+    SafeFileWriter::injectFault(fault);
+    CodeWriter w(dir.path(), QStringLiteral("gen_b.c"));
+    QVERIFY(w.open());
+    w.line("head");
+    w.take(part);
+    const bool committed = w.commit();
+    SafeFileWriter::injectFault({});
+    QVERIFY(!committed);
+    QCOMPARE(w.errorText(), QStringLiteral("The file gen_b.c in %1 is not writable: No space left on device").arg(dir.path()));
+    QCOMPARE(readAll(path), QByteArray("old\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCodeWriter)

@@ -4,6 +4,7 @@
 #include "safefilewriter.h"
 
 #include <QDebug>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <charconv>
@@ -90,6 +91,14 @@ void CodeWriter::writeOut(const char* data, qsizetype size)
 
 bool CodeWriter::flush()
 {
+    if (mSpool && mUsed > 0) {
+        if (!mFailed && mSpool->write(mBuffer, mUsed) != mUsed) {
+            mFailed = true;
+            mReason = mSpool->errorString();
+        }
+        mUsed = 0;
+        return !mFailed;
+    }
     if (!mFile || mUsed == 0)
         return !mFailed;
     writeOut(mBuffer, mUsed);
@@ -152,7 +161,7 @@ void CodeWriter::reserve(qsizetype bytes)
 {
     // A file writer writes out its text in pieces of kFlushSize; the last
     // text before a flush may pass it by one piece of text.
-    const qsizetype room = mFileName.isEmpty() ? bytes : std::min(bytes, kFlushSize + kFlushSize / 4);
+    const qsizetype room = mFileName.isEmpty() && !mSpool ? bytes : std::min(bytes, kFlushSize + kFlushSize / 4);
     if (room > mPending.size())
         grow(room - mUsed);
 }
@@ -333,6 +342,67 @@ void CodeWriter::bytes(const QByteArray& data)
     flush();
     writeOut(data.constData(), data.size());
     mAtLineStart = data.endsWith('\n');
+}
+
+void CodeWriter::spool()
+{
+    if (!mFileName.isEmpty() || mSpool)
+        return;
+    auto file = std::make_unique<QTemporaryFile>();
+    if (file->open())
+        mSpool = std::move(file);
+}
+
+void CodeWriter::take(CodeWriter& part)
+{
+    part.releaseSurrogate();
+    if (part.mSpool) {
+        part.flush();
+        if (!part.mFailed && part.mSpool->size() > 0) {
+            releaseSurrogate();
+            if (!part.mSpool->flush() || !part.mSpool->seek(0)) {
+                part.mFailed = true;
+                part.mReason = part.mSpool->errorString();
+            } else if (mFile) {
+                flush();
+                QString readError;
+                if (!mFailed && !mFile->writeFrom(*part.mSpool, &readError)) {
+                    mFailed = true;
+                    if (mReason.isEmpty())
+                        mReason = readError.isEmpty() ? mFile->systemReason() : readError;
+                }
+            } else {
+                while (!part.mSpool->atEnd()) {
+                    const qint64 read = part.mSpool->read(room(kFlushSize), kFlushSize);
+                    if (read <= 0)
+                        break;
+                    mUsed += read;
+                }
+            }
+            mAtLineStart = part.mAtLineStart;
+        }
+        part.mSpool.reset();
+    }
+    if (part.mFailed) {
+        mFailed = true;
+        if (mReason.isEmpty())
+            mReason = part.mReason;
+    } else if (part.mUsed > 0) {
+        releaseSurrogate();
+        if (mFile) {
+            flush();
+            writeOut(part.mBuffer, part.mUsed);
+        } else {
+            appendBytes(part.mBuffer, part.mUsed);
+        }
+        mAtLineStart = part.mAtLineStart;
+    }
+    part.mPending = QByteArray();
+    part.mBuffer = nullptr;
+    part.mUsed = 0;
+    part.mAtLineStart = true;
+    part.mFailed = false;
+    part.mReason.clear();
 }
 
 template <typename Char>

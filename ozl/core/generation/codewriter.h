@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 
+class QTemporaryFile;
 class SafeFileWriter;
 
 // The one way generators write text files.
@@ -100,6 +101,16 @@ public:
     // Bytes exactly as given (a file another library has written); a memory
     // writer takes them as UTF-8.
     void bytes(const QByteArray& data);
+    // Keeps the text of a memory writer in a temporary file from now on,
+    // written out in pieces as a file writer does, so that a large section
+    // written aside holds no memory; take() copies it from there (text()
+    // gives only what is not written out yet). Where no temporary file can
+    // be made, the text stays in memory.
+    void spool();
+    // The text of the memory writer `part` as it is, without indentation;
+    // `part` is left empty. A failure of its temporary file is this
+    // writer's.
+    void take(CodeWriter& part);
     // Indentation, text and "\n".
     void line(const QString& text = QString()) { line(QStringView(text)); }
     void line(QStringView text);
@@ -220,7 +231,7 @@ private:
     void number(ulong value) { number(quint64(value)); }
     void flushIfLarge()
     {
-        if (mFile && mUsed >= kFlushSize)
+        if ((mFile || mSpool) && mUsed >= kFlushSize)
             flush();
     }
     bool flush();
@@ -228,6 +239,7 @@ private:
     void writeOut(const char* data, qsizetype size);
 
     std::unique_ptr<SafeFileWriter> mFile;
+    std::unique_ptr<QTemporaryFile> mSpool;
     // The system's reason for the first failure of the file.
     QString mReason;
     QString mFolder;

@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -367,17 +370,34 @@ bool MultiProWriter::write(CodeWriter& out, const QString& outputDirectory)
     if (!mError.isEmpty())
         return false;
 
-    if (!mUdsOnly) {
-        mPgn.readSafetySupport();
-        mPgn.writeManagedVariables(mMultiLine);
-        mPgn.writeMappingTables(mMultiLine);
-        mPgn.writeNamePgnConfig(mMultiLine);
-        mPgn.writeTxPgnConfig(mMultiLine);
-        mPgn.writeRxPgnConfig(mMultiLine);
-        mPgn.writeJ1939Config(mMultiLine);
-    }
-    if (mOdTables)
+    // The object dictionary sections, which follow the PGN and CAN-ID
+    // tables, are written aside while a thread of its own writes those
+    // tables (its heap then holds only what one table needs at a time).
+    if (mOdTables && !mUdsOnly) {
+        CodeWriter sections;
+        sections.spool();
+        mObjDict.setOutput(&sections);
+        std::unique_ptr<QThread> tables(QThread::create([this]() {
+            // It reads as the job does: beside the project's writers held off.
+            ObjectDataBase* db = mObjDict.database();
+            db->setBlockUpdates(true);
+            db->beginReadScope();
+            writePgnSections();
+            db->endReadScope();
+            db->setBlockUpdates(false);
+            db->releaseThreadConnection();
+        }));
+        tables->start();
         writeCanopenSections();
+        tables->wait();
+        mObjDict.setOutput(&out);
+        out.take(sections);
+    } else {
+        if (!mUdsOnly)
+            writePgnSections();
+        if (mOdTables)
+            writeCanopenSections();
+    }
     if (mRawCan && !mUdsOnly)
         writeRawCanConfig();
     writeStackInit();
@@ -391,6 +411,17 @@ bool MultiProWriter::write(CodeWriter& out, const QString& outputDirectory)
     if (mObjDict.hasGeneratorError() && mError.isEmpty())
         mError = mObjDict.generatorErrorText();
     return mError.isEmpty();
+}
+
+void MultiProWriter::writePgnSections()
+{
+    mPgn.readSafetySupport();
+    mPgn.writeManagedVariables(mMultiLine);
+    mPgn.writeMappingTables(mMultiLine);
+    mPgn.writeNamePgnConfig(mMultiLine);
+    mPgn.writeTxPgnConfig(mMultiLine);
+    mPgn.writeRxPgnConfig(mMultiLine);
+    mPgn.writeJ1939Config(mMultiLine);
 }
 
 void MultiProWriter::writeCanopenSections()

@@ -176,6 +176,9 @@ private:
     void writeObjectCounts() const;
 
     // ---- sections ----
+    // The J1939 and raw CAN tables (PGN section writer), and the object
+    // dictionary sections.
+    void writePgnSections();
     void writeCanopenSections();
     void writeRawCanConfig();
     void writeRawCanRow(quint8 line, quint32 canId, quint8 direction, const QString& prefix) const;

@@ -122,9 +122,12 @@ public:
         QString name;
     };
     // The application variables of the model's lines in the order of the
-    // pointer tables, those `skip` names left out.
+    // pointer tables, those `skip` names left out; without `names`, their
+    // names are left empty (variableName() makes one).
     static QList<ApplicationVariable> applicationVariables(
-        const ObjDictModel& model, const std::function<bool(const ApplicationVariable&)>& skip = {});
+        const ObjDictModel& model, const std::function<bool(const ApplicationVariable&)>& skip = {},
+        bool names = true);
+    static QString variableName(const ApplicationVariable& variable);
     // Whether a sub-object of the model's lines is an application variable.
     static bool hasApplicationVariables(const ObjDictModel& model);
 
@@ -316,7 +319,9 @@ private:
     };
     struct ApplicationVariableTables
     {
-        ValueArray arrays[NoValueType];
+        // The numeric variables by type, in the order of their pointer
+        // rows; their names are made as the rows are written.
+        QList<ApplicationVariable> pointers[NoValueType];
         VariableGroup visStrings;
         VariableGroup utf8Strings;
         VariableGroup octetStrings;

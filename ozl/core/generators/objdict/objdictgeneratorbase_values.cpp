@@ -460,8 +460,16 @@ bool ObjDictGeneratorBase::writeUserOverwriteStringDefaultValues()
 
 // ---- application variables -------------------------------------------------------------------
 
+QString ObjDictGeneratorBase::variableName(const ApplicationVariable& variable)
+{
+    // A name that is no C variable is never written (the check reports
+    // it): the entry points nowhere.
+    return CText::variableReference(
+        Helper::substituteVariables(variable.data->varname, variable.index, variable.subIndex, variable.line), true);
+}
+
 QList<ObjDictGeneratorBase::ApplicationVariable> ObjDictGeneratorBase::applicationVariables(
-    const ObjDictModel& model, const std::function<bool(const ApplicationVariable&)>& skip)
+    const ObjDictModel& model, const std::function<bool(const ApplicationVariable&)>& skip, bool names)
 {
     QList<ApplicationVariable> variables;
     for (const quint8 line : model.linesWithObjects()) {
@@ -476,10 +484,8 @@ QList<ObjDictGeneratorBase::ApplicationVariable> ObjDictGeneratorBase::applicati
                 variable.data = &sub.data;
                 if (skip && skip(variable))
                     continue;
-                // A name that is no C variable is never written (the check
-                // reports it): the entry points nowhere.
-                variable.name = CText::variableReference(
-                    Helper::substituteVariables(sub.data.varname, object.index, sub.subIndex, line), true);
+                if (names)
+                    variable.name = variableName(variable);
                 variables << variable;
             }
         }
@@ -516,22 +522,18 @@ void ObjDictGeneratorBase::collectApplicationVariables(ApplicationVariableTables
     const auto srdoMapped = [this](const ApplicationVariable& variable) {
         return isStaticSrdoMapped(variable.line, variable.index, variable.subIndex);
     };
-    for (const ApplicationVariable& variable : applicationVariables(mModel, srdoMapped)) {
+    for (ApplicationVariable& variable : applicationVariables(mModel, srdoMapped, false)) {
         const ObjDictModel::SubRecord& data = *variable.data;
         const quint32 key = ObjDictModel::subKey(variable.line, variable.index, variable.subIndex);
-        const QString& name = variable.name;
         const ValueType type = valueTypeOf(data.datatype);
         if (type != NoValueType) {
-            ValueArray& array = tables.arrays[type];
-            mVariablePosition.insert(key, int(array.rows.size()));
-            // A name with a call stays as it is (it yields the pointer).
-            const bool asIs = name.contains(QLatin1Char('(')) && type != U24;
-            const QString row = name.isEmpty() ? QStringLiteral("NULL")
-                                : asIs         ? name
-                                               : QLatin1String("&(") % name % QLatin1Char(')');
-            array.rows << row % entryComment(key);
+            QList<ApplicationVariable>& pointers = tables.pointers[type];
+            mVariablePosition.insert(key, int(pointers.size()));
+            pointers << variable;
             continue;
         }
+        variable.name = variableName(variable);
+        const QString& name = variable.name;
         VariableGroup* group = nullptr;
         switch (data.datatype) {
         case 9: group = &tables.visStrings; break;
@@ -555,17 +557,34 @@ void ObjDictGeneratorBase::writeApplicationPointers(const ApplicationVariableTab
               "/* definition of application variables */\n");
     for (int t = 0; t < NoValueType; ++t) {
         const ValueType type = ValueType(t);
-        const ValueArray& array = tables.arrays[type];
-        if (array.rows.isEmpty())
+        const QList<ApplicationVariable>& pointers = tables.pointers[type];
+        if (pointers.isEmpty())
             continue;
         const QString name = QStringLiteral("od_ptr_") + valueTypeName(type);
-        writeTable(out,
-                   CodeWriter::substitute(QStringLiteral("static $type$ $storage$ * $const$ \t$name$"),
-                                          { { "type", paddedType(type) },
-                                            { "storage", mForm.constStorageClass() },
-                                            { "const", mForm.constQualifier() },
-                                            { "name", name } }),
-                   array.rows);
+        out.print("static $type$ $storage$ * $const$ \t$name$[$size$] = {\n",
+                  { { "type", paddedType(type) },
+                    { "storage", mForm.constStorageClass() },
+                    { "const", mForm.constQualifier() },
+                    { "name", name },
+                    { "size", QString::number(pointers.size()) } });
+        // The rows as writeTable() writes them, each made as it is written.
+        {
+            CodeWriter::Indent rows(out);
+            for (qsizetype i = 0; i < pointers.size(); ++i) {
+                const ApplicationVariable& variable = pointers.at(i);
+                const QString reference = variableName(variable);
+                const QString comment =
+                    entryComment(ObjDictModel::subKey(variable.line, variable.index, variable.subIndex));
+                // A name with a call stays as it is (it yields the pointer).
+                const char* form = reference.isEmpty() ? "NULL$comment$"
+                                 : reference.contains(QLatin1Char('(')) && type != U24 ? "$name$$comment$"
+                                                                                       : "&($name$)$comment$";
+                if (i > 0)
+                    out.print(",\n");
+                out.print(form, { { "name", reference }, { "comment", comment } });
+            }
+        }
+        out.line("};");
         mWritten.insert(name);
     }
 }

@@ -673,11 +673,10 @@ void PGNGeneratorBase::writeAssuranceFields(CodeWriter& out, const ObjectDataBas
 
 // ---- groups and texts ------------------------------------------------------
 
-template <typename Group>
-QList<Group> PGNGeneratorBase::mappingGroups(quint8 line, quint8 direction)
+template <typename Group, typename Visit>
+void PGNGeneratorBase::forEachMappingGroup(quint8 line, quint8 direction, Visit&& visit)
 {
     constexpr bool pgns = std::is_same_v<Group, PgnGroup>;
-    QList<Group> groups;
     for (const quint32 number : pgns ? mappedPgns(line, direction) : mappedCanIds(line, direction)) {
         Group group;
         group.number = number;
@@ -694,9 +693,8 @@ QList<Group> PGNGeneratorBase::mappingGroups(quint8 line, quint8 direction)
         }
         for (const quint32 item : items)
             group.items.append(groupItem<Group>(line, number, direction, item));
-        groups.append(group);
+        visit(std::as_const(group));
     }
-    return groups;
 }
 
 template <typename Group>
@@ -792,15 +790,17 @@ bool PGNGeneratorBase::writeMappingTables(bool multiLine)
         if (isJ1939Line(line)) {
             mDatabase->cacheAllSPNs(line);
             for (const quint8 direction : { Receive, Transmit }) {
-                for (const PgnGroup& group : mappingGroups<PgnGroup>(line, direction))
+                forEachMappingGroup<PgnGroup>(line, direction, [&](const PgnGroup& group) {
                     writePgnMappingTable(out, line, direction, prefix, group);
+                });
             }
         }
         if (isRawCanLine(line)) {
             mDatabase->cacheAllSPNs(line);
             for (const quint8 direction : { Receive, Transmit }) {
-                for (const CanIdGroup& group : mappingGroups<CanIdGroup>(line, direction))
+                forEachMappingGroup<CanIdGroup>(line, direction, [&](const CanIdGroup& group) {
                     writeCanIdMappingTable(out, line, direction, prefix, group);
+                });
             }
         }
     }

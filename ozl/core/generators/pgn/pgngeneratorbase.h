@@ -184,10 +184,11 @@ protected:
     };
     using PgnGroup = MappingGroup<ObjectDataBase::PGN, ObjectDataBase::SPN>;
     using CanIdGroup = MappingGroup<ObjectDataBase::CANID, ObjectDataBase::DataElement>;
-    // The groups of the line's mapping tables in the direction: PgnGroup of
-    // mappedPgns, CanIdGroup of mappedCanIds.
-    template <typename Group>
-    QList<Group> mappingGroups(quint8 line, quint8 direction);
+    // Shows `visit` the groups of the line's mapping tables in the
+    // direction, one after the other: PgnGroup of mappedPgns, CanIdGroup of
+    // mappedCanIds.
+    template <typename Group, typename Visit>
+    void forEachMappingGroup(quint8 line, quint8 direction, Visit&& visit);
     // The record of an SPN or data element of the group's PGN or CAN-ID.
     template <typename Group>
     typename Group::Item groupItem(quint8 line, quint32 number, quint8 direction, quint32 item);
