@@ -109,6 +109,9 @@ void tst_GenerationAhead::sameAsOneAfterAnother_data()
     QTest::newRow("three lines, one ahead") << BuildProject(threeLineProject) << 1;
     // Fewer slots than steps that may start: the C files take them first.
     QTest::newRow("three lines, two ahead") << BuildProject(threeLineProject) << 2;
+    // The DBC file and the HTML document next, the documents ahead of the
+    // DBC file's turn beside it.
+    QTest::newRow("three lines, four ahead") << BuildProject(threeLineProject) << 4;
     QTest::newRow("three lines, V4, three ahead") << BuildProject(threeLineV4Project) << 3;
     QTest::newRow("three lines, V4, many ahead") << BuildProject(threeLineV4Project) << 6;
     QTest::newRow("two J1939 lines, many ahead") << BuildProject(twoJ1939LineProject) << 6;

@@ -150,6 +150,8 @@ private:
         std::function<void()> action;
         // Sees the generator after its job has ended; false ends the stretch.
         std::function<bool(AbstractGenerator*)> finished;
+        // Its place in the stretch, while it waits to run ahead.
+        int place = -1;
     };
 
     enum class StepOutcome { Finished, Failed, NotWritable, NotAvailable, NothingToDo };
@@ -231,8 +233,9 @@ private:
     QHash<QString, AbstractGenerator*> mAhead;
     // An exclusive step runs: nothing starts ahead.
     bool mAheadHeld = false;
-    // Generators started ahead whose start writes wait for their turn.
-    QSet<QString> mTurnWrites;
+    // Generators started ahead whose start writes wait for their turn, with
+    // their places in the stretch.
+    QHash<QString, int> mTurnWrites;
     void reportNotAvailable(GeneratorKind kind, const QString& what);
     void noteMissing(const QString& what);
     void removeOutputFile(const QString& name);

@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 void GeneratorMainHandler::finish(GeneratorResult result)
@@ -301,14 +302,18 @@ void GeneratorMainHandler::startAhead()
         return;
     // Behind a step whose start writes the address claim only the steps
     // that read no claim may start; a step that must come first stops all.
-    // A step started ahead that writes the claim at its turn holds them back
-    // until then.
-    bool claimWriterAhead = !mTurnWrites.isEmpty();
+    // A step started ahead that writes the claim at its turn holds back
+    // those behind it until then (the steps in front of it end before it).
+    int heldFrom = std::numeric_limits<int>::max();
+    for (const int place : qAsConst(mTurnWrites))
+        heldFrom = std::min(heldFrom, place);
+    bool claimWriterAhead = false;
     QList<int> ready;
     for (int i = 0; i < mAheadQueue.size(); ++i) {
         const Step& step = mAheadQueue.at(i);
         if (step.barrier || step.action || !step.mayRunAhead)
             break;
+        claimWriterAhead = claimWriterAhead || step.place > heldFrom;
         if (step.startWritesAtTurn) {
             claimWriterAhead = true;
             ready << i;
@@ -320,20 +325,21 @@ void GeneratorMainHandler::startAhead()
         }
         ready << i;
     }
-    // The C files, the longest jobs of a large project, take the free slots
-    // first, so that none of them waits for a slot behind the documents and
-    // ends last. A step whose start writes the claim at its turn keeps its
-    // place behind the steps in front of it, which would otherwise wait for
-    // that turn.
+    // The longest jobs of a large project take the free slots first, so
+    // that none of them waits for a slot behind the short ones and ends
+    // last: the C files and gen_indices.h (the whole project), then the
+    // J1939 DBC files and the CANopen HTML documents; the others in their
+    // order, so that the steps ahead of the claim's turns end early.
     const auto weight = [this](int at) {
-        const Step& step = mAheadQueue.at(at);
-        if (step.startWritesAtTurn)
-            return 0;
-        switch (step.request.kind) {
+        switch (mAheadQueue.at(at).request.kind) {
         case GeneratorKind::ExtDecl:
         case GeneratorKind::MultiPro:
         case GeneratorKind::ObjDict:
         case GeneratorKind::Pgn:
+        case GeneratorKind::Indices:
+            return 2;
+        case GeneratorKind::Dbc:
+        case GeneratorKind::Html:
             return 1;
         default:
             return 0;
@@ -377,7 +383,7 @@ bool GeneratorMainHandler::startAheadOf(const Step& step)
     }
     mAhead.insert(aheadKey(step), generator);
     if (step.startWritesAtTurn)
-        mTurnWrites.insert(aheadKey(step));
+        mTurnWrites.insert(aheadKey(step), step.place);
     // Its end frees a slot for the next one waiting, whichever turn is on.
     connect(generator->mThread.data(), &QThread::finished, this, &GeneratorMainHandler::startAhead, Qt::QueuedConnection);
     return true;
@@ -403,9 +409,12 @@ void GeneratorMainHandler::dropAhead()
 bool GeneratorMainHandler::runStretch(const QList<Step>& steps)
 {
     mAheadQueue.clear();
-    for (const Step& step : steps) {
-        if (step.mayRunAhead || step.barrier || step.exclusive || step.action)
+    for (int i = 0; i < steps.size(); ++i) {
+        const Step& step = steps.at(i);
+        if (step.mayRunAhead || step.barrier || step.exclusive || step.action) {
             mAheadQueue.append(step);
+            mAheadQueue.last().place = i;
+        }
     }
     // Started before any job of the stretch reads the project; when that
     // fails, it waits for its turn as its start demands.
