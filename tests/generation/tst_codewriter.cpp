@@ -44,6 +44,8 @@ private slots:
     void sectionWrittenAside_data();
     void sectionWrittenAside();
     void sectionAsideMeetsFullDisk();
+    void asciiText_data();
+    void asciiText();
 };
 
 void TestCodeWriter::templates_data()
@@ -439,6 +441,31 @@ void TestCodeWriter::sectionAsideMeetsFullDisk()
     QVERIFY(!committed);
     QCOMPARE(w.errorText(), QStringLiteral("The file gen_b.c in %1 is not writable: No space left on device").arg(dir.path()));
     QCOMPARE(readAll(path), QByteArray("old\n"));
+}
+
+void TestCodeWriter::asciiText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ascii");
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("ASCII") << QStringLiteral("BO_ 2364540158 PGN_61444: 8 Vector__XXX\n") << true;
+    QTest::newRow("Latin-1 letter") << QStringLiteral("Gr\u00f6\u00dfe") << false;
+    QTest::newRow("non-ASCII after a long ASCII run") << QString(40, QLatin1Char('a')) + QChar(0x20AC) << false;
+    QTest::newRow("half a character pending") << QStringLiteral("abc") + QChar(0xD83D) << false;
+}
+
+void TestCodeWriter::asciiText()
+{
+    // The bytes of an all-ASCII text, which 8-bit encodings write alike;
+    // null for any other text, which needs encoding.
+    QFETCH(QString, text);
+    QFETCH(bool, ascii);
+    CodeWriter w;
+    w << text;
+    const QByteArray bytes = w.asciiText();
+    QCOMPARE(bytes.isNull(), !ascii);
+    if (ascii)
+        QCOMPARE(bytes, text.toLatin1());
 }
 
 QTEST_GUILESS_MAIN(TestCodeWriter)

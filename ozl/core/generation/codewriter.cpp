@@ -157,6 +157,13 @@ QString CodeWriter::text() const
     return text;
 }
 
+QByteArray CodeWriter::asciiText() const
+{
+    if (mSurrogate || asciiPrefix(mBuffer, mUsed) != mUsed)
+        return QByteArray();
+    return mUsed > 0 ? QByteArray(mBuffer, mUsed) : QByteArray("");
+}
+
 void CodeWriter::reserve(qsizetype bytes)
 {
     // A file writer writes out its text in pieces of kFlushSize; the last

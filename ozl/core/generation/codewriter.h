@@ -87,6 +87,9 @@ public:
 
     // The text of a memory writer (a file writer: the text not yet flushed).
     QString text() const;
+    // The same as bytes when it is all ASCII (as every 8-bit encoding
+    // writes it), else a null array.
+    QByteArray asciiText() const;
     // Makes room for about `bytes` of text at once (a file writer: for the
     // part it keeps before writing it out), so that the text is not copied
     // while it grows.

@@ -124,8 +124,9 @@ int CANdbDBC::write(const CANdbDatabase& database)
     writeAttributes(out, database);
     writeValueTypes(out, database);
 
-    // The file is Windows-1252 where it can be.
-    const QByteArray bytes = DbcText::encode(out.text());
+    // The file is Windows-1252 where it can be; ASCII is the same in both.
+    const QByteArray ascii = out.asciiText();
+    const QByteArray bytes = ascii.isNull() ? DbcText::encode(out.text()) : ascii;
     const bool written = mFile.write(bytes) == bytes.size();
     mFile.close();
     return written ? 0 : 3;

@@ -91,7 +91,8 @@ void RawCANDBCGenerator::doJob()
     writeAttributes(s, kRawCanTransmit);
     writeAttributes(s, kRawCanReceive);
     writeValueTypes(s);
-    out().bytes(DbcText::encode(s.text()));
+    const QByteArray ascii = s.asciiText();
+    out().bytes(ascii.isNull() ? DbcText::encode(s.text()) : ascii);
     mMessages.clear();
     endJob();
 }

@@ -87,23 +87,17 @@ bool ICSVGenerator::writeSubObjectRow(quint16 index, const ObjectDataBase::INDEX
 {
     const bool varZero = subIndex == 0 && object.objecttype == CANopen::Variable;
     const bool arrayZero = subIndex == 0 && object.objecttype == CANopen::Array;
-    QStringList fields {
-        cHex(index, 4),
-        cHex(subIndex, 2),
-        varZero ? QStringLiteral("VARIABLE") : QString(),
-        COHelper::index2DataTypeString(arrayZero ? object.datatype : sub.datatype),
-        Helper::substituteVariables(sub.name, index, subIndex, 0),
-        sub.implementation == 2 ? Helper::substituteVariables(sub.varname, index, subIndex, 0) : QString(),
-        sub.accesstype,
-        sub.pdomapping.getCSVStringValue(),
-        sub.defaultineds ? QStringLiteral("1") : QStringLiteral("0"),
-        QString::number(sub.writedefaulttoeds),
-        valueColumn(sub.datatype, sub.defaultvalue, false),
-    };
+    Row row(out());
+    row << cHex(index, 4) << cHex(subIndex, 2) << (varZero ? QStringLiteral("VARIABLE") : QString())
+        << COHelper::index2DataTypeString(arrayZero ? object.datatype : sub.datatype)
+        << Helper::substituteVariables(sub.name, index, subIndex, 0)
+        << (sub.implementation == 2 ? Helper::substituteVariables(sub.varname, index, subIndex, 0) : QString())
+        << sub.accesstype << sub.pdomapping.getCSVStringValue()
+        << (sub.defaultineds ? QStringLiteral("1") : QStringLiteral("0")) << QString::number(sub.writedefaulttoeds)
+        << valueColumn(sub.datatype, sub.defaultvalue, false);
     if (mWriteDescription)
-        fields << descriptionField(varZero ? object.description : sub.description);
-    fields << QString::number(sub.size) << implementationWord(sub.implementation) << yesNo(sub.limitineds) << sub.lowlimit
-           << sub.uplimit << yesNo(sub.nvstorage);
-    writeRow(fields);
+        row << descriptionField(varZero ? object.description : sub.description);
+    row << QString::number(sub.size) << implementationWord(sub.implementation) << yesNo(sub.limitineds) << sub.lowlimit
+        << sub.uplimit << yesNo(sub.nvstorage);
     return true;
 }

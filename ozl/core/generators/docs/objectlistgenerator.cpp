@@ -36,18 +36,65 @@ void ObjectListGenerator::doJob()
     endJob();
 }
 
-QString ObjectListGenerator::csvField(const QString& text)
+namespace {
+
+// Whether the field must be quoted to read back as one field.
+bool needsCsvQuotes(QStringView text)
 {
-    bool quote = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
-    for (qsizetype i = 0; !quote && i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        quote = c == ',' || c == '"' || c == '\n' || c == '\r';
+    if (text.isEmpty())
+        return false;
+    if (text.front().isSpace() || text.back().isSpace())
+        return true;
+    constexpr quint64 special = (1ull << ',') | (1ull << '"') | (1ull << '\n') | (1ull << '\r');
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 64 && ((special >> u) & 1))
+            return true;
     }
-    if (!quote)
-        return text;
-    QString quoted = text;
+    return false;
+}
+
+QString quotedCsvField(QStringView text)
+{
+    QString quoted = text.toString();
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+QString ObjectListGenerator::csvField(const QString& text)
+{
+    return needsCsvQuotes(text) ? quotedCsvField(text) : text;
+}
+
+void ObjectListGenerator::writeField(CodeWriter& out, QStringView text)
+{
+    if (needsCsvQuotes(text))
+        out << quotedCsvField(text);
+    else
+        out << text;
+}
+
+ObjectListGenerator::Row::~Row()
+{
+    mOut << '\n';
+}
+
+ObjectListGenerator::Row& ObjectListGenerator::Row::operator<<(QStringView field)
+{
+    if (!mFirst)
+        mOut << ',';
+    mFirst = false;
+    writeField(mOut, field);
+    return *this;
+}
+
+ObjectListGenerator::Row& ObjectListGenerator::Row::skip(int count)
+{
+    for (int i = 0; i < count; ++i)
+        *this << QStringView();
+    return *this;
 }
 
 QString ObjectListGenerator::valueColumn(quint16 dataType, const QString& stored, bool wide)
@@ -113,13 +160,9 @@ int ObjectListGenerator::separatorLines(int previous, quint16 index)
 void ObjectListGenerator::writeRow(const QStringList& fields)
 {
     // Lists have no indentation: the fields go to the file one by one.
-    CodeWriter& w = out();
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i)
-            w << ',';
-        w << csvField(fields.at(i));
-    }
-    w << '\n';
+    Row row(out());
+    for (const QString& field : fields)
+        row << field;
 }
 
 QString ObjectListGenerator::yesNo(bool value)

@@ -19,6 +19,7 @@ public:
     // The field as it reads back as one field: quoted (inner quotes doubled)
     // when it holds a comma, a quote, a line break or surrounding blanks.
     static QString csvField(const QString& text);
+    static void writeField(CodeWriter& out, QStringView text);
 
     // The value column: the stored default re-written in decimal when it
     // parses as a number of the data type; `wide` parses the 64-bit integer
@@ -35,6 +36,23 @@ protected:
     virtual void writeObjectRows(quint16 index) = 0;
     // Writes one finished row.
     void writeRow(const QStringList& fields);
+    // A row written field by field as the fields are made, as writeRow()
+    // writes them; the line ends with the row.
+    class Row
+    {
+    public:
+        explicit Row(CodeWriter& out) : mOut(out) {}
+        ~Row();
+        Row(const Row&) = delete;
+        Row& operator=(const Row&) = delete;
+        Row& operator<<(QStringView field);
+        // `count` empty fields.
+        Row& skip(int count);
+
+    private:
+        CodeWriter& mOut;
+        bool mFirst = true;
+    };
     static QString yesNo(bool value);
     // The records of the line, read once per job.
     const ProjectSnapshot::Line& lineRows() const { return mRows.line(mNode); }
