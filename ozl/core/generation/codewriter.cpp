@@ -191,12 +191,36 @@ void CodeWriter::appendBytes(const char* data, qsizetype size)
 
 qsizetype CodeWriter::putAscii(const char* data, qsizetype size)
 {
-    const qsizetype ascii = asciiPrefix(data, size);
-    if (ascii > 0) {
-        std::memcpy(room(ascii), data, size_t(ascii));
-        mUsed += ascii;
+    // Copied and checked in one pass, several bytes at a time.
+    char* const out = room(size);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= size; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        if (_mm_movemask_epi8(chunk) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), chunk);
     }
-    return ascii;
+#endif
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (word & 0x8080808080808080ull)
+            break;
+        std::memcpy(out + i, &word, sizeof word);
+    }
+    if (i + 4 <= size) {
+        quint32 word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (!(word & 0x80808080u)) {
+            std::memcpy(out + i, &word, sizeof word);
+            i += 4;
+        }
+    }
+    for (; i < size && uchar(data[i]) < 0x80; ++i)
+        out[i] = data[i];
+    mUsed += i;
+    return i;
 }
 
 void CodeWriter::put(const char* data, qsizetype size)
@@ -501,7 +525,7 @@ void CodeWriter::print(const char* text, Variables variables)
         }
         const QPair<const char*, QString>* value = nullptr;
         for (const auto& variable : variables) {
-            if (qsizetype(std::strlen(variable.first)) == length && std::memcmp(variable.first, open + 1, length) == 0) {
+            if (std::strncmp(variable.first, open + 1, size_t(length)) == 0 && variable.first[length] == '\0') {
                 value = &variable;
                 break;
             }

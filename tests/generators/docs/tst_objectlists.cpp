@@ -168,6 +168,11 @@ void TestObjectLists::csvField_data()
     QTest::newRow("line break") << "a\nb" << "\"a\nb\"";
     QTest::newRow("leading blank") << " a" << "\" a\"";
     QTest::newRow("empty") << "" << "";
+    // Long fields are searched several characters at a time.
+    QTest::newRow("long plain") << "Manufacturer specific receive mapping" << "Manufacturer specific receive mapping";
+    QTest::newRow("comma past eight") << "Receive PDO, mapping" << "\"Receive PDO, mapping\"";
+    QTest::newRow("carriage return at the end") << "0123456789abcdef\r" << "\"0123456789abcdef\r\"";
+    QTest::newRow("quote in the second eight") << "01234567\"9" << "\"01234567\"\"9\"";
 }
 
 void TestObjectLists::csvField()
