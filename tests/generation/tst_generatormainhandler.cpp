@@ -112,10 +112,29 @@ public:
         if (mRequest.kind == GeneratorKind::Icsv && mRequest.writeDescription.has_value())
             record += ":nodesc";
         sRecords << record;
+        if (mRequest.kind == GeneratorKind::MultiPro && sMultiProClaims)
+            writeClaims();
         return startJob(mRequest.kind == GeneratorKind::Sdm ? QStringLiteral("gen_sdg.c") : GeneratorRegistry::outputName(mRequest.kind));
     }
 
     bool deferStartWrites() override { return sDeferring.contains(mRequest.kind); }
+    // gen_mp.c's start writes the generators' own address claim into the
+    // J1939 lines, as the real one does.
+    static bool sMultiProClaims;
+    void writeClaims()
+    {
+        ObjectDataBase* db = database();
+        const ObjectDataBase::StartWrites writes(db);
+        for (const quint8 line : db->getNodes()) {
+            if (!options().line(line).isJ1939())
+                continue;
+            db->addPGN(line, AddressClaim::Pgn, AddressClaim::record());
+            ObjectDataBase::SPN spn;
+            spn.spnnumber = AddressClaim::nameFields.front().spn;
+            spn.name = QString::fromLatin1(AddressClaim::nameFields.front().name);
+            db->addSPN(line, AddressClaim::Pgn, ObjectDataBase::DirectionTransmit, spn.spnnumber, spn);
+        }
+    }
     void makeDeferredStartWrites() override
     {
         sRecords << QStringLiteral("%1:%2:turn writes").arg(kindName(mRequest.kind)).arg(mNode);
@@ -153,6 +172,7 @@ QSet<GeneratorKind> RecordingGenerator::sFailing;
 QSet<GeneratorKind> RecordingGenerator::sLeavingOut;
 QSet<GeneratorKind> RecordingGenerator::sNotWritable;
 QSet<GeneratorKind> RecordingGenerator::sDeferring;
+bool RecordingGenerator::sMultiProClaims = false;
 QHash<GeneratorKind, QStringList> RecordingGenerator::sNames;
 
 // A checker with known findings: `errors` errors in the project check and a
@@ -264,6 +284,7 @@ void tst_GeneratorMainHandler::init()
     RecordingGenerator::sLeavingOut.clear();
     RecordingGenerator::sNotWritable.clear();
     RecordingGenerator::sDeferring.clear();
+    RecordingGenerator::sMultiProClaims = false;
     QSettings settings = ToolSettings::settings();
     settings.clear();
     mOutput = new TestOutputHandler;
@@ -406,37 +427,46 @@ void tst_GeneratorMainHandler::startOrderAhead_data()
     QTest::addColumn<QList<int>>("lineTypes");
     QTest::addColumn<bool>("claimOnCanopenLine");
     QTest::addColumn<bool>("dbcDefers");
+    QTest::addColumn<bool>("multiProClaims");
     QTest::addColumn<QStringList>("expected");
 
     // gen_mp.c starts first where the address claim its start writes is new
     // on every line (gen_indices.h leaves it out); the steps that read no
     // claim start before the DBC file, whose start writes it anew.
     QTest::newRow("claim new on every line")
-        << QList<int> { 1, 2 } << false << false
+        << QList<int> { 1, 2 } << false << false << false
         << QStringList { "MultiPro:0", "Indices:ml:0,1:claimless", "TextDoc:0:ml", "Html:0:ml", "J1939TextDoc:1:ml",
                          "J1939Html:1:ml", "ExtDecl:0", "Indication:0", "Csv:0:ml", "Icsv:0:ml", "Eds:0:ml:''", "Dbc:1:ml",
                          "Define:0:j1939=1:mp=1" };
     // A DBC file that writes the claim at its turn starts ahead; what reads
     // the claim after it waits for that turn.
     QTest::newRow("claim new on every line, DBC claim at its turn")
-        << QList<int> { 1, 2 } << false << true
+        << QList<int> { 1, 2 } << false << true << false
         << QStringList { "MultiPro:0", "Indices:ml:0,1:claimless", "TextDoc:0:ml", "Html:0:ml", "J1939TextDoc:1:ml",
                          "J1939Html:1:ml", "Dbc:1:ml", "ExtDecl:0", "Indication:0", "Csv:0:ml", "Icsv:0:ml",
                          "Eds:0:ml:''", "Dbc:1:turn writes", "Define:0:j1939=1:mp=1" };
     // A claim the CANopen line has already would be seen by gen_indices.h:
     // gen_mp.c waits for its turn.
     QTest::newRow("claim already on the CANopen line")
-        << QList<int> { 1, 2 } << true << false
+        << QList<int> { 1, 2 } << true << false << false
         << QStringList { "Indices:ml:0,1", "TextDoc:0:ml", "Html:0:ml", "ExtDecl:0", "Indication:0", "Csv:0:ml",
                          "Icsv:0:ml", "Eds:0:ml:''", "MultiPro:0", "J1939TextDoc:1:ml", "J1939Html:1:ml", "Dbc:1:ml",
                          "Define:0:j1939=1:mp=1" };
     // The DBC file starts ahead of gen_mp.c's start; its turn still comes
     // after gen_mp.c's.
     QTest::newRow("claim already on the CANopen line, DBC claim at its turn")
-        << QList<int> { 1, 2 } << true << true
+        << QList<int> { 1, 2 } << true << true << false
         << QStringList { "Indices:ml:0,1", "TextDoc:0:ml", "Html:0:ml", "Dbc:1:ml", "ExtDecl:0", "Indication:0",
                          "Csv:0:ml", "Icsv:0:ml", "Eds:0:ml:''", "MultiPro:0", "J1939TextDoc:1:ml", "J1939Html:1:ml",
                          "Dbc:1:turn writes", "Define:0:j1939=1:mp=1" };
+    // Once gen_mp.c's start has written the claim the DBC file writes anew
+    // at its turn, gen_define.h, which reads the claim at its start, need
+    // not wait for that turn.
+    QTest::newRow("claim written by gen_mp.c, DBC claim at its turn")
+        << QList<int> { 1, 2 } << false << true << true
+        << QStringList { "MultiPro:0", "Indices:ml:0,1:claimless", "TextDoc:0:ml", "Html:0:ml", "J1939TextDoc:1:ml",
+                         "J1939Html:1:ml", "Dbc:1:ml", "Define:0:j1939=1:mp=1", "ExtDecl:0", "Indication:0", "Csv:0:ml",
+                         "Icsv:0:ml", "Eds:0:ml:''", "Dbc:1:turn writes" };
 }
 
 void tst_GeneratorMainHandler::startOrderAhead()
@@ -444,12 +474,15 @@ void tst_GeneratorMainHandler::startOrderAhead()
     QFETCH(QList<int>, lineTypes);
     QFETCH(bool, claimOnCanopenLine);
     QFETCH(bool, dbcDefers);
+    QFETCH(bool, multiProClaims);
     QFETCH(QStringList, expected);
+    RecordingGenerator::sMultiProClaims = multiProClaims;
 
     if (dbcDefers)
         RecordingGenerator::sDeferring.insert(GeneratorKind::Dbc);
     GeneratorMainHandler handler(mOutput, nullptr);
-    handler.mAheadLimit = 8;
+    // A slot for every step that may start: the order is the claim's alone.
+    handler.mAheadLimit = 16;
     setUpProject(handler, lineTypes, {});
     if (claimOnCanopenLine)
         QVERIFY(handler.database()->addPGN(0, AddressClaim::Pgn, AddressClaim::record()));

@@ -141,6 +141,11 @@ private:
         // It reads no PGN 60928 "Address Claiming": it may start before
         // the steps ahead of it whose start writes that claim.
         bool readsNoClaim = false;
+        // It reads the claim in its start() only: it may start before the
+        // steps ahead of it that write the claim anew at their turn once
+        // this returns true (what they write is there already), though not
+        // before a step whose start writes the claim.
+        std::function<bool()> claimSettled;
         // No later step of the stretch starts before its turn (it writes or
         // removes what later steps read or write).
         bool barrier = false;

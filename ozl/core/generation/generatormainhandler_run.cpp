@@ -308,6 +308,7 @@ void GeneratorMainHandler::startAhead()
     for (const int place : qAsConst(mTurnWrites))
         heldFrom = std::min(heldFrom, place);
     bool claimWriterAhead = false;
+    bool startWriterAhead = false;
     QList<int> ready;
     for (int i = 0; i < mAheadQueue.size(); ++i) {
         const Step& step = mAheadQueue.at(i);
@@ -319,17 +320,20 @@ void GeneratorMainHandler::startAhead()
             ready << i;
             continue;
         }
-        if (step.writesOnStart || (claimWriterAhead && !step.readsNoClaim)) {
-            claimWriterAhead = true;
+        if (step.writesOnStart) {
+            claimWriterAhead = startWriterAhead = true;
             continue;
         }
+        if (claimWriterAhead && !step.readsNoClaim
+            && (startWriterAhead || !step.claimSettled || !step.claimSettled()))
+            continue;
         ready << i;
     }
     // The longest jobs of a large project take the free slots first, so
     // that none of them waits for a slot behind the short ones and ends
     // last: the C files and gen_indices.h (the whole project), then the
-    // J1939 DBC files and the CANopen HTML documents; the others in their
-    // order, so that the steps ahead of the claim's turns end early.
+    // J1939 DBC files and the CANopen HTML documents, then the other files
+    // of a line; last the headers whose size does not grow with the project.
     const auto weight = [this](int at) {
         switch (mAheadQueue.at(at).request.kind) {
         case GeneratorKind::ExtDecl:
@@ -337,12 +341,15 @@ void GeneratorMainHandler::startAhead()
         case GeneratorKind::ObjDict:
         case GeneratorKind::Pgn:
         case GeneratorKind::Indices:
-            return 2;
+            return 3;
         case GeneratorKind::Dbc:
         case GeneratorKind::Html:
-            return 1;
-        default:
+            return 2;
+        case GeneratorKind::Define:
+        case GeneratorKind::Indication:
             return 0;
+        default:
+            return 1;
         }
     };
     std::stable_sort(ready.begin(), ready.end(), [&weight](int a, int b) { return weight(a) > weight(b); });

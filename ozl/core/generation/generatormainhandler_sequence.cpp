@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 bool GeneratorMainHandler::runSequence(const RunState& state)
 {
     Sequence sequence(state);
@@ -263,6 +265,18 @@ void GeneratorMainHandler::addDefine(Sequence& sequence)
     step.hasJ1939 = sequence.state.j1939;
     step.multiProtocol = sequence.mixed;
     step.mayRunAhead = true;
+    // The DBC files ahead of it write the generators' own claim of their
+    // line anew at their turn: once each line has it, they change nothing
+    // it reads.
+    QList<quint8> j1939Lines;
+    for (quint8 line : sequence.state.lines) {
+        if (mOptions.line(line).isJ1939())
+            j1939Lines << line;
+    }
+    step.claimSettled = [this, j1939Lines]() {
+        return std::all_of(j1939Lines.cbegin(), j1939Lines.cend(),
+                           [this](quint8 line) { return AddressClaim::isGenerated(mDatabase.data(), line); });
+    };
     const GeneratorFamily family = GeneratorRegistry::family(GeneratorKind::Define);
     step.finished = [this, family](AbstractGenerator* generator) {
         const QString userSection = family.userSection ? family.userSection(generator).trimmed() : QString();

@@ -180,6 +180,7 @@ int DefineHeaderGenerator::start()
     if (mRunning)
         return 5;
     mDynamicCanEventDefined = false;
+    readAddressClaims();
     return startJob(kFileName);
 }
 

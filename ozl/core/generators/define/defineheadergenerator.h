@@ -2,7 +2,9 @@
 #define DEFINEHEADERGENERATOR_H
 
 #include "abstractgenerator.h"
+#include "objectdatabase.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -196,6 +198,14 @@ private:
     };
     J1939LineCounts j1939LineCounts(quint8 line, bool safety);
     quint16 safePgnCount(quint8 line, quint8 direction);
+    // The address claim of each line is read by start(): the claim written
+    // anew at the turns of the DBC files while the job may run is the same
+    // record, and the job never sees it half written. The PGNs of a line
+    // and their records with that claim.
+    void readAddressClaims();
+    QList<quint32> pgns(quint8 line, quint8 direction, bool nonSafetyOnly);
+    bool pgnData(quint8 line, quint32 pgn, quint8 direction, ObjectDataBase::PGN& record);
+    QHash<quint8, ObjectDataBase::PGN> mAddressClaims;
     void writeJ1939SingleLineCounts(bool safety);
     void writeJ1939MultiLineCounts(const QList<quint8>& nodes, bool safety);
     // A transmitted PGN of a line has an inhibit time.

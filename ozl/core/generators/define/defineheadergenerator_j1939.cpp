@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint8 kJ1939Transmit = 0x55;
@@ -113,11 +115,46 @@ void DefineHeaderGenerator::writeJ1939SafetyDefines()
     }
 }
 
+void DefineHeaderGenerator::readAddressClaims()
+{
+    mAddressClaims.clear();
+    if (!mDatabase)
+        return;
+    for (const quint8 line : mDatabase->getNodes()) {
+        ObjectDataBase::PGN claim;
+        if (mDatabase->getPGNData(line, kJ1939AddressClaimPgn, kJ1939Transmit, claim))
+            mAddressClaims.insert(line, claim);
+    }
+}
+
+QList<quint32> DefineHeaderGenerator::pgns(quint8 line, quint8 direction, bool nonSafetyOnly)
+{
+    QList<quint32> numbers = mDatabase->getPGNs(line, direction, nonSafetyOnly);
+    if (direction != kJ1939Transmit)
+        return numbers;
+    numbers.removeAll(kJ1939AddressClaimPgn);
+    const auto claim = mAddressClaims.constFind(line);
+    if (claim != mAddressClaims.cend() && !(nonSafetyOnly && claim->issafe))
+        numbers.insert(std::lower_bound(numbers.begin(), numbers.end(), kJ1939AddressClaimPgn), kJ1939AddressClaimPgn);
+    return numbers;
+}
+
+bool DefineHeaderGenerator::pgnData(quint8 line, quint32 pgn, quint8 direction, ObjectDataBase::PGN& record)
+{
+    if (pgn != kJ1939AddressClaimPgn || direction != kJ1939Transmit)
+        return mDatabase->getPGNData(line, pgn, direction, record);
+    const auto claim = mAddressClaims.constFind(line);
+    if (claim == mAddressClaims.cend())
+        return false;
+    record = *claim;
+    return true;
+}
+
 DefineHeaderGenerator::J1939LineCounts DefineHeaderGenerator::j1939LineCounts(quint8 line, bool safety)
 {
     // With functional safety on, safe PGNs are left out here.
     J1939LineCounts counts;
-    const QList<quint32> tx = mDatabase->getPGNs(line, kJ1939Transmit, safety);
+    const QList<quint32> tx = pgns(line, kJ1939Transmit, safety);
     counts.tx = quint16(tx.size());
     // The stack claims its address itself.
     if (tx.contains(kJ1939AddressClaimPgn))
@@ -147,10 +184,9 @@ DefineHeaderGenerator::J1939LineCounts DefineHeaderGenerator::j1939LineCounts(qu
 quint16 DefineHeaderGenerator::safePgnCount(quint8 line, quint8 direction)
 {
     quint16 safe = 0;
-    const QList<quint32> pgns = mDatabase->getPGNs(line, direction, false);
-    for (const quint32 pgn : pgns) {
+    for (const quint32 pgn : pgns(line, direction, false)) {
         ObjectDataBase::PGN record;
-        if (mDatabase->getPGNData(line, pgn, direction, record) && record.issafe)
+        if (pgnData(line, pgn, direction, record) && record.issafe)
             ++safe;
     }
     return safe;
@@ -256,10 +292,9 @@ void DefineHeaderGenerator::writeJ1939MultiLineCounts(const QList<quint8>& nodes
 bool DefineHeaderGenerator::j1939InhibitTimeUsed()
 {
     for (const quint8 line : projectLines()) {
-        const QList<quint32> pgns = mDatabase->getPGNs(line, kJ1939Transmit, false);
-        for (const quint32 pgn : pgns) {
+        for (const quint32 pgn : pgns(line, kJ1939Transmit, false)) {
             ObjectDataBase::PGN record;
-            if (mDatabase->getPGNData(line, pgn, kJ1939Transmit, record) && record.inhibittime_ms > 0)
+            if (pgnData(line, pgn, kJ1939Transmit, record) && record.inhibittime_ms > 0)
                 return true;
         }
     }
@@ -480,7 +515,7 @@ quint16 DefineHeaderGenerator::j1939Cobs(quint8 line)
         }
     }
 
-    const QList<quint32> transmit = mDatabase->getPGNs(line, kJ1939Transmit, false);
+    const QList<quint32> transmit = pgns(line, kJ1939Transmit, false);
     quint16 tx = quint16(transmit.size());
     if (tx > 0)
         ++tx;
