@@ -63,7 +63,8 @@ void buildProject(ObjectDataBase& db, const QString& name)
     } else if (name == QLatin1String("operators")) {
         addPgn(project, 0, Rx, 256, { { 1, 5, 2, QStringLiteral("s.member") }, { 2, 5, 2, QStringLiteral("&x") },
                                  { 3, 5, 2, QStringLiteral("*p") }, { 4, 5, 2, QStringLiteral("my var") },
-                                 { 5, 5, 2, QStringLiteral("ok") } });
+                                 { 5, 5, 2, QStringLiteral("ok") }, { 6, 5, 2, QStringLiteral("q->field") },
+                                 { 7, 5, 2, QStringLiteral("count-1") } });
     } else if (name == QLatin1String("implementations")) {
         addPgn(project, 0, Rx, 256, { { 1, 5, 1, QStringLiteral("constantOnly") } });
         addPgn(project, 0, Rx, 257, { { 1, 5, 2, QStringLiteral("app") }, { 2, 5, 1, QStringLiteral("constant") },
@@ -143,10 +144,11 @@ void TestExtDeclGenerator::declarations_data()
             << QStringList { QStringLiteral("extern UNSIGNED8\tabc[];") }
             << QStringList { QStringLiteral("UNSIGNED8\tabc[5];") }
             << QStringList { QStringLiteral("\tabc;"), QStringLiteral("\t[") };
-        row("member, address, pointer and blank names are not declared")
+        row("member, address, pointer, arrow, blank and other names are not declared")
             << QStringLiteral("operators") << v4
             << QStringList { QStringLiteral("extern UNSIGNED8\tok;") } << QStringList { QStringLiteral("UNSIGNED8\tok;") }
-            << QStringList { QStringLiteral("member"), QStringLiteral("\t&x"), QStringLiteral("\t*p"), QStringLiteral("my var") };
+            << QStringList { QStringLiteral("member"), QStringLiteral("\t&x"), QStringLiteral("\t*p"), QStringLiteral("my var"),
+                             QStringLiteral("field"), QStringLiteral("count") };
         row("groups need an application variable; constants are declared")
             << QStringLiteral("implementations") << v4
             << QStringList { QStringLiteral("/* PGN 257/0x0101 group */\nextern UNSIGNED8\tapp;"), QStringLiteral("extern UNSIGNED8\tconstant;") }

@@ -377,11 +377,31 @@ void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
 void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const QString& name, const QString& arrayPart,
                                    const QString& comment, bool define, const QString* externArrayPart)
 {
-    if (name.contains(QLatin1Char('&')) || name.contains(QLatin1Char('.')) || name.contains(QLatin1Char('*'))
-        || name.contains(QLatin1String("->")))
-        return;
+    // One pass over the name: a reference ('&', '.', '*', "->") is not
+    // declared, an element ('[', ']') declares its array.
+    bool indexed = false;
+    const qsizetype size = name.size();
+    const QChar* chars = name.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        switch (chars[i].unicode()) {
+        case '&':
+        case '.':
+        case '*':
+            return;
+        case '-':
+            if (i + 1 < size && chars[i + 1] == QLatin1Char('>'))
+                return;
+            break;
+        case '[':
+        case ']':
+            indexed = true;
+            break;
+        default:
+            break;
+        }
+    }
 
-    if (!name.contains(QLatin1Char('[')) && !name.contains(QLatin1Char(']'))) {
+    if (!indexed) {
         // Only an identifier can be declared.
         if (!CText::isIdentifier(name) || mDeclaredNames.contains(name))
             return;
