@@ -114,24 +114,29 @@ QString IndicesGenerator::buildName(const QString& text, QLatin1String kindPrefi
     }
     // ASCII text in one pass, as toIdentifier() cleans it: upper case, and
     // every other character than A-Z and 0-9 (blanks, '_') one '_' per run.
-    QString name;
-    name.reserve(kindPrefix.size() + text.size());
-    const auto add = [&name](char16_t u) {
+    QString name(kindPrefix.size() + text.size(), Qt::Uninitialized);
+    char16_t* const start = reinterpret_cast<char16_t*>(name.data());
+    char16_t* out = start;
+    const auto add = [start, &out](char16_t u) {
         if (u >= 'a' && u <= 'z')
             u = char16_t(u - ('a' - 'A'));
         if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'))
-            name.append(QChar(u));
-        else if (!name.endsWith(QLatin1Char('_')))
-            name.append(QLatin1Char('_'));
+            *out++ = u;
+        else if (out == start || out[-1] != '_')
+            *out++ = '_';
     };
     for (const char c : kindPrefix)
         add(char16_t(c));
     for (const QChar c : text)
         add(c.unicode());
-    if (name.startsWith(QLatin1Char('_')))
-        name.remove(0, 1);
-    if (name.endsWith(QLatin1Char('_')))
-        name.chop(1);
+    const char16_t* first = start;
+    if (first < out && *first == '_')
+        ++first;
+    if (first < out && out[-1] == '_')
+        --out;
+    if (first > start)
+        return QString(reinterpret_cast<const QChar*>(first), out - first);
+    name.truncate(out - start);
     return name;
 }
 
