@@ -7,10 +7,6 @@
 
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 void ObjectListGenerator::doJob()
 {
     if (!beginJob() || !openOutput()) {
@@ -49,26 +45,9 @@ bool needsCsvQuotes(QStringView text)
         return false;
     if (text.front().isSpace() || text.back().isSpace())
         return true;
-    const char16_t* chars = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    // Eight characters at a time.
-    const __m128i comma = _mm_set1_epi16(',');
-    const __m128i quote = _mm_set1_epi16('"');
-    const __m128i newline = _mm_set1_epi16('\n');
-    const __m128i carriageReturn = _mm_set1_epi16('\r');
-    for (; i + 8 <= size; i += 8) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(c, comma), _mm_cmpeq_epi16(c, quote)),
-                                         _mm_or_si128(_mm_cmpeq_epi16(c, newline), _mm_cmpeq_epi16(c, carriageReturn)));
-        if (_mm_movemask_epi8(hit) != 0)
-            return true;
-    }
-#endif
     constexpr quint64 special = (1ull << ',') | (1ull << '"') | (1ull << '\n') | (1ull << '\r');
-    for (; i < size; ++i) {
-        const char16_t u = chars[i];
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
         if (u < 64 && ((special >> u) & 1))
             return true;
     }
