@@ -1897,16 +1897,154 @@ bool DatabaseTextConverter::importObjectRow(const IniReader::Section& section, c
 
 namespace {
 
-// A value to bind, kept for the row being made; valid while its epoch is
-// the row's.
-struct BoundValue
+// A value of a row to insert.
+struct RowValue
 {
-    enum Type : quint8 { Integer, Ascii, Text };
-    quint32 epoch = 0;
-    Type type = Integer;
+    enum Kind : quint8 { Null, Integer, Utf8, Text, Blob };
+    Kind kind = Null;
     qint64 number = 0;
-    QByteArrayView ascii;
+    QByteArrayView bytes;  // bytes of the file, kept until the rows are written
     QString text;
+    QByteArray blob;
+
+    void setInteger(qint64 value)
+    {
+        kind = Integer;
+        number = value;
+    }
+    void setUtf8(QByteArrayView value)
+    {
+        kind = Utf8;
+        bytes = value;
+    }
+    void setText(QString value)
+    {
+        kind = Text;
+        text = std::move(value);
+    }
+};
+
+// Rows inserted in order by statements of up to kRows rows each,
+// "<head> (?,...),(?,...)": where the head says "or fail", a row that
+// cannot be inserted ends its statement and the rows before it stay. A
+// parameter that keeps the number, the NULL or the bytes of the statement's
+// run before is not bound again, as SQLite keeps it.
+class BatchInsert
+{
+public:
+    static constexpr int kRows = 16;
+
+    BatchInsert(const QSqlDatabase& connection, const QString& head, int columns)
+        : mConnection(connection)
+        , mHead(head)
+        , mColumns(columns)
+        , mStatements(std::size_t(kRows))
+    {
+        statementFor(1);
+    }
+
+    bool isValid() const { return mStatements.front().statement->isValid(); }
+    QString errorString() const { return mStatements.front().statement->errorString(); }
+
+    // The values of a new row, all NULL.
+    std::vector<RowValue>& add()
+    {
+        if (std::size_t(mPending) == mRows.size())
+            mRows.emplace_back(std::size_t(mColumns));
+        std::vector<RowValue>& row = mRows[std::size_t(mPending++)];
+        for (RowValue& value : row)
+            value.kind = RowValue::Null;
+        return row;
+    }
+    int pending() const { return mPending; }
+    void dropLast() { --mPending; }
+    void clear() { mPending = 0; }
+
+    // Writes the rows [from, pending()); how many of them were written
+    // before the first that failed (all when none failed).
+    int write(int from)
+    {
+        int written = 0;
+        while (from + written < mPending) {
+            const int count = std::min(kRows, mPending - from - written);
+            Statement& statement = statementFor(count);
+            if (!statement.statement->isValid())
+                return written;
+            for (int r = 0; r < count; ++r) {
+                const std::vector<RowValue>& row = mRows[std::size_t(from + written + r)];
+                for (int c = 0; c < mColumns; ++c)
+                    bind(statement, r * mColumns + c, row[std::size_t(c)]);
+            }
+            if (!statement.statement->exec())
+                return written + statement.statement->changes();
+            written += count;
+        }
+        return written;
+    }
+
+private:
+    struct Bound
+    {
+        RowValue::Kind kind = RowValue::Text;  // Text and Blob: bound anew each time
+        qint64 number = 0;
+        QByteArrayView bytes;
+    };
+    struct Statement
+    {
+        std::unique_ptr<SqliteStatement> statement;
+        std::vector<Bound> bound;
+    };
+
+    Statement& statementFor(int rows)
+    {
+        Statement& statement = mStatements[std::size_t(rows - 1)];
+        if (!statement.statement) {
+            const QString values = QLatin1Char('(') + QStringList(mColumns, QStringLiteral("?")).join(QLatin1Char(','))
+                + QLatin1Char(')');
+            statement.statement = std::make_unique<SqliteStatement>(
+                mConnection, mHead + QStringList(rows, values).join(QLatin1Char(',')));
+            statement.bound.resize(std::size_t(rows * mColumns));
+        }
+        return statement;
+    }
+
+    static void bind(Statement& statement, int place, const RowValue& value)
+    {
+        Bound& bound = statement.bound[std::size_t(place)];
+        SqliteStatement& on = *statement.statement;
+        switch (value.kind) {
+        case RowValue::Null:
+            if (bound.kind != RowValue::Null)
+                on.bindNull(place);
+            break;
+        case RowValue::Integer:
+            if (bound.kind != RowValue::Integer || bound.number != value.number)
+                on.bindInt(place, value.number);
+            bound.number = value.number;
+            break;
+        case RowValue::Utf8:
+            if (bound.kind != RowValue::Utf8 || bound.bytes.size() != value.bytes.size()
+                || (bound.bytes.data() != value.bytes.data()
+                    && std::memcmp(bound.bytes.data(), value.bytes.data(), std::size_t(value.bytes.size())) != 0))
+                on.bindUtf8(place, value.bytes);
+            bound.bytes = value.bytes;
+            break;
+        case RowValue::Text:
+            on.bindText(place, value.text);
+            break;
+        case RowValue::Blob:
+            on.bindBlob(place, value.blob);
+            break;
+        }
+        bound.kind = value.kind;
+    }
+
+    QSqlDatabase mConnection;
+    QString mHead;
+    int mColumns = 0;
+    std::vector<Statement> mStatements;  // by rows - 1
+    std::vector<std::vector<RowValue>> mRows;
+    int mPending = 0;
 };
 
 } // namespace
@@ -1949,9 +2087,11 @@ bool DatabaseTextConverter::fillObjectRows(const IniReader::Section& section, co
         names << quoted(columns.at(c).name);
         integerAffinity[std::size_t(c)] = columns.at(c).type.contains(QLatin1String("int"));
     }
-    SqliteStatement insert(mConnection, QStringLiteral("insert into %1 (%2) values(%3)")
-                                            .arg(quoted(table), names.join(QLatin1Char(',')),
-                                                 QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+    // A row that is there already ends the statement that holds it; the
+    // rows before it stay.
+    BatchInsert insert(mConnection,
+                       QStringLiteral("insert or fail into %1 (%2) values").arg(quoted(table), names.join(QLatin1Char(','))),
+                       int(columns.size()));
     if (!insert.isValid())
         return false;
 
@@ -1985,56 +2125,88 @@ bool DatabaseTextConverter::fillObjectRows(const IniReader::Section& section, co
             metadataPlace = key.place;
     }
 
-    std::vector<BoundValue> values(std::size_t(columns.size()));
-    quint32 epoch = 0;
+    // A row as the setters take it: its path's levels as texts and its cells.
+    const auto pathOf = [subObjects](const PlainRows::Row& row) {
+        if (!subObjects)
+            return std::make_pair(row.path, QByteArrayView());
+        const qsizetype cut = row.path.indexOf('\\');
+        return std::make_pair(row.path.first(cut), row.path.sliced(cut + 1));
+    };
+    const auto takeAsSetters = [&](const PlainRows::Row& row) {
+        QList<QPair<QString, const IniReader::Entry*>> cells;
+        cells.reserve(row.end - row.begin);
+        for (int c = row.begin; c < row.end; ++c) {
+            const PlainRows::Cell& cell = rows.cells[std::size_t(c)];
+            cells.append({keys[std::size_t(cell.name)].name, &section.entries.at(cell.entry)});
+        }
+        const auto [objectText, subText] = pathOf(row);
+        return importObjectRow(section, QString::fromLatin1(objectText),
+                               subObjects ? QString::fromLatin1(subText) : QString(), cells,
+                               &section.entries.at(row.first));
+    };
+
+    // The rows not written yet, in the order of the text; a row that is
+    // there already is laid over it by the setters.
+    struct Pending
+    {
+        const PlainRows::Row* row = nullptr;
+        quint32 key = 0;  // index * 256 + sub-index
+    };
+    std::vector<Pending> pending;
+    pending.reserve(BatchInsert::kRows);
     QList<quint32> written;
     written.reserve(qsizetype(rows.rows.size()));
+    const auto writePending = [&]() {
+        const int count = insert.pending();
+        int from = 0;
+        while (from < count) {
+            const int done = insert.write(from);
+            for (int r = from; r < from + done; ++r)
+                written.append(pending[std::size_t(r)].key);
+            from += done;
+            if (from < count) {
+                if (!takeAsSetters(*pending[std::size_t(from)].row))
+                    return false;
+                ++from;
+            }
+        }
+        insert.clear();
+        pending.clear();
+        return true;
+    };
+    // The cached records of the sub-objects written go, as after the setters.
+    const auto finish = [&]() {
+        if (subObjects)
+            mDatabase->forgetTextFormSubs(quint8(line), written);
+        return true;
+    };
+
     const QByteArrayView noMetadata("@ByteArray(0)");
-    const auto slot = [&](int place) -> BoundValue& {
-        BoundValue& value = values[std::size_t(place)];
-        value.epoch = epoch;
-        return value;
-    };
-    const auto setId = [&](int place, int id) {
-        BoundValue& value = slot(place);
-        if (integerAffinity[std::size_t(place)]) {
-            value.type = BoundValue::Integer;
-            value.number = id;
-        } else {
-            value.type = BoundValue::Text;
-            value.text = QString::number(id);
-        }
-    };
     for (const PlainRows::Row& row : rows.rows) {
-        const IniReader::Entry* first = &section.entries.at(row.first);
-        // The path's levels: the object, and the sub-object's sub-index.
-        QByteArrayView objectText = row.path;
-        QByteArrayView subText;
-        if (subObjects) {
-            const qsizetype cut = row.path.indexOf('\\');
-            objectText = row.path.first(cut);
-            subText = row.path.sliced(cut + 1);
-        }
+        const auto [objectText, subText] = pathOf(row);
         uint index = 0;
         uint sub = 0;
-        const bool plainKeys = plainIndex(objectText, 0xFFFF, &index) && (!subObjects || plainIndex(subText, 0xFF, &sub));
-        const auto takeAsSetters = [&]() {
-            QList<QPair<QString, const IniReader::Entry*>> cells;
-            cells.reserve(row.end - row.begin);
-            for (int c = row.begin; c < row.end; ++c) {
-                const PlainRows::Cell& cell = rows.cells[std::size_t(c)];
-                cells.append({keys[std::size_t(cell.name)].name, &section.entries.at(cell.entry)});
-            }
-            return importObjectRow(section, QString::fromLatin1(objectText),
-                                   subObjects ? QString::fromLatin1(subText) : QString(), cells, first);
-        };
-        if (!plainKeys || mDatabase->isBlocked()) {
-            if (!takeAsSetters())
-                return true;
+        if (!plainIndex(objectText, 0xFFFF, &index) || (subObjects && !plainIndex(subText, 0xFF, &sub))
+            || mDatabase->isBlocked()) {
+            if (!writePending() || !takeAsSetters(row))
+                return finish();
             continue;
         }
 
-        ++epoch;
+        std::vector<RowValue>& values = insert.add();
+        for (int c = 0; c < int(columns.size()); ++c) {
+            if (placeholder[std::size_t(c)])
+                values[std::size_t(c)].setInteger(0);
+        }
+        values[std::size_t(indexPlace)].setInteger(index);
+        if (subObjects)
+            values[std::size_t(subPlace)].setInteger(sub);
+        const auto setId = [&](int place, int id) {
+            if (integerAffinity[std::size_t(place)])
+                values[std::size_t(place)].setInteger(id);
+            else
+                values[std::size_t(place)].setText(QString::number(id));
+        };
         QMap<QString, QString> metadata;
         for (int c = row.begin; c < row.end; ++c) {
             const PlainRows::Cell& cell = rows.cells[std::size_t(c)];
@@ -2057,6 +2229,8 @@ bool DatabaseTextConverter::fillObjectRows(const IniReader::Section& section, co
                 if (!value.isValid())
                     continue;
             }
+            RowValue& stored = values[std::size_t(key.place)];
+            qint64 number = 0;
             switch (key.use) {
             case Use::Metadata: {
                 QMap<QString, QString> decoded;
@@ -2073,58 +2247,29 @@ bool DatabaseTextConverter::fillObjectRows(const IniReader::Section& section, co
                     // An empty text of a sub-object leaves the column as it is.
                     if (subObjects && ascii.isEmpty())
                         break;
-                    BoundValue& bound = slot(key.place);
-                    bound.type = BoundValue::Ascii;
-                    bound.ascii = ascii;
+                    if (integerAffinity[std::size_t(key.place)] && canonicalInteger(ascii, &number))
+                        stored.setInteger(number);
+                    else
+                        stored.setUtf8(ascii);
                 } else {
                     QString text = value.toString();
                     if (subObjects && text.isEmpty())
                         break;
-                    BoundValue& bound = slot(key.place);
-                    bound.type = BoundValue::Text;
-                    bound.text = std::move(text);
+                    stored.setText(std::move(text));
                 }
             }
         }
-
-        QByteArray metadataBlob;
-        for (int c = 0; c < int(columns.size()); ++c) {
-            const BoundValue& value = values[std::size_t(c)];
-            qint64 number = 0;
-            if (c == indexPlace) {
-                insert.bindInt(c, index);
-            } else if (c == subPlace) {
-                insert.bindInt(c, sub);
-            } else if (value.epoch == epoch) {
-                if (value.type == BoundValue::Integer)
-                    insert.bindInt(c, value.number);
-                else if (value.type == BoundValue::Text)
-                    insert.bindText(c, value.text);
-                else if (integerAffinity[std::size_t(c)] && canonicalInteger(value.ascii, &number))
-                    insert.bindInt(c, number);
-                else
-                    insert.bindUtf8(c, value.ascii);
-            } else if (c == metadataPlace && !metadata.isEmpty()) {
-                metadataBlob = ObjectDataBase::encodeMetaData(metadata);
-                insert.bindBlob(c, metadataBlob);
-            } else if (placeholder[std::size_t(c)]) {
-                insert.bindInt(c, 0);
-            } else {
-                insert.bindNull(c);
-            }
+        if (!metadata.isEmpty() && metadataPlace >= 0) {
+            RowValue& stored = values[std::size_t(metadataPlace)];
+            stored.kind = RowValue::Blob;
+            stored.blob = ObjectDataBase::encodeMetaData(metadata);
         }
-        if (!insert.exec()) {
-            // The row is there already (or cannot be stored so).
-            if (!takeAsSetters())
-                return true;
-            continue;
-        }
-        if (subObjects)
-            written.append(quint32(index) * 256u + sub);
+        pending.push_back({&row, quint32(index) * 256u + sub});
+        if (insert.pending() == BatchInsert::kRows && !writePending())
+            return finish();
     }
-    if (subObjects)
-        mDatabase->forgetTextFormSubs(quint8(line), written);
-    return true;
+    writePending();
+    return finish();
 }
 
 QList<QPair<QString, QString>> DatabaseTextConverter::columnTypes(const QString& table) const
@@ -2214,12 +2359,20 @@ bool DatabaseTextConverter::fillNumberedRows(const IniReader::Section& section, 
         keyPlaces.push_back(place);
         keyBits |= quint64(1) << place;
     }
+    // Without a unique index nothing is replaced: a row that cannot be
+    // inserted ends only its own statement.
+    {
+        SqliteStatement unique(mConnection, QStringLiteral("select count(*) from pragma_index_list(?) where \"unique\""));
+        unique.bindText(0, group);
+        if (!unique.step() || unique.columnInt(0) != 0)
+            return false;
+    }
     QStringList names;
     for (const auto& column : columns)
         names << quoted(column.first);
-    SqliteStatement insert(mConnection, QStringLiteral("insert or replace into %1 (%2) values(%3)")
-                                            .arg(quoted(group), names.join(QLatin1Char(',')),
-                                                 QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+    BatchInsert insert(mConnection,
+                       QStringLiteral("insert or fail into %1 (%2) values").arg(quoted(group), names.join(QLatin1Char(','))),
+                       int(columns.size()));
     if (!insert.isValid())
         return false;
 
@@ -2246,8 +2399,29 @@ bool DatabaseTextConverter::fillNumberedRows(const IniReader::Section& section, 
                                                          : Type::Text;
     }
 
+    const auto writePending = [&]() {
+        const int count = insert.pending();
+        int from = 0;
+        while (from < count) {
+            from += insert.write(from);
+            if (from < count) {
+                qDebug() << Q_FUNC_INFO << group << "failed:" << insert.errorString();
+                ++from;
+            }
+        }
+        insert.clear();
+    };
+    // The rows before a value that is no number are written, as one by one.
+    const auto fail = [&](const IniReader::Entry* first, const QString& text) {
+        insert.dropLast();
+        writePending();
+        failAt(first, text);
+        return true;
+    };
+
     for (const PlainRows::Row& row : rows.rows) {
         const IniReader::Entry* first = &section.entries.at(row.first);
+        std::vector<RowValue>& values = insert.add();
         // The numbers of the row's path, each up to a "_<direction>".
         QByteArrayView rest = row.path;
         for (std::size_t k = 0; k < keyPlaces.size(); ++k) {
@@ -2261,19 +2435,16 @@ bool DatabaseTextConverter::fillNumberedRows(const IniReader::Section& section, 
                 const QString digits = rowNumber(text);
                 bool ok = false;
                 digits.toLongLong(&ok, 10);
-                if (!ok) {
-                    failAt(first, tr("\"%1\" in the table %2 is not a number.").arg(text, group));
-                    return true;
-                }
+                if (!ok)
+                    return fail(first, tr("\"%1\" in the table %2 is not a number.").arg(text, group));
                 number = QStringView(digits).trimmed().toLongLong(&ok, 10);
-                if (!ok) {
-                    failAt(first, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
-                                      .arg(digits, keyColumns.at(qsizetype(k)), group));
-                    return true;
-                }
+                if (!ok)
+                    return fail(first, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
+                                           .arg(digits, keyColumns.at(qsizetype(k)), group));
             }
-            insert.bindInt(keyPlaces[k], number);
+            values[std::size_t(keyPlaces[k])].setInteger(number);
         }
+        // The first value of each column counts.
         quint64 taken = keyBits;
         for (int c = row.begin; c < row.end; ++c) {
             const PlainRows::Cell& cell = rows.cells[std::size_t(c)];
@@ -2281,6 +2452,7 @@ bool DatabaseTextConverter::fillNumberedRows(const IniReader::Section& section, 
             if (key.place < 0 || (taken & (quint64(1) << key.place)))
                 continue;
             taken |= quint64(1) << key.place;
+            RowValue& stored = values[std::size_t(key.place)];
             const IniReader::Entry& entry = section.entries.at(cell.entry);
             QByteArrayView ascii;
             const bool isAscii = mReader.asciiText(entry, &ascii);
@@ -2288,7 +2460,7 @@ bool DatabaseTextConverter::fillNumberedRows(const IniReader::Section& section, 
             if (key.isString) {
                 const int id = isAscii ? textId(ascii) : mDatabase->getStringId(mReader.valueText(entry));
                 if (key.type == Type::Number) {
-                    insert.bindInt(key.place, id);
+                    stored.setInteger(id);
                     continue;
                 }
                 text = QString::number(id);
@@ -2300,28 +2472,33 @@ bool DatabaseTextConverter::fillNumberedRows(const IniReader::Section& section, 
             switch (key.type) {
             case Type::Number: {
                 if (bytes && decimalNumber(ascii, &number)) {
-                    insert.bindInt(key.place, number);
+                    stored.setInteger(number);
                     break;
                 }
                 if (bytes)
                     text = QString::fromLatin1(ascii);
                 bool ok = false;
                 number = QStringView(text).trimmed().toLongLong(&ok, 10);
-                if (!ok) {
-                    failAt(first, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
-                                      .arg(text, columns.at(key.place).first, group));
-                    return true;
-                }
-                insert.bindInt(key.place, number);
+                if (!ok)
+                    return fail(first, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
+                                           .arg(text, columns.at(key.place).first, group));
+                stored.setInteger(number);
                 break;
             }
-            case Type::Blob:
-                insert.bind(key.place, QVariant((bytes ? QString::fromLatin1(ascii) : text).toUtf8()));
+            case Type::Blob: {
+                const QByteArray blob = (bytes ? QString::fromLatin1(ascii) : text).toUtf8();
+                if (blob.isNull()) {
+                    stored.kind = RowValue::Null;
+                } else {
+                    stored.kind = RowValue::Blob;
+                    stored.blob = blob;
+                }
                 break;
+            }
             case Type::Untyped: {
                 // No declared type: a number stays a number.
                 if (bytes && decimalNumber(ascii, &number)) {
-                    insert.bindInt(key.place, number);
+                    stored.setInteger(number);
                     break;
                 }
                 if (bytes)
@@ -2329,25 +2506,22 @@ bool DatabaseTextConverter::fillNumberedRows(const IniReader::Section& section, 
                 bool ok = false;
                 number = text.toLongLong(&ok, 10);
                 if (ok)
-                    insert.bindInt(key.place, number);
+                    stored.setInteger(number);
                 else
-                    insert.bindText(key.place, text);
+                    stored.setText(text);
                 break;
             }
             case Type::Text:
                 if (bytes)
-                    insert.bindUtf8(key.place, ascii);
+                    stored.setUtf8(ascii);
                 else
-                    insert.bindText(key.place, text);
+                    stored.setText(text);
             }
         }
-        for (int c = 0; c < int(columns.size()); ++c) {
-            if (!(taken & (quint64(1) << c)))
-                insert.bindNull(c);
-        }
-        if (!insert.exec())
-            qDebug() << Q_FUNC_INFO << group << "failed:" << insert.errorString();
+        if (insert.pending() == BatchInsert::kRows)
+            writePending();
     }
+    writePending();
     return true;
 }
 
