@@ -692,6 +692,16 @@ void TstTextForm::rowsOfPlainKeysStoredAsTheSetters_data()
                                 "256\\name=\"Frame, one\"\n"
                                 "256_2\\cycletime_ms=0100\n"
                                 "256_2\\direction=119\n");
+    // Rows are written several at a time; one that is there already, spelt
+    // another way, is written again on its own and the rows after it follow.
+    QByteArray many, manyPgns;
+    for (int index = 0x2000; index < 0x2000 + 40; ++index) {
+        many += "0x" + QByteArray::number(index, 16) + "\\0x1\\name=s" + QByteArray::number(index) + '\n';
+        manyPgns += QByteArray::number(index) + "\\direction=85\n";
+    }
+    QTest::newRow("sub-objects, one again after many")
+        << QStringLiteral("SubObjects0") << many + "8193\\1\\datatype=7\n9000\\1\\name=t\n";
+    QTest::newRow("many PGNs") << QStringLiteral("PGNs0") << manyPgns;
 }
 
 // Rows whose keys need no decoding are written straight from the text;
