@@ -36,6 +36,24 @@ QMap<QString, QVariant> readAll(const IniReader& reader)
     return values;
 }
 
+// Where the reader gives a value as ASCII bytes of the text, value() gives
+// the same characters as a text.
+QString asciiTextsDiffer(const IniReader& reader)
+{
+    for (const IniReader::Section& section : reader.sections()) {
+        for (const IniReader::Entry& entry : section.entries) {
+            QByteArrayView bytes;
+            if (!reader.asciiText(entry, &bytes))
+                continue;
+            const QVariant value = reader.value(entry);
+            if (value.metaType().id() != QMetaType::QString || value.toString().isNull()
+                || value.toString() != QString::fromLatin1(bytes))
+                return reader.key(entry) + QStringLiteral(": ") + QString::fromLatin1(bytes);
+        }
+    }
+    return QString();
+}
+
 QMap<QString, QVariant> readAll(QSettings& settings)
 {
     QMap<QString, QVariant> values;
@@ -178,6 +196,8 @@ void TstIniFormat::readerReadsWhatQSettingsReads_data()
     QTest::newRow("levels in keys") << QByteArray("[S]\nk\\sub=1\nk/sl=2\n0x1000\\0x0\\name=n\n");
     QTest::newRow("escaped keys") << QByteArray("[S]\nk%E9y\\%FC%U20AC=v\n100%=x\n");
     QTest::newRow("empty values") << QByteArray("[S]\ne=\nq=\"\"\nb=\" \"\n");
+    QTest::newRow("quoted as a whole or in part")
+        << QByteArray("[S]\na=\"x,y\"\nb=\"@x\"\nc=\"@@x\"\nd=\"a\"b\ne=a\"b\"\nf=\"a\\\"b\"\ng=\"a\" \nh=\"a\";c\n");
     QTest::newRow("carriage return line ends") << QByteArray("[S]\r\na=1\r\nb=2\r\n");
     QTest::newRow("non-ASCII") << QByteArray("[S]\nk=Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac\n");
 }
@@ -197,6 +217,7 @@ void TstIniFormat::readerReadsWhatQSettingsReads()
     IniReader reader;
     QVERIFY(reader.parse(text));
     QCOMPARE(readAll(reader), readAll(settings));
+    QCOMPARE(asciiTextsDiffer(reader), QString());
 }
 
 void TstIniFormat::randomValuesRoundTrip()
@@ -238,6 +259,7 @@ void TstIniFormat::randomValuesRoundTrip()
     QVERIFY(reader.parse(written));
     QSettings settings(file, QSettings::IniFormat);
     QCOMPARE(readAll(reader), readAll(settings));
+    QCOMPARE(asciiTextsDiffer(reader), QString());
     // Lone surrogates and the like aside, every value comes back as it was.
     const QMap<QString, QVariant> back = readAll(reader);
     for (auto it = values.cbegin(); it != values.cend(); ++it)

@@ -2,6 +2,7 @@
 // hash of a text project and the round trip pxap -> pxat -> pxap.
 
 #include "databasetextconverter.h"
+#include "iniwriter.h"
 #include "objectdatabase.h"
 #include "textformfixture.h"
 
@@ -75,6 +76,40 @@ QString firstDifference(ObjectDataBase& a, ObjectDataBase& b)
     return QString();
 }
 
+// The rows of a line table in their order, every column with its SQLite
+// type and value, Strings ids as the type and value of their text.
+QStringList typedRows(ObjectDataBase& db, const QString& table)
+{
+    const bool objects = table.startsWith(QLatin1String("Objects"));
+    const bool subObjects = table.startsWith(QLatin1String("SubObjects"));
+    QStringList ids = {QStringLiteral("name")};
+    ids << (objects || subObjects ? QStringLiteral("description") : QStringLiteral("desc"));
+    if (objects)
+        ids << QStringLiteral("device_class");
+    if (subObjects)
+        ids << QStringLiteral("denotation");
+    QStringList fields;
+    QSqlQuery columns = db.newQuery();
+    if (!columns.exec(QStringLiteral("select name from pragma_table_info('%1')").arg(table)))
+        return {};
+    while (columns.next()) {
+        const QString column = columns.value(0).toString();
+        const QString value = QStringLiteral("typeof(%1) || ':' || quote(%1)").arg(column);
+        fields << (ids.contains(column)
+                       ? QStringLiteral("coalesce((select typeof(string) || ':' || quote(string) from Strings where id = %1), "
+                                        "'no text ' || %2)")
+                             .arg(column, value)
+                       : value);
+    }
+    QStringList rows;
+    QSqlQuery query = db.newQuery();
+    if (!query.exec(QStringLiteral("select %1 from %2 order by rowid").arg(fields.join(QStringLiteral(" || '|' || ")), table)))
+        return {};
+    while (query.next())
+        rows << query.value(0).toString();
+    return rows;
+}
+
 QString dumpDifference(const QMap<QString, QStringList>& a, const QMap<QString, QStringList>& b)
 {
     if (a.keys() != b.keys())
@@ -117,6 +152,8 @@ private slots:
     void fileHashOfTextProject();
     void readerOfHandWrittenFiles_data();
     void readerOfHandWrittenFiles();
+    void rowsOfPlainKeysStoredAsTheSetters_data();
+    void rowsOfPlainKeysStoredAsTheSetters();
     void unreadableFilesFail_data();
     void unreadableFilesFail();
 
@@ -570,6 +607,124 @@ void TstTextForm::readerOfHandWrittenFiles()
     QVERIFY(db.openDataBase(name));
     QCOMPARE(scalar(db, statement), expected);
     QVERIFY(!db.mFileHashMismatch);
+}
+
+void TstTextForm::rowsOfPlainKeysStoredAsTheSetters_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QByteArray>("rows");
+
+    QByteArray map;
+    IniWriter::appendBytes(map, u"metadata",
+                           ObjectDataBase::encodeMetaData({{QStringLiteral("eds_define"), QStringLiteral("V'1, 2")},
+                                                           {QStringLiteral("k\u00e9y"), QStringLiteral("x")}}));
+    QTest::newRow("objects") << QStringLiteral("Objects0")
+                             << "0X1002\\name=Upper hex\n"
+                                "0x1000\\category=\n"
+                                "0x1000\\datatype=007\n"
+                                "0x1000\\description=\"with, comma\"\n"
+                                "0x1000\\device_class=Class A\n"
+                                "0x1000\\fwsupported=@ByteArray(5)\n"
+                                "0x1000\\" + map +
+                                "0x1000\\name=First\n"
+                                "0x1000\\NAME=Second\n"
+                                "0x1000\\objecttype= 7\n"
+                                "0x1001\\category=\"\"\n"
+                                "0x1001\\description=@Invalid()\n"
+                                "0x1001\\metadata=@ByteArray(0)\n"
+                                "0x1001\\name=caf\xc3\xa9\n"
+                                "0x1001\\name=again\n"
+                                "0x1001\\objecttype=-0\n"
+                                "0x1001\\unknown=1\n"
+                                "4098\\datatype=\\x41\n"
+                                "4098\\name=\n";
+    QTest::newRow("sub-objects") << QStringLiteral("SubObjects0")
+                                 << "0x1000\\0x0\\accesstype=\n"
+                                    "0x1000\\0x0\\allowedaccesstypes=\"const,ro,rw\"\n"
+                                    "0x1000\\0x0\\currentvalue=\n"
+                                    "0x1000\\0x0\\datatype=0007\n"
+                                    "0x1000\\0x0\\defaultvalue=-0\n"
+                                    "0x1000\\0x0\\denotation=Den\n"
+                                    "0x1000\\0x0\\description=@ByteArray(desc)\n"
+                                    "0x1000\\0x0\\lowlimit= 3\n"
+                                    "0x1000\\0x0\\name=a\\\"b\n"
+                                    "0x1000\\0x0\\pdomapping=1.0\n"
+                                    "0x1000\\0x0\\size=12345678901234567890\n"
+                                    "0x1000\\0x0\\uplimit=\"9\"\n"
+                                    "0x1000\\0x0\\varname=x,y\n"
+                                    "0x1000\\0x1\\datatype=7\n"
+                                    "0x1000\\0x1\\implementation=2\n"
+                                    "0x1000\\0x1\\" + map +
+                                    "0x1000\\0x1\\name=Same\n"
+                                    "0x1000\\0x1\\Name=Other case\n"
+                                    "0x1000\\0x1\\signalid=5\n"
+                                    "0x1000\\0x1\\signalid=\n"
+                                    "0x1000\\0xA\\name=Upper hex\n"
+                                    "0x1000\\10\\varname=decimal\n"
+                                    "0x1001\\0x0\\name=Only a name\n";
+    QTest::newRow("PGNs") << QStringLiteral("PGNs0")
+                          << QByteArray("61444\\cycletime_ms= 100\n"
+                             "61444\\desc=\"Engine, speed\"\n"
+                             "61444\\direction=85\n"
+                             "61444\\name=EEC1\n"
+                             "61444\\priority=006\n"
+                             "61444\\PRIORITY=7\n"
+                             "61444\\unknown=x\n"
+                             "61444_2\\direction=119\n"
+                             "61444_2\\name=@ByteArray(EEC1)\n"
+                             "61444_2\\priority=-0\n"
+                             "65262\\direction=85\n"
+                             "65262\\edp_dp_key=+3\n");
+    QTest::newRow("SPNs") << QStringLiteral("SPNs0")
+                          << QByteArray("61444\\190\\defaultvalue=\n"
+                             "61444\\190\\direction=85\n"
+                             "61444\\190\\name=Speed\n"
+                             "61444\\190\\pos=1\n"
+                             "61444\\190\\varname=\"v'x\"\n"
+                             "61444\\191\\bitsize=  16\n"
+                             "61444\\191\\direction=85\n"
+                             "61444\\191\\name=caf\xc3\xa9\n"
+                             "61444\\191\\varname=w\\x41\n"
+                             "61444_2\\190\\direction=119\n");
+    QTest::newRow("CAN-IDs") << QStringLiteral("CANIDs0")
+                             << QByteArray("256\\desc=\n"
+                                "256\\direction=85\n"
+                                "256\\name=\"Frame, one\"\n"
+                                "256_2\\cycletime_ms=0100\n"
+                                "256_2\\direction=119\n");
+    // Rows are written several at a time; one that is there already, spelt
+    // another way, is written again on its own and the rows after it follow.
+    QByteArray many, manyPgns;
+    for (int index = 0x2000; index < 0x2000 + 40; ++index) {
+        many += "0x" + QByteArray::number(index, 16) + "\\0x1\\name=s" + QByteArray::number(index) + '\n';
+        manyPgns += QByteArray::number(index) + "\\direction=85\n";
+    }
+    QTest::newRow("sub-objects, one again after many")
+        << QStringLiteral("SubObjects0") << many + "8193\\1\\datatype=7\n9000\\1\\name=t\n";
+    QTest::newRow("many PGNs") << QStringLiteral("PGNs0") << manyPgns;
+}
+
+// Rows whose keys need no decoding are written straight from the text;
+// they hold what the setters store, value for value and type for type, as
+// the same rows do when one key of the section is escaped.
+void TstTextForm::rowsOfPlainKeysStoredAsTheSetters()
+{
+    QFETCH(QString, table);
+    QFETCH(QByteArray, rows);
+
+    const QByteArray head = "[GeneralSettings]\nline0type=1\n[MiscSettings]\nDatabaseVersion=107\n[" + table.toLatin1()
+        + "]\n";
+    const QByteArray firstPath = rows.left(rows.lastIndexOf('\\', rows.indexOf('=')));
+    QStringList stored[2];
+    for (int escaped = 0; escaped < 2; ++escaped) {
+        const QString name = path(QStringLiteral("rows%1.pxat").arg(escaped));
+        QVERIFY(writeFile(name, head + rows + (escaped ? firstPath + "\\unused%41=1\n" : QByteArray())));
+        ObjectDataBase db;
+        QVERIFY2(db.openDataBase(name), qPrintable(db.getLastError()));
+        stored[escaped] = typedRows(db, table);
+    }
+    QVERIFY(stored[0].size() >= 2);
+    QCOMPARE(stored[0], stored[1]);
 }
 
 void TstTextForm::unreadableFilesFail_data()

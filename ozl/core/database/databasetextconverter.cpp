@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -135,6 +136,82 @@ bool parseIndex(const QString& text, uint maximum)
     return ok && number <= maximum;
 }
 
+// A text that SQLite's integer affinity stores as the integer of its digits
+// and QString::toLongLong() reads as the same number: "0", or decimal digits
+// without a leading zero, with an optional "-" (at most 18 digits).
+bool canonicalInteger(QByteArrayView text, qint64* value)
+{
+    qsizetype i = !text.isEmpty() && text.at(0) == '-' ? 1 : 0;
+    const qsizetype digits = text.size() - i;
+    if (digits < 1 || digits > 18 || (text.at(i) == '0' && (digits > 1 || i > 0)))
+        return false;
+    qint64 number = 0;
+    for (; i < text.size(); ++i) {
+        const char ch = text.at(i);
+        if (ch < '0' || ch > '9')
+            return false;
+        number = number * 10 + (ch - '0');
+    }
+    *value = text.at(0) == '-' ? -number : number;
+    return true;
+}
+
+// Decimal digits with an optional "-" (leading zeros too, at most 18
+// digits): read as QString::toLongLong() reads them.
+bool decimalNumber(QByteArrayView text, qint64* value)
+{
+    qsizetype i = !text.isEmpty() && text.at(0) == '-' ? 1 : 0;
+    const qsizetype digits = text.size() - i;
+    if (digits < 1 || digits > 18)
+        return false;
+    qint64 number = 0;
+    for (; i < text.size(); ++i) {
+        const char ch = text.at(i);
+        if (ch < '0' || ch > '9')
+            return false;
+        number = number * 10 + (ch - '0');
+    }
+    *value = text.at(0) == '-' ? -number : number;
+    return true;
+}
+
+// "0x" (or "0X") and up to 8 hexadecimal digits, or up to 9 decimal digits,
+// at most `maximum`: an index as parseIndex() reads it. False for anything
+// else, which parseIndex() may still read.
+bool plainIndex(QByteArrayView text, uint maximum, uint* value)
+{
+    uint number = 0;
+    if (text.size() > 2 && text.at(0) == '0' && (text.at(1) == 'x' || text.at(1) == 'X')) {
+        if (text.size() > 10)
+            return false;
+        for (qsizetype i = 2; i < text.size(); ++i) {
+            const char ch = text.at(i);
+            int digit = -1;
+            if (ch >= '0' && ch <= '9')
+                digit = ch - '0';
+            else if (ch >= 'a' && ch <= 'f')
+                digit = ch - 'a' + 10;
+            else if (ch >= 'A' && ch <= 'F')
+                digit = ch - 'A' + 10;
+            if (digit < 0)
+                return false;
+            number = number * 16 + uint(digit);
+        }
+    } else {
+        if (text.isEmpty() || text.size() > 9)
+            return false;
+        for (const char ch : text) {
+            if (ch < '0' || ch > '9')
+                return false;
+            number = number * 10 + uint(ch - '0');
+        }
+    }
+    if (number > maximum)
+        return false;
+    *value = number;
+    return true;
+}
+
 // The table column of each key of a section, found once per distinct key:
 // keys repeat from row to row in the same order, so the search starts where
 // the last one was found, and the keys of the rows are shared strings.
@@ -199,49 +276,6 @@ private:
     QList<QPair<QString, Info>> mKeys;
     qsizetype mNext = 0;
 };
-
-// Calls write(row, values) for each of `rows` in order, values[i] being
-// decode(row.columns[i]); while one stretch of rows is written, the values
-// of the next are decoded on a thread. write() returns false to stop.
-template <typename Rows, typename Decode, typename Write>
-void writeDecodedAhead(const Rows& rows, Decode decode, Write write)
-{
-    using Values = QList<decltype(decode(rows.first().columns.first()))>;
-    constexpr qsizetype stretchRows = 512;
-    const auto decodeStretch = [&rows, &decode](qsizetype first) {
-        std::vector<Values> stretch;
-        const qsizetype end = std::min<qsizetype>(rows.size(), first + stretchRows);
-        stretch.reserve(std::size_t(std::max<qsizetype>(0, end - first)));
-        for (qsizetype r = first; r < end; ++r) {
-            Values values;
-            values.reserve(rows.at(r).columns.size());
-            for (const auto& column : rows.at(r).columns)
-                values.append(decode(column));
-            stretch.push_back(std::move(values));
-        }
-        return stretch;
-    };
-    std::vector<Values> stretch = decodeStretch(0);
-    // The values written before are freed by the thread too.
-    std::vector<Values> written;
-    for (qsizetype first = 0; first < rows.size(); first += stretchRows) {
-        std::future<std::vector<Values>> ahead;
-        if (first + stretchRows < rows.size()) {
-            ahead = std::async(std::launch::async, [&decodeStretch, next = first + stretchRows, spent = std::move(written)]() mutable {
-                std::vector<Values>().swap(spent);
-                return decodeStretch(next);
-            });
-        }
-        written.clear();
-        for (std::size_t i = 0; i < stretch.size(); ++i) {
-            if (!write(rows.at(first + qsizetype(i)), stretch[i]))
-                return;
-        }
-        written = std::move(stretch);
-        if (ahead.valid())
-            stretch = ahead.get();
-    }
-}
 
 } // namespace
 
@@ -1168,6 +1202,7 @@ bool DatabaseTextConverter::convertTextToSql()
 {
     mError.clear();
     mHashMatches = false;
+    mStringsCached = false;
     if (!mDatabase) {
         mError = tr("No project database to read into.");
         return false;
@@ -1198,11 +1233,14 @@ bool DatabaseTextConverter::convertTextToSql()
             mHashMatches = hashMatches.get();
     });
 
+    // The rows of the large tables are made from here on, beside the import.
+    startRows();
+    const auto rowsDone = qScopeGuard([this]() { finishRows(); });
+
     // Lines first: adding a line creates its tables and its default
     // settings, which the groups below fill or replace.
     importNodes();
     loadTableNames();
-    internTexts();
 
     for (const IniReader::Section& section : mReader.sections()) {
         if (failed())
@@ -1217,6 +1255,7 @@ bool DatabaseTextConverter::convertTextToSql()
         } else if (splitLineTable(group, &base, &line)) {
             if (!mTables.contains(group))
                 continue;
+            takeRows(section);
             if (base == QLatin1String("Objects"))
                 importObjects(section);
             else if (base == QLatin1String("SubObjects"))
@@ -1226,6 +1265,7 @@ bool DatabaseTextConverter::convertTextToSql()
             else
                 importNumberedRows(section, numberedKeyColumns(base));
         } else if (mTables.contains(group) && group != QLatin1String("Strings")) {
+            takeRows(section);
             importGenericTable(section);
         } else {
             qDebug() << "unhandled group" << group;
@@ -1236,6 +1276,8 @@ bool DatabaseTextConverter::convertTextToSql()
     mLastInsert.reset();
     mDirectInserts.clear();
     mRows.clear();
+    mPlainRows.clear();
+    mTextIds.clear();
     return !failed();
 }
 
@@ -1371,6 +1413,192 @@ QList<DatabaseTextConverter::Row> DatabaseTextConverter::buildRows(const IniRead
     return rows;
 }
 
+bool DatabaseTextConverter::buildPlainRows(const IniReader::Section& section, int depth, PlainRows& out) const
+{
+    out = PlainRows();
+    out.rows.reserve(std::size_t(section.entries.size() / 8 + 1));
+    out.cells.reserve(std::size_t(section.entries.size()));
+    // As in buildRows: each distinct spelling of a column once (as its
+    // first bytes in the text), found again from where the last one was;
+    // the names of a row among the first 64 by a bit, the others by a
+    // search of the row.
+    std::vector<QByteArrayView> names;
+    std::size_t nextName = 0;
+    quint64 namesOfRow = 0;
+    const auto same = [](QByteArrayView a, const char* b, qsizetype size) {
+        return a.size() == size && std::memcmp(a.data(), b, std::size_t(size)) == 0;
+    };
+    // Counts the levels of a key part; false for one with something to decode.
+    const auto plainLevels = [](const char* raw, qsizetype size, int* levels, qsizetype* cut) {
+        for (qsizetype i = 0; i < size; ++i) {
+            const char ch = raw[i];
+            if (ch == '\\') {
+                ++*levels;
+                *cut = i;
+            } else if (ch == '%' || ch == '/' || uchar(ch) >= 0x80) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const char* data = mReader.data().data();
+    for (qsizetype e = 0; e < section.entries.size(); ++e) {
+        const IniReader::Entry& entry = section.entries.at(e);
+        const char* raw = data + entry.keyStart;
+        const qsizetype size = entry.keyLength;
+        // Mostly the row before goes on: its path, then a known name.
+        const QByteArrayView last = out.rows.empty() ? QByteArrayView() : out.rows.back().path;
+        const bool sameRow = !out.rows.empty() && size > last.size() && raw[last.size()] == '\\'
+            && std::memcmp(raw, last.data(), std::size_t(last.size())) == 0;
+        const char* name = sameRow ? raw + last.size() + 1 : nullptr;
+        qsizetype nameSize = sameRow ? size - last.size() - 1 : 0;
+        std::size_t id = names.size();
+        for (std::size_t n = 0; sameRow && n < names.size(); ++n) {
+            const std::size_t at = (nextName + n) % names.size();
+            if (same(names[at], name, nameSize)) {
+                id = at;
+                break;
+            }
+        }
+        if (id == names.size()) {
+            int levels = 0;
+            qsizetype cut = -1;
+            if (!plainLevels(raw, size, &levels, &cut))
+                return false;
+            if (levels != depth)
+                continue;
+            const QByteArrayView path(raw, cut);
+            name = raw + cut + 1;
+            nameSize = size - cut - 1;
+            if (!sameRow) {
+                // Each new path after the one before, '\\' taken as '/'.
+                if (!out.rows.empty()) {
+                    const qsizetype common = std::min(last.size(), path.size());
+                    qsizetype i = 0;
+                    while (i < common && last.at(i) == path.at(i))
+                        ++i;
+                    const auto canonical = [](char ch) { return uchar(ch == '\\' ? '/' : ch); };
+                    if (i < common ? canonical(last.at(i)) > canonical(path.at(i)) : last.size() >= path.size())
+                        return false;
+                }
+                PlainRows::Row row;
+                row.path = path;
+                row.first = int(e);
+                row.begin = row.end = int(out.cells.size());
+                out.rows.push_back(row);
+                namesOfRow = 0;
+            }
+            for (std::size_t n = 0; n < names.size(); ++n) {
+                const std::size_t at = (nextName + n) % names.size();
+                if (same(names[at], name, nameSize)) {
+                    id = at;
+                    break;
+                }
+            }
+            if (id == names.size())
+                names.push_back(QByteArrayView(name, nameSize));
+        }
+        nextName = id + 1;
+        PlainRows::Row& row = out.rows.back();
+        // A key given twice: the later value counts, in the place of the first.
+        bool again = false;
+        if (id < 64) {
+            again = namesOfRow & (quint64(1) << id);
+            namesOfRow |= quint64(1) << id;
+        } else {
+            again = std::any_of(out.cells.cbegin() + row.begin, out.cells.cend(),
+                                [id](const PlainRows::Cell& cell) { return cell.name == int(id); });
+        }
+        if (again) {
+            for (auto cell = out.cells.begin() + row.begin; cell != out.cells.end(); ++cell) {
+                if (cell->name == int(id))
+                    cell->entry = int(e);
+            }
+            continue;
+        }
+        out.cells.push_back({int(id), int(e)});
+        row.end = int(out.cells.size());
+    }
+    out.names.reserve(qsizetype(names.size()));
+    for (const QByteArrayView name : names)
+        out.names.append(name.toByteArray());
+    return true;
+}
+
+bool DatabaseTextConverter::takesPlainRows(const QString& section)
+{
+    QString base;
+    uint line = 0;
+    if (!splitLineTable(section, &base, &line))
+        return false;
+    return base == QLatin1String("Objects") || base == QLatin1String("SubObjects")
+        || !numberedKeyColumns(base).isEmpty();
+}
+
+const DatabaseTextConverter::PlainRows* DatabaseTextConverter::plainRowsOf(const IniReader::Section& section) const
+{
+    const auto found = mPlainRows.constFind(section.name);
+    return found == mPlainRows.constEnd() ? nullptr : found->get();
+}
+
+DatabaseTextConverter::RowTexts DatabaseTextConverter::plainRowTexts(const IniReader::Section& section,
+                                                                     const PlainRows& rows) const
+{
+    RowTexts texts;
+    std::vector<char> isString(std::size_t(rows.names.size()));
+    bool any = false;
+    for (qsizetype n = 0; n < rows.names.size(); ++n) {
+        isString[std::size_t(n)] = isStringIdColumn(section.name, QString::fromLatin1(rows.names.at(n)));
+        any = any || isString[std::size_t(n)];
+    }
+    if (!any)
+        return texts;
+    // As stringTexts(): a text equal to one before (an empty and a null one
+    // too) is left out.
+    std::unordered_map<std::string_view, bool> seen;
+    QSet<QString> seenOther;
+    for (const PlainRows::Cell& cell : rows.cells) {
+        if (!isString[std::size_t(cell.name)])
+            continue;
+        const IniReader::Entry& entry = section.entries.at(cell.entry);
+        QByteArrayView ascii;
+        if (mReader.asciiText(entry, &ascii)) {
+            if (!seen.emplace(std::string_view(ascii.data(), size_t(ascii.size())), true).second)
+                continue;
+            QString text = QString::fromLatin1(ascii);
+            if (seenOther.contains(text))
+                continue;
+            texts.ascii.push_back({ascii, texts.texts.size()});
+            texts.texts.append(std::move(text));
+            continue;
+        }
+        QString text = mReader.valueText(entry);
+        if (seenOther.contains(text))
+            continue;
+        bool known = false;
+        if (!text.isNull() && std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() < 0x80; })) {
+            const QByteArray bytes = text.toLatin1();
+            known = seen.count(std::string_view(bytes.constData(), size_t(bytes.size()))) > 0;
+        } else if (text.isEmpty()) {
+            known = seen.count(std::string_view()) > 0;
+        }
+        if (known)
+            continue;
+        texts.hasNull = texts.hasNull || text.isNull();
+        seenOther.insert(text);
+        texts.texts.append(std::move(text));
+    }
+    return texts;
+}
+
+int DatabaseTextConverter::textId(QByteArrayView ascii) const
+{
+    const auto found = mTextIds.find(std::string_view(ascii.data(), size_t(ascii.size())));
+    if (found != mTextIds.end())
+        return found->second;
+    return mDatabase->getStringId(QString::fromLatin1(ascii));
+}
+
 int DatabaseTextConverter::rowDepth(const QString& section)
 {
     QString base;
@@ -1418,92 +1646,141 @@ QStringList DatabaseTextConverter::stringTexts(const QString& table, const QList
     return texts;
 }
 
-void DatabaseTextConverter::internTexts()
+void DatabaseTextConverter::makeRows(SectionRows& part) const
 {
-    // The rows and texts of the large sections are made on threads of
-    // their own, the rest meanwhile here; the texts are gathered in the
-    // order of the sections.
-    struct Part
-    {
-        const IniReader::Section* section = nullptr;
-        QString cacheKey;
-        const QList<Row>* cached = nullptr;
-        QList<Row> rows;
-        QStringList texts;
-    };
-    std::vector<Part> parts;
-    for (const IniReader::Section& section : mReader.sections()) {
-        if (!mTables.contains(section.name))
-            continue;
-        Part part;
-        part.section = &section;
-        part.cacheKey = section.name + QLatin1Char('#') + QString::number(rowDepth(section.name));
-        const auto cached = mRows.constFind(part.cacheKey);
-        if (cached != mRows.constEnd())
-            part.cached = &*cached;
-        parts.push_back(std::move(part));
-    }
-    const auto work = [this](Part& part) {
-        if (!part.cached)
-            part.rows = buildRows(*part.section, rowDepth(part.section->name));
-        part.texts = stringTexts(part.section->name, part.cached ? *part.cached : part.rows);
-    };
-    constexpr qsizetype kThreadedEntries = 20000;
-    int helpers = std::max(0, QThread::idealThreadCount() - 1);
-    std::vector<std::future<void>> running;
-    std::vector<Part*> here;
-    for (Part& part : parts) {
-        if (part.section->entries.size() >= kThreadedEntries && helpers > 0) {
-            --helpers;
-            running.push_back(std::async(std::launch::async, work, std::ref(part)));
-        } else {
-            here.push_back(&part);
+    const QString& name = part.section->name;
+    if (part.plainWanted) {
+        auto plain = std::make_shared<PlainRows>();
+        if (buildPlainRows(*part.section, rowDepth(name), *plain)) {
+            part.plainTexts = plainRowTexts(*part.section, *plain);
+            part.plain = std::move(plain);
+            return;
         }
     }
-    for (Part* part : here)
-        work(*part);
-    for (std::future<void>& done : running)
-        done.get();
+    part.rows = buildRows(*part.section, rowDepth(name));
+    part.texts = stringTexts(name, part.rows);
+}
 
-    QSet<QString> texts;
-    for (Part& part : parts) {
-        if (!part.cached)
-            mRows.insert(part.cacheKey, std::move(part.rows));
-        for (const QString& text : std::as_const(part.texts))
-            texts.insert(text);
+void DatabaseTextConverter::startRows()
+{
+    constexpr qsizetype kThreadedEntries = 20000;
+    int helpers = std::max(0, QThread::idealThreadCount() - 1);
+    // Plain rows are written through direct statements only.
+    const bool direct = SqliteStatement::available(mConnection);
+    for (const IniReader::Section& section : mReader.sections()) {
+        // The tables of the project and of its lines, which the lines
+        // create (their rows are taken once the table is there).
+        QString base;
+        uint line = 0;
+        if (section.name == QLatin1String("Nodes")
+            || (!mTables.contains(section.name) && !splitLineTable(section.name, &base, &line)))
+            continue;
+        auto part = std::make_unique<SectionRows>();
+        part->section = &section;
+        part->plainWanted = direct && takesPlainRows(section.name);
+        part->cacheKey = section.name + QLatin1Char('#') + QString::number(rowDepth(section.name));
+        if (section.entries.size() >= kThreadedEntries && helpers > 0) {
+            --helpers;
+            SectionRows* ahead = part.get();
+            part->ahead = std::async(std::launch::async, [this, ahead]() { makeRows(*ahead); });
+        }
+        mSectionRowsByName.insert(section.name, part.get());
+        mSectionRows.push_back(std::move(part));
     }
+}
+
+void DatabaseTextConverter::finishRows()
+{
+    for (const auto& part : mSectionRows) {
+        if (part->ahead.valid())
+            part->ahead.wait();
+    }
+    mSectionRowsByName.clear();
+    mSectionRows.clear();
+}
+
+void DatabaseTextConverter::takeRows(const IniReader::Section& section)
+{
+    SectionRows* part = mSectionRowsByName.value(section.name);
+    if (!part)
+        return;
+    mSectionRowsByName.remove(section.name);
+    QStringList texts;
+    std::vector<std::pair<QByteArrayView, qsizetype>> asciiTexts;
+    bool hasNull = false;
+    if (part->ahead.valid())
+        part->ahead.get();
+    else
+        makeRows(*part);
+    if (part->plain) {
+        hasNull = part->plainTexts.hasNull;
+        texts = std::move(part->plainTexts.texts);
+        asciiTexts = std::move(part->plainTexts.ascii);
+        mPlainRows.insert(section.name, std::move(part->plain));
+    } else {
+        texts = std::move(part->texts);
+        mRows.insert(part->cacheKey, std::move(part->rows));
+    }
+    for (const QString& text : std::as_const(texts))
+        hasNull = hasNull || text.isNull();
+    internTexts(texts, asciiTexts, hasNull);
+}
+
+void DatabaseTextConverter::internTexts(const QStringList& texts,
+                                        const std::vector<std::pair<QByteArrayView, qsizetype>>& asciiTexts,
+                                        bool hasNull)
+{
     if (texts.isEmpty())
         return;
+    const bool direct = SqliteStatement::available(mConnection);
+    if (direct && !hasNull) {
+        // The cache holds the table; the texts it lacks get consecutive ids
+        // in the order of the rows.
+        if (!mStringsCached) {
+            mDatabase->cacheStrings();
+            mStringsCached = true;
+        }
+        QList<int> ids;
+        mDatabase->addStrings(texts, &ids);
+        mTextIds.reserve(mTextIds.size() + asciiTexts.size());
+        for (const auto& [text, at] : asciiTexts) {
+            if (ids.value(at, -1) >= 0)
+                mTextIds.emplace(std::string_view(text.data(), size_t(text.size())), ids.at(at));
+        }
+        return;
+    }
 
+    // A null text is stored as NULL.
+    QSet<QString> missing(texts.cbegin(), texts.cend());
     QSqlQuery query(mConnection);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("select string from Strings")))
         return;
     while (query.next())
-        texts.remove(query.value(0).toString());
+        missing.remove(query.value(0).toString());
     query.finish();
-    if (SqliteStatement::available(mConnection)) {
+    if (direct) {
         SqliteStatement insert(mConnection, QStringLiteral("insert into Strings (string) values(?)"));
-        for (const QString& text : qAsConst(texts)) {
+        for (const QString& text : std::as_const(missing)) {
             insert.bindText(0, text);
             if (!insert.isValid() || !insert.exec()) {
                 qDebug() << Q_FUNC_INFO << insert.errorString();
                 break;
             }
         }
-        mDatabase->cacheStrings();
-        return;
-    }
-    if (!query.prepare(QStringLiteral("insert into Strings (string) values(?)")))
-        return;
-    for (const QString& text : qAsConst(texts)) {
-        query.addBindValue(text);
-        if (!query.exec()) {
-            qDebug() << Q_FUNC_INFO << query.lastError().text();
-            break;
+    } else if (query.prepare(QStringLiteral("insert into Strings (string) values(?)"))) {
+        for (const QString& text : std::as_const(missing)) {
+            query.addBindValue(text);
+            if (!query.exec()) {
+                qDebug() << Q_FUNC_INFO << query.lastError().text();
+                break;
+            }
         }
     }
     mDatabase->cacheStrings();
+    mStringsCached = true;
+    // The ids of the texts taken by their bytes come from the cache now.
+    mTextIds.clear();
 }
 
 void DatabaseTextConverter::loadTableNames()
@@ -1568,40 +1845,431 @@ QVariant DatabaseTextConverter::textOrBytes(const IniReader::Entry& entry) const
 
 void DatabaseTextConverter::importObjects(const IniReader::Section& section)
 {
-    for (const Row& row : rowsOf(section, 1)) {
-        const QString& object = row.path.first();
-        if (!parseIndex(object, 0xFFFF)) {
-            failAt(row.first, tr("\"%1\" in the table %2 is not an object index.").arg(object, section.name));
+    if (const PlainRows* plain = plainRowsOf(section)) {
+        if (fillObjectRows(section, *plain, false))
             return;
-        }
-        QList<QPair<QString, QVariant>> values;
-        values.reserve(row.columns.size());
-        for (const auto& column : row.columns) {
-            if (column.first == QLatin1String("device_class"))
-                values.append({column.first, QString::number(mDatabase->getStringId(mReader.valueText(*column.second)))});
-            else
-                values.append({column.first, textOrBytes(*column.second)});
-        }
-        mDatabase->setTextFormRowValues(section.name, object, QString(), values);
+    }
+    for (const Row& row : rowsOf(section, 1)) {
+        if (!importObjectRow(section, row.path.first(), QString(), row.columns, row.first))
+            return;
     }
 }
 
 void DatabaseTextConverter::importSubObjects(const IniReader::Section& section)
 {
-    const auto decode = [this](const QPair<QString, const IniReader::Entry*>& column) {
-        return QPair<QString, QVariant>(column.first, textOrBytes(*column.second));
-    };
-    writeDecodedAhead(rowsOf(section, 2), decode, [&](const Row& row, const QList<QPair<QString, QVariant>>& values) {
-        const QString& object = row.path.at(0);
-        const QString& sub = row.path.at(1);
-        if (!parseIndex(object, 0xFFFF) || !parseIndex(sub, 0xFF)) {
-            failAt(row.first, tr("\"%1/%2\" in the table %3 is not an object index and sub-index.")
-                                  .arg(object, sub, section.name));
+    if (const PlainRows* plain = plainRowsOf(section)) {
+        if (fillObjectRows(section, *plain, true))
+            return;
+    }
+    for (const Row& row : rowsOf(section, 2)) {
+        if (!importObjectRow(section, row.path.at(0), row.path.at(1), row.columns, row.first))
+            return;
+    }
+}
+
+bool DatabaseTextConverter::importObjectRow(const IniReader::Section& section, const QString& object,
+                                            const QString& sub,
+                                            const QList<QPair<QString, const IniReader::Entry*>>& columns,
+                                            const IniReader::Entry* first)
+{
+    if (sub.isNull()) {
+        if (!parseIndex(object, 0xFFFF)) {
+            failAt(first, tr("\"%1\" in the table %2 is not an object index.").arg(object, section.name));
             return false;
         }
-        mDatabase->setTextFormRowValues(section.name, object, sub, values);
+    } else if (!parseIndex(object, 0xFFFF) || !parseIndex(sub, 0xFF)) {
+        failAt(first, tr("\"%1/%2\" in the table %3 is not an object index and sub-index.")
+                          .arg(object, sub, section.name));
+        return false;
+    }
+    QList<QPair<QString, QVariant>> values;
+    values.reserve(columns.size());
+    for (const auto& column : columns) {
+        // An object's device class arrives as the id of its text.
+        if (sub.isNull() && column.first == QLatin1String("device_class"))
+            values.append({column.first, QString::number(mDatabase->getStringId(mReader.valueText(*column.second)))});
+        else
+            values.append({column.first, textOrBytes(*column.second)});
+    }
+    mDatabase->setTextFormRowValues(section.name, object, sub, values);
+    return true;
+}
+
+namespace {
+
+// A value of a row to insert.
+struct RowValue
+{
+    enum Kind : quint8 { Null, Integer, Utf8, Text, Blob };
+    Kind kind = Null;
+    qint64 number = 0;
+    QByteArrayView bytes;  // bytes of the file, kept until the rows are written
+    QString text;
+    QByteArray blob;
+
+    void setInteger(qint64 value)
+    {
+        kind = Integer;
+        number = value;
+    }
+    void setUtf8(QByteArrayView value)
+    {
+        kind = Utf8;
+        bytes = value;
+    }
+    void setText(QString value)
+    {
+        kind = Text;
+        text = std::move(value);
+    }
+};
+
+// Rows inserted in order by statements of up to kRows rows each,
+// "<head> (?,...),(?,...)": where the head says "or fail", a row that
+// cannot be inserted ends its statement and the rows before it stay. A
+// parameter that keeps the number, the NULL or the bytes of the statement's
+// run before is not bound again, as SQLite keeps it.
+class BatchInsert
+{
+public:
+    static constexpr int kRows = 16;
+
+    BatchInsert(const QSqlDatabase& connection, const QString& head, int columns)
+        : mConnection(connection)
+        , mHead(head)
+        , mColumns(columns)
+        , mStatements(std::size_t(kRows))
+    {
+        statementFor(1);
+    }
+
+    bool isValid() const { return mStatements.front().statement->isValid(); }
+    QString errorString() const { return mStatements.front().statement->errorString(); }
+
+    // The values of a new row, all NULL.
+    std::vector<RowValue>& add()
+    {
+        if (std::size_t(mPending) == mRows.size())
+            mRows.emplace_back(std::size_t(mColumns));
+        std::vector<RowValue>& row = mRows[std::size_t(mPending++)];
+        for (RowValue& value : row)
+            value.kind = RowValue::Null;
+        return row;
+    }
+    int pending() const { return mPending; }
+    void dropLast() { --mPending; }
+    void clear() { mPending = 0; }
+
+    // Writes the rows [from, pending()); how many of them were written
+    // before the first that failed (all when none failed).
+    int write(int from)
+    {
+        int written = 0;
+        while (from + written < mPending) {
+            const int count = std::min(kRows, mPending - from - written);
+            Statement& statement = statementFor(count);
+            if (!statement.statement->isValid())
+                return written;
+            for (int r = 0; r < count; ++r) {
+                const std::vector<RowValue>& row = mRows[std::size_t(from + written + r)];
+                for (int c = 0; c < mColumns; ++c)
+                    bind(statement, r * mColumns + c, row[std::size_t(c)]);
+            }
+            if (!statement.statement->exec())
+                return written + statement.statement->changes();
+            written += count;
+        }
+        return written;
+    }
+
+private:
+    struct Bound
+    {
+        RowValue::Kind kind = RowValue::Text;  // Text and Blob: bound anew each time
+        qint64 number = 0;
+        QByteArrayView bytes;
+    };
+    struct Statement
+    {
+        std::unique_ptr<SqliteStatement> statement;
+        std::vector<Bound> bound;
+    };
+
+    Statement& statementFor(int rows)
+    {
+        Statement& statement = mStatements[std::size_t(rows - 1)];
+        if (!statement.statement) {
+            const QString values = QLatin1Char('(') + QStringList(mColumns, QStringLiteral("?")).join(QLatin1Char(','))
+                + QLatin1Char(')');
+            statement.statement = std::make_unique<SqliteStatement>(
+                mConnection, mHead + QStringList(rows, values).join(QLatin1Char(',')));
+            statement.bound.resize(std::size_t(rows * mColumns));
+        }
+        return statement;
+    }
+
+    static void bind(Statement& statement, int place, const RowValue& value)
+    {
+        Bound& bound = statement.bound[std::size_t(place)];
+        SqliteStatement& on = *statement.statement;
+        switch (value.kind) {
+        case RowValue::Null:
+            if (bound.kind != RowValue::Null)
+                on.bindNull(place);
+            break;
+        case RowValue::Integer:
+            if (bound.kind != RowValue::Integer || bound.number != value.number)
+                on.bindInt(place, value.number);
+            bound.number = value.number;
+            break;
+        case RowValue::Utf8:
+            if (bound.kind != RowValue::Utf8 || bound.bytes.size() != value.bytes.size()
+                || (bound.bytes.data() != value.bytes.data()
+                    && std::memcmp(bound.bytes.data(), value.bytes.data(), std::size_t(value.bytes.size())) != 0))
+                on.bindUtf8(place, value.bytes);
+            bound.bytes = value.bytes;
+            break;
+        case RowValue::Text:
+            on.bindText(place, value.text);
+            break;
+        case RowValue::Blob:
+            on.bindBlob(place, value.blob);
+            break;
+        }
+        bound.kind = value.kind;
+    }
+
+    QSqlDatabase mConnection;
+    QString mHead;
+    int mColumns = 0;
+    std::vector<Statement> mStatements;  // by rows - 1
+    std::vector<std::vector<RowValue>> mRows;
+    int mPending = 0;
+};
+
+} // namespace
+
+bool DatabaseTextConverter::fillObjectRows(const IniReader::Section& section, const PlainRows& rows, bool subObjects)
+{
+    const QString& table = section.name;
+    const QList<Column> columns = tableColumns(table);
+    QString base;
+    uint line = 0;
+    if (columns.isEmpty() || !splitLineTable(table, &base, &line) || !SqliteStatement::available(mConnection))
+        return false;
+    const auto placeOf = [&columns](const QString& name) {
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            if (columns.at(c).name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(c);
+        }
+        return -1;
+    };
+    const int indexPlace = placeOf(QStringLiteral("objectindex"));
+    const int subPlace = subObjects ? placeOf(QStringLiteral("subindex")) : -1;
+    if (indexPlace < 0 || (subObjects && subPlace < 0))
+        return false;
+
+    // As the setters store them: a new row holds 0 in the columns that
+    // must have a value, NULL in the others.
+    static const char* const objectPlaceholders[] = {"name",     "datatype",     "objecttype", "description",
+                                                     "category", "device_class", "fwsupported", "metadata"};
+    static const char* const subPlaceholders[] = {"datatype", "accesstype", "implementation", "metadata"};
+    std::vector<char> placeholder(std::size_t(columns.size()), 0);
+    std::vector<char> integerAffinity(std::size_t(columns.size()), 0);
+    for (const char* name : subObjects ? QList<const char*>(std::begin(subPlaceholders), std::end(subPlaceholders))
+                                       : QList<const char*>(std::begin(objectPlaceholders), std::end(objectPlaceholders))) {
+        const int place = placeOf(QLatin1String(name));
+        if (place >= 0)
+            placeholder[std::size_t(place)] = 1;
+    }
+    QStringList names;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        names << quoted(columns.at(c).name);
+        integerAffinity[std::size_t(c)] = columns.at(c).type.contains(QLatin1String("int"));
+    }
+    // A row that is there already ends the statement that holds it; the
+    // rows before it stay.
+    BatchInsert insert(mConnection,
+                       QStringLiteral("insert or fail into %1 (%2) values").arg(quoted(table), names.join(QLatin1Char(','))),
+                       int(columns.size()));
+    if (!insert.isValid())
+        return false;
+
+    // What each spelling of a key is, found once.
+    enum class Use : quint8 { Rejected, Metadata, StringId, DeviceClass, Plain };
+    struct Key
+    {
+        QString name;
+        int place = -1;
+        Use use = Use::Rejected;
+    };
+    std::vector<Key> keys(std::size_t(rows.names.size()));
+    int metadataPlace = -1;
+    for (qsizetype n = 0; n < rows.names.size(); ++n) {
+        Key& key = keys[std::size_t(n)];
+        key.name = QString::fromLatin1(rows.names.at(n));
+        key.place = placeOf(key.name);
+        const QString column = key.place >= 0 ? columns.at(key.place).name : QString();
+        if (column.isEmpty() || column == QLatin1String("objectindex") || column == QLatin1String("subindex"))
+            key.use = Use::Rejected;
+        else if (!subObjects && key.name == QLatin1String("device_class"))
+            key.use = Use::DeviceClass;  // the id of its text, stored as given
+        else if (column == QLatin1String("metadata"))
+            key.use = Use::Metadata;
+        else if (column == QLatin1String("name") || column == QLatin1String("description")
+                 || (subObjects && column == QLatin1String("denotation")))
+            key.use = Use::StringId;
+        else
+            key.use = Use::Plain;
+        if (key.use == Use::Metadata)
+            metadataPlace = key.place;
+    }
+
+    // A row as the setters take it: its path's levels as texts and its cells.
+    const auto pathOf = [subObjects](const PlainRows::Row& row) {
+        if (!subObjects)
+            return std::make_pair(row.path, QByteArrayView());
+        const qsizetype cut = row.path.indexOf('\\');
+        return std::make_pair(row.path.first(cut), row.path.sliced(cut + 1));
+    };
+    const auto takeAsSetters = [&](const PlainRows::Row& row) {
+        QList<QPair<QString, const IniReader::Entry*>> cells;
+        cells.reserve(row.end - row.begin);
+        for (int c = row.begin; c < row.end; ++c) {
+            const PlainRows::Cell& cell = rows.cells[std::size_t(c)];
+            cells.append({keys[std::size_t(cell.name)].name, &section.entries.at(cell.entry)});
+        }
+        const auto [objectText, subText] = pathOf(row);
+        return importObjectRow(section, QString::fromLatin1(objectText),
+                               subObjects ? QString::fromLatin1(subText) : QString(), cells,
+                               &section.entries.at(row.first));
+    };
+
+    // The rows not written yet, in the order of the text; a row that is
+    // there already is laid over it by the setters.
+    struct Pending
+    {
+        const PlainRows::Row* row = nullptr;
+        quint32 key = 0;  // index * 256 + sub-index
+    };
+    std::vector<Pending> pending;
+    pending.reserve(BatchInsert::kRows);
+    QList<quint32> written;
+    written.reserve(qsizetype(rows.rows.size()));
+    const auto writePending = [&]() {
+        const int count = insert.pending();
+        int from = 0;
+        while (from < count) {
+            const int done = insert.write(from);
+            for (int r = from; r < from + done; ++r)
+                written.append(pending[std::size_t(r)].key);
+            from += done;
+            if (from < count) {
+                if (!takeAsSetters(*pending[std::size_t(from)].row))
+                    return false;
+                ++from;
+            }
+        }
+        insert.clear();
+        pending.clear();
         return true;
-    });
+    };
+    // The cached records of the sub-objects written go, as after the setters.
+    const auto finish = [&]() {
+        if (subObjects)
+            mDatabase->forgetTextFormSubs(quint8(line), written);
+        return true;
+    };
+
+    const QByteArrayView noMetadata("@ByteArray(0)");
+    for (const PlainRows::Row& row : rows.rows) {
+        const auto [objectText, subText] = pathOf(row);
+        uint index = 0;
+        uint sub = 0;
+        if (!plainIndex(objectText, 0xFFFF, &index) || (subObjects && !plainIndex(subText, 0xFF, &sub))
+            || mDatabase->isBlocked()) {
+            if (!writePending() || !takeAsSetters(row))
+                return finish();
+            continue;
+        }
+
+        std::vector<RowValue>& values = insert.add();
+        for (int c = 0; c < int(columns.size()); ++c) {
+            if (placeholder[std::size_t(c)])
+                values[std::size_t(c)].setInteger(0);
+        }
+        values[std::size_t(indexPlace)].setInteger(index);
+        if (subObjects)
+            values[std::size_t(subPlace)].setInteger(sub);
+        const auto setId = [&](int place, int id) {
+            if (integerAffinity[std::size_t(place)])
+                values[std::size_t(place)].setInteger(id);
+            else
+                values[std::size_t(place)].setText(QString::number(id));
+        };
+        QMap<QString, QString> metadata;
+        for (int c = row.begin; c < row.end; ++c) {
+            const PlainRows::Cell& cell = rows.cells[std::size_t(c)];
+            const Key& key = keys[std::size_t(cell.name)];
+            if (key.use == Use::Rejected)
+                continue;
+            const IniReader::Entry& entry = section.entries.at(cell.entry);
+            QByteArrayView ascii;
+            const bool isAscii = mReader.asciiText(entry, &ascii);
+            if (key.use == Use::DeviceClass) {
+                setId(key.place, isAscii ? textId(ascii) : mDatabase->getStringId(mReader.valueText(entry)));
+                continue;
+            }
+            if (key.use == Use::Metadata && !isAscii
+                && QByteArrayView(mReader.data().data() + entry.valueStart, entry.valueLength) == noMetadata)
+                continue;
+            QVariant value;
+            if (!isAscii) {
+                value = textOrBytes(entry);
+                if (!value.isValid())
+                    continue;
+            }
+            RowValue& stored = values[std::size_t(key.place)];
+            qint64 number = 0;
+            switch (key.use) {
+            case Use::Metadata: {
+                QMap<QString, QString> decoded;
+                ObjectDataBase::decodeMetaData(isAscii ? QVariant(ascii.toByteArray()) : value, decoded);
+                if (!decoded.isEmpty())
+                    metadata = decoded;
+                break;
+            }
+            case Use::StringId:
+                setId(key.place, isAscii ? textId(ascii) : mDatabase->getStringId(value.toString()));
+                break;
+            default:
+                if (isAscii) {
+                    // An empty text of a sub-object leaves the column as it is.
+                    if (subObjects && ascii.isEmpty())
+                        break;
+                    if (integerAffinity[std::size_t(key.place)] && canonicalInteger(ascii, &number))
+                        stored.setInteger(number);
+                    else
+                        stored.setUtf8(ascii);
+                } else {
+                    QString text = value.toString();
+                    if (subObjects && text.isEmpty())
+                        break;
+                    stored.setText(std::move(text));
+                }
+            }
+        }
+        if (!metadata.isEmpty() && metadataPlace >= 0) {
+            RowValue& stored = values[std::size_t(metadataPlace)];
+            stored.kind = RowValue::Blob;
+            stored.blob = ObjectDataBase::encodeMetaData(metadata);
+        }
+        pending.push_back({&row, quint32(index) * 256u + sub});
+        if (insert.pending() == BatchInsert::kRows && !writePending())
+            return finish();
+    }
+    writePending();
+    return finish();
 }
 
 QList<QPair<QString, QString>> DatabaseTextConverter::columnTypes(const QString& table) const
@@ -1616,6 +2284,10 @@ void DatabaseTextConverter::importNumberedRows(const IniReader::Section& section
 {
     if (keyColumns.isEmpty())
         return;
+    if (const PlainRows* plain = plainRowsOf(section)) {
+        if (fillNumberedRows(section, *plain, keyColumns))
+            return;
+    }
     const QString& group = section.name;
     KeyColumns keys(group, columnTypes(group));
     QStringList keyTypes;
@@ -1664,6 +2336,193 @@ void DatabaseTextConverter::importNumberedRows(const IniReader::Section& section
         if (failed())
             return;
     }
+}
+
+bool DatabaseTextConverter::fillNumberedRows(const IniReader::Section& section, const PlainRows& rows,
+                                             const QStringList& keyColumns)
+{
+    const QString& group = section.name;
+    const QList<QPair<QString, QString>> columns = columnTypes(group);
+    if (columns.isEmpty() || columns.size() > 64 || !SqliteStatement::available(mConnection))
+        return false;
+    // The key columns spelled as the table spells them, of a number type.
+    std::vector<int> keyPlaces;
+    quint64 keyBits = 0;
+    for (const QString& key : keyColumns) {
+        int place = -1;
+        for (qsizetype c = 0; c < columns.size() && place < 0; ++c) {
+            if (columns.at(c).first == key)
+                place = int(c);
+        }
+        if (place < 0 || !columns.at(place).second.contains(QLatin1String("int")))
+            return false;
+        keyPlaces.push_back(place);
+        keyBits |= quint64(1) << place;
+    }
+    // Without a unique index nothing is replaced: a row that cannot be
+    // inserted ends only its own statement.
+    {
+        SqliteStatement unique(mConnection, QStringLiteral("select count(*) from pragma_index_list(?) where \"unique\""));
+        unique.bindText(0, group);
+        if (!unique.step() || unique.columnInt(0) != 0)
+            return false;
+    }
+    QStringList names;
+    for (const auto& column : columns)
+        names << quoted(column.first);
+    BatchInsert insert(mConnection,
+                       QStringLiteral("insert or fail into %1 (%2) values").arg(quoted(group), names.join(QLatin1Char(','))),
+                       int(columns.size()));
+    if (!insert.isValid())
+        return false;
+
+    // The column of each spelling of a key, and how its values are bound.
+    enum class Type : quint8 { Number, Blob, Untyped, Text };
+    struct Key
+    {
+        int place = -1;
+        Type type = Type::Text;
+        bool isString = false;
+    };
+    KeyColumns resolve(group, columns);
+    std::vector<Key> keys(std::size_t(rows.names.size()));
+    for (qsizetype n = 0; n < rows.names.size(); ++n) {
+        const KeyColumns::Info& info = resolve.of(QString::fromLatin1(rows.names.at(n)));
+        Key& key = keys[std::size_t(n)];
+        if (info.column.isEmpty())
+            continue;
+        key.place = info.place;
+        key.isString = info.isString;
+        key.type = info.type.contains(QLatin1String("int"))    ? Type::Number
+            : info.type.contains(QLatin1String("blob")) ? Type::Blob
+            : info.type.isEmpty()                        ? Type::Untyped
+                                                         : Type::Text;
+    }
+
+    const auto writePending = [&]() {
+        const int count = insert.pending();
+        int from = 0;
+        while (from < count) {
+            from += insert.write(from);
+            if (from < count) {
+                qDebug() << Q_FUNC_INFO << group << "failed:" << insert.errorString();
+                ++from;
+            }
+        }
+        insert.clear();
+    };
+    // The rows before a value that is no number are written, as one by one.
+    const auto fail = [&](const IniReader::Entry* first, const QString& text) {
+        insert.dropLast();
+        writePending();
+        failAt(first, text);
+        return true;
+    };
+
+    for (const PlainRows::Row& row : rows.rows) {
+        const IniReader::Entry* first = &section.entries.at(row.first);
+        std::vector<RowValue>& values = insert.add();
+        // The numbers of the row's path, each up to a "_<direction>".
+        QByteArrayView rest = row.path;
+        for (std::size_t k = 0; k < keyPlaces.size(); ++k) {
+            const qsizetype cut = k + 1 < keyPlaces.size() ? rest.indexOf('\\') : rest.size();
+            const QByteArrayView part = rest.first(cut);
+            rest = rest.sliced(std::min(rest.size(), cut + 1));
+            const qsizetype direction = part.indexOf('_');
+            qint64 number = 0;
+            if (!decimalNumber(direction < 0 ? part : part.first(direction), &number)) {
+                const QString text = QString::fromLatin1(part);
+                const QString digits = rowNumber(text);
+                bool ok = false;
+                digits.toLongLong(&ok, 10);
+                if (!ok)
+                    return fail(first, tr("\"%1\" in the table %2 is not a number.").arg(text, group));
+                number = QStringView(digits).trimmed().toLongLong(&ok, 10);
+                if (!ok)
+                    return fail(first, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
+                                           .arg(digits, keyColumns.at(qsizetype(k)), group));
+            }
+            values[std::size_t(keyPlaces[k])].setInteger(number);
+        }
+        // The first value of each column counts.
+        quint64 taken = keyBits;
+        for (int c = row.begin; c < row.end; ++c) {
+            const PlainRows::Cell& cell = rows.cells[std::size_t(c)];
+            const Key& key = keys[std::size_t(cell.name)];
+            if (key.place < 0 || (taken & (quint64(1) << key.place)))
+                continue;
+            taken |= quint64(1) << key.place;
+            RowValue& stored = values[std::size_t(key.place)];
+            const IniReader::Entry& entry = section.entries.at(cell.entry);
+            QByteArrayView ascii;
+            const bool isAscii = mReader.asciiText(entry, &ascii);
+            QString text;
+            if (key.isString) {
+                const int id = isAscii ? textId(ascii) : mDatabase->getStringId(mReader.valueText(entry));
+                if (key.type == Type::Number) {
+                    stored.setInteger(id);
+                    continue;
+                }
+                text = QString::number(id);
+            } else if (!isAscii) {
+                text = mReader.valueText(entry);
+            }
+            const bool bytes = isAscii && !key.isString;
+            qint64 number = 0;
+            switch (key.type) {
+            case Type::Number: {
+                if (bytes && decimalNumber(ascii, &number)) {
+                    stored.setInteger(number);
+                    break;
+                }
+                if (bytes)
+                    text = QString::fromLatin1(ascii);
+                bool ok = false;
+                number = QStringView(text).trimmed().toLongLong(&ok, 10);
+                if (!ok)
+                    return fail(first, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
+                                           .arg(text, columns.at(key.place).first, group));
+                stored.setInteger(number);
+                break;
+            }
+            case Type::Blob: {
+                const QByteArray blob = (bytes ? QString::fromLatin1(ascii) : text).toUtf8();
+                if (blob.isNull()) {
+                    stored.kind = RowValue::Null;
+                } else {
+                    stored.kind = RowValue::Blob;
+                    stored.blob = blob;
+                }
+                break;
+            }
+            case Type::Untyped: {
+                // No declared type: a number stays a number.
+                if (bytes && decimalNumber(ascii, &number)) {
+                    stored.setInteger(number);
+                    break;
+                }
+                if (bytes)
+                    text = QString::fromLatin1(ascii);
+                bool ok = false;
+                number = text.toLongLong(&ok, 10);
+                if (ok)
+                    stored.setInteger(number);
+                else
+                    stored.setText(text);
+                break;
+            }
+            case Type::Text:
+                if (bytes)
+                    stored.setUtf8(ascii);
+                else
+                    stored.setText(text);
+            }
+        }
+        if (insert.pending() == BatchInsert::kRows)
+            writePending();
+    }
+    writePending();
+    return true;
 }
 
 void DatabaseTextConverter::importUDSSettings(const IniReader::Section& section)

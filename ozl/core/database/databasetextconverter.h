@@ -16,7 +16,10 @@
 #include <QVariant>
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class ObjectDataBase;
@@ -190,6 +193,50 @@ private:
         QList<QPair<QString, const IniReader::Entry*>> columns;
         const IniReader::Entry* first = nullptr;
     };
+    // The rows of a section whose keys are all plain (nothing to decode, "\\"
+    // between the levels), each row's keys together and the rows in
+    // ascending order of their paths, as the writer writes them. A row's
+    // keys are kept by their distinct spellings, a key given twice in a row
+    // by its place and later value, as in Row.
+    struct PlainRows
+    {
+        struct Row
+        {
+            QByteArrayView path;  // the key without its last level
+            int first = 0;        // entry of its first key
+            int begin = 0;        // its cells
+            int end = 0;
+        };
+        struct Cell
+        {
+            int name = 0;   // of names
+            int entry = 0;  // of the section
+        };
+        std::vector<Row> rows;
+        std::vector<Cell> cells;
+        QList<QByteArray> names;
+    };
+    // False for a section not of that form; reads the file only.
+    bool buildPlainRows(const IniReader::Section& section, int depth, PlainRows& rows) const;
+    // The plain rows of an objects, sub-objects or numbered section, made by
+    // takeRows; null for any other section and where they could not be made.
+    const PlainRows* plainRowsOf(const IniReader::Section& section) const;
+    // Whether a section's rows are written from its plain rows.
+    static bool takesPlainRows(const QString& section);
+    // The texts of the rows' Strings id columns, each once, in the order the
+    // rows give them; those given as ASCII bytes of the file with their
+    // place among them.
+    struct RowTexts
+    {
+        QStringList texts;
+        std::vector<std::pair<QByteArrayView, qsizetype>> ascii;
+        bool hasNull = false;
+    };
+    RowTexts plainRowTexts(const IniReader::Section& section, const PlainRows& rows) const;
+    // The id of a Strings text given as ASCII bytes of the file: from the
+    // ids internTexts() gave, else from the database.
+    int textId(QByteArrayView ascii) const;
+
     // A value as the object setters take it: bytes as they are, else text.
     QVariant textOrBytes(const IniReader::Entry& entry) const;
     // Made once per section and depth.
@@ -203,14 +250,51 @@ private:
     static int rowDepth(const QString& section);
     bool checkStructure();
     void loadTableNames();
-    // Puts every text of the file that becomes a Strings id into the table
-    // at once, so that the rows below find their ids in the string cache.
-    void internTexts();
+    // The rows of a table section and the texts of its Strings id columns,
+    // made from the file alone: a large section's on a thread of its own
+    // from the start of the import, while the sections before it are
+    // written; any other's when it is taken.
+    struct SectionRows
+    {
+        const IniReader::Section* section = nullptr;
+        QString cacheKey;  // of its rows in mRows
+        bool plainWanted = false;
+        QList<Row> rows;
+        QStringList texts;
+        std::shared_ptr<PlainRows> plain;  // instead of rows and texts
+        RowTexts plainTexts;
+        std::future<void> ahead;
+    };
+    void makeRows(SectionRows& rows) const;
+    void startRows();
+    // Waits for the threads still making rows and drops what they made.
+    void finishRows();
+    // The rows of a section for its import (in mRows or mPlainRows), and
+    // its texts in the Strings table so that the rows find their ids.
+    void takeRows(const IniReader::Section& section);
+    // Each text once in the Strings table, the new ones with consecutive
+    // ids in the order given; `asciiTexts` (bytes of the file and their
+    // place in `texts`) get their ids for textId(). A null text is stored
+    // as NULL, by statements of their own.
+    void internTexts(const QStringList& texts, const std::vector<std::pair<QByteArrayView, qsizetype>>& asciiTexts,
+                     bool hasNull);
     void importNodes();
     void importSettingsGroup(const IniReader::Section& section);
     void importObjects(const IniReader::Section& section);
     void importSubObjects(const IniReader::Section& section);
+    // One row as importObjects / importSubObjects take it (a null `sub` for an
+    // object); false when the reading ends.
+    bool importObjectRow(const IniReader::Section& section, const QString& object, const QString& sub,
+                         const QList<QPair<QString, const IniReader::Entry*>>& columns, const IniReader::Entry* first);
+    // The plain rows of an objects or sub-objects section, each stored as
+    // the setters store it, bound straight from the text into one insert of
+    // every column; a row that cannot be taken so (a key or value to decode,
+    // an existing row) goes through the setters. False when the section
+    // cannot be written so at all (and nothing was written).
+    bool fillObjectRows(const IniReader::Section& section, const PlainRows& rows, bool subObjects);
     void importNumberedRows(const IniReader::Section& section, const QStringList& keyColumns);
+    // The same for numbered rows, as importNumberedRows stores them.
+    bool fillNumberedRows(const IniReader::Section& section, const PlainRows& rows, const QStringList& keyColumns);
     void importUDSSettings(const IniReader::Section& section);
     void importGenericTable(const IniReader::Section& section);
     // Inserts (or replaces) one row; `values` are texts, bound by the
@@ -235,6 +319,11 @@ private:
     QSet<QString> mTables;
     mutable QHash<QString, QList<Column>> mColumnCache;
     mutable QHash<QString, QList<Row>> mRows;
+    QHash<QString, std::shared_ptr<const PlainRows>> mPlainRows;  // by section
+    std::vector<std::unique_ptr<SectionRows>> mSectionRows;
+    QHash<QString, SectionRows*> mSectionRowsByName;
+    bool mStringsCached = false;
+    std::unordered_map<std::string_view, int> mTextIds;         // see textId()
     QHash<QString, QSqlQuery> mInserts;                    // by table and columns
     QHash<QString, std::shared_ptr<SqliteStatement>> mDirectInserts;  // the same, run on SQLite directly
     std::shared_ptr<SqliteStatement> mLastInsert;  // the direct insert of the last row

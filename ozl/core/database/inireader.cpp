@@ -14,9 +14,21 @@ bool isSpace(char ch)
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v';
 }
 
+// The characters that readLine() looks at, by a table.
+struct SpecialCharacters
+{
+    bool is[256] = {};
+    constexpr SpecialCharacters()
+    {
+        for (const char ch : {'\n', '\r', '\\', '"', ';', '='})
+            is[uchar(ch)] = true;
+    }
+};
+constexpr SpecialCharacters kSpecial;
+
 bool isSpecial(char ch)
 {
-    return ch == '\n' || ch == '\r' || ch == '\\' || ch == '"' || ch == ';' || ch == '=';
+    return kSpecial.is[uchar(ch)];
 }
 
 // Where the next line that starts with "[" begins (its line end), or the
@@ -483,6 +495,34 @@ bool IniReader::isPlain(const Entry& entry) const
     return size == 0
         || (raw[0] != ' ' && raw[0] != '\t' && raw[0] != '@' && raw[size - 1] != ' ' && raw[size - 1] != '\t'
             && std::none_of(raw, raw + size, [](char ch) { return ch == '"' || ch == '\\' || ch == ','; }));
+}
+
+bool IniReader::asciiText(const Entry& entry, QByteArrayView* text) const
+{
+    const char* raw = mData.constData() + entry.valueStart;
+    qsizetype size = entry.valueLength;
+    if (size == 0) {
+        *text = QByteArrayView("", 0);
+        return true;
+    }
+    // Quoted as a whole: the text between the quotes, unless it is of an
+    // "@" form or empty (a null text).
+    const bool quoted = size >= 2 && raw[0] == '"' && raw[size - 1] == '"';
+    if (quoted) {
+        ++raw;
+        size -= 2;
+        if (size == 0 || raw[0] == '@')
+            return false;
+    } else if (raw[0] == ' ' || raw[0] == '\t' || raw[0] == '@' || raw[size - 1] == ' ' || raw[size - 1] == '\t') {
+        return false;
+    }
+    for (qsizetype i = 0; i < size; ++i) {
+        const char ch = raw[i];
+        if (ch == '"' || ch == '\\' || uchar(ch) >= 0x80 || (!quoted && ch == ','))
+            return false;
+    }
+    *text = QByteArrayView(raw, size);
+    return true;
 }
 
 QString IniReader::valueText(const Entry& entry) const

@@ -59,6 +59,11 @@ public:
     // Whether the value is taken as it stands (no quotes, escapes, list or
     // blanks to remove): valueText() of it is its text.
     bool isPlain(const Entry& entry) const;
+    // The value's text as ASCII bytes of the data, where value() gives it as
+    // a text with those characters: a plain value, or one quoted as a whole
+    // without escapes; false for anything else.
+    bool asciiText(const Entry& entry, QByteArrayView* text) const;
+    QByteArrayView data() const { return QByteArrayView(mData); }
 
 private:
 

@@ -931,6 +931,9 @@ public:
     // once, stored as the two setters above store them one by one.
     void setTextFormRowValues(const QString& table, const QString& index, const QString& subIndex,
                               const QList<QPair<QString, QVariant>>& values);
+    // The reader wrote these sub-objects (index * 256 + sub-index) of a line
+    // itself: their cached records go, as after the setters.
+    void forgetTextFormSubs(quint8 line, const QList<quint32>& keys);
 
     // ---- undo snapshots -----------------------------------------------------
     // Both hold the query block for the calling thread while they work and

@@ -552,6 +552,12 @@ void ObjectDataBase::setTextFormRowValues(const QString& table, const QString& i
     writeTextFormRow(row);
 }
 
+void ObjectDataBase::forgetTextFormSubs(quint8 line, const QList<quint32>& keys)
+{
+    for (const quint32 key : keys)
+        updateCachedSubIndex(line, quint16(key >> 8), quint8(key & 0xFF), nullptr);
+}
+
 // ---- open and save ----------------------------------------------------------------
 
 bool ObjectDataBase::readTextForm(const QString& path, bool* hashMatches)

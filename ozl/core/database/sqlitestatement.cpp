@@ -145,6 +145,39 @@ void SqliteStatement::bindInt(int index, qint64 value)
 #endif
 }
 
+void SqliteStatement::bindUtf8(int index, QByteArrayView text)
+{
+#ifdef OZL_SQLITE_DIRECT
+    if (mStatement)
+        sqlite3_bind_text(mStatement, index + 1, text.isEmpty() ? "" : text.data(), int(text.size()), SQLITE_STATIC);
+#else
+    Q_UNUSED(index)
+    Q_UNUSED(text)
+#endif
+}
+
+void SqliteStatement::bindBlob(int index, QByteArrayView bytes)
+{
+#ifdef OZL_SQLITE_DIRECT
+    if (mStatement)
+        sqlite3_bind_blob(mStatement, index + 1, bytes.isEmpty() ? "" : bytes.data(), int(bytes.size()),
+                          SQLITE_TRANSIENT);
+#else
+    Q_UNUSED(index)
+    Q_UNUSED(bytes)
+#endif
+}
+
+void SqliteStatement::bindNull(int index)
+{
+#ifdef OZL_SQLITE_DIRECT
+    if (mStatement)
+        sqlite3_bind_null(mStatement, index + 1);
+#else
+    Q_UNUSED(index)
+#endif
+}
+
 void SqliteStatement::bind(int index, const QVariant& value)
 {
 #ifdef OZL_SQLITE_DIRECT

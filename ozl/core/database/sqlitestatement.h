@@ -38,6 +38,11 @@ public:
     void bind(int index, const QVariant& value);
     void bindText(int index, QStringView text);
     void bindInt(int index, qint64 value);
+    // UTF-8 text bound in place: the bytes must stay until the statement
+    // has run. An empty text is a text, not NULL.
+    void bindUtf8(int index, QByteArrayView text);
+    void bindBlob(int index, QByteArrayView bytes);
+    void bindNull(int index);
 
     // The next row (true), or the end or a failure (false, see failed()).
     bool step();
