@@ -335,6 +335,9 @@ public:
 
     // ---- file hash -------------------------------------------------------
     QString computeFileHash() const;
+    // An open hashes a project file of at least this size on threads of
+    // their own, beside the open's other steps.
+    static constexpr qint64 kFileHashAsideBytes = 256 * 1024;
     void checkFileHash();
     bool mFileHashMismatch = false;
     // The outcome of a comparison made at open: sets mFileHashMismatch and,
@@ -1243,11 +1246,14 @@ private:
     mutable QString mHashMemo;
     mutable QByteArray mHashMemoStamp;
     QByteArray mStringsCleanStamp;
-    // The hashed text of `tables` read in parts by this thread and helper
-    // threads side by side, fed into `hash` in its order; false (nothing
-    // fed) for a project too small for it or whose rows cannot be counted.
-    bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables,
-                        const std::function<QString(const QString&)>& statementOf, Sha256& hash) const;
+    // The file hash of the working file as it is now, taken from a copy of
+    // it by threads of their own while this one goes on (null for a file
+    // hashed sooner than copied, or when no copy can be made). The finish
+    // waits for it and keeps it as computeFileHash() would; the copy goes
+    // with the last reference.
+    class FileHashAside;
+    std::shared_ptr<FileHashAside> startFileHashAside(const QString& workingPath);
+    QString finishFileHashAside(FileHashAside& aside);
 
     QString mCurrentPath;
     quint8 mDescriptionLine = 0;
