@@ -1178,6 +1178,9 @@ private:
     bool readSnapshotObjects(quint8 line, const QString& where, const QVariantList& values, ProjectSnapshot& into,
                              bool subs);
     bool readSnapshotSubs(quint8 line, const QString& where, const QVariantList& values, ProjectSnapshot& into);
+    // All sub-objects of the line; a large table in ranges of row ids read
+    // side by side by threads of their own, put together as one read would.
+    bool readSnapshotSubsSideBySide(quint8 line, ProjectSnapshot& into);
     bool readSnapshotPgns(quint8 line, const SnapshotGroup* group, ProjectSnapshot& into, bool spns);
     bool readSnapshotCanIds(quint8 line, const SnapshotGroup* group, ProjectSnapshot& into, bool elements);
     enum class SnapshotLoad { Loaded, Absent, Failed };
