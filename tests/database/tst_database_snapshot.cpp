@@ -404,6 +404,8 @@ private slots:
     void pooledTextsReadAsUtf8_data();
     void pooledTextsReadAsUtf8();
     void largeSubObjectTableReadInParts();
+    // Last: it changes what every later detach in this process does.
+    void snapshotKeptUntilExitAnswersNoRead();
 };
 
 void TstDatabaseSnapshot::readersAnswerAsSqlAfterAWrite_data()
@@ -812,6 +814,25 @@ void TstDatabaseSnapshot::largeSubObjectTableReadInParts()
     QVERIFY(db->getLineRows(0, ProjectSnapshot::Objects, loaded));
     QCOMPARE(db->executedStatementCount() - before, 0);
     compareLines(records(loaded), expected);
+}
+
+void TstDatabaseSnapshot::snapshotKeptUntilExitAnswersNoRead()
+{
+    // A process that ends after its run keeps the records of a detached
+    // snapshot in memory: they answer no read, and the next attach starts
+    // anew.
+    ObjectDataBase::keepDetachedSnapshotsUntilExit();
+    auto db = newProject();
+    QVERIFY(db && loadSnapshot(*db));
+    const QStringList before = dump(*db);
+    db->detachSnapshot();
+    QVERIFY(!db->snapshotAttached());
+    QVERIFY(exec(*db, QStringLiteral("update Objects0 set objecttype = 7")));
+    QVERIFY(exec(*db, QStringLiteral("update SPNs1 set pos = 5 where spnnumber = 1")));
+    const QStringList fromSql = dump(*db);
+    QVERIFY(fromSql != before);
+    QVERIFY(loadSnapshot(*db));
+    compareLines(dump(*db), fromSql);
 }
 
 #include "tst_database_snapshot.moc"

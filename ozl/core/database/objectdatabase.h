@@ -247,6 +247,10 @@ public:
     void attachSnapshot();
     void detachSnapshot();
     bool snapshotAttached() const;
+    // For a process that ends after one run (the console program): the
+    // records of a detached snapshot stay in memory until the process ends,
+    // which takes them back at once, instead of being freed one by one.
+    static void keepDetachedSnapshotsUntilExit();
     // Reads every part of the attached snapshot now (all lines), in one read
     // transaction; false when no snapshot is attached or a part cannot be read.
     bool loadSnapshot();

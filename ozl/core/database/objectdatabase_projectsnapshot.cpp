@@ -19,6 +19,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -81,12 +82,30 @@ void ObjectDataBase::attachSnapshot()
     }
 }
 
+namespace {
+
+std::atomic<bool> gKeepDetachedSnapshots{false};
+
+} // namespace
+
+void ObjectDataBase::keepDetachedSnapshotsUntilExit()
+{
+    gKeepDetachedSnapshots = true;
+}
+
 void ObjectDataBase::detachSnapshot()
 {
     QWriteLocker locker(&mSnapshotLock);
     if (mSnapshotAttachments == 0 || --mSnapshotAttachments > 0)
         return;
     mSnapshotActive.storeRelease(0);
+    if (gKeepDetachedSnapshots && mSnapshot) {
+        // Held from a global, so that they count as reachable, not leaked.
+        static std::mutex keptMutex;
+        static std::vector<ProjectSnapshot*>* const kept = new std::vector<ProjectSnapshot*>();
+        const std::lock_guard<std::mutex> keptLock(keptMutex);
+        kept->push_back(mSnapshot.release());
+    }
     mSnapshot.reset();
     ++mSnapshotSerial;
 }
