@@ -30,7 +30,7 @@ thread_local int tl_snapshotUpkeep = 0;
 // large sub-object table in parts side by side.
 thread_local bool tl_wholeLoad = false;
 constexpr qint64 kSubRowsPerPart = 4096;
-constexpr int kSubParts = 4;
+constexpr int kSubParts = 3;
 
 QString whereClause(const QString& where)
 {
@@ -474,10 +474,10 @@ bool ObjectDataBase::readSnapshotSubsSideBySide(quint8 line, ProjectSnapshot& in
     };
     std::vector<std::unique_ptr<QThread>> threads;
     for (int part = 1; part < parts; ++part) {
-        threads.emplace_back(QThread::create([&readPart, part]() {
-            HeapRetention::adviseThreadHeap();
-            readPart(part);
-        }));
+        // No huge pages for these heaps: a range's records fill only a few
+        // megabytes, which whole 2 MB pages would round up (the peak of a run
+        // grew by up to 6 MB with them).
+        threads.emplace_back(QThread::create([&readPart, part]() { readPart(part); }));
         threads.back()->start();
     }
     readPart(0);
