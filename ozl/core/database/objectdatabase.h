@@ -1252,6 +1252,9 @@ private:
     static bool onlyOwnRowChanges(const QByteArray& earlier, const QByteArray& later);
     mutable QString mHashMemo;
     mutable QByteArray mHashMemoStamp;
+    // The contentStamp() after the last complete, committed pass of
+    // updatePGNMappingCounts(); cleared with the connection.
+    QByteArray mMappingCountsStamp;
     QByteArray mStringsCleanStamp;
     // The file hash of the working file as it is now, taken from a copy of
     // it by threads of their own while this one goes on (null for a file

@@ -88,6 +88,7 @@ bool ObjectDataBase::openWorkingConnection(const QString& filePath, bool retireP
     const QString previous = QDir::fromNativeSeparators(mDb.databaseName());
     mOwnerState->clear();
     mHashMemoStamp.clear();
+    mMappingCountsStamp.clear();
     mStringsCleanStamp.clear();
     dropSnapshotParts(ProjectSnapshot::AllParts, -1);
     if (mDb.isOpen())
