@@ -4,6 +4,7 @@
 #include "edition.h"
 #include "helper.h"
 #include "mcpmainapp.h"
+#include "objectdatabase.h"
 #include "runtrace.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,8 @@ void mcpMessageHandler(QtMsgType type, const QMessageLogContext&, const QString&
 
 int runCommandLine(const QStringList& arguments)
 {
+    // The process ends after its one run.
+    ObjectDataBase::keepDetachedSnapshotsUntilExit();
     CLIOutputHandler output;
     CLIMainApp app(arguments, &output);
     QObject::connect(&app, &CLIMainApp::finished, QCoreApplication::instance(), &QCoreApplication::quit,

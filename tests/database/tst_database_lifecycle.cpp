@@ -150,6 +150,8 @@ private slots:
     void tamperDetection_data();
     void tamperDetection();
     void repeatedTamperAppendsStamps();
+    void largeProjectTamperDetection_data();
+    void largeProjectTamperDetection();
     void wrongTool_data();
     void wrongTool();
     void textProjectThatCannotBeReadLeavesEmptyProject();
@@ -525,6 +527,73 @@ void TestDatabaseLifecycle::repeatedTamperAppendsStamps()
     QCOMPARE(stamps.size(), 2);
     for (const QString& stamp : stamps)
         QVERIFY2(QDateTime::fromString(stamp, Qt::ISODate).isValid(), qPrintable(stamp));
+}
+
+void TestDatabaseLifecycle::largeProjectTamperDetection_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("mismatch");
+    QTest::newRow("untouched") << QString() << false;
+    QTest::newRow("last row of the large table") << QStringLiteral("update Big set b = 'x' where rowid = 30000") << true;
+    QTest::newRow("row in the middle of it") << QStringLiteral("delete from Big where rowid = 15000") << true;
+    QTest::newRow("setting value") << QStringLiteral("update GeneralSettings set value='9' where item='nmtmaster'") << true;
+    QTest::newRow("tamper log only") << QStringLiteral("insert into MiscSettings values('TamperLog','x')") << false;
+}
+
+void TestDatabaseLifecycle::largeProjectTamperDetection()
+{
+    // A large file is hashed from a copy of it beside the open's migrations
+    // and repairs, which change the working copy meanwhile: the verdict and
+    // the record are those of the file as it was saved, and the copy is gone
+    // after the open.
+    QFETCH(QString, statement);
+    QFETCH(bool, mismatch);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("large.pxap"));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("1")));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
+        QSqlQuery query = db.newQuery();
+        QVERIFY(query.exec(QStringLiteral("create table Big (a, b, c)")));
+        QVERIFY(query.exec(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 30000) "
+            "insert into Big select i, 'text of row ' || i, case when i % 7 = 0 then null else i * 0.5 end from n")));
+        // The open's repairs give the line its UDS defaults again.
+        QVERIFY(query.exec(QStringLiteral("delete from UDSSettings0")));
+        query.finish();
+        QVERIFY(db.saveDatabase(file));
+    }
+    QVERIFY(QFileInfo(file).size() >= ObjectDataBase::kFileHashAsideBytes);
+    if (!statement.isEmpty()) {
+        ForeignTool tool(file);
+        QVERIFY(tool.exec(statement));
+    }
+    const QString folder = WorkingFiles::folder();
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files);
+
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(file, true));
+    QCOMPARE(db.mFileHashMismatch, mismatch);
+    QSqlQuery repaired = db.newQuery();
+    QVERIFY(repaired.exec(QStringLiteral("select count(*) from UDSSettings0")) && repaired.next());
+    QVERIFY(repaired.value(0).toInt() > 0);
+    repaired.finish();
+    const QString log = db.getMiscSetting(QStringLiteral("TamperLog"));
+    QCOMPARE(QDateTime::fromString(log, Qt::ISODate).isValid(), mismatch);
+    QCOMPARE(db.workingFiles().size(), 1);
+    const QString name = QFileInfo(db.workingFiles().first()).fileName();
+    QStringList filesAfter = QDir(folder).entryList(QDir::Files);
+    for (const QString& before : filesBefore)
+        filesAfter.removeOne(before);
+    QCOMPARE(filesAfter, (QStringList{name, name + QStringLiteral(".lock")}));
+    if (!mismatch) {
+        // The hash taken at the open holds for a save without a change.
+        QVERIFY(db.saveDatabase(file));
+        ForeignTool tool(file);
+        QCOMPARE(tool.value(QStringLiteral("select value from MiscSettings where item='FileHash'")), hashOfRows(tool.database()));
+    }
 }
 
 void TestDatabaseLifecycle::wrongTool_data()

@@ -145,6 +145,8 @@ private slots:
     void copyPGNs_data();
     void copyPGNs();
     void updatePGNMappingCounts();
+    void mappingCountsFollowChangesBetweenPasses_data();
+    void mappingCountsFollowChangesBetweenPasses();
     void isSafetyTypeUsed_data();
     void isSafetyTypeUsed();
     void dataPageNumbersAndSafetyTypes();
@@ -943,6 +945,57 @@ void TstDatabasePgns::updatePGNMappingCounts()
     QCOMPARE(int(db->getPGNMappingCount(3, 2, RX)), 1);
     QCOMPARE(int(db->getPGNMappingCount(3, 5, 0)), 7);
     QCOMPARE(int(db->getPGNMappingCount(0, 4, TX)), 2);
+}
+
+void TstDatabasePgns::mappingCountsFollowChangesBetweenPasses_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("otherConnection");
+    QTest::addColumn<int>("count");
+    QTest::newRow("none") << QString() << false << 2;
+    QTest::newRow("SPN added by a statement")
+        << "insert into SPNs0 (spnnumber, pgnnumber, direction, pos) select 9, pgnnumber, direction, 9 from SPNs0 limit 1"
+        << false << 3;
+    QTest::newRow("count written back") << "update PGNs0 set mappingcount = 9" << false << 2;
+    QTest::newRow("SPN deleted by another connection") << "delete from SPNs0 where spnnumber = 1" << true << 1;
+}
+
+// A pass right after another one without a change since may keep the
+// counts; any change in between, of this connection or of another one, is
+// counted again.
+void TstDatabasePgns::mappingCountsFollowChangesBetweenPasses()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, otherConnection);
+    QFETCH(int, count);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("counts.pxap"));
+    {
+        auto saved = newDatabase();
+        QVERIFY(saved);
+        PGN p;
+        p.direction = TX;
+        QVERIFY(saved->addPGN(0, 0x100, p));
+        QVERIFY(saved->addSPN(0, 0x100, TX, 1, SPN()) && saved->addSPN(0, 0x100, TX, 2, SPN()));
+        QVERIFY(saved->saveDatabase(file));
+    }
+    ObjectDataBase db;
+    QVERIFY(db.openDataBase(file, true));
+    db.updatePGNMappingCounts();
+    QCOMPARE(int(db.getPGNMappingCount(0, 0x100, TX)), 2);
+    if (otherConnection) {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("counts_other"));
+        other.setDatabaseName(db.workingFiles().constFirst());
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec(change));
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("counts_other"));
+    } else if (!change.isEmpty()) {
+        QVERIFY(db.executeSql(change));
+    }
+    db.updatePGNMappingCounts();
+    QCOMPARE(int(db.getPGNMappingCount(0, 0x100, TX)), count);
 }
 
 void TstDatabasePgns::isSafetyTypeUsed_data()

@@ -403,6 +403,9 @@ private slots:
     void settingsKeptThroughLineChanges();
     void pooledTextsReadAsUtf8_data();
     void pooledTextsReadAsUtf8();
+    void largeSubObjectTableReadInParts();
+    // Last: it changes what every later detach in this process does.
+    void snapshotKeptUntilExitAnswersNoRead();
 };
 
 void TstDatabaseSnapshot::readersAnswerAsSqlAfterAWrite_data()
@@ -773,4 +776,63 @@ void TstDatabaseSnapshot::settingsKeptThroughLineChanges()
 }
 
 QTEST_GUILESS_MAIN(TstDatabaseSnapshot)
+void TstDatabaseSnapshot::largeSubObjectTableReadInParts()
+{
+    // The whole load reads a large sub-object table in ranges of row ids
+    // side by side: its records are those one read gives, also where the row
+    // ids run against the keys and with gaps.
+    auto db = std::make_unique<ObjectDataBase>();
+    QVERIFY(db->createNewDataBase());
+    QVERIFY(db->addSubIndex(0, 0x1000, 0, entry(QStringLiteral("first"), QStringLiteral("1"), "Kept")));
+    QVERIFY(exec(*db, QStringLiteral(
+        "with recursive n(i) as (select 0 union all select i + 1 from n where i < 19999) "
+        "insert into SubObjects0 (objectindex, subindex, datatype, accesstype, defaultvalue, implementation, signalid) "
+        "select 24576 - i / 16, i % 16, 5 + i % 3, 'rw', 'v' || i, i % 4, i from n")));
+    QVERIFY(exec(*db, QStringLiteral("delete from SubObjects0 where rowid between 5000 and 7000 or rowid % 97 = 0")));
+    QVERIFY(db->addSubIndex(0, 0x1001, 3, entry(QStringLiteral("last"), QStringLiteral("3"), "Last")));
+
+    const auto records = [](const ProjectSnapshot& rows) {
+        QStringList out;
+        const auto& subs = rows.line(0).subs;
+        for (auto it = subs.cbegin(); it != subs.cend(); ++it)
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                       .arg(it.key(), 0, 16)
+                       .arg(it->name, it->denotation, it->defaultvalue, it->accesstype)
+                       .arg(it->datatype)
+                       .arg(it->implementation)
+                       .arg(it->signalid);
+        return out;
+    };
+    ProjectSnapshot oneRead;
+    QVERIFY(db->getLineRows(0, ProjectSnapshot::Objects, oneRead));
+    const QStringList expected = records(oneRead);
+    QVERIFY(expected.size() > 3 * 4096);
+
+    QVERIFY(loadSnapshot(*db));
+    const int before = db->executedStatementCount();
+    ProjectSnapshot loaded;
+    QVERIFY(db->getLineRows(0, ProjectSnapshot::Objects, loaded));
+    QCOMPARE(db->executedStatementCount() - before, 0);
+    compareLines(records(loaded), expected);
+}
+
+void TstDatabaseSnapshot::snapshotKeptUntilExitAnswersNoRead()
+{
+    // A process that ends after its run keeps the records of a detached
+    // snapshot in memory: they answer no read, and the next attach starts
+    // anew.
+    ObjectDataBase::keepDetachedSnapshotsUntilExit();
+    auto db = newProject();
+    QVERIFY(db && loadSnapshot(*db));
+    const QStringList before = dump(*db);
+    db->detachSnapshot();
+    QVERIFY(!db->snapshotAttached());
+    QVERIFY(exec(*db, QStringLiteral("update Objects0 set objecttype = 7")));
+    QVERIFY(exec(*db, QStringLiteral("update SPNs1 set pos = 5 where spnnumber = 1")));
+    const QStringList fromSql = dump(*db);
+    QVERIFY(fromSql != before);
+    QVERIFY(loadSnapshot(*db));
+    compareLines(dump(*db), fromSql);
+}
+
 #include "tst_database_snapshot.moc"

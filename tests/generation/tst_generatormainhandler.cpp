@@ -231,6 +231,8 @@ private slots:
     void scriptFailuresInGenerators();
     void checks_data();
     void checks();
+    void linesCheckedSideBySide_data();
+    void linesCheckedSideBySide();
     void outputFolderNotWritable();
     void stackPgnRemoved();
     void postGenCommand_data();
@@ -691,6 +693,88 @@ void tst_GeneratorMainHandler::checks()
     if (errors > 0)
         QVERIFY(backup.contains("Error: project 1"));
     QVERIFY(!RecordingGenerator::sRecords.isEmpty());
+}
+
+void tst_GeneratorMainHandler::linesCheckedSideBySide_data()
+{
+    QTest::addColumn<QList<int>>("lineTypes");
+    QTest::newRow("CANopen, J1939, raw CAN") << QList<int>{1, 2, 4};
+    QTest::newRow("J1939 and raw CAN between CANopen lines") << QList<int>{2, 1, 7, 1, 4};
+    QTest::newRow("CANopen with J1939 on one line") << QList<int>{5, 4, 2};
+}
+
+// The J1939 and raw CAN checks of lines without CANopen run beside the
+// CANopen checks: the messages, their order, the error log and the result
+// are those of the checks one line after the other (as a checker of the
+// factory runs them), corrections of the CANopen lines included.
+void tst_GeneratorMainHandler::linesCheckedSideBySide()
+{
+    QFETCH(QList<int>, lineTypes);
+    const QString log = GeneratorMainHandler::errorLogPath(mDir.path() + "/out");
+    const auto run = [&](bool lineByLine, QStringList* messages, QByteArray* errorLog) {
+        TestOutputHandler output;
+        GeneratorMainHandler handler(&output, nullptr);
+        setUpProject(handler, lineTypes, {});
+        handler.setModelCheckerFactory(lineByLine ? GeneratorMainHandler::CheckerFactory([] {
+            return std::make_unique<ModelChecker>();
+        })
+                                                  : GeneratorMainHandler::CheckerFactory());
+        ObjectDataBase* db = handler.database();
+        for (int at = 0; at < lineTypes.size(); ++at) {
+            const quint8 line = quint8(at);
+            // A record whose count does not fit its entries is corrected.
+            ObjectDataBase::INDEX_DATA_T record;
+            record.objecttype = CANopen::Record;
+            ObjectDataBase::SUBINDEX_DATA_T count;
+            count.datatype = 5;
+            count.defaultvalue = QStringLiteral("5");
+            ObjectDataBase::SUBINDEX_DATA_T entry;
+            entry.datatype = 7;
+            entry.varname = QStringLiteral("shared");
+            QVERIFY(db->addIndex(line, 0x2000, record) && db->addSubIndex(line, 0x2000, 0, count)
+                    && db->addSubIndex(line, 0x2000, 1, entry));
+            for (const quint8 direction : {ObjectDataBase::DirectionTransmit, ObjectDataBase::DirectionReceive}) {
+                ObjectDataBase::PGN pgn;
+                pgn.name = QStringLiteral("Group %1").arg(at);
+                pgn.direction = direction;
+                ObjectDataBase::SPN spn;
+                spn.name = QStringLiteral("Signal");
+                spn.datatype = 99;
+                spn.varname = QStringLiteral("shared");
+                ObjectDataBase::CANID id;
+                id.name = QStringLiteral("Message %1").arg(at);
+                id.direction = direction;
+                ObjectDataBase::DataElement element;
+                element.name = QStringLiteral("Element");
+                element.datatype = 99;
+                element.varname = QStringLiteral("1 no name");
+                QVERIFY(db->addPGN(line, 0xFF00 + at, pgn) && db->addSPN(line, 0xFF00 + at, direction, 1, spn)
+                        && db->addSPN(line, 0xFF00 + at, direction, 2, spn) && db->addCANID(line, 0x100 + at, id)
+                        && db->addDataElement(line, 0x100 + at, direction, 0, element));
+            }
+        }
+        QFile::remove(log + ".bak");
+        const Run result = generate(handler, true);
+        QCOMPARE(int(result.result), int(GeneratorMainHandler::GenerationFinished));
+        *messages = output.messages;
+        *errorLog = TestSupport::readFile(log + ".bak");
+    };
+    QStringList lineByLine;
+    QByteArray lineByLineLog;
+    run(true, &lineByLine, &lineByLineLog);
+    QStringList sideBySide;
+    QByteArray sideBySideLog;
+    run(false, &sideBySide, &sideBySideLog);
+
+    const auto holds = [&lineByLine](const QString& text) {
+        return std::any_of(lineByLine.cbegin(), lineByLine.cend(), [&text](const QString& m) { return m.contains(text); });
+    };
+    QVERIFY(holds("Corrected: Object 0x2000"));
+    QVERIFY(holds("SPN 2 in PGN"));
+    QVERIFY(holds("CAN-ID 0x10"));
+    QCOMPARE(sideBySide, lineByLine);
+    QVERIFY(!lineByLineLog.isEmpty());
+    QCOMPARE(sideBySideLog, lineByLineLog);
 }
 
 void tst_GeneratorMainHandler::outputFolderNotWritable()

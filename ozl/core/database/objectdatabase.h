@@ -247,6 +247,10 @@ public:
     void attachSnapshot();
     void detachSnapshot();
     bool snapshotAttached() const;
+    // For a process that ends after one run (the console program): the
+    // records of a detached snapshot stay in memory until the process ends,
+    // which takes them back at once, instead of being freed one by one.
+    static void keepDetachedSnapshotsUntilExit();
     // Reads every part of the attached snapshot now (all lines), in one read
     // transaction; false when no snapshot is attached or a part cannot be read.
     bool loadSnapshot();
@@ -335,6 +339,9 @@ public:
 
     // ---- file hash -------------------------------------------------------
     QString computeFileHash() const;
+    // An open hashes a project file of at least this size on threads of
+    // their own, beside the open's other steps.
+    static constexpr qint64 kFileHashAsideBytes = 256 * 1024;
     void checkFileHash();
     bool mFileHashMismatch = false;
     // The outcome of a comparison made at open: sets mFileHashMismatch and,
@@ -1178,6 +1185,9 @@ private:
     bool readSnapshotObjects(quint8 line, const QString& where, const QVariantList& values, ProjectSnapshot& into,
                              bool subs);
     bool readSnapshotSubs(quint8 line, const QString& where, const QVariantList& values, ProjectSnapshot& into);
+    // All sub-objects of the line; a large table in ranges of row ids read
+    // side by side by threads of their own, put together as one read would.
+    bool readSnapshotSubsSideBySide(quint8 line, ProjectSnapshot& into);
     bool readSnapshotPgns(quint8 line, const SnapshotGroup* group, ProjectSnapshot& into, bool spns);
     bool readSnapshotCanIds(quint8 line, const SnapshotGroup* group, ProjectSnapshot& into, bool elements);
     enum class SnapshotLoad { Loaded, Absent, Failed };
@@ -1245,12 +1255,18 @@ private:
     static bool onlyOwnRowChanges(const QByteArray& earlier, const QByteArray& later);
     mutable QString mHashMemo;
     mutable QByteArray mHashMemoStamp;
+    // The contentStamp() after the last complete, committed pass of
+    // updatePGNMappingCounts(); cleared with the connection.
+    QByteArray mMappingCountsStamp;
     QByteArray mStringsCleanStamp;
-    // The hashed text of `tables` read in parts by this thread and helper
-    // threads side by side, fed into `hash` in its order; false (nothing
-    // fed) for a project too small for it or whose rows cannot be counted.
-    bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables,
-                        const std::function<QString(const QString&)>& statementOf, Sha256& hash) const;
+    // The file hash of the working file as it is now, taken from a copy of
+    // it by threads of their own while this one goes on (null for a file
+    // hashed sooner than copied, or when no copy can be made). The finish
+    // waits for it and keeps it as computeFileHash() would; the copy goes
+    // with the last reference.
+    class FileHashAside;
+    std::shared_ptr<FileHashAside> startFileHashAside(const QString& workingPath);
+    QString finishFileHashAside(FileHashAside& aside);
 
     QString mCurrentPath;
     quint8 mDescriptionLine = 0;

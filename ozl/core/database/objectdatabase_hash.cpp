@@ -1,12 +1,14 @@
 // Content hash of a project and the record of changes made outside the tool.
 
 #include "objectdatabase.h"
+#include "objectdatabaseconnections.h"
 #include "sha256.h"
 #include "sidebysidereads.h"
 #include "sqlitestatement.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSqlRecord>
 #include <QThread>
 
@@ -205,15 +207,41 @@ bool ObjectDataBase::onlyOwnRowChanges(const QByteArray& earlier, const QByteArr
         && QByteArrayView(earlier).sliced(earlier.indexOf(':')) == QByteArrayView(later).sliced(later.indexOf(':'));
 }
 
-bool ObjectDataBase::hashSideBySide(const QSqlDatabase& db, const QStringList& tables,
-                                    const std::function<QString(const QString&)>& statementOf, Sha256& hash) const
+namespace {
+
+// The hashed tables in their order.
+QStringList hashedTables(const QSqlDatabase& db)
 {
-    // Each reading thread has a connection of its own; their reads see the
-    // same rows as this one, which holds no transaction of its own.
+    QStringList tables;
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"))) {
+        while (query.next())
+            tables.append(query.value(0).toString());
+    }
+    return tables;
+}
+
+QString hashStatementOf(const QString& table)
+{
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return table == QLatin1String("MiscSettings")
+        ? QStringLiteral("SELECT * FROM \"%1\" WHERE item NOT IN ('FileHash','TamperLog') ORDER BY rowid").arg(quoted)
+        : QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(quoted);
+}
+
+// The hashed text of `tables` read in parts by this thread and helper
+// threads (connected by `connector`) side by side, fed into `hash` in its
+// order; false (nothing fed) for a project too small for it or whose rows
+// cannot be counted. Each thread has a connection of its own; their reads see
+// the same rows as `db`, which holds no transaction of its own.
+bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables, const SideBySideReads::Connector& connector,
+                    Sha256& hash)
+{
     const int helpers = std::min(QThread::idealThreadCount() - 1, kHashParts - 1);
     std::vector<HashPiece> pieces;
     qint64 rows = 0;
-    if (helpers < 1 || !hashPieces(db, tables, statementOf, pieces, &rows) || rows < 2 * kRowsPerHashPart)
+    if (helpers < 1 || !connector || !hashPieces(db, tables, hashStatementOf, pieces, &rows) || rows < 2 * kRowsPerHashPart)
         return false;
 
     // The pieces go into the hash in their order as they are ready; this
@@ -226,7 +254,7 @@ bool ObjectDataBase::hashSideBySide(const QSqlDatabase& db, const QStringList& t
         jobOf[at] = jobs.size();
         jobs.push_back([&pieces, at](const QSqlDatabase& on) { renderPiece(on, pieces[at]); });
     }
-    SideBySideReads reads(this, db, std::move(jobs), helpers);
+    SideBySideReads reads(connector, db, std::move(jobs), helpers);
     for (std::size_t fed = 0; fed < pieces.size(); ++fed) {
         if (!pieces[fed].done)
             reads.waitFor(jobOf[fed]);
@@ -236,49 +264,20 @@ bool ObjectDataBase::hashSideBySide(const QSqlDatabase& db, const QStringList& t
     return true;
 }
 
-QString ObjectDataBase::computeFileHash() const
+// The hash of the rows on `db`: side by side with helpers of `connector`
+// where `db` allows it, else in one pass.
+QString hashOfRows(const QSqlDatabase& db, const SideBySideReads::Connector& connector)
 {
-    // A hash computed on the owner's connection holds until the content
-    // changes: a save right after an open, or a second save without a
-    // change, costs no second pass over the data.
-    const bool owner = QThread::currentThread() == mOwnerThread;
-    const QByteArray stamp = owner ? contentStamp() : QByteArray();
-    if (!stamp.isEmpty() && stamp == mHashMemoStamp)
-        return mHashMemo;
-
     Sha256 hash;
-    const QSqlDatabase db = connection();
+    const QStringList tables = hashedTables(db);
+    if (SqliteStatement::available(db) && SqliteStatement::inAutocommit(db) && hashSideBySide(db, tables, connector, hash))
+        return hash.hexResult();
 
-    QStringList tables;
-    {
-        QSqlQuery query(db);
-        if (query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"))) {
-            while (query.next())
-                tables.append(query.value(0).toString());
-        }
-    }
-
-    const auto statementOf = [](const QString& table) {
-        QString quoted = table;
-        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        return table == QLatin1String("MiscSettings")
-            ? QStringLiteral("SELECT * FROM \"%1\" WHERE item NOT IN ('FileHash','TamperLog') ORDER BY rowid").arg(quoted)
-            : QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(quoted);
-    };
-    if (owner && SqliteStatement::available(db) && SqliteStatement::inAutocommit(db) && hashSideBySide(db, tables, statementOf, hash)) {
-        const QString result = hash.hexResult();
-        if (!stamp.isEmpty()) {
-            mHashMemo = result;
-            mHashMemoStamp = stamp;
-        }
-        return result;
-    }
-
-    for (const QString& table : qAsConst(tables)) {
+    for (const QString& table : tables) {
         hash.addData(table.toUtf8());
         hash.addData(QByteArrayView("\n"));
 
-        const QString statement = statementOf(table);
+        const QString statement = hashStatementOf(table);
         if (SqliteStatement::available(db)) {
             hashRowsDirectly(db, statement, hash);
             continue;
@@ -302,10 +301,111 @@ QString ObjectDataBase::computeFileHash() const
             hash.addData(QByteArrayView("\n"));
         }
     }
-    const QString result = hash.hexResult();
+    return hash.hexResult();
+}
+
+} // namespace
+
+QString ObjectDataBase::computeFileHash() const
+{
+    // A hash computed on the owner's connection holds until the content
+    // changes: a save right after an open, or a second save without a
+    // change, costs no second pass over the data.
+    const bool owner = QThread::currentThread() == mOwnerThread;
+    const QByteArray stamp = owner ? contentStamp() : QByteArray();
+    if (!stamp.isEmpty() && stamp == mHashMemoStamp)
+        return mHashMemo;
+
+    // Only the owner's connection has helpers: another thread's reads may
+    // run inside a read scope of its own.
+    const QString result = hashOfRows(connection(), owner ? SideBySideReads::connectorOf(this) : SideBySideReads::Connector());
     if (!stamp.isEmpty()) {
         mHashMemo = result;
         mHashMemoStamp = stamp;
+    }
+    return result;
+}
+
+// A copy of the working file hashed by a thread of its own (with helpers),
+// each on a connection of its own to the copy.
+class ObjectDataBase::FileHashAside
+{
+public:
+    FileHashAside(ObjectDataBase* database, QString copy, QByteArray stamp)
+        : mDatabase(database)
+        , mCopy(std::move(copy))
+        , mStamp(std::move(stamp))
+        , mConnections(std::make_shared<ObjectDataBaseConnections>(QStringLiteral("filehash")))
+    {
+        mConnections->setFile(mCopy);
+        mThread.reset(QThread::create([this]() {
+            {
+                const QSqlDatabase db = mConnections->threadConnection();
+                if (db.isOpen())
+                    mResult = hashOfRows(db, SideBySideReads::connectorOf(mConnections));
+            }
+            mConnections->releaseThreadConnection();
+        }));
+        mThread->start();
+    }
+    ~FileHashAside()
+    {
+        mThread->wait();
+        mConnections->setFile(QString());
+        mDatabase->retireWorkingFile(mCopy);
+    }
+    FileHashAside(const FileHashAside&) = delete;
+    FileHashAside& operator=(const FileHashAside&) = delete;
+
+    QString result()
+    {
+        mThread->wait();
+        if (mResult.isNull()) {
+            // Its thread could not read the copy: this one tries once more.
+            {
+                const QSqlDatabase db = mConnections->threadConnection();
+                if (db.isOpen())
+                    mResult = hashOfRows(db, SideBySideReads::Connector());
+            }
+            mConnections->releaseThreadConnection();
+        }
+        return mResult;
+    }
+    const QByteArray& stamp() const { return mStamp; }
+
+private:
+    ObjectDataBase* mDatabase;
+    QString mCopy;
+    QByteArray mStamp;
+    std::shared_ptr<ObjectDataBaseConnections> mConnections;
+    std::unique_ptr<QThread> mThread;
+    QString mResult;
+};
+
+std::shared_ptr<ObjectDataBase::FileHashAside> ObjectDataBase::startFileHashAside(const QString& workingPath)
+{
+    // A small file is hashed sooner than copied.
+    if (QThread::idealThreadCount() < 2 || QFileInfo(workingPath).size() < kFileHashAsideBytes)
+        return nullptr;
+    const QByteArray stamp = contentStamp();
+    const QString error = mLastError;
+    QString copy;
+    const bool copied = createWorkingFile(workingPath, &copy);
+    mLastError = error;
+    if (!copied) {
+        if (!copy.isEmpty())
+            retireWorkingFile(copy);
+        return nullptr;
+    }
+    return std::make_shared<FileHashAside>(this, copy, stamp);
+}
+
+QString ObjectDataBase::finishFileHashAside(FileHashAside& aside)
+{
+    const QString result = aside.result();
+    if (!aside.stamp().isEmpty()) {
+        mHashMemo = result;
+        mHashMemoStamp = aside.stamp();
     }
     return result;
 }

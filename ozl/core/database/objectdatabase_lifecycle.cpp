@@ -88,6 +88,7 @@ bool ObjectDataBase::openWorkingConnection(const QString& filePath, bool retireP
     const QString previous = QDir::fromNativeSeparators(mDb.databaseName());
     mOwnerState->clear();
     mHashMemoStamp.clear();
+    mMappingCountsStamp.clear();
     mStringsCleanStamp.clear();
     dropSnapshotParts(ProjectSnapshot::AllParts, -1);
     if (mDb.isOpen())
@@ -196,7 +197,8 @@ bool ObjectDataBase::openDataBase(QString path, bool flag)
     // The stored hash is that of the file as it was saved: it is compared
     // before the migrations and repairs below change the working copy.
     const QString storedHash = storedFileHash();
-    const bool hashMatches = storedHash.isEmpty() || computeFileHash() == storedHash;
+    const std::shared_ptr<FileHashAside> hashAside = storedHash.isEmpty() ? nullptr : startFileHashAside(workingPath);
+    bool hashMatches = storedHash.isEmpty() || (!hashAside && computeFileHash() == storedHash);
     runMigrations();
 
     // Wrong-tool check: a project saved by another edition that holds lines
@@ -216,6 +218,8 @@ bool ObjectDataBase::openDataBase(QString path, bool flag)
     }
 
     runOpenRepairs();
+    if (hashAside)
+        hashMatches = finishFileHashAside(*hashAside) == storedHash;
 
     // Every save removes the unused texts before it takes the hash, so a
     // file whose content is as saved has none.

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QSet>
 #include <QSqlError>
+#include <QThread>
 
 #include <algorithm>
 
@@ -641,6 +642,16 @@ bool ObjectDataBase::copyPGNs(ObjectDataBase* source, quint8 sourceLine, quint8 
 
 void ObjectDataBase::updatePGNMappingCounts()
 {
+    // No row and no table changed since a complete pass that was committed:
+    // every count still holds (the open's repairs and its J1939 correction
+    // both ask for one).
+    const bool owner = QThread::currentThread() == mOwnerThread;
+    if (owner && !mMappingCountsStamp.isEmpty() && contentStamp() == mMappingCountsStamp) {
+        clearSPNCache();
+        return;
+    }
+    mMappingCountsStamp.clear();
+    bool complete = true;
     BulkWrite bulk;
     const bool open = beginBulkWrite(bulk, QStringLiteral("mapping_counts"));
     const QList<quint8> lines = getNodes();
@@ -681,17 +692,23 @@ void ObjectDataBase::updatePGNMappingCounts()
                                        if (stored != count)
                                            updates[at].append({pgn, count});
                                    });
-        if (!read)
+        if (!read) {
+            complete = false;
             continue;
+        }
         const QString& update = lineStatement("update PGNs%1 SET mappingcount = ? where number = ? AND direction = ?", line);
         for (int at = 0; at < 2; ++at) {
             std::stable_sort(updates[at].begin(), updates[at].end(),
                              [](const QPair<quint32, qint64>& a, const QPair<quint32, qint64>& b) { return a.first < b.first; });
             for (const auto& entry : qAsConst(updates[at]))
-                execPrepared(update, {entry.second, qint64(entry.first), int(directions[at])});
+                complete = execPrepared(update, {entry.second, qint64(entry.first), int(directions[at])}) && complete;
         }
     }
     if (open)
         endBulkWrite(bulk, true);
+    // Only outside a transaction: one that is rolled back later takes the
+    // counts back with it.
+    if (owner && complete && SqliteStatement::inAutocommit(mDb))
+        mMappingCountsStamp = contentStamp();
     clearSPNCache();
 }

@@ -17,12 +17,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
 
 thread_local int tl_snapshotUpkeep = 0;
+
+// Set while the thread loads the whole snapshot (loadSnapshot), which reads a
+// large sub-object table in parts side by side.
+thread_local bool tl_wholeLoad = false;
+constexpr qint64 kSubRowsPerPart = 4096;
+constexpr int kSubParts = 3;
 
 QString whereClause(const QString& where)
 {
@@ -74,12 +82,30 @@ void ObjectDataBase::attachSnapshot()
     }
 }
 
+namespace {
+
+std::atomic<bool> gKeepDetachedSnapshots{false};
+
+} // namespace
+
+void ObjectDataBase::keepDetachedSnapshotsUntilExit()
+{
+    gKeepDetachedSnapshots = true;
+}
+
 void ObjectDataBase::detachSnapshot()
 {
     QWriteLocker locker(&mSnapshotLock);
     if (mSnapshotAttachments == 0 || --mSnapshotAttachments > 0)
         return;
     mSnapshotActive.storeRelease(0);
+    if (gKeepDetachedSnapshots && mSnapshot) {
+        // Held from a global, so that they count as reachable, not leaked.
+        static std::mutex keptMutex;
+        static std::vector<ProjectSnapshot*>* const kept = new std::vector<ProjectSnapshot*>();
+        const std::lock_guard<std::mutex> keptLock(keptMutex);
+        kept->push_back(mSnapshot.release());
+    }
     mSnapshot.reset();
     ++mSnapshotSerial;
 }
@@ -208,6 +234,11 @@ bool ObjectDataBase::loadSnapshot()
     const ReadTransaction read(this);
     // The texts of all rows at once, rather than one statement per text.
     cacheStringsUnlessComplete();
+    struct WholeLoad
+    {
+        bool previous = tl_wholeLoad;
+        ~WholeLoad() { tl_wholeLoad = previous; }
+    } wholeLoad;
     const auto force = [this](int part, quint8 line) { return loadSnapshotPartNow(part, line); };
     const bool ok = force(ProjectSnapshot::Nodes, 0) && force(ProjectSnapshot::Settings, 0);
     const QList<quint8> lines = getNodes();
@@ -236,6 +267,7 @@ bool ObjectDataBase::loadSnapshot()
         std::unique_ptr<QThread> rawCan(QThread::create(loadOnThread, int(ProjectSnapshot::RawCan)));
         j1939->start();
         rawCan->start();
+        tl_wholeLoad = true;
         loadKind(ProjectSnapshot::Objects);
         j1939->wait();
         rawCan->wait();
@@ -405,7 +437,70 @@ bool ObjectDataBase::readSnapshotObjects(quint8 line, const QString& where, cons
         return false;
     if (!subs)
         return true;
+    if (tl_wholeLoad && where.isEmpty())
+        return readSnapshotSubsSideBySide(line, into);
     return readSnapshotSubs(line, where, values, into);
+}
+
+bool ObjectDataBase::readSnapshotSubsSideBySide(quint8 line, ProjectSnapshot& into)
+{
+    // The span of the row ids stands for the count, as they run with few
+    // gaps; each aggregate alone is found at an end of the tree.
+    qint64 low = 0;
+    qint64 high = -1;
+    {
+        QSqlQuery query = newQuery();
+        query.setForwardOnly(true);
+        if (queryExec(query, QStringLiteral("select (select min(rowid) from SubObjects%1), (select max(rowid) from SubObjects%1)")
+                                 .arg(line))
+            && query.next() && !query.value(0).isNull()) {
+            low = query.value(0).toLongLong();
+            high = query.value(1).toLongLong();
+        }
+    }
+    const int parts = int(std::min<qint64>({kSubParts, (high - low + 1) / kSubRowsPerPart, qint64(QThread::idealThreadCount())}));
+    if (parts < 2)
+        return readSnapshotSubs(line, QString(), {}, into);
+
+    // Each range in row id order, as one statement reads them; a key that
+    // occurs in several ranges keeps the row of the last, as it would.
+    std::vector<ProjectSnapshot> read(static_cast<std::size_t>(parts));
+    std::unique_ptr<bool[]> ok(new bool[std::size_t(parts)]());
+    const qint64 span = (high - low) / parts + 1;
+    const auto readPart = [&](int part) {
+        const qint64 first = low + part * span;
+        const qint64 last = part == parts - 1 ? high : first + span - 1;
+        ok[part] = readSnapshotSubs(line, QStringLiteral("rowid between ? and ?"), {first, last}, read[std::size_t(part)]);
+    };
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int part = 1; part < parts; ++part) {
+        // No huge pages for these heaps: a range's records fill only a few
+        // megabytes, which whole 2 MB pages would round up (the peak of a run
+        // grew by up to 6 MB with them).
+        threads.emplace_back(QThread::create([&readPart, part]() { readPart(part); }));
+        threads.back()->start();
+    }
+    readPart(0);
+    for (const std::unique_ptr<QThread>& thread : threads)
+        thread->wait();
+    for (int part = 0; part < parts; ++part) {
+        if (!ok[part])
+            return false;
+    }
+
+    // The records move as they are: the nodes of the earlier ranges join
+    // the last one's map, where a key already there keeps its later row.
+    QMap<quint32, SUBINDEX_DATA_T>& target = into.lines[line].subs;
+    std::map<quint32, SUBINDEX_DATA_T> subs = std::move(target).toStdMap();
+    for (auto part = read.rbegin(); part != read.rend(); ++part) {
+        std::map<quint32, SUBINDEX_DATA_T> earlier = std::move(part->lines[line].subs).toStdMap();
+        if (subs.empty())
+            subs.swap(earlier);
+        else
+            subs.merge(earlier);
+    }
+    target = QMap<quint32, SUBINDEX_DATA_T>(std::move(subs));
+    return true;
 }
 
 bool ObjectDataBase::readSnapshotSubs(quint8 line, const QString& where, const QVariantList& values, ProjectSnapshot& into)

@@ -1,19 +1,41 @@
 #include "sidebysidereads.h"
 
 #include "objectdatabase.h"
+#include "objectdatabaseconnections.h"
 
 #include <QThread>
 
 #include <algorithm>
 #include <numeric>
 
+SideBySideReads::Connector SideBySideReads::connectorOf(const ObjectDataBase* database)
+{
+    if (!database)
+        return {};
+    return {[database]() { return database->connection(); }, [database]() { database->releaseThreadConnection(); }};
+}
+
+SideBySideReads::Connector SideBySideReads::connectorOf(const std::shared_ptr<ObjectDataBaseConnections>& connections)
+{
+    if (!connections)
+        return {};
+    return {[connections]() { return connections->threadConnection(); },
+            [connections]() { connections->releaseThreadConnection(); }};
+}
+
 SideBySideReads::SideBySideReads(const ObjectDataBase* database, QSqlDatabase own, std::vector<Job> jobs, int helpers,
                                  const std::vector<qint64>& weights, bool callerRuns)
-    : mDatabase(database)
+    : SideBySideReads(connectorOf(database), std::move(own), std::move(jobs), helpers, weights, callerRuns)
+{
+}
+
+SideBySideReads::SideBySideReads(Connector connector, QSqlDatabase own, std::vector<Job> jobs, int helpers,
+                                 const std::vector<qint64>& weights, bool callerRuns)
+    : mConnector(std::move(connector))
     , mOwn(std::move(own))
     , mJobs(std::move(jobs))
     , mOrder(mJobs.size())
-    , mCallerRuns(callerRuns || helpers < 1 || !database)
+    , mCallerRuns(callerRuns || helpers < 1 || !mConnector)
     , mDone(new bool[mJobs.size() + 1]())
 {
     std::iota(mOrder.begin(), mOrder.end(), std::size_t(0));
@@ -21,19 +43,19 @@ SideBySideReads::SideBySideReads(const ObjectDataBase* database, QSqlDatabase ow
         std::stable_sort(mOrder.begin(), mOrder.end(),
                          [&weights](std::size_t a, std::size_t b) { return weights[a] > weights[b]; });
     }
-    for (int i = 0; i < helpers && mDatabase; ++i) {
+    for (int i = 0; i < helpers && mConnector; ++i) {
         ++mHelpers;
         mThreads.emplace_back(QThread::create([this]() {
             {
                 // A helper without a connection of its own leaves its jobs
                 // to the others, or to the calling thread.
-                const QSqlDatabase connection = mDatabase->connection();
+                const QSqlDatabase connection = mConnector.connect();
                 if (connection.isOpen()) {
                     while (runNext(connection)) {
                     }
                 }
             }
-            mDatabase->releaseThreadConnection();
+            mConnector.release();
             {
                 const std::lock_guard<std::mutex> lock(mMutex);
                 --mHelpers;

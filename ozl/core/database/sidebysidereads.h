@@ -11,6 +11,7 @@
 #include <vector>
 
 class ObjectDataBase;
+class ObjectDataBaseConnections;
 class QThread;
 
 // Read jobs run side by side: on helper threads, each with a connection of
@@ -30,10 +31,25 @@ class SideBySideReads
 public:
     using Job = std::function<void(const QSqlDatabase& connection)>;
 
+    // Where a helper gets its connection (on its own thread) and gives it
+    // back when it has run its jobs.
+    struct Connector
+    {
+        std::function<QSqlDatabase()> connect;
+        std::function<void()> release;
+        explicit operator bool() const { return bool(connect); }
+    };
+    // The helpers' connections to the database's working file, or to the
+    // file of `connections`.
+    static Connector connectorOf(const ObjectDataBase* database);
+    static Connector connectorOf(const std::shared_ptr<ObjectDataBaseConnections>& connections);
+
     // The helpers take the jobs by `weights` (the heaviest first; in their
     // order without weights). With `callerRuns` the calling thread runs jobs
     // not taken yet while it waits, else it only waits.
     SideBySideReads(const ObjectDataBase* database, QSqlDatabase own, std::vector<Job> jobs, int helpers,
+                    const std::vector<qint64>& weights = {}, bool callerRuns = true);
+    SideBySideReads(Connector connector, QSqlDatabase own, std::vector<Job> jobs, int helpers,
                     const std::vector<qint64>& weights = {}, bool callerRuns = true);
     // Waits for the helpers; a job that was not started yet is not run.
     ~SideBySideReads();
@@ -53,7 +69,7 @@ public:
 private:
     bool runNext(const QSqlDatabase& connection);
 
-    const ObjectDataBase* mDatabase;
+    Connector mConnector;
     QSqlDatabase mOwn;
     std::vector<Job> mJobs;
     std::vector<std::size_t> mOrder;  // the jobs in the order they are taken

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -147,8 +149,15 @@ bool CText::isIdentifier(const QString& text)
 // knows in every mode, the GNU ones) and the macros it predefines as 1.
 static bool isCompilerWord(QStringView word)
 {
-    static const QSet<QString> words = [] {
-        QSet<QString> set;
+    // Most words are told apart by their length and first letter alone; no
+    // word is copied for the look-up.
+    struct Words
+    {
+        std::vector<QLatin1String> list;
+        bool candidate[16][128] = {};
+    };
+    static const Words words = [] {
+        Words set;
         for (const char* w :
              {"auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum",
               "extern", "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return",
@@ -158,11 +167,20 @@ static bool isCompilerWord(QStringView word)
               "__attribute__", "__typeof", "__typeof__", "__inline", "__inline__", "__restrict", "__restrict__",
               "__volatile", "__volatile__", "__const", "__const__", "__signed", "__signed__", "__extension__",
               "__label__", "__real__", "__imag__", "__alignof", "__alignof__", "__thread", "__auto_type", "__int128",
-              "linux", "unix"})
-            set.insert(QLatin1String(w));
+              "linux", "unix"}) {
+            set.list.emplace_back(w);
+            set.candidate[std::strlen(w)][uchar(w[0])] = true;
+        }
         return set;
     }();
-    return words.contains(word.toString());
+    if (word.isEmpty() || word.size() >= 16 || word.front().unicode() > 0x7F
+        || !words.candidate[word.size()][word.front().unicode()])
+        return false;
+    for (const QLatin1String& known : words.list) {
+        if (known.size() == word.size() && word == known)
+            return true;
+    }
+    return false;
 }
 
 bool CText::isVariableReference(const QString& text, bool allowCall)

@@ -18,12 +18,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <vector>
 
 void GeneratorMainHandler::finish(GeneratorResult result)
 {
@@ -215,6 +218,61 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
 
     static const QList<quint32> stackPgns { 0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E00, 0xFED8, 0x2500 };
     const quint8 lineCount = static_cast<quint8>(state.lines.size());
+
+    // The J1939 and raw CAN checks only read, and only the tables of their
+    // line and the options: those of the lines without CANopen run on a
+    // thread of their own (a checker of its own, in line order) beside the
+    // CANopen checks, which may correct their lines. Their findings are
+    // logged at their lines' turn, as they would be.
+    struct AsideFindings
+    {
+        QStringList messages;
+        int errors = 0;
+    };
+    QHash<quint8, int> asideAt;  // line -> its findings
+    std::vector<AsideFindings> aside;
+    std::unique_ptr<QThread> asideThread;
+    const auto joinAside = qScopeGuard([&asideThread]() {
+        if (asideThread)
+            asideThread->wait();
+    });
+    {
+        QList<quint8> asideLines;
+        bool canopen = false;
+        for (const quint8 line : state.lines) {
+            const ProjectOptions::Line entry = mOptions.line(line);
+            canopen = canopen || entry.isCANopen();
+            if (entry.type != ProjectOptions::LineType::None && !entry.isCANopen() && (entry.isJ1939() || entry.isRawCan()))
+                asideLines.append(line);
+        }
+        if (canopen && !asideLines.isEmpty() && !mCheckerFactory && !mDatabase->isQueryBlocked()
+            && QThread::idealThreadCount() > 1) {
+            aside.resize(std::size_t(asideLines.size()));
+            for (int at = 0; at < asideLines.size(); ++at)
+                asideAt.insert(asideLines.at(at), at);
+            ObjectDataBase* database = mDatabase.data();
+            const ProjectOptions options = mOptions;
+            asideThread.reset(QThread::create([&aside, asideLines, database, options, lineCount]() {
+                ModelChecker asideChecker(nullptr);
+                asideChecker.setOptions(options);
+                AsideFindings* current = nullptr;
+                QObject::connect(&asideChecker, &ModelChecker::newError,
+                                 [&current](const QString& text) { current->messages.append(text); });
+                for (int at = 0; at < asideLines.size(); ++at) {
+                    const quint8 line = asideLines.at(at);
+                    current = &aside[std::size_t(at)];
+                    const ProjectOptions::Line entry = options.line(line);
+                    if (entry.isJ1939())
+                        current->errors += asideChecker.checkJ1939Line(lineCount, line, database, stackPgns);
+                    if (entry.isRawCan())
+                        current->errors += asideChecker.checkRawCanLine(line, database);
+                }
+                database->releaseThreadConnection();
+            }));
+            asideThread->start();
+        }
+    }
+
     for (quint8 line : state.lines) {
         if (state.multiLine) {
             logRaw(QVariant());
@@ -226,6 +284,14 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
             log(tr("Warning line type not set for line %1.").arg(line));
             continue;
         }
+        if (asideAt.contains(line)) {
+            asideThread->wait();
+            const AsideFindings& findings = aside[std::size_t(asideAt.value(line))];
+            for (const QString& message : findings.messages)
+                handleCheckError(message);
+            errors += findings.errors;
+            continue;
+        }
         if (entry.isCANopen())
             errors += checker.checkCANopenLine(line, mDatabase.data(), &corrected);
         if (entry.isJ1939())
@@ -233,7 +299,6 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
         if (entry.isRawCan())
             errors += checker.checkRawCanLine(line, mDatabase.data());
     }
-
     if (corrected)
         emit doneCorrection();
 
