@@ -46,6 +46,8 @@ private slots:
     void sectionAsideMeetsFullDisk();
     void asciiText_data();
     void asciiText();
+    void piecesOfEveryLength_data();
+    void piecesOfEveryLength();
 };
 
 void TestCodeWriter::templates_data()
@@ -466,6 +468,51 @@ void TestCodeWriter::asciiText()
     QCOMPARE(bytes.isNull(), !ascii);
     if (ascii)
         QCOMPARE(bytes, text.toLatin1());
+}
+
+void TestCodeWriter::piecesOfEveryLength_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("other");
+    for (const char* kind : { "QString", "UTF-8 text", "QByteArray", "template text", "template value" }) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, Latin-1 letter").arg(QLatin1String(kind))))
+            << QString::fromLatin1(kind) << QStringLiteral("\u00e9");
+        QTest::newRow(qPrintable(QStringLiteral("%1, character in two halves").arg(QLatin1String(kind))))
+            << QString::fromLatin1(kind) << QStringLiteral("\U0001F600");
+    }
+}
+
+void TestCodeWriter::piecesOfEveryLength()
+{
+    // ASCII is copied in words of several bytes: every length up to a few
+    // words, with one other character at every place or none, is written
+    // as it is, whatever came before it.
+    QFETCH(QString, kind);
+    QFETCH(QString, other);
+    CodeWriter w;
+    QString expected;
+    for (int length = 0; length <= 40; ++length) {
+        for (int place = -1; place < length; ++place) {
+            QString piece;
+            for (int i = 0; i < length; ++i)
+                piece += i == place ? other : QString(QLatin1Char(char('a' + (length + i) % 26)));
+            const QByteArray utf8 = piece.toUtf8();
+            if (kind == QLatin1String("QString"))
+                w << piece;
+            else if (kind == QLatin1String("UTF-8 text"))
+                w.raw(utf8.constData());
+            else if (kind == QLatin1String("QByteArray"))
+                w << utf8;
+            else if (kind == QLatin1String("template text"))
+                w.print(utf8.constData());
+            else
+                w.print("<$v$>", { { "v", piece } });
+            expected += kind == QLatin1String("template value") ? QLatin1Char('<') + piece + QLatin1Char('>') : piece;
+            w << '|';
+            expected += QLatin1Char('|');
+        }
+    }
+    QCOMPARE(w.text(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCodeWriter)
