@@ -67,7 +67,8 @@ private:
     bool outputOpen() const;
     // "<lead><prefix><name padded><TAB><value>[ /* 0x<hexComment> */]\n".
     void defineRow(const char* lead, const QString& prefix, const QString& name, Value value, qint64 hexComment = -1);
-    QString linePrefix(quint8 line) const;
+    // "L<line>_" where the file holds several lines, else empty.
+    const QString& linePrefix(quint8 line);
     // Upper case, blanks as '_', the kind's prefix, cleaned.
     static QString buildName(const QString& text, QLatin1String kindPrefix);
     // A define name that no other define of the file uses with a different
@@ -78,6 +79,9 @@ private:
     std::unique_ptr<CodeWriter> mWriter;
     QList<quint8> mLineList;
     QList<quint8> mClaimlessLines;
+    int mPrefixLine = -1;
+    QString mLinePrefix;
+    // Per line: how often each name was made, plus one (0 is a new entry).
     QHash<QString, int> mNameCounts;
     QSet<QString> mWrittenNames;
     QHash<QString, Value> mDefinedValues;
