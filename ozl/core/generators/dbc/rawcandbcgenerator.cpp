@@ -105,7 +105,7 @@ void RawCANDBCGenerator::readMessages(quint8 direction)
         if (!mDatabase->getCANIDData(mNode, id, direction, message.record))
             continue;
         const QString low = QString::number(message.record.id & 0x1FFFFFFFu, 16);
-        message.name = mMessageNames.take(message.record.name, QStringLiteral("MSG_") + low, low);
+        message.name = mMessageNames.take(message.record.name, QLatin1String("MSG_"), low);
 
         DbcNameSet signalNames;
         for (quint32 number : mDatabase->getDataElements(mNode, id, direction)) {
@@ -115,8 +115,7 @@ void RawCANDBCGenerator::readMessages(quint8 direction)
             // A filler is a gap of the file: it has no signal name.
             const bool filler = element.implementation == 0 && DbcText::isFillerName(element.name);
             message.signalNames << (filler ? QString()
-                                           : signalNames.take(element.name, QStringLiteral("SIG_%1").arg(number),
-                                                              QString::number(number)));
+                                           : signalNames.take(element.name, QLatin1String("SIG_"), QString::number(number)));
             message.elements << element;
         }
         mMessages << message;
