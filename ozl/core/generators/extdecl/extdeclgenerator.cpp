@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QStringBuilder>
 
+#include <charconv>
+
 namespace {
 
 constexpr quint8 kExtDeclTransmit = ObjectDataBase::DirectionTransmit;
@@ -64,6 +66,27 @@ bool arrayIndex(const QString& name, quint64& index)
     return ok;
 }
 
+// The digits of a number, for texts put together at once.
+class Digits
+{
+public:
+    explicit Digits(quint64 value, int base = 10, int width = 0)
+    {
+        char digits[24];
+        const qsizetype length = std::to_chars(digits, digits + sizeof digits, value, base).ptr - digits;
+        mSize = 0;
+        for (qsizetype pad = length; pad < width; ++pad)
+            mText[mSize++] = '0';
+        for (qsizetype i = 0; i < length; ++i)
+            mText[mSize++] = digits[i];
+    }
+    QLatin1String view() const { return QLatin1String(mText, mSize); }
+
+private:
+    char mText[48];
+    qsizetype mSize;
+};
+
 } // namespace
 
 const ExtDeclGenerator::StackForm& ExtDeclGenerator::form(ProjectOptions::Stack stack)
@@ -95,6 +118,7 @@ void ExtDeclGenerator::doJob()
     mDeclaredNames.clear();
     mDefinitions.clear();
     mArraySizes.clear();
+    mWrittenTypes.clear();
     if (!beginJob()) {
         finishJob();
         return;
@@ -140,7 +164,7 @@ void ExtDeclGenerator::doJob()
     mObjectVariables.clear();
     mObjects = ObjDictModel();
     ext.print("\n#endif /* GEN_EXTERN_DECL_H */\n");
-    var.raw(varDeclText());
+    writeVarDecl(var);
     if (!ext.commit())
         pairFailed(ext, var, kVarFileName);
     else if (!var.commit())
@@ -149,6 +173,7 @@ void ExtDeclGenerator::doJob()
     mDefinitions = {};
     mArraySizes = {};
     mDeclaredNames = {};
+    mWrittenTypes = {};
     finishJob();
 }
 
@@ -190,19 +215,24 @@ void ExtDeclGenerator::writeHeads(CodeWriter& ext)
     mDefinitions.append(Definition { varHead, QString(), QString() });
 }
 
-QString ExtDeclGenerator::varDeclText() const
+void ExtDeclGenerator::writeVarDecl(CodeWriter& var) const
 {
-    QString text;
-    qsizetype size = 0;
-    for (const Definition& definition : mDefinitions)
-        size += definition.text.size() + definition.rest.size() + (definition.arrayBase.isEmpty() ? 0 : 12);
-    text.reserve(size);
     for (const Definition& definition : mDefinitions) {
-        text += definition.text;
+        var << definition.text;
         if (!definition.arrayBase.isEmpty())
-            text += QStringLiteral("[%1]").arg(mArraySizes.value(definition.arrayBase, 1)) + definition.rest;
+            var << '[' << mArraySizes.value(definition.arrayBase, 1) << ']' << definition.rest;
     }
-    return text;
+}
+
+const ExtDeclGenerator::WrittenType& ExtDeclGenerator::writtenTypeOf(quint16 dataType)
+{
+    auto known = mWrittenTypes.constFind(dataType);
+    if (known == mWrittenTypes.cend()) {
+        WrittenType type;
+        type.name = writtenType(COHelper::index2DataTypeString(dataType), type.isString);
+        known = mWrittenTypes.insert(dataType, type);
+    }
+    return *known;
 }
 
 void ExtDeclGenerator::writeGroupComment(CodeWriter& ext, const QString& comment, bool toVarDecl)
@@ -322,17 +352,16 @@ void ExtDeclGenerator::declareCanIdVariables(CodeWriter& ext, const ProjectSnaps
 void ExtDeclGenerator::declareVariable(CodeWriter& ext, const ObjectDataBase::SPN& spn, const QString& arraySuffix,
                                        bool define)
 {
-    bool isString = false;
-    const QString type = writtenType(COHelper::index2DataTypeString(spn.datatype), isString);
+    const WrittenType& type = writtenTypeOf(spn.datatype);
     QString arrayPart;
-    if (isString)
-        arrayPart = QStringLiteral("[%1]").arg(qMax(1, (int(spn.bitsize) + 7) / 8));
+    if (type.isString)
+        arrayPart = QLatin1Char('[') % Digits(quint64(qMax(1, (int(spn.bitsize) + 7) / 8))).view() % QLatin1Char(']');
 
     const QString comment = spn.name.isEmpty()
             ? QString()
-            : QString(QLatin1String("\t/* SPN") % QString::number(spn.spnnumber) % QLatin1Char(' ') % CText::comment(spn.name)
+            : QString(QLatin1String("\t/* SPN") % Digits(spn.spnnumber).view() % QLatin1Char(' ') % CText::comment(spn.name)
                       % QLatin1String(" */"));
-    declareName(ext, type, spn.varname, arrayPart + arraySuffix, comment, define);
+    declareName(ext, type.name, spn.varname, arraySuffix.isEmpty() ? arrayPart : arrayPart + arraySuffix, comment, define);
 }
 
 void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
@@ -366,8 +395,8 @@ void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
             writeGroupComment(ext, QStringLiteral("/* variables of the objects */\n"), true);
             first = false;
         }
-        const QString comment = QLatin1String("\t/* 0x") % QString::number(variable.index, 16).rightJustified(4, QLatin1Char('0'))
-                % QLatin1Char(':') % QString::number(variable.subIndex)
+        const QString comment = QLatin1String("\t/* 0x") % Digits(variable.index, 16, 4).view()
+                % QLatin1Char(':') % Digits(variable.subIndex).view()
                 % (variable.data->name.isEmpty() ? QString() : QLatin1Char(' ') % CText::comment(variable.data->name))
                 % QLatin1String(" */");
         declareName(ext, type, variable.name, arrayPart, comment, true, &externArrayPart);
@@ -403,7 +432,12 @@ void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const Q
 
     if (!indexed) {
         // Only an identifier can be declared.
-        if (!CText::isIdentifier(name) || mDeclaredNames.contains(name))
+        if (!CText::isIdentifier(name))
+            return;
+        // Marked declared at once: one look-up.
+        const qsizetype declared = mDeclaredNames.size();
+        mDeclaredNames.insert(name);
+        if (mDeclaredNames.size() == declared)
             return;
         const QString declaration = type % QLatin1Char('\t') % name % arrayPart % QLatin1Char(';') % comment
                 % QLatin1Char('\n');
@@ -414,7 +448,6 @@ void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const Q
             ext.print("extern $declaration$", { { "declaration", declaration } });
         if (define)
             mDefinitions.append(Definition { declaration, QString(), QString() });
-        mDeclaredNames.insert(name);
         return;
     }
 

@@ -73,12 +73,20 @@ private:
     void declareName(CodeWriter& ext, const QString& type, const QString& name, const QString& arrayPart,
                      const QString& comment, bool define, const QString* externArrayPart = nullptr);
     void writeGroupComment(CodeWriter& ext, const QString& comment, bool toVarDecl);
-    QString varDeclText() const;
+    void writeVarDecl(CodeWriter& var) const;
+    // The C type of a data type's variable, and whether it is a string's.
+    struct WrittenType
+    {
+        QString name;
+        bool isString = false;
+    };
+    const WrittenType& writtenTypeOf(quint16 dataType);
 
     const StackForm& mForm;
     QSet<QString> mDeclaredNames;
     QList<Definition> mDefinitions;
     QHash<QString, quint64> mArraySizes;
+    QHash<quint16, WrittenType> mWrittenTypes;
     // The objects and, by line, their application variables, when the
     // multi-protocol file holds their tables.
     ObjDictModel mObjects;
