@@ -147,22 +147,42 @@ bool CText::isIdentifier(const QString& text)
 // knows in every mode, the GNU ones) and the macros it predefines as 1.
 static bool isCompilerWord(QStringView word)
 {
-    static const QSet<QString> words = [] {
-        QSet<QString> set;
-        for (const char* w :
-             {"auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum",
-              "extern", "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return",
-              "short", "signed", "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void",
-              "volatile", "while", "_Bool", "_Complex", "_Imaginary", "_Alignas", "_Alignof", "_Atomic", "_Generic",
-              "_Noreturn", "_Static_assert", "_Thread_local", "asm", "typeof", "__asm", "__asm__", "__attribute",
-              "__attribute__", "__typeof", "__typeof__", "__inline", "__inline__", "__restrict", "__restrict__",
-              "__volatile", "__volatile__", "__const", "__const__", "__signed", "__signed__", "__extension__",
-              "__label__", "__real__", "__imag__", "__alignof", "__alignof__", "__thread", "__auto_type", "__int128",
-              "linux", "unix"})
-            set.insert(QLatin1String(w));
-        return set;
-    }();
-    return words.contains(word.toString());
+    // Sorted by their bytes: found by halves without a copy of the word.
+    static const char* const words[] = {
+        "_Alignas", "_Alignof", "_Atomic", "_Bool", "_Complex", "_Generic", "_Imaginary", "_Noreturn",
+        "_Static_assert", "_Thread_local", "__alignof", "__alignof__", "__asm", "__asm__", "__attribute",
+        "__attribute__", "__auto_type", "__const", "__const__", "__extension__", "__imag__", "__inline",
+        "__inline__", "__int128", "__label__", "__real__", "__restrict", "__restrict__", "__signed", "__signed__",
+        "__thread", "__typeof", "__typeof__", "__volatile", "__volatile__", "asm", "auto", "break", "case", "char",
+        "const", "continue", "default", "do", "double", "else", "enum", "extern", "float", "for", "goto", "if",
+        "inline", "int", "linux", "long", "register", "restrict", "return", "short", "signed", "sizeof", "static",
+        "struct", "switch", "typedef", "typeof", "union", "unix", "unsigned", "void", "volatile", "while",
+    };
+    constexpr qsizetype kLongest = 14;
+    if (word.size() < 2 || word.size() > kLongest)
+        return false;
+    // Negative, zero or positive as the word sorts before, with or after `w`.
+    const auto compare = [word](const char* w) {
+        qsizetype k = 0;
+        for (; k < word.size() && w[k] != '\0'; ++k) {
+            if (word[k].unicode() != uchar(w[k]))
+                return int(word[k].unicode()) - int(uchar(w[k]));
+        }
+        return k < word.size() ? 1 : (w[k] != '\0' ? -1 : 0);
+    };
+    qsizetype low = 0;
+    qsizetype high = qsizetype(sizeof words / sizeof words[0]);
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        const int order = compare(words[middle]);
+        if (order == 0)
+            return true;
+        if (order < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return false;
 }
 
 bool CText::isVariableReference(const QString& text, bool allowCall)
