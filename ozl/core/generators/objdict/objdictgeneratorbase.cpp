@@ -151,7 +151,7 @@ void ObjDictGeneratorBase::collectSrdoMappedSubObjects()
             for (const ObjDictModel::Sub& sub : object.subs) {
                 if (sub.subIndex == 0)
                     continue;
-                const quint32 value = quint32(CText::toUnsigned(sub.data.defaultvalue.trimmed()));
+                const quint32 value = quint32(CText::toUnsigned(sub.data->defaultvalue.trimmed()));
                 mSrdoMapped.insert(ObjDictModel::subKey(line, quint16(value >> 16), quint8((value >> 8) & 0xFF)));
             }
         }
@@ -199,7 +199,7 @@ quint8 ObjDictGeneratorBase::compactStartSubIndex(quint8 line, quint16 index) co
         const ObjDictModel::Sub* sub = entries.at(i);
         if (sub->subIndex != previous - 1)
             return 255;
-        if (!alike(sub->data, reference->data))
+        if (!alike(*sub->data, *reference->data))
             return result;
         result = sub->subIndex;
         previous = sub->subIndex;
@@ -227,7 +227,7 @@ void ObjDictGeneratorBase::planDescription()
                 if (compactStart != 255 && sub.subIndex > compactStart)
                     break;
                 // A sub-object shared by all lines is described on line 0.
-                if ((line != 0 && sub.data.sharedlines) || sub.data.implementation == 3)
+                if ((line != 0 && sub.data->sharedlines) || sub.data->implementation == 3)
                     continue;
                 DescriptionRow row;
                 row.line = line;
@@ -297,7 +297,7 @@ bool ObjDictGeneratorBase::checkDataTypes()
     // SRDO COB-ID, which the SRDO code computes).
     QStringList refusals;
     for (const DescriptionRow& row : std::as_const(mDescriptionRows)) {
-        const ObjDictModel::SubRecord& data = row.sub->data;
+        const ObjDictModel::SubRecord& data = *row.sub->data;
         QString refusal = dataTypeRefusal(row.line, row.index, row.sub->subIndex, data.datatype, true);
         const NodeIdValue value(data.defaultvalue);
         if (refusal.isEmpty() && valueTypeOf(data.datatype) != NoValueType
