@@ -194,7 +194,7 @@ QString IndicesGenerator::claimName(const QString& prefix, const QString& name, 
     QString candidate = name;
     for (int n = 2;; ++n) {
         // One lookup: a new name is entered with its value at once.
-        Value& defined = mDefinedValues[prefix.isEmpty() ? candidate : prefix + candidate];
+        Value& defined = mDefinedValues.get(prefix, candidate);
         if (defined.form == Value::None)
             defined = value;
         // The same value again is a harmless redefinition.
@@ -233,13 +233,14 @@ void IndicesGenerator::doJob()
     readGenerateML();
     mPrefixLine = -1;
     mDefinedValues.clear();
-    mDefinedValues.insert(QStringLiteral("GEN_INDICES_H"), Value{1, Value::Plain});
-    mDefinedValues.insert(QStringLiteral("S_NUMBER_OF_ENTRIES"), Value{0, Value::Hex});
     qsizetype rows = 0;
     for (const quint8 line : std::as_const(mLineList))
         rows += mDatabase->snapshotRowCount(line);
-    mDefinedValues.reserve(rows + 16);
-    mWrittenNames.reserve(rows + 16);
+    // About one define per row, of some 24 characters.
+    mDefinedValues.reserve(rows + 16, rows * 24);
+    mWrittenNames.reserve(rows + 16, rows * 24);
+    mDefinedValues.get(QStringLiteral("GEN_INDICES_H")) = Value{1, Value::Plain};
+    mDefinedValues.get(QStringLiteral("S_NUMBER_OF_ENTRIES")) = Value{0, Value::Hex};
 
     mWriter = std::make_unique<CodeWriter>(mOutputDirectory, QStringLiteral("gen_indices.h"));
     mWriter->setNotWritableText(QStringLiteral("The file in gen_indices.h in %1 is not writable").arg(mOutputDirectory));
@@ -253,7 +254,7 @@ void IndicesGenerator::doJob()
         const ProjectSnapshot j1939 = lineRows(line, ProjectSnapshot::J1939);
         const ProjectSnapshot::Line& objectRows = objects.line(line);
         mNameCounts.clear();
-        mNameCounts.reserve(mDatabase->snapshotRowCount(line) + 16);
+        mNameCounts.reserve(mDatabase->snapshotRowCount(line) + 16, mDatabase->snapshotRowCount(line) * 20);
         for (auto object = objectRows.objects.lowerBound(0x1000); object != objectRows.objects.cend(); ++object) {
             if (mAbort) {
                 qDebug() << "Generation aborted";
@@ -300,9 +301,9 @@ void IndicesGenerator::doJob()
         setGeneratorError(mWriter->errorText());
     mWriter.reset();
     // Freed here, in the worker, rather than by whoever deletes the generator.
-    mNameCounts = {};
-    mWrittenNames = {};
-    mDefinedValues = {};
+    mNameCounts.clear();
+    mWrittenNames.clear();
+    mDefinedValues.clear();
     finishJob();
 }
 
@@ -323,14 +324,14 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
     } else {
         name = buildName(Helper::substituteVariables(data.name, index, 0, line), QLatin1String("I_"));
     }
-    int& seen = mNameCounts[name];
+    int& seen = mNameCounts.get(name);
     if (seen++ > 0)
         name += QString::number(seen - 1);
 
     const QString objectName = prefix + name;
-    const qsizetype written = mWrittenNames.size();
-    mWrittenNames.insert(objectName);
-    if (mWrittenNames.size() != written) {
+    bool newName = false;
+    mWrittenNames.get(objectName, &newName);
+    if (newName) {
         const Value value{index, Value::Hex};
         defineRow("#define ", QString(), claimName(QString(), objectName, value), value);
     }
@@ -347,7 +348,7 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
             text.replace(QLatin1Char(' '), QLatin1Char('_'));
         }
         QString subName = buildName(Helper::substituteVariables(text, index, sub, line), QLatin1String("S_"));
-        int& subSeen = mNameCounts[subName];
+        int& subSeen = mNameCounts.get(subName);
         if (subSeen > 0) {
             // Communication objects repeat their sub-object names: the first
             // one's defines serve all of them.
@@ -358,9 +359,9 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
             subSeen = 1;
         }
         const QString fullName = prefix + subName;
-        const qsizetype subsWritten = mWrittenNames.size();
-        mWrittenNames.insert(fullName);
-        if (mWrittenNames.size() == subsWritten)
+        bool newSub = false;
+        mWrittenNames.get(fullName, &newSub);
+        if (!newSub)
             continue;
         const Value value{sub, Value::Hex};
         defineRow("#define  ", QString(), claimName(QString(), fullName, value), value);
@@ -392,9 +393,9 @@ bool IndicesGenerator::writePdoCommDefine(quint8 line, quint16 index, const QStr
         return false;
     const QString pdoName = prefix
             + QStringLiteral("%1_%2_%3_%4").arg(match.captured(1), match.captured(3), match.captured(4), match.captured(2));
-    const qsizetype written = mWrittenNames.size();
-    mWrittenNames.insert(pdoName);
-    if (mWrittenNames.size() == written)
+    bool newName = false;
+    mWrittenNames.get(pdoName, &newName);
+    if (!newName)
         return true;
     const Value value{quint64(offset + 1), Value::Unsigned};
     defineRow("#define ", QString(), claimName(QString(), pdoName, value), value);
@@ -412,7 +413,7 @@ bool IndicesGenerator::writeCanIdDefines(quint8 line, quint32 canId, quint8 dire
     const QString& prefix = linePrefix(line);
     QString name = buildName(Helper::substituteVariables(data->name, quint16(canId & 0xFFFF), 0, line),
                              QLatin1String("ID_"));
-    if (mNameCounts[name]++ > 0)
+    if (mNameCounts.get(name)++ > 0)
         name += QLatin1Char('_') + hex4(canId);
     const Value value{quint64(position + 1), Value::Unsigned};
     defineRow("#define ", prefix, claimName(prefix, name, value), value);
@@ -434,7 +435,7 @@ bool IndicesGenerator::writeDataElementDefine(quint8 line, quint32 canId, quint8
         return false;
     const QString& prefix = linePrefix(line);
     QString name = buildName(element->name, QLatin1String("S_"));
-    if (mNameCounts[name]++ > 0)
+    if (mNameCounts.get(name)++ > 0)
         name += QLatin1Char('_') + hex4(canId);
     const Value value{quint64(number) + 1, Value::Unsigned};
     defineRow("#define ", prefix, claimName(prefix, name, value), value);
@@ -451,7 +452,7 @@ bool IndicesGenerator::writePgnDefines(quint8 line, quint32 pgn, quint8 directio
     const QString& prefix = linePrefix(line);
     QString name = buildName(Helper::substituteVariables(data->name, quint16(pgn & 0xFFFF), 0, line),
                              QLatin1String("PGN_"));
-    int& seen = mNameCounts[name];
+    int& seen = mNameCounts.get(name);
     if (seen++ > 0)
         name += QString::number(seen - 1);
     const Value value{pgn, Value::Unsigned};
@@ -473,14 +474,14 @@ bool IndicesGenerator::writeSpnDefine(quint8 line, quint32 pgn, quint8 direction
         return false;
     const QString& prefix = linePrefix(line);
     QString name = buildName(record->name, QLatin1String("SPN_"));
-    if (mNameCounts[name]++ > 0) {
+    if (mNameCounts.get(name)++ > 0) {
         const QString withPgn = name + QLatin1Char('_') + hex4(pgn);
         if (mNameCounts.contains(withPgn))
             name = withPgn + QStringLiteral("_%1").arg(spn);
         else
             name = withPgn;
         // Counted anew from here.
-        mNameCounts.insert(name, 1);
+        mNameCounts.get(name) = 1;
     }
     const Value value{spn, Value::Unsigned};
     defineRow("#define ", prefix, claimName(prefix, name, value), value);

@@ -2,6 +2,7 @@
 #define INDICESGENERATOR_H
 
 #include "abstractgenerator.h"
+#include "nametable.h"
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
 
@@ -82,9 +83,9 @@ private:
     int mPrefixLine = -1;
     QString mLinePrefix;
     // Per line: how often each name was made, plus one (0 is a new entry).
-    QHash<QString, int> mNameCounts;
-    QSet<QString> mWrittenNames;
-    QHash<QString, Value> mDefinedValues;
+    NameTable<int> mNameCounts;
+    NameTable<bool> mWrittenNames;
+    NameTable<Value> mDefinedValues;
 };
 
 #endif // INDICESGENERATOR_H
