@@ -92,6 +92,9 @@ public:
     // The same as bytes when it is all ASCII (as every 8-bit encoding
     // writes it), else a null array.
     QByteArray asciiText() const;
+    // The UTF-8 bytes of a memory writer's text so far (not a pending half
+    // of a character); valid until the next write.
+    QByteArrayView utf8() const { return QByteArrayView(mBuffer, mUsed); }
     // Makes room for about `bytes` of text at once (a file writer: for the
     // part it keeps before writing it out), so that the text is not copied
     // while it grows.

@@ -116,7 +116,8 @@ int ExtDeclGenerator::start()
 void ExtDeclGenerator::doJob()
 {
     mDeclaredNames.clear();
-    mDefinitions.clear();
+    mVarText.cancel();
+    mArrayDefinitions.clear();
     mArraySizes.clear();
     mWrittenTypes.clear();
     if (!beginJob()) {
@@ -139,7 +140,7 @@ void ExtDeclGenerator::doJob()
     const qsizetype rows = projectRowCount();
     ext.reserve(rows * 80);
     var.reserve(rows * 64);
-    mDefinitions.reserve(rows + 4);
+    mVarText.reserve(rows * 48);
     mDeclaredNames.reserve(rows + 4);
     // The two files are one pair: when one of them cannot be written the
     // other is not either, and both are named.
@@ -170,7 +171,8 @@ void ExtDeclGenerator::doJob()
     else if (!var.commit())
         setGeneratorError(var.errorText());
     // Freed here, in the worker, rather than by whoever deletes the generator.
-    mDefinitions = {};
+    mVarText.cancel();
+    mArrayDefinitions = {};
     mArraySizes = {};
     mDeclaredNames = {};
     mWrittenTypes = {};
@@ -212,16 +214,19 @@ void ExtDeclGenerator::writeHeads(CodeWriter& ext)
                            "\n"
                            "#ifdef OZL_USE_GENERATED_VARIABLES\n"),
             head);
-    mDefinitions.append(Definition { varHead, QString(), QString() });
+    mVarText << varHead;
 }
 
 void ExtDeclGenerator::writeVarDecl(CodeWriter& var) const
 {
-    for (const Definition& definition : mDefinitions) {
-        var << definition.text;
-        if (!definition.arrayBase.isEmpty())
-            var << '[' << mArraySizes.value(definition.arrayBase, 1) << ']' << definition.rest;
+    const QByteArrayView text = mVarText.utf8();
+    qsizetype written = 0;
+    for (const ArraySize& array : mArrayDefinitions) {
+        var.bytes(QByteArray::fromRawData(text.data() + written, array.at - written));
+        var << '[' << mArraySizes.value(array.base, 1) << ']';
+        written = array.at;
     }
+    var.bytes(QByteArray::fromRawData(text.data() + written, text.size() - written));
 }
 
 const ExtDeclGenerator::WrittenType& ExtDeclGenerator::writtenTypeOf(quint16 dataType)
@@ -239,7 +244,7 @@ void ExtDeclGenerator::writeGroupComment(CodeWriter& ext, const QString& comment
 {
     ext.raw(comment);
     if (toVarDecl)
-        mDefinitions.append(Definition { comment, QString(), QString() });
+        mVarText << comment;
 }
 
 void ExtDeclGenerator::declareAllVariables(CodeWriter& ext, bool multiLine)
@@ -267,7 +272,7 @@ void ExtDeclGenerator::declareAllVariables(CodeWriter& ext, bool multiLine)
         declareObjectVariables(ext, id);
         ext.line();
     }
-    mDefinitions.append(Definition { QStringLiteral("\n#endif /* OZL_USE_GENERATED_VARIABLES */\n"), QString(), QString() });
+    mVarText << "\n#endif /* OZL_USE_GENERATED_VARIABLES */\n";
 }
 
 void ExtDeclGenerator::declarePgnVariables(CodeWriter& ext, const ProjectSnapshot::Line& rows, quint8 direction)
@@ -439,15 +444,12 @@ void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const Q
         mDeclaredNames.insert(name);
         if (mDeclaredNames.size() == declared)
             return;
-        const QString declaration = type % QLatin1Char('\t') % name % arrayPart % QLatin1Char(';') % comment
-                % QLatin1Char('\n');
-        if (externArrayPart && !externArrayPart->isEmpty() && *externArrayPart != arrayPart)
-            ext.print("extern $type$\t$name$$array$;$comment$\n",
-                      { { "type", type }, { "name", name }, { "array", *externArrayPart }, { "comment", comment } });
-        else
-            ext.print("extern $declaration$", { { "declaration", declaration } });
+        // Streamed: the files are not indented.
+        const QString& externPart =
+                externArrayPart && !externArrayPart->isEmpty() && *externArrayPart != arrayPart ? *externArrayPart : arrayPart;
+        ext << "extern " << type << '\t' << name << externPart << ';' << comment << '\n';
         if (define)
-            mDefinitions.append(Definition { declaration, QString(), QString() });
+            mVarText << type << '\t' << name << arrayPart << ';' << comment << '\n';
         return;
     }
 
@@ -458,7 +460,10 @@ void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const Q
     if (!CText::isIdentifier(base) || mDeclaredNames.contains(base))
         return;
     ext.print("extern $type$\t$name$[];$comment$\n", { { "type", type }, { "name", base }, { "comment", comment } });
-    if (define)
-        mDefinitions.append(Definition { type + QLatin1Char('\t') + base, base, QLatin1Char(';') + comment + QLatin1Char('\n') });
+    if (define) {
+        mVarText << type << '\t' << base;
+        mArrayDefinitions.append(ArraySize { mVarText.utf8().size(), base });
+        mVarText << ';' << comment << '\n';
+    }
     mDeclaredNames.insert(base);
 }

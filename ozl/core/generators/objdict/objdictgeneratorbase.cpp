@@ -349,6 +349,7 @@ QString ObjDictGeneratorBase::entryComment(quint32 key) const
 {
     // " /* [line-]0x<index, 4 hex digits>:<sub-index> */" in one text of
     // its own size: one comment per managed value.
+    // At most 3 digits for each number.
     char text[40];
     char* out = text;
     const auto put = [&out](const char* part, qsizetype size) {
@@ -357,14 +358,14 @@ QString ObjDictGeneratorBase::entryComment(quint32 key) const
     };
     put(" /* ", 4);
     if (mMultiLine || mGenerateML) {
-        out = std::to_chars(out, text + sizeof text, key >> 24).ptr;
+        out = std::to_chars(out, out + 3, quint8(key >> 24)).ptr;
         *out++ = '-';
     }
     put("0x", 2);
     Helper::putLowerHex(out, (key >> 8) & 0xFFFF, 4);
     out += 4;
     *out++ = ':';
-    out = std::to_chars(out, text + sizeof text, key & 0xFF).ptr;
+    out = std::to_chars(out, out + 3, quint8(key & 0xFF)).ptr;
     put(" */", 3);
     return QString::fromLatin1(text, out - text);
 }
