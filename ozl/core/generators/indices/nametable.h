@@ -31,14 +31,14 @@ public:
     {
         if ((mCount + 1) * 2 > qsizetype(mSlots.size()))
             rehash(roundUp(std::max<qsizetype>(16, (mCount + 1) * 4)));
-        const quint64 hash = hashOf(first, second);
+        const quint32 hash = hashOf(first, second);
         const size_t mask = mSlots.size() - 1;
-        for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
             Slot& slot = mSlots[at];
             if (slot.size < 0) {
                 slot.hash = hash;
-                slot.offset = qsizetype(mCharacters.size());
-                slot.size = first.size() + second.size();
+                slot.offset = quint32(mCharacters.size());
+                slot.size = qint32(first.size() + second.size());
                 mCharacters.insert(mCharacters.end(), first.utf16(), first.utf16() + first.size());
                 mCharacters.insert(mCharacters.end(), second.utf16(), second.utf16() + second.size());
                 slot.value = T();
@@ -60,9 +60,9 @@ public:
     {
         if (mSlots.empty())
             return false;
-        const quint64 hash = hashOf(first, second);
+        const quint32 hash = hashOf(first, second);
         const size_t mask = mSlots.size() - 1;
-        for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
             const Slot& slot = mSlots[at];
             if (slot.size < 0)
                 return false;
@@ -84,9 +84,9 @@ public:
 private:
     struct Slot
     {
-        quint64 hash = 0;
-        qsizetype offset = 0;
-        qsizetype size = -1;  // -1: free
+        quint32 hash = 0;
+        quint32 offset = 0;  // in mCharacters
+        qint32 size = -1;    // -1: free
         T value = T();
     };
 
@@ -98,7 +98,7 @@ private:
         return size;
     }
 
-    static quint64 hashOf(QStringView first, QStringView second)
+    static quint32 hashOf(QStringView first, QStringView second)
     {
         // FNV-1a over the characters of both parts.
         quint64 hash = 0xcbf29ce484222325ull;
@@ -106,7 +106,7 @@ private:
             for (const QChar c : part)
                 hash = (hash ^ c.unicode()) * 0x100000001b3ull;
         }
-        return hash ^ (hash >> 29);
+        return quint32(hash ^ (hash >> 32));
     }
 
     bool equals(const Slot& slot, QStringView first, QStringView second) const
@@ -128,7 +128,7 @@ private:
         for (Slot& slot : old) {
             if (slot.size < 0)
                 continue;
-            size_t at = size_t(slot.hash) & mask;
+            size_t at = slot.hash & mask;
             while (mSlots[at].size >= 0)
                 at = (at + 1) & mask;
             mSlots[at] = std::move(slot);
