@@ -4,7 +4,7 @@
 #include "ccompiler.h"
 #include "generatorregistry.h"
 #include "indices/indicesgenerator.h"
-#include "indices/nametable.h"
+#include "nametable.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>

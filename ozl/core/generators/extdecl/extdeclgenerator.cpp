@@ -141,7 +141,7 @@ void ExtDeclGenerator::doJob()
     ext.reserve(rows * 80);
     var.reserve(rows * 64);
     mVarText.reserve(rows * 48);
-    mDeclaredNames.reserve(rows + 4);
+    mDeclaredNames.reserve(rows + 4, rows * 16);
     // The two files are one pair: when one of them cannot be written the
     // other is not either, and both are named.
     auto pairFailed = [this](const CodeWriter& failed, CodeWriter& other, const QString& otherName) {
@@ -174,7 +174,7 @@ void ExtDeclGenerator::doJob()
     mVarText.cancel();
     mArrayDefinitions = {};
     mArraySizes = {};
-    mDeclaredNames = {};
+    mDeclaredNames.clear();
     mWrittenTypes = {};
     finishJob();
 }
@@ -440,9 +440,9 @@ void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const Q
         if (!CText::isIdentifier(name))
             return;
         // Marked declared at once: one look-up.
-        const qsizetype declared = mDeclaredNames.size();
-        mDeclaredNames.insert(name);
-        if (mDeclaredNames.size() == declared)
+        bool entered = false;
+        mDeclaredNames.get(name, &entered);
+        if (!entered)
             return;
         // Streamed: the files are not indented.
         const QString& externPart =
@@ -465,5 +465,5 @@ void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const Q
         mArrayDefinitions.append(ArraySize { mVarText.utf8().size(), base });
         mVarText << ';' << comment << '\n';
     }
-    mDeclaredNames.insert(base);
+    mDeclaredNames.get(base);
 }

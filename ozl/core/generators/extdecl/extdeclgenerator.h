@@ -2,6 +2,7 @@
 
 #include "abstractgenerator.h"
 #include "codewriter.h"
+#include "nametable.h"
 #include "objdict/objdictgeneratorbase.h"
 #include "objdict/objdictmodel.h"
 #include "objectdatabase.h"
@@ -83,7 +84,7 @@ private:
     const WrittenType& writtenTypeOf(quint16 dataType);
 
     const StackForm& mForm;
-    QSet<QString> mDeclaredNames;
+    NameTable<bool> mDeclaredNames;
     CodeWriter mVarText;
     QList<ArraySize> mArrayDefinitions;
     QHash<QString, quint64> mArraySizes;

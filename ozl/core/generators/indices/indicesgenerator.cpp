@@ -189,16 +189,27 @@ const QString& IndicesGenerator::linePrefix(quint8 line)
     return mLinePrefix;
 }
 
+bool IndicesGenerator::markWritten(const QString& name)
+{
+    NameEntry& entry = mNames.get(name);
+    if (entry.written)
+        return false;
+    entry.written = true;
+    return true;
+}
+
 QString IndicesGenerator::claimName(const QString& prefix, const QString& name, Value value)
 {
     QString candidate = name;
     for (int n = 2;; ++n) {
         // One lookup: a new name is entered with its value at once.
-        Value& defined = mDefinedValues.get(prefix, candidate);
-        if (defined.form == Value::None)
-            defined = value;
+        NameEntry& defined = mNames.get(prefix, candidate);
+        if (defined.form == Value::None) {
+            defined.number = value.number;
+            defined.form = value.form;
+        }
         // The same value again is a harmless redefinition.
-        if (defined == value)
+        if (defined.number == value.number && defined.form == value.form)
             return candidate;
         candidate = name + QLatin1Char('_') + QString::number(n);
     }
@@ -232,15 +243,14 @@ void IndicesGenerator::doJob()
     }
     readGenerateML();
     mPrefixLine = -1;
-    mDefinedValues.clear();
+    mNames.clear();
     qsizetype rows = 0;
     for (const quint8 line : std::as_const(mLineList))
         rows += mDatabase->snapshotRowCount(line);
     // About one define per row, of some 24 characters.
-    mDefinedValues.reserve(rows + 16, rows * 24);
-    mWrittenNames.reserve(rows + 16, rows * 24);
-    mDefinedValues.get(QStringLiteral("GEN_INDICES_H")) = Value{1, Value::Plain};
-    mDefinedValues.get(QStringLiteral("S_NUMBER_OF_ENTRIES")) = Value{0, Value::Hex};
+    mNames.reserve(rows + 16, rows * 24);
+    mNames.get(QStringLiteral("GEN_INDICES_H")) = NameEntry{1, Value::Plain, false};
+    mNames.get(QStringLiteral("S_NUMBER_OF_ENTRIES")) = NameEntry{0, Value::Hex, false};
 
     mWriter = std::make_unique<CodeWriter>(mOutputDirectory, QStringLiteral("gen_indices.h"));
     mWriter->setNotWritableText(QStringLiteral("The file in gen_indices.h in %1 is not writable").arg(mOutputDirectory));
@@ -302,8 +312,7 @@ void IndicesGenerator::doJob()
     mWriter.reset();
     // Freed here, in the worker, rather than by whoever deletes the generator.
     mNameCounts.clear();
-    mWrittenNames.clear();
-    mDefinedValues.clear();
+    mNames.clear();
     finishJob();
 }
 
@@ -329,9 +338,7 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
         name += QString::number(seen - 1);
 
     const QString objectName = prefix + name;
-    bool newName = false;
-    mWrittenNames.get(objectName, &newName);
-    if (newName) {
+    if (markWritten(objectName)) {
         const Value value{index, Value::Hex};
         defineRow("#define ", QString(), claimName(QString(), objectName, value), value);
     }
@@ -359,9 +366,7 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
             subSeen = 1;
         }
         const QString fullName = prefix + subName;
-        bool newSub = false;
-        mWrittenNames.get(fullName, &newSub);
-        if (!newSub)
+        if (!markWritten(fullName))
             continue;
         const Value value{sub, Value::Hex};
         defineRow("#define  ", QString(), claimName(QString(), fullName, value), value);
@@ -393,9 +398,7 @@ bool IndicesGenerator::writePdoCommDefine(quint8 line, quint16 index, const QStr
         return false;
     const QString pdoName = prefix
             + QStringLiteral("%1_%2_%3_%4").arg(match.captured(1), match.captured(3), match.captured(4), match.captured(2));
-    bool newName = false;
-    mWrittenNames.get(pdoName, &newName);
-    if (!newName)
+    if (!markWritten(pdoName))
         return true;
     const Value value{quint64(offset + 1), Value::Unsigned};
     defineRow("#define ", QString(), claimName(QString(), pdoName, value), value);

@@ -84,8 +84,17 @@ private:
     QString mLinePrefix;
     // Per line: how often each name was made, plus one (0 is a new entry).
     NameTable<int> mNameCounts;
-    NameTable<bool> mWrittenNames;
-    NameTable<Value> mDefinedValues;
+    // Every define name of the file: its value (once defined) and whether a
+    // row of the project made it already.
+    struct NameEntry
+    {
+        quint64 number = 0;
+        Value::Form form = Value::None;
+        bool written = false;
+    };
+    NameTable<NameEntry> mNames;
+    // Marks a name made by a row; false when one made it before.
+    bool markWritten(const QString& name);
 };
 
 #endif // INDICESGENERATOR_H

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-// Names and a value per name, for the tens of thousands of define names of
-// one generated file: the characters of all names are kept in one buffer and
+// Names and a value per name, for the tens of thousands of names of one
+// generated file (defines, declarations): the characters of all names are kept in one buffer and
 // the entries in one open table, so that neither entering a name nor
 // dropping the table touches the heap once per name. A name may be given in
 // two parts (a prefix and the rest); it is the same name as the two joined.
@@ -21,16 +21,17 @@ public:
     void reserve(qsizetype names, qsizetype characters)
     {
         mCharacters.reserve(size_t(characters));
-        if (names * 2 > qsizetype(mSlots.size()))
-            rehash(roundUp(names * 2));
+        if (names * 4 > qsizetype(mSlots.size()) * 3)
+            rehash(roundUp(names * 4 / 3 + 1));
     }
 
     // The value of `first` + `second`; a name that is not there yet is
     // entered with T(), and `entered` (when given) tells which it was.
     T& get(QStringView first, QStringView second = {}, bool* entered = nullptr)
     {
-        if ((mCount + 1) * 2 > qsizetype(mSlots.size()))
-            rehash(roundUp(std::max<qsizetype>(16, (mCount + 1) * 4)));
+        // At most three quarters of the slots are taken.
+        if ((mCount + 1) * 4 > qsizetype(mSlots.size()) * 3)
+            rehash(roundUp((mCount + 1) * 2));
         const quint32 hash = hashOf(first, second);
         const size_t mask = mSlots.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
