@@ -283,7 +283,8 @@ QByteArray CodeWriter::asciiText() const
 {
     if (mSurrogate || asciiPrefix(mBuffer, mUsed) != mUsed)
         return QByteArray();
-    return mUsed > 0 ? QByteArray(mBuffer, mUsed) : QByteArray("");
+    // The writer's own bytes, not a copy of them.
+    return mUsed > 0 ? QByteArray::fromRawData(mBuffer, mUsed) : QByteArray("");
 }
 
 void CodeWriter::reserve(qsizetype bytes)

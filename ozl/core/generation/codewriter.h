@@ -90,7 +90,8 @@ public:
     // The text of a memory writer (a file writer: the text not yet flushed).
     QString text() const;
     // The same as bytes when it is all ASCII (as every 8-bit encoding
-    // writes it), else a null array.
+    // writes it), else a null array. The bytes are the writer's own: valid
+    // until the next write.
     QByteArray asciiText() const;
     // The UTF-8 bytes of a memory writer's text so far (not a pending half
     // of a character); valid until the next write.
