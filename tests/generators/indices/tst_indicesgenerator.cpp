@@ -256,6 +256,17 @@ void tst_IndicesGenerator::nameTable()
     QCOMPARE(names.get(QStringView(), &entered), -1);
     QVERIFY(!entered);
     QCOMPARE(names.size(), qsizetype(5001));
+    // Split at every place, whatever the lengths of the parts.
+    for (int i : { 3, 4999 }) {
+        const QString name = nameOf(i) + QStringLiteral("_WITH_A_LONGER_TAIL");
+        names.get(name) = i;
+        for (int k = 0; k <= name.size(); ++k) {
+            QVERIFY(names.contains(name.left(k), name.mid(k)));
+            QCOMPARE(names.get(name.left(k), name.mid(k)), i);
+            QVERIFY(!names.contains(name.left(k), name.mid(k) + QLatin1Char('X')));
+        }
+    }
+    QCOMPARE(names.size(), qsizetype(5003));
     names.clear();
     QCOMPARE(names.size(), qsizetype(0));
     QVERIFY(!names.contains(nameOf(1)));
