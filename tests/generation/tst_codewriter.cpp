@@ -48,6 +48,7 @@ private slots:
     void asciiText();
     void piecesOfEveryLength_data();
     void piecesOfEveryLength();
+    void lineBreaksEverywhere();
 };
 
 void TestCodeWriter::templates_data()
@@ -513,6 +514,42 @@ void TestCodeWriter::piecesOfEveryLength()
         }
     }
     QCOMPARE(w.text(), expected);
+}
+
+void TestCodeWriter::lineBreaksEverywhere()
+{
+    // An indented text with one or two line breaks at every place, given as
+    // a value (UTF-16) and as a template (UTF-8), a non-ASCII letter in it:
+    // every line that is not empty starts with the indentation.
+    for (int size = 1; size <= 19; ++size) {
+        for (int at = 0; at < size; ++at) {
+            for (int second = -1; second < size; ++second) {
+                QString text(size, QLatin1Char('a'));
+                text[size / 2] = QChar(0x00e9);
+                text[at] = QLatin1Char('\n');
+                if (second >= 0)
+                    text[second] = QLatin1Char('\n');
+                QString expected;
+                bool lineStart = true;
+                for (const QChar c : text) {
+                    if (c != QLatin1Char('\n') && lineStart)
+                        expected += QLatin1String("--");
+                    expected += c;
+                    lineStart = c == QLatin1Char('\n');
+                }
+                const QByteArray utf8 = text.toUtf8();
+                for (const bool asTemplate : { false, true }) {
+                    CodeWriter w;
+                    CodeWriter::Indent indent(w, QStringLiteral("--"));
+                    if (asTemplate)
+                        w.print(utf8.constData());
+                    else
+                        w.print("$v$", { { "v", text } });
+                    QCOMPARE(w.text(), expected);
+                }
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCodeWriter)
