@@ -230,8 +230,7 @@ void HtmlGeneratorBase::writeRow(CodeWriter& stream, const char* cells, const QS
 void HtmlGeneratorBase::writeValueRow(CodeWriter& stream, const char* head, QStringView value, bool first)
 {
     // The pages are not indented: this is what writeRow() writes.
-    stream << rowOpening(first) << head << value << "</td>\n"
-           << "   </tr>\n";
+    stream << rowOpening(first) << head << value << "</td>\n   </tr>\n";
 }
 
 void HtmlGeneratorBase::writeImplementation(CodeWriter& stream, quint8 implementation, const QString& variable,
