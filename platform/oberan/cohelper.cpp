@@ -3,7 +3,10 @@
 #include <QHash>
 #include <QList>
 
+#include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -109,8 +112,20 @@ COHelper::COHelper()
 
 QString COHelper::index2DataTypeString(quint16 dataType)
 {
+    // The names as UTF-16 once, in the order of the table: a name given out
+    // refers to them, so that it is neither allocated nor counted (the many
+    // threads of a generation ask for names row by row).
+    static const std::vector<std::u16string> names = [] {
+        std::vector<std::u16string> list;
+        for (const DataTypeInfo &info : dataTypes())
+            list.emplace_back(info.name, info.name + std::strlen(info.name));
+        return list;
+    }();
     const DataTypeInfo *info = findDataType(dataType);
-    return info ? QString::fromLatin1(info->name) : unknownTypeName;
+    if (!info)
+        return unknownTypeName;
+    const std::u16string &name = names[size_t(info - dataTypes().constData())];
+    return QString::fromRawData(reinterpret_cast<const QChar *>(name.data()), qsizetype(name.size()));
 }
 
 QString COHelper::index2DataTypeShortString(quint16 dataType)

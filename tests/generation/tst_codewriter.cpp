@@ -46,6 +46,9 @@ private slots:
     void sectionAsideMeetsFullDisk();
     void asciiText_data();
     void asciiText();
+    void piecesOfEveryLength_data();
+    void piecesOfEveryLength();
+    void lineBreaksEverywhere();
 };
 
 void TestCodeWriter::templates_data()
@@ -466,6 +469,87 @@ void TestCodeWriter::asciiText()
     QCOMPARE(bytes.isNull(), !ascii);
     if (ascii)
         QCOMPARE(bytes, text.toLatin1());
+}
+
+void TestCodeWriter::piecesOfEveryLength_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("other");
+    for (const char* kind : { "QString", "UTF-8 text", "QByteArray", "template text", "template value" }) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, Latin-1 letter").arg(QLatin1String(kind))))
+            << QString::fromLatin1(kind) << QStringLiteral("\u00e9");
+        QTest::newRow(qPrintable(QStringLiteral("%1, character in two halves").arg(QLatin1String(kind))))
+            << QString::fromLatin1(kind) << QStringLiteral("\U0001F600");
+    }
+}
+
+void TestCodeWriter::piecesOfEveryLength()
+{
+    // ASCII is copied in words of several bytes: every length up to a few
+    // words, with one other character at every place or none, is written
+    // as it is, whatever came before it.
+    QFETCH(QString, kind);
+    QFETCH(QString, other);
+    CodeWriter w;
+    QString expected;
+    for (int length = 0; length <= 40; ++length) {
+        for (int place = -1; place < length; ++place) {
+            QString piece;
+            for (int i = 0; i < length; ++i)
+                piece += i == place ? other : QString(QLatin1Char(char('a' + (length + i) % 26)));
+            const QByteArray utf8 = piece.toUtf8();
+            if (kind == QLatin1String("QString"))
+                w << piece;
+            else if (kind == QLatin1String("UTF-8 text"))
+                w.raw(utf8.constData());
+            else if (kind == QLatin1String("QByteArray"))
+                w << utf8;
+            else if (kind == QLatin1String("template text"))
+                w.print(utf8.constData());
+            else
+                w.print("<$v$>", { { "v", piece } });
+            expected += kind == QLatin1String("template value") ? QLatin1Char('<') + piece + QLatin1Char('>') : piece;
+            w << '|';
+            expected += QLatin1Char('|');
+        }
+    }
+    QCOMPARE(w.text(), expected);
+}
+
+void TestCodeWriter::lineBreaksEverywhere()
+{
+    // An indented text with one or two line breaks at every place, given as
+    // a value (UTF-16) and as a template (UTF-8), a non-ASCII letter in it:
+    // every line that is not empty starts with the indentation.
+    for (int size = 1; size <= 19; ++size) {
+        for (int at = 0; at < size; ++at) {
+            for (int second = -1; second < size; ++second) {
+                QString text(size, QLatin1Char('a'));
+                text[size / 2] = QChar(0x00e9);
+                text[at] = QLatin1Char('\n');
+                if (second >= 0)
+                    text[second] = QLatin1Char('\n');
+                QString expected;
+                bool lineStart = true;
+                for (const QChar c : text) {
+                    if (c != QLatin1Char('\n') && lineStart)
+                        expected += QLatin1String("--");
+                    expected += c;
+                    lineStart = c == QLatin1Char('\n');
+                }
+                const QByteArray utf8 = text.toUtf8();
+                for (const bool asTemplate : { false, true }) {
+                    CodeWriter w;
+                    CodeWriter::Indent indent(w, QStringLiteral("--"));
+                    if (asTemplate)
+                        w.print(utf8.constData());
+                    else
+                        w.print("$v$", { { "v", text } });
+                    QCOMPARE(w.text(), expected);
+                }
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCodeWriter)

@@ -188,6 +188,11 @@ void tst_CText::variableReference_data()
     QTest::newRow("predefined macro") << "linux" << false;
     QTest::newRow("keyword call") << "@while()" << false;
     QTest::newRow("keyword as the start of a name") << "format" << true;
+    QTest::newRow("first keyword in byte order") << "_Alignas" << false;
+    QTest::newRow("longest keyword") << "engine._Static_assert" << false;
+    QTest::newRow("shortest keyword") << "do" << false;
+    QTest::newRow("keyword with a letter more") << "dox" << true;
+    QTest::newRow("keyword with a letter less") << "__restric" << true;
 }
 
 void tst_CText::variableReference()
@@ -220,7 +225,7 @@ void tst_CText::variableReference()
     const QString code = QStringLiteral(
                              "#define LAST 2\n"
                              "struct S { int speed; int value; };\n"
-                             "int engineSpeed; int values[40]; struct S engine; struct S table[40]; int format;\n"
+                             "int engineSpeed; int values[40]; struct S engine; struct S table[40]; int format; int dox; int __restric;\n"
                              "int *speedPointer = &engineSpeed;\n"
                              "int *use(void) { return (int *)(void *)&(%1); }\n")
                              .arg(name.startsWith(QLatin1Char('&')) ? name.mid(1) : name)

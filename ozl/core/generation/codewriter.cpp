@@ -31,6 +31,123 @@ qsizetype asciiPrefix(const char* data, qsizetype size)
     return i;
 }
 
+// Copies `size` bytes to `out` when they are all ASCII; false when one is
+// not (`out`, room past the text, may then hold some of them). Short texts
+// take two overlapping words instead of a loop and a tail.
+inline bool copyAscii(const char* data, qsizetype size, char* out)
+{
+    if (size >= 8) {
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        if (size >= 16) {
+            for (; i + 16 < size; i += 16) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+                if (_mm_movemask_epi8(chunk) != 0)
+                    return false;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), chunk);
+            }
+            const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16));
+            if (_mm_movemask_epi8(last) != 0)
+                return false;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size - 16), last);
+            return true;
+        }
+#endif
+        for (; i + 8 < size; i += 8) {
+            quint64 word;
+            std::memcpy(&word, data + i, sizeof word);
+            if (word & 0x8080808080808080ull)
+                return false;
+            std::memcpy(out + i, &word, sizeof word);
+        }
+        quint64 word;
+        std::memcpy(&word, data + size - 8, sizeof word);
+        if (word & 0x8080808080808080ull)
+            return false;
+        std::memcpy(out + size - 8, &word, sizeof word);
+        return true;
+    }
+    if (size >= 4) {
+        quint32 first;
+        quint32 last;
+        std::memcpy(&first, data, sizeof first);
+        std::memcpy(&last, data + size - 4, sizeof last);
+        if ((first | last) & 0x80808080u)
+            return false;
+        std::memcpy(out, &first, sizeof first);
+        std::memcpy(out + size - 4, &last, sizeof last);
+        return true;
+    }
+    for (qsizetype i = 0; i < size; ++i) {
+        if (uchar(data[i]) >= 0x80)
+            return false;
+        out[i] = data[i];
+    }
+    return true;
+}
+
+#if defined(__SSE2__)
+// Eight UTF-16 characters as eight bytes when they are all ASCII.
+inline bool copyAscii8(const char16_t* data, char* out)
+{
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(chars, nonAscii), _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(chars, chars));
+    return true;
+}
+#endif
+
+// Four UTF-16 characters as four bytes when they are all ASCII.
+inline bool copyAscii4(const char16_t* data, char* out)
+{
+    quint64 word;
+    std::memcpy(&word, data, sizeof word);
+    if (word & 0xFF80FF80FF80FF80ull)
+        return false;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    out[0] = char(word);
+    out[1] = char(word >> 16);
+    out[2] = char(word >> 32);
+    out[3] = char(word >> 48);
+#else
+    for (int k = 0; k < 4; ++k)
+        out[k] = char(data[k]);
+#endif
+    return true;
+}
+
+// UTF-16 text as bytes when it is all ASCII, as copyAscii() above.
+inline bool copyAscii(const char16_t* data, qsizetype size, char* out)
+{
+#if defined(__SSE2__)
+    if (size >= 8) {
+        for (qsizetype i = 0; i + 8 < size; i += 8) {
+            if (!copyAscii8(data + i, out + i))
+                return false;
+        }
+        return copyAscii8(data + size - 8, out + size - 8);
+    }
+#else
+    if (size >= 8) {
+        for (qsizetype i = 0; i + 4 < size; i += 4) {
+            if (!copyAscii4(data + i, out + i))
+                return false;
+        }
+        return copyAscii4(data + size - 4, out + size - 4);
+    }
+#endif
+    if (size >= 4)
+        return copyAscii4(data, out) && copyAscii4(data + size - 4, out + size - 4);
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] >= 0x80)
+            return false;
+        out[i] = char(data[i]);
+    }
+    return true;
+}
+
 } // namespace
 
 CodeWriter::CodeWriter() = default;
@@ -65,6 +182,7 @@ bool CodeWriter::open()
     if (mFile)
         return mFile->isOpen();
     mFile = std::make_unique<SafeFileWriter>(filePath());
+    updateFlushAt();
     if (!mFile->open()) {
         mFailed = true;
         mReason = mFile->systemReason();
@@ -119,6 +237,7 @@ bool CodeWriter::commit()
     if (!flush()) {
         mFile->cancel();
         mFile.reset();
+        updateFlushAt();
         return false;
     }
     const bool ok = mFile->commit(false);
@@ -128,6 +247,7 @@ bool CodeWriter::commit()
             mReason = mFile->systemReason();
     }
     mFile.reset();
+    updateFlushAt();
     return ok;
 }
 
@@ -136,11 +256,13 @@ void CodeWriter::cancel()
     mPending = QByteArray();
     mBuffer = nullptr;
     mUsed = 0;
+    mCapacity = 0;
     mSurrogate = 0;
     if (mFile) {
         mFile->cancel();
         mFile.reset();
     }
+    updateFlushAt();
 }
 
 QString CodeWriter::errorText() const
@@ -161,7 +283,8 @@ QByteArray CodeWriter::asciiText() const
 {
     if (mSurrogate || asciiPrefix(mBuffer, mUsed) != mUsed)
         return QByteArray();
-    return mUsed > 0 ? QByteArray(mBuffer, mUsed) : QByteArray("");
+    // The writer's own bytes, not a copy of them.
+    return mUsed > 0 ? QByteArray::fromRawData(mBuffer, mUsed) : QByteArray("");
 }
 
 void CodeWriter::reserve(qsizetype bytes)
@@ -179,6 +302,7 @@ void CodeWriter::grow(qsizetype size)
     const qsizetype needed = mUsed + size;
     mPending.resize(std::max({needed, 2 * mPending.size(), qsizetype(256)}));
     mBuffer = mPending.data();
+    mCapacity = mPending.size();
 }
 
 void CodeWriter::appendBytes(const char* data, qsizetype size)
@@ -227,6 +351,15 @@ void CodeWriter::put(const char* data, qsizetype size)
 {
     if (size <= 0)
         return;
+    if (!mSurrogate && copyAscii(data, size, room(size))) {
+        mUsed += size;
+        return;
+    }
+    putMixed(data, size);
+}
+
+void CodeWriter::putMixed(const char* data, qsizetype size)
+{
     releaseSurrogate();
     const qsizetype ascii = putAscii(data, size);
     if (ascii < size) {
@@ -241,6 +374,15 @@ void CodeWriter::put(const char16_t* data, qsizetype size)
 {
     if (size <= 0)
         return;
+    if (!mSurrogate && copyAscii(data, size, room(size))) {
+        mUsed += size;
+        return;
+    }
+    putMixed(data, size);
+}
+
+void CodeWriter::putMixed(const char16_t* data, qsizetype size)
+{
     qsizetype i = 0;
     if (mSurrogate) {
         if (QChar::isLowSurrogate(data[0])) {
@@ -358,11 +500,6 @@ void CodeWriter::raw(QLatin1String text)
     flushIfLarge();
 }
 
-void CodeWriter::raw(const char* text)
-{
-    rawUtf8(text, qsizetype(std::strlen(text)));
-}
-
 void CodeWriter::bytes(const QByteArray& data)
 {
     if (!mFile) {
@@ -382,6 +519,7 @@ void CodeWriter::spool()
     auto file = std::make_unique<QTemporaryFile>();
     if (file->open())
         mSpool = std::move(file);
+    updateFlushAt();
 }
 
 void CodeWriter::take(CodeWriter& part)
@@ -413,6 +551,7 @@ void CodeWriter::take(CodeWriter& part)
             mAtLineStart = part.mAtLineStart;
         }
         part.mSpool.reset();
+        part.updateFlushAt();
     }
     if (part.mFailed) {
         mFailed = true;
@@ -431,6 +570,7 @@ void CodeWriter::take(CodeWriter& part)
     part.mPending = QByteArray();
     part.mBuffer = nullptr;
     part.mUsed = 0;
+    part.mCapacity = 0;
     part.mAtLineStart = true;
     part.mFailed = false;
     part.mReason.clear();
@@ -511,13 +651,16 @@ void CodeWriter::print(const char* text, Variables variables)
             return;
         }
         append(position, open - position);
-        const char* close = std::strchr(open + 1, '$');
-        if (!close) {
+        const char* close = open + 1;
+        while (*close != '$' && *close != '\0')
+            ++close;
+        if (*close == '\0') {
             qWarning() << "CodeWriter: unclosed variable in template" << QString::fromUtf8(text);
-            append(open, qsizetype(std::strlen(open)));
+            append(open, close - open);
             return;
         }
-        const qsizetype length = close - open - 1;
+        const char* const name = open + 1;
+        const qsizetype length = close - name;
         position = close + 1;
         if (length == 0) {
             append("$", 1);
@@ -525,7 +668,13 @@ void CodeWriter::print(const char* text, Variables variables)
         }
         const QPair<const char*, QString>* value = nullptr;
         for (const auto& variable : variables) {
-            if (std::strncmp(variable.first, open + 1, size_t(length)) == 0 && variable.first[length] == '\0') {
+            // The template's name holds no '\0', so the loop ends at the
+            // end of a shorter variable name.
+            const char* given = variable.first;
+            qsizetype k = 0;
+            while (k < length && given[k] == name[k])
+                ++k;
+            if (k == length && given[length] == '\0') {
                 value = &variable;
                 break;
             }
@@ -533,7 +682,7 @@ void CodeWriter::print(const char* text, Variables variables)
         if (value) {
             append(reinterpret_cast<const char16_t*>(value->second.constData()), value->second.size());
         } else {
-            qWarning() << "CodeWriter: no value for" << QString::fromUtf8(open + 1, length);
+            qWarning() << "CodeWriter: no value for" << QString::fromUtf8(name, length);
             append(open, close - open + 1);
         }
     }

@@ -7,7 +7,9 @@
 #include <QStringView>
 #include <QStringList>
 
+#include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 
 class QTemporaryFile;
@@ -88,8 +90,12 @@ public:
     // The text of a memory writer (a file writer: the text not yet flushed).
     QString text() const;
     // The same as bytes when it is all ASCII (as every 8-bit encoding
-    // writes it), else a null array.
+    // writes it), else a null array. The bytes are the writer's own: valid
+    // until the next write.
     QByteArray asciiText() const;
+    // The UTF-8 bytes of a memory writer's text so far (not a pending half
+    // of a character); valid until the next write.
+    QByteArrayView utf8() const { return QByteArrayView(mBuffer, mUsed); }
     // Makes room for about `bytes` of text at once (a file writer: for the
     // part it keeps before writing it out), so that the text is not copied
     // while it grows.
@@ -100,7 +106,7 @@ public:
     void raw(const QString& text) { raw(QStringView(text)); }
     void raw(QStringView text);
     void raw(QLatin1String text);
-    void raw(const char* text);
+    void raw(const char* text) { rawUtf8(text, qsizetype(std::strlen(text))); }
     // Bytes exactly as given (a file another library has written); a memory
     // writer takes them as UTF-8.
     void bytes(const QByteArray& data);
@@ -149,12 +155,12 @@ public:
     CodeWriter& operator<<(QStringView text) { raw(text); return *this; }
     CodeWriter& operator<<(QLatin1String text) { raw(text); return *this; }
     CodeWriter& operator<<(const char* text) { raw(text); return *this; }
-    CodeWriter& operator<<(const QByteArray& text) { raw(QString::fromUtf8(text)); return *this; }
+    CodeWriter& operator<<(const QByteArray& text) { rawUtf8(text.constData(), text.size()); return *this; }
     CodeWriter& operator<<(QChar c) { raw(QStringView(&c, 1)); return *this; }
     CodeWriter& operator<<(char c)
     {
         if (uchar(c) < 0x80 && !mSurrogate) {
-            *room(1) = c;
+            room(1)[0] = c;
             ++mUsed;
             mAtLineStart = c == '\n';
             flushIfLarge();
@@ -205,7 +211,7 @@ private:
     // Room for `size` more bytes at the end of the text.
     char* room(qsizetype size)
     {
-        if (mPending.size() - mUsed < size)
+        if (mCapacity - mUsed < size)
             grow(size);
         return mBuffer + mUsed;
     }
@@ -216,6 +222,10 @@ private:
     qsizetype putAscii(const char* data, qsizetype size);
     void put(const char* data, qsizetype size);
     void put(const char16_t* data, qsizetype size);
+    // put() of text that is not all ASCII, or that follows a pending high
+    // surrogate.
+    void putMixed(const char* data, qsizetype size);
+    void putMixed(const char16_t* data, qsizetype size);
     void put(QLatin1String text);
     void releaseSurrogate()
     {
@@ -234,8 +244,13 @@ private:
     void number(ulong value) { number(quint64(value)); }
     void flushIfLarge()
     {
-        if ((mFile || mSpool) && mUsed >= kFlushSize)
+        if (mUsed >= mFlushAt)
             flush();
+    }
+    // A file or spool writer writes out its text once it reaches kFlushSize.
+    void updateFlushAt()
+    {
+        mFlushAt = (mFile || mSpool) ? kFlushSize : std::numeric_limits<qsizetype>::max();
     }
     bool flush();
     // Writes to the file; a failure sticks and keeps its reason.
@@ -251,6 +266,9 @@ private:
     QByteArray mPending;
     char* mBuffer = nullptr;
     qsizetype mUsed = 0;
+    // The size of mPending.
+    qsizetype mCapacity = 0;
+    qsizetype mFlushAt = std::numeric_limits<qsizetype>::max();
     QByteArray mIndent;
     // A high surrogate that ended the last text: it is encoded with the
     // low surrogate that starts the next one.

@@ -73,6 +73,53 @@ bool readInteger(QString text, quint64* magnitude, bool* negative, bool* hex, bo
     return true;
 }
 
+// A plain integer as most values are written: an optional sign, then "0",
+// a decimal number without a leading zero or "0x" with hexadecimal digits,
+// at most 15 digits and nothing else. What readInteger() reads from it;
+// false for any other text, which takes the general way.
+bool readPlainInteger(const QString& text, quint64* magnitude, bool* negative, bool* hex)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = p + text.size();
+    *negative = false;
+    if (p < end && (*p == u'-' || *p == u'+')) {
+        *negative = *p == u'-';
+        ++p;
+    }
+    *hex = end - p > 2 && p[0] == u'0' && (p[1] == u'x' || p[1] == u'X');
+    if (*hex)
+        p += 2;
+    if (p == end || end - p > 15 || (!*hex && *p == u'0' && end - p > 1))
+        return false;
+    quint64 number = 0;
+    for (; p < end; ++p) {
+        const char16_t u = *p;
+        int digit;
+        if (u >= u'0' && u <= u'9')
+            digit = u - u'0';
+        else if (*hex && u >= u'a' && u <= u'f')
+            digit = u - u'a' + 10;
+        else if (*hex && u >= u'A' && u <= u'F')
+            digit = u - u'A' + 10;
+        else
+            return false;
+        number = number * (*hex ? 16 : 10) + quint64(digit);
+    }
+    *magnitude = number;
+    return true;
+}
+
+bool outsideInteger(const TypeRange& range, quint64 magnitude, bool negative, bool hex)
+{
+    if (!range.isSigned)
+        return negative && magnitude != 0 ? true : magnitude > largestUnsigned(range.bits);
+    const quint64 positiveLimit = largestUnsigned(range.bits - 1);
+    if (negative)
+        return magnitude > positiveLimit + 1;
+    // A hexadecimal number may give the type's bit pattern ("0xFF" for -1).
+    return magnitude > (hex ? largestUnsigned(range.bits) : positiveLimit);
+}
+
 } // namespace
 
 bool DataTypeRange::outside(quint16 dataType, const QString& value)
@@ -80,6 +127,12 @@ bool DataTypeRange::outside(quint16 dataType, const QString& value)
     TypeRange range;
     if (!rangeOf(dataType, &range))
         return false;
+    quint64 magnitude = 0;
+    bool negative = false;
+    bool hex = false;
+    // Without spaces or a '$' the text is no node-ID value.
+    if (!range.real && readPlainInteger(value, &magnitude, &negative, &hex))
+        return outsideInteger(range, magnitude, negative, hex);
     QString text = value.trimmed();
     const NodeIdValue nodeId(text);
     if (nodeId.hasNodeId()) {
@@ -94,21 +147,12 @@ bool DataTypeRange::outside(quint16 dataType, const QString& value)
         const double number = text.toDouble(&ok);
         return ok && !(std::isfinite(number) && std::fabs(number) <= double(std::numeric_limits<float>::max()));
     }
-    quint64 magnitude = 0;
-    bool negative = false;
-    bool hex = false;
     bool tooLarge = false;
     if (!readInteger(text, &magnitude, &negative, &hex, &tooLarge))
         return false;
     if (tooLarge)
         return true;
-    if (!range.isSigned)
-        return negative && magnitude != 0 ? true : magnitude > largestUnsigned(range.bits);
-    const quint64 positiveLimit = largestUnsigned(range.bits - 1);
-    if (negative)
-        return magnitude > positiveLimit + 1;
-    // A hexadecimal number may give the type's bit pattern ("0xFF" for -1).
-    return magnitude > (hex ? largestUnsigned(range.bits) : positiveLimit);
+    return outsideInteger(range, magnitude, negative, hex);
 }
 
 QString DataTypeRange::rangeText(quint16 dataType)

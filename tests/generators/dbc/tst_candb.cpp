@@ -17,6 +17,7 @@ private slots:
     void writerText();
     void emptyDatabaseText();
     void renameFreesName();
+    void manyHandles();
 };
 
 namespace {
@@ -179,6 +180,41 @@ void TestCanDb::resultCodes()
     QCOMPARE(rc, expected);
     if (!closed)
         QCOMPARE(canDbClose(f.db), 0);
+}
+
+void TestCanDb::manyHandles()
+{
+    // Thousands of handles of two databases at once, one of them closed
+    // half-way: every handle of the open one stays usable, none of the
+    // closed one is.
+    Fixture first;
+    QVERIFY(first.build());
+    Fixture second;
+    QVERIFY(second.build());
+    QList<MessageHandle> firstMessages;
+    QList<SignalHandle> secondSignals;
+    for (int i = 0; i < 3000; ++i) {
+        MessageHandle msg = nullptr;
+        QCOMPARE(canDbAddMsg(first.db, &msg), 0);
+        firstMessages << msg;
+        SignalHandle sig = nullptr;
+        QCOMPARE(canDbAddSignal(second.msg, &sig), 0);
+        secondSignals << sig;
+    }
+    QCOMPARE(canDbClose(first.db), 0);
+    for (int i = 0; i < 3000; ++i) {
+        SignalHandle sig = nullptr;
+        QCOMPARE(canDbAddSignal(second.msg, &sig), 0);
+        secondSignals << sig;
+    }
+    for (const SignalHandle sig : std::as_const(secondSignals))
+        QCOMPARE(canDbSetSignalValueSize(sig, 0, 8), 0);
+    for (const MessageHandle msg : std::as_const(firstMessages))
+        QCOMPARE(canDbSetMsgDlc(msg, 8), -3);
+    QCOMPARE(canDbSetMsgDlc(first.msg, 8), -3);
+    QCOMPARE(canDbClose(second.db), 0);
+    QCOMPARE(canDbSetSignalValueSize(secondSignals.first(), 0, 8), -3);
+    QCOMPARE(canDbSetSignalValueSize(secondSignals.last(), 0, 8), -3);
 }
 
 void TestCanDb::enumEntries()

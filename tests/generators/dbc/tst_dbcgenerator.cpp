@@ -1,5 +1,6 @@
 #include "dbc/dbcgenerator.h"
 #include "dbc/dbcnameset.h"
+#include "dbc/dbctext.h"
 #include "objectdatabase.h"
 #include "projectoptions.h"
 
@@ -26,6 +27,8 @@ private slots:
     void sourceAddress_data();
     void sourceAddress();
     void messageNames();
+    void fillerNames_data();
+    void fillerNames();
     void targetNotWritable();
     void targetReplacedWithUsualMode();
     void claimWrittenWhileAJobBegins();
@@ -213,6 +216,29 @@ void TestDbcGenerator::messageNames()
 // A job started ahead of the DBC file may begin, in its own thread, while the
 // DBC generator's start writes the address claim: the claim is written whole
 // all the same.
+void TestDbcGenerator::fillerNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("filler");
+    QTest::newRow("padding") << QStringLiteral("padding") << true;
+    QTest::newRow("padding in capitals") << QStringLiteral("PadDING") << true;
+    QTest::newRow("padding and more") << QStringLiteral("padding1") << false;
+    QTest::newRow("dummy inside") << QStringLiteral("xDuMmY_7") << true;
+    QTest::newRow("dummy at the end") << QStringLiteral("my_dummy") << true;
+    QTest::newRow("part of dummy") << QStringLiteral("dumm") << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("non-ASCII with dummy") << QStringLiteral("\u00fcber Dummy") << true;
+    QTest::newRow("non-ASCII letter in dummy") << QStringLiteral("d\u00fcmmy") << false;
+}
+
+void TestDbcGenerator::fillerNames()
+{
+    // Fillers of gaps are named "padding" or hold "dummy", in any case.
+    QFETCH(QString, name);
+    QFETCH(bool, filler);
+    QCOMPARE(DbcText::isFillerName(name), filler);
+}
+
 void TestDbcGenerator::claimWrittenWhileAJobBegins()
 {
     QTemporaryDir dir;

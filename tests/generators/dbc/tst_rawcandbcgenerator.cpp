@@ -28,6 +28,7 @@ private slots:
     void uniqueNames();
     void signalForms_data();
     void signalForms();
+    void signalComments();
     void fileEncoding_data();
     void fileEncoding();
     void unopenableFile();
@@ -308,6 +309,34 @@ void TestRawCanDbcGenerator::signalForms()
         QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing in\n") + text));
     for (const QString& part : qAsConst(absent))
         QVERIFY2(!text.contains(part), qPrintable(part + QStringLiteral(" in\n") + text));
+}
+
+void TestRawCanDbcGenerator::signalComments()
+{
+    // The comment of a message and those of its signals, quotes escaped; a
+    // signal without a comment has no row.
+    QTemporaryDir dir;
+    ObjectDataBase db;
+    const quint8 tx = ObjectDataBase::DirectionTransmit;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("4")));
+    QVERIFY(docsfixture::addCanId(db, 0, 0x100, tx, 0, QStringLiteral("M"), QStringLiteral("the message"),
+                                  { { "s", 5, 0, 0 }, { "t", 5, 0, 8 }, { "u", 8, 0, 16 } }));
+    for (const quint32 number : { 1u, 3u }) {
+        ObjectDataBase::DataElement element;
+        QVERIFY(db.getDataElementData(0, 0x100, tx, number, element));
+        element.desc = number == 1 ? QStringLiteral("say \"hi\"") : QStringLiteral("a float");
+        QVERIFY(db.addDataElement(0, 0x100, tx, number, element));
+    }
+    RawCANDBCGenerator generator;
+    QVERIFY(docsfixture::run(generator, db, dir.path(), 0));
+    const QString text = docsfixture::readText(generator.outputFilePath());
+    QVERIFY2(text.contains(QLatin1String("\n\nCM_ BO_ 256 \"the message\";\n"
+                                         "CM_ SG_ 256 s \"say \\\"hi\\\"\";\n"
+                                         "CM_ SG_ 256 u \"a float\";\n"
+                                         "BA_ \"GenMsgSendType\" BO_ 256 1;\n"
+                                         "SIG_VALTYPE_ 256 u : 1;\n")),
+             qPrintable(text));
 }
 
 void TestRawCanDbcGenerator::fileEncoding_data()

@@ -21,6 +21,8 @@ private slots:
     void numberTexts();
     void valueColumn_data();
     void valueColumn();
+    void descriptionField_data();
+    void descriptionField();
     void csvField_data();
     void csvField();
     void separators();
@@ -146,6 +148,38 @@ void TestObjectLists::valueColumn_data()
     QTest::newRow("real64") << 17 << "0.1" << "0.1" << "0.1";
     QTest::newRow("visible string") << 9 << "0x10" << "0x10" << "0x10";
     QTest::newRow("empty") << 7 << "" << "" << "";
+    // Decimals already written as the column writes them, and near misses.
+    QTest::newRow("u8 zero") << 5 << "0" << "0" << "0";
+    QTest::newRow("i32 nine digits") << 4 << "-999999999" << "-999999999" << "-999999999";
+    QTest::newRow("i16 minus zero") << 3 << "-0" << "0" << "0";
+    QTest::newRow("u8 leading zeros") << 5 << "0007" << "7" << "7";
+    QTest::newRow("u32 negative") << 7 << "-5" << "-5" << "-5";
+    QTest::newRow("real32 whole number") << 8 << "1000000" << "1e+06" << "1e+06";
+    QTest::newRow("real64 zero") << 17 << "0" << "0" << "0";
+}
+
+void TestObjectLists::descriptionField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain") << "An array of values" << "An array of values";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("line breaks") << "one\r\ntwo\nthree" << "one<br/><br/>two<br/>three";
+    QTest::newRow("double space") << "a  b" << "a b";
+    QTest::newRow("leading space") << " a" << "a";
+    QTest::newRow("trailing space") << "a " << "a";
+    QTest::newRow("tab") << "a\tb" << "a b";
+    QTest::newRow("only a space") << " " << "";
+    QTest::newRow("no-break space") << QString::fromUtf8("a\u00a0 b") << "a b";
+    QTest::newRow("other letters") << QString::fromUtf8("Gr\u00f6\u00dfe") << QString::fromUtf8("Gr\u00f6\u00dfe");
+}
+
+void TestObjectLists::descriptionField()
+{
+    // One line with the line breaks as markers and the blanks simplified.
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QCOMPARE(ICSVGenerator::descriptionField(text), field);
 }
 
 void TestObjectLists::valueColumn()

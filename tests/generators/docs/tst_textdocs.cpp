@@ -25,6 +25,7 @@ private slots:
     void j1939Text();
     void rawCanText();
     void rawCanReceiveOnly();
+    void rawCanDetails();
     void fileNames_data();
     void fileNames();
     void mixedLinesKeepApart_data();
@@ -136,6 +137,55 @@ void TestTextDocs::rawCanReceiveOnly()
     QVERIFY(!text.contains(QLatin1String("TRANSMIT")));
     QCOMPARE(text.count(QString(80, QLatin1Char('='))), 2);
     QVERIFY(text.contains(QLatin1String("    [bit   0,  16 bit]  v  (UNSIGNED16)\n      Default: 7\n")));
+}
+
+void TestTextDocs::rawCanDetails()
+{
+    // The inhibit time, the description of a signal on its own line, bit
+    // positions of three and four digits.
+    QTemporaryDir dir;
+    ObjectDataBase db;
+    const quint8 tx = ObjectDataBase::DirectionTransmit;
+    QVERIFY(db.createNewDataBase());
+    ObjectDataBase::CANID canId;
+    canId.id = 0x321;
+    canId.name = QStringLiteral("Out");
+    canId.direction = tx;
+    canId.cycletime_ms = 1000;
+    canId.inhibittime_ms = 15;
+    QVERIFY(db.addCANID(0, canId.id, canId));
+    const struct
+    {
+        const char* name;
+        quint16 bitSize;
+        quint16 bitPos;
+        const char* desc;
+    } elements[] = { { "a", 8, 96, "first\nsecond" }, { "b", 120, 104, "" }, { "c", 8, 1000, "" } };
+    for (quint32 i = 0; i < 3; ++i) {
+        ObjectDataBase::DataElement element;
+        element.pos = quint8(i);
+        element.name = QString::fromLatin1(elements[i].name);
+        element.datatype = 10;
+        element.bitsize = elements[i].bitSize;
+        element.bitpos = elements[i].bitPos;
+        element.desc = QString::fromLatin1(elements[i].desc);
+        element.canid = canId.id;
+        element.direction = tx;
+        element.number = i + 1;
+        QVERIFY(db.addDataElement(0, canId.id, tx, element.number, element));
+    }
+    RawCANTextDocGenerator generator;
+    QVERIFY(docsfixture::run(generator, db, dir.path(), 0));
+    const QString text = docsfixture::readText(generator.outputFilePath());
+    QVERIFY2(text.contains(QLatin1String("[CAN-ID: 0x00000321 std]  Out\n"
+                                         "  Cycle time:      1000 ms\n"
+                                         "  Inhibit time: 15 ms\n"
+                                         "  Signals (3):\n"
+                                         "    [bit  96,   8 bit]  a  (OCTET_STRING)\n"
+                                         "      first\nsecond\n"
+                                         "    [bit 104, 120 bit]  b  (OCTET_STRING)\n"
+                                         "    [bit 1000,   8 bit]  c  (OCTET_STRING)\n\n")),
+             qPrintable(text));
 }
 
 void TestTextDocs::fileNames_data()

@@ -4,6 +4,7 @@
 #include "ccompiler.h"
 #include "generatorregistry.h"
 #include "indices/indicesgenerator.h"
+#include "nametable.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -223,7 +224,54 @@ private slots:
     void emptyProjectStillClosesTheFile();
     void unwritableFileFails();
     void registeredForTheRun();
+    void nameTable();
 };
+
+void tst_IndicesGenerator::nameTable()
+{
+    // The names of a file: a name split anywhere is the same name, values
+    // stay with their names while the table grows, an empty name is one.
+    NameTable<int> names;
+    const auto nameOf = [](int i) { return QStringLiteral("S_NAME_%1").arg(i * 7919 % 100003); };
+    for (int i = 0; i < 5000; ++i) {
+        const QString name = nameOf(i);
+        bool entered = false;
+        names.get(name.left(i % 9), name.mid(i % 9), &entered) = i;
+        QVERIFY(entered);
+    }
+    bool entered = true;
+    names.get(QString(), &entered) = -1;
+    QVERIFY(entered);
+    QCOMPARE(names.size(), qsizetype(5001));
+    for (int i = 0; i < 5000; ++i) {
+        const QString name = nameOf(i);
+        QVERIFY(names.contains(name));
+        QVERIFY(names.contains(name.left(2), name.mid(2)));
+        QVERIFY(!names.contains(name + QLatin1Char('_')));
+        QVERIFY(!names.contains(QLatin1Char('s') + name.mid(1)));
+        names.get(name, &entered) += 1;
+        QVERIFY(!entered);
+        QCOMPARE(names.get(name), i + 1);
+    }
+    QCOMPARE(names.get(QStringView(), &entered), -1);
+    QVERIFY(!entered);
+    QCOMPARE(names.size(), qsizetype(5001));
+    // Split at every place, whatever the lengths of the parts.
+    for (int i : { 3, 4999 }) {
+        const QString name = nameOf(i) + QStringLiteral("_WITH_A_LONGER_TAIL");
+        names.get(name) = i;
+        for (int k = 0; k <= name.size(); ++k) {
+            QVERIFY(names.contains(name.left(k), name.mid(k)));
+            QCOMPARE(names.get(name.left(k), name.mid(k)), i);
+            QVERIFY(!names.contains(name.left(k), name.mid(k) + QLatin1Char('X')));
+        }
+    }
+    QCOMPARE(names.size(), qsizetype(5003));
+    names.clear();
+    QCOMPARE(names.size(), qsizetype(0));
+    QVERIFY(!names.contains(nameOf(1)));
+    QCOMPARE(names.get(nameOf(1)), 0);
+}
 
 void tst_IndicesGenerator::initTestCase()
 {

@@ -3,10 +3,104 @@
 #include "candbdatabase.h"
 #include "candbdbc.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
-#include <unordered_set>
+#include <vector>
 
 namespace {
+
+// A set of live handles: an open table of their addresses, so that entering,
+// finding and dropping one (tens of thousands per file) neither allocates
+// nor frees.
+class HandleSet
+{
+public:
+    bool insert(const void* handle)
+    {
+        const uintptr_t key = uintptr_t(handle);
+        if ((mUsed + 1) * 2 > mSlots.size())
+            rehash();
+        size_t erased = mSlots.size();
+        const size_t mask = mSlots.size() - 1;
+        for (size_t at = hashOf(key) & mask;; at = (at + 1) & mask) {
+            if (mSlots[at] == key)
+                return false;
+            if (mSlots[at] == kErased && erased == mSlots.size())
+                erased = at;
+            if (mSlots[at] == kEmpty) {
+                if (erased != mSlots.size()) {
+                    at = erased;
+                } else {
+                    ++mUsed;
+                }
+                mSlots[at] = key;
+                ++mLive;
+                return true;
+            }
+        }
+    }
+
+    bool contains(const void* handle) const { return find(uintptr_t(handle)) != nullptr; }
+
+    void erase(const void* handle)
+    {
+        if (uintptr_t* slot = const_cast<uintptr_t*>(find(uintptr_t(handle)))) {
+            *slot = kErased;
+            if (--mLive == 0) {
+                // Every handle gone (a database closed): the table starts anew.
+                std::fill(mSlots.begin(), mSlots.end(), kEmpty);
+                mUsed = 0;
+            }
+        }
+    }
+
+private:
+    // No object lives at these addresses.
+    static constexpr uintptr_t kEmpty = 0;
+    static constexpr uintptr_t kErased = 1;
+
+    static size_t hashOf(uintptr_t key)
+    {
+        quint64 h = key;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return size_t(h);
+    }
+
+    const uintptr_t* find(uintptr_t key) const
+    {
+        if (mSlots.empty() || key == kEmpty || key == kErased)
+            return nullptr;
+        const size_t mask = mSlots.size() - 1;
+        for (size_t at = hashOf(key) & mask;; at = (at + 1) & mask) {
+            if (mSlots[at] == key)
+                return &mSlots[at];
+            if (mSlots[at] == kEmpty)
+                return nullptr;
+        }
+    }
+
+    void rehash()
+    {
+        size_t size = 16;
+        while (size < (mLive + 1) * 4)
+            size *= 2;
+        std::vector<uintptr_t> old(size, kEmpty);
+        old.swap(mSlots);
+        mUsed = 0;
+        mLive = 0;
+        for (const uintptr_t key : old) {
+            if (key != kEmpty && key != kErased)
+                insert(reinterpret_cast<const void*>(key));
+        }
+    }
+
+    std::vector<uintptr_t> mSlots;
+    size_t mUsed = 0;  // slots not empty: live and erased
+    size_t mLive = 0;
+};
 
 // The handles of all databases; generators on several threads each build
 // one database of their own.
@@ -17,9 +111,9 @@ std::mutex& candbRegistryMutex()
 }
 
 template <typename T>
-std::unordered_set<const T*>& candbRegistry()
+HandleSet& candbRegistry()
 {
-    static std::unordered_set<const T*> handles;
+    static HandleSet handles;
     return handles;
 }
 
@@ -29,14 +123,14 @@ bool valid(const T* handle)
     if (!handle)
         return false;
     const std::lock_guard<std::mutex> lock(candbRegistryMutex());
-    return candbRegistry<T>().count(handle) != 0;
+    return candbRegistry<T>().contains(handle);
 }
 
 template <typename T>
 int enter(T* object)
 {
     const std::lock_guard<std::mutex> lock(candbRegistryMutex());
-    if (!candbRegistry<T>().insert(object).second)
+    if (!candbRegistry<T>().insert(object))
         return -6;
     return 0;
 }
@@ -53,8 +147,13 @@ void destroy(T* object)
 
 void destroyAttributes(std::vector<CANdbAttribute*>& list)
 {
+    {
+        const std::lock_guard<std::mutex> lock(candbRegistryMutex());
+        for (CANdbAttribute* attr : list)
+            candbRegistry<CANdbAttribute>().erase(attr);
+    }
     for (CANdbAttribute* attr : list)
-        destroy(attr);
+        delete attr;
     list.clear();
 }
 

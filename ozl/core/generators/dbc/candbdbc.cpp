@@ -139,16 +139,18 @@ void CANdbDBC::writeMessages(CodeWriter& out, const CANdbDatabase& database)
                                                  { { "one", text(number(1.0)) },
                                                    { "zero", text(number(0.0)) },
                                                    { "unit", text(quotedStd(std::string())) } });
+    // The rows are streamed: the writer is not indented, so this is what
+    // print() would write.
     for (const CANdbMessage* msg : database.messages) {
-        out.print("BO_ $id$ $name$: $dlc$ Vector__XXX\n",
-                  { { "id", QString::number(msg->dbcId()) }, { "name", text(msg->name) }, { "dlc", QString::number(msg->dlc) } });
-        for (const CANdbSignal* sig : msg->signalList)
-            out.print(" SG_ $name$ : $start$|$length$@1$sign$$scale$\n",
-                      { { "name", text(sig->name) },
-                        { "start", QString::number(sig->startBit) },
-                        { "length", QString::number(sig->length) },
-                        { "sign", sig->representation == 2 ? QStringLiteral("+") : QStringLiteral("-") },
-                        { "scale", scale } });
+        out << "BO_ " << msg->dbcId() << ' ';
+        out.raw(msg->name.c_str());
+        out << ": " << msg->dlc << " Vector__XXX\n";
+        for (const CANdbSignal* sig : msg->signalList) {
+            out << " SG_ ";
+            out.raw(sig->name.c_str());
+            out << " : " << sig->startBit << '|' << sig->length << "@1" << (sig->representation == 2 ? '+' : '-')
+                << scale << '\n';
+        }
         out.line();
     }
     out.line();
@@ -157,13 +159,15 @@ void CANdbDBC::writeMessages(CodeWriter& out, const CANdbDatabase& database)
 void CANdbDBC::writeComments(CodeWriter& out, const CANdbDatabase& database)
 {
     for (const CANdbMessage* msg : database.messages) {
-        const QString id = QString::number(msg->dbcId());
+        const quint32 id = msg->dbcId();
         if (msg->comment)
-            out.print("CM_ BO_ $id$ $comment$;\n", { { "id", id }, { "comment", text(quotedOpt(msg->comment)) } });
+            out << "CM_ BO_ " << id << ' ' << quotedOpt(msg->comment) << ";\n";
         for (const CANdbSignal* sig : msg->signalList) {
-            if (sig->comment)
-                out.print("CM_ SG_ $id$ $name$ $comment$;\n",
-                          { { "id", id }, { "name", text(sig->name) }, { "comment", text(quotedOpt(sig->comment)) } });
+            if (sig->comment) {
+                out << "CM_ SG_ " << id << ' ';
+                out.raw(sig->name.c_str());
+                out << ' ' << quotedOpt(sig->comment) << ";\n";
+            }
         }
     }
 }
@@ -239,28 +243,49 @@ void CANdbDBC::writeDefaults(CodeWriter& out, const CANdbDatabase& database)
 void CANdbDBC::writeAttributes(CodeWriter& out, const CANdbDatabase& database)
 {
     // The quoted names of the few definitions, once.
-    QHash<const CANdbAttributeDefinition*, QString> names;
+    QHash<const CANdbAttributeDefinition*, QByteArray> names;
     for (const CANdbAttributeDefinition* def : database.definitions)
-        names.insert(def, text(quotedStd(def->name)));
+        names.insert(def, quotedStd(def->name));
     auto name = [&](const CANdbAttribute* attr) {
         const auto known = names.constFind(attr->definition);
-        return known != names.cend() ? *known : text(quotedStd(attr->definition->name));
+        return known != names.cend() ? *known : quotedStd(attr->definition->name);
+    };
+    // An attribute's value as attributeValue() gives it, integers without
+    // a text of their own.
+    auto value = [&out](const CANdbAttribute& attr) {
+        switch (attr.type) {
+        case CANdbAttributeDefinition::TypeInt:
+        case CANdbAttributeDefinition::TypeHex:
+        case CANdbAttributeDefinition::TypeEnum:
+            out << qint64(attr.intValue);
+            break;
+        default:
+            out << attributeValue(attr);
+            break;
+        }
     };
     for (const CANdbMessage* msg : database.messages) {
-        const QString id = QString::number(msg->dbcId());
-        for (const CANdbAttribute* attr : msg->attributes)
-            out.print("BA_ $name$ BO_ $id$ $value$;\n", { { "name", name(attr) }, { "id", id }, { "value", text(attributeValue(*attr)) } });
+        const quint32 id = msg->dbcId();
+        for (const CANdbAttribute* attr : msg->attributes) {
+            out << "BA_ " << name(attr) << " BO_ " << id << ' ';
+            value(*attr);
+            out << ";\n";
+        }
         for (const CANdbSignal* sig : msg->signalList) {
-            if (sig->attributes.empty())
-                continue;
-            const QString signal = text(sig->name);
-            for (const CANdbAttribute* attr : sig->attributes)
-                out.print("BA_ $name$ SG_ $id$ $signal$ $value$;\n",
-                          { { "name", name(attr) }, { "id", id }, { "signal", signal }, { "value", text(attributeValue(*attr)) } });
+            for (const CANdbAttribute* attr : sig->attributes) {
+                out << "BA_ " << name(attr) << " SG_ " << id << ' ';
+                out.raw(sig->name.c_str());
+                out << ' ';
+                value(*attr);
+                out << ";\n";
+            }
         }
     }
-    for (const CANdbAttribute* attr : database.attributes)
-        out.print("BA_ $name$ $value$;\n", { { "name", name(attr) }, { "value", text(attributeValue(*attr)) } });
+    for (const CANdbAttribute* attr : database.attributes) {
+        out << "BA_ " << name(attr) << ' ';
+        value(*attr);
+        out << ";\n";
+    }
 }
 
 // The floating-point signals: 1 IEEE float, 2 IEEE double.

@@ -341,7 +341,7 @@ MessageHandle DBCGenerator::addMessageHead(quint32 pgn, quint8 direction, quint8
         return nullptr;
     // A name the format can hold, once in the file.
     const QString pgnHex = QString::number(pgn, 16).toUpper();
-    const QByteArray name = mMessageNames.take(data.name, QStringLiteral("PGN_") + pgnHex, pgnHex).toUtf8();
+    const QByteArray name = mMessageNames.take(data.name, QLatin1String("PGN_"), pgnHex).toUtf8();
     report("canDbSetMsgName", canDbSetMsgName(msg, name.constData()), name);
 
     quint32 id = ((quint32(data.priority) << 18) + pgn) << 8;
@@ -388,8 +388,7 @@ int DBCGenerator::addPgnSignals(MessageHandle msg, const QList<ObjectDataBase::S
         if (rc != 0)
             continue;
         const QByteArray sigName = signalNames
-                                       .take(spn.name, QStringLiteral("SPN_%1").arg(spn.spnnumber),
-                                             QString::number(spn.spnnumber))
+                                       .take(spn.name, QLatin1String("SPN_"), QString::number(spn.spnnumber))
                                        .toUtf8();
         report("canDbSetSignalName", canDbSetSignalName(sig, sigName.constData()));
         describeSignal(sig, spn, start, length);

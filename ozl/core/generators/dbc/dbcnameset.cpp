@@ -2,22 +2,29 @@
 
 QString DbcNameSet::identifier(const QString& text)
 {
-    QString result;
-    result.reserve(text.size() + 1);
+    if (text.isEmpty())
+        return QString();
+    // Room for a leading '_'; every character becomes one.
+    QString result(text.size() + 1, Qt::Uninitialized);
+    QChar* const start = result.data();
+    QChar* out = start + 1;
     for (const QChar c : text) {
-        const bool ascii = c.unicode() < 0x80;
-        result += ascii && (c.isLetterOrNumber() || c == QLatin1Char('_')) ? c : QLatin1Char('_');
+        const char16_t u = c.unicode();
+        const bool kept = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+        *out++ = kept ? c : QLatin1Char('_');
     }
-    if (!result.isEmpty() && result.at(0).isDigit())
-        result.prepend(QLatin1Char('_'));
-    return result;
+    if (start[1].unicode() >= '0' && start[1].unicode() <= '9') {
+        start[0] = QLatin1Char('_');
+        return result;
+    }
+    return QString(start + 1, text.size());
 }
 
-QString DbcNameSet::take(const QString& name, const QString& fallback, const QString& tag)
+QString DbcNameSet::take(const QString& name, QLatin1String fallbackPrefix, const QString& tag)
 {
     QString base = identifier(name);
     if (base.isEmpty())
-        base = identifier(fallback);
+        base = identifier(fallbackPrefix + tag);
     QString result = base;
     if (mTaken.contains(result)) {
         const QString tagged = base + QLatin1Char('_') + tag;

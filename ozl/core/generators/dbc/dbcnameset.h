@@ -13,10 +13,10 @@ public:
     // An empty text stays empty.
     static QString identifier(const QString& text);
 
-    // The identifier of `name` (of `fallback` when that is empty); when it
-    // is taken, with "_<tag>" and then a counter appended. The result is
-    // taken from then on.
-    QString take(const QString& name, const QString& fallback, const QString& tag);
+    // The identifier of `name` (of `fallbackPrefix` followed by `tag` when
+    // that is empty); when it is taken, with "_<tag>" and then a counter
+    // appended. The result is taken from then on.
+    QString take(const QString& name, QLatin1String fallbackPrefix, const QString& tag);
     // Marks a name as taken (the fixed messages of a file).
     void reserve(const QString& name) { mTaken.insert(name); }
     void clear() { mTaken.clear(); }

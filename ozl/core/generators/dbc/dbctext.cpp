@@ -71,6 +71,27 @@ QByteArray encode(const QString& text)
 
 bool isFillerName(const QString& name)
 {
+    // An ASCII name is matched without Qt's case folding.
+    const auto lower = [](char16_t c) { return c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c; };
+    const auto at = [&](qsizetype from, const char* word, qsizetype length) {
+        for (qsizetype k = 0; k < length; ++k) {
+            if (lower(name.at(from + k).unicode()) != char16_t(word[k]))
+                return false;
+        }
+        return true;
+    };
+    bool ascii = true;
+    for (const QChar c : name)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        if (name.size() == 7 && at(0, "padding", 7))
+            return true;
+        for (qsizetype i = 0; i + 5 <= name.size(); ++i) {
+            if (at(i, "dummy", 5))
+                return true;
+        }
+        return false;
+    }
     return name.compare(QLatin1String("padding"), Qt::CaseInsensitive) == 0
         || name.contains(QLatin1String("dummy"), Qt::CaseInsensitive);
 }

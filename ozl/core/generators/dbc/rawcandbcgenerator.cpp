@@ -105,7 +105,7 @@ void RawCANDBCGenerator::readMessages(quint8 direction)
         if (!mDatabase->getCANIDData(mNode, id, direction, message.record))
             continue;
         const QString low = QString::number(message.record.id & 0x1FFFFFFFu, 16);
-        message.name = mMessageNames.take(message.record.name, QStringLiteral("MSG_") + low, low);
+        message.name = mMessageNames.take(message.record.name, QLatin1String("MSG_"), low);
 
         DbcNameSet signalNames;
         for (quint32 number : mDatabase->getDataElements(mNode, id, direction)) {
@@ -115,36 +115,33 @@ void RawCANDBCGenerator::readMessages(quint8 direction)
             // A filler is a gap of the file: it has no signal name.
             const bool filler = element.implementation == 0 && DbcText::isFillerName(element.name);
             message.signalNames << (filler ? QString()
-                                           : signalNames.take(element.name, QStringLiteral("SIG_%1").arg(number),
-                                                              QString::number(number)));
-            message.elements << element;
+                                           : signalNames.take(element.name, QLatin1String("SIG_"), QString::number(number)));
+            message.elements << std::move(element);
         }
-        mMessages << message;
+        mMessages << std::move(message);
     }
 }
 
 void RawCANDBCGenerator::writeMessages(CodeWriter& s, quint8 direction)
 {
+    // The rows are streamed: the writer is not indented, so this is what
+    // a template would write.
     for (const Message& message : qAsConst(mMessages)) {
         if (mAbort)
             break;
         if (message.direction != direction)
             continue;
-        s.print("BO_ $id$ $name$: $length$ Vector__XXX\n",
-                { { "id", QString::number(dbcMessageId(message.record.id)) },
-                  { "name", message.name },
-                  { "length", QString::number(messageLength(message.elements)) } });
+        s << "BO_ " << dbcMessageId(message.record.id) << ' ' << message.name << ": "
+          << uint(messageLength(message.elements)) << " Vector__XXX\n";
         for (int i = 0; i < message.elements.size(); ++i) {
             const ObjectDataBase::DataElement& element = message.elements.at(i);
             if (message.signalNames.at(i).isEmpty())
                 continue;
-            s.print(" SG_ $name$ : $start$|$length$@1$sign$ (1,0) [0|0] \"\" Vector__XXX\n",
-                    { { "name", message.signalNames.at(i) },
-                      { "start", QString::number(element.bitpos) },
-                      { "length", QString::number(bitLength(element)) },
-                      { "sign", COHelper::isSignedDataType(element.datatype) ? QStringLiteral("-") : QStringLiteral("+") } });
+            s << " SG_ " << message.signalNames.at(i) << " : " << uint(element.bitpos) << '|'
+              << uint(bitLength(element)) << (COHelper::isSignedDataType(element.datatype) ? "@1-" : "@1+")
+              << " (1,0) [0|0] \"\" Vector__XXX\n";
         }
-        s.line();
+        s << '\n';
     }
 }
 
@@ -153,15 +150,13 @@ void RawCANDBCGenerator::writeComments(CodeWriter& s, quint8 direction)
     for (const Message& message : qAsConst(mMessages)) {
         if (message.direction != direction)
             continue;
-        const QString messageId = QString::number(dbcMessageId(message.record.id));
+        const quint32 messageId = dbcMessageId(message.record.id);
         if (!message.record.desc.isEmpty())
-            s.print("CM_ BO_ $id$ $comment$;\n",
-                    { { "id", messageId }, { "comment", QString::fromUtf8(quoted(message.record.desc)) } });
+            s << "CM_ BO_ " << messageId << ' ' << quoted(message.record.desc) << ";\n";
         for (int i = 0; i < message.elements.size(); ++i) {
             const QString& desc = message.elements.at(i).desc;
             if (!desc.isEmpty() && !message.signalNames.at(i).isEmpty())
-                s.print("CM_ SG_ $id$ $name$ $comment$;\n",
-                        { { "id", messageId }, { "name", message.signalNames.at(i) }, { "comment", QString::fromUtf8(quoted(desc)) } });
+                s << "CM_ SG_ " << messageId << ' ' << message.signalNames.at(i) << ' ' << quoted(desc) << ";\n";
         }
     }
 }
@@ -171,13 +166,12 @@ void RawCANDBCGenerator::writeAttributes(CodeWriter& s, quint8 direction)
     for (const Message& message : qAsConst(mMessages)) {
         if (message.direction != direction)
             continue;
-        const QString messageId = QString::number(dbcMessageId(message.record.id));
+        const quint32 messageId = dbcMessageId(message.record.id);
         if (message.record.cycletime_ms != 0)
-            s.print("BA_ \"GenMsgCycleTime\" BO_ $id$ $time$;\n"
-                    "BA_ \"GenMsgSendType\" BO_ $id$ 0;\n",
-                    { { "id", messageId }, { "time", QString::number(message.record.cycletime_ms) } });
+            s << "BA_ \"GenMsgCycleTime\" BO_ " << messageId << ' ' << uint(message.record.cycletime_ms) << ";\n"
+              << "BA_ \"GenMsgSendType\" BO_ " << messageId << " 0;\n";
         else
-            s.print("BA_ \"GenMsgSendType\" BO_ $id$ 1;\n", { { "id", messageId } });
+            s << "BA_ \"GenMsgSendType\" BO_ " << messageId << " 1;\n";
     }
 }
 
@@ -189,10 +183,8 @@ void RawCANDBCGenerator::writeValueTypes(CodeWriter& s)
             const quint16 type = message.elements.at(i).datatype;
             if (message.signalNames.at(i).isEmpty() || (type != CAN::TYPE_REAL32 && type != CAN::TYPE_REAL64))
                 continue;
-            s.print("SIG_VALTYPE_ $id$ $name$ : $type$;\n",
-                    { { "id", QString::number(dbcMessageId(message.record.id)) },
-                      { "name", message.signalNames.at(i) },
-                      { "type", type == CAN::TYPE_REAL32 ? QStringLiteral("1") : QStringLiteral("2") } });
+            s << "SIG_VALTYPE_ " << dbcMessageId(message.record.id) << ' ' << message.signalNames.at(i)
+              << (type == CAN::TYPE_REAL32 ? " : 1;\n" : " : 2;\n");
         }
     }
 }

@@ -12,14 +12,27 @@ const CanopenObjects::Line& CanopenObjects::line(quint8 id)
     const auto it = mLines.find(id);
     if (it != mLines.end())
         return it->second;
-    Line entry;
+    Line& entry = mLines[id];
     // A line that cannot be read counts as a line without objects.
-    if (!mDb || !mDb->getLineObjects(id, entry.objects))
-        entry.objects.clear();
-    entry.indices.reserve(entry.objects.size());
-    for (const Object& object : std::as_const(entry.objects))
+    if (!mDb || !mDb->existsNode(id) || !mDb->getLineRows(id, ProjectSnapshot::Objects, entry.rows)) {
+        entry.rows = ProjectSnapshot();
+        return entry;
+    }
+    const ProjectSnapshot::Line& source = std::as_const(entry.rows).line(id);
+    entry.objects.reserve(source.objects.size());
+    entry.indices.reserve(source.objects.size());
+    for (auto it = source.objects.cbegin(); it != source.objects.cend(); ++it) {
+        Object object;
+        object.index = it.key();
+        object.data = &it->data;
+        const ProjectSnapshot::SubRange subs = source.subsOf(it.key());
+        object.subs.reserve(std::distance(subs.begin().at, subs.end().at));
+        for (const auto sub : subs)
+            object.subs.append(qMakePair(ProjectSnapshot::subIndexOf(sub.key()), &*sub));
         entry.indices.append(object.index);
-    return mLines.emplace(id, std::move(entry)).first->second;
+        entry.objects.append(std::move(object));
+    }
+    return entry;
 }
 
 const QList<CanopenObjects::Object>& CanopenObjects::objects(quint8 id)
@@ -75,7 +88,7 @@ const CanopenObjects::Sub* CanopenObjects::sub(const Object& object, quint8 subI
 {
     for (const auto& sub : object.subs) {
         if (sub.first == subIndex)
-            return &sub.second;
+            return sub.second;
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QList>
 #include <QString>
@@ -8,16 +9,24 @@
 #include <map>
 
 // The CANopen objects of the project's lines as the configuration header
-// counts them: each line is read once, in two statements, at its first use
-// (ObjectDataBase::getLineObjects); every question after that is answered
-// from memory. A line without tables has no objects.
+// counts them: each line's rows are taken once, at its first use
+// (ObjectDataBase::getLineRows: the attached snapshot's rows without a copy,
+// else read in two statements); every question after that is answered from
+// them. A line without tables has no objects.
 //
 // Used by one thread at a time, during one generation job.
 class CanopenObjects
 {
 public:
-    using Object = ObjectDataBase::LineObject;
     using Sub = ObjectDataBase::SUBINDEX_DATA_T;
+    // An object with its sub-objects in ascending sub-index order (those
+    // without an object row are left out), pointing into the kept rows.
+    struct Object
+    {
+        quint16 index = 0;
+        const ObjectDataBase::INDEX_DATA_T* data = nullptr;
+        QList<QPair<quint8, const Sub*>> subs;
+    };
 
     explicit CanopenObjects(ObjectDataBase* db);
 
@@ -47,6 +56,9 @@ public:
 private:
     struct Line
     {
+        // Read through const access only, so that the records stay where
+        // they are (a copy of the snapshot's rows shares them).
+        ProjectSnapshot rows;
         QList<Object> objects;
         QList<quint16> indices;  // of `objects`, for the range searches
     };

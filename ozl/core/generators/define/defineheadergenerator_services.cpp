@@ -144,7 +144,7 @@ void DefineHeaderGenerator::writeDeviceProfileDefines()
     CodeWriter& w = *mWriter;
     CanopenObjects& od = objects();
     const CanopenObjects::Object* deviceType = od.object(mNode, 0x1000);
-    const bool variable = !deviceType || deviceType->data.objecttype == CANopen::Variable;
+    const bool variable = !deviceType || deviceType->data->objecttype == CANopen::Variable;
     const quint16 profile = quint16(signed32(od.value(mNode, 0x1000, variable ? 0 : 1)));
     if (profile != 0)
         w.define(QStringLiteral("CO_PROFILE_%1").arg(profile), QStringLiteral("1u"));
@@ -550,8 +550,8 @@ void DefineHeaderGenerator::writeDataTypeDefines(bool sourceAddressMpdos)
             if (object.index < 0x1000)
                 continue;
             for (const auto& sub : object.subs) {
-                extendedTypes = extendedTypes || isExtendedType(sub.second.datatype);
-                utf8 = utf8 || (object.index >= 0x2000 && sub.second.datatype == kUtf8String);
+                extendedTypes = extendedTypes || isExtendedType(sub.second->datatype);
+                utf8 = utf8 || (object.index >= 0x2000 && sub.second->datatype == kUtf8String);
             }
         }
     }

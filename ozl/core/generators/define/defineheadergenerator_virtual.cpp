@@ -34,7 +34,7 @@ constexpr quint16 kUnsigned24 = 22;
 bool hasVirtualSub(const CanopenObjects::Object& object)
 {
     return std::any_of(object.subs.cbegin(), object.subs.cend(),
-                       [](const auto& sub) { return sub.second.implementation == kVirtual; });
+                       [](const auto& sub) { return sub.second->implementation == kVirtual; });
 }
 
 } // namespace
@@ -62,7 +62,7 @@ quint16 DefineHeaderGenerator::countVirtualSubObjects(quint16 dataType)
     for (const quint8 line : virtualObjectLines()) {
         for (const CanopenObjects::Object* object : objects().objects(line, 0x1000, 0xBFFF)) {
             for (const auto& sub : object->subs) {
-                if (sub.second.implementation == kVirtual && sub.second.datatype == dataType)
+                if (sub.second->implementation == kVirtual && sub.second->datatype == dataType)
                     ++n;
             }
         }
@@ -116,9 +116,9 @@ bool DefineHeaderGenerator::generateVirtualObjectDefines()
             // As many rows as gen_vobjdict.c writes (compact arrays, shared objects).
             QList<VobjDictGeneratorBase::SubObject> subs;
             for (const auto& sub : object->subs)
-                subs.append({ sub.first, &sub.second });
+                subs.append({ sub.first, sub.second });
             descriptions = quint16(descriptions
-                                   + VobjDictGeneratorBase::descriptionRows(line, int(object->data.objecttype), subs,
+                                   + VobjDictGeneratorBase::descriptionRows(line, int(object->data->objecttype), subs,
                                                                             options().compactArrayDescription)
                                          .size());
         }
@@ -141,7 +141,7 @@ QString DefineHeaderGenerator::getNVSDefine()
         int stored = 0;
         for (const CanopenObjects::Object* object : objects().objects(line, 0x1000, 0xFFFF)) {
             for (const auto& sub : object->subs) {
-                if (sub.second.nvstorage)
+                if (sub.second->nvstorage)
                     ++stored;
             }
         }

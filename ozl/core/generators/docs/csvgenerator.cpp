@@ -45,13 +45,14 @@ bool CSVGenerator::writeCsvRow(quint8 line, quint16 index, const ObjectDataBase:
     else if (subIndex == 0 && object.objecttype == CANopen::Record)
         objectKind = QStringLiteral("RECORD");
 
-    Row(out()) << cHex(index, 4) << cHex(subIndex, 2) << name << COHelper::index2DataTypeString(sub.datatype)
+    Row row(out());
+    row.hex(index, 4).hex(subIndex, 2) << name << COHelper::index2DataTypeString(sub.datatype)
                << sub.accesstype << valueColumn(sub.datatype, sub.defaultvalue, true)
                << (sub.implementation == 2 ? Helper::substituteVariables(sub.varname, index, subIndex, line)
                                            : QStringLiteral("NONE"))
                << sub.lowlimit << sub.uplimit << yesNo(sub.defaultineds) << yesNo(sub.limitineds)
-               << yesNo(sub.refuseread) << yesNo(sub.refusewrite) << QString::number(sub.writedefaulttoeds)
-               << implementationWord(sub.implementation) << QString::number(sub.size) << objectKind
-               << sub.pdomapping.getCSVStringValue();
+               << yesNo(sub.refuseread) << yesNo(sub.refusewrite);
+    row.number(sub.writedefaulttoeds) << implementationWord(sub.implementation);
+    row.number(sub.size) << objectKind << sub.pdomapping.getCSVStringValue();
     return true;
 }

@@ -172,42 +172,42 @@ void HTMLGenerator::writeSubObject(CodeWriter& s, quint16 index, quint8 subIndex
                                    const ObjectDataBase::SUBINDEX_DATA_T& sub)
 {
     s.line("  <table border=\"1\" width=\"70%\">");
-    writeRow(s,
-             "    <td style=\"font-weight:bold\">Sub </td>\n"
-             "    <td style=\"font-weight:bold\">0x$value$</td>\n",
-             hex(subIndex, 2), true);
-    writeRow(s,
-             "    <td>Name </td>\n"
-             "    <td>$value$</td>\n",
-             escapeHtml(Helper::substituteVariables(sub.name, index, subIndex, 0)));
-    writeRow(s,
-             "    <td>Data Type</td>\n"
-             "    <td>$value$</td>\n",
-             COHelper::index2DataTypeString(sub.datatype));
-    writeRow(s,
-             "    <td>Access </td>\n"
-             "    <td>$value$</td>\n",
-             escapeHtml(sub.accesstype));
+    writeValueRow(s,
+                  "    <td style=\"font-weight:bold\">Sub </td>\n"
+                  "    <td style=\"font-weight:bold\">0x",
+                  hex(subIndex, 2), true);
+    writeValueRow(s,
+                  "    <td>Name </td>\n"
+                  "    <td>",
+                  escapeHtml(Helper::substituteVariables(sub.name, index, subIndex, 0)));
+    writeValueRow(s,
+                  "    <td>Data Type</td>\n"
+                  "    <td>",
+                  COHelper::index2DataTypeString(sub.datatype));
+    writeValueRow(s,
+                  "    <td>Access </td>\n"
+                  "    <td>",
+                  escapeHtml(sub.accesstype));
     if (sub.defaultineds || sub.implementation == 1)
-        writeRow(s,
-                 "    <td>Defaultvalue </td>\n"
-                 "    <td>$value$</td>\n",
-                 escapeHtml(sub.defaultvalue));
+        writeValueRow(s,
+                      "    <td>Defaultvalue </td>\n"
+                      "    <td>",
+                      escapeHtml(sub.defaultvalue));
     if (sub.limitineds) {
-        writeRow(s,
-                 "    <td>Low Limit </td>\n"
-                 "    <td>$value$</td>\n",
-                 escapeHtml(sub.lowlimit));
-        writeRow(s,
-                 "    <td>High Limit </td>\n"
-                 "    <td>$value$</td>\n",
-                 escapeHtml(sub.uplimit));
+        writeValueRow(s,
+                      "    <td>Low Limit </td>\n"
+                      "    <td>",
+                      escapeHtml(sub.lowlimit));
+        writeValueRow(s,
+                      "    <td>High Limit </td>\n"
+                      "    <td>",
+                      escapeHtml(sub.uplimit));
     }
     writeDescriptionRow(s, sub.description);
-    writeRow(s,
-             "    <td>PDO Mapping</td>\n"
-             "    <td>$value$</td>\n",
-             COHelper::pdoMapping2String(sub.pdomapping));
+    writeValueRow(s,
+                  "    <td>PDO Mapping</td>\n"
+                  "    <td>",
+                  COHelper::pdoMapping2String(sub.pdomapping));
     if (mImplInfo)
         writeImplementationRows(s, index, subIndex, sub);
     s.line("  </table>");
@@ -218,8 +218,8 @@ void HTMLGenerator::writeImplementationRows(CodeWriter& s, quint16 index, quint8
 {
     writeImplementation(s, sub.implementation, sub.varname, index, subIndex);
     if (sub.size != 0)
-        writeRow(s,
-                 "    <td>Size in bytes </td>\n"
-                 "    <td>$value$</td>\n",
-                 decimal(sub.size));
+        writeValueRow(s,
+                      "    <td>Size in bytes </td>\n"
+                      "    <td>",
+                      decimal(sub.size));
 }

@@ -227,25 +227,31 @@ void HtmlGeneratorBase::writeRow(CodeWriter& stream, const char* cells, const QS
     stream.print("   </tr>\n");
 }
 
+void HtmlGeneratorBase::writeValueRow(CodeWriter& stream, const char* head, QStringView value, bool first)
+{
+    // The pages are not indented: this is what writeRow() writes.
+    stream << rowOpening(first) << head << value << "</td>\n   </tr>\n";
+}
+
 void HtmlGeneratorBase::writeImplementation(CodeWriter& stream, quint8 implementation, const QString& variable,
                                             quint16 index, quint8 subIndex)
 {
-    writeRow(stream,
-             "    <td>Implementation Type</td>\n"
-             "    <td>$value$</td>\n",
-             COHelper::implementation2String(implementation));
+    writeValueRow(stream,
+                  "    <td>Implementation Type</td>\n"
+                  "    <td>",
+                  COHelper::implementation2String(implementation));
     if (implementation == 2)
-        writeRow(stream,
-                 "    <td>Variable Name</td>\n"
-                 "    <td>$value$</td>\n",
-                 escapeHtml(Helper::substituteVariables(variable, index, subIndex, 0)));
+        writeValueRow(stream,
+                      "    <td>Variable Name</td>\n"
+                      "    <td>",
+                      escapeHtml(Helper::substituteVariables(variable, index, subIndex, 0)));
 }
 
 void HtmlGeneratorBase::writeDescriptionRow(CodeWriter& stream, const QString& description)
 {
     if (!description.isEmpty())
-        writeRow(stream,
-                 "    <td>Description</td>\n"
-                 "    <td>$value$</td>\n",
-                 escapeHtml(description));
+        writeValueRow(stream,
+                      "    <td>Description</td>\n"
+                      "    <td>",
+                      escapeHtml(description));
 }

@@ -24,6 +24,9 @@ protected:
     // with the row's $value$), its end. `first` marks the first row of a
     // table, whose even opening carries the half width.
     void writeRow(CodeWriter& stream, const char* cells, const QString& value = QString(), bool first = false);
+    // The same row streamed: `head` is the text of its cells up to the
+    // value ("    <td>Name </td>\n    <td>"), "</td>\n" follows the value.
+    void writeValueRow(CodeWriter& stream, const char* head, QStringView value, bool first = false);
     // The "Description" row of a text that is not empty.
     void writeDescriptionRow(CodeWriter& stream, const QString& description);
     // The "Implementation Type" row and, for a variable (implementation 2),

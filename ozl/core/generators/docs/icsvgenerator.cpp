@@ -23,6 +23,20 @@ void ICSVGenerator::setWriteDescription(bool write)
 
 QString ICSVGenerator::descriptionField(const QString& text)
 {
+    // ASCII text without line breaks, other blanks than single spaces
+    // between words, or blanks at its ends is its own field.
+    bool plain = true;
+    bool space = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= 0x09 && u <= 0x0D) || (u == ' ' && space)) {
+            plain = false;
+            break;
+        }
+        space = u == ' ';
+    }
+    if (plain && !space)
+        return text;
     QString result = text;
     result.replace(QLatin1Char('\r'), QLatin1String(Helper::csvDescLinebreak));
     result.replace(QLatin1Char('\n'), QLatin1String(Helper::csvDescLinebreak));
@@ -88,16 +102,16 @@ bool ICSVGenerator::writeSubObjectRow(quint16 index, const ObjectDataBase::INDEX
     const bool varZero = subIndex == 0 && object.objecttype == CANopen::Variable;
     const bool arrayZero = subIndex == 0 && object.objecttype == CANopen::Array;
     Row row(out());
-    row << cHex(index, 4) << cHex(subIndex, 2) << (varZero ? QStringLiteral("VARIABLE") : QString())
+    row.hex(index, 4).hex(subIndex, 2) << (varZero ? QStringLiteral("VARIABLE") : QString())
         << COHelper::index2DataTypeString(arrayZero ? object.datatype : sub.datatype)
         << Helper::substituteVariables(sub.name, index, subIndex, 0)
         << (sub.implementation == 2 ? Helper::substituteVariables(sub.varname, index, subIndex, 0) : QString())
         << sub.accesstype << sub.pdomapping.getCSVStringValue()
-        << (sub.defaultineds ? QStringLiteral("1") : QStringLiteral("0")) << QString::number(sub.writedefaulttoeds)
-        << valueColumn(sub.datatype, sub.defaultvalue, false);
+        << (sub.defaultineds ? QLatin1String("1") : QLatin1String("0"));
+    row.number(sub.writedefaulttoeds) << valueColumn(sub.datatype, sub.defaultvalue, false);
     if (mWriteDescription)
         row << descriptionField(varZero ? object.description : sub.description);
-    row << QString::number(sub.size) << implementationWord(sub.implementation) << yesNo(sub.limitineds) << sub.lowlimit
+    row.number(sub.size) << implementationWord(sub.implementation) << yesNo(sub.limitineds) << sub.lowlimit
         << sub.uplimit << yesNo(sub.nvstorage);
     return true;
 }

@@ -90,18 +90,18 @@ void J1939HTMLGenerator::writeSpn(CodeWriter& s, quint8 direction, quint32 pgn, 
     if (!mDatabase->getSPNData(mNode, pgn, direction, number, spn))
         return;
     s.line("  <table border=\"1\" width=\"600\">");
-    writeRow(s,
-             "    <td style=\"font-weight:bold\">SPN </td>\n"
-             "    <td style=\"font-weight:bold\">$value$</td>\n",
-             decimal(number));
-    writeRow(s,
-             "    <td>Name </td>\n"
-             "    <td>$value$</td>\n",
-             escapeHtml(spn.name));
-    writeRow(s,
-             "    <td width=\"250\">Data Type</td>\n"
-             "    <td>$value$</td>\n",
-             COHelper::index2DataTypeString(spn.datatype));
+    writeValueRow(s,
+                  "    <td style=\"font-weight:bold\">SPN </td>\n"
+                  "    <td style=\"font-weight:bold\">",
+                  decimal(number));
+    writeValueRow(s,
+                  "    <td>Name </td>\n"
+                  "    <td>",
+                  escapeHtml(spn.name));
+    writeValueRow(s,
+                  "    <td width=\"250\">Data Type</td>\n"
+                  "    <td>",
+                  COHelper::index2DataTypeString(spn.datatype));
     writeRow(s, "");   // an empty row
     if (mImplInfo)
         writeImplementation(s, spn.implementation, spn.varname, quint16(pgn & 0xFFFF), quint8(number & 0xFF));

@@ -38,16 +38,32 @@ void ObjectListGenerator::doJob()
 
 namespace {
 
+char16_t csvUnit(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t csvUnit(QLatin1Char c)
+{
+    return c.unicode();
+}
+
+char16_t csvUnit(char c)
+{
+    return uchar(c);
+}
+
 // Whether the field must be quoted to read back as one field.
-bool needsCsvQuotes(QStringView text)
+template <typename Text>
+bool needsCsvQuotes(Text text)
 {
     if (text.isEmpty())
         return false;
-    if (text.front().isSpace() || text.back().isSpace())
+    if (QChar(csvUnit(text.front())).isSpace() || QChar(csvUnit(text.back())).isSpace())
         return true;
     constexpr quint64 special = (1ull << ',') | (1ull << '"') | (1ull << '\n') | (1ull << '\r');
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    for (const auto c : text) {
+        const char16_t u = csvUnit(c);
         if (u < 64 && ((special >> u) & 1))
             return true;
     }
@@ -83,10 +99,34 @@ ObjectListGenerator::Row::~Row()
 
 ObjectListGenerator::Row& ObjectListGenerator::Row::operator<<(QStringView field)
 {
-    if (!mFirst)
-        mOut << ',';
-    mFirst = false;
+    separate();
     writeField(mOut, field);
+    return *this;
+}
+
+ObjectListGenerator::Row& ObjectListGenerator::Row::operator<<(QLatin1String field)
+{
+    separate();
+    if (needsCsvQuotes(field))
+        mOut << quotedCsvField(QString(field));
+    else
+        mOut << field;
+    return *this;
+}
+
+ObjectListGenerator::Row& ObjectListGenerator::Row::hex(quint64 value, int width)
+{
+    // Neither blanks nor the characters that need quotes.
+    separate();
+    mOut << "0x";
+    mOut.hex(value, width);
+    return *this;
+}
+
+ObjectListGenerator::Row& ObjectListGenerator::Row::number(qint64 value)
+{
+    separate();
+    mOut << value;
     return *this;
 }
 
@@ -99,6 +139,37 @@ ObjectListGenerator::Row& ObjectListGenerator::Row::skip(int count)
 
 QString ObjectListGenerator::valueColumn(quint16 dataType, const QString& stored, bool wide)
 {
+    // A stored integer of up to nine digits already written as the column
+    // writes it (no sign but a '-', no leading zero) is taken as it is.
+    const qsizetype size = stored.size();
+    const bool negative = size > 0 && stored.at(0) == QLatin1Char('-');
+    const qsizetype digits = size - (negative ? 1 : 0);
+    if (digits >= 1 && digits <= 9 && (stored.at(size - digits) != QLatin1Char('0') || digits == 1) && !(negative && digits == 1 && stored.at(1) == QLatin1Char('0'))) {
+        quint32 value = 0;
+        bool plain = true;
+        for (qsizetype i = size - digits; i < size && plain; ++i) {
+            const char16_t u = stored.at(i).unicode();
+            plain = u >= '0' && u <= '9';
+            value = value * 10 + (u - '0');
+        }
+        if (plain) {
+            switch (dataType) {
+            case 2: case 3: case 4: case 16: case 21:
+                return stored;
+            case 5: case 18: case 100: case 101: case 102: case 103: case 104: case 105:
+                if (!negative && value <= 0xFFFF)
+                    return stored;
+                break;
+            case 6: case 7: case 22: case 106: case 107: case 108: case 109: case 110: case 111: case 112:
+            case 117: case 118: case 119: case 24: case 25: case 27:
+                if (!negative)
+                    return stored;
+                break;
+            default:
+                break;
+            }
+        }
+    }
     bool ok = false;
     QString result;
     switch (dataType) {

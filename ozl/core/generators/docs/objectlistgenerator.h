@@ -46,10 +46,22 @@ protected:
         Row(const Row&) = delete;
         Row& operator=(const Row&) = delete;
         Row& operator<<(QStringView field);
+        Row& operator<<(QLatin1String field);
+        // The number as cHex() writes it: "0x" and at least `width` digits.
+        Row& hex(quint64 value, int width);
+        // The number in decimal.
+        Row& number(qint64 value);
         // `count` empty fields.
         Row& skip(int count);
 
     private:
+        void separate()
+        {
+            if (!mFirst)
+                mOut << ',';
+            mFirst = false;
+        }
+
         CodeWriter& mOut;
         bool mFirst = true;
     };

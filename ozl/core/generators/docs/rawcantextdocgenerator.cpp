@@ -70,20 +70,20 @@ void RawCANTextDocGenerator::writeCANID(CodeWriter& stream, quint32 canId, quint
     if (!mDatabase->getCANIDData(mNode, canId, direction, record))
         return;
     const bool extended = (record.id & 0xE0000000u) != 0;
-    stream.print("[CAN-ID: 0x$id$ $format$]  $name$\n",
-                 { { "id", hex(record.id & 0x1FFFFFFFu, 8) },
-                   { "format", extended ? QStringLiteral("ext") : QStringLiteral("std") },
-                   { "name", record.name } });
+    // Streamed: the writer is not indented, so this is what a template
+    // would write.
+    stream << "[CAN-ID: 0x";
+    stream.hex(record.id & 0x1FFFFFFFu, 8) << (extended ? " ext]  " : " std]  ") << record.name << '\n';
     if (record.cycletime_ms == 0)
         stream.line("  Cycle time:   acyclic");
     else if (direction == ObjectDataBase::DirectionTransmit)
-        stream.print("  Cycle time:      $time$ ms\n", { { "time", decimal(record.cycletime_ms) } });
+        stream << "  Cycle time:      " << uint(record.cycletime_ms) << " ms\n";
     else
-        stream.print("  Exp. cycle time: $time$ ms\n", { { "time", decimal(record.cycletime_ms) } });
+        stream << "  Exp. cycle time: " << uint(record.cycletime_ms) << " ms\n";
     if (record.inhibittime_ms != 0)
-        stream.print("  Inhibit time: $time$ ms\n", { { "time", decimal(record.inhibittime_ms) } });
+        stream << "  Inhibit time: " << uint(record.inhibittime_ms) << " ms\n";
     if (!record.desc.isEmpty())
-        stream.print("  Description:  $description$\n", { { "description", record.desc } });
+        stream << "  Description:  " << record.desc << '\n';
     writeSignals(stream, canId, direction);
     stream.line();
 }
@@ -93,22 +93,28 @@ void RawCANTextDocGenerator::writeSignals(CodeWriter& stream, quint32 canId, qui
     const QList<quint32> elements = mDatabase->getDataElements(mNode, canId, direction);
     if (elements.isEmpty())
         return;
-    stream.print("  Signals ($count$):\n", { { "count", decimal(elements.size()) } });
+    stream << "  Signals (" << elements.size() << "):\n";
     // Bit positions and sizes right-aligned in three places.
-    const auto column = [](uint value) { return decimal(value).rightJustified(3, QLatin1Char(' ')); };
+    const auto column = [&stream](uint value) {
+        if (value < 10)
+            stream << "  ";
+        else if (value < 100)
+            stream << ' ';
+        stream << value;
+    };
     for (quint32 number : elements) {
         ObjectDataBase::DataElement element;
         if (!mDatabase->getDataElementData(mNode, canId, direction, number, element))
             continue;
         const uint bits = element.bitsize != 0 ? element.bitsize : COHelper::getDataLengthBits(element.datatype);
-        stream.print("    [bit $position$, $bits$ bit]  $name$  ($dataType$)\n",
-                     { { "position", column(element.bitpos) },
-                       { "bits", column(bits) },
-                       { "name", element.name },
-                       { "dataType", COHelper::index2DataTypeString(element.datatype) } });
+        stream << "    [bit ";
+        column(element.bitpos);
+        stream << ", ";
+        column(bits);
+        stream << " bit]  " << element.name << "  (" << COHelper::index2DataTypeString(element.datatype) << ")\n";
         if (!element.defaultvalue.isEmpty() && element.defaultvalue != QLatin1String("0"))
-            stream.print("      Default: $value$\n", { { "value", element.defaultvalue } });
+            stream << "      Default: " << element.defaultvalue << '\n';
         if (!element.desc.isEmpty())
-            stream.print("      $description$\n", { { "description", element.desc } });
+            stream << "      " << element.desc << '\n';
     }
 }

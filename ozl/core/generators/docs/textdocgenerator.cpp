@@ -55,17 +55,15 @@ bool TextDocGenerator::writeIndex(quint8 line, quint16 index, const ObjectDataBa
 {
     if (!isOutputOpen())
         return false;
+    // Streamed: the writer is not indented, so this is what a template
+    // would write.
     CodeWriter& s = out();
-    s.print("\n"
-            "Index:       0x$index$ - $name$\n"
-            "DataType:    $dataType$\n"
-            "ObjectCode:  $objectCode$\n",
-            { { "index", hex(index, 4) },
-              { "name", Helper::substituteVariables(object.name, index, 0, line) },
-              { "dataType", COHelper::index2DataTypeString(object.datatype) },
-              { "objectCode", COHelper::objectCode2String(object.objecttype) } });
+    s << "\nIndex:       0x";
+    s.hex(index, 4) << " - " << Helper::substituteVariables(object.name, index, 0, line) << "\nDataType:    "
+                    << COHelper::index2DataTypeString(object.datatype) << "\nObjectCode:  "
+                    << COHelper::objectCode2String(object.objecttype) << '\n';
     if (!object.description.isEmpty())
-        s.print("Description: $description$\n", { { "description", object.description } });
+        s << "Description: " << object.description << '\n';
     return true;
 }
 
@@ -77,17 +75,13 @@ bool TextDocGenerator::writeSubIndex(quint8 line, quint16 index, quint8 subIndex
     // The blanks in front stay in the templates: a description or name may
     // span lines, and its further lines are written as they are.
     CodeWriter& s = out();
-    s.print("  Sub:          0x$sub$ - $name$\n"
-            "  DataType:     $dataType$\n",
-            { { "sub", hex(subIndex, 2) },
-              { "name", Helper::substituteVariables(sub.name, index, subIndex, line) },
-              { "dataType", COHelper::index2DataTypeString(sub.datatype) } });
+    s << "  Sub:          0x";
+    s.hex(subIndex, 2) << " - " << Helper::substituteVariables(sub.name, index, subIndex, line)
+                       << "\n  DataType:     " << COHelper::index2DataTypeString(sub.datatype) << '\n';
     if (!sub.defaultvalue.isEmpty())
-        s.print("  DefaultValue: $value$\n", { { "value", sub.defaultvalue } });
-    s.print("  AccessType:   $access$\n"
-            "  PDOMapping:   $mapping$\n",
-            { { "access", sub.accesstype }, { "mapping", decimal(sub.pdomapping.toUInt()) } });
+        s << "  DefaultValue: " << sub.defaultvalue << '\n';
+    s << "  AccessType:   " << sub.accesstype << "\n  PDOMapping:   " << sub.pdomapping.toUInt() << '\n';
     if (!sub.description.isEmpty())
-        s.print("  Description: $description$\n", { { "description", sub.description } });
+        s << "  Description: " << sub.description << '\n';
     return true;
 }

@@ -16,11 +16,6 @@ namespace {
 const QString kEdsDefine = QStringLiteral("eds_define");
 constexpr int kCommentWidth = 250;
 
-QString indexText(quint16 index)
-{
-    return DocGeneratorBase::hex(index, 4);
-}
-
 // A number as an EDS value may hold it (decimal, "0x" hexadecimal or
 // leading-0 octal, an optional minus sign), a C suffix (u, U, l, L) left
 // out; empty when the text is no number, so that the key can be omitted:
@@ -111,7 +106,7 @@ void EDSGenerator::writeCommentLines(CodeWriter& writer, const QString& descript
             continue;
         }
         for (int pos = 0; pos < part.size(); pos += kCommentWidth)
-            writer.print(";;$text$\n", { { "text", part.mid(pos, kCommentWidth) } });
+            writer << ";;" << QStringView(part).mid(pos, kCommentWidth) << '\n';
     }
 }
 
@@ -323,7 +318,7 @@ void EDSGenerator::writeDummyUsage()
 
 void EDSGenerator::writeText(const QString& key, const QString& value)
 {
-    out().print("$key$=$value$\n", { { "key", key }, { "value", oneLine(value) } });
+    out() << key << '=' << oneLine(value) << '\n';
 }
 
 void EDSGenerator::writeDescriptionText(const QString& key)
@@ -346,8 +341,10 @@ void EDSGenerator::writeList(const QString& section, const QList<quint16>& indic
     s.print("[$section$]\n"
             "SupportedObjects=$count$\n",
             { { "section", section }, { "count", QString::number(indices.size()) } });
-    for (int i = 0; i < indices.size(); ++i)
-        s.print("$number$=0x$index$\n", { { "number", QString::number(i + 1) }, { "index", indexText(indices.at(i)) } });
+    for (int i = 0; i < indices.size(); ++i) {
+        s << (i + 1) << "=0x";
+        s.hex(indices.at(i), 4) << '\n';
+    }
     s.line();
 }
 
@@ -382,10 +379,10 @@ void EDSGenerator::writeObject(quint16 index)
     const auto found = rows.objects.constFind(index);
     static const ObjectDataBase::INDEX_DATA_T none;
     const ObjectDataBase::INDEX_DATA_T& object = found == rows.objects.cend() ? none : found->data;
-    const QString section = indexText(index);
-    s.print("[$section$]\n"
-            "ParameterName=$name$\n",
-            { { "section", section }, { "name", oneLine(Helper::substituteVariables(object.name, index, 0, 0)) } });
+    // Streamed: the writer is not indented, so this is what a template
+    // would write.
+    s << '[';
+    s.hex(index, 4) << "]\nParameterName=" << oneLine(Helper::substituteVariables(object.name, index, 0, 0)) << '\n';
 
     if (!mCanFd && index == 0x1000 && object.objecttype == CANopen::Array) {
         writeDeviceTypeAsVar();
@@ -393,24 +390,24 @@ void EDSGenerator::writeObject(quint16 index)
         return;
     }
 
-    writeText(QStringLiteral("ObjectType"), QString::number(object.objecttype));
+    s << "ObjectType=" << uint(object.objecttype) << '\n';
     if (object.objecttype == CANopen::Array || object.objecttype == CANopen::Record) {
         const QList<quint8> all = rows.subIndices(index, 0);
         const QList<quint8> kept = filterSubIndices(index, all, mEdsName);
-        writeText(QStringLiteral("SubNumber"), QString::number(kept.size()));
+        s << "SubNumber=" << kept.size() << '\n';
         writeCommentLines(s, object.description);
         for (quint8 sub : kept) {
-            ObjectDataBase::SUBINDEX_DATA_T data = *rows.sub(index, sub);
-            s.print("\n"
-                    "[$section$sub$sub$]\n"
-                    "ParameterName=$name$\n"
-                    "ObjectType=7\n",
-                    { { "section", section },
-                      { "sub", hex(sub, 0) },
-                      { "name", oneLine(Helper::substituteVariables(data.name, index, sub, 0)) } });
-            if (index >= 0x2000 && sub == 0)
-                data.defaultvalue = QString::number(all.isEmpty() ? 0 : all.last());
-            writeSubObjectKeys(data);
+            const ObjectDataBase::SUBINDEX_DATA_T& data = *rows.sub(index, sub);
+            s << "\n[";
+            s.hex(index, 4) << "sub";
+            s.hex(sub) << "]\nParameterName=" << oneLine(Helper::substituteVariables(data.name, index, sub, 0))
+                       << "\nObjectType=7\n";
+            if (index >= 0x2000 && sub == 0) {
+                const QString count = QString::number(all.isEmpty() ? 0 : all.last());
+                writeSubObjectKeys(data, &count);
+            } else {
+                writeSubObjectKeys(data);
+            }
         }
     } else if (object.objecttype == CANopen::Variable || object.objecttype == CANopen::Domain) {
         const ObjectDataBase::SUBINDEX_DATA_T* data = rows.sub(index, 0);
@@ -428,24 +425,23 @@ void EDSGenerator::writeDeviceTypeAsVar()
         writeSubObjectKeys(data);
 }
 
-void EDSGenerator::writeSubObjectKeys(const ObjectDataBase::SUBINDEX_DATA_T& sub)
+void EDSGenerator::writeSubObjectKeys(const ObjectDataBase::SUBINDEX_DATA_T& sub, const QString* defaultValue)
 {
     CodeWriter& s = out();
-    s.print("DataType=$dataType$\n"
-            "AccessType=$access$\n"
-            "PDOMapping=$mapping$\n",
-            { { "dataType", decimal(edsDataType(sub)) },
-              { "access", oneLine(sub.accesstype) },
-              { "mapping", sub.pdomapping.toBinary() ? QStringLiteral("1") : QStringLiteral("0") } });
+    s << "DataType=" << uint(edsDataType(sub)) << "\nAccessType=" << oneLine(sub.accesstype)
+      << (sub.pdomapping.toBinary() ? "\nPDOMapping=1\n" : "\nPDOMapping=0\n");
 
     const bool writeDefault = sub.writedefaulttoeds == 2 || (sub.writedefaulttoeds == 1 && sub.defaultineds);
-    if (writeDefault && !sub.defaultvalue.isEmpty()) {
-        QString value = sub.defaultvalue;
-        if (value.startsWith(QLatin1String("|x")))
-            value.remove(0, 2);
+    const QString& given = defaultValue ? *defaultValue : sub.defaultvalue;
+    if (writeDefault && !given.isEmpty()) {
+        s << "DefaultValue=";
+        if (given.startsWith(QLatin1String("|x")))
+            s << oneLine(given.mid(2));
         else if (sub.datatype == CAN::TYPE_OCTET_STRING)
-            value = QString::fromLatin1(value.toUtf8().toHex());  // an octet string given as text: its bytes
-        s.print("DefaultValue=$value$\n", { { "value", oneLine(value) } });
+            s << QString::fromLatin1(given.toUtf8().toHex());  // an octet string given as text: its bytes
+        else
+            s << oneLine(given);
+        s << '\n';
     }
     if (sub.limitineds) {
         if (!sub.lowlimit.trimmed().isEmpty())

@@ -52,7 +52,8 @@ private:
     void writeObjectLists();
     void writeObject(quint16 index);
     void writeDeviceTypeAsVar();
-    void writeSubObjectKeys(const ObjectDataBase::SUBINDEX_DATA_T& sub);
+    // `defaultValue`, when given, stands for the sub-object's own.
+    void writeSubObjectKeys(const ObjectDataBase::SUBINDEX_DATA_T& sub, const QString* defaultValue = nullptr);
     void writeList(const QString& section, const QList<quint16>& indices);
     // "key=value", the value on one line.
     void writeText(const QString& key, const QString& value);

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QStringBuilder>
 
+#include <charconv>
+
 namespace {
 
 constexpr quint8 kExtDeclTransmit = ObjectDataBase::DirectionTransmit;
@@ -64,6 +66,27 @@ bool arrayIndex(const QString& name, quint64& index)
     return ok;
 }
 
+// The digits of a number, for texts put together at once.
+class Digits
+{
+public:
+    explicit Digits(quint64 value, int base = 10, int width = 0)
+    {
+        char digits[24];
+        const qsizetype length = std::to_chars(digits, digits + sizeof digits, value, base).ptr - digits;
+        mSize = 0;
+        for (qsizetype pad = length; pad < width; ++pad)
+            mText[mSize++] = '0';
+        for (qsizetype i = 0; i < length; ++i)
+            mText[mSize++] = digits[i];
+    }
+    QLatin1String view() const { return QLatin1String(mText, mSize); }
+
+private:
+    char mText[48];
+    qsizetype mSize;
+};
+
 } // namespace
 
 const ExtDeclGenerator::StackForm& ExtDeclGenerator::form(ProjectOptions::Stack stack)
@@ -93,8 +116,10 @@ int ExtDeclGenerator::start()
 void ExtDeclGenerator::doJob()
 {
     mDeclaredNames.clear();
-    mDefinitions.clear();
+    mVarText.cancel();
+    mArrayDefinitions.clear();
     mArraySizes.clear();
+    mWrittenTypes.clear();
     if (!beginJob()) {
         finishJob();
         return;
@@ -115,8 +140,8 @@ void ExtDeclGenerator::doJob()
     const qsizetype rows = projectRowCount();
     ext.reserve(rows * 80);
     var.reserve(rows * 64);
-    mDefinitions.reserve(rows + 4);
-    mDeclaredNames.reserve(rows + 4);
+    mVarText.reserve(rows * 48);
+    mDeclaredNames.reserve(rows + 4, rows * 16);
     // The two files are one pair: when one of them cannot be written the
     // other is not either, and both are named.
     auto pairFailed = [this](const CodeWriter& failed, CodeWriter& other, const QString& otherName) {
@@ -140,15 +165,17 @@ void ExtDeclGenerator::doJob()
     mObjectVariables.clear();
     mObjects = ObjDictModel();
     ext.print("\n#endif /* GEN_EXTERN_DECL_H */\n");
-    var.raw(varDeclText());
+    writeVarDecl(var);
     if (!ext.commit())
         pairFailed(ext, var, kVarFileName);
     else if (!var.commit())
         setGeneratorError(var.errorText());
     // Freed here, in the worker, rather than by whoever deletes the generator.
-    mDefinitions = {};
+    mVarText.cancel();
+    mArrayDefinitions = {};
     mArraySizes = {};
-    mDeclaredNames = {};
+    mDeclaredNames.clear();
+    mWrittenTypes = {};
     finishJob();
 }
 
@@ -187,29 +214,37 @@ void ExtDeclGenerator::writeHeads(CodeWriter& ext)
                            "\n"
                            "#ifdef OZL_USE_GENERATED_VARIABLES\n"),
             head);
-    mDefinitions.append(Definition { varHead, QString(), QString() });
+    mVarText << varHead;
 }
 
-QString ExtDeclGenerator::varDeclText() const
+void ExtDeclGenerator::writeVarDecl(CodeWriter& var) const
 {
-    QString text;
-    qsizetype size = 0;
-    for (const Definition& definition : mDefinitions)
-        size += definition.text.size() + definition.rest.size() + (definition.arrayBase.isEmpty() ? 0 : 12);
-    text.reserve(size);
-    for (const Definition& definition : mDefinitions) {
-        text += definition.text;
-        if (!definition.arrayBase.isEmpty())
-            text += QStringLiteral("[%1]").arg(mArraySizes.value(definition.arrayBase, 1)) + definition.rest;
+    const QByteArrayView text = mVarText.utf8();
+    qsizetype written = 0;
+    for (const ArraySize& array : mArrayDefinitions) {
+        var.bytes(QByteArray::fromRawData(text.data() + written, array.at - written));
+        var << '[' << mArraySizes.value(array.base, 1) << ']';
+        written = array.at;
     }
-    return text;
+    var.bytes(QByteArray::fromRawData(text.data() + written, text.size() - written));
+}
+
+const ExtDeclGenerator::WrittenType& ExtDeclGenerator::writtenTypeOf(quint16 dataType)
+{
+    auto known = mWrittenTypes.constFind(dataType);
+    if (known == mWrittenTypes.cend()) {
+        WrittenType type;
+        type.name = writtenType(COHelper::index2DataTypeString(dataType), type.isString);
+        known = mWrittenTypes.insert(dataType, type);
+    }
+    return *known;
 }
 
 void ExtDeclGenerator::writeGroupComment(CodeWriter& ext, const QString& comment, bool toVarDecl)
 {
     ext.raw(comment);
     if (toVarDecl)
-        mDefinitions.append(Definition { comment, QString(), QString() });
+        mVarText << comment;
 }
 
 void ExtDeclGenerator::declareAllVariables(CodeWriter& ext, bool multiLine)
@@ -237,7 +272,7 @@ void ExtDeclGenerator::declareAllVariables(CodeWriter& ext, bool multiLine)
         declareObjectVariables(ext, id);
         ext.line();
     }
-    mDefinitions.append(Definition { QStringLiteral("\n#endif /* OZL_USE_GENERATED_VARIABLES */\n"), QString(), QString() });
+    mVarText << "\n#endif /* OZL_USE_GENERATED_VARIABLES */\n";
 }
 
 void ExtDeclGenerator::declarePgnVariables(CodeWriter& ext, const ProjectSnapshot::Line& rows, quint8 direction)
@@ -322,17 +357,16 @@ void ExtDeclGenerator::declareCanIdVariables(CodeWriter& ext, const ProjectSnaps
 void ExtDeclGenerator::declareVariable(CodeWriter& ext, const ObjectDataBase::SPN& spn, const QString& arraySuffix,
                                        bool define)
 {
-    bool isString = false;
-    const QString type = writtenType(COHelper::index2DataTypeString(spn.datatype), isString);
+    const WrittenType& type = writtenTypeOf(spn.datatype);
     QString arrayPart;
-    if (isString)
-        arrayPart = QStringLiteral("[%1]").arg(qMax(1, (int(spn.bitsize) + 7) / 8));
+    if (type.isString)
+        arrayPart = QLatin1Char('[') % Digits(quint64(qMax(1, (int(spn.bitsize) + 7) / 8))).view() % QLatin1Char(']');
 
     const QString comment = spn.name.isEmpty()
             ? QString()
-            : QString(QLatin1String("\t/* SPN") % QString::number(spn.spnnumber) % QLatin1Char(' ') % CText::comment(spn.name)
+            : QString(QLatin1String("\t/* SPN") % Digits(spn.spnnumber).view() % QLatin1Char(' ') % CText::comment(spn.name)
                       % QLatin1String(" */"));
-    declareName(ext, type, spn.varname, arrayPart + arraySuffix, comment, define);
+    declareName(ext, type.name, spn.varname, arraySuffix.isEmpty() ? arrayPart : arrayPart + arraySuffix, comment, define);
 }
 
 void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
@@ -366,8 +400,8 @@ void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
             writeGroupComment(ext, QStringLiteral("/* variables of the objects */\n"), true);
             first = false;
         }
-        const QString comment = QLatin1String("\t/* 0x") % QString::number(variable.index, 16).rightJustified(4, QLatin1Char('0'))
-                % QLatin1Char(':') % QString::number(variable.subIndex)
+        const QString comment = QLatin1String("\t/* 0x") % Digits(variable.index, 16, 4).view()
+                % QLatin1Char(':') % Digits(variable.subIndex).view()
                 % (variable.data->name.isEmpty() ? QString() : QLatin1Char(' ') % CText::comment(variable.data->name))
                 % QLatin1String(" */");
         declareName(ext, type, variable.name, arrayPart, comment, true, &externArrayPart);
@@ -403,18 +437,19 @@ void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const Q
 
     if (!indexed) {
         // Only an identifier can be declared.
-        if (!CText::isIdentifier(name) || mDeclaredNames.contains(name))
+        if (!CText::isIdentifier(name))
             return;
-        const QString declaration = type % QLatin1Char('\t') % name % arrayPart % QLatin1Char(';') % comment
-                % QLatin1Char('\n');
-        if (externArrayPart && !externArrayPart->isEmpty() && *externArrayPart != arrayPart)
-            ext.print("extern $type$\t$name$$array$;$comment$\n",
-                      { { "type", type }, { "name", name }, { "array", *externArrayPart }, { "comment", comment } });
-        else
-            ext.print("extern $declaration$", { { "declaration", declaration } });
+        // Marked declared at once: one look-up.
+        bool entered = false;
+        mDeclaredNames.get(name, &entered);
+        if (!entered)
+            return;
+        // Streamed: the files are not indented.
+        const QString& externPart =
+                externArrayPart && !externArrayPart->isEmpty() && *externArrayPart != arrayPart ? *externArrayPart : arrayPart;
+        ext << "extern " << type << '\t' << name << externPart << ';' << comment << '\n';
         if (define)
-            mDefinitions.append(Definition { declaration, QString(), QString() });
-        mDeclaredNames.insert(name);
+            mVarText << type << '\t' << name << arrayPart << ';' << comment << '\n';
         return;
     }
 
@@ -425,7 +460,10 @@ void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const Q
     if (!CText::isIdentifier(base) || mDeclaredNames.contains(base))
         return;
     ext.print("extern $type$\t$name$[];$comment$\n", { { "type", type }, { "name", base }, { "comment", comment } });
-    if (define)
-        mDefinitions.append(Definition { type + QLatin1Char('\t') + base, base, QLatin1Char(';') + comment + QLatin1Char('\n') });
-    mDeclaredNames.insert(base);
+    if (define) {
+        mVarText << type << '\t' << base;
+        mArrayDefinitions.append(ArraySize { mVarText.utf8().size(), base });
+        mVarText << ';' << comment << '\n';
+    }
+    mDeclaredNames.get(base);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "abstractgenerator.h"
+#include "codewriter.h"
+#include "nametable.h"
 #include "objdict/objdictgeneratorbase.h"
 #include "objdict/objdictmodel.h"
 #include "objectdatabase.h"
@@ -10,8 +12,6 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
-
-class CodeWriter;
 
 // "gen_extern_decl.h" (an extern declaration of every application variable
 // of an SPN or raw CAN data element, and of the CANopen objects when the
@@ -47,12 +47,13 @@ public slots:
 
 private:
     // gen_var_decl.c is written at the end: an array named with an index
-    // ("abc[2]") is defined with the size its highest index needs.
-    struct Definition
+    // ("abc[2]") is defined with the size its highest index needs. Its text
+    // is collected in mVarText but for these sizes, which go at `at` (a
+    // byte position in the text).
+    struct ArraySize
     {
-        QString text;      // the whole line, or the part before the size
-        QString arrayBase;
-        QString rest;      // after the size
+        qsizetype at = 0;
+        QString base;
     };
 
     void writeHeads(CodeWriter& ext);
@@ -73,12 +74,21 @@ private:
     void declareName(CodeWriter& ext, const QString& type, const QString& name, const QString& arrayPart,
                      const QString& comment, bool define, const QString* externArrayPart = nullptr);
     void writeGroupComment(CodeWriter& ext, const QString& comment, bool toVarDecl);
-    QString varDeclText() const;
+    void writeVarDecl(CodeWriter& var) const;
+    // The C type of a data type's variable, and whether it is a string's.
+    struct WrittenType
+    {
+        QString name;
+        bool isString = false;
+    };
+    const WrittenType& writtenTypeOf(quint16 dataType);
 
     const StackForm& mForm;
-    QSet<QString> mDeclaredNames;
-    QList<Definition> mDefinitions;
+    NameTable<bool> mDeclaredNames;
+    CodeWriter mVarText;
+    QList<ArraySize> mArrayDefinitions;
     QHash<QString, quint64> mArraySizes;
+    QHash<quint16, WrittenType> mWrittenTypes;
     // The objects and, by line, their application variables, when the
     // multi-protocol file holds their tables.
     ObjDictModel mObjects;

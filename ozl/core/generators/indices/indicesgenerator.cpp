@@ -10,6 +10,9 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <charconv>
+
 namespace {
 
 constexpr quint8 kIndicesTransmit = 0x55;
@@ -17,9 +20,16 @@ constexpr quint8 kIndicesReceive = 0x77;
 constexpr quint32 kIndicesAddressClaimPgn = 60928;
 constexpr int kNameWidth = 25;
 
+// At least four lower-case hexadecimal digits.
 QString hex4(quint32 value)
 {
-    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
+    char digits[16];
+    const qsizetype length = std::to_chars(digits, digits + sizeof digits, value, 16).ptr - digits;
+    QString text(std::max<qsizetype>(length, 4), QLatin1Char('0'));
+    QChar* const end = text.data() + text.size();
+    for (qsizetype i = 0; i < length; ++i)
+        end[i - length] = QLatin1Char(digits[i]);
+    return text;
 }
 
 struct ClaimSpn
@@ -169,11 +179,23 @@ void IndicesGenerator::defineRow(const char* lead, const QString& prefix, const 
     out << '\n';
 }
 
-QString IndicesGenerator::linePrefix(quint8 line) const
+const QString& IndicesGenerator::linePrefix(quint8 line)
 {
-    if (mMultiLine || mGenerateML)
-        return QStringLiteral("L%1_").arg(line);
-    return QString();
+    // Made once per line: every define of the line asks for it.
+    if (line != mPrefixLine) {
+        mPrefixLine = line;
+        mLinePrefix = (mMultiLine || mGenerateML) ? QStringLiteral("L%1_").arg(line) : QString();
+    }
+    return mLinePrefix;
+}
+
+bool IndicesGenerator::markWritten(const QString& name)
+{
+    NameEntry& entry = mNames.get(name);
+    if (entry.written)
+        return false;
+    entry.written = true;
+    return true;
 }
 
 QString IndicesGenerator::claimName(const QString& prefix, const QString& name, Value value)
@@ -181,11 +203,13 @@ QString IndicesGenerator::claimName(const QString& prefix, const QString& name, 
     QString candidate = name;
     for (int n = 2;; ++n) {
         // One lookup: a new name is entered with its value at once.
-        Value& defined = mDefinedValues[prefix.isEmpty() ? candidate : prefix + candidate];
-        if (defined.form == Value::None)
-            defined = value;
+        NameEntry& defined = mNames.get(prefix, candidate);
+        if (defined.form == Value::None) {
+            defined.number = value.number;
+            defined.form = value.form;
+        }
         // The same value again is a harmless redefinition.
-        if (defined == value)
+        if (defined.number == value.number && defined.form == value.form)
             return candidate;
         candidate = name + QLatin1Char('_') + QString::number(n);
     }
@@ -218,14 +242,15 @@ void IndicesGenerator::doJob()
         return;
     }
     readGenerateML();
-    mDefinedValues.clear();
-    mDefinedValues.insert(QStringLiteral("GEN_INDICES_H"), Value{1, Value::Plain});
-    mDefinedValues.insert(QStringLiteral("S_NUMBER_OF_ENTRIES"), Value{0, Value::Hex});
+    mPrefixLine = -1;
+    mNames.clear();
     qsizetype rows = 0;
     for (const quint8 line : std::as_const(mLineList))
         rows += mDatabase->snapshotRowCount(line);
-    mDefinedValues.reserve(rows + 16);
-    mWrittenNames.reserve(rows + 16);
+    // About one define per row, of some 24 characters.
+    mNames.reserve(rows + 16, rows * 24);
+    mNames.get(QStringLiteral("GEN_INDICES_H")) = NameEntry{1, Value::Plain, false};
+    mNames.get(QStringLiteral("S_NUMBER_OF_ENTRIES")) = NameEntry{0, Value::Hex, false};
 
     mWriter = std::make_unique<CodeWriter>(mOutputDirectory, QStringLiteral("gen_indices.h"));
     mWriter->setNotWritableText(QStringLiteral("The file in gen_indices.h in %1 is not writable").arg(mOutputDirectory));
@@ -239,7 +264,7 @@ void IndicesGenerator::doJob()
         const ProjectSnapshot j1939 = lineRows(line, ProjectSnapshot::J1939);
         const ProjectSnapshot::Line& objectRows = objects.line(line);
         mNameCounts.clear();
-        mNameCounts.reserve(mDatabase->snapshotRowCount(line) + 16);
+        mNameCounts.reserve(mDatabase->snapshotRowCount(line) + 16, mDatabase->snapshotRowCount(line) * 20);
         for (auto object = objectRows.objects.lowerBound(0x1000); object != objectRows.objects.cend(); ++object) {
             if (mAbort) {
                 qDebug() << "Generation aborted";
@@ -286,9 +311,8 @@ void IndicesGenerator::doJob()
         setGeneratorError(mWriter->errorText());
     mWriter.reset();
     // Freed here, in the worker, rather than by whoever deletes the generator.
-    mNameCounts = {};
-    mWrittenNames = {};
-    mDefinedValues = {};
+    mNameCounts.clear();
+    mNames.clear();
     finishJob();
 }
 
@@ -298,7 +322,7 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
     if (!outputOpen())
         return false;
 
-    const QString prefix = linePrefix(line);
+    const QString& prefix = linePrefix(line);
     QString name;
     const QString objectDefine = data.metadata.value(QStringLiteral("objectdefine"));
     if (data.metadata.contains(QStringLiteral("objectdefine")) && !objectDefine.trimmed().isEmpty()) {
@@ -309,15 +333,12 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
     } else {
         name = buildName(Helper::substituteVariables(data.name, index, 0, line), QLatin1String("I_"));
     }
-    auto counter = mNameCounts.find(name);
-    if (counter != mNameCounts.end())
-        name += QString::number(++counter.value());
-    else
-        mNameCounts.insert(name, 0);
+    int& seen = mNameCounts.get(name);
+    if (seen++ > 0)
+        name += QString::number(seen - 1);
 
     const QString objectName = prefix + name;
-    if (!mWrittenNames.contains(objectName)) {
-        mWrittenNames.insert(objectName);
+    if (markWritten(objectName)) {
         const Value value{index, Value::Hex};
         defineRow("#define ", QString(), claimName(QString(), objectName, value), value);
     }
@@ -334,20 +355,19 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
             text.replace(QLatin1Char(' '), QLatin1Char('_'));
         }
         QString subName = buildName(Helper::substituteVariables(text, index, sub, line), QLatin1String("S_"));
-        auto subCounter = mNameCounts.find(subName);
-        if (subCounter != mNameCounts.end()) {
+        int& subSeen = mNameCounts.get(subName);
+        if (subSeen > 0) {
             // Communication objects repeat their sub-object names: the first
             // one's defines serve all of them.
             if (index < 0x2000)
                 continue;
-            subName += QString::number(++subCounter.value());
+            subName += QString::number(subSeen++);
         } else {
-            mNameCounts.insert(subName, 0);
+            subSeen = 1;
         }
         const QString fullName = prefix + subName;
-        if (mWrittenNames.contains(fullName))
+        if (!markWritten(fullName))
             continue;
-        mWrittenNames.insert(fullName);
         const Value value{sub, Value::Hex};
         defineRow("#define  ", QString(), claimName(QString(), fullName, value), value);
     }
@@ -365,7 +385,7 @@ bool IndicesGenerator::writePdoCommDefine(quint8 line, quint16 index, const QStr
     static const QRegularExpression linePattern(QStringLiteral("^L[0-9]+_"));
     static const QRegularExpression pdoPattern(
             QStringLiteral("^I_([RT]PDO)_COMM_PAR_([0-9]+)_FOR_NODE_([0-9]+)_([A-Za-z0-9_]+)$"));
-    const QString prefix = linePrefix(line);
+    const QString& prefix = linePrefix(line);
     QString name = objectDefine;
     if (!prefix.isEmpty())
         name.remove(linePattern);
@@ -378,9 +398,8 @@ bool IndicesGenerator::writePdoCommDefine(quint8 line, quint16 index, const QStr
         return false;
     const QString pdoName = prefix
             + QStringLiteral("%1_%2_%3_%4").arg(match.captured(1), match.captured(3), match.captured(4), match.captured(2));
-    if (mWrittenNames.contains(pdoName))
+    if (!markWritten(pdoName))
         return true;
-    mWrittenNames.insert(pdoName);
     const Value value{quint64(offset + 1), Value::Unsigned};
     defineRow("#define ", QString(), claimName(QString(), pdoName, value), value);
     return true;
@@ -394,16 +413,11 @@ bool IndicesGenerator::writeCanIdDefines(quint8 line, quint32 canId, quint8 dire
     const ObjectDataBase::CANID* data = rows.canId(canId, direction);
     if (!data)
         return false;
-    const QString prefix = linePrefix(line);
+    const QString& prefix = linePrefix(line);
     QString name = buildName(Helper::substituteVariables(data->name, quint16(canId & 0xFFFF), 0, line),
                              QLatin1String("ID_"));
-    auto counter = mNameCounts.find(name);
-    if (counter != mNameCounts.end()) {
-        ++counter.value();
+    if (mNameCounts.get(name)++ > 0)
         name += QLatin1Char('_') + hex4(canId);
-    } else {
-        mNameCounts.insert(name, 0);
-    }
     const Value value{quint64(position + 1), Value::Unsigned};
     defineRow("#define ", prefix, claimName(prefix, name, value), value);
     defineRow("#define ", prefix, claimName(prefix, QStringLiteral("ID_") + hex4(canId), value), value);
@@ -422,15 +436,10 @@ bool IndicesGenerator::writeDataElementDefine(quint8 line, quint32 canId, quint8
     const ObjectDataBase::DataElement* element = rows.element(canId, direction, number);
     if (!element)
         return false;
-    const QString prefix = linePrefix(line);
+    const QString& prefix = linePrefix(line);
     QString name = buildName(element->name, QLatin1String("S_"));
-    auto counter = mNameCounts.find(name);
-    if (counter != mNameCounts.end()) {
-        ++counter.value();
+    if (mNameCounts.get(name)++ > 0)
         name += QLatin1Char('_') + hex4(canId);
-    } else {
-        mNameCounts.insert(name, 0);
-    }
     const Value value{quint64(number) + 1, Value::Unsigned};
     defineRow("#define ", prefix, claimName(prefix, name, value), value);
     return true;
@@ -443,14 +452,12 @@ bool IndicesGenerator::writePgnDefines(quint8 line, quint32 pgn, quint8 directio
     const ObjectDataBase::PGN* data = rows.pgn(pgn, direction);
     if (!data)
         return false;
-    const QString prefix = linePrefix(line);
+    const QString& prefix = linePrefix(line);
     QString name = buildName(Helper::substituteVariables(data->name, quint16(pgn & 0xFFFF), 0, line),
                              QLatin1String("PGN_"));
-    auto counter = mNameCounts.find(name);
-    if (counter != mNameCounts.end())
-        name += QString::number(++counter.value());
-    else
-        mNameCounts.insert(name, 0);
+    int& seen = mNameCounts.get(name);
+    if (seen++ > 0)
+        name += QString::number(seen - 1);
     const Value value{pgn, Value::Unsigned};
     defineRow("#define ", prefix, claimName(prefix, name, value), value, pgn);
     const QList<quint32> spns = rows.spnNumbers(pgn, direction);
@@ -468,19 +475,16 @@ bool IndicesGenerator::writeSpnDefine(quint8 line, quint32 pgn, quint8 direction
     const ObjectDataBase::SPN* record = rows.spn(pgn, direction, spn);
     if (!record)
         return false;
-    const QString prefix = linePrefix(line);
+    const QString& prefix = linePrefix(line);
     QString name = buildName(record->name, QLatin1String("SPN_"));
-    auto counter = mNameCounts.find(name);
-    if (counter != mNameCounts.end()) {
-        ++counter.value();
+    if (mNameCounts.get(name)++ > 0) {
         const QString withPgn = name + QLatin1Char('_') + hex4(pgn);
         if (mNameCounts.contains(withPgn))
             name = withPgn + QStringLiteral("_%1").arg(spn);
         else
             name = withPgn;
-        mNameCounts.insert(name, 0);
-    } else {
-        mNameCounts.insert(name, 0);
+        // Counted anew from here.
+        mNameCounts.get(name) = 1;
     }
     const Value value{spn, Value::Unsigned};
     defineRow("#define ", prefix, claimName(prefix, name, value), value);
@@ -491,7 +495,7 @@ void IndicesGenerator::writeAddressClaimBlock(quint8 line)
 {
     if (!outputOpen())
         return;
-    const QString prefix = linePrefix(line);
+    const QString& prefix = linePrefix(line);
     const Value pgnValue{kIndicesAddressClaimPgn, Value::Unsigned};
     defineRow("#define ", prefix, claimName(prefix, QStringLiteral("PGN_ADDRESS_CLAIM"), pgnValue), pgnValue,
               kIndicesAddressClaimPgn);

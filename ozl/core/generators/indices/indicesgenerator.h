@@ -2,6 +2,7 @@
 #define INDICESGENERATOR_H
 
 #include "abstractgenerator.h"
+#include "nametable.h"
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
 
@@ -67,7 +68,8 @@ private:
     bool outputOpen() const;
     // "<lead><prefix><name padded><TAB><value>[ /* 0x<hexComment> */]\n".
     void defineRow(const char* lead, const QString& prefix, const QString& name, Value value, qint64 hexComment = -1);
-    QString linePrefix(quint8 line) const;
+    // "L<line>_" where the file holds several lines, else empty.
+    const QString& linePrefix(quint8 line);
     // Upper case, blanks as '_', the kind's prefix, cleaned.
     static QString buildName(const QString& text, QLatin1String kindPrefix);
     // A define name that no other define of the file uses with a different
@@ -78,9 +80,21 @@ private:
     std::unique_ptr<CodeWriter> mWriter;
     QList<quint8> mLineList;
     QList<quint8> mClaimlessLines;
-    QHash<QString, int> mNameCounts;
-    QSet<QString> mWrittenNames;
-    QHash<QString, Value> mDefinedValues;
+    int mPrefixLine = -1;
+    QString mLinePrefix;
+    // Per line: how often each name was made, plus one (0 is a new entry).
+    NameTable<int> mNameCounts;
+    // Every define name of the file: its value (once defined) and whether a
+    // row of the project made it already.
+    struct NameEntry
+    {
+        quint64 number = 0;
+        Value::Form form = Value::None;
+        bool written = false;
+    };
+    NameTable<NameEntry> mNames;
+    // Marks a name made by a row; false when one made it before.
+    bool markWritten(const QString& name);
 };
 
 #endif // INDICESGENERATOR_H

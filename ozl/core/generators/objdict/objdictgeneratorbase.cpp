@@ -18,6 +18,7 @@
 #include <QStringBuilder>
 
 #include <charconv>
+#include <cstring>
 
 ObjDictGeneratorBase::ObjDictGeneratorBase(bool compactArrayDescription, const CodeForm& form)
     : mForm(form)
@@ -150,7 +151,7 @@ void ObjDictGeneratorBase::collectSrdoMappedSubObjects()
             for (const ObjDictModel::Sub& sub : object.subs) {
                 if (sub.subIndex == 0)
                     continue;
-                const quint32 value = quint32(CText::toUnsigned(sub.data.defaultvalue.trimmed()));
+                const quint32 value = quint32(CText::toUnsigned(sub.data->defaultvalue.trimmed()));
                 mSrdoMapped.insert(ObjDictModel::subKey(line, quint16(value >> 16), quint8((value >> 8) & 0xFF)));
             }
         }
@@ -198,7 +199,7 @@ quint8 ObjDictGeneratorBase::compactStartSubIndex(quint8 line, quint16 index) co
         const ObjDictModel::Sub* sub = entries.at(i);
         if (sub->subIndex != previous - 1)
             return 255;
-        if (!alike(sub->data, reference->data))
+        if (!alike(*sub->data, *reference->data))
             return result;
         result = sub->subIndex;
         previous = sub->subIndex;
@@ -226,7 +227,7 @@ void ObjDictGeneratorBase::planDescription()
                 if (compactStart != 255 && sub.subIndex > compactStart)
                     break;
                 // A sub-object shared by all lines is described on line 0.
-                if ((line != 0 && sub.data.sharedlines) || sub.data.implementation == 3)
+                if ((line != 0 && sub.data->sharedlines) || sub.data->implementation == 3)
                     continue;
                 DescriptionRow row;
                 row.line = line;
@@ -296,7 +297,7 @@ bool ObjDictGeneratorBase::checkDataTypes()
     // SRDO COB-ID, which the SRDO code computes).
     QStringList refusals;
     for (const DescriptionRow& row : std::as_const(mDescriptionRows)) {
-        const ObjDictModel::SubRecord& data = row.sub->data;
+        const ObjDictModel::SubRecord& data = *row.sub->data;
         QString refusal = dataTypeRefusal(row.line, row.index, row.sub->subIndex, data.datatype, true);
         const NodeIdValue value(data.defaultvalue);
         if (refusal.isEmpty() && valueTypeOf(data.datatype) != NoValueType
@@ -348,22 +349,25 @@ QString ObjDictGeneratorBase::entryComment(quint32 key) const
 {
     // " /* [line-]0x<index, 4 hex digits>:<sub-index> */" in one text of
     // its own size: one comment per managed value.
-    char hex[4];
-    Helper::putLowerHex(hex, (key >> 8) & 0xFFFF, 4);
-    char number[12];
-    QString text;
-    text.reserve(24);
-    text += QLatin1String(" /* ");
+    // At most 3 digits for each number.
+    char text[40];
+    char* out = text;
+    const auto put = [&out](const char* part, qsizetype size) {
+        std::memcpy(out, part, size_t(size));
+        out += size;
+    };
+    put(" /* ", 4);
     if (mMultiLine || mGenerateML) {
-        text += QLatin1String(number, std::to_chars(number, number + sizeof number, key >> 24).ptr - number);
-        text += QLatin1Char('-');
+        out = std::to_chars(out, out + 3, quint8(key >> 24)).ptr;
+        *out++ = '-';
     }
-    text += QLatin1String("0x");
-    text += QLatin1String(hex, sizeof hex);
-    text += QLatin1Char(':');
-    text += QLatin1String(number, std::to_chars(number, number + sizeof number, key & 0xFF).ptr - number);
-    text += QLatin1String(" */");
-    return text;
+    put("0x", 2);
+    Helper::putLowerHex(out, (key >> 8) & 0xFFFF, 4);
+    out += 4;
+    *out++ = ':';
+    out = std::to_chars(out, out + 3, quint8(key & 0xFF)).ptr;
+    put(" */", 3);
+    return QString::fromLatin1(text, out - text);
 }
 
 bool ObjDictGeneratorBase::isWritableAccess(const QString& accessType)
@@ -375,21 +379,25 @@ bool ObjDictGeneratorBase::isWritableAccess(const QString& accessType)
 QString ObjDictGeneratorBase::attributeFlags(quint16 dataType, const QString& accessType, const PDOMapping& mapping,
                                              bool defaultInEds, bool limitInEds, bool nvStorage, bool compact)
 {
-    QString flags;
-    // Room for the longest combination: the flags are appended one by one.
-    flags.reserve(128);
+    // Put together in bytes, made a text once.
+    char text[160];
+    char* out = text;
+    const auto add = [&out](const auto& part) {
+        std::memcpy(out, part, sizeof part - 1);
+        out += sizeof part - 1;
+    };
     if (dataType <= 8 || dataType == 22)
-        flags += QStringLiteral("CO_ATTR_NUM | ");
+        add("CO_ATTR_NUM | ");
     bool transmit = true;
     bool receive = true;
     if (accessType == QLatin1String("const") || accessType == QLatin1String("ro")) {
-        flags += QStringLiteral("CO_ATTR_READ");
+        add("CO_ATTR_READ");
         receive = false;
     } else if (accessType == QLatin1String("wo")) {
-        flags += QStringLiteral("CO_ATTR_WRITE");
+        add("CO_ATTR_WRITE");
         transmit = false;
     } else {
-        flags += QStringLiteral("CO_ATTR_READ | CO_ATTR_WRITE");
+        add("CO_ATTR_READ | CO_ATTR_WRITE");
         if (accessType == QLatin1String("rwr"))
             receive = false;
         else if (accessType == QLatin1String("rww"))
@@ -397,19 +405,19 @@ QString ObjDictGeneratorBase::attributeFlags(quint16 dataType, const QString& ac
     }
     if (!mapping.isEqualToType(PDOMapping::PDOMappingType(0))) {
         if (transmit)
-            flags += QStringLiteral(" | CO_ATTR_MAP_TR");
+            add(" | CO_ATTR_MAP_TR");
         if (receive)
-            flags += QStringLiteral(" | CO_ATTR_MAP_REC");
+            add(" | CO_ATTR_MAP_REC");
     }
     if (defaultInEds)
-        flags += QStringLiteral(" | CO_ATTR_DEFVAL");
+        add(" | CO_ATTR_DEFVAL");
     if (limitInEds)
-        flags += QStringLiteral(" | CO_ATTR_LIMIT");
+        add(" | CO_ATTR_LIMIT");
     if (nvStorage)
-        flags += QStringLiteral(" | CO_ATTR_STORE");
+        add(" | CO_ATTR_STORE");
     if (compact)
-        flags += QStringLiteral(" | CO_ATTR_COMPACT");
-    return flags;
+        add(" | CO_ATTR_COMPACT");
+    return QString::fromLatin1(text, out - text);
 }
 
 namespace {

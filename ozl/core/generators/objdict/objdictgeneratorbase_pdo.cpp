@@ -115,7 +115,7 @@ quint16 ObjDictGeneratorBase::routingTpdoNumber(quint8 line, quint32 value) cons
         if (object.index < 0x1A00 || object.index > 0x1BFF)
             continue;
         for (const ObjDictModel::Sub& sub : object.subs) {
-            if (sub.subIndex >= 1 && toUInt32(sub.data.defaultvalue) == value)
+            if (sub.subIndex >= 1 && toUInt32(sub.data->defaultvalue) == value)
                 number = quint16(object.index - 0x19FF);
         }
     }

@@ -6,7 +6,7 @@
 
 void ObjDictGeneratorBase::describeRow(const DescriptionRow& row) const
 {
-    const ObjDictModel::SubRecord& data = row.sub->data;
+    const ObjDictModel::SubRecord& data = *row.sub->data;
     const quint8 subIndex = row.sub->subIndex;
     const quint32 key = ObjDictModel::subKey(row.line, row.index, subIndex);
     const int position = data.implementation == 1 ? mDefaultValuePosition.value(key, 0)

@@ -213,7 +213,7 @@ bool ObjDictGeneratorBase::writeManagedVariables()
     for (const quint8 line : mModel.linesWithObjects()) {
         for (const ObjDictModel::Object& object : mModel.objects(line)) {
             for (const ObjDictModel::Sub& sub : object.subs) {
-                const ObjDictModel::SubRecord& data = sub.data;
+                const ObjDictModel::SubRecord& data = *sub.data;
                 if (data.implementation != 0 || isServiceVariable(object.index, sub.subIndex))
                     continue;
                 // Line 0's variable serves all lines.
@@ -288,7 +288,7 @@ bool ObjDictGeneratorBase::writeConstants()
     for (const quint8 line : mModel.linesWithObjects()) {
         for (const ObjDictModel::Object& object : mModel.objects(line)) {
             for (const ObjDictModel::Sub& sub : object.subs) {
-                const ObjDictModel::SubRecord& data = sub.data;
+                const ObjDictModel::SubRecord& data = *sub.data;
                 const quint32 key = ObjDictModel::subKey(line, object.index, sub.subIndex);
                 const ValueType type = valueTypeOf(data.datatype);
                 // A number that names the node-ID is kept as the number the
@@ -376,7 +376,7 @@ bool ObjDictGeneratorBase::writeStringDefaultValues()
     for (const quint8 line : mModel.linesWithObjects(2)) {
         for (const ObjDictModel::Object& object : mModel.objects(line)) {
             for (const ObjDictModel::Sub& sub : object.subs) {
-                const ObjDictModel::SubRecord& data = sub.data;
+                const ObjDictModel::SubRecord& data = *sub.data;
                 if (data.implementation != 2 || (data.datatype != 9 && data.datatype != 10))
                     continue;
                 const quint32 key = ObjDictModel::subKey(line, object.index, sub.subIndex);
@@ -475,13 +475,13 @@ QList<ObjDictGeneratorBase::ApplicationVariable> ObjDictGeneratorBase::applicati
     for (const quint8 line : model.linesWithObjects()) {
         for (const ObjDictModel::Object& object : model.objects(line)) {
             for (const ObjDictModel::Sub& sub : object.subs) {
-                if (sub.data.implementation != 2)
+                if (sub.data->implementation != 2)
                     continue;
                 ApplicationVariable variable;
                 variable.line = line;
                 variable.index = object.index;
                 variable.subIndex = sub.subIndex;
-                variable.data = &sub.data;
+                variable.data = sub.data;
                 if (skip && skip(variable))
                     continue;
                 if (names)
@@ -498,7 +498,7 @@ bool ObjDictGeneratorBase::hasApplicationVariables(const ObjDictModel& model)
     for (const quint8 line : model.linesWithObjects()) {
         for (const ObjDictModel::Object& object : model.objects(line)) {
             for (const ObjDictModel::Sub& sub : object.subs) {
-                if (sub.data.implementation == 2)
+                if (sub.data->implementation == 2)
                     return true;
             }
         }

@@ -2,7 +2,7 @@
 
 const ObjDictModel::SubRecord* ObjDictModel::Object::subZero() const
 {
-    return !subs.isEmpty() && subs.first().subIndex == 0 ? &subs.first().data : nullptr;
+    return !subs.isEmpty() && subs.first().subIndex == 0 ? subs.first().data : nullptr;
 }
 
 bool ObjDictModel::read(ObjectDataBase& db)
@@ -12,21 +12,26 @@ bool ObjDictModel::read(ObjectDataBase& db)
     for (const quint8 line : db.getNodes()) {
         if (line >= MaxLines)
             continue;
-        QList<ObjectDataBase::LineObject> rows;
-        if (!db.getLineObjects(line, rows)) {
+        ProjectSnapshot rows;
+        if (!db.getLineRows(line, ProjectSnapshot::Objects, rows)) {
             clear();
             return false;
         }
-        mObjects[line].reserve(rows.size());
-        // The records are moved out of the rows, which go after this.
-        for (ObjectDataBase::LineObject& row : rows) {
+        // Kept as they are (a copy shares them), read through const access
+        // only: the records stay where they are while the model lives.
+        mRows.append(rows);
+        const ProjectSnapshot::Line& source = std::as_const(mRows.last()).line(line);
+        mObjects[line].reserve(source.objects.size());
+        // Sub-objects without an object row are left out.
+        for (auto it = source.objects.cbegin(); it != source.objects.cend(); ++it) {
             Object object;
-            object.index = row.index;
-            object.objectCode = int(row.data.objecttype);
-            object.subs.reserve(row.subs.size());
-            for (auto& sub : row.subs)
-                object.subs.append(Sub { sub.first, std::move(sub.second) });
-            (row.index < 0x1000 ? mLowObjects[line] : mObjects[line]).append(std::move(object));
+            object.index = it.key();
+            object.objectCode = int(it->data.objecttype);
+            const ProjectSnapshot::SubRange subs = source.subsOf(it.key());
+            object.subs.reserve(std::distance(subs.begin().at, subs.end().at));
+            for (const auto sub : subs)
+                object.subs.append(Sub { ProjectSnapshot::subIndexOf(sub.key()), &*sub });
+            (object.index < 0x1000 ? mLowObjects[line] : mObjects[line]).append(std::move(object));
         }
     }
     index();
@@ -41,6 +46,7 @@ void ObjDictModel::clear()
     }
     mObjectIndex.clear();
     mSubIndex.clear();
+    mRows.clear();
 }
 
 void ObjDictModel::index()
@@ -59,7 +65,7 @@ void ObjDictModel::index()
     auto add = [this](quint8 line, const Object& object) {
         mObjectIndex.insert(objectKey(line, object.index), &object);
         for (const Sub& sub : object.subs)
-            mSubIndex.insert(subKey(line, object.index, sub.subIndex), &sub.data);
+            mSubIndex.insert(subKey(line, object.index, sub.subIndex), sub.data);
     };
     for (quint8 line = 0; line < MaxLines; ++line) {
         for (const Object& object : std::as_const(mObjects[line]))

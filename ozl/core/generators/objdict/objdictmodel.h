@@ -1,13 +1,15 @@
 #pragma once
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QHash>
 #include <QList>
 
 // The CANopen objects that one object dictionary job writes, read once per
-// job with whole-table reads (two statements per line), so that the section
-// writers never query the project per row. Lines 0 to 31; the objects of
+// job from the project's snapshot (or with whole-table reads), so that the
+// section writers never query the project per row. The records are those of
+// the rows the model keeps: they are not copied. Lines 0 to 31; the objects of
 // the dictionary proper (0x1000 to 0xFFFF) are kept in index order, each
 // with its sub-objects in sub-index order. The objects below 0x1000 (type
 // definitions, dummy mapping entries) are only found by sub().
@@ -19,7 +21,7 @@ public:
     struct Sub
     {
         quint8 subIndex = 0;
-        SubRecord data;
+        const SubRecord* data = nullptr;  // never null once read
     };
 
     struct Object
@@ -61,6 +63,8 @@ private:
     void clear();
     void index();
 
+    // The rows the records belong to, one entry per line read.
+    QList<ProjectSnapshot> mRows;
     QList<Object> mObjects[MaxLines];
     QList<Object> mLowObjects[MaxLines];  // below 0x1000
     QHash<quint32, const Object*> mObjectIndex;

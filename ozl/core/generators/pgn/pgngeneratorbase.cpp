@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
+#include <QStringBuilder>
 #include <QThread>
 
 #include <type_traits>
@@ -253,7 +254,7 @@ QString PGNGeneratorBase::addressOf(const QString& reference)
 {
     if (reference.contains(QLatin1Char('&')) || reference.contains(QLatin1Char('*')))
         return reference;
-    return QLatin1Char('&') + reference;
+    return QString(QLatin1Char('&') % reference);
 }
 
 QString PGNGeneratorBase::constantText(const QString& text, int bits)

@@ -22,7 +22,7 @@ QList<VobjDictGeneratorBase::SubObject> subObjectsOf(const ObjDictModel::Object&
     QList<VobjDictGeneratorBase::SubObject> subs;
     subs.reserve(object.subs.size());
     for (const ObjDictModel::Sub& sub : object.subs)
-        subs.append({ sub.subIndex, &sub.data });
+        subs.append({ sub.subIndex, sub.data });
     return subs;
 }
 
@@ -176,10 +176,10 @@ bool VobjDictGeneratorBase::checkDataTypes()
     for (const quint8 line : qualifyingLines()) {
         for (const ObjDictModel::Object& object : mModel->objects(line)) {
             for (const ObjDictModel::Sub& sub : object.subs) {
-                if (sub.data.implementation != kVobjVirtual)
+                if (sub.data->implementation != kVobjVirtual)
                     continue;
                 const QString refusal = ObjDictGeneratorBase::dataTypeRefusal(line, object.index, sub.subIndex,
-                                                                              sub.data.datatype, false);
+                                                                              sub.data->datatype, false);
                 if (!refusal.isEmpty()) {
                     setGeneratorError(refusal);
                     return false;
@@ -261,9 +261,9 @@ void VobjDictGeneratorBase::numberVirtualObjects()
     QMap<int, quint16> counters;
     auto number = [this, &counters](quint8 line, const ObjDictModel::Object& object) {
         for (const ObjDictModel::Sub& sub : object.subs) {
-            if (sub.data.implementation != kVobjVirtual)
+            if (sub.data->implementation != kVobjVirtual)
                 continue;
-            const int group = numberingGroup(sub.data.datatype);
+            const int group = numberingGroup(sub.data->datatype);
             if (group < 0)
                 continue;
             mVirtualObjectNumbers.insert(ObjDictModel::subKey(line, object.index, sub.subIndex), counters[group]);
@@ -342,7 +342,7 @@ void VobjDictGeneratorBase::writeVodAssign(CodeWriter& out) const
             bool isVirtual = false;
             int highest = 0;
             for (const ObjDictModel::Sub& sub : object.subs) {
-                isVirtual = isVirtual || sub.data.implementation == kVobjVirtual;
+                isVirtual = isVirtual || sub.data->implementation == kVobjVirtual;
                 highest = qMax(highest, int(sub.subIndex));
             }
             if (!isVirtual)
