@@ -56,10 +56,10 @@ SideBySideReads::SideBySideReads(Connector connector, QSqlDatabase own, std::vec
                 }
             }
             mConnector.release();
-            {
-                const std::lock_guard<std::mutex> lock(mMutex);
-                --mHelpers;
-            }
+            // Signalled under the lock: once the destructor has seen the
+            // count drop, this thread no longer touches the object.
+            const std::lock_guard<std::mutex> lock(mMutex);
+            --mHelpers;
             mRan.notify_all();
         }));
         mThreads.back()->start();
@@ -69,8 +69,9 @@ SideBySideReads::SideBySideReads(Connector connector, QSqlDatabase own, std::vec
 SideBySideReads::~SideBySideReads()
 {
     {
-        const std::lock_guard<std::mutex> lock(mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
         mStopped = true;
+        mRan.wait(lock, [this]() { return mHelpers == 0; });
     }
     for (const std::unique_ptr<QThread>& thread : mThreads)
         thread->wait();
