@@ -43,8 +43,11 @@ SideBySideReads::SideBySideReads(Connector connector, QSqlDatabase own, std::vec
         std::stable_sort(mOrder.begin(), mOrder.end(),
                          [&weights](std::size_t a, std::size_t b) { return weights[a] > weights[b]; });
     }
-    for (int i = 0; i < helpers && mConnector; ++i) {
-        ++mHelpers;
+    // Counted before the first helper starts: a helper that ends at once
+    // lowers the count under the lock.
+    const int count = mConnector ? std::max(0, helpers) : 0;
+    mHelpers = count;
+    for (int i = 0; i < count; ++i) {
         mThreads.emplace_back(QThread::create([this]() {
             {
                 // A helper without a connection of its own leaves its jobs
