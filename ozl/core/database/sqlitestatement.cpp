@@ -3,6 +3,10 @@
 #include <QSqlDriver>
 #include <QStringEncoder>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #ifdef OZL_SQLITE_DIRECT
 #include <sqlite3.h>
 #endif
@@ -18,6 +22,31 @@ sqlite3* handleOf(const QSqlDatabase& database)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
+}
+#endif
+
+#ifdef OZL_SQLITE_DIRECT
+// Copies `size` UTF-16 units to `out` as bytes while all are ASCII; false
+// at the first that is not (what was copied so far is of no use then).
+bool asciiNarrowed(const char16_t* in, qsizetype size, char* out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    for (; i + 16 <= size; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), _mm_setzero_si128())) != 0xFFFF)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < size; ++i) {
+        if (in[i] >= 0x80)
+            return false;
+        out[i] = char(in[i]);
+    }
+    return true;
 }
 #endif
 
@@ -113,12 +142,7 @@ void SqliteStatement::bindText(int index, QStringView text)
         buffer.resize(size);
     char* out = buffer.data();
     const char16_t* in = text.utf16();
-    qsizetype ascii = 0;
-    while (ascii < size && in[ascii] < 0x80) {
-        out[ascii] = char(in[ascii]);
-        ++ascii;
-    }
-    if (ascii == size) {
+    if (asciiNarrowed(in, size, out)) {
         sqlite3_bind_text(mStatement, index + 1, buffer.constData(), int(size), SQLITE_STATIC);
         return;
     }
