@@ -86,6 +86,8 @@ SqliteStatement::SqliteStatement(const QSqlDatabase& database, const QString& st
         return;
     }
     mBound.resize(sqlite3_bind_parameter_count(mStatement));
+    mHeld.assign(size_t(mBound.size()), Held::Other);
+    mHeldIntegers.assign(size_t(mBound.size()), 0);
 #else
     Q_UNUSED(database)
     Q_UNUSED(statement)
@@ -105,6 +107,8 @@ SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     , mStatement(other.mStatement)
     , mFailed(other.mFailed)
     , mBound(std::move(other.mBound))
+    , mHeld(std::move(other.mHeld))
+    , mHeldIntegers(std::move(other.mHeldIntegers))
 {
     other.mStatement = nullptr;
 }
@@ -116,6 +120,8 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
         std::swap(mStatement, other.mStatement);
         std::swap(mFailed, other.mFailed);
         std::swap(mBound, other.mBound);
+        std::swap(mHeld, other.mHeld);
+        std::swap(mHeldIntegers, other.mHeldIntegers);
     }
     return *this;
 }
@@ -128,6 +134,7 @@ void SqliteStatement::bindText(int index, QStringView text)
     // A null text is NULL, as QSqlQuery binds it. The project is stored in
     // UTF-8: the text is bound in it, so SQLite converts nothing.
     if (text.isNull()) {
+        held(index, Held::Other);
         sqlite3_bind_null(mStatement, index + 1);
         return;
     }
@@ -135,6 +142,14 @@ void SqliteStatement::bindText(int index, QStringView text)
     // is bound anew, so SQLite need not copy it.
     if (index < 0 || index >= int(mBound.size()))
         return;
+    if (text.isEmpty()) {
+        if (mHeld[size_t(index)] != Held::EmptyText) {
+            sqlite3_bind_text(mStatement, index + 1, "", 0, SQLITE_STATIC);
+            mHeld[size_t(index)] = Held::EmptyText;
+        }
+        return;
+    }
+    mHeld[size_t(index)] = Held::Other;
     QByteArray& buffer = mBound[index];
     // Most texts are ASCII: copied as they are, without an encoder.
     const qsizetype size = text.size();
@@ -161,17 +176,31 @@ void SqliteStatement::bindText(int index, QStringView text)
 void SqliteStatement::bindInt(int index, qint64 value)
 {
 #ifdef OZL_SQLITE_DIRECT
-    if (mStatement)
-        sqlite3_bind_int64(mStatement, index + 1, value);
+    if (!mStatement)
+        return;
+    if (index >= 0 && size_t(index) < mHeld.size()) {
+        if (mHeld[size_t(index)] == Held::Integer && mHeldIntegers[size_t(index)] == value)
+            return;
+        mHeld[size_t(index)] = Held::Integer;
+        mHeldIntegers[size_t(index)] = value;
+    }
+    sqlite3_bind_int64(mStatement, index + 1, value);
 #else
     Q_UNUSED(index)
     Q_UNUSED(value)
 #endif
 }
 
+void SqliteStatement::held(int index, Held kind)
+{
+    if (index >= 0 && size_t(index) < mHeld.size())
+        mHeld[size_t(index)] = kind;
+}
+
 void SqliteStatement::bindUtf8(int index, QByteArrayView text)
 {
 #ifdef OZL_SQLITE_DIRECT
+    held(index, Held::Other);
     if (mStatement)
         sqlite3_bind_text(mStatement, index + 1, text.isEmpty() ? "" : text.data(), int(text.size()), SQLITE_STATIC);
 #else
@@ -183,6 +212,7 @@ void SqliteStatement::bindUtf8(int index, QByteArrayView text)
 void SqliteStatement::bindBlob(int index, QByteArrayView bytes)
 {
 #ifdef OZL_SQLITE_DIRECT
+    held(index, Held::Other);
     if (mStatement)
         sqlite3_bind_blob(mStatement, index + 1, bytes.isEmpty() ? "" : bytes.data(), int(bytes.size()),
                           SQLITE_TRANSIENT);
@@ -195,6 +225,7 @@ void SqliteStatement::bindBlob(int index, QByteArrayView bytes)
 void SqliteStatement::bindNull(int index)
 {
 #ifdef OZL_SQLITE_DIRECT
+    held(index, Held::Other);
     if (mStatement)
         sqlite3_bind_null(mStatement, index + 1);
 #else
@@ -207,6 +238,7 @@ void SqliteStatement::bind(int index, const QVariant& value)
 #ifdef OZL_SQLITE_DIRECT
     if (!mStatement)
         return;
+    held(index, Held::Other);
     if (!value.isValid() || value.isNull()) {
         sqlite3_bind_null(mStatement, index + 1);
         return;
