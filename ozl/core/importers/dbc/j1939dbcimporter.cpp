@@ -399,23 +399,6 @@ void DbcGroupBuilder::build(const std::function<bool(DbcGroupHandover::Part&& pa
     hand(std::move(part), true);
 }
 
-// A small file parsed and built into groups, the results dropped: on the
-// first import of a process, the import thread does it while the reader
-// thread parses, so that the build then finds its code paged in, its
-// symbols bound and its tables made.
-void warmGroupBuild()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        DbcFile dbc;
-        dbc.parse(QStringLiteral("BO_ 2566848128 W: 8 N\n SG_ Wb_1 : 0|8@1+ (0.5,-20) [-20|107.5] \"degC\" N\n"
-                                 " SG_ wb2 : 16|4@1- (1,0) [0|0] \"\" N\n\nCM_ BO_ 2566848128 \"c\";\n"
-                                 "CM_ SG_ 2566848128 Wb_1 \"d\";\nBA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 3600000;\n"
-                                 "BA_ \"SPN\" SG_ 2566848128 Wb_1 1000;\nBA_ \"GenMsgCycleTime\" BO_ 2566848128 100;\n"));
-        DbcGroupBuilder(dbc, {}).build([](DbcGroupHandover::Part&&, bool) { return true; });
-    });
-}
-
 // Reads the file at `path` and hands its groups over in parts.
 void readAndBuildGroups(const QString& path, DbcGroupHandover& handover)
 {
@@ -554,7 +537,6 @@ void DBCImporter::doImport()
             const std::lock_guard<std::mutex> lock(h->mutex);
             return h->parsed;
         };
-        warmGroupBuild();
         HeapRetention::Pages readerHeap;
         {
             const std::lock_guard<std::mutex> lock(mHandover->mutex);
