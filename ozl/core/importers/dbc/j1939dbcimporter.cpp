@@ -12,8 +12,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -49,27 +47,6 @@ struct DbcGroupHandover
 
     std::mutex mutex;
     std::condition_variable changed;
-    // Counts the changes of `parsed` and `parts` (made under `mutex`), for
-    // await() to see them without the mutex.
-    std::atomic<unsigned> changes{0};
-
-    // Waits under `lock` until `ready()`: first a short while awake, giving
-    // the processor to others (a thread woken from sleep may come back
-    // late, a fraction of a millisecond on a quiet machine), then asleep on
-    // `changed`.
-    template <typename Ready>
-    void await(std::unique_lock<std::mutex>& lock, Ready ready)
-    {
-        if (ready())
-            return;
-        const unsigned seen = changes.load(std::memory_order_acquire);
-        lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-        while (changes.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        lock.lock();
-        changed.wait(lock, ready);
-    }
     // From the import thread: the SPN numbers the line uses per transmit
     // PGN; `stopped` once it takes no more parts.
     std::optional<QHash<quint32, QList<quint32>>> usedOfLine;
@@ -424,7 +401,6 @@ void readAndBuildGroups(const QString& path, DbcGroupHandover& handover)
     {
         std::unique_lock<std::mutex> lock(handover.mutex);
         handover.parsed = true;
-        ++handover.changes;
         handover.read = read;
         if (!read)
             handover.error = dbc.errorString();
@@ -445,7 +421,6 @@ void readAndBuildGroups(const QString& path, DbcGroupHandover& handover)
                 return false;
             handover.parts.push_back(std::move(part));
             handover.built = last;
-            ++handover.changes;
         }
         handover.changed.notify_all();
         return true;
@@ -546,7 +521,7 @@ void DBCImporter::doImport()
         HeapRetention::warmThreadHeap(3ul * quint64(QFileInfo(mFile).size()), parsed, mHandover.get());
         {
             std::unique_lock<std::mutex> lock(mHandover->mutex);
-            mHandover->await(lock, [this] { return mHandover->parsed; });
+            mHandover->changed.wait(lock, [this] { return mHandover->parsed; });
             read = mHandover->read;
             readError = mHandover->error;
             texts = mHandover->texts;
@@ -589,7 +564,7 @@ void DBCImporter::writeGroups(ImportTransaction& transaction, bool schemaChanged
         DbcGroupHandover::Part part;
         {
             std::unique_lock<std::mutex> lock(mHandover->mutex);
-            mHandover->await(lock, [this] { return !mHandover->parts.empty(); });
+            mHandover->changed.wait(lock, [this] { return !mHandover->parts.empty(); });
             part = std::move(mHandover->parts.front());
             mHandover->parts.pop_front();
             last = mHandover->built && mHandover->parts.empty();
