@@ -1,12 +1,15 @@
 // Statement execution: write notification, executeSql, quote doubling, the
-// blocked flag, the query block and the per-thread connections.
+// blocked flag, the query block, the per-thread connections and the values
+// bound on a direct statement.
 
 #include "objectdatabase.h"
 #include "savepoint.h"
 #include "sidebysidereads.h"
+#include "sqlitestatement.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -30,6 +33,28 @@ QString journalMode(ObjectDataBase& db)
     if (!db.queryExec(query, QStringLiteral("PRAGMA journal_mode")) || !query.next())
         return QString();
     return query.value(0).toString().toLower();
+}
+
+// An SQLite database in memory of its own with table T (a), for direct
+// statements; invalid when direct statements are not available.
+QSqlDatabase directDatabase(const QString& name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    if (!db.open() || !SqliteStatement::available(db) || !QSqlQuery(db).exec(QStringLiteral("create table T (a)")))
+        return QSqlDatabase();
+    return db;
+}
+
+// The values of T.a in insertion order, each as SQL's quote() gives it.
+QStringList quotedValues(const QSqlDatabase& db)
+{
+    QStringList values;
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("select quote(a) from T order by rowid")))
+        while (query.next())
+            values << query.value(0).toString();
+    return values;
 }
 
 QStringList settingKeys(ObjectDataBase& db)
@@ -70,6 +95,10 @@ private slots:
     void workerConnectionFollowsReopen();
     void savepointReleaseAndRollback();
     void savepointInsideForeignTransaction();
+    void directValuesBoundAgain_data();
+    void directValuesBoundAgain();
+    void directTextsBound_data();
+    void directTextsBound();
 };
 
 void TestDatabaseExec::initTestCase()
@@ -474,6 +503,110 @@ void TestDatabaseExec::savepointInsideForeignTransaction()
     QVERIFY(db.executeSql(QStringLiteral("COMMIT")));
     QCOMPARE(settingKeys(db), (QStringList{QStringLiteral("before"), QStringLiteral("stays")}));
     QCOMPARE(journalMode(db), QStringLiteral("off"));
+}
+
+void TestDatabaseExec::directValuesBoundAgain_data()
+{
+    // One run of "insert into T values(?)" per step: "i:N" binds the integer
+    // N, "t:X" the text X, "n" NULL, "v:X" a QVariant text, "u:X" UTF-8
+    // bytes, "-" nothing (the value bound before stays).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("stored");
+    QTest::newRow("the same integer, then nothing") << QStringList{"i:5", "i:5", "-"} << QStringList{"5", "5", "5"};
+    QTest::newRow("another integer") << QStringList{"i:5", "i:6", "i:5"} << QStringList{"5", "6", "5"};
+    QTest::newRow("an integer after a text") << QStringList{"i:5", "t:x", "i:5"} << QStringList{"5", "'x'", "5"};
+    QTest::newRow("an integer after NULL") << QStringList{"i:5", "n", "i:5"} << QStringList{"5", "NULL", "5"};
+    QTest::newRow("an integer after a variant text")
+        << QStringList{"i:5", "v:x", "i:5"} << QStringList{"5", "'x'", "5"};
+    QTest::newRow("an empty text after NULL") << QStringList{"t:", "n", "t:"} << QStringList{"''", "NULL", "''"};
+    QTest::newRow("an empty text after an integer") << QStringList{"t:", "i:0", "t:"} << QStringList{"''", "0", "''"};
+    QTest::newRow("an empty text after UTF-8 bytes")
+        << QStringList{"t:", "u:ab", "t:", "-"} << QStringList{"''", "'ab'", "''", "''"};
+    QTest::newRow("a text after an empty one") << QStringList{"t:", "t:y", "t:"} << QStringList{"''", "'y'", "''"};
+}
+
+// A value bound again to a parameter that holds it may be left out; any
+// other value bound in between is replaced.
+void TestDatabaseExec::directValuesBoundAgain()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, stored);
+    {
+        QSqlDatabase db = directDatabase(QStringLiteral("bound_again"));
+        if (!db.isValid()) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("bound_again"));
+            QSKIP("no direct SQLite statements in this build");
+        }
+        {
+            SqliteStatement insert(db, QStringLiteral("insert into T values(?)"));
+            QVERIFY(insert.isValid());
+            QByteArray bytes;
+            for (const QString& step : std::as_const(steps)) {
+                const QString value = step.section(QLatin1Char(':'), 1);
+                if (step.startsWith(QLatin1String("i:")))
+                    insert.bindInt(0, value.toLongLong());
+                else if (step.startsWith(QLatin1String("t:")))
+                    insert.bindText(0, value.isEmpty() ? QStringView(u"") : QStringView(value));
+                else if (step == QLatin1String("n"))
+                    insert.bindNull(0);
+                else if (step.startsWith(QLatin1String("v:")))
+                    insert.bind(0, value);
+                else if (step.startsWith(QLatin1String("u:"))) {
+                    bytes = value.toUtf8();
+                    insert.bindUtf8(0, bytes);
+                }
+                QVERIFY(insert.exec());
+            }
+        }
+        QCOMPARE(quotedValues(db), stored);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bound_again"));
+}
+
+void TestDatabaseExec::directTextsBound_data()
+{
+    // Texts of lengths around the sixteen characters copied at a time, with
+    // a character beyond ASCII at either end or inside, or none.
+    QTest::addColumn<QString>("text");
+    const QString beyond[] = {QStringLiteral("\u00e4"), QStringLiteral("\u20ac"), QStringLiteral("\ufffd")};
+    for (int length : {1, 15, 16, 17, 31, 32, 33, 40}) {
+        QString ascii;
+        for (int i = 0; i < length; ++i)
+            ascii += QChar(u'a' + i % 26);
+        QTest::addRow("%d ASCII", length) << ascii;
+        for (int place : {0, length / 2, length - 1}) {
+            QString text = ascii;
+            text[place] = beyond[place % 3].at(0);
+            QTest::addRow("%d, beyond ASCII at %d", length, place) << text;
+        }
+    }
+}
+
+// A text bound directly is stored as it is, in UTF-8.
+void TestDatabaseExec::directTextsBound()
+{
+    QFETCH(QString, text);
+    {
+        QSqlDatabase db = directDatabase(QStringLiteral("texts_bound"));
+        if (!db.isValid()) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("texts_bound"));
+            QSKIP("no direct SQLite statements in this build");
+        }
+        {
+            SqliteStatement insert(db, QStringLiteral("insert into T values(?)"));
+            QVERIFY(insert.isValid());
+            insert.bindText(0, text);
+            QVERIFY(insert.exec());
+        }
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("select a, hex(a) from T")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), text);
+        QCOMPARE(query.value(1).toByteArray(), text.toUtf8().toHex().toUpper());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("texts_bound"));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseExec)

@@ -332,6 +332,8 @@ public:
     // finds every one in the cache. `ids`, when given, receives the id of
     // each text in the order given (-1 where it could not be stored).
     void addStrings(const QStringList& texts, QList<int>* ids = nullptr);
+    // The same for `count` texts given by address.
+    void addStrings(const QString* const* texts, qsizetype count, QList<int>* ids = nullptr);
     // Makes room in the string caches for `more` texts, so that adding
     // them later does not grow the caches.
     void reserveStrings(qsizetype more);

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -285,19 +286,22 @@ bool ObjectDataBase::addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups
     ensureJ1939Indexes(line);
     // The texts in the order the single writers would take them: name and
     // description of each group, then of each of its SPNs.
-    QStringList texts;
+    std::vector<const QString*> texts;
     QList<int> ids;
     QSet<quint64> present;
     qsizetype spnCount = 0;
     for (const PGNGroupRows& group : groups)
         spnCount += group.spns.size();
-    texts.reserve(groups.size() * 2 + spnCount * 2);
+    texts.reserve(size_t(groups.size() * 2 + spnCount * 2));
     for (const PGNGroupRows& group : groups) {
-        texts << group.data.name << group.data.desc;
-        for (const SPN& data : group.spns)
-            texts << data.name << data.desc;
+        texts.push_back(&group.data.name);
+        texts.push_back(&group.data.desc);
+        for (const SPN& data : group.spns) {
+            texts.push_back(&data.name);
+            texts.push_back(&data.desc);
+        }
     }
-    addStrings(texts, &ids);
+    addStrings(texts.data(), qsizetype(texts.size()), &ids);
     bool ok = execPrepared(lineStatement("select number, direction from PGNs%1", line), {}, [&](QSqlQuery& query) {
         while (query.next())
             present.insert(spnGroupKey(query.value(0).toUInt(), quint8(query.value(1).toUInt())));

@@ -12,6 +12,7 @@
 
 #include <limits>
 #include <utility>
+#include <vector>
 
 void ObjectDataBase::cacheStrings()
 {
@@ -157,65 +158,87 @@ void ObjectDataBase::reserveStrings(qsizetype more)
 
 void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
 {
+    std::vector<const QString*> refs(size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        refs[size_t(i)] = &texts.at(i);
+    addStrings(refs.data(), texts.size(), ids);
+}
+
+void ObjectDataBase::addStrings(const QString* const* texts, qsizetype count, QList<int>* ids)
+{
     // The texts without a row, each once, in the order given; for each
     // text its id when the cache has it, else its place among them.
-    QList<TextKey> missing;
-    QList<qsizetype> places;
+    std::vector<TextKey> missing;
+    std::vector<qsizetype> places;
+    int* given = nullptr;
     if (ids) {
-        ids->clear();
-        ids->reserve(texts.size());
-        places.reserve(texts.size());
+        ids->resize(count);
+        given = ids->data();
+        places.resize(size_t(count));
     }
     {
-        QHash<TextKey, qsizetype> seen;
-        seen.reserve(texts.size());
-        missing.reserve(texts.size());
+        // The texts seen so far without a row, an open table of places
+        // into `missing` (-1 free), at most half full.
+        size_t tableSize = 16;
+        while (tableSize < size_t(count) * 2)
+            tableSize *= 2;
+        std::vector<qsizetype> seen(tableSize, -1);
+        missing.reserve(size_t(count));
         QMutexLocker locker(&mStringMutex);
-        for (const QString& text : texts) {
-            TextKey key(text);
+        for (qsizetype i = 0; i < count; ++i) {
+            TextKey key(*texts[i]);
             const auto known = mStringIdCache.constFind(key);
             if (known != mStringIdCache.constEnd()) {
                 if (ids) {
-                    ids->append(*known);
-                    places.append(-1);
+                    given[i] = *known;
+                    places[size_t(i)] = -1;
                 }
                 continue;
             }
-            const auto earlier = seen.constFind(key);
-            const qsizetype place = earlier != seen.constEnd() ? *earlier : missing.size();
-            if (ids) {
-                ids->append(-1);
-                places.append(place);
+            size_t slot = key.hash & (tableSize - 1);
+            qsizetype place = -1;
+            while (seen[slot] >= 0) {
+                if (missing[size_t(seen[slot])] == key) {
+                    place = seen[slot];
+                    break;
+                }
+                slot = (slot + 1) & (tableSize - 1);
             }
-            if (place == missing.size()) {
-                seen.insert(key, place);
-                missing.append(std::move(key));
+            if (place < 0) {
+                place = qsizetype(missing.size());
+                seen[slot] = place;
+                missing.push_back(std::move(key));
+            }
+            if (ids) {
+                given[i] = -1;
+                places[size_t(i)] = place;
             }
         }
     }
-    // The rows inserted here: place among the missing texts and id.
-    QList<std::pair<qsizetype, int>> added;
+    const qsizetype missingCount = qsizetype(missing.size());
+    // The rows inserted here are the first `added` of the missing texts,
+    // with consecutive ids from `firstId` on.
+    qsizetype added = 0;
+    qint64 firstId = 0;
     // The ids of the texts that had none: those inserted here, the others
     // (stored by the single path) from the cache.
     const auto giveIds = [&] {
         if (!ids)
             return;
-        QList<int> stored(missing.size(), -1);
-        for (const auto& entry : qAsConst(added))
-            stored[entry.first] = entry.second;
-        if (added.size() < missing.size()) {
+        std::vector<int> stored;
+        if (added < missingCount) {
+            stored.assign(size_t(missingCount), -1);
             QMutexLocker locker(&mStringMutex);
-            for (qsizetype i = 0; i < missing.size(); ++i) {
-                if (stored.at(i) < 0)
-                    stored[i] = mStringIdCache.value(missing.at(i), -1);
-            }
+            for (qsizetype i = added; i < missingCount; ++i)
+                stored[size_t(i)] = mStringIdCache.value(missing[size_t(i)], -1);
         }
-        for (qsizetype i = 0; i < ids->size(); ++i) {
-            if (places.at(i) >= 0)
-                (*ids)[i] = stored.at(places.at(i));
+        for (qsizetype i = 0; i < count; ++i) {
+            const qsizetype place = places[size_t(i)];
+            if (place >= 0)
+                given[i] = place < added ? int(firstId + place) : stored[size_t(place)];
         }
     };
-    if (missing.isEmpty()) {
+    if (missing.empty()) {
         giveIds();
         return;
     }
@@ -239,25 +262,24 @@ void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
             next = -1;
         max->reset();
     }
-    if (next < 1 || next + missing.size() - 1 > std::numeric_limits<int>::max()) {
-        for (const TextKey& key : qAsConst(missing))
+    if (next < 1 || next + missingCount - 1 > std::numeric_limits<int>::max()) {
+        for (const TextKey& key : missing)
             getStringId(key.text);
         giveIds();
         return;
     }
-    qsizetype done = 0;
+    firstId = next;
     bool failed = false;
-    added.reserve(missing.size());
-    while (done < missing.size() && !failed) {
-        const qsizetype count = missing.size() - done >= kTextsPerInsert ? kTextsPerInsert : 1;
-        const QString& statementText = count == kTextsPerInsert ? full : single;
+    while (added < missingCount && !failed) {
+        const qsizetype rows = missingCount - added >= kTextsPerInsert ? kTextsPerInsert : 1;
+        const QString& statementText = rows == kTextsPerInsert ? full : single;
         SqliteStatement* statement = state->direct(db, statementText, &failure);
         if (!statement) {
             failed = true;
             break;
         }
-        for (qsizetype i = 0; i < count; ++i) {
-            const QString& text = missing.at(done + i).text;
+        for (qsizetype i = 0; i < rows; ++i) {
+            const QString& text = missing[size_t(added + i)].text;
             statement->bindText(int(i), text.isNull() ? QStringView(u"") : QStringView(text));
         }
         mExecutedStatements.fetchAndAddRelaxed(1);
@@ -265,25 +287,23 @@ void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
         const bool ok = statement->exec();
         mRunningStatements.fetchAndAddOrdered(-1);
         // Rows that got other ids than counted are read back below.
-        if (!ok || statement->lastInsertRowId() != next + count - 1) {
-            finishCounted(statementText, ok, ok ? int(count) : 0);
+        if (!ok || statement->lastInsertRowId() != next + rows - 1) {
+            finishCounted(statementText, ok, ok ? int(rows) : 0);
             failed = true;
             break;
         }
-        finishCounted(statementText, true, int(count));
-        for (qsizetype i = 0; i < count; ++i)
-            added.append({done + i, int(next + i)});
-        next += count;
-        done += count;
+        finishCounted(statementText, true, int(rows));
+        next += rows;
+        added += rows;
     }
     {
         QMutexLocker locker(&mStringMutex);
-        mStringCache.reserve(mStringCache.size() + added.size());
-        mStringIdCache.reserve(mStringIdCache.size() + added.size());
-        for (const auto& entry : qAsConst(added)) {
-            const TextKey& key = missing.at(entry.first);
-            mStringCache.insert(quint32(entry.second), key.text.isNull() ? QStringLiteral("") : key.text);
-            mStringIdCache.insert(key, entry.second);
+        mStringCache.reserve(mStringCache.size() + added);
+        mStringIdCache.reserve(mStringIdCache.size() + added);
+        for (qsizetype i = 0; i < added; ++i) {
+            const TextKey& key = missing[size_t(i)];
+            mStringCache.insert(quint32(firstId + i), key.text.isNull() ? QStringLiteral("") : key.text);
+            mStringIdCache.insert(key, int(firstId + i));
         }
     }
     if (failed) {
@@ -291,8 +311,8 @@ void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
         // refuses a text it holds) is read back; the rest takes the single
         // path, which looks a refused text's row up.
         cacheStrings();
-        for (; done < missing.size(); ++done)
-            getStringId(missing.at(done).text);
+        for (qsizetype i = added; i < missingCount; ++i)
+            getStringId(missing[size_t(i)].text);
     }
     giveIds();
 }

@@ -3,6 +3,10 @@
 #include <QSqlDriver>
 #include <QStringEncoder>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #ifdef OZL_SQLITE_DIRECT
 #include <sqlite3.h>
 #endif
@@ -18,6 +22,31 @@ sqlite3* handleOf(const QSqlDatabase& database)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
+}
+#endif
+
+#ifdef OZL_SQLITE_DIRECT
+// Copies `size` UTF-16 units to `out` as bytes while all are ASCII; false
+// at the first that is not (what was copied so far is of no use then).
+bool asciiNarrowed(const char16_t* in, qsizetype size, char* out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    for (; i + 16 <= size; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), _mm_setzero_si128())) != 0xFFFF)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < size; ++i) {
+        if (in[i] >= 0x80)
+            return false;
+        out[i] = char(in[i]);
+    }
+    return true;
 }
 #endif
 
@@ -57,6 +86,8 @@ SqliteStatement::SqliteStatement(const QSqlDatabase& database, const QString& st
         return;
     }
     mBound.resize(sqlite3_bind_parameter_count(mStatement));
+    mHeld.assign(size_t(mBound.size()), Held::Other);
+    mHeldIntegers.assign(size_t(mBound.size()), 0);
 #else
     Q_UNUSED(database)
     Q_UNUSED(statement)
@@ -76,6 +107,8 @@ SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     , mStatement(other.mStatement)
     , mFailed(other.mFailed)
     , mBound(std::move(other.mBound))
+    , mHeld(std::move(other.mHeld))
+    , mHeldIntegers(std::move(other.mHeldIntegers))
 {
     other.mStatement = nullptr;
 }
@@ -87,6 +120,8 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
         std::swap(mStatement, other.mStatement);
         std::swap(mFailed, other.mFailed);
         std::swap(mBound, other.mBound);
+        std::swap(mHeld, other.mHeld);
+        std::swap(mHeldIntegers, other.mHeldIntegers);
     }
     return *this;
 }
@@ -99,6 +134,7 @@ void SqliteStatement::bindText(int index, QStringView text)
     // A null text is NULL, as QSqlQuery binds it. The project is stored in
     // UTF-8: the text is bound in it, so SQLite converts nothing.
     if (text.isNull()) {
+        held(index, Held::Other);
         sqlite3_bind_null(mStatement, index + 1);
         return;
     }
@@ -106,6 +142,14 @@ void SqliteStatement::bindText(int index, QStringView text)
     // is bound anew, so SQLite need not copy it.
     if (index < 0 || index >= int(mBound.size()))
         return;
+    if (text.isEmpty()) {
+        if (mHeld[size_t(index)] != Held::EmptyText) {
+            sqlite3_bind_text(mStatement, index + 1, "", 0, SQLITE_STATIC);
+            mHeld[size_t(index)] = Held::EmptyText;
+        }
+        return;
+    }
+    mHeld[size_t(index)] = Held::Other;
     QByteArray& buffer = mBound[index];
     // Most texts are ASCII: copied as they are, without an encoder.
     const qsizetype size = text.size();
@@ -113,12 +157,7 @@ void SqliteStatement::bindText(int index, QStringView text)
         buffer.resize(size);
     char* out = buffer.data();
     const char16_t* in = text.utf16();
-    qsizetype ascii = 0;
-    while (ascii < size && in[ascii] < 0x80) {
-        out[ascii] = char(in[ascii]);
-        ++ascii;
-    }
-    if (ascii == size) {
+    if (asciiNarrowed(in, size, out)) {
         sqlite3_bind_text(mStatement, index + 1, buffer.constData(), int(size), SQLITE_STATIC);
         return;
     }
@@ -137,17 +176,31 @@ void SqliteStatement::bindText(int index, QStringView text)
 void SqliteStatement::bindInt(int index, qint64 value)
 {
 #ifdef OZL_SQLITE_DIRECT
-    if (mStatement)
-        sqlite3_bind_int64(mStatement, index + 1, value);
+    if (!mStatement)
+        return;
+    if (index >= 0 && size_t(index) < mHeld.size()) {
+        if (mHeld[size_t(index)] == Held::Integer && mHeldIntegers[size_t(index)] == value)
+            return;
+        mHeld[size_t(index)] = Held::Integer;
+        mHeldIntegers[size_t(index)] = value;
+    }
+    sqlite3_bind_int64(mStatement, index + 1, value);
 #else
     Q_UNUSED(index)
     Q_UNUSED(value)
 #endif
 }
 
+void SqliteStatement::held(int index, Held kind)
+{
+    if (index >= 0 && size_t(index) < mHeld.size())
+        mHeld[size_t(index)] = kind;
+}
+
 void SqliteStatement::bindUtf8(int index, QByteArrayView text)
 {
 #ifdef OZL_SQLITE_DIRECT
+    held(index, Held::Other);
     if (mStatement)
         sqlite3_bind_text(mStatement, index + 1, text.isEmpty() ? "" : text.data(), int(text.size()), SQLITE_STATIC);
 #else
@@ -159,6 +212,7 @@ void SqliteStatement::bindUtf8(int index, QByteArrayView text)
 void SqliteStatement::bindBlob(int index, QByteArrayView bytes)
 {
 #ifdef OZL_SQLITE_DIRECT
+    held(index, Held::Other);
     if (mStatement)
         sqlite3_bind_blob(mStatement, index + 1, bytes.isEmpty() ? "" : bytes.data(), int(bytes.size()),
                           SQLITE_TRANSIENT);
@@ -171,6 +225,7 @@ void SqliteStatement::bindBlob(int index, QByteArrayView bytes)
 void SqliteStatement::bindNull(int index)
 {
 #ifdef OZL_SQLITE_DIRECT
+    held(index, Held::Other);
     if (mStatement)
         sqlite3_bind_null(mStatement, index + 1);
 #else
@@ -183,6 +238,7 @@ void SqliteStatement::bind(int index, const QVariant& value)
 #ifdef OZL_SQLITE_DIRECT
     if (!mStatement)
         return;
+    held(index, Held::Other);
     if (!value.isValid() || value.isNull()) {
         sqlite3_bind_null(mStatement, index + 1);
         return;

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QVariant>
 
+#include <vector>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -85,6 +87,13 @@ private:
     sqlite3_stmt* mStatement = nullptr;
     bool mFailed = false;
     QList<QByteArray> mBound;  // the texts bound, by parameter
+    // What each parameter holds, so that binding the same integer or an
+    // empty text again can be left out: SQLite keeps the values bound
+    // across runs. Kept only for integers and empty texts.
+    enum class Held : quint8 { Other, Integer, EmptyText };
+    std::vector<Held> mHeld;
+    std::vector<qint64> mHeldIntegers;
+    void held(int index, Held kind);
 };
 
 #endif // SQLITESTATEMENT_H

@@ -60,6 +60,9 @@ struct DbcGroupHandover
     qsizetype texts = 0;
     std::deque<Part> parts;
     bool built = false;
+    // From the import thread: the parts it has written, for the reader
+    // thread to free (their memory is of that thread's heap).
+    std::deque<Part> spent;
     // Fresh heap of the reader thread that its parse will take, for the
     // import thread to fault in while it waits.
     HeapRetention::Pages readerHeap;
@@ -87,7 +90,7 @@ void DBCImporter::takeBackSchema(ImportTransaction& transaction)
 
 void DBCImporter::prepareJob()
 {
-    if (mDatabase && !mReader.joinable())
+    if (mDatabase && !readerOfThisJob())
         startReading();
 }
 
@@ -386,7 +389,8 @@ void readAndBuildGroups(const QString& path, DbcGroupHandover& handover)
     }
     // The file lives on this thread: the groups share its texts, and it
     // is freed here beside the writes.
-    DbcFile dbc;
+    std::optional<DbcFile> file(std::in_place);
+    DbcFile& dbc = *file;
     const bool read = dbc.read(path);
     // Name and description of each message and signal, and of a filler per
     // message.
@@ -421,26 +425,57 @@ void readAndBuildGroups(const QString& path, DbcGroupHandover& handover)
         handover.changed.notify_all();
         return true;
     });
+    file.reset();
+    // The parts written come back to be freed here, beside the writes of
+    // the next ones, until the import thread takes no more.
+    std::unique_lock<std::mutex> lock(handover.mutex);
+    for (;;) {
+        handover.changed.wait(lock, [&] { return !handover.spent.empty() || handover.stopped; });
+        std::deque<DbcGroupHandover::Part> spent;
+        spent.swap(handover.spent);
+        const bool stopped = handover.stopped;
+        lock.unlock();
+        spent.clear();
+        if (stopped)
+            return;
+        lock.lock();
+    }
 }
 
 } // namespace
 
+bool DBCImporter::readerOfThisJob() const
+{
+    return mReader.joinable() && !mReaderReleased;
+}
+
 void DBCImporter::startReading()
 {
+    // The reader of the job before, still freeing its parts.
+    finishReading();
     mHandover = std::make_unique<DbcGroupHandover>();
     mReader = std::thread([path = mFile, handover = mHandover.get()] { readAndBuildGroups(path, *handover); });
 }
 
-void DBCImporter::finishReading()
+void DBCImporter::releaseReading()
 {
-    if (!mReader.joinable())
+    if (!mReader.joinable() || mReaderReleased)
         return;
     {
         const std::lock_guard<std::mutex> lock(mHandover->mutex);
         mHandover->stopped = true;
     }
     mHandover->changed.notify_all();
+    mReaderReleased = true;
+}
+
+void DBCImporter::finishReading()
+{
+    if (!mReader.joinable())
+        return;
+    releaseReading();
     mReader.join();
+    mReaderReleased = false;
 }
 
 void DBCImporter::doImport()
@@ -457,7 +492,7 @@ void DBCImporter::doImport()
         // The file is read (from start() on) beside the opening of the
         // import's transaction and the read of the SPN numbers the line
         // uses, its groups built beside their writes.
-        if (!mReader.joinable())
+        if (!readerOfThisJob())
             startReading();
         opened.emplace(mDatabase);
         QHash<quint32, QList<quint32>> usedOfLine = mDatabase->getSPNsOfLine(mLine, kDbcTransmit);
@@ -511,8 +546,9 @@ void DBCImporter::doImport()
         failJob(readError);
     else
         writeGroups(*opened, schemaChanged);
-    // Also a reader started for a database that has gone since.
-    finishReading();
+    // Also a reader started for a database that has gone since. It frees
+    // the last parts on its own; the next job or the destructor joins it.
+    releaseReading();
     opened.reset();
     qDebug() << "Import completeted";
     endJob();
@@ -539,6 +575,11 @@ void DBCImporter::writeGroups(ImportTransaction& transaction, bool schemaChanged
         // After a failed write the parts left are only logged.
         if (written)
             written = mDatabase->addPGNGroups(mLine, part.groups, &notices);
+        {
+            const std::lock_guard<std::mutex> lock(mHandover->mutex);
+            mHandover->spent.push_back(std::move(part));
+        }
+        mHandover->changed.notify_all();
     }
     // A file without groups leaves the line's tables as they were; taking
     // them back also takes back the mended counts.

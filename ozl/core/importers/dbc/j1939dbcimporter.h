@@ -52,7 +52,13 @@ private:
     // groups of the file from the SPN numbers the line uses and hands them
     // to doImport() in parts through mHandover.
     void startReading();
-    // Tells the reader thread that no more parts are taken and joins it.
+    // Whether mReader is the reader of the coming or running job (not one
+    // of a job before that was let go).
+    bool readerOfThisJob() const;
+    // Tells the reader thread that no more parts are taken; it frees what
+    // it still holds and ends on its own.
+    void releaseReading();
+    // releaseReading() and joins the reader thread.
     void finishReading();
     // Undoes what `transaction` wrote so far: what prepareJ1939Writes()
     // made of the line and mended counts, which leave the caches as they
@@ -63,6 +69,8 @@ private:
 
     std::unique_ptr<DbcGroupHandover> mHandover;
     std::thread mReader;
+    // Whether mReader has been let go by its job (releaseReading()).
+    bool mReaderReleased = false;
 };
 
 #endif // J1939DBCIMPORTER_H
