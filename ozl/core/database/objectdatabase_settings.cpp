@@ -101,6 +101,11 @@ QString ObjectDataBase::readSetting(const QString& table, const QString& item)
     return query.value(0).toString();
 }
 
+bool ObjectDataBase::snapshotSettingItems(const QString& table, QHash<QString, QString>& items) const
+{
+    return readSnapshot(ProjectSnapshot::Settings, 0, [&](const ProjectSnapshot& s) { items = s.settings.value(table); });
+}
+
 QStringList ObjectDataBase::readSettingItems(const QString& table)
 {
     QStringList items;
