@@ -5,8 +5,8 @@ The sequence adds and deletes lines of every type between changes of the
 lines' rows, calls the list tools, check_model and generate after them and
 saves the project. Both builds run in the same folder (moved aside after each
 run), so that paths in the answers agree. Every answer, the generated files
-(generation dates masked) and `sqlite3 P .dump` of the saved project are
-compared (dates masked: the save writes its time); anything that differs is
+(generation dates masked) and `sqlite3 P .dump` of the saved project with
+the rowids of every table's rows are compared (dates masked: the save writes its time); anything that differs is
 printed and the script exits with 1.
 
     compare_line_tools.py PROJECT.pxap BEFORE_BIN_DIR AFTER_BIN_DIR [WORK_DIR]
@@ -115,6 +115,8 @@ def masked(text):
     # Generation dates and times in the file heads.
     text = re.sub(r"\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}(:\d{2})?", "DATE", text)
     text = re.sub(r"\d{2}\.\d{2}\.\d{4}( \d{2}:\d{2}(:\d{2})?)?", "DATE", text)
+    text = re.sub(r"\b\d{2}:\d{2}(AM|PM)\b", "TIME", text)
+    text = re.sub(r"\b\d{2}-\d{2}-\d{4}\b", "DATE", text)
     return re.sub(r"\b(Mon|Tue|Wed|Thu|Fri|Sat|Sun) \w{3} +\d+ \d{2}:\d{2}:\d{2} \d{4}\b", "DATE", text)
 
 
@@ -140,6 +142,13 @@ def main():
         answers = run(binary_dir, project, folder)
         dump = subprocess.run(["sqlite3", os.path.join(folder, "project.pxap"), ".dump"], capture_output=True,
                               text=True, check=True).stdout
+        # The dump leaves rowids out: every table's rows with theirs.
+        tables = subprocess.run(["sqlite3", os.path.join(folder, "project.pxap"),
+                                 "select name from sqlite_master where type = 'table' order by name"],
+                                capture_output=True, text=True, check=True).stdout.split()
+        dump += subprocess.run(["sqlite3", os.path.join(folder, "project.pxap")],
+                               input="".join("select '%s', rowid, * from \"%s\";\n" % (t, t) for t in tables),
+                               capture_output=True, text=True, check=True).stdout
         with open(os.path.join(work, name + ".dump"), "w") as f:
             f.write(dump)
         results[name] = (answers, dump, files(os.path.join(folder, "generated")))

@@ -330,11 +330,11 @@ void ObjectDataBase::addDefaultDescriptionSettings(quint8 line)
     }
     if (values.isEmpty())
         return;
-    QSqlQuery query = newQuery();
     bool written = false;
     {
+        // Prepared once per connection: each new line inserts the same items.
         const SnapshotUpkeep upkeep;
-        written = queryExec(query, statement, values);
+        written = execPrepared(statement, values);
     }
     keepSnapshotSettings(kDescription, added, {}, written);
 }
@@ -408,7 +408,12 @@ void ObjectDataBase::removeLineDescriptionSettings(quint8 line)
         lineZeroDefaults.insert(QLatin1String(entry.item));
 
     const QString suffix = QStringLiteral("_%1").arg(line);
-    const QStringList items = getDescriptionSettingItems();
+    QStringList items;
+    QHash<QString, QString> held;
+    if (snapshotSettingItems(kDescription, held))
+        items = held.keys();
+    else
+        items = getDescriptionSettingItems();
     QString statement = QStringLiteral("DELETE FROM DescriptionSettings WHERE item IN (");
     QVariantList values;
     QStringList removed;
@@ -421,11 +426,10 @@ void ObjectDataBase::removeLineDescriptionSettings(quint8 line)
     }
     if (values.isEmpty())
         return;
-    QSqlQuery query = newQuery();
     bool written = false;
     {
         const SnapshotUpkeep upkeep;
-        written = queryExec(query, statement + QLatin1Char(')'), values);
+        written = execPrepared(statement + QLatin1Char(')'), values);
     }
     keepSnapshotSettings(kDescription, {}, removed, written);
 }
@@ -447,13 +451,21 @@ void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
     }
 
     const QString lineType = QString::fromLatin1(SettingKeys::lineType).arg(line);
-    QSqlQuery query = newQuery();
-    if (!queryExec(query, QStringLiteral("SELECT item, value FROM %1").arg(table)))
-        return;
+    // Each row is looked at on its own: the snapshot's rows serve in any order.
     QList<QPair<QString, QString>> rows;
-    while (query.next())
-        rows.append({query.value(0).toString(), query.value(1).toString()});
-    query.finish();
+    QHash<QString, QString> held;
+    if (snapshotSettingItems(table, held)) {
+        rows.reserve(held.size());
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            rows.append({it.key(), it.value()});
+    } else {
+        QSqlQuery select = newQuery();
+        if (!queryExec(select, QStringLiteral("SELECT item, value FROM %1").arg(table)))
+            return;
+        while (select.next())
+            rows.append({select.value(0).toString(), select.value(1).toString()});
+    }
+    QSqlQuery query = newQuery();
 
     // The snapshot takes the values written instead of reading the table again.
     QList<QPair<QString, QString>> changed;
