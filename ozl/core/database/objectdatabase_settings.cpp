@@ -167,6 +167,19 @@ QString ObjectDataBase::settingForLine(const QString& value, quint8 line) const
 
 QString ObjectDataBase::withSettingForLine(const QString& value, const QString& element, quint8 line)
 {
+    // A line past the list that reads the last element (a new line): the
+    // list grows by that element up to the line.
+    const qsizetype count = value.count(QLatin1Char(',')) + 1;
+    if (line >= count) {
+        const QStringView last = QStringView(value).sliced(value.lastIndexOf(QLatin1Char(',')) + 1);
+        if (last == element) {
+            QString grown = value;
+            grown.reserve(value.size() + (line + 1 - count) * (last.size() + 1));
+            for (qsizetype i = count; i <= line; ++i)
+                grown.append(QLatin1Char(',')).append(last);
+            return grown;
+        }
+    }
     QStringList elements = value.split(QLatin1Char(','));
     // The lines beyond the list read its last element: the filler keeps it so.
     const QString filler = elements.last();
@@ -485,22 +498,30 @@ void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
             PerLineSettings::isPerLine(perLineTable, item) || looksPerLine(row.second, lineCount);
         if (!perLine)
             continue;
-        QStringList elements = row.second.split(QLatin1Char(','));
+        const qsizetype count = row.second.count(QLatin1Char(',')) + 1;
         // One element serves every line (lines past a list read its last
         // element): removing it would empty the setting of the lines kept.
-        if (elements.size() <= line || elements.size() == 1 || highestKept < 0)
+        if (count <= line || count == 1 || highestKept < 0)
             continue;
-        if (line < highestKept) {
-            // The element stays in place for the lines after it and takes
-            // the last line's value: a line added there later starts like
-            // one added behind the others, not with the deleted line's.
-            const QString lastLine = elements.at(perLineIndex(int(elements.size()), quint8(highestKept)));
-            if (elements.at(line) == lastLine)
-                continue;
-            elements[line] = lastLine;
-        } else {
-            elements = elements.mid(0, highestKept + 1);
+        if (line >= highestKept) {
+            // The elements past the highest line kept go.
+            qsizetype end = -1;
+            for (int kept = 0; kept <= highestKept; ++kept)
+                end = row.second.indexOf(QLatin1Char(','), end + 1);
+            const QString value = row.second.left(end);
+            written = execPrepared(QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table), {value, item})
+                      && written;
+            changed.append({item, value});
+            continue;
         }
+        // The element stays in place for the lines after it and takes the
+        // last line's value: a line added there later starts like one added
+        // behind the others, not with the deleted line's.
+        QStringList elements = row.second.split(QLatin1Char(','));
+        const QString lastLine = elements.at(perLineIndex(int(elements.size()), quint8(highestKept)));
+        if (elements.at(line) == lastLine)
+            continue;
+        elements[line] = lastLine;
         const QString value = elements.join(QLatin1Char(','));
         written = execPrepared(QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table), {value, item})
                   && written;
