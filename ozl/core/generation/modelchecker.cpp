@@ -55,6 +55,7 @@ int ModelChecker::checkProject(ObjectDataBase* database, QString projectPath)
 
 void ModelChecker::beginLineCheck(quint8 line, ObjectDataBase* database)
 {
+    mMemoSteady = false;
     mOptionsRead = false;
     mLine = line;
     mDatabase = database;
