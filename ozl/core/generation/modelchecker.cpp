@@ -9,6 +9,9 @@
 #include "projectsnapshot.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -182,6 +185,17 @@ QByteArray ModelChecker::lineInputs(quint8 line, LineType type)
            << QCoreApplication::applicationVersion() << canopen.maxSlaveAssignment << canopen.autoStoreByApplication
            << project.isV4() << canopen.pdoFunction.isEmpty() << canopen.pdoReceiveFunction.isEmpty()
            << canopen.emcyRouting << canopen.multiLineMasterSlave.size();
+        // The stack version check reads the feature files of the stack folder.
+        QString stackPath = project.stackPath;
+        if (!stackPath.isEmpty() && QDir::isRelativePath(stackPath))
+            stackPath = QFileInfo(mProjectPath + QLatin1Char('/') + stackPath).canonicalFilePath();
+        if (!stackPath.isEmpty()) {
+            const QFileInfoList files = QDir(stackPath).entryInfoList(
+                QStringList{QStringLiteral("*_featureinfo_*.xml")}, QDir::Files | QDir::Hidden, QDir::Name);
+            in << int(files.size());
+            for (const QFileInfo& file : files)
+                in << file.fileName() << qint64(file.size()) << file.lastModified().toMSecsSinceEpoch();
+        }
         in.element(canopen.granularity, line)
             .element(canopen.nodeId, line)
             .element(canopen.nodeIdFunction, line)

@@ -71,8 +71,8 @@ public:
     bool memoSteady() const { return mMemoSteady; }
     // Everything the checks of a line of `type` read besides the line's
     // rows: the options they look at (the line's elements and the few
-    // project-wide values), the auto-correction switch and the project
-    // folder; after checkProject(). While these and the line's rows stay as
+    // project-wide values), the auto-correction switch, the project folder
+    // and the stack folder's feature files; after checkProject(). While these and the line's rows stay as
     // they were, a steady check of the line finds what it found then,
     // whatever changed in other lines. A setting a line check comes to read
     // belongs here.
