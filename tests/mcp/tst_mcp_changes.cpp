@@ -19,15 +19,21 @@ const QJsonValue kTx = QStringLiteral("Transmit");
 // signal without variable name; two objects with one variable name, a
 // default value that is no number, a name with a script expression; a PGN
 // longer than 64 bits without a transport protocol).
-// `general`: further GeneralSettings items.
+// `general`: further GeneralSettings items ("J1939/" before a key: a
+// J1939Settings item).
 QString makeProject(const QString& path, const QMap<QString, QString>& general)
 {
     ObjectDataBase db;
     if (!db.createNewDataBase())
         return QString();
     bool ok = true;
-    for (auto it = general.cbegin(); it != general.cend(); ++it)
-        ok = ok && db.setGeneralSetting(it.key(), it.value());
+    const QString j1939 = QStringLiteral("J1939/");
+    for (auto it = general.cbegin(); it != general.cend(); ++it) {
+        if (it.key().startsWith(j1939))
+            ok = ok && db.setJ1939Setting(it.key().mid(j1939.size()), it.value());
+        else
+            ok = ok && db.setGeneralSetting(it.key(), it.value());
+    }
     for (quint8 line : {1, 2})
         ok = ok && db.addNode(line, ObjectDataBase::NODE_DATA_T());
     ok = ok && db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1"))
@@ -238,6 +244,15 @@ void TestMcpChanges::repliesAsWithAWholeCheck_data()
         step("delete_line", {{"line", 4}}),
         step("check_model", {}),
     } << Settings{{"emcy_routing", "1"}};
+    // The J1939 check of line 1 reads whether any line has additional COBs:
+    // the element of line 3 goes with the line.
+    QTest::newRow("per-line setting of another line") << QList<Step>{
+        step("add_line", {{"line", 3}, {"lineType", "J1939"}}),
+        step("add_line", {{"line", 4}, {"lineType", "RawCAN"}}),
+        step("delete_line", {{"line", 4}}),
+        step("delete_line", {{"line", 3}}),
+        step("check_model", {}),
+    } << Settings{{"additional_cob_count", ",,,5"}, {"J1939/dynsupport", "1"}};
 }
 
 void TestMcpChanges::repliesAsWithAWholeCheck()

@@ -361,6 +361,11 @@ public:
 
     // ---- settings tables -------------------------------------------------
     static QStringList perLineSettingItems();
+    // The items of a settings table ("GeneralSettings", ...) with their
+    // values as an attached snapshot holds them (stored names, the
+    // description items with their line suffixes); false when no snapshot
+    // holds the settings.
+    bool snapshotSettingItems(const QString& table, QHash<QString, QString>& items) const;
 
     QString getGeneralSetting(QString item);
     QString getGeneralSettingForLine(QString item, quint8 line);

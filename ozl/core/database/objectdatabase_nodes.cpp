@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QSqlError>
 
+#include <iterator>
+
 namespace {
 
 // Services a new UDS table starts with, each active in the default session.
@@ -87,10 +89,22 @@ bool ObjectDataBase::addNode(quint8 nodeId, NODE_DATA_T data)
     const bool hadUdsTable = tableExists(QStringLiteral("UDSSettings%1").arg(nodeId));
     const bool result = createUDSSettingsTable(nodeId, query);
     if (result && !hadUdsTable) {
-        for (UDS::SID sid : defaultUdsServices)
-            setUDSServiceActive(nodeId, sid, true);
-        for (UDS::SID sid : defaultUdsServices)
-            setUDSServiceSessions(nodeId, sid, QStringLiteral("1"));
+        // One insert of the rows that making each service active and then
+        // giving it session 1 leaves: a service's second write replaces its
+        // row, which takes the next rowid, so the rows follow the services
+        // with the rowids after theirs.
+        constexpr int count = int(std::size(defaultUdsServices));
+        QString statement = QStringLiteral("insert into UDSSettings%1(rowid,sid,active,sessions,userlevels,authentication) values")
+                                .arg(nodeId);
+        QVariantList values;
+        for (int i = 0; i < count; ++i) {
+            statement += i == 0 ? QStringLiteral("(?,?,?,?,?,?)") : QStringLiteral(",(?,?,?,?,?,?)");
+            values << count + 1 + i << int(defaultUdsServices[i]) << 1 << QStringLiteral("1") << QStringLiteral("")
+                   << QStringLiteral("");
+        }
+        QString error;
+        if (!execPrepared(statement, values, {}, &error))
+            qDebug() << Q_FUNC_INFO << error;
     }
     query.finish();
     batch.release();

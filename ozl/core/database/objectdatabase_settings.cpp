@@ -101,6 +101,11 @@ QString ObjectDataBase::readSetting(const QString& table, const QString& item)
     return query.value(0).toString();
 }
 
+bool ObjectDataBase::snapshotSettingItems(const QString& table, QHash<QString, QString>& items) const
+{
+    return readSnapshot(ProjectSnapshot::Settings, 0, [&](const ProjectSnapshot& s) { items = s.settings.value(table); });
+}
+
 QStringList ObjectDataBase::readSettingItems(const QString& table)
 {
     QStringList items;
@@ -162,6 +167,19 @@ QString ObjectDataBase::settingForLine(const QString& value, quint8 line) const
 
 QString ObjectDataBase::withSettingForLine(const QString& value, const QString& element, quint8 line)
 {
+    // A line past the list that reads the last element (a new line): the
+    // list grows by that element up to the line.
+    const qsizetype count = value.count(QLatin1Char(',')) + 1;
+    if (line >= count) {
+        const QStringView last = QStringView(value).sliced(value.lastIndexOf(QLatin1Char(',')) + 1);
+        if (last == element) {
+            QString grown = value;
+            grown.reserve(value.size() + (line + 1 - count) * (last.size() + 1));
+            for (qsizetype i = count; i <= line; ++i)
+                grown.append(QLatin1Char(',')).append(last);
+            return grown;
+        }
+    }
     QStringList elements = value.split(QLatin1Char(','));
     // The lines beyond the list read its last element: the filler keeps it so.
     const QString filler = elements.last();
@@ -325,11 +343,11 @@ void ObjectDataBase::addDefaultDescriptionSettings(quint8 line)
     }
     if (values.isEmpty())
         return;
-    QSqlQuery query = newQuery();
     bool written = false;
     {
+        // Prepared once per connection: each new line inserts the same items.
         const SnapshotUpkeep upkeep;
-        written = queryExec(query, statement, values);
+        written = execPrepared(statement, values);
     }
     keepSnapshotSettings(kDescription, added, {}, written);
 }
@@ -403,7 +421,12 @@ void ObjectDataBase::removeLineDescriptionSettings(quint8 line)
         lineZeroDefaults.insert(QLatin1String(entry.item));
 
     const QString suffix = QStringLiteral("_%1").arg(line);
-    const QStringList items = getDescriptionSettingItems();
+    QStringList items;
+    QHash<QString, QString> held;
+    if (snapshotSettingItems(kDescription, held))
+        items = held.keys();
+    else
+        items = getDescriptionSettingItems();
     QString statement = QStringLiteral("DELETE FROM DescriptionSettings WHERE item IN (");
     QVariantList values;
     QStringList removed;
@@ -416,11 +439,10 @@ void ObjectDataBase::removeLineDescriptionSettings(quint8 line)
     }
     if (values.isEmpty())
         return;
-    QSqlQuery query = newQuery();
     bool written = false;
     {
         const SnapshotUpkeep upkeep;
-        written = queryExec(query, statement + QLatin1Char(')'), values);
+        written = execPrepared(statement + QLatin1Char(')'), values);
     }
     keepSnapshotSettings(kDescription, {}, removed, written);
 }
@@ -442,13 +464,21 @@ void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
     }
 
     const QString lineType = QString::fromLatin1(SettingKeys::lineType).arg(line);
-    QSqlQuery query = newQuery();
-    if (!queryExec(query, QStringLiteral("SELECT item, value FROM %1").arg(table)))
-        return;
+    // Each row is looked at on its own: the snapshot's rows serve in any order.
     QList<QPair<QString, QString>> rows;
-    while (query.next())
-        rows.append({query.value(0).toString(), query.value(1).toString()});
-    query.finish();
+    QHash<QString, QString> held;
+    if (snapshotSettingItems(table, held)) {
+        rows.reserve(held.size());
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            rows.append({it.key(), it.value()});
+    } else {
+        QSqlQuery select = newQuery();
+        if (!queryExec(select, QStringLiteral("SELECT item, value FROM %1").arg(table)))
+            return;
+        while (select.next())
+            rows.append({select.value(0).toString(), select.value(1).toString()});
+    }
+    QSqlQuery query = newQuery();
 
     // The snapshot takes the values written instead of reading the table again.
     QList<QPair<QString, QString>> changed;
@@ -468,22 +498,30 @@ void ObjectDataBase::removeLinePerLineValues(const QString& table, quint8 line)
             PerLineSettings::isPerLine(perLineTable, item) || looksPerLine(row.second, lineCount);
         if (!perLine)
             continue;
-        QStringList elements = row.second.split(QLatin1Char(','));
+        const qsizetype count = row.second.count(QLatin1Char(',')) + 1;
         // One element serves every line (lines past a list read its last
         // element): removing it would empty the setting of the lines kept.
-        if (elements.size() <= line || elements.size() == 1 || highestKept < 0)
+        if (count <= line || count == 1 || highestKept < 0)
             continue;
-        if (line < highestKept) {
-            // The element stays in place for the lines after it and takes
-            // the last line's value: a line added there later starts like
-            // one added behind the others, not with the deleted line's.
-            const QString lastLine = elements.at(perLineIndex(int(elements.size()), quint8(highestKept)));
-            if (elements.at(line) == lastLine)
-                continue;
-            elements[line] = lastLine;
-        } else {
-            elements = elements.mid(0, highestKept + 1);
+        if (line >= highestKept) {
+            // The elements past the highest line kept go.
+            qsizetype end = -1;
+            for (int kept = 0; kept <= highestKept; ++kept)
+                end = row.second.indexOf(QLatin1Char(','), end + 1);
+            const QString value = row.second.left(end);
+            written = execPrepared(QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table), {value, item})
+                      && written;
+            changed.append({item, value});
+            continue;
         }
+        // The element stays in place for the lines after it and takes the
+        // last line's value: a line added there later starts like one added
+        // behind the others, not with the deleted line's.
+        QStringList elements = row.second.split(QLatin1Char(','));
+        const QString lastLine = elements.at(perLineIndex(int(elements.size()), quint8(highestKept)));
+        if (elements.at(line) == lastLine)
+            continue;
+        elements[line] = lastLine;
         const QString value = elements.join(QLatin1Char(','));
         written = execPrepared(QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table), {value, item})
                   && written;

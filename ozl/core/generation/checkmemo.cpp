@@ -43,21 +43,25 @@ CheckMemo::Unit& CheckMemo::unit(quint64 key, int pass, bool* repeat)
     return unit;
 }
 
-void CheckMemo::endLine(bool complete)
+bool CheckMemo::endLine(bool complete)
 {
     if (!mCurrent)
-        return;
+        return false;
+    bool kept = complete;
     if (!complete) {
         mLines.remove(mCurrentLine);
     } else {
         for (auto it = mCurrent->units.begin(); it != mCurrent->units.end();) {
-            if (it->check != mCheck)
+            if (it->check != mCheck) {
                 it = mCurrent->units.erase(it);
-            else
+            } else {
+                kept = kept && it->keep;
                 ++it;
+            }
         }
     }
     mCurrent = nullptr;
+    return kept;
 }
 
 void CheckMemo::keepLines(const QList<quint8>& lines)

@@ -101,8 +101,9 @@ public:
     // The name findings of pass `pass` of the line begun.
     NameFindings& nameFindings(int pass) { return mCurrent->names[pass]; }
     // Ends the check of the line: units it did not visit go, and the whole
-    // line goes when the check stopped half way (`complete` false).
-    void endLine(bool complete);
+    // line goes when the check stopped half way (`complete` false). True
+    // when the check was complete and every unit it visited is kept.
+    bool endLine(bool complete);
     // Forgets the lines not in `lines` (deleted ones).
     void keepLines(const QList<quint8>& lines);
     void clear();

@@ -9,6 +9,9 @@
 #include "projectsnapshot.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -55,6 +58,7 @@ int ModelChecker::checkProject(ObjectDataBase* database, QString projectPath)
 
 void ModelChecker::beginLineCheck(quint8 line, ObjectDataBase* database)
 {
+    mMemoSteady = false;
     mOptionsRead = false;
     mLine = line;
     mDatabase = database;
@@ -110,14 +114,115 @@ void ModelChecker::setMemo(CheckMemo* memo)
 
 void ModelChecker::beginMemoLine(int part, const QByteArray& context)
 {
+    mMemoSteady = false;
     mMemoLine = mMemo && mMemo->beginLine(mDatabase.data(), mLine, part, context);
 }
 
 void ModelChecker::endMemoLine()
 {
-    if (mMemoLine)
-        mMemo->endLine(!mDatabase.isNull());
+    mMemoSteady = mMemoLine && mMemo->endLine(!mDatabase.isNull());
     mMemoLine = false;
+}
+
+namespace {
+
+// The inputs of a line check, each value with its length so that no two
+// sequences of values give the same bytes.
+class Inputs
+{
+public:
+    Inputs& operator<<(const QString& text)
+    {
+        mBytes += QByteArray::number(text.size()) + ':';
+        mBytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+        return *this;
+    }
+    Inputs& operator<<(qint64 value)
+    {
+        mBytes += QByteArray::number(value) + ';';
+        return *this;
+    }
+    Inputs& operator<<(quint64 value)
+    {
+        mBytes += QByteArray::number(value) + ';';
+        return *this;
+    }
+    Inputs& operator<<(int value) { return *this << qint64(value); }
+    Inputs& operator<<(bool value) { return *this << qint64(value ? 1 : 0); }
+    // The element of the line as the checks read it: set, stored text, value.
+    template <typename T>
+    Inputs& element(const PerLine<T>& setting, quint8 line)
+    {
+        *this << setting.isSet(line) << setting.textAt(line);
+        return value(setting.at(line));
+    }
+    QByteArray bytes() const { return mBytes; }
+
+private:
+    Inputs& value(const QString& text) { return *this << text; }
+    Inputs& value(const CLiteral& literal) { return *this << literal.text << literal.isNumber << literal.number; }
+    Inputs& value(bool on) { return *this << on; }
+    Inputs& value(qint64 number) { return *this << number; }
+    Inputs& value(quint64 number) { return *this << number; }
+    QByteArray mBytes;
+};
+
+} // namespace
+
+QByteArray ModelChecker::lineInputs(quint8 line, LineType type)
+{
+    const ProjectOptions& project = options();
+    Inputs in;
+    in << int(type) << mProjectPath << project.canFdSupported;
+    if (isCANopen(type)) {
+        // The user setting, read once per checker (a QSettings read).
+        if (!mInputsAutoCorrectionRead) {
+            mInputsAutoCorrection = readDisableAutoCorrection();
+            mInputsAutoCorrectionRead = true;
+        }
+        const ProjectOptions::Canopen& canopen = project.canopen;
+        in << mInputsAutoCorrection << canopen.limitCheck << canopen.bitwiseMapping << project.stackPath
+           << QCoreApplication::applicationVersion() << canopen.maxSlaveAssignment << canopen.autoStoreByApplication
+           << project.isV4() << canopen.pdoFunction.isEmpty() << canopen.pdoReceiveFunction.isEmpty()
+           << canopen.emcyRouting << canopen.multiLineMasterSlave.size();
+        // The stack version check reads the feature files of the stack folder.
+        QString stackPath = project.stackPath;
+        if (!stackPath.isEmpty() && QDir::isRelativePath(stackPath))
+            stackPath = QFileInfo(mProjectPath + QLatin1Char('/') + stackPath).canonicalFilePath();
+        if (!stackPath.isEmpty()) {
+            const QFileInfoList files = QDir(stackPath).entryInfoList(
+                QStringList{QStringLiteral("*_featureinfo_*.xml")}, QDir::Files | QDir::Hidden, QDir::Name);
+            in << int(files.size());
+            for (const QFileInfo& file : files)
+                in << file.fileName() << qint64(file.size()) << file.lastModified().toMSecsSinceEpoch();
+        }
+        in.element(canopen.granularity, line)
+            .element(canopen.nodeId, line)
+            .element(canopen.nodeIdFunction, line)
+            .element(canopen.nmtMaster, line)
+            .element(canopen.usdoServerEnabled, line)
+            .element(canopen.usdoServerCount, line)
+            .element(project.can.receiveBufferSize, line)
+            .element(project.can.transmitBufferSize, line)
+            .element(project.overwritePredefinedConnectionSet, line);
+    }
+    if (isJ1939(type)) {
+        const ProjectOptions::J1939Features& j1939 = project.j1939;
+        in << project.can.sortedCobList << project.can.driverGroupFilter << project.dynamicSupport
+           << project.can.additionalCobCount.isEmpty() << j1939.cmdtSupport << j1939.bamSupport
+           << j1939.cmdtPackets.text << j1939.cmdtPackets.isNumber << j1939.cmdtPackets.number << project.safetySupport;
+        const ProjectOptions::J1939Name& name = project.name;
+        in.element(name.identityNumber, line)
+            .element(name.manufacturerCode, line)
+            .element(name.ecuInstance, line)
+            .element(name.functionInstance, line)
+            .element(name.function, line)
+            .element(name.vehicleSystem, line)
+            .element(name.vehicleInstance, line)
+            .element(name.industryGroup, line)
+            .element(project.startAddress, line);
+    }
+    return in.bytes();
 }
 
 ModelChecker::UnitScope::UnitScope(ModelChecker& checker, quint64 key, int pass)

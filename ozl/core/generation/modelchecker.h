@@ -65,6 +65,18 @@ public:
     // since instead of checking them again (the memo is the caller's; none
     // by default).
     void setMemo(CheckMemo* memo);
+    // Whether the last line check went through the memo to its end and
+    // every unit it visited holds findings of the unit alone (no script
+    // expression, no correction).
+    bool memoSteady() const { return mMemoSteady; }
+    // Everything the checks of a line of `type` read besides the line's
+    // rows: the options they look at (the line's elements and the few
+    // project-wide values), the auto-correction switch, the project folder
+    // and the stack folder's feature files; after checkProject(). While these and the line's rows stay as
+    // they were, a steady check of the line finds what it found then,
+    // whatever changed in other lines. A setting a line check comes to read
+    // belongs here.
+    QByteArray lineInputs(quint8 line, LineType type);
 
 signals:
     void newError(QString errorText);
@@ -270,6 +282,9 @@ private:
     // The memo while a line check uses it, the unit being recorded.
     CheckMemo* mMemo = nullptr;
     bool mMemoLine = false;
+    bool mMemoSteady = false;
+    bool mInputsAutoCorrection = false;
+    bool mInputsAutoCorrectionRead = false;
     CheckMemo::Unit* mRecordedUnit = nullptr;
     QList<CheckMemo::Finding>* mRecording = nullptr;
     CheckMemo::Unit mScratch;

@@ -441,11 +441,13 @@ void ModelChecker::checkSettingLimits()
                 continue;
             const QString value = items.value(key);
             const bool perLine = row->rule == SettingsCatalogue::LineRule::LastElement;
-            const QStringList elements = perLine ? value.split(QLatin1Char(',')) : QStringList{value};
+            // Views into the value: the lists of many lines are long.
+            const QList<QStringView> elements =
+                perLine ? QStringView(value).split(QLatin1Char(',')) : QList<QStringView>{QStringView(value)};
             // An element like the one before it fits as that one.
             Fit lastFit = Fit::Fits;
             for (int line = 0; line < elements.size(); ++line) {
-                const QString& element = elements.at(line);
+                const QStringView element = elements.at(line);
                 const Fit fit = line > 0 && element == elements.at(line - 1) ? lastFit : SettingsCatalogue::fit(*row, element);
                 lastFit = fit;
                 if (fit == Fit::Fits)
@@ -454,14 +456,15 @@ void ModelChecker::checkSettingLimits()
                 // the forms they take are theirs.
                 bool number = true;
                 if (formChecked.contains(key)) {
-                    element.trimmed().toULongLong(&number, 0);
+                    (void)element.trimmed().toULongLong(&number, 0);
                     number = number && fit != Fit::NoNumber;
                 }
                 if (!number)
                     continue;
                 const QString where = perLine ? tr(" of line %1").arg(line) : QString();
                 reportError(tr("<strong>Error: </strong>The setting \"%1\"%2 holds \"%3\", which is not %4.")
-                                .arg(key, where, shownSetting(fit == Fit::Control ? element : element.trimmed()),
+                                .arg(key, where,
+                                     shownSetting((fit == Fit::Control ? element : element.trimmed()).toString()),
                                      SettingsCatalogue::limitText(*row->limit)));
             }
         }

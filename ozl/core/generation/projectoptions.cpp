@@ -160,6 +160,18 @@ public:
         if (mRead.contains(int(table)) || !mDb)
             return items;
         mRead.insert(int(table));
+        // The whole table from the snapshot, which the single reads below
+        // would take each value from anyway.
+        QString name;
+        switch (table) {
+        case Table::General: name = QStringLiteral("GeneralSettings"); break;
+        case Table::J1939: name = QStringLiteral("J1939Settings"); break;
+        case Table::Description: name = QStringLiteral("DescriptionSettings"); break;
+        case Table::EnergyBus: name = QStringLiteral("EnergyBusSettings"); break;
+        case Table::Misc: break;
+        }
+        if (!name.isEmpty() && mDb->snapshotSettingItems(name, items))
+            return items;
         QStringList keys;
         switch (table) {
         case Table::General: keys = mDb->getGeneralSettingItems(); break;
@@ -914,8 +926,7 @@ ProjectOptions ProjectOptions::read(ObjectDataBase* db, QStringList* faults)
 
     // The EnergyBus items as stored: the configuration header reads each
     // by its own rule.
-    for (const QString& key : db->getEnergyBusSettingItems())
-        options.energyBusItems.insert(key, r.text(Table::EnergyBus, key));
+    options.energyBusItems = r.group(Table::EnergyBus);
 
     r.read(G, "user_defines", options.userDefines);
     r.read(G, "generate_generation_counter", options.generationCounter);

@@ -407,21 +407,33 @@ const QList<Row>& rows()
 
 const Row* find(Table table, const QString& item)
 {
-    static const QHash<QString, const Row*> plain = [] {
-        QHash<QString, const Row*> index;
+    // Per table: the rows of plain keys (the last row of a key counts) and
+    // the families in catalogue order.
+    struct Index
+    {
+        QHash<QString, const Row*> plain;
+        QList<std::pair<QString, const Row*>> families;
+    };
+    static const QHash<int, Index> indices = [] {
+        QHash<int, Index> all;
         for (const Row& row : rows()) {
-            if (!isFamily(row))
-                index.insert(tableName(row.table) + QLatin1Char('/') + QLatin1String(row.key), &row);
+            Index& index = all[int(row.table)];
+            if (isFamily(row))
+                index.families.append({QString::fromLatin1(row.key), &row});
+            else
+                index.plain.insert(QString::fromLatin1(row.key), &row);
         }
-        return index;
+        return all;
     }();
-    if (const Row* row = plain.value(tableName(table) + QLatin1Char('/') + item))
+    const auto index = indices.constFind(int(table));
+    if (index == indices.cend())
+        return nullptr;
+    if (const Row* row = index->plain.value(item))
         return row;
-    for (const Row& row : rows()) {
+    for (const auto& [key, row] : index->families) {
         // A family by its own key ("line%1type") or by an item of it ("line0type").
-        const QString key = QString::fromLatin1(row.key);
-        if (row.table == table && isFamily(row) && (key == item || matches(key, item)))
-            return &row;
+        if (key == item || matches(key, item))
+            return row;
     }
     return nullptr;
 }

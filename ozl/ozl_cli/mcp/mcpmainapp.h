@@ -289,6 +289,11 @@ private:
         int lineCount = 0;
         int errors = 0;
         QStringList messages;
+        // What the check read besides the line's rows
+        // (ModelChecker::lineInputs), and whether its findings came from the
+        // line alone (ModelChecker::memoSteady of each protocol's check).
+        QByteArray inputs;
+        bool steady = false;
     };
     QHash<quint8, LineFindings> mLineChecks;
     // The findings of unchanged objects, PGNs and CAN-IDs of changed lines.

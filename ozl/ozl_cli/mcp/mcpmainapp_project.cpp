@@ -285,6 +285,12 @@ uint MCPMainApp::checkModel(QStringList& messages)
             lines.append(line);
     }
     mCheckMemo.keepLines(lines);
+    for (auto it = mLineChecks.begin(); it != mLineChecks.end();) {
+        if (!lines.contains(it.key()))
+            it = mLineChecks.erase(it);
+        else
+            ++it;
+    }
     // The options stay while the project (settings, lines) counts no change.
     const bool counted = mCheckReuse && db->snapshotAttached();
     const quint64 projectChanges = db->snapshotChanges(0).project;
@@ -309,26 +315,50 @@ uint MCPMainApp::checkModel(QStringList& messages)
                            && !options.canopen.emcyRouting;
         const ObjectDataBase::ChangeCount changes = db->snapshotChanges(line);
         const auto cached = mLineChecks.constFind(line);
-        if (reuse && cached != mLineChecks.cend() && cached->changes == changes
-            && cached->lineCount == lines.size()) {
-            errors += cached->errors;
-            messages += cached->messages;
-            continue;
+        // The line's rows as they were: its findings stay while the project
+        // counts no change, or, after changes of other lines and settings,
+        // while what its check reads besides its rows stays too.
+        QByteArray inputs;
+        bool inputsRead = false;
+        if (reuse && cached != mLineChecks.cend() && cached->changes.line == changes.line
+            && cached->changes.rows == changes.rows) {
+            bool same = cached->changes.project == changes.project && cached->lineCount == lines.size();
+            if (!same && cached->steady) {
+                inputs = checker.lineInputs(line, entry.type);
+                inputsRead = true;
+                same = inputs == cached->inputs;
+            }
+            if (same) {
+                errors += cached->errors;
+                messages += cached->messages;
+                continue;
+            }
         }
+        if (reuse && !inputsRead)
+            inputs = checker.lineInputs(line, entry.type);
         LineFindings check;
+        bool steady = true;
         found = &check.messages;
-        if (canopen)
+        if (canopen) {
             check.errors += checker.checkCANopenLine(line, db, &corrected);
-        if (j1939)
+            steady = steady && checker.memoSteady();
+        }
+        if (j1939) {
             check.errors += checker.checkJ1939Line(quint8(lines.size()), line, db, StackPgns);
-        if (rawCan)
+            steady = steady && checker.memoSteady();
+        }
+        if (rawCan) {
             check.errors += checker.checkRawCanLine(line, db);
+            steady = steady && checker.memoSteady();
+        }
         found = &messages;
         errors += check.errors;
         messages += check.messages;
         // A check that corrected the line finds something else next time.
         check.changes = changes;
         check.lineCount = int(lines.size());
+        check.inputs = inputs;
+        check.steady = steady;
         if (reuse && db->snapshotChanges(line) == changes)
             mLineChecks.insert(line, check);
         else
