@@ -14,7 +14,6 @@
 
 #include <QFile>
 #include <QMap>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -143,8 +142,6 @@ private slots:
     void signalLines();
     void statements_data();
     void statements();
-    void stretches_data();
-    void stretches();
     void fileText_data();
     void fileText();
 
@@ -672,114 +669,6 @@ void TestDbcImporters::statements()
     }
     out << file.problems();
     QCOMPARE(out.join(QLatin1Char('\n')), read);
-}
-
-namespace {
-
-// Everything a parse gives, as text.
-QString parsedText(const DbcFile& file, const QStringList& definitions)
-{
-    QStringList out;
-    for (const DbcFile::Message& m : file.messages()) {
-        QStringList attributes;
-        for (const auto& a : m.attributes)
-            attributes << a.first + QLatin1Char('=') + a.second;
-        for (const QString& name : definitions)
-            attributes << name + QLatin1String(":=") + file.messageAttribute(m, name);
-        out << QStringLiteral("%1 %2 %3 line %4 [%5] {%6} refused {%7} notes {%8}")
-                   .arg(m.id)
-                   .arg(m.name)
-                   .arg(m.dlc)
-                   .arg(m.line)
-                   .arg(m.comment, attributes.join(QLatin1Char(',')), m.refused.join(QLatin1Char(',')),
-                        m.notes.join(QLatin1Char(',')));
-        for (const DBCSignal& s : m.signalList) {
-            QStringList values;
-            for (const auto& a : s.attributes)
-                values << a.first + QLatin1Char('=') + a.second;
-            out << QStringList{s.name, s.multiplexer, QString::number(s.startBit), QString::number(s.bitLength),
-                               QString::number(s.bigEndian), QString::number(s.isSigned), s.factor, s.offset,
-                               s.minimum, s.maximum, s.unit, s.comment, values.join(QLatin1Char(',')),
-                               QString::number(s.valueType), QString::number(s.hasValueTable),
-                               QString::number(s.line)}
-                       .join(QLatin1Char('|'));
-        }
-    }
-    out << file.problems();
-    return out.join(QLatin1Char('\n'));
-}
-
-} // namespace
-
-void TestDbcImporters::stretches_data()
-{
-    QTest::addColumn<QString>("text");
-    const QString lines = QStringLiteral(" SG_ A : 0|8@1+ (1,0) [0|0] \"\" X\n SG_ B : 8|8@1- (0.5,2) [0|9] \"V\" X\n"
-                                           " SG_ A : 16|8@1+ (1,0) [0|0] \"\" X\n");
-    const QString head = QStringLiteral("VERSION \"\"\n\nNS_ :\n\tCM_\n\tBA_\n\nBS_:\n\nBU_: X\n\n");
-    const QString definitions = QStringLiteral("BA_DEF_ BO_ \"Cycle\" INT 0 1000;\nBA_DEF_ BO_ \"Kind\" ENUM \"a\",\"b\";\n"
-                                               "BA_DEF_DEF_ \"Cycle\" 50;\nBA_DEF_DEF_ \"Kind\" \"b\";\n");
-    QTest::newRow("messages, then their statements")
-        << head + QStringLiteral("BO_ 100 One: 8 X\n") + lines + QStringLiteral("\nBO_ 200 Two: 8 X\n") + lines
-               + QStringLiteral("\n") + definitions
-               + QStringLiteral("CM_ BO_ 100 \"first\";\nCM_ SG_ 100 A \"a\";\nCM_ SG_ 200 B \"b\";\n"
-                                "BA_ \"Cycle\" BO_ 200 20;\nBA_ \"Cycle\" BO_ 200 30;\nBA_ \"SPN\" SG_ 100 A_2 7;\n"
-                                "VAL_ 100 B 0 \"off\" 1 \"on\";\nSIG_VALTYPE_ 200 B : 1;\n");
-    QTest::newRow("comment over lines with ';', escapes and keyword lines")
-        << head + QStringLiteral("BO_ 100 One: 8 X\n") + lines
-               + QStringLiteral("CM_ SG_ 100 A \"one; two\nBO_ 300 Fake: 8 X\n SG_ C : 0|8@1+ (1,0) [0|0] \"\" X\n"
-                                "CM_ BO_ 100 \\\"x\\\";\n\";\nBA_ \"Cycle\" BO_ 100 5; CM_ BO_ 100 \"after\";\n"
-                                "BO_ 200 Two: 8 X\n")
-               + lines + QStringLiteral("CM_ BO_ 200 \"a;\nb\"; BA_ \"Cycle\" BO_ 200 9;\n");
-    QTest::newRow("statements among the messages")
-        << head + QStringLiteral("CM_ BO_ 200 \"before\";\nBO_ 100 One: 8 X\n SG_ A : 0|8@1+ (1,0) [0|0] \"\" X\n"
-                                 "CM_ SG_ 100 B \"before B\";\nBA_ \"SPN\" SG_ 100 A 1;\n"
-                                 " SG_ B : 8|8@1+ (1,0) [0|0] \"\" X\n SG_ C : 16|0@1+ (1,0) [0|0] \"\" X\n"
-                                 "CM_ SG_ 100 C \"refused\";\nBO_ 200 Two: 8 X\n SG_ D : 0|8@1+ (1,0) [0|0] \"\" X\n"
-                                 "CM_ BO_ 200 \"after\";\nBO_ 100 Again: 8 X\n SG_ A : 8|8@1+ (1,0) [0|0] \"\" X\n"
-                                 "BO_ x1 Bad: 8 X\n SG_ E : 0|8@1+ (1,0) [0|0] \"\" X\nCM_ BO_ x1 \"bad\";\n"
-                                 "BO_ 300 Three 8 X\n SG_ F : 0|8@1+ (1,0) [0|0] \"\" X\nstray words\n"
-                                 "VAL_ 200 D 1 \"one\";\nSIG_VALTYPE_ 100 A : 2;\nBO_ 400 Four: 8 X\n SG_ G : 0|8@1+ (1,0) [0|0] \"\" X\n"
-                                 "CM_ SG_ 400 G \"g\";\n");
-    QTest::newRow("CRLF, no line feed at the end, a statement left open")
-        << QStringLiteral("BO_ 100 One: 8 X\r\n SG_ A : 0|8@1+ (1,0) [0|0] \"\" X\r\n\r\nCM_ SG_ 100 A \"a\r\nb\";\r\n"
-                          "BA_DEF_ \"Cycle\" INT 0 9;\r\nBA_ \"Cycle\" BO_ 100 3;\r\nBO_ 200 Two: 8 X\r\n"
-                          " SG_ B : 0|8@1+ (1,0) [0|0] \"\" X\r\nCM_ BO_ 200 \"open\r\nstill");
-    QTest::newRow("a statement open at a line that looks like a message")
-        << QStringLiteral("BO_ 100 One: 8 X\n SG_ A : 0|8@1+ (1,0) [0|0] \"\" X\nBA_DEF_ BO_ \"Cycle\"\n"
-                          "BO_ 200 Two: 8 X\n INT 0 9;\nBO_ 300 Three: 8 X\n SG_ B : 0|8@1+ (1,0) [0|0] \"\" X\n"
-                          "BA_ \"Cycle\" BO_ 300 4;\nNS_ :\nCM_\nBO_ 400 Four: 8 X\n");
-}
-
-// A text read in stretches side by side gives what it gives read at once,
-// wherever the stretches begin (one or two cuts at every line).
-void TestDbcImporters::stretches()
-{
-    QFETCH(QString, text);
-    QStringList definitions;
-    const QRegularExpression definition(QStringLiteral("BA_DEF_ (?:BO_ )?\"(\\w+)\""));
-    for (auto it = definition.globalMatch(text); it.hasNext();)
-        definitions << it.next().captured(1);
-    DbcFile serial;
-    serial.parse(text, {});
-    const QString expected = parsedText(serial, definitions);
-    QList<qsizetype> lineStarts;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        if (text.at(at) == QLatin1Char('\n'))
-            lineStarts << at + 1;
-    }
-    DbcFile split;
-    for (qsizetype i = 0; i < lineStarts.size(); ++i) {
-        split.parse(text, {lineStarts.at(i)});
-        QCOMPARE(parsedText(split, definitions), expected);
-        for (qsizetype j = i + 1; j < lineStarts.size(); ++j) {
-            split.parse(text, {lineStarts.at(i), lineStarts.at(j)});
-            QCOMPARE(parsedText(split, definitions), expected);
-        }
-    }
-    // Within a line: the start of the next one.
-    split.parse(text, {3, 5, text.size() / 2, text.size() - 1, text.size() + 4});
-    QCOMPARE(parsedText(split, definitions), expected);
 }
 
 void TestDbcImporters::fileText_data()

@@ -6,17 +6,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSet>
-#include <QThread>
-#include <QThreadPool>
 #include <QtAlgorithms>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -593,242 +586,13 @@ const QString* lastValue(const QList<QPair<QString, QString>>& attributes, const
 
 } // namespace
 
-namespace {
-
-// Stretches of a text read side by side: one per 64 Ki characters, texts of
-// fewer than two of them read at once.
-constexpr qsizetype kStretchChars = 64 * 1024;
-constexpr int kMaxStretches = 4;
-
-// The identifier of mCurrent while a stretch has no message line yet.
-constexpr qsizetype kUnknownMessage = -3;
-
-// The number of line feeds in `text`.
-qsizetype lineFeeds(QStringView text)
-{
-    const char16_t* data = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype count = 0;
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i feed = _mm_set1_epi16(short(u'\n'));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        count += qPopulationCount(uint(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, feed))));
-    }
-    count /= 2;
-#endif
-    for (; i < n; ++i)
-        count += data[i] == u'\n';
-    return count;
-}
-
-// The line starts from which a text is read in stretches: the first line at
-// or after each of equal shares that begins with the keyword of a message
-// line or of a statement (after which the reading mostly stands alone).
-// None for a short text.
-int stretchCount(qint64 size)
-{
-    return int(qMin<qint64>(qMin(kMaxStretches, QThread::idealThreadCount()), size / kStretchChars));
-}
-
-QList<qsizetype> stretchStarts(QStringView all)
-{
-    const int stretches = stretchCount(all.size());
-    QList<qsizetype> starts;
-    for (int k = 1; k < stretches; ++k) {
-        const qsizetype share = all.size() * k / stretches;
-        const qsizetype limit = all.size() * (k + 1) / stretches;
-        for (qsizetype at = findChar(all, share, u'\n'); at >= 0 && at < limit; at = findChar(all, at + 1, u'\n')) {
-            const QStringView next = all.sliced(at + 1, qMin<qsizetype>(all.size() - at - 1, 32));
-            if (next.isEmpty() || isDbcSpace(next.front().unicode()))
-                continue;
-            const QStringView keyword = firstWord(next);
-            if (keyword.size() < next.size() && (dbcWordIs(keyword, "BO_") || isStatementKeyword(keyword))) {
-                starts.append(at + 1);
-                break;
-            }
-        }
-    }
-    return starts;
-}
-
-} // namespace
-
-struct DbcFile::Deferred
-{
-    enum Kind : quint8 { Problem, RefusedId, Comment, Attribute, ValueTable, ValueType, Definition, Default };
-    Kind kind = Problem;
-    bool ofSignal = false;
-    bool isEnum = false;
-    int lineNumber = 0;
-    // A value type; the index of a definition's values in the stretch.
-    int number = 0;
-    // The messages the stretch had read before, and the signals, kept and
-    // refused, of the last of them then.
-    qsizetype messages = 0;
-    qsizetype lastMessageSize = 0;
-    QStringView idText;
-    QStringView signalName;
-    // The text of a problem or comment, a refused identifier text, the name
-    // of a definition.
-    QString text;
-    // An attribute's name and value; the name and value of a default.
-    QList<QPair<QString, QString>> attribute;
-};
-
-struct DbcFile::Stretch
-{
-    // The whole text.
-    QStringView all;
-    std::vector<Deferred> deferred;
-    // The texts of deferred fields that are not a part of `all` (of a
-    // statement over lines, or unescaped).
-    QList<QString> kept;
-    QList<QStringList> enumerations;
-    // False once the stretch has read what depends on what comes before
-    // it; it stops there.
-    bool mergeable = true;
-    // The state at the end of the stretch, and the number of its last
-    // line.
-    LineState state;
-    int endLine = 0;
-
-    QStringView keep(QStringView text)
-    {
-        const char16_t* begin = all.utf16();
-        if (text.utf16() >= begin && text.utf16() + text.size() <= begin + all.size())
-            return text;
-        kept.append(text.toString());
-        return kept.last();
-    }
-    Deferred& defer(const QList<Message>& messages, Deferred::Kind kind, int lineNumber)
-    {
-        Deferred& d = deferred.emplace_back();
-        d.kind = kind;
-        d.lineNumber = lineNumber;
-        d.messages = messages.size();
-        if (!messages.isEmpty())
-            d.lastMessageSize = messages.last().signalList.size() + messages.last().refused.size();
-        return d;
-    }
-};
-
-// The stretches after the first, shared with the threads that read them:
-// threads of the pool started ahead (before the file is read), which wait
-// for the text, and a thread the caller offers; each takes the next
-// stretch that no one reads until none is left.
-struct DbcFile::StretchJob : std::enable_shared_from_this<DbcFile::StretchJob>
-{
-    enum State { Queued, Running, Done, Taken };
-    struct Part
-    {
-        qsizetype from = 0;
-        qsizetype to = 0;
-        std::atomic<int> state{Queued};
-        DbcFile file;
-    };
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    // Set before `ready`, then left as they are.
-    QStringView all;
-    std::deque<Part> parts;
-    std::atomic<bool> ready{false};
-
-    static std::shared_ptr<StretchJob> start(int threads)
-    {
-        auto job = std::make_shared<StretchJob>();
-        job->spawn(threads);
-        return job;
-    }
-    // A new thread takes a while to start: each starts the next.
-    void spawn(int threads)
-    {
-        if (threads <= 0)
-            return;
-        std::shared_ptr<StretchJob> self = shared_from_this();
-        QThreadPool::globalInstance()->tryStart([self, threads] {
-            self->spawn(threads - 1);
-            {
-                std::unique_lock<std::mutex> lock(self->mutex);
-                self->changed.wait(lock, [&] { return self->ready.load(); });
-            }
-            self->work();
-        });
-    }
-    // The text and its stretches; none when there is nothing to read.
-    void begin(QStringView text, const QList<qsizetype>& starts)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            all = text;
-            for (qsizetype k = 0; k < starts.size(); ++k) {
-                Part& part = parts.emplace_back();
-                part.from = starts.at(k);
-                part.to = k + 1 < starts.size() ? starts.at(k + 1) : text.size() + 1;
-            }
-            ready = true;
-        }
-        changed.notify_all();
-    }
-    // Reads the stretches no one has taken (after begin()).
-    void work()
-    {
-        for (Part& part : parts)
-            read(part);
-    }
-    void read(Part& part)
-    {
-        {
-            int queued = Queued;
-            if (!part.state.compare_exchange_strong(queued, Running))
-                return;
-            part.file.parseStretch(all, part.from, part.to);
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                part.state = Done;
-            }
-            changed.notify_all();
-        }
-    }
-    // Reads the part as a stretch when no one reads it; else, while
-    // another thread reads it, reads the stretches after it that no one
-    // has taken, then waits. Whether it could be read.
-    bool take(Part& part)
-    {
-        read(part);
-        for (auto later = parts.begin(); later != parts.end() && part.state.load() == Running; ++later)
-            read(*later);
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return part.state.load() != Running; });
-        return part.state.load() == Done;
-    }
-    // Waits until no thread reads a stretch; none takes one after.
-    void finish()
-    {
-        for (Part& part : parts) {
-            int queued = Queued;
-            part.state.compare_exchange_strong(queued, Taken);
-        }
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] {
-            return std::none_of(parts.cbegin(), parts.cend(),
-                                [](const Part& part) { return part.state.load() == Running; });
-        });
-    }
-};
-
-DbcFile::DbcFile() = default;
-DbcFile::~DbcFile() = default;
-
 QString DBCSignal::attribute(const QString& attributeName) const
 {
     const QString* value = lastValue(attributes, attributeName);
     return value ? *value : QString();
 }
 
-bool DbcFile::read(const QString& path, const std::function<void(std::function<bool()>)>& share)
+bool DbcFile::read(const QString& path)
 {
     mError.clear();
     QFile file(path);
@@ -836,32 +600,17 @@ bool DbcFile::read(const QString& path, const std::function<void(std::function<b
         mError = tr("Cannot open %1.").arg(path);
         return false;
     }
-    // The threads for the stretches start while the file is read, each
-    // with about three bytes of heap per byte of its stretch.
-    std::shared_ptr<StretchJob> job;
-    const int stretches = stretchCount(file.size());
-    if (stretches > 1) {
-        job = StretchJob::start(stretches - 1);
-        if (share)
-            share([job] {
-                if (job->ready)
-                    job->work();
-                return job->ready.load();
-            });
-    }
     QString text;
     {
         // The bytes go before the parse, which takes their memory.
         const QByteArray bytes = file.readAll();
         if (bytes.left(4096).contains('\0')) {
             mError = tr("%1 is not a DBC text file.").arg(path);
-            if (job)
-                job->begin(QStringView(), {});
             return false;
         }
         text = DbcText::decode(bytes);
     }
-    parse(text, stretchStarts(text), std::move(job));
+    parse(text);
     return true;
 }
 
@@ -889,23 +638,10 @@ QString DbcFile::messageAttribute(const Message& msg, const QString& name) const
 
 void DbcFile::problem(int lineNumber, const QString& text)
 {
-    QString entry = tr("Line %1: %2").arg(lineNumber).arg(text);
-    if (mStretch)
-        mStretch->defer(mMessages, Deferred::Problem, lineNumber).text = std::move(entry);
-    else
-        mProblems << std::move(entry);
+    mProblems << tr("Line %1: %2").arg(lineNumber).arg(text);
 }
 
-void DbcFile::refuseId(QStringView idText)
-{
-    if (mStretch)
-        mStretch->defer(mMessages, Deferred::RefusedId, 0).text = idText.toString();
-    else
-        mRefusedIds.insert(idText.toString());
-}
-
-
-void DbcFile::reset()
+void DbcFile::parse(const QString& text)
 {
     mMessages.clear();
     mMessageAt.clear();
@@ -922,202 +658,42 @@ void DbcFile::reset()
     mRepeatedNames.clear();
     mSignalShape = DBCSignal();
     mLastValue = QString();
-}
 
-void DbcFile::parse(const QString& text)
-{
-    parse(text, stretchStarts(text), nullptr);
-}
-
-void DbcFile::parse(const QString& text, const QList<qsizetype>& cuts)
-{
-    parse(text, cuts, nullptr);
-}
-
-void DbcFile::parse(const QString& text, const QList<qsizetype>& cuts, std::shared_ptr<StretchJob> job)
-{
-    reset();
-    const QStringView all(text);
-    QList<qsizetype> starts;
-    for (const qsizetype cut : cuts) {
-        qsizetype at = cut;
-        if (at <= 0 || at > all.size())
-            continue;
-        if (all.at(at - 1) != QLatin1Char('\n')) {
-            const qsizetype feed = findChar(all, at, u'\n');
-            if (feed < 0)
-                continue;
-            at = feed + 1;
-        }
-        if (starts.isEmpty() || at > starts.last())
-            starts.append(at);
-    }
-    if (!job && !starts.isEmpty())
-        job = StretchJob::start(int(starts.size()));
-    if (job)
-        job->begin(all, starts);
-    LineState state;
-    if (starts.isEmpty()) {
-        parseLines(all, 0, all.size() + 1, 0, state);
-        finishLines(state);
-        return;
-    }
-    int lineNumber = parseLines(all, 0, starts.first(), 0, state);
-    bool lastMerged = false;
-    for (StretchJob::Part& part : job->parts) {
-        // A stretch that begins within a statement or a "NS_" list is read
-        // with what comes before it.
-        const bool clean = state.pending.isEmpty() && !state.inNamespaces;
-        bool read = false;
-        if (clean) {
-            read = job->take(part);
-        } else {
-            int queued = StretchJob::Queued;
-            part.state.compare_exchange_strong(queued, StretchJob::Taken);
-        }
-        if (read && clean && merge(part.file)) {
-            lineNumber = part.file.mStretch->endLine;
-            state = std::move(part.file.mStretch->state);
-            lastMerged = part.to > all.size();
-        } else {
-            lineNumber = parseLines(all, part.from, part.to, lineNumber, state);
-        }
-    }
-    if (!lastMerged)
-        finishLines(state);
-    // The stretches not merged may still be read: the text stays until
-    // they end.
-    job->finish();
-}
-
-void DbcFile::parseStretch(QStringView all, qsizetype from, qsizetype to)
-{
-    mStretch = std::make_unique<Stretch>();
-    mStretch->all = all;
-    // About one statement per 60 characters.
-    mStretch->deferred.reserve(size_t((qMin(to, all.size()) - from) / 40));
-    mCurrent = kUnknownMessage;
-    mStretch->endLine = parseLines(all, from, to, int(lineFeeds(all.first(from))), mStretch->state);
-    if (!mStretch->mergeable)
-        return;
-    if (to > all.size())
-        finishLines(mStretch->state);
-    // A statement read before a signal line of the message it names
-    // would find that signal now.
-    for (const Deferred& d : mStretch->deferred) {
-        if (d.messages > 0) {
-            const Message& message = mMessages.at(d.messages - 1);
-            if (message.signalList.size() + message.refused.size() != d.lastMessageSize) {
-                mStretch->mergeable = false;
-                return;
-            }
-        }
-    }
-}
-
-bool DbcFile::merge(DbcFile& stretch)
-{
-    Stretch& s = *stretch.mStretch;
-    if (!s.mergeable)
-        return false;
-    // A repeated identifier adds signals to the message before.
-    for (const Message& message : std::as_const(stretch.mMessages)) {
-        if (mMessageAt.contains(message.id))
-            return false;
-    }
-    const qsizetype base = mMessages.size();
-    mMessages.reserve(base + stretch.mMessages.size());
-    qsizetype taken = 0;
-    const auto takeMessages = [&](qsizetype count) {
-        for (; taken < count; ++taken) {
-            mMessageAt.insert(stretch.mMessages.at(taken).id, base + taken);
-            if (!stretch.mRepeatedNames.isEmpty() && stretch.mRepeatedNames.contains(taken))
-                mRepeatedNames.insert(base + taken);
-            mMessages.append(std::move(stretch.mMessages[taken]));
-        }
-    };
-    for (Deferred& d : s.deferred) {
-        takeMessages(d.messages);
-        apply(d, s);
-    }
-    takeMessages(stretch.mMessages.size());
-    if (stretch.mCurrent >= 0)
-        mCurrent = base + stretch.mCurrent;
-    else if (stretch.mCurrent != kUnknownMessage)
-        mCurrent = stretch.mCurrent;
-    return true;
-}
-
-void DbcFile::apply(Deferred& d, const Stretch& stretch)
-{
-    const QStringView* signalName = d.ofSignal ? &d.signalName : nullptr;
-    switch (d.kind) {
-    case Deferred::Problem:
-        mProblems.append(std::move(d.text));
-        break;
-    case Deferred::RefusedId:
-        mRefusedIds.insert(std::move(d.text));
-        break;
-    case Deferred::Comment:
-        if (QString* comment = commentOf(d.idText, signalName, d.lineNumber))
-            *comment = std::move(d.text);
-        break;
-    case Deferred::Attribute:
-        if (QList<QPair<QString, QString>>* attributes = attributesOf(d.idText, signalName, d.lineNumber)) {
-            if (attributes->isEmpty())
-                *attributes = std::move(d.attribute);
-            else
-                attributes->append(d.attribute.constFirst());
-        }
-        break;
-    case Deferred::ValueTable:
-        if (DBCSignal* signal = signalOf(d.idText, d.signalName, d.lineNumber, "value table"))
-            signal->hasValueTable = true;
-        break;
-    case Deferred::ValueType:
-        if (DBCSignal* signal = signalOf(d.idText, d.signalName, d.lineNumber, "value type"))
-            signal->valueType = d.number;
-        break;
-    case Deferred::Definition:
-        define(d.text, d.isEnum, stretch.enumerations.at(d.number));
-        break;
-    case Deferred::Default:
-        setDefault(d.attribute.constFirst().first, d.attribute.constFirst().second);
-        break;
-    }
-}
-
-int DbcFile::parseLines(QStringView all, qsizetype from, qsizetype to, int lineNumber, LineState& state)
-{
     // A statement that spans lines is gathered in `pending`; one that ends
     // on its own line is read where it stands.
-    QString& pending = state.pending;
-    bool& inQuote = state.inQuote;
-    for (to = qMin(to, all.size() + 1); from < to;) {
-        if (mStretch && !mStretch->mergeable)
-            break;
-        qsizetype lineEnd = findChar(all, from, u'\n');
-        if (lineEnd < 0)
-            lineEnd = all.size();
-        QStringView line = all.sliced(from, lineEnd - from);
-        from = lineEnd + 1;
+    QString pending;
+    int pendingLine = 0;
+    qsizetype scanned = 0;
+    bool inQuote = false;
+    bool inNamespaces = false;
+    // What follows a statement that ended in `pending`.
+    QString rest;
+
+    const QStringView all(text);
+    int lineNumber = 0;
+    for (qsizetype from = 0; from <= all.size();) {
+        qsizetype to = findChar(all, from, u'\n');
+        if (to < 0)
+            to = all.size();
+        QStringView line = all.sliced(from, to - from);
+        from = to + 1;
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         ++lineNumber;
         if (!pending.isEmpty()) {
             pending += QLatin1Char('\n');
             pending += line;
-            const qsizetype end = statementEnd(pending, state.scanned, inQuote);
+            const qsizetype end = statementEnd(pending, scanned, inQuote);
             if (end < 0) {
-                state.scanned = pending.size();
+                scanned = pending.size();
                 continue;
             }
-            parseStatement(tokens(QStringView(pending).first(end)), state.pendingLine);
-            state.rest = pending.mid(end + 1);
+            parseStatement(tokens(QStringView(pending).first(end)), pendingLine);
+            rest = pending.mid(end + 1);
             pending.clear();
-            state.scanned = 0;
+            scanned = 0;
             inQuote = false;
-            line = state.rest;
+            line = rest;
         }
         // A line may hold more than one statement.
         for (;;) {
@@ -1127,12 +703,12 @@ int DbcFile::parseLines(QStringView all, qsizetype from, qsizetype to, int lineN
             const QStringView keyword = firstWord(trimmed);
             const quint64 code = threeChars(keyword);
             if (code == threeChars("NS_")) {
-                state.inNamespaces = true;
+                inNamespaces = true;
                 break;
             }
-            if (state.inNamespaces && keyword == trimmed)
+            if (inNamespaces && keyword == trimmed)
                 break; // an entry of the "NS_" list
-            state.inNamespaces = false;
+            inNamespaces = false;
             if (code == threeChars("BO_")) {
                 const qsizetype known = mMessages.size();
                 parseMessage(trimmed, lineNumber);
@@ -1149,14 +725,13 @@ int DbcFile::parseLines(QStringView all, qsizetype from, qsizetype to, int lineN
             const bool isComment = code == threeChars("CM_");
             const bool isAttribute = code == threeChars("BA_");
             if (isComment || isAttribute || isStatementKeyword(keyword)) {
-                qsizetype end =
-                    isComment || isAttribute ? parsePlainStatement(trimmed, isComment, lineNumber) : -1;
+                qsizetype end = isComment || isAttribute ? parsePlainStatement(trimmed, isComment, lineNumber) : -1;
                 if (end < 0) {
                     end = statementEnd(trimmed, 0, inQuote);
                     if (end < 0) {
                         pending = trimmed.toString();
-                        state.pendingLine = lineNumber;
-                        state.scanned = pending.size();
+                        pendingLine = lineNumber;
+                        scanned = pending.size();
                         break;
                     }
                     inQuote = false;
@@ -1172,15 +747,10 @@ int DbcFile::parseLines(QStringView all, qsizetype from, qsizetype to, int lineN
             break;
         }
     }
-    return lineNumber;
-}
-
-void DbcFile::finishLines(LineState& state)
-{
-    if (!state.pending.isEmpty()) {
-        problem(state.pendingLine, tr("the statement is not closed by \";\"; it was read up to the end of the file"));
-        parseStatement(tokens(state.pending), state.pendingLine);
-        state.pending.clear();
+    if (!pending.isEmpty()) {
+        problem(pendingLine, tr("the statement is not closed by \";\"; it was read up to the end of the file"));
+        parseStatement(tokens(pending), pendingLine);
+        pending.clear();
     }
 }
 
@@ -1233,7 +803,7 @@ void DbcFile::parseMessage(QStringView line, int lineNumber)
                                "signals are not imported")
                                 .arg(idText.toString(), name));
         mCurrent = -2;
-        refuseId(idText);
+        mRefusedIds.insert(idText.toString());
         return;
     }
     bool dlcOk = false;
@@ -1242,10 +812,6 @@ void DbcFile::parseMessage(QStringView line, int lineNumber)
     dlcOk = dlcOk && dlcNumber <= 0xFFFFFFFFull;
     const auto existing = mMessageAt.constFind(id);
     if (existing != mMessageAt.constEnd()) {
-        if (mStretch) {
-            mStretch->mergeable = false;
-            return;
-        }
         // The signals of a repeated identifier join the first message.
         mCurrent = *existing;
         problem(lineNumber, tr("message \"%1\" repeats the identifier of message \"%2\"; its signals join that message")
@@ -1264,11 +830,6 @@ void DbcFile::parseMessage(QStringView line, int lineNumber)
 
 void DbcFile::parseSignal(QStringView line, int lineNumber)
 {
-    if (mCurrent == kUnknownMessage) {
-        // A signal of a message before the stretch.
-        mStretch->mergeable = false;
-        return;
-    }
     if (mCurrent == -2)
         return; // a signal of a refused message, named with it
     SignalFields f;
@@ -1510,12 +1071,6 @@ DBCSignal* DbcFile::signalOf(Message* message, QStringView name, int lineNumber,
     return nullptr;
 }
 
-DBCSignal* DbcFile::signalOf(QStringView idText, QStringView name, int lineNumber, const char* what)
-{
-    Message* message = messageOf(idText, lineNumber, what);
-    return message ? signalOf(message, name, lineNumber, what) : nullptr;
-}
-
 void DbcFile::parseStatement(const Tokens& tokens, int lineNumber)
 {
     if (tokens.isEmpty())
@@ -1548,29 +1103,12 @@ void DbcFile::parseComment(const Tokens& t, int lineNumber)
 
 void DbcFile::setComment(QStringView idText, const QStringView* signalName, QStringView text, int lineNumber)
 {
-    if (mStretch) {
-        Deferred& d = mStretch->defer(mMessages, Deferred::Comment, lineNumber);
-        d.idText = mStretch->keep(idText);
-        if (signalName) {
-            d.ofSignal = true;
-            d.signalName = mStretch->keep(*signalName);
-        }
-        d.text = text.toString();
-        return;
+    if (Message* message = messageOf(idText, lineNumber, signalName ? "signal comment" : "comment")) {
+        if (!signalName)
+            message->comment = text.toString();
+        else if (DBCSignal* signal = signalOf(message, *signalName, lineNumber, "comment"))
+            signal->comment = text.toString();
     }
-    if (QString* comment = commentOf(idText, signalName, lineNumber))
-        *comment = text.toString();
-}
-
-QString* DbcFile::commentOf(QStringView idText, const QStringView* signalName, int lineNumber)
-{
-    Message* message = messageOf(idText, lineNumber, signalName ? "signal comment" : "comment");
-    if (!message)
-        return nullptr;
-    if (!signalName)
-        return &message->comment;
-    DBCSignal* signal = signalOf(message, *signalName, lineNumber, "comment");
-    return signal ? &signal->comment : nullptr;
 }
 
 void DbcFile::parseAttribute(const Tokens& t, int lineNumber)
@@ -1590,32 +1128,19 @@ void DbcFile::parseAttribute(const Tokens& t, int lineNumber)
 void DbcFile::addAttribute(QStringView name, QStringView idText, const QStringView* signalName, QStringView value,
                            int lineNumber)
 {
-    // Values repeat from statement to statement (cycle times, flags): one
-    // shared string while they do.
-    if (mStretch) {
-        Deferred& d = mStretch->defer(mMessages, Deferred::Attribute, lineNumber);
-        d.idText = mStretch->keep(idText);
-        if (signalName) {
-            d.ofSignal = true;
-            d.signalName = mStretch->keep(*signalName);
-        }
-        d.attribute.emplaceBack(attributeName(name), sharedText(mLastValue, value));
-        return;
-    }
-    if (QList<QPair<QString, QString>>* attributes = attributesOf(idText, signalName, lineNumber))
-        attributes->emplaceBack(attributeName(name), sharedText(mLastValue, value));
-}
-
-QList<QPair<QString, QString>>* DbcFile::attributesOf(QStringView idText, const QStringView* signalName,
-                                                       int lineNumber)
-{
     Message* message = messageOf(idText, lineNumber, signalName ? "signal attribute" : "attribute");
     if (!message)
-        return nullptr;
-    if (!signalName)
-        return &message->attributes;
-    DBCSignal* signal = signalOf(message, *signalName, lineNumber, "attribute");
-    return signal ? &signal->attributes : nullptr;
+        return;
+    QList<QPair<QString, QString>>* attributes = &message->attributes;
+    if (signalName) {
+        DBCSignal* signal = signalOf(message, *signalName, lineNumber, "attribute");
+        if (!signal)
+            return;
+        attributes = &signal->attributes;
+    }
+    // Values repeat from statement to statement (cycle times, flags): one
+    // shared string while they do.
+    attributes->emplaceBack(attributeName(name), sharedText(mLastValue, value));
 }
 
 const QString& DbcFile::attributeName(QStringView name)
@@ -1662,7 +1187,7 @@ qsizetype DbcFile::parsePlainStatement(QStringView statement, bool isComment, in
     return end;
 }
 
-void DbcFile::parseDefinition(const Tokens& t, int lineNumber)
+void DbcFile::parseDefinition(const Tokens& t, int)
 {
     // BA_DEF_ [BU_|BO_|SG_|EV_] "name" TYPE ...;
     qsizetype at = 1;
@@ -1670,46 +1195,22 @@ void DbcFile::parseDefinition(const Tokens& t, int lineNumber)
         ++at;
     if (at + 1 >= t.size() || !t.at(at).quoted)
         return;
-    const bool isEnum = t.at(at + 1).text() == QLatin1String("ENUM");
-    QStringList enumValues;
-    if (isEnum) {
+    Definition& definition = mDefinitions[t.at(at).string()];
+    definition.isEnum = t.at(at + 1).text() == QLatin1String("ENUM");
+    definition.enumValues.clear();
+    if (definition.isEnum) {
         for (qsizetype i = at + 2; i < t.size(); ++i)
-            enumValues << t.at(i).string();
+            definition.enumValues << t.at(i).string();
     }
-    if (mStretch) {
-        Deferred& d = mStretch->defer(mMessages, Deferred::Definition, lineNumber);
-        d.text = t.at(at).string();
-        d.isEnum = isEnum;
-        d.number = int(mStretch->enumerations.size());
-        mStretch->enumerations.append(std::move(enumValues));
-        return;
-    }
-    define(t.at(at).string(), isEnum, enumValues);
 }
 
-void DbcFile::define(const QString& name, bool isEnum, const QStringList& enumValues)
-{
-    Definition& definition = mDefinitions[name];
-    definition.isEnum = isEnum;
-    definition.enumValues = enumValues;
-}
-
-void DbcFile::parseDefault(const Tokens& t, int lineNumber)
+void DbcFile::parseDefault(const Tokens& t, int)
 {
     // BA_DEF_DEF_ "name" value;
     if (t.size() < 3 || !t.at(1).quoted)
         return;
-    if (mStretch) {
-        mStretch->defer(mMessages, Deferred::Default, lineNumber).attribute.emplaceBack(t.at(1).string(), t.at(2).string());
-        return;
-    }
-    setDefault(t.at(1).string(), t.at(2).string());
-}
-
-void DbcFile::setDefault(const QString& name, const QString& value)
-{
-    Definition& definition = mDefinitions[name];
-    definition.defaultValue = value;
+    Definition& definition = mDefinitions[t.at(1).string()];
+    definition.defaultValue = t.at(2).string();
     definition.hasDefault = true;
 }
 
@@ -1720,14 +1221,10 @@ void DbcFile::parseValueTable(const Tokens& t, int lineNumber)
     quint32 id = 0;
     if (t.size() < 3 || !identifier(t.at(1).text(), id))
         return;
-    if (mStretch) {
-        Deferred& d = mStretch->defer(mMessages, Deferred::ValueTable, lineNumber);
-        d.idText = mStretch->keep(t.at(1).text());
-        d.signalName = mStretch->keep(t.at(2).text());
-        return;
+    if (Message* message = messageOf(t.at(1).text(), lineNumber, "value table")) {
+        if (DBCSignal* signal = signalOf(message, t.at(2).text(), lineNumber, "value table"))
+            signal->hasValueTable = true;
     }
-    if (DBCSignal* signal = signalOf(t.at(1).text(), t.at(2).text(), lineNumber, "value table"))
-        signal->hasValueTable = true;
 }
 
 void DbcFile::parseValueType(const Tokens& t, int lineNumber)
@@ -1735,14 +1232,8 @@ void DbcFile::parseValueType(const Tokens& t, int lineNumber)
     // SIG_VALTYPE_ <id> <signal> : <type>;
     if (t.size() < 5 || t.at(3).text() != QLatin1String(":"))
         return;
-    const int valueType = t.at(4).text().toInt();
-    if (mStretch) {
-        Deferred& d = mStretch->defer(mMessages, Deferred::ValueType, lineNumber);
-        d.idText = mStretch->keep(t.at(1).text());
-        d.signalName = mStretch->keep(t.at(2).text());
-        d.number = valueType;
-        return;
+    if (Message* message = messageOf(t.at(1).text(), lineNumber, "value type")) {
+        if (DBCSignal* signal = signalOf(message, t.at(2).text(), lineNumber, "value type"))
+            signal->valueType = t.at(4).text().toInt();
     }
-    if (DBCSignal* signal = signalOf(t.at(1).text(), t.at(2).text(), lineNumber, "value type"))
-        signal->valueType = valueType;
 }

@@ -9,9 +9,6 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
-#include <functional>
-#include <memory>
-
 // One signal definition ("SG_" line) of a DBC file, with what the file says
 // about it elsewhere (comment, attributes, value table, value type).
 struct DBCSignal
@@ -59,9 +56,6 @@ Q_DECLARE_TYPEINFO(DBCSignal, Q_RELOCATABLE_TYPE);
 // What the reader cannot take (a line it does not understand, a number
 // outside its field, a statement that is never closed) is named in
 // problems() or in the message's own list: nothing is dropped silently.
-//
-// A large text is read in stretches side by side (see parse()); the result
-// is that of reading it from start to end.
 class DbcFile
 {
 public:
@@ -87,27 +81,11 @@ public:
     // The identifier of the pseudo message that holds signals of no message.
     static constexpr quint32 IndependentSignalsId = 0xC0000000u;
 
-    DbcFile();
-    ~DbcFile();
-    DbcFile(const DbcFile&) = delete;
-    DbcFile& operator=(const DbcFile&) = delete;
-
     // Reads the file; false with an error text when it cannot be read as a
     // DBC text at all (missing, unreadable, binary).
-    bool read(const QString& path, const std::function<void(std::function<bool()>)>& share = {});
-    // Parses the text of a DBC file: from 128 KiB on in stretches that
-    // begin at statement lines, up to four.
+    bool read(const QString& path);
+    // Parses the text of a DBC file.
     void parse(const QString& text);
-    // Parses the text in stretches that begin at the line starts `cuts` (an
-    // offset within a line stands for the start of the next line): the
-    // stretches after the first are read on threads of the global pool
-    // where one is free, into lists of their own, and merged in file order.
-    // A stretch whose reading depends on what comes before it (it begins
-    // within a statement, it has signal lines before its first message
-    // line, it repeats an identifier of a stretch before it, a statement
-    // in it names a signal that follows) is read again after the merge of
-    // the stretches before it.
-    void parse(const QString& text, const QList<qsizetype>& cuts);
     QString errorString() const { return mError; }
 
     // The messages in the order of their first "BO_" line; a repeated
@@ -143,42 +121,6 @@ private:
         QString string() const { return unescaped.isNull() ? raw.toString() : unescaped; }
     };
     using Tokens = QVarLengthArray<Token, 12>;
-    // What the reading of lines carries from one line to the next.
-    struct LineState
-    {
-        // A statement that spans lines, gathered from line `pendingLine` on
-        // and scanned up to `scanned` for its end.
-        QString pending;
-        int pendingLine = 0;
-        qsizetype scanned = 0;
-        bool inQuote = false;
-        // In the list of a "NS_" line.
-        bool inNamespaces = false;
-        // What follows a statement that ended in `pending`.
-        QString rest;
-    };
-    // What a stretch read for a merge keeps in file order: what it cannot
-    // settle alone (the statements about messages, definitions, problems).
-    struct Deferred;
-    struct Stretch;
-    struct StretchJob;
-
-    void reset();
-    // Parses with the threads of `job` where it is given, else with new
-    // ones where the text is read in stretches.
-    void parse(const QString& text, const QList<qsizetype>& cuts, std::shared_ptr<StretchJob> job);
-    // Reads the lines that begin in [from, to) of `all`, the first of them
-    // numbered `lineNumber`; the number of the line after them.
-    int parseLines(QStringView all, qsizetype from, qsizetype to, int lineNumber, LineState& state);
-    // The statement left open at the end of the text.
-    void finishLines(LineState& state);
-    // Reads [from, to) of `all` as a stretch for a merge (the last stretch
-    // when `to` is past the text).
-    void parseStretch(QStringView all, qsizetype from, qsizetype to);
-    // Takes what `stretch` read after what this has read; false, with
-    // nothing changed, when the stretch cannot be taken as read.
-    bool merge(DbcFile& stretch);
-    void apply(Deferred& deferred, const Stretch& stretch);
 
     void parseMessage(QStringView line, int lineNumber);
     void parseSignal(QStringView line, int lineNumber);
@@ -203,15 +145,6 @@ private:
     void setComment(QStringView idText, const QStringView* signalName, QStringView text, int lineNumber);
     void addAttribute(QStringView name, QStringView idText, const QStringView* signalName, QStringView value,
                       int lineNumber);
-    // Where the comment and the attributes of a message or of its signal
-    // are kept; null when the file has no such message or signal (the
-    // problem noted).
-    QString* commentOf(QStringView idText, const QStringView* signalName, int lineNumber);
-    QList<QPair<QString, QString>>* attributesOf(QStringView idText, const QStringView* signalName, int lineNumber);
-    void define(const QString& name, bool isEnum, const QStringList& enumValues);
-    void setDefault(const QString& name, const QString& value);
-    // Notes the identifier text of a refused message.
-    void refuseId(QStringView idText);
     // The message of an identifier text; null when the text is no
     // identifier the file defines (the problem noted) or that of a refused
     // message.
@@ -220,7 +153,6 @@ private:
     // The signal of that name of `message`; null, the problem noted, when
     // the message has none (a refused signal is named with its message).
     DBCSignal* signalOf(Message* message, QStringView name, int lineNumber, const char* what);
-    DBCSignal* signalOf(QStringView idText, QStringView name, int lineNumber, const char* what);
     void problem(int lineNumber, const QString& text);
     // The attribute name as a string that the values of that name share
     // (looked for among the names read last).
@@ -232,8 +164,7 @@ private:
     QStringList mProblems;
     QString mError;
     // The message the following "SG_" lines belong to: an index into
-    // mMessages, -1 before the first message, -2 after a refused one, -3
-    // while a stretch is read before its first message line.
+    // mMessages, -1 before the first message, -2 after a refused one.
     qsizetype mCurrent = -1;
     // The identifier texts of the refused messages.
     QSet<QString> mRefusedIds;
@@ -256,8 +187,6 @@ private:
     qsizetype mHintSignal = -1;
     // The messages with signals of the same name (multiplexed ones).
     QSet<qsizetype> mRepeatedNames;
-    // While a stretch is read for a merge: what it defers.
-    std::unique_ptr<Stretch> mStretch;
 };
 
 Q_DECLARE_TYPEINFO(DbcFile::Message, Q_RELOCATABLE_TYPE);

@@ -66,9 +66,6 @@ struct DbcGroupHandover
     // Fresh heap of the reader thread that its parse will take, for the
     // import thread to fault in while it waits.
     HeapRetention::Pages readerHeap;
-    // From the reader thread: reads stretches of the file beside it once
-    // the text is there (true then).
-    std::function<bool()> help;
 };
 
 DBCImporter::DBCImporter() = default;
@@ -394,10 +391,7 @@ void readAndBuildGroups(const QString& path, DbcGroupHandover& handover)
     // is freed here beside the writes.
     std::optional<DbcFile> file(std::in_place);
     DbcFile& dbc = *file;
-    const bool read = dbc.read(path, [&handover](std::function<bool()> help) {
-        const std::lock_guard<std::mutex> lock(handover.mutex);
-        handover.help = std::move(help);
-    });
+    const bool read = dbc.read(path);
     // Name and description of each message and signal, and of a filler per
     // message.
     qsizetype texts = 0;
@@ -513,40 +507,17 @@ void DBCImporter::doImport()
         // parse and then the writes take (the writes about three bytes per
         // byte of the file): the first import of a process would pay those
         // page faults on its way.
-        std::function<bool()> help;
         const auto parsed = [](void* handover) {
             auto* h = static_cast<DbcGroupHandover*>(handover);
             const std::lock_guard<std::mutex> lock(h->mutex);
             return h->parsed;
-        };
-        const auto parsedOrHelp = [](void* handover) {
-            auto* h = static_cast<DbcGroupHandover*>(handover);
-            const std::lock_guard<std::mutex> lock(h->mutex);
-            return h->parsed || h->help;
         };
         HeapRetention::Pages readerHeap;
         {
             const std::lock_guard<std::mutex> lock(mHandover->mutex);
             readerHeap = mHandover->readerHeap;
         }
-        {
-            const std::lock_guard<std::mutex> lock(mHandover->mutex);
-            help = mHandover->help;
-        }
-        if (help) {
-            // Reads what it can of the file beside the reader until the text is there.
-            while (!help()) { }
-        }
-        const unsigned long populated = HeapRetention::populate(readerHeap, parsedOrHelp, mHandover.get());
-        {
-            const std::lock_guard<std::mutex> lock(mHandover->mutex);
-            help = mHandover->help;
-        }
-        if (help) {
-            while (!help()) { }
-            readerHeap.end = populated;
-            HeapRetention::populate(readerHeap, parsed, mHandover.get());
-        }
+        HeapRetention::populate(readerHeap, parsed, mHandover.get());
         HeapRetention::warmThreadHeap(3ul * quint64(QFileInfo(mFile).size()), parsed, mHandover.get());
         {
             std::unique_lock<std::mutex> lock(mHandover->mutex);
