@@ -1139,7 +1139,10 @@ void DbcFile::addAttribute(QStringView name, QStringView idText, const QStringVi
         attributes = &signal->attributes;
     }
     // Values repeat from statement to statement (cycle times, flags): one
-    // shared string while they do.
+    // shared string while they do. Most signals get one value: a list of
+    // one is made at once (QList's growth from nothing costs more).
+    if (attributes->isEmpty())
+        attributes->reserve(1);
     attributes->emplaceBack(attributeName(name), sharedText(mLastValue, value));
 }
 
