@@ -523,6 +523,25 @@ void TestDatabaseExec::directValuesBoundAgain_data()
     QTest::newRow("an empty text after UTF-8 bytes")
         << QStringList{"t:", "u:ab", "t:", "-"} << QStringList{"''", "'ab'", "''", "''"};
     QTest::newRow("a text after an empty one") << QStringList{"t:", "t:y", "t:"} << QStringList{"''", "'y'", "''"};
+    QTest::newRow("the same text, then nothing")
+        << QStringList{"t:ab", "t:ab", "-"} << QStringList{"'ab'", "'ab'", "'ab'"};
+    QTest::newRow("a text of the same length") << QStringList{"t:ab", "t:ac", "t:ab"} << QStringList{"'ab'", "'ac'", "'ab'"};
+    QTest::newRow("a longer and a shorter text")
+        << QStringList{"t:ab", "t:abc", "t:ab"} << QStringList{"'ab'", "'abc'", "'ab'"};
+    // 17 characters: sixteen copied at a time, one after them.
+    QTest::newRow("a long text changed in its first sixteen")
+        << QStringList{"t:abcdefghijklmnopq", "t:abcdefghijklmnoXq", "-"}
+        << QStringList{"'abcdefghijklmnopq'", "'abcdefghijklmnoXq'", "'abcdefghijklmnoXq'"};
+    QTest::newRow("a long text changed after its first sixteen")
+        << QStringList{"t:abcdefghijklmnopq", "t:abcdefghijklmnopX", "t:abcdefghijklmnopX"}
+        << QStringList{"'abcdefghijklmnopq'", "'abcdefghijklmnopX'", "'abcdefghijklmnopX'"};
+    QTest::newRow("a text beyond ASCII of the same length")
+        << QStringList{"t:ab", "t:a\u00e4", "t:ab"} << QStringList{"'ab'", "'a\u00e4'", "'ab'"};
+    QTest::newRow("a text after UTF-8 bytes of the same length")
+        << QStringList{"t:ab", "u:cd", "t:ab"} << QStringList{"'ab'", "'cd'", "'ab'"};
+    QTest::newRow("a text after an integer, NULL and a variant")
+        << QStringList{"t:1", "i:1", "t:1", "n", "t:1", "v:2", "t:1"}
+        << QStringList{"'1'", "1", "'1'", "NULL", "'1'", "'2'", "'1'"};
 }
 
 // A value bound again to a parameter that holds it may be left out; any

@@ -1119,6 +1119,8 @@ private:
     // is what takes a failed write back.
     bool insertRows(const QString& head, int columns, qsizetype count, qsizetype rowsPerInsert,
                     const std::function<void(RowValues&, qsizetype)>& row, qsizetype* written = nullptr) const;
+    // The keys (spnGroupKey) of the groups in PGNs<line>.
+    bool readGroupKeys(quint8 line, QSet<quint64>* keys) const;
     // The statement of insertRows for `rows` rows.
     static QString rowsInsertStatement(const QString& head, int columns, qsizetype rows);
     // Prepares the statements of insertRows on the calling thread's

@@ -392,6 +392,34 @@ bool ObjectDataBase::selectsRow(const QString& statement, const QVariantList& va
     return execPrepared(statement, values, [found](QSqlQuery& rows) { *found = rows.next(); }, error);
 }
 
+bool ObjectDataBase::readGroupKeys(quint8 line, QSet<quint64>* keys) const
+{
+    const QString& statement = lineStatement("select number, direction from PGNs%1", line);
+    waitForQueryBlock();
+    ConnectionState* state = connectionState();
+    const QSqlDatabase db = connection();
+    QString failure;
+    bool ok = false;
+    // Straight from SQLite where it can, read as QSqlQuery reads them: a
+    // failed first step fails the statement, a later one ends the rows.
+    const auto number = [](const SqliteStatement& rows, int column) {
+        return rows.columnType(column) == SqliteStatement::Integer ? quint32(rows.columnInt(column))
+                                                                   : rows.value(column).toUInt();
+    };
+    if (runDirect(state, db, statement, {}, &failure, [&](SqliteStatement& rows) {
+            bool more = rows.step();
+            ok = !rows.failed();
+            for (; more; more = rows.step())
+                keys->insert(spnGroupKey(number(rows, 0), quint8(number(rows, 1))));
+            rows.reset();
+        }))
+        return finishCounted(statement, ok, 0);
+    return execPrepared(statement, {}, [&](QSqlQuery& query) {
+        while (query.next())
+            keys->insert(spnGroupKey(query.value(0).toUInt(), quint8(query.value(1).toUInt())));
+    });
+}
+
 bool ObjectDataBase::queryRowsDirectly(const QString& statement, const QVariantList& values,
                                        const std::function<void(const SqliteStatement&)>& row) const
 {

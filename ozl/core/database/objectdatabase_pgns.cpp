@@ -302,10 +302,7 @@ bool ObjectDataBase::addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups
         }
     }
     addStrings(texts.data(), qsizetype(texts.size()), &ids);
-    bool ok = execPrepared(lineStatement("select number, direction from PGNs%1", line), {}, [&](QSqlQuery& query) {
-        while (query.next())
-            present.insert(spnGroupKey(query.value(0).toUInt(), quint8(query.value(1).toUInt())));
-    });
+    bool ok = readGroupKeys(line, &present);
     // The groups in order: the new ones in multi-row inserts, one already
     // there updated in its turn (after the inserts of those before it); all
     // before their SPNs, as addPGN and addNewSPNs would.
@@ -364,6 +361,8 @@ bool ObjectDataBase::addPGNGroups(quint8 line, const QList<PGNGroupRows>& groups
         ok = ok && insertPending();
         ok = ok && insertSPNRows(line, rows);
     }
+    if (notices && ok)
+        notices->reserve(notices->size() + written + spnCount);
     const auto notify = [&](const ChangeSet& change) {
         if (notices)
             notices->append(change);

@@ -28,24 +28,38 @@ sqlite3* handleOf(const QSqlDatabase& database)
 #ifdef OZL_SQLITE_DIRECT
 // Copies `size` UTF-16 units to `out` as bytes while all are ASCII; false
 // at the first that is not (what was copied so far is of no use then).
-bool asciiNarrowed(const char16_t* in, qsizetype size, char* out)
+// With `Compare`, *changed tells whether any byte copied differs from the
+// one `out` held before.
+template <bool Compare>
+bool asciiNarrowed(const char16_t* in, qsizetype size, char* out, bool* changed = nullptr)
 {
     qsizetype i = 0;
 #if defined(__SSE2__)
     const __m128i high = _mm_set1_epi16(short(0xFF80));
+    __m128i differ = _mm_setzero_si128();
     for (; i + 16 <= size; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), _mm_setzero_si128())) != 0xFFFF)
             return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+        const __m128i bytes = _mm_packus_epi16(a, b);
+        if (Compare)
+            differ = _mm_or_si128(differ, _mm_xor_si128(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
     }
+    bool different = Compare && _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF;
+#else
+    bool different = false;
 #endif
     for (; i < size; ++i) {
         if (in[i] >= 0x80)
             return false;
+        if (Compare)
+            different = different || out[i] != char(in[i]);
         out[i] = char(in[i]);
     }
+    if (Compare)
+        *changed = different;
     return true;
 }
 #endif
@@ -149,16 +163,28 @@ void SqliteStatement::bindText(int index, QStringView text)
         }
         return;
     }
-    mHeld[size_t(index)] = Held::Other;
     QByteArray& buffer = mBound[index];
     // Most texts are ASCII: copied as they are, without an encoder.
     const qsizetype size = text.size();
+    const char16_t* in = text.utf16();
+    // An ASCII text of the length held: the buffer SQLite reads is
+    // overwritten in place, and bound anew only when a byte changed.
+    if (mHeld[size_t(index)] == Held::AsciiText && mHeldIntegers[size_t(index)] == size) {
+        bool changed = true;
+        if (asciiNarrowed<true>(in, size, buffer.data(), &changed)) {
+            if (changed)
+                sqlite3_bind_text(mStatement, index + 1, buffer.constData(), int(size), SQLITE_STATIC);
+            return;
+        }
+    }
+    mHeld[size_t(index)] = Held::Other;
     if (buffer.size() < size)
         buffer.resize(size);
     char* out = buffer.data();
-    const char16_t* in = text.utf16();
-    if (asciiNarrowed(in, size, out)) {
+    if (asciiNarrowed<false>(in, size, out)) {
         sqlite3_bind_text(mStatement, index + 1, buffer.constData(), int(size), SQLITE_STATIC);
+        mHeld[size_t(index)] = Held::AsciiText;
+        mHeldIntegers[size_t(index)] = size;
         return;
     }
     QStringEncoder encoder(QStringEncoder::Utf8);

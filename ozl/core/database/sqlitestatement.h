@@ -87,10 +87,11 @@ private:
     sqlite3_stmt* mStatement = nullptr;
     bool mFailed = false;
     QList<QByteArray> mBound;  // the texts bound, by parameter
-    // What each parameter holds, so that binding the same integer or an
-    // empty text again can be left out: SQLite keeps the values bound
-    // across runs. Kept only for integers and empty texts.
-    enum class Held : quint8 { Other, Integer, EmptyText };
+    // What each parameter holds, so that binding the same integer or text
+    // again can be left out: SQLite keeps the values bound across runs.
+    // Kept for integers, empty texts and ASCII texts (bound from the
+    // parameter's buffer in mBound, their length in mHeldIntegers).
+    enum class Held : quint8 { Other, Integer, EmptyText, AsciiText };
     std::vector<Held> mHeld;
     std::vector<qint64> mHeldIntegers;
     void held(int index, Held kind);
