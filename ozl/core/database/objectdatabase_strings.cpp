@@ -300,10 +300,15 @@ void ObjectDataBase::addStrings(const QString* const* texts, qsizetype count, QL
         QMutexLocker locker(&mStringMutex);
         mStringCache.reserve(mStringCache.size() + added);
         mStringIdCache.reserve(mStringIdCache.size() + added);
+        // The texts inserted are not needed here any more: their keys move
+        // into the cache.
         for (qsizetype i = 0; i < added; ++i) {
-            const TextKey& key = missing[size_t(i)];
-            mStringCache.insert(quint32(firstId + i), key.text.isNull() ? QStringLiteral("") : key.text);
-            mStringIdCache.insert(key, int(firstId + i));
+            TextKey& key = missing[size_t(i)];
+            if (key.text.isNull())
+                mStringCache.insert(quint32(firstId + i), QStringLiteral(""));
+            else
+                mStringCache.insert(quint32(firstId + i), key.text);
+            mStringIdCache.emplace(std::move(key), int(firstId + i));
         }
     }
     if (failed) {
