@@ -136,26 +136,6 @@ bool parseIndex(const QString& text, uint maximum)
     return ok && number <= maximum;
 }
 
-// A text that SQLite's integer affinity stores as the integer of its digits
-// and QString::toLongLong() reads as the same number: "0", or decimal digits
-// without a leading zero, with an optional "-" (at most 18 digits).
-bool canonicalInteger(QByteArrayView text, qint64* value)
-{
-    qsizetype i = !text.isEmpty() && text.at(0) == '-' ? 1 : 0;
-    const qsizetype digits = text.size() - i;
-    if (digits < 1 || digits > 18 || (text.at(i) == '0' && (digits > 1 || i > 0)))
-        return false;
-    qint64 number = 0;
-    for (; i < text.size(); ++i) {
-        const char ch = text.at(i);
-        if (ch < '0' || ch > '9')
-            return false;
-        number = number * 10 + (ch - '0');
-    }
-    *value = text.at(0) == '-' ? -number : number;
-    return true;
-}
-
 // Decimal digits with an optional "-" (leading zeros too, at most 18
 // digits): read as QString::toLongLong() reads them.
 bool decimalNumber(QByteArrayView text, qint64* value)
@@ -173,6 +153,17 @@ bool decimalNumber(QByteArrayView text, qint64* value)
     }
     *value = text.at(0) == '-' ? -number : number;
     return true;
+}
+
+// A text that SQLite's integer affinity stores as the integer of its digits
+// and QString::toLongLong() reads as the same number: "0", or decimal digits
+// without a leading zero, with an optional "-" (at most 18 digits).
+bool canonicalInteger(QByteArrayView text, qint64* value)
+{
+    const qsizetype i = !text.isEmpty() && text.at(0) == '-' ? 1 : 0;
+    if (text.size() > i && text.at(i) == '0' && (text.size() - i > 1 || i > 0))
+        return false;
+    return decimalNumber(text, value);
 }
 
 // "0x" (or "0X") and up to 8 hexadecimal digits, or up to 9 decimal digits,
