@@ -161,16 +161,8 @@ public:
             return items;
         mRead.insert(int(table));
         // The whole table from the snapshot, which the single reads below
-        // would take each value from anyway.
-        QString name;
-        switch (table) {
-        case Table::General: name = QStringLiteral("GeneralSettings"); break;
-        case Table::J1939: name = QStringLiteral("J1939Settings"); break;
-        case Table::Description: name = QStringLiteral("DescriptionSettings"); break;
-        case Table::EnergyBus: name = QStringLiteral("EnergyBusSettings"); break;
-        case Table::Misc: break;
-        }
-        if (!name.isEmpty() && mDb->snapshotSettingItems(name, items))
+        // would take each value from anyway (Misc has no group).
+        if (table != Table::Misc && mDb->snapshotSettingItems(SettingsCatalogue::tableName(table), items))
             return items;
         QStringList keys;
         switch (table) {
