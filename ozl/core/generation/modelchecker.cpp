@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -186,12 +185,9 @@ QByteArray ModelChecker::lineInputs(quint8 line, LineType type)
            << project.isV4() << canopen.pdoFunction.isEmpty() << canopen.pdoReceiveFunction.isEmpty()
            << canopen.emcyRouting << canopen.multiLineMasterSlave.size();
         // The stack version check reads the feature files of the stack folder.
-        QString stackPath = project.stackPath;
-        if (!stackPath.isEmpty() && QDir::isRelativePath(stackPath))
-            stackPath = QFileInfo(mProjectPath + QLatin1Char('/') + stackPath).canonicalFilePath();
+        const QString stackPath = stackFolder(project.stackPath);
         if (!stackPath.isEmpty()) {
-            const QFileInfoList files = QDir(stackPath).entryInfoList(
-                QStringList{QStringLiteral("*_featureinfo_*.xml")}, QDir::Files | QDir::Hidden, QDir::Name);
+            const QFileInfoList files = featureFiles(stackPath);
             in << int(files.size());
             for (const QFileInfo& file : files)
                 in << file.fileName() << qint64(file.size()) << file.lastModified().toMSecsSinceEpoch();

@@ -4,6 +4,7 @@
 #include "projectoptions.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -210,7 +211,12 @@ protected:
     // number of failures (each one emitted as an error).
     int checkValueConversions();
     // The stack installation's feature information against the tool version.
-    void checkStackVersion(QString stackPath);
+    void checkStackVersion(const QString& stackPath);
+    // The stack folder of the setting (a relative one below the project
+    // folder) and the feature information files in it, as
+    // checkStackVersion() reads them.
+    QString stackFolder(const QString& stackPath) const;
+    static QFileInfoList featureFiles(const QString& folder);
     // All checks of one object and of its sub-objects.
     void checkIndex(quint16 index, bool* corrected);
     // Sub-index 0 of the object holds a count that the configuration fixes.

@@ -103,11 +103,21 @@ int ModelChecker::checkValueConversions()
     return failed;
 }
 
-void ModelChecker::checkStackVersion(QString stackPath)
+QString ModelChecker::stackFolder(const QString& stackPath) const
 {
     if (!stackPath.isEmpty() && QDir::isRelativePath(stackPath))
-        stackPath = QFileInfo(mProjectPath + QLatin1Char('/') + stackPath).canonicalFilePath();
+        return QFileInfo(mProjectPath + QLatin1Char('/') + stackPath).canonicalFilePath();
+    return stackPath;
+}
 
+QFileInfoList ModelChecker::featureFiles(const QString& folder)
+{
+    return QDir(folder).entryInfoList(QStringList{QStringLiteral("*_featureinfo_*.xml")}, QDir::Files | QDir::Hidden);
+}
+
+void ModelChecker::checkStackVersion(const QString& setting)
+{
+    const QString stackPath = stackFolder(setting);
     if (stackPath.isEmpty()) {
         reportMessage(QStringLiteral("Info: Path to protocol stack not specified. Cannot check if generated code fits "
                                      "to installed stack/framework."));
@@ -115,8 +125,7 @@ void ModelChecker::checkStackVersion(QString stackPath)
         return;
     }
 
-    const QStringList files =
-        QDir(stackPath).entryList(QStringList{QStringLiteral("*_featureinfo_*.xml")}, QDir::Files | QDir::Hidden);
+    const QFileInfoList files = featureFiles(stackPath);
     if (files.isEmpty()) {
         reportMessage(tr("Info: No *_featureinfo_*.xml file found in protocol stack folder %1. Cannot check if "
                          "generated code fits to installed stack/framework.")
@@ -125,9 +134,9 @@ void ModelChecker::checkStackVersion(QString stackPath)
     }
 
     const QString toolVersion = cutToolVersion(QCoreApplication::applicationVersion());
-    for (const QString& file : files) {
+    for (const QFileInfo& file : files) {
         VersionReader reader;
-        reader.setFile(stackPath + QLatin1Char('/') + file);
+        reader.setFile(stackPath + QLatin1Char('/') + file.fileName());
         const QString required = reader.getRequiredToolVersion().trimmed();
         // The stack fits only the tool version it names, older ones included.
         if (required == toolVersion)
