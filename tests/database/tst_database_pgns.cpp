@@ -548,6 +548,7 @@ void TstDatabasePgns::addPGNGroupsWritesAsOneByOne_data()
     QTest::newRow("texts and SPNs across statements") << 12 << 60 << -1;
     QTest::newRow("over a group and texts there before") << 3 << 5 << 0;
     QTest::newRow("groups across statements, one there among them") << 40 << 2 << 21;
+    QTest::newRow("rests in statements of every smaller size") << 5 << 17 << -1;
 }
 
 // addPGNGroups leaves the rows, texts (ids included) and notices that

@@ -112,6 +112,10 @@ void tst_CText::madeIdentifier_data()
     QTest::newRow("built-in function") << "log" << "log_";
     QTest::newRow("keyword") << "int" << "int_";
     QTest::newRow("case counts") << "Abs" << "Abs";
+    QTest::newRow("a reserved name's beginning") << "ab" << "ab";
+    QTest::newRow("a reserved name and more") << "absx" << "absx";
+    QTest::newRow("before every reserved name") << "AAA" << "AAA";
+    QTest::newRow("after every reserved name") << "zzz" << "zzz";
 }
 
 void tst_CText::madeIdentifier()
@@ -129,7 +133,8 @@ void tst_CText::reservedNames_data()
     QTest::addColumn<QString>("name");
     for (const char* name : {"abs", "div", "exit", "free", "random", "index", "memcpy", "strlen", "select", "size_t",
                              "bool", "true", "NULL", "EXIT_SUCCESS", "INT8_MAX", "uint8_t", "log", "exp", "round",
-                             "y1", "j0", "printf", "linux", "unix", "main", "typeof", "asm", "int", "inline"})
+                             "y1", "j0", "printf", "linux", "unix", "main", "typeof", "asm", "int", "inline",
+                             "BIG_ENDIAN", "ynl", "pthread_barrierattr_t"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

@@ -851,6 +851,27 @@ public:
     void trimPerLineSettings();
     void trimPerLineSetting(QString item, quint8 lastLine);
 
+    // The statement of insertRows for `rows` rows.
+    static QString rowsInsertStatement(const QString& head, int columns, qsizetype rows);
+    // The rows of the next multi-row insert when `left` rows are left and
+    // an insert takes at most `most`: `most`, or the first of its quarter,
+    // sixteenth, ... that `left` fills, at least one. A rest of n rows
+    // takes a few statements instead of n.
+    static qsizetype rowsOfNextInsert(qsizetype left, qsizetype most)
+    {
+        while (most > 1 && left < most)
+            most /= 4;
+        return most > 1 ? most : 1;
+    }
+    // Every row count rowsOfNextInsert gives for `most`, largest first.
+    static QList<qsizetype> insertSizes(qsizetype most)
+    {
+        QList<qsizetype> sizes{qMax<qsizetype>(most, 1)};
+        while (sizes.last() > 1)
+            sizes.append(rowsOfNextInsert(sizes.last() - 1, sizes.last()));
+        return sizes;
+    }
+
 private:
     // Calls `visit` for every PGN of every line inside one savepoint, with the
     // line's SPNs cached.
@@ -1111,9 +1132,10 @@ private:
     static void putSPNRow(RowValues& values, quint32 pgn, quint8 direction, quint32 spn, const SPN& data,
                           qint64 nameId, qint64 descId);
     // Inserts `count` rows of `columns` values with `head` ("insert into T
-    // values") in statements of `rowsPerInsert` rows, what is left one row
-    // at a time; `row(values, i)` gives row i. Stops at the first failed
-    // statement; *written (if given) counts the rows of those that ran.
+    // values") in statements of `rowsPerInsert` rows, what is left in
+    // statements of a quarter of that, of a sixteenth, ..., of one row
+    // (rowsOfNextInsert); `row(values, i)` gives row i. Stops at the first
+    // failed statement; *written (if given) counts the rows of those that ran.
     // With "insert or fail" a failed statement keeps the rows it wrote
     // (SQLite then keeps no statement journal); the caller's transaction
     // is what takes a failed write back.
@@ -1121,8 +1143,6 @@ private:
                     const std::function<void(RowValues&, qsizetype)>& row, qsizetype* written = nullptr) const;
     // The keys (spnGroupKey) of the groups in PGNs<line>.
     bool readGroupKeys(quint8 line, QSet<quint64>* keys) const;
-    // The statement of insertRows for `rows` rows.
-    static QString rowsInsertStatement(const QString& head, int columns, qsizetype rows);
     // Prepares the statements of insertRows on the calling thread's
     // connection ahead of the rows.
     void prepareRowInserts(const QString& head, int columns, qsizetype rowsPerInsert) const;

@@ -286,9 +286,9 @@ void ObjectDataBase::prepareDirect(const QStringList& statements) const
 
 void ObjectDataBase::prepareRowInserts(const QString& head, int columns, qsizetype rowsPerInsert) const
 {
-    QStringList statements{rowsInsertStatement(head, columns, 1)};
-    if (rowsPerInsert > 1)
-        statements << rowsInsertStatement(head, columns, rowsPerInsert);
+    QStringList statements;
+    for (const qsizetype rows : insertSizes(rowsPerInsert))
+        statements << rowsInsertStatement(head, columns, rows);
     prepareDirect(statements);
 }
 
@@ -300,9 +300,8 @@ bool ObjectDataBase::insertRows(const QString& head, int columns, qsizetype coun
     if (count <= 0)
         return true;
     rowsPerInsert = qMax<qsizetype>(rowsPerInsert, 1);
-    const QString single = rowsInsertStatement(head, columns, 1);
-    const QString full =
-        rowsPerInsert > 1 && count >= rowsPerInsert ? rowsInsertStatement(head, columns, rowsPerInsert) : single;
+    // The statement of each size taken so far, made on first use.
+    QHash<qsizetype, QString> statements;
 
     class Bound final : public RowValues
     {
@@ -324,8 +323,10 @@ bool ObjectDataBase::insertRows(const QString& head, int columns, qsizetype coun
     const QSqlDatabase db = connection();
     const bool direct = state && SqliteStatement::available(db);
     for (qsizetype first = 0; first < count;) {
-        const qsizetype rows = count - first >= rowsPerInsert ? rowsPerInsert : 1;
-        const QString& statement = rows > 1 ? full : single;
+        const qsizetype rows = rowsOfNextInsert(count - first, rowsPerInsert);
+        QString& statement = statements[rows];
+        if (statement.isNull())
+            statement = rowsInsertStatement(head, columns, rows);
         QString failure;
         SqliteStatement* prepared = direct ? state->direct(db, statement, &failure) : nullptr;
         bool ok = false;

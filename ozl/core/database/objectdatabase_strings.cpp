@@ -115,23 +115,20 @@ namespace {
 // Texts per multi-row insert into Strings (one bound value each).
 constexpr qsizetype kTextsPerInsert = 64;
 
+// The statements of addStrings: the inserts of kTextsPerInsert texts and
+// of the smaller counts rowsOfNextInsert gives, down to one; the largest
+// id. The id is left to SQLite, which gives the largest so far plus one.
 // "or fail": a refused row ends the statement but keeps the rows before
 // it, so SQLite keeps no statement journal for the statement.
-QString textsInsertStatement(qsizetype count)
-{
-    QString statement = QStringLiteral("insert or fail into Strings values(NULL,?)");
-    statement.reserve(statement.size() + (count - 1) * 9);
-    for (qsizetype i = 1; i < count; ++i)
-        statement += QLatin1String(",(NULL,?)");
-    return statement;
-}
-
-// The statements of addStrings: one text, kTextsPerInsert texts, the
-// largest id.
 struct TextsStatements
 {
-    QString single = QStringLiteral("insert into Strings values(NULL,?)");
-    QString full = textsInsertStatement(kTextsPerInsert);
+    TextsStatements()
+    {
+        for (const qsizetype rows : ObjectDataBase::insertSizes(kTextsPerInsert))
+            inserts.insert(rows, ObjectDataBase::rowsInsertStatement(
+                                     QStringLiteral("insert or fail into Strings(string) values"), 1, rows));
+    }
+    QHash<qsizetype, QString> inserts;
     QString largest = QStringLiteral("select max(id) from Strings");
 };
 
@@ -146,7 +143,9 @@ const TextsStatements& textsStatements()
 void ObjectDataBase::prepareStringInserts() const
 {
     const TextsStatements& statements = textsStatements();
-    prepareDirect({statements.single, statements.full, statements.largest});
+    QStringList all = statements.inserts.values();
+    all << statements.largest;
+    prepareDirect(all);
 }
 
 void ObjectDataBase::reserveStrings(qsizetype more)
@@ -245,12 +244,11 @@ void ObjectDataBase::addStrings(const QString* const* texts, qsizetype count, QL
     waitForQueryBlock();
     const QSqlDatabase db = connection();
     ConnectionState* state = connectionState();
-    const QString& single = textsStatements().single;
-    const QString& full = textsStatements().full;
+    const QHash<qsizetype, QString>& inserts = textsStatements().inserts;
     const QString& largest = textsStatements().largest;
     const bool direct = state && SqliteStatement::available(db);
     QString failure;
-    prepareReadScope(state, single);
+    prepareReadScope(state, inserts.value(1));
     // A row without id gets the largest id so far plus one (SQLite takes
     // another way only past the largest 64-bit id): the rows of one insert
     // have consecutive ids, the last of which SQLite reports.
@@ -271,8 +269,8 @@ void ObjectDataBase::addStrings(const QString* const* texts, qsizetype count, QL
     firstId = next;
     bool failed = false;
     while (added < missingCount && !failed) {
-        const qsizetype rows = missingCount - added >= kTextsPerInsert ? kTextsPerInsert : 1;
-        const QString& statementText = rows == kTextsPerInsert ? full : single;
+        const qsizetype rows = rowsOfNextInsert(missingCount - added, kTextsPerInsert);
+        const QString& statementText = *inserts.constFind(rows);
         SqliteStatement* statement = state->direct(db, statementText, &failure);
         if (!statement) {
             failed = true;

@@ -1,11 +1,12 @@
 #include "ctext.h"
 
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -340,34 +341,62 @@ QString CText::referencedName(const QString& text)
 
 bool CText::isReservedName(const QString& name)
 {
-    static const QSet<QString> names = [] {
-        QSet<QString> set;
-        for (const QString& word : QString::fromLatin1(kReservedNames).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            set.insert(word);
-        return set;
+    // Views into the list: nothing is copied, so the first look-up of a
+    // process costs little more than the others.
+    static const std::unordered_set<std::string_view> names = [] {
+        std::unordered_set<std::string_view> words;
+        words.reserve(1024);
+        const std::string_view all(kReservedNames);
+        for (size_t at = 0; at < all.size();) {
+            size_t end = all.find(' ', at);
+            if (end == std::string_view::npos)
+                end = all.size();
+            if (end > at)
+                words.insert(all.substr(at, end - at));
+            at = end + 1;
+        }
+        return words;
     }();
-    return names.contains(name);
+    // Every word is ASCII and shorter than this.
+    constexpr qsizetype kLongest = 32;
+    if (name.isEmpty() || name.size() >= kLongest)
+        return false;
+    char bytes[kLongest];
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name.at(i).unicode();
+        if (u < 0x21 || u > 0x7E)
+            return false;
+        bytes[i] = char(u);
+    }
+    return names.count(std::string_view(bytes, size_t(name.size()))) != 0;
 }
 
 QString CText::madeIdentifier(const QString& text)
 {
+    // A text of identifier characters only keeps them all (and is shared,
+    // not copied).
+    const bool clean = std::all_of(text.cbegin(), text.cend(), isIdentifierChar);
     QString result;
-    result.reserve(text.size() + 3);
-    bool gap = false;
-    for (const QChar c : text) {
-        if (!isIdentifierChar(c)) {
-            gap = true;
-            continue;
-        }
-        if (gap && !result.isEmpty()) {
-            gap = false;
-            if (result.back() != QLatin1Char('_'))
-                result += QLatin1Char('_');
-            if (c == QLatin1Char('_'))
+    if (clean) {
+        result = text;
+    } else {
+        result.reserve(text.size() + 3);
+        bool gap = false;
+        for (const QChar c : text) {
+            if (!isIdentifierChar(c)) {
+                gap = true;
                 continue;
+            }
+            if (gap && !result.isEmpty()) {
+                gap = false;
+                if (result.back() != QLatin1Char('_'))
+                    result += QLatin1Char('_');
+                if (c == QLatin1Char('_'))
+                    continue;
+            }
+            gap = false;
+            result += c;
         }
-        gap = false;
-        result += c;
     }
     if (result.isEmpty())
         return QStringLiteral("v");

@@ -37,7 +37,7 @@ public:
     // The groups go from the reader thread to the writes in parts, the
     // first of FirstPartGroups groups, each next one PartGrowth times the
     // one before: the writes begin soon, in few calls.
-    static constexpr qsizetype FirstPartGroups = 32;
+    static constexpr qsizetype FirstPartGroups = 8;
     static constexpr qsizetype PartGrowth = 4;
 
 public slots:
