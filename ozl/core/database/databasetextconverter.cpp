@@ -1416,8 +1416,14 @@ bool DatabaseTextConverter::buildPlainRows(const IniReader::Section& section, in
     std::vector<QByteArrayView> names;
     std::size_t nextName = 0;
     quint64 namesOfRow = 0;
-    const auto same = [](QByteArrayView a, const char* b, qsizetype size) {
-        return a.size() == size && std::memcmp(a.data(), b, std::size_t(size)) == 0;
+    // The number of a name seen before (names.size() for a new one).
+    const auto knownName = [&names, &nextName](const char* name, qsizetype size) {
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            const std::size_t at = (nextName + n) % names.size();
+            if (names[at].size() == size && std::memcmp(names[at].data(), name, std::size_t(size)) == 0)
+                return at;
+        }
+        return names.size();
     };
     // Counts the levels of a key part; false for one with something to decode.
     const auto plainLevels = [](const char* raw, qsizetype size, int* levels, qsizetype* cut) {
@@ -1443,14 +1449,7 @@ bool DatabaseTextConverter::buildPlainRows(const IniReader::Section& section, in
             && std::memcmp(raw, last.data(), std::size_t(last.size())) == 0;
         const char* name = sameRow ? raw + last.size() + 1 : nullptr;
         qsizetype nameSize = sameRow ? size - last.size() - 1 : 0;
-        std::size_t id = names.size();
-        for (std::size_t n = 0; sameRow && n < names.size(); ++n) {
-            const std::size_t at = (nextName + n) % names.size();
-            if (same(names[at], name, nameSize)) {
-                id = at;
-                break;
-            }
-        }
+        std::size_t id = sameRow ? knownName(name, nameSize) : names.size();
         if (id == names.size()) {
             int levels = 0;
             qsizetype cut = -1;
@@ -1479,13 +1478,7 @@ bool DatabaseTextConverter::buildPlainRows(const IniReader::Section& section, in
                 out.rows.push_back(row);
                 namesOfRow = 0;
             }
-            for (std::size_t n = 0; n < names.size(); ++n) {
-                const std::size_t at = (nextName + n) % names.size();
-                if (same(names[at], name, nameSize)) {
-                    id = at;
-                    break;
-                }
-            }
+            id = knownName(name, nameSize);
             if (id == names.size())
                 names.push_back(QByteArrayView(name, nameSize));
         }
