@@ -2453,22 +2453,24 @@ bool DatabaseTextConverter::fillNumberedRows(const IniReader::Section& section, 
             }
             const bool bytes = isAscii && !key.isString;
             qint64 number = 0;
-            switch (key.type) {
-            case Type::Number: {
-                if (bytes && decimalNumber(ascii, &number)) {
-                    stored.setInteger(number);
-                    break;
-                }
+            // The value as a decimal number, read from the file's bytes where
+            // they are plain digits; otherwise `text` holds the value.
+            const auto readNumber = [&](bool trimmed) {
+                if (bytes && decimalNumber(ascii, &number))
+                    return true;
                 if (bytes)
                     text = QString::fromLatin1(ascii);
                 bool ok = false;
-                number = QStringView(text).trimmed().toLongLong(&ok, 10);
-                if (!ok)
+                number = (trimmed ? QStringView(text).trimmed() : QStringView(text)).toLongLong(&ok, 10);
+                return ok;
+            };
+            switch (key.type) {
+            case Type::Number:
+                if (!readNumber(true))
                     return fail(first, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
                                            .arg(text, columns.at(key.place).first, group));
                 stored.setInteger(number);
                 break;
-            }
             case Type::Blob: {
                 const QByteArray blob = (bytes ? QString::fromLatin1(ascii) : text).toUtf8();
                 if (blob.isNull()) {
@@ -2479,22 +2481,13 @@ bool DatabaseTextConverter::fillNumberedRows(const IniReader::Section& section, 
                 }
                 break;
             }
-            case Type::Untyped: {
+            case Type::Untyped:
                 // No declared type: a number stays a number.
-                if (bytes && decimalNumber(ascii, &number)) {
-                    stored.setInteger(number);
-                    break;
-                }
-                if (bytes)
-                    text = QString::fromLatin1(ascii);
-                bool ok = false;
-                number = text.toLongLong(&ok, 10);
-                if (ok)
+                if (readNumber(false))
                     stored.setInteger(number);
                 else
                     stored.setText(text);
                 break;
-            }
             case Type::Text:
                 if (bytes)
                     stored.setUtf8(ascii);
