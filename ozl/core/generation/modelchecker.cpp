@@ -148,21 +148,17 @@ public:
     }
     Inputs& operator<<(int value) { return *this << qint64(value); }
     Inputs& operator<<(bool value) { return *this << qint64(value ? 1 : 0); }
+    Inputs& operator<<(const CLiteral& literal) { return *this << literal.text << literal.isNumber << literal.number; }
     // The element of the line as the checks read it: set, stored text, value.
     template <typename T>
     Inputs& element(const PerLine<T>& setting, quint8 line)
     {
         *this << setting.isSet(line) << setting.textAt(line);
-        return value(setting.at(line));
+        return *this << setting.at(line);
     }
     QByteArray bytes() const { return mBytes; }
 
 private:
-    Inputs& value(const QString& text) { return *this << text; }
-    Inputs& value(const CLiteral& literal) { return *this << literal.text << literal.isNumber << literal.number; }
-    Inputs& value(bool on) { return *this << on; }
-    Inputs& value(qint64 number) { return *this << number; }
-    Inputs& value(quint64 number) { return *this << number; }
     QByteArray mBytes;
 };
 
@@ -206,7 +202,7 @@ QByteArray ModelChecker::lineInputs(quint8 line, LineType type)
         const ProjectOptions::J1939Features& j1939 = project.j1939;
         in << project.can.sortedCobList << project.can.driverGroupFilter << project.dynamicSupport
            << project.can.additionalCobCount.isEmpty() << j1939.cmdtSupport << j1939.bamSupport
-           << j1939.cmdtPackets.text << j1939.cmdtPackets.isNumber << j1939.cmdtPackets.number << project.safetySupport;
+           << j1939.cmdtPackets << project.safetySupport;
         const ProjectOptions::J1939Name& name = project.name;
         in.element(name.identityNumber, line)
             .element(name.manufacturerCode, line)
