@@ -136,7 +136,7 @@ void ModelChecker::checkStackVersion(const QString& setting)
     const QString toolVersion = cutToolVersion(QCoreApplication::applicationVersion());
     for (const QFileInfo& file : files) {
         VersionReader reader;
-        reader.setFile(stackPath + QLatin1Char('/') + file.fileName());
+        reader.setFile(file.filePath());
         const QString required = reader.getRequiredToolVersion().trimmed();
         // The stack fits only the tool version it names, older ones included.
         if (required == toolVersion)
