@@ -154,6 +154,9 @@ void TestObjectLists::valueColumn_data()
     QTest::newRow("i16 minus zero") << 3 << "-0" << "0" << "0";
     QTest::newRow("u8 leading zeros") << 5 << "0007" << "7" << "7";
     QTest::newRow("u32 negative") << 7 << "-5" << "-5" << "-5";
+    QTest::newRow("u8 beyond 16 bits") << 5 << "70000" << "70000" << "70000";
+    QTest::newRow("u64 negative") << 27 << "-5" << "-5" << "-5";
+    QTest::newRow("boolean digits") << 1 << "12" << "12" << "12";
     QTest::newRow("real32 whole number") << 8 << "1000000" << "1e+06" << "1e+06";
     QTest::newRow("real64 zero") << 17 << "0" << "0" << "0";
 }

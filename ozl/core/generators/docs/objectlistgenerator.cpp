@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 void ObjectListGenerator::doJob()
@@ -140,36 +141,17 @@ ObjectListGenerator::Row& ObjectListGenerator::Row::skip(int count)
 QString ObjectListGenerator::valueColumn(quint16 dataType, const QString& stored, bool wide)
 {
     // A stored integer of up to nine digits already written as the column
-    // writes it (no sign but a '-', no leading zero) is taken as it is.
+    // writes it (no sign but a '-', no leading zero, not "-0"): each integer
+    // conversion below gives it back as it is or, where it does not fit the
+    // type, fails and keeps it. Only the real types write it anew.
     const qsizetype size = stored.size();
-    const bool negative = size > 0 && stored.at(0) == QLatin1Char('-');
-    const qsizetype digits = size - (negative ? 1 : 0);
-    if (digits >= 1 && digits <= 9 && (stored.at(size - digits) != QLatin1Char('0') || digits == 1) && !(negative && digits == 1 && stored.at(1) == QLatin1Char('0'))) {
-        quint32 value = 0;
-        bool plain = true;
-        for (qsizetype i = size - digits; i < size && plain; ++i) {
-            const char16_t u = stored.at(i).unicode();
-            plain = u >= '0' && u <= '9';
-            value = value * 10 + (u - '0');
-        }
-        if (plain) {
-            switch (dataType) {
-            case 2: case 3: case 4: case 16: case 21:
-                return stored;
-            case 5: case 18: case 100: case 101: case 102: case 103: case 104: case 105:
-                if (!negative && value <= 0xFFFF)
-                    return stored;
-                break;
-            case 6: case 7: case 22: case 106: case 107: case 108: case 109: case 110: case 111: case 112:
-            case 117: case 118: case 119: case 24: case 25: case 27:
-                if (!negative)
-                    return stored;
-                break;
-            default:
-                break;
-            }
-        }
-    }
+    const qsizetype first = size > 0 && stored.at(0) == QLatin1Char('-') ? 1 : 0;
+    const qsizetype digits = size - first;
+    if (dataType != 8 && dataType != 17 && digits >= 1 && digits <= 9
+        && (stored.at(first) != QLatin1Char('0') || size == 1)
+        && std::all_of(stored.cbegin() + first, stored.cend(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        return stored;
     bool ok = false;
     QString result;
     switch (dataType) {
