@@ -220,17 +220,15 @@ const char* HtmlGeneratorBase::rowOpening(bool first)
     return "   <tr>\n";
 }
 
-void HtmlGeneratorBase::writeRow(CodeWriter& stream, const char* cells, const QString& value, bool first)
-{
-    stream.print(rowOpening(first));
-    stream.print(cells, { { "value", value } });
-    stream.print("   </tr>\n");
-}
-
 void HtmlGeneratorBase::writeValueRow(CodeWriter& stream, const char* head, QStringView value, bool first)
 {
-    // The pages are not indented: this is what writeRow() writes.
+    // The pages are not indented: streamed as it stands.
     stream << rowOpening(first) << head << value << "</td>\n   </tr>\n";
+}
+
+void HtmlGeneratorBase::writeEmptyRow(CodeWriter& stream)
+{
+    stream << rowOpening(false) << "   </tr>\n";
 }
 
 void HtmlGeneratorBase::writeImplementation(CodeWriter& stream, quint8 implementation, const QString& variable,

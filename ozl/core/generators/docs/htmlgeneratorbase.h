@@ -20,13 +20,13 @@ protected:
     enum class Page { ObjectDictionary, Pgn };
     // Opens the file and writes everything up to and including "<body>".
     bool writeHeader(Page page);
-    // An alternating row: its opening, `cells` (a template of its cells
-    // with the row's $value$), its end. `first` marks the first row of a
-    // table, whose even opening carries the half width.
-    void writeRow(CodeWriter& stream, const char* cells, const QString& value = QString(), bool first = false);
-    // The same row streamed: `head` is the text of its cells up to the
-    // value ("    <td>Name </td>\n    <td>"), "</td>\n" follows the value.
+    // An alternating row: its opening, `head` (the text of its cells up to
+    // the value, "    <td>Name </td>\n    <td>"), the value, "</td>\n" and
+    // its end. `first` marks the first row of a table, whose even opening
+    // carries the half width.
     void writeValueRow(CodeWriter& stream, const char* head, QStringView value, bool first = false);
+    // An alternating row without cells.
+    void writeEmptyRow(CodeWriter& stream);
     // The "Description" row of a text that is not empty.
     void writeDescriptionRow(CodeWriter& stream, const QString& description);
     // The "Implementation Type" row and, for a variable (implementation 2),

@@ -102,7 +102,7 @@ void J1939HTMLGenerator::writeSpn(CodeWriter& s, quint8 direction, quint32 pgn, 
                   "    <td width=\"250\">Data Type</td>\n"
                   "    <td>",
                   COHelper::index2DataTypeString(spn.datatype));
-    writeRow(s, "");   // an empty row
+    writeEmptyRow(s);
     if (mImplInfo)
         writeImplementation(s, spn.implementation, spn.varname, quint16(pgn & 0xFFFF), quint8(number & 0xFF));
     s.line("  </table>");
