@@ -94,14 +94,14 @@ bool ObjectDataBase::addNode(quint8 nodeId, NODE_DATA_T data)
         // row, which takes the next rowid, so the rows follow the services
         // with the rowids after theirs.
         constexpr int count = int(std::size(defaultUdsServices));
-        QString statement = QStringLiteral("insert into UDSSettings%1(rowid,sid,active,sessions,userlevels,authentication) values")
-                                .arg(nodeId);
+        const QString statement = rowsInsertStatement(
+            QStringLiteral("insert into UDSSettings%1(rowid,sid,active,sessions,userlevels,authentication) values")
+                .arg(nodeId),
+            6, count);
         QVariantList values;
-        for (int i = 0; i < count; ++i) {
-            statement += i == 0 ? QStringLiteral("(?,?,?,?,?,?)") : QStringLiteral(",(?,?,?,?,?,?)");
+        for (int i = 0; i < count; ++i)
             values << count + 1 + i << int(defaultUdsServices[i]) << 1 << QStringLiteral("1") << QStringLiteral("")
                    << QStringLiteral("");
-        }
         QString error;
         if (!execPrepared(statement, values, {}, &error))
             qDebug() << Q_FUNC_INFO << error;
