@@ -125,6 +125,15 @@ void addPdo(ObjectDataBase& db, quint8 line, quint16 communication, const QStrin
         addSub(db, line, mapping, quint8(i + 1), sub(U32, access, entries.at(i), implementation));
 }
 
+// A variable 0x2000 whose names hold script expressions that fail.
+void addNamedObject(ObjectDataBase& db, quint8 line)
+{
+    addObject(db, line, 0x2000, 7, QStringLiteral("Obj_{unknownObject}"));
+    Sub data = sub(U8, QStringLiteral("rw"), QStringLiteral("0"), 2, QStringLiteral("v_{unknownVariable}"));
+    data.name = QStringLiteral("Sub_{unknownSub}");
+    addSub(db, line, 0x2000, 0, data);
+}
+
 void setSubField(ObjectDataBase& db, quint8 line, quint16 index, quint8 subIndex, const std::function<void(Sub&)>& change)
 {
     Sub data;
@@ -1166,9 +1175,27 @@ void tst_ModelChecks::canopenLine_data()
                db.setDescriptionSetting("Granularity", "");
                addPdo(db, 0, 0x1800, "$NODEID+0x180", {"0x20000008"}, "rw");
            })
-        << false << 1
+        << false << 0
         << QStringList{error("Dynamic mapping cannot be used with a granularity of 0. Correct device description settings "
                              "or PDO mapping.")};
+    // The SDO client's COB-ID lives in the stack's service variables: a
+    // static mapping table has nothing to point to, a dynamic mapping or an
+    // application variable has.
+    const auto mappedService = [](quint8 implementation, const QString& access) {
+        return Fixture([=](ObjectDataBase& db) {
+            addList(db, 0, 0x1280, 9,
+                    {mappable(sub(U32, "rw", "0x600", implementation, implementation == 2 ? "sdoClientCob" : ""))});
+            addPdo(db, 0, 0x1400, "$NODEID+0x200", {"0x12800120"}, access);
+        });
+    };
+    QTest::newRow("static mapping of a service variable")
+        << quint8(0) << mappedService(0, "const") << false << 1
+        << QStringList{error("Object 0x1600 of line 0 maps 0x1280:1, whose value the object dictionary keeps in no "
+                             "variable a mapping table can point to.")};
+    QTest::newRow("static mapping of an application variable")
+        << quint8(0) << mappedService(2, "const") << false << 0 << QStringList{};
+    QTest::newRow("dynamic mapping of a service variable")
+        << quint8(0) << mappedService(0, "rw") << false << 0 << QStringList{};
 }
 
 void tst_ModelChecks::canopenLine()
@@ -1717,6 +1744,12 @@ void tst_ModelChecks::j1939Line_data()
         << quint8(0) << Fixture([](ObjectDataBase& db) { addPgn(db, 0, 65300, RX, "In_{unknownName}"); }) << 2
         << QStringList{scriptFailure("PGN 65300", "In_{unknownName}", "unknownName"),
                        error("PG (65300/0xff14) does not contain any SPNs.")};
+    // The generators name the objects of every line.
+    QTest::newRow("object names with failing script expressions")
+        << quint8(0) << Fixture([](ObjectDataBase& db) { addNamedObject(db, 0); }) << 3
+        << QStringList{scriptFailure("Object 0x2000", "Obj_{unknownObject}", "unknownObject"),
+                       scriptFailure("Object 0x2000-0x00", "Sub_{unknownSub}", "unknownSub"),
+                       scriptFailure("Object 0x2000-0x00", "v_{unknownVariable}", "unknownVariable")};
     QTest::newRow("largest PGN and SPN numbers")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
                addPgn(db, 0, 0x3FFFF, TX, "Top");
@@ -1827,6 +1860,11 @@ void tst_ModelChecks::rawCanLine_data()
 
     const QStringList none;
     QTest::newRow("clean") << Fixture([](ObjectDataBase&) {}) << 0 << none;
+    QTest::newRow("object names with failing script expressions")
+        << Fixture([](ObjectDataBase& db) { addNamedObject(db, 0); }) << 3
+        << QStringList{scriptFailure("Object 0x2000", "Obj_{unknownObject}", "unknownObject"),
+                       scriptFailure("Object 0x2000-0x00", "Sub_{unknownSub}", "unknownSub"),
+                       scriptFailure("Object 0x2000-0x00", "v_{unknownVariable}", "unknownVariable")};
     QTest::newRow("identifier in both directions")
         << Fixture([](ObjectDataBase& db) {
                addCanId(db, 0, 0x100, RX);

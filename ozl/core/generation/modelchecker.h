@@ -222,6 +222,10 @@ protected:
     // Sub-index 0 of the object holds a count that the configuration fixes.
     bool hasStaticEntryCount(quint8 line, quint16 index);
     void checkSubIndex(quint16 index, quint8 subIndex, int objectCode);
+    // The expressions in the names and variable names of the line's objects
+    // on a line the CANopen check does not see: the generators name them
+    // all the same.
+    void checkObjectNameExpressions();
     // Warnings for COB-IDs outside the pre-defined connection set; 0.
     int checkPredefinedCobIds(quint8 line);
 
@@ -242,10 +246,13 @@ protected:
     void checkCodeTexts();
     // Steps of the PDO and SRDO check (modelchecker_pdo.cpp): one PDO
     // mapping object (noting bitwise and dynamic mapping), an object it
-    // maps, the communication objects and their COB-IDs, TPDO timing, SRDOs.
+    // maps (`staticTable`, when not 0, the mapping object whose table the
+    // generator writes: the mapped value must be one a table can point to),
+    // the communication objects and their COB-IDs, TPDO timing, SRDOs.
     void checkPdoMapping(quint16 mapping, QString& mappingAccess, bool& bitwiseMapping, bool& dynamicMapping,
                          bool* corrected);
-    void checkPdoMappedObject(const QString& mappingText, quint16 index, quint8 subIndex, quint8 length, bool transmit);
+    void checkPdoMappedObject(const QString& mappingText, quint16 index, quint8 subIndex, quint8 length, bool transmit,
+                              quint16 staticTable);
     void checkPdoCommunications();
     void checkTpdoTiming();
     void checkSrdos();

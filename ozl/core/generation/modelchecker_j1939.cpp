@@ -37,6 +37,8 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
 
     checkJ1939Driver();
     checkJ1939Identity();
+    if (!project.line(line).isCANopen())
+        checkObjectNameExpressions();
 
     // The PGNs of both directions, read once for all passes.
     QList<quint32> pgnsOf[2];

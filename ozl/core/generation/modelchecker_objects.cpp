@@ -7,6 +7,7 @@
 #include "datatyperange.h"
 #include "objdictstorage.h"
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QCoreApplication>
 #include <QStringBuilder>
@@ -130,6 +131,32 @@ void ModelChecker::checkIndex(quint16 index, bool* corrected)
 
     for (const quint8 subIndex : subIndices)
         checkSubIndex(index, subIndex, object.objecttype);
+}
+
+void ModelChecker::checkObjectNameExpressions()
+{
+    const auto hasExpression = [](const QString& text) {
+        return text.contains(QLatin1Char('{')) && text.contains(QLatin1Char('}'));
+    };
+    ProjectSnapshot rows;
+    if (!mDatabase->getLineRows(mLine, ProjectSnapshot::Objects, rows))
+        return;
+    const ProjectSnapshot::Line& records = rows.line(mLine);
+    for (auto it = records.objects.cbegin(); it != records.objects.cend(); ++it) {
+        const quint16 index = it.key();
+        const QString indexText = hex4(index);
+        if (hasExpression(it->data.name))
+            substitutedText(it->data.name, index, 0, mLine, QStringLiteral("Object 0x%1").arg(indexText));
+        for (const auto sub : records.subsOf(index)) {
+            const ObjectDataBase::SUBINDEX_DATA_T& data = *sub;
+            const quint8 subIndex = ProjectSnapshot::subIndexOf(sub.key());
+            const QString what = QLatin1String("Object 0x") % indexText % QLatin1String("-0x") % hex2(subIndex);
+            if (hasExpression(data.name))
+                substitutedText(data.name, index, subIndex, mLine, what);
+            if (data.implementation == 2 && hasExpression(data.varname))
+                substitutedText(data.varname, index, subIndex, mLine, what);
+        }
+    }
 }
 
 void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)

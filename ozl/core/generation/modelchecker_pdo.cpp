@@ -5,6 +5,7 @@
 #include "modelchecker.h"
 
 #include "cohelper.h"
+#include "objdictstorage.h"
 #include "objectdatabase.h"
 
 #include <QHash>
@@ -63,9 +64,12 @@ void ModelChecker::checkPdoSrdoConsistency(bool* corrected)
             reportError(tr("<strong>Error: </strong>Bitwise mapping not enabled in general settings. Correct general "
                            "settings or PDO mapping."));
     }
+    // Shown with the "Error" heading, yet not counted: a new project's
+    // device description has the granularity 0, and counting it would
+    // refuse every new project with a dynamic mapping.
     if (dynamicMapping && mGranularity == 0)
-        reportError(tr("<strong>Error: </strong>Dynamic mapping cannot be used with a granularity of 0. Correct device "
-                       "description settings or PDO mapping."));
+        reportMessage(tr("<strong>Error: </strong>Dynamic mapping cannot be used with a granularity of 0. Correct "
+                         "device description settings or PDO mapping."));
 }
 
 void ModelChecker::checkPdoMapping(quint16 mapping, QString& mappingAccess, bool& bitwiseMapping, bool& dynamicMapping,
@@ -88,6 +92,9 @@ void ModelChecker::checkPdoMapping(quint16 mapping, QString& mappingAccess, bool
                        "mapped object.")
                         .arg(mappingText, QString::number(line)));
 
+    // The generator writes a table of the active entries of a static PDO;
+    // each of them must point to a value the object dictionary holds.
+    const bool staticTable = db->existsIndex(line, communication) && !isDynamicMapping(line, mapping);
     quint32 totalLength = 0;
     for (const quint8 subIndex : subIndices) {
         ObjectDataBase::SUBINDEX_DATA_T data;
@@ -122,7 +129,8 @@ void ModelChecker::checkPdoMapping(quint16 mapping, QString& mappingAccess, bool
         if (entry.index < 8)
             continue;
 
-        checkPdoMappedObject(mappingText, entry.index, entry.subIndex, entry.length, transmit);
+        const quint16 table = active && staticTable && subIndex <= 64 ? mapping : 0;
+        checkPdoMappedObject(mappingText, entry.index, entry.subIndex, entry.length, transmit, table);
     }
 
     if (quint16(totalLength) > mMaxPdoBits)
@@ -148,7 +156,7 @@ void ModelChecker::checkPdoMapping(quint16 mapping, QString& mappingAccess, bool
 }
 
 void ModelChecker::checkPdoMappedObject(const QString& mappingText, quint16 index, quint8 subIndex, quint8 length,
-                                        bool transmit)
+                                        bool transmit, quint16 staticTable)
 {
     ObjectDataBase* db = mDatabase.data();
     const quint8 line = mLine;
@@ -162,6 +170,9 @@ void ModelChecker::checkPdoMappedObject(const QString& mappingText, quint16 inde
     ObjectDataBase::SUBINDEX_DATA_T mapped;
     if (!db->getSubIndexData(line, index, subIndex, mapped))
         return;
+    if (staticTable != 0 && !ObjDictStorage::isMappable(mapped.implementation, mapped.datatype, index, subIndex))
+        reportError(QStringLiteral("<strong>Error: </strong>")
+                    + ObjDictStorage::unmappableText(line, staticTable, index, subIndex));
     if (mapped.pdomapping.isEqualToType(PDOMapping::NotMappable))
         reportError(tr("<strong>Error: </strong>Object 0x%1: PDO mapping is not allowed for object 0x%2:%3.")
                         .arg(mappingText, mappedIndex, mappedSub));

@@ -30,6 +30,9 @@ void ModelChecker::checkRawCanLineContent()
     const quint8 line = mLine;
 
     const quint32 maxPayload = quint32(options().maxPdoBits());
+    const ProjectOptions::Line entry = options().line(line);
+    if (!entry.isCANopen() && !entry.isJ1939())
+        checkObjectNameExpressions();
 
     const QList<quint32> transmitIds = db->getCANIDs(line, ObjectDataBase::DirectionTransmit);
     const QList<quint32> receiveIds = db->getCANIDs(line, ObjectDataBase::DirectionReceive);

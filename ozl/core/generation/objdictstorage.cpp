@@ -51,3 +51,41 @@ bool ObjDictStorage::isStringOrDomain(quint16 dataType)
 {
     return dataType == 9 || dataType == 10 || dataType == 15 || dataType == 124;
 }
+
+bool ObjDictStorage::isServiceVariable(quint16 index, quint8 sub)
+{
+    switch (index) {
+    case 0x1005: case 0x1006: case 0x100C: case 0x100D: case 0x1012: case 0x1016: case 0x1017: case 0x1019:
+    case 0x102A: case 0x1300: case 0x1F10: case 0x1F11:
+        return true;
+    case 0x1029:
+        return sub == 1;
+    case 0x1010: case 0x1011: case 0x1028: case 0x1F81: case 0x1F82:
+        return sub != 0;
+    default:
+        break;
+    }
+    return sub != 0 && index >= 0x1200 && index <= 0x1BFF && index != 0x1300;
+}
+
+bool ObjDictStorage::isMappable(quint8 implementation, quint16 dataType, quint16 index, quint8 sub)
+{
+    switch (implementation) {
+    case 0:
+        return valueTypeOf(dataType) != NoValueType && !isServiceVariable(index, sub);
+    case 1:
+        return valueTypeOf(dataType) != NoValueType;
+    default:
+        return true;
+    }
+}
+
+QString ObjDictStorage::unmappableText(quint8 line, quint16 mapIndex, quint16 index, quint8 sub)
+{
+    return QStringLiteral("Object 0x%1 of line %2 maps 0x%3:%4, whose value the object dictionary keeps in no "
+                          "variable a mapping table can point to.")
+        .arg(mapIndex, 4, 16, QLatin1Char('0'))
+        .arg(line)
+        .arg(index, 4, 16, QLatin1Char('0'))
+        .arg(sub);
+}

@@ -25,4 +25,15 @@ struct ObjDictStorage
     {
         return valueTypeOf(dataType) != NoValueType || isStringOrDomain(dataType);
     }
+
+    // The sub-objects whose values the stack keeps in variables of its own
+    // services: they get no managed variable.
+    static bool isServiceVariable(quint16 index, quint8 sub);
+    // A static PDO mapping table can point to the value of a sub-object of
+    // this implementation: a managed variable or constant of a numeric
+    // array, an application variable, a virtual object (whose row has no
+    // pointer).
+    static bool isMappable(quint8 implementation, quint16 dataType, quint16 index, quint8 sub);
+    // Why the mapping object `mapIndex` of `line` cannot map index:sub.
+    static QString unmappableText(quint8 line, quint16 mapIndex, quint16 index, quint8 sub);
 };

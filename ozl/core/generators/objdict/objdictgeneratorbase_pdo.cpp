@@ -66,12 +66,7 @@ QString ObjDictGeneratorBase::lengthColumn(quint8 bits) const
 
 QString ObjDictGeneratorBase::mappingError(quint8 line, quint16 mapIndex, quint16 index, quint8 subIndex) const
 {
-    return QStringLiteral("Object 0x%1 of line %2 maps 0x%3:%4, whose value the object dictionary keeps in no "
-                          "variable a mapping table can point to.")
-        .arg(mapIndex, 4, 16, QLatin1Char('0'))
-        .arg(line)
-        .arg(index, 4, 16, QLatin1Char('0'))
-        .arg(subIndex);
+    return ObjDictStorage::unmappableText(line, mapIndex, index, subIndex);
 }
 
 QString ObjDictGeneratorBase::mappedVariablePointer(quint8 line, quint16 index, quint8 subIndex)

@@ -140,24 +140,6 @@ QString paddedType(ValueType type)
     return type == ObjDictGeneratorBase::I8 ? QStringLiteral("INTEGER8 ") : ObjDictStorage::cTypeName(type);
 }
 
-// The objects whose sub-objects the stack keeps in variables of its own
-// services, so they get no managed variable.
-bool isServiceVariable(quint16 index, quint8 sub)
-{
-    switch (index) {
-    case 0x1005: case 0x1006: case 0x100C: case 0x100D: case 0x1012: case 0x1016: case 0x1017: case 0x1019:
-    case 0x102A: case 0x1300: case 0x1F10: case 0x1F11:
-        return true;
-    case 0x1029:
-        return sub == 1;
-    case 0x1010: case 0x1011: case 0x1028: case 0x1F81: case 0x1F82:
-        return sub != 0;
-    default:
-        break;
-    }
-    return sub != 0 && index >= 0x1200 && index <= 0x1BFF && index != 0x1300;
-}
-
 // The bytes of a string value: "|x" and hexadecimal digit pairs, or UTF-8.
 QByteArray stringBytes(const QString& value, bool* hexNotation = nullptr)
 {
@@ -214,7 +196,7 @@ bool ObjDictGeneratorBase::writeManagedVariables()
         for (const ObjDictModel::Object& object : mModel.objects(line)) {
             for (const ObjDictModel::Sub& sub : object.subs) {
                 const ObjDictModel::SubRecord& data = *sub.data;
-                if (data.implementation != 0 || isServiceVariable(object.index, sub.subIndex))
+                if (data.implementation != 0 || ObjDictStorage::isServiceVariable(object.index, sub.subIndex))
                     continue;
                 // Line 0's variable serves all lines.
                 if (line != 0 && data.sharedlines)
