@@ -155,6 +155,7 @@ private slots:
     void j1939MessageWithoutSignals_data();
     void j1939MessageWithoutSignals();
     void j1939IntoKnownGroup();
+    void j1939SignalBeyondTheLongestMessage();
     void groupsInParts_data();
     void groupsInParts();
     void rawEdges();
@@ -1251,6 +1252,27 @@ void TestDbcImporters::rawEdges()
              qPrintable(log));
     QVERIFY2(log.contains(QLatin1String("Message \"Plain29\" (0x800): the identifier lies above 0x7FF without the flag "
                                         "of an extended frame")),
+             qPrintable(log));
+}
+
+// A signal that ends beyond the 1785 bytes of the longest J1939 message
+// is left out and named; the signals around it are kept.
+void TestDbcImporters::j1939SignalBeyondTheLongestMessage()
+{
+    DBCImporter importer;
+    const Outcome outcome = run(importer, mDb.get(), own("long_signal.dbc"), 0);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
+    constexpr quint32 pgn = 0xEFEA;
+    QStringList held;
+    for (const quint32 number : mDb->getSPNs(0, pgn, Tx)) {
+        ObjectDataBase::SPN spn;
+        QVERIFY(mDb->getSPNData(0, pgn, Tx, number, spn));
+        held << QStringLiteral("%1 %2 %3").arg(spn.name).arg(spn.bitposition).arg(number);
+    }
+    QCOMPARE(held, (QStringList{"Status 0 5001", "Dummy 8 516352", "Counter 16 5003"}));
+    const QString log = importer.importLog().join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QLatin1String("Message \"LongData\" (0x98EFEAFE): not imported: Blob (beyond the 1785 bytes "
+                                        "of the longest J1939 message)")),
              qPrintable(log));
 }
 

@@ -167,7 +167,8 @@ QString messageNotImported(const DbcFile::Message& message)
     return layoutTr("the message and its signals are not imported: %1").arg(signalNames(message));
 }
 
-QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses, quint32 frameBits)
+QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses, quint32 frameBits,
+                                 const QString& beyondFrame)
 {
     QList<PlacedSignal> placed;
     placed.reserve(signalList.size());
@@ -175,7 +176,8 @@ QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& los
         Placement placement = place(signal);
         if (placement.placed && frameBits > 0 && quint32(placement.startBit) + placement.bitLength > frameBits) {
             placement.placed = false;
-            placement.refusal = layoutTr("beyond the %1 bytes of a frame").arg(frameBits / 8);
+            placement.refusal =
+                beyondFrame.isEmpty() ? layoutTr("beyond the %1 bytes of a frame").arg(frameBits / 8) : beyondFrame;
         }
         losses.add(signal, placement);
         if (placement.placed)
@@ -237,6 +239,7 @@ LossTexts::LossTexts()
                              "an identifier of 29 bits"))
     , numbered(layoutTr("SPN numbers the file does not give, taken from the lowest free: %1"))
     , renumbered(layoutTr("SPN numbers already used in the group, moved to the next free: %1"))
+    , beyondMessage(layoutTr("beyond the 1785 bytes of the longest J1939 message"))
 {
 }
 

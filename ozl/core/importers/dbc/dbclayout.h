@@ -68,9 +68,11 @@ struct PlacedSignal
 };
 // The signals the project holds, by ascending start bit; what each of
 // them (and each that is not placed) loses goes to `losses`. With
-// `frameBits` a signal that ends beyond that bit is not placed. The records
+// `frameBits` a signal that ends beyond that bit is not placed, its reason
+// `beyondFrame` ("beyond the N bytes of a frame" when empty). The records
 // point into `signalList`.
-QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses, quint32 frameBits = 0);
+QList<PlacedSignal> placeSignals(const QList<DBCSignal>& signalList, Losses& losses, quint32 frameBits = 0,
+                                 const QString& beyondFrame = QString());
 
 // The texts of the loss notes in the current language, looked up once for
 // the many messages of an import.
@@ -94,6 +96,8 @@ struct LossTexts
     // "%1": the signals given SPN numbers, each "name as number".
     QString numbered;
     QString renumbered;
+    // Why a signal that ends beyond the longest J1939 message is left out.
+    QString beyondMessage;
 
     // "not kept: ..." for the counts of signals that lose scaling, range,
     // unit and value table; empty when all are 0. Made once per set of

@@ -5,6 +5,7 @@
 #include "heapretention.h"
 #include "importnumbers.h"
 #include "importtransaction.h"
+#include "j1939limits.h"
 #include "objectdatabase.h"
 
 #include <QDebug>
@@ -204,7 +205,9 @@ void DbcGroupBuilder::addMessageSignals(const DbcFile::Message& message, const D
     QSet<quint32>& used = mUsedSpns[mCurrentPGN];
     quint32 position = 0;
     quint16 index = 0;
-    const QList<DbcLayout::PlacedSignal> placed = DbcLayout::placeSignals(message.signalList, losses);
+    // A signal the longest J1939 message cannot carry is left out.
+    const QList<DbcLayout::PlacedSignal> placed = DbcLayout::placeSignals(
+        message.signalList, losses, J1939Limits::MessageBits, texts.beyondMessage);
     spns.reserve(spns.size() + placed.size() + 1);
     for (const DbcLayout::PlacedSignal& entry : placed) {
         const DBCSignal& signal = *entry.signal;
