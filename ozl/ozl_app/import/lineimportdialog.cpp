@@ -6,6 +6,7 @@
 #include "import/importmessages.h"
 #include "import/importnotesview.h"
 #include "import/importrun.h"
+#include "import/projectvariablenames.h"
 #include "objectdatabase.h"
 #include "settingkeys.h"
 #include "toolsettings.h"
@@ -25,6 +26,8 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
+
+#include <optional>
 
 namespace {
 
@@ -311,8 +314,39 @@ void LineImportDialog::on_btnImport_clicked()
                 ++copied;
         }
     }
+    // An application variable the file gave no name would be refused by
+    // the check.
+    if (copied > 0 && implementation == 2 && mKind.rows == Kind::Rows::Pgns) {
+        const QStringList named = nameApplicationVariables(selected, direction);
+        if (!named.isEmpty())
+            ui->importNotes->setNotes(ui->importNotes->notes() + named);
+    }
     ui->btnImport->setEnabled(true);
     ui->lblObjCount->setText(mKind.importedCount.arg(copied));
+}
+
+QStringList LineImportDialog::nameApplicationVariables(const QList<quint32>& groups, quint8 direction)
+{
+    std::optional<ProjectVariableNames> names;
+    QStringList notes;
+    for (const quint32 pgn : groups) {
+        for (const quint32 number : mDatabase->getSPNs(mLine, pgn, direction)) {
+            ObjectDataBase::SPN spn;
+            if (!mDatabase->getSPNData(mLine, pgn, direction, number, spn) || spn.implementation != 2
+                || !spn.varname.trimmed().isEmpty())
+                continue;
+            if (!names)
+                names.emplace(*mDatabase);
+            spn.varname = names->claim(spn.name);
+            if (mDatabase->addSPN(mLine, pgn, direction, number, spn))
+                notes << tr("SPN %1 (%2) of PGN %3 has no variable name in the file; it is named %4.")
+                             .arg(number)
+                             .arg(spn.name)
+                             .arg(pgn)
+                             .arg(spn.varname);
+        }
+    }
+    return notes;
 }
 
 void LineImportDialog::closeDialog()

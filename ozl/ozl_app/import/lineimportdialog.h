@@ -115,6 +115,10 @@ private:
     // failed.
     bool copyRow(ObjectDataBase& project, ObjectDataBase* staging, quint32 number, quint8 fromDirection,
                  quint8 toDirection, quint8 implementation) const;
+    // Gives the application variables without a name among the SPNs of the
+    // copied groups the name the DBC import gives their signals, unique in
+    // the project; a note for each.
+    QStringList nameApplicationVariables(const QList<quint32>& groups, quint8 direction);
     void messageBox(QMessageBox::Icon icon, const QString& text);
     // Drops the latest read: its rows, count and staging database.
     void dropRead();

@@ -2,6 +2,7 @@
 #include "framework/filedialogs.h"
 #include "guitestsupport.h"
 #include "import/fileimportdialog.h"
+#include "import/importnotesview.h"
 #include "import/lineimportdialogform.h"
 #include "j1939/j1939projectimportdialog.h"
 #include "import/lineimportfixture.h"
@@ -282,6 +283,46 @@ private slots:
         QCOMPARE(mProject->getPGNName(0, 0xFECA, 0x55), QStringLiteral("Old transmit"));
         QCOMPARE(mProject->getSPNs(0, 0xFECA, 0x55), QList<quint32>{998});
         QVERIFY(!mProject->existsPGN(0, 0x1FECA, 0x77));
+    }
+
+    // Imported as application variables, an SPN without a variable name
+    // gets the one the DBC import gives its signal, unique in the project,
+    // and a note says so; the other choices leave the names alone.
+    void applicationVariablesGetNames_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("application")
+            << 1 << QStringList{"spn586_2", "model"}
+            << QStringList{"SPN 586 (SPN 586) of PGN 65226 has no variable name in the file; it is named spn586_2."};
+        QTest::newRow("managed") << 0 << QStringList{"", "model"} << QStringList{};
+        QTest::newRow("as in source") << 2 << QStringList{"", "model"} << QStringList{};
+    }
+    void applicationVariablesGetNames()
+    {
+        QFETCH(int, choice);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, notes);
+        // The project's transmit group already uses the name the rule makes.
+        ObjectDataBase::SPN own;
+        QVERIFY(mProject->getSPNData(0, 0xFECA, 0x55, 998, own));
+        own.implementation = 2;
+        own.varname = QStringLiteral("spn586");
+        QVERIFY(mProject->addSPN(0, 0xFECA, 0x55, 998, own));
+        read(mSource, 0);
+        rowOf(ui->lbObjects, "0xfeca")->setSelected(true);
+        ui->rbReceive->setChecked(true);
+        ui->cbImplementation->setCurrentIndex(choice);
+        ui->btnImport->click();
+        QStringList found;
+        for (const quint32 number : mProject->getSPNs(0, 0xFECA, 0x77)) {
+            ObjectDataBase::SPN spn;
+            QVERIFY(mProject->getSPNData(0, 0xFECA, 0x77, number, spn));
+            found << spn.varname;
+        }
+        QCOMPARE(found, names);
+        QCOMPARE(ui->importNotes->notes(), notes);
     }
 
     // The filter hides rows regardless of case and never drops a selection;
