@@ -587,10 +587,17 @@ void PdoMappingMaskForm::deleteMappedObject()
         return;
     QList<int> rows = selectedRows(tblMappedObjects);
     std::sort(rows.begin(), rows.end(), std::greater<int>());
-    for (int row : qAsConst(rows))
+    // Dynamic mapping lowers the count by the active entries removed: the
+    // entries behind them move up, and a count kept as it was would make
+    // active what was not (an empty entry, which the check refuses).
+    const int active = spActiveMapping->value();
+    int removed = 0;
+    for (int row : qAsConst(rows)) {
         tblMappedObjects->removeRow(row);
-    if (!spActiveMapping->isEnabled())
-        spActiveMapping->setValue(spActiveMapping->value() - int(rows.size()));
+        if (row < active)
+            ++removed;
+    }
+    spActiveMapping->setValue(active - (spActiveMapping->isEnabled() ? removed : int(rows.size())));
 }
 
 void PdoMappingMaskForm::moveMappedObject(int step)

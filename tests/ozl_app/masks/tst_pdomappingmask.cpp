@@ -574,6 +574,41 @@ private slots:
             QCOMPARE(m.value(0), QStringLiteral("1"));
     }
 
+    // Deleting active entries of a dynamic mapping lowers the count by
+    // them; the entries behind move up and stay inactive.
+    void dynamicDeleteLowersTheCount_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("the second active entry")
+            << QList<int>{1} << QStringLiteral("1") << QStringList{"0x60000108", "0x60000308", "0x60000408"};
+        QTest::newRow("an inactive entry")
+            << QList<int>{3} << QStringLiteral("2") << QStringList{"0x60000108", "0x60000208", "0x60000308"};
+        QTest::newRow("an active and an inactive entry")
+            << QList<int>{0, 2} << QStringLiteral("1") << QStringList{"0x60000208", "0x60000408"};
+        QTest::newRow("every active entry")
+            << QList<int>{0, 1} << QStringLiteral("0") << QStringList{"0x60000308", "0x60000408"};
+    }
+
+    void dynamicDeleteLowersTheCount()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(QString, count);
+        QFETCH(QStringList, values);
+        Mask m(0x1A00, [](ObjectDataBase& db) { setEntries(db, 0x1A00, kFourEntries, QStringLiteral("2")); });
+        m.form->comboBox->setCurrentIndex(1);
+        m.form->spActiveMapping->setValue(2);
+        Mask::select(m.form->tblMappedObjects, selected);
+        m.form->deleteMappedObject();
+        QVERIFY(m.form->saveData());
+        QCOMPARE(m.value(0), count);
+        QStringList saved;
+        for (const quint8 sub : m.db.getSubIndices(0, 0x1A00, 1))
+            saved << m.value(sub);
+        QCOMPARE(saved, values);
+    }
+
     void dynamicMapping()
     {
         Mask m(0x1A00);
