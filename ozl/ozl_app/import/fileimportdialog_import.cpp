@@ -81,7 +81,16 @@ void FileImportDialog::on_btnImport_clicked()
     int imported = 0;
     QList<quint16> outOfRange;
     QList<quint16> failed;
+    QList<quint16> empty;
     for (const quint16 index : qAsConst(selected)) {
+        // An array or record without sub-objects describes no value: the
+        // object dictionary has no entry to give it.
+        ObjectDataBase::INDEX_DATA_T object;
+        if (reading->getIndexData(kReadLine, index, object) && object.objecttype != 7
+            && reading->getSubIndices(kReadLine, index, 0).isEmpty()) {
+            empty << index;
+            continue;
+        }
         // A target beyond the last index is refused, not wrapped round.
         const qulonglong wide = index + offset;
         if (wide > 0xFFFF) {
@@ -117,6 +126,8 @@ void FileImportDialog::on_btnImport_clicked()
                   + tr("Not imported, the offset moves them beyond 0xFFFF: %1.").arg(hexList(outOfRange));
     if (!failed.isEmpty())
         report += QLatin1Char(' ') + tr("Not imported, the copy into the project failed: %1.").arg(hexList(failed));
+    if (!empty.isEmpty())
+        report += QLatin1Char(' ') + tr("Not imported, objects without sub-objects: %1.").arg(hexList(empty));
     ui->lblObjCount->setText(report);
     ui->btnImport->setEnabled(true);
 }

@@ -563,6 +563,32 @@ private slots:
         QVERIFY(!mProject->existsIndex(0, 0x6100));
     }
 
+    // An array without sub-objects describes no value: it is left out and
+    // named, the others go in.
+    void importLeavesOutEmptyArrays_data()
+    {
+        QTest::addColumn<int>("implementation");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("managed variables") << 0 << QStringLiteral("managed variables");
+        QTest::newRow("application variables") << 1 << QStringLiteral("application variables");
+    }
+    void importLeavesOutEmptyArrays()
+    {
+        QFETCH(int, implementation);
+        QFETCH(QString, kind);
+        read(importfixture::file("empty_array.eds"), QStringLiteral("0x2000"));
+        mUi->lbObjects->selectAll();
+        mUi->edtOffset->setText(QStringLiteral("0x1000"));
+        mUi->spMaxSub->setValue(4);
+        mUi->cbImplementation->setCurrentIndex(implementation);
+        mUi->btnImport->click();
+        QCOMPARE(mUi->lblObjCount->text(),
+                 QStringLiteral("2 objects imported as %1. Not imported, objects without sub-objects: 0x2003.").arg(kind));
+        QVERIFY(mProject->existsIndex(0, 0x3002));
+        QVERIFY(!mProject->existsIndex(0, 0x3003));
+        QCOMPARE(mProject->getSubIndices(0, 0x3006, 0), (QList<quint8>{0, 1, 2}));
+    }
+
     // An offset that is no number from 0 to 0xFFFF is refused whole:
     // read as 0, the objects would replace the project's own.
     void offsetRefusals_data()
@@ -876,10 +902,22 @@ private slots:
         mUi->lbObjects->selectAll();
         mUi->cbImplementation->setCurrentIndex(0);
         mUi->btnImport->click();
-        QCOMPARE(mUi->lblObjCount->text(),
-                 QStringLiteral("%1 objects imported as managed variables.").arg(mUi->lbObjects->count()));
-        for (const quint16 index : mDialog->readingDatabase()->getIndices(FileImportDialog::kReadLine))
-            QVERIFY2(db.existsIndex(0, index), qPrintable(QString::number(index, 16)));
+        // An array or record without sub-objects is left out and named.
+        ObjectDataBase& reading = *mDialog->readingDatabase();
+        QStringList empty;
+        for (const quint16 index : reading.getIndices(FileImportDialog::kReadLine)) {
+            ObjectDataBase::INDEX_DATA_T object;
+            QVERIFY(reading.getIndexData(FileImportDialog::kReadLine, index, object));
+            if (object.objecttype != 7 && reading.getSubIndices(FileImportDialog::kReadLine, index, 0).isEmpty())
+                empty << QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0'));
+            else
+                QVERIFY2(db.existsIndex(0, index), qPrintable(QString::number(index, 16)));
+        }
+        QString report = QStringLiteral("%1 objects imported as managed variables.")
+                             .arg(mUi->lbObjects->count() - empty.size());
+        if (!empty.isEmpty())
+            report += QStringLiteral(" Not imported, objects without sub-objects: %1.").arg(empty.join(", "));
+        QCOMPARE(mUi->lblObjCount->text(), report);
 
         QTemporaryDir out;
         const QString error = ObjDictFixture::runGenerator(db, out.path(), false);
