@@ -30,9 +30,6 @@ void PxaMainWindow::on_actionGenerate_Output_triggered()
         QApplication::restoreOverrideCursor();
         return;
     }
-    // What the console program's open marks: the code is made for the V4
-    // stack with the new initialisation structures.
-    ProjectOptions::writeV4Stack(mDatabase);
     warnUnappliedEnergyBus();
 
     emit sigInstrumentFunctions(true);
@@ -67,6 +64,10 @@ void PxaMainWindow::on_actionGenerate_Output_triggered()
     mDatabase->blockSignals(true);
     if (mUndoManager)
         mUndoManager->pause();
+    // What the console program's open marks: the code is made for the V4
+    // stack with the new initialisation structures. Written with the
+    // notices blocked, like everything the run does: no edit of the user.
+    ProjectOptions::writeV4Stack(mDatabase);
     mGeneratorHandler->generate(disableCheck);
     if (mUndoManager)
         mUndoManager->resume();
