@@ -151,10 +151,10 @@ void save(FlowRun& run)
 }
 
 // The file import of the CANopen line: every object of `file` from `low`
-// on, with the offset, the highest sub-index and the implementation
-// choice; the result line it shows.
+// on (those of `only` when given), with the offset, the highest sub-index
+// and the implementation choice; the result line it shows.
 QString fileImport(FlowRun& run, const QString& file, const QString& low, const QString& offset = QString(),
-                   int highestSub = 254, int implementation = 0)
+                   int highestSub = 254, int implementation = 0, const QList<quint16>& only = {})
 {
     run.window->form()->action_Import_File->setEnabled(true);
     run.window->form()->action_Import_File->trigger();
@@ -168,7 +168,10 @@ QString fileImport(FlowRun& run, const QString& file, const QString& low, const 
     ui->btnRead->click();
     if (!QTest::qWaitFor([dialog] { return !dialog->isReading(); }, kReadTimeout))
         return QStringLiteral("the read did not end");
-    ui->lbObjects->selectAll();
+    for (int row = 0; row < ui->lbObjects->count(); ++row) {
+        QListWidgetItem* item = ui->lbObjects->item(row);
+        item->setSelected(only.isEmpty() || only.contains(quint16(item->data(Qt::UserRole).toUInt())));
+    }
     ui->edtOffset->setText(offset);
     ui->spMaxSub->setValue(highestSub);
     ui->cbImplementation->setCurrentIndex(implementation);
@@ -347,46 +350,48 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
     // A message of the check that refuses the project; empty when it
     // generates.
     QTest::addColumn<QString>("refusal");
+    // A public fixture the flow reads, where the row is skipped without it.
+    QTest::addColumn<QString>("needs");
 
     const Flow nothing = [](FlowRun&) {};
-    QTest::newRow("new J1939 project") << Start::NewJ1939 << nothing << QString();
-    QTest::newRow("new CAN project") << Start::NewCan << nothing << QString();
-    QTest::newRow("new CANopen project") << Start::NewCanopen << nothing << QString();
-    QTest::newRow("new EnergyBus project") << Start::NewEnergyBus << nothing << QString();
+    QTest::newRow("new J1939 project") << Start::NewJ1939 << nothing << QString() << QString();
+    QTest::newRow("new CAN project") << Start::NewCan << nothing << QString() << QString();
+    QTest::newRow("new CANopen project") << Start::NewCanopen << nothing << QString() << QString();
+    QTest::newRow("new EnergyBus project") << Start::NewEnergyBus << nothing << QString() << QString();
 
     QTest::newRow("EDS import") << Start::NewCanopen << Flow([](FlowRun& run) {
         QCOMPARE(fileImport(run, fixture(QStringLiteral("import/io_slave.eds")), QStringLiteral("0x2000")),
                  QStringLiteral("2 objects imported as managed variables."));
         save(run);
-    }) << QString();
+    }) << QString() << QString();
     QTest::newRow("file import of an array without sub-objects") << Start::NewCanopen << Flow([](FlowRun& run) {
         QCOMPARE(fileImport(run, fixture(QStringLiteral("import/empty_array.eds")), QStringLiteral("0x2000"),
                             QStringLiteral("0x1000"), 4, 1),
                  QStringLiteral("2 objects imported as application variables. Not imported, objects without "
                                 "sub-objects: 0x2003."));
         save(run);
-    }) << QString();
+    }) << QString() << QString();
 
     QTest::newRow("DBC import, J1939") << Start::NewJ1939 << Flow([](FlowRun& run) {
         lineImport(run, true, fixture(QStringLiteral("dbc/j1939_node.dbc")), {}, false, 2);
         QVERIFY(!run.database->getPGNs(0, ObjectDataBase::DirectionTransmit).isEmpty());
         save(run);
-    }) << QString();
+    }) << QString() << QString();
     QTest::newRow("DBC import of a signal longer than a J1939 message") << Start::NewJ1939 << Flow([](FlowRun& run) {
         const QString notes = lineImport(run, true, fixture(QStringLiteral("dbc/long_signal.dbc")), {}, false, 2);
         QVERIFY2(notes.contains(QLatin1String("Blob (beyond the 1785 bytes of the longest J1939 message)")),
                  qPrintable(notes));
         save(run);
-    }) << QString();
+    }) << QString() << QString();
     QTest::newRow("DBC import, raw CAN") << Start::RawCan << Flow([](FlowRun& run) {
         lineImport(run, false, fixture(QStringLiteral("dbc/two_messages.dbc")), {}, false, 2);
         QVERIFY(!run.database->getCANIDs(0, ObjectDataBase::DirectionTransmit).isEmpty());
         save(run);
-    }) << QString();
+    }) << QString() << QString();
     QTest::newRow("PGN import from the built-in tables") << Start::NewJ1939 << Flow([](FlowRun& run) {
         importBuiltInGroups(run, {65265, 61444});
         save(run);
-    }) << QString();
+    }) << QString() << QString();
 
     // Transmit group 0xFEEE of the mixed example's line 0 as a receive group.
     const auto projectImport = [](int implementation) {
@@ -398,9 +403,9 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
             save(run);
         });
     };
-    QTest::newRow("J1939 project import, managed variables") << Start::J1939Example << projectImport(0) << QString();
+    QTest::newRow("J1939 project import, managed variables") << Start::J1939Example << projectImport(0) << QString() << QString();
     QTest::newRow("J1939 project import, application variables")
-        << Start::J1939Example << projectImport(1) << QString();
+        << Start::J1939Example << projectImport(1) << QString() << QString();
 
     // The slave's transmit PDO maps dynamically; the new project's device
     // description has the granularity 0.
@@ -408,7 +413,7 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
         QCOMPARE(mirror(run, fixture(QStringLiteral("import/io_slave.eds"))),
                  QStringLiteral("PDO mirroring done: 1 RPDO(s), 0 TPDO(s) created."));
         save(run);
-    }) << QString();
+    }) << QString() << QString();
 
     // The CSV the generation writes of a project with dynamic mapping,
     // imported into a new project.
@@ -426,7 +431,7 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
         const QString result = fileImport(run, csv, QStringLiteral("0x1000"));
         QVERIFY2(!result.startsWith(QLatin1String("0 ")), qPrintable(result));
         save(run);
-    }) << QString();
+    }) << QString() << QString();
 
     QTest::newRow("PDO mapping edit, static") << Start::NewCanopen << Flow([](FlowRun& run) {
         fileImport(run, fixture(QStringLiteral("import/dynamic_mapping.eds")), QStringLiteral("0x1000"));
@@ -438,7 +443,7 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
         QVERIFY(mask->saveData());
         QCOMPARE(run.database->getSubIndexValue(0, 0x1A01, 0), QStringLiteral("1"));
         save(run);
-    }) << QString();
+    }) << QString() << QString();
     // Eight entries, two of them active: the second one deleted.
     QTest::newRow("PDO mapping edit, dynamic") << Start::NewCanopen << Flow([](FlowRun& run) {
         fileImport(run, fixture(QStringLiteral("import/dynamic_mapping.eds")), QStringLiteral("0x1000"));
@@ -451,7 +456,7 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
         QVERIFY(mask->saveData());
         QCOMPARE(run.database->getSubIndexValue(0, 0x1A00, 0), QStringLiteral("1"));
         save(run);
-    }) << QString();
+    }) << QString() << QString();
     // The SDO client's COB-ID is mappable in the file, but the stack keeps
     // it in its own variables: no static mapping table can point to it.
     QTest::newRow("static mapping of a service variable") << Start::NewCanopen << Flow([](FlowRun& run) {
@@ -465,7 +470,8 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
         QVERIFY(mask->saveData());
         save(run);
     }) << QStringLiteral("Error: Object 0x1604 of line 0 maps 0x1280:1, whose value the object dictionary keeps in "
-                         "no variable a mapping table can point to.");
+                         "no variable a mapping table can point to.")
+      << QString();
 
     // The console program imports into the J1939 line and saves; the
     // generators name the objects of every line.
@@ -474,7 +480,7 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
                run.cliSteps = {QStringLiteral("-import"), fixture(QStringLiteral("import/script_name.eds")),
                                QStringLiteral("-s")};
            })
-        << QStringLiteral("The script expression in 'Loop {while(1);}' cannot be evaluated");
+        << QStringLiteral("The script expression in 'Loop {while(1);}' cannot be evaluated") << QString();
 
     // Generation from the window writes the V4 settings, which the project
     // lacks, without counting them as edits: quitting asks nothing and
@@ -490,7 +496,44 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
         QCOMPARE(fileHash(run.project), before);
         for (const QString& name : QDir(run.folder).entryList({QStringLiteral("*.c")}, QDir::Files))
             QVERIFY(QFile::remove(run.folder + QLatin1Char('/') + name));
-    }) << QString();
+    }) << QString() << QString();
+
+    // The public files of the same flows, where they are.
+    const QString profile = TestFixtures::shared(QStringLiteral("eds/DS301_profile.eds"));
+    QTest::newRow("public DS301_profile.eds: its CSV re-imported") << Start::NewCanopen << Flow([profile](FlowRun& run) {
+        QTemporaryDir other;
+        FlowRun source = run;
+        source.folder = other.path();
+        source.project = other.filePath(QStringLiteral("source.pxap"));
+        QVERIFY(QFile::copy(run.project, source.project));
+        source.cliSteps = {QStringLiteral("-import"), profile, QStringLiteral("-s")};
+        const auto [code, output] = runCli(source, QStringLiteral("canopen"));
+        QVERIFY2(code == 0, qPrintable(output.right(3000)));
+        const QString result = fileImport(run, other.filePath(QStringLiteral("source.csv")), QStringLiteral("0x1000"));
+        QVERIFY2(!result.startsWith(QLatin1String("0 ")), qPrintable(result));
+        save(run);
+    }) << QString() << profile;
+    const QString e35 = TestFixtures::shared(QStringLiteral("eds/e35.eds"));
+    QTest::newRow("public e35.eds: Delete in the dynamic mapping") << Start::NewCanopen << Flow([e35](FlowRun& run) {
+        fileImport(run, e35, QStringLiteral("0x1000"));
+        std::unique_ptr<PdoMappingMaskForm> mask = mappingMask(run, 0x1A00);
+        QVERIFY(mask);
+        QCOMPARE(mask->comboBox->currentIndex(), 1);
+        QCOMPARE(mask->spActiveMapping->value(), 2);
+        selectRows(mask->tblMappedObjects, {1});
+        QTest::keyClick(mask->tblMappedObjects, Qt::Key_Delete);
+        QVERIFY(mask->saveData());
+        QCOMPARE(run.database->getSubIndexValue(0, 0x1A00, 0), QStringLiteral("1"));
+        save(run);
+    }) << QString() << e35;
+    const QString sample = TestFixtures::shared(QStringLiteral("eds/sample.eds"));
+    QTest::newRow("public sample.eds: an array without sub-objects") << Start::NewCanopen << Flow([sample](FlowRun& run) {
+        QCOMPARE(fileImport(run, sample, QStringLiteral("0x3000"), QStringLiteral("0x1000"), 4, 1,
+                            {0x3002, 0x3003, 0x3006}),
+                 QStringLiteral("2 objects imported as application variables. Not imported, objects without "
+                                "sub-objects: 0x3003."));
+        save(run);
+    }) << QString() << sample;
 }
 
 void TestFlowGeneration::flowLeavesAProjectThatGenerates()
@@ -498,6 +541,9 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates()
     QFETCH(Start, start);
     QFETCH(Flow, flow);
     QFETCH(QString, refusal);
+    QFETCH(QString, needs);
+    if (!needs.isEmpty())
+        OZL_SKIP_WITHOUT_FIXTURE(needs);
 
     struct Edition
     {
