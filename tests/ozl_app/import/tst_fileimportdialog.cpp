@@ -576,17 +576,17 @@ private slots:
     {
         QFETCH(int, implementation);
         QFETCH(QString, kind);
-        read(importfixture::file("empty_array.eds"), QStringLiteral("0x2000"));
+        read(importfixture::file("empty_array.eds"), QStringLiteral("0x3000"));
         mUi->lbObjects->selectAll();
         mUi->edtOffset->setText(QStringLiteral("0x1000"));
         mUi->spMaxSub->setValue(4);
         mUi->cbImplementation->setCurrentIndex(implementation);
         mUi->btnImport->click();
         QCOMPARE(mUi->lblObjCount->text(),
-                 QStringLiteral("2 objects imported as %1. Not imported, objects without sub-objects: 0x2003.").arg(kind));
-        QVERIFY(mProject->existsIndex(0, 0x3002));
-        QVERIFY(!mProject->existsIndex(0, 0x3003));
-        QCOMPARE(mProject->getSubIndices(0, 0x3006, 0), (QList<quint8>{0, 1, 2}));
+                 QStringLiteral("2 objects imported as %1. Not imported, objects without sub-objects: 0x3003.").arg(kind));
+        QVERIFY(mProject->existsIndex(0, 0x4002));
+        QVERIFY(!mProject->existsIndex(0, 0x4003));
+        QCOMPARE(mProject->getSubIndices(0, 0x4006, 0), (QList<quint8>{0, 1, 2}));
     }
 
     // An offset that is no number from 0 to 0xFFFF is refused whole:

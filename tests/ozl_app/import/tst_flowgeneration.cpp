@@ -79,6 +79,13 @@ enum class Start {
     OlderJ1939    // a saved J1939 project without the V4 settings, opened
 };
 
+} // namespace
+
+Q_DECLARE_METATYPE(Flow)
+Q_DECLARE_METATYPE(Start)
+
+namespace {
+
 QString fixture(const QString& name)
 {
     return TestFixtures::own(name);
@@ -321,38 +328,59 @@ QString compileAll(const QString& folder)
     return errors.isEmpty() ? QString() : sources.join(QLatin1Char(' ')) + QLatin1Char('\n') + errors;
 }
 
-} // namespace
-
-Q_DECLARE_METATYPE(Flow)
-Q_DECLARE_METATYPE(Start)
-
-class TestFlowGeneration : public QObject
+// The CSV the console program's generation writes for the run's new
+// project with the objects of `eds`, imported into the run's project by
+// the file import.
+Flow csvReimport(const QString& eds)
 {
-    Q_OBJECT
+    return [eds](FlowRun& run) {
+        QTemporaryDir other;
+        FlowRun source = run;
+        source.folder = other.path();
+        source.project = other.filePath(QStringLiteral("source.pxap"));
+        QVERIFY(QFile::copy(run.project, source.project));
+        source.cliSteps = {QStringLiteral("-import"), eds, QStringLiteral("-s")};
+        const auto [code, output] = runCli(source, QStringLiteral("canopen"));
+        QVERIFY2(code == 0, qPrintable(output.right(3000)));
+        const QString result = fileImport(run, other.filePath(QStringLiteral("source.csv")), QStringLiteral("0x1000"));
+        QVERIFY2(!result.startsWith(QLatin1String("0 ")), qPrintable(result));
+        save(run);
+    };
+}
 
-private slots:
-    void initTestCase() { setUpGuiTestApplication(); }
-    void init() { ToolSettings::settings().clear(); }
-    void cleanup()
-    {
-        FileDialogs::setHandler(nullptr);
-        QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
-    }
-
-    void flowLeavesAProjectThatGenerates_data();
-    void flowLeavesAProjectThatGenerates();
-};
-
-void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
+// The objects of `eds` imported, then the second of the two active
+// entries of the dynamic mapping 0x1A00 deleted with the Delete key.
+Flow deleteActiveEntry(const QString& eds)
 {
-    QTest::addColumn<Start>("start");
-    QTest::addColumn<Flow>("flow");
-    // A message of the check that refuses the project; empty when it
-    // generates.
-    QTest::addColumn<QString>("refusal");
-    // A public fixture the flow reads, where the row is skipped without it.
-    QTest::addColumn<QString>("needs");
+    return [eds](FlowRun& run) {
+        fileImport(run, eds, QStringLiteral("0x1000"));
+        std::unique_ptr<PdoMappingMaskForm> mask = mappingMask(run, 0x1A00);
+        QVERIFY(mask);
+        QCOMPARE(mask->comboBox->currentIndex(), 1);
+        QCOMPARE(mask->spActiveMapping->value(), 2);
+        selectRows(mask->tblMappedObjects, {1});
+        QTest::keyClick(mask->tblMappedObjects, Qt::Key_Delete);
+        QVERIFY(mask->saveData());
+        QCOMPARE(run.database->getSubIndexValue(0, 0x1A00, 0), QStringLiteral("1"));
+        save(run);
+    };
+}
 
+// The file import of the objects 0x3002, 0x3003 and 0x3006 of `eds`
+// moved by 0x1000, sub-indices up to 4, as application variables.
+Flow emptyArrayImport(const QString& eds, const QString& emptyArray)
+{
+    return [eds, emptyArray](FlowRun& run) {
+        QCOMPARE(fileImport(run, eds, QStringLiteral("0x3000"), QStringLiteral("0x1000"), 4, 1, {0x3002, 0x3003, 0x3006}),
+                 QStringLiteral("2 objects imported as application variables. Not imported, objects without "
+                                "sub-objects: %1.").arg(emptyArray));
+        save(run);
+    };
+}
+
+// Rows: new projects of each edition, imports into them.
+void newProjectAndImportRows()
+{
     const Flow nothing = [](FlowRun&) {};
     QTest::newRow("new J1939 project") << Start::NewJ1939 << nothing << QString() << QString();
     QTest::newRow("new CAN project") << Start::NewCan << nothing << QString() << QString();
@@ -364,13 +392,9 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
                  QStringLiteral("2 objects imported as managed variables."));
         save(run);
     }) << QString() << QString();
-    QTest::newRow("file import of an array without sub-objects") << Start::NewCanopen << Flow([](FlowRun& run) {
-        QCOMPARE(fileImport(run, fixture(QStringLiteral("import/empty_array.eds")), QStringLiteral("0x2000"),
-                            QStringLiteral("0x1000"), 4, 1),
-                 QStringLiteral("2 objects imported as application variables. Not imported, objects without "
-                                "sub-objects: 0x2003."));
-        save(run);
-    }) << QString() << QString();
+    QTest::newRow("file import of an array without sub-objects")
+        << Start::NewCanopen << emptyArrayImport(fixture(QStringLiteral("import/empty_array.eds")), QStringLiteral("0x3003"))
+        << QString() << QString();
 
     QTest::newRow("DBC import, J1939") << Start::NewJ1939 << Flow([](FlowRun& run) {
         lineImport(run, true, fixture(QStringLiteral("dbc/j1939_node.dbc")), {}, false, 2);
@@ -393,6 +417,11 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
         save(run);
     }) << QString() << QString();
 
+}
+
+// Rows: J1939 project import, Master Mirror, CSV export and re-import.
+void projectImportAndMirrorRows()
+{
     // Transmit group 0xFEEE of the mixed example's line 0 as a receive group.
     const auto projectImport = [](int implementation) {
         return Flow([implementation](FlowRun& run) {
@@ -417,22 +446,13 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
 
     // The CSV the generation writes of a project with dynamic mapping,
     // imported into a new project.
-    QTest::newRow("CSV export and re-import") << Start::NewCanopen << Flow([](FlowRun& run) {
-        QTemporaryDir other;
-        FlowRun source = run;
-        source.folder = other.path();
-        source.project = other.filePath(QStringLiteral("source.pxap"));
-        QVERIFY(QFile::copy(run.project, source.project));
-        source.cliSteps = {QStringLiteral("-import"), fixture(QStringLiteral("import/io_slave.eds")),
-                           QStringLiteral("-s")};
-        runCli(source, QStringLiteral("canopen"));
-        const QString csv = other.filePath(QStringLiteral("source.csv"));
-        QVERIFY2(QFile::exists(csv), qPrintable(QDir(other.path()).entryList().join(' ')));
-        const QString result = fileImport(run, csv, QStringLiteral("0x1000"));
-        QVERIFY2(!result.startsWith(QLatin1String("0 ")), qPrintable(result));
-        save(run);
-    }) << QString() << QString();
+    QTest::newRow("CSV export and re-import")
+        << Start::NewCanopen << csvReimport(fixture(QStringLiteral("import/io_slave.eds"))) << QString() << QString();
+}
 
+// Rows: PDO mapping edits, the console import, generation from the window.
+void mappingAndGenerationRows()
+{
     QTest::newRow("PDO mapping edit, static") << Start::NewCanopen << Flow([](FlowRun& run) {
         fileImport(run, fixture(QStringLiteral("import/dynamic_mapping.eds")), QStringLiteral("0x1000"));
         std::unique_ptr<PdoMappingMaskForm> mask = mappingMask(run, 0x1A01);
@@ -445,18 +465,9 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
         save(run);
     }) << QString() << QString();
     // Eight entries, two of them active: the second one deleted.
-    QTest::newRow("PDO mapping edit, dynamic") << Start::NewCanopen << Flow([](FlowRun& run) {
-        fileImport(run, fixture(QStringLiteral("import/dynamic_mapping.eds")), QStringLiteral("0x1000"));
-        std::unique_ptr<PdoMappingMaskForm> mask = mappingMask(run, 0x1A00);
-        QVERIFY(mask);
-        QCOMPARE(mask->comboBox->currentIndex(), 1);
-        QCOMPARE(mask->spActiveMapping->value(), 2);
-        selectRows(mask->tblMappedObjects, {1});
-        QTest::keyClick(mask->tblMappedObjects, Qt::Key_Delete);
-        QVERIFY(mask->saveData());
-        QCOMPARE(run.database->getSubIndexValue(0, 0x1A00, 0), QStringLiteral("1"));
-        save(run);
-    }) << QString() << QString();
+    QTest::newRow("PDO mapping edit, dynamic")
+        << Start::NewCanopen << deleteActiveEntry(fixture(QStringLiteral("import/dynamic_mapping.eds"))) << QString()
+        << QString();
     // The SDO client's COB-ID is mappable in the file, but the stack keeps
     // it in its own variables: no static mapping table can point to it.
     QTest::newRow("static mapping of a service variable") << Start::NewCanopen << Flow([](FlowRun& run) {
@@ -497,44 +508,58 @@ void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
         for (const QString& name : QDir(run.folder).entryList({QStringLiteral("*.c")}, QDir::Files))
             QVERIFY(QFile::remove(run.folder + QLatin1Char('/') + name));
     }) << QString() << QString();
+}
 
+// Rows: the same flows on the public files.
+void publicFileRows()
+{
     // The public files of the same flows, where they are.
     const QString profile = TestFixtures::shared(QStringLiteral("eds/DS301_profile.eds"));
-    QTest::newRow("public DS301_profile.eds: its CSV re-imported") << Start::NewCanopen << Flow([profile](FlowRun& run) {
-        QTemporaryDir other;
-        FlowRun source = run;
-        source.folder = other.path();
-        source.project = other.filePath(QStringLiteral("source.pxap"));
-        QVERIFY(QFile::copy(run.project, source.project));
-        source.cliSteps = {QStringLiteral("-import"), profile, QStringLiteral("-s")};
-        const auto [code, output] = runCli(source, QStringLiteral("canopen"));
-        QVERIFY2(code == 0, qPrintable(output.right(3000)));
-        const QString result = fileImport(run, other.filePath(QStringLiteral("source.csv")), QStringLiteral("0x1000"));
-        QVERIFY2(!result.startsWith(QLatin1String("0 ")), qPrintable(result));
-        save(run);
-    }) << QString() << profile;
+    QTest::newRow("public DS301_profile.eds: its CSV re-imported")
+        << Start::NewCanopen << csvReimport(profile) << QString() << profile;
     const QString e35 = TestFixtures::shared(QStringLiteral("eds/e35.eds"));
-    QTest::newRow("public e35.eds: Delete in the dynamic mapping") << Start::NewCanopen << Flow([e35](FlowRun& run) {
-        fileImport(run, e35, QStringLiteral("0x1000"));
-        std::unique_ptr<PdoMappingMaskForm> mask = mappingMask(run, 0x1A00);
-        QVERIFY(mask);
-        QCOMPARE(mask->comboBox->currentIndex(), 1);
-        QCOMPARE(mask->spActiveMapping->value(), 2);
-        selectRows(mask->tblMappedObjects, {1});
-        QTest::keyClick(mask->tblMappedObjects, Qt::Key_Delete);
-        QVERIFY(mask->saveData());
-        QCOMPARE(run.database->getSubIndexValue(0, 0x1A00, 0), QStringLiteral("1"));
-        save(run);
-    }) << QString() << e35;
+    QTest::newRow("public e35.eds: Delete in the dynamic mapping")
+        << Start::NewCanopen << deleteActiveEntry(e35) << QString() << e35;
     const QString sample = TestFixtures::shared(QStringLiteral("eds/sample.eds"));
-    QTest::newRow("public sample.eds: an array without sub-objects") << Start::NewCanopen << Flow([sample](FlowRun& run) {
-        QCOMPARE(fileImport(run, sample, QStringLiteral("0x3000"), QStringLiteral("0x1000"), 4, 1,
-                            {0x3002, 0x3003, 0x3006}),
-                 QStringLiteral("2 objects imported as application variables. Not imported, objects without "
-                                "sub-objects: 0x3003."));
-        save(run);
-    }) << QString() << sample;
+    QTest::newRow("public sample.eds: an array without sub-objects")
+        << Start::NewCanopen << emptyArrayImport(sample, QStringLiteral("0x3003")) << QString() << sample;
 }
+
+} // namespace
+
+class TestFlowGeneration : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpGuiTestApplication(); }
+    void init() { ToolSettings::settings().clear(); }
+    void cleanup()
+    {
+        FileDialogs::setHandler(nullptr);
+        QCoreApplication::setApplicationName(QStringLiteral("J1939 Varnafold"));
+    }
+
+    void flowLeavesAProjectThatGenerates_data();
+    void flowLeavesAProjectThatGenerates();
+};
+
+void TestFlowGeneration::flowLeavesAProjectThatGenerates_data()
+{
+    QTest::addColumn<Start>("start");
+    QTest::addColumn<Flow>("flow");
+    // A message of the check that refuses the project; empty when it
+    // generates.
+    QTest::addColumn<QString>("refusal");
+    // A public fixture the flow reads, where the row is skipped without it.
+    QTest::addColumn<QString>("needs");
+
+    newProjectAndImportRows();
+    projectImportAndMirrorRows();
+    mappingAndGenerationRows();
+    publicFileRows();
+}
+
 
 void TestFlowGeneration::flowLeavesAProjectThatGenerates()
 {
