@@ -155,6 +155,7 @@ private slots:
     void j1939MessageWithoutSignals_data();
     void j1939MessageWithoutSignals();
     void j1939IntoKnownGroup();
+    void j1939SignalBeyondTheLongestMessage_data();
     void j1939SignalBeyondTheLongestMessage();
     void groupsInParts_data();
     void groupsInParts();
@@ -1256,24 +1257,40 @@ void TestDbcImporters::rawEdges()
 }
 
 // A signal that ends beyond the 1785 bytes of the longest J1939 message
-// is left out and named; the signals around it are kept.
+// is left out and named; the signals around it are kept, and a group left
+// without signals keeps at most the longest message as its filler.
+void TestDbcImporters::j1939SignalBeyondTheLongestMessage_data()
+{
+    QTest::addColumn<quint32>("pgn");
+    QTest::addColumn<QStringList>("held"); // name, bit position, bit size, number
+    QTest::addColumn<QString>("note");
+    QTest::newRow("with other signals")
+        << 0xEFEAu << QStringList{"Status 0 0 5001", "Dummy 8 8 516352", "Counter 16 0 5003"}
+        << QStringLiteral("Message \"LongData\" (0x98EFEAFE): not imported: Blob (beyond the 1785 bytes of the longest "
+                          "J1939 message)");
+    QTest::newRow("alone") << 0xEFEBu << QStringList{"Dummy 0 14280 516352"}
+                           << QStringLiteral("Message \"LongAlone\" (0x98EFEBFE): not imported: Bulk (beyond the 1785 "
+                                             "bytes of the longest J1939 message); DLC 2000 not kept (a J1939 message "
+                                             "holds at most 1785 bytes)");
+}
+
 void TestDbcImporters::j1939SignalBeyondTheLongestMessage()
 {
+    QFETCH(quint32, pgn);
+    QFETCH(QStringList, held);
+    QFETCH(QString, note);
     DBCImporter importer;
     const Outcome outcome = run(importer, mDb.get(), own("long_signal.dbc"), 0);
     QVERIFY2(outcome.succeeded, qPrintable(outcome.error));
-    constexpr quint32 pgn = 0xEFEA;
-    QStringList held;
+    QStringList found;
     for (const quint32 number : mDb->getSPNs(0, pgn, Tx)) {
         ObjectDataBase::SPN spn;
         QVERIFY(mDb->getSPNData(0, pgn, Tx, number, spn));
-        held << QStringLiteral("%1 %2 %3").arg(spn.name).arg(spn.bitposition).arg(number);
+        found << QStringLiteral("%1 %2 %3 %4").arg(spn.name).arg(spn.bitposition).arg(spn.bitsize).arg(number);
     }
-    QCOMPARE(held, (QStringList{"Status 0 5001", "Dummy 8 516352", "Counter 16 5003"}));
+    QCOMPARE(found, held);
     const QString log = importer.importLog().join(QLatin1Char('\n'));
-    QVERIFY2(log.contains(QLatin1String("Message \"LongData\" (0x98EFEAFE): not imported: Blob (beyond the 1785 bytes "
-                                        "of the longest J1939 message)")),
-             qPrintable(log));
+    QVERIFY2(log.contains(note), qPrintable(log));
 }
 
 void TestDbcImporters::rawFrameLengths_data()

@@ -271,12 +271,18 @@ void DbcGroupBuilder::addMessageSignals(const DbcFile::Message& message, const D
         ++index;
     }
     // A group needs a parameter: one without any keeps the message's length
-    // as a filler.
-    if (index == 0 && message.dlc > 0)
-        addDummySPN(quint16(qMin(message.dlc * 8, 0xFFFF)), 0, 0, used, spns);
-    else if (index == 0)
+    // as a filler, at most that of the longest J1939 message.
+    constexpr int longestBytes = int(J1939Limits::MessageBits / 8);
+    if (index == 0 && message.dlc > 0) {
+        addDummySPN(quint16(qMin(message.dlc, longestBytes) * 8), 0, 0, used, spns);
+        if (message.dlc > longestBytes)
+            losses.note(DBCImporter::tr("DLC %1 not kept (a J1939 message holds at most %2 bytes)")
+                            .arg(message.dlc)
+                            .arg(longestBytes));
+    } else if (index == 0) {
         losses.note(DBCImporter::tr("no signals and no data bytes: the group holds no SPNs (add one before "
                                     "generating)"));
+    }
     if (!numbered.isEmpty())
         losses.note(texts.numbered.arg(numbered.join(QStringLiteral(", "))));
     if (!renumbered.isEmpty())
