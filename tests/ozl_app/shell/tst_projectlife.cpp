@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QApplication>
 #include <QMimeData>
 #include <QProcess>
 #include <QRegularExpression>
@@ -187,6 +189,52 @@ private slots:
         QMenu* first = examples->actions().first()->menu();
         QCOMPARE(menuTexts(first), (QStringList{"co_example_sl/a/Slave1_io.pxap", "co_example_sl/b/master.pxap"}));
         QCOMPARE(first->actions().first()->data().toString(), stack + "/co_example_sl/a/Slave1_io.pxap");
+    }
+
+    // A saved project without a stack path looks into its own folder: the
+    // File menu lists the examples found there, or says what to set.
+    void exampleMenuOfAProjectWithoutStackPath_data()
+    {
+        QTest::addColumn<QStringList>("besideProject");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("folders");
+        QTest::newRow("no examples") << QStringList{"readme.txt", "other/x.pxap"}
+                                     << "Specify path to protocol stack in settings to list example projects"
+                                     << QStringList{};
+        QTest::newRow("examples beside the project") << QStringList{"co_example_sl/a/s.pxap", "readme.txt"}
+                                                     << "&Example Projects" << QStringList{"co_example_sl"};
+    }
+    void exampleMenuOfAProjectWithoutStackPath()
+    {
+        QFETCH(QStringList, besideProject);
+        QFETCH(QString, text);
+        QFETCH(QStringList, folders);
+        QTemporaryDir dir;
+        for (const QString& file : besideProject)
+            touch(dir.filePath(file));
+        WindowFixture program({"ozl"});
+        program.window->show();
+        QApplication::setActiveWindow(program.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
+        program.window->openProject(projectCopy(dir, "device.pxap"));
+        QVERIFY(program.database.getMiscSetting("costackpath").isEmpty());
+
+        PxaMainWindowForm* ui = program.window->form();
+        QMenuBar* bar = ui->menuBar;
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(ui->menuFile->menuAction()).center());
+        QTRY_VERIFY(ui->menuFile->isVisible());
+        QCOMPARE(ui->actionexm->text(), text);
+        QCOMPARE(ui->actionexm->isEnabled(), !folders.isEmpty());
+        if (folders.isEmpty()) {
+            QVERIFY(!ui->actionexm->menu());
+        } else {
+            QTest::mouseClick(ui->menuFile, Qt::LeftButton, Qt::NoModifier,
+                              ui->menuFile->actionGeometry(ui->actionexm).center());
+            QTRY_VERIFY(ui->actionexm->menu() && ui->actionexm->menu()->isVisible());
+            QCOMPARE(menuTexts(ui->actionexm->menu()), folders);
+        }
+        while (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
     }
 
     void choosingARecentEntryOpensIt()

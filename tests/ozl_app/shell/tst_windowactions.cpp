@@ -166,8 +166,9 @@ QList<ActionRow> actionRows()
         rows.append({name, "message", "This action is not supported in this form."});
     rows.append({"actionSettings", "dialog", "Settings - J1939 Varnafold"});
     rows.append({"actionEum", "recent menu", "example.pxap"});
-    // An empty stack path is the project folder, which holds no examples.
-    rows.append({"actionexm", "example menu", {}});
+    // An empty stack path is the project folder, which holds no examples:
+    // the entry says what to set instead of opening an empty menu.
+    rows.append({"actionexm", "disabled", "Specify path to protocol stack in settings to list example projects"});
     rows.append({"actionSearchReplace", "dialog", "Search and Replace"});
     rows.append({"actionSearch_setting", "settings search", "Search configuration"});
     // Without a configured service nothing is sent, and the box says so.
@@ -234,6 +235,8 @@ private slots:
         PxaMainWindow* window = program.window.get();
         if (effect == "disabled") {
             QVERIFY(!action->isEnabled());
+            if (!detail.isEmpty())
+                QCOMPARE(action->text(), detail);
             return;
         }
         if (effect == "not available") {
@@ -372,10 +375,6 @@ private slots:
             QVERIFY(windows.first()->isVisible());
             QCOMPARE(windows.first()->form()->edtConfig->text(), QStringLiteral("kept.ini"));
             windows.first()->hide();
-        } else if (effect == "example menu") {
-            QVERIFY(action->menu());
-            QVERIFY(action->menu()->isEmpty());
-            QCOMPARE(action->text(), QStringLiteral("&Example Projects"));
         } else if (effect == "settings search") {
             SearchSettingDialog* search = window->searchSettingDialog();
             QVERIFY(search->isVisible());
