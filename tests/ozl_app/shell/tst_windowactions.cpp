@@ -480,6 +480,43 @@ private slots:
         QCOMPARE(opened, expected);
     }
 
+    // The Manuals menu is the J1939 window's only way to its manual: when
+    // the desktop cannot open the file chosen, the window says so and why.
+    void aManualTheDesktopCannotOpenIsReported()
+    {
+        Program program;
+        QVERIFY(program.opened);
+        program.window->show();
+        QApplication::setActiveWindow(program.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
+        QMenuBar* bar = program.window->form()->menuBar;
+        QAction* manuals = nullptr;
+        for (QAction* action : bar->actions()) {
+            if (action->menu() && action->text() == "Manuals")
+                manuals = action;
+        }
+        QVERIFY(manuals);
+        QList<QUrl> opened;
+        UrlLauncher::setHandler([&](const QUrl& url) {
+            opened << url;
+            return false;
+        });
+        DialogAnswerer answers;
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(manuals).center());
+        QMenu* menu = manuals->menu();
+        QTRY_VERIFY(menu->isVisible());
+        QAction* entry = menu->actions().value(0);
+        QVERIFY(entry);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+        QCOMPARE(opened.size(), 1);
+        const QString path = QDir::toNativeSeparators(opened.first().toLocalFile());
+        QCOMPARE(answers.texts, QStringList{"The manual " + path + " cannot be opened."});
+        QCOMPARE(answers.informativeTexts, QStringList{"The desktop has no program that opens it."});
+        QCOMPARE(answers.titles, QStringList{"J1939 Varnafold  4.3.2"});
+        while (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+    }
+
     // A link of the generator output opens the settings search with its
     // text, centred on the window, on the first result.
     void aSearchLinkOpensTheSettingsSearch()
