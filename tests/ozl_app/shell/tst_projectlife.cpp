@@ -1,4 +1,5 @@
 #include "compare/projectdiffdialog.h"
+#include "dialogrunner.h"
 #include "exampleprojects.h"
 #include "framework/filedialogs.h"
 #include "guitestsupport.h"
@@ -12,6 +13,7 @@
 #include "shell/pxamainwindowform.h"
 #include "testpaths.h"
 #include "toolsettings.h"
+#include "userinput.h"
 #include "undomanager.h"
 #include "windowfixture.h"
 
@@ -29,6 +31,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -324,6 +327,57 @@ private slots:
         QVERIFY(program.window->diffDialog()->isVisible());
         QVERIFY(program.window->isModified());
         program.window->diffDialog()->hide();
+    }
+
+    // Quitting with changes and clicking "Show Details" opens the comparison
+    // on the first tab that shows a difference.
+    void showDetailsOpensOnTheTabOfTheDifference_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("a PGN deleted") << "pgn" << "J1939 PGNs";
+        QTest::newRow("a general setting") << "general" << "General Settings";
+        QTest::newRow("a J1939 setting") << "j1939" << "J1939 Settings";
+    }
+    void showDetailsOpensOnTheTabOfTheDifference()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, tab);
+        QTemporaryDir dir;
+        WindowFixture program({"ozl"});
+        program.window->show();
+        QApplication::setActiveWindow(program.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
+        program.window->openProject(projectCopy(dir, "p.pxap"));
+        if (change == "pgn") {
+            const QList<quint32> pgns = program.database.getPGNs(0, ObjectDataBase::DirectionTransmit);
+            QVERIFY(!pgns.isEmpty());
+            QVERIFY(program.database.deletePGN(0, pgns.first(), ObjectDataBase::DirectionTransmit));
+        } else if (change == "general") {
+            markModified(program);
+        } else {
+            QVERIFY(program.database.setJ1939Setting("industrygroup", "5"));
+        }
+        QTRY_VERIFY(program.window->isModified());
+        bool clicked = false;
+        DialogRunner::setHandler([&](QDialog* dialog) {
+            dialog->show();
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+                if (button->text() == "Show Details") {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    clicked = true;
+                }
+            }
+            return int(QMessageBox::Cancel);
+        });
+        UserInput::press(Qt::Key_Q, Qt::ControlModifier);
+        DialogRunner::setHandler(nullptr);
+        QVERIFY(clicked);
+        ProjectDiffDialog* diff = program.window->diffDialog();
+        QVERIFY(diff->isVisible());
+        auto* tabs = diff->findChild<QTabWidget*>("tabWidget");
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), tab);
+        diff->hide();
     }
 
     void aNeverSavedProjectIsAskedAbout()
