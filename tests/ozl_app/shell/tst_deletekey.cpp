@@ -201,7 +201,9 @@ private slots:
         QFETCH(int, spinBoxFirst);
         QFETCH(bool, viaMenu);
         QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
-        Program program("1", [index](ObjectDataBase& db, const QString& path) { return writeMaskProject(db, path, index); });
+        Program program("1", [index](ObjectDataBase& db, const QString& path) {
+            return writeMaskProject(db, path, index);
+        });
         QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
         const QStringList before = subObjects(program.path);
         QTableWidget* entries = nullptr;
@@ -248,7 +250,9 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, saved);
         QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
-        Program program("1", [index](ObjectDataBase& db, const QString& path) { return writeMaskProject(db, path, index); });
+        Program program("1", [index](ObjectDataBase& db, const QString& path) {
+            return writeMaskProject(db, path, index);
+        });
         QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
         const QStringList before = subObjects(program.path);
         QVERIFY(before.contains(stored));
@@ -301,7 +305,8 @@ private slots:
         if (warn) {
             QTreeWidgetItem* second = dictionary->objectItem(0x6200);
             tree->scrollToItem(second);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, tree->visualItemRect(second).center());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              tree->visualItemRect(second).center());
             QCOMPARE(tree->selectedItems().size(), 2);
         }
         QCOMPARE(QApplication::focusWidget(), tree);

@@ -224,7 +224,8 @@ private slots:
 
         PxaMainWindowForm* ui = program.window->form();
         QMenuBar* bar = ui->menuBar;
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(ui->menuFile->menuAction()).center());
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->actionGeometry(ui->menuFile->menuAction()).center());
         QTRY_VERIFY(ui->menuFile->isVisible());
         QCOMPARE(ui->actionexm->text(), text);
         QCOMPARE(ui->actionexm->isEnabled(), !folders.isEmpty());
