@@ -7,7 +7,8 @@ build="${OZL_BUILD_DIR:-$root/build}"
 [ -f "$build/build.ninja" ] || bash "$root/tools/build.sh"
 cmake --build "$build" --target ozl_cli >/dev/null
 
-work="$build/screenshots/example"
+# A fixed, neutral folder: the viewer may show the file's path.
+work=/tmp/ozl-example
 rm -rf "$work"
 mkdir -p "$work"
 cp "$root/examples/j1939_example.pxap" "$work/"

@@ -19,10 +19,15 @@ out="$build/screenshots"
 work="$out/$name"
 rm -rf "$work"
 mkdir -p "$work/home/.config/brisal"
+# The project is opened from one fixed, neutral folder: the status bar shows
+# its path, and a picture must show no folder of the machine it was taken on.
+shown=/tmp/ozl-example
 opened=()
 if [ "$project" != none ]; then
-    cp "$project" "$work/"
-    opened=("$work/$(basename "$project")")
+    rm -rf "$shown"
+    mkdir -p "$shown"
+    cp "$project" "$shown/"
+    opened=("$shown/$(basename "$project")")
 fi
 # Settings of their own, for every edition: the window at the top left,
 # 1000 x 760 pixels.

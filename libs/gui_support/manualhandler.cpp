@@ -79,8 +79,25 @@ QMenu* ManualHandler::getManualsMenu()
     return mMenu->actions().isEmpty() ? nullptr : mMenu;
 }
 
+QString ManualHandler::openManual(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return tr("The file does not exist.");
+    if (!file.isFile() || !file.isReadable())
+        return tr("The file cannot be read.");
+    if (!UrlLauncher::openUrl(QUrl::fromLocalFile(path)))
+        return tr("The desktop has no program that opens it.");
+    return QString();
+}
+
 void ManualHandler::actionTriggered()
 {
-    if (const auto* action = qobject_cast<const QAction*>(sender()))
-        UrlLauncher::openUrl(QUrl::fromLocalFile(action->data().toString()));
+    const auto* action = qobject_cast<const QAction*>(sender());
+    if (!action)
+        return;
+    const QString path = action->data().toString();
+    const QString reason = openManual(path);
+    if (!reason.isEmpty())
+        emit manualNotOpened(path, reason);
 }

@@ -13,7 +13,9 @@ class QMenu;
 // ignoring case), titled from a table of known manual names (by the part
 // of the file name before its first dot, case-sensitive; unknown names are
 // shown as they are), except the file names it is told to leave out.
-// Choosing an entry opens the PDF through UrlLauncher.
+// Choosing an entry opens the PDF through UrlLauncher; when that fails the
+// handler says why (manualNotOpened): where this menu is the only way to a
+// manual, a silent failure would leave the user without it.
 //
 // The menu is created without parent and never deleted by the handler: the
 // caller that puts it into its menu bar keeps it.
@@ -33,6 +35,13 @@ public:
 
     // Menu title of a manual by its base name.
     static QString manualTitle(const QString& baseName);
+    // Opens a PDF with the desktop's viewer: empty when it was opened, else
+    // the reason it was not.
+    static QString openManual(const QString& path);
+
+signals:
+    // The file of the entry chosen could not be opened, for `reason`.
+    void manualNotOpened(const QString& path, const QString& reason);
 
 private slots:
     void actionTriggered();

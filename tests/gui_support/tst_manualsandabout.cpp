@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 class TestManualsAndAbout : public QObject
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void noManuals();
     void menuIsRebuilt();
     void leftOutFilesAreNotListed();
+    void anEntryThatCannotBeOpenedSaysWhy_data();
+    void anEntryThatCannotBeOpenedSaysWhy();
     void aboutBox();
 
 private:
@@ -111,6 +114,51 @@ void TestManualsAndAbout::leftOutFilesAreNotListed()
     handler.setLeftOut({QStringLiteral("manual_05423_en.pdf"), QStringLiteral("manual_08372_en.pdf"),
                         QStringLiteral("Notes.pdf")});
     QVERIFY(!handler.getManualsMenu());
+    delete menu;
+}
+
+void TestManualsAndAbout::anEntryThatCannotBeOpenedSaysWhy_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("opened") << "" << true << "";
+    QTest::newRow("removed after the menu was built") << "remove" << true << "The file does not exist.";
+    QTest::newRow("a folder") << "folder" << true << "The file cannot be read.";
+    QTest::newRow("no viewer") << "" << false << "The desktop has no program that opens it.";
+}
+
+void TestManualsAndAbout::anEntryThatCannotBeOpenedSaysWhy()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, desktopOpens);
+    QFETCH(QString, reason);
+    const QString path = mDir->filePath(QStringLiteral("manual_08372_en.pdf"));
+    if (change == QLatin1String("folder")) {
+        QVERIFY(QDir(mDir->path()).mkdir(QStringLiteral("manual_08372_en.pdf")));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    ManualHandler handler;
+    handler.setManualsPath(mDir->path());
+    QMenu* menu = handler.getManualsMenu();
+    QVERIFY(menu);
+    if (change == QLatin1String("remove"))
+        QVERIFY(QFile::remove(path));
+    QSignalSpy failures(&handler, &ManualHandler::manualNotOpened);
+    UrlRecorder urls;
+    urls.answer = desktopOpens;
+    menu->actions().first()->trigger();
+    if (reason.isEmpty()) {
+        QCOMPARE(failures.size(), 0);
+    } else {
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.first().at(0).toString(), path);
+        QCOMPARE(failures.first().at(1).toString(), reason);
+    }
+    // The desktop is asked only for a file that is there.
+    QCOMPARE(urls.opened.size(), change.isEmpty() ? 1 : 0);
     delete menu;
 }
 

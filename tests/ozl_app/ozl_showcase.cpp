@@ -8,11 +8,11 @@
 #include "objectdictionary/objectdictionaryform.h"
 #include "odfixture.h"
 #include "shell/pxamainwindow.h"
+#include "showcasefolder.h"
 #include "showcasewindow.h"
 #include "shell/pxamainwindowform.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
 
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
         return 2;
     }
     setUpGuiTestApplication();
-    QTemporaryDir dir;
+    ShowcaseFolder dir;
     const QString project = dir.filePath(QStringLiteral("canopen_fixture.pxap"));
     {
         ObjectDataBase fixture;

@@ -367,6 +367,7 @@ void ProjectDiffDialog::withComparison(Pass&& pass)
 
 void ProjectDiffDialog::compareObjects()
 {
+    const quint32 before = mDifferenceCount;
     ui->treeWidget->clear();
     withComparison([this](const ProjectComparison& comparison) {
         const ProjectComparison::ObjectOptions options{mWizardMode, mExpertMode, mFilterTpdoObjects};
@@ -391,10 +392,12 @@ void ProjectDiffDialog::compareObjects()
         }
         ui->treeWidget->addTopLevelItems(items);
     });
+    noteShownDifferences(ui->treeWidget, before);
 }
 
 void ProjectDiffDialog::fillGroupTree(QTreeWidget* tree, ItemKind group, ItemKind child, bool pgns)
 {
+    const quint32 before = mDifferenceCount;
     tree->clear();
     QTreeWidgetItem* transmit = directionItem(pgns ? tr("Transmit PGNs") : tr("Transmit CAN-IDs"),
                                               ObjectDataBase::DirectionTransmit);
@@ -427,6 +430,7 @@ void ProjectDiffDialog::fillGroupTree(QTreeWidget* tree, ItemKind group, ItemKin
     tree->addTopLevelItems({transmit, receive});
     transmit->setExpanded(true);
     receive->setExpanded(true);
+    noteShownDifferences(tree, before);
 }
 
 void ProjectDiffDialog::comparePGNs()
@@ -477,16 +481,39 @@ void ProjectDiffDialog::fillSettingsTable(QTableWidget* table, const QList<Proje
 
 void ProjectDiffDialog::compareGeneralSettings()
 {
+    const quint32 before = mDifferenceCount;
     QList<ProjectComparison::SettingRow> rows;
     withComparison([&](const ProjectComparison& comparison) { rows = comparison.generalSettings(mDifferenceCount); });
     fillSettingsTable(ui->tblGeneralSettings, rows, true);
+    noteShownDifferences(ui->tblGeneralSettings, before);
 }
 
 void ProjectDiffDialog::compareJ1939Settings()
 {
+    const quint32 before = mDifferenceCount;
     QList<ProjectComparison::SettingRow> rows;
     withComparison([&](const ProjectComparison& comparison) { rows = comparison.j1939Settings(mDifferenceCount); });
     fillSettingsTable(ui->tblJ1939Settings, rows, false);
+    noteShownDifferences(ui->tblJ1939Settings, before);
+}
+
+void ProjectDiffDialog::noteShownDifferences(const QWidget* view, quint32 countBefore)
+{
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        QWidget* page = ui->tabWidget->widget(i);
+        if (page->isAncestorOf(view))
+            mShownDifferences.insert(page, mDifferenceCount - countBefore);
+    }
+}
+
+void ProjectDiffDialog::showFirstTabWithDifferences()
+{
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        if (ui->tabWidget->isTabVisible(i) && mShownDifferences.value(ui->tabWidget->widget(i)) > 0) {
+            ui->tabWidget->setCurrentIndex(i);
+            return;
+        }
+    }
 }
 
 void ProjectDiffDialog::removeRawCanTab()

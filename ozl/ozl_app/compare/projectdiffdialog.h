@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -93,6 +94,9 @@ public:
     QList<QAction*> settingsMenuActions();
 
     quint32 differenceCount() const { return mDifferenceCount; }
+    // Makes the first shown tab current whose tree or table shows a
+    // difference of the last comparison; none: the current tab stays.
+    void showFirstTabWithDifferences();
     bool isWizardMode() const { return mWizardMode; }
     bool isExpertMode() const { return mExpertMode; }
     quint8 line() const { return mLine; }
@@ -181,6 +185,11 @@ private:
     };
     Differences mProjectDifferences;
     Differences mRunDifferences;
+    // The differences each tab page shows, by the pass that filled it last.
+    QHash<const QWidget*, quint32> mShownDifferences;
+    // Notes for the tab page holding `view` the differences counted since
+    // `countBefore`.
+    void noteShownDifferences(const QWidget* view, quint32 countBefore);
     // Shows the protocol pages as setOfferedTabs() says.
     void showTabsOfDifferences();
     // Runs a pass and adds the differences it counted to `differences`.

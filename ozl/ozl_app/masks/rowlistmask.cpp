@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTableWidget>
@@ -31,6 +32,12 @@ void RowListMask::setListTable(QTableWidget* table)
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, &RowListMask::displayContextMenu);
     connect(table, &QTableWidget::currentCellChanged, this, [this] { updateActions(); });
+    // A click on a row header makes the row current, and the view then hands
+    // the focus to the current cell's widget. The click chose a row, so the
+    // table takes the focus: Delete then removes that row. A click into a
+    // cell widget still edits there.
+    connect(table->verticalHeader(), &QHeaderView::sectionPressed, table,
+            [table] { table->setFocus(Qt::MouseFocusReason); });
     table->installEventFilter(this);
     updateActions();
 }

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QTimer>
@@ -771,6 +772,9 @@ ObjectDictionaryForm::ViewState ObjectDictionaryForm::captureView() const
     state.pageIndex = mCurrentIndex;
     state.pageSubIndex = mCurrentSubIndex;
     state.tab = shownTabText();
+    state.splitterSizes = splitterSizesNow();
+    state.verticalScroll = mTree->verticalScrollBar()->value();
+    state.horizontalScroll = mTree->horizontalScrollBar()->value();
     return state;
 }
 
@@ -838,6 +842,13 @@ void ObjectDictionaryForm::restoreSelectionAndPage(const ViewState& state)
     default:
         break;
     }
+    // The empty page the rebuild showed meanwhile has sizes of its own, and
+    // the rebuilt tree starts at its top.
+    if (!state.splitterSizes.isEmpty())
+        mSplitter->setSizes(state.splitterSizes);
+    mTree->doItemsLayout();
+    mTree->verticalScrollBar()->setValue(state.verticalScroll);
+    mTree->horizontalScrollBar()->setValue(state.horizontalScroll);
 }
 
 QWidget* ObjectDictionaryForm::editTree() const

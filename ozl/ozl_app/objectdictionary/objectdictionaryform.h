@@ -179,6 +179,9 @@ private:
         quint8 pageSubIndex = 0;
         int pageSegment = -1;
         QString tab;
+        QList<int> splitterSizes;
+        int verticalScroll = 0;
+        int horizontalScroll = 0;
     };
     static quint32 itemKey(const QTreeWidgetItem* item);
     ViewState captureView() const;

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -227,6 +228,11 @@ void PxaMainWindow::setupManuals()
     mManualHandler->setManualsPath(QCoreApplication::applicationDirPath() + QStringLiteral("/doc"));
     // One "doc" folder serves every edition: the menu lists this edition's manuals.
     mManualHandler->setLeftOut(mEdition->otherEditionsManualFiles());
+    // Said as Help > Manual says it: in the J1939 edition this menu is the
+    // only way to the manual.
+    connect(mManualHandler, &ManualHandler::manualNotOpened, this, [this](const QString& path, const QString& reason) {
+        warn(tr("The manual %1 cannot be opened.").arg(QDir::toNativeSeparators(path)), reason);
+    });
     if (QMenu* manuals = mManualHandler->getManualsMenu()) {
         manuals->setParent(this, manuals->windowFlags());
         ui->menuBar->addMenu(manuals);
@@ -408,9 +414,9 @@ bool PxaMainWindow::ask(const QString& text)
         == QMessageBox::Yes;
 }
 
-void PxaMainWindow::warn(const QString& text)
+void PxaMainWindow::warn(const QString& text, const QString& informativeText)
 {
-    GuiHelper::showMessageBox(nullptr, messageTitle(), text, QString(), QMessageBox::Ok, QMessageBox::Warning);
+    GuiHelper::showMessageBox(nullptr, messageTitle(), text, informativeText, QMessageBox::Ok, QMessageBox::Warning);
 }
 
 void PxaMainWindow::critical(const QString& text, const QString& informativeText)

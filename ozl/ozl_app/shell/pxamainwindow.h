@@ -275,7 +275,7 @@ private:
     bool generateFromCommandLine(int refusedCode);
     // Yes/No question without parent; true for Yes.
     bool ask(const QString& text);
-    void warn(const QString& text);
+    void warn(const QString& text, const QString& informativeText = QString());
     void critical(const QString& text, const QString& informativeText = QString());
 
     PxaMainWindowForm* ui = nullptr;

@@ -10,6 +10,7 @@
 #include "helpviewerdialog.h"
 #include "import/fileimportdialog.h"
 #include "j1939/j1939projectimportdialog.h"
+#include "manualhandler.h"
 #include "rawcan/rawcanprojectimportdialog.h"
 #include "shell/pxamainwindowform.h"
 #include "transformer/projecttranformatorgui.h"
@@ -276,13 +277,19 @@ void PxaMainWindow::on_action_Manual_triggered()
     const QString language = QLocale::system().language() == QLocale::German ? QStringLiteral("de")
                                                                               : QStringLiteral("en");
     QStringList missing;
+    QStringList reasons;
     for (const QString& file : mEdition->manualFiles(language)) {
         const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/doc/") + file;
-        if (!QFileInfo::exists(path) || !UrlLauncher::openUrl(QUrl::fromLocalFile(path)))
-            missing << QDir::toNativeSeparators(path);
+        const QString reason = ManualHandler::openManual(path);
+        if (reason.isEmpty())
+            continue;
+        missing << QDir::toNativeSeparators(path);
+        reasons << reason;
     }
+    reasons.removeDuplicates();
     if (!missing.isEmpty())
-        warn(tr("The manual %1 cannot be opened.").arg(missing.join(QStringLiteral(", "))));
+        warn(tr("The manual %1 cannot be opened.").arg(missing.join(QStringLiteral(", "))),
+             reasons.join(QLatin1Char('\n')));
 }
 
 void PxaMainWindow::on_action_Hel_p_triggered()

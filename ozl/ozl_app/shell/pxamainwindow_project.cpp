@@ -405,6 +405,7 @@ int PxaMainWindow::checkUnsavedChanges()
     box.setDefaultButton(QMessageBox::Save);
     const int result = DialogRunner::exec(&box);
     if (details && box.clickedButton() == details) {
+        diff->showFirstTabWithDifferences();
         diff->show();
         diff->raise();
         return 3;

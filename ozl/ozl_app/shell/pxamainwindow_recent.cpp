@@ -128,14 +128,26 @@ void PxaMainWindow::updateRecentMenus()
     ui->actionEum->setEnabled(!recent->isEmpty() && !mInvokedByNetworkTool);
 
     QString stackPath = mDatabase ? mDatabase->getMiscSetting(QStringLiteral("costackpath")) : QString();
+    const bool pathGiven = !stackPath.isEmpty();
     // A relative path is taken from the project folder; a new project has none.
     if (QFileInfo(stackPath).isRelative())
         stackPath = mProjectFolder.isEmpty()
             ? QString()
             : QFileInfo(mProjectFolder + QLatin1Char('/') + stackPath).canonicalFilePath();
+    const bool stackFound = !stackPath.isEmpty() && QFileInfo::exists(stackPath);
+    QList<QPair<QString, QStringList>> found;
+    if (stackFound && !stackPath.startsWith(QLatin1String("/z/0/"))) {
+        for (const QString& folder : exampleFolders()) {
+            QStringList files = examplesIn(stackPath + QLatin1Char('/') + folder);
+            if (!files.isEmpty())
+                found.append({folder, files});
+        }
+    }
     delete ui->actionexm->menu();
     ui->actionexm->setMenu(nullptr);
-    if (stackPath.isEmpty() || !QFileInfo::exists(stackPath)) {
+    // Without a stack path the project folder stands for it; when that holds
+    // no examples either, an empty menu would not tell the user what to do.
+    if (!stackFound || (!pathGiven && found.isEmpty())) {
         ui->actionexm->setText(tr("Specify path to protocol stack in settings to list example projects"));
         ui->actionexm->setToolTip(tr("If the path to the stack is specified in the settings dialog, the examples "
                                      "projects will be listed here after restart of the tool."));
@@ -147,12 +159,7 @@ void PxaMainWindow::updateRecentMenus()
     ui->actionexm->setText(tr("&Example Projects"));
     ui->actionexm->setToolTip(QString());
     ui->actionexm->setEnabled(!mInvokedByNetworkTool);
-    if (stackPath.startsWith(QLatin1String("/z/0/")))
-        return;
-    for (const QString& folder : exampleFolders()) {
-        const QStringList files = examplesIn(stackPath + QLatin1Char('/') + folder);
-        if (files.isEmpty())
-            continue;
+    for (const auto& [folder, files] : found) {
         QMenu* sub = examples->addMenu(folder);
         for (const QString& file : files) {
             QAction* action = sub->addAction(file.mid(stackPath.size() + 1));

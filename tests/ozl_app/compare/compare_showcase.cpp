@@ -8,13 +8,13 @@
 #include "compare/projectdiffdialogform.h"
 #include "comparefixture.h"
 #include "guitestsupport.h"
+#include "showcasefolder.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     }
     setUpGuiTestApplication();
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    QTemporaryDir dir;
+    ShowcaseFolder dir;
     ObjectDataBase project;
     ObjectDataBase other;
     buildProject(project);

@@ -6,11 +6,11 @@
 #include "compare/projectdiffdialogform.h"
 #include "ebfixture.h"
 #include "shell/pxamainwindowform.h"
+#include "showcasefolder.h"
 #include "showcasewindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     const QString picture = QString::fromLocal8Bit(argv[2]);
     ebfixture::setUpEnergyBusApplication();
 
-    QTemporaryDir dir;
+    ShowcaseFolder dir;
     const QString project = dir.filePath(QStringLiteral("energybus.pxap"));
     {
         ObjectDataBase db;

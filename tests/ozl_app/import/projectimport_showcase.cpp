@@ -10,6 +10,7 @@
 #include "import/lineimportfixture.h"
 #include "j1939/j1939projectimportdialog.h"
 #include "rawcan/rawcanprojectimportdialog.h"
+#include "showcasefolder.h"
 #include "testfixtures.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     const QString picture = QString::fromLocal8Bit(argv[2]);
     setUpGuiTestApplication();
 
-    QTemporaryDir dir;
+    ShowcaseFolder dir;
     ObjectDataBase project;
     std::unique_ptr<LineImportDialog> dialog;
     QString path;

@@ -13,13 +13,13 @@
 #include "j1939fixture.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
+#include "showcasefolder.h"
 #include "showcasewindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         return result;
     }
 
-    QTemporaryDir dir;
+    ShowcaseFolder dir;
     const QString project = dir.filePath(QStringLiteral("j1939_fixture.pxap"));
     {
         ObjectDataBase fixture;

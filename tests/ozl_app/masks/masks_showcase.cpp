@@ -8,6 +8,7 @@
 #include "masks/baseobjectmask.h"
 #include "objectdictionary/indexform.h"
 #include "shell/pxamainwindow.h"
+#include "showcasefolder.h"
 #include "showcasewindow.h"
 #include "shell/pxamainwindowform.h"
 
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
 
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     setUpGuiTestApplication();
     // The masks edit CANopen lines: the picture shows the CANopen edition.
     QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
-    QTemporaryDir dir;
+    ShowcaseFolder dir;
     const QString project = dir.filePath(QStringLiteral("masks_fixture.pxap"));
     {
         ObjectDataBase fixture;

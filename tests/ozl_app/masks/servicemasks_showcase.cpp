@@ -13,6 +13,7 @@
 #include "objectdictionary/objectdictionaryform.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
+#include "showcasefolder.h"
 #include "showcasewindow.h"
 
 #include <QAction>
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     setUpGuiTestApplication();
     QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
     const QString mode = QString::fromLatin1(argv[2]);
-    QTemporaryDir dir;
+    ShowcaseFolder dir;
     const QString project = dir.filePath(QStringLiteral("services_fixture.pxap"));
     {
         ObjectDataBase fixture;

@@ -6,11 +6,11 @@
 #include "odfixture.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
+#include "showcasefolder.h"
 #include "showcasewindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
 
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     setUpGuiTestApplication();
     // The J1939 edition hands this page no database.
     QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
-    QTemporaryDir dir;
+    ShowcaseFolder dir;
     const QString project = dir.filePath(QStringLiteral("canopen_fixture.pxap"));
     {
         ObjectDataBase fixture;

@@ -9,11 +9,11 @@
 #include "settingsfixture.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
+#include "showcasefolder.h"
 #include "showcasewindow.h"
 
 #include <QApplication>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     setUpGuiTestApplication();
     QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
 
-    QTemporaryDir dir;
+    ShowcaseFolder dir;
     const QString project = dir.filePath(QStringLiteral("settings.pxap"));
     {
         ObjectDataBase fixture;

@@ -7,12 +7,12 @@
 #include "rawcanfixture.h"
 #include "shell/pxamainwindow.h"
 #include "shell/pxamainwindowform.h"
+#include "showcasefolder.h"
 #include "showcasewindow.h"
 
 #include <QApplication>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     const QString picture = QString::fromLocal8Bit(argv[2]);
     setUpGuiTestApplication();
 
-    QTemporaryDir dir;
+    ShowcaseFolder dir;
     const QString project = dir.filePath(QStringLiteral("rawcan_fixture.pxap"));
     {
         ObjectDataBase fixture;

@@ -5,6 +5,7 @@
 #include "projectsettings/generalsettingsform.h"
 #include "settings/settingsdialog.h"
 #include "shell/pxamainwindowform.h"
+#include "showcasefolder.h"
 #include "testpaths.h"
 #include "windowfixture.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBox>
 #include <QMessageBox>
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
             return int(QMessageBox::Cancel);
         });
     };
-    QTemporaryDir dir;
+    ShowcaseFolder dir;
     const QString project = dir.filePath(QStringLiteral("example.pxap"));
     QFile::copy(TestPaths::sourceDir() + QStringLiteral("/examples/j1939_example.pxap"), project);
     QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);

@@ -9,6 +9,7 @@
 #include "shell/pxamainwindowform.h"
 #include "testpaths.h"
 #include "toolsettings.h"
+#include "userinput.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -90,17 +91,50 @@ struct Program : WindowFixture
     }
 };
 
-// Presses Delete in `target` as a user does, or chooses Edit > Delete with
-// the focus in it.
-void pressDelete(Program& program, QWidget* target, bool viaMenu)
+// Presses Delete in the widget the user's clicks gave the focus, or
+// chooses Edit > Delete with the focus there.
+void pressDelete(Program& program, bool viaMenu)
 {
-    target->setFocus(Qt::OtherFocusReason);
-    QCOMPARE(QApplication::focusWidget(), target);
     if (viaMenu)
         program.window->form()->actionDelete->trigger();
     else
-        QTest::keyClick(target, Qt::Key_Delete);
+        UserInput::press(Qt::Key_Delete);
     QTest::qWait(20);
+}
+
+// The mask fixture as a saved CANopen project.
+bool writeMaskProject(ObjectDataBase& db, const QString& path, quint16 index)
+{
+    bool ok = maskfixture::build(db);
+    // The virtual device mask is that of a device of profile 454.
+    if (index == 0x6000)
+        ok = ok && maskfixture::object(db, 0, 0x1000, QStringLiteral("Device type"), CANopen::Variable,
+                                       {{0, maskfixture::sub(QStringLiteral("Device type"), 7, QStringLiteral("ro"),
+                                                             QStringLiteral("0x000001C6"))}});
+    return ok && db.saveDatabase(path);
+}
+
+// Clicks an item of a tree, scrolled into view.
+void clickItem(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
+}
+
+// The object is clicked in the tree, then its "Mask" tab: the table of the
+// mask, shown, in `entries`.
+void openMaskTable(Program& program, quint16 index, const QString& table, QTableWidget** entries)
+{
+    auto* dictionary = dynamic_cast<ObjectDictionaryForm*>(program.window->pageRole<ObjectNavigationRole>());
+    QVERIFY(dictionary);
+    program.toolBox()->setCurrentWidget(dictionary);
+    dictionary->gotoIndex(index);
+    clickItem(dictionary->tree(), dictionary->objectItem(index));
+    auto* mask = dictionary->currentPage()->findChild<BaseObjectMask*>();
+    QVERIFY(mask);
+    UserInput::clickTab(dictionary->currentPage()->findChild<QTabWidget*>("tabWidget"), mask);
+    QVERIFY(mask->isVisible());
+    *entries = mask->findChild<QTableWidget*>(table);
 }
 
 }  // namespace
@@ -123,7 +157,10 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QStringList>("removed");
         QTest::addColumn<QStringList>("added");
+        QTest::addColumn<int>("spinBoxFirst");
         QTest::addColumn<bool>("viaMenu");
+        // spinBoxFirst: the column of the first row whose spin box the user clicks
+        // into before the row header (-1: none).
         const struct
         {
             const char* name;
@@ -132,11 +169,16 @@ private slots:
             int row;
             QStringList removed;
             QStringList added;
+            int spinBoxFirst = -1;
         } rows[] = {
             {"PDO mapping", 0x1A00, "tblMappedObjects", 0,
              {"1a00/0=2", "1a00/1=0x60000108", "1a00/2=0x60010210"}, {"1a00/0=1", "1a00/1=0x60010210"}},
             {"heartbeat consumers", 0x1016, "tblConsumer", 1, {"1016/0=2", "1016/2=0x000603E8"}, {"1016/0=1"}},
             {"NMT slave assignment", 0x1F81, "tableWidget", 1, {"1f81/0=2", "1f81/2=0x640A05"}, {"1f81/0=1"}},
+            {"heartbeat consumers after a time edit", 0x1016, "tblConsumer", 1, {"1016/0=2", "1016/2=0x000603E8"},
+             {"1016/0=1"}, 1},
+            {"NMT slave assignment after a guard time edit", 0x1F81, "tableWidget", 1, {"1f81/0=2", "1f81/2=0x640A05"},
+             {"1f81/0=1"}, 8},
             {"MPDO scanner", 0x1FA0, "tblScannerList", 0, {"1fa0/0=1", "1fa0/1=0x02200001"}, {"1fa0/0=0"}},
             {"MPDO dispatcher", 0x1FD0, "tblDispatcher", 0, {"1fd0/0=1", "1fd0/1=0x120000160000105"}, {"1fd0/0=0"}},
             {"version information", 0x1030, "tblVersion", 1, {}, {}},
@@ -145,7 +187,7 @@ private slots:
         for (const auto& row : rows) {
             for (bool viaMenu : {false, true}) {
                 QTest::addRow("%s, %s", row.name, viaMenu ? "Edit > Delete" : "Delete key")
-                    << row.index << row.table << row.row << row.removed << row.added << viaMenu;
+                    << row.index << row.table << row.row << row.removed << row.added << row.spinBoxFirst << viaMenu;
             }
         }
     }
@@ -156,32 +198,25 @@ private slots:
         QFETCH(int, row);
         QFETCH(QStringList, removed);
         QFETCH(QStringList, added);
+        QFETCH(int, spinBoxFirst);
         QFETCH(bool, viaMenu);
         QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
         Program program("1", [index](ObjectDataBase& db, const QString& path) {
-            bool ok = maskfixture::build(db);
-            // The virtual device mask is that of a device of profile 454.
-            if (index == 0x6000)
-                ok = ok && maskfixture::object(db, 0, 0x1000, QStringLiteral("Device type"), CANopen::Variable,
-                                               {{0, maskfixture::sub(QStringLiteral("Device type"), 7,
-                                                                     QStringLiteral("ro"), QStringLiteral("0x000001C6"))}});
-            return ok && db.saveDatabase(path);
+            return writeMaskProject(db, path, index);
         });
         QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
         const QStringList before = subObjects(program.path);
-        auto* dictionary = dynamic_cast<ObjectDictionaryForm*>(program.window->pageRole<ObjectNavigationRole>());
-        QVERIFY(dictionary);
-        program.toolBox()->setCurrentWidget(dictionary);
-        dictionary->gotoIndex(index);
-        auto* mask = dictionary->currentPage()->findChild<BaseObjectMask*>();
-        QVERIFY(mask);
-        dictionary->currentPage()->findChild<QTabWidget*>("tabWidget")->setCurrentWidget(mask);
-        auto* entries = mask->findChild<QTableWidget*>(table);
+        QTableWidget* entries = nullptr;
+        openMaskTable(program, index, table, &entries);
         QVERIFY(entries);
         QVERIFY(row < entries->rowCount());
-        entries->setCurrentCell(row, 0);
-        entries->selectRow(row);
-        pressDelete(program, entries, viaMenu);
+        if (spinBoxFirst >= 0) {
+            UserInput::clickCell(entries, 0, spinBoxFirst);
+            QVERIFY(entries->cellWidget(0, spinBoxFirst)->hasFocus());
+        }
+        UserInput::clickRowHeader(entries, row);
+        QCOMPARE(entries->currentRow(), row);
+        pressDelete(program, viaMenu);
         QVERIFY(program.database.existsIndex(0, index));
         program.save();
         QStringList expected = without(before, removed) + added;
@@ -189,6 +224,55 @@ private slots:
         QStringList saved = subObjects(program.path);
         saved.sort();
         QCOMPARE(saved, expected);
+    }
+
+    // A click into a spin box of a mask table edits the number there: Delete
+    // clears its text, and no row goes.
+    void aClickIntoASpinBoxEditsThere_data()
+    {
+        QTest::addColumn<quint16>("index");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("heartbeat consumer time") << quint16(0x1016) << "tblConsumer" << 1 << "700"
+                                                 << "1016/2=0x000603E8" << "1016/2=0x602bc";
+        QTest::newRow("NMT slave guard time") << quint16(0x1F81) << "tableWidget" << 8 << "250" << "1f81/2=0x640A05"
+                                              << "1f81/2=0xfa0a05";
+    }
+    void aClickIntoASpinBoxEditsThere()
+    {
+        QFETCH(quint16, index);
+        QFETCH(QString, table);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, saved);
+        QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
+        Program program("1", [index](ObjectDataBase& db, const QString& path) {
+            return writeMaskProject(db, path, index);
+        });
+        QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
+        const QStringList before = subObjects(program.path);
+        QVERIFY(before.contains(stored));
+        QTableWidget* entries = nullptr;
+        openMaskTable(program, index, table, &entries);
+        QVERIFY(entries);
+        const int rows = entries->rowCount();
+        UserInput::clickCell(entries, 1, column);
+        QVERIFY(entries->cellWidget(1, column)->hasFocus());
+        UserInput::press(Qt::Key_A, Qt::ControlModifier);
+        UserInput::press(Qt::Key_Delete);
+        QCOMPARE(entries->rowCount(), rows);
+        UserInput::type(typed);
+        UserInput::press(Qt::Key_Tab);
+        program.save();
+        QStringList expected = without(before, {stored}) << saved;
+        expected.sort();
+        QStringList after = subObjects(program.path);
+        after.sort();
+        QCOMPARE(after, expected);
     }
 
     // Delete in the object tree deletes the current object, with the
@@ -217,10 +301,17 @@ private slots:
         program.window->form()->actionEnable_Expert_Mode->setChecked(true);
         dictionary->gotoIndex(0x2100);
         QTreeWidget* tree = dictionary->tree();
-        if (warn)
-            dictionary->objectItem(0x6200)->setSelected(true);
+        clickItem(tree, dictionary->objectItem(0x2100));
+        if (warn) {
+            QTreeWidgetItem* second = dictionary->objectItem(0x6200);
+            tree->scrollToItem(second);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              tree->visualItemRect(second).center());
+            QCOMPARE(tree->selectedItems().size(), 2);
+        }
+        QCOMPARE(QApplication::focusWidget(), tree);
         DialogAnswerer answers;
-        pressDelete(program, tree, viaMenu);
+        pressDelete(program, viaMenu);
         QCOMPARE(answers.texts, warn ? QStringList{"Do you really want to delete 2 items?"} : QStringList{});
         QVERIFY(!program.database.existsIndex(0, 0x2100));
         QCOMPARE(program.database.existsIndex(0, 0x6200), !warn);
@@ -261,9 +352,12 @@ private slots:
         QTableWidget* table = editor->form()->tableSPN;
         QVERIFY(table->rowCount() >= 3);
         const QString spn = table->item(1, 1)->text();
-        table->setCurrentCell(1, 1);
-        table->selectRow(1);
-        pressDelete(program, inTree ? static_cast<QWidget*>(tree) : table, viaMenu);
+        if (!inTree) {
+            UserInput::clickRowHeader(table, 1);
+            QCOMPARE(table->currentRow(), 1);
+        }
+        QCOMPARE(QApplication::focusWidget(), inTree ? static_cast<QWidget*>(tree) : table);
+        pressDelete(program, viaMenu);
         program.save();
         QStringList removed;
         if (inTree) {

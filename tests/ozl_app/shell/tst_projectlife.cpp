@@ -1,4 +1,5 @@
 #include "compare/projectdiffdialog.h"
+#include "dialogrunner.h"
 #include "exampleprojects.h"
 #include "framework/filedialogs.h"
 #include "guitestsupport.h"
@@ -12,6 +13,7 @@
 #include "shell/pxamainwindowform.h"
 #include "testpaths.h"
 #include "toolsettings.h"
+#include "userinput.h"
 #include "undomanager.h"
 #include "windowfixture.h"
 
@@ -21,12 +23,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QApplication>
 #include <QMimeData>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -189,6 +194,53 @@ private slots:
         QCOMPARE(first->actions().first()->data().toString(), stack + "/co_example_sl/a/Slave1_io.pxap");
     }
 
+    // A saved project without a stack path looks into its own folder: the
+    // File menu lists the examples found there, or says what to set.
+    void exampleMenuOfAProjectWithoutStackPath_data()
+    {
+        QTest::addColumn<QStringList>("besideProject");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("folders");
+        QTest::newRow("no examples") << QStringList{"readme.txt", "other/x.pxap"}
+                                     << "Specify path to protocol stack in settings to list example projects"
+                                     << QStringList{};
+        QTest::newRow("examples beside the project") << QStringList{"co_example_sl/a/s.pxap", "readme.txt"}
+                                                     << "&Example Projects" << QStringList{"co_example_sl"};
+    }
+    void exampleMenuOfAProjectWithoutStackPath()
+    {
+        QFETCH(QStringList, besideProject);
+        QFETCH(QString, text);
+        QFETCH(QStringList, folders);
+        QTemporaryDir dir;
+        for (const QString& file : besideProject)
+            touch(dir.filePath(file));
+        WindowFixture program({"ozl"});
+        program.window->show();
+        QApplication::setActiveWindow(program.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
+        program.window->openProject(projectCopy(dir, "device.pxap"));
+        QVERIFY(program.database.getMiscSetting("costackpath").isEmpty());
+
+        PxaMainWindowForm* ui = program.window->form();
+        QMenuBar* bar = ui->menuBar;
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->actionGeometry(ui->menuFile->menuAction()).center());
+        QTRY_VERIFY(ui->menuFile->isVisible());
+        QCOMPARE(ui->actionexm->text(), text);
+        QCOMPARE(ui->actionexm->isEnabled(), !folders.isEmpty());
+        if (folders.isEmpty()) {
+            QVERIFY(!ui->actionexm->menu());
+        } else {
+            QTest::mouseClick(ui->menuFile, Qt::LeftButton, Qt::NoModifier,
+                              ui->menuFile->actionGeometry(ui->actionexm).center());
+            QTRY_VERIFY(ui->actionexm->menu() && ui->actionexm->menu()->isVisible());
+            QCOMPARE(menuTexts(ui->actionexm->menu()), folders);
+        }
+        while (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+    }
+
     void choosingARecentEntryOpensIt()
     {
         QTemporaryDir dir;
@@ -276,6 +328,57 @@ private slots:
         QVERIFY(program.window->diffDialog()->isVisible());
         QVERIFY(program.window->isModified());
         program.window->diffDialog()->hide();
+    }
+
+    // Quitting with changes and clicking "Show Details" opens the comparison
+    // on the first tab that shows a difference.
+    void showDetailsOpensOnTheTabOfTheDifference_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("a PGN deleted") << "pgn" << "J1939 PGNs";
+        QTest::newRow("a general setting") << "general" << "General Settings";
+        QTest::newRow("a J1939 setting") << "j1939" << "J1939 Settings";
+    }
+    void showDetailsOpensOnTheTabOfTheDifference()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, tab);
+        QTemporaryDir dir;
+        WindowFixture program({"ozl"});
+        program.window->show();
+        QApplication::setActiveWindow(program.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
+        program.window->openProject(projectCopy(dir, "p.pxap"));
+        if (change == "pgn") {
+            const QList<quint32> pgns = program.database.getPGNs(0, ObjectDataBase::DirectionTransmit);
+            QVERIFY(!pgns.isEmpty());
+            QVERIFY(program.database.deletePGN(0, pgns.first(), ObjectDataBase::DirectionTransmit));
+        } else if (change == "general") {
+            markModified(program);
+        } else {
+            QVERIFY(program.database.setJ1939Setting("industrygroup", "5"));
+        }
+        QTRY_VERIFY(program.window->isModified());
+        bool clicked = false;
+        DialogRunner::setHandler([&](QDialog* dialog) {
+            dialog->show();
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+                if (button->text() == "Show Details") {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    clicked = true;
+                }
+            }
+            return int(QMessageBox::Cancel);
+        });
+        UserInput::press(Qt::Key_Q, Qt::ControlModifier);
+        DialogRunner::setHandler(nullptr);
+        QVERIFY(clicked);
+        ProjectDiffDialog* diff = program.window->diffDialog();
+        QVERIFY(diff->isVisible());
+        auto* tabs = diff->findChild<QTabWidget*>("tabWidget");
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), tab);
+        diff->hide();
     }
 
     void aNeverSavedProjectIsAskedAbout()

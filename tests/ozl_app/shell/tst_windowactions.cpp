@@ -166,8 +166,9 @@ QList<ActionRow> actionRows()
         rows.append({name, "message", "This action is not supported in this form."});
     rows.append({"actionSettings", "dialog", "Settings - J1939 Varnafold"});
     rows.append({"actionEum", "recent menu", "example.pxap"});
-    // An empty stack path is the project folder, which holds no examples.
-    rows.append({"actionexm", "example menu", {}});
+    // An empty stack path is the project folder, which holds no examples:
+    // the entry says what to set instead of opening an empty menu.
+    rows.append({"actionexm", "disabled", "Specify path to protocol stack in settings to list example projects"});
     rows.append({"actionSearchReplace", "dialog", "Search and Replace"});
     rows.append({"actionSearch_setting", "settings search", "Search configuration"});
     // Without a configured service nothing is sent, and the box says so.
@@ -234,6 +235,8 @@ private slots:
         PxaMainWindow* window = program.window.get();
         if (effect == "disabled") {
             QVERIFY(!action->isEnabled());
+            if (!detail.isEmpty())
+                QCOMPARE(action->text(), detail);
             return;
         }
         if (effect == "not available") {
@@ -372,10 +375,6 @@ private slots:
             QVERIFY(windows.first()->isVisible());
             QCOMPARE(windows.first()->form()->edtConfig->text(), QStringLiteral("kept.ini"));
             windows.first()->hide();
-        } else if (effect == "example menu") {
-            QVERIFY(action->menu());
-            QVERIFY(action->menu()->isEmpty());
-            QCOMPARE(action->text(), QStringLiteral("&Example Projects"));
         } else if (effect == "settings search") {
             SearchSettingDialog* search = window->searchSettingDialog();
             QVERIFY(search->isVisible());
@@ -479,6 +478,43 @@ private slots:
         }
         QCOMPARE(shown, titles);
         QCOMPARE(opened, expected);
+    }
+
+    // The Manuals menu is the J1939 window's only way to its manual: when
+    // the desktop cannot open the file chosen, the window says so and why.
+    void aManualTheDesktopCannotOpenIsReported()
+    {
+        Program program;
+        QVERIFY(program.opened);
+        program.window->show();
+        QApplication::setActiveWindow(program.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
+        QMenuBar* bar = program.window->form()->menuBar;
+        QAction* manuals = nullptr;
+        for (QAction* action : bar->actions()) {
+            if (action->menu() && action->text() == "Manuals")
+                manuals = action;
+        }
+        QVERIFY(manuals);
+        QList<QUrl> opened;
+        UrlLauncher::setHandler([&](const QUrl& url) {
+            opened << url;
+            return false;
+        });
+        DialogAnswerer answers;
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(manuals).center());
+        QMenu* menu = manuals->menu();
+        QTRY_VERIFY(menu->isVisible());
+        QAction* entry = menu->actions().value(0);
+        QVERIFY(entry);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+        QCOMPARE(opened.size(), 1);
+        const QString path = QDir::toNativeSeparators(opened.first().toLocalFile());
+        QCOMPARE(answers.texts, QStringList{"The manual " + path + " cannot be opened."});
+        QCOMPARE(answers.informativeTexts, QStringList{"The desktop has no program that opens it."});
+        QCOMPARE(answers.titles, QStringList{"J1939 Varnafold  4.3.2"});
+        while (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
     }
 
     // A link of the generator output opens the settings search with its

@@ -1,6 +1,8 @@
 #include "../masks/maskfixture.h"
 #include "framework/filedialogs.h"
 #include "guitestsupport.h"
+#include "framework/brisaltreewidget.h"
+#include "masks/baseobjectmask.h"
 #include "masks/singlevaluemask.h"
 #include "objectdictionary/objectdictionaryform.h"
 #include "projectsettings/canopenstacksettingsform.h"
@@ -10,12 +12,17 @@
 #include "shell/pxamainwindowform.h"
 #include "testpaths.h"
 #include "toolsettings.h"
+#include "userinput.h"
 #include "windowfixture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTreeWidget>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QFile>
@@ -232,6 +239,105 @@ private slots:
         ObjectDataBase saved;
         QVERIFY(saved.openDataBase(path, true));
         QCOMPARE(saved.getSubIndexValue(0, 0x1017, 0), QStringLiteral("250"));
+    }
+
+    // Ctrl+Z after a mask edit takes the edit back and leaves the page as the
+    // user had it: the tab, the splitter, the current item and the tree's
+    // scroll position.
+    void undoKeepsTheView_data()
+    {
+        QTest::addColumn<quint16>("index");
+        QTest::addColumn<quint8>("subIndex");
+        // editPending: a second edit is still in the mask when Ctrl+Z is
+        // pressed; it is the step taken back.
+        QTest::addColumn<bool>("editPending");
+        QTest::newRow("heartbeat consumers") << quint16(0x1016) << quint8(1) << false;
+        QTest::newRow("producer heartbeat") << quint16(0x1017) << quint8(0) << false;
+        QTest::newRow("heartbeat consumers, edit pending") << quint16(0x1016) << quint8(1) << true;
+        QTest::newRow("producer heartbeat, edit pending") << quint16(0x1017) << quint8(0) << true;
+    }
+    void undoKeepsTheView()
+    {
+        QFETCH(quint16, index);
+        QFETCH(quint8, subIndex);
+        QFETCH(bool, editPending);
+        QCoreApplication::setApplicationName(QStringLiteral("CANopen Varnafold"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.pxap");
+        {
+            ObjectDataBase db;
+            QVERIFY(maskfixture::build(db) && db.saveDatabase(path));
+        }
+        ShownProgram program;
+        program.window->resize(900, 480);
+        QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
+        program.window->openProject(path);
+        QTest::qWait(100);
+        const QString stored = program.database.getSubIndexValue(0, index, subIndex);
+        auto* dictionary = dynamic_cast<ObjectDictionaryForm*>(program.window->pageRole<ObjectNavigationRole>());
+        QVERIFY(dictionary);
+        program.window->form()->tbMain->setCurrentWidget(dictionary);
+        dictionary->gotoIndex(index);
+        QTreeWidget* tree = dictionary->tree();
+        QTreeWidgetItem* item = dictionary->objectItem(index);
+        const auto clickItem = [tree](QTreeWidgetItem* target) {
+            tree->scrollToItem(target);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(target).center());
+        };
+        const auto showMask = [&]() -> BaseObjectMask* {
+            clickItem(item);
+            auto* tabs = dictionary->currentPage()->findChild<QTabWidget*>("tabWidget");
+            auto* mask = dictionary->currentPage()->findChild<BaseObjectMask*>();
+            if (tabs && mask)
+                UserInput::clickTab(tabs, mask);
+            return tabs && tabs->currentWidget() == mask ? mask : nullptr;
+        };
+        const auto editMask = [&](BaseObjectMask* mask, const QString& typed) {
+            auto* spinBox = mask->findChild<QAbstractSpinBox*>();
+            QVERIFY(spinBox);
+            QTest::mouseClick(spinBox->findChild<QLineEdit*>(), Qt::LeftButton);
+            UserInput::press(Qt::Key_A, Qt::ControlModifier);
+            UserInput::type(typed);
+            UserInput::press(Qt::Key_Tab);
+        };
+        // The edit in the mask is written when the user goes on to another object.
+        BaseObjectMask* mask = showMask();
+        QVERIFY(mask);
+        editMask(mask, "300");
+        clickItem(dictionary->objectItem(0x1006));
+        QCOMPARE(dictionary->shownIndex(), quint16(0x1006));
+        QVERIFY(program.database.getSubIndexValue(0, index, subIndex) != stored);
+        QTRY_VERIFY(program.window->form()->actionUndo->isEnabled());
+        const QString edited = program.database.getSubIndexValue(0, index, subIndex);
+
+        // Back on the mask, the user opens every object of the tree, widens
+        // the tree and scrolls it.
+        mask = showMask();
+        QVERIFY(mask);
+        tree->expandAll();
+        auto* splitter = dictionary->findChild<QSplitter*>();
+        QVERIFY(splitter);
+        const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+        splitter->setSizes({total / 2 + 37, total - total / 2 - 37});
+        QScrollBar* scroll = tree->verticalScrollBar();
+        QVERIFY2(scroll->maximum() > 2, "the tree must scroll");
+        scroll->setValue(scroll->maximum() / 2);
+        if (editPending) {
+            editMask(mask, "400");
+            scroll->setValue(scroll->maximum() / 2);
+        }
+
+        const QList<int> sizes = splitter->sizes();
+        const int scrolled = scroll->value();
+        UserInput::press(Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(program.database.getSubIndexValue(0, index, subIndex), editPending ? edited : stored);
+        QTest::qWait(200);
+        auto* tabs = dictionary->currentPage()->findChild<QTabWidget*>("tabWidget");
+        QVERIFY(tabs);
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Mask"));
+        QCOMPARE(splitter->sizes(), sizes);
+        QCOMPARE(tree->currentItem(), dictionary->objectItem(index));
+        QCOMPARE(scroll->value(), scrolled);
     }
 
     // A project made with File > New and saved generates with the console

@@ -3,6 +3,7 @@
 // tools/screenshot_transformer.sh.
 //   transformer_showcase <folder>
 #include "guitestsupport.h"
+#include "showcasefolder.h"
 #include "transformer/projecttranformatorgui.h"
 #include "transformer/projecttranformatorguiform.h"
 #include "transformerfixture.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     }
     setUpGuiTestApplication();
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    QTemporaryDir dir;
+    ShowcaseFolder dir;
     const QString error = transformerfixture::makeTree(dir.path());
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
