@@ -403,6 +403,8 @@ void GeneratorMainHandler::startAhead()
                      [this](int a, int b) { return mAheadQueue.at(a).cost > mAheadQueue.at(b).cost; });
     if (ready.size() > free)
         ready.resize(free);
+    // Taken out of the queue from its end, so that the places of the others
+    // stay as they were.
     QList<int> fromTheEnd = ready;
     std::sort(fromTheEnd.begin(), fromTheEnd.end(), std::greater<int>());
     QHash<int, Step> chosen;
