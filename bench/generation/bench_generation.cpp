@@ -1,12 +1,16 @@
 // Times a full generation of the three-line project L (line 0: 2,000
 // objects with 20,000 sub-objects, line 1: 1,000 PGNs with 10,000 SPNs,
-// line 2: 1,000 CAN-IDs with 8,000 data elements) and of 1/16 and 1/4 of
-// it, as whole `ozl_cli -project P` processes: the median wall time of
-// several runs and the peak memory (maximum resident set) of the process.
-// The time of `ozl_cli -help` shows what the process start costs. The
-// goals are printed with their verdicts and the load average: L in at most
-// 0.25 s (on a quiet machine, load average below 2) with a peak of at most
-// 120 MB. The
+// line 2: 1,000 CAN-IDs with 8,000 data elements), of 1/16 and 1/4 of it
+// and of four times it (4L: 8,000 objects, 4,000 PGNs from 0x10000, still
+// in the 18-bit PGN range, 4,000 CAN-IDs), as whole `ozl_cli -project P`
+// processes: the median wall time of several runs and the peak memory
+// (maximum resident set) of the process. L runs once more on two CPUs only
+// (the child's CPU mask), as on a laptop or a small CI runner. The time of
+// `ozl_cli -help` shows what the process start costs. The goals are printed
+// with their verdicts and the load average: L in at most 0.18 s on all CPUs
+// of an 8-core machine and 0.28 s on two of them (on a quiet machine, load
+// average below 2) with a peak of at most 120 MB; 4L with a peak of at most
+// 200 MB, its time and peak at most four times those of L. The
 // CANopen-only project "CO" (the 2,000 objects of line 0, no virtual
 // objects) shows what gen_vobjdict.c costs there: its run in the process and
 // the time the run takes to find that it has nothing to write.
@@ -25,9 +29,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +42,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -103,8 +111,46 @@ struct Run
     int exitCode = -1;
 };
 
-// One whole process, its output thrown away.
-Run runProcess(const QStringList& arguments, const QString& workingDirectory)
+// Narrows the CPU mask of the calling thread, which a child spawned from
+// it inherits, to its first `cpus` CPUs (all for 0), and restores it when
+// it goes; false when the mask cannot be narrowed.
+class CpuMask
+{
+public:
+    explicit CpuMask(int cpus)
+    {
+        if (cpus <= 0 || sched_getaffinity(0, sizeof mOld, &mOld) != 0)
+            return;
+        cpu_set_t narrow;
+        CPU_ZERO(&narrow);
+        int taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < cpus; ++cpu) {
+            if (CPU_ISSET(cpu, &mOld)) {
+                CPU_SET(cpu, &narrow);
+                ++taken;
+            }
+        }
+        mNarrowed = taken == cpus && sched_setaffinity(0, sizeof narrow, &narrow) == 0;
+        mFailed = !mNarrowed;
+    }
+    ~CpuMask()
+    {
+        if (mNarrowed)
+            sched_setaffinity(0, sizeof mOld, &mOld);
+    }
+    CpuMask(const CpuMask&) = delete;
+    CpuMask& operator=(const CpuMask&) = delete;
+    bool failed() const { return mFailed; }
+
+private:
+    cpu_set_t mOld {};
+    bool mNarrowed = false;
+    bool mFailed = false;
+};
+
+// One whole process, its output thrown away; on its first `cpus` CPUs
+// when that is above 0.
+Run runProcess(const QStringList& arguments, const QString& workingDirectory, int cpus = 0)
 {
     Run run;
     std::vector<QByteArray> bytes;
@@ -122,6 +168,9 @@ Run runProcess(const QStringList& arguments, const QString& workingDirectory)
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const QByteArray cwd = QDir::currentPath().toLocal8Bit();
     if (!workingDirectory.isEmpty() && chdir(workingDirectory.toLocal8Bit().constData()) != 0)
+        return run;
+    const CpuMask mask(cpus);
+    if (mask.failed())
         return run;
     QElapsedTimer timer;
     timer.start();
@@ -143,11 +192,11 @@ Run runProcess(const QStringList& arguments, const QString& workingDirectory)
 }
 
 // The median time of `runs` processes; the largest peak memory of them.
-Run medianRun(const QStringList& arguments, const QString& workingDirectory, int runs)
+Run medianRun(const QStringList& arguments, const QString& workingDirectory, int runs, int cpus = 0)
 {
     std::vector<Run> all;
     for (int i = 0; i < runs; ++i)
-        all.push_back(runProcess(arguments, workingDirectory));
+        all.push_back(runProcess(arguments, workingDirectory, cpus));
     long maxRss = 0;
     for (const Run& r : all)
         maxRss = std::max(maxRss, r.maxRssKb);
@@ -189,13 +238,14 @@ int main(int argc, char** argv)
     const Size sizes[] = {{"L/16", 2000 / 16, 1000 / 16, 1000 / 16},
                           {"L/4", 2000 / 4, 1000 / 4, 1000 / 4},
                           {"L", 2000, 1000, 1000},
+                          {"4L", 4 * 2000, 4 * 1000, 4 * 1000},
                           {"CO", 2000, 0, 0}};
+    constexpr int kFewCpus = 2;
     std::printf("%-6s %8s %8s %8s %10s | %12s %10s %5s\n", "size", "objects", "PGNs", "CAN-IDs", "build ms",
                 "generate ms", "peak MB", "exit");
-    double smallest = 0;
-    double largest = 0;
-    double largestPeakMb = 0;
+    QHash<QString, Run> results;
     QString coProject;
+    QString lProject;
     for (const Size& size : sizes) {
         const QString folder = root + QLatin1Char('/') + QString::fromLatin1(size.name).replace(QLatin1Char('/'), QLatin1Char('_'));
         QDir(folder).removeRecursively();
@@ -214,18 +264,35 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (run.ms < 0)
             return 1;
-        if (QLatin1String(size.name) == QLatin1String("L/16"))
-            smallest = run.ms;
-        if (QLatin1String(size.name) == QLatin1String("L")) {
-            largest = run.ms;
-            largestPeakMb = double(run.maxRssKb) / 1024.0;
-        }
+        results.insert(QLatin1String(size.name), run);
+        if (QLatin1String(size.name) == QLatin1String("L"))
+            lProject = project;
         if (QLatin1String(size.name) == QLatin1String("CO"))
             coProject = project;
     }
-    std::printf("\ntime(L) / time(L/16) = %.1f\n", largest / smallest);
-    benchtime::printGoal("generation of L (median, quiet machine)", largest, 250, "ms");
-    benchtime::printGoal("peak memory of L", largestPeakMb, 120, "MB");
+    // L again on two CPUs, in the folder of its first runs.
+    const Run few = medianRun({QStringLiteral("-project"), lProject}, QFileInfo(lProject).path(), runs, kFewCpus);
+    std::printf("%-6s %8d %8d %8d %10s | %12.1f %10.1f %5d   (%d CPUs)\n", "L", 2000, 1000, 1000, "", few.ms,
+                double(few.maxRssKb) / 1024.0, few.exitCode, kFewCpus);
+    if (few.ms < 0) {
+        std::fprintf(stderr, "cannot run L on %d CPUs\n", kFewCpus);
+        return 1;
+    }
+
+    const Run& large = results.value(QStringLiteral("L"));
+    const Run& fourTimes = results.value(QStringLiteral("4L"));
+    const double largePeakMb = double(large.maxRssKb) / 1024.0;
+    const double fourTimesPeakMb = double(fourTimes.maxRssKb) / 1024.0;
+    std::printf("\nCPUs: %d\n", QThread::idealThreadCount());
+    std::printf("time(L) / time(L/16) = %.1f\n", large.ms / results.value(QStringLiteral("L/16")).ms);
+    std::printf("time(4L) / time(L) = %.2f, peak(4L) / peak(L) = %.2f\n", fourTimes.ms / large.ms,
+                fourTimesPeakMb / largePeakMb);
+    benchtime::printGoal("generation of L on all CPUs of 8 (median, quiet machine)", large.ms, 180, "ms");
+    benchtime::printGoal("generation of L on 2 CPUs (median, quiet machine)", few.ms, 280, "ms");
+    benchtime::printGoal("peak memory of L", largePeakMb, 120, "MB");
+    benchtime::printGoal("peak memory of 4L", fourTimesPeakMb, 200, "MB");
+    benchtime::printGoal("time(4L) / time(L)", fourTimes.ms / large.ms, 4, "");
+    benchtime::printGoal("peak(4L) / peak(L)", fourTimesPeakMb / largePeakMb, 4, "");
     const double decision = vobjdictDecision(coProject, runs);
     if (decision < 0)
         std::printf("CO: gen_vobjdict.c would be written or the project cannot be read\n");

@@ -55,6 +55,17 @@ void threeLineV4Project(ProjectBuilder& p)
     p.general(QStringLiteral("use_core_headers"), QStringLiteral("V4"));
 }
 
+// The three lines with a J1939 line larger than the rest: its DBC file and
+// documents are the costliest steps and start ahead before the C files.
+void largeJ1939LineProject(ProjectBuilder& p)
+{
+    threeLineProject(p);
+    for (quint32 pgn = 0xFF40; pgn < 0xFFA0; ++pgn) {
+        p.pgn(1, (pgn & 1) ? Tx : Rx, pgn, QStringLiteral("Group %1").arg(pgn, 0, 16),
+              { TestSpn::managed(pgn * 4, 6), TestSpn::variable(pgn * 4 + 1, 5, QStringLiteral("v%1").arg(pgn, 0, 16)) });
+    }
+}
+
 // Two J1939 lines: their DBC files are written side by side.
 void twoJ1939LineProject(ProjectBuilder& p)
 {
@@ -112,6 +123,8 @@ void tst_GenerationAhead::sameAsOneAfterAnother_data()
     // The DBC file and the HTML document next, the documents ahead of the
     // DBC file's turn beside it.
     QTest::newRow("three lines, four ahead") << BuildProject(threeLineProject) << 4;
+    QTest::newRow("large J1939 line, two ahead") << BuildProject(largeJ1939LineProject) << 2;
+    QTest::newRow("large J1939 line, many ahead") << BuildProject(largeJ1939LineProject) << 6;
     QTest::newRow("three lines, V4, three ahead") << BuildProject(threeLineV4Project) << 3;
     QTest::newRow("three lines, V4, many ahead") << BuildProject(threeLineV4Project) << 6;
     QTest::newRow("two J1939 lines, many ahead") << BuildProject(twoJ1939LineProject) << 6;

@@ -12,8 +12,13 @@
 #include "testsupport.h"
 #include "toolsettings.h"
 
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -77,6 +82,8 @@ public:
     // Names the generator of that kind substitutes, as a generator writes
     // the names of objects.
     static QHash<GeneratorKind, QStringList> sNames;
+    // While set, every job waits before it ends (at most a few seconds).
+    static std::atomic<bool> sHeld;
 
     bool checkOutputWritable() override { return !sNotWritable.contains(mRequest.kind); }
 
@@ -144,6 +151,10 @@ public:
 
     void doJob() override
     {
+        QElapsedTimer held;
+        held.start();
+        while (sHeld.load() && held.elapsed() < 5000)
+            QThread::msleep(1);
         if (!beginJob()) {
             finishJob();
             return;
@@ -173,6 +184,7 @@ QSet<GeneratorKind> RecordingGenerator::sLeavingOut;
 QSet<GeneratorKind> RecordingGenerator::sNotWritable;
 QSet<GeneratorKind> RecordingGenerator::sDeferring;
 bool RecordingGenerator::sMultiProClaims = false;
+std::atomic<bool> RecordingGenerator::sHeld{false};
 QHash<GeneratorKind, QStringList> RecordingGenerator::sNames;
 
 // A checker with known findings: `errors` errors in the project check and a
@@ -224,6 +236,8 @@ private slots:
     void sequence();
     void startOrderAhead_data();
     void startOrderAhead();
+    void longestJobsStartFirst_data();
+    void longestJobsStartFirst();
     void messagesOfARun();
     void incompleteRuns_data();
     void incompleteRuns();
@@ -287,6 +301,7 @@ void tst_GeneratorMainHandler::init()
     RecordingGenerator::sNotWritable.clear();
     RecordingGenerator::sDeferring.clear();
     RecordingGenerator::sMultiProClaims = false;
+    RecordingGenerator::sHeld = false;
     QSettings settings = ToolSettings::settings();
     settings.clear();
     mOutput = new TestOutputHandler;
@@ -448,18 +463,20 @@ void tst_GeneratorMainHandler::startOrderAhead_data()
                          "J1939Html:1:ml", "Dbc:1:ml", "ExtDecl:0", "Indication:0", "Csv:0:ml", "Icsv:0:ml",
                          "Eds:0:ml:''", "Dbc:1:turn writes", "Define:0:j1939=1:mp=1" };
     // A claim the CANopen line has already would be seen by gen_indices.h:
-    // gen_mp.c waits for its turn.
+    // gen_mp.c waits for its turn. The claim's rows on line 0 give the
+    // steps that read that line an expected cost: of those that start
+    // together, the costliest start first (the J1939 line has no rows).
     QTest::newRow("claim already on the CANopen line")
         << QList<int> { 1, 2 } << true << false << false
-        << QStringList { "Indices:ml:0,1", "TextDoc:0:ml", "Html:0:ml", "ExtDecl:0", "Indication:0", "Csv:0:ml",
-                         "Icsv:0:ml", "Eds:0:ml:''", "MultiPro:0", "J1939TextDoc:1:ml", "J1939Html:1:ml", "Dbc:1:ml",
+        << QStringList { "ExtDecl:0", "Indices:ml:0,1", "Html:0:ml", "Csv:0:ml", "Icsv:0:ml", "Eds:0:ml:''",
+                         "TextDoc:0:ml", "Indication:0", "MultiPro:0", "J1939TextDoc:1:ml", "J1939Html:1:ml", "Dbc:1:ml",
                          "Define:0:j1939=1:mp=1" };
     // The DBC file starts ahead of gen_mp.c's start; its turn still comes
     // after gen_mp.c's.
     QTest::newRow("claim already on the CANopen line, DBC claim at its turn")
         << QList<int> { 1, 2 } << true << true << false
-        << QStringList { "Indices:ml:0,1", "TextDoc:0:ml", "Html:0:ml", "Dbc:1:ml", "ExtDecl:0", "Indication:0",
-                         "Csv:0:ml", "Icsv:0:ml", "Eds:0:ml:''", "MultiPro:0", "J1939TextDoc:1:ml", "J1939Html:1:ml",
+        << QStringList { "ExtDecl:0", "Indices:ml:0,1", "Html:0:ml", "Csv:0:ml", "Icsv:0:ml", "Eds:0:ml:''",
+                         "TextDoc:0:ml", "Indication:0", "Dbc:1:ml", "MultiPro:0", "J1939TextDoc:1:ml", "J1939Html:1:ml",
                          "Dbc:1:turn writes", "Define:0:j1939=1:mp=1" };
     // Once gen_mp.c's start has written the claim the DBC file writes anew
     // at its turn, gen_define.h, which reads the claim at its start, need
@@ -483,7 +500,8 @@ void tst_GeneratorMainHandler::startOrderAhead()
     if (dbcDefers)
         RecordingGenerator::sDeferring.insert(GeneratorKind::Dbc);
     GeneratorMainHandler handler(mOutput, nullptr);
-    // A slot for every step that may start: the order is the claim's alone.
+    // A slot for every step that may start: which steps start is the
+    // claim's choice alone.
     handler.mAheadLimit = 16;
     setUpProject(handler, lineTypes, {});
     if (claimOnCanopenLine)
@@ -492,6 +510,113 @@ void tst_GeneratorMainHandler::startOrderAhead()
     const Run run = generate(handler);
     QCOMPARE(run.result, GeneratorMainHandler::GenerationFinished);
     QCOMPARE(RecordingGenerator::sRecords.join(" "), expected.join(" "));
+    // The log keeps the sequence.
+    const int indices = mOutput->indexOf(QStringLiteral("Generation of gen_indices.h in %1/out started").arg(mDir.path()));
+    const int multiPro = mOutput->indexOf(QStringLiteral("Generation of gen_mp.c in %1/out started").arg(mDir.path()));
+    const int dbc = mOutput->indexOf(QStringLiteral("Generation of DBC_file in %1/out started").arg(mDir.path()));
+    const int extDecl = mOutput->indexOf(QStringLiteral("Generation of gen_extern_decl.h in %1/out started").arg(mDir.path()));
+    QVERIFY(indices >= 0);
+    QVERIFY(indices < multiPro);
+    QVERIFY(multiPro < dbc);
+    QVERIFY(dbc < extDecl);
+}
+
+void tst_GeneratorMainHandler::longestJobsStartFirst_data()
+{
+    QTest::addColumn<int>("objects");
+    QTest::addColumn<int>("pgns");
+    QTest::addColumn<int>("canIds");
+    QTest::addColumn<int>("aheadLimit");
+    QTest::addColumn<QStringList>("firstWave");
+
+    // gen_mp.c starts first (the claim is new on every line); the DBC file
+    // and the text document of the large J1939 line take the other slots
+    // before the files of the whole project, and gen_indices.h, the first
+    // step of the sequence, starts at its turn beside them.
+    QTest::newRow("large J1939 line")
+        << 1 << 100 << 4 << 3
+        << QStringList { "MultiPro:0", "Dbc:1:ml", "J1939TextDoc:1:ml", "Indices:ml:0,1,2:claimless" };
+    // The files of the whole project first; the turn of gen_indices.h,
+    // started ahead, leaves its slot to the next costliest, the HTML
+    // document of the large CANopen line.
+    QTest::newRow("large CANopen line")
+        << 60 << 1 << 1 << 3
+        << QStringList { "MultiPro:0", "ExtDecl:0", "Indices:ml:0,1,2:claimless", "Html:0:ml" };
+    // One slot: gen_mp.c holds it, the turns come one after another.
+    QTest::newRow("one slot") << 60 << 1 << 1 << 1 << QStringList { "MultiPro:0", "Indices:ml:0,1,2:claimless" };
+}
+
+void tst_GeneratorMainHandler::longestJobsStartFirst()
+{
+    QFETCH(int, objects);
+    QFETCH(int, pgns);
+    QFETCH(int, canIds);
+    QFETCH(int, aheadLimit);
+    QFETCH(QStringList, firstWave);
+
+    RecordingGenerator::sDeferring.insert(GeneratorKind::Dbc);
+    GeneratorMainHandler handler(mOutput, nullptr);
+    handler.mAheadLimit = aheadLimit;
+    setUpProject(handler, { 1, 2, 4 }, {});
+    ObjectDataBase* db = handler.database();
+    for (int i = 0; i < objects; ++i) {
+        const quint16 index = quint16(0x2000 + i);
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("Array %1").arg(i);
+        object.objecttype = CANopen::Array;
+        QVERIFY(db->addIndex(0, index, object));
+        for (quint8 sub = 0; sub < 3; ++sub) {
+            ObjectDataBase::SUBINDEX_DATA_T entry;
+            entry.name = QStringLiteral("Entry %1").arg(sub);
+            entry.datatype = 5;
+            QVERIFY(db->addSubIndex(0, index, sub, entry));
+        }
+    }
+    for (int i = 0; i < pgns; ++i) {
+        const quint32 number = quint32(0xFF00 + i);
+        ObjectDataBase::PGN group;
+        group.name = QStringLiteral("PGN %1").arg(i);
+        group.direction = ObjectDataBase::DirectionTransmit;
+        QVERIFY(db->addPGN(1, number, group));
+        for (int s = 0; s < 5; ++s) {
+            ObjectDataBase::SPN spn;
+            spn.name = QStringLiteral("SPN %1.%2").arg(i).arg(s);
+            QVERIFY(db->addSPN(1, number, group.direction, quint32(5000 + 5 * i + s), spn));
+        }
+    }
+    for (int i = 0; i < canIds; ++i) {
+        ObjectDataBase::CANID canId;
+        canId.name = QStringLiteral("CAN-ID %1").arg(i);
+        canId.direction = ObjectDataBase::DirectionTransmit;
+        QVERIFY(db->addCANID(2, quint32(0x100 + i), canId));
+        ObjectDataBase::DataElement element;
+        element.name = QStringLiteral("Signal %1").arg(i);
+        QVERIFY(db->addDataElement(2, quint32(0x100 + i), canId.direction, 0, element));
+    }
+
+    // The jobs wait until the first wave has started: it is what the
+    // scheduler chose before any job ended.
+    RecordingGenerator::sHeld = true;
+    QStringList started;
+    QElapsedTimer waited;
+    waited.start();
+    qint64 reachedAt = -1;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &poll, [&]() {
+        if (reachedAt < 0 && RecordingGenerator::sRecords.size() >= firstWave.size())
+            reachedAt = waited.elapsed();
+        // A little longer once the wave is complete: a start too many shows.
+        if ((reachedAt < 0 || waited.elapsed() - reachedAt < 50) && waited.elapsed() < 3000)
+            return;
+        started = RecordingGenerator::sRecords;
+        RecordingGenerator::sHeld = false;
+        poll.stop();
+    });
+    poll.start(5);
+
+    const Run run = generate(handler);
+    QCOMPARE(run.result, GeneratorMainHandler::GenerationFinished);
+    QCOMPARE(started, firstWave);
     // The log keeps the sequence.
     const int indices = mOutput->indexOf(QStringLiteral("Generation of gen_indices.h in %1/out started").arg(mDir.path()));
     const int multiPro = mOutput->indexOf(QStringLiteral("Generation of gen_mp.c in %1/out started").arg(mDir.path()));

@@ -157,6 +157,9 @@ private:
         std::function<bool(AbstractGenerator*)> finished;
         // Its place in the stretch, while it waits to run ahead.
         int place = -1;
+        // What its job is expected to take, by the rows it reads: the
+        // longest jobs start ahead first.
+        double cost = 0;
     };
 
     enum class StepOutcome { Finished, Failed, NotWritable, NotAvailable, NothingToDo };
@@ -233,6 +236,9 @@ private:
     // Ends the generators still running ahead without reporting them.
     void dropAhead();
     static QString aheadKey(const Step& step);
+    // The expected cost of a step's job, from the rows of the lines it
+    // reads (`lineRows`: line -> rows of its snapshot).
+    static double expectedCost(const Step& step, const QHash<quint8, int>& lineRows);
     // Steps of the stretch not yet started ahead, and generators running ahead.
     QList<Step> mAheadQueue;
     QHash<QString, AbstractGenerator*> mAhead;

@@ -23,6 +23,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -394,44 +396,28 @@ void GeneratorMainHandler::startAhead()
             continue;
         ready << i;
     }
-    // The longest jobs of a large project take the free slots first, so
-    // that none of them waits for a slot behind the short ones and ends
-    // last: the C files and gen_indices.h (the whole project), then the
-    // J1939 DBC files and the CANopen HTML documents, then the other files
-    // of a line; last the headers whose size does not grow with the project.
-    const auto weight = [this](int at) {
-        switch (mAheadQueue.at(at).request.kind) {
-        case GeneratorKind::ExtDecl:
-        case GeneratorKind::MultiPro:
-        case GeneratorKind::ObjDict:
-        case GeneratorKind::Pgn:
-        case GeneratorKind::Indices:
-            return 3;
-        case GeneratorKind::Dbc:
-        case GeneratorKind::Html:
-            return 2;
-        case GeneratorKind::Define:
-        case GeneratorKind::Indication:
-            return 0;
-        default:
-            return 1;
-        }
-    };
-    std::stable_sort(ready.begin(), ready.end(), [&weight](int a, int b) { return weight(a) > weight(b); });
+    // The longest jobs take the free slots first, so that none of them
+    // waits for a slot behind shorter ones and ends last; they start
+    // longest first, equal ones in the order of the sequence.
+    std::stable_sort(ready.begin(), ready.end(),
+                     [this](int a, int b) { return mAheadQueue.at(a).cost > mAheadQueue.at(b).cost; });
     if (ready.size() > free)
         ready.resize(free);
-    // Those chosen start in the order of the sequence.
-    std::sort(ready.begin(), ready.end());
-    int taken = 0;
-    for (const int place : qAsConst(ready)) {
-        const int at = place - taken;
-        Step step = mAheadQueue.takeAt(at);
-        ++taken;
+    // Taken out of the queue from its end, so that the places of the others
+    // stay as they were.
+    QList<int> fromTheEnd = ready;
+    std::sort(fromTheEnd.begin(), fromTheEnd.end(), std::greater<int>());
+    QHash<int, Step> chosen;
+    for (const int at : qAsConst(fromTheEnd))
+        chosen.insert(at, mAheadQueue.takeAt(at));
+    for (const int at : qAsConst(ready)) {
+        Step step = chosen.take(at);
         if (!startAheadOf(step) && step.startWritesAtTurn) {
             // It starts in its turn and writes then.
             step.startWritesAtTurn = false;
-            mAheadQueue.insert(at, step);
-            --taken;
+            const auto place = std::lower_bound(mAheadQueue.begin(), mAheadQueue.end(), step.place,
+                                                [](const Step& queued, int value) { return queued.place < value; });
+            mAheadQueue.insert(place, step);
         }
     }
 }
@@ -478,14 +464,63 @@ void GeneratorMainHandler::dropAhead()
     mAhead.clear();
 }
 
+namespace {
+
+// The CPU time of a job per row it reads, in microseconds, as measured on
+// a large three-line project: a whole-project job reads every line, the
+// others the line they are made for. Kinds not listed count one
+// microsecond per row of their line.
+struct JobCost
+{
+    GeneratorKind kind;
+    bool wholeProject;
+    double perRow;
+};
+
+constexpr JobCost kJobCosts[] = {
+    {GeneratorKind::ExtDecl, true, 2.0},        {GeneratorKind::MultiPro, true, 1.6},
+    {GeneratorKind::ObjDict, true, 1.6},        {GeneratorKind::Pgn, true, 1.6},
+    {GeneratorKind::Indices, true, 1.5},        {GeneratorKind::VobjDict, true, 0.5},
+    {GeneratorKind::Srdo, true, 0.5},           {GeneratorKind::Sdm, true, 0.5},
+    {GeneratorKind::Define, true, 0.3},         {GeneratorKind::Indication, true, 0.07},
+    {GeneratorKind::Dbc, false, 5.5},           {GeneratorKind::RawCanDbc, false, 4.7},
+    {GeneratorKind::J1939TextDoc, false, 2.5},  {GeneratorKind::Html, false, 1.45},
+    {GeneratorKind::RawCanTextDoc, false, 1.3}, {GeneratorKind::J1939Html, false, 1.2},
+    {GeneratorKind::Csv, false, 1.0},           {GeneratorKind::Icsv, false, 1.0},
+    {GeneratorKind::Eds, false, 0.8},           {GeneratorKind::TextDoc, false, 0.65},
+};
+
+} // namespace
+
+double GeneratorMainHandler::expectedCost(const Step& step, const QHash<quint8, int>& lineRows)
+{
+    const auto found = std::find_if(std::cbegin(kJobCosts), std::cend(kJobCosts),
+                                    [&step](const JobCost& cost) { return cost.kind == step.request.kind; });
+    const bool known = found != std::cend(kJobCosts);
+    qint64 rows = 0;
+    if (known && found->wholeProject) {
+        for (const int lineRowCount : lineRows)
+            rows += lineRowCount;
+    } else {
+        rows = lineRows.value(step.line);
+    }
+    return (known ? found->perRow : 1.0) * double(rows);
+}
+
 bool GeneratorMainHandler::runStretch(const QList<Step>& steps)
 {
+    QHash<quint8, int> lineRows;
+    for (const quint8 line : mDatabase->getNodes()) {
+        if (line < 254)
+            lineRows.insert(line, mDatabase->snapshotRowCount(line));
+    }
     mAheadQueue.clear();
     for (int i = 0; i < steps.size(); ++i) {
         const Step& step = steps.at(i);
         if (step.mayRunAhead || step.barrier || step.exclusive || step.action) {
             mAheadQueue.append(step);
             mAheadQueue.last().place = i;
+            mAheadQueue.last().cost = expectedCost(step, lineRows);
         }
     }
     // Started before any job of the stretch reads the project; when that
@@ -581,8 +616,10 @@ GeneratorMainHandler::StepOutcome GeneratorMainHandler::runStep(const Step& step
         }
         // Once a start that writes the project is done, what follows it may run ahead.
         freeTheWay();
-    } else if (mTurnWrites.remove(key)) {
-        generator->makeDeferredStartWrites();
+    } else {
+        if (mTurnWrites.remove(key))
+            generator->makeDeferredStartWrites();
+        // Its slot is free while its turn waits for it.
         freeTheWay();
     }
     log(step.startedMessage);
