@@ -134,6 +134,10 @@ struct HashPiece
 // Tables of more rows than this are read in parts, side by side.
 constexpr qint64 kRowsPerHashPart = 4096;
 constexpr int kHashParts = 4;
+// The rows of a line table whose records are made as well cost about twice
+// as much: such a table is read in more, smaller parts, by more threads.
+constexpr qint64 kRowsPerRecordPart = 2048;
+constexpr int kHashPartsWithRecords = 6;
 
 // The pieces of the whole hashed text, in its order; false when a table's
 // rows cannot be counted (the text is then read in one pass).
@@ -161,7 +165,9 @@ bool hashPieces(const QSqlDatabase& db, const QStringList& tables, const std::fu
         const qint64 high = range.columnInt(1);
         const qint64 count = range.columnType(0) == SqliteStatement::Null ? 0 : high - low + 1;
         *rows += count;
-        const int parts = int(std::min<qint64>(kHashParts, count / kRowsPerHashPart));
+        const bool records = preread && preread->wouldRead(table);
+        const int parts = records ? int(std::min<qint64>(kHashPartsWithRecords, count / kRowsPerRecordPart))
+                                  : int(std::min<qint64>(kHashParts, count / kRowsPerHashPart));
         const bool whole = parts < 2 || all.contains(QLatin1String(" WHERE "));
         const qint64 span = whole ? 0 : (high - low) / parts + 1;
         for (int part = 0; part < (whole ? 1 : parts); ++part) {
@@ -261,7 +267,7 @@ QString hashStatementOf(const QString& table)
 bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables, const SideBySideReads::Connector& connector,
                     SnapshotPreread* preread, Sha256& hash)
 {
-    const int helpers = std::min(QThread::idealThreadCount() - 1, kHashParts - 1);
+    const int helpers = std::min(QThread::idealThreadCount() - 1, (preread ? kHashPartsWithRecords : kHashParts) - 1);
     std::vector<HashPiece> pieces;
     qint64 rows = 0;
     if (helpers < 1 || !connector || !hashPieces(db, tables, hashStatementOf, preread, pieces, &rows)

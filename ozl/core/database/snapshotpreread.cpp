@@ -222,6 +222,13 @@ SnapshotPreread::Piece* SnapshotPreread::addPiece(const QString& table)
     return &piece;
 }
 
+bool SnapshotPreread::wouldRead(const QString& table) const
+{
+    Piece::Kind kind = Piece::Objects;
+    quint8 line = 0;
+    return mWatch.watching() && tableKind(table, &kind, &line);
+}
+
 void SnapshotPreread::settle()
 {
     mWatch.stop();

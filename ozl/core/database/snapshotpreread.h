@@ -63,6 +63,8 @@ public:
     // A piece for the rows of hashed table `table`, null for a table that is
     // not a line table of the snapshot. Called before the pieces are read.
     Piece* addPiece(const QString& table);
+    // Whether addPiece() would give pieces for `table`.
+    bool wouldRead(const QString& table) const;
 
     // Ends the write watch, on the working connection's thread, before
     // anything is taken.
