@@ -2,8 +2,8 @@
 
 #include "objectdatabase.h"
 #include "objectdatabaseconnections.h"
-#include "sha256.h"
 #include "rowrecords.h"
+#include "sha256.h"
 #include "sidebysidereads.h"
 #include "snapshotpreread.h"
 #include "sqlitestatement.h"
