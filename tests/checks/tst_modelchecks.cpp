@@ -1791,10 +1791,10 @@ void tst_ModelChecks::j1939Line_data()
                }
            })
         << 2
-        << QStringList{error("PG (65298/0xff12): the priority 8 does not fit the 3 bits of the CAN identifier; use 0 "
-                             "to 7."),
-                       error("PG (65302/0xff16): the priority 12 does not fit the 3 bits of the CAN identifier; use 0 "
-                             "to 7.")};
+        << QStringList{error("PG (65298/0xff12) of line 0 (transmit): the stored priority 8 does not fit the 3 bits of "
+                             "the CAN identifier; use 0 to 7."),
+                       error("PG (65302/0xff16) of line 0 (transmit): the stored priority 12 does not fit the 3 bits "
+                             "of the CAN identifier; use 0 to 7.")};
     // A J1939 message carries at most 1785 bytes (14280 bits).
     const auto pastTheMessage = [](const char* spn, const char* first, const char* last) {
         return error(QStringLiteral("The SPN %1 in PGN 65280 occupies the bits %2 to %3, beyond the 14280 bits (1785 "
