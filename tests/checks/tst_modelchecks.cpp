@@ -467,7 +467,8 @@ void tst_ModelChecks::projectChecks_data()
                        error(QStringLiteral("CANopen Stack Settings: The function name 'pdo*Ind' is no C "
                                             "identifier."))};
     const QString bufferSuffix = QStringLiteral("Common Settings: The CAN %1 buffer size of line %2 (\"%3\") is no "
-                                                "decimal number: write the digits only, without a suffix such as \"u\".");
+                                                "decimal number from 0 to 65535: write the digits only, without a "
+                                                "suffix such as \"u\".");
     QTest::newRow("buffer size with a suffix")
         << QStringList{"G:line0type=2", "G:receivebuffersize=20u", "G:transmitbuffersize=0x10"} << j1939 << 2
         << QStringList{error(bufferSuffix.arg("receive").arg(0).arg("20u")),
@@ -507,7 +508,7 @@ void tst_ModelChecks::projectChecks_data()
                        error(limit.arg("co_srdo_interval", "", "4294967296", u32OrName)),
                        error(limit.arg("co_timer_interval", "", "1000u\\n#include \"/etc/hostname\"", u32OrName)),
                        error(limit.arg("isotp_client_con", " of line 1", "256", "a number from 0 to 255")),
-                       error(limit.arg("isotp_dyn_server_ind", "", "-1", "a number from 0 to 255")),
+                       error(limit.arg("isotp_dyn_server_ind", "", "-1", "a decimal number from 0 to 255")),
                        error(limit.arg("uds_session_timeout", "", "4294967296", "a number from 0 to 4294967295")),
                        error(limit.arg("user_tx_cob", "", "65536", "a number from 0 to 65535")),
                        error(limit.arg("identitynumber", " of line 1", "0x200000", "a number from 0 to 2097151")),
@@ -523,6 +524,23 @@ void tst_ModelChecks::projectChecks_data()
                        error(limit.arg("isotp_client_con", " of line 1", "256", "a number from 0 to 255")),
                        error(limit.arg("isotp_client_con", " of line 3", "256", "a number from 0 to 255")),
                        error(limit.arg("isotp_client_con", " of line 4", "256", "a number from 0 to 255"))};
+    // Counts the C takes in 8 or 16 bits, and settings read as decimal
+    // numbers, where another C notation would read as 0.
+    QTest::newRow("counts of the C and decimal settings")
+        << QStringList{"G:object_changed_event=99999999999", "G:max_slave_assignment=0x10",
+                       "G:isotp_server_event=256", "G:isotp_client_event=0xff", "G:udsserver_version=0x102",
+                       "G:canfd_supported=0x1", "G:nmtmaster= 010 ", "J:dynsupport=0X1"}
+        << j1939 << 6
+        << QStringList{error(limit.arg("canfd_supported", "", "0x1", "a decimal number")),
+                       error(limit.arg("isotp_server_event", "", "256", "a number from 0 to 255")),
+                       error(limit.arg("max_slave_assignment", "", "0x10", "a decimal number from 0 to 65535")),
+                       error(limit.arg("object_changed_event", "", "99999999999", "a decimal number from 0 to 65535")),
+                       error(limit.arg("udsserver_version", "", "0x102", "a number from 0 to 255")),
+                       error(limit.arg("dynsupport", "", "0X1", "a decimal number"))};
+    QTest::newRow("settings the tables take in C notation")
+        << QStringList{"G:additional_cob_count=0x10", "G:event_ssdo_domain_write=0x20", "G:event_nmt=010",
+                       "G:user_tx_cob=0X7", "G:object_changed_event=65535"}
+        << j1939 << 0 << none;
     // The EnergyBus edition writes its network counts and its devices'
     // sub-index offsets into the C.
     const QStringList energyBus{"E:int_offset_bat=300", "E:int_offset_hmi=2,3", "E:int_offset_vc= 4u",
@@ -530,9 +548,9 @@ void tst_ModelChecks::projectChecks_data()
                                 "E:ebc_max_hmi_number=255", "E:ebc_tool_supported=5"};
     QTest::newRow("energybus settings that reach the C")
         << energyBus << QStringLiteral("EnergyBus Quorrel") << 5
-        << QStringList{error(limit.arg("ebc_max_bat_number", "", "0x10", "a number from 0 to 255")),
+        << QStringList{error(limit.arg("ebc_max_bat_number", "", "0x10", "a decimal number from 0 to 255")),
                        error(limit.arg("ebc_max_dev_number", "", "256", "a number from 0 to 255")),
-                       error(limit.arg("ebc_max_mcu_number", "", "1000", "a number from 0 to 255")),
+                       error(limit.arg("ebc_max_mcu_number", "", "1000", "a decimal number from 0 to 255")),
                        error(limit.arg("int_offset_bat", "", "300", "a number from 0 to 255")),
                        error(limit.arg("int_offset_hmi", "", "2,3", "a number from 0 to 255"))};
     QTest::newRow("energybus settings of another edition") << energyBus << canopen << 0 << none;
@@ -644,13 +662,37 @@ void tst_ModelChecks::canopenLine_data()
                              "and 127, or 255 for LSS or a function name like e.g. readDipSwitch in the line below.")};
     QTest::newRow("the last node-id serves the lines beyond the list")
         << quint8(3) << settings({"G:co_node_id=1,,3"}) << false << 0 << none;
+    const QString nodeIdZero = QStringLiteral("CANopen basic Stack Settings: The Node-Id \"%1\" of line %2 is no "
+                                              "CANopen node-ID: Specify a number between 1 and 127, or 255 for LSS or "
+                                              "a function name like e.g. readDipSwitch in the line below.");
+    QTest::newRow("node-id 0 of the third line")
+        << quint8(2) << settings({"G:co_node_id=3,4,0"}) << false << 1
+        << QStringList{error(nodeIdZero.arg("0").arg(2))};
+    QTest::newRow("node-id 0x0 served to the lines beyond the list")
+        << quint8(3) << settings({"G:co_node_id=3, 0x0 "}) << false << 1
+        << QStringList{error(nodeIdZero.arg("0x0").arg(3))};
+    QTest::newRow("node-ids 1, 127 and 255")
+        << quint8(2) << settings({"G:co_node_id=1,127,255"}) << false << 0 << none;
+    QTest::newRow("node-id 0 beside a node-id function")
+        << quint8(1) << settings({"G:co_node_id=3,0", "G:co_node_id_fct=,readDipSwitch"}) << false << 0 << none;
     QTest::newRow("node-id function with parentheses")
         << quint8(0) << settings({"G:co_node_id=", "G:co_node_id_fct=readDip()"}) << false << 2
         << QStringList{error("CANopen basic Stack Settings: The name of the NodeId function may not include a (."),
                        error("CANopen basic Stack Settings: The name of the NodeId function may not include a ).")};
+    // A size that is given but is no decimal number is named with its line
+    // and value.
+    const QString bufferValue = QStringLiteral("Common Settings: The CAN %1 buffer size of line %2 (\"%3\") is no "
+                                               "decimal number from 0 to 65535: write the digits only, without a "
+                                               "suffix such as \"u\".");
     QTest::newRow("receive buffer size in hexadecimal")
         << quint8(0) << settings({"G:receivebuffersize=0x40"}) << false << 1
-        << QStringList{error("Common Settings: CAN receive buffer size must be specified individually for each line.")};
+        << QStringList{error(bufferValue.arg("receive").arg(0).arg("0x40"))};
+    QTest::newRow("receive buffer size that is no number")
+        << quint8(1) << settings({"G:receivebuffersize=10,abc"}) << false << 1
+        << QStringList{error(bufferValue.arg("receive").arg(1).arg("abc"))};
+    QTest::newRow("negative transmit buffer size")
+        << quint8(2) << settings({"G:transmitbuffersize=10,10, -1 "}) << false << 1
+        << QStringList{error(bufferValue.arg("transmit").arg(2).arg("-1"))};
     QTest::newRow("one transmit buffer size serves every line")
         << quint8(1) << settings({"G:transmitbuffersize=10"}) << false << 0 << none;
     QTest::newRow("transmit buffer size empty for the line")
@@ -1782,10 +1824,10 @@ void tst_ModelChecks::j1939Line_data()
                }
            })
         << 2
-        << QStringList{error("PG (65298/0xff12): the priority 8 does not fit the 3 bits of the CAN identifier; use 0 "
-                             "to 7."),
-                       error("PG (65302/0xff16): the priority 12 does not fit the 3 bits of the CAN identifier; use 0 "
-                             "to 7.")};
+        << QStringList{error("PG (65298/0xff12) of line 0 (transmit): the stored priority 8 does not fit the 3 bits of "
+                             "the CAN identifier; use 0 to 7."),
+                       error("PG (65302/0xff16) of line 0 (transmit): the stored priority 12 does not fit the 3 bits "
+                             "of the CAN identifier; use 0 to 7.")};
     // A J1939 message carries at most 1785 bytes (14280 bits).
     const auto pastTheMessage = [](const char* spn, const char* first, const char* last) {
         return error(QStringLiteral("The SPN %1 in PGN 65280 occupies the bits %2 to %3, beyond the 14280 bits (1785 "

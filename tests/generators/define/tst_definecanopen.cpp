@@ -219,6 +219,10 @@ void tst_DefineCanopen::cobCount_data()
         << 22;
     QTest::newRow("additional COBs") << false << device << QStringList { "G:additional_cob_count=3" } << 7;
     QTest::newRow("additional COBs of the line") << true << device << QStringList { "G:additional_cob_count=2,9" } << 6;
+    // Read in C notation, as the check of the numeric settings takes it.
+    QTest::newRow("additional COBs in hexadecimal") << false << device << QStringList { "G:additional_cob_count=0x3" } << 7;
+    QTest::newRow("additional COBs in hexadecimal, V4")
+        << true << device << QStringList { "G:additional_cob_count=0x10" } << 20;
 }
 
 void tst_DefineCanopen::cobCount()
@@ -662,11 +666,18 @@ void tst_DefineCanopen::indications_data()
     QTest::newRow("classic CAN events")
         << none << false << one << QStringList { "0:1000=0x191" } << QStringList { "G:event_can=2" }
         << QStringList { "#define CO_EVENT_DYNAMIC_CAN\t2u" } << QStringList();
+    // In C notation, as the check of the numeric settings takes them.
     QTest::newRow("SSDO domain counts")
         << none << false << one << device
         << QStringList { "G:event_ssdo_domain_write=0x20", "G:event_ssdo_domain_read=300" }
-        << QStringList { "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_READ\t300u" }
-        << QStringList { "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE" };
+        << QStringList { "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE\t32u",
+                         "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_READ\t300u" }
+        << QStringList();
+    QTest::newRow("counts in hexadecimal")
+        << none << true << one << device
+        << QStringList { "G:event_nmt=0x10", "G:usdo_client_ind_read_cnt=0x2", "G:canfd_supported=1" }
+        << QStringList { "#define CO_EVENT_DYNAMIC_USDO_CLIENT_READ\t2u", "#define CO_EVENT_DYNAMIC_NMT\t16u" }
+        << QStringList();
     QTest::newRow("ISO-TP events in 8 bits")
         << none << false << one << device << QStringList { "G:isotp_server_event=256", "G:isotp_client_event=0x10" }
         << QStringList { "#define ISOTP_EVENT_DYNAMIC_CLIENT\t16u" } << QStringList { "#define ISOTP_EVENT_DYNAMIC_SERVER" };

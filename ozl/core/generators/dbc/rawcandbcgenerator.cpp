@@ -61,7 +61,7 @@ void RawCANDBCGenerator::doJob()
 {
     mMessages.clear();
     mMessageNames.clear();
-    if (!beginJob() || !openOutput()) {
+    if (!beginJob() || !storedNumbersFit({mNode}, ProjectSnapshot::RawCan) || !openOutput()) {
         endJob();
         return;
     }
