@@ -1,5 +1,6 @@
 #include "databasetextconverter.h"
 
+#include "batchinsert.h"
 #include "iniwriter.h"
 #include "objectdatabase.h"
 #include "sha256.h"
@@ -457,12 +458,46 @@ bool DatabaseTextConverter::convertSqlToText()
     return true;
 }
 
+// The jobs that write the sections side by side, and what they write.
+struct DatabaseTextConverter::SectionJobs
+{
+    struct Section
+    {
+        std::vector<std::size_t> jobs;   // none: a settings table
+        std::vector<WrittenPart> parts;  // of an objects table in parts
+        QByteArray text;                 // of a table in one job, with its head
+    };
+    std::vector<Section> sections;  // by table
+    std::vector<SideBySideReads::Job> jobs;
+    std::vector<qint64> weights;
+};
+
 bool DatabaseTextConverter::convertSideBySide(const QStringList& tables)
+{
+    // The largest tables are read first.
+    const QHash<QString, TableSize> sizes = tableSizes(tables);
+    normalizeSideBySide(tables, sizes);
+    loadStrings();
+
+    QStringList written;
+    for (const QString& table : tables) {
+        if (table != QLatin1String("Strings") && !table.startsWith(QLatin1String("sqlite_")))
+            written << table;
+    }
+    SectionJobs jobs;
+    addSectionJobs(written, sizes, jobs);
+    mText = headerLine();
+    reserveText(sizes);
+    writeSections(written, jobs);
+    mStrings.clear();
+    mColumnCache.clear();
+    return true;
+}
+
+void DatabaseTextConverter::normalizeSideBySide(const QStringList& tables, const QHash<QString, TableSize>& sizes)
 {
     // Which tables hold values to make uniform is read side by side; only
     // those are changed, here, before any table is written.
-    // The largest tables are read first.
-    const QHash<QString, TableSize> sizes = tableSizes(tables);
     const QList<Normalization> all = normalizations(tables);
     std::vector<QList<int>> needed(std::size_t(all.size()));
     {
@@ -476,16 +511,7 @@ bool DatabaseTextConverter::convertSideBySide(const QStringList& tables)
             for (const QString& condition : normalization.conditions)
                 any << QStringLiteral("max(%1)").arg(condition);
             const QString search = QStringLiteral("select %1 from %2").arg(any.join(QLatin1Char(',')), quoted(normalization.table));
-            // One aggregate each: SQLite finds a lone min() or max() at the end of the tree.
-            qint64 first = 0;
-            qint64 last = -1;
-            QSqlQuery range(mConnection);
-            if (range.exec(QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)")
-                               .arg(quoted(normalization.table)))
-                && range.next() && !range.value(0).isNull()) {
-                first = range.value(0).toLongLong();
-                last = range.value(1).toLongLong();
-            }
+            const auto [first, last] = rowidRange(normalization.table);
             const int parts = int(std::clamp<qint64>((last - first + 1) / kRowsPerPart, 1, kMostParts));
             for (int k = 0; k < parts; ++k) {
                 QString statement = search;
@@ -520,30 +546,33 @@ bool DatabaseTextConverter::convertSideBySide(const QStringList& tables)
         if (!needed[std::size_t(i)].isEmpty())
             normalize(all.at(i), needed[std::size_t(i)]);
     }
-    loadStrings();
+}
 
+std::pair<qint64, qint64> DatabaseTextConverter::rowidRange(const QString& table) const
+{
+    // One aggregate each: SQLite finds a lone min() or max() at the end of the tree.
+    qint64 first = 0;
+    qint64 last = -1;
+    QSqlQuery range(mConnection);
+    if (range.exec(QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)").arg(quoted(table)))
+        && range.next() && !range.value(0).isNull()) {
+        first = range.value(0).toLongLong();
+        last = range.value(1).toLongLong();
+    }
+    return {first, last};
+}
+
+void DatabaseTextConverter::addSectionJobs(const QStringList& tables, const QHash<QString, TableSize>& sizes,
+                                           SectionJobs& out) const
+{
     // Every section but those of the settings (small, and the MiscSettings
     // one carries the place of the hash) is written by jobs of their own: a
     // large objects or sub-objects table by several, each over a range of
-    // object indices. The sections go into the text in their order as they
-    // are ready, and into the hash, which covers every byte but its own value.
-    QStringList written;
-    for (const QString& table : tables) {
-        if (table != QLatin1String("Strings") && !table.startsWith(QLatin1String("sqlite_")))
-            written << table;
-    }
-    struct Section
-    {
-        std::vector<std::size_t> jobs;   // none: a settings table
-        std::vector<WrittenPart> parts;  // of an objects table in parts
-        QByteArray text;                 // of a table in one job, with its head
-    };
-    std::vector<Section> sections(std::size_t(written.size()));
-    std::vector<SideBySideReads::Job> jobs;
-    std::vector<qint64> weights;
-    for (qsizetype i = 0; i < written.size(); ++i) {
-        const QString& table = written.at(i);
-        Section& section = sections[std::size_t(i)];
+    // object indices.
+    out.sections.resize(std::size_t(tables.size()));
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const QString& table = tables.at(i);
+        SectionJobs::Section& section = out.sections[std::size_t(i)];
         if (settingsTables().contains(table))
             continue;
         QString base;
@@ -552,9 +581,9 @@ bool DatabaseTextConverter::convertSideBySide(const QStringList& tables)
             && (base == QLatin1String("Objects") || base == QLatin1String("SubObjects"));
         const QList<int> bounds = objects ? partBounds(table, sizes.value(table).rows) : QList<int>();
         if (bounds.isEmpty()) {
-            section.jobs.push_back(jobs.size());
-            weights.push_back(sizes.value(table).lines);
-            jobs.push_back([this, &table, &section](const QSqlDatabase& on) {
+            section.jobs.push_back(out.jobs.size());
+            out.weights.push_back(sizes.value(table).lines);
+            out.jobs.push_back([this, &table, &section](const QSqlDatabase& on) {
                 // The text before it is never empty: the section starts a line of its own.
                 IniWriter::appendSection(section.text, table);
                 section.text.prepend('\n');
@@ -570,15 +599,20 @@ bool DatabaseTextConverter::convertSideBySide(const QStringList& tables)
         for (qsizetype k = 0; k <= bounds.size(); ++k) {
             const QString statement = objectRowsStatement(table, subObjects, k == 0 ? -1 : bounds.at(k - 1),
                                                           k == bounds.size() ? -1 : bounds.at(k));
-            section.jobs.push_back(jobs.size());
-            weights.push_back(sizes.value(table).lines / (bounds.size() + 1));
+            section.jobs.push_back(out.jobs.size());
+            out.weights.push_back(sizes.value(table).lines / (bounds.size() + 1));
             WrittenPart& part = section.parts[std::size_t(k)];
-            jobs.push_back([this, &table, &part, statement, subObjects](const QSqlDatabase& on) {
+            out.jobs.push_back([this, &table, &part, statement, subObjects](const QSqlDatabase& on) {
                 part.rows = writeRows(on, table, statement, objectKeyColumns(subObjects), objectRowPath(subObjects), part.text);
             });
         }
     }
+}
 
+void DatabaseTextConverter::writeSections(const QStringList& tables, SectionJobs& jobs)
+{
+    // The sections go into the text in their order as they are ready, and
+    // into the hash, which covers every byte but its own value.
     Sha256 hash;
     qsizetype hashAt = -1;
     qsizetype hashed = 0;
@@ -592,41 +626,34 @@ bool DatabaseTextConverter::convertSideBySide(const QStringList& tables)
             hashed = end;
         }
     };
-
-    mText = headerLine();
-    reserveText(sizes);
     {
-        const std::size_t jobCount = jobs.size();
+        const std::size_t jobCount = jobs.jobs.size();
         // This thread takes the sections in order and hashes them meanwhile.
-        SideBySideReads reads(mDatabase.data(), mConnection, std::move(jobs),
-                              SideBySideReads::helpersFor(jobCount, kReadHelpers), weights, false);
-        for (qsizetype i = 0; i < written.size(); ++i) {
-            const QString& table = written.at(i);
+        SideBySideReads reads(mDatabase.data(), mConnection, std::move(jobs.jobs),
+                              SideBySideReads::helpersFor(jobCount, kReadHelpers), jobs.weights, false);
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            const QString& table = tables.at(i);
             if (settingsTables().contains(table)) {
                 appendSettingsSection(table, &hashAt);
             } else {
-                Section& section = sections[std::size_t(i)];
+                SectionJobs::Section& section = jobs.sections[std::size_t(i)];
                 for (const std::size_t job : section.jobs)
                     reads.waitFor(job);
                 if (section.parts.empty())
                     mText += section.text;
                 else
                     placeParts(table, section.parts);
-                section = Section();
+                section = SectionJobs::Section();
             }
             hashUpTo(mText.size());
         }
     }
     mText += endLine();
     hashUpTo(mText.size());
-    mStrings.clear();
-    mColumnCache.clear();
-
     if (hashAt >= 0) {
         const QByteArray value = hash.hexResult().toLatin1();
         mText.replace(hashAt, value.size(), value);
     }
-    return true;
 }
 
 QList<DatabaseTextConverter::Column> DatabaseTextConverter::tableColumns(const QString& table) const
@@ -1879,206 +1906,28 @@ bool DatabaseTextConverter::importObjectRow(const IniReader::Section& section, c
     return true;
 }
 
-namespace {
-
-// A value of a row to insert.
-struct RowValue
-{
-    enum Kind : quint8 { Null, Integer, Utf8, Text, Blob };
-    Kind kind = Null;
-    qint64 number = 0;
-    QByteArrayView bytes;  // bytes of the file, kept until the rows are written
-    QString text;
-    QByteArray blob;
-
-    void setInteger(qint64 value)
-    {
-        kind = Integer;
-        number = value;
-    }
-    void setUtf8(QByteArrayView value)
-    {
-        kind = Utf8;
-        bytes = value;
-    }
-    void setText(QString value)
-    {
-        kind = Text;
-        text = std::move(value);
-    }
-};
-
-// Rows inserted in order by statements of up to kRows rows each,
-// "<head> (?,...),(?,...)": where the head says "or fail", a row that
-// cannot be inserted ends its statement and the rows before it stay. A
-// parameter that keeps the number, the NULL or the bytes of the statement's
-// run before is not bound again, as SQLite keeps it.
-class BatchInsert
+// Writes the plain rows of an objects or sub-objects section as the setters
+// store them (fillObjectRows): prepare() finds the table's columns and what
+// each key of the section is, writeAll() writes the rows.
+class DatabaseTextConverter::ObjectRowFill
 {
 public:
-    static constexpr int kRows = 16;
-
-    BatchInsert(const QSqlDatabase& connection, const QString& head, int columns)
-        : mConnection(connection)
-        , mHead(head)
-        , mColumns(columns)
-        , mStatements(std::size_t(kRows))
+    ObjectRowFill(DatabaseTextConverter& converter, const IniReader::Section& section, const PlainRows& rows,
+                  bool subObjects)
+        : mConverter(converter)
+        , mSection(section)
+        , mRows(rows)
+        , mSubObjects(subObjects)
     {
-        statementFor(1);
     }
 
-    bool isValid() const { return mStatements.front().statement->isValid(); }
-    QString errorString() const { return mStatements.front().statement->errorString(); }
-
-    // The values of a new row, all NULL.
-    std::vector<RowValue>& add()
-    {
-        if (std::size_t(mPending) == mRows.size())
-            mRows.emplace_back(std::size_t(mColumns));
-        std::vector<RowValue>& row = mRows[std::size_t(mPending++)];
-        for (RowValue& value : row)
-            value.kind = RowValue::Null;
-        return row;
-    }
-    int pending() const { return mPending; }
-    void dropLast() { --mPending; }
-    void clear() { mPending = 0; }
-
-    // Writes the rows [from, pending()); how many of them were written
-    // before the first that failed (all when none failed).
-    int write(int from)
-    {
-        int written = 0;
-        while (from + written < mPending) {
-            const int count = std::min(kRows, mPending - from - written);
-            Statement& statement = statementFor(count);
-            if (!statement.statement->isValid())
-                return written;
-            for (int r = 0; r < count; ++r) {
-                const std::vector<RowValue>& row = mRows[std::size_t(from + written + r)];
-                for (int c = 0; c < mColumns; ++c)
-                    bind(statement, r * mColumns + c, row[std::size_t(c)]);
-            }
-            if (!statement.statement->exec())
-                return written + statement.statement->changes();
-            written += count;
-        }
-        return written;
-    }
+    // False when the section cannot be written so at all.
+    bool prepare();
+    // Every row, until the setters refuse one.
+    void writeAll();
 
 private:
-    struct Bound
-    {
-        RowValue::Kind kind = RowValue::Text;  // Text and Blob: bound anew each time
-        qint64 number = 0;
-        QByteArrayView bytes;
-    };
-    struct Statement
-    {
-        std::unique_ptr<SqliteStatement> statement;
-        std::vector<Bound> bound;
-    };
-
-    Statement& statementFor(int rows)
-    {
-        Statement& statement = mStatements[std::size_t(rows - 1)];
-        if (!statement.statement) {
-            const QString values = QLatin1Char('(') + QStringList(mColumns, QStringLiteral("?")).join(QLatin1Char(','))
-                + QLatin1Char(')');
-            statement.statement = std::make_unique<SqliteStatement>(
-                mConnection, mHead + QStringList(rows, values).join(QLatin1Char(',')));
-            statement.bound.resize(std::size_t(rows * mColumns));
-        }
-        return statement;
-    }
-
-    static void bind(Statement& statement, int place, const RowValue& value)
-    {
-        Bound& bound = statement.bound[std::size_t(place)];
-        SqliteStatement& on = *statement.statement;
-        switch (value.kind) {
-        case RowValue::Null:
-            if (bound.kind != RowValue::Null)
-                on.bindNull(place);
-            break;
-        case RowValue::Integer:
-            if (bound.kind != RowValue::Integer || bound.number != value.number)
-                on.bindInt(place, value.number);
-            bound.number = value.number;
-            break;
-        case RowValue::Utf8:
-            if (bound.kind != RowValue::Utf8 || bound.bytes.size() != value.bytes.size()
-                || (bound.bytes.data() != value.bytes.data()
-                    && std::memcmp(bound.bytes.data(), value.bytes.data(), std::size_t(value.bytes.size())) != 0))
-                on.bindUtf8(place, value.bytes);
-            bound.bytes = value.bytes;
-            break;
-        case RowValue::Text:
-            on.bindText(place, value.text);
-            break;
-        case RowValue::Blob:
-            on.bindBlob(place, value.blob);
-            break;
-        }
-        bound.kind = value.kind;
-    }
-
-    QSqlDatabase mConnection;
-    QString mHead;
-    int mColumns = 0;
-    std::vector<Statement> mStatements;  // by rows - 1
-    std::vector<std::vector<RowValue>> mRows;
-    int mPending = 0;
-};
-
-} // namespace
-
-bool DatabaseTextConverter::fillObjectRows(const IniReader::Section& section, const PlainRows& rows, bool subObjects)
-{
-    const QString& table = section.name;
-    const QList<Column> columns = tableColumns(table);
-    QString base;
-    uint line = 0;
-    if (columns.isEmpty() || !splitLineTable(table, &base, &line) || !SqliteStatement::available(mConnection))
-        return false;
-    const auto placeOf = [&columns](const QString& name) {
-        for (qsizetype c = 0; c < columns.size(); ++c) {
-            if (columns.at(c).name.compare(name, Qt::CaseInsensitive) == 0)
-                return int(c);
-        }
-        return -1;
-    };
-    const int indexPlace = placeOf(QStringLiteral("objectindex"));
-    const int subPlace = subObjects ? placeOf(QStringLiteral("subindex")) : -1;
-    if (indexPlace < 0 || (subObjects && subPlace < 0))
-        return false;
-
-    // As the setters store them: a new row holds 0 in the columns that
-    // must have a value, NULL in the others.
-    static const char* const objectPlaceholders[] = {"name",     "datatype",     "objecttype", "description",
-                                                     "category", "device_class", "fwsupported", "metadata"};
-    static const char* const subPlaceholders[] = {"datatype", "accesstype", "implementation", "metadata"};
-    std::vector<char> placeholder(std::size_t(columns.size()), 0);
-    std::vector<char> integerAffinity(std::size_t(columns.size()), 0);
-    for (const char* name : subObjects ? QList<const char*>(std::begin(subPlaceholders), std::end(subPlaceholders))
-                                       : QList<const char*>(std::begin(objectPlaceholders), std::end(objectPlaceholders))) {
-        const int place = placeOf(QLatin1String(name));
-        if (place >= 0)
-            placeholder[std::size_t(place)] = 1;
-    }
-    QStringList names;
-    for (qsizetype c = 0; c < columns.size(); ++c) {
-        names << quoted(columns.at(c).name);
-        integerAffinity[std::size_t(c)] = columns.at(c).type.contains(QLatin1String("int"));
-    }
-    // A row that is there already ends the statement that holds it; the
-    // rows before it stay.
-    BatchInsert insert(mConnection,
-                       QStringLiteral("insert or fail into %1 (%2) values").arg(quoted(table), names.join(QLatin1Char(','))),
-                       int(columns.size()));
-    if (!insert.isValid())
-        return false;
-
+    using Value = BatchInsert::Value;
     // What each spelling of a key is, found once.
     enum class Use : quint8 { Rejected, Metadata, StringId, DeviceClass, Plain };
     struct Key
@@ -2087,173 +1936,285 @@ bool DatabaseTextConverter::fillObjectRows(const IniReader::Section& section, co
         int place = -1;
         Use use = Use::Rejected;
     };
-    std::vector<Key> keys(std::size_t(rows.names.size()));
-    int metadataPlace = -1;
-    for (qsizetype n = 0; n < rows.names.size(); ++n) {
-        Key& key = keys[std::size_t(n)];
-        key.name = QString::fromLatin1(rows.names.at(n));
-        key.place = placeOf(key.name);
-        const QString column = key.place >= 0 ? columns.at(key.place).name : QString();
-        if (column.isEmpty() || column == QLatin1String("objectindex") || column == QLatin1String("subindex"))
-            key.use = Use::Rejected;
-        else if (!subObjects && key.name == QLatin1String("device_class"))
-            key.use = Use::DeviceClass;  // the id of its text, stored as given
-        else if (column == QLatin1String("metadata"))
-            key.use = Use::Metadata;
-        else if (column == QLatin1String("name") || column == QLatin1String("description")
-                 || (subObjects && column == QLatin1String("denotation")))
-            key.use = Use::StringId;
-        else
-            key.use = Use::Plain;
-        if (key.use == Use::Metadata)
-            metadataPlace = key.place;
-    }
-
-    // A row as the setters take it: its path's levels as texts and its cells.
-    const auto pathOf = [subObjects](const PlainRows::Row& row) {
-        if (!subObjects)
-            return std::make_pair(row.path, QByteArrayView());
-        const qsizetype cut = row.path.indexOf('\\');
-        return std::make_pair(row.path.first(cut), row.path.sliced(cut + 1));
-    };
-    const auto takeAsSetters = [&](const PlainRows::Row& row) {
-        QList<QPair<QString, const IniReader::Entry*>> cells;
-        cells.reserve(row.end - row.begin);
-        for (int c = row.begin; c < row.end; ++c) {
-            const PlainRows::Cell& cell = rows.cells[std::size_t(c)];
-            cells.append({keys[std::size_t(cell.name)].name, &section.entries.at(cell.entry)});
-        }
-        const auto [objectText, subText] = pathOf(row);
-        return importObjectRow(section, QString::fromLatin1(objectText),
-                               subObjects ? QString::fromLatin1(subText) : QString(), cells,
-                               &section.entries.at(row.first));
-    };
-
-    // The rows not written yet, in the order of the text; a row that is
-    // there already is laid over it by the setters.
+    // A row not written yet, in the order of the text.
     struct Pending
     {
         const PlainRows::Row* row = nullptr;
         quint32 key = 0;  // index * 256 + sub-index
     };
-    std::vector<Pending> pending;
-    pending.reserve(BatchInsert::kRows);
-    QList<quint32> written;
-    written.reserve(qsizetype(rows.rows.size()));
-    const auto writePending = [&]() {
-        const int count = insert.pending();
-        int from = 0;
-        while (from < count) {
-            const int done = insert.write(from);
-            for (int r = from; r < from + done; ++r)
-                written.append(pending[std::size_t(r)].key);
-            from += done;
-            if (from < count) {
-                if (!takeAsSetters(*pending[std::size_t(from)].row))
-                    return false;
-                ++from;
-            }
-        }
-        insert.clear();
-        pending.clear();
-        return true;
-    };
-    // The cached records of the sub-objects written go, as after the setters.
-    const auto finish = [&]() {
-        if (subObjects)
-            mDatabase->forgetTextFormSubs(quint8(line), written);
-        return true;
-    };
 
-    const QByteArrayView noMetadata("@ByteArray(0)");
-    for (const PlainRows::Row& row : rows.rows) {
+    int placeOf(const QString& name) const;
+    bool openInsert();
+    void findKeyUses();
+    // A row's path as its object and sub-object levels.
+    std::pair<QByteArrayView, QByteArrayView> pathOf(const PlainRows::Row& row) const;
+    // A row as the setters take it: its path's levels as texts and its cells.
+    bool takeAsSetters(const PlainRows::Row& row);
+    // The pending rows inserted; a row that is there already is laid over
+    // it by the setters. False when the reading ends.
+    bool writePending();
+    void setRowValues(const PlainRows::Row& row, uint index, uint sub, std::vector<Value>& values) const;
+    void setCell(const Key& key, const IniReader::Entry& entry, std::vector<Value>& values,
+                 QMap<QString, QString>& metadata) const;
+    // A Strings id, as the column's affinity stores it.
+    void setId(std::vector<Value>& values, int place, int id) const;
+
+    DatabaseTextConverter& mConverter;
+    const IniReader::Section& mSection;
+    const PlainRows& mRows;
+    const bool mSubObjects;
+    QList<Column> mColumns;
+    uint mLine = 0;
+    int mIndexPlace = -1;
+    int mSubPlace = -1;
+    int mMetadataPlace = -1;
+    std::vector<char> mPlaceholder;
+    std::vector<char> mIntegerAffinity;
+    std::unique_ptr<BatchInsert> mInsert;
+    std::vector<Key> mKeys;
+    std::vector<Pending> mPending;
+    QList<quint32> mWritten;
+};
+
+int DatabaseTextConverter::ObjectRowFill::placeOf(const QString& name) const
+{
+    for (qsizetype c = 0; c < mColumns.size(); ++c) {
+        if (mColumns.at(c).name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(c);
+    }
+    return -1;
+}
+
+bool DatabaseTextConverter::ObjectRowFill::prepare()
+{
+    const QString& table = mSection.name;
+    mColumns = mConverter.tableColumns(table);
+    QString base;
+    if (mColumns.isEmpty() || !splitLineTable(table, &base, &mLine) || !SqliteStatement::available(mConverter.mConnection))
+        return false;
+    mIndexPlace = placeOf(QStringLiteral("objectindex"));
+    mSubPlace = mSubObjects ? placeOf(QStringLiteral("subindex")) : -1;
+    if (mIndexPlace < 0 || (mSubObjects && mSubPlace < 0))
+        return false;
+    if (!openInsert())
+        return false;
+    findKeyUses();
+    return true;
+}
+
+bool DatabaseTextConverter::ObjectRowFill::openInsert()
+{
+    // As the setters store them: a new row holds 0 in the columns that
+    // must have a value, NULL in the others.
+    static const char* const objectPlaceholders[] = {"name",     "datatype",     "objecttype", "description",
+                                                     "category", "device_class", "fwsupported", "metadata"};
+    static const char* const subPlaceholders[] = {"datatype", "accesstype", "implementation", "metadata"};
+    mPlaceholder.assign(std::size_t(mColumns.size()), 0);
+    mIntegerAffinity.assign(std::size_t(mColumns.size()), 0);
+    for (const char* name : mSubObjects ? QList<const char*>(std::begin(subPlaceholders), std::end(subPlaceholders))
+                                        : QList<const char*>(std::begin(objectPlaceholders), std::end(objectPlaceholders))) {
+        const int place = placeOf(QLatin1String(name));
+        if (place >= 0)
+            mPlaceholder[std::size_t(place)] = 1;
+    }
+    QStringList names;
+    for (qsizetype c = 0; c < mColumns.size(); ++c) {
+        names << quoted(mColumns.at(c).name);
+        mIntegerAffinity[std::size_t(c)] = mColumns.at(c).type.contains(QLatin1String("int"));
+    }
+    // A row that is there already ends the statement that holds it; the
+    // rows before it stay.
+    mInsert = std::make_unique<BatchInsert>(
+        mConverter.mConnection,
+        QStringLiteral("insert or fail into %1 (%2) values").arg(quoted(mSection.name), names.join(QLatin1Char(','))),
+        int(mColumns.size()));
+    return mInsert->isValid();
+}
+
+void DatabaseTextConverter::ObjectRowFill::findKeyUses()
+{
+    mKeys.assign(std::size_t(mRows.names.size()), Key());
+    for (qsizetype n = 0; n < mRows.names.size(); ++n) {
+        Key& key = mKeys[std::size_t(n)];
+        key.name = QString::fromLatin1(mRows.names.at(n));
+        key.place = placeOf(key.name);
+        const QString column = key.place >= 0 ? mColumns.at(key.place).name : QString();
+        if (column.isEmpty() || column == QLatin1String("objectindex") || column == QLatin1String("subindex"))
+            key.use = Use::Rejected;
+        else if (!mSubObjects && key.name == QLatin1String("device_class"))
+            key.use = Use::DeviceClass;  // the id of its text, stored as given
+        else if (column == QLatin1String("metadata"))
+            key.use = Use::Metadata;
+        else if (column == QLatin1String("name") || column == QLatin1String("description")
+                 || (mSubObjects && column == QLatin1String("denotation")))
+            key.use = Use::StringId;
+        else
+            key.use = Use::Plain;
+        if (key.use == Use::Metadata)
+            mMetadataPlace = key.place;
+    }
+}
+
+std::pair<QByteArrayView, QByteArrayView> DatabaseTextConverter::ObjectRowFill::pathOf(const PlainRows::Row& row) const
+{
+    if (!mSubObjects)
+        return std::make_pair(row.path, QByteArrayView());
+    const qsizetype cut = row.path.indexOf('\\');
+    return std::make_pair(row.path.first(cut), row.path.sliced(cut + 1));
+}
+
+bool DatabaseTextConverter::ObjectRowFill::takeAsSetters(const PlainRows::Row& row)
+{
+    QList<QPair<QString, const IniReader::Entry*>> cells;
+    cells.reserve(row.end - row.begin);
+    for (int c = row.begin; c < row.end; ++c) {
+        const PlainRows::Cell& cell = mRows.cells[std::size_t(c)];
+        cells.append({mKeys[std::size_t(cell.name)].name, &mSection.entries.at(cell.entry)});
+    }
+    const auto [objectText, subText] = pathOf(row);
+    return mConverter.importObjectRow(mSection, QString::fromLatin1(objectText),
+                                      mSubObjects ? QString::fromLatin1(subText) : QString(), cells,
+                                      &mSection.entries.at(row.first));
+}
+
+bool DatabaseTextConverter::ObjectRowFill::writePending()
+{
+    const int count = mInsert->pending();
+    int from = 0;
+    while (from < count) {
+        const int done = mInsert->write(from);
+        for (int r = from; r < from + done; ++r)
+            mWritten.append(mPending[std::size_t(r)].key);
+        from += done;
+        if (from < count) {
+            if (!takeAsSetters(*mPending[std::size_t(from)].row))
+                return false;
+            ++from;
+        }
+    }
+    mInsert->clear();
+    mPending.clear();
+    return true;
+}
+
+void DatabaseTextConverter::ObjectRowFill::writeAll()
+{
+    mPending.reserve(BatchInsert::kRows);
+    mWritten.reserve(qsizetype(mRows.rows.size()));
+    // The cached records of the sub-objects written go, as after the setters.
+    const auto forgetWritten = qScopeGuard([this] {
+        if (mSubObjects)
+            mConverter.mDatabase->forgetTextFormSubs(quint8(mLine), mWritten);
+    });
+    for (const PlainRows::Row& row : mRows.rows) {
         const auto [objectText, subText] = pathOf(row);
         uint index = 0;
         uint sub = 0;
-        if (!plainIndex(objectText, 0xFFFF, &index) || (subObjects && !plainIndex(subText, 0xFF, &sub))
-            || mDatabase->isBlocked()) {
+        if (!plainIndex(objectText, 0xFFFF, &index) || (mSubObjects && !plainIndex(subText, 0xFF, &sub))
+            || mConverter.mDatabase->isBlocked()) {
             if (!writePending() || !takeAsSetters(row))
-                return finish();
+                return;
             continue;
         }
-
-        std::vector<RowValue>& values = insert.add();
-        for (int c = 0; c < int(columns.size()); ++c) {
-            if (placeholder[std::size_t(c)])
-                values[std::size_t(c)].setInteger(0);
-        }
-        values[std::size_t(indexPlace)].setInteger(index);
-        if (subObjects)
-            values[std::size_t(subPlace)].setInteger(sub);
-        const auto setId = [&](int place, int id) {
-            if (integerAffinity[std::size_t(place)])
-                values[std::size_t(place)].setInteger(id);
-            else
-                values[std::size_t(place)].setText(QString::number(id));
-        };
-        QMap<QString, QString> metadata;
-        for (int c = row.begin; c < row.end; ++c) {
-            const PlainRows::Cell& cell = rows.cells[std::size_t(c)];
-            const Key& key = keys[std::size_t(cell.name)];
-            if (key.use == Use::Rejected)
-                continue;
-            const IniReader::Entry& entry = section.entries.at(cell.entry);
-            QByteArrayView ascii;
-            const bool isAscii = mReader.asciiText(entry, &ascii);
-            if (key.use == Use::DeviceClass) {
-                setId(key.place, isAscii ? textId(ascii) : mDatabase->getStringId(mReader.valueText(entry)));
-                continue;
-            }
-            if (key.use == Use::Metadata && !isAscii
-                && QByteArrayView(mReader.data().data() + entry.valueStart, entry.valueLength) == noMetadata)
-                continue;
-            QVariant value;
-            if (!isAscii) {
-                value = textOrBytes(entry);
-                if (!value.isValid())
-                    continue;
-            }
-            RowValue& stored = values[std::size_t(key.place)];
-            qint64 number = 0;
-            switch (key.use) {
-            case Use::Metadata: {
-                QMap<QString, QString> decoded;
-                ObjectDataBase::decodeMetaData(isAscii ? QVariant(ascii.toByteArray()) : value, decoded);
-                if (!decoded.isEmpty())
-                    metadata = decoded;
-                break;
-            }
-            case Use::StringId:
-                setId(key.place, isAscii ? textId(ascii) : mDatabase->getStringId(value.toString()));
-                break;
-            default:
-                if (isAscii) {
-                    // An empty text of a sub-object leaves the column as it is.
-                    if (subObjects && ascii.isEmpty())
-                        break;
-                    if (integerAffinity[std::size_t(key.place)] && canonicalInteger(ascii, &number))
-                        stored.setInteger(number);
-                    else
-                        stored.setUtf8(ascii);
-                } else {
-                    QString text = value.toString();
-                    if (subObjects && text.isEmpty())
-                        break;
-                    stored.setText(std::move(text));
-                }
-            }
-        }
-        if (!metadata.isEmpty() && metadataPlace >= 0) {
-            RowValue& stored = values[std::size_t(metadataPlace)];
-            stored.kind = RowValue::Blob;
-            stored.blob = ObjectDataBase::encodeMetaData(metadata);
-        }
-        pending.push_back({&row, quint32(index) * 256u + sub});
-        if (insert.pending() == BatchInsert::kRows && !writePending())
-            return finish();
+        setRowValues(row, index, sub, mInsert->add());
+        mPending.push_back({&row, quint32(index) * 256u + sub});
+        if (mInsert->pending() == BatchInsert::kRows && !writePending())
+            return;
     }
     writePending();
-    return finish();
+}
+
+void DatabaseTextConverter::ObjectRowFill::setId(std::vector<Value>& values, int place, int id) const
+{
+    if (mIntegerAffinity[std::size_t(place)])
+        values[std::size_t(place)].setInteger(id);
+    else
+        values[std::size_t(place)].setText(QString::number(id));
+}
+
+void DatabaseTextConverter::ObjectRowFill::setRowValues(const PlainRows::Row& row, uint index, uint sub,
+                                                        std::vector<Value>& values) const
+{
+    for (int c = 0; c < int(mColumns.size()); ++c) {
+        if (mPlaceholder[std::size_t(c)])
+            values[std::size_t(c)].setInteger(0);
+    }
+    values[std::size_t(mIndexPlace)].setInteger(index);
+    if (mSubObjects)
+        values[std::size_t(mSubPlace)].setInteger(sub);
+    QMap<QString, QString> metadata;
+    for (int c = row.begin; c < row.end; ++c) {
+        const PlainRows::Cell& cell = mRows.cells[std::size_t(c)];
+        const Key& key = mKeys[std::size_t(cell.name)];
+        if (key.use != Use::Rejected)
+            setCell(key, mSection.entries.at(cell.entry), values, metadata);
+    }
+    if (!metadata.isEmpty() && mMetadataPlace >= 0) {
+        Value& stored = values[std::size_t(mMetadataPlace)];
+        stored.kind = Value::Blob;
+        stored.blob = ObjectDataBase::encodeMetaData(metadata);
+    }
+}
+
+void DatabaseTextConverter::ObjectRowFill::setCell(const Key& key, const IniReader::Entry& entry,
+                                                   std::vector<Value>& values, QMap<QString, QString>& metadata) const
+{
+    static const QByteArrayView noMetadata("@ByteArray(0)");
+    const IniReader& reader = mConverter.mReader;
+    ObjectDataBase* database = mConverter.mDatabase.data();
+    QByteArrayView ascii;
+    const bool isAscii = reader.asciiText(entry, &ascii);
+    if (key.use == Use::DeviceClass) {
+        setId(values, key.place, isAscii ? mConverter.textId(ascii) : database->getStringId(reader.valueText(entry)));
+        return;
+    }
+    if (key.use == Use::Metadata && !isAscii
+        && QByteArrayView(reader.data().data() + entry.valueStart, entry.valueLength) == noMetadata)
+        return;
+    QVariant value;
+    if (!isAscii) {
+        value = mConverter.textOrBytes(entry);
+        if (!value.isValid())
+            return;
+    }
+    Value& stored = values[std::size_t(key.place)];
+    qint64 number = 0;
+    switch (key.use) {
+    case Use::Metadata: {
+        QMap<QString, QString> decoded;
+        ObjectDataBase::decodeMetaData(isAscii ? QVariant(ascii.toByteArray()) : value, decoded);
+        if (!decoded.isEmpty())
+            metadata = decoded;
+        break;
+    }
+    case Use::StringId:
+        setId(values, key.place, isAscii ? mConverter.textId(ascii) : database->getStringId(value.toString()));
+        break;
+    default:
+        if (isAscii) {
+            // An empty text of a sub-object leaves the column as it is.
+            if (mSubObjects && ascii.isEmpty())
+                break;
+            if (mIntegerAffinity[std::size_t(key.place)] && canonicalInteger(ascii, &number))
+                stored.setInteger(number);
+            else
+                stored.setUtf8(ascii);
+        } else {
+            QString text = value.toString();
+            if (mSubObjects && text.isEmpty())
+                break;
+            stored.setText(std::move(text));
+        }
+    }
+}
+
+bool DatabaseTextConverter::fillObjectRows(const IniReader::Section& section, const PlainRows& rows, bool subObjects)
+{
+    ObjectRowFill fill(*this, section, rows, subObjects);
+    if (!fill.prepare())
+        return false;
+    fill.writeAll();
+    return true;
 }
 
 QList<QPair<QString, QString>> DatabaseTextConverter::columnTypes(const QString& table) const
@@ -2322,44 +2283,29 @@ void DatabaseTextConverter::importNumberedRows(const IniReader::Section& section
     }
 }
 
-bool DatabaseTextConverter::fillNumberedRows(const IniReader::Section& section, const PlainRows& rows,
-                                             const QStringList& keyColumns)
+// Writes the plain rows of a numbered section as importNumberedRows stores
+// them (fillNumberedRows): prepare() finds the table's columns, its key
+// columns and how the values of each key of the section are bound;
+// writeAll() writes the rows.
+class DatabaseTextConverter::NumberedRowFill
 {
-    const QString& group = section.name;
-    const QList<QPair<QString, QString>> columns = columnTypes(group);
-    if (columns.isEmpty() || columns.size() > 64 || !SqliteStatement::available(mConnection))
-        return false;
-    // The key columns spelled as the table spells them, of a number type.
-    std::vector<int> keyPlaces;
-    quint64 keyBits = 0;
-    for (const QString& key : keyColumns) {
-        int place = -1;
-        for (qsizetype c = 0; c < columns.size() && place < 0; ++c) {
-            if (columns.at(c).first == key)
-                place = int(c);
-        }
-        if (place < 0 || !columns.at(place).second.contains(QLatin1String("int")))
-            return false;
-        keyPlaces.push_back(place);
-        keyBits |= quint64(1) << place;
-    }
-    // Without a unique index nothing is replaced: a row that cannot be
-    // inserted ends only its own statement.
+public:
+    NumberedRowFill(DatabaseTextConverter& converter, const IniReader::Section& section, const PlainRows& rows,
+                    const QStringList& keyColumns)
+        : mConverter(converter)
+        , mSection(section)
+        , mRows(rows)
+        , mKeyColumns(keyColumns)
     {
-        SqliteStatement unique(mConnection, QStringLiteral("select count(*) from pragma_index_list(?) where \"unique\""));
-        unique.bindText(0, group);
-        if (!unique.step() || unique.columnInt(0) != 0)
-            return false;
     }
-    QStringList names;
-    for (const auto& column : columns)
-        names << quoted(column.first);
-    BatchInsert insert(mConnection,
-                       QStringLiteral("insert or fail into %1 (%2) values").arg(quoted(group), names.join(QLatin1Char(','))),
-                       int(columns.size()));
-    if (!insert.isValid())
-        return false;
 
+    // False when the section cannot be written so at all.
+    bool prepare();
+    // Every row, until a value that is no number ends the reading.
+    void writeAll();
+
+private:
+    using Value = BatchInsert::Value;
     // The column of each spelling of a key, and how its values are bound.
     enum class Type : quint8 { Number, Blob, Untyped, Text };
     struct Key
@@ -2368,11 +2314,88 @@ bool DatabaseTextConverter::fillNumberedRows(const IniReader::Section& section, 
         Type type = Type::Text;
         bool isString = false;
     };
-    KeyColumns resolve(group, columns);
-    std::vector<Key> keys(std::size_t(rows.names.size()));
-    for (qsizetype n = 0; n < rows.names.size(); ++n) {
-        const KeyColumns::Info& info = resolve.of(QString::fromLatin1(rows.names.at(n)));
-        Key& key = keys[std::size_t(n)];
+
+    // The key columns spelled as the table spells them, of a number type.
+    bool findKeyPlaces();
+    // Without a unique index nothing is replaced: a row that cannot be
+    // inserted ends only its own statement.
+    bool lacksUniqueIndex() const;
+    bool openInsert();
+    void findKeyTypes();
+    void writePending();
+    // The rows before a value that is no number are written, as one by one.
+    void fail(const IniReader::Entry* first, const QString& text);
+    // The numbers of the row's path, each up to a "_<direction>".
+    bool setKeyValues(const PlainRows::Row& row, const IniReader::Entry* first, std::vector<Value>& values);
+    // The first value of each column counts.
+    bool setCells(const PlainRows::Row& row, const IniReader::Entry* first, std::vector<Value>& values);
+    bool setCell(const Key& key, const IniReader::Entry& entry, const IniReader::Entry* first, Value& stored);
+
+    DatabaseTextConverter& mConverter;
+    const IniReader::Section& mSection;
+    const PlainRows& mRows;
+    const QStringList& mKeyColumns;
+    QList<QPair<QString, QString>> mColumns;
+    std::vector<int> mKeyPlaces;
+    quint64 mKeyBits = 0;
+    std::unique_ptr<BatchInsert> mInsert;
+    std::vector<Key> mKeys;
+};
+
+bool DatabaseTextConverter::NumberedRowFill::prepare()
+{
+    mColumns = mConverter.columnTypes(mSection.name);
+    if (mColumns.isEmpty() || mColumns.size() > 64 || !SqliteStatement::available(mConverter.mConnection))
+        return false;
+    if (!findKeyPlaces() || !lacksUniqueIndex() || !openInsert())
+        return false;
+    findKeyTypes();
+    return true;
+}
+
+bool DatabaseTextConverter::NumberedRowFill::findKeyPlaces()
+{
+    for (const QString& key : mKeyColumns) {
+        int place = -1;
+        for (qsizetype c = 0; c < mColumns.size() && place < 0; ++c) {
+            if (mColumns.at(c).first == key)
+                place = int(c);
+        }
+        if (place < 0 || !mColumns.at(place).second.contains(QLatin1String("int")))
+            return false;
+        mKeyPlaces.push_back(place);
+        mKeyBits |= quint64(1) << place;
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::NumberedRowFill::lacksUniqueIndex() const
+{
+    SqliteStatement unique(mConverter.mConnection,
+                           QStringLiteral("select count(*) from pragma_index_list(?) where \"unique\""));
+    unique.bindText(0, mSection.name);
+    return unique.step() && unique.columnInt(0) == 0;
+}
+
+bool DatabaseTextConverter::NumberedRowFill::openInsert()
+{
+    QStringList names;
+    for (const auto& column : qAsConst(mColumns))
+        names << quoted(column.first);
+    mInsert = std::make_unique<BatchInsert>(
+        mConverter.mConnection,
+        QStringLiteral("insert or fail into %1 (%2) values").arg(quoted(mSection.name), names.join(QLatin1Char(','))),
+        int(mColumns.size()));
+    return mInsert->isValid();
+}
+
+void DatabaseTextConverter::NumberedRowFill::findKeyTypes()
+{
+    KeyColumns resolve(mSection.name, mColumns);
+    mKeys.assign(std::size_t(mRows.names.size()), Key());
+    for (qsizetype n = 0; n < mRows.names.size(); ++n) {
+        const KeyColumns::Info& info = resolve.of(QString::fromLatin1(mRows.names.at(n)));
+        Key& key = mKeys[std::size_t(n)];
         if (info.column.isEmpty())
             continue;
         key.place = info.place;
@@ -2382,123 +2405,161 @@ bool DatabaseTextConverter::fillNumberedRows(const IniReader::Section& section, 
             : info.type.isEmpty()                        ? Type::Untyped
                                                          : Type::Text;
     }
+}
 
-    const auto writePending = [&]() {
-        const int count = insert.pending();
-        int from = 0;
-        while (from < count) {
-            from += insert.write(from);
-            if (from < count) {
-                qDebug() << Q_FUNC_INFO << group << "failed:" << insert.errorString();
-                ++from;
-            }
+void DatabaseTextConverter::NumberedRowFill::writePending()
+{
+    const int count = mInsert->pending();
+    int from = 0;
+    while (from < count) {
+        from += mInsert->write(from);
+        if (from < count) {
+            qDebug() << Q_FUNC_INFO << mSection.name << "failed:" << mInsert->errorString();
+            ++from;
         }
-        insert.clear();
-    };
-    // The rows before a value that is no number are written, as one by one.
-    const auto fail = [&](const IniReader::Entry* first, const QString& text) {
-        insert.dropLast();
-        writePending();
-        failAt(first, text);
-        return true;
-    };
+    }
+    mInsert->clear();
+}
 
-    for (const PlainRows::Row& row : rows.rows) {
-        const IniReader::Entry* first = &section.entries.at(row.first);
-        std::vector<RowValue>& values = insert.add();
-        // The numbers of the row's path, each up to a "_<direction>".
-        QByteArrayView rest = row.path;
-        for (std::size_t k = 0; k < keyPlaces.size(); ++k) {
-            const qsizetype cut = k + 1 < keyPlaces.size() ? rest.indexOf('\\') : rest.size();
-            const QByteArrayView part = rest.first(cut);
-            rest = rest.sliced(std::min(rest.size(), cut + 1));
-            const qsizetype direction = part.indexOf('_');
-            qint64 number = 0;
-            if (!decimalNumber(direction < 0 ? part : part.first(direction), &number)) {
-                const QString text = QString::fromLatin1(part);
-                const QString digits = rowNumber(text);
-                bool ok = false;
-                digits.toLongLong(&ok, 10);
-                if (!ok)
-                    return fail(first, tr("\"%1\" in the table %2 is not a number.").arg(text, group));
-                number = QStringView(digits).trimmed().toLongLong(&ok, 10);
-                if (!ok)
-                    return fail(first, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
-                                           .arg(digits, keyColumns.at(qsizetype(k)), group));
-            }
-            values[std::size_t(keyPlaces[k])].setInteger(number);
-        }
-        // The first value of each column counts.
-        quint64 taken = keyBits;
-        for (int c = row.begin; c < row.end; ++c) {
-            const PlainRows::Cell& cell = rows.cells[std::size_t(c)];
-            const Key& key = keys[std::size_t(cell.name)];
-            if (key.place < 0 || (taken & (quint64(1) << key.place)))
-                continue;
-            taken |= quint64(1) << key.place;
-            RowValue& stored = values[std::size_t(key.place)];
-            const IniReader::Entry& entry = section.entries.at(cell.entry);
-            QByteArrayView ascii;
-            const bool isAscii = mReader.asciiText(entry, &ascii);
-            QString text;
-            if (key.isString) {
-                const int id = isAscii ? textId(ascii) : mDatabase->getStringId(mReader.valueText(entry));
-                if (key.type == Type::Number) {
-                    stored.setInteger(id);
-                    continue;
-                }
-                text = QString::number(id);
-            } else if (!isAscii) {
-                text = mReader.valueText(entry);
-            }
-            const bool bytes = isAscii && !key.isString;
-            qint64 number = 0;
-            // The value as a decimal number, read from the file's bytes where
-            // they are plain digits; otherwise `text` holds the value.
-            const auto readNumber = [&](bool trimmed) {
-                if (bytes && decimalNumber(ascii, &number))
-                    return true;
-                if (bytes)
-                    text = QString::fromLatin1(ascii);
-                bool ok = false;
-                number = (trimmed ? QStringView(text).trimmed() : QStringView(text)).toLongLong(&ok, 10);
-                return ok;
-            };
-            switch (key.type) {
-            case Type::Number:
-                if (!readNumber(true))
-                    return fail(first, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
-                                           .arg(text, columns.at(key.place).first, group));
-                stored.setInteger(number);
-                break;
-            case Type::Blob: {
-                const QByteArray blob = (bytes ? QString::fromLatin1(ascii) : text).toUtf8();
-                if (blob.isNull()) {
-                    stored.kind = RowValue::Null;
-                } else {
-                    stored.kind = RowValue::Blob;
-                    stored.blob = blob;
-                }
-                break;
-            }
-            case Type::Untyped:
-                // No declared type: a number stays a number.
-                if (readNumber(false))
-                    stored.setInteger(number);
-                else
-                    stored.setText(text);
-                break;
-            case Type::Text:
-                if (bytes)
-                    stored.setUtf8(ascii);
-                else
-                    stored.setText(text);
-            }
-        }
-        if (insert.pending() == BatchInsert::kRows)
+void DatabaseTextConverter::NumberedRowFill::fail(const IniReader::Entry* first, const QString& text)
+{
+    mInsert->dropLast();
+    writePending();
+    mConverter.failAt(first, text);
+}
+
+void DatabaseTextConverter::NumberedRowFill::writeAll()
+{
+    for (const PlainRows::Row& row : mRows.rows) {
+        const IniReader::Entry* first = &mSection.entries.at(row.first);
+        std::vector<Value>& values = mInsert->add();
+        if (!setKeyValues(row, first, values) || !setCells(row, first, values))
+            return;
+        if (mInsert->pending() == BatchInsert::kRows)
             writePending();
     }
     writePending();
+}
+
+bool DatabaseTextConverter::NumberedRowFill::setKeyValues(const PlainRows::Row& row, const IniReader::Entry* first,
+                                                          std::vector<Value>& values)
+{
+    QByteArrayView rest = row.path;
+    for (std::size_t k = 0; k < mKeyPlaces.size(); ++k) {
+        const qsizetype cut = k + 1 < mKeyPlaces.size() ? rest.indexOf('\\') : rest.size();
+        const QByteArrayView part = rest.first(cut);
+        rest = rest.sliced(std::min(rest.size(), cut + 1));
+        const qsizetype direction = part.indexOf('_');
+        qint64 number = 0;
+        if (!decimalNumber(direction < 0 ? part : part.first(direction), &number)) {
+            const QString text = QString::fromLatin1(part);
+            const QString digits = rowNumber(text);
+            bool ok = false;
+            digits.toLongLong(&ok, 10);
+            if (!ok) {
+                fail(first, tr("\"%1\" in the table %2 is not a number.").arg(text, mSection.name));
+                return false;
+            }
+            number = QStringView(digits).trimmed().toLongLong(&ok, 10);
+            if (!ok) {
+                fail(first, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
+                                .arg(digits, mKeyColumns.at(qsizetype(k)), mSection.name));
+                return false;
+            }
+        }
+        values[std::size_t(mKeyPlaces[k])].setInteger(number);
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::NumberedRowFill::setCells(const PlainRows::Row& row, const IniReader::Entry* first,
+                                                      std::vector<Value>& values)
+{
+    quint64 taken = mKeyBits;
+    for (int c = row.begin; c < row.end; ++c) {
+        const PlainRows::Cell& cell = mRows.cells[std::size_t(c)];
+        const Key& key = mKeys[std::size_t(cell.name)];
+        if (key.place < 0 || (taken & (quint64(1) << key.place)))
+            continue;
+        taken |= quint64(1) << key.place;
+        if (!setCell(key, mSection.entries.at(cell.entry), first, values[std::size_t(key.place)]))
+            return false;
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::NumberedRowFill::setCell(const Key& key, const IniReader::Entry& entry,
+                                                     const IniReader::Entry* first, Value& stored)
+{
+    const IniReader& reader = mConverter.mReader;
+    QByteArrayView ascii;
+    const bool isAscii = reader.asciiText(entry, &ascii);
+    QString text;
+    if (key.isString) {
+        const int id = isAscii ? mConverter.textId(ascii) : mConverter.mDatabase->getStringId(reader.valueText(entry));
+        if (key.type == Type::Number) {
+            stored.setInteger(id);
+            return true;
+        }
+        text = QString::number(id);
+    } else if (!isAscii) {
+        text = reader.valueText(entry);
+    }
+    const bool bytes = isAscii && !key.isString;
+    qint64 number = 0;
+    // The value as a decimal number, read from the file's bytes where they
+    // are plain digits; otherwise `text` holds the value.
+    const auto readNumber = [&](bool trimmed) {
+        if (bytes && decimalNumber(ascii, &number))
+            return true;
+        if (bytes)
+            text = QString::fromLatin1(ascii);
+        bool ok = false;
+        number = (trimmed ? QStringView(text).trimmed() : QStringView(text)).toLongLong(&ok, 10);
+        return ok;
+    };
+    switch (key.type) {
+    case Type::Number:
+        if (!readNumber(true)) {
+            fail(first, tr("the value \"%1\" of the column %2 in the table %3 is not a number.")
+                            .arg(text, mColumns.at(key.place).first, mSection.name));
+            return false;
+        }
+        stored.setInteger(number);
+        break;
+    case Type::Blob: {
+        const QByteArray blob = (bytes ? QString::fromLatin1(ascii) : text).toUtf8();
+        if (blob.isNull()) {
+            stored.kind = Value::Null;
+        } else {
+            stored.kind = Value::Blob;
+            stored.blob = blob;
+        }
+        break;
+    }
+    case Type::Untyped:
+        // No declared type: a number stays a number.
+        if (readNumber(false))
+            stored.setInteger(number);
+        else
+            stored.setText(text);
+        break;
+    case Type::Text:
+        if (bytes)
+            stored.setUtf8(ascii);
+        else
+            stored.setText(text);
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::fillNumberedRows(const IniReader::Section& section, const PlainRows& rows,
+                                             const QStringList& keyColumns)
+{
+    NumberedRowFill fill(*this, section, rows, keyColumns);
+    if (!fill.prepare())
+        return false;
+    fill.writeAll();
     return true;
 }
 

@@ -183,6 +183,17 @@ private:
     // The writer with the tables read side by side on connections of their
     // own, the hash taken while they are read (see the .cpp).
     bool convertSideBySide(const QStringList& tables);
+    // The tables' values made uniform where a search side by side finds
+    // that they need it.
+    void normalizeSideBySide(const QStringList& tables, const QHash<QString, TableSize>& sizes);
+    // The smallest and largest rowid of a table (0 and -1 when it has no rows).
+    std::pair<qint64, qint64> rowidRange(const QString& table) const;
+    struct SectionJobs;
+    // The jobs that write the sections of `tables` that are not settings.
+    void addSectionJobs(const QStringList& tables, const QHash<QString, TableSize>& sizes, SectionJobs& jobs) const;
+    // Runs the jobs and appends every section of `tables` to the text in
+    // order as it is ready, then the end line, with the file's hash.
+    void writeSections(const QStringList& tables, SectionJobs& jobs);
 
     // ---- reader ----
     // The entries of one section split into rows: a row's path (the key
@@ -292,9 +303,11 @@ private:
     // an existing row) goes through the setters. False when the section
     // cannot be written so at all (and nothing was written).
     bool fillObjectRows(const IniReader::Section& section, const PlainRows& rows, bool subObjects);
+    class ObjectRowFill;
     void importNumberedRows(const IniReader::Section& section, const QStringList& keyColumns);
     // The same for numbered rows, as importNumberedRows stores them.
     bool fillNumberedRows(const IniReader::Section& section, const PlainRows& rows, const QStringList& keyColumns);
+    class NumberedRowFill;
     void importUDSSettings(const IniReader::Section& section);
     void importGenericTable(const IniReader::Section& section);
     // Inserts (or replaces) one row; `values` are texts, bound by the
