@@ -47,6 +47,12 @@ class SqliteStatement;
 // file was changed after it was written. The file starts with a comment
 // line that announces the comment line it ends with; a file that starts
 // with the first and lacks the second was cut short.
+//
+// The writer is in databasetextconverter_writer.cpp; the reader in
+// databasetextconverter_reader.cpp, the rows it makes of the file's sections
+// in databasetextconverter_rows.cpp and its direct inserts of plain rows in
+// databasetextconverter_fill.cpp; what both directions know of the tables
+// in textformlayout.h.
 class DatabaseTextConverter : public QObject
 {
     Q_OBJECT
