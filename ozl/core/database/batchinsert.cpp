@@ -28,14 +28,35 @@ QString BatchInsert::errorString() const
     return mStatements.front().statement->errorString();
 }
 
-std::vector<BatchInsert::Value>& BatchInsert::add()
+inline void BatchInsert::bind(Statement& statement, int place, const Value& value)
 {
-    if (std::size_t(mPending) == mRows.size())
-        mRows.emplace_back(std::size_t(mColumns));
-    std::vector<Value>& row = mRows[std::size_t(mPending++)];
-    for (Value& value : row)
-        value.kind = Value::Null;
-    return row;
+    Bound& bound = statement.bound[std::size_t(place)];
+    SqliteStatement& on = *statement.statement;
+    switch (value.kind) {
+    case Value::Null:
+        if (bound.kind != Value::Null)
+            on.bindNull(place);
+        break;
+    case Value::Integer:
+        if (bound.kind != Value::Integer || bound.number != value.number)
+            on.bindInt(place, value.number);
+        bound.number = value.number;
+        break;
+    case Value::Utf8:
+        if (bound.kind != Value::Utf8 || bound.bytes.size() != value.bytes.size()
+            || (bound.bytes.data() != value.bytes.data()
+                && std::memcmp(bound.bytes.data(), value.bytes.data(), std::size_t(value.bytes.size())) != 0))
+            on.bindUtf8(place, value.bytes);
+        bound.bytes = value.bytes;
+        break;
+    case Value::Text:
+        on.bindText(place, value.text);
+        break;
+    case Value::Blob:
+        on.bindBlob(place, value.blob);
+        break;
+    }
+    bound.kind = value.kind;
 }
 
 int BatchInsert::write(int from)
@@ -69,35 +90,4 @@ BatchInsert::Statement& BatchInsert::statementFor(int rows)
         statement.bound.resize(std::size_t(rows * mColumns));
     }
     return statement;
-}
-
-void BatchInsert::bind(Statement& statement, int place, const Value& value)
-{
-    Bound& bound = statement.bound[std::size_t(place)];
-    SqliteStatement& on = *statement.statement;
-    switch (value.kind) {
-    case Value::Null:
-        if (bound.kind != Value::Null)
-            on.bindNull(place);
-        break;
-    case Value::Integer:
-        if (bound.kind != Value::Integer || bound.number != value.number)
-            on.bindInt(place, value.number);
-        bound.number = value.number;
-        break;
-    case Value::Utf8:
-        if (bound.kind != Value::Utf8 || bound.bytes.size() != value.bytes.size()
-            || (bound.bytes.data() != value.bytes.data()
-                && std::memcmp(bound.bytes.data(), value.bytes.data(), std::size_t(value.bytes.size())) != 0))
-            on.bindUtf8(place, value.bytes);
-        bound.bytes = value.bytes;
-        break;
-    case Value::Text:
-        on.bindText(place, value.text);
-        break;
-    case Value::Blob:
-        on.bindBlob(place, value.blob);
-        break;
-    }
-    bound.kind = value.kind;
 }

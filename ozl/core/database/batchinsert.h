@@ -55,7 +55,15 @@ public:
     QString errorString() const;
 
     // The values of a new row, all NULL.
-    std::vector<Value>& add();
+    std::vector<Value>& add()
+    {
+        if (std::size_t(mPending) == mRows.size())
+            mRows.emplace_back(std::size_t(mColumns));
+        std::vector<Value>& row = mRows[std::size_t(mPending++)];
+        for (Value& value : row)
+            value.kind = Value::Null;
+        return row;
+    }
     int pending() const { return mPending; }
     void dropLast() { --mPending; }
     void clear() { mPending = 0; }

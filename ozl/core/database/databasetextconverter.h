@@ -179,7 +179,8 @@ private:
     // the place of the hash value when it is the MiscSettings section.
     void appendSettingsSection(const QString& table, qsizetype* hashAt);
     // How a column is written: a Strings id as its text, the metadata of
-    // objects and sub-objects as described in the .cpp, everything else as is.
+    // objects and sub-objects as described in databasetextconverter_writer.cpp,
+    // everything else as is.
     enum class CellKind { Plain, StringId, ObjectMetadata, SubObjectMetadata };
     static CellKind cellKind(const QString& table, const QString& column);
     QVariant cellValue(CellKind kind, const QVariant& value) const;
@@ -187,7 +188,8 @@ private:
                             QByteArray& section) const;
     void exportKeyedTable(const QSqlDatabase& on, const QString& table, QByteArray& section) const;
     // The writer with the tables read side by side on connections of their
-    // own, the hash taken while they are read (see the .cpp).
+    // own, the hash taken while they are read (see
+    // databasetextconverter_writer.cpp).
     bool convertSideBySide(const QStringList& tables);
     // The tables' values made uniform where a search side by side finds
     // that they need it.

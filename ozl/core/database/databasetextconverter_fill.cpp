@@ -18,6 +18,9 @@
 
 namespace {
 
+// The metadata of an object or sub-object without any.
+constexpr QByteArrayView kNoMetadata("@ByteArray(0)");
+
 // Decimal digits with an optional "-" (leading zeros too, at most 18
 // digits): read as QString::toLongLong() reads them.
 bool decimalNumber(QByteArrayView text, qint64* value)
@@ -305,7 +308,7 @@ void DatabaseTextConverter::ObjectRowFill::writeAll()
     writePending();
 }
 
-void DatabaseTextConverter::ObjectRowFill::setId(std::vector<Value>& values, int place, int id) const
+inline void DatabaseTextConverter::ObjectRowFill::setId(std::vector<Value>& values, int place, int id) const
 {
     if (mIntegerAffinity[std::size_t(place)])
         values[std::size_t(place)].setInteger(id);
@@ -313,7 +316,7 @@ void DatabaseTextConverter::ObjectRowFill::setId(std::vector<Value>& values, int
         values[std::size_t(place)].setText(QString::number(id));
 }
 
-void DatabaseTextConverter::ObjectRowFill::setRowValues(const PlainRows::Row& row, uint index, uint sub,
+inline void DatabaseTextConverter::ObjectRowFill::setRowValues(const PlainRows::Row& row, uint index, uint sub,
                                                         std::vector<Value>& values) const
 {
     for (int c = 0; c < int(mColumns.size()); ++c) {
@@ -337,10 +340,9 @@ void DatabaseTextConverter::ObjectRowFill::setRowValues(const PlainRows::Row& ro
     }
 }
 
-void DatabaseTextConverter::ObjectRowFill::setCell(const Key& key, const IniReader::Entry& entry,
+inline void DatabaseTextConverter::ObjectRowFill::setCell(const Key& key, const IniReader::Entry& entry,
                                                    std::vector<Value>& values, QMap<QString, QString>& metadata) const
 {
-    static const QByteArrayView noMetadata("@ByteArray(0)");
     const IniReader& reader = mConverter.mReader;
     ObjectDataBase* database = mConverter.mDatabase.data();
     QByteArrayView ascii;
@@ -350,7 +352,7 @@ void DatabaseTextConverter::ObjectRowFill::setCell(const Key& key, const IniRead
         return;
     }
     if (key.use == Use::Metadata && !isAscii
-        && QByteArrayView(reader.data().data() + entry.valueStart, entry.valueLength) == noMetadata)
+        && QByteArrayView(reader.data().data() + entry.valueStart, entry.valueLength) == kNoMetadata)
         return;
     QVariant value;
     if (!isAscii) {
@@ -556,7 +558,7 @@ void DatabaseTextConverter::NumberedRowFill::writeAll()
     writePending();
 }
 
-bool DatabaseTextConverter::NumberedRowFill::setKeyValues(const PlainRows::Row& row, const IniReader::Entry* first,
+inline bool DatabaseTextConverter::NumberedRowFill::setKeyValues(const PlainRows::Row& row, const IniReader::Entry* first,
                                                           std::vector<Value>& values)
 {
     QByteArrayView rest = row.path;
@@ -587,7 +589,7 @@ bool DatabaseTextConverter::NumberedRowFill::setKeyValues(const PlainRows::Row& 
     return true;
 }
 
-bool DatabaseTextConverter::NumberedRowFill::setCells(const PlainRows::Row& row, const IniReader::Entry* first,
+inline bool DatabaseTextConverter::NumberedRowFill::setCells(const PlainRows::Row& row, const IniReader::Entry* first,
                                                       std::vector<Value>& values)
 {
     quint64 taken = mKeyBits;
@@ -603,7 +605,7 @@ bool DatabaseTextConverter::NumberedRowFill::setCells(const PlainRows::Row& row,
     return true;
 }
 
-bool DatabaseTextConverter::NumberedRowFill::setCell(const Key& key, const IniReader::Entry& entry,
+inline bool DatabaseTextConverter::NumberedRowFill::setCell(const Key& key, const IniReader::Entry& entry,
                                                      const IniReader::Entry* first, Value& stored)
 {
     const IniReader& reader = mConverter.mReader;
