@@ -246,6 +246,12 @@ void applySettings(ObjectDataBase& db, const QStringList& settings)
     }
 }
 
+// A fixture that applies settings entries (applySettings).
+Fixture settings(const QStringList& entries)
+{
+    return Fixture([entries](ObjectDataBase& db) { applySettings(db, entries); });
+}
+
 void setDisableAutoCorrection(bool disable)
 {
     QSettings settings = ToolSettings::settings();
@@ -359,19 +365,21 @@ int tst_ModelChecks::runCanopen(ObjectDataBase& db, quint8 line, QStringList* me
 
 // ---- project-wide checks ----------------------------------------------------
 
-void tst_ModelChecks::projectChecks_data()
-{
-    QTest::addColumn<QStringList>("settings");
-    QTest::addColumn<QString>("applicationName");
-    QTest::addColumn<int>("errors");
-    QTest::addColumn<QStringList>("messages");
+namespace {
 
+// The message of a setting whose value is no number.
+QString nonNumeric(const char* name, const char* value)
+{
+    return QStringLiteral("\"%1\" has non-numeric value \"%2\".").arg(QLatin1String(name), QLatin1String(value));
+}
+
+void projectUdsRows()
+{
     const QString udsError = redError(QStringLiteral("UDS server and UDS client together on one line is not possible."));
     const QString j1939 = QStringLiteral("J1939 Varnafold");
     const QString canopen = QStringLiteral("CANopen Varnafold");
     const QStringList none;
 
-    QTest::newRow("clean") << none << j1939 << 0 << none;
     QTest::newRow("uds server and client on the only line")
         << QStringList{"G:udsserver_supported=1", "G:udsclient_supported=1"} << j1939 << 1 << QStringList{udsError};
     QTest::newRow("two lines, server and client on different lines")
@@ -412,6 +420,13 @@ void tst_ModelChecks::projectChecks_data()
                        "project or Makefile."};
     QTest::newRow("project of 3.9") << QStringList{"M:PreviousToolVersion=3.9"} << canopen << 0 << none;
     QTest::newRow("project of 4.0") << QStringList{"M:PreviousToolVersion=4.0"} << canopen << 0 << none;
+}
+
+void projectStackRows()
+{
+    const QString j1939 = QStringLiteral("J1939 Varnafold");
+    const QString canopen = QStringLiteral("CANopen Varnafold");
+    const QStringList none;
 
     const QString blockSize = redError(QStringLiteral("CANopen SDO block size may not exceed 127."));
     QTest::newRow("block size 127") << QStringList{"G:sdo_blocktransfer_block_size=127"} << j1939 << 0 << none;
@@ -435,20 +450,19 @@ void tst_ModelChecks::projectChecks_data()
     QTest::newRow("nmt master or slave with CANopen lines only")
         << QStringList{"N:1", "G:line0type=1", "G:line1type=1", "G:nmtmaster=0,2"} << j1939 << 0 << none;
 
-    const QString nonNumeric = QStringLiteral("\"%1\" has non-numeric value \"%2\".");
     QTest::newRow("per-line list with one bad element")
         << QStringList{"G:additional_cob_count=5, x,,0x10"} << j1939 << 1
-        << QStringList{error(nonNumeric.arg("Additional COB objects", "x"))};
+        << QStringList{error(nonNumeric("Additional COB objects", "x"))};
     QTest::newRow("node-id expression in an unsigned setting")
         << QStringList{"G:user_tx_cob=$NODEID+0x180"} << j1939 << 0 << none;
     QTest::newRow("node-id expression in a signed setting")
         << QStringList{"G:sleep_wait_time=$NODEID"} << j1939 << 1
-        << QStringList{error(nonNumeric.arg("Sleep Mode Waiting Time (ms)", "$NODEID"))};
+        << QStringList{error(nonNumeric("Sleep Mode Waiting Time (ms)", "$NODEID"))};
     QTest::newRow("uds table skipped for the boot loader")
         << QStringList{"G:uds_bl_setting=1", "G:uds_session_timeout=long"} << j1939 << 0 << none;
     QTest::newRow("uds table examined otherwise")
         << QStringList{"G:uds_bl_setting=01", "G:uds_session_timeout=long,5"} << j1939 << 1
-        << QStringList{error(nonNumeric.arg("Session Timeout (ms)", "long"))};
+        << QStringList{error(nonNumeric("Session Timeout (ms)", "long"))};
     QTest::newRow("texts that become identifiers or includes")
         << QStringList{"G:applicationheader=app.h ../inc/io-v2.h  x.h\"\n#define\"y.h /abs.h",
                        "G:uds_static_indication=1", "G:uds_fct_dtc_info=readDtc", "G:uds_fct_ioctrl=io ctrl",
@@ -485,10 +499,18 @@ void tst_ModelChecks::projectChecks_data()
         << none;
     QTest::newRow("values with a line break show it as \\n")
         << QStringList{"G:line0type=2", "G:receivebuffersize=2\n0", "G:user_rx_cob=5\n<b>"} << j1939 << 2
-        << QStringList{error(nonNumeric.arg("Additional user receive messages", "5\\n&lt;b&gt;")),
+        << QStringList{error(nonNumeric("Additional user receive messages", "5\\n&lt;b&gt;")),
                        error(bufferSuffix.arg("receive").arg(0).arg("2\\n0"))};
     QTest::newRow("buffer sizes of CANopen lines are the line check's")
         << QStringList{"G:line0type=1", "G:receivebuffersize=20u"} << canopen << 0 << none;
+}
+
+void projectCValueRows()
+{
+    const QString j1939 = QStringLiteral("J1939 Varnafold");
+    const QString canopen = QStringLiteral("CANopen Varnafold");
+    const QStringList none;
+
     // Settings whose values reach the generated C: each element that the
     // C cannot hold is named with its setting, line and value.
     const QString limit = QStringLiteral("The setting \"%1\"%2 holds \"%3\", which is not %4.");
@@ -517,9 +539,9 @@ void tst_ModelChecks::projectChecks_data()
                        error(limit.arg("startaddress", " of line 1", "254", "a number from 0 to 253"))};
     QTest::newRow("each repeated element named on its own line")
         << QStringList{"G:additional_cob_count=x,x,5,x", "G:isotp_client_con=256,256,1,256,256"} << j1939 << 7
-        << QStringList{error(nonNumeric.arg("Additional COB objects", "x")),
-                       error(nonNumeric.arg("Additional COB objects", "x")),
-                       error(nonNumeric.arg("Additional COB objects", "x")),
+        << QStringList{error(nonNumeric("Additional COB objects", "x")),
+                       error(nonNumeric("Additional COB objects", "x")),
+                       error(nonNumeric("Additional COB objects", "x")),
                        error(limit.arg("isotp_client_con", " of line 0", "256", "a number from 0 to 255")),
                        error(limit.arg("isotp_client_con", " of line 1", "256", "a number from 0 to 255")),
                        error(limit.arg("isotp_client_con", " of line 3", "256", "a number from 0 to 255")),
@@ -560,8 +582,15 @@ void tst_ModelChecks::projectChecks_data()
     QTest::newRow("texts the tables name are not named twice")
         << QStringList{"G:user_rx_cob=-1", "J:startaddress=ADDR", "G:uds_physical_request_id=$NODEID+0x600"} << j1939
         << 2
-        << QStringList{error(nonNumeric.arg("Additional user receive messages", "-1")),
-                       error(nonNumeric.arg("Address (start address)", "ADDR"))};
+        << QStringList{error(nonNumeric("Additional user receive messages", "-1")),
+                       error(nonNumeric("Address (start address)", "ADDR"))};
+}
+
+void projectSpecifierRows()
+{
+    const QString j1939 = QStringLiteral("J1939 Varnafold");
+    const QStringList none;
+
     const QString specifier = QStringLiteral("The memory specifier \"%1\" (static_memory_specifier) cannot stand in "
                                              "a declaration: write it on one line, without a comment and without ; { } "
                                              "= # or \\.");
@@ -577,7 +606,27 @@ void tst_ModelChecks::projectChecks_data()
         << QStringList{"G:uds_bl_setting=1", "G:uds_session_timeout=4294967296"} << j1939 << 0 << none;
     QTest::newRow("j1939 settings table")
         << QStringList{"J:identitynumber=12,abc", "J:industrygroup=1.5"} << j1939 << 2
-        << QStringList{error(nonNumeric.arg("Identity Number", "abc")), error(nonNumeric.arg("Industry Group", "1.5"))};
+        << QStringList{error(nonNumeric("Identity Number", "abc")), error(nonNumeric("Industry Group", "1.5"))};
+}
+
+} // namespace
+
+void tst_ModelChecks::projectChecks_data()
+{
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QString>("applicationName");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString j1939 = QStringLiteral("J1939 Varnafold");
+    const QStringList none;
+
+    QTest::newRow("clean") << none << j1939 << 0 << none;
+
+    projectUdsRows();
+    projectStackRows();
+    projectCValueRows();
+    projectSpecifierRows();
 }
 
 void tst_ModelChecks::projectChecks()
@@ -624,22 +673,12 @@ void tst_ModelChecks::previousToolVersionHintsOnce()
 
 // ---- CANopen line -------------------------------------------------------------
 
-void tst_ModelChecks::canopenLine_data()
-{
-    QTest::addColumn<quint8>("line");
-    QTest::addColumn<Fixture>("fixture");
-    QTest::addColumn<bool>("disableCorrection");
-    QTest::addColumn<int>("errors");
-    QTest::addColumn<QStringList>("messages");
+namespace {
 
+void canopenValueRows()
+{
     const QStringList none;
     const QString rw = QStringLiteral("rw");
-    const QString ro = QStringLiteral("ro");
-    const QString cnst = QStringLiteral("const");
-    auto settings = [](const QStringList& entries) { return Fixture([entries](ObjectDataBase& db) { applySettings(db, entries); }); };
-
-    QTest::newRow("clean") << quint8(0) << Fixture([](ObjectDataBase&) {}) << false << 0 << none;
-    QTest::newRow("clean on line 2") << quint8(2) << Fixture([](ObjectDataBase&) {}) << false << 0 << none;
 
     // Default values and per-line stack settings.
     QTest::newRow("values that do not convert")
@@ -704,6 +743,13 @@ void tst_ModelChecks::canopenLine_data()
         << quint8(1) << settings({"G:nmtmaster=2", "G:co_ml_ms=1"}) << false << 1 << QStringList{mlError};
     QTest::newRow("line 0 never gets the ml master/slave error")
         << quint8(0) << settings({"G:nmtmaster=2", "G:co_ml_ms=1"}) << false << 0 << none;
+}
+
+void canopenCommunicationRows()
+{
+    const QStringList none;
+    const QString rw = QStringLiteral("rw");
+    const QString ro = QStringLiteral("ro");
 
     // Mandatory and communication objects.
     QTest::newRow("device type must be an ARRAY on CAN FD")
@@ -778,6 +824,13 @@ void tst_ModelChecks::canopenLine_data()
         << QStringList{error("Value conversion failed with Object 0x1028-0x03."),
                        error("Object 0x1028-2: The value of this sub index may not be 0x00000000."),
                        error("Object 0x1028-3: The value of this sub index may not be 0x00000000.")};
+}
+
+void canopenServiceRows()
+{
+    const QString rw = QStringLiteral("rw");
+    const QString ro = QStringLiteral("ro");
+
     QTest::newRow("sync producer without cycle period")
         << quint8(0) << Fixture([=](ObjectDataBase& db) { addVar(db, 0, 0x1005, sub(U32, rw, "0x40000080")); })
         << false << 1 << QStringList{error("Object 0x1006 must be present, if SYNC producer bit is set in object 0x1005.")};
@@ -805,6 +858,14 @@ void tst_ModelChecks::canopenLine_data()
         << quint8(0) << settings({"G:nmtmaster=1"}) << false << 0
         << QStringList{"Warning: Object 0x102a: The object 0x102A (NMT inhibit time) is highly recommended for masters. "
                        "It may be added via 'Add Communication Service'."};
+}
+
+void canopenIdentityRows()
+{
+    const QStringList none;
+    const QString rw = QStringLiteral("rw");
+    const QString ro = QStringLiteral("ro");
+
     QTest::newRow("identity object missing")
         << quint8(0) << Fixture([](ObjectDataBase& db) { QVERIFY(db.deleteIndex(0, 0x1018)); }) << false << 1
         << QStringList{error("Object 0x1018-0x01: The value of subindex 1 (vendor-ID) is empty.")};
@@ -855,6 +916,12 @@ void tst_ModelChecks::canopenLine_data()
         << false << 1
         << QStringList{error("Object 0x2002-0x00: The variable name contains invalid characters like spaces or commas."),
                        boldWarning("Object 0x2002-0x00: Variable name 'speed' is already used by object 0x2001-0x00.")};
+}
+
+void canopenObjectRows()
+{
+    const QString rw = QStringLiteral("rw");
+    const QString ro = QStringLiteral("ro");
 
     // Objects and sub-objects.
     QTest::newRow("array without sub-indices")
@@ -919,6 +986,13 @@ void tst_ModelChecks::canopenLine_data()
                        noVariable("Object 0x2007-0x00", "wideOf(0)"),
                        noVariable("Object 0x2008-0x00", "valve_1_%_open"),
                        noVariable("Object 0x2009-0x00", "switch")};
+}
+
+void canopenNameRows()
+{
+    const QString rw = QStringLiteral("rw");
+    const QString ro = QStringLiteral("ro");
+
     // A name of the C library or a gcc built-in clashes with what the
     // generated files include.
     QTest::newRow("variable names the C library declares")
@@ -979,6 +1053,13 @@ void tst_ModelChecks::canopenLine_data()
                              "strings. Use 'Managed Const' or 'Variable' instead."),
                        error("Object 0x2003-0x00: The implementation type 'Managed Variable' is not possible for UTF8 "
                              "strings. Use 'Managed Const' or 'Variable' instead.")};
+}
+
+void canopenTypeRows()
+{
+    const QStringList none;
+    const QString rw = QStringLiteral("rw");
+
     QTest::newRow("unknown data type")
         << quint8(0) << Fixture([=](ObjectDataBase& db) {
                addVar(db, 0, 0x2001, sub(0, rw, "0"));
@@ -1031,6 +1112,11 @@ void tst_ModelChecks::canopenLine_data()
                addVar(db, 0, 0x2001, limited(U64, "0", "5", "18446744073709551615"));
            })
         << false << 0 << none;
+}
+
+void canopenPredefinedRows()
+{
+    const QStringList none;
 
     // Pre-defined connection set.
     const QStringList predefinedWarning = {
@@ -1049,6 +1135,12 @@ void tst_ModelChecks::canopenLine_data()
                addPdo(db, 1, 0x1800, "0x180", {"0x20000008"});
            })
         << false << 0 << none;
+}
+
+void canopenPdoRows()
+{
+    const QStringList none;
+    const QString ro = QStringLiteral("ro");
 
     // PDOs and SRDOs.
     const QStringList eightEntries(8, QStringLiteral("0x20000008"));
@@ -1110,6 +1202,13 @@ void tst_ModelChecks::canopenLine_data()
     QTest::newRow("dummy entry")
         << quint8(0) << Fixture([](ObjectDataBase& db) { addPdo(db, 0, 0x1800, "$NODEID+0x180", {"0x00050008"}); })
         << false << 0 << none;
+}
+
+void canopenPdoMappingRows()
+{
+    const QStringList none;
+    const QString rw = QStringLiteral("rw");
+
     QTest::newRow("mapped objects that do not fit")
         << quint8(0) << Fixture([=](ObjectDataBase& db) {
                addVar(db, 0, 0x2001, sub(U8, rw, "0"));
@@ -1177,6 +1276,13 @@ void tst_ModelChecks::canopenLine_data()
         << false << 0
         << QStringList{boldWarning("Subindex 3 and 5 of 0x1800: Event timer value should be greater than inhibit time "
                                    "value.")};
+}
+
+void canopenSrdoRows()
+{
+    const QString rw = QStringLiteral("rw");
+    const QString cnst = QStringLiteral("const");
+
     QTest::newRow("SRDO communication object without mapping")
         << quint8(0) << Fixture([=](ObjectDataBase& db) { addList(db, 0, 0x1301, 9, {sub(U8, rw, "1")}); }) << false
         << 1 << QStringList{error("Object 0x1301: The corresponding SRDO mapping object 0x1381 does not exist.")};
@@ -1238,6 +1344,34 @@ void tst_ModelChecks::canopenLine_data()
         << quint8(0) << mappedService(2, "const") << false << 0 << QStringList{};
     QTest::newRow("dynamic mapping of a service variable")
         << quint8(0) << mappedService(0, "rw") << false << 0 << QStringList{};
+}
+
+} // namespace
+
+void tst_ModelChecks::canopenLine_data()
+{
+    QTest::addColumn<quint8>("line");
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<bool>("disableCorrection");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<QStringList>("messages");
+
+    const QStringList none;
+
+    QTest::newRow("clean") << quint8(0) << Fixture([](ObjectDataBase&) {}) << false << 0 << none;
+    QTest::newRow("clean on line 2") << quint8(2) << Fixture([](ObjectDataBase&) {}) << false << 0 << none;
+
+    canopenValueRows();
+    canopenCommunicationRows();
+    canopenServiceRows();
+    canopenIdentityRows();
+    canopenObjectRows();
+    canopenNameRows();
+    canopenTypeRows();
+    canopenPredefinedRows();
+    canopenPdoRows();
+    canopenPdoMappingRows();
+    canopenSrdoRows();
 }
 
 void tst_ModelChecks::canopenLine()
@@ -1609,22 +1743,10 @@ void tst_ModelChecks::cutToolVersion()
 
 // ---- J1939 line -------------------------------------------------------------------
 
-void tst_ModelChecks::j1939Line_data()
+namespace {
+
+void j1939SettingRows()
 {
-    QTest::addColumn<quint8>("line");
-    QTest::addColumn<Fixture>("fixture");
-    QTest::addColumn<int>("errors");
-    QTest::addColumn<QStringList>("messages");
-
-    const QStringList none;
-    auto settings = [](const QStringList& entries) { return Fixture([entries](ObjectDataBase& db) { applySettings(db, entries); }); };
-    auto sdm = [](ObjectDataBase& db, int spnCount, quint8 implementation, quint16 type) {
-        addPgn(db, 0, 2560, TX, "Safe", 1, 1);
-        for (int i = 0; i < spnCount; ++i)
-            addSpn(db, 0, 2560, TX, quint32(100 + i), quint8(i), "Value", type, quint16(8 * i), 0, implementation);
-    };
-
-    QTest::newRow("clean") << quint8(0) << Fixture([](ObjectDataBase&) {}) << 0 << none;
     QTest::newRow("driver settings")
         << quint8(0) << settings({"G:sorted_coblist=1", "G:drv_group_filter=0x1", "J:dynsupport=1", "G:additional_cob_count= "})
         << 2
@@ -1665,6 +1787,12 @@ void tst_ModelChecks::j1939Line_data()
                              "the signal definitions.\n"),
                        error("Special PGN 3584/0x0e00 is handled by the J1939 stack directly and may not be included in "
                              "the signal definitions.\n")};
+}
+
+void j1939ClaimRows()
+{
+    const QStringList none;
+
     // The address claim as a generation leaves it in the project.
     auto addressClaim = [](quint8 direction) {
         return Fixture([direction](ObjectDataBase& db) {
@@ -1712,6 +1840,17 @@ void tst_ModelChecks::j1939Line_data()
                addSpn(db, 0, 2560, TX, 100, 0, "Value", U8, 0, 0);
            })
         << 0 << none;
+}
+
+void j1939TransportRows()
+{
+    const QStringList none;
+    auto sdm = [](ObjectDataBase& db, int spnCount, quint8 implementation, quint16 type) {
+        addPgn(db, 0, 2560, TX, "Safe", 1, 1);
+        for (int i = 0; i < spnCount; ++i)
+            addSpn(db, 0, 2560, TX, quint32(100 + i), quint8(i), "Value", type, quint16(8 * i), 0, implementation);
+    };
+
     QTest::newRow("SDM with managed variable and string")
         << quint8(0) << Fixture([=](ObjectDataBase& db) {
                applySettings(db, {"J:safetysupport=1"});
@@ -1745,6 +1884,12 @@ void tst_ModelChecks::j1939Line_data()
         << quint8(0) << settings({"J:cmdtsupport=1", "J:cmdtpackets=0"}) << 1
         << QStringList{error("CMDT packet count should not be 0 in J1939 configuration.")};
     QTest::newRow("CMDT with packet count") << quint8(0) << settings({"J:cmdtsupport=1", "J:cmdtpackets=16"}) << 0 << none;
+}
+
+void j1939SignalRows()
+{
+    const QStringList none;
+
     QTest::newRow("SPN names and variable names")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
                addSpn(db, 0, 65280, TX, 2, 1, "  ", U8, 8, 0);
@@ -1810,6 +1955,12 @@ void tst_ModelChecks::j1939Line_data()
                        error("The SPN 524288 in PGN 262144: an SPN has 19 bits, its number may not exceed 524287 "
                              "(0x7ffff)."),
                        error("The SPN 524288 in PGN 262144 has the unknown data type code 65535.")};
+}
+
+void j1939LimitRows()
+{
+    const QStringList none;
+
     // The priority is the top 3 bits of the CAN identifier.
     QTest::newRow("priorities the identifier cannot hold")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
@@ -1861,6 +2012,26 @@ void tst_ModelChecks::j1939Line_data()
            })
         << 0
         << QStringList{boldWarning("SPN 2 in PGN 65280: variable name 'shared' is already used by SPN 9 in PGN 65300.")};
+}
+
+} // namespace
+
+void tst_ModelChecks::j1939Line_data()
+{
+    QTest::addColumn<quint8>("line");
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<QStringList>("messages");
+
+    const QStringList none;
+
+    QTest::newRow("clean") << quint8(0) << Fixture([](ObjectDataBase&) {}) << 0 << none;
+
+    j1939SettingRows();
+    j1939ClaimRows();
+    j1939TransportRows();
+    j1939SignalRows();
+    j1939LimitRows();
 }
 
 void tst_ModelChecks::j1939Line()

@@ -114,8 +114,9 @@ EditionInfo energyBusEdition()
     return info;
 }
 
-// Any other application name: the branches the Parts give "every other
-// edition".
+// Any other application name: what every edition that is none of the four
+// above gets (the CANopen profile database and template, the common pages,
+// every protocol in the comparison, the MCP server).
 EditionInfo otherEdition()
 {
     EditionInfo info;

@@ -1313,6 +1313,18 @@ private:
         friend size_t qHash(const TextKey& key, size_t) { return key.hash; }
     };
 
+    // The steps of addStrings.
+    struct NewTexts;
+    void findNewTexts(const QString* const* texts, qsizetype count, QList<int>* ids, NewTexts& news);
+    // Rows for the new texts, else (in part) by getStringId.
+    void storeNewTexts(NewTexts& news);
+    // The id SQLite gives the next row of Strings; -1 when it cannot be read.
+    qint64 nextStringId(ConnectionState* state, const QSqlDatabase& db);
+    // False at the first insert that failed or gave other ids than counted.
+    bool insertTextRows(ConnectionState* state, const QSqlDatabase& db, NewTexts& news);
+    void cacheInsertedTexts(NewTexts& news);
+    void giveTextIds(const NewTexts& news, qsizetype count, QList<int>* ids);
+
     mutable QMutex mStringMutex;  // guards the two string caches
     QHash<quint32, QString> mStringCache;
     QHash<TextKey, int> mStringIdCache;

@@ -425,54 +425,13 @@ void tst_DefineCanopen::lineSettings_data()
         << QStringList { "#define CO_OBJECTS_LINE_32_CNT" };
 }
 
-void tst_DefineCanopen::services_data()
+namespace {
+
+void sdoAndPdoRows()
 {
-    addSectionColumns();
     const QString none;
     const QList<int> one { 1 };
     const QList<int> two { 1, 1 };
-
-    QTest::newRow("device profile 401")
-        << none << false << one << QStringList { "0:1000=0x00020191" } << QStringList()
-        << QStringList { "/* Definition of numbers of CANopen services */", "#define CO_PROFILE_401\t1u" }
-        << QStringList { "#define CO_EVENT_PROFILE_STORE" };
-    QTest::newRow("no device profile") << none << false << one << QStringList { "0:1000" } << QStringList()
-                                       << QStringList() << QStringList { "#define CO_PROFILE_" };
-    QTest::newRow("device profile 454 stores")
-        << none << false << one << QStringList { "0:1000=454" } << QStringList()
-        << QStringList { "#define CO_PROFILE_454\t1u", "#define CO_EVENT_PROFILE_STORE\t1u" } << QStringList();
-    QTest::newRow("CAN FD device type in sub-index 1")
-        << none << false << one << QStringList { "0:1000=1,0x00000191" } << QStringList()
-        << QStringList { "#define CO_PROFILE_401\t1u" } << QStringList();
-    QTest::newRow("virtual device function groups of profile 447")
-        << none << false << one << QStringList { "0:1000=447", "0:6000=2,0x5,0x1" } << QStringList()
-        << QStringList { "#define CO_P447_VDFG_1 \t1u", "#define CO_P447_VDFG_3 \t1u", "#define CO_P447_VDFG_33 \t1u" }
-        << QStringList { "#define CO_P447_VDFG_2 ", "#define CO_P447_VDFG_34 " };
-
-    QTest::newRow("NMT master with LSS on one line")
-        << none << false << one << QStringList { "0:1000" } << QStringList { "G:nmtmaster=1", "G:lss_supported=1" }
-        << QStringList { "#define CO_NMT_MASTER\t1u", "#define CO_LSS_MASTER_SUPPORTED\t1u" }
-        << QStringList { "#define CO_LSS_SUPPORTED" };
-    QTest::newRow("NMT master and a slave line with LSS")
-        << none << false << two << QStringList { "0:1000" } << QStringList { "G:nmtmaster=1,0", "G:lss_supported=1" }
-        << QStringList { "#define CO_LSS_MASTER_SUPPORTED\t1u", "#define CO_LSS_SUPPORTED\t1u" } << QStringList();
-    QTest::newRow("master and slave on one line")
-        << none << false << one << QStringList { "0:1000" } << QStringList { "G:nmtmaster=2", "G:lss_supported=1" }
-        << QStringList { "#define CO_LSS_MASTER_SUPPORTED\t1u" } << QStringList { "#define CO_LSS_SUPPORTED" };
-    QTest::newRow("LSS slave")
-        << none << false << one << QStringList { "0:1000" }
-        << QStringList { "G:lss_supported=1", "G:lss_inquiry_supported=1" }
-        << QStringList { "#define CO_LSS_SUPPORTED\t1u", "#define CO_LSS_INQUIRY_SERVICES\t1u" }
-        << QStringList { "#define CO_NMT_MASTER", "#define CO_LSS_MASTER_SUPPORTED" };
-    QTest::newRow("classic flying master needs the switch")
-        << none << false << one << QStringList { "0:1F80=0x20" } << QStringList { "G:nmtmaster=1" }
-        << QStringList { "#define CO_NMT_MASTER\t1u" } << QStringList { "#define CO_FLYING_MASTER_SUPPORTED" };
-    QTest::newRow("classic flying master")
-        << none << false << one << QStringList { "0:1F80=0x20" } << QStringList { "G:nmtmaster=1", "G:flyma_supported=1" }
-        << QStringList { "#define CO_FLYING_MASTER_SUPPORTED\t1u" } << QStringList();
-    QTest::newRow("V4 flying master from the object")
-        << none << true << one << QStringList { "0:1F80=0x20" } << QStringList { "G:nmtmaster=1" }
-        << QStringList { "#define CO_FLYING_MASTER_SUPPORTED\t1u" } << QStringList();
 
     QTest::newRow("default SDO servers of two lines")
         << none << false << two << QStringList { "0:1000", "1:1000" } << QStringList()
@@ -528,6 +487,14 @@ void tst_DefineCanopen::services_data()
     QTest::newRow("receive timer")
         << none << false << one << QStringList { "0:1400*6", "0:1600*2" } << QStringList()
         << QStringList { "#define CO_PDO_RECEIVE_CNT\t1u", "#define CO_PDO_REC_TIMER_SUPPORTED\t1u" } << QStringList();
+}
+
+void srdoAndNetworkRows()
+{
+    const QString none;
+    const QList<int> one { 1 };
+    const QList<int> two { 1, 1 };
+
     QTest::newRow("SRDO entries by type")
         << none << false << two << QStringList { "0:1301", "0:1381=2,0x21000010,0", "0:2100/6" }
         << QStringList { "G:static_srdo_data=1", "G:ignore_srdo_data_validation=1" }
@@ -599,6 +566,61 @@ void tst_DefineCanopen::services_data()
         << none << false << QList<int> { 1, 4 } << QStringList { "0:1000" } << QStringList()
         << QStringList { "#define CANOPEN_SUPPORTED\t1u", "#define RAWCAN_SUPPORTED\t1u" }
         << QStringList { "/* number of used COB objects */", "#define CO_COB_CNT\t" };
+}
+
+} // namespace
+
+void tst_DefineCanopen::services_data()
+{
+    addSectionColumns();
+    const QString none;
+    const QList<int> one { 1 };
+    const QList<int> two { 1, 1 };
+
+    QTest::newRow("device profile 401")
+        << none << false << one << QStringList { "0:1000=0x00020191" } << QStringList()
+        << QStringList { "/* Definition of numbers of CANopen services */", "#define CO_PROFILE_401\t1u" }
+        << QStringList { "#define CO_EVENT_PROFILE_STORE" };
+    QTest::newRow("no device profile") << none << false << one << QStringList { "0:1000" } << QStringList()
+                                       << QStringList() << QStringList { "#define CO_PROFILE_" };
+    QTest::newRow("device profile 454 stores")
+        << none << false << one << QStringList { "0:1000=454" } << QStringList()
+        << QStringList { "#define CO_PROFILE_454\t1u", "#define CO_EVENT_PROFILE_STORE\t1u" } << QStringList();
+    QTest::newRow("CAN FD device type in sub-index 1")
+        << none << false << one << QStringList { "0:1000=1,0x00000191" } << QStringList()
+        << QStringList { "#define CO_PROFILE_401\t1u" } << QStringList();
+    QTest::newRow("virtual device function groups of profile 447")
+        << none << false << one << QStringList { "0:1000=447", "0:6000=2,0x5,0x1" } << QStringList()
+        << QStringList { "#define CO_P447_VDFG_1 \t1u", "#define CO_P447_VDFG_3 \t1u", "#define CO_P447_VDFG_33 \t1u" }
+        << QStringList { "#define CO_P447_VDFG_2 ", "#define CO_P447_VDFG_34 " };
+
+    QTest::newRow("NMT master with LSS on one line")
+        << none << false << one << QStringList { "0:1000" } << QStringList { "G:nmtmaster=1", "G:lss_supported=1" }
+        << QStringList { "#define CO_NMT_MASTER\t1u", "#define CO_LSS_MASTER_SUPPORTED\t1u" }
+        << QStringList { "#define CO_LSS_SUPPORTED" };
+    QTest::newRow("NMT master and a slave line with LSS")
+        << none << false << two << QStringList { "0:1000" } << QStringList { "G:nmtmaster=1,0", "G:lss_supported=1" }
+        << QStringList { "#define CO_LSS_MASTER_SUPPORTED\t1u", "#define CO_LSS_SUPPORTED\t1u" } << QStringList();
+    QTest::newRow("master and slave on one line")
+        << none << false << one << QStringList { "0:1000" } << QStringList { "G:nmtmaster=2", "G:lss_supported=1" }
+        << QStringList { "#define CO_LSS_MASTER_SUPPORTED\t1u" } << QStringList { "#define CO_LSS_SUPPORTED" };
+    QTest::newRow("LSS slave")
+        << none << false << one << QStringList { "0:1000" }
+        << QStringList { "G:lss_supported=1", "G:lss_inquiry_supported=1" }
+        << QStringList { "#define CO_LSS_SUPPORTED\t1u", "#define CO_LSS_INQUIRY_SERVICES\t1u" }
+        << QStringList { "#define CO_NMT_MASTER", "#define CO_LSS_MASTER_SUPPORTED" };
+    QTest::newRow("classic flying master needs the switch")
+        << none << false << one << QStringList { "0:1F80=0x20" } << QStringList { "G:nmtmaster=1" }
+        << QStringList { "#define CO_NMT_MASTER\t1u" } << QStringList { "#define CO_FLYING_MASTER_SUPPORTED" };
+    QTest::newRow("classic flying master")
+        << none << false << one << QStringList { "0:1F80=0x20" } << QStringList { "G:nmtmaster=1", "G:flyma_supported=1" }
+        << QStringList { "#define CO_FLYING_MASTER_SUPPORTED\t1u" } << QStringList();
+    QTest::newRow("V4 flying master from the object")
+        << none << true << one << QStringList { "0:1F80=0x20" } << QStringList { "G:nmtmaster=1" }
+        << QStringList { "#define CO_FLYING_MASTER_SUPPORTED\t1u" } << QStringList();
+
+    sdoAndPdoRows();
+    srdoAndNetworkRows();
 }
 
 void tst_DefineCanopen::indications_data()
