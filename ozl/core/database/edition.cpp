@@ -210,7 +210,7 @@ QStringList EditionInfo::manualFiles(const QString& language) const
 QStringList EditionInfo::otherEditionsManualFiles() const
 {
     QStringList files;
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("de")}) {
+    for (const QLatin1String language : {QLatin1String("en"), QLatin1String("de")}) {
         const QStringList own = manualFiles(language);
         for (const EditionInfo& other : editionTable()) {
             for (const QString& file : other.manualFiles(language)) {
