@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -72,6 +73,8 @@ private slots:
     void initTestCase();
     void misfits_data();
     void misfits();
+    void snapshotAgreesWithTheStatements_data();
+    void snapshotAgreesWithTheStatements();
     void generatorsRefuse_data();
     void generatorsRefuse();
 };
@@ -161,6 +164,67 @@ void TstStoredNumbers::misfits()
     // A line without the tables has no rows to name.
     QCOMPARE(StoredNumbers::misfits(&db, 5, parts, &ok), QStringList());
     QVERIFY(ok);
+}
+
+void TstStoredNumbers::snapshotAgreesWithTheStatements_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("part");
+    QTest::newRow("PGNs") << "PGNs" << int(ProjectSnapshot::J1939);
+    QTest::newRow("SPNs") << "SPNs" << int(ProjectSnapshot::J1939);
+    QTest::newRow("CANIDs") << "CANIDs" << int(ProjectSnapshot::RawCan);
+    QTest::newRow("DataElements") << "DataElements" << int(ProjectSnapshot::RawCan);
+}
+
+// The snapshot's rows answer whether anything is to be named without the
+// statements: for every integer column of the table, a value no field
+// holds makes the snapshot say no exactly when the statements name it, and
+// the rows that fit again make it say yes.
+void TstStoredNumbers::snapshotAgreesWithTheStatements()
+{
+    QFETCH(QString, table);
+    QFETCH(int, part);
+    ObjectDataBase db;
+    QVERIFY(buildProject(db, 1, LineKind::J1939RawCan));
+    const QString name = table + QLatin1Char('1');
+    QStringList columns;
+    QVERIFY(db.execPrepared(QStringLiteral("select name, type from pragma_table_info('%1')").arg(name), {},
+                            [&](QSqlQuery& query) {
+                                while (query.next()) {
+                                    if (query.value(1).toString().compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0)
+                                        columns << query.value(0).toString();
+                                }
+                            }));
+    QVERIFY2(columns.size() >= 5, qPrintable(columns.join(QLatin1Char(','))));
+    // What the snapshot's rows say, read afresh; the statements are asked
+    // without a snapshot.
+    const auto snapshotFits = [&db, part](bool* known) {
+        db.attachSnapshot();
+        const bool loaded = db.loadSnapshotPartNow(part, 1);
+        const bool fit = db.snapshotNumbersFit(1, part, known);
+        db.detachSnapshot();
+        *known = *known && loaded;
+        return fit;
+    };
+    int named = 0;
+    for (const QString& column : std::as_const(columns)) {
+        QVERIFY(db.executeSql(QStringLiteral("alter table %1 add column kept_%2 integer").arg(name, column)));
+        QVERIFY(db.executeSql(QStringLiteral("update %1 set kept_%2 = %2").arg(name, column)));
+        for (const char* value : {"8", "256", "65536", "4294967296", "-1", "'text'", "2.5"}) {
+            QVERIFY(db.executeSql(QStringLiteral("update %1 set %2 = %3").arg(name, column, QLatin1String(value))));
+            const bool statementsName = !StoredNumbers::misfits(&db, 1, part).isEmpty();
+            bool known = false;
+            const bool fit = snapshotFits(&known);
+            QVERIFY2(known, qPrintable(column));
+            QVERIFY2(fit != statementsName, qPrintable(column + QLatin1Char('=') + QLatin1String(value)));
+            named += statementsName ? 1 : 0;
+        }
+        QVERIFY(db.executeSql(QStringLiteral("update %1 set %2 = kept_%2").arg(name, column)));
+        bool known = false;
+        QVERIFY2(snapshotFits(&known) && known, qPrintable(column));
+    }
+    // The numbers' columns are among them (the texts' ids are not).
+    QVERIFY(named >= 4 * 5);
 }
 
 void TstStoredNumbers::generatorsRefuse_data()

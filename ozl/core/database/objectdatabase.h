@@ -268,6 +268,11 @@ public:
     // leave them as they were), otherwise read now, one statement per table.
     // A line without the tables reads as empty. False when a statement fails.
     bool getLineRows(quint8 line, int parts, ProjectSnapshot& rows);
+    // Whether every stored number of `parts` (ProjectSnapshot::J1939,
+    // RawCan) of one line fits the field its record reads it into, as the
+    // attached snapshot's loaded parts tell; false in *known when no loaded
+    // part answers (the caller reads SQL).
+    bool snapshotNumbersFit(quint8 line, int parts, bool* known) const;
     // Change counters of an attached snapshot: `line` counts every write that
     // touches the rows of that line, the project counter every other write
     // (nodes, settings, tables the snapshot does not hold, whole reloads).

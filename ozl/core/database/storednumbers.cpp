@@ -195,6 +195,13 @@ QStringList StoredNumbers::misfits(const ObjectDataBase* database, quint8 line, 
 {
     QStringList texts;
     bool read = database != nullptr;
+    bool known = false;
+    // The snapshot's rows tell at once whether there is anything to name.
+    if (database && database->snapshotNumbersFit(line, parts, &known) && known) {
+        if (ok)
+            *ok = true;
+        return texts;
+    }
     if (database) {
         for (const Table& table : tables()) {
             if (parts & table.part)

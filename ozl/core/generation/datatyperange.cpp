@@ -160,6 +160,12 @@ bool DataTypeRange::noNumber(quint16 dataType, const QString& value)
     TypeRange range;
     if (!rangeOf(dataType, &range))
         return false;
+    quint64 magnitude = 0;
+    bool negative = false;
+    bool hex = false;
+    // The forms most values take, without a copy.
+    if (!range.real && readPlainInteger(value, &magnitude, &negative, &hex))
+        return false;
     const QString text = value.trimmed();
     if (text.isEmpty() || NodeIdValue(text).hasNodeId())
         return false;
@@ -168,9 +174,6 @@ bool DataTypeRange::noNumber(quint16 dataType, const QString& value)
         (void)text.toDouble(&ok);
         return !ok;
     }
-    quint64 magnitude = 0;
-    bool negative = false;
-    bool hex = false;
     bool tooLarge = false;
     return !readInteger(text, &magnitude, &negative, &hex, &tooLarge);
 }
