@@ -32,7 +32,7 @@ void UpdateChecker::queryForUpdates(QString product, QString version, bool silen
         return;
     }
     QNetworkRequest request(url);
-    UpdateEndpoint::prepare(request, 30000);
+    UpdateEndpoint::prepare(request);
     UpdateEndpoint::bound(mManager->get(request));
 }
 
