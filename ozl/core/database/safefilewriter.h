@@ -58,12 +58,15 @@ public:
     // process holds their lock.
     static void removeStaleTemporaries(const QString& path);
 
-    // Test seam: the next write that reaches `afterBytes` in total, or the
-    // next sync, fails with the system error `error` (an errno value); with
-    // `fileName` set, only in a writer of a file of that name.
+    // Test seam: the next write that reaches `afterBytes` in total, the
+    // next sync, or the next link of the previous file as the new backup
+    // fails with the system error `error` (an errno value); at BackupStop
+    // the commit stops where the new backup replaces the old one, leaving
+    // what it made as a killed process would. With `fileName` set, only in a
+    // writer of a file of that name.
     struct Fault
     {
-        enum Step { None, Write, Sync };
+        enum Step { None, Write, Sync, BackupLink, BackupStop };
         Step step = None;
         qint64 afterBytes = 0;
         int error = 0;
@@ -74,6 +77,7 @@ public:
 private:
     bool fail(const QString& what, int error);
     bool makeBackup();
+    bool copyBackup(const QString& backup);
     // Whether the injected fault applies to this writer at `step`.
     bool faulted(Fault::Step step) const;
 
