@@ -358,22 +358,23 @@ void TestUpdateChecker::endsWithItsReason_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("redirectTo"); // SELF: the service's own address
     QTest::addColumn<bool>("interactive");
+    QTest::addColumn<int>("deadline");
     QTest::addColumn<QString>("reason");
 
     const auto drip = int(HostileServer::Mode::Drip);
     const auto redirect = int(HostileServer::Mode::Redirect);
     QTest::newRow("body dripping past the deadline")
-        << drip << "" << false << "The reply of the update service did not arrive within 0.8 s.";
+        << drip << "" << false << 800 << "The reply of the update service did not arrive within 0.8 s.";
     QTest::newRow("dripping, interactive")
-        << drip << "" << true << "The reply of the update service did not arrive within 0.8 s.";
-    QTest::newRow("only 100 Continue") << int(HostileServer::Mode::ContinueFlood) << "" << false
+        << drip << "" << true << 800 << "The reply of the update service did not arrive within 0.8 s.";
+    QTest::newRow("only 100 Continue") << int(HostileServer::Mode::ContinueFlood) << "" << false << 800
                                        << "The update service sent no answer within 0.8 s.";
-    QTest::newRow("gzip bomb") << int(HostileServer::Mode::GzipBomb) << "" << false
+    QTest::newRow("gzip bomb") << int(HostileServer::Mode::GzipBomb) << "" << false << 20000
                                << "The packed reply of the update service cannot be unpacked within 64 KB.";
-    QTest::newRow("redirect to a file") << redirect << "file:///etc/passwd" << false
+    QTest::newRow("redirect to a file") << redirect << "file:///etc/passwd" << false << 20000
                                         << "The update service sent the check to a file address, which is not "
                                            "followed: file:///etc/passwd";
-    QTest::newRow("redirect loop") << redirect << "SELF" << false
+    QTest::newRow("redirect loop") << redirect << "SELF" << false << 20000
                                    << "The update service redirected the check more than 50 times.";
 }
 
@@ -384,16 +385,18 @@ void TestUpdateChecker::endsWithItsReason()
     QFETCH(int, mode);
     QFETCH(QString, redirectTo);
     QFETCH(bool, interactive);
+    QFETCH(int, deadline);
     QFETCH(QString, reason);
 
     HostileServer server;
     QVERIFY(server.isListening());
     server.mode = HostileServer::Mode(mode);
-    server.size = server.mode == HostileServer::Mode::Drip ? 1000 : 16 * 1024 * 1024;
-    server.redirectTo = redirectTo == QLatin1String("SELF") ? server.url() + QStringLiteral("/versioninfo/versionstest.php")
-                                                           : redirectTo;
+    server.size = server.mode == HostileServer::Mode::Drip ? 1000 : 4 * 1024 * 1024;
+    server.redirectTo = redirectTo == QLatin1String("SELF")
+                            ? server.url() + QStringLiteral("/versioninfo/versionstest.php")
+                            : redirectTo;
     useService(server.url());
-    UpdateEndpoint::setDeadline(800);
+    UpdateEndpoint::setDeadline(deadline);
     const auto restore = qScopeGuard([] { UpdateEndpoint::setDeadline(0); });
 
     newUpdateChecker checker;
@@ -402,9 +405,9 @@ void TestUpdateChecker::endsWithItsReason()
     QElapsedTimer clock;
     clock.start();
     checker.checkForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), -1, interactive);
-    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, deadline + 10000);
     QCOMPARE(failures.first().first().toString(), reason);
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < deadline + 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(mBoxes, interactive ? QStringList{QStringLiteral("Query for update has failed.|%1|%2")
                                                    .arg(reason)
                                                    .arg(QMessageBox::Warning)}

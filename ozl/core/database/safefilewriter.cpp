@@ -138,7 +138,7 @@ bool SafeFileWriter::open()
         return fail(tr("Cannot write %1").arg(native(mPath)), errno);
     }
 
-    removeStaleTemporaries(mTarget);
+    removeStaleTemporaries(mPath);
     for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt) {
         const QString name = randomTemporary(mTarget);
         const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -219,7 +219,6 @@ bool SafeFileWriter::makeBackup()
 {
     const QString backup = mPath + QStringLiteral(".bak");
     const QString failure = tr("Cannot keep the previous file as %1").arg(native(backup));
-    removeStaleTemporaries(backup);
     // A second name for the previous file, under a temporary name first and
     // then renamed over the old backup, so that the old backup stays until
     // the new one is complete: nothing is copied, and the backup is never a
@@ -319,6 +318,12 @@ void SafeFileWriter::cancel()
 }
 
 void SafeFileWriter::removeStaleTemporaries(const QString& path)
+{
+    removeStale(path);
+    removeStale(path + QStringLiteral(".bak"));
+}
+
+void SafeFileWriter::removeStale(const QString& path)
 {
     const QString target = resolveLinks(path);
     const QString prefix = temporaryPrefix(target);

@@ -53,9 +53,9 @@ public:
     // The file that is replaced: the path, or the target of its links.
     QString targetPath() const { return mTarget; }
 
-    // Removes the temporary files of killed saves of `path` from its folder:
-    // only names of this writer's form for that file, and only when no
-    // process holds their lock.
+    // Removes the temporary files of killed saves of `path` and of its
+    // "<path>.bak" from their folder: only names of this writer's form for
+    // those files, and only when no process holds their lock.
     static void removeStaleTemporaries(const QString& path);
 
     // Test seam: the next write that reaches `afterBytes` in total, the
@@ -78,6 +78,7 @@ private:
     bool fail(const QString& what, int error);
     bool makeBackup();
     bool copyBackup(const QString& backup);
+    static void removeStale(const QString& path);
     // Whether the injected fault applies to this writer at `step`.
     bool faulted(Fault::Step step) const;
 
