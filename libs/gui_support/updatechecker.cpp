@@ -56,7 +56,7 @@ void UpdateChecker::replyFinished(QNetworkReply* reply)
                reason.isEmpty() ? tr("No connection to ") + reply->url().toString() : reason, QMessageBox::Warning);
     } else {
         static const QRegularExpression form(QStringLiteral("(.*):([0-9]*\\.*[0-9]*\\.*[*-9]*)"));
-        const QString body = QString::fromUtf8(reply->read(UpdateEndpoint::maxReplySize));
+        const QString body = QString::fromUtf8(UpdateEndpoint::body(reply).left(int(UpdateEndpoint::maxReplySize)));
         const QRegularExpressionMatch match = form.match(body);
         const QString name = match.captured(1);
         const QString received = match.captured(2);

@@ -14,6 +14,7 @@ namespace {
 
 const char kOversized[] = "ozlOversized";
 const char kLate[] = "ozlLate";
+const char kBody[] = "ozlBody";
 
 std::atomic<int> sDeadline{UpdateEndpoint::defaultDeadline};
 
@@ -72,9 +73,10 @@ void UpdateEndpoint::prepare(QNetworkRequest& request)
 void UpdateEndpoint::bound(QNetworkReply* reply)
 {
     // A full buffer stops the reading from the socket, so no more than this
-    // is ever held, however fast the other end sends. The transfer takes
-    // the size over only once it has begun, and each redirect begins a new
-    // one: the size is given again after each.
+    // is held, however fast the other end sends; what arrives is taken out
+    // at once (body()), which lets the next part in, until the bound is
+    // passed. The transfer takes the size over only once it has begun, and
+    // each redirect begins a new one: the size is given again after each.
     auto limitBuffer = [reply] {
         QMetaObject::invokeMethod(
             reply, [reply] { reply->setReadBufferSize(maxReplySize + 1); }, Qt::QueuedConnection);
@@ -101,9 +103,20 @@ void UpdateEndpoint::bound(QNetworkReply* reply)
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [checkSize](qint64 received, qint64 total) { checkSize(qMax(received, total)); });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply,
-                     [reply, checkSize] { checkSize(reply->bytesAvailable()); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, checkSize] {
+        if (reply->property(kOversized).toBool())
+            return;
+        const QByteArray body = reply->property(kBody).toByteArray() + reply->readAll();
+        reply->setProperty(kBody, body);
+        checkSize(body.size());
+    });
     QTimer::singleShot(deadline(), reply, [giveUp] { giveUp(kLate); });
+}
+
+QByteArray UpdateEndpoint::body(QNetworkReply* reply)
+{
+    const QByteArray body = reply->property(kBody).toByteArray();
+    return body + reply->read(maxReplySize + 1 - body.size());
 }
 
 QString UpdateEndpoint::failureReason(QNetworkReply* reply)

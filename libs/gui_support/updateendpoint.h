@@ -46,6 +46,8 @@ public:
     // it is known to be larger (its length, or what has arrived), or once
     // the deadline has passed.
     static void bound(QNetworkReply* reply);
+    // What has arrived of a bounded reply: at most maxReplySize + 1 bytes.
+    static QByteArray body(QNetworkReply* reply);
     // Why a finished reply has no body to read: too large, too late, sent
     // elsewhere, redirected too often, not unpacked; empty for any other
     // reason (no connection).

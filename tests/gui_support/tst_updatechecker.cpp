@@ -317,14 +317,22 @@ void TestUpdateChecker::replyIsBounded_data()
 
 // A reply of 100 MB, also in chunks and also after a redirect, is given up
 // after the few KB a version needs: the memory stays within 1 MB of its
-// idle figure and the check says why it failed.
+// idle figure (beside what the sanitizer holds back) and the check says why
+// it failed.
 void TestUpdateChecker::replyIsBounded()
 {
     QFETCH(int, mode);
     QFETCH(bool, interactive);
-    // One ordinary check first: the network code is loaded in the idle figure.
+    // One ordinary check and one box first: the network code and the boxes
+    // are loaded in the idle figure.
     silentCheck(versionReply(QStringLiteral("08372-10"), QStringLiteral("4003002")), QStringLiteral("08372"),
                 QStringLiteral("4.3.2"));
+    {
+        QMessageBox box;
+        box.setText(QStringLiteral("warm"));
+        DialogRunner::exec(&box);
+        mBoxes.clear();
+    }
 
     HostileServer server;
     QVERIFY(server.isListening());
@@ -350,7 +358,7 @@ void TestUpdateChecker::replyIsBounded()
                                  : QStringList());
     QVERIFY2(server.sent < server.size / 4, qPrintable(QString::number(server.sent)));
     QCOMPARE(server.requests, mode < 0 ? 2 : 1);
-    QVERIFY2(peak - idle < 1024, qPrintable(QStringLiteral("idle %1 kB, peak %2 kB").arg(idle).arg(peak)));
+    QVERIFY2(peak - idle < 1024 + processmemory::kQuarantineKb, qPrintable(QStringLiteral("idle %1 kB, peak %2 kB").arg(idle).arg(peak)));
 }
 
 void TestUpdateChecker::endsWithItsReason_data()
