@@ -110,7 +110,11 @@ void UpdateEndpoint::bound(QNetworkReply* reply)
         reply->setProperty(kBody, body);
         checkSize(body.size());
     });
-    QTimer::singleShot(deadline(), reply, [giveUp] { giveUp(kLate); });
+    // A timer of the reply's own, which goes with it.
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [giveUp] { giveUp(kLate); });
+    timer->start(deadline());
 }
 
 QByteArray UpdateEndpoint::body(QNetworkReply* reply)
