@@ -39,6 +39,23 @@ function(ozl_add_test name)
     target_include_directories(${name} PRIVATE ${OZL_TEST_INCLUDE_DIR})
     ozl_test_precompile_headers(${name})
     add_test(NAME ${name} COMMAND ${name})
+    set(quarantine)
+    if(ARG_MEMORY_BOUNDS)
+        set(quarantine :quarantine_size_mb=4)
+    endif()
+    ozl_test_environment(env ${name} "${quarantine}" ${ARG_ENV})
+    set(timeout 300)
+    if(ARG_TIMEOUT)
+        set(timeout ${ARG_TIMEOUT})
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
+endfunction()
+
+# ozl_test_environment(<variable> <name> <extra ASan options> [VAR=value ...])
+# The environment a test runs in: its own HOME and XDG folders under the
+# build tree (test-home/<name>), the offscreen platform, the folders of the
+# checkout and of the build, and the sanitizers' options of the build.
+function(ozl_test_environment variable name asan_extra)
     set(home ${CMAKE_BINARY_DIR}/test-home/${name})
     file(MAKE_DIRECTORY ${home})
     set(env
@@ -50,23 +67,33 @@ function(ozl_add_test name)
         XDG_DATA_HOME=${home}/.local/share
         XDG_CACHE_HOME=${home}/.cache
         XDG_RUNTIME_DIR=${home}/runtime
-        ${ARG_ENV})
+        ${ARGN})
     if(OZL_SANITIZE)
-        set(asan halt_on_error=1:detect_leaks=1)
-        if(ARG_MEMORY_BOUNDS)
-            string(APPEND asan :quarantine_size_mb=4)
-        endif()
-        list(APPEND env ASAN_OPTIONS=${asan}
+        list(APPEND env ASAN_OPTIONS=halt_on_error=1:detect_leaks=1${asan_extra}
                         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1)
     elseif(OZL_TSAN)
         # Tests start gcc through QProcess (a fork of a threaded program).
         list(APPEND env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp)
     endif()
-    set(timeout 300)
-    if(ARG_TIMEOUT)
-        set(timeout ${ARG_TIMEOUT})
+    set(${variable} "${env}" PARENT_SCOPE)
+endfunction()
+
+# ozl_add_bench_smoke(<program> FIGURES <regex> [ARGS ...])
+# A smoke run of a benchmark program (test bench_smoke_<program>, label
+# bench): started with ARGS (its smallest size), it must end with exit code
+# 0 and print its figures, a line that FIGURES matches. Nothing is timed:
+# the programs' goals are for a run by hand on a quiet machine.
+function(ozl_add_bench_smoke program)
+    cmake_parse_arguments(ARG "" "FIGURES" "ARGS" ${ARGN})
+    if(NOT TARGET ${program} OR NOT OZL_BUILD_TESTS)
+        return()
     endif()
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
+    set(name bench_smoke_${program})
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_COMMAND} "-DFIGURES=${ARG_FIGURES}" -P ${CMAKE_SOURCE_DIR}/cmake/RunBenchSmoke.cmake
+                     -- $<TARGET_FILE:${program}> ${ARG_ARGS})
+    ozl_test_environment(env ${name} "")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 LABELS bench)
 endfunction()
 
 # ozl_test_unity_build(<target>)

@@ -5,9 +5,10 @@
 // the dialog's file database (its open included; the open alone beside it),
 // and the difference count, which must be 2 (the object and its
 // sub-object). Time and statements per 1k rows should stay flat.
-// Run from build/bin with QT_QPA_PLATFORM=offscreen.
+// Run from build/bin with QT_QPA_PLATFORM=offscreen; "--smallest": L/4 only.
 
 #include "benchfill.h"
+#include "benchsizes.h"
 #include "compare/projectdiffdialog.h"
 #include "helper.h"
 #include "objectdatabase.h"
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("%6s %8s %12s %10s %12s %14s %12s %8s\n", "size", "rows", "compare ms", "per 1k ms",
                 "project st.", "file st.", "open st.", "found");
-    for (const int quarter : {1, 2, 4}) {
+    for (const int quarter : benchsizes::sizes({1, 2, 4}, benchsizes::smallestOnly(argc, argv))) {
         const int objects = 2000 * quarter / 4;
         const int groups = 1000 * quarter / 4;
         const QString path = dir.filePath(QStringLiteral("l%1.pxap").arg(quarter));

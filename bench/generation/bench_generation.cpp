@@ -15,7 +15,9 @@
 // objects) shows what gen_vobjdict.c costs there: its run in the process and
 // the time the run takes to find that it has nothing to write.
 //
-//   bench_generation [runs] [--keep folder]     (default: 3 runs)
+//   bench_generation [runs] [--keep folder] [--smallest]     (default: 3 runs)
+//
+// "--smallest" runs L/16 alone, without the goals and the CO figure.
 //
 // compare_outputs.sh beside this file compares the outputs of two builds.
 
@@ -217,10 +219,13 @@ int main(int argc, char** argv)
 
     int runs = 3;
     QString keep;
+    bool smallestOnly = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
             keep = args.at(++i);
+        else if (args.at(i) == QLatin1String("--smallest"))
+            smallestOnly = true;
         else
             runs = std::max(1, args.at(i).toInt());
     }
@@ -247,6 +252,8 @@ int main(int argc, char** argv)
     QString coProject;
     QString lProject;
     for (const Size& size : sizes) {
+        if (smallestOnly && QLatin1String(size.name) != QLatin1String("L/16"))
+            continue;
         const QString folder = root + QLatin1Char('/') + QString::fromLatin1(size.name).replace(QLatin1Char('/'), QLatin1Char('_'));
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
@@ -270,6 +277,8 @@ int main(int argc, char** argv)
         if (QLatin1String(size.name) == QLatin1String("CO"))
             coProject = project;
     }
+    if (smallestOnly)
+        return 0;
     // L again on two CPUs, in the folder of its first runs.
     const Run few = medianRun({QStringLiteral("-project"), lProject}, QFileInfo(lProject).path(), runs, kFewCpus);
     std::printf("%-6s %8d %8d %8d %10s | %12.1f %10.1f %5d   (%d CPUs)\n", "L", 2000, 1000, 1000, "", few.ms,

@@ -22,6 +22,14 @@ namespace {
 constexpr int kBaseObjects = 500;
 constexpr int kSubsPerObject = 10;
 
+// A default that `datatype` holds: BOOLEAN 0 or 1, INTEGER8 below 100, any
+// other integer or REAL32 below 1,000.
+QString defaultWithin(quint16 datatype, int value)
+{
+    const int range = datatype == 1 ? 2 : datatype == 2 ? 100 : 1000;
+    return QString::number(value % range);
+}
+
 // Objects from 0x2000 on: RECORDs of mixed types (managed variables,
 // constants, application variables, limits) and ARRAYs of alike entries.
 bool fill(ObjectDataBase& db, int factor)
@@ -58,7 +66,7 @@ bool fill(ObjectDataBase& db, int factor)
             } else {
                 sub.datatype = types[s];
                 sub.accesstype = QStringLiteral("rw");
-                sub.defaultvalue = sub.datatype == 9 ? QStringLiteral("text %1").arg(o) : QString::number((o * s) % 1000);
+                sub.defaultvalue = sub.datatype == 9 ? QStringLiteral("text %1").arg(o) : defaultWithin(sub.datatype, o * s);
                 sub.implementation = (s % 3 == 0 || sub.datatype == 9) ? 2 : 0;
                 sub.varname = QStringLiteral("app_%1_%2").arg(o).arg(s);
                 sub.size = sub.datatype == 9 ? 16 : 0;
@@ -88,8 +96,11 @@ qint64 generate(ObjectDataBase& db, const QString& folder, bool v4, qint64* size
         return -1;
     generator->waitForFinished();
     const qint64 elapsed = timer.elapsed();
-    if (generator->hasGeneratorError())
+    if (generator->hasGeneratorError()) {
+        // The first of the generator's messages says what it refused.
+        std::fprintf(stderr, "%s: %s\n", v4 ? "V4" : "classic", qPrintable(generator->generatorErrorText().left(300)));
         return -1;
+    }
     *size = QFileInfo(folder + QStringLiteral("/gen_objdict.c")).size();
     return elapsed;
 }

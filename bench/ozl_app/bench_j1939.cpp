@@ -14,9 +14,11 @@
 //      J1939 settings page following too.
 // The per-PGN figures should stay flat: no page refills itself for each
 // change notice.
-// Run from build/bin with QT_QPA_PLATFORM=offscreen.
+// Run from build/bin with QT_QPA_PLATFORM=offscreen; "--smallest": 1. and 3.
+// of their smallest size only.
 
 #include "../common/benchfill.h"
+#include "../common/benchsizes.h"
 #include "../common/benchtime.h"
 #include "framework/brisaltreewidget.h"
 #include "helper.h"
@@ -167,11 +169,11 @@ void largeLine(const QString& folder)
     std::printf("  load average after: %s\n", qPrintable(loadAverage()));
 }
 
-void treeAndFilter()
+void treeAndFilter(bool smallest)
 {
     std::printf("\nPGN tree: %8s %8s %12s %12s %14s %14s\n", "PGNs", "SPNs", "load ms", "statements",
                 "key ms (avg)", "key statements");
-    for (int count : {500, 1000, 2000}) {
+    for (int count : benchsizes::sizes({500, 1000, 2000}, smallest)) {
         ObjectDataBase db;
         if (!newProject(db) || !benchfill::fillPgnCount(db, 0, count, benchfill::Texts::Unique))
             return;
@@ -278,10 +280,10 @@ struct Watched
     }
 };
 
-void imports(const QString& folder)
+void imports(const QString& folder, bool smallest)
 {
     std::printf("\nimport with the overview: %6s %12s %12s %16s\n", "PGNs", "ms", "statements", "statements/PGN");
-    for (int count : {125, 250, 500}) {
+    for (int count : benchsizes::sizes({125, 250, 500}, smallest)) {
         const QString reference = QStringLiteral("%1/reference%2.pxap").arg(folder).arg(count);
         const QString empty = QStringLiteral("%1/empty.pxap").arg(folder);
         if (!writeReference(reference, count))
@@ -370,8 +372,9 @@ int main(int argc, char** argv)
     // "--line": the large line only.
     if (argc > 1 && std::strcmp(argv[1], "--line") == 0)
         return 0;
-    treeAndFilter();
+    const bool smallest = benchsizes::smallestOnly(argc, argv);
+    treeAndFilter(smallest);
     selection();
-    imports(dir.path());
+    imports(dir.path(), smallest);
     return 0;
 }

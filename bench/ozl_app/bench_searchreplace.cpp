@@ -4,10 +4,11 @@
 // the SQL statements they run. L is 2,000 objects (20,000 sub-objects) and
 // 1,000 PGNs (10,000 SPNs); the time per changed field should stay flat
 // from L/4 to L.
-// Run from build/bin with QT_QPA_PLATFORM=offscreen.
+// Run from build/bin with QT_QPA_PLATFORM=offscreen; "--smallest": L/4 only.
 
 #include "../common/benchapp.h"
 #include "../common/benchfill.h"
+#include "../common/benchsizes.h"
 #include "objectdatabase.h"
 #include "tools/searchreplacedialog.h"
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
     benchapp::nameApplication();
     std::printf("%-6s %8s %8s %12s %12s %12s %14s\n", "part", "scale", "fields", "preview ms", "replace ms",
                 "us / field", "statements");
-    for (const int quarter : {1, 2, 4}) {
+    for (const int quarter : benchsizes::sizes({1, 2, 4}, benchsizes::smallestOnly(argc, argv))) {
         ObjectDataBase db;
         if (!db.createNewDataBase() || !db.addNode(0, ObjectDataBase::NODE_DATA_T())
             || !db.addNode(1, ObjectDataBase::NODE_DATA_T())

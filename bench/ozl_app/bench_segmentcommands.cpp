@@ -4,10 +4,11 @@
 // tree shows the rebuilt line. Prints the statements, change notices and
 // tree rebuilds it took: one notice and one rebuild, statements not growing
 // with the line, and a flat per-1k figure show one transaction in linear time.
-// Run from build/bin with QT_QPA_PLATFORM=offscreen.
+// Run from build/bin with QT_QPA_PLATFORM=offscreen; "--smallest": 500 objects only.
 
 #include "benchapp.h"
 #include "benchfill.h"
+#include "benchsizes.h"
 #include "framework/brisaltreewidget.h"
 #include "objectdatabase.h"
 #include "objectdictionary/objectdictionaryform.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("%10s %12s %12s %14s %12s %10s %10s\n", "objects", "sub-objects", "command ms", "per 1k subs ms",
                 "statements", "notices", "rebuilds");
-    for (int objects : {500, 2000, 8000}) {
+    for (int objects : benchsizes::sizes({500, 2000, 8000}, benchsizes::smallestOnly(argc, argv))) {
         ObjectDataBase db;
         if (!db.createNewDataBase() || !db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1"))
             || !benchfill::fillObjects(db, 0, objects)) {

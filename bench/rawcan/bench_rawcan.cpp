@@ -6,8 +6,9 @@
 //   2. the UDS service table on the same projects: the first paint of every
 //      cell, a repaint, and a repaint after one edit.
 // The figures of one action should stay flat as the project grows.
-// Run from build/bin with QT_QPA_PLATFORM=offscreen.
+// Run from build/bin with QT_QPA_PLATFORM=offscreen; "--smallest": 500 CAN-IDs only.
 
+#include "../common/benchsizes.h"
 #include "helper.h"
 #include "objectdatabase.h"
 #include "rawcan/cansignalform.h"
@@ -154,7 +155,7 @@ int main(int argc, char** argv)
     OzlAppResources::init();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("raw CAN page and UDS table: %-11s %8s %10s %12s\n", "", "CAN-IDs", "ms", "statements");
-    for (int count : {500, 1000, 2000})
+    for (int count : benchsizes::sizes({500, 1000, 2000}, benchsizes::smallestOnly(argc, argv)))
         run(count);
     return 0;
 }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr QDataStream::Version streamVersion = QDataStream::Qt_5_1;
-constexpr int transferTimeout = 30000;
 
 QByteArray record(const std::function<void(QDataStream&)>& write)
 {
@@ -77,7 +76,7 @@ void newUpdateChecker::sendList(QList<QString> list, quint16 command)
     }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    UpdateEndpoint::prepare(request, transferTimeout);
+    UpdateEndpoint::prepare(request);
     const QByteArray body = QByteArrayLiteral("productid=") + requestFrame(list, command).toBase64();
 
     auto* worker = new NewUpdateCheckerWorker;

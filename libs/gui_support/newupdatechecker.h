@@ -25,8 +25,9 @@
 // version as major * 1000000 + minor * 1000 + patch. A reply that is short,
 // too large or otherwise not of this form gives no answer (or, with a map
 // that cannot be read, the newest version 0.0.0), never a crash. The
-// request follows no redirect to another host, and a reply larger than
-// UpdateEndpoint::maxReplySize is given up as it arrives.
+// request follows no redirect to another host, a reply larger than
+// UpdateEndpoint::maxReplySize is given up as it arrives, and a check that
+// has not ended by UpdateEndpoint::deadline() is given up then.
 //
 // A product id starting with "01" loses its first character. A current
 // version with fewer than three non-dot characters in its first five gets

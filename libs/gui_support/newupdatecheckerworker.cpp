@@ -24,7 +24,7 @@ void NewUpdateCheckerWorker::watch(QNetworkReply* reply)
         const QString failure = UpdateEndpoint::failureReason(reply);
         QByteArray body;
         if (failure.isEmpty())
-            body = reply->read(UpdateEndpoint::maxReplySize + 1);
+            body = UpdateEndpoint::body(reply);
         if (body.size() > UpdateEndpoint::maxReplySize)
             body.clear();
         emit replyReceived(body, reply->url(), failure);

@@ -32,7 +32,7 @@ void UpdateChecker::queryForUpdates(QString product, QString version, bool silen
         return;
     }
     QNetworkRequest request(url);
-    UpdateEndpoint::prepare(request, 30000);
+    UpdateEndpoint::prepare(request);
     UpdateEndpoint::bound(mManager->get(request));
 }
 
@@ -56,7 +56,7 @@ void UpdateChecker::replyFinished(QNetworkReply* reply)
                reason.isEmpty() ? tr("No connection to ") + reply->url().toString() : reason, QMessageBox::Warning);
     } else {
         static const QRegularExpression form(QStringLiteral("(.*):([0-9]*\\.*[0-9]*\\.*[*-9]*)"));
-        const QString body = QString::fromUtf8(reply->read(UpdateEndpoint::maxReplySize));
+        const QString body = QString::fromUtf8(UpdateEndpoint::body(reply).left(int(UpdateEndpoint::maxReplySize)));
         const QRegularExpressionMatch match = form.match(body);
         const QString name = match.captured(1);
         const QString received = match.captured(2);

@@ -6,10 +6,17 @@
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
 const char kOversized[] = "ozlOversized";
+const char kLate[] = "ozlLate";
+const char kBody[] = "ozlBody";
+
+std::atomic<int> sDeadline{UpdateEndpoint::defaultDeadline};
 
 } // namespace
 
@@ -46,43 +53,106 @@ QUrl UpdateEndpoint::serviceUrl(const QString& setting, const QString& path)
     return url;
 }
 
-void UpdateEndpoint::prepare(QNetworkRequest& request, int timeout)
+void UpdateEndpoint::setDeadline(int milliseconds)
+{
+    sDeadline = milliseconds > 0 ? milliseconds : defaultDeadline;
+}
+
+int UpdateEndpoint::deadline()
+{
+    return sDeadline;
+}
+
+void UpdateEndpoint::prepare(QNetworkRequest& request)
 {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(timeout);
+    // A packed reply is unpacked only as far as a reply may be long.
+    request.setDecompressedSafetyCheckThreshold(maxReplySize);
 }
 
 void UpdateEndpoint::bound(QNetworkReply* reply)
 {
     // A full buffer stops the reading from the socket, so no more than this
-    // is ever held, however fast the other end sends.
+    // is held, however fast the other end sends; what arrives is taken out
+    // at once (body()), which lets the next part in, until the bound is
+    // passed. The transfer takes the size over only once it has begun, and
+    // each redirect begins a new one: the size is given again after each.
+    auto limitBuffer = [reply] {
+        QMetaObject::invokeMethod(
+            reply, [reply] { reply->setReadBufferSize(maxReplySize + 1); }, Qt::QueuedConnection);
+    };
     reply->setReadBufferSize(maxReplySize + 1);
-    auto giveUp = [reply](qint64 size) {
-        if (size > maxReplySize && !reply->property(kOversized).toBool()) {
-            reply->setProperty(kOversized, true);
+    limitBuffer();
+    QObject::connect(reply, &QNetworkReply::redirected, reply, limitBuffer);
+
+    auto giveUp = [reply](const char* why) {
+        if (!reply->property(kOversized).toBool() && !reply->property(kLate).toBool()) {
+            reply->setProperty(why, true);
             reply->abort();
         }
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, giveUp] {
+    auto checkSize = [giveUp](qint64 size) {
+        if (size > maxReplySize)
+            giveUp(kOversized);
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, checkSize] {
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known)
-            giveUp(length);
+            checkSize(length);
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [giveUp](qint64 received, qint64 total) { giveUp(qMax(received, total)); });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, giveUp] { giveUp(reply->bytesAvailable()); });
+                     [checkSize](qint64 received, qint64 total) { checkSize(qMax(received, total)); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, checkSize] {
+        if (reply->property(kOversized).toBool())
+            return;
+        const QByteArray body = reply->property(kBody).toByteArray() + reply->readAll();
+        reply->setProperty(kBody, body);
+        checkSize(body.size());
+    });
+    // A timer of the reply's own, which goes with it.
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [giveUp] { giveUp(kLate); });
+    timer->start(deadline());
+}
+
+QByteArray UpdateEndpoint::body(QNetworkReply* reply)
+{
+    const QByteArray body = reply->property(kBody).toByteArray();
+    return body + reply->read(maxReplySize + 1 - body.size());
 }
 
 QString UpdateEndpoint::failureReason(QNetworkReply* reply)
 {
     if (reply->property(kOversized).toBool())
-        return QCoreApplication::translate("UpdateEndpoint", "The reply of the update service is larger than %1 KB.")
-            .arg(maxReplySize / 1024);
-    if (reply->error() == QNetworkReply::InsecureRedirectError) {
-        const QUrl target = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
-        return QCoreApplication::translate("UpdateEndpoint", "The update service sent the check to another host: %1")
-            .arg(target.toString());
+        return tr("The reply of the update service is larger than %1 KB.").arg(maxReplySize / 1024);
+    if (reply->property(kLate).toBool()) {
+        // Interim answers ("100 Continue") give no status.
+        const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        return (answered ? tr("The reply of the update service did not arrive within %1 s.")
+                         : tr("The update service sent no answer within %1 s."))
+            .arg(deadline() / 1000.0);
+    }
+    const QUrl target = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+    switch (reply->error()) {
+    case QNetworkReply::InsecureRedirectError:
+        return tr("The update service sent the check to another host: %1").arg(target.toString());
+    case QNetworkReply::ProtocolUnknownError:
+        if (reply->hasRawHeader("Location"))
+            return tr("The update service sent the check to a %1 address, which is not followed: %2")
+                .arg(target.scheme(), target.toString());
+        break;
+    case QNetworkReply::TooManyRedirectsError:
+        return tr("The update service redirected the check more than %1 times.")
+            .arg(reply->request().maximumRedirectsAllowed());
+    case QNetworkReply::UnknownContentError:
+        if (!reply->rawHeader("Content-Encoding").isEmpty())
+            return tr("The packed reply of the update service cannot be unpacked within %1 KB.")
+                .arg(maxReplySize / 1024);
+        break;
+    default:
+        break;
     }
     return QString();
 }

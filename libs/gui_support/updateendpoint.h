@@ -2,6 +2,7 @@
 
 #include "fennix_global.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QUrl>
 
@@ -16,6 +17,8 @@ class QNetworkRequest;
 // address (a service on this computer).
 class FENNIX_EXPORT UpdateEndpoint
 {
+    Q_DECLARE_TR_FUNCTIONS(UpdateEndpoint)
+
 public:
     static const char settingsGroup[];
     static const char settingsKey[];
@@ -28,15 +31,25 @@ public:
 
     // Newest version, largest reply body accepted from the service.
     static constexpr qint64 maxReplySize = 64 * 1024;
+    // The time a whole check may take: connect, redirects and reply.
+    static constexpr int defaultDeadline = 30000;
+
+    // The deadline in ms of the checks that start from now on; tests
+    // shorten it. Zero or less restores the default.
+    static void setDeadline(int milliseconds);
+    static int deadline();
 
     // What every request to the service gets: redirects are followed only
-    // within the service (same scheme, host and port), and a transfer that
-    // stalls ends after `timeout` ms.
-    static void prepare(QNetworkRequest& request, int timeout);
+    // within the service (same scheme, host and port).
+    static void prepare(QNetworkRequest& request);
     // Holds at most maxReplySize + 1 bytes of the reply and aborts it once
-    // it is known to be larger (its length, or what has arrived).
+    // it is known to be larger (its length, or what has arrived), or once
+    // the deadline has passed.
     static void bound(QNetworkReply* reply);
-    // Why a finished reply has no body to read: too large, or sent to
-    // another host; empty for any other reason.
+    // What has arrived of a bounded reply: at most maxReplySize + 1 bytes.
+    static QByteArray body(QNetworkReply* reply);
+    // Why a finished reply has no body to read: too large, too late, sent
+    // elsewhere, redirected too often, not unpacked; empty for any other
+    // reason (no connection).
     static QString failureReason(QNetworkReply* reply);
 };

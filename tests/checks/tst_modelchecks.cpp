@@ -246,6 +246,12 @@ void applySettings(ObjectDataBase& db, const QStringList& settings)
     }
 }
 
+// A fixture that applies settings entries (applySettings).
+Fixture settings(const QStringList& entries)
+{
+    return Fixture([entries](ObjectDataBase& db) { applySettings(db, entries); });
+}
+
 void setDisableAutoCorrection(bool disable)
 {
     QSettings settings = ToolSettings::settings();
@@ -359,19 +365,21 @@ int tst_ModelChecks::runCanopen(ObjectDataBase& db, quint8 line, QStringList* me
 
 // ---- project-wide checks ----------------------------------------------------
 
-void tst_ModelChecks::projectChecks_data()
-{
-    QTest::addColumn<QStringList>("settings");
-    QTest::addColumn<QString>("applicationName");
-    QTest::addColumn<int>("errors");
-    QTest::addColumn<QStringList>("messages");
+namespace {
 
+// The message of a setting whose value is no number.
+QString nonNumeric(const char* name, const char* value)
+{
+    return QStringLiteral("\"%1\" has non-numeric value \"%2\".").arg(QLatin1String(name), QLatin1String(value));
+}
+
+void projectUdsRows()
+{
     const QString udsError = redError(QStringLiteral("UDS server and UDS client together on one line is not possible."));
     const QString j1939 = QStringLiteral("J1939 Varnafold");
     const QString canopen = QStringLiteral("CANopen Varnafold");
     const QStringList none;
 
-    QTest::newRow("clean") << none << j1939 << 0 << none;
     QTest::newRow("uds server and client on the only line")
         << QStringList{"G:udsserver_supported=1", "G:udsclient_supported=1"} << j1939 << 1 << QStringList{udsError};
     QTest::newRow("two lines, server and client on different lines")
@@ -412,6 +420,13 @@ void tst_ModelChecks::projectChecks_data()
                        "project or Makefile."};
     QTest::newRow("project of 3.9") << QStringList{"M:PreviousToolVersion=3.9"} << canopen << 0 << none;
     QTest::newRow("project of 4.0") << QStringList{"M:PreviousToolVersion=4.0"} << canopen << 0 << none;
+}
+
+void projectStackRows()
+{
+    const QString j1939 = QStringLiteral("J1939 Varnafold");
+    const QString canopen = QStringLiteral("CANopen Varnafold");
+    const QStringList none;
 
     const QString blockSize = redError(QStringLiteral("CANopen SDO block size may not exceed 127."));
     QTest::newRow("block size 127") << QStringList{"G:sdo_blocktransfer_block_size=127"} << j1939 << 0 << none;
@@ -435,20 +450,19 @@ void tst_ModelChecks::projectChecks_data()
     QTest::newRow("nmt master or slave with CANopen lines only")
         << QStringList{"N:1", "G:line0type=1", "G:line1type=1", "G:nmtmaster=0,2"} << j1939 << 0 << none;
 
-    const QString nonNumeric = QStringLiteral("\"%1\" has non-numeric value \"%2\".");
     QTest::newRow("per-line list with one bad element")
         << QStringList{"G:additional_cob_count=5, x,,0x10"} << j1939 << 1
-        << QStringList{error(nonNumeric.arg("Additional COB objects", "x"))};
+        << QStringList{error(nonNumeric("Additional COB objects", "x"))};
     QTest::newRow("node-id expression in an unsigned setting")
         << QStringList{"G:user_tx_cob=$NODEID+0x180"} << j1939 << 0 << none;
     QTest::newRow("node-id expression in a signed setting")
         << QStringList{"G:sleep_wait_time=$NODEID"} << j1939 << 1
-        << QStringList{error(nonNumeric.arg("Sleep Mode Waiting Time (ms)", "$NODEID"))};
+        << QStringList{error(nonNumeric("Sleep Mode Waiting Time (ms)", "$NODEID"))};
     QTest::newRow("uds table skipped for the boot loader")
         << QStringList{"G:uds_bl_setting=1", "G:uds_session_timeout=long"} << j1939 << 0 << none;
     QTest::newRow("uds table examined otherwise")
         << QStringList{"G:uds_bl_setting=01", "G:uds_session_timeout=long,5"} << j1939 << 1
-        << QStringList{error(nonNumeric.arg("Session Timeout (ms)", "long"))};
+        << QStringList{error(nonNumeric("Session Timeout (ms)", "long"))};
     QTest::newRow("texts that become identifiers or includes")
         << QStringList{"G:applicationheader=app.h ../inc/io-v2.h  x.h\"\n#define\"y.h /abs.h",
                        "G:uds_static_indication=1", "G:uds_fct_dtc_info=readDtc", "G:uds_fct_ioctrl=io ctrl",
@@ -467,7 +481,8 @@ void tst_ModelChecks::projectChecks_data()
                        error(QStringLiteral("CANopen Stack Settings: The function name 'pdo*Ind' is no C "
                                             "identifier."))};
     const QString bufferSuffix = QStringLiteral("Common Settings: The CAN %1 buffer size of line %2 (\"%3\") is no "
-                                                "decimal number: write the digits only, without a suffix such as \"u\".");
+                                                "decimal number from 0 to 65535: write the digits only, without a "
+                                                "suffix such as \"u\".");
     QTest::newRow("buffer size with a suffix")
         << QStringList{"G:line0type=2", "G:receivebuffersize=20u", "G:transmitbuffersize=0x10"} << j1939 << 2
         << QStringList{error(bufferSuffix.arg("receive").arg(0).arg("20u")),
@@ -484,10 +499,18 @@ void tst_ModelChecks::projectChecks_data()
         << none;
     QTest::newRow("values with a line break show it as \\n")
         << QStringList{"G:line0type=2", "G:receivebuffersize=2\n0", "G:user_rx_cob=5\n<b>"} << j1939 << 2
-        << QStringList{error(nonNumeric.arg("Additional user receive messages", "5\\n&lt;b&gt;")),
+        << QStringList{error(nonNumeric("Additional user receive messages", "5\\n&lt;b&gt;")),
                        error(bufferSuffix.arg("receive").arg(0).arg("2\\n0"))};
     QTest::newRow("buffer sizes of CANopen lines are the line check's")
         << QStringList{"G:line0type=1", "G:receivebuffersize=20u"} << canopen << 0 << none;
+}
+
+void projectCValueRows()
+{
+    const QString j1939 = QStringLiteral("J1939 Varnafold");
+    const QString canopen = QStringLiteral("CANopen Varnafold");
+    const QStringList none;
+
     // Settings whose values reach the generated C: each element that the
     // C cannot hold is named with its setting, line and value.
     const QString limit = QStringLiteral("The setting \"%1\"%2 holds \"%3\", which is not %4.");
@@ -507,7 +530,7 @@ void tst_ModelChecks::projectChecks_data()
                        error(limit.arg("co_srdo_interval", "", "4294967296", u32OrName)),
                        error(limit.arg("co_timer_interval", "", "1000u\\n#include \"/etc/hostname\"", u32OrName)),
                        error(limit.arg("isotp_client_con", " of line 1", "256", "a number from 0 to 255")),
-                       error(limit.arg("isotp_dyn_server_ind", "", "-1", "a number from 0 to 255")),
+                       error(limit.arg("isotp_dyn_server_ind", "", "-1", "a decimal number from 0 to 255")),
                        error(limit.arg("uds_session_timeout", "", "4294967296", "a number from 0 to 4294967295")),
                        error(limit.arg("user_tx_cob", "", "65536", "a number from 0 to 65535")),
                        error(limit.arg("identitynumber", " of line 1", "0x200000", "a number from 0 to 2097151")),
@@ -516,13 +539,30 @@ void tst_ModelChecks::projectChecks_data()
                        error(limit.arg("startaddress", " of line 1", "254", "a number from 0 to 253"))};
     QTest::newRow("each repeated element named on its own line")
         << QStringList{"G:additional_cob_count=x,x,5,x", "G:isotp_client_con=256,256,1,256,256"} << j1939 << 7
-        << QStringList{error(nonNumeric.arg("Additional COB objects", "x")),
-                       error(nonNumeric.arg("Additional COB objects", "x")),
-                       error(nonNumeric.arg("Additional COB objects", "x")),
+        << QStringList{error(nonNumeric("Additional COB objects", "x")),
+                       error(nonNumeric("Additional COB objects", "x")),
+                       error(nonNumeric("Additional COB objects", "x")),
                        error(limit.arg("isotp_client_con", " of line 0", "256", "a number from 0 to 255")),
                        error(limit.arg("isotp_client_con", " of line 1", "256", "a number from 0 to 255")),
                        error(limit.arg("isotp_client_con", " of line 3", "256", "a number from 0 to 255")),
                        error(limit.arg("isotp_client_con", " of line 4", "256", "a number from 0 to 255"))};
+    // Counts the C takes in 8 or 16 bits, and settings read as decimal
+    // numbers, where another C notation would read as 0.
+    QTest::newRow("counts of the C and decimal settings")
+        << QStringList{"G:object_changed_event=99999999999", "G:max_slave_assignment=0x10",
+                       "G:isotp_server_event=256", "G:isotp_client_event=0xff", "G:udsserver_version=0x102",
+                       "G:canfd_supported=0x1", "G:nmtmaster= 010 ", "J:dynsupport=0X1"}
+        << j1939 << 6
+        << QStringList{error(limit.arg("canfd_supported", "", "0x1", "a decimal number")),
+                       error(limit.arg("isotp_server_event", "", "256", "a number from 0 to 255")),
+                       error(limit.arg("max_slave_assignment", "", "0x10", "a decimal number from 0 to 65535")),
+                       error(limit.arg("object_changed_event", "", "99999999999", "a decimal number from 0 to 65535")),
+                       error(limit.arg("udsserver_version", "", "0x102", "a number from 0 to 255")),
+                       error(limit.arg("dynsupport", "", "0X1", "a decimal number"))};
+    QTest::newRow("settings the tables take in C notation")
+        << QStringList{"G:additional_cob_count=0x10", "G:event_ssdo_domain_write=0x20", "G:event_nmt=010",
+                       "G:user_tx_cob=0X7", "G:object_changed_event=65535"}
+        << j1939 << 0 << none;
     // The EnergyBus edition writes its network counts and its devices'
     // sub-index offsets into the C.
     const QStringList energyBus{"E:int_offset_bat=300", "E:int_offset_hmi=2,3", "E:int_offset_vc= 4u",
@@ -530,9 +570,9 @@ void tst_ModelChecks::projectChecks_data()
                                 "E:ebc_max_hmi_number=255", "E:ebc_tool_supported=5"};
     QTest::newRow("energybus settings that reach the C")
         << energyBus << QStringLiteral("EnergyBus Quorrel") << 5
-        << QStringList{error(limit.arg("ebc_max_bat_number", "", "0x10", "a number from 0 to 255")),
+        << QStringList{error(limit.arg("ebc_max_bat_number", "", "0x10", "a decimal number from 0 to 255")),
                        error(limit.arg("ebc_max_dev_number", "", "256", "a number from 0 to 255")),
-                       error(limit.arg("ebc_max_mcu_number", "", "1000", "a number from 0 to 255")),
+                       error(limit.arg("ebc_max_mcu_number", "", "1000", "a decimal number from 0 to 255")),
                        error(limit.arg("int_offset_bat", "", "300", "a number from 0 to 255")),
                        error(limit.arg("int_offset_hmi", "", "2,3", "a number from 0 to 255"))};
     QTest::newRow("energybus settings of another edition") << energyBus << canopen << 0 << none;
@@ -542,8 +582,15 @@ void tst_ModelChecks::projectChecks_data()
     QTest::newRow("texts the tables name are not named twice")
         << QStringList{"G:user_rx_cob=-1", "J:startaddress=ADDR", "G:uds_physical_request_id=$NODEID+0x600"} << j1939
         << 2
-        << QStringList{error(nonNumeric.arg("Additional user receive messages", "-1")),
-                       error(nonNumeric.arg("Address (start address)", "ADDR"))};
+        << QStringList{error(nonNumeric("Additional user receive messages", "-1")),
+                       error(nonNumeric("Address (start address)", "ADDR"))};
+}
+
+void projectSpecifierRows()
+{
+    const QString j1939 = QStringLiteral("J1939 Varnafold");
+    const QStringList none;
+
     const QString specifier = QStringLiteral("The memory specifier \"%1\" (static_memory_specifier) cannot stand in "
                                              "a declaration: write it on one line, without a comment and without ; { } "
                                              "= # or \\.");
@@ -559,7 +606,27 @@ void tst_ModelChecks::projectChecks_data()
         << QStringList{"G:uds_bl_setting=1", "G:uds_session_timeout=4294967296"} << j1939 << 0 << none;
     QTest::newRow("j1939 settings table")
         << QStringList{"J:identitynumber=12,abc", "J:industrygroup=1.5"} << j1939 << 2
-        << QStringList{error(nonNumeric.arg("Identity Number", "abc")), error(nonNumeric.arg("Industry Group", "1.5"))};
+        << QStringList{error(nonNumeric("Identity Number", "abc")), error(nonNumeric("Industry Group", "1.5"))};
+}
+
+} // namespace
+
+void tst_ModelChecks::projectChecks_data()
+{
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QString>("applicationName");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString j1939 = QStringLiteral("J1939 Varnafold");
+    const QStringList none;
+
+    QTest::newRow("clean") << none << j1939 << 0 << none;
+
+    projectUdsRows();
+    projectStackRows();
+    projectCValueRows();
+    projectSpecifierRows();
 }
 
 void tst_ModelChecks::projectChecks()
@@ -606,22 +673,12 @@ void tst_ModelChecks::previousToolVersionHintsOnce()
 
 // ---- CANopen line -------------------------------------------------------------
 
-void tst_ModelChecks::canopenLine_data()
-{
-    QTest::addColumn<quint8>("line");
-    QTest::addColumn<Fixture>("fixture");
-    QTest::addColumn<bool>("disableCorrection");
-    QTest::addColumn<int>("errors");
-    QTest::addColumn<QStringList>("messages");
+namespace {
 
+void canopenValueRows()
+{
     const QStringList none;
     const QString rw = QStringLiteral("rw");
-    const QString ro = QStringLiteral("ro");
-    const QString cnst = QStringLiteral("const");
-    auto settings = [](const QStringList& entries) { return Fixture([entries](ObjectDataBase& db) { applySettings(db, entries); }); };
-
-    QTest::newRow("clean") << quint8(0) << Fixture([](ObjectDataBase&) {}) << false << 0 << none;
-    QTest::newRow("clean on line 2") << quint8(2) << Fixture([](ObjectDataBase&) {}) << false << 0 << none;
 
     // Default values and per-line stack settings.
     QTest::newRow("values that do not convert")
@@ -644,13 +701,37 @@ void tst_ModelChecks::canopenLine_data()
                              "and 127, or 255 for LSS or a function name like e.g. readDipSwitch in the line below.")};
     QTest::newRow("the last node-id serves the lines beyond the list")
         << quint8(3) << settings({"G:co_node_id=1,,3"}) << false << 0 << none;
+    const QString nodeIdZero = QStringLiteral("CANopen basic Stack Settings: The Node-Id \"%1\" of line %2 is no "
+                                              "CANopen node-ID: Specify a number between 1 and 127, or 255 for LSS or "
+                                              "a function name like e.g. readDipSwitch in the line below.");
+    QTest::newRow("node-id 0 of the third line")
+        << quint8(2) << settings({"G:co_node_id=3,4,0"}) << false << 1
+        << QStringList{error(nodeIdZero.arg("0").arg(2))};
+    QTest::newRow("node-id 0x0 served to the lines beyond the list")
+        << quint8(3) << settings({"G:co_node_id=3, 0x0 "}) << false << 1
+        << QStringList{error(nodeIdZero.arg("0x0").arg(3))};
+    QTest::newRow("node-ids 1, 127 and 255")
+        << quint8(2) << settings({"G:co_node_id=1,127,255"}) << false << 0 << none;
+    QTest::newRow("node-id 0 beside a node-id function")
+        << quint8(1) << settings({"G:co_node_id=3,0", "G:co_node_id_fct=,readDipSwitch"}) << false << 0 << none;
     QTest::newRow("node-id function with parentheses")
         << quint8(0) << settings({"G:co_node_id=", "G:co_node_id_fct=readDip()"}) << false << 2
         << QStringList{error("CANopen basic Stack Settings: The name of the NodeId function may not include a (."),
                        error("CANopen basic Stack Settings: The name of the NodeId function may not include a ).")};
+    // A size that is given but is no decimal number is named with its line
+    // and value.
+    const QString bufferValue = QStringLiteral("Common Settings: The CAN %1 buffer size of line %2 (\"%3\") is no "
+                                               "decimal number from 0 to 65535: write the digits only, without a "
+                                               "suffix such as \"u\".");
     QTest::newRow("receive buffer size in hexadecimal")
         << quint8(0) << settings({"G:receivebuffersize=0x40"}) << false << 1
-        << QStringList{error("Common Settings: CAN receive buffer size must be specified individually for each line.")};
+        << QStringList{error(bufferValue.arg("receive").arg(0).arg("0x40"))};
+    QTest::newRow("receive buffer size that is no number")
+        << quint8(1) << settings({"G:receivebuffersize=10,abc"}) << false << 1
+        << QStringList{error(bufferValue.arg("receive").arg(1).arg("abc"))};
+    QTest::newRow("negative transmit buffer size")
+        << quint8(2) << settings({"G:transmitbuffersize=10,10, -1 "}) << false << 1
+        << QStringList{error(bufferValue.arg("transmit").arg(2).arg("-1"))};
     QTest::newRow("one transmit buffer size serves every line")
         << quint8(1) << settings({"G:transmitbuffersize=10"}) << false << 0 << none;
     QTest::newRow("transmit buffer size empty for the line")
@@ -662,6 +743,13 @@ void tst_ModelChecks::canopenLine_data()
         << quint8(1) << settings({"G:nmtmaster=2", "G:co_ml_ms=1"}) << false << 1 << QStringList{mlError};
     QTest::newRow("line 0 never gets the ml master/slave error")
         << quint8(0) << settings({"G:nmtmaster=2", "G:co_ml_ms=1"}) << false << 0 << none;
+}
+
+void canopenCommunicationRows()
+{
+    const QStringList none;
+    const QString rw = QStringLiteral("rw");
+    const QString ro = QStringLiteral("ro");
 
     // Mandatory and communication objects.
     QTest::newRow("device type must be an ARRAY on CAN FD")
@@ -736,6 +824,13 @@ void tst_ModelChecks::canopenLine_data()
         << QStringList{error("Value conversion failed with Object 0x1028-0x03."),
                        error("Object 0x1028-2: The value of this sub index may not be 0x00000000."),
                        error("Object 0x1028-3: The value of this sub index may not be 0x00000000.")};
+}
+
+void canopenServiceRows()
+{
+    const QString rw = QStringLiteral("rw");
+    const QString ro = QStringLiteral("ro");
+
     QTest::newRow("sync producer without cycle period")
         << quint8(0) << Fixture([=](ObjectDataBase& db) { addVar(db, 0, 0x1005, sub(U32, rw, "0x40000080")); })
         << false << 1 << QStringList{error("Object 0x1006 must be present, if SYNC producer bit is set in object 0x1005.")};
@@ -763,6 +858,14 @@ void tst_ModelChecks::canopenLine_data()
         << quint8(0) << settings({"G:nmtmaster=1"}) << false << 0
         << QStringList{"Warning: Object 0x102a: The object 0x102A (NMT inhibit time) is highly recommended for masters. "
                        "It may be added via 'Add Communication Service'."};
+}
+
+void canopenIdentityRows()
+{
+    const QStringList none;
+    const QString rw = QStringLiteral("rw");
+    const QString ro = QStringLiteral("ro");
+
     QTest::newRow("identity object missing")
         << quint8(0) << Fixture([](ObjectDataBase& db) { QVERIFY(db.deleteIndex(0, 0x1018)); }) << false << 1
         << QStringList{error("Object 0x1018-0x01: The value of subindex 1 (vendor-ID) is empty.")};
@@ -813,6 +916,12 @@ void tst_ModelChecks::canopenLine_data()
         << false << 1
         << QStringList{error("Object 0x2002-0x00: The variable name contains invalid characters like spaces or commas."),
                        boldWarning("Object 0x2002-0x00: Variable name 'speed' is already used by object 0x2001-0x00.")};
+}
+
+void canopenObjectRows()
+{
+    const QString rw = QStringLiteral("rw");
+    const QString ro = QStringLiteral("ro");
 
     // Objects and sub-objects.
     QTest::newRow("array without sub-indices")
@@ -877,6 +986,13 @@ void tst_ModelChecks::canopenLine_data()
                        noVariable("Object 0x2007-0x00", "wideOf(0)"),
                        noVariable("Object 0x2008-0x00", "valve_1_%_open"),
                        noVariable("Object 0x2009-0x00", "switch")};
+}
+
+void canopenNameRows()
+{
+    const QString rw = QStringLiteral("rw");
+    const QString ro = QStringLiteral("ro");
+
     // A name of the C library or a gcc built-in clashes with what the
     // generated files include.
     QTest::newRow("variable names the C library declares")
@@ -937,6 +1053,13 @@ void tst_ModelChecks::canopenLine_data()
                              "strings. Use 'Managed Const' or 'Variable' instead."),
                        error("Object 0x2003-0x00: The implementation type 'Managed Variable' is not possible for UTF8 "
                              "strings. Use 'Managed Const' or 'Variable' instead.")};
+}
+
+void canopenTypeRows()
+{
+    const QStringList none;
+    const QString rw = QStringLiteral("rw");
+
     QTest::newRow("unknown data type")
         << quint8(0) << Fixture([=](ObjectDataBase& db) {
                addVar(db, 0, 0x2001, sub(0, rw, "0"));
@@ -989,6 +1112,11 @@ void tst_ModelChecks::canopenLine_data()
                addVar(db, 0, 0x2001, limited(U64, "0", "5", "18446744073709551615"));
            })
         << false << 0 << none;
+}
+
+void canopenPredefinedRows()
+{
+    const QStringList none;
 
     // Pre-defined connection set.
     const QStringList predefinedWarning = {
@@ -1007,6 +1135,12 @@ void tst_ModelChecks::canopenLine_data()
                addPdo(db, 1, 0x1800, "0x180", {"0x20000008"});
            })
         << false << 0 << none;
+}
+
+void canopenPdoRows()
+{
+    const QStringList none;
+    const QString ro = QStringLiteral("ro");
 
     // PDOs and SRDOs.
     const QStringList eightEntries(8, QStringLiteral("0x20000008"));
@@ -1068,6 +1202,13 @@ void tst_ModelChecks::canopenLine_data()
     QTest::newRow("dummy entry")
         << quint8(0) << Fixture([](ObjectDataBase& db) { addPdo(db, 0, 0x1800, "$NODEID+0x180", {"0x00050008"}); })
         << false << 0 << none;
+}
+
+void canopenPdoMappingRows()
+{
+    const QStringList none;
+    const QString rw = QStringLiteral("rw");
+
     QTest::newRow("mapped objects that do not fit")
         << quint8(0) << Fixture([=](ObjectDataBase& db) {
                addVar(db, 0, 0x2001, sub(U8, rw, "0"));
@@ -1135,6 +1276,13 @@ void tst_ModelChecks::canopenLine_data()
         << false << 0
         << QStringList{boldWarning("Subindex 3 and 5 of 0x1800: Event timer value should be greater than inhibit time "
                                    "value.")};
+}
+
+void canopenSrdoRows()
+{
+    const QString rw = QStringLiteral("rw");
+    const QString cnst = QStringLiteral("const");
+
     QTest::newRow("SRDO communication object without mapping")
         << quint8(0) << Fixture([=](ObjectDataBase& db) { addList(db, 0, 0x1301, 9, {sub(U8, rw, "1")}); }) << false
         << 1 << QStringList{error("Object 0x1301: The corresponding SRDO mapping object 0x1381 does not exist.")};
@@ -1196,6 +1344,34 @@ void tst_ModelChecks::canopenLine_data()
         << quint8(0) << mappedService(2, "const") << false << 0 << QStringList{};
     QTest::newRow("dynamic mapping of a service variable")
         << quint8(0) << mappedService(0, "rw") << false << 0 << QStringList{};
+}
+
+} // namespace
+
+void tst_ModelChecks::canopenLine_data()
+{
+    QTest::addColumn<quint8>("line");
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<bool>("disableCorrection");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<QStringList>("messages");
+
+    const QStringList none;
+
+    QTest::newRow("clean") << quint8(0) << Fixture([](ObjectDataBase&) {}) << false << 0 << none;
+    QTest::newRow("clean on line 2") << quint8(2) << Fixture([](ObjectDataBase&) {}) << false << 0 << none;
+
+    canopenValueRows();
+    canopenCommunicationRows();
+    canopenServiceRows();
+    canopenIdentityRows();
+    canopenObjectRows();
+    canopenNameRows();
+    canopenTypeRows();
+    canopenPredefinedRows();
+    canopenPdoRows();
+    canopenPdoMappingRows();
+    canopenSrdoRows();
 }
 
 void tst_ModelChecks::canopenLine()
@@ -1567,22 +1743,10 @@ void tst_ModelChecks::cutToolVersion()
 
 // ---- J1939 line -------------------------------------------------------------------
 
-void tst_ModelChecks::j1939Line_data()
+namespace {
+
+void j1939SettingRows()
 {
-    QTest::addColumn<quint8>("line");
-    QTest::addColumn<Fixture>("fixture");
-    QTest::addColumn<int>("errors");
-    QTest::addColumn<QStringList>("messages");
-
-    const QStringList none;
-    auto settings = [](const QStringList& entries) { return Fixture([entries](ObjectDataBase& db) { applySettings(db, entries); }); };
-    auto sdm = [](ObjectDataBase& db, int spnCount, quint8 implementation, quint16 type) {
-        addPgn(db, 0, 2560, TX, "Safe", 1, 1);
-        for (int i = 0; i < spnCount; ++i)
-            addSpn(db, 0, 2560, TX, quint32(100 + i), quint8(i), "Value", type, quint16(8 * i), 0, implementation);
-    };
-
-    QTest::newRow("clean") << quint8(0) << Fixture([](ObjectDataBase&) {}) << 0 << none;
     QTest::newRow("driver settings")
         << quint8(0) << settings({"G:sorted_coblist=1", "G:drv_group_filter=0x1", "J:dynsupport=1", "G:additional_cob_count= "})
         << 2
@@ -1623,6 +1787,12 @@ void tst_ModelChecks::j1939Line_data()
                              "the signal definitions.\n"),
                        error("Special PGN 3584/0x0e00 is handled by the J1939 stack directly and may not be included in "
                              "the signal definitions.\n")};
+}
+
+void j1939ClaimRows()
+{
+    const QStringList none;
+
     // The address claim as a generation leaves it in the project.
     auto addressClaim = [](quint8 direction) {
         return Fixture([direction](ObjectDataBase& db) {
@@ -1670,6 +1840,17 @@ void tst_ModelChecks::j1939Line_data()
                addSpn(db, 0, 2560, TX, 100, 0, "Value", U8, 0, 0);
            })
         << 0 << none;
+}
+
+void j1939TransportRows()
+{
+    const QStringList none;
+    auto sdm = [](ObjectDataBase& db, int spnCount, quint8 implementation, quint16 type) {
+        addPgn(db, 0, 2560, TX, "Safe", 1, 1);
+        for (int i = 0; i < spnCount; ++i)
+            addSpn(db, 0, 2560, TX, quint32(100 + i), quint8(i), "Value", type, quint16(8 * i), 0, implementation);
+    };
+
     QTest::newRow("SDM with managed variable and string")
         << quint8(0) << Fixture([=](ObjectDataBase& db) {
                applySettings(db, {"J:safetysupport=1"});
@@ -1703,6 +1884,12 @@ void tst_ModelChecks::j1939Line_data()
         << quint8(0) << settings({"J:cmdtsupport=1", "J:cmdtpackets=0"}) << 1
         << QStringList{error("CMDT packet count should not be 0 in J1939 configuration.")};
     QTest::newRow("CMDT with packet count") << quint8(0) << settings({"J:cmdtsupport=1", "J:cmdtpackets=16"}) << 0 << none;
+}
+
+void j1939SignalRows()
+{
+    const QStringList none;
+
     QTest::newRow("SPN names and variable names")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
                addSpn(db, 0, 65280, TX, 2, 1, "  ", U8, 8, 0);
@@ -1768,6 +1955,12 @@ void tst_ModelChecks::j1939Line_data()
                        error("The SPN 524288 in PGN 262144: an SPN has 19 bits, its number may not exceed 524287 "
                              "(0x7ffff)."),
                        error("The SPN 524288 in PGN 262144 has the unknown data type code 65535.")};
+}
+
+void j1939LimitRows()
+{
+    const QStringList none;
+
     // The priority is the top 3 bits of the CAN identifier.
     QTest::newRow("priorities the identifier cannot hold")
         << quint8(0) << Fixture([](ObjectDataBase& db) {
@@ -1782,10 +1975,10 @@ void tst_ModelChecks::j1939Line_data()
                }
            })
         << 2
-        << QStringList{error("PG (65298/0xff12): the priority 8 does not fit the 3 bits of the CAN identifier; use 0 "
-                             "to 7."),
-                       error("PG (65302/0xff16): the priority 12 does not fit the 3 bits of the CAN identifier; use 0 "
-                             "to 7.")};
+        << QStringList{error("PG (65298/0xff12) of line 0 (transmit): the stored priority 8 does not fit the 3 bits of "
+                             "the CAN identifier; use 0 to 7."),
+                       error("PG (65302/0xff16) of line 0 (transmit): the stored priority 12 does not fit the 3 bits "
+                             "of the CAN identifier; use 0 to 7.")};
     // A J1939 message carries at most 1785 bytes (14280 bits).
     const auto pastTheMessage = [](const char* spn, const char* first, const char* last) {
         return error(QStringLiteral("The SPN %1 in PGN 65280 occupies the bits %2 to %3, beyond the 14280 bits (1785 "
@@ -1819,6 +2012,26 @@ void tst_ModelChecks::j1939Line_data()
            })
         << 0
         << QStringList{boldWarning("SPN 2 in PGN 65280: variable name 'shared' is already used by SPN 9 in PGN 65300.")};
+}
+
+} // namespace
+
+void tst_ModelChecks::j1939Line_data()
+{
+    QTest::addColumn<quint8>("line");
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<QStringList>("messages");
+
+    const QStringList none;
+
+    QTest::newRow("clean") << quint8(0) << Fixture([](ObjectDataBase&) {}) << 0 << none;
+
+    j1939SettingRows();
+    j1939ClaimRows();
+    j1939TransportRows();
+    j1939SignalRows();
+    j1939LimitRows();
 }
 
 void tst_ModelChecks::j1939Line()

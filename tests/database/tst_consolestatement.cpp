@@ -83,6 +83,16 @@ private slots:
             << "Stopped: a value is larger than 1024 KB.";
         QTest::newRow("a count without end") << kEndless + "select count(*) from c" << 200 << false << 1
                                              << "Stopped: the statement ran longer than 200 ms.";
+        QTest::newRow("a character repeated beyond a value")
+            << "select length(printf('%.900000000c', 'a'))" << 5000 << false << 1
+            << "Stopped: a value is larger than 1024 KB.";
+        QTest::newRow("the repeat count as an argument")
+            << "select printf('%s %.*c', 'x', 900000000, 'a')" << 5000 << false << 1
+            << "Stopped: a value is larger than 1024 KB.";
+        QTest::newRow("format, with a flag") << "select format('%!.900000000c', 'a')" << 5000 << false << 1
+                                             << "Stopped: a value is larger than 1024 KB.";
+        QTest::newRow("a field wider than a value")
+            << "select printf('%2000000d', 1)" << 5000 << false << 1 << "Stopped: a value is larger than 1024 KB.";
         QTest::newRow("a set that grows without end")
             << "with recursive c(x) as (select 1 union select x + 1 from c) select count(*) from c" << 60000
             << false << 1 << "Stopped: the statement needs more than 32 MB of memory.";
@@ -112,6 +122,83 @@ private slots:
         QCOMPARE(mDb.getEnergyBusSetting("long").size(), 2 * 1024 * 1024);
         QVERIFY(mDb.executeSql(QStringLiteral("select length(zeroblob(3000000))")));
         QCOMPARE(mDb.mSqlResult, QStringList{"3000000 "});
+    }
+
+    // printf and format in the console give what SQLite's own give, also
+    // for the statements of the program after a console run.
+    void printfAsSQLite_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("conversions") << "select printf('%5.2f|%-3s|%.*c|%05d|%q|%x', 3.14159, 'x', 3, 'z', 42, "
+                                        "'it''s', 255)"
+                                     << QStringList{" 3.14|x  |zzz|00042|it''s|ff "};
+        QTest::newRow("percent and too few arguments") << "select printf('100%% %d %s', 7)"
+                                                       << QStringList{"100% 7  "};
+        QTest::newRow("format") << "select format('%c%c', 'ab', 'cd')" << QStringList{"ac "};
+        QTest::newRow("a long repeat within a value")
+            << "select length(printf('%.1000000c', 'a'))" << QStringList{"1000000 "};
+        QTest::newRow("no format") << "select printf(NULL, 1) is null" << QStringList{"1 "};
+        QTest::newRow("per row") << "with c(x) as (values (1), (2)) select printf('<%d>', x) from c"
+                                 << QStringList{"<1> ", "<2> "};
+    }
+    void printfAsSQLite()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QStringList, rows);
+        const ConsoleStatement::Result result = ConsoleStatement::run(&mDb, statement, false);
+        QVERIFY2(result.ok, qPrintable(result.lines.join('|')));
+        QCOMPARE(result.lines, rows);
+        QVERIFY(mDb.executeSql(statement));
+        QCOMPARE(mDb.mSqlResult, rows);
+    }
+
+    // Functions that reach beyond the project are refused, with writes and
+    // without, and the console says so.
+    void refusedFunctions_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("writes");
+        QTest::addColumn<QString>("function");
+        const QString setTokenizer = QStringLiteral("select fts3_tokenizer('simple', x'4141414141414141')");
+        QTest::newRow("set a tokenizer") << setTokenizer << false << "fts3_tokenizer";
+        QTest::newRow("set a tokenizer, writes on") << setTokenizer << true << "fts3_tokenizer";
+        QTest::newRow("read a tokenizer's address") << "select fts3_tokenizer('simple')" << false << "fts3_tokenizer";
+        QTest::newRow("upper case, in a subquery")
+            << "select * from (select FTS3_TOKENIZER('porter'))" << true << "fts3_tokenizer";
+        QTest::newRow("load an extension") << "select load_extension('libm.so.6')" << false << "load_extension";
+        QTest::newRow("load an extension, writes on")
+            << "select load_extension('libm.so.6', 'sin')" << true << "load_extension";
+    }
+    void refusedFunctions()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, writes);
+        QFETCH(QString, function);
+        const ConsoleStatement::Result result = ConsoleStatement::run(&mDb, statement, writes);
+        QVERIFY(!result.ok);
+        QVERIFY(!result.wrote);
+        QCOMPARE(result.lines.size(), 1);
+        QCOMPARE(result.stop, QStringLiteral("Refused: the function %1 does not run in the console.").arg(function));
+        // The next statement runs as before.
+        QVERIFY(ConsoleStatement::run(&mDb, QStringLiteral("select 1"), writes).ok);
+    }
+
+    // A full-text table after an attempt to replace its tokenizer works
+    // with the tokenizer SQLite has.
+    void fullTextTableAfterATokenizerAttempt()
+    {
+        const QStringList statements{
+            "select fts3_tokenizer('simple', x'4141414141414141')",
+            "create virtual table temp.f using fts3(a, tokenize=simple)",
+            "insert into temp.f values ('alpha beta'), ('gamma')",
+        };
+        for (const QString& statement : statements)
+            ConsoleStatement::run(&mDb, statement, true);
+        const ConsoleStatement::Result result =
+            ConsoleStatement::run(&mDb, QStringLiteral("select a from temp.f where f match 'beta'"), true);
+        QVERIFY2(result.ok, qPrintable(result.lines.join('|')));
+        QCOMPARE(result.lines, QStringList{"alpha beta "});
     }
 
     // A statement that ends by itself within the bounds runs to its end.

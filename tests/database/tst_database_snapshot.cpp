@@ -859,7 +859,8 @@ QStringList everyField(ObjectDataBase& db, quint8 line)
         for (const ProjectSnapshot::PgnRow& row : *it)
             out << QStringLiteral("pgn %1 %2 %3|%4|%5|%6|%7|%8|%9").arg(it.key()).arg(row.rowid)
                        .arg(row.data.name, row.data.desc).arg(row.data.priority).arg(row.data.issafe)
-                       .arg(row.data.mappingcount).arg(row.data.cycletime_ms).arg(row.data.FD_DataId);
+                       .arg(row.data.mappingcount).arg(row.data.cycletime_ms).arg(row.data.FD_DataId)
+                       + QStringLiteral(" fits %1").arg(row.numbersFit);
     }
     const auto sorted = [](auto keys) {
         std::sort(keys.begin(), keys.end());
@@ -869,18 +870,18 @@ QStringList everyField(ObjectDataBase& db, quint8 line)
         for (const ProjectSnapshot::SpnRow& row : records.spns.value(key))
             out << QStringLiteral("spn %1 %2 %3 %4|%5|%6|%7|%8|%9").arg(key).arg(row.rowid).arg(row.position)
                        .arg(row.data.name, row.data.desc, row.data.varname, row.data.defaultvalue)
-                       .arg(row.data.spnnumber).arg(row.data.bitposition);
+                       .arg(row.data.spnnumber).arg(row.data.bitposition) + QStringLiteral(" fits %1").arg(row.numbersFit);
     }
     for (auto it = records.canIds.cbegin(); it != records.canIds.cend(); ++it) {
         for (const ProjectSnapshot::CanIdRow& row : *it)
             out << QStringLiteral("can-id %1 %2 %3|%4|%5").arg(it.key()).arg(row.rowid).arg(row.data.name, row.data.desc)
-                       .arg(row.data.cycletime_ms);
+                       .arg(row.data.cycletime_ms) + QStringLiteral(" fits %1").arg(row.numbersFit);
     }
     for (const quint64 key : sorted(records.elements.keys())) {
         for (const ProjectSnapshot::ElementRow& row : records.elements.value(key))
             out << QStringLiteral("element %1 %2 %3|%4|%5|%6|%7|%8").arg(key).arg(row.rowid)
                        .arg(row.data.name, row.data.desc, row.data.varname, row.data.defaultvalue)
-                       .arg(row.data.number).arg(row.data.bitpos);
+                       .arg(row.data.number).arg(row.data.bitpos) + QStringLiteral(" fits %1").arg(row.numbersFit);
     }
     return out;
 }
@@ -910,7 +911,12 @@ QString largeProjectFile(const QTemporaryDir& dir)
                                     "select 256 + i % 3, 10 + i / 2, 1 + i % 2, 5, 'element_' || i, "
                                     "(select min(id) from Strings), (select max(id) from Strings), i % 8 from n"))
         && exec(*db, QStringLiteral("insert into PGNs1 select * from PGNs1 where number = 65281"))
-        && exec(*db, QStringLiteral("insert into CANIDs0 select * from CANIDs0 where id = 257"));
+        && exec(*db, QStringLiteral("insert into CANIDs0 select * from CANIDs0 where id = 257"))
+        // Numbers that their records cannot hold: the snapshot marks the rows.
+        && exec(*db, QStringLiteral("update PGNs1 set cycletime_ms = 99999999999 where rowid = (select min(rowid) from PGNs1)"))
+        && exec(*db, QStringLiteral("update SPNs1 set bitposition = 70000 where rowid = 20"))
+        && exec(*db, QStringLiteral("update CANIDs0 set cycletime_ms = -1 where rowid = (select min(rowid) from CANIDs0)"))
+        && exec(*db, QStringLiteral("update DataElements1 set bitpos = 4294967296 where rowid = 31"));
     if (!filled || !db->saveDatabase(file) || QFileInfo(file).size() < ObjectDataBase::kFileHashAsideBytes)
         return QString();
     return file;
@@ -923,20 +929,22 @@ void TstDatabaseSnapshot::loadAfterOpenAnswersAsAFreshLoad_data()
     QTest::addColumn<Change>("change");
     // Whether every table is read again, as the change may have touched any.
     QTest::addColumn<bool>("allRead");
+    // Rows of the file whose numbers their records cannot hold, after the change.
+    QTest::addColumn<int>("misfits");
 
-    QTest::newRow("nothing written") << Change([](ObjectDataBase&) { return true; }) << false;
+    QTest::newRow("nothing written") << Change([](ObjectDataBase&) { return true; }) << false << 4;
     QTest::newRow("a setting") << Change([](ObjectDataBase& db) {
         return db.setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("1"));
-    }) << false;
+    }) << false << 4;
     QTest::newRow("a sub-object by the writer") << Change([](ObjectDataBase& db) {
         return db.setSubIndexValue(0, 0x2001, 1, QStringLiteral("0x42"));
-    }) << false;
+    }) << false << 4;
     QTest::newRow("a sub-object in SQL") << Change([](ObjectDataBase& db) {
         return exec(db, QStringLiteral("update SubObjects0 set defaultvalue = 'changed', metadata = 0 where rowid = 3000"));
-    }) << false;
+    }) << false << 4;
     QTest::newRow("a data element in SQL") << Change([](ObjectDataBase& db) {
         return exec(db, QStringLiteral("delete from DataElements1 where rowid % 5 = 0"));
-    }) << false;
+    }) << false << 4;
     QTest::newRow("SPN table dropped and made anew") << Change([](ObjectDataBase& db) {
         QSqlQuery query = db.newQuery();
         if (!query.exec(QStringLiteral("select sql from sqlite_master where name = 'SPNs1'")) || !query.next())
@@ -944,11 +952,11 @@ void TstDatabaseSnapshot::loadAfterOpenAnswersAsAFreshLoad_data()
         const QString definition = query.value(0).toString();
         query.finish();
         return exec(db, QStringLiteral("drop table SPNs1")) && exec(db, definition);
-    }) << false;
+    }) << false << 3;
     // Emptied at once: SQLite reports no row of it.
     QTest::newRow("sub-object table emptied") << Change([](ObjectDataBase& db) {
         return exec(db, QStringLiteral("delete from SubObjects0"));
-    }) << true;
+    }) << true << 4;
     QTest::newRow("written by another connection") << Change([](ObjectDataBase& db) {
         bool ok = false;
         {
@@ -960,7 +968,7 @@ void TstDatabaseSnapshot::loadAfterOpenAnswersAsAFreshLoad_data()
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other writer"));
         return ok;
-    }) << true;
+    }) << true << 4;
 }
 
 void TstDatabaseSnapshot::loadAfterOpenAnswersAsAFreshLoad()
@@ -970,6 +978,7 @@ void TstDatabaseSnapshot::loadAfterOpenAnswersAsAFreshLoad()
     // snapshot holds what a load of its own would read, with fewer reads.
     QFETCH(Change, change);
     QFETCH(bool, allRead);
+    QFETCH(int, misfits);
     QTemporaryDir dir;
     const QString file = largeProjectFile(dir);
     QVERIFY(!file.isEmpty());
@@ -994,6 +1003,7 @@ void TstDatabaseSnapshot::loadAfterOpenAnswersAsAFreshLoad()
     openAndLoad(followed, true, &followedReads);
     for (quint8 line : {0, 1})
         compareLines(everyField(followed, line), everyField(fresh, line));
+    QCOMPARE((everyField(followed, 0) + everyField(followed, 1)).join(QLatin1Char('\n')).count(QStringLiteral(" fits 0")), misfits);
     if (allRead)
         QCOMPARE(followedReads, freshReads);
     else

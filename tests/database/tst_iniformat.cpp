@@ -304,8 +304,10 @@ void TstIniFormat::largeTextsReadAsOne()
     QByteArray text = "[S]\n";
     int filler = 0;
     const auto fillTo = [&](qsizetype end) {
-        while (text.size() < end)
-            text += "k" + QByteArray::number(filler++) + "=" + QByteArray(900, char('a' + filler % 26)) + "\n";
+        while (text.size() < end) {
+            const int key = filler++;
+            text += "k" + QByteArray::number(key) + "=" + QByteArray(900, char('a' + filler % 26)) + "\n";
+        }
     };
     for (int p = 0; p < int(std::size(places)); ++p) {
         fillTo(qsizetype(places[p] * double(size)) - piece.size() / 2);

@@ -57,6 +57,8 @@ private slots:
 
     void injectedFaultsKeepTheOldFile_data();
     void injectedFaultsKeepTheOldFile();
+    void failedBackupKeepsTheOldBackup_data();
+    void failedBackupKeepsTheOldBackup();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
     void symbolicLinkIsWrittenThrough_data();
@@ -148,6 +150,67 @@ void TstProjectSave::injectedFaultsKeepTheOldFile()
     QVERIFY(again.openDataBase(file));
     QVERIFY(!again.mFileHashMismatch);
     QVERIFY(again.getGeneralSetting(QStringLiteral("changed")).isEmpty());
+}
+
+void TstProjectSave::failedBackupKeepsTheOldBackup_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("hadBackup");
+
+    for (const char* name : {"p.pxat", "p.pxap"}) {
+        const QString n = QString::fromLatin1(name);
+        QTest::addRow("%s: the link of the new backup fails", name) << n << int(SafeFileWriter::Fault::BackupLink)
+                                                                    << true;
+        QTest::addRow("%s: stopped where the backup is replaced", name)
+            << n << int(SafeFileWriter::Fault::BackupStop) << true;
+        QTest::addRow("%s: the link fails, no backup before", name) << n << int(SafeFileWriter::Fault::BackupLink)
+                                                                    << false;
+    }
+}
+
+// A save that fails while it makes the new backup leaves the project file
+// and the old backup as they were; the next save clears what it left.
+void TstProjectSave::failedBackupKeepsTheOldBackup()
+{
+    QFETCH(QString, name);
+    QFETCH(int, step);
+    QFETCH(bool, hadBackup);
+
+    const QString file = path(name);
+    const QString backupFile = file + QStringLiteral(".bak");
+    ObjectDataBase db;
+    QVERIFY(buildFixture(db));
+    QVERIFY(db.saveDatabase(file));
+    if (hadBackup) {
+        QVERIFY(db.setGeneralSetting(QStringLiteral("second"), QStringLiteral("1")));
+        QVERIFY(db.saveDatabase(file));
+    } else {
+        QVERIFY(!QFileInfo::exists(backupFile));
+    }
+    const QByteArray saved = readFile(file);
+    const QByteArray backup = readFile(backupFile);
+    QCOMPARE(backup.isEmpty(), !hadBackup);
+
+    QVERIFY(db.setGeneralSetting(QStringLiteral("changed"), QStringLiteral("1")));
+    SafeFileWriter::Fault fault;
+    fault.step = SafeFileWriter::Fault::Step(step);
+    fault.error = EIO;
+    SafeFileWriter::injectFault(fault);
+    QVERIFY(!db.saveDatabase(file));
+    QVERIFY2(db.getLastError().contains(QStringLiteral("Cannot keep the previous file as %1: Input/output error")
+                                            .arg(QDir::toNativeSeparators(backupFile))),
+             qPrintable(db.getLastError()));
+    QCOMPARE(readFile(file), saved);
+    QCOMPARE(QFileInfo::exists(backupFile), hadBackup);
+    QCOMPARE(readFile(backupFile), backup);
+
+    QVERIFY(db.saveDatabase(file));
+    QCOMPARE(readFile(backupFile), saved);
+    QCOMPARE(entries(mDir->path()), (QStringList{name, name + QStringLiteral(".bak")}));
+    ObjectDataBase again;
+    QVERIFY(again.openDataBase(file));
+    QCOMPARE(again.getGeneralSetting(QStringLiteral("changed")), QStringLiteral("1"));
 }
 
 void TstProjectSave::fullDiskKeepsTheOldFile_data()

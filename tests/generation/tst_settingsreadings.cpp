@@ -115,6 +115,7 @@ QString elementFor(Type type, int i)
     case Type::One:
     case Type::Switch: return i % 2 ? QStringLiteral("0") : QStringLiteral("1");
     case Type::Number: return QStringLiteral("0x%1").arg(16 + i, 0, 16);
+    case Type::Signed: return QStringLiteral("0x%1").arg(32 + i, 0, 16);
     case Type::Count: return i == 0 ? QStringLiteral("7u") : QString::number(7 + i);
     case Type::Decimal: return QString::number(20 + i);
     case Type::Byte: return QString::number(255 + i);   // 256 reads as 0
@@ -137,6 +138,7 @@ QString expected(ObjectDataBase& db, const Row& row, quint8 line)
     case Type::Byte: return text(qint64(quint8(SettingsCatalogue::decimal(element))));
     case Type::Switch: return text(SettingsCatalogue::switchedOn(element));
     case Type::Number: return text(SettingsCatalogue::number(element));
+    case Type::Signed: return text(SettingsCatalogue::signedNumber(element));
     case Type::Decimal: return text(SettingsCatalogue::decimal(element));
     case Type::Name: return element.trimmed();
     default: return element;
@@ -323,7 +325,9 @@ void TstSettingsReadings::bufferSizeForEveryLine()
     handler.setHideProgress(true);
     handler.generate(false);
     const QString log = output.getLogging();
-    const bool refused = log.contains(QStringLiteral("CAN receive buffer size must be specified individually"));
+    const bool refused = log.contains(QStringLiteral("Common Settings: The CAN receive buffer size of line 0 (\"%1\") is "
+                                                     "no decimal number")
+                                          .arg(setting));
     QCOMPARE(!refused, checkPasses);
     if (!checkPasses) {
         QCOMPARE(handler.lastResult(), GeneratorMainHandler::ModelCheckFailed);

@@ -11,7 +11,9 @@
 #include <updateservicestub.h>
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void networkError();
     void replyIsBounded_data();
     void replyIsBounded();
+    void endsWithItsReason_data();
+    void endsWithItsReason();
     void staysOnTheConfiguredHost_data();
     void staysOnTheConfiguredHost();
     void olderChecker_data();
@@ -307,21 +311,35 @@ void TestUpdateChecker::replyIsBounded_data()
     QTest::newRow("with its length") << int(HostileServer::Mode::Huge) << false;
     QTest::newRow("without a length") << int(HostileServer::Mode::HugeWithoutLength) << false;
     QTest::newRow("interactive") << int(HostileServer::Mode::HugeWithoutLength) << true;
+    QTest::newRow("chunked") << int(HostileServer::Mode::HugeChunked) << false;
+    QTest::newRow("chunked after a redirect") << -int(HostileServer::Mode::HugeChunked) << false;
 }
 
-// A reply of 100 MB is given up after the few KB a version needs: the
-// memory stays near its idle figure and the check says why it failed.
+// A reply of 100 MB, also in chunks and also after a redirect, is given up
+// after the few KB a version needs: the memory stays within 1 MB of its
+// idle figure (beside what the sanitizer holds back) and the check says why
+// it failed.
 void TestUpdateChecker::replyIsBounded()
 {
     QFETCH(int, mode);
     QFETCH(bool, interactive);
-    // One ordinary check first: the network code is loaded in the idle figure.
+    // One ordinary check and one box first: the network code and the boxes
+    // are loaded in the idle figure.
     silentCheck(versionReply(QStringLiteral("08372-10"), QStringLiteral("4003002")), QStringLiteral("08372"),
                 QStringLiteral("4.3.2"));
+    {
+        QMessageBox box;
+        box.setText(QStringLiteral("warm"));
+        DialogRunner::exec(&box);
+        mBoxes.clear();
+    }
 
     HostileServer server;
     QVERIFY(server.isListening());
-    server.mode = HostileServer::Mode(mode);
+    // A negative mode: that answer after one redirect within the service.
+    server.mode = HostileServer::Mode(qAbs(mode));
+    server.redirectFirst = mode < 0 ? 1 : 0;
+    server.redirectTo = server.url() + QStringLiteral("/versioninfo/other.php");
     useService(server.url());
     newUpdateChecker checker;
     QSignalSpy failures(&checker, &newUpdateChecker::checkFailed);
@@ -339,7 +357,72 @@ void TestUpdateChecker::replyIsBounded()
                                                    .arg(QMessageBox::Warning)}
                                  : QStringList());
     QVERIFY2(server.sent < server.size / 4, qPrintable(QString::number(server.sent)));
-    QVERIFY2(peak - idle < 16 * 1024, qPrintable(QStringLiteral("idle %1 kB, peak %2 kB").arg(idle).arg(peak)));
+    QCOMPARE(server.requests, mode < 0 ? 2 : 1);
+    QVERIFY2(peak - idle < 1024 + processmemory::kQuarantineKb, qPrintable(QStringLiteral("idle %1 kB, peak %2 kB").arg(idle).arg(peak)));
+}
+
+void TestUpdateChecker::endsWithItsReason_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("redirectTo"); // SELF: the service's own address
+    QTest::addColumn<bool>("interactive");
+    QTest::addColumn<int>("deadline");
+    QTest::addColumn<QString>("reason");
+
+    const auto drip = int(HostileServer::Mode::Drip);
+    const auto redirect = int(HostileServer::Mode::Redirect);
+    QTest::newRow("body dripping past the deadline")
+        << drip << "" << false << 800 << "The reply of the update service did not arrive within 0.8 s.";
+    QTest::newRow("dripping, interactive")
+        << drip << "" << true << 800 << "The reply of the update service did not arrive within 0.8 s.";
+    QTest::newRow("only 100 Continue") << int(HostileServer::Mode::ContinueFlood) << "" << false << 800
+                                       << "The update service sent no answer within 0.8 s.";
+    QTest::newRow("gzip bomb") << int(HostileServer::Mode::GzipBomb) << "" << false << 20000
+                               << "The packed reply of the update service cannot be unpacked within 64 KB.";
+    QTest::newRow("redirect to a file") << redirect << "file:///etc/passwd" << false << 20000
+                                        << "The update service sent the check to a file address, which is not "
+                                           "followed: file:///etc/passwd";
+    QTest::newRow("redirect loop") << redirect << "SELF" << false << 20000
+                                   << "The update service redirected the check more than 50 times.";
+}
+
+// A service that never completes its answer, or answers with something that
+// is no reply, ends the check within the deadline with the reason.
+void TestUpdateChecker::endsWithItsReason()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, redirectTo);
+    QFETCH(bool, interactive);
+    QFETCH(int, deadline);
+    QFETCH(QString, reason);
+
+    HostileServer server;
+    QVERIFY(server.isListening());
+    server.mode = HostileServer::Mode(mode);
+    server.size = server.mode == HostileServer::Mode::Drip ? 1000 : 4 * 1024 * 1024;
+    server.redirectTo = redirectTo == QLatin1String("SELF")
+                            ? server.url() + QStringLiteral("/versioninfo/versionstest.php")
+                            : redirectTo;
+    useService(server.url());
+    UpdateEndpoint::setDeadline(deadline);
+    const auto restore = qScopeGuard([] { UpdateEndpoint::setDeadline(0); });
+
+    newUpdateChecker checker;
+    QSignalSpy failures(&checker, &newUpdateChecker::checkFailed);
+    QSignalSpy answers(&checker, &newUpdateChecker::versionAvailable);
+    QElapsedTimer clock;
+    clock.start();
+    checker.checkForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), -1, interactive);
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, deadline + 10000);
+    QCOMPARE(failures.first().first().toString(), reason);
+    QVERIFY2(clock.elapsed() < deadline + 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(mBoxes, interactive ? QStringList{QStringLiteral("Query for update has failed.|%1|%2")
+                                                   .arg(reason)
+                                                   .arg(QMessageBox::Warning)}
+                                 : QStringList());
+    QVERIFY(answers.isEmpty());
+    if (server.mode == HostileServer::Mode::Drip)
+        QVERIFY2(server.sent > 0 && server.sent < server.size, qPrintable(QString::number(server.sent)));
 }
 
 void TestUpdateChecker::staysOnTheConfiguredHost_data()
@@ -422,27 +505,38 @@ void TestUpdateChecker::olderChecker()
 
 void TestUpdateChecker::olderCheckerBounds_data()
 {
-    QTest::addColumn<bool>("redirect");
-    QTest::newRow("100 MB reply") << false;
-    QTest::newRow("redirect to another host") << true;
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("reason"); // OTHER: the address of the other host
+    QTest::newRow("100 MB reply") << int(HostileServer::Mode::HugeWithoutLength)
+                                  << "The reply of the update service is larger than 64 KB.";
+    QTest::newRow("100 MB in chunks") << int(HostileServer::Mode::HugeChunked)
+                                      << "The reply of the update service is larger than 64 KB.";
+    QTest::newRow("redirect to another host") << int(HostileServer::Mode::Redirect)
+                                              << "The update service sent the check to another host: OTHER";
+    QTest::newRow("body dripping past the deadline")
+        << int(HostileServer::Mode::Drip) << "The reply of the update service did not arrive within 0.8 s.";
 }
 
 // The older check keeps the same bounds and says why it failed.
 void TestUpdateChecker::olderCheckerBounds()
 {
-    QFETCH(bool, redirect);
+    QFETCH(int, mode);
+    QFETCH(QString, reason);
     HostileServer other(QHostAddress(QStringLiteral("127.0.0.2")));
-    if (redirect && !other.isListening())
+    if (reason.contains(QLatin1String("OTHER")) && !other.isListening())
         QSKIP("127.0.0.2 cannot be listened on here");
     HostileServer server;
-    server.mode = redirect ? HostileServer::Mode::Redirect : HostileServer::Mode::HugeWithoutLength;
+    server.mode = HostileServer::Mode(mode);
+    if (server.mode == HostileServer::Mode::Drip)
+        server.size = 1000;
     server.redirectTo = other.url() + QStringLiteral("/versioninfo/08372.info");
+    reason.replace(QLatin1String("OTHER"), server.redirectTo);
     useService(server.url());
+    UpdateEndpoint::setDeadline(800);
+    const auto restore = qScopeGuard([] { UpdateEndpoint::setDeadline(0); });
     QPointer<UpdateChecker> checker = new UpdateChecker;
     checker->queryForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), false);
-    QTRY_VERIFY_WITH_TIMEOUT(checker.isNull(), 30000);
-    const QString reason = redirect ? "The update service sent the check to another host: " + server.redirectTo
-                                    : QStringLiteral("The reply of the update service is larger than 64 KB.");
+    QTRY_VERIFY_WITH_TIMEOUT(checker.isNull(), 10000);
     QCOMPARE(mBoxes, QStringList{QStringLiteral("Query for update has failed.|%1|%2").arg(reason).arg(QMessageBox::Warning)});
     QCOMPARE(other.connections, 0);
     QVERIFY(server.sent < server.size / 4);

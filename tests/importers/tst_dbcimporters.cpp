@@ -444,49 +444,10 @@ void TestDbcImporters::signalLines()
     QCOMPARE(read.join(QLatin1Char(';')), fields);
 }
 
-void TestDbcImporters::statements_data()
+namespace {
+
+void messageRows()
 {
-    // What follows two messages: 100 with the signals A (m1), A (m2) and
-    // the switch B, 200 with C.
-    QTest::addColumn<QString>("body");
-    // Per message "id name dlc [comment] {attributes}", per signal
-    // " name/multiplexer [comment] {attributes} value type [table]", then
-    // the problems.
-    QTest::addColumn<QString>("read");
-    QTest::newRow("comment over lines with escapes")
-        << QStringLiteral("CM_ SG_ 100 A \"one \\\"two\\\"\nthree \\\\ four\";\n")
-        << QStringLiteral("100 First 8 [] {}\n"
-                          " A/m1 [one \"two\"\n"
-                          "three \\ four] {} 0\n"
-                          " A/m2 [] {} 0\n"
-                          " B/M [] {} 0\n"
-                          "200 Second 4 [] {}\n"
-                          " C [] {} 0");
-    QTest::newRow("two statements on a line")
-        << QStringLiteral("BA_ \"X\" BO_ 100 1; BA_ \"X\" BO_ 200 2;\n")
-        << QStringLiteral("100 First 8 [] {X=1}\n"
-                          " A/m1 [] {} 0\n"
-                          " A/m2 [] {} 0\n"
-                          " B/M [] {} 0\n"
-                          "200 Second 4 [] {X=2}\n"
-                          " C [] {} 0");
-    QTest::newRow("an attribute given twice: the last holds")
-        << QStringLiteral("BA_ \"X\" BO_ 100 1;\nBA_ \"Y\" BO_ 100 5;\nBA_ \"X\" BO_ 100 3;\n")
-        << QStringLiteral("100 First 8 [] {X=3,Y=5}\n"
-                          " A/m1 [] {} 0\n"
-                          " A/m2 [] {} 0\n"
-                          " B/M [] {} 0\n"
-                          "200 Second 4 [] {}\n"
-                          " C [] {} 0");
-    QTest::newRow("a statement after one over lines")
-        << QStringLiteral("CM_ BO_ 100 \"x\ny\"; CM_ BO_ 200 \"z\";\n")
-        << QStringLiteral("100 First 8 [x\n"
-                          "y] {}\n"
-                          " A/m1 [] {} 0\n"
-                          " A/m2 [] {} 0\n"
-                          " B/M [] {} 0\n"
-                          "200 Second 4 [z] {}\n"
-                          " C [] {} 0");
     QTest::newRow("message lines")
         << QStringLiteral("BO_ 0x64 Hex: 8 A\n SG_ H : 16|8@1+ (1,0) [0|0] \"\" A\nBO_ 300 NoDlc :\nBO_ 400: 8 A\nBO_ 0777 Octal: 2 A\nBO_ 4294967296 Big: 8 A\n")
         << QStringLiteral("100 First 8 [] {}\n"
@@ -551,6 +512,10 @@ void TestDbcImporters::statements_data()
                           " B/M [] {} 0\n"
                           "200 Second 4 [] {}\n"
                           " C [c] {X=8} 0");
+}
+
+void signalAndLineRows()
+{
     QTest::newRow("quoted attribute values")
         << QStringLiteral("BA_ \"T\" BO_ 200 \"Cyclic\";\nBA_ \"T\" SG_ 100 B \"\";\n")
         << QStringLiteral("100 First 8 [] {}\n"
@@ -628,6 +593,56 @@ void TestDbcImporters::statements_data()
                           "200 Second 4 [] {}\n"
                           " C [] {} 0\n"
                           "Line 7: the statement is not closed by \";\"; it was read up to the end of the file");
+}
+
+} // namespace
+
+void TestDbcImporters::statements_data()
+{
+    // What follows two messages: 100 with the signals A (m1), A (m2) and
+    // the switch B, 200 with C.
+    QTest::addColumn<QString>("body");
+    // Per message "id name dlc [comment] {attributes}", per signal
+    // " name/multiplexer [comment] {attributes} value type [table]", then
+    // the problems.
+    QTest::addColumn<QString>("read");
+    QTest::newRow("comment over lines with escapes")
+        << QStringLiteral("CM_ SG_ 100 A \"one \\\"two\\\"\nthree \\\\ four\";\n")
+        << QStringLiteral("100 First 8 [] {}\n"
+                          " A/m1 [one \"two\"\n"
+                          "three \\ four] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [] {}\n"
+                          " C [] {} 0");
+    QTest::newRow("two statements on a line")
+        << QStringLiteral("BA_ \"X\" BO_ 100 1; BA_ \"X\" BO_ 200 2;\n")
+        << QStringLiteral("100 First 8 [] {X=1}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [] {X=2}\n"
+                          " C [] {} 0");
+    QTest::newRow("an attribute given twice: the last holds")
+        << QStringLiteral("BA_ \"X\" BO_ 100 1;\nBA_ \"Y\" BO_ 100 5;\nBA_ \"X\" BO_ 100 3;\n")
+        << QStringLiteral("100 First 8 [] {X=3,Y=5}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [] {}\n"
+                          " C [] {} 0");
+    QTest::newRow("a statement after one over lines")
+        << QStringLiteral("CM_ BO_ 100 \"x\ny\"; CM_ BO_ 200 \"z\";\n")
+        << QStringLiteral("100 First 8 [x\n"
+                          "y] {}\n"
+                          " A/m1 [] {} 0\n"
+                          " A/m2 [] {} 0\n"
+                          " B/M [] {} 0\n"
+                          "200 Second 4 [z] {}\n"
+                          " C [] {} 0");
+
+    messageRows();
+    signalAndLineRows();
 }
 
 // The statements of a file as the reader takes them: texts over lines and

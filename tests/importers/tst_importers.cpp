@@ -941,13 +941,26 @@ void TestImporters::csvNumbersOutsideTheirTypes_data()
     QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<QString>("error");  // empty: imported
     QTest::addColumn<QStringList>("log");
-    const QString file = QStringLiteral("%1: object 0x%2 has the sub-index %3; a sub-index is at most 255 (0xFF).");
+    const QString file = QStringLiteral("%1, line %2: object 0x%3 has the sub-index %4; a sub-index is at most 255 "
+                                        "(0xFF).");
+    const QString noNumber = QStringLiteral("%1, line %2: object 0x%3 has the sub-index \"%4\", which is no number "
+                                            "from 0 to 255 (0xFF).");
     QTest::newRow("sub-index 999") << QByteArray("0x2000,0,A,U8,rw,1,,\n0x2000,999,B,U8,rw,1,,\n")
-                                   << file.arg("%1", "2000", "999") << QStringList();
+                                   << file.arg("%1", "3", "2000", "999") << QStringList();
     QTest::newRow("sub-index 0x100 of a delete line") << QByteArray("d,0x2000,0x100\n")
-                                                      << file.arg("%1", "2000", "0x100") << QStringList();
-    QTest::newRow("sub-index 300 of a copy line") << QByteArray("c,0x2000,1,300\n") << file.arg("%1", "2000", "300")
-                                                  << QStringList();
+                                                      << file.arg("%1", "2", "2000", "0x100") << QStringList();
+    QTest::newRow("sub-index 300 of a copy line") << QByteArray("c,0x2000,1,300\n")
+                                                  << file.arg("%1", "2", "2000", "300") << QStringList();
+    // A sub-index that is no number would be stored as sub-index 0.
+    QTest::newRow("sub-index abc") << QByteArray("0x2000,abc,Obj,UNSIGNED8,rw,1,,\n")
+                                   << noNumber.arg("%1", "2", "2000", "abc") << QStringList();
+    QTest::newRow("sub-index -1 after an object") << QByteArray("0x2000,0,A,U8,rw,1,,\n0x2000, -1 ,B,U8,rw,1,,\n")
+                                                  << noNumber.arg("%1", "3", "2000", "-1") << QStringList();
+    // The line where the record begins, past comments and a field over two lines.
+    QTest::newRow("sub-index 1.5 after a comment and a long field")
+        << QByteArray("# a comment\n0x2000,0,\"A\nB\",U8,rw,1,,\n0x2000,1.5,B,U8,rw,1,,\n")
+        << noNumber.arg("%1", "5", "2000", "1.5") << QStringList();
+    QTest::newRow("empty sub-index") << QByteArray("0x2000,,A,U8,rw,1,,\n") << QString() << QStringList();
     QTest::newRow("sub-index 255") << QByteArray("0x2000,0,A,U8,rw,255,,\n0x2000,255,B,U8,rw,1,,\n") << QString()
                                    << QStringList();
     QTest::newRow("sub 0 and limits outside their types")
@@ -958,8 +971,9 @@ void TestImporters::csvNumbersOutsideTheirTypes_data()
                        "Object 0x2001-0x00: The high limit '128' does not fit the data type INTEGER8 (-128 to 127)."};
 }
 
-// A sub-index above 255 refuses the file (nothing is stored); a default or
-// limit that its type cannot hold is kept and named in the log.
+// A sub-index above 255 or one that is no number refuses the file (nothing
+// is stored, the message names the line); a default or limit that its type
+// cannot hold is kept and named in the log.
 void TestImporters::csvNumbersOutsideTheirTypes()
 {
     QFETCH(QByteArray, lines);

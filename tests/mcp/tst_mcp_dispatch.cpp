@@ -134,6 +134,9 @@ private slots:
     void schemaRangesAreEnforced();
     void unknownArguments_data();
     void unknownArguments();
+    void schemaViolationsWithoutProject_data();
+    void schemaViolationsWithoutProject();
+    void everyRangeWithoutProject();
     void generateReportsProgress();
     void j1939Edition_data();
     void j1939Edition();
@@ -675,6 +678,90 @@ void TestMcpDispatch::unknownArguments()
     QCOMPARE(errorCode(response), -32602);
     QCOMPARE(errorText(response), message);
     QCOMPARE(response.value("id"), QJsonValue(1));
+}
+
+void TestMcpDispatch::schemaViolationsWithoutProject_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QJsonObject>("args");
+    QTest::addColumn<QString>("message"); // empty: the project guard answers
+
+    QTest::newRow("line beyond the range") << "list_pgns" << QJsonObject{{"line", 300}}
+                                           << "Invalid argument line: expected an integer from 0 to 253";
+    QTest::newRow("line as text") << "get_can_id" << QJsonObject{{"line", "0"}}
+                                  << "Invalid argument line: expected an integer from 0 to 253";
+    QTest::newRow("pgn beyond 18 bits") << "add_pgn" << QJsonObject{{"pgn", 262144}}
+                                        << "Invalid argument pgn: expected an integer from 0 to 262143";
+    QTest::newRow("direction not of the set") << "list_pgns" << QJsonObject{{"line", 0}, {"direction", "Sideways"}}
+                                              << "Invalid direction: expected Transmit, Receive or Invalid";
+    QTest::newRow("lineType not of the set") << "add_line" << QJsonObject{{"lineType", "canopen"}}
+                                             << "Invalid lineType: expected CANopen, J1939, RawCAN, CANopen+J1939, "
+                                                "CANopen+RawCAN or J1939+RawCAN";
+    QTest::newRow("boolean as number") << "generate" << QJsonObject{{"disableCheck", 1}}
+                                       << "Invalid argument disableCheck: expected a boolean";
+    QTest::newRow("text as number") << "import_file" << QJsonObject{{"path", 7}}
+                                    << "Invalid argument path: expected a string";
+    QTest::newRow("index list beyond 16 bits")
+        << "import_profile_indices" << QJsonObject{{"indices", QJsonArray{4096, 70000}}}
+        << "Invalid argument indices: expected an array of integers from 0 to 65535";
+    // Missing arguments are no violation of a present one: the guard first.
+    QTest::newRow("valid arguments") << "list_pgns" << QJsonObject{{"line", 0}, {"direction", "Receive"}} << "";
+    QTest::newRow("required ones missing") << "get_pgn" << QJsonObject{{"line", 0}} << "";
+}
+
+// A schema violation is a JSON-RPC error whether or not a project is open.
+void TestMcpDispatch::schemaViolationsWithoutProject()
+{
+    QFETCH(QString, tool);
+    QFETCH(QJsonObject, args);
+    QFETCH(QString, message);
+    Server server;
+    const QJsonObject response = server.call(tool, args);
+    if (message.isEmpty()) {
+        QVERIFY2(toolFailed(response), qPrintable(QJsonDocument(response).toJson()));
+        QCOMPARE(toolText(response), QStringLiteral("No project open. Call open_project first."));
+        return;
+    }
+    QCOMPARE(errorCode(response), -32602);
+    QCOMPARE(errorText(response), message);
+    QCOMPARE(response.value("id"), QJsonValue(1));
+}
+
+// Without a project every guarded tool refuses each integer one beyond its
+// schema range, and each text outside its set, naming the argument.
+void TestMcpDispatch::everyRangeWithoutProject()
+{
+    Server server;
+    const QJsonArray tools =
+        server.request(QStringLiteral("tools/list")).value("result").toObject().value("tools").toArray();
+    int probed = 0;
+    for (const QJsonValue& entry : tools) {
+        const QString tool = entry.toObject().value("name").toString();
+        // Tools without the guard read their arguments themselves.
+        if (toolText(server.call(tool)) != QLatin1String("No project open. Call open_project first."))
+            continue;
+        const QJsonObject properties =
+            entry.toObject().value("inputSchema").toObject().value("properties").toObject();
+        for (auto it = properties.begin(); it != properties.end(); ++it) {
+            const QJsonObject property = it.value().toObject();
+            const bool list = property.value("type") == QJsonValue("array");
+            const QJsonObject integer = list ? property.value("items").toObject() : property;
+            QList<QJsonValue> outside;
+            if (integer.value("type") == QJsonValue("integer"))
+                outside = {integer.value("maximum").toDouble() + 1, integer.value("minimum").toDouble() - 1};
+            else if (property.contains("enum"))
+                outside = {QStringLiteral("none of them")};
+            for (const QJsonValue& value : outside) {
+                ++probed;
+                const QJsonObject refused =
+                    server.call(tool, {{it.key(), list ? QJsonValue(QJsonArray{value}) : value}});
+                const QString where = QStringLiteral("%1.%2 = %3").arg(tool, it.key(), value.toVariant().toString());
+                QVERIFY2(errorCode(refused) == -32602, qPrintable(where));
+                QVERIFY2(errorText(refused).contains(it.key()), qPrintable(where + ": " + errorText(refused)));
+            }
+        }
+    }
+    QVERIFY(probed > 0);
 }
 
 // With a progressToken "generate" sends progress notifications before its

@@ -25,6 +25,15 @@ constexpr int kSmallBlockFactor = 2;
 #else
 constexpr int kSmallBlockFactor = 1;
 #endif
+
+// What freed memory may still take in this build, in kB: under
+// AddressSanitizer the quarantine of a test with MEMORY_BOUNDS in its
+// ozl_add_test (4 MB) holds freed blocks back from reuse.
+#ifdef OZL_PROCESSMEMORY_ASAN
+constexpr qint64 kQuarantineKb = 4 * 1024;
+#else
+constexpr qint64 kQuarantineKb = 0;
+#endif
 #undef OZL_PROCESSMEMORY_ASAN
 
 // A figure of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when unknown.

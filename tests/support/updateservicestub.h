@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 
@@ -93,14 +94,22 @@ private:
     QHash<QTcpSocket*, QByteArray> mBuffers;
 };
 
-// An update service that misbehaves, for the bounds of the checks: it
-// answers every request with a reply of `size` bytes, sent as fast as the
-// client takes them (with or without a Content-Length), or with a redirect
-// to `redirectTo`.
+// An update service that misbehaves, for the bounds of the checks. Every
+// request gets one of these answers:
+//   Huge, HugeWithoutLength, HugeChunked: a body of `size` bytes, sent as
+//     fast as the client takes it (with a Content-Length, without one, or in
+//     chunks of 64 KB);
+//   Redirect: a redirect to `redirectTo` (in every mode for the first
+//     `redirectFirst` requests);
+//   Drip: a body announced as `size` bytes of which one byte goes out every
+//     `dripMs` ms;
+//   GzipBomb: a gzip body of a few KB that unpacks to `size` bytes;
+//   ContinueFlood: "100 Continue" heads, `size` bytes of them.
+// The long answers stop once the client has gone, so no test waits for them.
 class HostileServer : public QObject
 {
 public:
-    enum class Mode { Huge, HugeWithoutLength, Redirect };
+    enum class Mode { Huge, HugeWithoutLength, HugeChunked, Redirect, Drip, GzipBomb, ContinueFlood };
 
     explicit HostileServer(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost))
     {
@@ -116,8 +125,13 @@ public:
 
     Mode mode = Mode::Huge;
     qint64 size = 100 * 1024 * 1024;
+    int dripMs = 200;
     QString redirectTo;
+    // The first so many requests are redirected to `redirectTo` in every mode.
+    int redirectFirst = 0;
     int connections = 0;
+    // Requests answered and bytes of the long answers sent, over all connections.
+    int requests = 0;
     qint64 sent = 0;
 
 private:
@@ -127,7 +141,13 @@ private:
             ++connections;
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
             connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { pump(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            // A later socket may get the same address.
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                mBuffers.remove(socket);
+                mLeft.remove(socket);
+                mAnswered.remove(socket);
+                socket->deleteLater();
+            });
         }
     }
 
@@ -143,39 +163,128 @@ private:
             return;
         mBuffers.remove(socket);
         mAnswered.insert(socket);
-        if (mode == Mode::Redirect) {
+        ++requests;
+        if (mode == Mode::Redirect || requests <= redirectFirst) {
             socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirectTo.toUtf8()
                           + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             socket->disconnectFromHost();
             return;
         }
+        socket->write(head());
+        mLeft[socket] = mode == Mode::GzipBomb ? 0 : size;
+        if (mode == Mode::GzipBomb)
+            socket->write(gzipOfZeros(size));
+        if (mode == Mode::Drip)
+            drip(socket);
+        else
+            pump(socket);
+    }
+
+    QByteArray head() const
+    {
+        if (mode == Mode::ContinueFlood)
+            return QByteArray();
         QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
-        if (mode == Mode::Huge)
+        if (mode == Mode::Huge || mode == Mode::Drip)
             head += "Content-Length: " + QByteArray::number(size) + "\r\n";
-        socket->write(head + "\r\n");
-        mLeft[socket] = size;
-        pump(socket);
+        if (mode == Mode::HugeChunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        if (mode == Mode::GzipBomb)
+            head += "Content-Encoding: gzip\r\nContent-Length: " + QByteArray::number(gzipOfZeros(size).size())
+                    + "\r\n";
+        return head + "\r\n";
+    }
+
+    // The next piece of a long answer, of at most `left` bytes counted.
+    QByteArray piece(qint64 left) const
+    {
+        static const QByteArray chunk(64 * 1024, 'x');
+        if (mode == Mode::ContinueFlood) {
+            static const QByteArray heads = QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(2048);
+            return heads.left(int(qMin<qint64>(left, heads.size())));
+        }
+        const QByteArray part = chunk.left(int(qMin<qint64>(left, chunk.size())));
+        if (mode != Mode::HugeChunked)
+            return part;
+        QByteArray framed = QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+        if (left == part.size())
+            framed += "0\r\n\r\n";
+        return framed;
     }
 
     // Keeps a little in the socket's buffer until the whole size is out.
     void pump(QTcpSocket* socket)
     {
-        static const QByteArray chunk(64 * 1024, 'x');
+        if (mode == Mode::Drip || !mLeft.contains(socket))
+            return;
         qint64& left = mLeft[socket];
-        while (left > 0 && socket->bytesToWrite() < 4 * chunk.size()) {
-            const qint64 part = qMin<qint64>(left, chunk.size());
-            socket->write(chunk.constData(), part);
-            left -= part;
-            sent += part;
+        while (left > 0 && socket->bytesToWrite() < 256 * 1024) {
+            const QByteArray part = piece(left);
+            const qint64 counted = mode == Mode::HugeChunked ? qMin<qint64>(left, 64 * 1024) : part.size();
+            socket->write(part);
+            left -= counted;
+            sent += counted;
         }
-        if (left == 0 && mode != Mode::Redirect && socket->bytesToWrite() == 0)
+        if (left == 0 && socket->bytesToWrite() == 0)
             socket->disconnectFromHost();
     }
 
-    QTcpServer mServer;
+    void drip(QTcpSocket* socket)
+    {
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [this, socket, timer] {
+            qint64& left = mLeft[socket];
+            if (left == 0 || socket->state() != QAbstractSocket::ConnectedState) {
+                timer->stop();
+                return;
+            }
+            socket->write("x", 1);
+            --left;
+            ++sent;
+        });
+        timer->start(dripMs);
+    }
+
+    // A gzip member whose deflate data qCompress makes.
+    static QByteArray gzipOfZeros(qint64 size)
+    {
+        static QHash<qint64, QByteArray> made;
+        if (made.contains(size))
+            return made.value(size);
+        const QByteArray zeros(int(size), '\0');
+        const QByteArray zlib = qCompress(zeros, 9);
+        // qCompress: 4 bytes of length, 2 of zlib head, the deflate data, 4 of Adler-32.
+        QByteArray gzip = QByteArray::fromHex("1f8b0800000000000203") + zlib.mid(6, zlib.size() - 10);
+        const quint32 crc = crc32(zeros);
+        const quint32 length = quint32(size);
+        for (quint32 value : {crc, length}) {
+            for (int shift = 0; shift < 32; shift += 8)
+                gzip += char((value >> shift) & 0xFF);
+        }
+        made.insert(size, gzip);
+        return gzip;
+    }
+
+    static quint32 crc32(const QByteArray& data)
+    {
+        quint32 table[256];
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char byte : data)
+            crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
+        return crc ^ 0xFFFFFFFFu;
+    }
+
     QHash<QTcpSocket*, QByteArray> mBuffers;
     QHash<QTcpSocket*, qint64> mLeft;
     QSet<QTcpSocket*> mAnswered;
+    // Last, so that it and its sockets go first.
+    QTcpServer mServer;
 };
 
 inline QByteArray streamed(const std::function<void(QDataStream&)>& write)

@@ -128,7 +128,7 @@ private slots:
         QTest::newRow("csv with a sub-index above 255")
             << "c.ini" << kMasterOnly + "csv2=sub999.csv\n[Includes]\na=objects/outputs_obj.ini\n" << QString() << out
             << int(ProjectTransformer::CsvImportFailed)
-            << "CSV file not imported. (%1/sub999.csv: object 0x2000 has the sub-index 999; a sub-index is at most 255 "
+            << "CSV file not imported. (%1/sub999.csv, line 3: object 0x2000 has the sub-index 999; a sub-index is at most 255 "
                "(0xFF).)";
         QTest::newRow("output folder missing")
             << "c.ini" << kMasterOnly + "[Includes]\na=objects/outputs_obj.ini\n" << QString() << "no/such/folder/out.pxap"

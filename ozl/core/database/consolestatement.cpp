@@ -12,6 +12,8 @@
 #include <QSqlResult>
 
 #ifdef OZL_SQLITE_DIRECT
+#include "consoleprintf.h"
+
 #include <sqlite3.h>
 #endif
 
@@ -26,14 +28,33 @@ enum class ConsoleStop { None, Time, Memory };
 
 #ifdef OZL_SQLITE_DIRECT
 
-// What the progress handler watches during one run.
+// What the progress handler watches during one run, and the function the
+// authorizer refused.
 struct ConsoleWatch
 {
     const ConsoleStatement::Limits* limits = nullptr;
     QElapsedTimer timer;
     sqlite3_int64 startMemory = 0;
     ConsoleStop stop = ConsoleStop::None;
+    QString refused;
 };
+
+// Functions that reach beyond the project: fts3_tokenizer hands out and
+// takes the addresses of code (a wrong one crashes the program at the next
+// use of the tokenizer), load_extension loads a library. Neither runs from
+// the console, with or without writes.
+int consoleAuthorize(void* data, int action, const char*, const char* function, const char*, const char*)
+{
+    if (action != SQLITE_FUNCTION || !function)
+        return SQLITE_OK;
+    for (const char* refused : {"fts3_tokenizer", "load_extension"}) {
+        if (sqlite3_stricmp(function, refused) == 0) {
+            static_cast<ConsoleWatch*>(data)->refused = QString::fromLatin1(refused);
+            return SQLITE_DENY;
+        }
+    }
+    return SQLITE_OK;
+}
 
 int consoleProgress(void* data)
 {
@@ -53,7 +74,9 @@ sqlite3* consoleConnection(const QSqlDatabase& database)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-// The length limit and the progress handler of one run, taken back at its end.
+// The length limit, the progress handler, the authorizer and the switched
+// off fts3 tokenizer of one run, taken back at its end. The console's printf
+// stays (ConsolePrintf).
 class ConsoleBounds
 {
 public:
@@ -65,11 +88,17 @@ public:
         watch.timer.start();
         mLength = sqlite3_limit(mConnection, SQLITE_LIMIT_LENGTH, valueBytes);
         sqlite3_progress_handler(mConnection, 1000, &consoleProgress, &watch);
+        sqlite3_db_config(mConnection, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, -1, &mTokenizer);
+        sqlite3_db_config(mConnection, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+        sqlite3_set_authorizer(mConnection, &consoleAuthorize, &watch);
+        ConsolePrintf::install(mConnection);
     }
     ~ConsoleBounds()
     {
         if (!mConnection)
             return;
+        sqlite3_set_authorizer(mConnection, nullptr, nullptr);
+        sqlite3_db_config(mConnection, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, mTokenizer, nullptr);
         sqlite3_progress_handler(mConnection, 0, nullptr, nullptr);
         sqlite3_limit(mConnection, SQLITE_LIMIT_LENGTH, mLength);
     }
@@ -79,6 +108,7 @@ public:
 private:
     sqlite3* mConnection = nullptr;
     int mLength = 0;
+    int mTokenizer = 0;
 };
 
 // Whether the statement of an executed query may write; true when unknown.
@@ -113,6 +143,7 @@ ConsoleStatement::Result ConsoleStatement::run(ObjectDataBase* database, const Q
 
     ConsoleStop stopped = ConsoleStop::None;
     bool tooBig = false;
+    QString refused;
     {
 #ifdef OZL_SQLITE_DIRECT
         ConsoleWatch watch;
@@ -157,12 +188,15 @@ ConsoleStatement::Result ConsoleStatement::run(ObjectDataBase* database, const Q
         query.finish();
 #ifdef OZL_SQLITE_DIRECT
         stopped = watch.stop;
+        refused = watch.refused;
 #endif
     }
     if (!allowWrites)
         database->queryExec(mode, QStringLiteral("PRAGMA query_only = 0"));
 
-    if (stopped == ConsoleStop::Time)
+    if (!refused.isEmpty())
+        result.stop = consoleTr("Refused: the function %1 does not run in the console.").arg(refused);
+    else if (stopped == ConsoleStop::Time)
         result.stop = consoleTr("Stopped: the statement ran longer than %1 ms.").arg(limits.milliseconds);
     else if (stopped == ConsoleStop::Memory)
         result.stop = consoleTr("Stopped: the statement needs more than %1 MB of memory.")

@@ -13,8 +13,11 @@ class ObjectDataBase;
 // statement is stopped once it runs longer than `milliseconds` or makes
 // SQLite hold more than `memory` bytes beyond what it held at its start.
 // Without writes a statement that is no read is refused unrun and the rest
-// runs with the connection in query-only mode. The connection's settings
-// are as before once the run is over.
+// runs with the connection in query-only mode. fts3_tokenizer and
+// load_extension are refused in every run, and printf and format repeat no
+// character beyond the value bound (ConsolePrintf). The connection's
+// settings are as before once the run is over, except that its printf and
+// format stay those of ConsolePrintf.
 struct ConsoleLimits
 {
     int rows = 1000;

@@ -47,6 +47,12 @@ class SqliteStatement;
 // file was changed after it was written. The file starts with a comment
 // line that announces the comment line it ends with; a file that starts
 // with the first and lacks the second was cut short.
+//
+// The writer is in databasetextconverter_writer.cpp; the reader in
+// databasetextconverter_reader.cpp, the rows it makes of the file's sections
+// in databasetextconverter_rows.cpp and its direct inserts of plain rows in
+// databasetextconverter_fill.cpp; what both directions know of the tables
+// in textformlayout.h.
 class DatabaseTextConverter : public QObject
 {
     Q_OBJECT
@@ -173,7 +179,8 @@ private:
     // the place of the hash value when it is the MiscSettings section.
     void appendSettingsSection(const QString& table, qsizetype* hashAt);
     // How a column is written: a Strings id as its text, the metadata of
-    // objects and sub-objects as described in the .cpp, everything else as is.
+    // objects and sub-objects as described in databasetextconverter_writer.cpp,
+    // everything else as is.
     enum class CellKind { Plain, StringId, ObjectMetadata, SubObjectMetadata };
     static CellKind cellKind(const QString& table, const QString& column);
     QVariant cellValue(CellKind kind, const QVariant& value) const;
@@ -181,8 +188,20 @@ private:
                             QByteArray& section) const;
     void exportKeyedTable(const QSqlDatabase& on, const QString& table, QByteArray& section) const;
     // The writer with the tables read side by side on connections of their
-    // own, the hash taken while they are read (see the .cpp).
+    // own, the hash taken while they are read (see
+    // databasetextconverter_writer.cpp).
     bool convertSideBySide(const QStringList& tables);
+    // The tables' values made uniform where a search side by side finds
+    // that they need it.
+    void normalizeSideBySide(const QStringList& tables, const QHash<QString, TableSize>& sizes);
+    // The smallest and largest rowid of a table (0 and -1 when it has no rows).
+    std::pair<qint64, qint64> rowidRange(const QString& table) const;
+    struct SectionJobs;
+    // The jobs that write the sections of `tables` that are not settings.
+    void addSectionJobs(const QStringList& tables, const QHash<QString, TableSize>& sizes, SectionJobs& jobs) const;
+    // Runs the jobs and appends every section of `tables` to the text in
+    // order as it is ready, then the end line, with the file's hash.
+    void writeSections(const QStringList& tables, SectionJobs& jobs);
 
     // ---- reader ----
     // The entries of one section split into rows: a row's path (the key
@@ -292,9 +311,11 @@ private:
     // an existing row) goes through the setters. False when the section
     // cannot be written so at all (and nothing was written).
     bool fillObjectRows(const IniReader::Section& section, const PlainRows& rows, bool subObjects);
+    class ObjectRowFill;
     void importNumberedRows(const IniReader::Section& section, const QStringList& keyColumns);
     // The same for numbered rows, as importNumberedRows stores them.
     bool fillNumberedRows(const IniReader::Section& section, const PlainRows& rows, const QStringList& keyColumns);
+    class NumberedRowFill;
     void importUDSSettings(const IniReader::Section& section);
     void importGenericTable(const IniReader::Section& section);
     // Inserts (or replaces) one row; `values` are texts, bound by the

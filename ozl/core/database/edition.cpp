@@ -114,8 +114,9 @@ EditionInfo energyBusEdition()
     return info;
 }
 
-// Any other application name: the branches the Parts give "every other
-// edition".
+// Any other application name: what every edition that is none of the four
+// above gets (the CANopen profile database and template, the common pages,
+// every protocol in the comparison, the MCP server).
 EditionInfo otherEdition()
 {
     EditionInfo info;
@@ -209,7 +210,7 @@ QStringList EditionInfo::manualFiles(const QString& language) const
 QStringList EditionInfo::otherEditionsManualFiles() const
 {
     QStringList files;
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("de")}) {
+    for (const QLatin1String language : {QLatin1String("en"), QLatin1String("de")}) {
         const QStringList own = manualFiles(language);
         for (const EditionInfo& other : editionTable()) {
             for (const QString& file : other.manualFiles(language)) {

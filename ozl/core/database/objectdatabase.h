@@ -276,6 +276,11 @@ public:
     // leave them as they were), otherwise read now, one statement per table.
     // A line without the tables reads as empty. False when a statement fails.
     bool getLineRows(quint8 line, int parts, ProjectSnapshot& rows);
+    // Whether every stored number of `parts` (ProjectSnapshot::J1939,
+    // RawCan) of one line fits the field its record reads it into, as the
+    // attached snapshot's loaded parts tell; false in *known when no loaded
+    // part answers (the caller reads SQL).
+    bool snapshotNumbersFit(quint8 line, int parts, bool* known) const;
     // Change counters of an attached snapshot: `line` counts every write that
     // touches the rows of that line, the project counter every other write
     // (nodes, settings, tables the snapshot does not hold, whole reloads).
@@ -1340,6 +1345,18 @@ private:
         bool operator==(const TextKey& other) const { return hash == other.hash && text == other.text; }
         friend size_t qHash(const TextKey& key, size_t) { return key.hash; }
     };
+
+    // The steps of addStrings.
+    struct NewTexts;
+    void findNewTexts(const QString* const* texts, qsizetype count, QList<int>* ids, NewTexts& news);
+    // Rows for the new texts, else (in part) by getStringId.
+    void storeNewTexts(NewTexts& news);
+    // The id SQLite gives the next row of Strings; -1 when it cannot be read.
+    qint64 nextStringId(ConnectionState* state, const QSqlDatabase& db);
+    // False at the first insert that failed or gave other ids than counted.
+    bool insertTextRows(ConnectionState* state, const QSqlDatabase& db, NewTexts& news);
+    void cacheInsertedTexts(NewTexts& news);
+    void giveTextIds(const NewTexts& news, qsizetype count, QList<int>* ids);
 
     mutable QMutex mStringMutex;  // guards the two string caches
     QHash<quint32, QString> mStringCache;

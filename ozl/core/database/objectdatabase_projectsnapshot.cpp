@@ -614,6 +614,18 @@ bool ObjectDataBase::getLineObjectNames(quint8 line, QList<ObjectName>& objects,
     return true;
 }
 
+bool ObjectDataBase::snapshotNumbersFit(quint8 line, int parts, bool* known) const
+{
+    bool fit = true;
+    *known = true;
+    for (const int part : {int(ProjectSnapshot::J1939), int(ProjectSnapshot::RawCan)}) {
+        if ((parts & part)
+            && !readSnapshot(part, line, [&](const ProjectSnapshot& s) { fit = fit && s.line(line).numbersFit(part); }))
+            *known = false;
+    }
+    return fit && *known;
+}
+
 bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, ProjectSnapshot& into, bool spns)
 {
     const QHash<quint32, QString> texts = stringCacheCopy();
@@ -629,6 +641,7 @@ bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, P
             row.rowid = RowRecords::longAt(query, RowRecords::pgnColumnCount);
             PGN& record = row.data;
             const RowRecords::TextIds ids = RowRecords::readPgn(query, record);
+            row.numbersFit = ids.numbersFit;
             record.name = cachedString(texts, ids.name);
             record.desc = cachedString(texts, ids.desc);
             target.pgns[ProjectSnapshot::groupKey(record.number, record.direction)].append(std::move(row));
@@ -648,6 +661,7 @@ bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, P
             row.position = RowRecords::longAt(query, RowRecords::spnPosColumn);
             SPN& record = row.data;
             const RowRecords::TextIds ids = RowRecords::readSpn(query, record);
+            row.numbersFit = ids.numbersFit;
             record.name = cachedString(texts, ids.name);
             record.desc = cachedString(texts, ids.desc);
             target.spns[ProjectSnapshot::groupKey(record.pgnnumber, record.direction)].append(std::move(row));
@@ -673,6 +687,7 @@ bool ObjectDataBase::readSnapshotCanIds(quint8 line, const SnapshotGroup* group,
             row.rowid = RowRecords::longAt(query, RowRecords::canIdColumnCount);
             CANID& record = row.data;
             const RowRecords::TextIds ids = RowRecords::readCanId(query, record);
+            row.numbersFit = ids.numbersFit;
             record.name = cachedString(texts, ids.name);
             record.desc = cachedString(texts, ids.desc);
             target.canIds[ProjectSnapshot::groupKey(record.id, record.direction)].append(std::move(row));
@@ -691,6 +706,7 @@ bool ObjectDataBase::readSnapshotCanIds(quint8 line, const SnapshotGroup* group,
             row.rowid = RowRecords::longAt(query, RowRecords::elementColumnCount);
             DataElement& record = row.data;
             const RowRecords::TextIds ids = RowRecords::readElement(query, record);
+            row.numbersFit = ids.numbersFit;
             record.name = cachedString(texts, ids.name);
             record.desc = cachedString(texts, ids.desc);
             target.elements[ProjectSnapshot::groupKey(record.canid, record.direction)].append(std::move(row));

@@ -163,161 +163,189 @@ void ObjectDataBase::addStrings(const QStringList& texts, QList<int>* ids)
     addStrings(refs.data(), texts.size(), ids);
 }
 
-void ObjectDataBase::addStrings(const QString* const* texts, qsizetype count, QList<int>* ids)
+// The texts of one addStrings call that have no row yet: each once, in the
+// order given, and for each text given its place among them (-1 for a text
+// whose id the cache gave at once; only when ids are asked for). The rows
+// inserted are the first `added` of them, with consecutive ids from
+// `firstId` on.
+struct ObjectDataBase::NewTexts
 {
-    // The texts without a row, each once, in the order given; for each
-    // text its id when the cache has it, else its place among them.
     std::vector<TextKey> missing;
     std::vector<qsizetype> places;
+    qsizetype added = 0;
+    qint64 firstId = 0;
+};
+
+void ObjectDataBase::addStrings(const QString* const* texts, qsizetype count, QList<int>* ids)
+{
+    NewTexts news;
+    findNewTexts(texts, count, ids, news);
+    if (!news.missing.empty())
+        storeNewTexts(news);
+    giveTextIds(news, count, ids);
+}
+
+void ObjectDataBase::findNewTexts(const QString* const* texts, qsizetype count, QList<int>* ids, NewTexts& news)
+{
+    std::vector<TextKey>& missing = news.missing;
     int* given = nullptr;
     if (ids) {
         ids->resize(count);
         given = ids->data();
-        places.resize(size_t(count));
+        news.places.resize(size_t(count));
     }
-    {
-        // The texts seen so far without a row, an open table of places
-        // into `missing` (-1 free), at most half full.
-        size_t tableSize = 16;
-        while (tableSize < size_t(count) * 2)
-            tableSize *= 2;
-        std::vector<qsizetype> seen(tableSize, -1);
-        missing.reserve(size_t(count));
-        QMutexLocker locker(&mStringMutex);
-        for (qsizetype i = 0; i < count; ++i) {
-            TextKey key(*texts[i]);
-            const auto known = mStringIdCache.constFind(key);
-            if (known != mStringIdCache.constEnd()) {
-                if (ids) {
-                    given[i] = *known;
-                    places[size_t(i)] = -1;
-                }
-                continue;
-            }
-            size_t slot = key.hash & (tableSize - 1);
-            qsizetype place = -1;
-            while (seen[slot] >= 0) {
-                if (missing[size_t(seen[slot])] == key) {
-                    place = seen[slot];
-                    break;
-                }
-                slot = (slot + 1) & (tableSize - 1);
-            }
-            if (place < 0) {
-                place = qsizetype(missing.size());
-                seen[slot] = place;
-                missing.push_back(std::move(key));
-            }
+    // The texts seen so far without a row, an open table of places into
+    // `missing` (-1 free), at most half full.
+    size_t tableSize = 16;
+    while (tableSize < size_t(count) * 2)
+        tableSize *= 2;
+    std::vector<qsizetype> seen(tableSize, -1);
+    missing.reserve(size_t(count));
+    QMutexLocker locker(&mStringMutex);
+    for (qsizetype i = 0; i < count; ++i) {
+        TextKey key(*texts[i]);
+        const auto known = mStringIdCache.constFind(key);
+        if (known != mStringIdCache.constEnd()) {
             if (ids) {
-                given[i] = -1;
-                places[size_t(i)] = place;
+                given[i] = *known;
+                news.places[size_t(i)] = -1;
             }
+            continue;
+        }
+        size_t slot = key.hash & (tableSize - 1);
+        qsizetype place = -1;
+        while (seen[slot] >= 0) {
+            if (missing[size_t(seen[slot])] == key) {
+                place = seen[slot];
+                break;
+            }
+            slot = (slot + 1) & (tableSize - 1);
+        }
+        if (place < 0) {
+            place = qsizetype(missing.size());
+            seen[slot] = place;
+            missing.push_back(std::move(key));
+        }
+        if (ids) {
+            given[i] = -1;
+            news.places[size_t(i)] = place;
         }
     }
-    const qsizetype missingCount = qsizetype(missing.size());
-    // The rows inserted here are the first `added` of the missing texts,
-    // with consecutive ids from `firstId` on.
-    qsizetype added = 0;
-    qint64 firstId = 0;
-    // The ids of the texts that had none: those inserted here, the others
-    // (stored by the single path) from the cache.
-    const auto giveIds = [&] {
-        if (!ids)
-            return;
-        std::vector<int> stored;
-        if (added < missingCount) {
-            stored.assign(size_t(missingCount), -1);
-            QMutexLocker locker(&mStringMutex);
-            for (qsizetype i = added; i < missingCount; ++i)
-                stored[size_t(i)] = mStringIdCache.value(missing[size_t(i)], -1);
-        }
-        for (qsizetype i = 0; i < count; ++i) {
-            const qsizetype place = places[size_t(i)];
-            if (place >= 0)
-                given[i] = place < added ? int(firstId + place) : stored[size_t(place)];
-        }
-    };
-    if (missing.empty()) {
-        giveIds();
-        return;
-    }
+}
+
+void ObjectDataBase::storeNewTexts(NewTexts& news)
+{
     waitForQueryBlock();
     const QSqlDatabase db = connection();
     ConnectionState* state = connectionState();
-    const QHash<qsizetype, QString>& inserts = textsStatements().inserts;
-    const QString& largest = textsStatements().largest;
     const bool direct = state && SqliteStatement::available(db);
-    QString failure;
-    prepareReadScope(state, inserts.value(1));
+    prepareReadScope(state, textsStatements().inserts.value(1));
+    const qint64 next = direct ? nextStringId(state, db) : -1;
+    const qsizetype missingCount = qsizetype(news.missing.size());
+    if (next < 1 || next + missingCount - 1 > std::numeric_limits<int>::max()) {
+        for (const TextKey& key : news.missing)
+            getStringId(key.text);
+        return;
+    }
+    news.firstId = next;
+    const bool failed = !insertTextRows(state, db, news);
+    cacheInsertedTexts(news);
+    if (failed) {
+        // What a failed insert left (a file with a unique text column
+        // refuses a text it holds) is read back; the rest takes the single
+        // path, which looks a refused text's row up.
+        cacheStrings();
+        for (qsizetype i = news.added; i < missingCount; ++i)
+            getStringId(news.missing[size_t(i)].text);
+    }
+}
+
+qint64 ObjectDataBase::nextStringId(ConnectionState* state, const QSqlDatabase& db)
+{
     // A row without id gets the largest id so far plus one (SQLite takes
     // another way only past the largest 64-bit id): the rows of one insert
     // have consecutive ids, the last of which SQLite reports.
+    QString failure;
     qint64 next = -1;
-    if (SqliteStatement* max = direct ? state->direct(db, largest, &failure) : nullptr) {
+    if (SqliteStatement* max = state->direct(db, textsStatements().largest, &failure)) {
         if (max->step())
             next = max->columnInt(0) + 1;
         if (max->failed())
             next = -1;
         max->reset();
     }
-    if (next < 1 || next + missingCount - 1 > std::numeric_limits<int>::max()) {
-        for (const TextKey& key : missing)
-            getStringId(key.text);
-        giveIds();
-        return;
-    }
-    firstId = next;
-    bool failed = false;
-    while (added < missingCount && !failed) {
-        const qsizetype rows = rowsOfNextInsert(missingCount - added, kTextsPerInsert);
+    return next;
+}
+
+bool ObjectDataBase::insertTextRows(ConnectionState* state, const QSqlDatabase& db, NewTexts& news)
+{
+    const QHash<qsizetype, QString>& inserts = textsStatements().inserts;
+    const qsizetype missingCount = qsizetype(news.missing.size());
+    qint64 next = news.firstId;
+    QString failure;
+    while (news.added < missingCount) {
+        const qsizetype rows = rowsOfNextInsert(missingCount - news.added, kTextsPerInsert);
         const QString& statementText = *inserts.constFind(rows);
         SqliteStatement* statement = state->direct(db, statementText, &failure);
-        if (!statement) {
-            failed = true;
-            break;
-        }
+        if (!statement)
+            return false;
         for (qsizetype i = 0; i < rows; ++i) {
-            const QString& text = missing[size_t(added + i)].text;
+            const QString& text = news.missing[size_t(news.added + i)].text;
             statement->bindText(int(i), text.isNull() ? QStringView(u"") : QStringView(text));
         }
         mExecutedStatements.fetchAndAddRelaxed(1);
         mRunningStatements.fetchAndAddOrdered(1);
         const bool ok = statement->exec();
         mRunningStatements.fetchAndAddOrdered(-1);
-        // Rows that got other ids than counted are read back below.
+        // Rows that got other ids than counted are read back by the caller.
         if (!ok || statement->lastInsertRowId() != next + rows - 1) {
             finishCounted(statementText, ok, ok ? int(rows) : 0);
-            failed = true;
-            break;
+            return false;
         }
         finishCounted(statementText, true, int(rows));
         next += rows;
-        added += rows;
+        news.added += rows;
     }
-    {
+    return true;
+}
+
+void ObjectDataBase::cacheInsertedTexts(NewTexts& news)
+{
+    QMutexLocker locker(&mStringMutex);
+    mStringCache.reserve(mStringCache.size() + news.added);
+    mStringIdCache.reserve(mStringIdCache.size() + news.added);
+    // The texts inserted are not needed any more: their keys move into the
+    // cache.
+    for (qsizetype i = 0; i < news.added; ++i) {
+        TextKey& key = news.missing[size_t(i)];
+        if (key.text.isNull())
+            mStringCache.insert(quint32(news.firstId + i), QStringLiteral(""));
+        else
+            mStringCache.insert(quint32(news.firstId + i), key.text);
+        mStringIdCache.emplace(std::move(key), int(news.firstId + i));
+    }
+}
+
+void ObjectDataBase::giveTextIds(const NewTexts& news, qsizetype count, QList<int>* ids)
+{
+    // The ids of the texts that had none: those inserted here, the others
+    // (stored by the single path) from the cache.
+    if (!ids)
+        return;
+    const qsizetype missingCount = qsizetype(news.missing.size());
+    std::vector<int> stored;
+    if (news.added < missingCount) {
+        stored.assign(size_t(missingCount), -1);
         QMutexLocker locker(&mStringMutex);
-        mStringCache.reserve(mStringCache.size() + added);
-        mStringIdCache.reserve(mStringIdCache.size() + added);
-        // The texts inserted are not needed here any more: their keys move
-        // into the cache.
-        for (qsizetype i = 0; i < added; ++i) {
-            TextKey& key = missing[size_t(i)];
-            if (key.text.isNull())
-                mStringCache.insert(quint32(firstId + i), QStringLiteral(""));
-            else
-                mStringCache.insert(quint32(firstId + i), key.text);
-            mStringIdCache.emplace(std::move(key), int(firstId + i));
-        }
+        for (qsizetype i = news.added; i < missingCount; ++i)
+            stored[size_t(i)] = mStringIdCache.value(news.missing[size_t(i)], -1);
     }
-    if (failed) {
-        // What a failed insert left (a file with a unique text column
-        // refuses a text it holds) is read back; the rest takes the single
-        // path, which looks a refused text's row up.
-        cacheStrings();
-        for (qsizetype i = added; i < missingCount; ++i)
-            getStringId(missing[size_t(i)].text);
+    int* given = ids->data();
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype place = news.places[size_t(i)];
+        if (place >= 0)
+            given[i] = place < news.added ? int(news.firstId + place) : stored[size_t(place)];
     }
-    giveIds();
 }
 
 void ObjectDataBase::cleanupStrings()

@@ -141,3 +141,26 @@ void ProjectSnapshot::Line::sortElements(QList<ElementRow>& rows)
         return a.data.number != b.data.number ? a.data.number < b.data.number : a.rowid < b.rowid;
     });
 }
+
+namespace {
+
+template <typename Groups>
+bool groupsFit(const Groups& groups)
+{
+    for (const auto& rows : groups) {
+        for (const auto& row : rows) {
+            if (!row.numbersFit)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ProjectSnapshot::Line::numbersFit(int parts) const
+{
+    if ((parts & J1939) && !(groupsFit(pgns) && groupsFit(spns)))
+        return false;
+    return !(parts & RawCan) || (groupsFit(canIds) && groupsFit(elements));
+}

@@ -37,26 +37,31 @@ public:
         ObjectDataBase::INDEX_DATA_T data;
         bool hasMetadata = false;  // the column held a blob
     };
+    // numbersFit: every stored number of the row fits its record's field.
     struct PgnRow
     {
         qint64 rowid = 0;
         ObjectDataBase::PGN data;
+        bool numbersFit = true;
     };
     struct SpnRow
     {
         qint64 rowid = 0;
         qint64 position = 0;  // the pos column as stored, which orders the group
         ObjectDataBase::SPN data;
+        bool numbersFit = true;
     };
     struct CanIdRow
     {
         qint64 rowid = 0;
         ObjectDataBase::CANID data;
+        bool numbersFit = true;
     };
     struct ElementRow
     {
         qint64 rowid = 0;
         ObjectDataBase::DataElement data;
+        bool numbersFit = true;
     };
 
     static quint32 subKey(quint16 index, quint8 sub) { return (quint32(index) << 8) | sub; }
@@ -122,6 +127,8 @@ public:
         const ObjectDataBase::CANID* canId(quint32 id, quint8 direction) const;
         QList<quint32> elementNumbers(quint32 canId, quint8 direction) const;
         const ObjectDataBase::DataElement* element(quint32 canId, quint8 direction, quint32 number) const;
+        // Whether every row of `parts` (J1939, RawCan) holds numbers that fit.
+        bool numbersFit(int parts) const;
 
         // Sort orders of the group lists.
         static void sortSpns(QList<SpnRow>& rows);

@@ -138,10 +138,38 @@ bool flagAt(const Row& row, int column)
     return longAt(row, column) != 0;
 }
 
+// A numeric column as uintAt gives it, for a field of `bits` bits: *fits is
+// cleared unless the column is null or an integer from 0 to 2^bits - 1 (a
+// text or a fraction never fits).
+inline uint fieldAt(const QSqlQuery& row, int column, int bits, bool* fits)
+{
+    const QVariant value = row.value(column);
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+        const qint64 number = value.toLongLong();
+        *fits = *fits && number >= 0 && quint64(number) >> bits == 0;
+    } else {
+        *fits = *fits && value.isNull();
+    }
+    return value.toUInt();
+}
+template <typename Direct>
+uint fieldAt(const Direct& row, int column, int bits, bool* fits)
+{
+    const SqliteStatement::Cell cell = row.cell(column);
+    if (cell.type == SqliteStatement::Integer) {
+        *fits = *fits && cell.integer >= 0 && quint64(cell.integer) >> bits == 0;
+        return uint(cell.integer);
+    }
+    *fits = *fits && cell.type == SqliteStatement::Null;
+    return row.value(column).toUInt();
+}
+
 struct TextIds
 {
     uint name = 0;
     uint desc = 0;
+    // Every number of the row fits its record's field (none was cut).
+    bool numbersFit = true;
 };
 
 // The columns of a comma-separated list; the column after it is the first
@@ -162,22 +190,24 @@ constexpr int pgnColumnCount = columnCount(pgnColumns);
 template <typename Row>
 TextIds readPgn(const Row& row, ObjectDataBase::PGN& record)
 {
-    record.number = uintAt(row, 0);
-    record.edp_dp_key = quint8(uintAt(row, 1));
-    record.priority = quint8(uintAt(row, 2));
-    record.cycletime_ms = quint16(uintAt(row, 3));
-    record.inhibittime_ms = quint16(uintAt(row, 4));
-    record.mappingcount = quint16(uintAt(row, 5));
-    record.direction = quint8(uintAt(row, 6));
+    bool fits = true;
+    record.number = fieldAt(row, 0, 32, &fits);
+    record.edp_dp_key = quint8(fieldAt(row, 1, 8, &fits));
+    // The priority has the 3 bits of the CAN identifier.
+    record.priority = quint8(fieldAt(row, 2, 3, &fits));
+    record.cycletime_ms = quint16(fieldAt(row, 3, 16, &fits));
+    record.inhibittime_ms = quint16(fieldAt(row, 4, 16, &fits));
+    record.mappingcount = quint16(fieldAt(row, 5, 16, &fits));
+    record.direction = quint8(fieldAt(row, 6, 8, &fits));
     record.issafe = longAt(row, 9) != 0 ? 1 : 0;
-    record.srvt_ms = quint16(uintAt(row, 10));
-    record.FD_TrailerFormat = quint8(uintAt(row, 11));
-    record.FD_AssuranceType = quint8(uintAt(row, 12));
-    record.FD_AssuranceDataSize = quint8(uintAt(row, 13));
-    record.multisourceaddress = quint8(uintAt(row, 14));
-    record.safetytype = quint8(uintAt(row, 15));
-    record.FD_DataId = uintAt(row, 16);
-    return {uintAt(row, 7), uintAt(row, 8)};
+    record.srvt_ms = quint16(fieldAt(row, 10, 16, &fits));
+    record.FD_TrailerFormat = quint8(fieldAt(row, 11, 8, &fits));
+    record.FD_AssuranceType = quint8(fieldAt(row, 12, 8, &fits));
+    record.FD_AssuranceDataSize = quint8(fieldAt(row, 13, 8, &fits));
+    record.multisourceaddress = quint8(fieldAt(row, 14, 8, &fits));
+    record.safetytype = quint8(fieldAt(row, 15, 8, &fits));
+    record.FD_DataId = fieldAt(row, 16, 32, &fits);
+    return {uintAt(row, 7), uintAt(row, 8), fits};
 }
 
 constexpr char spnColumns[] =
@@ -189,18 +219,19 @@ constexpr int spnPosColumn = 9;
 template <typename Row>
 TextIds readSpn(const Row& row, ObjectDataBase::SPN& record)
 {
-    record.pgnnumber = uintAt(row, 0);
-    record.spnnumber = uintAt(row, 1);
-    record.direction = quint8(uintAt(row, 2));
-    record.datatype = quint16(uintAt(row, 3));
-    record.implementation = quint8(uintAt(row, 4));
+    bool fits = true;
+    record.pgnnumber = fieldAt(row, 0, 32, &fits);
+    record.spnnumber = fieldAt(row, 1, 32, &fits);
+    record.direction = quint8(fieldAt(row, 2, 8, &fits));
+    record.datatype = quint16(fieldAt(row, 3, 16, &fits));
+    record.implementation = quint8(fieldAt(row, 4, 8, &fits));
     record.varname = textAt(row, 5);
     record.defaultvalue = textAt(row, 6);
-    record.pos = quint8(uintAt(row, spnPosColumn));
-    record.bitsize = quint16(uintAt(row, 10));
-    record.slot_df = quint16(uintAt(row, 11));
-    record.bitposition = quint16(uintAt(row, 12));
-    return {uintAt(row, 7), uintAt(row, 8)};
+    record.pos = quint8(fieldAt(row, spnPosColumn, 8, &fits));
+    record.bitsize = quint16(fieldAt(row, 10, 16, &fits));
+    record.slot_df = quint16(fieldAt(row, 11, 16, &fits));
+    record.bitposition = quint16(fieldAt(row, 12, 16, &fits));
+    return {uintAt(row, 7), uintAt(row, 8), fits};
 }
 
 constexpr char canIdColumns[] = "id,cycletime_ms,inhibittime_ms,mappingcount,direction,name,desc";
@@ -209,12 +240,13 @@ constexpr int canIdColumnCount = columnCount(canIdColumns);
 template <typename Row>
 TextIds readCanId(const Row& row, ObjectDataBase::CANID& record)
 {
-    record.id = uintAt(row, 0);
-    record.cycletime_ms = quint16(uintAt(row, 1));
-    record.inhibittime_ms = quint16(uintAt(row, 2));
-    record.mappingcount = quint16(uintAt(row, 3));
-    record.direction = quint8(uintAt(row, 4));
-    return {uintAt(row, 5), uintAt(row, 6)};
+    bool fits = true;
+    record.id = fieldAt(row, 0, 32, &fits);
+    record.cycletime_ms = quint16(fieldAt(row, 1, 16, &fits));
+    record.inhibittime_ms = quint16(fieldAt(row, 2, 16, &fits));
+    record.mappingcount = quint16(fieldAt(row, 3, 16, &fits));
+    record.direction = quint8(fieldAt(row, 4, 8, &fits));
+    return {uintAt(row, 5), uintAt(row, 6), fits};
 }
 
 constexpr char elementColumns[] =
@@ -224,17 +256,18 @@ constexpr int elementColumnCount = columnCount(elementColumns);
 template <typename Row>
 TextIds readElement(const Row& row, ObjectDataBase::DataElement& record)
 {
-    record.canid = uintAt(row, 0);
-    record.number = uintAt(row, 1);
-    record.direction = quint8(uintAt(row, 2));
-    record.datatype = quint16(uintAt(row, 3));
-    record.implementation = quint8(uintAt(row, 4));
+    bool fits = true;
+    record.canid = fieldAt(row, 0, 32, &fits);
+    record.number = fieldAt(row, 1, 32, &fits);
+    record.direction = quint8(fieldAt(row, 2, 8, &fits));
+    record.datatype = quint16(fieldAt(row, 3, 16, &fits));
+    record.implementation = quint8(fieldAt(row, 4, 8, &fits));
     record.varname = textAt(row, 5);
     record.defaultvalue = textAt(row, 6);
-    record.pos = quint8(uintAt(row, 9));
-    record.bitsize = quint16(uintAt(row, 10));
-    record.bitpos = quint16(uintAt(row, 11));
-    return {uintAt(row, 7), uintAt(row, 8)};
+    record.pos = quint8(fieldAt(row, 9, 8, &fits));
+    record.bitsize = quint16(fieldAt(row, 10, 16, &fits));
+    record.bitpos = quint16(fieldAt(row, 11, 16, &fits));
+    return {uintAt(row, 7), uintAt(row, 8), fits};
 }
 
 } // namespace RowRecords

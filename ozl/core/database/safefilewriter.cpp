@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -55,6 +56,16 @@ QString resolveLinks(const QString& path)
 QString temporaryPrefix(const QString& target)
 {
     return QLatin1Char('.') + QFileInfo(target).fileName() + kTemporaryMark;
+}
+
+// A new name beside `target` of the form removeStaleTemporaries() knows.
+QString randomTemporary(const QString& target)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = QFileInfo(target).absolutePath() + QLatin1Char('/') + temporaryPrefix(target);
+    for (int i = 0; i < kRandomLength; ++i)
+        name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return name;
 }
 
 // Makes the writes of a rename in `folder` durable; best effort.
@@ -127,13 +138,9 @@ bool SafeFileWriter::open()
         return fail(tr("Cannot write %1").arg(native(mPath)), errno);
     }
 
-    removeStaleTemporaries(mTarget);
-    const QString prefix = QFileInfo(mTarget).absolutePath() + QLatin1Char('/') + temporaryPrefix(mTarget);
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    removeStaleTemporaries(mPath);
     for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt) {
-        QString name = prefix;
-        for (int i = 0; i < kRandomLength; ++i)
-            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+        const QString name = randomTemporary(mTarget);
         const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
@@ -211,17 +218,56 @@ bool SafeFileWriter::writeFrom(QFile& source, QString* readError)
 bool SafeFileWriter::makeBackup()
 {
     const QString backup = mPath + QStringLiteral(".bak");
-    const QByteArray backupName = QFile::encodeName(backup);
-    if (::unlink(backupName.constData()) != 0 && errno != ENOENT)
-        return fail(tr("Cannot keep the previous file as %1").arg(native(backup)), errno);
-    // A second name for the previous file: nothing is copied, and the
-    // backup is never a half-written file.
-    if (::link(QFile::encodeName(mTarget).constData(), backupName.constData()) == 0)
-        return true;
-    const int linkError = errno;
-    if (linkError != EXDEV && linkError != EPERM && linkError != ENOTSUP && linkError != EMLINK)
-        return fail(tr("Cannot keep the previous file as %1").arg(native(backup)), linkError);
+    const QString failure = tr("Cannot keep the previous file as %1").arg(native(backup));
+    // A second name for the previous file, under a temporary name first and
+    // then renamed over the old backup, so that the old backup stays until
+    // the new one is complete: nothing is copied, and the backup is never a
+    // half-written file. While the temporary name exists the previous file is
+    // locked, so that no other save takes it for the leftover of a killed one.
+    const int previous = ::open(QFile::encodeName(mTarget).constData(), O_RDONLY | O_CLOEXEC);
+    if (previous >= 0)
+        ::flock(previous, LOCK_EX | LOCK_NB);
+    const auto unlock = qScopeGuard([previous] {
+        if (previous >= 0)
+            ::close(previous);
+    });
+    QString linked;
+    int linkError = EEXIST;
+    for (int attempt = 0; attempt < 100 && linked.isEmpty() && linkError == EEXIST; ++attempt) {
+        const QString name = randomTemporary(backup);
+        if (faulted(Fault::BackupLink)) {
+            linkError = sFault.error;
+            sFault = Fault();
+        } else if (::link(QFile::encodeName(mTarget).constData(), QFile::encodeName(name).constData()) == 0) {
+            linked = name;
+        } else {
+            linkError = errno;
+        }
+    }
+    if (linked.isEmpty()) {
+        if (linkError == EXDEV || linkError == EPERM || linkError == ENOTSUP || linkError == EMLINK)
+            return copyBackup(backup);
+        return fail(failure, linkError);
+    }
+    if (faulted(Fault::BackupStop)) {
+        const int error = sFault.error;
+        sFault = Fault();
+        // As killed: the temporary files stay for the next save to remove.
+        ::close(mFd);
+        mFd = -1;
+        mTemporary.clear();
+        return fail(failure, error);
+    }
+    if (::rename(QFile::encodeName(linked).constData(), QFile::encodeName(backup).constData()) != 0) {
+        const int error = errno;
+        ::unlink(QFile::encodeName(linked).constData());
+        return fail(failure, error);
+    }
+    return true;
+}
 
+bool SafeFileWriter::copyBackup(const QString& backup)
+{
     // No hard links here: a copy, written the same safe way.
     QFile previous(mTarget);
     SafeFileWriter copy(backup);
@@ -272,6 +318,12 @@ void SafeFileWriter::cancel()
 }
 
 void SafeFileWriter::removeStaleTemporaries(const QString& path)
+{
+    removeStale(path);
+    removeStale(path + QStringLiteral(".bak"));
+}
+
+void SafeFileWriter::removeStale(const QString& path)
 {
     const QString target = resolveLinks(path);
     const QString prefix = temporaryPrefix(target);

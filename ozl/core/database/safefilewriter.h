@@ -53,17 +53,20 @@ public:
     // The file that is replaced: the path, or the target of its links.
     QString targetPath() const { return mTarget; }
 
-    // Removes the temporary files of killed saves of `path` from its folder:
-    // only names of this writer's form for that file, and only when no
-    // process holds their lock.
+    // Removes the temporary files of killed saves of `path` and of its
+    // "<path>.bak" from their folder: only names of this writer's form for
+    // those files, and only when no process holds their lock.
     static void removeStaleTemporaries(const QString& path);
 
-    // Test seam: the next write that reaches `afterBytes` in total, or the
-    // next sync, fails with the system error `error` (an errno value); with
-    // `fileName` set, only in a writer of a file of that name.
+    // Test seam: the next write that reaches `afterBytes` in total, the
+    // next sync, or the next link of the previous file as the new backup
+    // fails with the system error `error` (an errno value); at BackupStop
+    // the commit stops where the new backup replaces the old one, leaving
+    // what it made as a killed process would. With `fileName` set, only in a
+    // writer of a file of that name.
     struct Fault
     {
-        enum Step { None, Write, Sync };
+        enum Step { None, Write, Sync, BackupLink, BackupStop };
         Step step = None;
         qint64 afterBytes = 0;
         int error = 0;
@@ -74,6 +77,8 @@ public:
 private:
     bool fail(const QString& what, int error);
     bool makeBackup();
+    bool copyBackup(const QString& backup);
+    static void removeStale(const QString& path);
     // Whether the injected fault applies to this writer at `step`.
     bool faulted(Fault::Step step) const;
 

@@ -132,6 +132,7 @@ void SnapshotPreread::Piece::add(const SqliteStatement& rows)
         ProjectSnapshot::PgnRow record;
         record.rowid = longAt(row, RowRecords::pgnColumnCount);
         const RowRecords::TextIds ids = RowRecords::readPgn(row, record.data);
+        record.numbersFit = ids.numbersFit;
         const quint64 key = ProjectSnapshot::groupKey(record.data.number, record.data.direction);
         QList<ProjectSnapshot::PgnRow>& group = mRows.pgns[key];
         keep(key, int(group.size()), {ids.name, ids.desc});
@@ -143,6 +144,7 @@ void SnapshotPreread::Piece::add(const SqliteStatement& rows)
         record.rowid = longAt(row, RowRecords::spnColumnCount);
         record.position = longAt(row, RowRecords::spnPosColumn);
         const RowRecords::TextIds ids = RowRecords::readSpn(row, record.data);
+        record.numbersFit = ids.numbersFit;
         const quint64 key = ProjectSnapshot::groupKey(record.data.pgnnumber, record.data.direction);
         QList<ProjectSnapshot::SpnRow>& group = mRows.spns[key];
         keep(key, int(group.size()), {ids.name, ids.desc});
@@ -153,6 +155,7 @@ void SnapshotPreread::Piece::add(const SqliteStatement& rows)
         ProjectSnapshot::CanIdRow record;
         record.rowid = longAt(row, RowRecords::canIdColumnCount);
         const RowRecords::TextIds ids = RowRecords::readCanId(row, record.data);
+        record.numbersFit = ids.numbersFit;
         const quint64 key = ProjectSnapshot::groupKey(record.data.id, record.data.direction);
         QList<ProjectSnapshot::CanIdRow>& group = mRows.canIds[key];
         keep(key, int(group.size()), {ids.name, ids.desc});
@@ -163,6 +166,7 @@ void SnapshotPreread::Piece::add(const SqliteStatement& rows)
         ProjectSnapshot::ElementRow record;
         record.rowid = longAt(row, RowRecords::elementColumnCount);
         const RowRecords::TextIds ids = RowRecords::readElement(row, record.data);
+        record.numbersFit = ids.numbersFit;
         const quint64 key = ProjectSnapshot::groupKey(record.data.canid, record.data.direction);
         QList<ProjectSnapshot::ElementRow>& group = mRows.elements[key];
         keep(key, int(group.size()), {ids.name, ids.desc});

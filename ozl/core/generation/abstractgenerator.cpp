@@ -2,6 +2,7 @@
 
 #include "heapretention.h"
 #include "objectdatabase.h"
+#include "storednumbers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -290,6 +291,22 @@ void AbstractGenerator::setGeneratorError(const QString& text)
     if (!mError)
         mErrorText = text;
     mError = true;
+}
+
+bool AbstractGenerator::storedNumbersFit(const QList<quint8>& lines, int parts)
+{
+    QStringList misfits;
+    for (const quint8 line : lines) {
+        const ProjectOptions::Line entry = options().line(line);
+        const int own = (entry.isJ1939() ? parts & ProjectSnapshot::J1939 : 0)
+                        | (entry.isRawCan() ? parts & ProjectSnapshot::RawCan : 0);
+        if (own != 0)
+            misfits += StoredNumbers::misfits(mDatabase.data(), line, own);
+    }
+    if (misfits.isEmpty())
+        return true;
+    setGeneratorError(misfits.join(QLatin1Char(' ')));
+    return false;
 }
 
 void AbstractGenerator::noteLeftOut(const QString& what)

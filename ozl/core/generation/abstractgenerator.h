@@ -125,6 +125,12 @@ protected:
 
     // Records a failure of the job (the first text is kept).
     void setGeneratorError(const QString& text);
+    // Whether every number of the J1939 rows (ProjectSnapshot::J1939 in
+    // `parts`) of the J1939 lines among `lines`, and of the raw CAN rows
+    // (ProjectSnapshot::RawCan) of their raw CAN lines, fits its record
+    // (StoredNumbers); otherwise the job fails naming each value, which it
+    // would write cut to its field.
+    bool storedNumbersFit(const QList<quint8>& lines, int parts);
     // Records a part of the output that this build cannot write.
     void noteLeftOut(const QString& what);
     // Records a warning for the run (written from the worker thread, read

@@ -155,6 +155,29 @@ bool DataTypeRange::outside(quint16 dataType, const QString& value)
     return outsideInteger(range, magnitude, negative, hex);
 }
 
+bool DataTypeRange::noNumber(quint16 dataType, const QString& value)
+{
+    TypeRange range;
+    if (!rangeOf(dataType, &range))
+        return false;
+    quint64 magnitude = 0;
+    bool negative = false;
+    bool hex = false;
+    // The forms most values take, without a copy.
+    if (!range.real && readPlainInteger(value, &magnitude, &negative, &hex))
+        return false;
+    const QString text = value.trimmed();
+    if (text.isEmpty() || NodeIdValue(text).hasNodeId())
+        return false;
+    if (range.real) {
+        bool ok = false;
+        (void)text.toDouble(&ok);
+        return !ok;
+    }
+    bool tooLarge = false;
+    return !readInteger(text, &magnitude, &negative, &hex, &tooLarge);
+}
+
 QString DataTypeRange::rangeText(quint16 dataType)
 {
     TypeRange range;

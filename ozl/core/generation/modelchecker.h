@@ -96,6 +96,9 @@ protected:
     // Whether the CAN buffer size of the line is written as the stack reads
     // it: empty (the default) or decimal digits alone.
     static bool bufferSizeValid(const PerLine<CLiteral>& setting, quint8 line);
+    // The error of a buffer size ("receivebuffersize", "transmitbuffersize")
+    // of the line that is not valid, naming the line, the value and the range.
+    void checkBufferSize(const PerLine<CLiteral>& setting, const char* key, quint8 line);
 
     // The check families. Each adds its errors to mErrorCount. They are
     // virtual so that a test can put a checker with known findings in place.
@@ -107,8 +110,9 @@ protected:
     // checkSettingLimits().
     virtual void checkSettingValues();
     // Every setting whose value reaches the generated C holds what its
-    // catalogue limit allows (settingscatalogue.h), each element of a
-    // per-line setting named with its line.
+    // catalogue limit allows (settingscatalogue.h), and every setting read
+    // as a decimal number holds no number in another C notation; each
+    // element of a per-line setting named with its line.
     void checkSettingLimits();
     // The CANopen line: default values, stack installation, per-line stack
     // settings, mandatory and communication objects, EMCY routing, unique

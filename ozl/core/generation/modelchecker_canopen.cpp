@@ -216,6 +216,15 @@ void ModelChecker::checkCANopenLineSettings()
                        "a number between 1 and 127, or 255 for LSS or a function name like e.g. readDipSwitch in the "
                        "line below.")
                         .arg(QString::number(line)));
+    // 0 is no node-ID; it stands only in the place of a line whose node-ID
+    // function gives it.
+    const CLiteral nodeId = project.canopen.nodeId.at(line);
+    if (project.canopen.nodeId.isSet(line) && !project.canopen.nodeIdFunction.isSet(line) && nodeId.isNumber
+        && nodeId.number == 0)
+        reportError(tr("<strong>Error: </strong>CANopen basic Stack Settings: The Node-Id \"%1\" of line %2 is no "
+                       "CANopen node-ID: Specify a number between 1 and 127, or 255 for LSS or a function name like "
+                       "e.g. readDipSwitch in the line below.")
+                        .arg(nodeId.text.trimmed().toHtmlEscaped(), QString::number(line)));
     if (nodeIdFunction.contains(QLatin1Char('(')))
         reportError(tr("<strong>Error: </strong>CANopen basic Stack Settings: The name of the NodeId function may not "
                        "include a (."));
@@ -227,12 +236,16 @@ void ModelChecker::checkCANopenLineSettings()
     // an empty element is refused.
     const PerLine<CLiteral>& receive = project.can.receiveBufferSize;
     const PerLine<CLiteral>& transmit = project.can.transmitBufferSize;
-    if (!receive.isSet(line) || !bufferSizeValid(receive, line))
+    if (!receive.isSet(line))
         reportError(tr("<strong>Error: </strong>Common Settings: CAN receive buffer size must be specified "
                        "individually for each line."));
-    if (!transmit.isSet(line) || !bufferSizeValid(transmit, line))
+    else
+        checkBufferSize(receive, "receivebuffersize", line);
+    if (!transmit.isSet(line))
         reportError(tr("<strong>Error: </strong>Common Settings: CAN transmit buffer size must be specified "
                        "individually for each line."));
+    else
+        checkBufferSize(transmit, "transmitbuffersize", line);
 
     if (line != 0 && project.canopen.nmtMaster.at(line) == 2 && project.canopen.multiLineMasterSlave.size() < 2)
         reportError(tr("<strong>Error: </strong>General Settings: The ML master/slave settings size must be specified "

@@ -8,6 +8,7 @@
 #include "j1939limits.h"
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
+#include "storednumbers.h"
 
 #include <QHash>
 #include <QList>
@@ -39,6 +40,10 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
     checkJ1939Identity();
     if (!project.line(line).isCANopen())
         checkObjectNameExpressions();
+    // The rows are read into their records: a stored number their fields
+    // cannot hold would be checked, and written, cut.
+    for (const QString& misfit : StoredNumbers::misfits(db, line, ProjectSnapshot::J1939))
+        reportError(QStringLiteral("<strong>Error: </strong>") + misfit);
 
     // The PGNs of both directions, read once for all passes.
     QList<quint32> pgnsOf[2];
@@ -166,13 +171,9 @@ void ModelChecker::checkPgnContent(quint8 direction, quint32 pgn, const QList<qu
         reportError(tr("<strong>Error: </strong>PG (%1/0x%2): a PGN has 18 bits, its number may not exceed "
                        "%3 (0x%4).")
                         .arg(pgnText, hexText, QString::number(kPgnMax), pgnHex(kPgnMax)));
+    // A priority above 7 is named with the stored numbers.
     ObjectDataBase::PGN record;
     db->getPGNData(line, pgn, direction, record);
-    if (record.priority > J1939Limits::PriorityMax)
-        reportError(tr("<strong>Error: </strong>PG (%1/0x%2): the priority %3 does not fit the 3 bits of the "
-                       "CAN identifier; use 0 to %4.")
-                        .arg(pgnText, hexText, QString::number(record.priority),
-                             QString::number(J1939Limits::PriorityMax)));
     substitutedText(record.name, quint16(pgn & 0xFFFF), 0, line, QStringLiteral("PGN %1").arg(pgnText));
     if (record.name.isEmpty())
         reportMessage(tr("<strong>Warning: </strong>The PGN %1 des not have a name.").arg(pgnText));

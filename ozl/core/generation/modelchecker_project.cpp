@@ -355,25 +355,28 @@ void ModelChecker::checkSettingValues()
     // The CAN buffer sizes, one decimal number per line; an empty entry
     // takes the stack's default. The CANopen line check examines the
     // entries of its own lines, those of the others are examined here.
-    const struct
-    {
-        const PerLine<CLiteral>* value;
-        const char* name;
-    } buffers[] = {{&project.can.receiveBufferSize, "CAN receive buffer size"},
-                   {&project.can.transmitBufferSize, "CAN transmit buffer size"}};
     for (const ProjectOptions::Line& line : project.lines) {
         if (line.id >= 32 || line.type == ProjectOptions::LineType::None || line.isCANopen())
             continue;
-        for (const auto& buffer : buffers) {
-            const QString entry = buffer.value->textAt(line.id).trimmed();
-            if (!bufferSizeValid(*buffer.value, line.id))
-                reportError(tr("<strong>Error: </strong>Common Settings: The %1 of line %2 (\"%3\") is no decimal "
-                               "number: write the digits only, without a suffix such as \"u\".")
-                                .arg(QLatin1String(buffer.name))
-                                .arg(line.id)
-                                .arg(shownSetting(entry)));
-        }
+        checkBufferSize(project.can.receiveBufferSize, "receivebuffersize", line.id);
+        checkBufferSize(project.can.transmitBufferSize, "transmitbuffersize", line.id);
     }
+}
+
+void ModelChecker::checkBufferSize(const PerLine<CLiteral>& setting, const char* key, quint8 line)
+{
+    if (bufferSizeValid(setting, line))
+        return;
+    const bool receive = qstrcmp(key, "receivebuffersize") == 0;
+    const SettingsCatalogue::Row* row = SettingsCatalogue::find(SettingsCatalogue::Table::General, QLatin1String(key));
+    const SettingsCatalogue::Limit range = row && row->limit ? *row->limit : SettingsCatalogue::Limit{0, 0xFFFF};
+    reportError(tr("<strong>Error: </strong>Common Settings: The CAN %1 buffer size of line %2 (\"%3\") is no "
+                   "decimal number from %4 to %5: write the digits only, without a suffix such as \"u\".")
+                    .arg(receive ? QStringLiteral("receive") : QStringLiteral("transmit"))
+                    .arg(line)
+                    .arg(shownSetting(setting.textAt(line).trimmed()))
+                    .arg(range.minimum)
+                    .arg(range.maximum));
 }
 
 namespace {
@@ -437,7 +440,9 @@ void ModelChecker::checkSettingLimits()
         keys.sort();
         for (const QString& key : std::as_const(keys)) {
             const SettingsCatalogue::Row* row = SettingsCatalogue::find(table, key);
-            if (!row || !row->limit || skipped.contains(key))
+            // A row read as a decimal number is examined without a limit too:
+            // a number in another C notation would read as 0.
+            if (!row || (!row->limit && !SettingsCatalogue::readsDecimal(row->type)) || skipped.contains(key))
                 continue;
             const QString value = items.value(key);
             const bool perLine = row->rule == SettingsCatalogue::LineRule::LastElement;
@@ -465,7 +470,7 @@ void ModelChecker::checkSettingLimits()
                 reportError(tr("<strong>Error: </strong>The setting \"%1\"%2 holds \"%3\", which is not %4.")
                                 .arg(key, where,
                                      shownSetting((fit == Fit::Control ? element : element.trimmed()).toString()),
-                                     SettingsCatalogue::limitText(*row->limit)));
+                                     SettingsCatalogue::limitText(*row)));
             }
         }
     }

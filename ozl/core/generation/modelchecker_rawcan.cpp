@@ -6,6 +6,7 @@
 #include "cohelper.h"
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
+#include "storednumbers.h"
 
 #include <QHash>
 #include <QList>
@@ -33,6 +34,11 @@ void ModelChecker::checkRawCanLineContent()
     const ProjectOptions::Line entry = options().line(line);
     if (!entry.isCANopen() && !entry.isJ1939())
         checkObjectNameExpressions();
+
+    // The rows are read into their records: a stored number their fields
+    // cannot hold would be checked, and written, cut.
+    for (const QString& misfit : StoredNumbers::misfits(db, line, ProjectSnapshot::RawCan))
+        reportError(QStringLiteral("<strong><font color='red'>Error: </font></strong> ") + misfit);
 
     const QList<quint32> transmitIds = db->getCANIDs(line, ObjectDataBase::DirectionTransmit);
     const QList<quint32> receiveIds = db->getCANIDs(line, ObjectDataBase::DirectionReceive);

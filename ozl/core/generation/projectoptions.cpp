@@ -91,7 +91,7 @@ bool convert(const Row& row, const QString& stored, int* out)
 
 bool accepts(Type type, const quint64*)
 {
-    return type == Type::Number || type == Type::Tested;
+    return type == Type::Number;
 }
 
 bool convert(const Row& row, const QString& stored, quint64* out)

@@ -59,13 +59,13 @@ const CatalogueEntry kEntries[] = {
     {"canfd_supported",                 G, Type::Decimal, "0"},
     {"receivebuffersize",               G, Type::Count, "10"},
     {"transmitbuffersize",              G, Type::Count, "5"},
-    {"user_tx_cob",                     G, Type::Decimal, "0"},
-    {"user_rx_cob",                     G, Type::Decimal, "0"},
+    {"user_tx_cob",                     G, Type::Signed,  "0"},
+    {"user_rx_cob",                     G, Type::Signed,  "0"},
     {"sorted_coblist",                  G, Type::Switch, "0"},
     {"only_one_hb_buffer",              G, Type::Switch, "0"},
-    {"event_can",                       G, Type::Decimal, "0"},
+    {"event_can",                       G, Type::Signed,  "0"},
     {"canindication_cnt",               G, Type::Decimal, "0"},
-    {"additional_cob_count",            G, Type::Decimal, "0"},
+    {"additional_cob_count",            G, Type::Signed,  "0"},
     {"rxindication_cnt",                G, Type::Count, ""},
     {"txindication_cnt",                G, Type::Count, ""},
     {"changedindication_cnt",           G, Type::Count, ""},
@@ -83,8 +83,8 @@ const CatalogueEntry kEntries[] = {
     {"udsserver_version",               G, Type::Number, "0"},
     {"uds_client_cnt",                  G, Type::Number, "0"},
     {"uds_server_active",               G, Type::Flag, "0"},
-    {"uds_seedkey_length",              G, Type::Decimal, "0"},
-    {"uds_session_timeout",             G, Type::Decimal, "0"},
+    {"uds_seedkey_length",              G, Type::Signed,  "0"},
+    {"uds_session_timeout",             G, Type::Signed,  "0"},
     {"uds_only_appl_session_check",     G, Type::Flag, "0"},
     {"uds_only_appl_security_check",    G, Type::Flag, "0"},
     {"uds_client_partial_download",     G, Type::Flag, "0"},
@@ -130,7 +130,7 @@ const CatalogueEntry kEntries[] = {
     {"flyma_supported",                 G, Type::Flag, "0"},
     {"max_slave_assignment",            G, Type::Decimal, "0"},
     {"sleep_mode_selection",            G, Type::Decimal, "0"},
-    {"sleep_wait_time",                 G, Type::Decimal, "0"},
+    {"sleep_wait_time",                 G, Type::Signed,  "0"},
     {"dynod",                           G, Type::Switch, "0"},
     {"csdo_write_special",              G, Type::Switch, "0"},
     {"emcy_routing",                    G, Type::Switch, "0"},
@@ -148,24 +148,24 @@ const CatalogueEntry kEntries[] = {
     {"1010autostore_by_application",    G, Type::Decimal, "0"},
     {"sdo_blocktransfer_supported",     G, Type::Flag, "0"},
     {"sdo_blocktransfer_block_size",    G, Type::Number, "0"},
-    {"sdo_blocktransfer_min_data",      G, Type::Decimal, "0"},
+    {"sdo_blocktransfer_min_data",      G, Type::Signed,  "0"},
     {"sdo_blocktransfer_crc_supported", G, Type::Flag, "0"},
     {"sdo_client_queue_supported",      G, Type::Flag, "0"},
-    {"sdo_client_queue_size",           G, Type::Decimal, "0"},
+    {"sdo_client_queue_size",           G, Type::Signed,  "0"},
     {"sdo_client_queue_internal_access_supported", G, Type::Flag, "0"},
     {"limit_check",                     G, Type::Signed, "0"},
     {"sdo_split",                       G, Type::Switch, "0"},
     {"enable_dynamic",                  G, Type::Decimal, ""},
     {"event_ssdo_domain_counter",       G, Type::Number, "0"},
-    {"event_ssdo_domain_write",         G, Type::Tested, "0"},
-    {"event_ssdo_domain_read",          G, Type::Tested, "0"},
+    {"event_ssdo_domain_write",         G, Type::Number, "0"},
+    {"event_ssdo_domain_read",          G, Type::Number, "0"},
     {"isotp_server_event",              G, Type::Number, "0"},
     {"isotp_client_event",              G, Type::Number, "0"},
     // Application functions and the counts of call-back functions.
     {"fct_*",                           G, Type::Name, ""},
     {"usdo_*_function",                 G, Type::Name, ""},
-    {"event_*",                         G, Type::Decimal, "0"},
-    {"usdo_*_cnt",                      G, Type::Decimal, "0"},
+    {"event_*",                         G, Type::Signed,  "0"},
+    {"usdo_*_cnt",                      G, Type::Signed,  "0"},
     {"object_changed_event",            G, Type::Decimal, "0"},
 
     // ---- J1939Settings -----------------------------------------------------
@@ -256,7 +256,7 @@ const LimitEntry kLimits[] = {
     // ---- written as stored ---------------------------------------------------
     {"co_timer_interval",               G, {0, U32, -1, true}},
     {"co_srdo_interval",                G, {0, U32, -1, true}},
-    {"co_node_id",                      G, {0, 127, 255, true}},   // 1-127, 255 for LSS, 0 for no node-id
+    {"co_node_id",                      G, {0, 127, 255, true}},   // 1-127, 255 for LSS; 0 for a line without CANopen
     {"co_network_id",                   G, {0, 127, -1, true}},
     {"receivebuffersize",               G, {0, U16}},
     {"transmitbuffersize",              G, {0, U16}},
@@ -309,6 +309,11 @@ const LimitEntry kLimits[] = {
     {"event_ssdo_domain_write",         G, {0, U16}},
     {"event_ssdo_domain_read",          G, {0, U16}},
     {"event_*",                         G, {0, U16}},
+    {"object_changed_event",            G, {0, U16}},
+    {"max_slave_assignment",            G, {0, U16}},
+    {"isotp_server_event",              G, {0, U8}},
+    {"isotp_client_event",              G, {0, U8}},
+    {"udsserver_version",               G, {0, U8}},
     {"bamcycletime",                    J, {0, U8}},
     {"sdm_rec_addr_cnt",                J, {0, U8}},
     // The fields of the J1939 NAME, by their widths in the address claim.
@@ -560,12 +565,6 @@ qint64 numberOf(const Row& row, QStringView stored, bool* ok)
     case Type::Literal:
         value = qint64(number(text, &read));
         break;
-    case Type::Tested:
-        // Counts only as a decimal number above 0 ("0x20" reads as 0).
-        value = qint64(number(text, &read));
-        if (decimal(text) <= 0)
-            value = 0;
-        break;
     case Type::Count:
         value = qint64(count(text, &read));
         break;
@@ -589,10 +588,22 @@ qint64 numberOf(Table table, const QString& item, QStringView text, bool* ok)
     return numberOf(row ? *row : uncataloguedRow(table), text, ok);
 }
 
+bool readsDecimal(Type type)
+{
+    return type == Type::Decimal || type == Type::Byte || type == Type::DecimalOn;
+}
+
 Fit fit(const Row& row, QStringView element)
 {
-    if (!row.limit)
-        return Fit::Fits;
+    if (!row.limit) {
+        if (!readsDecimal(row.type))
+            return Fit::Fits;
+        bool isDecimal = false;
+        bool isCNumber = false;
+        (void)decimal(element, &isDecimal);
+        (void)signedNumber(element, &isCNumber);
+        return isCNumber && !isDecimal ? Fit::NoNumber : Fit::Fits;
+    }
     for (const QChar c : element) {
         const char16_t u = c.unicode();
         if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029)
@@ -650,6 +661,16 @@ QString limitText(const Limit& limit)
     return text;
 }
 
+QString limitText(const Row& row)
+{
+    if (!readsDecimal(row.type))
+        return row.limit ? limitText(*row.limit) : QString();
+    const QString decimalNumber = QStringLiteral("a decimal number");
+    if (!row.limit)
+        return decimalNumber;
+    return decimalNumber + limitText(*row.limit).mid(int(qstrlen("a number")));
+}
+
 QStringList unusedLimits()
 {
     QStringList unused;
@@ -690,7 +711,6 @@ QString typeName(Type type)
     case Type::One: return QStringLiteral("exact flag");
     case Type::DecimalOn: return QStringLiteral("decimal switch");
     case Type::Byte: return QStringLiteral("byte");
-    case Type::Tested: return QStringLiteral("tested number");
     case Type::Boolean: return QStringLiteral("boolean");
     case Type::Literal: return QStringLiteral("C literal");
     case Type::Count: return QStringLiteral("count");

@@ -46,8 +46,6 @@ enum class Type {
     One,      // on when it is "1" exactly (no blanks, no leading zero)
     DecimalOn, // on when it is an unsigned decimal number other than 0
     Byte,     // a decimal number taken as an unsigned 8-bit value (256 reads as 0)
-    Tested,   // a number in C notation that counts only when the text is a
-              // decimal number above 0, else 0 ("0x20" reads as 0)
     Boolean,  // on unless it is empty, "0" or "false" (any case)
     Literal,  // written into C as stored: a number (C notation) or a symbol
     Count     // written into C as stored: a number (C notation) with or without
@@ -124,10 +122,17 @@ qint64 numberOf(Table table, const QString& item, QStringView text, bool* ok = n
 // per-line list) is one its limit allows: empty, a number read by the row's
 // type within the limit, or a C name where the limit takes one; never a
 // text with a line break or another control character. A row without a
-// limit takes every text.
+// limit takes every text, except that a row read as a decimal number takes
+// no number in another C notation ("0x10" is NoNumber: it would read as 0).
 Fit fit(const Row& row, QStringView element);
+// Whether the row's type reads its text as a decimal number.
+bool readsDecimal(Type type);
 // "a number from 0 to 255", "a number from 0 to 127 or 255, or a C name".
 QString limitText(const Limit& limit);
+// What fit() takes of the row: limitText() of its limit, "a decimal number
+// from 0 to 255" for a row read as a decimal number, "a decimal number" for
+// such a row without a limit.
+QString limitText(const Row& row);
 // The keys of the limits that name no row (none: each limit reaches its
 // setting).
 QStringList unusedLimits();

@@ -145,7 +145,9 @@ void CsvImporter::doImport()
         mDocumentationList = false;
         mCompound = {};
         QString line;
+        int lineNumber = 0;
         while (!mWriteFailed && mRefusal.isEmpty() && in.readLineInto(&line)) {
+            ++lineNumber;
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
                 continue;
             if (!haveHeader) {
@@ -160,9 +162,11 @@ void CsvImporter::doImport()
             }
             QStringList fields;
             QString record = line;
+            mRecordLine = lineNumber;
             bool complete = splitRecord(record, mSeparator, &fields);
             // A quoted field may span lines; one that never closes ends the file's records.
             for (int spanned = 0; !complete && spanned < MaxRecordLines && in.readLineInto(&line); ++spanned) {
+                ++lineNumber;
                 record += QLatin1Char('\n') + line;
                 complete = splitRecord(record, mSeparator, &fields);
             }
@@ -242,10 +246,17 @@ bool CsvImporter::subIndexOf(const QString& text, quint16 index, quint8* sub)
 {
     bool ok = false;
     const quint32 value = readNumber(text, &ok);
-    if (ok && value > 0xFF) {
+    // An empty field stands for sub-index 0; any other text that is no
+    // number would be taken as 0 too and overwrite that sub-index.
+    const bool noNumber = !ok && !text.trimmed().isEmpty();
+    if ((ok && value > 0xFF) || noNumber) {
         if (mRefusal.isEmpty())
-            mRefusal = tr("%1: object 0x%2 has the sub-index %3; a sub-index is at most 255 (0xFF).")
+            mRefusal = (noNumber ? tr("%1, line %2: object 0x%3 has the sub-index \"%4\", which is no number from 0 "
+                                      "to 255 (0xFF).")
+                                 : tr("%1, line %2: object 0x%3 has the sub-index %4; a sub-index is at most 255 "
+                                      "(0xFF)."))
                            .arg(mFile)
+                           .arg(mRecordLine)
                            .arg(index, 4, 16, QLatin1Char('0'))
                            .arg(text.trimmed());
         return false;

@@ -104,11 +104,13 @@ private:
     int mReadLines = 0;
     bool mDocumentationList = false;
     Compound mCompound;
-    // Why a line cannot be taken (a sub-index above 255): the file is not
-    // imported.
+    // Why a line cannot be taken (a sub-index that is no number or above
+    // 255): the file is not imported.
     QString mRefusal;
-    // The sub-index a line gives; false (and mRefusal set) when it is
-    // above 255.
+    // The line of the file where the record being read begins (from 1).
+    int mRecordLine = 0;
+    // The sub-index a line gives (an empty field gives 0); false (and
+    // mRefusal set) when it is no number or above 255.
     bool subIndexOf(const QString& text, quint16 index, quint8* sub);
 };
 

@@ -52,7 +52,7 @@ CANSignalForm::CANSignalForm(QWidget* parent) : SignalEditorPage(parent), ui(std
     for (int row = 0; row < counts.size(); ++row) {
         auto* delegate = new NumberCellDelegate(0xFF, ui->tblCanIDSettings);
         const SettingsCatalogue::Row* setting = SettingsCatalogue::find(SettingsCatalogue::Table::General, counts.at(row));
-        delegate->setDecimal(setting && setting->type == SettingsCatalogue::Type::Decimal);
+        delegate->setDecimal(setting && SettingsCatalogue::readsDecimal(setting->type));
         ui->tblCanIDSettings->setItemDelegateForRow(row, delegate);
     }
     // Times of 16 bits, in the panel and in the overview.

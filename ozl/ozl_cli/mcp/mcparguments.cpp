@@ -200,3 +200,68 @@ bool mcpReadIntList(MCPMainApp* app, const QJsonValue& id, const QJsonObject& ar
     *value = list;
     return true;
 }
+
+namespace {
+
+// The range of an integer property; the whole range of exact integers where
+// the schema gives none.
+void schemaRange(const QJsonObject& property, qint64* min, qint64* max)
+{
+    constexpr qint64 exact = qint64(1) << 53;
+    *min = property.contains(QLatin1String("minimum")) ? qint64(property.value(QLatin1String("minimum")).toDouble())
+                                                       : -exact;
+    *max = property.contains(QLatin1String("maximum")) ? qint64(property.value(QLatin1String("maximum")).toDouble())
+                                                       : exact;
+}
+
+bool checkEnum(MCPMainApp* app, const QJsonValue& id, const QString& name, const QString& value,
+               const QJsonArray& texts)
+{
+    QStringList allowed;
+    for (const QJsonValue& text : texts)
+        allowed.append(text.toString());
+    if (allowed.contains(value))
+        return true;
+    const QString last = allowed.takeLast();
+    return fail(app, id,
+                QStringLiteral("Invalid %1: expected %2").arg(name, allowed.isEmpty()
+                                                                        ? last
+                                                                        : allowed.join(QStringLiteral(", "))
+                                                                              + QStringLiteral(" or ") + last));
+}
+
+} // namespace
+
+bool mcpCheckSchema(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QJsonObject& properties)
+{
+    for (auto it = args.constBegin(); it != args.constEnd(); ++it) {
+        const QString& name = it.key();
+        const QJsonObject property = properties.value(name).toObject();
+        const QString type = property.value(QLatin1String("type")).toString();
+        qint64 min = 0;
+        qint64 max = 0;
+        if (type == QLatin1String("integer")) {
+            schemaRange(property, &min, &max);
+            qint64 value = 0;
+            if (!mcpReadInt(app, id, args, name, min, max, false, &value))
+                return false;
+        } else if (type == QLatin1String("array")) {
+            schemaRange(property.value(QLatin1String("items")).toObject(), &min, &max);
+            QList<qint64> values;
+            if (!mcpReadIntList(app, id, args, name, min, max, false, &values))
+                return false;
+        } else if (type == QLatin1String("boolean")) {
+            bool value = false;
+            if (!mcpReadBool(app, id, args, name, false, &value))
+                return false;
+        } else if (type == QLatin1String("string")) {
+            QString value;
+            if (!mcpReadString(app, id, args, name, false, &value))
+                return false;
+            if (property.contains(QLatin1String("enum"))
+                && !checkEnum(app, id, name, value, property.value(QLatin1String("enum")).toArray()))
+                return false;
+        }
+    }
+    return true;
+}

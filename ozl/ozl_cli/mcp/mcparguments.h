@@ -75,6 +75,13 @@ bool mcpReadBool(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args,
 bool mcpReadIntList(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QString& name, qint64 min,
                     qint64 max, bool required, QList<qint64>* value, const QString& invalidText = {});
 
+// Each present argument against its property of the tool's input schema
+// (`properties`): its type, "minimum" and "maximum" of an integer or of the
+// items of an array, the texts of an "enum", with the texts of the readers
+// above; a text outside its set answers "Invalid <name>: expected A, B or C".
+// Absent arguments, and arguments without a property, are not looked at.
+bool mcpCheckSchema(MCPMainApp* app, const QJsonValue& id, const QJsonObject& args, const QJsonObject& properties);
+
 // Whether a JSON value is an integral number in [min, max] (no send).
 bool mcpIsInt(const QJsonValue& value, qint64 min, qint64 max, qint64* result = nullptr);
 

@@ -1,5 +1,6 @@
 #include "mcpmainapp.h"
 
+#include "mcparguments.h"
 #include "mcpoutputhandler.h"
 #include "mcpstdinreader.h"
 #include "objectdatabase.h"
@@ -207,25 +208,27 @@ QJsonArray MCPMainApp::toolList() const
     return tools;
 }
 
-QStringList MCPMainApp::unknownArguments(const QString& tool, const QJsonObject& args) const
+QJsonObject MCPMainApp::toolProperties(const QString& tool) const
 {
-    if (mToolArguments.isEmpty()) {
+    if (mToolProperties.isEmpty()) {
         for (const QJsonValue& entry : toolList()) {
             const QJsonObject object = entry.toObject();
-            mToolArguments.insert(object.value(QLatin1String("name")).toString(),
-                                  object.value(QLatin1String("inputSchema"))
-                                      .toObject()
-                                      .value(QLatin1String("properties"))
-                                      .toObject()
-                                      .keys());
+            mToolProperties.insert(
+                object.value(QLatin1String("name")).toString(),
+                object.value(QLatin1String("inputSchema")).toObject().value(QLatin1String("properties")).toObject());
         }
     }
-    const auto known = mToolArguments.constFind(tool);
+    return mToolProperties.value(tool);
+}
+
+QStringList MCPMainApp::unknownArguments(const QString& tool, const QJsonObject& args) const
+{
     QStringList unknown;
-    if (known == mToolArguments.cend())
+    const QJsonObject known = toolProperties(tool);
+    if (known.isEmpty() && !mToolProperties.contains(tool))
         return unknown;
     for (auto it = args.constBegin(); it != args.constEnd(); ++it) {
-        if (!known->contains(it.key()))
+        if (!known.contains(it.key()))
             unknown.append(it.key());
     }
     return unknown;
@@ -245,7 +248,13 @@ void MCPMainApp::handleToolCall(const QJsonValue& id, const QJsonObject& params)
     }
     const QJsonValue token = params.value(QLatin1String("_meta")).toObject().value(QLatin1String("progressToken"));
     mProgressToken = token.isString() || token.isDouble() ? token : QJsonValue(QJsonValue::Undefined);
-    const auto noToken = qScopeGuard([this] { mProgressToken = QJsonValue(QJsonValue::Undefined); });
+    mCallTool = name;
+    mCallArguments = args;
+    const auto callEnded = qScopeGuard([this] {
+        mProgressToken = QJsonValue(QJsonValue::Undefined);
+        mCallTool.clear();
+        mCallArguments = QJsonObject();
+    });
     // Project and profile tools open, import, generate and save, with
     // worker threads of their own; every other tool reads in one transaction.
     if (callProjectTool(name, id, args) || callProfileTool(name, id, args))
@@ -341,6 +350,10 @@ bool MCPMainApp::projectGuard(const QJsonValue& id)
 {
     if (mProjectOpen)
         return true;
+    // A call its schema refuses is wrong whatever the state, as an unknown
+    // argument is.
+    if (!mcpCheckSchema(this, id, mCallArguments, toolProperties(mCallTool)))
+        return false;
     sendToolResult(id, QStringLiteral("No project open. Call open_project first."), true);
     return false;
 }

@@ -78,7 +78,9 @@ public:
     static QJsonObject makeTool(const QString& name, const QString& description, const QJsonObject& properties,
                                 const QJsonArray& required = {});
 
-    // False, with the tool error already sent, while no project is open.
+    // False, with an answer already sent, while no project is open: the
+    // JSON-RPC error of an argument of the call that its schema refuses, or
+    // else the tool error.
     bool projectGuard(const QJsonValue& id);
     // Which line types this edition serves (decided by the application name).
     bool buildSupportsLineType(ProjectOptions::LineType type) const;
@@ -113,6 +115,9 @@ public:
     // The arguments of a call of `tool` that its schema does not name (none
     // for a tool that does not exist).
     QStringList unknownArguments(const QString& tool, const QJsonObject& args) const;
+    // The "properties" of the input schema of `tool` (empty for a tool that
+    // does not exist).
+    QJsonObject toolProperties(const QString& tool) const;
 
 signals:
     void finished();
@@ -280,6 +285,9 @@ private:
     bool mAllowPostGen = false;
     // The "progressToken" of the tool call being handled (undefined: none).
     QJsonValue mProgressToken = QJsonValue(QJsonValue::Undefined);
+    // The tool call being handled, for the project guard.
+    QString mCallTool;
+    QJsonObject mCallArguments;
     int mLastGeneratorResult = 0;
 
     // The line checks of the last check_model, per line.
@@ -309,8 +317,8 @@ private:
     };
     HeldOptions mHeldOptions;
     bool mCheckReuse = true;
-    // The argument names of each tool, from toolList() on first use.
-    mutable QHash<QString, QStringList> mToolArguments;
+    // The schema properties of each tool, from toolList() on first use.
+    mutable QHash<QString, QJsonObject> mToolProperties;
 
     // BEGIN profile group data
     QString mCachedProfileId;

@@ -219,6 +219,10 @@ void tst_DefineCanopen::cobCount_data()
         << 22;
     QTest::newRow("additional COBs") << false << device << QStringList { "G:additional_cob_count=3" } << 7;
     QTest::newRow("additional COBs of the line") << true << device << QStringList { "G:additional_cob_count=2,9" } << 6;
+    // Read in C notation, as the check of the numeric settings takes it.
+    QTest::newRow("additional COBs in hexadecimal") << false << device << QStringList { "G:additional_cob_count=0x3" } << 7;
+    QTest::newRow("additional COBs in hexadecimal, V4")
+        << true << device << QStringList { "G:additional_cob_count=0x10" } << 20;
 }
 
 void tst_DefineCanopen::cobCount()
@@ -421,54 +425,13 @@ void tst_DefineCanopen::lineSettings_data()
         << QStringList { "#define CO_OBJECTS_LINE_32_CNT" };
 }
 
-void tst_DefineCanopen::services_data()
+namespace {
+
+void sdoAndPdoRows()
 {
-    addSectionColumns();
     const QString none;
     const QList<int> one { 1 };
     const QList<int> two { 1, 1 };
-
-    QTest::newRow("device profile 401")
-        << none << false << one << QStringList { "0:1000=0x00020191" } << QStringList()
-        << QStringList { "/* Definition of numbers of CANopen services */", "#define CO_PROFILE_401\t1u" }
-        << QStringList { "#define CO_EVENT_PROFILE_STORE" };
-    QTest::newRow("no device profile") << none << false << one << QStringList { "0:1000" } << QStringList()
-                                       << QStringList() << QStringList { "#define CO_PROFILE_" };
-    QTest::newRow("device profile 454 stores")
-        << none << false << one << QStringList { "0:1000=454" } << QStringList()
-        << QStringList { "#define CO_PROFILE_454\t1u", "#define CO_EVENT_PROFILE_STORE\t1u" } << QStringList();
-    QTest::newRow("CAN FD device type in sub-index 1")
-        << none << false << one << QStringList { "0:1000=1,0x00000191" } << QStringList()
-        << QStringList { "#define CO_PROFILE_401\t1u" } << QStringList();
-    QTest::newRow("virtual device function groups of profile 447")
-        << none << false << one << QStringList { "0:1000=447", "0:6000=2,0x5,0x1" } << QStringList()
-        << QStringList { "#define CO_P447_VDFG_1 \t1u", "#define CO_P447_VDFG_3 \t1u", "#define CO_P447_VDFG_33 \t1u" }
-        << QStringList { "#define CO_P447_VDFG_2 ", "#define CO_P447_VDFG_34 " };
-
-    QTest::newRow("NMT master with LSS on one line")
-        << none << false << one << QStringList { "0:1000" } << QStringList { "G:nmtmaster=1", "G:lss_supported=1" }
-        << QStringList { "#define CO_NMT_MASTER\t1u", "#define CO_LSS_MASTER_SUPPORTED\t1u" }
-        << QStringList { "#define CO_LSS_SUPPORTED" };
-    QTest::newRow("NMT master and a slave line with LSS")
-        << none << false << two << QStringList { "0:1000" } << QStringList { "G:nmtmaster=1,0", "G:lss_supported=1" }
-        << QStringList { "#define CO_LSS_MASTER_SUPPORTED\t1u", "#define CO_LSS_SUPPORTED\t1u" } << QStringList();
-    QTest::newRow("master and slave on one line")
-        << none << false << one << QStringList { "0:1000" } << QStringList { "G:nmtmaster=2", "G:lss_supported=1" }
-        << QStringList { "#define CO_LSS_MASTER_SUPPORTED\t1u" } << QStringList { "#define CO_LSS_SUPPORTED" };
-    QTest::newRow("LSS slave")
-        << none << false << one << QStringList { "0:1000" }
-        << QStringList { "G:lss_supported=1", "G:lss_inquiry_supported=1" }
-        << QStringList { "#define CO_LSS_SUPPORTED\t1u", "#define CO_LSS_INQUIRY_SERVICES\t1u" }
-        << QStringList { "#define CO_NMT_MASTER", "#define CO_LSS_MASTER_SUPPORTED" };
-    QTest::newRow("classic flying master needs the switch")
-        << none << false << one << QStringList { "0:1F80=0x20" } << QStringList { "G:nmtmaster=1" }
-        << QStringList { "#define CO_NMT_MASTER\t1u" } << QStringList { "#define CO_FLYING_MASTER_SUPPORTED" };
-    QTest::newRow("classic flying master")
-        << none << false << one << QStringList { "0:1F80=0x20" } << QStringList { "G:nmtmaster=1", "G:flyma_supported=1" }
-        << QStringList { "#define CO_FLYING_MASTER_SUPPORTED\t1u" } << QStringList();
-    QTest::newRow("V4 flying master from the object")
-        << none << true << one << QStringList { "0:1F80=0x20" } << QStringList { "G:nmtmaster=1" }
-        << QStringList { "#define CO_FLYING_MASTER_SUPPORTED\t1u" } << QStringList();
 
     QTest::newRow("default SDO servers of two lines")
         << none << false << two << QStringList { "0:1000", "1:1000" } << QStringList()
@@ -524,6 +487,14 @@ void tst_DefineCanopen::services_data()
     QTest::newRow("receive timer")
         << none << false << one << QStringList { "0:1400*6", "0:1600*2" } << QStringList()
         << QStringList { "#define CO_PDO_RECEIVE_CNT\t1u", "#define CO_PDO_REC_TIMER_SUPPORTED\t1u" } << QStringList();
+}
+
+void srdoAndNetworkRows()
+{
+    const QString none;
+    const QList<int> one { 1 };
+    const QList<int> two { 1, 1 };
+
     QTest::newRow("SRDO entries by type")
         << none << false << two << QStringList { "0:1301", "0:1381=2,0x21000010,0", "0:2100/6" }
         << QStringList { "G:static_srdo_data=1", "G:ignore_srdo_data_validation=1" }
@@ -597,6 +568,61 @@ void tst_DefineCanopen::services_data()
         << QStringList { "/* number of used COB objects */", "#define CO_COB_CNT\t" };
 }
 
+} // namespace
+
+void tst_DefineCanopen::services_data()
+{
+    addSectionColumns();
+    const QString none;
+    const QList<int> one { 1 };
+    const QList<int> two { 1, 1 };
+
+    QTest::newRow("device profile 401")
+        << none << false << one << QStringList { "0:1000=0x00020191" } << QStringList()
+        << QStringList { "/* Definition of numbers of CANopen services */", "#define CO_PROFILE_401\t1u" }
+        << QStringList { "#define CO_EVENT_PROFILE_STORE" };
+    QTest::newRow("no device profile") << none << false << one << QStringList { "0:1000" } << QStringList()
+                                       << QStringList() << QStringList { "#define CO_PROFILE_" };
+    QTest::newRow("device profile 454 stores")
+        << none << false << one << QStringList { "0:1000=454" } << QStringList()
+        << QStringList { "#define CO_PROFILE_454\t1u", "#define CO_EVENT_PROFILE_STORE\t1u" } << QStringList();
+    QTest::newRow("CAN FD device type in sub-index 1")
+        << none << false << one << QStringList { "0:1000=1,0x00000191" } << QStringList()
+        << QStringList { "#define CO_PROFILE_401\t1u" } << QStringList();
+    QTest::newRow("virtual device function groups of profile 447")
+        << none << false << one << QStringList { "0:1000=447", "0:6000=2,0x5,0x1" } << QStringList()
+        << QStringList { "#define CO_P447_VDFG_1 \t1u", "#define CO_P447_VDFG_3 \t1u", "#define CO_P447_VDFG_33 \t1u" }
+        << QStringList { "#define CO_P447_VDFG_2 ", "#define CO_P447_VDFG_34 " };
+
+    QTest::newRow("NMT master with LSS on one line")
+        << none << false << one << QStringList { "0:1000" } << QStringList { "G:nmtmaster=1", "G:lss_supported=1" }
+        << QStringList { "#define CO_NMT_MASTER\t1u", "#define CO_LSS_MASTER_SUPPORTED\t1u" }
+        << QStringList { "#define CO_LSS_SUPPORTED" };
+    QTest::newRow("NMT master and a slave line with LSS")
+        << none << false << two << QStringList { "0:1000" } << QStringList { "G:nmtmaster=1,0", "G:lss_supported=1" }
+        << QStringList { "#define CO_LSS_MASTER_SUPPORTED\t1u", "#define CO_LSS_SUPPORTED\t1u" } << QStringList();
+    QTest::newRow("master and slave on one line")
+        << none << false << one << QStringList { "0:1000" } << QStringList { "G:nmtmaster=2", "G:lss_supported=1" }
+        << QStringList { "#define CO_LSS_MASTER_SUPPORTED\t1u" } << QStringList { "#define CO_LSS_SUPPORTED" };
+    QTest::newRow("LSS slave")
+        << none << false << one << QStringList { "0:1000" }
+        << QStringList { "G:lss_supported=1", "G:lss_inquiry_supported=1" }
+        << QStringList { "#define CO_LSS_SUPPORTED\t1u", "#define CO_LSS_INQUIRY_SERVICES\t1u" }
+        << QStringList { "#define CO_NMT_MASTER", "#define CO_LSS_MASTER_SUPPORTED" };
+    QTest::newRow("classic flying master needs the switch")
+        << none << false << one << QStringList { "0:1F80=0x20" } << QStringList { "G:nmtmaster=1" }
+        << QStringList { "#define CO_NMT_MASTER\t1u" } << QStringList { "#define CO_FLYING_MASTER_SUPPORTED" };
+    QTest::newRow("classic flying master")
+        << none << false << one << QStringList { "0:1F80=0x20" } << QStringList { "G:nmtmaster=1", "G:flyma_supported=1" }
+        << QStringList { "#define CO_FLYING_MASTER_SUPPORTED\t1u" } << QStringList();
+    QTest::newRow("V4 flying master from the object")
+        << none << true << one << QStringList { "0:1F80=0x20" } << QStringList { "G:nmtmaster=1" }
+        << QStringList { "#define CO_FLYING_MASTER_SUPPORTED\t1u" } << QStringList();
+
+    sdoAndPdoRows();
+    srdoAndNetworkRows();
+}
+
 void tst_DefineCanopen::indications_data()
 {
     addSectionColumns();
@@ -662,11 +688,18 @@ void tst_DefineCanopen::indications_data()
     QTest::newRow("classic CAN events")
         << none << false << one << QStringList { "0:1000=0x191" } << QStringList { "G:event_can=2" }
         << QStringList { "#define CO_EVENT_DYNAMIC_CAN\t2u" } << QStringList();
+    // In C notation, as the check of the numeric settings takes them.
     QTest::newRow("SSDO domain counts")
         << none << false << one << device
         << QStringList { "G:event_ssdo_domain_write=0x20", "G:event_ssdo_domain_read=300" }
-        << QStringList { "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_READ\t300u" }
-        << QStringList { "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE" };
+        << QStringList { "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE\t32u",
+                         "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_READ\t300u" }
+        << QStringList();
+    QTest::newRow("counts in hexadecimal")
+        << none << true << one << device
+        << QStringList { "G:event_nmt=0x10", "G:usdo_client_ind_read_cnt=0x2", "G:canfd_supported=1" }
+        << QStringList { "#define CO_EVENT_DYNAMIC_USDO_CLIENT_READ\t2u", "#define CO_EVENT_DYNAMIC_NMT\t16u" }
+        << QStringList();
     QTest::newRow("ISO-TP events in 8 bits")
         << none << false << one << device << QStringList { "G:isotp_server_event=256", "G:isotp_client_event=0x10" }
         << QStringList { "#define ISOTP_EVENT_DYNAMIC_CLIENT\t16u" } << QStringList { "#define ISOTP_EVENT_DYNAMIC_SERVER" };

@@ -323,71 +323,12 @@ void tst_DefineGenerator::hostileSettingsStayOnTheirLine()
     QVERIFY2(problems.isEmpty(), qPrintable(problems + QStringLiteral("\n") + header));
 }
 
-void tst_DefineGenerator::sections_data()
+namespace {
+
+void j1939ServiceRows()
 {
-    QTest::addColumn<Fixture>("fixture");
-    QTest::addColumn<bool>("v4");
-    QTest::addColumn<QStringList>("settings");
-    QTest::addColumn<QStringList>("once");    // whole lines, each exactly once
-    QTest::addColumn<QStringList>("absent");  // no line starts with one of these
-
     const Fixture J = Fixture::J1939;
-    const Fixture M = Fixture::Mixed;
 
-    // Line 0 of the J1939 fixture: 2 transmit PGNs (one of them 0xEE00), 2
-    // receive PGNs: 3 + (2 + 1 - 1) + (2 + 1) = 8 COBs.
-    QTest::newRow("J1939 classic") << J << false << QStringList()
-            << QStringList{"#define GEN_TOOL_NAME\tJ1939_VARNAFOLD", "#define GEN_TOOL_VERSION\t0x040302ul",
-                           "#define GEN_COMMON_INIT_STRUCT_VERSION \t1u", "#define GEN_J1939_INIT_STRUCT_VERSION \t5u",
-                           "#define J1939_RECEIVE_PGN_CNT\t2u", "#define J1939_TRANSMIT_PGN_CNT\t1u",
-                           "#define J1939_RECEIVE_PGN_COUNTS\t2u", "#define J1939_TRANSMIT_PGN_COUNTS\t1u",
-                           "#define J1939_SSDO_COUNTS\t0u", "#define CO_COB_CNT \t8u",
-                           "#define CO_COB_COUNTS\tCO_COB_CNT", "#define CO_REC_BUFFER_CNT\t10u",
-                           "#define CO_TR_BUFFER_COUNTS\t5u", "#define CO_CONFIG_REC_BUFFER_CNT\t10u",
-                           "#define CO_CONFIG_TRANS_BUFFER_CNT\t5u", "#define J1939_TIMER_INTERVAL\tCO_TIMER_INTERVAL"}
-            << QStringList{"#define CO_MULTI_LINE", "#define GEN_RAWCAN_INIT", "#define GEN_UDS_INIT",
-                           "#define RAWCAN_", "#define CO_COB_COUNTS ", "#define ISOTP_", "#define GEN_GENERATION_COUNT",
-                           "#define CO_INHIBIT_SUPPORTED"};
-    QTest::newRow("J1939 V4") << J << true << QStringList()
-            << QStringList{"#define J1939_RECEIVE_PGN_CFG_CNT\t2u", "#define J1939_RECEIVE_PGN_CNT\t5u",
-                           "#define J1939_RECEIVE_PGN_CFG_COUNTS\t2u", "#define J1939_RECEIVE_PGN_COUNTS\t5u",
-                           "#define J1939_MULTI_SRC_ADDR\t1u", "#define CORE_COB_CNT \t8u",
-                           "#define CORE_COB_COUNTS\tCORE_COB_CNT", "#define CORE_REC_BUFFER_CNT\t10u",
-                           "#define CORE_CONFIG_REC_BUFFER_CNT\t10u"}
-            << QStringList{"#define J1939_TIMER_INTERVAL", "#define CO_COB_CNT", "#define CO_REC_BUFFER"};
-    QTest::newRow("functional safety leaves safe PGNs out")
-            << J << false << QStringList{"J:safetysupport=1", "J:sdm_timer_interval=10"}
-            << QStringList{"#define J1939_SDG_SUPPORTED\t1u", "#define J1939_SDG_TIMER_INTERVAL\t10u",
-                           "#define J1939_RECEIVE_PGN_CNT\t1u", "#define J1939_SDG_REC_CNT\t1u",
-                           "#define J1939_SDG_REC_COUNTS\t1u", "#define J1939_SDG_TRANS_COUNTS\t0u",
-                           "#define CO_COB_CNT \t10u"}
-            << QStringList{"#define J1939_SDG_TRANS_CNT", "#define J1939_SDG_REC_ADDR_CNT"};
-    QTest::newRow("V4 safety counts sources and safety types")
-            << J << true << QStringList{"J:safetysupport=1", "J:sdm_timer_interval=SDM_TICK", "J:sdm_rec_addr_cnt=256"}
-            << QStringList{"#define J1939_SDG_TYPE_1_SUPPORTED\t1u", "#define J1939_SDG_TIMER_INTERVAL\tSDM_TICK",
-                           "#define J1939_SDG_REC_ADDR_CNT\t1u", "#define J1939_RECEIVE_PGN_CFG_CNT\t1u",
-                           "#define J1939_RECEIVE_PGN_CNT\t4u"}
-            << QStringList{"#define J1939_SDG_TYPE_2_SUPPORTED"};
-    QTest::newRow("queue sizes per line are added up")
-            << J << false << QStringList{"G:receivebuffersize=20u,30u", "G:transmitbuffersize=65535,2"}
-            << QStringList{"#define CO_CONFIG_REC_BUFFER_CNT\t50u", "#define CO_CONFIG_TRANS_BUFFER_CNT\t1u",
-                           "#define CO_REC_BUFFER_COUNTS\t20u,30u", "#define CO_TR_BUFFER_COUNTS\t65535,2u"}
-            << QStringList();
-    QTest::newRow("V4 buffer lists get a u per element")
-            << J << true << QStringList{"G:receivebuffersize=10,20", "G:transmitbuffersize=0x10, 0x10"}
-            << QStringList{"#define CORE_REC_BUFFER_COUNTS\t10u,20u", "#define CORE_CONFIG_REC_BUFFER_CNT\t30u",
-                           "#define CORE_CONFIG_TRANS_BUFFER_CNT\t32u"}
-            << QStringList();
-    QTest::newRow("V4 buffer sizes with a suffix or without a number")
-            << J << true << QStringList{"G:receivebuffersize=20u", "G:transmitbuffersize= "}
-            << QStringList{"#define CORE_REC_BUFFER_COUNTS\t20u", "#define CORE_CONFIG_REC_BUFFER_CNT\t20u",
-                           "#define CORE_TR_BUFFER_COUNTS\t5u", "#define CORE_CONFIG_TRANS_BUFFER_CNT\t5u"}
-            << QStringList();
-    QTest::newRow("classic buffer sizes with a suffix or without a number")
-            << J << false << QStringList{"G:receivebuffersize=20U", "G:transmitbuffersize="}
-            << QStringList{"#define CO_REC_BUFFER_COUNTS\t20U", "#define CO_CONFIG_REC_BUFFER_CNT\t20u",
-                           "#define CO_TR_BUFFER_COUNTS\t5u", "#define CO_CONFIG_TRANS_BUFFER_CNT\t5u"}
-            << QStringList();
     QTest::newRow("user CAN messages")
             << J << false << QStringList{"G:user_rx_cob=3", "G:sorted_coblist=1", "G:only_one_hb_buffer=1"}
             << QStringList{"#define USER_RECEIVE_MSG_CNT\t3u", "#define CO_USER_EXTENSION_SUPPORTED\t1u",
@@ -451,6 +392,12 @@ void tst_DefineGenerator::sections_data()
                                         "G:uds_fct_generic=  "}
             << QStringList{"/* static UDS indication binding */", "#define UDS_EVENT_STATIC_DTC_INFO\t1u"}
             << QStringList{"#define UDS_EVENT_STATIC_GENERIC_FCT", "#define ISOTP_SUPPORTED"};
+}
+
+void targetRows()
+{
+    const Fixture J = Fixture::J1939;
+
     QTest::newRow("target 0 with a symbolic timer")
             << J << false << QStringList{"G:co_timer_interval=TIMER_TICK", "G:endian=1", "G:co_srdo_interval=0",
                                          "G:hw_defines=#define BOARD_LED 3"}
@@ -485,6 +432,12 @@ void tst_DefineGenerator::sections_data()
             << J << true << QStringList{"G:user_defines=x", "G:overwrite_predef=1"}
             << QStringList{"#define GEN_OVERWRITE_PREDEF_CONN_SET\t1u"}
             << QStringList{"/* application-specific defines"};
+}
+
+void mixedRows()
+{
+    const Fixture J = Fixture::J1939;
+    const Fixture M = Fixture::Mixed;
 
     // Lines 0 (J1939: 3 + 2 + 2 = 7 COBs), 1 (raw CAN: 3 CAN-IDs) and 2
     // (J1939 3 + 2, raw CAN 2: 7 COBs).
@@ -539,6 +492,78 @@ void tst_DefineGenerator::sections_data()
             << M << false << QStringList{"G:isotp_supported=1", "G:isotp_client_con=2u,1", "G:isotp_server_con=,3U"}
             << QStringList{"#define ISOTP_CLIENT_COUNTS\t2u,1u", "#define ISOTP_SERVER_COUNTS\t0u,3U"}
             << QStringList{"uu", "Uu"};
+}
+
+} // namespace
+
+void tst_DefineGenerator::sections_data()
+{
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QStringList>("once");    // whole lines, each exactly once
+    QTest::addColumn<QStringList>("absent");  // no line starts with one of these
+
+    const Fixture J = Fixture::J1939;
+
+    // Line 0 of the J1939 fixture: 2 transmit PGNs (one of them 0xEE00), 2
+    // receive PGNs: 3 + (2 + 1 - 1) + (2 + 1) = 8 COBs.
+    QTest::newRow("J1939 classic") << J << false << QStringList()
+            << QStringList{"#define GEN_TOOL_NAME\tJ1939_VARNAFOLD", "#define GEN_TOOL_VERSION\t0x040302ul",
+                           "#define GEN_COMMON_INIT_STRUCT_VERSION \t1u", "#define GEN_J1939_INIT_STRUCT_VERSION \t5u",
+                           "#define J1939_RECEIVE_PGN_CNT\t2u", "#define J1939_TRANSMIT_PGN_CNT\t1u",
+                           "#define J1939_RECEIVE_PGN_COUNTS\t2u", "#define J1939_TRANSMIT_PGN_COUNTS\t1u",
+                           "#define J1939_SSDO_COUNTS\t0u", "#define CO_COB_CNT \t8u",
+                           "#define CO_COB_COUNTS\tCO_COB_CNT", "#define CO_REC_BUFFER_CNT\t10u",
+                           "#define CO_TR_BUFFER_COUNTS\t5u", "#define CO_CONFIG_REC_BUFFER_CNT\t10u",
+                           "#define CO_CONFIG_TRANS_BUFFER_CNT\t5u", "#define J1939_TIMER_INTERVAL\tCO_TIMER_INTERVAL"}
+            << QStringList{"#define CO_MULTI_LINE", "#define GEN_RAWCAN_INIT", "#define GEN_UDS_INIT",
+                           "#define RAWCAN_", "#define CO_COB_COUNTS ", "#define ISOTP_", "#define GEN_GENERATION_COUNT",
+                           "#define CO_INHIBIT_SUPPORTED"};
+    QTest::newRow("J1939 V4") << J << true << QStringList()
+            << QStringList{"#define J1939_RECEIVE_PGN_CFG_CNT\t2u", "#define J1939_RECEIVE_PGN_CNT\t5u",
+                           "#define J1939_RECEIVE_PGN_CFG_COUNTS\t2u", "#define J1939_RECEIVE_PGN_COUNTS\t5u",
+                           "#define J1939_MULTI_SRC_ADDR\t1u", "#define CORE_COB_CNT \t8u",
+                           "#define CORE_COB_COUNTS\tCORE_COB_CNT", "#define CORE_REC_BUFFER_CNT\t10u",
+                           "#define CORE_CONFIG_REC_BUFFER_CNT\t10u"}
+            << QStringList{"#define J1939_TIMER_INTERVAL", "#define CO_COB_CNT", "#define CO_REC_BUFFER"};
+    QTest::newRow("functional safety leaves safe PGNs out")
+            << J << false << QStringList{"J:safetysupport=1", "J:sdm_timer_interval=10"}
+            << QStringList{"#define J1939_SDG_SUPPORTED\t1u", "#define J1939_SDG_TIMER_INTERVAL\t10u",
+                           "#define J1939_RECEIVE_PGN_CNT\t1u", "#define J1939_SDG_REC_CNT\t1u",
+                           "#define J1939_SDG_REC_COUNTS\t1u", "#define J1939_SDG_TRANS_COUNTS\t0u",
+                           "#define CO_COB_CNT \t10u"}
+            << QStringList{"#define J1939_SDG_TRANS_CNT", "#define J1939_SDG_REC_ADDR_CNT"};
+    QTest::newRow("V4 safety counts sources and safety types")
+            << J << true << QStringList{"J:safetysupport=1", "J:sdm_timer_interval=SDM_TICK", "J:sdm_rec_addr_cnt=256"}
+            << QStringList{"#define J1939_SDG_TYPE_1_SUPPORTED\t1u", "#define J1939_SDG_TIMER_INTERVAL\tSDM_TICK",
+                           "#define J1939_SDG_REC_ADDR_CNT\t1u", "#define J1939_RECEIVE_PGN_CFG_CNT\t1u",
+                           "#define J1939_RECEIVE_PGN_CNT\t4u"}
+            << QStringList{"#define J1939_SDG_TYPE_2_SUPPORTED"};
+    QTest::newRow("queue sizes per line are added up")
+            << J << false << QStringList{"G:receivebuffersize=20u,30u", "G:transmitbuffersize=65535,2"}
+            << QStringList{"#define CO_CONFIG_REC_BUFFER_CNT\t50u", "#define CO_CONFIG_TRANS_BUFFER_CNT\t1u",
+                           "#define CO_REC_BUFFER_COUNTS\t20u,30u", "#define CO_TR_BUFFER_COUNTS\t65535,2u"}
+            << QStringList();
+    QTest::newRow("V4 buffer lists get a u per element")
+            << J << true << QStringList{"G:receivebuffersize=10,20", "G:transmitbuffersize=0x10, 0x10"}
+            << QStringList{"#define CORE_REC_BUFFER_COUNTS\t10u,20u", "#define CORE_CONFIG_REC_BUFFER_CNT\t30u",
+                           "#define CORE_CONFIG_TRANS_BUFFER_CNT\t32u"}
+            << QStringList();
+    QTest::newRow("V4 buffer sizes with a suffix or without a number")
+            << J << true << QStringList{"G:receivebuffersize=20u", "G:transmitbuffersize= "}
+            << QStringList{"#define CORE_REC_BUFFER_COUNTS\t20u", "#define CORE_CONFIG_REC_BUFFER_CNT\t20u",
+                           "#define CORE_TR_BUFFER_COUNTS\t5u", "#define CORE_CONFIG_TRANS_BUFFER_CNT\t5u"}
+            << QStringList();
+    QTest::newRow("classic buffer sizes with a suffix or without a number")
+            << J << false << QStringList{"G:receivebuffersize=20U", "G:transmitbuffersize="}
+            << QStringList{"#define CO_REC_BUFFER_COUNTS\t20U", "#define CO_CONFIG_REC_BUFFER_CNT\t20u",
+                           "#define CO_TR_BUFFER_COUNTS\t5u", "#define CO_CONFIG_TRANS_BUFFER_CNT\t5u"}
+            << QStringList();
+
+    j1939ServiceRows();
+    targetRows();
+    mixedRows();
 }
 
 void tst_DefineGenerator::sections()

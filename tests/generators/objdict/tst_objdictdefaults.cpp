@@ -195,7 +195,7 @@ void TestObjDictDefaults::refusedDataTypes_data()
 {
     QTest::addColumn<int>("lineType");
     QTest::addColumn<bool>("v4");
-    QTest::addColumn<QString>("values");  // "types", "unknown" or "node-ID"
+    QTest::addColumn<QString>("values");  // "types", "unknown", "node-ID", "numbers" or "no numbers"
     QTest::addColumn<QString>("file");
     for (const bool v4 : { false, true }) {
         const char* stack = v4 ? "V4" : "classic";
@@ -215,6 +215,10 @@ void TestObjDictDefaults::refusedDataTypes_data()
             << int(LineKind::CANopen) << v4 << QStringLiteral("numbers") << QStringLiteral("gen_objdict.c");
         QTest::addRow("numbers outside their types, CANopen and J1939, %s", stack)
             << int(LineKind::CANopenJ1939) << v4 << QStringLiteral("numbers") << QStringLiteral("gen_mp.c");
+        QTest::addRow("texts that are no numbers, CANopen, %s", stack)
+            << int(LineKind::CANopen) << v4 << QStringLiteral("no numbers") << QStringLiteral("gen_objdict.c");
+        QTest::addRow("texts that are no numbers, CANopen and raw CAN, %s", stack)
+            << int(LineKind::CANopenRawCan) << v4 << QStringLiteral("no numbers") << QStringLiteral("gen_mp.c");
     }
 }
 
@@ -276,6 +280,22 @@ void TestObjDictDefaults::refusedDataTypes()
             expected << QStringLiteral("Object 0x2400 sub-index %1 of line 0 has the %2 \"%3\", which the data type "
                                        "%4 cannot hold (%5).")
                             .arg(entry.at(0), entry.at(1), entry.at(2), entry.at(3), entry.at(4));
+    } else if (values == QLatin1String("no numbers")) {
+        // What gen_objdict.c would write as 0; a node-ID sum and an empty
+        // default pass.
+        subs << Sub(1, 5, QStringLiteral("rw"), QStringLiteral("0xZZ"))
+             << Sub(2, 3, QStringLiteral("ro"), QStringLiteral("1.5")).constant()
+             << Sub(3, 8, QStringLiteral("rw"), QStringLiteral(" abc ")).variable(QStringLiteral("real"))
+             << Sub(4, 7, QStringLiteral("rw"), QStringLiteral("$NODEID+0x180"))
+             << Sub(5, 8, QStringLiteral("rw"), QString());
+        subs.first() = Sub(0, 5, QStringLiteral("const"), QStringLiteral("5")).constant();
+        const QList<QStringList> refused { { "1", "0xZZ", "UNSIGNED8", "0 to 255" },
+                                           { "2", "1.5", "INTEGER16", "-32768 to 32767" },
+                                           { "3", "abc", "REAL32", "-3.40282347e+38 to 3.40282347e+38" } };
+        for (const QStringList& entry : refused)
+            expected << QStringLiteral("Object 0x2400 sub-index %1 of line 0 has the default value \"%2\", which is no "
+                                       "number of the data type %3 (%4).")
+                            .arg(entry.at(0), entry.at(1), entry.at(2), entry.at(3));
     } else {
         subs << Sub(1, 17, QStringLiteral("rw"), QStringLiteral("1.5"))
              << Sub(2, 19, QStringLiteral("ro"), QStringLiteral("-3")).constant()
@@ -298,6 +318,8 @@ void TestObjDictDefaults::refusedDataTypes()
 
     const QString log = GenerationRun::run(db, dir.path());
     QVERIFY2(log.contains(expected.join(QLatin1Char(' '))), qPrintable(log));
+    // No other sub-object is refused.
+    QCOMPARE(log.count(QLatin1String("Object 0x2400 sub-index")), expected.size());
     QCOMPARE(readFile(dir.filePath(file)), earlier);
 
     // Nothing written names a type the stack lacks, and every C file of

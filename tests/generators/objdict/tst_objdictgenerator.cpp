@@ -437,28 +437,12 @@ bool settings(ObjectDataBase& db, const QList<QPair<const char*, const char*>>& 
 
 Q_DECLARE_METATYPE(TextCase)
 
-void TestObjDictGenerator::sections_data()
-{
-    QTest::addColumn<TextCase>("textCase");
-    const Run classic;
-    const Run v4 { true, false, false };
-    const Run compact { false, true, false };
+namespace {
 
-    QTest::newRow("constants: each value once, in C notation, node-id term dropped")
-        << TextCase { [](ObjectDataBase& db) {
-                         return var(db, 0x2001, entry(0, 5, rw, "5")) && var(db, 0x2002, entry(0, 5, ro, "5").constant())
-                             && var(db, 0x2003, entry(0, 5, rw, "0x2C")) && var(db, 0x2004, entry(0, 2, rw, "-5"))
-                             && var(db, 0x2005, entry(0, 7, rw, "$NODEID+0x180")) && var(db, 0x2006, entry(0, 8, rw, "1.5"))
-                             && var(db, 0x2007, entry(0, 16, rw, "-1"));
-                     },
-                      classic,
-                      { "od_const_u8[2] = {\n\t(UNSIGNED8)5u,\n\t(UNSIGNED8)44u};\n", "od_const_i8[1] = {\n\t(INTEGER8)-5};\n",
-                        "od_const_u32[1] = {\n\t(UNSIGNED32)384UL};\n", "od_const_r32[1] = {\n\t(REAL32)1.50000000f};\n",
-                        "od_const_i24[1] = {\n\tI24_SET(0xff,0xff,0xff)};\n",
-                        "od_u8[2]= {\n\t(UNSIGNED8)5u /* 0x2001:0 */,\n\t(UNSIGNED8)44u /* 0x2003:0 */};\n",
-                        "\t(INTEGER8)-5 /* 0x2004:0 */}", "\t(REAL32)1.5000000f /* 0x2006:0 */}",
-                        "\tI24_SET(0xff,0xff,0xff) /* 0x2007:0 */}", "   &od_const_u8[0]\n" },
-                      { "od_const_u16" } };
+void limitAndVariableRows()
+{
+    const Run classic;
+
     QTest::newRow("limits of a writable sub-object with limit checking, signed limits in C notation")
         << TextCase { [](ObjectDataBase& db) {
                          return settings(db, { { "limit_check", "0x1" } })
@@ -499,6 +483,13 @@ void TestObjDictGenerator::sections_data()
                         "\t(UNSIGNED16)8u /* 0x2001:3 */}", "(UNSIGNED8)1u /* 0x1029:2 */",
                         "CO_DTYPE_U32_SDO_SERVER, (UNSIGNED16)1u, ", "CO_DTYPE_U8_ERRCTRL, (UNSIGNED16)4137u, " },
                       { "/* 0x1029:1 */", "/* 0x1200:1 */" } };
+}
+
+void applicationRows()
+{
+    const Run classic;
+    const Run v4 { true, false, false };
+
     QTest::newRow("application variables: pointers, calls, substituted names, strings and domains")
         << TextCase { [](ObjectDataBase& db) {
                          return list(db, 0x2000, 9,
@@ -548,6 +539,13 @@ void TestObjDictGenerator::sections_data()
                      },
                       classic,
                       { "CO_DTYPE_VS_CONST , (UNSIGNED16)0u, ", "\t\"\\x41\\x04\",\n\t\"say \\\"hi\\\"\\\\\"};" }, {} };
+}
+
+void layoutRows()
+{
+    const Run classic;
+    const Run compact { false, true, false };
+
     QTest::newRow("virtual objects and sub-objects have no rows")
         << TextCase { [](ObjectDataBase& db) {
                          return list(db, 0x2000, 9, { entry(1, 5, rw, "1").virtualObject(), entry(2, 5, rw, "2") })
@@ -602,6 +600,12 @@ void TestObjDictGenerator::sections_data()
                         "\t{ 0x2000u, 1u, 0u, CO_ODTYPE_VAR, 1u },\n\t{ 0x1000u, 1u, 0u, CO_ODTYPE_VAR, 2u },\n"
                         "\t{ 0x2000u, 1u, 0u, CO_ODTYPE_VAR, 1u },\n" },
                       { "1-0x2000:0" } };
+}
+
+void srdoAndStringRows()
+{
+    const Run classic;
+
     QTest::newRow("static SRDO data: every SRDO mapping object names its sub-objects")
         << TextCase { [](ObjectDataBase& db) {
                          return settings(db, { { "static_srdo_data", "1" } })
@@ -650,6 +654,13 @@ void TestObjDictGenerator::sections_data()
                       classic, { "RET_T userOverwriteStringDefaultvalues(void)\n{\n\n    return(RET_OK);\n}\n", "#include <gen_user.h>\n" },
                       { "stringDefaultValues[]" },
                       false };
+}
+
+void headRows()
+{
+    const Run classic;
+    const Run v4 { true, false, false };
+
     QTest::newRow("head: application headers split at white space (no include of a name it cannot carry), UDS headers, indication constants")
         << TextCase { [](ObjectDataBase& db) {
                          return settings(db, { { "applicationheader", " a.h  b.h\tc.h x.h\"//\"y.h " }, { "udsserver_supported", "1" },
@@ -706,6 +717,36 @@ void TestObjDictGenerator::sections_data()
                         "stringDefaultValues[] = {" },
                       { "co_canopen.h", "gen_indication.h", "userOverwriteStringDefaultvalues" },
                       false };
+}
+
+} // namespace
+
+void TestObjDictGenerator::sections_data()
+{
+    QTest::addColumn<TextCase>("textCase");
+    const Run classic;
+
+    QTest::newRow("constants: each value once, in C notation, node-id term dropped")
+        << TextCase { [](ObjectDataBase& db) {
+                         return var(db, 0x2001, entry(0, 5, rw, "5")) && var(db, 0x2002, entry(0, 5, ro, "5").constant())
+                             && var(db, 0x2003, entry(0, 5, rw, "0x2C")) && var(db, 0x2004, entry(0, 2, rw, "-5"))
+                             && var(db, 0x2005, entry(0, 7, rw, "$NODEID+0x180")) && var(db, 0x2006, entry(0, 8, rw, "1.5"))
+                             && var(db, 0x2007, entry(0, 16, rw, "-1"));
+                     },
+                      classic,
+                      { "od_const_u8[2] = {\n\t(UNSIGNED8)5u,\n\t(UNSIGNED8)44u};\n", "od_const_i8[1] = {\n\t(INTEGER8)-5};\n",
+                        "od_const_u32[1] = {\n\t(UNSIGNED32)384UL};\n", "od_const_r32[1] = {\n\t(REAL32)1.50000000f};\n",
+                        "od_const_i24[1] = {\n\tI24_SET(0xff,0xff,0xff)};\n",
+                        "od_u8[2]= {\n\t(UNSIGNED8)5u /* 0x2001:0 */,\n\t(UNSIGNED8)44u /* 0x2003:0 */};\n",
+                        "\t(INTEGER8)-5 /* 0x2004:0 */}", "\t(REAL32)1.5000000f /* 0x2006:0 */}",
+                        "\tI24_SET(0xff,0xff,0xff) /* 0x2007:0 */}", "   &od_const_u8[0]\n" },
+                      { "od_const_u16" } };
+
+    limitAndVariableRows();
+    applicationRows();
+    layoutRows();
+    srdoAndStringRows();
+    headRows();
 }
 
 void TestObjDictGenerator::sections()

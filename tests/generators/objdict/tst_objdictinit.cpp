@@ -134,8 +134,8 @@ struct Step
     unsigned when;
 };
 
-// The order of the Parts: the common part of the initialisation, then
-// each line's services.
+// The order of the calls the generated initialisation makes: the common
+// part first, then the services of each line.
 const Step kCommonSteps[] = {
     { "commonStackInit %P", NewInit | Classic },
     { "coreStackInit %P", NewInit | V4 },
@@ -349,61 +349,10 @@ bool fullLine(ObjectDataBase& db, quint8 line)
 
 Q_DECLARE_METATYPE(TextCase)
 
-void TestObjDictInit::sections_data()
-{
-    QTest::addColumn<TextCase>("textCase");
+namespace {
 
-    QTest::newRow("RPDOs with one mapping share a table; filler rows up to the largest mapping")
-        << TextCase { [](ObjectDataBase& db) { return fullLine(db, 0); },
-                      false,
-                      { "/* static PDO mapping tables */\n/* Mapping table TPDO 1*/\n"
-                        "static CO_CONST PDO_TR_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableTPDO1 = {\n\t(UNSIGNED8)2u,\n\t{\n",
-                        "/* unique rpdo defintion */\n"
-                        "static CO_CONST PDO_REC_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableRPDO0 = {\n\t(UNSIGNED8)2u,\n\t{\n",
-                        "\t\t{&od_i16[0], 2u, CO_TRUE, 0x22000110UL },\n\t}\n};\n",
-                        "mapTableRPDO1 = {\n\t(UNSIGNED8)1u,\n\t{\n\t\t{&(appValue0), 2u, CO_TRUE, 0x21000010UL },\n"
-                        "\t\t{NULL, (UNSIGNED8)0u, CO_FALSE, 0ul}\n\t}\n};\n",
-                        "    retVal = coPdoReceiveInit(1u, od_const_u8[", "], &mapTableRPDO0);\n",
-                        "    retVal = coPdoReceiveInit(2u, od_const_u8[", "], &mapTableRPDO0);\n",
-                        "    retVal = coPdoReceiveInit(3u, od_const_u8[", "], &mapTableRPDO1);\n" },
-                      { "mapTableRPDO2" } };
-    QTest::newRow("V4 rows carry the data type")
-        << TextCase { [](ObjectDataBase& db) { return fullLine(db, 0) && settings(db, { { "use_core_headers", "V4" } }); },
-                      true,
-                      { "static CORE_CONST PDO_TR_MAP_TABLE_T CORE_CONST_STORAGE_CLASS\tmapTableTPDO1",
-                        ", 1u, CORE_DTYPE_U8, 0x20000208UL },\n",
-                        ", 0u, CORE_DTYPE_BOOL, 0x22000501UL },\n",
-                        "\t\t{NULL, (UNSIGNED8)0u, CORE_DTYPE_NON_NUMERIC, 0ul}\n" },
-                      {} };
-    QTest::newRow("bitwise mapping: lengths in bits")
-        << TextCase { [](ObjectDataBase& db) { return fullLine(db, 0) && settings(db, { { "bitwise_mapping", "1" } }); },
-                      false,
-                      { ", 8u, CO_TRUE, 0x20000208UL },\n", ", 1u, CO_TRUE, 0x22000501UL },\n", ", 8u, CO_TRUE, 0x20000108UL },\n" },
-                      {} };
-    QTest::newRow("a writable mapping is no static table")
-        << TextCase { [](ObjectDataBase& db) {
-                         return buildLine(db, 0)
-                             && addObject(db, 0, 0x1802, 9, { Sub(0, 5, ro, "2"), Sub(1, 7, rw, "0x383"), Sub(2, 5, rw, "1") })
-                             && addObject(db, 0, 0x1A02, 9, { Sub(0, 5, rw, "1"), Sub(1, 7, rw, "0x20000108") });
-                     },
-                      false,
-                      { "    /* initialize TPDO 3 */\n    retVal = coPdoTransmitInit(3u, od_const_u8[", ", 0u, 0u, 0u, NULL);\n" },
-                      { "Mapping table TPDO 3", "mapTableTPDO3" } };
-    QTest::newRow("a dummy entry points to nothing; a static TPDO without entries gets its comment only")
-        << TextCase { [](ObjectDataBase& db) {
-                         return buildLine(db, 0)
-                             && addObject(db, 0, 0x1802, 9, { Sub(0, 5, ro, "2"), Sub(1, 7, rw, "0x383"), Sub(2, 5, rw, "1") })
-                             && addObject(db, 0, 0x1A02, 9, { Sub(0, 5, ro, "2"), Sub(1, 7, ro, "0x00050008"),
-                                                              Sub(2, 7, ro, "0x20000108") })
-                             && addObject(db, 0, 0x1803, 9, { Sub(0, 5, ro, "2"), Sub(1, 7, rw, "0x384"), Sub(2, 5, rw, "1") })
-                             && addObject(db, 0, 0x1A03, 9, { Sub(0, 5, ro, "0") });
-                     },
-                      false,
-                      { "mapTableTPDO3 = {\n\t(UNSIGNED8)2u,\n\t{\n\t\t{NULL, 1u, CO_TRUE, 0x00050008UL },\n",
-                        "/* Mapping table TPDO 4*/\n\n",
-                        "retVal = coPdoTransmitInit(3u, ", ", &mapTableTPDO3);\n",
-                        "retVal = coPdoTransmitInit(4u, ", ", NULL);\n" },
-                      { "mapTableTPDO4" } };
+void cobIdRows()
+{
     QTest::newRow("COB-IDs: node-ID plus offset in any case, get-and-set otherwise")
         << TextCase { [](ObjectDataBase& db) {
                          return fullLine(db, 0) && settings(db, { { "overwrite_predef", "1" } })
@@ -446,6 +395,10 @@ void TestObjDictInit::sections_data()
                       { "    /* initialize error control (Node Guarding) */\n    retVal = coErrorCtrlInit(0, 3u);\n",
                         "    /* initialize EMCY consumer */\n    retVal = coEmcyConsumerInit(0u);\n" },
                       { "255u" } };
+}
+
+void multiLineRows()
+{
     QTest::newRow("multi-line: dispatcher of the init lines, od_assign offsets over all lines below")
         << TextCase { [](ObjectDataBase& db) {
                          ProjectBuilder p(db, ProjectBuilder::Existing::Project);
@@ -518,6 +471,68 @@ void TestObjDictInit::sections_data()
                         "\t\tcase 1:\n\t\t/* initialize object dictionary variables and pointers */\n"
                         "\t\tcoOdInitOdPtr(canLine, &od_assign[9], 1, od_description, 1, NULL, &od_data_variables);\n" },
                       { "coCanOpenStackInit", "static PDO mapping" } };
+}
+
+} // namespace
+
+void TestObjDictInit::sections_data()
+{
+    QTest::addColumn<TextCase>("textCase");
+
+    QTest::newRow("RPDOs with one mapping share a table; filler rows up to the largest mapping")
+        << TextCase { [](ObjectDataBase& db) { return fullLine(db, 0); },
+                      false,
+                      { "/* static PDO mapping tables */\n/* Mapping table TPDO 1*/\n"
+                        "static CO_CONST PDO_TR_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableTPDO1 = {\n\t(UNSIGNED8)2u,\n\t{\n",
+                        "/* unique rpdo defintion */\n"
+                        "static CO_CONST PDO_REC_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableRPDO0 = {\n\t(UNSIGNED8)2u,\n\t{\n",
+                        "\t\t{&od_i16[0], 2u, CO_TRUE, 0x22000110UL },\n\t}\n};\n",
+                        "mapTableRPDO1 = {\n\t(UNSIGNED8)1u,\n\t{\n\t\t{&(appValue0), 2u, CO_TRUE, 0x21000010UL },\n"
+                        "\t\t{NULL, (UNSIGNED8)0u, CO_FALSE, 0ul}\n\t}\n};\n",
+                        "    retVal = coPdoReceiveInit(1u, od_const_u8[", "], &mapTableRPDO0);\n",
+                        "    retVal = coPdoReceiveInit(2u, od_const_u8[", "], &mapTableRPDO0);\n",
+                        "    retVal = coPdoReceiveInit(3u, od_const_u8[", "], &mapTableRPDO1);\n" },
+                      { "mapTableRPDO2" } };
+    QTest::newRow("V4 rows carry the data type")
+        << TextCase { [](ObjectDataBase& db) { return fullLine(db, 0) && settings(db, { { "use_core_headers", "V4" } }); },
+                      true,
+                      { "static CORE_CONST PDO_TR_MAP_TABLE_T CORE_CONST_STORAGE_CLASS\tmapTableTPDO1",
+                        ", 1u, CORE_DTYPE_U8, 0x20000208UL },\n",
+                        ", 0u, CORE_DTYPE_BOOL, 0x22000501UL },\n",
+                        "\t\t{NULL, (UNSIGNED8)0u, CORE_DTYPE_NON_NUMERIC, 0ul}\n" },
+                      {} };
+    QTest::newRow("bitwise mapping: lengths in bits")
+        << TextCase { [](ObjectDataBase& db) { return fullLine(db, 0) && settings(db, { { "bitwise_mapping", "1" } }); },
+                      false,
+                      { ", 8u, CO_TRUE, 0x20000208UL },\n", ", 1u, CO_TRUE, 0x22000501UL },\n", ", 8u, CO_TRUE, 0x20000108UL },\n" },
+                      {} };
+    QTest::newRow("a writable mapping is no static table")
+        << TextCase { [](ObjectDataBase& db) {
+                         return buildLine(db, 0)
+                             && addObject(db, 0, 0x1802, 9, { Sub(0, 5, ro, "2"), Sub(1, 7, rw, "0x383"), Sub(2, 5, rw, "1") })
+                             && addObject(db, 0, 0x1A02, 9, { Sub(0, 5, rw, "1"), Sub(1, 7, rw, "0x20000108") });
+                     },
+                      false,
+                      { "    /* initialize TPDO 3 */\n    retVal = coPdoTransmitInit(3u, od_const_u8[", ", 0u, 0u, 0u, NULL);\n" },
+                      { "Mapping table TPDO 3", "mapTableTPDO3" } };
+    QTest::newRow("a dummy entry points to nothing; a static TPDO without entries gets its comment only")
+        << TextCase { [](ObjectDataBase& db) {
+                         return buildLine(db, 0)
+                             && addObject(db, 0, 0x1802, 9, { Sub(0, 5, ro, "2"), Sub(1, 7, rw, "0x383"), Sub(2, 5, rw, "1") })
+                             && addObject(db, 0, 0x1A02, 9, { Sub(0, 5, ro, "2"), Sub(1, 7, ro, "0x00050008"),
+                                                              Sub(2, 7, ro, "0x20000108") })
+                             && addObject(db, 0, 0x1803, 9, { Sub(0, 5, ro, "2"), Sub(1, 7, rw, "0x384"), Sub(2, 5, rw, "1") })
+                             && addObject(db, 0, 0x1A03, 9, { Sub(0, 5, ro, "0") });
+                     },
+                      false,
+                      { "mapTableTPDO3 = {\n\t(UNSIGNED8)2u,\n\t{\n\t\t{NULL, 1u, CO_TRUE, 0x00050008UL },\n",
+                        "/* Mapping table TPDO 4*/\n\n",
+                        "retVal = coPdoTransmitInit(3u, ", ", &mapTableTPDO3);\n",
+                        "retVal = coPdoTransmitInit(4u, ", ", NULL);\n" },
+                      { "mapTableTPDO4" } };
+
+    cobIdRows();
+    multiLineRows();
 }
 
 void TestObjDictInit::sections()

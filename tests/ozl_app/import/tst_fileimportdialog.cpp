@@ -76,9 +76,18 @@ QListWidgetItem* itemOf(const QListWidget* list, quint16 index)
 // The files with data types the stack cannot store (catalogues of every type).
 // The files whose objects the object dictionary can describe: sample.eds
 // has an object of a data type CiA 301 does not know.
-bool storable(const QString& path)
+// What the object dictionary generator says about the project an EDS
+// imports into; empty when it stores the file whole.
+QString generatorRefusal(const QString& path)
 {
-    return QFileInfo(path).fileName() != QLatin1String("sample.eds");
+    // An unknown data type: the generator names it.
+    if (QFileInfo(path).fileName() == QLatin1String("sample.eds"))
+        return QStringLiteral("the object dictionary cannot describe it");
+    // The golden files carry the default "abc" verbatim for an UNSIGNED16.
+    if (QFileInfo(path).fileName() == QLatin1String("golden.eds"))
+        return QStringLiteral("Object 0x2000 sub-index 2 of line 0 has the default value \"abc\", "
+                              "which is no number of the data type UNSIGNED16 (0 to 65535).");
+    return QString();
 }
 
 ObjectDataBase::SUBINDEX_DATA_T subOf(ObjectDataBase& db, quint16 index, quint8 sub)
@@ -865,11 +874,12 @@ private slots:
     }
 
     // Every EDS of the fixtures reads and imports whole; the project's
-    // object dictionary then compiles.
+    // object dictionary then compiles, or the generator names what it
+    // cannot store.
     void everyFixtureEdsImports_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("storable");
+        QTest::addColumn<QString>("refusal");
         QStringList paths;
         QDirIterator own(TestFixtures::own(QString()), {QStringLiteral("*.eds")}, QDir::Files,
                          QDirIterator::Subdirectories);
@@ -878,17 +888,17 @@ private slots:
         paths.sort();
         for (const QString& path : qAsConst(paths))
             QTest::newRow(qPrintable(QDir(TestFixtures::own(QString())).relativeFilePath(path)))
-                << path << storable(path);
+                << path << generatorRefusal(path);
         const QStringList shared = TestFixtures::files(TestFixtures::shared(QStringLiteral("eds")), {QStringLiteral("*.eds")});
         for (const QString& path : shared)
-            QTest::newRow(qPrintable(QStringLiteral("shared ") + QFileInfo(path).fileName())) << path << storable(path);
+            QTest::newRow(qPrintable(QStringLiteral("shared ") + QFileInfo(path).fileName())) << path << generatorRefusal(path);
         if (shared.isEmpty())
-            QTest::newRow("shared EDS files") << TestFixtures::shared(QStringLiteral("eds/DS301_profile.eds")) << true;
+            QTest::newRow("shared EDS files") << TestFixtures::shared(QStringLiteral("eds/DS301_profile.eds")) << QString();
     }
     void everyFixtureEdsImports()
     {
         QFETCH(QString, path);
-        QFETCH(bool, storable);
+        QFETCH(QString, refusal);
         OZL_SKIP_WITHOUT_FIXTURE(path);
         ObjectDataBase db;
         ProjectBuilder project(db);
@@ -921,9 +931,8 @@ private slots:
 
         QTemporaryDir out;
         const QString error = ObjDictFixture::runGenerator(db, out.path(), false);
-        if (!storable) {
-            // An unknown data type: the generator names it.
-            QVERIFY2(error.contains(QLatin1String("the object dictionary cannot describe it")), qPrintable(error));
+        if (!refusal.isEmpty()) {
+            QVERIFY2(error.contains(refusal), qPrintable(error));
             return;
         }
         QVERIFY2(error.isEmpty(), qPrintable(error));

@@ -166,14 +166,14 @@ void TestImportGeneration::importedFileGenerates_data()
         QStringList kept;
     };
     const QList<Shape> own = {
-        {"duplicate_names.dbc", {"WheelSpeed_2", "WheelSpeed_3"}, {"WheelSpeed_2", "WheelSpeed_3"}},
-        {"motorola_bytes.dbc", {"Pressure", "Flow"}, {"Pressure", "Flow"}},
-        {"gap57.dbc", {}, {}},
+        {"duplicate_names.dbc", {"WheelSpeed_2", "WheelSpeed_3"}, {"WheelSpeed_2", "WheelSpeed_3"}, {}},
+        {"motorola_bytes.dbc", {"Pressure", "Flow"}, {"Pressure", "Flow"}, {}},
+        {"gap57.dbc", {}, {}, {}},
         // The project has CAN FD: a raw frame holds 64 bytes.
         {"multipacket.dbc", {}, {"LastCode", "DLC 25", "DLC 203"}, {"Year", "Check"}},
         // Its capitals make the name of a C library function.
         {"abs_fault.dbc", {}, {}, {}},
-        {"standard_above_7ff.dbc", {"Plain", "Tachograph"}, {"Tachograph"}},
+        {"standard_above_7ff.dbc", {"Plain", "Tachograph"}, {"Tachograph"}, {}},
         // A byte order mark, CR LF, blanks around every part, UTF-8 units,
         // comments and value names, big-endian signals over byte borders.
         {"crlf_bom_spacing.dbc", {"CoolantTemp", "OilPressure", "Needle"}, {"CoolantTemp", "OilPressure"},

@@ -441,9 +441,11 @@ private slots:
         QTest::newRow("above 8 bits") << 0 << "300" << "'300' is no number from 0 to 255." << "1";
         QTest::newRow("negative") << 2 << "-1" << "'-1' is no number from 0 to 255." << "";
         QTest::newRow("letters") << 1 << "12abc" << "'12abc' is no number from 0 to 255." << "1";
+        // The CAN state count is read in C notation, as the other counts.
         QTest::newRow("CAN state decimal") << 3 << "12" << "" << "12";
-        QTest::newRow("CAN state hexadecimal") << 3 << "0x10" << "'0x10' is no decimal number from 0 to 255." << "";
-        QTest::newRow("CAN state above 8 bits") << 3 << "0300" << "'0300' is no decimal number from 0 to 255." << "";
+        QTest::newRow("CAN state hexadecimal") << 3 << "0x10" << "" << "0x10";
+        QTest::newRow("CAN state octal") << 3 << "0300" << "" << "0300";
+        QTest::newRow("CAN state above 8 bits") << 3 << "0x100" << "'0x100' is no number from 0 to 255." << "";
     }
     void typedCountsInTheWindow()
     {

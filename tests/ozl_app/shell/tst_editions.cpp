@@ -270,8 +270,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QStringList, files);
         const QString folder = QCoreApplication::applicationDirPath() + "/doc/";
-        for (const QString& file : {"manual_05423_en.pdf", "manual_08372_en.pdf"})
-            QVERIFY2(QFileInfo::exists(folder + file), qPrintable(folder + file));
+        for (const char* file : {"manual_05423_en.pdf", "manual_08372_en.pdf"})
+            QVERIFY2(QFileInfo::exists(folder + QLatin1String(file)), qPrintable(folder + QLatin1String(file)));
         const EditionInfo::Choice choice = EditionInfo::chosen({"ozl", "--edition=" + key, "-hidden"});
         EditionInfo::select(choice.edition);
         DialogAnswerer answers;

@@ -201,19 +201,21 @@ bool editEnergyBusDevice(QWidget* widget, int n)
     return true;
 }
 
-QList<PageCase> pageCases()
+// The line a settings page shows.
+quint8 settingsLine(QWidget* page)
 {
-    QList<PageCase> cases;
-    const auto settingsLine = [](QWidget* page) {
-        auto* settings = qobject_cast<ProjectSettingsPage*>(page);
-        return settings ? settings->currentLine() : quint8(255);
-    };
-    const auto generalForLine = [](const char* key) {
-        return [key](ObjectDataBase& db, quint8 line) {
-            return db.getGeneralSettingForLine(QLatin1String(key), line);
-        };
-    };
+    auto* settings = qobject_cast<ProjectSettingsPage*>(page);
+    return settings ? settings->currentLine() : quint8(255);
+}
 
+// Reads a GeneralSettings item for a line.
+std::function<QString(ObjectDataBase&, quint8)> generalForLine(const char* key)
+{
+    return [key](ObjectDataBase& db, quint8 line) { return db.getGeneralSettingForLine(QLatin1String(key), line); };
+}
+
+PageCase commonSettingsCase()
+{
     PageCase common;
     common.edition = QStringLiteral("J1939 Varnafold");
     common.title = QStringLiteral("Common Settings");
@@ -230,8 +232,11 @@ QList<PageCase> pageCases()
     common.value = numbered;
     common.read = generalForLine("receivebuffersize");
     common.changes = {QStringLiteral("GeneralSettings|item=receivebuffersize")};
-    cases << common;
+    return common;
+}
 
+PageCase stackSettingsCase()
+{
     PageCase stack;
     stack.edition = QStringLiteral("CANopen Varnafold");
     stack.title = QStringLiteral("CANopen Stack Settings");
@@ -248,8 +253,11 @@ QList<PageCase> pageCases()
     stack.value = numbered;
     stack.read = generalForLine("co_node_id");
     stack.changes = {QStringLiteral("GeneralSettings|item=co_node_id")};
-    cases << stack;
+    return stack;
+}
 
+PageCase deviceDescriptionCase()
+{
     PageCase description;
     description.edition = QStringLiteral("CANopen Varnafold");
     description.title = QStringLiteral("CANopen Device Description");
@@ -275,8 +283,11 @@ QList<PageCase> pageCases()
     };
     description.changes = {QStringLiteral("DescriptionSettings|item=VendorName"),
                            QStringLiteral("DescriptionSettings|item=VendorName_1")};
-    cases << description;
+    return description;
+}
 
+PageCase udsServicesCase()
+{
     PageCase services;
     services.edition = QStringLiteral("J1939 Varnafold");
     services.title = QStringLiteral("Common Settings");
@@ -303,8 +314,11 @@ QList<PageCase> pageCases()
     services.value = [](int n) { return UDSServicesModel::sessionsText({uint(0x40 + n)}); };
     services.read = [](ObjectDataBase& db, quint8 line) { return db.getUDSServiceSessions(line, kUdsSid); };
     services.changes = {QStringLiteral("UDSSettings%1")};
-    cases << services;
+    return services;
+}
 
+PageCase udsIndicationsCase()
+{
     PageCase indications;
     indications.edition = QStringLiteral("J1939 Varnafold");
     indications.title = QStringLiteral("Common Settings");
@@ -322,8 +336,11 @@ QList<PageCase> pageCases()
     indications.read = [](ObjectDataBase& db, quint8) { return db.getGeneralSetting("uds_fct_clear_dtc_info"); };
     indications.changes = {QStringLiteral("GeneralSettings|item=uds_fct_clear_dtc_info")};
     indications.lineIndependent = true;
-    cases << indications;
+    return indications;
+}
 
+PageCase j1939SettingsCase()
+{
     PageCase j1939;
     j1939.edition = QStringLiteral("J1939 Varnafold");
     j1939.title = QStringLiteral("J1939 Configuration");
@@ -345,8 +362,11 @@ QList<PageCase> pageCases()
         return db.getJ1939SettingForLine(QStringLiteral("startaddress"), line);
     };
     j1939.changes = {QStringLiteral("J1939Settings|item=startaddress")};
-    cases << j1939;
+    return j1939;
+}
 
+PageCase j1939GroupCase()
+{
     PageCase groups;
     groups.edition = QStringLiteral("J1939 Varnafold");
     groups.title = QStringLiteral("J1939 Signal Definition");
@@ -372,8 +392,11 @@ QList<PageCase> pageCases()
         return group.name;
     };
     groups.changes = {QStringLiteral("PGNs%1")};
-    cases << groups;
+    return groups;
+}
 
+PageCase rawCanCase()
+{
     PageCase rawCan;
     rawCan.edition = QStringLiteral("CAN Varnafold");
     rawCan.title = QStringLiteral("CAN ID Database");
@@ -398,8 +421,11 @@ QList<PageCase> pageCases()
         return frame.name;
     };
     rawCan.changes = {QStringLiteral("CANIDs%1")};
-    cases << rawCan;
+    return rawCan;
+}
 
+PageCase energyBusCase()
+{
     PageCase energyBus;
     energyBus.edition = QStringLiteral("EnergyBus Quorrel");
     energyBus.title = QStringLiteral("EnergyBus Device Settings");
@@ -420,8 +446,14 @@ QList<PageCase> pageCases()
                          QStringLiteral("EnergyBusSettings|item=device_cnt"),
                          QStringLiteral("EnergyBusSettings|item=device_1")};
     energyBus.lineIndependent = true;
-    cases << energyBus;
-    return cases;
+    return energyBus;
+}
+
+QList<PageCase> pageCases()
+{
+    return {commonSettingsCase(), stackSettingsCase(), deviceDescriptionCase(), udsServicesCase(),
+            udsIndicationsCase(), j1939SettingsCase(), j1939GroupCase(), rawCanCase(),
+            energyBusCase()};
 }
 
 PageCase pageCase(const QString& name)

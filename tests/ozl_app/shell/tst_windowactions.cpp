@@ -199,6 +199,157 @@ QList<ActionRow> actionRows()
     return rows;
 }
 
+// What the seams saw while an action ran.
+struct Seen
+{
+    DialogAnswerer answers;
+    QString aboutText;
+    QList<QUrl> opened;
+    QList<FileDialogs::Kind> fileDialogs;
+    QString modalTitle;
+};
+
+// The seams answer and record what the action of `effect` shows.
+void watchSeams(Seen& seen, const QString& effect)
+{
+    seen.answers.dialogs = [&](QDialog* dialog) {
+        if (auto* label = dialog->findChild<QLabel*>("label"))
+            seen.aboutText = label->text();
+        return int(QDialog::Accepted);
+    };
+    UrlLauncher::setHandler([&](const QUrl& url) {
+        seen.opened << url;
+        return true;
+    });
+    FileDialogs::setHandler([&](FileDialogs::Kind kind, const QString&, const QString&, const QString&) {
+        seen.fileDialogs << kind;
+        return QString();
+    });
+    if (effect == "quit") {
+        ToolSettings::settings().remove("Geometry");
+        // Should the open have left a change, the prompt is answered.
+        seen.answers.answers << QMessageBox::Discard;
+    }
+    if (effect == "about Qt") {
+        // Qt's own box runs its own exec(): close it from inside.
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                seen.modalTitle = box->windowTitle();
+                box->close();
+            }
+        });
+    }
+}
+
+// The checks of the effects on the project, its files and the viewers.
+void checkProjectEffect(Program& program, const QString& effect, const QString& detail, Seen& seen)
+{
+    PxaMainWindow* window = program.window.get();
+    if (effect == "new project") {
+        QCOMPARE(window->projectLabel()->text(), QStringLiteral("new project"));
+        QCOMPARE(window->projectBaseName(), QStringLiteral("newproject"));
+    } else if (effect == "file dialog") {
+        QCOMPARE(seen.fileDialogs, QList<FileDialogs::Kind>{detail == "Open" ? FileDialogs::Kind::Open
+                                                                         : FileDialogs::Kind::Save});
+    } else if (effect == "saved") {
+        QVERIFY(seen.fileDialogs.isEmpty());
+        QVERIFY(QFileInfo::exists(program.project + ".bak"));
+    } else if (effect == "generation") {
+        QCOMPARE(window->form()->tbMain->currentWidget(), window->page("Generator Output"));
+        auto* log = window->page("Generator Output")->findChild<QTextBrowser*>();
+        QVERIFY(log);
+        QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains("gen_pgn.c"), 20000);
+    } else if (effect == "quit") {
+        // Quitting keeps the window's geometry for the next start.
+        QVERIFY2(ToolSettings::settings().contains("Geometry/size"),
+                 qPrintable(seen.answers.texts.join('|') + (window->isModified() ? " modified" : "")));
+    } else if (effect == "message") {
+        QCOMPARE(seen.answers.texts, QStringList{detail});
+    } else if (effect == "viewer") {
+        QCOMPARE(program.viewerTitles(), QStringList{"File Viewer - " + program.dir.filePath(detail)});
+    } else if (effect == "resource viewer") {
+        QCOMPARE(program.viewerTitles(), QStringList{detail});
+        FileViewerDialog* viewer = window->findChild<FileViewerDialog*>();
+        QTextCursor cursor(viewer->textView()->document());
+        cursor.movePosition(QTextCursor::End);
+        QCOMPARE(cursor.charFormat().fontPointSize(), 10.0);
+        QVERIFY(viewer->textView()->toPlainText().contains("4.3.2"));
+    } else if (effect == "url") {
+        QCOMPARE(seen.opened, QList<QUrl>{QUrl::fromLocalFile(program.dir.filePath(detail))});
+    } else if (effect == "manual") {
+        // The manual is written in English.
+        const bool german = QLocale::system().language() == QLocale::German;
+        const QString manual = QCoreApplication::applicationDirPath() + "/doc/manual_08372"
+            + (german ? "_de" : "_en") + ".pdf";
+        if (german) {
+            QCOMPARE(seen.answers.texts, QStringList{"The manual " + manual + " cannot be opened."});
+        } else {
+            QVERIFY2(QFileInfo::exists(manual), qPrintable(manual));
+            QCOMPARE(seen.opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
+            QVERIFY(seen.answers.texts.isEmpty());
+        }
+    } else {
+        QFAIL(qPrintable("no check for " + effect));
+    }
+}
+
+// The checks of the effects that show a dialog, a window or a menu.
+void checkWindowEffect(Program& program, QAction* action, const QString& effect, const QString& detail, Seen& seen)
+{
+    PxaMainWindow* window = program.window.get();
+    if (effect == "about") {
+        QCOMPARE(seen.answers.dialogTitles.size(), 1);
+        QCOMPARE(seen.aboutText, detail);
+    } else if (effect == "about Qt") {
+        QCOMPARE(seen.modalTitle, QStringLiteral("About Qt"));
+    } else if (effect == "project diff") {
+        // Shown without blocking, the project against the reference database.
+        ProjectDiffDialog* diff = window->diffDialog();
+        QVERIFY(diff->isVisible());
+        QVERIFY(!diff->isModal());
+        QCOMPARE(diff->windowTitle(), detail);
+        QCOMPARE(diff->form()->treePGN->topLevelItemCount(), 2);
+        diff->hide();
+    } else if (effect == "import") {
+        // The import of the line's protocol: one dialog of the window,
+        // shown without blocking and reused.
+        const auto dialogs = window->findChildren<J1939ProjectImportDialog*>();
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY(dialogs.first()->isVisible());
+        QVERIFY(!dialogs.first()->isModal());
+        QCOMPARE(dialogs.first()->windowTitle(), detail);
+        action->trigger();
+        QCOMPARE(window->findChildren<J1939ProjectImportDialog*>(), dialogs);
+        dialogs.first()->hide();
+    } else if (effect == "transformer window") {
+        // A top-level window of its own, reused with what it holds.
+        const auto windows = window->findChildren<ProjectTranformatorGui*>();
+        QCOMPARE(windows.size(), 1);
+        QVERIFY(windows.first()->isVisible());
+        QVERIFY(windows.first()->isWindow());
+        QCOMPARE(windows.first()->windowTitle(), detail);
+        windows.first()->form()->edtConfig->setText(QStringLiteral("kept.ini"));
+        windows.first()->hide();
+        action->trigger();
+        QCOMPARE(window->findChildren<ProjectTranformatorGui*>(), windows);
+        QVERIFY(windows.first()->isVisible());
+        QCOMPARE(windows.first()->form()->edtConfig->text(), QStringLiteral("kept.ini"));
+        windows.first()->hide();
+    } else if (effect == "settings search") {
+        SearchSettingDialog* search = window->searchSettingDialog();
+        QVERIFY(search->isVisible());
+        QCOMPARE(search->windowTitle(), detail);
+        search->hide();
+    } else if (effect == "dialog") {
+        QCOMPARE(seen.answers.dialogTitles, QStringList{detail});
+    } else if (effect == "recent menu") {
+        QVERIFY(action->menu());
+        QCOMPARE(action->menu()->actions().value(0)->data().toString(), program.dir.filePath(detail));
+    } else {
+        QFAIL(qPrintable("no check for " + effect));
+    }
+}
+
 }  // namespace
 
 class TestWindowActions : public QObject
@@ -259,135 +410,15 @@ private slots:
         }
         QVERIFY2(action->isEnabled(), qPrintable(name));
 
-        DialogAnswerer answers;
-        QString aboutText;
-        answers.dialogs = [&](QDialog* dialog) {
-            if (auto* label = dialog->findChild<QLabel*>("label"))
-                aboutText = label->text();
-            return int(QDialog::Accepted);
-        };
-        QList<QUrl> opened;
-        UrlLauncher::setHandler([&](const QUrl& url) {
-            opened << url;
-            return true;
-        });
-        QList<FileDialogs::Kind> fileDialogs;
-        FileDialogs::setHandler([&](FileDialogs::Kind kind, const QString&, const QString&, const QString&) {
-            fileDialogs << kind;
-            return QString();
-        });
-        if (effect == "quit") {
-            ToolSettings::settings().remove("Geometry");
-            // Should the open have left a change, the prompt is answered.
-            answers.answers << QMessageBox::Discard;
-        }
-        QString modalTitle;
-        if (effect == "about Qt") {
-            // Qt's own box runs its own exec(): close it from inside.
-            QTimer::singleShot(0, [&] {
-                if (QWidget* box = QApplication::activeModalWidget()) {
-                    modalTitle = box->windowTitle();
-                    box->close();
-                }
-            });
-        }
-
+        Seen seen;
+        watchSeams(seen, effect);
         action->trigger();
-
-        if (effect == "new project") {
-            QCOMPARE(window->projectLabel()->text(), QStringLiteral("new project"));
-            QCOMPARE(window->projectBaseName(), QStringLiteral("newproject"));
-        } else if (effect == "file dialog") {
-            QCOMPARE(fileDialogs, QList<FileDialogs::Kind>{detail == "Open" ? FileDialogs::Kind::Open
-                                                                             : FileDialogs::Kind::Save});
-        } else if (effect == "saved") {
-            QVERIFY(fileDialogs.isEmpty());
-            QVERIFY(QFileInfo::exists(program.project + ".bak"));
-        } else if (effect == "generation") {
-            QCOMPARE(window->form()->tbMain->currentWidget(), window->page("Generator Output"));
-            auto* log = window->page("Generator Output")->findChild<QTextBrowser*>();
-            QVERIFY(log);
-            QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains("gen_pgn.c"), 20000);
-        } else if (effect == "quit") {
-            // Quitting keeps the window's geometry for the next start.
-            QVERIFY2(ToolSettings::settings().contains("Geometry/size"),
-                     qPrintable(answers.texts.join('|') + (window->isModified() ? " modified" : "")));
-        } else if (effect == "message") {
-            QCOMPARE(answers.texts, QStringList{detail});
-        } else if (effect == "viewer") {
-            QCOMPARE(program.viewerTitles(), QStringList{"File Viewer - " + program.dir.filePath(detail)});
-        } else if (effect == "resource viewer") {
-            QCOMPARE(program.viewerTitles(), QStringList{detail});
-            FileViewerDialog* viewer = window->findChild<FileViewerDialog*>();
-            QTextCursor cursor(viewer->textView()->document());
-            cursor.movePosition(QTextCursor::End);
-            QCOMPARE(cursor.charFormat().fontPointSize(), 10.0);
-            QVERIFY(viewer->textView()->toPlainText().contains("4.3.2"));
-        } else if (effect == "url") {
-            QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(program.dir.filePath(detail))});
-        } else if (effect == "manual") {
-            // The manual is written in English.
-            const bool german = QLocale::system().language() == QLocale::German;
-            const QString manual = QCoreApplication::applicationDirPath() + "/doc/manual_08372"
-                + (german ? "_de" : "_en") + ".pdf";
-            if (german) {
-                QCOMPARE(answers.texts, QStringList{"The manual " + manual + " cannot be opened."});
-            } else {
-                QVERIFY2(QFileInfo::exists(manual), qPrintable(manual));
-                QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
-                QVERIFY(answers.texts.isEmpty());
-            }
-        } else if (effect == "about") {
-            QCOMPARE(answers.dialogTitles.size(), 1);
-            QCOMPARE(aboutText, detail);
-        } else if (effect == "about Qt") {
-            QCOMPARE(modalTitle, QStringLiteral("About Qt"));
-        } else if (effect == "project diff") {
-            // Shown without blocking, the project against the reference database.
-            ProjectDiffDialog* diff = window->diffDialog();
-            QVERIFY(diff->isVisible());
-            QVERIFY(!diff->isModal());
-            QCOMPARE(diff->windowTitle(), detail);
-            QCOMPARE(diff->form()->treePGN->topLevelItemCount(), 2);
-            diff->hide();
-        } else if (effect == "import") {
-            // The import of the line's protocol: one dialog of the window,
-            // shown without blocking and reused.
-            const auto dialogs = window->findChildren<J1939ProjectImportDialog*>();
-            QCOMPARE(dialogs.size(), 1);
-            QVERIFY(dialogs.first()->isVisible());
-            QVERIFY(!dialogs.first()->isModal());
-            QCOMPARE(dialogs.first()->windowTitle(), detail);
-            action->trigger();
-            QCOMPARE(window->findChildren<J1939ProjectImportDialog*>(), dialogs);
-            dialogs.first()->hide();
-        } else if (effect == "transformer window") {
-            // A top-level window of its own, reused with what it holds.
-            const auto windows = window->findChildren<ProjectTranformatorGui*>();
-            QCOMPARE(windows.size(), 1);
-            QVERIFY(windows.first()->isVisible());
-            QVERIFY(windows.first()->isWindow());
-            QCOMPARE(windows.first()->windowTitle(), detail);
-            windows.first()->form()->edtConfig->setText(QStringLiteral("kept.ini"));
-            windows.first()->hide();
-            action->trigger();
-            QCOMPARE(window->findChildren<ProjectTranformatorGui*>(), windows);
-            QVERIFY(windows.first()->isVisible());
-            QCOMPARE(windows.first()->form()->edtConfig->text(), QStringLiteral("kept.ini"));
-            windows.first()->hide();
-        } else if (effect == "settings search") {
-            SearchSettingDialog* search = window->searchSettingDialog();
-            QVERIFY(search->isVisible());
-            QCOMPARE(search->windowTitle(), detail);
-            search->hide();
-        } else if (effect == "dialog") {
-            QCOMPARE(answers.dialogTitles, QStringList{detail});
-        } else if (effect == "recent menu") {
-            QVERIFY(action->menu());
-            QCOMPARE(action->menu()->actions().value(0)->data().toString(), program.dir.filePath(detail));
-        } else {
-            QFAIL(qPrintable("no check for " + effect));
-        }
+        static const QStringList projectEffects = {"new project", "file dialog", "saved", "generation", "quit",
+                                                   "message", "viewer", "resource viewer", "url", "manual"};
+        if (projectEffects.contains(effect))
+            checkProjectEffect(program, effect, detail, seen);
+        else
+            checkWindowEffect(program, action, effect, detail, seen);
     }
 
     // The viewer menu shows what the project folder holds: an entry without

@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 QString logFileText()
@@ -94,6 +96,17 @@ private slots:
         QTest::newRow("read with writes allowed") << "select name from Nodes" << true << QStringList{"Gateway "}
                                                   << "Gateway" << 0;
         QTest::newRow("syntax error") << "selec nodeId from Nodes" << true << QStringList{"*"} << "Gateway" << 0;
+        for (const bool writes : {false, true}) {
+            const char* const on = writes ? ", writes on" : "";
+            QTest::addRow("tokenizer refused%s", on)
+                << "select fts3_tokenizer('simple', x'4141414141414141')" << writes
+                << QStringList{"*", "Refused: the function fts3_tokenizer does not run in the console."} << "Gateway"
+                << 0;
+            QTest::addRow("extension refused%s", on)
+                << "select load_extension('libm.so.6')" << writes
+                << QStringList{"*", "Refused: the function load_extension does not run in the console."} << "Gateway"
+                << 0;
+        }
     }
     void statements()
     {
@@ -109,15 +122,18 @@ private slots:
         QSignalSpy notices(&mDb, &ObjectDataBase::updateNotify);
         console.sqlButton()->click();
 
-        const bool ok = !logged.contains("*") && !logged.value(0).startsWith("Refused");
+        const bool ok = std::none_of(logged.cbegin(), logged.cend(), [](const QString& line) {
+            return line == QLatin1String("*") || line.startsWith(QLatin1String("Refused"));
+        });
         QStringList lines = logLines(console);
         QCOMPARE(lines.takeFirst(), QStringLiteral("new DB set"));
         QCOMPARE(lines.takeFirst(), statement + (ok ? " 1" : " 0"));
-        if (logged == QStringList{"*"}) {
-            QCOMPARE(lines.size(), 1);
-            QVERIFY(!lines.first().isEmpty());
-        } else {
-            QCOMPARE(lines, logged);
+        QCOMPARE(lines.size(), logged.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            if (logged.at(i) == QLatin1String("*"))
+                QVERIFY(!lines.at(i).isEmpty());
+            else
+                QCOMPARE(lines.at(i), logged.at(i));
         }
         ObjectDataBase::NODE_DATA_T node;
         QVERIFY(mDb.getNodeData(0, node));
@@ -157,6 +173,9 @@ private slots:
         lines = run(QStringLiteral("select zeroblob(400000000)"));
         QCOMPARE(lines.first(), QStringLiteral("select zeroblob(400000000) 0"));
         QCOMPARE(lines.last(), QStringLiteral("Stopped: a value is larger than 1024 KB."));
+        lines = run(QStringLiteral("select length(printf('%.900000000c','a'))"));
+        QCOMPARE(lines.first(), QStringLiteral("select length(printf('%.900000000c','a')) 0"));
+        QCOMPARE(lines.last(), QStringLiteral("Stopped: a value is larger than 1024 KB."));
         // The memory bound is reached first, also on a loaded machine.
         ConsoleStatement::Limits longer;
         longer.milliseconds = 120000;
@@ -178,6 +197,13 @@ private slots:
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().value<ObjectDataBase::ChangeSet>().type, ObjectDataBase::DatabaseReloaded);
         QVERIFY(fixture.database.getEnergyBusSetting("gone").isEmpty());
+
+        // A full-text table after an attempt to replace its tokenizer.
+        run(QStringLiteral("select fts3_tokenizer('simple', x'4141414141414141')"));
+        run(QStringLiteral("create virtual table temp.f using fts3(a, tokenize=simple)"));
+        run(QStringLiteral("insert into temp.f values ('alpha beta')"));
+        QCOMPARE(run(QStringLiteral("select a from temp.f where f match 'alpha'")).value(1),
+                 QStringLiteral("alpha beta "));
     }
 
     // Only a debug run has the console; every fourth right click on the

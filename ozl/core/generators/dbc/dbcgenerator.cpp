@@ -472,7 +472,7 @@ void DBCGenerator::addDiagnosticMessage(int number, quint8 sourceAddress)
 
 void DBCGenerator::doJob()
 {
-    if (!beginJob()) {
+    if (!beginJob() || !storedNumbersFit({mNode}, ProjectSnapshot::J1939)) {
         finishJob();
         return;
     }

@@ -62,7 +62,7 @@ void RawCANDBCGenerator::doJob()
     mMessages.clear();
     mMessageNames.clear();
     mRows = ProjectSnapshot();
-    if (!beginJob() || !openOutput()) {
+    if (!beginJob() || !storedNumbersFit({mNode}, ProjectSnapshot::RawCan) || !openOutput()) {
         endJob();
         return;
     }

@@ -26,7 +26,7 @@ int MultiProGenerator::start()
 
 void MultiProGenerator::doJob()
 {
-    if (beginJob()) {
+    if (beginJob() && storedNumbersFit(options().generatedLines(), ProjectSnapshot::J1939 | ProjectSnapshot::RawCan)) {
         MultiProWriter writer(*this, *mPgnWriter, *this, MultiProWriter::form(ProjectOptions::Stack::Classic));
         if (!writer.writeFile())
             setGeneratorError(writer.errorText());

@@ -27,7 +27,7 @@ int MultiProGeneratorV4::start()
 
 void MultiProGeneratorV4::doJob()
 {
-    if (beginJob()) {
+    if (beginJob() && storedNumbersFit(options().generatedLines(), ProjectSnapshot::J1939 | ProjectSnapshot::RawCan)) {
         MultiProWriter writer(*this, *mPgnWriter, *this, MultiProWriter::form(ProjectOptions::Stack::V4));
         if (!writer.writeFile())
             setGeneratorError(writer.errorText());

@@ -308,6 +308,16 @@ bool ObjDictGeneratorBase::checkDataTypes()
                           .arg(row.sub->subIndex)
                           .arg(row.line)
                           .arg(data.defaultvalue);
+        // A text that is no number of the type would be written as 0.
+        if (refusal.isEmpty() && valueTypeOf(data.datatype) != NoValueType
+            && DataTypeRange::noNumber(data.datatype, data.defaultvalue))
+            refusal = QStringLiteral("Object 0x%1 sub-index %2 of line %3 has the default value \"%4\", which is no "
+                                     "number of the data type %5 (%6).")
+                          .arg(row.index, 4, 16, QLatin1Char('0'))
+                          .arg(row.sub->subIndex)
+                          .arg(row.line)
+                          .arg(data.defaultvalue.trimmed(), COHelper::index2DataTypeString(data.datatype),
+                               DataTypeRange::rangeText(data.datatype));
         if (!refusal.isEmpty()) {
             refusals << refusal;
             continue;

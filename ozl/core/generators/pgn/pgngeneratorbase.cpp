@@ -327,7 +327,7 @@ int PGNGeneratorBase::start()
 
 void PGNGeneratorBase::doJob()
 {
-    if (!beginJob()) {
+    if (!beginJob() || !storedNumbersFit(generatedLines(), ProjectSnapshot::J1939 | ProjectSnapshot::RawCan)) {
         finishJob();
         return;
     }

@@ -129,6 +129,8 @@ bool SDMGeneratorBase::beginSafetyJob()
         return false;
     mMultiLine = false;
     buildSafetyLines();
+    if (!storedNumbersFit(mSafetyLines, ProjectSnapshot::J1939))
+        return false;
     mDeclaredVariables.clear();
     return true;
 }

@@ -1,0 +1,30 @@
+# Runs a benchmark program as a smoke test (ozl_add_bench_smoke):
+#   cmake -DFIGURES=<regex> -P RunBenchSmoke.cmake -- <program> [arguments ...]
+# Fails unless the program ends with exit code 0 and its standard output
+# matches FIGURES. What the program printed is shown either way.
+set(command)
+set(after_separator FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+    if(after_separator)
+        list(APPEND command "${CMAKE_ARGV${i}}")
+    elseif(CMAKE_ARGV${i} STREQUAL "--")
+        set(after_separator TRUE)
+    endif()
+endforeach()
+if(NOT command OR NOT DEFINED FIGURES)
+    message(FATAL_ERROR "usage: cmake -DFIGURES=<regex> -P RunBenchSmoke.cmake -- <program> [arguments ...]")
+endif()
+
+execute_process(COMMAND ${command} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+list(JOIN command " " shown)
+message("${output}")
+if(errors)
+    message("standard error:\n${errors}")
+endif()
+if(NOT result STREQUAL "0")
+    message(FATAL_ERROR "${shown}: ended with ${result}")
+endif()
+if(NOT output MATCHES "${FIGURES}")
+    message(FATAL_ERROR "${shown}: no figures in the output (expected a match of \"${FIGURES}\")")
+endif()
