@@ -162,6 +162,10 @@ void CLIMainApp::start()
         stop(RunExitCode::NoProject);
         return;
     }
+    // Without imports or a modifier the generation follows the open at once:
+    // the open's hash makes the records of the run's snapshot as well.
+    if (mOptions.imports.isEmpty() && mOptions.modifier.isEmpty())
+        mGenerator->database()->setSnapshotFollowsOpen(true);
     if (!mGenerator->openProject(project)) {
         log(tr("Cannot open the project %1: %2.").arg(project, openFailureReason()));
         stop(RunExitCode::OpenFailed);

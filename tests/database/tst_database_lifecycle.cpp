@@ -533,11 +533,19 @@ void TestDatabaseLifecycle::largeProjectTamperDetection_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<bool>("mismatch");
-    QTest::newRow("untouched") << QString() << false;
-    QTest::newRow("last row of the large table") << QStringLiteral("update Big set b = 'x' where rowid = 30000") << true;
-    QTest::newRow("row in the middle of it") << QStringLiteral("delete from Big where rowid = 15000") << true;
-    QTest::newRow("setting value") << QStringLiteral("update GeneralSettings set value='9' where item='nmtmaster'") << true;
-    QTest::newRow("tamper log only") << QStringLiteral("insert into MiscSettings values('TamperLog','x')") << false;
+    // The open makes the snapshot's records along with the hash.
+    QTest::addColumn<bool>("follows");
+    QTest::newRow("untouched") << QString() << false << false;
+    QTest::newRow("last row of the large table") << QStringLiteral("update Big set b = 'x' where rowid = 30000") << true << false;
+    QTest::newRow("row in the middle of it") << QStringLiteral("delete from Big where rowid = 15000") << true << false;
+    QTest::newRow("setting value") << QStringLiteral("update GeneralSettings set value='9' where item='nmtmaster'") << true
+                                   << false;
+    QTest::newRow("tamper log only") << QStringLiteral("insert into MiscSettings values('TamperLog','x')") << false << false;
+    QTest::newRow("untouched, snapshot follows") << QString() << false << true;
+    QTest::newRow("sub-object, snapshot follows") << QStringLiteral("update SubObjects0 set varname = 'x' where rowid = 4000")
+                                                  << true << true;
+    QTest::newRow("large table, snapshot follows") << QStringLiteral("update Big set b = 'x' where rowid = 30000") << true
+                                                   << true;
 }
 
 void TestDatabaseLifecycle::largeProjectTamperDetection()
@@ -548,6 +556,7 @@ void TestDatabaseLifecycle::largeProjectTamperDetection()
     // after the open.
     QFETCH(QString, statement);
     QFETCH(bool, mismatch);
+    QFETCH(bool, follows);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("large.pxap"));
     {
@@ -560,6 +569,10 @@ void TestDatabaseLifecycle::largeProjectTamperDetection()
         QVERIFY(query.exec(QStringLiteral(
             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 30000) "
             "insert into Big select i, 'text of row ' || i, case when i % 7 = 0 then null else i * 0.5 end from n")));
+        QVERIFY(query.exec(QStringLiteral(
+            "with recursive n(i) as (select 0 union all select i + 1 from n where i < 8999) "
+            "insert into SubObjects0 (objectindex, subindex, datatype, accesstype, implementation, varname) "
+            "select 24576 + i / 9, i % 9, 7, 'rw', 0, 'v' || i from n")));
         // The open's repairs give the line its UDS defaults again.
         QVERIFY(query.exec(QStringLiteral("delete from UDSSettings0")));
         query.finish();
@@ -574,6 +587,7 @@ void TestDatabaseLifecycle::largeProjectTamperDetection()
     const QStringList filesBefore = QDir(folder).entryList(QDir::Files);
 
     ObjectDataBase db;
+    db.setSnapshotFollowsOpen(follows);
     QVERIFY(db.openDataBase(file, true));
     QCOMPARE(db.mFileHashMismatch, mismatch);
     QSqlQuery repaired = db.newQuery();

@@ -7,8 +7,11 @@
 #include "readtransaction.h"
 #include "rowrecords.h"
 
+#include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -404,6 +407,8 @@ private slots:
     void pooledTextsReadAsUtf8_data();
     void pooledTextsReadAsUtf8();
     void largeSubObjectTableReadInParts();
+    void loadAfterOpenAnswersAsAFreshLoad_data();
+    void loadAfterOpenAnswersAsAFreshLoad();
     // Last: it changes what every later detach in this process does.
     void snapshotKeptUntilExitAnswersNoRead();
 };
@@ -814,6 +819,195 @@ void TstDatabaseSnapshot::largeSubObjectTableReadInParts()
     QVERIFY(db->getLineRows(0, ProjectSnapshot::Objects, loaded));
     QCOMPARE(db->executedStatementCount() - before, 0);
     compareLines(records(loaded), expected);
+}
+
+namespace {
+
+// Every field of every record of the line tables of `line`, in the order
+// of the snapshot's maps and lists.
+QStringList everyField(ObjectDataBase& db, quint8 line)
+{
+    ProjectSnapshot rows;
+    if (!db.getLineRows(line, ProjectSnapshot::AllLineParts, rows))
+        return {QStringLiteral("unreadable")};
+    const ProjectSnapshot::Line& records = rows.line(line);
+    QStringList out;
+    const auto metadata = [](const QMap<QString, QString>& map) {
+        QStringList items;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            items << it.key() + QLatin1Char('=') + it.value();
+        return items.join(QLatin1Char(';'));
+    };
+    for (auto it = records.objects.cbegin(); it != records.objects.cend(); ++it) {
+        const Index& o = it->data;
+        out << QStringLiteral("object %1 %2|%3|%4").arg(it.key()).arg(o.name, o.description, o.device_class)
+                   + QStringLiteral(" %1|%2|%3|%4|%5|%6").arg(o.datatype).arg(int(o.objecttype)).arg(int(o.category))
+                         .arg(o.fwsupported).arg(metadata(o.metadata)).arg(it->hasMetadata);
+    }
+    for (auto it = records.subs.cbegin(); it != records.subs.cend(); ++it) {
+        const Sub& u = *it;
+        out << QStringLiteral("sub %1 %2|%3|%4|%5|%6|%7|%8|%9").arg(it.key()).arg(u.name, u.description, u.denotation)
+                   .arg(u.accesstype, u.allowedaccesstypes, u.currentvalue, u.defaultvalue, u.lowlimit)
+                   + QStringLiteral(" %1|%2|%3|%4|%5|%6|%7|%8|%9").arg(u.uplimit, u.varname).arg(u.datatype)
+                         .arg(u.implementation).arg(u.size).arg(u.signalid).arg(u.wizardsource).arg(int(u.category))
+                         .arg(metadata(u.metadata))
+                   + QStringLiteral(" %1%2%3%4%5%6%7%8%9").arg(u.defaultineds).arg(u.limitineds).arg(u.refuseread)
+                         .arg(u.refusewrite).arg(u.cyclicread).arg(u.dcfcomponent).arg(u.changedbyuser).arg(u.sharedlines)
+                         .arg(u.nvstorage);
+    }
+    for (auto it = records.pgns.cbegin(); it != records.pgns.cend(); ++it) {
+        for (const ProjectSnapshot::PgnRow& row : *it)
+            out << QStringLiteral("pgn %1 %2 %3|%4|%5|%6|%7|%8|%9").arg(it.key()).arg(row.rowid)
+                       .arg(row.data.name, row.data.desc).arg(row.data.priority).arg(row.data.issafe)
+                       .arg(row.data.mappingcount).arg(row.data.cycletime_ms).arg(row.data.FD_DataId)
+                       + QStringLiteral(" fits %1").arg(row.numbersFit);
+    }
+    const auto sorted = [](auto keys) {
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    for (const quint64 key : sorted(records.spns.keys())) {
+        for (const ProjectSnapshot::SpnRow& row : records.spns.value(key))
+            out << QStringLiteral("spn %1 %2 %3 %4|%5|%6|%7|%8|%9").arg(key).arg(row.rowid).arg(row.position)
+                       .arg(row.data.name, row.data.desc, row.data.varname, row.data.defaultvalue)
+                       .arg(row.data.spnnumber).arg(row.data.bitposition) + QStringLiteral(" fits %1").arg(row.numbersFit);
+    }
+    for (auto it = records.canIds.cbegin(); it != records.canIds.cend(); ++it) {
+        for (const ProjectSnapshot::CanIdRow& row : *it)
+            out << QStringLiteral("can-id %1 %2 %3|%4|%5").arg(it.key()).arg(row.rowid).arg(row.data.name, row.data.desc)
+                       .arg(row.data.cycletime_ms) + QStringLiteral(" fits %1").arg(row.numbersFit);
+    }
+    for (const quint64 key : sorted(records.elements.keys())) {
+        for (const ProjectSnapshot::ElementRow& row : records.elements.value(key))
+            out << QStringLiteral("element %1 %2 %3|%4|%5|%6|%7|%8").arg(key).arg(row.rowid)
+                       .arg(row.data.name, row.data.desc, row.data.varname, row.data.defaultvalue)
+                       .arg(row.data.number).arg(row.data.bitpos) + QStringLiteral(" fits %1").arg(row.numbersFit);
+    }
+    return out;
+}
+
+// A saved project large enough for the open to hash a copy of its file:
+// the small project of newProject() and some thousand rows more of each
+// kind, among them rows that repeat a key.
+QString largeProjectFile(const QTemporaryDir& dir)
+{
+    auto db = newProject();
+    if (!db)
+        return QString();
+    const QString file = dir.filePath(QStringLiteral("large.pxap"));
+    const bool filled =
+        exec(*db, QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < 11999) "
+                                 "insert into SubObjects0 (objectindex, subindex, name, description, datatype, accesstype, "
+                                 "defaultvalue, implementation, varname, signalid, metadata) "
+                                 "select 24576 + i / 12, i % 12, (select min(id) from Strings), (select max(id) from Strings), "
+                                 "5 + i % 3, 'rw', 'v' || i, i % 4, 'var_' || i, i, case when i % 500 = 0 then x'00' else 0 end "
+                                 "from n"))
+        && exec(*db, QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < 8999) "
+                                    "insert into SPNs1 (pgnnumber, spnnumber, direction, datatype, varname, name, pos, bitposition) "
+                                    "select 65280 + i % 3, 1000 + i / 2, 1 + i % 2, 5, 'spn_' || i, (select max(id) from Strings), "
+                                    "(i * 7) % 11, i % 64 from n"))
+        && exec(*db, QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < 8999) "
+                                    "insert into DataElements1 (canid, number, direction, datatype, varname, name, desc, pos) "
+                                    "select 256 + i % 3, 10 + i / 2, 1 + i % 2, 5, 'element_' || i, "
+                                    "(select min(id) from Strings), (select max(id) from Strings), i % 8 from n"))
+        && exec(*db, QStringLiteral("insert into PGNs1 select * from PGNs1 where number = 65281"))
+        && exec(*db, QStringLiteral("insert into CANIDs0 select * from CANIDs0 where id = 257"))
+        // Numbers that their records cannot hold: the snapshot marks the rows.
+        && exec(*db, QStringLiteral("update PGNs1 set cycletime_ms = 99999999999 where rowid = (select min(rowid) from PGNs1)"))
+        && exec(*db, QStringLiteral("update SPNs1 set bitposition = 70000 where rowid = 20"))
+        && exec(*db, QStringLiteral("update CANIDs0 set cycletime_ms = -1 where rowid = (select min(rowid) from CANIDs0)"))
+        && exec(*db, QStringLiteral("update DataElements1 set bitpos = 4294967296 where rowid = 31"));
+    if (!filled || !db->saveDatabase(file) || QFileInfo(file).size() < ObjectDataBase::kFileHashAsideBytes)
+        return QString();
+    return file;
+}
+
+} // namespace
+
+void TstDatabaseSnapshot::loadAfterOpenAnswersAsAFreshLoad_data()
+{
+    QTest::addColumn<Change>("change");
+    // Whether every table is read again, as the change may have touched any.
+    QTest::addColumn<bool>("allRead");
+    // Rows of the file whose numbers their records cannot hold, after the change.
+    QTest::addColumn<int>("misfits");
+
+    QTest::newRow("nothing written") << Change([](ObjectDataBase&) { return true; }) << false << 4;
+    QTest::newRow("a setting") << Change([](ObjectDataBase& db) {
+        return db.setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("1"));
+    }) << false << 4;
+    QTest::newRow("a sub-object by the writer") << Change([](ObjectDataBase& db) {
+        return db.setSubIndexValue(0, 0x2001, 1, QStringLiteral("0x42"));
+    }) << false << 4;
+    QTest::newRow("a sub-object in SQL") << Change([](ObjectDataBase& db) {
+        return exec(db, QStringLiteral("update SubObjects0 set defaultvalue = 'changed', metadata = 0 where rowid = 3000"));
+    }) << false << 4;
+    QTest::newRow("a data element in SQL") << Change([](ObjectDataBase& db) {
+        return exec(db, QStringLiteral("delete from DataElements1 where rowid % 5 = 0"));
+    }) << false << 4;
+    QTest::newRow("SPN table dropped and made anew") << Change([](ObjectDataBase& db) {
+        QSqlQuery query = db.newQuery();
+        if (!query.exec(QStringLiteral("select sql from sqlite_master where name = 'SPNs1'")) || !query.next())
+            return false;
+        const QString definition = query.value(0).toString();
+        query.finish();
+        return exec(db, QStringLiteral("drop table SPNs1")) && exec(db, definition);
+    }) << false << 3;
+    // Emptied at once: SQLite reports no row of it.
+    QTest::newRow("sub-object table emptied") << Change([](ObjectDataBase& db) {
+        return exec(db, QStringLiteral("delete from SubObjects0"));
+    }) << true << 4;
+    QTest::newRow("written by another connection") << Change([](ObjectDataBase& db) {
+        bool ok = false;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other writer"));
+            other.setDatabaseName(db.workingFiles().first());
+            QSqlQuery query(other);
+            ok = other.open() && query.exec(QStringLiteral("update SPNs1 set varname = 'elsewhere' where rowid = 10"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other writer"));
+        return ok;
+    }) << true << 4;
+}
+
+void TstDatabaseSnapshot::loadAfterOpenAnswersAsAFreshLoad()
+{
+    // A load right after an open takes the records the open made along
+    // with its file hash for every table that nothing changed since: the
+    // snapshot holds what a load of its own would read, with fewer reads.
+    QFETCH(Change, change);
+    QFETCH(bool, allRead);
+    QFETCH(int, misfits);
+    QTemporaryDir dir;
+    const QString file = largeProjectFile(dir);
+    QVERIFY(!file.isEmpty());
+    if (QThread::idealThreadCount() < 2)
+        QSKIP("the file hash of an open runs beside it only with two CPUs or more");
+
+    const auto openAndLoad = [&](ObjectDataBase& db, bool follows, int* reads) {
+        db.setSnapshotFollowsOpen(follows);
+        QVERIFY2(db.openDataBase(file, true), qPrintable(db.getLastError()));
+        QVERIFY(!db.existsMiscSetting(QStringLiteral("TamperLog")));
+        QVERIFY(change(db));
+        db.attachSnapshot();
+        const int before = db.executedStatementCount();
+        QVERIFY(db.loadSnapshot());
+        *reads = db.executedStatementCount() - before;
+    };
+    ObjectDataBase fresh;
+    ObjectDataBase followed;
+    int freshReads = 0;
+    int followedReads = 0;
+    openAndLoad(fresh, false, &freshReads);
+    openAndLoad(followed, true, &followedReads);
+    for (quint8 line : {0, 1})
+        compareLines(everyField(followed, line), everyField(fresh, line));
+    QCOMPARE((everyField(followed, 0) + everyField(followed, 1)).join(QLatin1Char('\n')).count(QStringLiteral(" fits 0")), misfits);
+    if (allRead)
+        QCOMPARE(followedReads, freshReads);
+    else
+        QVERIFY2(followedReads < freshReads, qPrintable(QStringLiteral("%1 / %2").arg(followedReads).arg(freshReads)));
 }
 
 void TstDatabaseSnapshot::snapshotKeptUntilExitAnswersNoRead()

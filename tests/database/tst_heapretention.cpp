@@ -5,10 +5,14 @@
 
 #include "heapretention.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -120,6 +124,45 @@ long faultsAfter(const std::function<HeapRetention::Pages()>& prepare,
     return exchange->faults;
 }
 
+long residentBytes()
+{
+    long size = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * long(kPage);
+}
+
+// Whether the mapping that holds `address` is advised for huge pages.
+bool hugePagesAdvised(const void* address)
+{
+    FILE* smaps = std::fopen("/proc/self/smaps", "r");
+    if (!smaps)
+        return false;
+    char line[512];
+    bool inside = false;
+    bool advised = false;
+    const auto at = reinterpret_cast<unsigned long>(address);
+    while (std::fgets(line, sizeof line, smaps)) {
+        unsigned long begin = 0;
+        unsigned long end = 0;
+        if (std::sscanf(line, "%lx-%lx ", &begin, &end) == 2 && std::strchr(line, ' ') < std::strchr(line, ':')
+            && begin < end) {
+            inside = begin <= at && at < end;
+            continue;
+        }
+        if (inside && std::strncmp(line, "VmFlags:", 8) == 0) {
+            advised = std::strstr(line, " hg") != nullptr;
+            break;
+        }
+    }
+    std::fclose(smaps);
+    return advised;
+}
+
 bool kernelPopulates()
 {
 #if defined(MADV_POPULATE_WRITE)
@@ -158,6 +201,8 @@ private slots:
     void grownHeapFaultedInByAnotherThread();
     void populateStopsWhenDone();
     void warmedHeapServesTheNextAllocations();
+    void leanHeapsHandFreedMemoryBack_data();
+    void leanHeapsHandFreedMemoryBack();
 };
 
 void TestHeapRetention::initTestCase()
@@ -244,6 +289,54 @@ void TestHeapRetention::warmedHeapServesTheNextAllocations()
         [](HeapRetention::Pages) {});
     QCOMPARE(asked, 1);
     QVERIFY2(stopped >= pages / 2, qPrintable(QString::number(stopped)));
+}
+
+void TestHeapRetention::leanHeapsHandFreedMemoryBack_data()
+{
+    QTest::addColumn<bool>("lean");
+    QTest::newRow("lean") << true;
+    QTest::newRow("kept") << false;
+}
+
+void TestHeapRetention::leanHeapsHandFreedMemoryBack()
+{
+    // A lean worker's heap gets no huge pages, and what it freed goes back to
+    // the system when the job ends; otherwise the heap keeps it.
+    QFETCH(bool, lean);
+    HeapRetention::setLean(lean);
+    const auto reset = qScopeGuard([] { HeapRetention::setLean(false); });
+    long released = 0;
+    bool advised = false;
+    std::thread worker([&] {
+        HeapRetention::adviseThreadHeap();
+        // Blocks below the mmap threshold, and a small one after them, so
+        // that the freed ones do not join the top of the heap.
+        std::vector<volatile unsigned char*> blocks;
+        for (unsigned long taken = 0; taken < 4 * kBytes; taken += 64 * 1024) {
+            auto* block = static_cast<volatile unsigned char*>(std::malloc(64 * 1024));
+            for (unsigned long at = 0; at < 64 * 1024; at += kPage)
+                block[at] = 1;
+            blocks.push_back(block);
+        }
+        void* fence = std::malloc(64);
+        advised = hugePagesAdvised(const_cast<unsigned char*>(blocks.front()));
+        for (volatile unsigned char* block : blocks)
+            std::free(const_cast<unsigned char*>(block));
+        const long before = residentBytes();
+        HeapRetention::releaseFreedHeap();
+        released = before - residentBytes();
+        std::free(fence);
+    });
+    worker.join();
+    if (lean) {
+        QVERIFY(!advised);
+        QVERIFY2(released >= long(2 * kBytes), qPrintable(QString::number(released)));
+    } else {
+        QVERIFY2(released < long(kBytes / 4), qPrintable(QString::number(released)));
+        QFile modes(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+        if (modes.open(QIODevice::ReadOnly) && !modes.readAll().contains("[never]"))
+            QVERIFY(advised);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHeapRetention)

@@ -1,6 +1,7 @@
 #include "heapretention.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -35,8 +36,34 @@ void HeapRetention::keepFreedHeap()
 #endif
 }
 
+namespace {
+
+std::atomic<bool> gLean{false};
+
+} // namespace
+
+void HeapRetention::setLean(bool lean)
+{
+    gLean = lean;
+}
+
+bool HeapRetention::isLean()
+{
+    return gLean;
+}
+
+void HeapRetention::releaseFreedHeap()
+{
+#if defined(__GLIBC__) && !defined(OZL_SANITIZED_HEAP)
+    if (gLean)
+        malloc_trim(0);
+#endif
+}
+
 void HeapRetention::adviseThreadHeap()
 {
+    if (gLean)
+        return;
 #if defined(__GLIBC__) && !defined(OZL_SANITIZED_HEAP)
     // glibc marks a chunk of an arena other than the main one in its size
     // word (NON_MAIN_ARENA); such an arena's heaps are mappings of 64 MB

@@ -17,6 +17,18 @@ void keepFreedHeap();
 // start of a worker's job; the heap is advised once, whichever threads use it.
 void adviseThreadHeap();
 
+// For runs over large projects, where the peak of memory counts more than
+// the page faults: while lean, adviseThreadHeap() leaves the heaps as they
+// are (whole 2 MB pages and a heap grown ahead keep more memory than a large
+// run's workers use side by side) and releaseFreedHeap() hands what the
+// heaps hold free back to the system. Off at first.
+void setLean(bool lean);
+bool isLean();
+// While lean: the free memory of every heap goes back to the system (called
+// at the end of a job, whose heap the next job would otherwise find filled
+// to the height of this one). Nothing otherwise.
+void releaseFreedHeap();
+
 // Faults in up to `bytes` of the calling thread's heap ahead of use: a
 // thread that waits anyway (for a file to be read, say) spends the wait on
 // the page faults its next allocations up to that size would pay. It stops

@@ -4,6 +4,7 @@
 #include "objectdatabaseconnections.h"
 #include "workingfiles.h"
 #include "projectsnapshot.h"
+#include "snapshotpreread.h"
 
 #include <QDebug>
 #include <QFile>

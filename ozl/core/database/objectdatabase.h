@@ -33,6 +33,7 @@ class SqliteStatement;
 class ProjectSnapshot;
 class Sha256;
 class ObjectDataBaseConnections;
+class SnapshotPreread;
 
 // The project model: one SQLite working copy of a project, read and written
 // by every form, generator, importer and tool through the operations below.
@@ -254,6 +255,13 @@ public:
     // Reads every part of the attached snapshot now (all lines), in one read
     // transaction; false when no snapshot is attached or a part cannot be read.
     bool loadSnapshot();
+    // For a caller that loads the snapshot right after opening a project
+    // file (a console generation): the next opens make the records of the
+    // line tables from the rows their content hash reads anyway, and the
+    // first loadSnapshot() after such an open takes those of the tables that
+    // nothing changed in between instead of reading them again. The records
+    // not taken are freed by that load.
+    void setSnapshotFollowsOpen(bool follows);
     // Reads `part` (a ProjectSnapshot::Part; `line` for the line parts) now
     // rather than after the reads that would go to SQL first, for a reader
     // of many of its rows; true when it is loaded or the line has no such
@@ -642,6 +650,20 @@ private:
     void readIndexRecord(const Row& row, INDEX_DATA_T& data, const QHash<quint32, QString>& texts);
     template <typename Row>
     void readSubIndexRecord(const Row& row, SUBINDEX_DATA_T& data, const QHash<quint32, QString>& texts);
+    // The same in two steps: every field but the texts, whose Strings ids
+    // come back, and the texts of those ids later.
+    struct ObjectTextIds
+    {
+        uint name = 0;
+        uint description = 0;
+        uint third = 0;  // device_class of an object, denotation of a sub-object
+    };
+    template <typename Row>
+    static ObjectTextIds readIndexFields(const Row& row, INDEX_DATA_T& data);
+    template <typename Row>
+    static ObjectTextIds readSubIndexFields(const Row& row, SUBINDEX_DATA_T& data);
+    void resolveIndexTexts(const ObjectTextIds& ids, INDEX_DATA_T& data, const QHash<quint32, QString>& texts);
+    void resolveSubIndexTexts(const ObjectTextIds& ids, SUBINDEX_DATA_T& data, const QHash<quint32, QString>& texts);
     // The text cache as it is now, shared rather than copied, for readers of
     // many rows (threads among them) that look texts up without the lock.
     QHash<quint32, QString> stringCacheCopy() const;
@@ -1301,6 +1323,12 @@ private:
     class FileHashAside;
     std::shared_ptr<FileHashAside> startFileHashAside(const QString& workingPath);
     QString finishFileHashAside(FileHashAside& aside);
+    // Records made along with the file hash of the last open for the next
+    // snapshot load (setSnapshotFollowsOpen); dropped before the connection
+    // is closed.
+    friend class SnapshotPreread;
+    bool mSnapshotFollowsOpen = false;
+    std::unique_ptr<SnapshotPreread> mPreread;
 
     QString mCurrentPath;
     quint8 mDescriptionLine = 0;

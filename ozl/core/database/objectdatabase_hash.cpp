@@ -2,8 +2,10 @@
 
 #include "objectdatabase.h"
 #include "objectdatabaseconnections.h"
+#include "rowrecords.h"
 #include "sha256.h"
 #include "sidebysidereads.h"
+#include "snapshotpreread.h"
 #include "sqlitestatement.h"
 
 #include <QCryptographicHash>
@@ -21,14 +23,14 @@
 
 namespace {
 
-// The rows of one statement as text, each value as QSqlQuery::value() would
-// give it: integers in decimal, reals as QVariant writes them, texts as
-// stored, blobs read as UTF-8, NULL as nothing; "|" after each value, "\n"
-// after each row. `add(data, size)` takes the text in pieces.
-template <typename Add>
-void renderRows(SqliteStatement& rows, Add&& add)
+// The rows of one statement as text, each value of its first `columns`
+// columns as QSqlQuery::value() would give it: integers in decimal, reals as
+// QVariant writes them, texts as stored, blobs read as UTF-8, NULL as
+// nothing; "|" after each value, "\n" after each row. `add(data, size)` takes
+// the text in pieces; `row(rows)` sees each row after its text.
+template <typename Add, typename Row>
+void renderRows(SqliteStatement& rows, int columns, Add&& add, Row&& row)
 {
-    const int columns = rows.columnCount();
     auto addBytes = [&](QByteArrayView bytes) { add(bytes.data(), std::size_t(bytes.size())); };
     char digits[24];
     while (rows.step()) {
@@ -55,6 +57,7 @@ void renderRows(SqliteStatement& rows, Add&& add)
             add("|", 1);
         }
         add("\n", 1);
+        row(rows);
     }
 }
 
@@ -64,7 +67,7 @@ void hashRowsDirectly(const QSqlDatabase& db, const QString& statement, Sha256& 
     SqliteStatement rows(db, statement);
     std::vector<char> buffer(1 << 16);
     std::size_t used = 0;
-    renderRows(rows, [&](const char* data, std::size_t size) {
+    renderRows(rows, rows.columnCount(), [&](const char* data, std::size_t size) {
         if (used + size > buffer.size()) {
             hash.addData(QByteArrayView(buffer.data(), qsizetype(used)));
             used = 0;
@@ -75,7 +78,7 @@ void hashRowsDirectly(const QSqlDatabase& db, const QString& statement, Sha256& 
         }
         std::memcpy(buffer.data() + used, data, size);
         used += size;
-    });
+    }, [](const SqliteStatement&) {});
     hash.addData(QByteArrayView(buffer.data(), qsizetype(used)));
 }
 
@@ -123,16 +126,23 @@ struct HashPiece
     qint64 last = 0;
     bool ranged = false;
     bool done = false;
+    // Records of the snapshot made from the rows as well; the statement
+    // then reads the row id after the table's columns.
+    SnapshotPreread::Piece* records = nullptr;
 };
 
 // Tables of more rows than this are read in parts, side by side.
 constexpr qint64 kRowsPerHashPart = 4096;
 constexpr int kHashParts = 4;
+// The rows of a line table whose records are made as well cost about twice
+// as much: such a table is read in more, smaller parts, by more threads.
+constexpr qint64 kRowsPerRecordPart = 2048;
+constexpr int kHashPartsWithRecords = 6;
 
 // The pieces of the whole hashed text, in its order; false when a table's
 // rows cannot be counted (the text is then read in one pass).
 bool hashPieces(const QSqlDatabase& db, const QStringList& tables, const std::function<QString(const QString&)>& statementOf,
-                std::vector<HashPiece>& pieces, qint64* rows)
+                SnapshotPreread* preread, std::vector<HashPiece>& pieces, qint64* rows)
 {
     *rows = 0;
     for (const QString& table : tables) {
@@ -155,7 +165,9 @@ bool hashPieces(const QSqlDatabase& db, const QStringList& tables, const std::fu
         const qint64 high = range.columnInt(1);
         const qint64 count = range.columnType(0) == SqliteStatement::Null ? 0 : high - low + 1;
         *rows += count;
-        const int parts = int(std::min<qint64>(kHashParts, count / kRowsPerHashPart));
+        const bool records = preread && preread->wouldRead(table);
+        const int parts = records ? int(std::min<qint64>(kHashPartsWithRecords, count / kRowsPerRecordPart))
+                                  : int(std::min<qint64>(kHashParts, count / kRowsPerHashPart));
         const bool whole = parts < 2 || all.contains(QLatin1String(" WHERE "));
         const qint64 span = whole ? 0 : (high - low) / parts + 1;
         for (int part = 0; part < (whole ? 1 : parts); ++part) {
@@ -167,6 +179,11 @@ bool hashPieces(const QSqlDatabase& db, const QStringList& tables, const std::fu
                 piece.ranged = true;
                 piece.first = low + part * span;
                 piece.last = part == parts - 1 ? high : piece.first + span - 1;
+            }
+            if (preread) {
+                piece.records = preread->addPiece(table);
+                if (piece.records)
+                    piece.statement.replace(0, 9, QStringLiteral("SELECT *, rowid "));
             }
             pieces.push_back(std::move(piece));
         }
@@ -181,7 +198,19 @@ void renderPiece(const QSqlDatabase& db, HashPiece& piece)
         rows.bindInt(0, piece.first);
         rows.bindInt(1, piece.last);
     }
-    renderRows(rows, [&](const char* data, std::size_t size) { piece.text.append(data, size); });
+    const auto text = [&](const char* data, std::size_t size) { piece.text.append(data, size); };
+    if (!piece.records) {
+        renderRows(rows, rows.columnCount(), text, [](const SqliteStatement&) {});
+        return;
+    }
+    // The many rows share their repeating texts, as in a load.
+    const RowRecords::TextPool pool;
+    SnapshotPreread::Piece* records = rows.isValid() && piece.records->begin(rows) ? piece.records : nullptr;
+    renderRows(rows, rows.columnCount() - 1, text, [records](const SqliteStatement& row) {
+        if (records)
+            records->add(row);
+    });
+    piece.records->finish(records && rows.isValid() && !rows.failed());
 }
 
 } // namespace
@@ -236,12 +265,13 @@ QString hashStatementOf(const QString& table)
 // cannot be counted. Each thread has a connection of its own; their reads see
 // the same rows as `db`, which holds no transaction of its own.
 bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables, const SideBySideReads::Connector& connector,
-                    Sha256& hash)
+                    SnapshotPreread* preread, Sha256& hash)
 {
-    const int helpers = std::min(QThread::idealThreadCount() - 1, kHashParts - 1);
+    const int helpers = std::min(QThread::idealThreadCount() - 1, (preread ? kHashPartsWithRecords : kHashParts) - 1);
     std::vector<HashPiece> pieces;
     qint64 rows = 0;
-    if (helpers < 1 || !connector || !hashPieces(db, tables, hashStatementOf, pieces, &rows) || rows < 2 * kRowsPerHashPart)
+    if (helpers < 1 || !connector || !hashPieces(db, tables, hashStatementOf, preread, pieces, &rows)
+        || rows < 2 * kRowsPerHashPart)
         return false;
 
     // The pieces go into the hash in their order as they are ready; this
@@ -265,12 +295,14 @@ bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables, const Sid
 }
 
 // The hash of the rows on `db`: side by side with helpers of `connector`
-// where `db` allows it, else in one pass.
-QString hashOfRows(const QSqlDatabase& db, const SideBySideReads::Connector& connector)
+// where `db` allows it, else in one pass. The side-by-side pass also makes
+// the records of `preread` (when given).
+QString hashOfRows(const QSqlDatabase& db, const SideBySideReads::Connector& connector, SnapshotPreread* preread = nullptr)
 {
     Sha256 hash;
     const QStringList tables = hashedTables(db);
-    if (SqliteStatement::available(db) && SqliteStatement::inAutocommit(db) && hashSideBySide(db, tables, connector, hash))
+    if (SqliteStatement::available(db) && SqliteStatement::inAutocommit(db)
+        && hashSideBySide(db, tables, connector, preread, hash))
         return hash.hexResult();
 
     for (const QString& table : tables) {
@@ -331,18 +363,18 @@ QString ObjectDataBase::computeFileHash() const
 class ObjectDataBase::FileHashAside
 {
 public:
-    FileHashAside(ObjectDataBase* database, QString copy, QByteArray stamp)
+    FileHashAside(ObjectDataBase* database, QString copy, QByteArray stamp, SnapshotPreread* preread)
         : mDatabase(database)
         , mCopy(std::move(copy))
         , mStamp(std::move(stamp))
         , mConnections(std::make_shared<ObjectDataBaseConnections>(QStringLiteral("filehash")))
     {
         mConnections->setFile(mCopy);
-        mThread.reset(QThread::create([this]() {
+        mThread.reset(QThread::create([this, preread]() {
             {
                 const QSqlDatabase db = mConnections->threadConnection();
                 if (db.isOpen())
-                    mResult = hashOfRows(db, SideBySideReads::connectorOf(mConnections));
+                    mResult = hashOfRows(db, SideBySideReads::connectorOf(mConnections), preread);
             }
             mConnections->releaseThreadConnection();
         }));
@@ -384,20 +416,26 @@ private:
 
 std::shared_ptr<ObjectDataBase::FileHashAside> ObjectDataBase::startFileHashAside(const QString& workingPath)
 {
+    mPreread.reset();
     // A small file is hashed sooner than copied.
     if (QThread::idealThreadCount() < 2 || QFileInfo(workingPath).size() < kFileHashAsideBytes)
         return nullptr;
     const QByteArray stamp = contentStamp();
     const QString error = mLastError;
+    // Watched from before the copy on: the records made from the copy hold
+    // for the tables that nothing writes after it.
+    if (mSnapshotFollowsOpen)
+        mPreread = std::make_unique<SnapshotPreread>(mDb);
     QString copy;
     const bool copied = createWorkingFile(workingPath, &copy);
     mLastError = error;
     if (!copied) {
+        mPreread.reset();
         if (!copy.isEmpty())
             retireWorkingFile(copy);
         return nullptr;
     }
-    return std::make_shared<FileHashAside>(this, copy, stamp);
+    return std::make_shared<FileHashAside>(this, copy, stamp, mPreread.get());
 }
 
 QString ObjectDataBase::finishFileHashAside(FileHashAside& aside)

@@ -8,6 +8,7 @@
 #include "regularfile.h"
 #include "safefilewriter.h"
 #include "settingkeys.h"
+#include "snapshotpreread.h"
 #include "templatedatabase.h"
 #include "workingfiles.h"
 
@@ -91,6 +92,7 @@ bool ObjectDataBase::openWorkingConnection(const QString& filePath, bool retireP
     mMappingCountsStamp.clear();
     mStringsCleanStamp.clear();
     dropSnapshotParts(ProjectSnapshot::AllParts, -1);
+    mPreread.reset();
     if (mDb.isOpen())
         mDb.close();
     mConnections->setFile(QString());
@@ -399,5 +401,6 @@ void ObjectDataBase::closeDataBase()
     if (mConnections)
         mConnections->setFile(QString());
     mOwnerState->clear();
+    mPreread.reset();
     mDb.close();
 }

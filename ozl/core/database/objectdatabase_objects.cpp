@@ -46,7 +46,8 @@ void readSubMetadataColumn(const QSqlQuery& row, int column, QMap<QString, QStri
 {
     ObjectDataBase::decodeMetaData(row.value(column), metadata);
 }
-void readSubMetadataColumn(const SqliteStatement& row, int column, QMap<QString, QString>& metadata)
+template <typename Direct>
+void readSubMetadataColumn(const Direct& row, int column, QMap<QString, QString>& metadata)
 {
     // An integer's digits are never a valid blob: it stands for none.
     if (row.columnType(column) == SqliteStatement::Integer)
@@ -215,32 +216,43 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 sub, co
 }
 
 template <typename Row>
-void ObjectDataBase::readIndexRecord(const Row& query, INDEX_DATA_T& data, const QHash<quint32, QString>& texts)
+ObjectDataBase::ObjectTextIds ObjectDataBase::readIndexFields(const Row& query, INDEX_DATA_T& data)
 {
-    data.name = cachedString(texts, uintAt(query, 0));
     data.datatype = quint16(uintAt(query, 1));
     data.objecttype = CANopen::ObjectCode(intAt(query, 2));
-    data.description = cachedString(texts, uintAt(query, 3));
     data.category = CANopen::ObjectCategory(intAt(query, 4));
-    data.device_class = cachedString(texts, uintAt(query, 5));
     data.fwsupported = flagAt(query, 6);
     readSubMetadataColumn(query, 7, data.metadata);
+    return {uintAt(query, 0), uintAt(query, 3), uintAt(query, 5)};
+}
+
+template ObjectDataBase::ObjectTextIds ObjectDataBase::readIndexFields(const RowRecords::MappedRow&, INDEX_DATA_T&);
+
+void ObjectDataBase::resolveIndexTexts(const ObjectTextIds& ids, INDEX_DATA_T& data, const QHash<quint32, QString>& texts)
+{
+    data.name = cachedString(texts, ids.name);
+    data.description = cachedString(texts, ids.description);
+    data.device_class = cachedString(texts, ids.third);
+}
+
+template <typename Row>
+void ObjectDataBase::readIndexRecord(const Row& query, INDEX_DATA_T& data, const QHash<quint32, QString>& texts)
+{
+    resolveIndexTexts(readIndexFields(query, data), data, texts);
 }
 
 template void ObjectDataBase::readIndexRecord(const QSqlQuery&, INDEX_DATA_T&, const QHash<quint32, QString>&);
 template void ObjectDataBase::readIndexRecord(const SqliteStatement&, INDEX_DATA_T&, const QHash<quint32, QString>&);
 
 template <typename Row>
-void ObjectDataBase::readSubIndexRecord(const Row& query, SUBINDEX_DATA_T& data, const QHash<quint32, QString>& texts)
+ObjectDataBase::ObjectTextIds ObjectDataBase::readSubIndexFields(const Row& query, SUBINDEX_DATA_T& data)
 {
-    data.name = cachedString(texts, uintAt(query, 0));
     data.datatype = quint16(uintAt(query, 1));
     data.accesstype = textAt(query, 2);
     data.allowedaccesstypes = textAt(query, 3);
     data.currentvalue = textAt(query, 4);
     data.defaultineds = flagAt(query, 5);
     data.defaultvalue = textAt(query, 6);
-    data.description = cachedString(texts, uintAt(query, 7));
     data.implementation = quint8(uintAt(query, 8));
     data.limitineds = flagAt(query, 9);
     data.lowlimit = textAt(query, 10);
@@ -256,12 +268,28 @@ void ObjectDataBase::readSubIndexRecord(const Row& query, SUBINDEX_DATA_T& data,
     data.dcfcomponent = flagAt(query, 20);
     data.changedbyuser = flagAt(query, 21);
     data.wizardsource = quint16(uintAt(query, 22));
-    data.denotation = cachedString(texts, uintAt(query, 23));
     data.sharedlines = flagAt(query, 24);
     data.managedbytql = flagAt(query, 25);
     data.signalid = uintAt(query, 26);
     data.nvstorage = flagAt(query, 27);
     readSubMetadataColumn(query, 28, data.metadata);
+    return {uintAt(query, 0), uintAt(query, 7), uintAt(query, 23)};
+}
+
+template ObjectDataBase::ObjectTextIds ObjectDataBase::readSubIndexFields(const RowRecords::MappedRow&, SUBINDEX_DATA_T&);
+
+void ObjectDataBase::resolveSubIndexTexts(const ObjectTextIds& ids, SUBINDEX_DATA_T& data,
+                                          const QHash<quint32, QString>& texts)
+{
+    data.name = cachedString(texts, ids.name);
+    data.description = cachedString(texts, ids.description);
+    data.denotation = cachedString(texts, ids.third);
+}
+
+template <typename Row>
+void ObjectDataBase::readSubIndexRecord(const Row& query, SUBINDEX_DATA_T& data, const QHash<quint32, QString>& texts)
+{
+    resolveSubIndexTexts(readSubIndexFields(query, data), data, texts);
 }
 
 template void ObjectDataBase::readSubIndexRecord(const QSqlQuery&, SUBINDEX_DATA_T&, const QHash<quint32, QString>&);

@@ -6,6 +6,7 @@
 #include "projectsnapshot.h"
 #include "readtransaction.h"
 #include "rowrecords.h"
+#include "snapshotpreread.h"
 #include "sqlitestatement.h"
 
 #include <QDebug>
@@ -227,10 +228,28 @@ bool ObjectDataBase::loadSnapshotPartNow(int part, quint8 line)
     return loaded || absent;
 }
 
+void ObjectDataBase::setSnapshotFollowsOpen(bool follows)
+{
+    mSnapshotFollowsOpen = follows;
+}
+
 bool ObjectDataBase::loadSnapshot()
 {
     if (!snapshotAttached())
         return false;
+    // What the last open read along with its hash is taken by this load (on
+    // the owner's thread, which watches the writes) or not at all.
+    struct Preread
+    {
+        std::unique_ptr<SnapshotPreread>* records;
+        ~Preread()
+        {
+            if (records)
+                records->reset();
+        }
+    } preread{mPreread && QThread::currentThread() == mOwnerThread ? &mPreread : nullptr};
+    if (preread.records)
+        mPreread->settle();
     const ReadTransaction read(this);
     // The texts of all rows at once, rather than one statement per text.
     cacheStringsUnlessComplete();
@@ -395,6 +414,15 @@ ObjectDataBase::SnapshotLoad ObjectDataBase::loadSnapshotPart(int part, quint8 l
         return SnapshotLoad::Absent;
     if ((part & ProjectSnapshot::RawCan) && !present("CANIDs", "DataElements"))
         return SnapshotLoad::Absent;
+    if (mPreread) {
+        // Each part the open read already is taken; the rest are read.
+        int left = 0;
+        for (const int one : {int(ProjectSnapshot::Objects), int(ProjectSnapshot::J1939), int(ProjectSnapshot::RawCan)}) {
+            if ((part & one) && !mPreread->take(*this, one, line, into))
+                left |= one;
+        }
+        part = (part & ~ProjectSnapshot::AllLineParts) | left;
+    }
     if ((part & ProjectSnapshot::Objects) && !readSnapshotObjects(line, QString(), {}, into, true))
         return SnapshotLoad::Failed;
     if ((part & ProjectSnapshot::J1939) && !readSnapshotPgns(line, nullptr, into, true))

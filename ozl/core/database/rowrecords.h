@@ -45,14 +45,36 @@ private:
     TextPool* mOuter = nullptr;
 };
 
+// The current row of a statement whose columns a reader expects in another
+// order: the reader's column i is the statement's column columns[i].
+class MappedRow
+{
+public:
+    MappedRow(const SqliteStatement& row, const int* columns)
+        : mRow(row)
+        , mColumns(columns)
+    {
+    }
+    SqliteStatement::Cell cell(int column) const { return mRow.cell(mColumns[column]); }
+    QVariant value(int column) const { return mRow.value(mColumns[column]); }
+    SqliteStatement::Type columnType(int column) const { return mRow.columnType(mColumns[column]); }
+    QByteArrayView columnText(int column) const { return mRow.columnText(mColumns[column]); }
+    QByteArrayView columnBlob(int column) const { return mRow.columnBlob(mColumns[column]); }
+
+private:
+    const SqliteStatement& mRow;
+    const int* mColumns;
+};
+
 // A column as QSqlQuery::value(column).toString() / toUInt() / toInt() /
-// toLongLong() gives it; a direct statement's integers and texts are read
-// without a QVariant.
+// toLongLong() gives it; a direct statement's (or a MappedRow's) integers
+// and texts are read without a QVariant.
 inline QString textAt(const QSqlQuery& row, int column)
 {
     return row.value(column).toString();
 }
-inline QString textAt(const SqliteStatement& row, int column)
+template <typename Direct>
+QString textAt(const Direct& row, int column)
 {
     const SqliteStatement::Cell cell = row.cell(column);
     if (cell.type != SqliteStatement::Text)
@@ -65,7 +87,8 @@ inline qint64 longAt(const QSqlQuery& row, int column)
 {
     return row.value(column).toLongLong();
 }
-inline qint64 longAt(const SqliteStatement& row, int column)
+template <typename Direct>
+qint64 longAt(const Direct& row, int column)
 {
     const SqliteStatement::Cell cell = row.cell(column);
     return cell.type == SqliteStatement::Integer ? cell.integer : row.value(column).toLongLong();
@@ -74,7 +97,8 @@ inline uint uintAt(const QSqlQuery& row, int column)
 {
     return row.value(column).toUInt();
 }
-inline uint uintAt(const SqliteStatement& row, int column)
+template <typename Direct>
+uint uintAt(const Direct& row, int column)
 {
     const SqliteStatement::Cell cell = row.cell(column);
     return cell.type == SqliteStatement::Integer ? uint(cell.integer) : row.value(column).toUInt();
@@ -83,7 +107,8 @@ inline int intAt(const QSqlQuery& row, int column)
 {
     return row.value(column).toInt();
 }
-inline int intAt(const SqliteStatement& row, int column)
+template <typename Direct>
+int intAt(const Direct& row, int column)
 {
     const SqliteStatement::Cell cell = row.cell(column);
     return cell.type == SqliteStatement::Integer ? int(cell.integer) : row.value(column).toInt();
@@ -93,7 +118,8 @@ inline bool hasBytesAt(const QSqlQuery& row, int column)
 {
     return !row.value(column).toByteArray().isEmpty();
 }
-inline bool hasBytesAt(const SqliteStatement& row, int column)
+template <typename Direct>
+bool hasBytesAt(const Direct& row, int column)
 {
     switch (row.columnType(column)) {
     case SqliteStatement::Null:
@@ -126,7 +152,8 @@ inline uint fieldAt(const QSqlQuery& row, int column, int bits, bool* fits)
     }
     return value.toUInt();
 }
-inline uint fieldAt(const SqliteStatement& row, int column, int bits, bool* fits)
+template <typename Direct>
+uint fieldAt(const Direct& row, int column, int bits, bool* fits)
 {
     const SqliteStatement::Cell cell = row.cell(column);
     if (cell.type == SqliteStatement::Integer) {

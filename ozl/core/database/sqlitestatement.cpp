@@ -66,6 +66,16 @@ bool asciiNarrowed(const char16_t* in, qsizetype size, char* out, bool* changed 
 
 } // namespace
 
+sqlite3* SqliteStatement::connectionHandle(const QSqlDatabase& database)
+{
+#ifdef OZL_SQLITE_DIRECT
+    return handleOf(database);
+#else
+    Q_UNUSED(database)
+    return nullptr;
+#endif
+}
+
 bool SqliteStatement::available(const QSqlDatabase& database)
 {
 #ifdef OZL_SQLITE_DIRECT

@@ -25,6 +25,8 @@ public:
     static bool available(const QSqlDatabase& database);
     // Whether the connection holds no transaction (false without SQLite).
     static bool inAutocommit(const QSqlDatabase& database);
+    // The SQLite connection under `database`, null where there is none.
+    static sqlite3* connectionHandle(const QSqlDatabase& database);
 
     SqliteStatement(const QSqlDatabase& database, const QString& statement);
     ~SqliteStatement();

@@ -278,6 +278,7 @@ void AbstractGenerator::finishJob()
         mDatabase->releaseThreadConnection();
     }
     mBlockedDatabase = false;
+    HeapRetention::releaseFreedHeap();
     RunTrace::mark("job done", objectName());
     mRunning = false;
     if (QThread* thread = mThread.data())

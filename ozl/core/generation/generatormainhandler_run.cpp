@@ -5,6 +5,7 @@
 
 #include "abstractgenerator.h"
 #include "codewriter.h"
+#include "heapretention.h"
 #include "ctext.h"
 #include "modelchecker.h"
 #include "objectdatabase.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <algorithm>
@@ -30,8 +32,32 @@
 #include <optional>
 #include <vector>
 
+namespace {
+
+// The bytes in use of a working file (about two and a half times those of
+// the large bench project) beyond which a run keeps its heaps lean, from the
+// snapshot load on: the memory that its jobs keep side by side would grow
+// faster than the project.
+constexpr qint64 kLeanHeapBytes = 9 * 1024 * 1024;
+
+qint64 bytesInUse(ObjectDataBase& database)
+{
+    QSqlQuery query = database.newQuery();
+    const auto pragma = [&query](const char* name) {
+        return query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))) && query.next() ? query.value(0).toLongLong()
+                                                                                                 : 0;
+    };
+    const qint64 pages = pragma("page_count") - pragma("freelist_count");
+    const qint64 bytes = pages * pragma("page_size");
+    query.finish();
+    return bytes;
+}
+
+} // namespace
+
 void GeneratorMainHandler::finish(GeneratorResult result)
 {
+    HeapRetention::setLean(false);
     mLastResult = result;
     mRunning = false;
     emit finished(result);
@@ -99,6 +125,7 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
     // Everything up to the end of the checks reads in one transaction; the
     // generators run in worker threads of their own and read in theirs.
     std::optional<ReadTransaction> read(std::in_place, mDatabase.data());
+    HeapRetention::setLean(bytesInUse(*mDatabase) > kLeanHeapBytes);
     RunTrace::mark("run: snapshot load");
     const bool loaded = mDatabase->loadSnapshot();
     RunTrace::mark("run: snapshot loaded");

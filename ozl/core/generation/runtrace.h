@@ -53,8 +53,16 @@ inline void mark(const char* what, const char* detail = "")
         return;
     timespec cpu {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    std::fprintf(stderr, "trace %8.2f ms  cpu %8.2f ms  tid %-6ld %s %s\n", sinceStart(),
-                 double(cpu.tv_sec) * 1000.0 + double(cpu.tv_nsec) / 1e6, long(syscall(SYS_gettid)), what, detail);
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        long size = 0;
+        if (std::fscanf(statm, "%ld %ld", &size, &pages) != 2)
+            pages = 0;
+        std::fclose(statm);
+    }
+    std::fprintf(stderr, "trace %8.2f ms  cpu %8.2f ms  rss %7.1f MB  tid %-6ld %s %s\n", sinceStart(),
+                 double(cpu.tv_sec) * 1000.0 + double(cpu.tv_nsec) / 1e6, double(pages) * 4096.0 / 1048576.0,
+                 long(syscall(SYS_gettid)), what, detail);
 }
 
 // The detail is converted only when tracing is on.

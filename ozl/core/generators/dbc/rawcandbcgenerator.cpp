@@ -47,11 +47,11 @@ QByteArray RawCANDBCGenerator::quoted(const QString& text)
     return CANdbDBC::quoted(&bytes);
 }
 
-quint8 RawCANDBCGenerator::messageLength(const QList<ObjectDataBase::DataElement>& elements)
+quint8 RawCANDBCGenerator::messageLength(const QList<const ObjectDataBase::DataElement*>& elements)
 {
     quint16 bits = 0;
-    for (const ObjectDataBase::DataElement& element : elements)
-        bits = qMax<quint16>(bits, quint16(element.bitpos + bitLength(element)));
+    for (const ObjectDataBase::DataElement* element : elements)
+        bits = qMax<quint16>(bits, quint16(element->bitpos + bitLength(*element)));
     if (bits == 0)
         return 8;
     return quint8((bits + 7) / 8);
@@ -61,10 +61,14 @@ void RawCANDBCGenerator::doJob()
 {
     mMessages.clear();
     mMessageNames.clear();
+    mRows = ProjectSnapshot();
     if (!beginJob() || !storedNumbersFit({mNode}, ProjectSnapshot::RawCan) || !openOutput()) {
         endJob();
         return;
     }
+    // The records as the readers give them, shared rather than copied; a
+    // line whose tables cannot be read has none, as the readers tell.
+    mDatabase->getLineRows(mNode, ProjectSnapshot::RawCan, mRows);
     // The text is put together first: the file is Windows-1252 where every
     // character fits, else UTF-8.
     CodeWriter s;
@@ -94,29 +98,33 @@ void RawCANDBCGenerator::doJob()
     const QByteArray ascii = s.asciiText();
     out().bytes(ascii.isNull() ? DbcText::encode(s.text()) : ascii);
     mMessages.clear();
+    mRows = ProjectSnapshot();
     endJob();
 }
 
 void RawCANDBCGenerator::readMessages(quint8 direction)
 {
-    for (quint32 id : mDatabase->getCANIDs(mNode, direction)) {
+    const ProjectSnapshot::Line& rows = mRows.line(mNode);
+    for (quint32 id : rows.canIdNumbers(direction)) {
         Message message;
         message.direction = direction;
-        if (!mDatabase->getCANIDData(mNode, id, direction, message.record))
+        message.id = id;
+        message.record = rows.canId(id, direction);
+        if (!message.record)
             continue;
-        const QString low = QString::number(message.record.id & 0x1FFFFFFFu, 16);
-        message.name = mMessageNames.take(message.record.name, QLatin1String("MSG_"), low);
+        const QString low = QString::number(id & 0x1FFFFFFFu, 16);
+        message.name = mMessageNames.take(message.record->name, QLatin1String("MSG_"), low);
 
         DbcNameSet signalNames;
-        for (quint32 number : mDatabase->getDataElements(mNode, id, direction)) {
-            ObjectDataBase::DataElement element;
-            if (!mDatabase->getDataElementData(mNode, id, direction, number, element))
+        for (quint32 number : rows.elementNumbers(id, direction)) {
+            const ObjectDataBase::DataElement* element = rows.element(id, direction, number);
+            if (!element)
                 continue;
             // A filler is a gap of the file: it has no signal name.
-            const bool filler = element.implementation == 0 && DbcText::isFillerName(element.name);
+            const bool filler = element->implementation == 0 && DbcText::isFillerName(element->name);
             message.signalNames << (filler ? QString()
-                                           : signalNames.take(element.name, QLatin1String("SIG_"), QString::number(number)));
-            message.elements << std::move(element);
+                                           : signalNames.take(element->name, QLatin1String("SIG_"), QString::number(number)));
+            message.elements << element;
         }
         mMessages << std::move(message);
     }
@@ -131,10 +139,10 @@ void RawCANDBCGenerator::writeMessages(CodeWriter& s, quint8 direction)
             break;
         if (message.direction != direction)
             continue;
-        s << "BO_ " << dbcMessageId(message.record.id) << ' ' << message.name << ": "
+        s << "BO_ " << dbcMessageId(message.id) << ' ' << message.name << ": "
           << uint(messageLength(message.elements)) << " Vector__XXX\n";
         for (int i = 0; i < message.elements.size(); ++i) {
-            const ObjectDataBase::DataElement& element = message.elements.at(i);
+            const ObjectDataBase::DataElement& element = *message.elements.at(i);
             if (message.signalNames.at(i).isEmpty())
                 continue;
             s << " SG_ " << message.signalNames.at(i) << " : " << uint(element.bitpos) << '|'
@@ -150,11 +158,11 @@ void RawCANDBCGenerator::writeComments(CodeWriter& s, quint8 direction)
     for (const Message& message : qAsConst(mMessages)) {
         if (message.direction != direction)
             continue;
-        const quint32 messageId = dbcMessageId(message.record.id);
-        if (!message.record.desc.isEmpty())
-            s << "CM_ BO_ " << messageId << ' ' << quoted(message.record.desc) << ";\n";
+        const quint32 messageId = dbcMessageId(message.id);
+        if (!message.record->desc.isEmpty())
+            s << "CM_ BO_ " << messageId << ' ' << quoted(message.record->desc) << ";\n";
         for (int i = 0; i < message.elements.size(); ++i) {
-            const QString& desc = message.elements.at(i).desc;
+            const QString& desc = message.elements.at(i)->desc;
             if (!desc.isEmpty() && !message.signalNames.at(i).isEmpty())
                 s << "CM_ SG_ " << messageId << ' ' << message.signalNames.at(i) << ' ' << quoted(desc) << ";\n";
         }
@@ -166,9 +174,9 @@ void RawCANDBCGenerator::writeAttributes(CodeWriter& s, quint8 direction)
     for (const Message& message : qAsConst(mMessages)) {
         if (message.direction != direction)
             continue;
-        const quint32 messageId = dbcMessageId(message.record.id);
-        if (message.record.cycletime_ms != 0)
-            s << "BA_ \"GenMsgCycleTime\" BO_ " << messageId << ' ' << uint(message.record.cycletime_ms) << ";\n"
+        const quint32 messageId = dbcMessageId(message.id);
+        if (message.record->cycletime_ms != 0)
+            s << "BA_ \"GenMsgCycleTime\" BO_ " << messageId << ' ' << uint(message.record->cycletime_ms) << ";\n"
               << "BA_ \"GenMsgSendType\" BO_ " << messageId << " 0;\n";
         else
             s << "BA_ \"GenMsgSendType\" BO_ " << messageId << " 1;\n";
@@ -180,10 +188,10 @@ void RawCANDBCGenerator::writeValueTypes(CodeWriter& s)
     // The floating-point signals: 1 IEEE float, 2 IEEE double.
     for (const Message& message : qAsConst(mMessages)) {
         for (int i = 0; i < message.elements.size(); ++i) {
-            const quint16 type = message.elements.at(i).datatype;
+            const quint16 type = message.elements.at(i)->datatype;
             if (message.signalNames.at(i).isEmpty() || (type != CAN::TYPE_REAL32 && type != CAN::TYPE_REAL64))
                 continue;
-            s << "SIG_VALTYPE_ " << dbcMessageId(message.record.id) << ' ' << message.signalNames.at(i)
+            s << "SIG_VALTYPE_ " << dbcMessageId(message.id) << ' ' << message.signalNames.at(i)
               << (type == CAN::TYPE_REAL32 ? " : 1;\n" : " : 2;\n");
         }
     }

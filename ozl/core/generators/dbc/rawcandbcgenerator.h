@@ -3,6 +3,7 @@
 #include "docs/docgeneratorbase.h"
 #include "dbcnameset.h"
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QList>
 #include <QSet>
@@ -24,16 +25,18 @@ public:
     // the bits 29 to 31 set) as their low 29 bits with bit 31 set.
     static quint32 dbcMessageId(quint32 storedId);
     // Whole bytes up to the end of the last element; 8 without elements.
-    static quint8 messageLength(const QList<ObjectDataBase::DataElement>& elements);
+    static quint8 messageLength(const QList<const ObjectDataBase::DataElement*>& elements);
 
 private:
-    // One CAN-ID with its data elements, read once for all sections.
+    // One CAN-ID with its data elements, found once for all sections: the
+    // records are those of mRows.
     struct Message
     {
-        ObjectDataBase::CANID record;
+        quint32 id = 0;
+        const ObjectDataBase::CANID* record = nullptr;
         quint8 direction = 0;
         QString name;
-        QList<ObjectDataBase::DataElement> elements;
+        QList<const ObjectDataBase::DataElement*> elements;
         // Per element; empty for a filler, which is written as a gap.
         QStringList signalNames;
     };
@@ -45,6 +48,7 @@ private:
     void writeValueTypes(CodeWriter& stream);
     static QByteArray quoted(const QString& text);
 
+    ProjectSnapshot mRows;  // the line's raw CAN records during the job
     QList<Message> mMessages;
     DbcNameSet mMessageNames;
 };
