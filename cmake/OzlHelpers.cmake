@@ -48,7 +48,18 @@ function(ozl_add_test name)
     if(ARG_TIMEOUT)
         set(timeout ${ARG_TIMEOUT})
     endif()
+    ozl_test_timeout(timeout ${timeout})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
+endfunction()
+
+# ozl_test_timeout(<variable> <seconds>)
+# The time ctest gives a test of the build: the sanitizers' checks make the
+# programs several times slower, so their builds give three times as long.
+function(ozl_test_timeout variable seconds)
+    if(OZL_SANITIZE)
+        math(EXPR seconds "${seconds} * 3")
+    endif()
+    set(${variable} ${seconds} PARENT_SCOPE)
 endfunction()
 
 # ozl_test_environment(<variable> <name> <extra ASan options> [VAR=value ...])
@@ -93,7 +104,8 @@ function(ozl_add_bench_smoke program)
              COMMAND ${CMAKE_COMMAND} "-DFIGURES=${ARG_FIGURES}" -P ${CMAKE_SOURCE_DIR}/cmake/RunBenchSmoke.cmake
                      -- $<TARGET_FILE:${program}> ${ARG_ARGS})
     ozl_test_environment(env ${name} "")
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 LABELS bench)
+    ozl_test_timeout(timeout 300)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout} LABELS bench)
 endfunction()
 
 # ozl_test_unity_build(<target>)

@@ -11,6 +11,18 @@ namespace {
 
 const QString kEndless = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) ");
 
+const int kValueBytes = ConsoleStatement::Limits().valueBytes;
+
+// The bound a text grown by group_concat runs into. Past half the length
+// limit SQLite enlarges the text by each piece it adds; glibc extends such a
+// block in place, the sanitizer's allocator copies it into a new one each
+// time, which takes minutes for 1024 KB.
+#ifdef __SANITIZE_ADDRESS__
+const int kTextBound = 64 * 1024;
+#else
+const int kTextBound = kValueBytes;
+#endif
+
 } // namespace
 
 class TestConsoleStatement : public QObject
@@ -65,47 +77,54 @@ private slots:
     {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<int>("milliseconds");
+        QTest::addColumn<int>("valueBytes");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("lines");
         QTest::addColumn<QString>("stop");
 
         QTest::newRow("rows of an endless recursion")
-            << kEndless + "select x from c" << 60000 << true << 1000 << "Only the first 1000 rows are shown.";
+            << kEndless + "select x from c" << 60000 << kValueBytes << true << 1000
+            << "Only the first 1000 rows are shown.";
         QTest::newRow("characters of the rows")
-            << kEndless + "select printf('%.1000c', 'a') from c" << 60000 << true << 262
+            << kEndless + "select printf('%.1000c', 'a') from c" << 60000 << kValueBytes << true << 262
             << "Only the first 262144 characters of the rows are shown.";
-        QTest::newRow("zeroblob") << "select zeroblob(400000000)" << 60000 << false << 1
+        QTest::newRow("zeroblob") << "select zeroblob(400000000)" << 60000 << kValueBytes << false << 1
                                   << "Stopped: a value is larger than 1024 KB.";
         QTest::newRow("a text longer than a value may be")
             << "with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000000) "
                "select group_concat(x) from c"
-            << 60000 << false << 1
-            << "Stopped: a value is larger than 1024 KB.";
-        QTest::newRow("a count without end") << kEndless + "select count(*) from c" << 200 << false << 1
-                                             << "Stopped: the statement ran longer than 200 ms.";
+            << 60000 << kTextBound << false << 1
+            << QStringLiteral("Stopped: a value is larger than %1 KB.").arg(kTextBound / 1024);
+        QTest::newRow("a count without end")
+            << kEndless + "select count(*) from c" << 200 << kValueBytes << false << 1
+            << "Stopped: the statement ran longer than 200 ms.";
         QTest::newRow("a character repeated beyond a value")
-            << "select length(printf('%.900000000c', 'a'))" << 5000 << false << 1
+            << "select length(printf('%.900000000c', 'a'))" << 5000 << kValueBytes << false << 1
             << "Stopped: a value is larger than 1024 KB.";
         QTest::newRow("the repeat count as an argument")
-            << "select printf('%s %.*c', 'x', 900000000, 'a')" << 5000 << false << 1
+            << "select printf('%s %.*c', 'x', 900000000, 'a')" << 5000 << kValueBytes << false << 1
             << "Stopped: a value is larger than 1024 KB.";
-        QTest::newRow("format, with a flag") << "select format('%!.900000000c', 'a')" << 5000 << false << 1
-                                             << "Stopped: a value is larger than 1024 KB.";
+        QTest::newRow("format, with a flag")
+            << "select format('%!.900000000c', 'a')" << 5000 << kValueBytes << false << 1
+            << "Stopped: a value is larger than 1024 KB.";
         QTest::newRow("a field wider than a value")
-            << "select printf('%2000000d', 1)" << 5000 << false << 1 << "Stopped: a value is larger than 1024 KB.";
+            << "select printf('%2000000d', 1)" << 5000 << kValueBytes << false << 1
+            << "Stopped: a value is larger than 1024 KB.";
         QTest::newRow("a set that grows without end")
             << "with recursive c(x) as (select 1 union select x + 1 from c) select count(*) from c" << 60000
-            << false << 1 << "Stopped: the statement needs more than 32 MB of memory.";
+            << kValueBytes << false << 1 << "Stopped: the statement needs more than 32 MB of memory.";
     }
     void bounds()
     {
         QFETCH(QString, statement);
         QFETCH(int, milliseconds);
+        QFETCH(int, valueBytes);
         QFETCH(bool, ok);
         QFETCH(int, lines);
         QFETCH(QString, stop);
         ConsoleStatement::Limits limits;
         limits.milliseconds = milliseconds;
+        limits.valueBytes = valueBytes;
         const ConsoleStatement::Result result = ConsoleStatement::run(&mDb, statement, false, limits);
         QCOMPARE(result.ok, ok);
         QCOMPARE(result.lines.size(), lines);

@@ -17,6 +17,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <memory>
+
 class TestUpdateChecker : public QObject
 {
     Q_OBJECT
@@ -399,7 +401,13 @@ void TestUpdateChecker::endsWithItsReason()
     HostileServer server;
     QVERIFY(server.isListening());
     server.mode = HostileServer::Mode(mode);
-    server.size = server.mode == HostileServer::Mode::Drip ? 1000 : 4 * 1024 * 1024;
+    // The flood of interim heads is read a byte at a time by Qt's HTTP thread,
+    // which takes in nothing else (not the abort) until the socket is empty:
+    // 256 KB outlast the deadline without keeping that thread past the end of
+    // the check, after which Qt would leave it behind undeleted.
+    server.size = server.mode == HostileServer::Mode::Drip           ? 1000
+                  : server.mode == HostileServer::Mode::ContinueFlood ? 256 * 1024
+                                                                      : 4 * 1024 * 1024;
     server.redirectTo = redirectTo == QLatin1String("SELF")
                             ? server.url() + QStringLiteral("/versioninfo/versionstest.php")
                             : redirectTo;
@@ -407,12 +415,12 @@ void TestUpdateChecker::endsWithItsReason()
     UpdateEndpoint::setDeadline(deadline);
     const auto restore = qScopeGuard([] { UpdateEndpoint::setDeadline(0); });
 
-    newUpdateChecker checker;
-    QSignalSpy failures(&checker, &newUpdateChecker::checkFailed);
-    QSignalSpy answers(&checker, &newUpdateChecker::versionAvailable);
+    auto checker = std::make_unique<newUpdateChecker>();
+    QSignalSpy failures(checker.get(), &newUpdateChecker::checkFailed);
+    QSignalSpy answers(checker.get(), &newUpdateChecker::versionAvailable);
     QElapsedTimer clock;
     clock.start();
-    checker.checkForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), -1, interactive);
+    checker->checkForUpdates(QStringLiteral("08372"), QStringLiteral("4.3.2"), -1, interactive);
     QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, deadline + 10000);
     QCOMPARE(failures.first().first().toString(), reason);
     QVERIFY2(clock.elapsed() < deadline + 5000, qPrintable(QString::number(clock.elapsed())));
@@ -423,6 +431,11 @@ void TestUpdateChecker::endsWithItsReason()
     QVERIFY(answers.isEmpty());
     if (server.mode == HostileServer::Mode::Drip)
         QVERIFY2(server.sent > 0 && server.sent < server.size, qPrintable(QString::number(server.sent)));
+    // The checker ends with its network threads: Qt waits 5 s for a thread
+    // still busy with the reply, then leaves it behind.
+    clock.restart();
+    checker.reset();
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestUpdateChecker::staysOnTheConfiguredHost_data()

@@ -242,6 +242,10 @@ void PxaMainWindow::setupManuals()
 
 PxaMainWindow::~PxaMainWindow()
 {
+    // The pages, deleted after this body, write what their masks still hold;
+    // the project's signals must not reach this window, no longer one by then.
+    if (mDatabase)
+        disconnect(mDatabase, nullptr, this, nullptr);
     if (mAnswersBoxes)
         DialogRunner::setHandler(nullptr);
     if (mAnswersFileDialogs)
