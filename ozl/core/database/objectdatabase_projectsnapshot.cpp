@@ -638,13 +638,10 @@ bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, P
                     + whereClause(where) + QStringLiteral(" order by rowid"),
                     values, [&](const auto& query) {
             ProjectSnapshot::PgnRow row;
-            row.rowid = RowRecords::longAt(query, RowRecords::pgnColumnCount);
-            PGN& record = row.data;
-            const RowRecords::TextIds ids = RowRecords::readPgn(query, record);
-            row.numbersFit = ids.numbersFit;
-            record.name = cachedString(texts, ids.name);
-            record.desc = cachedString(texts, ids.desc);
-            target.pgns[ProjectSnapshot::groupKey(record.number, record.direction)].append(std::move(row));
+            const RowRecords::TextIds ids = RowRecords::readSnapshotRow(query, row);
+            row.data.name = cachedString(texts, ids.name);
+            row.data.desc = cachedString(texts, ids.desc);
+            target.pgns[RowRecords::groupKey(row)].append(std::move(row));
         }))
         return false;
     if (!spns)
@@ -657,14 +654,10 @@ bool ObjectDataBase::readSnapshotPgns(quint8 line, const SnapshotGroup* group, P
                     + whereClause(spnWhere),
                     values, [&](const auto& query) {
             ProjectSnapshot::SpnRow row;
-            row.rowid = RowRecords::longAt(query, RowRecords::spnColumnCount);
-            row.position = RowRecords::longAt(query, RowRecords::spnPosColumn);
-            SPN& record = row.data;
-            const RowRecords::TextIds ids = RowRecords::readSpn(query, record);
-            row.numbersFit = ids.numbersFit;
-            record.name = cachedString(texts, ids.name);
-            record.desc = cachedString(texts, ids.desc);
-            target.spns[ProjectSnapshot::groupKey(record.pgnnumber, record.direction)].append(std::move(row));
+            const RowRecords::TextIds ids = RowRecords::readSnapshotRow(query, row);
+            row.data.name = cachedString(texts, ids.name);
+            row.data.desc = cachedString(texts, ids.desc);
+            target.spns[RowRecords::groupKey(row)].append(std::move(row));
         }))
         return false;
     for (auto it = target.spns.begin(); it != target.spns.end(); ++it)
@@ -684,13 +677,10 @@ bool ObjectDataBase::readSnapshotCanIds(quint8 line, const SnapshotGroup* group,
                     + whereClause(where) + QStringLiteral(" order by rowid"),
                     values, [&](const auto& query) {
             ProjectSnapshot::CanIdRow row;
-            row.rowid = RowRecords::longAt(query, RowRecords::canIdColumnCount);
-            CANID& record = row.data;
-            const RowRecords::TextIds ids = RowRecords::readCanId(query, record);
-            row.numbersFit = ids.numbersFit;
-            record.name = cachedString(texts, ids.name);
-            record.desc = cachedString(texts, ids.desc);
-            target.canIds[ProjectSnapshot::groupKey(record.id, record.direction)].append(std::move(row));
+            const RowRecords::TextIds ids = RowRecords::readSnapshotRow(query, row);
+            row.data.name = cachedString(texts, ids.name);
+            row.data.desc = cachedString(texts, ids.desc);
+            target.canIds[RowRecords::groupKey(row)].append(std::move(row));
         }))
         return false;
     if (!elements)
@@ -703,13 +693,10 @@ bool ObjectDataBase::readSnapshotCanIds(quint8 line, const SnapshotGroup* group,
                     + whereClause(elementWhere),
                     values, [&](const auto& query) {
             ProjectSnapshot::ElementRow row;
-            row.rowid = RowRecords::longAt(query, RowRecords::elementColumnCount);
-            DataElement& record = row.data;
-            const RowRecords::TextIds ids = RowRecords::readElement(query, record);
-            row.numbersFit = ids.numbersFit;
-            record.name = cachedString(texts, ids.name);
-            record.desc = cachedString(texts, ids.desc);
-            target.elements[ProjectSnapshot::groupKey(record.canid, record.direction)].append(std::move(row));
+            const RowRecords::TextIds ids = RowRecords::readSnapshotRow(query, row);
+            row.data.name = cachedString(texts, ids.name);
+            row.data.desc = cachedString(texts, ids.desc);
+            target.elements[RowRecords::groupKey(row)].append(std::move(row));
         }))
         return false;
     for (auto it = target.elements.begin(); it != target.elements.end(); ++it)

@@ -7,6 +7,7 @@
 // the Strings ids they return once it may run statements.
 
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 #include "sqlitestatement.h"
 
 #include <QHash>
@@ -268,6 +269,60 @@ TextIds readElement(const Row& row, ObjectDataBase::DataElement& record)
     record.bitsize = quint16(fieldAt(row, 10, 16, &fits));
     record.bitpos = quint16(fieldAt(row, 11, 16, &fits));
     return {uintAt(row, 7), uintAt(row, 8), fits};
+}
+
+// A snapshot row from a statement row whose first columns are its kind's
+// list and whose next column is the row id; the texts are left to the
+// caller as above. groupKey() gives the key of the row's group.
+template <typename Row>
+TextIds readSnapshotRow(const Row& row, ProjectSnapshot::PgnRow& record)
+{
+    record.rowid = longAt(row, pgnColumnCount);
+    const TextIds ids = readPgn(row, record.data);
+    record.numbersFit = ids.numbersFit;
+    return ids;
+}
+template <typename Row>
+TextIds readSnapshotRow(const Row& row, ProjectSnapshot::SpnRow& record)
+{
+    record.rowid = longAt(row, spnColumnCount);
+    record.position = longAt(row, spnPosColumn);
+    const TextIds ids = readSpn(row, record.data);
+    record.numbersFit = ids.numbersFit;
+    return ids;
+}
+template <typename Row>
+TextIds readSnapshotRow(const Row& row, ProjectSnapshot::CanIdRow& record)
+{
+    record.rowid = longAt(row, canIdColumnCount);
+    const TextIds ids = readCanId(row, record.data);
+    record.numbersFit = ids.numbersFit;
+    return ids;
+}
+template <typename Row>
+TextIds readSnapshotRow(const Row& row, ProjectSnapshot::ElementRow& record)
+{
+    record.rowid = longAt(row, elementColumnCount);
+    const TextIds ids = readElement(row, record.data);
+    record.numbersFit = ids.numbersFit;
+    return ids;
+}
+
+inline quint64 groupKey(const ProjectSnapshot::PgnRow& record)
+{
+    return ProjectSnapshot::groupKey(record.data.number, record.data.direction);
+}
+inline quint64 groupKey(const ProjectSnapshot::SpnRow& record)
+{
+    return ProjectSnapshot::groupKey(record.data.pgnnumber, record.data.direction);
+}
+inline quint64 groupKey(const ProjectSnapshot::CanIdRow& record)
+{
+    return ProjectSnapshot::groupKey(record.data.id, record.data.direction);
+}
+inline quint64 groupKey(const ProjectSnapshot::ElementRow& record)
+{
+    return ProjectSnapshot::groupKey(record.data.canid, record.data.direction);
 }
 
 } // namespace RowRecords

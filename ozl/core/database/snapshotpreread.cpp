@@ -102,7 +102,6 @@ bool SnapshotPreread::Piece::begin(const SqliteStatement& rows)
 
 void SnapshotPreread::Piece::add(const SqliteStatement& rows)
 {
-    using RowRecords::longAt;
     using RowRecords::uintAt;
     const RowRecords::MappedRow row(rows, mColumns.data());
     const auto keep = [this](quint64 key, int at, std::initializer_list<uint> ids) {
@@ -111,6 +110,14 @@ void SnapshotPreread::Piece::add(const SqliteStatement& rows)
         texts.at = at;
         std::copy(ids.begin(), ids.end(), texts.ids);
         mTexts.push_back(texts);
+    };
+    // A row of a PGN, SPN, CAN-ID or data element table, appended to its group.
+    const auto addToGroup = [&](auto& groups, auto record) {
+        const RowRecords::TextIds ids = RowRecords::readSnapshotRow(row, record);
+        const quint64 key = RowRecords::groupKey(record);
+        auto& group = groups[key];
+        keep(key, int(group.size()), {ids.name, ids.desc});
+        group.append(std::move(record));
     };
     switch (mKind) {
     case Objects: {
@@ -128,51 +135,18 @@ void SnapshotPreread::Piece::add(const SqliteStatement& rows)
         keep(key, 0, {ids.name, ids.description, ids.third});
         break;
     }
-    case Pgns: {
-        ProjectSnapshot::PgnRow record;
-        record.rowid = longAt(row, RowRecords::pgnColumnCount);
-        const RowRecords::TextIds ids = RowRecords::readPgn(row, record.data);
-        record.numbersFit = ids.numbersFit;
-        const quint64 key = ProjectSnapshot::groupKey(record.data.number, record.data.direction);
-        QList<ProjectSnapshot::PgnRow>& group = mRows.pgns[key];
-        keep(key, int(group.size()), {ids.name, ids.desc});
-        group.append(std::move(record));
+    case Pgns:
+        addToGroup(mRows.pgns, ProjectSnapshot::PgnRow());
         break;
-    }
-    case Spns: {
-        ProjectSnapshot::SpnRow record;
-        record.rowid = longAt(row, RowRecords::spnColumnCount);
-        record.position = longAt(row, RowRecords::spnPosColumn);
-        const RowRecords::TextIds ids = RowRecords::readSpn(row, record.data);
-        record.numbersFit = ids.numbersFit;
-        const quint64 key = ProjectSnapshot::groupKey(record.data.pgnnumber, record.data.direction);
-        QList<ProjectSnapshot::SpnRow>& group = mRows.spns[key];
-        keep(key, int(group.size()), {ids.name, ids.desc});
-        group.append(std::move(record));
+    case Spns:
+        addToGroup(mRows.spns, ProjectSnapshot::SpnRow());
         break;
-    }
-    case CanIds: {
-        ProjectSnapshot::CanIdRow record;
-        record.rowid = longAt(row, RowRecords::canIdColumnCount);
-        const RowRecords::TextIds ids = RowRecords::readCanId(row, record.data);
-        record.numbersFit = ids.numbersFit;
-        const quint64 key = ProjectSnapshot::groupKey(record.data.id, record.data.direction);
-        QList<ProjectSnapshot::CanIdRow>& group = mRows.canIds[key];
-        keep(key, int(group.size()), {ids.name, ids.desc});
-        group.append(std::move(record));
+    case CanIds:
+        addToGroup(mRows.canIds, ProjectSnapshot::CanIdRow());
         break;
-    }
-    case Elements: {
-        ProjectSnapshot::ElementRow record;
-        record.rowid = longAt(row, RowRecords::elementColumnCount);
-        const RowRecords::TextIds ids = RowRecords::readElement(row, record.data);
-        record.numbersFit = ids.numbersFit;
-        const quint64 key = ProjectSnapshot::groupKey(record.data.canid, record.data.direction);
-        QList<ProjectSnapshot::ElementRow>& group = mRows.elements[key];
-        keep(key, int(group.size()), {ids.name, ids.desc});
-        group.append(std::move(record));
+    case Elements:
+        addToGroup(mRows.elements, ProjectSnapshot::ElementRow());
         break;
-    }
     }
 }
 
