@@ -139,18 +139,23 @@ bool flagAt(const Row& row, int column)
     return longAt(row, column) != 0;
 }
 
+// Whether a stored value fits a field of `bits` bits: null, or an integer
+// from 0 to 2^bits - 1 (a text or a fraction never fits).
+inline bool valueFits(const QVariant& value, int bits)
+{
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+        const qint64 number = value.toLongLong();
+        return number >= 0 && quint64(number) >> bits == 0;
+    }
+    return value.isNull();
+}
+
 // A numeric column as uintAt gives it, for a field of `bits` bits: *fits is
-// cleared unless the column is null or an integer from 0 to 2^bits - 1 (a
-// text or a fraction never fits).
+// cleared unless the value fits (valueFits).
 inline uint fieldAt(const QSqlQuery& row, int column, int bits, bool* fits)
 {
     const QVariant value = row.value(column);
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
-        const qint64 number = value.toLongLong();
-        *fits = *fits && number >= 0 && quint64(number) >> bits == 0;
-    } else {
-        *fits = *fits && value.isNull();
-    }
+    *fits = *fits && valueFits(value, bits);
     return value.toUInt();
 }
 template <typename Direct>

@@ -3,6 +3,7 @@
 #include "j1939limits.h"
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
+#include "rowrecords.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -70,14 +71,6 @@ bool integerOf(const QVariant& value, qint64* number)
         return false;
     *number = value.toLongLong();
     return true;
-}
-
-bool fits(const QVariant& value, int bits)
-{
-    qint64 number = 0;
-    if (value.isNull())
-        return true;
-    return integerOf(value, &number) && number >= 0 && quint64(number) <= largest(bits);
 }
 
 // A stored value as the messages show it: an integer as it is, anything
@@ -176,7 +169,7 @@ bool tableMisfits(const ObjectDataBase* database, const Table& table, quint8 lin
             for (int at = 0; at < table.columns.size(); ++at) {
                 const Column& column = table.columns.at(at);
                 const QVariant value = query.value(at);
-                if (fits(value, column.bits))
+                if (RowRecords::valueFits(value, column.bits))
                     continue;
                 const QString field = column.field ? QLatin1String(column.field)
                                                    : QStringLiteral("the %1 bits of its field").arg(column.bits);
