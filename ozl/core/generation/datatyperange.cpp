@@ -120,62 +120,59 @@ bool outsideInteger(const TypeRange& range, quint64 magnitude, bool negative, bo
     return magnitude > (hex ? largestUnsigned(range.bits) : positiveLimit);
 }
 
+// What a value of a data type is: no number of it, or a number outside its
+// range. A node-ID value is a number; only the offset of "$NODEID+n" is
+// checked against the range. Neither holds for a type without a range.
+struct Verdict
+{
+    bool noNumber = false;
+    bool outside = false;
+};
+
+Verdict judge(quint16 dataType, const QString& value)
+{
+    TypeRange range;
+    if (!rangeOf(dataType, &range))
+        return {};
+    quint64 magnitude = 0;
+    bool negative = false;
+    bool hex = false;
+    // The forms most values take, without a copy: without spaces or a '$'
+    // such a text is no node-ID value.
+    if (!range.real && readPlainInteger(value, &magnitude, &negative, &hex))
+        return {false, outsideInteger(range, magnitude, negative, hex)};
+    QString text = value.trimmed();
+    const NodeIdValue nodeId(text);
+    const bool hasNodeId = nodeId.hasNodeId();
+    if (hasNodeId) {
+        if (!nodeId.isNodeIdSum())
+            return {};
+        text = nodeId.offset().trimmed();
+    }
+    if (text.isEmpty())
+        return {};
+    if (range.real) {
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        return {!ok && !hasNodeId,
+                ok && !(std::isfinite(number) && std::fabs(number) <= double(std::numeric_limits<float>::max()))};
+    }
+    bool tooLarge = false;
+    if (!readInteger(text, &magnitude, &negative, &hex, &tooLarge))
+        return {!hasNodeId, false};
+    return {false, tooLarge || outsideInteger(range, magnitude, negative, hex)};
+}
+
 } // namespace
 
 bool DataTypeRange::outside(quint16 dataType, const QString& value)
 {
-    TypeRange range;
-    if (!rangeOf(dataType, &range))
-        return false;
-    quint64 magnitude = 0;
-    bool negative = false;
-    bool hex = false;
-    // Without spaces or a '$' the text is no node-ID value.
-    if (!range.real && readPlainInteger(value, &magnitude, &negative, &hex))
-        return outsideInteger(range, magnitude, negative, hex);
-    QString text = value.trimmed();
-    const NodeIdValue nodeId(text);
-    if (nodeId.hasNodeId()) {
-        if (!nodeId.isNodeIdSum())
-            return false;
-        text = nodeId.offset().trimmed();
-    }
-    if (text.isEmpty())
-        return false;
-    if (range.real) {
-        bool ok = false;
-        const double number = text.toDouble(&ok);
-        return ok && !(std::isfinite(number) && std::fabs(number) <= double(std::numeric_limits<float>::max()));
-    }
-    bool tooLarge = false;
-    if (!readInteger(text, &magnitude, &negative, &hex, &tooLarge))
-        return false;
-    if (tooLarge)
-        return true;
-    return outsideInteger(range, magnitude, negative, hex);
+    return judge(dataType, value).outside;
 }
 
 bool DataTypeRange::noNumber(quint16 dataType, const QString& value)
 {
-    TypeRange range;
-    if (!rangeOf(dataType, &range))
-        return false;
-    quint64 magnitude = 0;
-    bool negative = false;
-    bool hex = false;
-    // The forms most values take, without a copy.
-    if (!range.real && readPlainInteger(value, &magnitude, &negative, &hex))
-        return false;
-    const QString text = value.trimmed();
-    if (text.isEmpty() || NodeIdValue(text).hasNodeId())
-        return false;
-    if (range.real) {
-        bool ok = false;
-        (void)text.toDouble(&ok);
-        return !ok;
-    }
-    bool tooLarge = false;
-    return !readInteger(text, &magnitude, &negative, &hex, &tooLarge);
+    return judge(dataType, value).noNumber;
 }
 
 QString DataTypeRange::rangeText(quint16 dataType)
