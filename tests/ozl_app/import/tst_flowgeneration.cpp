@@ -3,6 +3,7 @@
 // checks it and generates from it, and every generated C file compiles
 // against the stack stand-in. A flow whose result the check must refuse
 // names the message the console program prints; it then writes no C.
+#include "builtinpgnimport.h"
 #include "ccompiler.h"
 #include "framework/filedialogs.h"
 #include "guitestsupport.h"
@@ -272,34 +273,6 @@ int mappableRow(QTableWidget* table, quint16 index, quint8 sub)
     return -1;
 }
 
-// The groups of the built-in tables through the page's "Import PGN".
-void importBuiltInGroups(FlowRun& run, const QList<quint32>& groups)
-{
-    auto* page = qobject_cast<J1939SignalForm*>(run.window->page(QStringLiteral("J1939 Signal Definition")));
-    QVERIFY(page);
-    QAction* import = nullptr;
-    for (QAction* action : page->findChildren<QAction*>()) {
-        if (action->text() == QLatin1String("Import PGN"))
-            import = action;
-    }
-    QVERIFY(import);
-    for (const quint32 pgn : groups) {
-        run.answers->dialogs = [pgn](QDialog* dialog) {
-            auto* tables = qobject_cast<PGNImportDialog*>(dialog);
-            if (!tables)
-                return int(QDialog::Rejected);
-            tables->edtFilter->setText(QString::number(pgn));
-            tables->listView->setCurrentIndex(tables->listView->model()->index(0, 0));
-            tables->rbTx->setChecked(true);
-            tables->buttonBox->button(QDialogButtonBox::Ok)->click();
-            return int(QDialog::Accepted);
-        };
-        import->trigger();
-        QVERIFY2(run.database->existsPGN(0, pgn, ObjectDataBase::DirectionTransmit), qPrintable(QString::number(pgn)));
-    }
-    run.answers->dialogs = nullptr;
-}
-
 // Runs the console program of the edition on the project, after its steps;
 // its exit code and output.
 QPair<int, QString> runCli(const FlowRun& run, const QString& edition)
@@ -413,7 +386,7 @@ void newProjectAndImportRows()
         save(run);
     }) << QString() << QString();
     QTest::newRow("PGN import from the built-in tables") << Start::NewJ1939 << Flow([](FlowRun& run) {
-        importBuiltInGroups(run, {65265, 61444});
+        importBuiltInGroups(run.window, run.answers, *run.database, {65265, 61444});
         save(run);
     }) << QString() << QString();
 

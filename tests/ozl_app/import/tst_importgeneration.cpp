@@ -6,6 +6,7 @@
 // project is saved, the console program generates from it with its check,
 // and every generated C file compiles against the stack stand-in.
 #include "basedbcimporter.h"
+#include "builtinpgnimport.h"
 #include "ccompiler.h"
 #include "dbcfile.h"
 #include "guitestsupport.h"
@@ -300,31 +301,12 @@ void TestImportGeneration::builtInGroupsGenerate()
     WindowFixture program({"ozl", "-hidden"}, "2");
     PxaMainWindow* window = program.window.get();
     window->openProject(projectPath);
-    auto* page = qobject_cast<J1939SignalForm*>(window->page(QStringLiteral("J1939 Signal Definition")));
-    QVERIFY(page);
-    QAction* import = nullptr;
-    for (QAction* action : page->findChildren<QAction*>()) {
-        if (action->text() == QLatin1String("Import PGN"))
-            import = action;
-    }
-    QVERIFY(import);
     // Groups whose parameter names begin alike: "Two speed axle" and
     // "Torque mode", "Cruise pause" and "Coolant temperature".
     const QList<quint32> groups = {65265, 61444, 65262, 126720};
-    for (const quint32 pgn : groups) {
-        mAnswers->dialogs = [pgn](QDialog* dialog) {
-            auto* tables = qobject_cast<PGNImportDialog*>(dialog);
-            if (!tables)
-                return int(QDialog::Rejected);
-            tables->edtFilter->setText(QString::number(pgn));
-            tables->listView->setCurrentIndex(tables->listView->model()->index(0, 0));
-            tables->rbTx->setChecked(true);
-            tables->buttonBox->button(QDialogButtonBox::Ok)->click();
-            return int(QDialog::Accepted);
-        };
-        import->trigger();
-        QVERIFY2(program.database.existsPGN(0, pgn, Tx), qPrintable(QString::number(pgn)));
-    }
+    importBuiltInGroups(window, mAnswers.get(), program.database, groups);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(mAnswers->texts.isEmpty(), qPrintable(mAnswers->texts.join('\n')));
     // Each parameter an application variable named as the DBC import names
     // its signals.
