@@ -375,6 +375,20 @@ void tst_IndicesGenerator::clashingNames()
     elementValues.sort();
     QCOMPARE(elementValues, (QStringList{"1u", "2u", "3u"}));
 
+    // Names are padded to 25 characters: those of objects and sub-objects
+    // with their line prefix, those of PGNs, SPNs, CAN-IDs and data elements
+    // without it.
+    const auto padded = [](const QString& lead, const QString& name, int width, const char* value) {
+        return QLatin1Char('\n') + lead + name + QString(qMax(0, width - int(name.size())), QLatin1Char(' '))
+                + QLatin1Char('\t') + QLatin1String(value) + QLatin1Char('\n');
+    };
+    for (const QString& row : {padded("#define ", p + "I_PUMP1", 25, "0x2001u"),
+                               padded("#define  ", p + "S_TEMP_C", 25, "0x3u"),
+                               padded("#define ", p + "TPDO_5_SPEED_1", 25, "1u"),
+                               padded("#define " + p, "SPN_PUMP_fef1_86", 25, "86u"),
+                               padded("#define " + r, "ID_0300", 25, "1u")})
+        QVERIFY2(run.header.contains(row), qPrintable(row));
+
     // Duplicate sub-objects of communication objects and sub-objects of a
     // plain variable get no define.
     QCOMPARE(run.header.count(QStringLiteral("S_COB_ID ")), 1);

@@ -18,18 +18,22 @@ namespace {
 constexpr quint8 kIndicesTransmit = 0x55;
 constexpr quint8 kIndicesReceive = 0x77;
 constexpr quint32 kIndicesAddressClaimPgn = 60928;
-constexpr int kNameWidth = 25;
 
-// At least four lower-case hexadecimal digits.
-QString hex4(quint32 value)
+// Appends at least four lower-case hexadecimal digits; returns `text`.
+QString& appendHex4(QString& text, quint32 value)
 {
     char digits[16];
     const qsizetype length = std::to_chars(digits, digits + sizeof digits, value, 16).ptr - digits;
-    QString text(std::max<qsizetype>(length, 4), QLatin1Char('0'));
-    QChar* const end = text.data() + text.size();
-    for (qsizetype i = 0; i < length; ++i)
-        end[i - length] = QLatin1Char(digits[i]);
-    return text;
+    for (qsizetype pad = length; pad < 4; ++pad)
+        text.append(QLatin1Char('0'));
+    return text.append(QLatin1String(digits, length));
+}
+
+// Appends the decimal digits of `value`.
+void appendNumber(QString& text, quint64 value)
+{
+    char digits[24];
+    text.append(QLatin1String(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
 }
 
 struct ClaimSpn
@@ -113,41 +117,40 @@ QString IndicesGenerator::toIdentifier(QString text)
     return text;
 }
 
-QString IndicesGenerator::buildName(const QString& text, QLatin1String kindPrefix)
+void IndicesGenerator::buildName(QString& name, const QString& text, QLatin1String kindPrefix)
 {
     for (const QChar c : text) {
         if (c.unicode() >= 0x80) {
-            QString name = text.toUpper();
-            name.replace(QLatin1Char(' '), QLatin1Char('_'));
-            return toIdentifier(kindPrefix + name);
+            QString upper = text.toUpper();
+            upper.replace(QLatin1Char(' '), QLatin1Char('_'));
+            name = toIdentifier(kindPrefix + upper);
+            return;
         }
     }
     // ASCII text in one pass, as toIdentifier() cleans it: upper case, and
     // every other character than A-Z and 0-9 (blanks, '_') one '_' per run.
-    QString name(kindPrefix.size() + text.size(), Qt::Uninitialized);
+    // The buffer keeps its room; a leading '_' is dropped as it comes.
+    name.resize(kindPrefix.size() + text.size());
     char16_t* const start = reinterpret_cast<char16_t*>(name.data());
     char16_t* out = start;
-    const auto add = [start, &out](char16_t u) {
+    bool pendingBlank = false;
+    const auto add = [start, &out, &pendingBlank](char16_t u) {
         if (u >= 'a' && u <= 'z')
             u = char16_t(u - ('a' - 'A'));
-        if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'))
+        if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')) {
+            if (pendingBlank && out != start)
+                *out++ = '_';
+            pendingBlank = false;
             *out++ = u;
-        else if (out == start || out[-1] != '_')
-            *out++ = '_';
+        } else {
+            pendingBlank = true;
+        }
     };
     for (const char c : kindPrefix)
         add(char16_t(c));
     for (const QChar c : text)
         add(c.unicode());
-    const char16_t* first = start;
-    if (first < out && *first == '_')
-        ++first;
-    if (first < out && out[-1] == '_')
-        --out;
-    if (first > start)
-        return QString(reinterpret_cast<const QChar*>(first), out - first);
     name.truncate(out - start);
-    return name;
 }
 
 bool IndicesGenerator::outputOpen() const
@@ -155,13 +158,14 @@ bool IndicesGenerator::outputOpen() const
     return mWriter && mWriter->isOpen();
 }
 
-void IndicesGenerator::defineRow(const char* lead, const QString& prefix, const QString& name, Value value,
-                                 qint64 hexComment)
+void IndicesGenerator::defineRow(const char* lead, const QString& prefix, QStringView name, Value value,
+                                 qint64 hexComment, int width)
 {
+    static const char kBlanks[kNameWidth + 1] = "                         ";
     CodeWriter& out = *mWriter;
     out << lead << prefix << name;
-    for (qsizetype pad = name.size(); pad < kNameWidth; ++pad)
-        out << ' ';
+    if (name.size() < width)
+        out << QLatin1String(kBlanks, width - name.size());
     out << '\t';
     if (value.form == Value::Hex) {
         out << "0x";
@@ -189,30 +193,34 @@ const QString& IndicesGenerator::linePrefix(quint8 line)
     return mLinePrefix;
 }
 
-bool IndicesGenerator::markWritten(const QString& name)
+void IndicesGenerator::defineClaimed(const char* lead, const QString& prefix, QStringView name, Value value,
+                                     qint64 hexComment, NameEntry* entry, int width)
 {
-    NameEntry& entry = mNames.get(name);
-    if (entry.written)
-        return false;
-    entry.written = true;
-    return true;
-}
-
-QString IndicesGenerator::claimName(const QString& prefix, const QString& name, Value value)
-{
-    QString candidate = name;
+    // One lookup: a new name is entered with its value at once.
+    NameEntry* defined = entry ? entry : &mNames.get(prefix, name);
+    QString candidate;
     for (int n = 2;; ++n) {
-        // One lookup: a new name is entered with its value at once.
-        NameEntry& defined = mNames.get(prefix, candidate);
-        if (defined.form == Value::None) {
-            defined.number = value.number;
-            defined.form = value.form;
+        if (defined->form == Value::None) {
+            defined->number = value.number;
+            defined->form = value.form;
         }
         // The same value again is a harmless redefinition.
-        if (defined.number == value.number && defined.form == value.form)
-            return candidate;
-        candidate = name + QLatin1Char('_') + QString::number(n);
+        if (defined->number == value.number && defined->form == value.form)
+            break;
+        candidate = name.toString();
+        appendNumber(candidate.append(QLatin1Char('_')), quint64(n));
+        defined = &mNames.get(prefix, candidate);
     }
+    defineRow(lead, prefix, candidate.isNull() ? name : QStringView(candidate), value, hexComment, width);
+}
+
+void IndicesGenerator::defineOnce(const char* lead, const QString& prefix, QStringView name, Value value)
+{
+    NameEntry& entry = mNames.get(prefix, name);
+    if (entry.written)
+        return;
+    entry.written = true;
+    defineClaimed(lead, prefix, name, value, -1, &entry, kNameWidth - int(prefix.size()));
 }
 
 bool IndicesGenerator::writeFileHeader()
@@ -313,6 +321,7 @@ void IndicesGenerator::doJob()
     // Freed here, in the worker, rather than by whoever deletes the generator.
     mNameCounts.clear();
     mNames.clear();
+    mName = QString();
     finishJob();
 }
 
@@ -323,72 +332,66 @@ bool IndicesGenerator::writeIndexDefines(quint8 line, quint16 index, const Objec
         return false;
 
     const QString& prefix = linePrefix(line);
-    QString name;
-    const QString objectDefine = data.metadata.value(QStringLiteral("objectdefine"));
-    if (data.metadata.contains(QStringLiteral("objectdefine")) && !objectDefine.trimmed().isEmpty()) {
-        name = objectDefine.toUpper();
+    QString& name = mName;
+    const auto objectDefine = data.metadata.constFind(QStringLiteral("objectdefine"));
+    if (objectDefine != data.metadata.cend() && !objectDefine->trimmed().isEmpty()) {
+        name = objectDefine->toUpper();
         name.replace(QLatin1Char(' '), QLatin1Char('_'));
         // Typed as a define name; made one when it is none.
         name = CText::identifier(name);
     } else {
-        name = buildName(Helper::substituteVariables(data.name, index, 0, line), QLatin1String("I_"));
+        buildName(name, Helper::substituteVariables(data.name, index, 0, line), QLatin1String("I_"));
     }
     int& seen = mNameCounts.get(name);
     if (seen++ > 0)
-        name += QString::number(seen - 1);
+        appendNumber(name, quint64(seen - 1));
 
-    const QString objectName = prefix + name;
-    if (markWritten(objectName)) {
-        const Value value{index, Value::Hex};
-        defineRow("#define ", QString(), claimName(QString(), objectName, value), value);
-    }
-    writePdoCommDefine(line, index, objectName);
+    defineOnce("#define ", prefix, name, Value{index, Value::Hex});
+    writePdoCommDefine(line, index, name);
 
-    if (data.objecttype != 8 && data.objecttype != 9)
-        return true;
+    if (data.objecttype == 8 || data.objecttype == 9)
+        writeSubIndexDefines(line, index, rows);
+    return true;
+}
+
+void IndicesGenerator::writeSubIndexDefines(quint8 line, quint16 index, const ProjectSnapshot::Line& rows)
+{
+    const QString& prefix = linePrefix(line);
+    QString& name = mName;
     for (const auto it : rows.subsOf(index, 1)) {
         const quint8 sub = ProjectSnapshot::subIndexOf(it.key());
         const ObjectDataBase::SUBINDEX_DATA_T& subData = *it;
         QString text = subData.name;
-        if (subData.metadata.contains(QStringLiteral("subdefine"))) {
-            text = subData.metadata.value(QStringLiteral("subdefine")).toUpper();
+        const auto subDefine = subData.metadata.constFind(QStringLiteral("subdefine"));
+        if (subDefine != subData.metadata.cend()) {
+            text = subDefine->toUpper();
             text.replace(QLatin1Char(' '), QLatin1Char('_'));
         }
-        QString subName = buildName(Helper::substituteVariables(text, index, sub, line), QLatin1String("S_"));
-        int& subSeen = mNameCounts.get(subName);
+        buildName(name, Helper::substituteVariables(text, index, sub, line), QLatin1String("S_"));
+        int& subSeen = mNameCounts.get(name);
         if (subSeen > 0) {
             // Communication objects repeat their sub-object names: the first
             // one's defines serve all of them.
             if (index < 0x2000)
                 continue;
-            subName += QString::number(subSeen++);
+            appendNumber(name, quint64(subSeen++));
         } else {
             subSeen = 1;
         }
-        const QString fullName = prefix + subName;
-        if (!markWritten(fullName))
-            continue;
-        const Value value{sub, Value::Hex};
-        defineRow("#define  ", QString(), claimName(QString(), fullName, value), value);
+        defineOnce("#define  ", prefix, name, Value{sub, Value::Hex});
     }
-    return true;
 }
 
-bool IndicesGenerator::writePdoCommDefine(quint8 line, quint16 index, const QString& objectDefine)
+bool IndicesGenerator::writePdoCommDefine(quint8 line, quint16 index, const QString& name)
 {
     if (!outputOpen())
         return false;
     // What the pattern below needs, found without it in the names of all
     // other objects.
-    if (!objectDefine.contains(QLatin1String("PDO_COMM_PAR_")))
+    if (!name.contains(QLatin1String("PDO_COMM_PAR_")))
         return false;
-    static const QRegularExpression linePattern(QStringLiteral("^L[0-9]+_"));
     static const QRegularExpression pdoPattern(
             QStringLiteral("^I_([RT]PDO)_COMM_PAR_([0-9]+)_FOR_NODE_([0-9]+)_([A-Za-z0-9_]+)$"));
-    const QString& prefix = linePrefix(line);
-    QString name = objectDefine;
-    if (!prefix.isEmpty())
-        name.remove(linePattern);
     const QRegularExpressionMatch match = pdoPattern.match(name);
     if (!match.hasMatch())
         return false;
@@ -396,12 +399,9 @@ bool IndicesGenerator::writePdoCommDefine(quint8 line, quint16 index, const QStr
     const int offset = int(index) - base;
     if (offset < 0 || offset >= 0x200)
         return false;
-    const QString pdoName = prefix
-            + QStringLiteral("%1_%2_%3_%4").arg(match.captured(1), match.captured(3), match.captured(4), match.captured(2));
-    if (!markWritten(pdoName))
-        return true;
-    const Value value{quint64(offset + 1), Value::Unsigned};
-    defineRow("#define ", QString(), claimName(QString(), pdoName, value), value);
+    const QString pdoName =
+            QStringLiteral("%1_%2_%3_%4").arg(match.captured(1), match.captured(3), match.captured(4), match.captured(2));
+    defineOnce("#define ", linePrefix(line), pdoName, Value{quint64(offset + 1), Value::Unsigned});
     return true;
 }
 
@@ -414,13 +414,15 @@ bool IndicesGenerator::writeCanIdDefines(quint8 line, quint32 canId, quint8 dire
     if (!data)
         return false;
     const QString& prefix = linePrefix(line);
-    QString name = buildName(Helper::substituteVariables(data->name, quint16(canId & 0xFFFF), 0, line),
-                             QLatin1String("ID_"));
+    QString& name = mName;
+    buildName(name, Helper::substituteVariables(data->name, quint16(canId & 0xFFFF), 0, line), QLatin1String("ID_"));
     if (mNameCounts.get(name)++ > 0)
-        name += QLatin1Char('_') + hex4(canId);
+        appendHex4(name.append(QLatin1Char('_')), canId);
     const Value value{quint64(position + 1), Value::Unsigned};
-    defineRow("#define ", prefix, claimName(prefix, name, value), value);
-    defineRow("#define ", prefix, claimName(prefix, QStringLiteral("ID_") + hex4(canId), value), value);
+    defineClaimed("#define ", prefix, name, value);
+    name.truncate(0);
+    appendHex4(name.append(QLatin1String("ID_")), canId);
+    defineClaimed("#define ", prefix, name, value);
     const QList<quint32> elements = rows.elementNumbers(canId, direction);
     for (const quint32 number : elements)
         writeDataElementDefine(line, canId, direction, number, rows);
@@ -436,12 +438,11 @@ bool IndicesGenerator::writeDataElementDefine(quint8 line, quint32 canId, quint8
     const ObjectDataBase::DataElement* element = rows.element(canId, direction, number);
     if (!element)
         return false;
-    const QString& prefix = linePrefix(line);
-    QString name = buildName(element->name, QLatin1String("S_"));
+    QString& name = mName;
+    buildName(name, element->name, QLatin1String("S_"));
     if (mNameCounts.get(name)++ > 0)
-        name += QLatin1Char('_') + hex4(canId);
-    const Value value{quint64(number) + 1, Value::Unsigned};
-    defineRow("#define ", prefix, claimName(prefix, name, value), value);
+        appendHex4(name.append(QLatin1Char('_')), canId);
+    defineClaimed("#define ", linePrefix(line), name, Value{quint64(number) + 1, Value::Unsigned});
     return true;
 }
 
@@ -452,14 +453,12 @@ bool IndicesGenerator::writePgnDefines(quint8 line, quint32 pgn, quint8 directio
     const ObjectDataBase::PGN* data = rows.pgn(pgn, direction);
     if (!data)
         return false;
-    const QString& prefix = linePrefix(line);
-    QString name = buildName(Helper::substituteVariables(data->name, quint16(pgn & 0xFFFF), 0, line),
-                             QLatin1String("PGN_"));
+    QString& name = mName;
+    buildName(name, Helper::substituteVariables(data->name, quint16(pgn & 0xFFFF), 0, line), QLatin1String("PGN_"));
     int& seen = mNameCounts.get(name);
     if (seen++ > 0)
-        name += QString::number(seen - 1);
-    const Value value{pgn, Value::Unsigned};
-    defineRow("#define ", prefix, claimName(prefix, name, value), value, pgn);
+        appendNumber(name, quint64(seen - 1));
+    defineClaimed("#define ", linePrefix(line), name, Value{pgn, Value::Unsigned}, pgn);
     const QList<quint32> spns = rows.spnNumbers(pgn, direction);
     for (const quint32 spn : spns)
         writeSpnDefine(line, pgn, direction, spn, rows);
@@ -475,19 +474,16 @@ bool IndicesGenerator::writeSpnDefine(quint8 line, quint32 pgn, quint8 direction
     const ObjectDataBase::SPN* record = rows.spn(pgn, direction, spn);
     if (!record)
         return false;
-    const QString& prefix = linePrefix(line);
-    QString name = buildName(record->name, QLatin1String("SPN_"));
+    QString& name = mName;
+    buildName(name, record->name, QLatin1String("SPN_"));
     if (mNameCounts.get(name)++ > 0) {
-        const QString withPgn = name + QLatin1Char('_') + hex4(pgn);
-        if (mNameCounts.contains(withPgn))
-            name = withPgn + QStringLiteral("_%1").arg(spn);
-        else
-            name = withPgn;
+        appendHex4(name.append(QLatin1Char('_')), pgn);
+        if (mNameCounts.contains(name))
+            appendNumber(name.append(QLatin1Char('_')), spn);
         // Counted anew from here.
         mNameCounts.get(name) = 1;
     }
-    const Value value{spn, Value::Unsigned};
-    defineRow("#define ", prefix, claimName(prefix, name, value), value);
+    defineClaimed("#define ", linePrefix(line), name, Value{spn, Value::Unsigned});
     return true;
 }
 
@@ -496,13 +492,11 @@ void IndicesGenerator::writeAddressClaimBlock(quint8 line)
     if (!outputOpen())
         return;
     const QString& prefix = linePrefix(line);
-    const Value pgnValue{kIndicesAddressClaimPgn, Value::Unsigned};
-    defineRow("#define ", prefix, claimName(prefix, QStringLiteral("PGN_ADDRESS_CLAIM"), pgnValue), pgnValue,
-              kIndicesAddressClaimPgn);
+    defineClaimed("#define ", prefix, u"PGN_ADDRESS_CLAIM", Value{kIndicesAddressClaimPgn, Value::Unsigned},
+                  kIndicesAddressClaimPgn);
     for (const ClaimSpn& row : kAddressClaimSpns) {
-        const Value value{row.spn, Value::Unsigned};
         const QString name = QStringLiteral("SPN_") + QLatin1String(row.name);
-        defineRow("#define ", prefix, claimName(prefix, name, value), value);
+        defineClaimed("#define ", prefix, name, Value{row.spn, Value::Unsigned});
     }
     mWriter->line();
 }

@@ -48,7 +48,9 @@ private:
     bool writeFileHeader();
     bool writeIndexDefines(quint8 line, quint16 index, const ObjectDataBase::INDEX_DATA_T& data,
                            const ProjectSnapshot::Line& rows);
-    bool writePdoCommDefine(quint8 line, quint16 index, const QString& objectDefine);
+    void writeSubIndexDefines(quint8 line, quint16 index, const ProjectSnapshot::Line& rows);
+    // `name` is the object's define without the line prefix.
+    bool writePdoCommDefine(quint8 line, quint16 index, const QString& name);
     bool writeCanIdDefines(quint8 line, quint32 canId, quint8 direction, int position, const ProjectSnapshot::Line& rows);
     bool writeDataElementDefine(quint8 line, quint32 canId, quint8 direction, quint32 number,
                                 const ProjectSnapshot::Line& rows);
@@ -65,17 +67,36 @@ private:
         bool operator==(const Value& other) const { return number == other.number && form == other.form; }
     };
 
+    // A define name of the file: its value (once defined) and whether a
+    // row of the project made it already.
+    struct NameEntry
+    {
+        quint64 number = 0;
+        Value::Form form = Value::None;
+        bool written = false;
+    };
+
+    // Define names are padded to this width (some with their line prefix).
+    static constexpr int kNameWidth = 25;
+
     bool outputOpen() const;
-    // "<lead><prefix><name padded><TAB><value>[ /* 0x<hexComment> */]\n".
-    void defineRow(const char* lead, const QString& prefix, const QString& name, Value value, qint64 hexComment = -1);
+    // "<lead><prefix><name padded to width><TAB><value>[ /* 0x<hexComment> */]\n".
+    void defineRow(const char* lead, const QString& prefix, QStringView name, Value value, qint64 hexComment = -1,
+                   int width = kNameWidth);
     // "L<line>_" where the file holds several lines, else empty.
     const QString& linePrefix(quint8 line);
-    // Upper case, blanks as '_', the kind's prefix, cleaned.
-    static QString buildName(const QString& text, QLatin1String kindPrefix);
-    // A define name that no other define of the file uses with a different
-    // value: `name` itself, or `name` with "_2", "_3" ... appended. The
-    // prefix is part of the define but not of the returned name.
-    QString claimName(const QString& prefix, const QString& name, Value value);
+    // Upper case, blanks as '_', the kind's prefix, cleaned; into `name`,
+    // whose room is used again.
+    static void buildName(QString& name, const QString& text, QLatin1String kindPrefix);
+    // The define row of prefix + `name`, or of the first of prefix + `name`
+    // with "_2", "_3" ... appended that no other define of the file uses
+    // with a different value. `entry` is the entry of prefix + `name` when
+    // it has been looked up already.
+    void defineClaimed(const char* lead, const QString& prefix, QStringView name, Value value, qint64 hexComment = -1,
+                       NameEntry* entry = nullptr, int width = kNameWidth);
+    // defineClaimed() of prefix + `name` unless a row made it before; the
+    // prefix counts in the padding.
+    void defineOnce(const char* lead, const QString& prefix, QStringView name, Value value);
 
     std::unique_ptr<CodeWriter> mWriter;
     QList<quint8> mLineList;
@@ -84,17 +105,11 @@ private:
     QString mLinePrefix;
     // Per line: how often each name was made, plus one (0 is a new entry).
     NameTable<int> mNameCounts;
-    // Every define name of the file: its value (once defined) and whether a
-    // row of the project made it already.
-    struct NameEntry
-    {
-        quint64 number = 0;
-        Value::Form form = Value::None;
-        bool written = false;
-    };
+    // Every define name of the file.
     NameTable<NameEntry> mNames;
-    // Marks a name made by a row; false when one made it before.
-    bool markWritten(const QString& name);
+    // The name being made, without the line prefix: one buffer for all of
+    // them.
+    QString mName;
 };
 
 #endif // INDICESGENERATOR_H
