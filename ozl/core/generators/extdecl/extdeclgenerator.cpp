@@ -129,10 +129,8 @@ void ExtDeclGenerator::doJob()
     const bool multiLine = options().multiLineCode(mForm.projectMultiLine);
     // gen_mp.c points to the application variables of the objects too.
     mObjectVariables.clear();
-    if (mObjects.read(*mDatabase) && MultiProWriter::hasObjectDictionary(options(), mObjects, mForm.stack)) {
-        for (const ObjDictGeneratorBase::ApplicationVariable& variable : ObjDictGeneratorBase::applicationVariables(mObjects))
-            mObjectVariables[variable.line].append(variable);
-    }
+    if (mObjects.read(*mDatabase) && MultiProWriter::hasObjectDictionary(options(), mObjects, mForm.stack))
+        mObjectVariables = ObjDictGeneratorBase::applicationVariables(mObjects);
 
     CodeWriter ext(mOutputDirectory, kExtDeclFileName);
     CodeWriter var(mOutputDirectory, kVarFileName);
@@ -162,8 +160,9 @@ void ExtDeclGenerator::doJob()
     writeHeads(ext);
     declareAllVariables(ext, multiLine);
     emit progress(90);
-    mObjectVariables.clear();
+    mObjectVariables = {};
     mObjects = ObjDictModel();
+    mComment = QString();
     ext.print("\n#endif /* GEN_EXTERN_DECL_H */\n");
     writeVarDecl(var);
     if (!ext.commit())
@@ -295,12 +294,11 @@ void ExtDeclGenerator::declarePgnVariables(CodeWriter& ext, const ProjectSnapsho
         if (!application)
             continue;
         const bool define = record.issafe == 0 || !mForm.safetyPgns;
-        writeGroupComment(ext,
-                          CodeWriter::substitute(QStringLiteral("/* PGN $pgn$/0x$hex$ $name$ */\n"),
-                                                 { { "pgn", QString::number(pgn) },
-                                                   { "hex", QStringLiteral("%1").arg(pgn, 4, 16, QLatin1Char('0')) },
-                                                   { "name", CText::comment(record.name) } }),
-                          define);
+        QString& comment = mComment;
+        comment.truncate(0);
+        comment.append(QLatin1String("/* PGN ")).append(Digits(pgn).view()).append(QLatin1String("/0x"));
+        comment.append(Digits(pgn, 16, 4).view()).append(QLatin1Char(' ')).append(CText::comment(record.name));
+        writeGroupComment(ext, comment.append(QLatin1String(" */\n")), define);
         const QString suffix = (mForm.multiSourceArrays && record.multisourceaddress > 1)
                 ? QStringLiteral("[%1]").arg(record.multisourceaddress)
                 : QString();
@@ -331,17 +329,17 @@ void ExtDeclGenerator::declareCanIdVariables(CodeWriter& ext, const ProjectSnaps
         if (!application)
             continue;
         const quint32 masked = canId & 0x1FFFFFFFu;
-        writeGroupComment(ext,
-                          CodeWriter::substitute(QStringLiteral("/* CAN-ID $id$/0x$hex$$ext$ $name$ */\n"),
-                                                 { { "id", QString::number(masked) },
-                                                   { "hex", QStringLiteral("%1").arg(masked, 4, 16, QLatin1Char('0')) },
-                                                   { "ext", masked != canId ? QStringLiteral(" ext") : QString() },
-                                                   { "name", CText::comment(record.name) } }),
-                          true);
+        QString& comment = mComment;
+        comment.truncate(0);
+        comment.append(QLatin1String("/* CAN-ID ")).append(Digits(masked).view()).append(QLatin1String("/0x"));
+        comment.append(Digits(masked, 16, 4).view()).append(masked != canId ? QLatin1String(" ext") : QLatin1String());
+        comment.append(QLatin1Char(' ')).append(CText::comment(record.name));
+        writeGroupComment(ext, comment.append(QLatin1String(" */\n")), true);
+        // One record for all elements: each sets every field it uses.
+        ObjectDataBase::SPN spn;
         for (const ObjectDataBase::DataElement* element : qAsConst(elements)) {
             if (element->implementation == 0)
                 continue;
-            ObjectDataBase::SPN spn;
             spn.pos = element->pos;
             spn.name = element->name;
             spn.datatype = element->datatype;
@@ -362,18 +360,22 @@ void ExtDeclGenerator::declareVariable(CodeWriter& ext, const ObjectDataBase::SP
     if (type.isString)
         arrayPart = QLatin1Char('[') % Digits(quint64(qMax(1, (int(spn.bitsize) + 7) / 8))).view() % QLatin1Char(']');
 
-    const QString comment = spn.name.isEmpty()
-            ? QString()
-            : QString(QLatin1String("\t/* SPN") % Digits(spn.spnnumber).view() % QLatin1Char(' ') % CText::comment(spn.name)
-                      % QLatin1String(" */"));
+    QString& comment = mComment;
+    comment.truncate(0);
+    if (!spn.name.isEmpty()) {
+        comment.append(QLatin1String("\t/* SPN")).append(Digits(spn.spnnumber).view()).append(QLatin1Char(' '));
+        comment.append(CText::comment(spn.name)).append(QLatin1String(" */"));
+    }
     declareName(ext, type.name, spn.varname, arraySuffix.isEmpty() ? arrayPart : arrayPart + arraySuffix, comment, define);
 }
 
 void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
 {
     bool first = true;
-    for (const ObjDictGeneratorBase::ApplicationVariable& variable : mObjectVariables.value(line)) {
-        if (variable.name.isEmpty() || variable.name.contains(QLatin1Char('(')))
+    // The C type names of the value types, made once.
+    QString typeNames[ObjDictStorage::NoValueType];
+    for (const ObjDictGeneratorBase::ApplicationVariable& variable : std::as_const(mObjectVariables)) {
+        if (variable.line != line || variable.name.isEmpty() || variable.name.contains(QLatin1Char('(')))
             continue;
         const quint16 dataType = variable.data->datatype;
         const ObjDictStorage::ValueType valueType = ObjDictStorage::valueTypeOf(dataType);
@@ -386,7 +388,9 @@ void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
         // application's array may have any.
         QString externArrayPart;
         if (valueType != ObjDictStorage::NoValueType) {
-            type = ObjDictStorage::cTypeName(valueType);
+            if (typeNames[valueType].isNull())
+                typeNames[valueType] = ObjDictStorage::cTypeName(valueType);
+            type = typeNames[valueType];
         } else if (dataType == 9 || dataType == 10 || dataType == 124) {
             if (!CText::isIdentifier(variable.name))
                 continue;
@@ -400,10 +404,13 @@ void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
             writeGroupComment(ext, QStringLiteral("/* variables of the objects */\n"), true);
             first = false;
         }
-        const QString comment = QLatin1String("\t/* 0x") % Digits(variable.index, 16, 4).view()
-                % QLatin1Char(':') % Digits(variable.subIndex).view()
-                % (variable.data->name.isEmpty() ? QString() : QLatin1Char(' ') % CText::comment(variable.data->name))
-                % QLatin1String(" */");
+        QString& comment = mComment;
+        comment.truncate(0);
+        comment.append(QLatin1String("\t/* 0x")).append(Digits(variable.index, 16, 4).view()).append(QLatin1Char(':'));
+        comment.append(Digits(variable.subIndex).view());
+        if (!variable.data->name.isEmpty())
+            comment.append(QLatin1Char(' ')).append(CText::comment(variable.data->name));
+        comment.append(QLatin1String(" */"));
         declareName(ext, type, variable.name, arrayPart, comment, true, &externArrayPart);
     }
 }

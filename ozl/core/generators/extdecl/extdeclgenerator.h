@@ -89,8 +89,11 @@ private:
     QList<ArraySize> mArrayDefinitions;
     QHash<QString, quint64> mArraySizes;
     QHash<quint16, WrittenType> mWrittenTypes;
-    // The objects and, by line, their application variables, when the
-    // multi-protocol file holds their tables.
+    // The objects and their application variables (of all lines, a line's
+    // in the order of its objects), when the multi-protocol file holds their
+    // tables.
     ObjDictModel mObjects;
-    QHash<quint8, QList<ObjDictGeneratorBase::ApplicationVariable>> mObjectVariables;
+    QList<ObjDictGeneratorBase::ApplicationVariable> mObjectVariables;
+    // The comment being made: one buffer for all of them.
+    QString mComment;
 };
