@@ -355,12 +355,13 @@ bool ObjDictGeneratorBase::checkDataTypes()
 
 // ---- shared look-ups ----------------------------------------------------------------
 
-QString ObjDictGeneratorBase::entryComment(quint32 key) const
+ObjDictGeneratorBase::ShortText ObjDictGeneratorBase::entryComment(quint32 key) const
 {
     // " /* [line-]0x<index, 4 hex digits>:<sub-index> */" in one text of
     // its own size: one comment per managed value.
     // At most 3 digits for each number.
-    char text[40];
+    ShortText comment;
+    char* const text = comment.text;
     char* out = text;
     const auto put = [&out](const char* part, qsizetype size) {
         std::memcpy(out, part, size_t(size));
@@ -377,7 +378,8 @@ QString ObjDictGeneratorBase::entryComment(quint32 key) const
     *out++ = ':';
     out = std::to_chars(out, out + 3, quint8(key & 0xFF)).ptr;
     put(" */", 3);
-    return QString::fromLatin1(text, out - text);
+    comment.size = out - text;
+    return comment;
 }
 
 bool ObjDictGeneratorBase::isWritableAccess(const QString& accessType)
@@ -386,11 +388,13 @@ bool ObjDictGeneratorBase::isWritableAccess(const QString& accessType)
         || accessType == QLatin1String("rww") || accessType == QLatin1String("wo");
 }
 
-QString ObjDictGeneratorBase::attributeFlags(quint16 dataType, const QString& accessType, const PDOMapping& mapping,
-                                             bool defaultInEds, bool limitInEds, bool nvStorage, bool compact)
+ObjDictGeneratorBase::ShortText ObjDictGeneratorBase::attributeFlags(quint16 dataType, const QString& accessType,
+                                                                     const PDOMapping& mapping, bool defaultInEds,
+                                                                     bool limitInEds, bool nvStorage, bool compact)
 {
-    // Put together in bytes, made a text once.
-    char text[160];
+    // Put together in bytes; at most 144 of them.
+    ShortText flags;
+    char* const text = flags.text;
     char* out = text;
     const auto add = [&out](const auto& part) {
         std::memcpy(out, part, sizeof part - 1);
@@ -427,7 +431,8 @@ QString ObjDictGeneratorBase::attributeFlags(quint16 dataType, const QString& ac
         add(" | CO_ATTR_STORE");
     if (compact)
         add(" | CO_ATTR_COMPACT");
-    return QString::fromLatin1(text, out - text);
+    flags.size = out - text;
+    return flags;
 }
 
 namespace {

@@ -88,11 +88,18 @@ public:
     // The sub-index at which the object's compact tail begins; 255: none.
     quint8 compactStartSubIndex(quint8 line, quint16 index) const;
     bool isStaticSrdoMapped(quint8 line, quint16 index, quint8 subIndex) const;
+    // A short ASCII text put together without the heap.
+    struct ShortText
+    {
+        char text[160];
+        qsizetype size = 0;
+        QLatin1String view() const { return QLatin1String(text, size); }
+    };
     // " /* 0x2000:1 */", with "<line>-" before "0x" in multi-line code.
-    QString entryComment(quint32 key) const;
+    ShortText entryComment(quint32 key) const;
     static bool isWritableAccess(const QString& accessType);
-    static QString attributeFlags(quint16 dataType, const QString& accessType, const PDOMapping& mapping,
-                                  bool defaultInEds, bool limitInEds, bool nvStorage, bool compact);
+    static ShortText attributeFlags(quint16 dataType, const QString& accessType, const PDOMapping& mapping,
+                                    bool defaultInEds, bool limitInEds, bool nvStorage, bool compact);
     // The position column of a sub-object that is no Managed Const.
     int tablePosition(quint8 line, quint16 index, quint8 subIndex) const;
     // The kind suffix of the type code: "_SYNC", "_VAR", ... (`v4`: the

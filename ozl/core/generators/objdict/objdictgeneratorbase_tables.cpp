@@ -19,6 +19,7 @@ void ObjDictGeneratorBase::describeRow(const DescriptionRow& row) const
     out << ", (UNSIGNED16)" << position << "u, "
         << attributeFlags(dataType, data.accesstype, data.pdomapping, data.defaultineds, data.limitineds,
                           data.nvstorage, row.compact)
+                   .view()
         << ",  (UNSIGNED16)" << mDefaultValuePosition.value(key, 0);
     if (mLimitCheck)
         out << "u, (UNSIGNED16)" << mLowLimitPosition.value(key, 0) << "u, (UNSIGNED16)"

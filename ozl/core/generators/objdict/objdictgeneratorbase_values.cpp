@@ -207,7 +207,7 @@ bool ObjDictGeneratorBase::writeManagedVariables()
                 const quint32 key = ObjDictModel::subKey(line, object.index, sub.subIndex);
                 ValueArray& array = arrays[type];
                 mVariablePosition.insert(key, int(array.rows.size()));
-                array.rows << managedRow(type, data.defaultvalue) % entryComment(key);
+                array.rows << managedRow(type, data.defaultvalue) % entryComment(key).view();
             }
         }
     }
@@ -555,15 +555,20 @@ void ObjDictGeneratorBase::writeApplicationPointers(const ApplicationVariableTab
             for (qsizetype i = 0; i < pointers.size(); ++i) {
                 const ApplicationVariable& variable = pointers.at(i);
                 const QString reference = variableName(variable);
-                const QString comment =
-                    entryComment(ObjDictModel::subKey(variable.line, variable.index, variable.subIndex));
-                // A name with a call stays as it is (it yields the pointer).
-                const char* form = reference.isEmpty() ? "NULL$comment$"
-                                 : reference.contains(QLatin1Char('(')) && type != U24 ? "$name$$comment$"
-                                                                                       : "&($name$)$comment$";
                 if (i > 0)
                     out.print(",\n");
-                out.print(form, { { "name", reference }, { "comment", comment } });
+                // Each row starts with a template piece (which takes the
+                // indentation); the rest holds no line break. A name with a
+                // call stays as it is (it yields the pointer).
+                if (reference.isEmpty()) {
+                    out.print("NULL");
+                } else if (reference.contains(QLatin1Char('(')) && type != U24) {
+                    out.print("$name$", { { "name", reference } });
+                } else {
+                    out.print("&(");
+                    out << reference << ')';
+                }
+                out << entryComment(ObjDictModel::subKey(variable.line, variable.index, variable.subIndex)).view();
             }
         }
         out.line("};");
