@@ -316,10 +316,14 @@ void DBCGenerator::addPgnMessage(quint32 pgn, quint8 direction, quint8 sourceAdd
     if (ownClaim) {
         records = mClaim.spns;
     } else {
-        for (const quint32 spnNumber : mDatabase->getSPNs(mNode, pgn, direction)) {
-            ObjectDataBase::SPN spn;
-            mDatabase->getSPNData(mNode, pgn, direction, spnNumber, spn);
-            records << spn;
+        // A number without its record counts as an empty one.
+        static const ObjectDataBase::SPN noSpn;
+        const ProjectSnapshot::Line& rows = mRows.line(mNode);
+        const QList<quint32> numbers = rows.spnNumbers(pgn, direction);
+        records.reserve(numbers.size());
+        for (const quint32 spnNumber : numbers) {
+            const ObjectDataBase::SPN* spn = rows.spn(pgn, direction, spnNumber);
+            records << (spn ? *spn : noSpn);
         }
     }
     // Whole bytes up to the last packed bit.
@@ -488,6 +492,7 @@ void DBCGenerator::doJob()
     emit progress(25);
     defineAttributes();
 
+    mRows = lineRows(mNode, ProjectSnapshot::J1939);
     mMessageNames.clear();
     mMessageNames.reserve(QStringLiteral("Acknowledge_Message"));
     mMessageNames.reserve(QStringLiteral("Diagnostic_Message_1"));
@@ -507,6 +512,7 @@ void DBCGenerator::doJob()
     if (project.diagnosticDm(1) == 1)
         addDiagnosticMessage(1, sourceAddress);
 
+    mRows = ProjectSnapshot();
     mDatabase->setBlocked(false);
     const QByteArray tempEncoded = QFile::encodeName(tempName);
     const int written = canDbWriteFile(mDbHandle, tempEncoded.constData());

@@ -4,6 +4,7 @@
 #include "candb.h"
 #include "dbcnameset.h"
 #include "objectdatabase.h"
+#include "projectsnapshot.h"
 
 #include <QMap>
 #include <QTemporaryFile>
@@ -68,6 +69,8 @@ private:
     AttributeDefinitionHandle mAdhVarName = nullptr;
     AttributeDefinitionHandle mAdhBitSize = nullptr;
     DbcNameSet mMessageNames;
+    // The line's PGNs and SPNs while the job runs.
+    ProjectSnapshot mRows;
     bool mImplInfo = false;
     bool mCanFd = false;
     // Set before start(): the claim is written at the driver's call of
