@@ -266,6 +266,8 @@ bool ObjDictGeneratorBase::writeConstants()
     QStringList visLengths;
     QStringList utf8Strings;
     QStringList utf8Lengths;
+    // About one entry per sub-object.
+    mDefaultValuePosition.reserve(mModel.subCount());
 
     for (const quint8 line : mModel.linesWithObjects()) {
         for (const ObjDictModel::Object& object : mModel.objects(line)) {
@@ -504,7 +506,9 @@ void ObjDictGeneratorBase::collectApplicationVariables(ApplicationVariableTables
     const auto srdoMapped = [this](const ApplicationVariable& variable) {
         return isStaticSrdoMapped(variable.line, variable.index, variable.subIndex);
     };
-    for (ApplicationVariable& variable : applicationVariables(mModel, srdoMapped, false)) {
+    QList<ApplicationVariable> variables = applicationVariables(mModel, srdoMapped, false);
+    mVariablePosition.reserve(mVariablePosition.size() + variables.size());
+    for (ApplicationVariable& variable : variables) {
         const ObjDictModel::SubRecord& data = *variable.data;
         const quint32 key = ObjDictModel::subKey(variable.line, variable.index, variable.subIndex);
         const ValueType type = valueTypeOf(data.datatype);

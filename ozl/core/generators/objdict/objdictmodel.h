@@ -50,6 +50,8 @@ public:
     // nullptr when the object or sub-object does not exist.
     const Object* object(quint8 line, quint16 index) const;
     const SubRecord* sub(quint8 line, quint16 index, quint8 subIndex) const;
+    // The number of sub-objects of all lines.
+    qsizetype subCount() const { return mSubIndex.size(); }
 
     // The key of the position maps: (line << 24) | (index << 8) | sub-index.
     static constexpr quint32 subKey(quint8 line, quint16 index, quint8 subIndex)
