@@ -9,8 +9,8 @@ void ObjDictGeneratorBase::describeRow(const DescriptionRow& row) const
     const ObjDictModel::SubRecord& data = *row.sub->data;
     const quint8 subIndex = row.sub->subIndex;
     const quint32 key = ObjDictModel::subKey(row.line, row.index, subIndex);
-    const int position = data.implementation == 1 ? mDefaultValuePosition.value(key, 0)
-                                                  : tablePosition(row.line, row.index, subIndex);
+    const int defaultPosition = mDefaultValuePosition.value(key, 0);
+    const int position = data.implementation == 1 ? defaultPosition : tablePosition(row.line, row.index, subIndex);
     const quint16 dataType = data.datatype == 12 ? 25 : data.datatype;
 
     CodeWriter& out = *mOut;
@@ -20,7 +20,7 @@ void ObjDictGeneratorBase::describeRow(const DescriptionRow& row) const
         << attributeFlags(dataType, data.accesstype, data.pdomapping, data.defaultineds, data.limitineds,
                           data.nvstorage, row.compact)
                    .view()
-        << ",  (UNSIGNED16)" << mDefaultValuePosition.value(key, 0);
+        << ",  (UNSIGNED16)" << defaultPosition;
     if (mLimitCheck)
         out << "u, (UNSIGNED16)" << mLowLimitPosition.value(key, 0) << "u, (UNSIGNED16)"
             << mHighLimitPosition.value(key, 0);
@@ -79,12 +79,11 @@ bool ObjDictGeneratorBase::writeOdAssign()
             case 9: type = "CO_ODTYPE_STRUCT"; break;
             default: break;  // refused by prepareJob()
             }
-            out.print("{ 0x$index$u, $count$u, $last$u, $type$, $first$u },\n",
-                      { { "index", QString::number(object.index, 16).rightJustified(4, QLatin1Char('0')) },
-                        { "count", QString::number(count) },
-                        { "last", QString::number(object.subs.isEmpty() ? 0 : object.subs.last().subIndex) },
-                        { "type", QLatin1String(type) },
-                        { "first", QString::number(first) } });
+            // The template piece takes the indentation; the rest is streamed.
+            out.print("{ 0x");
+            out.hex(object.index, 4);
+            out << "u, " << count << "u, " << uint(object.subs.isEmpty() ? 0 : object.subs.last().subIndex) << "u, "
+                << type << ", " << first << "u },\n";
         }
     }
     out.line("};");
