@@ -27,6 +27,7 @@ private slots:
     void sourceAddress_data();
     void sourceAddress();
     void messageNames();
+    void nameSetTakesEachNameOnce();
     void fillerNames_data();
     void fillerNames();
     void targetNotWritable();
@@ -211,6 +212,26 @@ void TestDbcGenerator::messageNames()
     QVERIFY(mText.contains(QLatin1String("BA_ \"brisal_bitsize\" SG_ 2365521952 text 80;")));
     QVERIFY(mText.contains(QLatin1String("BA_ \"ProtocolType\" \"J1939\";")));
     QVERIFY(!mText.contains(QLatin1String("brisal_implementation_type")));
+}
+
+void TestDbcGenerator::nameSetTakesEachNameOnce()
+{
+    DbcNameSet names;
+    names.reserve(QStringLiteral("Reserved"));
+    QCOMPARE(names.take(QStringLiteral("Speed"), QLatin1String("SPN_"), QStringLiteral("84")), QStringLiteral("Speed"));
+    QCOMPARE(names.take(QStringLiteral("Speed"), QLatin1String("SPN_"), QStringLiteral("85")), QStringLiteral("Speed_85"));
+    QCOMPARE(names.take(QStringLiteral("Speed"), QLatin1String("SPN_"), QStringLiteral("85")),
+             QStringLiteral("Speed_85_2"));
+    QCOMPARE(names.take(QStringLiteral("Speed"), QLatin1String("SPN_"), QStringLiteral("85")),
+             QStringLiteral("Speed_85_3"));
+    QCOMPARE(names.take(QStringLiteral("Reserved"), QLatin1String("SPN_"), QStringLiteral("9")),
+             QStringLiteral("Reserved_9"));
+    QCOMPARE(names.take(QString(), QLatin1String("SPN_"), QStringLiteral("86")), QStringLiteral("SPN_86"));
+    QCOMPARE(names.take(QString(), QLatin1String("SPN_"), QStringLiteral("86")), QStringLiteral("SPN_86_86"));
+    QCOMPARE(names.take(QStringLiteral("1st gear"), QLatin1String("SPN_"), QStringLiteral("87")),
+             QStringLiteral("_1st_gear"));
+    QCOMPARE(names.take(QStringLiteral("x"), QLatin1String("SPN_"), QStringLiteral("88")), QStringLiteral("x"));
+    QCOMPARE(names.take(QStringLiteral("x"), QLatin1String("SPN_"), QStringLiteral("88")), QStringLiteral("x_88"));
 }
 
 // A job started ahead of the DBC file may begin, in its own thread, while the

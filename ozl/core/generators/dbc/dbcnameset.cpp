@@ -17,7 +17,9 @@ QString DbcNameSet::identifier(const QString& text)
         start[0] = QLatin1Char('_');
         return result;
     }
-    return QString(start + 1, text.size());
+    // Dropping the first character moves no other.
+    result.remove(0, 1);
+    return result;
 }
 
 QString DbcNameSet::take(const QString& name, QLatin1String fallbackPrefix, const QString& tag)
@@ -25,13 +27,15 @@ QString DbcNameSet::take(const QString& name, QLatin1String fallbackPrefix, cons
     QString base = identifier(name);
     if (base.isEmpty())
         base = identifier(fallbackPrefix + tag);
-    QString result = base;
-    if (mTaken.contains(result)) {
-        const QString tagged = base + QLatin1Char('_') + tag;
-        result = tagged;
-        for (int i = 2; mTaken.contains(result); ++i)
-            result = QStringLiteral("%1_%2").arg(tagged).arg(i);
-    }
+    // Entered at once: one look-up for a name that is free.
+    const qsizetype taken = mTaken.size();
+    mTaken.insert(base);
+    if (mTaken.size() > taken)
+        return base;
+    const QString tagged = base + QLatin1Char('_') + tag;
+    QString result = tagged;
+    for (int i = 2; mTaken.contains(result); ++i)
+        result = QStringLiteral("%1_%2").arg(tagged).arg(i);
     mTaken.insert(result);
     return result;
 }
