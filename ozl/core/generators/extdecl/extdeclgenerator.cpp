@@ -452,9 +452,17 @@ void ExtDeclGenerator::declareName(CodeWriter& ext, const QString& type, const Q
         if (!entered)
             return;
         // Streamed: the files are not indented.
-        const QString& externPart =
-                externArrayPart && !externArrayPart->isEmpty() && *externArrayPart != arrayPart ? *externArrayPart : arrayPart;
-        ext << "extern " << type << '\t' << name << externPart << ';' << comment << '\n';
+        const bool ownExternPart = externArrayPart && !externArrayPart->isEmpty() && *externArrayPart != arrayPart;
+        if (define && !ownExternPart) {
+            // The declaration is "extern " and the definition's line.
+            const qsizetype at = mVarText.utf8().size();
+            mVarText << type << '\t' << name << arrayPart << ';' << comment << '\n';
+            const QByteArrayView line = mVarText.utf8().sliced(at);
+            ext << "extern " << QByteArray::fromRawData(line.data(), line.size());
+            return;
+        }
+        ext << "extern " << type << '\t' << name << (ownExternPart ? *externArrayPart : arrayPart) << ';' << comment
+            << '\n';
         if (define)
             mVarText << type << '\t' << name << arrayPart << ';' << comment << '\n';
         return;
