@@ -27,15 +27,19 @@ namespace {
 // columns as QSqlQuery::value() would give it: integers in decimal, reals as
 // QVariant writes them, texts as stored, blobs read as UTF-8, NULL as
 // nothing; "|" after each value, "\n" after each row. `add(data, size)` takes
-// the text in pieces; `row(rows)` sees each row after its text.
+// the text in pieces; `row(rows, cells)` sees each row after its text, with
+// the cells of all of the statement's columns (each is read once).
 template <typename Add, typename Row>
 void renderRows(SqliteStatement& rows, int columns, Add&& add, Row&& row)
 {
     auto addBytes = [&](QByteArrayView bytes) { add(bytes.data(), std::size_t(bytes.size())); };
     char digits[24];
+    std::vector<SqliteStatement::Cell> cells(std::size_t(std::max(columns, rows.columnCount())));
     while (rows.step()) {
+        for (std::size_t column = 0; column < cells.size(); ++column)
+            cells[column] = rows.cell(int(column));
         for (int column = 0; column < columns; ++column) {
-            const SqliteStatement::Cell cell = rows.cell(column);
+            const SqliteStatement::Cell& cell = cells[std::size_t(column)];
             switch (cell.type) {
             case SqliteStatement::Integer: {
                 const auto end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
@@ -57,7 +61,7 @@ void renderRows(SqliteStatement& rows, int columns, Add&& add, Row&& row)
             add("|", 1);
         }
         add("\n", 1);
-        row(rows);
+        row(rows, cells.data());
     }
 }
 
@@ -78,7 +82,7 @@ void hashRowsDirectly(const QSqlDatabase& db, const QString& statement, Sha256& 
         }
         std::memcpy(buffer.data() + used, data, size);
         used += size;
-    }, [](const SqliteStatement&) {});
+    }, [](const SqliteStatement&, const SqliteStatement::Cell*) {});
     hash.addData(QByteArrayView(buffer.data(), qsizetype(used)));
 }
 
@@ -126,6 +130,7 @@ struct HashPiece
     qint64 last = 0;
     bool ranged = false;
     bool done = false;
+    qint64 weight = 0;            // the expected cost of its rows
     // Records of the snapshot made from the rows as well; the statement
     // then reads the row id after the table's columns.
     SnapshotPreread::Piece* records = nullptr;
@@ -138,6 +143,7 @@ constexpr int kHashParts = 4;
 // as much: such a table is read in more, smaller parts, by more threads.
 constexpr qint64 kRowsPerRecordPart = 2048;
 constexpr int kHashPartsWithRecords = 6;
+constexpr qint64 kRecordCost = 2;
 
 // The pieces of the whole hashed text, in its order; false when a table's
 // rows cannot be counted (the text is then read in one pass).
@@ -174,12 +180,16 @@ bool hashPieces(const QSqlDatabase& db, const QStringList& tables, const std::fu
             HashPiece piece;
             if (whole) {
                 piece.statement = all;
+                piece.weight = count;
             } else {
                 piece.statement = QStringLiteral("SELECT * FROM \"%1\" WHERE rowid BETWEEN ? AND ? ORDER BY rowid").arg(quoted);
                 piece.ranged = true;
                 piece.first = low + part * span;
                 piece.last = part == parts - 1 ? high : piece.first + span - 1;
+                piece.weight = piece.last - piece.first + 1;
             }
+            if (records)
+                piece.weight *= kRecordCost;
             if (preread) {
                 piece.records = preread->addPiece(table);
                 if (piece.records)
@@ -200,15 +210,15 @@ void renderPiece(const QSqlDatabase& db, HashPiece& piece)
     }
     const auto text = [&](const char* data, std::size_t size) { piece.text.append(data, size); };
     if (!piece.records) {
-        renderRows(rows, rows.columnCount(), text, [](const SqliteStatement&) {});
+        renderRows(rows, rows.columnCount(), text, [](const SqliteStatement&, const SqliteStatement::Cell*) {});
         return;
     }
     // The many rows share their repeating texts, as in a load.
     const RowRecords::TextPool pool;
     SnapshotPreread::Piece* records = rows.isValid() && piece.records->begin(rows) ? piece.records : nullptr;
-    renderRows(rows, rows.columnCount() - 1, text, [records](const SqliteStatement& row) {
+    renderRows(rows, rows.columnCount() - 1, text, [records](const SqliteStatement& row, const SqliteStatement::Cell* cells) {
         if (records)
-            records->add(row);
+            records->add(row, cells);
     });
     piece.records->finish(records && rows.isValid() && !rows.failed());
 }
@@ -275,16 +285,20 @@ bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables, const Sid
         return false;
 
     // The pieces go into the hash in their order as they are ready; this
-    // thread renders too while the next one is not.
+    // thread renders too while the next one is not. The threads take the
+    // pieces by their cost, the longest first, so that the pass does not end
+    // with a long piece started last.
     std::vector<SideBySideReads::Job> jobs;
+    std::vector<qint64> weights;
     std::vector<std::size_t> jobOf(pieces.size(), 0);
     for (std::size_t at = 0; at < pieces.size(); ++at) {
         if (pieces[at].done)
             continue;
         jobOf[at] = jobs.size();
         jobs.push_back([&pieces, at](const QSqlDatabase& on) { renderPiece(on, pieces[at]); });
+        weights.push_back(pieces[at].weight);
     }
-    SideBySideReads reads(connector, db, std::move(jobs), helpers);
+    SideBySideReads reads(connector, db, std::move(jobs), helpers, weights);
     for (std::size_t fed = 0; fed < pieces.size(); ++fed) {
         if (!pieces[fed].done)
             reads.waitFor(jobOf[fed]);

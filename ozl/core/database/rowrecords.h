@@ -47,24 +47,27 @@ private:
 };
 
 // The current row of a statement whose columns a reader expects in another
-// order: the reader's column i is the statement's column columns[i].
+// order: the reader's column i is the statement's column columns[i]. The
+// row's cells were read already (cells[c] = row.cell(c) for each column c).
 class MappedRow
 {
 public:
-    MappedRow(const SqliteStatement& row, const int* columns)
+    MappedRow(const SqliteStatement& row, const int* columns, const SqliteStatement::Cell* cells)
         : mRow(row)
         , mColumns(columns)
+        , mCells(cells)
     {
     }
-    SqliteStatement::Cell cell(int column) const { return mRow.cell(mColumns[column]); }
+    SqliteStatement::Cell cell(int column) const { return mCells[mColumns[column]]; }
     QVariant value(int column) const { return mRow.value(mColumns[column]); }
-    SqliteStatement::Type columnType(int column) const { return mRow.columnType(mColumns[column]); }
-    QByteArrayView columnText(int column) const { return mRow.columnText(mColumns[column]); }
-    QByteArrayView columnBlob(int column) const { return mRow.columnBlob(mColumns[column]); }
+    SqliteStatement::Type columnType(int column) const { return mCells[mColumns[column]].type; }
+    QByteArrayView columnText(int column) const { return mCells[mColumns[column]].bytes; }
+    QByteArrayView columnBlob(int column) const { return mCells[mColumns[column]].bytes; }
 
 private:
     const SqliteStatement& mRow;
     const int* mColumns;
+    const SqliteStatement::Cell* mCells;
 };
 
 // A column as QSqlQuery::value(column).toString() / toUInt() / toInt() /

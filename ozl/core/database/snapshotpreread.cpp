@@ -100,10 +100,10 @@ bool SnapshotPreread::Piece::begin(const SqliteStatement& rows)
     return rowidColumn > 0;
 }
 
-void SnapshotPreread::Piece::add(const SqliteStatement& rows)
+void SnapshotPreread::Piece::add(const SqliteStatement& rows, const SqliteStatement::Cell* cells)
 {
     using RowRecords::uintAt;
-    const RowRecords::MappedRow row(rows, mColumns.data());
+    const RowRecords::MappedRow row(rows, mColumns.data(), cells);
     const auto keep = [this](quint64 key, int at, std::initializer_list<uint> ids) {
         Texts texts;
         texts.key = key;

@@ -2,6 +2,7 @@
 #define SNAPSHOTPREREAD_H
 
 #include "projectsnapshot.h"
+#include "sqlitestatement.h"
 #include "sqlitewritewatch.h"
 
 #include <QMutex>
@@ -13,7 +14,6 @@
 #include <vector>
 
 class ObjectDataBase;
-class SqliteStatement;
 
 // Records of the snapshot's line tables made from the rows that the open's
 // content hash steps anyway (on its copy of the working file), so that a
@@ -33,7 +33,9 @@ public:
         // Finds the reader's columns among the statement's (SELECT * and
         // the row id last); false when the table lacks one of them.
         bool begin(const SqliteStatement& rows);
-        void add(const SqliteStatement& rows);
+        // The current row of `rows`, whose cells are `cells` (one for each
+        // column of the statement).
+        void add(const SqliteStatement& rows, const SqliteStatement::Cell* cells);
         void finish(bool complete);
 
     private:
