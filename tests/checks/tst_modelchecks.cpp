@@ -303,6 +303,8 @@ private slots:
     void autoCorrection_data();
     void autoCorrection();
     void emcyRoutingReportedOncePerRun();
+    void objectsCheckedAhead_data();
+    void objectsCheckedAhead();
 
     void stackVersion_data();
     void stackVersion();
@@ -318,7 +320,8 @@ private slots:
 private:
     // A project database with the settings every line check expects.
     void prepare(ObjectDataBase& db);
-    int runCanopen(ObjectDataBase& db, quint8 line, QStringList* messages, bool* corrected = nullptr);
+    // With helpers the objects are checked ahead, from the loaded snapshot.
+    int runCanopen(ObjectDataBase& db, quint8 line, QStringList* messages, bool* corrected = nullptr, int helpers = 0);
 
     QTemporaryDir mStackDir;
     QTemporaryDir mProjectDir;
@@ -354,12 +357,20 @@ void tst_ModelChecks::prepare(ObjectDataBase& db)
     db.setDescriptionLine(0);
 }
 
-int tst_ModelChecks::runCanopen(ObjectDataBase& db, quint8 line, QStringList* messages, bool* corrected)
+int tst_ModelChecks::runCanopen(ObjectDataBase& db, quint8 line, QStringList* messages, bool* corrected, int helpers)
 {
     ModelChecker checker;
     connect(&checker, &ModelChecker::newError, this, [messages](const QString& text) { messages->append(text); });
+    if (helpers > 0) {
+        db.attachSnapshot();
+        if (!db.loadSnapshot())
+            qWarning("snapshot not loaded");
+        checker.setObjectHelpers(helpers);
+    }
     bool flag = false;
     const int errors = checker.checkCANopenLine(line, &db, corrected ? corrected : &flag);
+    if (helpers > 0)
+        db.detachSnapshot();
     return errors;
 }
 
@@ -1382,17 +1393,20 @@ void tst_ModelChecks::canopenLine()
     QFETCH(int, errors);
     QFETCH(QStringList, messages);
 
-    ObjectDataBase db;
-    prepare(db);
-    for (quint8 l = 0; l <= line; ++l)
-        buildCanopenLine(db, l);
-    fixture(db);
-    setDisableAutoCorrection(disableCorrection);
+    // In their turn, and checked ahead on helper threads.
+    for (const int helpers : {0, 3}) {
+        ObjectDataBase db;
+        prepare(db);
+        for (quint8 l = 0; l <= line; ++l)
+            buildCanopenLine(db, l);
+        fixture(db);
+        setDisableAutoCorrection(disableCorrection);
 
-    QStringList seen;
-    const int result = runCanopen(db, line, &seen);
-    QVERIFY(sameMessages(seen, messages));
-    QCOMPARE(result, errors);
+        QStringList seen;
+        const int result = runCanopen(db, line, &seen, nullptr, helpers);
+        QVERIFY2(sameMessages(seen, messages), qPrintable(QStringLiteral("helpers: %1").arg(helpers)));
+        QCOMPARE(result, errors);
+    }
 }
 
 // Default values and data types against what the stack's tables can hold:
@@ -1584,7 +1598,9 @@ void tst_ModelChecks::autoCorrection()
     QFETCH(QString, correctedValue);
     QFETCH(int, correctedImplementation);
 
-    for (const bool disable : {false, true}) {
+    for (const int mode : {0, 1, 2, 3}) {
+        const bool disable = mode & 1;
+        const int helpers = mode & 2 ? 3 : 0;
         ObjectDataBase db;
         prepare(db);
         buildCanopenLine(db, 0);
@@ -1595,7 +1611,7 @@ void tst_ModelChecks::autoCorrection()
 
         QStringList seen;
         bool corrected = false;
-        runCanopen(db, 0, &seen, &corrected);
+        runCanopen(db, 0, &seen, &corrected, helpers);
         Sub after;
         QVERIFY(db.getSubIndexData(0, index, subIndex, after));
         if (disable) {
@@ -1611,7 +1627,7 @@ void tst_ModelChecks::autoCorrection()
             // A second run finds nothing left to correct.
             seen.clear();
             corrected = false;
-            runCanopen(db, 0, &seen, &corrected);
+            runCanopen(db, 0, &seen, &corrected, helpers);
             QVERIFY(!corrected);
         }
     }
@@ -1639,6 +1655,65 @@ void tst_ModelChecks::emcyRoutingReportedOncePerRun()
     addList(db, 1, 0x1028, 8, {sub(U32, QStringLiteral("rw"), QStringLiteral("0x81"))});
     ModelChecker next;
     QCOMPARE(next.checkCANopenLine(0, &db, &corrected), 0);
+}
+
+// A line of many objects (several chunks of the threads) with findings in
+// every pass, a correction half way and a script expression: checked ahead
+// it reports what the check in turn reports, in the same order, and
+// corrects the same object.
+void tst_ModelChecks::objectsCheckedAhead_data()
+{
+    QTest::addColumn<bool>("disableCorrection");
+    QTest::newRow("corrections") << false;
+    QTest::newRow("no corrections") << true;
+}
+
+void tst_ModelChecks::objectsCheckedAhead()
+{
+    QFETCH(bool, disableCorrection);
+    const QString rw = QStringLiteral("rw");
+    const auto build = [&](ObjectDataBase& db) {
+        prepare(db);
+        buildCanopenLine(db, 0);
+        for (quint16 index = 0x2001; index <= 0x20A0; ++index) {
+            const int at = index - 0x2001;
+            if (at == 77) {
+                addList(db, 0, index, 8, {sub(U8, rw, "0"), sub(U8, rw, "0")});
+                addSub(db, 0, index, 5, sub(U8, rw, "0"));
+            } else if (at == 111) {
+                addObject(db, 0, index, 7, QStringLiteral("Obj_{unknownObject}"));
+                addSub(db, 0, index, 0, sub(U8, rw, "0"));
+            } else {
+                const QString value = at % 13 == 0 ? QStringLiteral("abc") : QString::number(at % 7);
+                const QString access = at % 17 == 0 ? QStringLiteral("rx") : rw;
+                addVar(db, 0, index, sub(U8, access, value, 2, QStringLiteral("var_%1").arg(at % 60)));
+            }
+        }
+        setDisableAutoCorrection(disableCorrection);
+    };
+    QStringList messages[2];
+    int errors[2] = {};
+    bool corrected[2] = {};
+    QString count[2];
+    for (int mode = 0; mode < 2; ++mode) {
+        ObjectDataBase db;
+        build(db);
+        errors[mode] = runCanopen(db, 0, &messages[mode], &corrected[mode], mode == 0 ? 0 : 3);
+        count[mode] = db.getSubIndexValue(0, 0x2001 + 77, 0);
+    }
+    QVERIFY(sameMessages(messages[1], messages[0]));
+    QCOMPARE(errors[1], errors[0]);
+    QCOMPARE(corrected[1], corrected[0]);
+    QCOMPARE(count[1], count[0]);
+    // Every pass found something.
+    QVERIFY(messages[0].contains(error("Value conversion failed with Object 0x209d-0x00.")));
+    QVERIFY(messages[0].contains(error("Object 0x2012-0x00: The access type 'rx' is invalid. Use ro, rw, const, wo, "
+                                       "rww or rwr instead.")));
+    QVERIFY(messages[0].contains(
+        boldWarning("Object 0x20a0-0x00: Variable name 'var_39' is already used by object 0x2028-0x00.")));
+    QVERIFY(messages[0].contains(scriptFailure("Object 0x2070", "Obj_{unknownObject}", "unknownObject")));
+    QCOMPARE(corrected[0], !disableCorrection);
+    QCOMPARE(count[0], disableCorrection ? QStringLiteral("2") : QStringLiteral("5"));
 }
 
 // ---- stack installation ---------------------------------------------------------

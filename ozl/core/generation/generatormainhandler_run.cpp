@@ -239,6 +239,8 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
         ownedChecker = std::make_unique<ModelChecker>(nullptr);
     ModelChecker& checker = *ownedChecker;
     checker.setOptions(mOptions);
+    if (!mCheckerFactory)
+        checker.setObjectHelpers(QThread::idealThreadCount() - 1);
     log(tr("\nCheck of model consistency started"));
     connect(&checker, &ModelChecker::newError, this, &GeneratorMainHandler::handleCheckError);
 

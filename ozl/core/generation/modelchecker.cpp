@@ -225,7 +225,10 @@ ModelChecker::UnitScope::UnitScope(ModelChecker& checker, quint64 key, int pass)
     if (checker.mMemoLine) {
         unit = &checker.mMemo->unit(key, pass, &mRepeated);
     } else {
-        checker.mScratch.passes[pass] = CheckMemo::Pass();
+        CheckMemo::Pass* ahead = checker.aheadPass(key, pass);
+        // What was found ahead is reported as a memo's findings are.
+        mRepeated = ahead != nullptr;
+        checker.mScratch.passes[pass] = ahead ? std::move(*ahead) : CheckMemo::Pass();
         unit = &checker.mScratch;
     }
     mPass = &unit->passes[pass];
@@ -563,6 +566,12 @@ QString ModelChecker::substitutedText(const QString& text, quint16 index, quint8
 {
     if (!text.contains(QLatin1Char('{')) || !text.contains(QLatin1Char('}')))
         return Helper::substituteVariables(text, index, subIndex, line);
+    // Expressions are evaluated in the unit's turn only, in the order of
+    // the units.
+    if (mObjectRows) {
+        mTurnNeeded = true;
+        return text;
+    }
     // Expressions share the run's time budget: what they give is no
     // property of the unit alone.
     if (mRecordedUnit)

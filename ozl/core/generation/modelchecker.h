@@ -2,6 +2,7 @@
 
 #include "checkmemo.h"
 #include "projectoptions.h"
+#include "projectsnapshot.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class ObjectDataBase;
 
@@ -66,6 +68,13 @@ public:
     // since instead of checking them again (the memo is the caller's; none
     // by default).
     void setMemo(CheckMemo* memo);
+    // The CANopen line check without a memo checks the objects of its line
+    // on up to `helpers` threads beside the calling one before their turn,
+    // from the line's rows as the check begins, and at their turn reports
+    // what was found then unless the line changed since. Objects whose
+    // check corrects them or evaluates a script expression are checked in
+    // their turn. 0 (the default): every object is checked in its turn.
+    void setObjectHelpers(int helpers);
     // Whether the last line check went through the memo to its end and
     // every unit it visited holds findings of the unit alone (no script
     // expression, no correction).
@@ -224,8 +233,12 @@ protected:
     // All checks of one object and of its sub-objects.
     void checkIndex(quint16 index, bool* corrected);
     // Sub-index 0 of the object holds a count that the configuration fixes.
-    bool hasStaticEntryCount(quint8 line, quint16 index);
+    bool hasStaticEntryCount(quint16 index);
     void checkSubIndex(quint16 index, quint8 subIndex, int objectCode);
+    // The value checks of one object's sub-objects (unit pass 0) and the
+    // application variables of its sub-objects (unit pass 2), from `records`.
+    void checkObjectValues(quint16 index, const ProjectSnapshot::Line& records, CheckMemo::Pass& pass);
+    static void collectObjectVariables(quint16 index, const ProjectSnapshot::Line& records, CheckMemo::Pass& pass);
     // The expressions in the names and variable names of the line's objects
     // on a line the CANopen check does not see: the generators name them
     // all the same.
@@ -305,6 +318,41 @@ private:
     CheckMemo::Unit* mRecordedUnit = nullptr;
     QList<CheckMemo::Finding>* mRecording = nullptr;
     CheckMemo::Unit mScratch;
+
+    // ---- object checks ahead of their turn (modelchecker_ahead.cpp) ----
+    struct ObjectAhead
+    {
+        CheckMemo::Pass passes[CheckMemo::PassCount];
+        bool ready[CheckMemo::PassCount] = {};
+    };
+    // Checks the objects of the line side by side into mAhead, when there
+    // are helpers, no memo and a snapshot that counts the changes.
+    void checkObjectsAhead();
+    // The checks of objects [from, to) of `indices` by this checker, which
+    // reads them from `rows`.
+    void checkObjectsOf(const QList<quint16>& indices, int from, int to, const ProjectSnapshot::Line& rows,
+                        std::vector<ObjectAhead>& results);
+    // The pass found ahead for unit `key` while the line is as it was
+    // then, else null.
+    CheckMemo::Pass* aheadPass(quint64 key, int pass);
+    // The object record, its sub-indices and sub-object `sub` (null when
+    // there is none; `storage` holds a record read from the database) as
+    // the object checks read them: from mObjectRows ahead, else from the
+    // database.
+    ObjectDataBase::INDEX_DATA_T objectRecord(quint16 index);
+    QList<quint8> objectSubIndices(quint16 index);
+    const ObjectDataBase::SUBINDEX_DATA_T* objectSub(quint16 index, quint8 sub,
+                                                     ObjectDataBase::SUBINDEX_DATA_T& storage);
+    QString objectSubValue(quint16 index, quint8 sub);
+    // Whether the check may write a correction now; ahead it may not, and
+    // the object is left to its turn.
+    bool mayCorrect();
+    int mObjectHelpers = 0;
+    const ProjectSnapshot::Line* mObjectRows = nullptr;  // while checking ahead
+    bool mTurnNeeded = false;                            // ahead: the object needs its turn
+    QList<quint16> mAheadIndices;                        // ascending
+    std::vector<ObjectAhead> mAhead;                     // by place in mAheadIndices
+    ObjectDataBase::ChangeCount mAheadChanges;
     // Begins and ends the memo's line for the line check of `part` units.
     void beginMemoLine(int part, const QByteArray& context);
     void endMemoLine();

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPair>
+#include <QScopeGuard>
 
 namespace {
 
@@ -81,26 +82,30 @@ int ModelChecker::checkValueConversions()
                     rows = ProjectSnapshot();
                 read = true;
             }
-            const ProjectSnapshot::Line& records = rows.line(mLine);
-            for (const auto it : records.subsOf(index)) {
-                const quint8 subIndex = ProjectSnapshot::subIndexOf(it.key());
-                const ObjectDataBase::SUBINDEX_DATA_T& data = *it;
-                if (!checkValueConversion(data.datatype, data.defaultvalue, index, subIndex)) {
-                    if (acceptsNodeId(data.datatype) && NodeIdValue(data.defaultvalue).hasNodeId())
-                        reportMessage(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2: the "
-                                         "default value '%3' names the node-ID in a form the stack cannot hold (use "
-                                         "$NODEID+number).")
-                                          .arg(hex4(index), hex2(subIndex), data.defaultvalue.toHtmlEscaped()));
-                    else
-                        reportMessage(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2.")
-                                          .arg(hex4(index), hex2(subIndex)));
-                    ++unit.pass().failures;
-                }
-            }
+            checkObjectValues(index, rows.line(mLine), unit.pass());
         }
         failed += unit.pass().failures;
     }
     return failed;
+}
+
+void ModelChecker::checkObjectValues(quint16 index, const ProjectSnapshot::Line& records, CheckMemo::Pass& pass)
+{
+    for (const auto it : records.subsOf(index)) {
+        const quint8 subIndex = ProjectSnapshot::subIndexOf(it.key());
+        const ObjectDataBase::SUBINDEX_DATA_T& data = *it;
+        if (checkValueConversion(data.datatype, data.defaultvalue, index, subIndex))
+            continue;
+        if (acceptsNodeId(data.datatype) && NodeIdValue(data.defaultvalue).hasNodeId())
+            reportMessage(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2: the "
+                             "default value '%3' names the node-ID in a form the stack cannot hold (use "
+                             "$NODEID+number).")
+                              .arg(hex4(index), hex2(subIndex), data.defaultvalue.toHtmlEscaped()));
+        else
+            reportMessage(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2.")
+                              .arg(hex4(index), hex2(subIndex)));
+        ++pass.failures;
+    }
 }
 
 QString ModelChecker::stackFolder(const QString& stackPath) const
@@ -159,12 +164,6 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
 {
     ObjectDataBase* db = mDatabase.data();
     const quint8 line = mLine;
-    mLimitCheck = false;
-    mGranularity = 8;
-
-    mErrorCount += checkValueConversions();
-    if (!mDatabase)
-        return;
 
     // Settings of the line.
     const ProjectOptions& project = options();
@@ -173,6 +172,15 @@ void ModelChecker::checkCANopenLineContent(bool* corrected)
     mMaxPdoBits = quint16(project.maxPdoBits());
     mBitwiseMappingSetting = quint8(project.canopen.bitwiseMapping);
     mDisableAutoCorrection = readDisableAutoCorrection();
+
+    checkObjectsAhead();
+    const auto dropAhead = qScopeGuard([this]() {
+        mAhead.clear();
+        mAheadIndices.clear();
+    });
+    mErrorCount += checkValueConversions();
+    if (!mDatabase)
+        return;
 
     checkStackVersion(project.stackPath);
     checkCANopenLineSettings();
@@ -422,6 +430,18 @@ void ModelChecker::checkEmcyRouting()
     }
 }
 
+void ModelChecker::collectObjectVariables(quint16 index, const ProjectSnapshot::Line& records, CheckMemo::Pass& pass)
+{
+    for (const auto it : records.subsOf(index)) {
+        const ObjectDataBase::SUBINDEX_DATA_T& data = *it;
+        if (data.implementation != 2)
+            continue;
+        const QString name = data.varname.trimmed();
+        if (!name.isEmpty())
+            pass.variables.append(CheckMemo::Variable{index, ProjectSnapshot::subIndexOf(it.key()), name});
+    }
+}
+
 void ModelChecker::checkRepeatedObjectVariables()
 {
     ObjectDataBase* db = mDatabase.data();
@@ -435,17 +455,8 @@ void ModelChecker::checkRepeatedObjectVariables()
     const ProjectSnapshot::Line& records = rows.line(line);
     for (const quint16 index : indices) {
         UnitScope unit(*this, index, 2);
-        if (!unit.repeated()) {
-            for (const auto it : records.subsOf(index)) {
-                const quint8 subIndex = ProjectSnapshot::subIndexOf(it.key());
-                const ObjectDataBase::SUBINDEX_DATA_T& data = *it;
-                if (data.implementation != 2)
-                    continue;
-                const QString name = data.varname.trimmed();
-                if (!name.isEmpty())
-                    unit.pass().variables.append(CheckMemo::Variable{index, subIndex, name});
-            }
-        }
+        if (!unit.repeated())
+            collectObjectVariables(index, records, unit.pass());
         variables.add(unit);
     }
     variables.report([this](const CheckMemo::Variable& repeated, const CheckMemo::Variable& first) {

@@ -52,15 +52,22 @@ void ModelChecker::checkCANopenObjects(bool* corrected)
     }
 }
 
-bool ModelChecker::hasStaticEntryCount(quint8 line, quint16 index)
+bool ModelChecker::hasStaticEntryCount(quint16 index)
 {
     if (index == 0x1003)
         return false;
     if (!isPdoMappingObject(index))
         return true;
-    if (isDynamicMapping(line, index))
+    bool dynamic = false;
+    if (mObjectRows) {
+        const ObjectDataBase::SUBINDEX_DATA_T* zero = mObjectRows->sub(index, 0);
+        dynamic = zero && zero->accesstype == QLatin1String("rw");
+    } else {
+        dynamic = isDynamicMapping(mLine, index);
+    }
+    if (dynamic)
         return false;
-    return quint8(toUnsigned(mDatabase->getSubIndexValue(line, index, 0))) < 253;
+    return quint8(toUnsigned(objectSubValue(index, 0))) < 253;
 }
 
 void ModelChecker::checkIndex(quint16 index, bool* corrected)
@@ -68,9 +75,8 @@ void ModelChecker::checkIndex(quint16 index, bool* corrected)
     ObjectDataBase* db = mDatabase.data();
     const QString indexText = hex4(index);
 
-    ObjectDataBase::INDEX_DATA_T object;
-    db->getIndexData(mLine, index, object);
-    const QList<quint8> subIndices = db->getSubIndices(mLine, index, 0);
+    const ObjectDataBase::INDEX_DATA_T object = objectRecord(index);
+    const QList<quint8> subIndices = objectSubIndices(index);
 
     // The object dictionary tables describe DOMAIN, VAR, ARRAY and RECORD only.
     const int code = int(object.objecttype);
@@ -88,22 +94,24 @@ void ModelChecker::checkIndex(quint16 index, bool* corrected)
             // Sub-index 0 holds the highest sub-index.
             const quint8 highest = subIndices.last();
             bool ok = false;
-            const quint8 entryCount = quint8(db->getSubIndexValue(mLine, index, 0).toLongLong(&ok, 0));
-            if (highest != entryCount && hasStaticEntryCount(mLine, index) && autoCorrectionAllowed()
+            const quint8 entryCount = quint8(objectSubValue(index, 0).toLongLong(&ok, 0));
+            if (highest != entryCount && hasStaticEntryCount(index) && autoCorrectionAllowed() && mayCorrect()
                 && db->setSubIndexValue(mLine, index, 0, QString::number(highest)))
                 reportCorrection(tr("<i>Corrected: Object 0x%1</i>: The value of subindex 0 does not fit to the "
                                     "highest subindex.")
                                      .arg(indexText),
                                  corrected);
 
-            ObjectDataBase::SUBINDEX_DATA_T subZero;
-            if (db->getSubIndexData(mLine, index, 0, subZero)) {
-                if (!subZero.defaultineds && hasStaticEntryCount(mLine, index))
+            ObjectDataBase::SUBINDEX_DATA_T zeroStorage;
+            const ObjectDataBase::SUBINDEX_DATA_T* found = objectSub(index, 0, zeroStorage);
+            const ObjectDataBase::SUBINDEX_DATA_T& subZero = found ? *found : zeroStorage;
+            if (found) {
+                if (!subZero.defaultineds && hasStaticEntryCount(index))
                     reportError(tr("<strong>Error: </strong>Object 0x%1-0:The 'default value' flag must be set for this "
                                    "subindex.")
                                     .arg(indexText));
-                if (subZero.implementation != 1 && subZero.implementation != 3 && hasStaticEntryCount(mLine, index)
-                    && autoCorrectionAllowed() && subZero.accesstype == QLatin1String("const")) {
+                if (subZero.implementation != 1 && subZero.implementation != 3 && hasStaticEntryCount(index)
+                    && autoCorrectionAllowed() && subZero.accesstype == QLatin1String("const") && mayCorrect()) {
                     ObjectDataBase::SUBINDEX_DATA_T current = subZero;
                     db->getSubIndexData(mLine, index, 0, current);
                     current.implementation = 1;
@@ -161,12 +169,12 @@ void ModelChecker::checkObjectNameExpressions()
 
 void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
 {
-    ObjectDataBase* db = mDatabase.data();
     const QString indexText = hex4(index);
     const QString subText = hex2(subIndex);
 
-    ObjectDataBase::SUBINDEX_DATA_T data;
-    db->getSubIndexData(mLine, index, subIndex, data);
+    ObjectDataBase::SUBINDEX_DATA_T storage;
+    const ObjectDataBase::SUBINDEX_DATA_T* found = objectSub(index, subIndex, storage);
+    const ObjectDataBase::SUBINDEX_DATA_T& data = found ? *found : storage;
 
     if (!mLimitCheck && data.limitineds && index >= 0x1000)
         reportMessage(tr("Warning: Object 0x%1-0x%2: Limit Check is activated, but it is deactivated in the global "
