@@ -58,6 +58,8 @@ __attribute__((target("sha,ssse3,sse4.1"))) void shaCompressBlocks(std::uint32_t
         const __m128i abef = state0;
         const __m128i cdgh = state1;
         __m128i words[4];
+        // Unrolled, the words stay in registers.
+#pragma GCC unroll 16
         for (int group = 0; group < 16; ++group) {
             __m128i w;
             if (group < 4) {
