@@ -31,3 +31,13 @@ if(NOT OZL_LINKER STREQUAL "auto" AND NOT OZL_LINKER STREQUAL "default"
     message(FATAL_ERROR "OZL_LINKER=${OZL_LINKER}: the compiler cannot link with it")
 endif()
 message(STATUS "Linker: ${ozl_linker_used}")
+
+# Calls and function addresses within one of our shared libraries bind to
+# the library's own functions when it is linked, as in Qt's libraries: the
+# loader resolves far fewer symbols when a program starts, and a call into
+# the library's own code no longer goes through its procedure linkage table
+# (nor through the loader at its first call). The programs and tests are
+# compiled as position-independent code (-fPIC, which Qt requires), so a
+# function's address is the same inside and outside the library.
+string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
+string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,-Bsymbolic-functions")

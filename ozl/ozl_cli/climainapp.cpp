@@ -163,9 +163,10 @@ void CLIMainApp::start()
         return;
     }
     // Without imports or a modifier the generation follows the open at once:
-    // the open's hash makes the records of the run's snapshot as well.
+    // the open's hash makes the records of the run's snapshot as well. The
+    // open replaces the database's content, so it gets no empty project first.
     if (mOptions.imports.isEmpty() && mOptions.modifier.isEmpty())
-        mGenerator->database()->setSnapshotFollowsOpen(true);
+        mGenerator->databaseToOpen()->setSnapshotFollowsOpen(true);
     if (!mGenerator->openProject(project)) {
         log(tr("Cannot open the project %1: %2.").arg(project, openFailureReason()));
         stop(RunExitCode::OpenFailed);

@@ -1,7 +1,5 @@
 #include "clioutputhandler.h"
 
-#include <QRegularExpression>
-
 #include <cstdio>
 
 CLIOutputHandler::CLIOutputHandler(QObject* parent)
@@ -17,9 +15,22 @@ CLIOutputHandler::~CLIOutputHandler()
 
 QString CLIOutputHandler::stripTags(const QString& text)
 {
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    QString result = text;
-    result.remove(tag);
+    // Each '<' up to the next '>' goes; a '<' without a '>' after it stays.
+    // A plain scan: a regular expression would be compiled at every start.
+    qsizetype open = text.indexOf(QLatin1Char('<'));
+    qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('>'), open + 1);
+    if (close < 0)
+        return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype from = 0;
+    while (close >= 0) {
+        result += QStringView(text).mid(from, open - from);
+        from = close + 1;
+        open = text.indexOf(QLatin1Char('<'), from);
+        close = open < 0 ? -1 : text.indexOf(QLatin1Char('>'), open + 1);
+    }
+    result += QStringView(text).mid(from);
     return result;
 }
 

@@ -284,6 +284,11 @@ void TestCli::stripTags_data()
                                       << "Error:  CAN-ID 0x800 is higher";
     QTest::newRow("line break tag") << "first<br/>second" << "firstsecond";
     QTest::newRow("no tags") << "Import failed: a<b.csv" << "Import failed: a<b.csv";
+    QTest::newRow("open sign inside a tag") << "a<<b>c" << "ac";
+    QTest::newRow("open sign after the last tag") << "<i>x</i> a<b" << "x a<b";
+    QTest::newRow("close sign alone") << "a>b<c>d>" << "a>bd>";
+    QTest::newRow("empty tag at both ends") << "<>mid<>" << "mid";
+    QTest::newRow("empty") << "" << "";
 }
 
 void TestCli::stripTags()

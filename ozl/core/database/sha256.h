@@ -6,13 +6,19 @@
 
 #include <memory>
 
-// SHA-256 for the file hash of a project, from OpenSSL's libcrypto when the
-// build found it (several times faster than QCryptographicHash on large
-// projects), else from QCryptographicHash. Both give the same digest.
+// SHA-256 for the file hash of a project. Where the processor has the SHA
+// instructions they compute it directly; else OpenSSL's libcrypto does, when
+// the build found it (loaded on first use, several times faster than
+// QCryptographicHash on large projects); else QCryptographicHash. All give
+// the same digest.
 class Sha256
 {
 public:
-    Sha256();
+    enum class Engine { Best, Processor, Crypto, Portable };
+    // Whether the engine can run here (Best and Portable always can).
+    static bool available(Engine engine);
+
+    explicit Sha256(Engine engine = Engine::Best);
     ~Sha256();
     Sha256(const Sha256&) = delete;
     Sha256& operator=(const Sha256&) = delete;

@@ -67,6 +67,9 @@ public:
     void runPostGenProcess();
 
     ObjectDataBase* database() const;
+    // The database that openProject() opens into, as it is: unlike
+    // database(), it does not give the own database its empty project.
+    ObjectDataBase* databaseToOpen() const { return mDatabase ? mDatabase.data() : mOwnDatabase; }
     QString outputDirectory() const;
     QString baseName() const;
     QString projectFilePath() const;
