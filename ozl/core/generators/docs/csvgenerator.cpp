@@ -4,6 +4,8 @@
 #include "helper.h"
 #include "objectdatabase.h"
 
+#include <QStringBuilder>
+
 QString CSVGenerator::outputFilePath() const
 {
     if (mMultiLine)
@@ -37,8 +39,9 @@ bool CSVGenerator::writeCsvRow(quint8 line, quint16 index, const ObjectDataBase:
 {
 
     QString name = Helper::substituteVariables(object.name, index, 0, 0);
+    // Put together in one text of its size.
     if (object.objecttype != CANopen::Variable)
-        name += QLatin1Char(' ') + Helper::substituteVariables(sub.name, index, subIndex, 0);
+        name = name % QLatin1Char(' ') % Helper::substituteVariables(sub.name, index, subIndex, 0);
     QString objectKind;
     if (subIndex == 0 && object.objecttype == CANopen::Array)
         objectKind = QStringLiteral("ARRAY");
