@@ -7,20 +7,25 @@
 
 #include <QSet>
 
+// The passes look at a group's data page key, safety flag and safety type
+// only: those are read, the rest of the record is left as it is made.
 bool ObjectDataBase::anyPGNRow(const std::function<bool(const PGN& group)>& concerns)
 {
     if (!SqliteStatement::available(connection()))
         return true;
     bool any = false;
     for (quint8 line : getNodes()) {
-        const QString statement =
-            QStringLiteral("select %1 from PGNs%2").arg(QLatin1String(RowRecords::pgnColumns)).arg(line);
+        const QString statement = QStringLiteral("select edp_dp_key, issafe, safetytype from PGNs%1").arg(line);
         const bool read = queryRowsDirectly(statement, {}, [&](const SqliteStatement& row) {
+            if (any)
+                return;
+            // These fields as RowRecords::readPgn() reads them.
             PGN group;
-            if (!any) {
-                RowRecords::readPgn(row, group);
-                any = concerns(group);
-            }
+            bool fits = true;
+            group.edp_dp_key = quint8(RowRecords::fieldAt(row, 0, 8, &fits));
+            group.issafe = RowRecords::longAt(row, 1) != 0 ? 1 : 0;
+            group.safetytype = quint8(RowRecords::fieldAt(row, 2, 8, &fits));
+            any = concerns(group);
         });
         if (!read || any)
             return true;
