@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 // Reads or changes a saved project file the way another SQLite tool would.
@@ -777,6 +779,9 @@ void TestDatabaseLifecycle::hashTakesEveryValueAsText()
         {1.0 / 3.0, 1e20, QByteArray("\x00\xff\xfe valid? \xc3\xbc", 14)},
         {QVariant(), -2.5, QString()},
         {qint64(9007199254740993), QByteArray(), QStringLiteral("|\n")},
+        // Numbers of the most digits and an empty text, in a row of
+        // integers and texts only.
+        {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), QStringLiteral("")},
     };
     for (const QVariantList& row : rows) {
         for (int i = 0; i < row.size(); ++i)

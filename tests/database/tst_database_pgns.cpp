@@ -150,6 +150,8 @@ private slots:
     void isSafetyTypeUsed_data();
     void isSafetyTypeUsed();
     void dataPageNumbersAndSafetyTypes();
+    void correctionsReadStoredValuesAsRecords_data();
+    void correctionsReadStoredValuesAsRecords();
 };
 
 void TstDatabasePgns::initTestCase()
@@ -1062,6 +1064,59 @@ void TstDatabasePgns::dataPageNumbersAndSafetyTypes()
         QCOMPARE(read.safetytype, quint8(2));
     }
     QCOMPARE(scalar(*db, QStringLiteral("select count(*) from SPNs0")).toInt(), 2);
+}
+
+void TstDatabasePgns::correctionsReadStoredValuesAsRecords_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<quint32>("number");      // of the group afterwards
+    QTest::addColumn<int>("safetyType");      // stored afterwards
+
+    // The group 0xF004 (transmitted) with the columns set as given.
+    QTest::newRow("paged, on a later line") << 2 << "edp_dp_key = 1" << 0x1F004u << 0;
+    QTest::newRow("key of 257, read in 8 bits") << 0 << "edp_dp_key = 257" << 0x1F004u << 0;
+    QTest::newRow("key of 256, read in 8 bits") << 0 << "edp_dp_key = 256" << 0xF004u << 0;
+    QTest::newRow("key as text") << 1 << "edp_dp_key = '2'" << 0x2F004u << 0;
+    QTest::newRow("key null") << 0 << "edp_dp_key = null" << 0xF004u << 0;
+    QTest::newRow("safe without type") << 0 << "issafe = 1, safetytype = null" << 0xF004u << 1;
+    QTest::newRow("safe as 2") << 2 << "issafe = 2, safetytype = 0" << 0xF004u << 1;
+    QTest::newRow("type of 256, read in 8 bits") << 0 << "issafe = 1, safetytype = 256" << 0xF004u << 1;
+    QTest::newRow("safe with a type") << 0 << "issafe = 1, safetytype = 3" << 0xF004u << 3;
+    QTest::newRow("not safe") << 1 << "issafe = 0, safetytype = 0" << 0xF004u << 0;
+}
+
+void TstDatabasePgns::correctionsReadStoredValuesAsRecords()
+{
+    QFETCH(int, line);
+    QFETCH(QString, stored);
+    QFETCH(quint32, number);
+    QFETCH(int, safetyType);
+    auto db = newDatabase();
+    QVERIFY(db);
+    for (quint8 added = 1; added <= 2; ++added)
+        QVERIFY(db->addNode(added, ObjectDataBase::NODE_DATA_T()));
+    // Every line holds a group that no pass changes.
+    PGN plain;
+    plain.direction = RX;
+    for (quint8 other = 0; other <= 2; ++other)
+        QVERIFY(db->addPGN(other, 0xFE00, plain));
+    PGN group;
+    group.direction = TX;
+    group.name = QStringLiteral("group");
+    QVERIFY(db->addPGN(quint8(line), 0xF004, group));
+    QVERIFY(exec(*db, QStringLiteral("update PGNs%1 set %2 where number = %3").arg(line).arg(stored).arg(0xF004)));
+
+    db->updatePGNDataPageNumbers();
+    db->updatePGNSafetyTypes();
+    QCOMPARE(db->getPGNs(quint8(line), TX, false), QList<quint32>{number});
+    PGN read;
+    QVERIFY(db->getPGNData(quint8(line), number, TX, read));
+    QCOMPARE(read.name, QStringLiteral("group"));
+    QCOMPARE(scalar(*db, QStringLiteral("select safetytype from PGNs%1 where number = %2").arg(line).arg(number)).toInt(),
+             safetyType);
+    for (quint8 other = 0; other <= 2; ++other)
+        QCOMPARE(db->getPGNs(other, RX, false), QList<quint32>{0xFE00});
 }
 
 QTEST_GUILESS_MAIN(TstDatabasePgns)

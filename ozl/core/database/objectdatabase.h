@@ -901,8 +901,12 @@ public:
 
 private:
     // Calls `visit` for every PGN of every line inside one savepoint, with the
-    // line's SPNs cached.
-    void forEachPGN(const QString& savepoint, const std::function<void(quint8 line, quint8 direction, PGN& group)>& visit);
+    // line's SPNs cached, unless no row of a PGN table `concerns` the visits.
+    void forEachPGN(const QString& savepoint, const std::function<bool(const PGN& group)>& concerns,
+                    const std::function<void(quint8 line, quint8 direction, PGN& group)>& visit);
+    // Whether a row of a line's PGN table, read as a group's record is read,
+    // `concerns` a pass; true as well when the rows cannot be read directly.
+    bool anyPGNRow(const std::function<bool(const PGN& group)>& concerns);
 
     // A write of several rows: a savepoint on the calling thread's
     // connection, with a rollback journal while it is open (the working copy

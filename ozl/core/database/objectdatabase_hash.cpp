@@ -23,81 +23,27 @@
 
 namespace {
 
-// The rows of one statement as text, each value of its first `columns`
-// columns as QSqlQuery::value() would give it: integers in decimal, reals as
-// QVariant writes them, texts as stored, blobs read as UTF-8, NULL as
-// nothing; "|" after each value, "\n" after each row. `add(data, size)` takes
-// the text in pieces; `row(rows, cells)` sees each row after its text, with
-// the cells of all of the statement's columns (each is read once).
-template <typename Add, typename Row>
-void renderRows(SqliteStatement& rows, int columns, Add&& add, Row&& row)
-{
-    auto addBytes = [&](QByteArrayView bytes) { add(bytes.data(), std::size_t(bytes.size())); };
-    char digits[24];
-    std::vector<SqliteStatement::Cell> cells(std::size_t(std::max(columns, rows.columnCount())));
-    while (rows.step()) {
-        for (std::size_t column = 0; column < cells.size(); ++column)
-            cells[column] = rows.cell(int(column));
-        for (int column = 0; column < columns; ++column) {
-            const SqliteStatement::Cell& cell = cells[std::size_t(column)];
-            switch (cell.type) {
-            case SqliteStatement::Integer: {
-                const auto end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
-                add(digits, std::size_t(end - digits));
-                break;
-            }
-            case SqliteStatement::Float:
-                addBytes(QVariant(cell.real).toString().toUtf8());
-                break;
-            case SqliteStatement::Text:
-                addBytes(cell.bytes);
-                break;
-            case SqliteStatement::Blob:
-                addBytes(QString::fromUtf8(cell.bytes).toUtf8());
-                break;
-            case SqliteStatement::Null:
-                break;
-            }
-            add("|", 1);
-        }
-        add("\n", 1);
-        row(rows, cells.data());
-    }
-}
-
-// The rows of one statement into the hash, in large pieces.
-void hashRowsDirectly(const QSqlDatabase& db, const QString& statement, Sha256& hash)
-{
-    SqliteStatement rows(db, statement);
-    std::vector<char> buffer(1 << 16);
-    std::size_t used = 0;
-    renderRows(rows, rows.columnCount(), [&](const char* data, std::size_t size) {
-        if (used + size > buffer.size()) {
-            hash.addData(QByteArrayView(buffer.data(), qsizetype(used)));
-            used = 0;
-            if (size > buffer.size()) {
-                hash.addData(QByteArrayView(data, qsizetype(size)));
-                return;
-            }
-        }
-        std::memcpy(buffer.data() + used, data, size);
-        used += size;
-    }, [](const SqliteStatement&, const SqliteStatement::Cell*) {});
-    hash.addData(QByteArrayView(buffer.data(), qsizetype(used)));
-}
-
-// Text that grows by small pieces at the cost of a copy.
+// Text that grows by small pieces at the cost of a copy. room(n) gives
+// space for n more bytes, of which used(k) keeps the first k.
 class HashText
 {
 public:
     void append(const char* data, std::size_t size)
     {
-        if (mSize + size > mCapacity)
-            grow(mSize + size);
-        std::memcpy(mData.get() + mSize, data, size);
+        std::memcpy(room(size), data, size);
         mSize += size;
     }
+    char* room(std::size_t size)
+    {
+        if (mSize + size > mCapacity)
+            grow(mSize + size);
+        return mData.get() + mSize;
+    }
+    void used(std::size_t size) { mSize += size; }
+    std::size_t size() const { return mSize; }
     QByteArrayView view() const { return QByteArrayView(mData.get(), qsizetype(mSize)); }
+    // Empty again, keeping its memory.
+    void rewind() { mSize = 0; }
     void clear()
     {
         mData.reset();
@@ -119,6 +65,111 @@ private:
     std::size_t mSize = 0;
     std::size_t mCapacity = 0;
 };
+
+// The values of one row, each of its first `columns` cells as
+// QSqlQuery::value() would give it: integers in decimal, reals as QVariant
+// writes them, texts as stored, blobs read as UTF-8, NULL as nothing; "|"
+// after each value, "\n" after the row.
+template <typename Out>
+void renderValues(const SqliteStatement::Cell* cells, int columns, Out& out)
+{
+    const auto add = [&out](QByteArrayView bytes) {
+        std::memcpy(out.room(std::size_t(bytes.size())), bytes.data(), std::size_t(bytes.size()));
+        out.used(std::size_t(bytes.size()));
+    };
+    char digits[24];
+    for (int column = 0; column < columns; ++column) {
+        const SqliteStatement::Cell& cell = cells[column];
+        switch (cell.type) {
+        case SqliteStatement::Integer:
+            add(QByteArrayView(digits, std::to_chars(digits, digits + sizeof digits, cell.integer).ptr - digits));
+            break;
+        case SqliteStatement::Float:
+            add(QVariant(cell.real).toString().toUtf8());
+            break;
+        case SqliteStatement::Text:
+            add(cell.bytes);
+            break;
+        case SqliteStatement::Blob:
+            add(QString::fromUtf8(cell.bytes).toUtf8());
+            break;
+        case SqliteStatement::Null:
+            break;
+        }
+        add("|");
+    }
+    add("\n");
+}
+
+// renderValues() for one row; a row of integers, texts and NULLs only (the
+// usual one) is written in one go into room for its longest text.
+template <typename Out>
+void renderRow(const SqliteStatement::Cell* cells, int columns, Out& out)
+{
+    constexpr std::size_t kDigits = 20;  // of the longest 64-bit integer
+    std::size_t most = std::size_t(columns) + 1;
+    for (int column = 0; column < columns; ++column) {
+        const SqliteStatement::Type type = cells[column].type;
+        if (type == SqliteStatement::Integer)
+            most += kDigits;
+        else if (type == SqliteStatement::Text)
+            most += std::size_t(cells[column].bytes.size());
+        else if (type != SqliteStatement::Null)
+            return renderValues(cells, columns, out);
+    }
+    char* const start = out.room(most);
+    char* at = start;
+    for (int column = 0; column < columns; ++column) {
+        const SqliteStatement::Cell& cell = cells[column];
+        if (cell.type == SqliteStatement::Integer) {
+            at = std::to_chars(at, at + kDigits, cell.integer).ptr;
+        } else if (cell.type == SqliteStatement::Text && !cell.bytes.isEmpty()) {
+            std::memcpy(at, cell.bytes.data(), std::size_t(cell.bytes.size()));
+            at += cell.bytes.size();
+        }
+        *at++ = '|';
+    }
+    *at++ = '\n';
+    out.used(std::size_t(at - start));
+}
+
+// The rows of one statement as text (renderRow), into `out`; `row(rows,
+// cells)` sees each row after its text, with the cells of all of the
+// statement's columns (each is read once).
+template <typename Out, typename Row>
+void renderRows(SqliteStatement& rows, int columns, Out& out, Row&& row)
+{
+    std::vector<SqliteStatement::Cell> cells(std::size_t(std::max(columns, rows.columnCount())));
+    while (rows.step()) {
+        for (std::size_t column = 0; column < cells.size(); ++column)
+            cells[column] = rows.cell(int(column));
+        renderRow(cells.data(), columns, out);
+        row(rows, cells.data());
+    }
+}
+
+// The rows of one statement into the hash, in large pieces.
+void hashRowsDirectly(const QSqlDatabase& db, const QString& statement, Sha256& hash)
+{
+    // A text that goes into the hash whenever it would grow past 64 KB.
+    struct Feed
+    {
+        Sha256& hash;
+        HashText text;
+        char* room(std::size_t size)
+        {
+            if (text.size() && text.size() + size > (1 << 16)) {
+                hash.addData(text.view());
+                text.rewind();
+            }
+            return text.room(size);
+        }
+        void used(std::size_t size) { text.used(size); }
+    } feed{hash, {}};
+    SqliteStatement rows(db, statement);
+    renderRows(rows, rows.columnCount(), feed, [](const SqliteStatement&, const SqliteStatement::Cell*) {});
+    hash.addData(feed.text.view());
+}
 
 // A part of the hashed text: a table's name line, or rows of a table in a
 // range of row ids, rendered by any thread on its own connection.
@@ -208,15 +259,14 @@ void renderPiece(const QSqlDatabase& db, HashPiece& piece)
         rows.bindInt(0, piece.first);
         rows.bindInt(1, piece.last);
     }
-    const auto text = [&](const char* data, std::size_t size) { piece.text.append(data, size); };
     if (!piece.records) {
-        renderRows(rows, rows.columnCount(), text, [](const SqliteStatement&, const SqliteStatement::Cell*) {});
+        renderRows(rows, rows.columnCount(), piece.text, [](const SqliteStatement&, const SqliteStatement::Cell*) {});
         return;
     }
     // The many rows share their repeating texts, as in a load.
     const RowRecords::TextPool pool;
     SnapshotPreread::Piece* records = rows.isValid() && piece.records->begin(rows) ? piece.records : nullptr;
-    renderRows(rows, rows.columnCount() - 1, text, [records](const SqliteStatement& row, const SqliteStatement::Cell* cells) {
+    renderRows(rows, rows.columnCount() - 1, piece.text, [records](const SqliteStatement& row, const SqliteStatement::Cell* cells) {
         if (records)
             records->add(row, cells);
     });
@@ -381,7 +431,10 @@ public:
         : mDatabase(database)
         , mCopy(std::move(copy))
         , mStamp(std::move(stamp))
-        , mConnections(std::make_shared<ObjectDataBaseConnections>(QStringLiteral("filehash")))
+        // The copy is only read, by several connections side by side: each
+        // maps the file rather than reading its pages into a cache of its own.
+        , mConnections(std::make_shared<ObjectDataBaseConnections>(
+              QStringLiteral("filehash"), QStringList{QStringLiteral("PRAGMA mmap_size = 1073741824")}))
     {
         mConnections->setFile(mCopy);
         mThread.reset(QThread::create([this, preread]() {

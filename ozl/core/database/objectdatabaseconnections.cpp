@@ -73,8 +73,9 @@ ThreadConnectionSet* localSet()
 
 } // namespace
 
-ObjectDataBaseConnections::ObjectDataBaseConnections(const QString& baseName)
+ObjectDataBaseConnections::ObjectDataBaseConnections(const QString& baseName, const QStringList& pragmas)
     : mBaseName(baseName)
+    , mPragmas(pragmas)
 {
 }
 
@@ -121,7 +122,7 @@ QSqlDatabase ObjectDataBaseConnections::threadConnection()
         qDebug() << Q_FUNC_INFO << "cannot open" << path << db.lastError().text();
     } else {
         QSqlQuery pragma(db);
-        for (const QString& statement : threadPragmas())
+        for (const QString& statement : threadPragmas() + mPragmas)
             pragma.exec(statement);
     }
     ThreadConnectionSet::Entry entry;

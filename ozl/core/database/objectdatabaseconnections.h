@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -17,7 +18,8 @@ class ConnectionState;
 class ObjectDataBaseConnections : public std::enable_shared_from_this<ObjectDataBaseConnections>
 {
 public:
-    explicit ObjectDataBaseConnections(const QString& baseName);
+    // `pragmas` run on each connection after threadPragmas().
+    explicit ObjectDataBaseConnections(const QString& baseName, const QStringList& pragmas = {});
 
     // Called by the owner whenever its connection points at a new file
     // (an empty path: closed, other threads get no connection).
@@ -35,6 +37,7 @@ public:
 
 private:
     QString mBaseName;
+    QStringList mPragmas;
     mutable QMutex mMutex;
     QString mFilePath;
     quint64 mGeneration = 0;
