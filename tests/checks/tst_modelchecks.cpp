@@ -2130,12 +2130,20 @@ void tst_ModelChecks::j1939Line()
     }
     fixture(db);
 
-    ModelChecker checker;
-    QStringList seen;
-    connect(&checker, &ModelChecker::newError, this, [&seen](const QString& text) { seen.append(text); });
-    const int result = checker.checkJ1939Line(quint8(line + 1), line, &db, kStackPgns);
-    QVERIFY(sameMessages(seen, messages));
-    QCOMPARE(result, errors);
+    // From the database, and from the rows of a loaded snapshot.
+    for (const bool snapshot : {false, true}) {
+        if (snapshot) {
+            db.attachSnapshot();
+            QVERIFY(db.loadSnapshot());
+        }
+        ModelChecker checker;
+        QStringList seen;
+        connect(&checker, &ModelChecker::newError, this, [&seen](const QString& text) { seen.append(text); });
+        const int result = checker.checkJ1939Line(quint8(line + 1), line, &db, kStackPgns);
+        QVERIFY2(sameMessages(seen, messages), snapshot ? "snapshot" : "database");
+        QCOMPARE(result, errors);
+    }
+    db.detachSnapshot();
 }
 
 // ---- raw CAN line -----------------------------------------------------------------
@@ -2253,12 +2261,20 @@ void tst_ModelChecks::rawCanLine()
     addSignal(db, 0, 0x100, TX, 0, "sig", U8, 0, 8, "sig_a");
     fixture(db);
 
-    ModelChecker checker;
-    QStringList seen;
-    connect(&checker, &ModelChecker::newError, this, [&seen](const QString& text) { seen.append(text); });
-    const int result = checker.checkRawCanLine(0, &db);
-    QVERIFY(sameMessages(seen, messages));
-    QCOMPARE(result, errors);
+    // From the database, and from the rows of a loaded snapshot.
+    for (const bool snapshot : {false, true}) {
+        if (snapshot) {
+            db.attachSnapshot();
+            QVERIFY(db.loadSnapshot());
+        }
+        ModelChecker checker;
+        QStringList seen;
+        connect(&checker, &ModelChecker::newError, this, [&seen](const QString& text) { seen.append(text); });
+        const int result = checker.checkRawCanLine(0, &db);
+        QVERIFY2(sameMessages(seen, messages), snapshot ? "snapshot" : "database");
+        QCOMPARE(result, errors);
+    }
+    db.detachSnapshot();
 }
 
 QTEST_GUILESS_MAIN(tst_ModelChecks)

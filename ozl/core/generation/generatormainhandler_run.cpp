@@ -251,21 +251,21 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
     const quint8 lineCount = static_cast<quint8>(state.lines.size());
 
     // The J1939 and raw CAN checks only read, and only the tables of their
-    // line and the options: those of the lines without CANopen run on a
-    // thread of their own (a checker of its own, in line order) beside the
-    // CANopen checks, which may correct their lines. Their findings are
-    // logged at their lines' turn, as they would be.
+    // line and the options: those of the lines without CANopen run beside
+    // the CANopen checks, which may correct their lines, and beside each
+    // other, each line on a thread of its own with a checker of its own.
+    // Their findings are logged at their lines' turn, as they would be.
     struct AsideFindings
     {
         QStringList messages;
         int errors = 0;
     };
-    QHash<quint8, int> asideAt;  // line -> its findings
+    QHash<quint8, int> asideAt;  // line -> its findings and thread
     std::vector<AsideFindings> aside;
-    std::unique_ptr<QThread> asideThread;
-    const auto joinAside = qScopeGuard([&asideThread]() {
-        if (asideThread)
-            asideThread->wait();
+    std::vector<std::unique_ptr<QThread>> asideThreads;
+    const auto joinAside = qScopeGuard([&asideThreads]() {
+        for (const std::unique_ptr<QThread>& thread : asideThreads)
+            thread->wait();
     });
     {
         QList<quint8> asideLines;
@@ -276,31 +276,29 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
             if (entry.type != ProjectOptions::LineType::None && !entry.isCANopen() && (entry.isJ1939() || entry.isRawCan()))
                 asideLines.append(line);
         }
-        if (canopen && !asideLines.isEmpty() && !mCheckerFactory && !mDatabase->isQueryBlocked()
-            && QThread::idealThreadCount() > 1) {
+        if ((canopen || asideLines.size() > 1) && !asideLines.isEmpty() && !mCheckerFactory
+            && !mDatabase->isQueryBlocked() && QThread::idealThreadCount() > 1) {
             aside.resize(std::size_t(asideLines.size()));
-            for (int at = 0; at < asideLines.size(); ++at)
-                asideAt.insert(asideLines.at(at), at);
             ObjectDataBase* database = mDatabase.data();
-            const ProjectOptions options = mOptions;
-            asideThread.reset(QThread::create([&aside, asideLines, database, options, lineCount]() {
-                ModelChecker asideChecker(nullptr);
-                asideChecker.setOptions(options);
-                AsideFindings* current = nullptr;
-                QObject::connect(&asideChecker, &ModelChecker::newError,
-                                 [&current](const QString& text) { current->messages.append(text); });
-                for (int at = 0; at < asideLines.size(); ++at) {
-                    const quint8 line = asideLines.at(at);
-                    current = &aside[std::size_t(at)];
+            const ProjectOptions& options = mOptions;
+            for (int at = 0; at < asideLines.size(); ++at) {
+                const quint8 line = asideLines.at(at);
+                asideAt.insert(line, at);
+                AsideFindings* findings = &aside[std::size_t(at)];
+                asideThreads.emplace_back(QThread::create([findings, line, database, options, lineCount]() {
+                    ModelChecker asideChecker(nullptr);
+                    asideChecker.setOptions(options);
+                    QObject::connect(&asideChecker, &ModelChecker::newError,
+                                     [findings](const QString& text) { findings->messages.append(text); });
                     const ProjectOptions::Line entry = options.line(line);
                     if (entry.isJ1939())
-                        current->errors += asideChecker.checkJ1939Line(lineCount, line, database, stackPgns);
+                        findings->errors += asideChecker.checkJ1939Line(lineCount, line, database, stackPgns);
                     if (entry.isRawCan())
-                        current->errors += asideChecker.checkRawCanLine(line, database);
-                }
-                database->releaseThreadConnection();
-            }));
-            asideThread->start();
+                        findings->errors += asideChecker.checkRawCanLine(line, database);
+                    database->releaseThreadConnection();
+                }));
+                asideThreads.back()->start();
+            }
         }
     }
 
@@ -316,8 +314,9 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
             continue;
         }
         if (asideAt.contains(line)) {
-            asideThread->wait();
-            const AsideFindings& findings = aside[std::size_t(asideAt.value(line))];
+            const std::size_t at = std::size_t(asideAt.value(line));
+            asideThreads[at]->wait();
+            const AsideFindings& findings = aside[at];
             for (const QString& message : findings.messages)
                 handleCheckError(message);
             errors += findings.errors;

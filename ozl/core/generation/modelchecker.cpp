@@ -275,12 +275,13 @@ void ModelChecker::RepeatedNames::compare(const QList<CheckMemo::Variable>& vari
 void ModelChecker::RepeatedNames::add(UnitScope& unit)
 {
     CheckMemo::Pass& pass = unit.pass();
-    if (!mHeld) {
-        compare(pass.variables);
-        return;
-    }
     if (pass.variables.isEmpty())
         return;
+    if (!mHeld) {
+        // Compared at the end, when their number is known.
+        mUnits.append({unit.key(), pass.variables});
+        return;
+    }
     if (!pass.variablesHashed) {
         size_t hash = 0;
         for (const CheckMemo::Variable& variable : std::as_const(pass.variables))
@@ -444,6 +445,13 @@ void ModelChecker::RepeatedNames::report(
             mHeld->variablesHash = mHash;
         }
         mRepeats = mHeld->repeats;
+    } else {
+        qsizetype count = 0;
+        for (const auto& unit : std::as_const(mUnits))
+            count += unit.second.size();
+        mFirst.reserve(count);
+        for (const auto& unit : std::as_const(mUnits))
+            compare(unit.second);
     }
     for (const auto& repeat : std::as_const(mRepeats))
         report(repeat.first, repeat.second);
@@ -584,6 +592,12 @@ QString ModelChecker::substitutedText(const QString& text, quint16 index, quint8
     return result;
 }
 
+bool ModelChecker::variableNameFits(const QString& name, bool allowCall)
+{
+    return name.trimmed().isEmpty()
+           || (CText::isVariableReference(name, allowCall) && !CText::isReservedName(CText::referencedName(name)));
+}
+
 void ModelChecker::checkVariableName(const QString& name, const QString& what, bool allowCall)
 {
     if (name.trimmed().isEmpty())
@@ -620,6 +634,44 @@ const ProjectOptions& ModelChecker::options()
         mOptionsRead = true;
     }
     return mOptions;
+}
+
+void ModelChecker::useGroupRows(int part, ProjectSnapshot& rows)
+{
+    mGroupRows = nullptr;
+    // Only a snapshot counts the rows the check reads; they stay as they
+    // are while it runs, as its checks write nothing.
+    if (!mDatabase || !mDatabase->snapshotAttached() || !mDatabase->getLineRows(mLine, part, rows))
+        return;
+    if (rows.line(mLine).loaded & part)
+        mGroupRows = &rows.line(mLine);
+}
+
+QList<quint32> ModelChecker::groupSpns(quint32 pgn, quint8 direction)
+{
+    return mGroupRows ? mGroupRows->spnNumbers(pgn, direction) : mDatabase->getSPNs(mLine, pgn, direction);
+}
+
+const ObjectDataBase::SPN* ModelChecker::spnRecord(quint32 pgn, quint8 direction, quint32 spn,
+                                                   ObjectDataBase::SPN& storage)
+{
+    if (mGroupRows)
+        return mGroupRows->spn(pgn, direction, spn);
+    return mDatabase->getSPNData(mLine, pgn, direction, spn, storage) ? &storage : nullptr;
+}
+
+QList<quint32> ModelChecker::groupElements(quint32 canId, quint8 direction)
+{
+    return mGroupRows ? mGroupRows->elementNumbers(canId, direction)
+                      : mDatabase->getDataElements(mLine, canId, direction);
+}
+
+const ObjectDataBase::DataElement* ModelChecker::elementRecord(quint32 canId, quint8 direction, quint32 number,
+                                                               ObjectDataBase::DataElement& storage)
+{
+    if (mGroupRows)
+        return mGroupRows->element(canId, direction, number);
+    return mDatabase->getDataElementData(mLine, canId, direction, number, storage) ? &storage : nullptr;
 }
 
 void ModelChecker::letEventsRun(bool first)

@@ -191,7 +191,7 @@ protected:
         };
         CheckMemo::NameFindings* mHeld = nullptr;
         quint64 mHash = 0;
-        QList<std::pair<quint64, QList<CheckMemo::Variable>>> mUnits;  // (key, variables)
+        QList<std::pair<quint64, QList<CheckMemo::Variable>>> mUnits;  // (key, variables) of units with any
         QHash<QString, First> mFirst;
         QList<std::pair<CheckMemo::Variable, CheckMemo::Variable>> mRepeats;
     };
@@ -255,6 +255,8 @@ protected:
     // to the callers' own messages.
     // `allowCall`: the name may be a call that yields the address.
     void checkVariableName(const QString& name, const QString& what, bool allowCall = false);
+    // Whether checkVariableName() finds nothing to report on the name.
+    static bool variableNameFits(const QString& name, bool allowCall = false);
 
     // Steps of checkProjectSettings() (modelchecker_project.cpp).
     void checkUdsLines(const QList<quint8>& lines);
@@ -291,6 +293,18 @@ protected:
     void checkPgnContent(quint8 direction, quint32 pgn, const QList<quint32>& stackPgns, UnitScope& unit);
     quint32 checkPgnSpns(quint8 direction, quint32 pgn, const QList<quint32>& spns, bool safe);
     void checkSpnLayout(quint8 direction, quint32 pgn, UnitScope& unit);
+
+    // The SPNs and data elements of the line as the J1939 and raw CAN
+    // checks read them: from the rows of the line taken when the check
+    // began (useGroupRows()), else from the database; null: none
+    // (`storage` holds a record read from the database).
+    void useGroupRows(int part, ProjectSnapshot& rows);
+    QList<quint32> groupSpns(quint32 pgn, quint8 direction);
+    const ObjectDataBase::SPN* spnRecord(quint32 pgn, quint8 direction, quint32 spn, ObjectDataBase::SPN& storage);
+    QList<quint32> groupElements(quint32 canId, quint8 direction);
+    const ObjectDataBase::DataElement* elementRecord(quint32 canId, quint8 direction, quint32 number,
+                                                     ObjectDataBase::DataElement& storage);
+    const ProjectSnapshot::Line* mGroupRows = nullptr;
 
     // "%04x" and "%02x" of an index and a sub-index.
     static QString hex4(quint16 value);

@@ -52,6 +52,8 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
     checkStackHandledPgns(pgnsOf, stackPgns);
 
     db->cacheAllSPNs(line);
+    ProjectSnapshot rows;
+    useGroupRows(ProjectSnapshot::J1939, rows);
 
     // PGN pass: names, content, safety rules and total length.
     bool longPgn = false;
@@ -87,6 +89,7 @@ void ModelChecker::checkJ1939LineContent(quint8 lineCount, const QList<quint32>&
     }
 
     db->clearSPNCache();
+    mGroupRows = nullptr;
 
     // Variable names used twice on the line (both directions share one map).
     variables.report([this](const CheckMemo::Variable& repeated, const CheckMemo::Variable& first) {
@@ -178,7 +181,7 @@ void ModelChecker::checkPgnContent(quint8 direction, quint32 pgn, const QList<qu
     if (record.name.isEmpty())
         reportMessage(tr("<strong>Warning: </strong>The PGN %1 des not have a name.").arg(pgnText));
 
-    const QList<quint32> spns = db->getSPNs(line, pgn, direction);
+    const QList<quint32> spns = groupSpns(pgn, direction);
     if (!stackPgns.contains(pgn) && spns.isEmpty())
         reportError(tr("<strong>Error: </strong>PG (%1/0x%2) does not contain any SPNs.").arg(pgnText, hexText));
 
@@ -208,15 +211,16 @@ void ModelChecker::checkPgnContent(quint8 direction, quint32 pgn, const QList<qu
 
 quint32 ModelChecker::checkPgnSpns(quint8 direction, quint32 pgn, const QList<quint32>& spns, bool safe)
 {
-    ObjectDataBase* db = mDatabase.data();
     const QString pgnText = QString::number(pgn);
     const QString hexText = pgnHex(pgn);
     const int safetySupport = options().safetySupport;
     quint32 bits = 0;
     for (const quint32 spn : spns) {
-        ObjectDataBase::SPN data;
-        if (!db->getSPNData(mLine, pgn, direction, spn, data))
+        ObjectDataBase::SPN storage;
+        const ObjectDataBase::SPN* record = spnRecord(pgn, direction, spn, storage);
+        if (!record)
             continue;
+        const ObjectDataBase::SPN& data = *record;
         const quint8 typeBits = COHelper::getDataLengthBits(data.datatype);
         bits += typeBits != 0 ? typeBits : data.bitsize;
         if (safetySupport <= 0) {
@@ -244,15 +248,16 @@ quint32 ModelChecker::checkPgnSpns(quint8 direction, quint32 pgn, const QList<qu
 
 void ModelChecker::checkSpnLayout(quint8 direction, quint32 pgn, UnitScope& unit)
 {
-    ObjectDataBase* db = mDatabase.data();
     const QString pgnText = QString::number(pgn);
     quint16 previousPosition = 0;
     QList<QPair<quint32, quint32>> occupied;
-    const QList<quint32> spns = db->getSPNs(mLine, pgn, direction);
+    const QList<quint32> spns = groupSpns(pgn, direction);
     for (const quint32 spn : spns) {
-        ObjectDataBase::SPN data;
-        if (!db->getSPNData(mLine, pgn, direction, spn, data))
+        ObjectDataBase::SPN storage;
+        const ObjectDataBase::SPN* record = spnRecord(pgn, direction, spn, storage);
+        if (!record)
             continue;
+        const ObjectDataBase::SPN& data = *record;
         const QString spnText = QString::number(spn);
         if (spn > kSpnMax)
             reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2: an SPN has 19 bits, its number may "
@@ -268,7 +273,7 @@ void ModelChecker::checkSpnLayout(quint8 direction, quint32 pgn, UnitScope& unit
             else
                 unit.pass().variables.append(CheckMemo::Variable{pgn, spn, data.varname.trimmed()});
         }
-        if (data.implementation != 0)
+        if (data.implementation != 0 && !variableNameFits(data.varname))
             checkVariableName(data.varname, QStringLiteral("SPN %1 in PGN %2").arg(spnText, pgnText));
         const QString name = data.name.trimmed();
         if (name.isEmpty())

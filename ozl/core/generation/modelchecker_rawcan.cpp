@@ -40,6 +40,8 @@ void ModelChecker::checkRawCanLineContent()
     for (const QString& misfit : StoredNumbers::misfits(db, line, ProjectSnapshot::RawCan))
         reportError(QStringLiteral("<strong><font color='red'>Error: </font></strong> ") + misfit);
 
+    ProjectSnapshot rows;
+    useGroupRows(ProjectSnapshot::RawCan, rows);
     const QList<quint32> transmitIds = db->getCANIDs(line, ObjectDataBase::DirectionTransmit);
     const QList<quint32> receiveIds = db->getCANIDs(line, ObjectDataBase::DirectionReceive);
 
@@ -76,11 +78,13 @@ void ModelChecker::checkRawCanLineContent()
 
                 QList<QPair<quint16, quint16>> occupied;
                 quint32 highestEnd = 0;
-                const QList<quint32> elements = db->getDataElements(line, listedId, pass.direction);
+                const QList<quint32> elements = groupElements(listedId, pass.direction);
                 for (const quint32 number : elements) {
-                    ObjectDataBase::DataElement data;
-                    if (!db->getDataElementData(line, listedId, pass.direction, number, data))
+                    ObjectDataBase::DataElement storage;
+                    const ObjectDataBase::DataElement* element = elementRecord(listedId, pass.direction, number, storage);
+                    if (!element)
                         continue;
+                    const ObjectDataBase::DataElement& data = *element;
                     if (!COHelper::isKnownDataType(data.datatype))
                         reportError(tr("<strong><font color='red'>Error: </font></strong> Signal # %1 in CAN-ID 0x%2 has "
                                        "the unknown data type code %3.")
@@ -93,7 +97,7 @@ void ModelChecker::checkRawCanLineContent()
                         else
                             unit.pass().variables.append(CheckMemo::Variable{value, data.pos, data.varname.trimmed()});
                     }
-                    if (data.implementation != 0)
+                    if (data.implementation != 0 && !variableNameFits(data.varname))
                         checkVariableName(data.varname, QStringLiteral("Signal # %1 in CAN-ID 0x%2")
                                                             .arg(QString::number(data.pos + 1), identifier));
 
@@ -120,6 +124,8 @@ void ModelChecker::checkRawCanLineContent()
             variables.add(unit);
         }
     }
+
+    mGroupRows = nullptr;
 
     // Variable names used twice on the line (both directions share one map).
     variables.report([this](const CheckMemo::Variable& repeated, const CheckMemo::Variable& first) {
