@@ -17,6 +17,7 @@
 
 class AbstractGenerator;
 class ModelChecker;
+class QThread;
 class ObjectDataBase;
 class OutputHandlerBase;
 class PostGenProcessor;
@@ -174,7 +175,9 @@ private:
     // The options of the project, read once per run.
     ProjectOptions mOptions;
 
-    bool runChecks(const RunState& state, bool continueOnCheckErrors);
+    // The model checks; `beside` (may be null), a thread that runs beside
+    // them, has ended when the checks of the lines have.
+    bool runChecks(const RunState& state, bool continueOnCheckErrors, QThread* beside = nullptr);
     // Writes the messages so far as the error log; false, reported and
     // counted as a missing output, when it cannot be written.
     bool writeErrorLog(const QString& path);

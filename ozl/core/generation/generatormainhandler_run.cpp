@@ -150,16 +150,29 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
     std::sort(state.lines.begin(), state.lines.end());
     state.multiLine = state.lines.size() > 1;
 
-    for (quint8 line : state.lines) {
+    for (quint8 line : state.lines)
         mDatabase->cacheAllSubs(line, 0);
-        mDatabase->cacheAllSubDenotations(line, 0);
+    // The display names of the sub-objects, which the checks do not read,
+    // are cached beside them when a loaded snapshot holds them.
+    std::unique_ptr<QThread> denotations;
+    if (loaded && QThread::idealThreadCount() > 1) {
+        ObjectDataBase* database = mDatabase.data();
+        denotations.reset(QThread::create([database, lines = state.lines]() {
+            for (const quint8 line : lines)
+                database->cacheAllSubDenotations(line, 0);
+            database->releaseThreadConnection();
+        }));
+        denotations->start();
+    } else {
+        for (quint8 line : state.lines)
+            mDatabase->cacheAllSubDenotations(line, 0);
     }
     // A loaded snapshot left the text cache complete.
     if (!loaded)
         mDatabase->cacheStrings();
 
     RunTrace::mark("run: checks");
-    if (!runChecks(state, continueOnCheckErrors))
+    if (!runChecks(state, continueOnCheckErrors, denotations.get()))
         return;
     RunTrace::mark("run: checks done");
     const int checkedScriptFailures = scripts.failureCount();
@@ -232,7 +245,7 @@ bool GeneratorMainHandler::writeErrorLog(const QString& path)
     return false;
 }
 
-bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheckErrors)
+bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheckErrors, QThread* beside)
 {
     std::unique_ptr<ModelChecker> ownedChecker = mCheckerFactory ? mCheckerFactory() : nullptr;
     if (!ownedChecker)
@@ -329,6 +342,9 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
         if (entry.isRawCan())
             errors += checker.checkRawCanLine(line, mDatabase.data());
     }
+    // Nothing runs beside the run once the checks have ended.
+    if (beside)
+        beside->wait();
     if (corrected)
         emit doneCorrection();
 

@@ -640,8 +640,9 @@ void ModelChecker::useGroupRows(int part, ProjectSnapshot& rows)
 {
     mGroupRows = nullptr;
     // Only a snapshot counts the rows the check reads; they stay as they
-    // are while it runs, as its checks write nothing.
-    if (!mDatabase || !mDatabase->snapshotAttached() || !mDatabase->getLineRows(mLine, part, rows))
+    // are while it runs, as its checks write nothing. A check with a memo
+    // reads the few units that changed only.
+    if (mMemoLine || !mDatabase || !mDatabase->snapshotAttached() || !mDatabase->getLineRows(mLine, part, rows))
         return;
     if (rows.line(mLine).loaded & part)
         mGroupRows = &rows.line(mLine);
