@@ -6,6 +6,7 @@
 #include "mcpmainapp.h"
 #include "objectdatabase.h"
 #include "runtrace.h"
+#include "sqlitestatement.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     if (RunTrace::enabled())
         std::atexit([]() { RunTrace::mark("exit"); });
     qInstallMessageHandler(silentMessageHandler);
+    SqliteStatement::leaveMemoryUncounted();
     // The edition before anything reads the application name (settings,
     // profiles, MCP tools); an unknown one is reported by the program run.
     const EditionInfo::Choice edition = EditionInfo::chosen(argc, argv);

@@ -500,3 +500,8 @@ QVariant SqliteStatement::value(int column) const
     }
     return QVariant(QString::fromUtf8(columnText(column)));
 }
+
+void SqliteStatement::leaveMemoryUncounted()
+{
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}

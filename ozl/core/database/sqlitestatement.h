@@ -27,6 +27,10 @@ public:
     static bool inAutocommit(const QSqlDatabase& database);
     // The SQLite connection under `database`, null where there is none.
     static sqlite3* connectionHandle(const QSqlDatabase& database);
+    // Leaves SQLite's memory statistics off, which else take one lock of the
+    // whole process at every allocation of every connection. Only before the
+    // first connection; the console's memory limit needs them.
+    static void leaveMemoryUncounted();
 
     SqliteStatement(const QSqlDatabase& database, const QString& statement);
     ~SqliteStatement();
