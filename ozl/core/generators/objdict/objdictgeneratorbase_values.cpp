@@ -559,8 +559,10 @@ void ObjDictGeneratorBase::writeApplicationPointers(const ApplicationVariableTab
             for (qsizetype i = 0; i < pointers.size(); ++i) {
                 const ApplicationVariable& variable = pointers.at(i);
                 const QString reference = variableName(variable);
+                // The row before ends inside its line: the separator takes
+                // no indentation.
                 if (i > 0)
-                    out.print(",\n");
+                    out << ",\n";
                 // Each row starts with a template piece (which takes the
                 // indentation); the rest holds no line break. A name with a
                 // call stays as it is (it yields the pointer).

@@ -84,16 +84,11 @@ QString ObjDictGeneratorV4::dataTypeCode(const ObjDictModel::SubRecord& sub)
     return StackTypeMacro::coreMacro(sub.datatype, StackTypeMacro::Table::ObjectDescription);
 }
 
-QString ObjDictGeneratorV4::dataSpecCode(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index,
-                                         quint8 subIndex) const
-{
-    return QStringLiteral("CO_DSPEC") + kindSuffix(sub, line, index, subIndex, true);
-}
-
 void ObjDictGeneratorV4::writeTypeColumns(CodeWriter& out, const ObjDictModel::SubRecord& sub, quint8 line,
                                           quint16 index, quint8 subIndex) const
 {
-    out << dataTypeCode(sub) << ", " << dataSpecCode(sub, line, index, subIndex);
+    // The data specification: "CO_DSPEC" and the kind suffix.
+    out << dataTypeCode(sub) << ", CO_DSPEC" << kindSuffix(sub, line, index, subIndex, true);
 }
 
 QString ObjDictGeneratorV4::serviceInitValues() const

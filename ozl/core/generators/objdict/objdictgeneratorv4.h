@@ -13,10 +13,9 @@ public:
 
     static const CodeForm form;
 
-    // The two type columns of od_description: "CORE_DTYPE_U8" ... and
-    // "CO_DSPEC_VAR" ...
+    // The first type column of od_description: "CORE_DTYPE_U8" ...; the
+    // second, "CO_DSPEC_VAR" ..., is written by writeTypeColumns().
     static QString dataTypeCode(const ObjDictModel::SubRecord& sub);
-    QString dataSpecCode(const ObjDictModel::SubRecord& sub, quint8 line, quint16 index, quint8 subIndex) const;
 
     // The variable serviceInitVars: the instance counts of the CANopen
     // services, by the count macros of gen_define.h.
