@@ -70,6 +70,8 @@ void TstSha256::digest()
         for (int at = 0; at < data.size();) {
             const int length = std::min(int(data.size()) - at, 1 + int(random.bounded(quint32(piece))));
             hash.addData(QByteArrayView(data.constData() + at, length));
+            // An empty view without data between the pieces changes nothing.
+            hash.addData(QByteArrayView());
             at += length;
         }
     }

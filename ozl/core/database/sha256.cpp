@@ -172,6 +172,9 @@ struct Sha256::State
 
 void Sha256::State::add(const unsigned char* data, std::size_t size)
 {
+    // An empty view may come without data at all.
+    if (size == 0)
+        return;
     total += size;
     if (pendingSize > 0) {
         const std::size_t taken = std::min(size, std::size_t(kShaBlock) - pendingSize);
