@@ -18,6 +18,7 @@ namespace {
 
 const QLatin1String kTemporaryMark(".ozl-save-");
 constexpr int kRandomLength = 8;
+constexpr qint64 kWritebackStep = 1 << 20;
 
 SafeFileWriter::Fault sFault;
 
@@ -118,6 +119,7 @@ bool SafeFileWriter::open()
     mError.clear();
     mSystemReason.clear();
     mWritten = 0;
+    mWritebackFrom = 0;
     if (mPath.isEmpty())
         return fail(tr("No file name given."), 0);
     mTarget = resolveLinks(mPath);
@@ -183,7 +185,19 @@ bool SafeFileWriter::write(const char* data, qint64 size)
         size -= written;
         mWritten += written;
     }
+    startWriteback();
     return true;
+}
+
+void SafeFileWriter::startWriteback()
+{
+    if (mFd < 0 || mWritten - mWritebackFrom < kWritebackStep)
+        return;
+#ifdef __linux__
+    // Best effort: a failure here shows again at the flush of commit().
+    ::sync_file_range(mFd, mWritebackFrom, mWritten - mWritebackFrom, SYNC_FILE_RANGE_WRITE);
+#endif
+    mWritebackFrom = mWritten;
 }
 
 bool SafeFileWriter::writeFrom(QFile& source, QString* readError)
@@ -210,6 +224,8 @@ bool SafeFileWriter::writeFrom(QFile& source, QString* readError)
     int writeError = 0;
     const bool ok = RegularFile::copyContent(source, mFd, readError, &writeError);
     mWritten += source.pos() - start;
+    if (ok)
+        startWriteback();
     if (ok || !readError->isEmpty())
         return ok;
     return fail(tr("Cannot write %1").arg(native(mPath)), writeError);

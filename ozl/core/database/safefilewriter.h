@@ -8,9 +8,10 @@
 // Replaces a file only by a complete new one. The content goes to a
 // temporary file beside the target ("." + name + ".ozl-save-" + random),
 // which commit() flushes to the disk (fdatasync) and renames over the
-// target; the previous file can stay behind as "<path>.bak". Until the
-// rename the target is untouched, so a failed write, a full disk or a
-// killed process leave the old complete file.
+// target; the disk starts writing it while it is written, so that the
+// flush waits only for the last part. The previous file can stay behind
+// as "<path>.bak". Until the rename the target is untouched, so a failed
+// write, a full disk or a killed process leave the old complete file.
 //
 // A symbolic link is written through to its target, as the path names that
 // file; a read-only target, or one that is no regular file, is refused.
@@ -81,12 +82,16 @@ private:
     static void removeStale(const QString& path);
     // Whether the injected fault applies to this writer at `step`.
     bool faulted(Fault::Step step) const;
+    // Starts the disk writing what was written since the last start, once
+    // that is kWritebackStep or more; it does not wait for the disk.
+    void startWriteback();
 
     QString mPath;
     QString mTarget;
     QString mTemporary;
     int mFd = -1;
     qint64 mWritten = 0;
+    qint64 mWritebackFrom = 0;
     bool mExisting = false;
     QString mError;
     QString mSystemReason;
