@@ -67,6 +67,15 @@ QStringList settingKeys(ObjectDataBase& db)
     return keys;
 }
 
+// The connections of all threads whose names the per-thread connections give.
+int workerConnectionCount()
+{
+    int count = 0;
+    for (const QString& name : QSqlDatabase::connectionNames())
+        count += name.contains(QLatin1String("_thread")) ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
 class TestDatabaseExec : public QObject
@@ -88,6 +97,8 @@ private slots:
     void blockLiftedFromUnlistedThread();
     void allowedWorkerRunsUnderBlock();
     void workerUsesOwnConnection();
+    void workerScopeConnectsAtFirstStatement_data();
+    void workerScopeConnectsAtFirstStatement();
     void readsSideBySide_data();
     void readsSideBySide();
     void foreignQueryRefused();
@@ -322,6 +333,55 @@ void TestDatabaseExec::workerUsesOwnConnection()
     QVERIFY(workerConnection != ownerConnection);
     QCOMPARE(value, QStringLiteral("main"));
     QCOMPARE(db.getGeneralSetting(QStringLiteral("shared")), QStringLiteral("worker"));
+}
+
+
+void TestDatabaseExec::workerScopeConnectsAtFirstStatement_data()
+{
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("no statement in the scope") << false;
+    QTest::newRow("a read in the scope") << true;
+}
+
+void TestDatabaseExec::workerScopeConnectsAtFirstStatement()
+{
+    QFETCH(bool, reads);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.setGeneralSetting(QStringLiteral("shared"), QStringLiteral("main")));
+    int before = -1;
+    int inScope = -1;
+    int afterRead = -1;
+    bool readInTransaction = false;
+    bool committedAtEnd = false;
+    int afterScope = -1;
+    QString value;
+    runInThread([&] {
+        before = workerConnectionCount();
+        db.beginReadScope();
+        inScope = workerConnectionCount();
+        if (reads) {
+            value = db.getGeneralSetting(QStringLiteral("shared"));
+            afterRead = workerConnectionCount();
+            // The read began the scope's transaction on the new connection.
+            readInTransaction = !SqliteStatement::inAutocommit(db.connection());
+        }
+        db.endReadScope();
+        afterScope = workerConnectionCount();
+        committedAtEnd = !reads || SqliteStatement::inAutocommit(db.connection());
+        db.releaseThreadConnection();
+    });
+    QCOMPARE(inScope, before);
+    if (reads) {
+        QCOMPARE(value, QStringLiteral("main"));
+        QCOMPARE(afterRead, before + 1);
+        QVERIFY(readInTransaction);
+        QCOMPARE(afterScope, before + 1);
+    } else {
+        QCOMPARE(afterScope, before);
+    }
+    QVERIFY(committedAtEnd);
+    QCOMPARE(workerConnectionCount(), before);
 }
 
 void TestDatabaseExec::readsSideBySide_data()

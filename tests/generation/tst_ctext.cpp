@@ -168,6 +168,7 @@ void tst_CText::variableReference_data()
     QTest::newRow("dereference") << "*speedPointer" << true;
     QTest::newRow("empty") << "" << false;
     QTest::newRow("leading digit") << "1speed" << false;
+    QTest::newRow("digits only") << "42" << false;
     QTest::newRow("blank inside") << "engine speed" << false;
     QTest::newRow("two operators") << "&&speed" << false;
     QTest::newRow("dangling dot") << "engine." << false;

@@ -155,7 +155,12 @@ void ObjectDataBase::suspendReadTransaction() const
 
 void ObjectDataBase::beginReadScope() const
 {
-    if (ConnectionState* state = connectionState())
+    // A worker's connection is opened by its first statement: a job that
+    // reads only the run's snapshot never opens one.
+    ConnectionState* state = QThread::currentThread() == mOwnerThread
+                                     ? mOwnerState.get()
+                                     : (mConnections ? mConnections->deferredThreadState() : nullptr);
+    if (state)
         ++state->readDepth;
 }
 

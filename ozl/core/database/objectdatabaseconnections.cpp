@@ -18,7 +18,7 @@ struct ThreadConnectionSet
     struct Entry
     {
         std::weak_ptr<ObjectDataBaseConnections> owner;
-        QString name;
+        QString name;  // empty until the connection is opened
         quint64 generation = 0;
         std::shared_ptr<ConnectionState> state;
         // The connection itself, so that a statement need not look it up by
@@ -34,6 +34,8 @@ struct ThreadConnectionSet
             entry.state->clear();
         entry.db = QSqlDatabase();
         const QString& name = entry.name;
+        if (name.isEmpty())
+            return;
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isValid())
@@ -71,6 +73,28 @@ ThreadConnectionSet* localSet()
     return threadConnections.localData();
 }
 
+// The calling thread's entry for `owner`'s file of `generation`, made (without
+// its connection) when it has none; null when no file is open.
+ThreadConnectionSet::Entry* threadEntry(ObjectDataBaseConnections* owner, const QString& path, quint64 generation)
+{
+    ThreadConnectionSet* set = localSet();
+    auto it = set->entries.find(owner);
+    if (it != set->entries.end()) {
+        if (it->generation == generation && it->owner.lock().get() == owner)
+            return &*it;
+        ThreadConnectionSet::drop(*it);
+        set->entries.erase(it);
+    }
+    set->dropExpired();
+    if (path.isEmpty())
+        return nullptr;
+    ThreadConnectionSet::Entry entry;
+    entry.owner = owner->weak_from_this();
+    entry.generation = generation;
+    entry.state = std::make_shared<ConnectionState>();
+    return &*set->entries.insert(owner, entry);
+}
+
 } // namespace
 
 ObjectDataBaseConnections::ObjectDataBaseConnections(const QString& baseName, const QStringList& pragmas)
@@ -92,30 +116,25 @@ QStringList ObjectDataBaseConnections::threadPragmas()
             QStringLiteral("PRAGMA synchronous  = OFF")};
 }
 
+quint64 ObjectDataBaseConnections::currentFile(QString& path) const
+{
+    QMutexLocker locker(&mMutex);
+    path = mFilePath;
+    return mGeneration;
+}
+
 QSqlDatabase ObjectDataBaseConnections::threadConnection()
 {
     QString path;
-    quint64 generation = 0;
-    {
-        QMutexLocker locker(&mMutex);
-        path = mFilePath;
-        generation = mGeneration;
-    }
-
-    ThreadConnectionSet* set = localSet();
-    auto it = set->entries.find(this);
-    if (it != set->entries.end()) {
-        if (it->generation == generation && it->owner.lock().get() == this)
-            return it->db;
-        ThreadConnectionSet::drop(*it);
-        set->entries.erase(it);
-    }
-    set->dropExpired();
-    if (path.isEmpty())
+    const quint64 generation = currentFile(path);
+    ThreadConnectionSet::Entry* entry = threadEntry(this, path, generation);
+    if (!entry)
         return QSqlDatabase();
+    if (!entry->name.isEmpty())
+        return entry->db;
 
-    const QString name = QStringLiteral("%1_thread%2").arg(mBaseName).arg(++connectionSerial);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    entry->name = QStringLiteral("%1_thread%2").arg(mBaseName).arg(++connectionSerial);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), entry->name);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
     if (!db.open()) {
@@ -125,13 +144,7 @@ QSqlDatabase ObjectDataBaseConnections::threadConnection()
         for (const QString& statement : threadPragmas() + mPragmas)
             pragma.exec(statement);
     }
-    ThreadConnectionSet::Entry entry;
-    entry.owner = weak_from_this();
-    entry.name = name;
-    entry.generation = generation;
-    entry.state = std::make_shared<ConnectionState>();
-    entry.db = db;
-    set->entries.insert(this, entry);
+    entry->db = db;
     return db;
 }
 
@@ -157,4 +170,12 @@ ConnectionState* ObjectDataBaseConnections::threadState(bool open)
     }
     const auto it = localSet()->entries.constFind(this);
     return it == localSet()->entries.constEnd() ? nullptr : it->state.get();
+}
+
+ConnectionState* ObjectDataBaseConnections::deferredThreadState()
+{
+    QString path;
+    const quint64 generation = currentFile(path);
+    ThreadConnectionSet::Entry* entry = threadEntry(this, path, generation);
+    return entry ? entry->state.get() : nullptr;
 }

@@ -32,10 +32,16 @@ public:
     // thread's connection, which `open` opens when the thread has none (null
     // without a connection); they end with it.
     ConnectionState* threadState(bool open = true);
+    // The same state, made without opening the connection: that waits for
+    // the thread's first statement (a read scope without one costs none).
+    ConnectionState* deferredThreadState();
 
     static QStringList threadPragmas();
 
 private:
+    // The current file and its generation.
+    quint64 currentFile(QString& path) const;
+
     QString mBaseName;
     QStringList mPragmas;
     mutable QMutex mMutex;

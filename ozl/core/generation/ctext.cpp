@@ -244,6 +244,13 @@ bool CText::isVariableReference(const QString& text, bool allowCall)
 
 QString CText::variableReference(const QString& text, bool allowCall)
 {
+    // Most names are a plain identifier, taken as they are after one pass.
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && isIdentifierChar(text.at(i)))
+        ++i;
+    if (i == n && n > 0 && !text.front().isDigit() && !isCompilerWord(text))
+        return text;
     return isVariableReference(text, allowCall) ? text.trimmed() : QString();
 }
 

@@ -120,16 +120,12 @@ bool outsideInteger(const TypeRange& range, quint64 magnitude, bool negative, bo
     return magnitude > (hex ? largestUnsigned(range.bits) : positiveLimit);
 }
 
+} // namespace
+
 // What a value of a data type is: no number of it, or a number outside its
 // range. A node-ID value is a number; only the offset of "$NODEID+n" is
 // checked against the range. Neither holds for a type without a range.
-struct Verdict
-{
-    bool noNumber = false;
-    bool outside = false;
-};
-
-Verdict judge(quint16 dataType, const QString& value)
+DataTypeRange::Verdict DataTypeRange::judge(quint16 dataType, const QString& value)
 {
     TypeRange range;
     if (!rangeOf(dataType, &range))
@@ -162,8 +158,6 @@ Verdict judge(quint16 dataType, const QString& value)
         return {!hasNodeId, false};
     return {false, tooLarge || outsideInteger(range, magnitude, negative, hex)};
 }
-
-} // namespace
 
 bool DataTypeRange::outside(quint16 dataType, const QString& value)
 {

@@ -23,6 +23,13 @@ public:
     // in C notation (integer types) nor a decimal number (REAL32). The
     // types without a range here take every text.
     static bool noNumber(quint16 dataType, const QString& text);
+    // Both of the above from one reading of `text`.
+    struct Verdict
+    {
+        bool noNumber = false;
+        bool outside = false;
+    };
+    static Verdict judge(quint16 dataType, const QString& text);
     // "0 to 255", "-128 to 127"; empty for a type without a range here.
     static QString rangeText(quint16 dataType);
     // "The default value '256' does not fit the data type UNSIGNED8 (0 to

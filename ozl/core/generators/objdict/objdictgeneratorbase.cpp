@@ -300,17 +300,19 @@ bool ObjDictGeneratorBase::checkDataTypes()
         const ObjDictModel::SubRecord& data = *row.sub->data;
         QString refusal = dataTypeRefusal(row.line, row.index, row.sub->subIndex, data.datatype, true);
         const NodeIdValue value(data.defaultvalue);
-        if (refusal.isEmpty() && valueTypeOf(data.datatype) != NoValueType
-            && !value.acceptedAt(row.index, row.sub->subIndex))
+        const bool numeric = valueTypeOf(data.datatype) != NoValueType;
+        if (refusal.isEmpty() && numeric && !value.acceptedAt(row.index, row.sub->subIndex))
             refusal = QStringLiteral("Object 0x%1 sub-index %2 of line %3 has the default value \"%4\", which names the "
                                      "node-ID in a form the stack cannot hold.")
                           .arg(row.index, 4, 16, QLatin1Char('0'))
                           .arg(row.sub->subIndex)
                           .arg(row.line)
                           .arg(data.defaultvalue);
-        // A text that is no number of the type would be written as 0.
-        if (refusal.isEmpty() && valueTypeOf(data.datatype) != NoValueType
-            && DataTypeRange::noNumber(data.datatype, data.defaultvalue))
+        // A text that is no number of the type would be written as 0. The
+        // default value is read once for both of its verdicts.
+        const DataTypeRange::Verdict defaultValue =
+                numeric ? DataTypeRange::judge(data.datatype, data.defaultvalue) : DataTypeRange::Verdict();
+        if (refusal.isEmpty() && defaultValue.noNumber)
             refusal = QStringLiteral("Object 0x%1 sub-index %2 of line %3 has the default value \"%4\", which is no "
                                      "number of the data type %5 (%6).")
                           .arg(row.index, 4, 16, QLatin1Char('0'))
@@ -330,13 +332,15 @@ bool ObjDictGeneratorBase::checkDataTypes()
         {
             const char* what;
             const QString& text;
-            bool used;
-        } numbers[] = {{"default value", data.defaultvalue, true},
-                       {"low limit", data.lowlimit, limits},
-                       {"high limit", data.uplimit, limits && CText::toUnsigned(data.uplimit) != 0x7FFFFF}};
+            bool outside;
+        } numbers[] = {{"default value", data.defaultvalue, defaultValue.outside},
+                       {"low limit", data.lowlimit,
+                        limits && numeric && DataTypeRange::outside(data.datatype, data.lowlimit)},
+                       {"high limit", data.uplimit,
+                        limits && numeric && CText::toUnsigned(data.uplimit) != 0x7FFFFF
+                                && DataTypeRange::outside(data.datatype, data.uplimit)}};
         for (const auto& number : numbers) {
-            if (number.used && valueTypeOf(data.datatype) != NoValueType
-                && DataTypeRange::outside(data.datatype, number.text))
+            if (number.outside)
                 refusals << QStringLiteral("Object 0x%1 sub-index %2 of line %3 has the %4 \"%5\", which the data type "
                                            "%6 cannot hold (%7).")
                                 .arg(row.index, 4, 16, QLatin1Char('0'))
