@@ -18,6 +18,8 @@ private slots:
     void reservedNames();
     void variableReference_data();
     void variableReference();
+    void referencedName_data();
+    void referencedName();
     void includeName_data();
     void includeName();
     void stringLiteral_data();
@@ -238,6 +240,33 @@ void tst_CText::variableReference()
                              .replace(QStringLiteral("engine->"), QStringLiteral("(&engine)->"));
     const QString messages = TestSupport::compileC(code);
     QVERIFY2(messages.isEmpty(), qPrintable(messages + QLatin1Char('\n') + code));
+}
+
+void tst_CText::referencedName_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "speed" << "speed";
+    QTest::newRow("blanks") << "  speed\t" << "speed";
+    QTest::newRow("address of a member") << "&s.a[2]" << "s";
+    QTest::newRow("pointer member") << " *p->x " << "p";
+    QTest::newRow("call") << "readValue()" << "readValue";
+    QTest::newRow("leading digit") << "1x" << "";
+    QTest::newRow("operator only") << "&" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("blank") << "   " << "";
+    QTest::newRow("reserved") << "abs" << "abs";
+}
+
+// The copy and the view name the same identifier, and a reserved one is
+// told from either.
+void tst_CText::referencedName()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(CText::referencedName(text), expected);
+    QCOMPARE(CText::referencedNameView(text).toString(), expected);
+    QCOMPARE(CText::isReservedName(CText::referencedNameView(text)), CText::isReservedName(expected));
 }
 
 void tst_CText::includeName_data()

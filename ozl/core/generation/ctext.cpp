@@ -334,7 +334,12 @@ QString CText::directiveText(const QString& text)
 
 QString CText::referencedName(const QString& text)
 {
-    const QString t = text.trimmed();
+    return referencedNameView(text).toString();
+}
+
+QStringView CText::referencedNameView(QStringView text)
+{
+    const QStringView t = text.trimmed();
     qsizetype start = 0;
     if (start < t.size() && (t.at(start) == QLatin1Char('&') || t.at(start) == QLatin1Char('*')))
         ++start;
@@ -342,11 +347,11 @@ QString CText::referencedName(const QString& text)
     while (end < t.size() && isIdentifierChar(t.at(end)))
         ++end;
     if (end == start || t.at(start).isDigit())
-        return QString();
+        return QStringView();
     return t.mid(start, end - start);
 }
 
-bool CText::isReservedName(const QString& name)
+bool CText::isReservedName(QStringView name)
 {
     // Views into the list: nothing is copied, so the first look-up of a
     // process costs little more than the others.

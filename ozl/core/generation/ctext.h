@@ -34,10 +34,12 @@ public:
     // <stddef.h>, <stdint.h> and <stdbool.h> declare or define, the
     // functions gcc knows as built-ins (math and stdio ones among them),
     // and the predefined macros "linux" and "unix" of gnu99. Case counts.
-    static bool isReservedName(const QString& name);
+    static bool isReservedName(QStringView name);
     // The identifier a variable reference starts with ("s" of "&s.a[2]");
     // empty when it starts with none.
     static QString referencedName(const QString& text);
+    // The same as a view into `text`.
+    static QStringView referencedNameView(QStringView text);
 
     // A variable as generated code may refer to it: an identifier followed
     // by any of ".member", "->member" and "[index]" (the index an unsigned

@@ -252,8 +252,6 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
         ownedChecker = std::make_unique<ModelChecker>(nullptr);
     ModelChecker& checker = *ownedChecker;
     checker.setOptions(mOptions);
-    if (!mCheckerFactory)
-        checker.setObjectHelpers(QThread::idealThreadCount() - 1);
     log(tr("\nCheck of model consistency started"));
     connect(&checker, &ModelChecker::newError, this, &GeneratorMainHandler::handleCheckError);
 
@@ -313,6 +311,14 @@ bool GeneratorMainHandler::runChecks(const RunState& state, bool continueOnCheck
                 asideThreads.back()->start();
             }
         }
+    }
+    // The object checks take the processors that the line checks beside
+    // them and the display names leave free, at least one beside this
+    // thread: more threads than processors would stretch the longest of
+    // those checks, which the run waits for.
+    if (!mCheckerFactory && QThread::idealThreadCount() > 1) {
+        const int besideThreads = int(asideThreads.size()) + (beside && beside->isRunning() ? 1 : 0);
+        checker.setObjectHelpers(std::max(1, QThread::idealThreadCount() - 1 - besideThreads));
     }
 
     for (quint8 line : state.lines) {

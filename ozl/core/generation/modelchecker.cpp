@@ -572,7 +572,7 @@ bool ModelChecker::bufferSizeValid(const PerLine<CLiteral>& setting, quint8 line
 QString ModelChecker::substitutedText(const QString& text, quint16 index, quint8 subIndex, quint8 line,
                                      const QString& what)
 {
-    if (!text.contains(QLatin1Char('{')) || !text.contains(QLatin1Char('}')))
+    if (!mayHoldExpression(text))
         return Helper::substituteVariables(text, index, subIndex, line);
     // Expressions are evaluated in the unit's turn only, in the order of
     // the units.
@@ -592,10 +592,15 @@ QString ModelChecker::substitutedText(const QString& text, quint16 index, quint8
     return result;
 }
 
+bool ModelChecker::mayHoldExpression(const QString& text)
+{
+    return text.contains(QLatin1Char('{')) && text.contains(QLatin1Char('}'));
+}
+
 bool ModelChecker::variableNameFits(const QString& name, bool allowCall)
 {
     return name.trimmed().isEmpty()
-           || (CText::isVariableReference(name, allowCall) && !CText::isReservedName(CText::referencedName(name)));
+           || (CText::isVariableReference(name, allowCall) && !CText::isReservedName(CText::referencedNameView(name)));
 }
 
 void ModelChecker::checkVariableName(const QString& name, const QString& what, bool allowCall)

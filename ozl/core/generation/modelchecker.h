@@ -250,6 +250,9 @@ protected:
     // these numbers); a script expression in it that fails is an error that
     // names `what` ("Object 0x2000-0x01", "PGN 65280", ...).
     QString substitutedText(const QString& text, quint16 index, quint8 subIndex, quint8 line, const QString& what);
+    // Whether the text may hold a script expression: substitutedText() reads
+    // `what` for such a text only.
+    static bool mayHoldExpression(const QString& text);
     // A variable name that the generated code can refer to (after the
     // substitution); otherwise an error naming `what`. Empty names are left
     // to the callers' own messages.

@@ -6,6 +6,7 @@
 #include "addressclaim.h"
 #include "cohelper.h"
 #include "j1939limits.h"
+#include "lazytext.h"
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
 #include "storednumbers.h"
@@ -169,50 +170,52 @@ void ModelChecker::checkPgnContent(quint8 direction, quint32 pgn, const QList<qu
     const quint8 line = mLine;
     const ProjectOptions& project = options();
     const QString pgnText = QString::number(pgn);
-    const QString hexText = pgnHex(pgn);
+    LazyText hexText([pgn] { return pgnHex(pgn); });
     if (pgn > kPgnMax)
         reportError(tr("<strong>Error: </strong>PG (%1/0x%2): a PGN has 18 bits, its number may not exceed "
                        "%3 (0x%4).")
-                        .arg(pgnText, hexText, QString::number(kPgnMax), pgnHex(kPgnMax)));
+                        .arg(pgnText, hexText(), QString::number(kPgnMax), pgnHex(kPgnMax)));
     // A priority above 7 is named with the stored numbers.
     ObjectDataBase::PGN record;
     db->getPGNData(line, pgn, direction, record);
-    substitutedText(record.name, quint16(pgn & 0xFFFF), 0, line, QStringLiteral("PGN %1").arg(pgnText));
+    // Only an expression in the name can fail.
+    if (mayHoldExpression(record.name))
+        substitutedText(record.name, quint16(pgn & 0xFFFF), 0, line, QStringLiteral("PGN %1").arg(pgnText));
     if (record.name.isEmpty())
         reportMessage(tr("<strong>Warning: </strong>The PGN %1 des not have a name.").arg(pgnText));
 
     const QList<quint32> spns = groupSpns(pgn, direction);
     if (!stackPgns.contains(pgn) && spns.isEmpty())
-        reportError(tr("<strong>Error: </strong>PG (%1/0x%2) does not contain any SPNs.").arg(pgnText, hexText));
+        reportError(tr("<strong>Error: </strong>PG (%1/0x%2) does not contain any SPNs.").arg(pgnText, hexText()));
 
     const bool safe = record.issafe == 1;
     if (safe) {
         if (record.safetytype == 0)
             reportError(tr("<strong>Error: </strong>PG (%1/0x%2) A safety type needs to be assigned to this PGN.")
-                            .arg(pgnText, hexText));
+                            .arg(pgnText, hexText()));
         if (project.canFdSupported != 1 && record.safetytype >= 3)
             reportError(tr("<strong>Error: </strong>PG (%1/0x%2) This safety type is not supported with "
                            "classical CAN.")
-                            .arg(pgnText, hexText));
+                            .arg(pgnText, hexText()));
     }
 
     const quint32 bits = checkPgnSpns(direction, pgn, spns, safe);
     if (bits > J1939Limits::MessageBits)
         reportError(tr("<strong>Error: </strong>PG (%1/0x%2) needs %3 bits, more than the %4 bits (1785 "
                        "bytes) of the longest J1939 message.")
-                        .arg(pgnText, hexText, QString::number(bits), QString::number(J1939Limits::MessageBits)));
+                        .arg(pgnText, hexText(), QString::number(bits), QString::number(J1939Limits::MessageBits)));
     if (bits > 64) {
         unit.pass().flag = true;
         if (project.safetySupport > 0 && safe)
             reportError(tr("<strong>Error: </strong>PG (%1/0x%2) transmitted as SDM may not exceed 64 bit.")
-                            .arg(pgnText, hexText));
+                            .arg(pgnText, hexText()));
     }
 }
 
 quint32 ModelChecker::checkPgnSpns(quint8 direction, quint32 pgn, const QList<quint32>& spns, bool safe)
 {
-    const QString pgnText = QString::number(pgn);
-    const QString hexText = pgnHex(pgn);
+    LazyText pgnText([pgn] { return QString::number(pgn); });
+    LazyText hexText([pgn] { return pgnHex(pgn); });
     const int safetySupport = options().safetySupport;
     quint32 bits = 0;
     for (const quint32 spn : spns) {
@@ -227,7 +230,7 @@ quint32 ModelChecker::checkPgnSpns(quint8 direction, quint32 pgn, const QList<qu
             if (safe) {
                 reportMessage(tr("<strong>Warning: </strong>PG (%1/0x%2) shall be transmitted as SDM but SHM "
                                  "support is not activated.")
-                                  .arg(pgnText, hexText));
+                                  .arg(pgnText(), hexText()));
                 break;
             }
             continue;
@@ -236,11 +239,11 @@ quint32 ModelChecker::checkPgnSpns(quint8 direction, quint32 pgn, const QList<qu
             if (data.implementation == 0)
                 reportError(tr("<strong>Error: </strong>PG (%1/0x%2) transmitted as SDM may not contain managed "
                                "variables.")
-                                .arg(pgnText, hexText));
+                                .arg(pgnText(), hexText()));
             const quint16 type = data.datatype;
             if (type == 0 || type == 9 || type == 15 || type == 120 || type == 121)
                 reportError(tr("<strong>Error: </strong>PG (%1/0x%2) contains unsuppported data types.")
-                                .arg(pgnText, hexText));
+                                .arg(pgnText(), hexText()));
         }
     }
     return bits;
@@ -258,35 +261,35 @@ void ModelChecker::checkSpnLayout(quint8 direction, quint32 pgn, UnitScope& unit
         if (!record)
             continue;
         const ObjectDataBase::SPN& data = *record;
-        const QString spnText = QString::number(spn);
+        LazyText spnText([spn] { return QString::number(spn); });
         if (spn > kSpnMax)
             reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2: an SPN has 19 bits, its number may "
                            "not exceed %3 (0x%4).")
-                            .arg(spnText, pgnText, QString::number(kSpnMax), QString::number(kSpnMax, 16)));
+                            .arg(spnText(), pgnText, QString::number(kSpnMax), QString::number(kSpnMax, 16)));
         if (!COHelper::isKnownDataType(data.datatype))
             reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2 has the unknown data type code %3.")
-                            .arg(spnText, pgnText, QString::number(data.datatype)));
+                            .arg(spnText(), pgnText, QString::number(data.datatype)));
         if (data.implementation == 2) {
             if (data.varname.trimmed().isEmpty())
                 reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2 needs a variable name.")
-                                .arg(spnText, pgnText));
+                                .arg(spnText(), pgnText));
             else
                 unit.pass().variables.append(CheckMemo::Variable{pgn, spn, data.varname.trimmed()});
         }
         if (data.implementation != 0 && !variableNameFits(data.varname))
-            checkVariableName(data.varname, QStringLiteral("SPN %1 in PGN %2").arg(spnText, pgnText));
+            checkVariableName(data.varname, QStringLiteral("SPN %1 in PGN %2").arg(spnText(), pgnText));
         const QString name = data.name.trimmed();
         if (name.isEmpty())
-            reportMessage(tr("<strong>Warning: </strong>The SPN %1 in PGN %2 needs a name.").arg(spnText, pgnText));
+            reportMessage(tr("<strong>Warning: </strong>The SPN %1 in PGN %2 needs a name.").arg(spnText(), pgnText));
         else if (name.at(0).isDigit())
             reportMessage(tr("<strong>Warning: </strong>The name of SPN %1 in PGN %2 should not start with a "
                              "number.")
-                              .arg(spnText, pgnText));
+                              .arg(spnText(), pgnText));
 
         const quint16 position = data.bitposition;
         if (position < previousPosition)
             reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2: position not in ascending order.")
-                            .arg(spnText, pgnText));
+                            .arg(spnText(), pgnText));
         previousPosition = position;
 
         const quint16 size = data.bitsize != 0 ? data.bitsize : COHelper::getDataLengthBits(data.datatype);
@@ -295,13 +298,13 @@ void ModelChecker::checkSpnLayout(quint8 direction, quint32 pgn, UnitScope& unit
         if (end > J1939Limits::MessageBits)
             reportError(tr("<strong>Error: </strong>The SPN %1 in PGN %2 occupies the bits %3 to %4, beyond "
                            "the %5 bits (1785 bytes) of the longest J1939 message.")
-                            .arg(spnText, pgnText, QString::number(position), QString::number(size != 0 ? end - 1 : end),
+                            .arg(spnText(), pgnText, QString::number(position), QString::number(size != 0 ? end - 1 : end),
                                  QString::number(J1939Limits::MessageBits)));
         for (const auto& range : std::as_const(occupied)) {
             if (range.first < end && range.second > position) {
                 reportMessage(tr("<strong>Warning: </strong>SPN %1 in PGN %2 overlaps in bit position with "
                                  "another SPN in the same PGN.")
-                                  .arg(spnText, pgnText));
+                                  .arg(spnText(), pgnText));
                 break;
             }
         }

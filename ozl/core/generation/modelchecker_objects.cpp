@@ -5,6 +5,7 @@
 
 #include "cohelper.h"
 #include "datatyperange.h"
+#include "lazytext.h"
 #include "objdictstorage.h"
 #include "objectdatabase.h"
 #include "projectsnapshot.h"
@@ -132,7 +133,8 @@ void ModelChecker::checkIndex(quint16 index, bool* corrected)
     if (object.name.isEmpty())
         reportError(tr("<strong>Error: </strong>Object 0x%1: The object does not have a name. (Required for EDS)")
                         .arg(indexText));
-    substitutedText(object.name, index, 0, mLine, QStringLiteral("Object 0x%1").arg(indexText));
+    if (mayHoldExpression(object.name))
+        substitutedText(object.name, index, 0, mLine, QStringLiteral("Object 0x%1").arg(indexText));
     if (object.objecttype == 7 && subIndices.size() >= 2)
         reportError(tr("<strong>Error: </strong>Object 0x%1: The object is a VARIABLE but has multiple subindices.")
                         .arg(indexText));
@@ -169,8 +171,11 @@ void ModelChecker::checkObjectNameExpressions()
 
 void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
 {
-    const QString indexText = hex4(index);
-    const QString subText = hex2(subIndex);
+    LazyText indexText([index] { return hex4(index); });
+    LazyText subText([subIndex] { return hex2(subIndex); });
+    LazyText what([&indexText, &subText] {
+        return QString(QLatin1String("Object 0x") % indexText() % QLatin1String("-0x") % subText());
+    });
 
     ObjectDataBase::SUBINDEX_DATA_T storage;
     const ObjectDataBase::SUBINDEX_DATA_T* found = objectSub(index, subIndex, storage);
@@ -179,32 +184,37 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
     if (!mLimitCheck && data.limitineds && index >= 0x1000)
         reportMessage(tr("Warning: Object 0x%1-0x%2: Limit Check is activated, but it is deactivated in the global "
                          "settings.")
-                          .arg(indexText, subText));
+                          .arg(indexText(), subText()));
 
     if ((objectCode == 8 || objectCode == 9) && data.name.isEmpty())
         reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The object does not have a name. (Required for EDS)")
-                        .arg(indexText, subText));
-    const QString what = QLatin1String("Object 0x") % indexText % QLatin1String("-0x") % subText;
-    substitutedText(data.name, index, subIndex, mLine, what);
+                        .arg(indexText(), subText()));
+    // Only an expression in the name can fail.
+    if (mayHoldExpression(data.name))
+        substitutedText(data.name, index, subIndex, mLine, what());
 
     if (data.implementation == 2) {
         if (data.varname.isEmpty())
             reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The variable name is missing.")
-                            .arg(indexText, subText));
+                            .arg(indexText(), subText()));
         else if (data.varname.contains(QLatin1Char(' ')) || data.varname.contains(QLatin1Char(','))
                  || data.varname.contains(QLatin1Char(';')))
             reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The variable name contains invalid characters "
                            "like spaces or commas.")
-                            .arg(indexText, subText));
-        else
+                            .arg(indexText(), subText()));
+        else {
             // The UNSIGNED24 pointer table takes the address of the name
             // whatever it is: there a call is no variable.
-            checkVariableName(substitutedText(data.varname, index, subIndex, mLine, what), what,
-                              data.datatype != CAN::TYPE_UNSIGNED24);
+            const bool allowCall = data.datatype != CAN::TYPE_UNSIGNED24;
+            const QString name = substitutedText(data.varname, index, subIndex, mLine,
+                                                 mayHoldExpression(data.varname) ? what() : QString());
+            if (!variableNameFits(name, allowCall))
+                checkVariableName(name, what(), allowCall);
+        }
         if (data.size == 0 && (data.datatype == 9 || data.datatype == 10 || data.datatype == 124))
             reportMessage(tr("Warning: Object 0x%1-0x%2: The string variable has the size 0: the stack can keep no "
                              "character of it. Set the size of the sub-object to the length of its variable.")
-                              .arg(indexText, subText));
+                              .arg(indexText(), subText()));
     }
 
     static const QStringList accessTypes = {QStringLiteral("ro"),  QStringLiteral("const"), QStringLiteral("rw"),
@@ -212,53 +222,52 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
     if (!accessTypes.contains(data.accesstype))
         reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The access type '%3' is invalid. Use ro, rw, const, "
                        "wo, rww or rwr instead.")
-                        .arg(indexText, subText, data.accesstype));
+                        .arg(indexText(), subText(), data.accesstype));
 
     if (data.implementation == 1 && data.accesstype.contains(QLatin1Char('w')))
         reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type is Managed Const, but the "
                        "access type allows write access.")
-                        .arg(indexText, subText));
+                        .arg(indexText(), subText()));
 
     if (data.implementation == 0) {
         if (data.datatype == 10)
             reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type 'Managed Variable' is not "
                            "possible for octet strings.")
-                            .arg(indexText, subText));
+                            .arg(indexText(), subText()));
         else if (data.datatype == 9)
             reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type 'Managed Variable' is not "
                            "possible for visible strings. Use 'Managed Const' or 'Variable' instead.")
-                            .arg(indexText, subText));
+                            .arg(indexText(), subText()));
         else if (data.datatype == 124)
             reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type 'Managed Variable' is not "
                            "possible for UTF8 strings. Use 'Managed Const' or 'Variable' instead.")
-                            .arg(indexText, subText));
+                            .arg(indexText(), subText()));
     }
     if (data.datatype == 9 || data.datatype == 10 || data.datatype == 15)
         return;
 
     if (!COHelper::isKnownDataType(data.datatype))
         reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: Unknown or unsupported datatype.")
-                        .arg(indexText, subText));
+                        .arg(indexText(), subText()));
     else if (data.implementation != 3 && !ObjDictStorage::hasStorage(data.datatype))
         reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The data type %3 cannot be stored in the object "
                        "dictionary. Use the implementation type 'Virtual Object' instead (gen_vobjdict.c serves it).")
-                        .arg(indexText, subText, COHelper::index2DataTypeString(data.datatype)));
+                        .arg(indexText(), subText(), COHelper::index2DataTypeString(data.datatype)));
 
     // A number the data type cannot hold would be cut in the generated C.
     // The high limit 0x7FFFFF stands for no limit.
     const struct
     {
-        const char* what;
+        QString what;
         const QString& text;
         bool used;
-    } numbers[] = {{"default value", data.defaultvalue, true},
-                   {"low limit", data.lowlimit, data.limitineds},
-                   {"high limit", data.uplimit, data.limitineds && toUnsigned(data.uplimit) != 0x7FFFFF}};
+    } numbers[] = {{QStringLiteral("default value"), data.defaultvalue, true},
+                   {QStringLiteral("low limit"), data.lowlimit, data.limitineds},
+                   {QStringLiteral("high limit"), data.uplimit, data.limitineds && toUnsigned(data.uplimit) != 0x7FFFFF}};
     for (const auto& number : numbers) {
-        const QString misfit =
-            number.used ? DataTypeRange::misfit(data.datatype, QLatin1String(number.what), number.text) : QString();
+        const QString misfit = number.used ? DataTypeRange::misfit(data.datatype, number.what, number.text) : QString();
         if (!misfit.isEmpty())
-            reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: %3.").arg(indexText, subText, misfit));
+            reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: %3.").arg(indexText(), subText(), misfit));
     }
 
     if (data.limitineds) {
@@ -271,7 +280,7 @@ void ModelChecker::checkSubIndex(quint16 index, quint8 subIndex, int objectCode)
         if (!(low <= value && value <= high) && valueOk && high != 0x7FFFFF)
             reportError(tr("<strong>Error: </strong>Object 0x%1-0x%2: The defaultvalue is not in the range of the "
                            "limits.")
-                            .arg(indexText, subText));
+                            .arg(indexText(), subText()));
     }
 }
 
