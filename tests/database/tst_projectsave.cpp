@@ -325,6 +325,10 @@ void TstProjectSave::leftoversOfKilledSavesAreRemoved()
     const QString killed = path(QStringLiteral(".p.pxat.ozl-save-abcd1234"));
     const QString running = path(QStringLiteral(".p.pxat.ozl-save-efgh5678"));
     const QString foreign = path(QStringLiteral(".p.pxat.ozl-save-mine"));
+    const QString killedBackup = path(QStringLiteral(".p.pxat.bak.ozl-save-ijkl9012"));
+    const QString folder = path(QStringLiteral(".p.pxat.ozl-save-mnop3456"));
+    QVERIFY(writeFile(killedBackup, "half"));
+    QVERIFY(QDir().mkdir(folder));
     QVERIFY(writeFile(killed, "half"));
     QVERIFY(writeFile(running, "half"));
     QVERIFY(writeFile(foreign, "mine"));
@@ -335,8 +339,11 @@ void TstProjectSave::leftoversOfKilledSavesAreRemoved()
     ObjectDataBase again;
     QVERIFY(again.openDataBase(file));
     QVERIFY(!QFileInfo::exists(killed));
+    QVERIFY(!QFileInfo::exists(killedBackup));
     QVERIFY(QFileInfo::exists(running));
     QVERIFY(QFileInfo::exists(foreign));
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(QDir().rmdir(folder));
     ::close(held);
     QVERIFY(again.saveDatabase(file));
     QCOMPARE(entries(mDir->path()), (QStringList{QStringLiteral(".p.pxat.ozl-save-mine"), QStringLiteral("p.pxat"),

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -342,22 +343,29 @@ void SafeFileWriter::removeStaleTemporaries(const QString& path)
 void SafeFileWriter::removeStale(const QString& path)
 {
     const QString target = resolveLinks(path);
-    const QString prefix = temporaryPrefix(target);
-    const QDir folder = QFileInfo(target).absoluteDir();
-    const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        if (name.size() != prefix.size() + kRandomLength)
+    const QByteArray prefix = QFile::encodeName(temporaryPrefix(target));
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath()) + '/';
+    // A plain scan of the folder: a name filter of QDir costs a regular
+    // expression at every save.
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing)
+        return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const size_t length = std::strlen(entry->d_name);
+        if (length != size_t(prefix.size()) + kRandomLength
+            || std::memcmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0)
             continue;
-        const QByteArray file = QFile::encodeName(folder.filePath(name));
+        const QByteArray file = folder + entry->d_name;
         const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
         struct stat opened;
         struct stat named;
         // Only a file that nobody writes, and still the one of that name.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(file.constData(), &named) == 0
-            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && !S_ISDIR(opened.st_mode)
+            && ::lstat(file.constData(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
             ::unlink(file.constData());
         ::close(fd);
     }
+    ::closedir(listing);
 }
