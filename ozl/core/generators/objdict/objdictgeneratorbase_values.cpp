@@ -447,9 +447,13 @@ bool ObjDictGeneratorBase::writeUserOverwriteStringDefaultValues()
 QString ObjDictGeneratorBase::variableName(const ApplicationVariable& variable)
 {
     // A name that is no C variable is never written (the check reports
-    // it): the entry points nowhere.
-    return CText::variableReference(
-        Helper::substituteVariables(variable.data->varname, variable.index, variable.subIndex, variable.line), true);
+    // it): the entry points nowhere. A plain identifier, as most names
+    // are, holds nothing to substitute.
+    const QString& name = variable.data->varname;
+    if (CText::isIdentifier(name))
+        return CText::variableReference(name, true);
+    return CText::variableReference(Helper::substituteVariables(name, variable.index, variable.subIndex, variable.line),
+                                    true);
 }
 
 QList<ObjDictGeneratorBase::ApplicationVariable> ObjDictGeneratorBase::applicationVariables(
