@@ -43,10 +43,29 @@ EndlessExpressions& endlessExpressions()
     return expressions;
 }
 
+// Whether `text` holds a $ variable or a {} pair that may be an
+// expression: one pass over it (most texts are short names without either).
+bool mayHoldSubstitution(const QString& text)
+{
+    bool open = false;
+    bool close = false;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'$': return true;
+        case u'{': open = true; break;
+        case u'}': close = true; break;
+        default: break;
+        }
+    }
+    return open && close;
+}
+
 } // namespace
 
 QString Helper::substituteVariables(const QString& text, quint16 index, quint8 subIndex, quint8 line)
 {
+    if (!mayHoldSubstitution(text))
+        return text;
     return substituteVariables(text, index, subIndex, line, nullptr);
 }
 
@@ -56,7 +75,7 @@ QString Helper::substituteVariables(const QString& text, quint16 index, quint8 s
     if (scriptError)
         scriptError->clear();
     // Most texts hold neither a variable nor an expression.
-    if (!text.contains(QLatin1Char('$')) && (!text.contains(QLatin1Char('{')) || !text.contains(QLatin1Char('}'))))
+    if (!mayHoldSubstitution(text))
         return text;
     const QString hexIndex = QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
     const QString hexSubIndex = QStringLiteral("%1").arg(subIndex, 2, 16, QLatin1Char('0'));

@@ -55,6 +55,9 @@ void TestSubstitution::substitute_data()
     QTest::newRow("result with braces kept") << QStringLiteral("{'\\x7b'+'2*3'+'\\x7d'}") << 0 << 0 << 0 << QStringLiteral("{2*3}");
     QTest::newRow("result with closing brace") << QStringLiteral("{'\\x7d'}{1+1}") << 0 << 0 << 0 << QStringLiteral("}2");
     QTest::newRow("plain text") << QStringLiteral("plain name") << 1 << 1 << 1 << QStringLiteral("plain name");
+    QTest::newRow("empty text") << QString() << 1 << 1 << 1 << QString();
+    QTest::newRow("only a closing brace") << QStringLiteral("a}b") << 0 << 0 << 0 << QStringLiteral("a}b");
+    QTest::newRow("only an opening brace and a variable") << QStringLiteral("a{$s") << 0 << 7 << 0 << QStringLiteral("a{7");
 }
 
 void TestSubstitution::substitute()

@@ -83,6 +83,11 @@ void AbstractGenerator::setOptions(const ProjectOptions& options)
     mOptionsSet = true;
 }
 
+void AbstractGenerator::setRunShare(std::shared_ptr<RunShare> share)
+{
+    mRunShare = std::move(share);
+}
+
 const ProjectOptions& AbstractGenerator::options() const
 {
     if (!mOptionsSet) {
@@ -278,6 +283,7 @@ void AbstractGenerator::finishJob()
         mDatabase->releaseThreadConnection();
     }
     mBlockedDatabase = false;
+    mRunShare.reset();
     HeapRetention::releaseFreedHeap();
     RunTrace::mark("job done", objectName());
     mRunning = false;

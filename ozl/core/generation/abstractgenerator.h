@@ -2,6 +2,7 @@
 
 #include "projectoptions.h"
 #include "projectsnapshot.h"
+#include "runshare.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -39,6 +40,10 @@ public:
     // at the first use.
     void setOptions(const ProjectOptions& options);
     const ProjectOptions& options() const;
+    // What the jobs of the driver's run make once for all of them; a
+    // generator used on its own makes everything itself. Let go when the
+    // job ends.
+    void setRunShare(std::shared_ptr<RunShare> share);
 
     bool hasGeneratorError() const;
     QString generatorErrorText() const;
@@ -123,6 +128,14 @@ protected:
     bool beginJob();
     void finishJob();
 
+    // The value of the run's share under `key`, which the first job that
+    // asks for it makes with `make`; `make`'s own without a share.
+    template <typename T>
+    std::shared_ptr<const T> shared(const char* key, const std::function<std::shared_ptr<const T>()>& make)
+    {
+        return mRunShare ? mRunShare->get<T>(key, make) : make();
+    }
+
     // Records a failure of the job (the first text is kept).
     void setGeneratorError(const QString& text);
     // Whether every number of the J1939 rows (ProjectSnapshot::J1939 in
@@ -145,6 +158,7 @@ private:
     bool mBlockedDatabase = false;
     mutable ProjectOptions mOptions;
     mutable bool mOptionsSet = false;
+    std::shared_ptr<RunShare> mRunShare;
     QStringList mLeftOut;
     QStringList mWarnings;
 };

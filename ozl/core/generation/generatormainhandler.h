@@ -3,6 +3,7 @@
 #include "generatorregistry.h"
 #include "projectopener.h"
 #include "projectoptions.h"
+#include "runshare.h"
 
 #include <QHash>
 #include <QList>
@@ -174,6 +175,8 @@ private:
 
     // The options of the project, read once per run.
     ProjectOptions mOptions;
+    // What the run's jobs make once for all of them.
+    std::shared_ptr<RunShare> mRunShare;
 
     // The model checks; `beside` (may be null), a thread that runs beside
     // them, has ended when the checks of the lines have.

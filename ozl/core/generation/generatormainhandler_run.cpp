@@ -121,6 +121,9 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
         RunTrace::mark("run: snapshot detached");
     });
 
+    mRunShare = std::make_shared<RunShare>();
+    const auto dropShare = qScopeGuard([this]() { mRunShare.reset(); });
+
     RunState state;
     // Everything up to the end of the checks reads in one transaction; the
     // generators run in worker threads of their own and read in theirs.
@@ -383,6 +386,7 @@ void GeneratorMainHandler::configureGenerator(AbstractGenerator* generator, cons
     generator->mMultiProtocol = step.multiProtocol;
     generator->setDatabase(mDatabase.data());
     generator->setOptions(mOptions);
+    generator->setRunShare(mRunShare);
     generator->setOutputDirectory(mOutputDirectory);
     generator->setBaseName(mBaseName);
     if (step.setNode)

@@ -128,9 +128,15 @@ void ExtDeclGenerator::doJob()
         readGenerateML();
     const bool multiLine = options().multiLineCode(mForm.projectMultiLine);
     // gen_mp.c points to the application variables of the objects too.
-    mObjectVariables.clear();
-    if (mObjects.read(*mDatabase) && MultiProWriter::hasObjectDictionary(options(), mObjects, mForm.stack))
-        mObjectVariables = ObjDictGeneratorBase::applicationVariables(mObjects);
+    // The run's object dictionary job reads the same objects and names.
+    mObjectVariables.reset();
+    std::shared_ptr<const ObjDictModel> objects = shared<ObjDictModel>(
+            ObjDictGeneratorBase::SharedModel, [this]() { return ObjDictGeneratorBase::readModel(*mDatabase); });
+    if (objects && MultiProWriter::hasObjectDictionary(options(), *objects, mForm.stack))
+        mObjectVariables = shared<ObjDictGeneratorBase::NamedVariables>(
+                ObjDictGeneratorBase::SharedVariables,
+                [&objects]() { return ObjDictGeneratorBase::nameVariables(objects); });
+    objects.reset();
 
     CodeWriter ext(mOutputDirectory, kExtDeclFileName);
     CodeWriter var(mOutputDirectory, kVarFileName);
@@ -160,8 +166,7 @@ void ExtDeclGenerator::doJob()
     writeHeads(ext);
     declareAllVariables(ext, multiLine);
     emit progress(90);
-    mObjectVariables = {};
-    mObjects = ObjDictModel();
+    mObjectVariables.reset();
     mComment = QString();
     ext.print("\n#endif /* GEN_EXTERN_DECL_H */\n");
     writeVarDecl(var);
@@ -374,7 +379,9 @@ void ExtDeclGenerator::declareObjectVariables(CodeWriter& ext, quint8 line)
     bool first = true;
     // The C type names of the value types, made once.
     QString typeNames[ObjDictStorage::NoValueType];
-    for (const ObjDictGeneratorBase::ApplicationVariable& variable : std::as_const(mObjectVariables)) {
+    if (!mObjectVariables)
+        return;
+    for (const ObjDictGeneratorBase::ApplicationVariable& variable : mObjectVariables->list) {
         if (variable.line != line || variable.name.isEmpty() || variable.name.contains(QLatin1Char('(')))
             continue;
         const quint16 dataType = variable.data->datatype;

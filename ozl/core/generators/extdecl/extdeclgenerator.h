@@ -89,11 +89,10 @@ private:
     QList<ArraySize> mArrayDefinitions;
     QHash<QString, quint64> mArraySizes;
     QHash<quint16, WrittenType> mWrittenTypes;
-    // The objects and their application variables (of all lines, a line's
-    // in the order of its objects), when the multi-protocol file holds their
+    // The application variables of the objects (of all lines, a line's in
+    // the order of its objects), when the multi-protocol file holds their
     // tables.
-    ObjDictModel mObjects;
-    QList<ObjDictGeneratorBase::ApplicationVariable> mObjectVariables;
+    std::shared_ptr<const ObjDictGeneratorBase::NamedVariables> mObjectVariables;
     // The comment being made: one buffer for all of them.
     QString mComment;
 };

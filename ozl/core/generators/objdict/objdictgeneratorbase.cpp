@@ -111,7 +111,9 @@ bool ObjDictGeneratorBase::prepareJob()
     readGenerateML();
     mMultiLine = false;
     takeOptions();
-    if (!mModel.read(*mDatabase)) {
+    mModel = shared<ObjDictModel>(SharedModel, [this]() { return readModel(*mDatabase); });
+    if (!mModel) {
+        mModel = std::make_shared<const ObjDictModel>();
         setGeneratorError(QStringLiteral("The objects of the project cannot be read."));
         return false;
     }
@@ -124,14 +126,14 @@ bool ObjDictGeneratorBase::prepareJob()
 void ObjDictGeneratorBase::decideCanopenLines()
 {
     mCanopenLines.clear();
-    if (mModel.objects(1).isEmpty()) {
+    if (mModel->objects(1).isEmpty()) {
         if (mGenerateML)
             mCanopenLines << 0;
         return;
     }
     mMultiLine = true;
     for (const quint8 node : mDatabase->getNodes()) {
-        if (node < ObjDictModel::MaxLines && mModel.objects(node).size() > 1)
+        if (node < ObjDictModel::MaxLines && mModel->objects(node).size() > 1)
             mCanopenLines << node;
     }
 }
@@ -145,7 +147,7 @@ void ObjDictGeneratorBase::collectSrdoMappedSubObjects()
     // Every SRDO mapping object, 0x1381 to 0x13C0; an entry holds the mapped
     // index in bits 16 to 31 and the sub-index in bits 8 to 15.
     for (const quint8 line : std::as_const(mCanopenLines)) {
-        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+        for (const ObjDictModel::Object& object : mModel->objects(line)) {
             if (object.index < 0x1381 || object.index > 0x13C0)
                 continue;
             for (const ObjDictModel::Sub& sub : object.subs) {
@@ -182,7 +184,7 @@ quint8 ObjDictGeneratorBase::compactStartSubIndex(quint8 line, quint16 index) co
 {
     if (!mCompactArrays || index < 0x1200)
         return 255;
-    const ObjDictModel::Object* object = mModel.object(line, index);
+    const ObjDictModel::Object* object = mModel->object(line, index);
     if (!object || object->subs.size() < 3)
         return 255;
     QList<const ObjDictModel::Sub*> entries;
@@ -214,8 +216,8 @@ void ObjDictGeneratorBase::planDescription()
     mObjectRowsOf.clear();
     mFirstRow.clear();
     mCompactStart.clear();
-    for (const quint8 line : mModel.linesWithObjects()) {
-        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const quint8 line : mModel->linesWithObjects()) {
+        for (const ObjDictModel::Object& object : mModel->objects(line)) {
             const quint8 compactStart = compactStartSubIndex(line, object.index);
             ObjectRows rows;
             rows.line = line;
@@ -560,7 +562,7 @@ int ObjDictGeneratorBase::tablePosition(quint8 line, quint16 index, quint8 subIn
         return index - 0x19FF;
     if (isStaticSrdoMapped(line, index, subIndex))
         return index;
-    const ObjDictModel::SubRecord* sub = mModel.sub(line, index, subIndex);
+    const ObjDictModel::SubRecord* sub = mModel->sub(line, index, subIndex);
     const quint8 keyLine = sub && sub->sharedlines ? 0 : line;
     return mVariablePosition.value(ObjDictModel::subKey(keyLine, index, subIndex), 0);
 }

@@ -78,7 +78,7 @@ public:
     // the generator's error set) when the project cannot be read or holds
     // an object the tables cannot describe.
     bool prepareJob();
-    const ObjDictModel& model() const { return mModel; }
+    const ObjDictModel& model() const { return *mModel; }
     QList<quint8> canopenLines() const { return mCanopenLines; }
 
     // Makes `out` the output of the section writers (not owned).
@@ -135,6 +135,19 @@ public:
         const ObjDictModel& model, const std::function<bool(const ApplicationVariable&)>& skip = {},
         bool names = true);
     static QString variableName(const ApplicationVariable& variable);
+    // The objects of `db`, null when a table cannot be read.
+    static std::shared_ptr<const ObjDictModel> readModel(ObjectDataBase& db);
+    // The application variables of a model with their names, with the
+    // model they point into.
+    struct NamedVariables
+    {
+        std::shared_ptr<const ObjDictModel> model;
+        QList<ApplicationVariable> list;
+    };
+    static std::shared_ptr<const NamedVariables> nameVariables(std::shared_ptr<const ObjDictModel> model);
+    // The keys of the two in a run's share.
+    static constexpr const char* SharedModel = "object dictionary model";
+    static constexpr const char* SharedVariables = "object dictionary variables";
     // Whether a sub-object of the model's lines is an application variable.
     static bool hasApplicationVariables(const ObjDictModel& model);
 
@@ -327,7 +340,7 @@ private:
     struct ApplicationVariableTables
     {
         // The numeric variables by type, in the order of their pointer
-        // rows; their names are made as the rows are written.
+        // rows, with their names.
         QList<ApplicationVariable> pointers[NoValueType];
         VariableGroup visStrings;
         VariableGroup utf8Strings;
@@ -413,7 +426,7 @@ private:
     void writeClassicCobIdOverwriteHead(const QList<quint8>& lines, bool nodeId);
     void writeCobIdLineBlock(quint8 line, bool v4, bool nodeId);
     int objectCount(quint8 line, quint16 first, quint16 last) const;
-    bool hasObject(quint8 line, quint16 index) const { return mModel.object(line, index) != nullptr; }
+    bool hasObject(quint8 line, quint16 index) const { return mModel->object(line, index) != nullptr; }
     QString fdModeTest() const;
 
     // Pieces of the multi-line functions.
@@ -429,7 +442,8 @@ private:
     // The edition configures CiA 454 devices (EnergyBus header files).
     bool mEnergyBus = false;
     bool mStaticSrdo = false;
-    ObjDictModel mModel;
+    // The run's model, shared with the other jobs that read it.
+    std::shared_ptr<const ObjDictModel> mModel = std::make_shared<const ObjDictModel>();
     QList<quint8> mCanopenLines;
     QSet<quint32> mSrdoMapped;  // sub-object keys named by the SRDO mapping entries
     QList<DescriptionRow> mDescriptionRows;

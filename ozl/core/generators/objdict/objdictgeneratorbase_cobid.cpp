@@ -35,7 +35,7 @@ bool ObjDictGeneratorBase::writeCobIdOverwrite()
 
 QString ObjDictGeneratorBase::cobIdNodeIdOffset(quint8 line, quint16 index, bool* hasToken)
 {
-    const ObjDictModel::SubRecord* sub = mModel.sub(line, index, 1);
+    const ObjDictModel::SubRecord* sub = mModel->sub(line, index, 1);
     const QString text = sub ? sub->defaultvalue.trimmed() : QString();
     const NodeIdValue value(text);
     *hasToken = value.hasNodeId();
@@ -53,7 +53,7 @@ QString ObjDictGeneratorBase::cobIdNodeIdOffset(quint8 line, quint16 index, bool
 
 bool ObjDictGeneratorBase::cobIdUsesNodeId(quint8 line)
 {
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const ObjDictModel::Object& object : mModel->objects(line)) {
         bool token = false;
         if (object.index >= 0x1400 && object.index <= 0x19FF) {
             cobIdNodeIdOffset(line, object.index, &token);
@@ -69,7 +69,7 @@ void ObjDictGeneratorBase::writeCobIdSection(quint8 line, const CobIdSection& ra
 {
     CodeWriter& out = *mOut;
     bool first = true;
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const ObjDictModel::Object& object : mModel->objects(line)) {
         if (object.index < range.first || object.index > range.last)
             continue;
         if (first)

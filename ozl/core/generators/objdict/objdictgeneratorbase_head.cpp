@@ -44,7 +44,7 @@ bool ObjDictGeneratorBase::prepareOutputFile()
         out.raw(QStringLiteral("#include <gen_indication.h>\n"));
         // gen_extern_decl.h declares the application variables the tables
         // point to.
-        if (hasApplicationVariables(mModel))
+        if (hasApplicationVariables(*mModel))
             out.raw(QStringLiteral("#include <gen_extern_decl.h>\n"));
     }
 

@@ -47,7 +47,7 @@ bool ObjDictGeneratorBase::writeStackInitialisation()
 
 QList<quint8> ObjDictGeneratorBase::initLines() const
 {
-    return mModel.linesWithObjects(2);
+    return mModel->linesWithObjects(2);
 }
 
 bool ObjDictGeneratorBase::dynamicNmt(bool multiLine) const
@@ -374,15 +374,15 @@ void ObjDictGeneratorBase::writeMultiLineFinish()
     int receiveMaps = 0;
     int writableMaps = 0;
     for (const quint8 line : initLines()) {
-        if (const ObjDictModel::Object* routing = mModel.object(line, 0x1F2C)) {
+        if (const ObjDictModel::Object* routing = mModel->object(line, 0x1F2C)) {
             for (const ObjDictModel::Sub& sub : routing->subs)
                 routes += sub.subIndex >= 1 ? 1 : 0;
         }
-        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+        for (const ObjDictModel::Object& object : mModel->objects(line)) {
             if (object.index < 0x1600 || object.index > 0x17FF)
                 continue;
             ++receiveMaps;
-            const ObjDictModel::SubRecord* count = mModel.sub(line, object.index, 0);
+            const ObjDictModel::SubRecord* count = mModel->sub(line, object.index, 0);
             writableMaps += count && count->accesstype == QLatin1String("rw") ? 1 : 0;
         }
     }
@@ -434,7 +434,7 @@ void ObjDictGeneratorBase::writeJ1939OdInit()
     {
         CodeWriter::Indent cases(out);
         quint32 start = 0;
-        for (const quint8 line : mModel.linesWithObjects()) {
+        for (const quint8 line : mModel->linesWithObjects()) {
             int assignRows = 0;
             int descriptionRows = 0;
             lineRowCounts(line, &assignRows, &descriptionRows);

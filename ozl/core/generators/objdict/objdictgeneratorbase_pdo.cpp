@@ -41,13 +41,13 @@ QString ObjDictGeneratorBase::lineLetter(quint8 line) const
 
 bool ObjDictGeneratorBase::isStaticMapping(quint8 line, quint16 commIndex) const
 {
-    const ObjDictModel::SubRecord* count = mModel.sub(line, quint16(commIndex + 0x200), 0);
+    const ObjDictModel::SubRecord* count = mModel->sub(line, quint16(commIndex + 0x200), 0);
     return !count || count->accesstype != QLatin1String("rw");
 }
 
 quint8 ObjDictGeneratorBase::mappedCount(quint8 line, quint16 mapIndex) const
 {
-    const ObjDictModel::SubRecord* count = mModel.sub(line, mapIndex, 0);
+    const ObjDictModel::SubRecord* count = mModel->sub(line, mapIndex, 0);
     bool ok = false;
     const int value = count ? count->defaultvalue.trimmed().toInt(&ok, 0) : 0;
     return ok ? quint8(value & 0xFF) : 0;
@@ -55,7 +55,7 @@ quint8 ObjDictGeneratorBase::mappedCount(quint8 line, quint16 mapIndex) const
 
 quint32 ObjDictGeneratorBase::mappingValue(quint8 line, quint16 mapIndex, quint8 subIndex) const
 {
-    const ObjDictModel::SubRecord* entry = mModel.sub(line, mapIndex, subIndex);
+    const ObjDictModel::SubRecord* entry = mModel->sub(line, mapIndex, subIndex);
     return entry ? toUInt32(entry->defaultvalue) : 0;
 }
 
@@ -71,7 +71,7 @@ QString ObjDictGeneratorBase::mappingError(quint8 line, quint16 mapIndex, quint1
 
 QString ObjDictGeneratorBase::mappedVariablePointer(quint8 line, quint16 index, quint8 subIndex)
 {
-    const ObjDictModel::SubRecord* sub = mModel.sub(line, index, subIndex);
+    const ObjDictModel::SubRecord* sub = mModel->sub(line, index, subIndex);
     if (!sub)
         return QStringLiteral("NULL");
     const ValueType type = valueTypeOf(sub->datatype);
@@ -106,7 +106,7 @@ QString ObjDictGeneratorBase::mappedVariablePointer(quint8 line, quint16 index, 
 quint16 ObjDictGeneratorBase::routingTpdoNumber(quint8 line, quint32 value) const
 {
     quint16 number = 0;
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const ObjDictModel::Object& object : mModel->objects(line)) {
         if (object.index < 0x1A00 || object.index > 0x1BFF)
             continue;
         for (const ObjDictModel::Sub& sub : object.subs) {
@@ -122,8 +122,8 @@ QList<quint8> ObjDictGeneratorBase::mappingLines() const
     // Single-line code initialises the generator's line only; tables of
     // other lines would be unused.
     if (!multiLineMode())
-        return mModel.objects(mNode).size() > 1 ? QList<quint8> { mNode } : QList<quint8>();
-    return mModel.linesWithObjects(2);
+        return mModel->objects(mNode).size() > 1 ? QList<quint8> { mNode } : QList<quint8>();
+    return mModel->linesWithObjects(2);
 }
 
 ObjDictGeneratorBase::PdoMappingTable ObjDictGeneratorBase::receiveTable(quint8 line, quint16 mapIndex)
@@ -170,11 +170,11 @@ bool ObjDictGeneratorBase::writePdoMappingTables()
     shape.fillerType = fillerTypeColumn();
     bool routing = false;
     for (const quint8 line : lines) {
-        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+        for (const ObjDictModel::Object& object : mModel->objects(line)) {
             if (isMappingObject(object.index))
                 shape.rows = qMax(shape.rows, int(object.subs.size()) - 1);
         }
-        if (const ObjDictModel::Object* routes = mModel.object(line, 0x1F2C)) {
+        if (const ObjDictModel::Object* routes = mModel->object(line, 0x1F2C)) {
             for (const ObjDictModel::Sub& sub : routes->subs)
                 routing = routing || sub.subIndex >= 1;
         }
@@ -242,7 +242,7 @@ void ObjDictGeneratorBase::writeMappingRow(const QString& pointer, const QString
 void ObjDictGeneratorBase::writeTransmitMappingTables(quint8 line, const MappingTableShape& shape)
 {
     const QString letter = lineLetter(line);
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const ObjDictModel::Object& object : mModel->objects(line)) {
         if (object.index < 0x1800 || object.index > 0x19FF || !isStaticMapping(line, object.index))
             continue;
         const QString number = QString::number(object.index - 0x17FF);
@@ -275,7 +275,7 @@ void ObjDictGeneratorBase::writeRoutedReceiveMappingTables(quint8 line, const Ma
                                                            const QList<quint8>& lines)
 {
     const QString letter = lineLetter(line);
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const ObjDictModel::Object& object : mModel->objects(line)) {
         if (object.index < 0x1400 || object.index > 0x15FF || !isStaticMapping(line, object.index))
             continue;
         const QString number = QString::number(object.index - 0x13FF);
@@ -292,7 +292,7 @@ void ObjDictGeneratorBase::writeRoutedReceiveMappingTables(quint8 line, const Ma
                 const quint8 sub = quint8((entry.value >> 8) & 0xFF);
                 QStringList routes;
                 for (const quint8 other : lines) {
-                    const ObjDictModel::SubRecord* shared = mModel.sub(other, index, sub);
+                    const ObjDictModel::SubRecord* shared = mModel->sub(other, index, sub);
                     routes << QString::number(shared && shared->sharedlines ? routingTpdoNumber(other, entry.value) : 0);
                 }
                 writeMappingRow(entry.pointer, lengthColumn(entry.length), mappingTypeColumn(line, index, sub, false),
@@ -308,7 +308,7 @@ void ObjDictGeneratorBase::writeSharedReceiveMappingTables(quint8 line, const Ma
 {
     const QString letter = lineLetter(line);
     QList<PdoMappingTable>& tables = mReceiveTables[line];
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const ObjDictModel::Object& object : mModel->objects(line)) {
         if (object.index < 0x1400 || object.index > 0x15FF || !isStaticMapping(line, object.index))
             continue;
         const PdoMappingTable table = receiveTable(line, quint16(object.index + 0x200));

@@ -53,7 +53,7 @@ QString ObjDictGeneratorBase::constantReference(const char* type, quint8 line, q
 int ObjDictGeneratorBase::objectCount(quint8 line, quint16 first, quint16 last) const
 {
     int count = 0;
-    for (const ObjDictModel::Object& object : mModel.objects(line))
+    for (const ObjDictModel::Object& object : mModel->objects(line))
         count += object.index >= first && object.index <= last ? 1 : 0;
     return count;
 }
@@ -96,7 +96,7 @@ void ObjDictGeneratorBase::writeTpdoInit(CodeWriter& out, quint8 line, quint16 c
 {
     const QString number = QString::number(commIndex - 0x17FF);
     auto optional = [&](quint8 sub, const char* type) {
-        return mModel.sub(line, commIndex, sub) ? constantReference(type, line, commIndex, sub) : QStringLiteral("0u");
+        return mModel->sub(line, commIndex, sub) ? constantReference(type, line, commIndex, sub) : QStringLiteral("0u");
     };
     const QString table = QStringLiteral("mapTableTPDO") + lineLetter(line) + number;
     // A static PDO without entries has no table to point to.
@@ -121,7 +121,7 @@ void ObjDictGeneratorBase::writeRpdoInit(CodeWriter& out, quint8 line, quint16 c
 {
     const QString number = QString::number(commIndex - 0x13FF);
     auto optional = [&](quint8 sub) {
-        return mModel.sub(line, commIndex, sub) ? constantReference("u16", line, commIndex, sub) : QStringLiteral("0u");
+        return mModel->sub(line, commIndex, sub) ? constantReference("u16", line, commIndex, sub) : QStringLiteral("0u");
     };
     QString reference = QStringLiteral("&mapTableRPDO") + lineLetter(line) + number;
     rpdoMapTableReference(line, commIndex, reference);
@@ -138,13 +138,13 @@ void ObjDictGeneratorBase::writeRpdoInit(CodeWriter& out, quint8 line, quint16 c
 
 void ObjDictGeneratorBase::writePdoInits(CodeWriter& out, quint8 line) const
 {
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const ObjDictModel::Object& object : mModel->objects(line)) {
         if (object.index >= 0x1800 && object.index <= 0x19FF) {
             writeTpdoInit(out, line, object.index);
             writeRetValCheck(out);
         }
     }
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const ObjDictModel::Object& object : mModel->objects(line)) {
         if (object.index >= 0x1400 && object.index <= 0x15FF) {
             writeRpdoInit(out, line, object.index);
             writeRetValCheck(out);
@@ -155,7 +155,7 @@ void ObjDictGeneratorBase::writePdoInits(CodeWriter& out, quint8 line) const
 // `lineArgument`: "" or "canLine, " before the arguments of the calls.
 void ObjDictGeneratorBase::writeErrorControlInit(CodeWriter& out, quint8 line, const QString& lineArgument) const
 {
-    const ObjDictModel::Object* consumers = mModel.object(line, 0x1016);
+    const ObjDictModel::Object* consumers = mModel->object(line, 0x1016);
     const QString heartbeats = QString::number(consumers && !consumers->subs.isEmpty() ? quint8(consumers->subs.size() - 1) : 0);
     if (hasObject(line, 0x1017))
         writeChecked(out,
@@ -171,7 +171,7 @@ void ObjDictGeneratorBase::writeErrorControlInit(CodeWriter& out, quint8 line, c
 
 void ObjDictGeneratorBase::writeEmcyConsumerInit(CodeWriter& out, quint8 line, const QString& lineArgument) const
 {
-    const ObjDictModel::Object* consumer = mModel.object(line, 0x1028);
+    const ObjDictModel::Object* consumer = mModel->object(line, 0x1028);
     if (!consumer)
         return;
     // Without sub-indices there is no consumer (no wrap to 255).
@@ -185,7 +185,7 @@ void ObjDictGeneratorBase::writeEmcyConsumerInit(CodeWriter& out, quint8 line, c
 
 void ObjDictGeneratorBase::writeTimeInit(CodeWriter& out, quint8 line, const QString& lineArgument) const
 {
-    const ObjDictModel::SubRecord* time = mModel.sub(line, 0x1012, 0);
+    const ObjDictModel::SubRecord* time = mModel->sub(line, 0x1012, 0);
     if (!hasObject(line, 0x1012))
         return;
     const quint64 value = time ? CText::toUnsigned(time->defaultvalue.trimmed()) : 0;
@@ -401,14 +401,14 @@ void ObjDictGeneratorBase::writeSingleLineSequence(CodeWriter& out) const
     else
         writeChecked(out, "/* initialize sdo server(s) */\n"
                           "retVal = coSdoServerInit(1u);\n");
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const ObjDictModel::Object& object : mModel->objects(line)) {
         if (object.index >= 0x1201 && object.index <= 0x127F)
             writeChecked(out, "retVal = coSdoServerInit($number$u);\n", { { "number", QString::number(object.index - 0x11FF) } });
     }
     if (hasObject(line, 0x1280))
         out.line("/* initialize sdo clients(s) */");
     writeUsdoClientInit(out, line, false);
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const ObjDictModel::Object& object : mModel->objects(line)) {
         if (object.index >= 0x1280 && object.index <= 0x12FF)
             writeChecked(out, "retVal = coSdoClientInit($number$u);\n", { { "number", QString::number(object.index - 0x127F) } });
     }
@@ -441,7 +441,7 @@ void ObjDictGeneratorBase::writeSingleLineOptionalServices(CodeWriter& out, quin
         writeChecked(out, "\n"
                           "/* initialize  GFC Producer - Consumer */\n"
                           "retVal = coGfcInit(CO_TRUE, CO_TRUE);\n");
-    for (const ObjDictModel::Object& object : mModel.objects(0)) {
+    for (const ObjDictModel::Object& object : mModel->objects(0)) {
         if (object.index >= 0x1301 && object.index <= 0x1340)
             writeChecked(out,
                          "\n"
@@ -488,7 +488,7 @@ void ObjDictGeneratorBase::writeLineSequence(CodeWriter& out, quint8 line, quint
     odDescriptionTotal = quint16(odDescriptionTotal + descriptionRows);
 
     writeLineSdoInit(out, line);
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const ObjDictModel::Object& object : mModel->objects(line)) {
         if (object.index >= 0x1280 && object.index <= 0x12FF)
             writeChecked(out,
                          "/* initialize sdo client */\n"
@@ -521,7 +521,7 @@ void ObjDictGeneratorBase::writeLineSequence(CodeWriter& out, quint8 line, quint
 void ObjDictGeneratorBase::writeLineSdoInit(CodeWriter& out, quint8 line) const
 {
     auto servers = [&] {
-        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+        for (const ObjDictModel::Object& object : mModel->objects(line)) {
             if (object.index >= 0x1201 && object.index <= 0x127F)
                 writeChecked(out, "retVal = coSdoServerInit(canLine, $number$u);\n",
                              { { "number", QString::number(object.index - 0x11FF) } });
@@ -580,7 +580,7 @@ void ObjDictGeneratorBase::writeLineOptionalServices(CodeWriter& out, quint8 lin
         writeChecked(out, "\n"
                           "/* initialize  GFC (Producer, Consumer) */\n"
                           "retVal = coGfcInit(canLine, CO_TRUE, CO_TRUE);\n");
-    for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const ObjDictModel::Object& object : mModel->objects(line)) {
         if (object.index >= 0x1301 && object.index <= 0x1340)
             writeChecked(out,
                          "\n"

@@ -192,8 +192,8 @@ QString ObjDictGeneratorBase::managedRow(ValueType type, const QString& text) co
 bool ObjDictGeneratorBase::writeManagedVariables()
 {
     ValueArray arrays[NoValueType];
-    for (const quint8 line : mModel.linesWithObjects()) {
-        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const quint8 line : mModel->linesWithObjects()) {
+        for (const ObjDictModel::Object& object : mModel->objects(line)) {
             for (const ObjDictModel::Sub& sub : object.subs) {
                 const ObjDictModel::SubRecord& data = *sub.data;
                 if (data.implementation != 0 || ObjDictStorage::isServiceVariable(object.index, sub.subIndex))
@@ -267,10 +267,10 @@ bool ObjDictGeneratorBase::writeConstants()
     QStringList utf8Strings;
     QStringList utf8Lengths;
     // About one entry per sub-object.
-    mDefaultValuePosition.reserve(mModel.subCount());
+    mDefaultValuePosition.reserve(mModel->subCount());
 
-    for (const quint8 line : mModel.linesWithObjects()) {
-        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const quint8 line : mModel->linesWithObjects()) {
+        for (const ObjDictModel::Object& object : mModel->objects(line)) {
             for (const ObjDictModel::Sub& sub : object.subs) {
                 const ObjDictModel::SubRecord& data = *sub.data;
                 const quint32 key = ObjDictModel::subKey(line, object.index, sub.subIndex);
@@ -357,8 +357,8 @@ bool ObjDictGeneratorBase::writeStringDefaultValues()
     mStringDefaultOffset.clear();
     mStringDefaultLength.clear();
     quint32 offset = 0;
-    for (const quint8 line : mModel.linesWithObjects(2)) {
-        for (const ObjDictModel::Object& object : mModel.objects(line)) {
+    for (const quint8 line : mModel->linesWithObjects(2)) {
+        for (const ObjDictModel::Object& object : mModel->objects(line)) {
             for (const ObjDictModel::Sub& sub : object.subs) {
                 const ObjDictModel::SubRecord& data = *sub.data;
                 if (data.implementation != 2 || (data.datatype != 9 && data.datatype != 10))
@@ -380,7 +380,7 @@ bool ObjDictGeneratorBase::writeStringDefaultValues()
               { { "const", mForm.constQualifier() } });
     for (auto it = mStringDefaultLength.constBegin(); it != mStringDefaultLength.constEnd(); ++it) {
         const quint32 key = it.key();
-        const ObjDictModel::SubRecord* data = mModel.sub(quint8(key >> 24), quint16(key >> 8), quint8(key));
+        const ObjDictModel::SubRecord* data = mModel->sub(quint8(key >> 24), quint16(key >> 8), quint8(key));
         const QString value = data ? data->defaultvalue : QString();
         // Each value takes exactly its declared size, so that the offsets
         // of the later values stay right.
@@ -419,7 +419,7 @@ bool ObjDictGeneratorBase::writeUserOverwriteStringDefaultValues()
             const quint8 line = quint8(key >> 24);
             const quint16 index = quint16(key >> 8);
             const quint8 subIndex = quint8(key);
-            const ObjDictModel::SubRecord* data = mModel.sub(line, index, subIndex);
+            const ObjDictModel::SubRecord* data = mModel->sub(line, index, subIndex);
             // The variable the pointer table names.
             const QString name =
                 data ? CText::variableReference(Helper::substituteVariables(data->varname, index, subIndex, line), true)
@@ -447,9 +447,13 @@ bool ObjDictGeneratorBase::writeUserOverwriteStringDefaultValues()
 QString ObjDictGeneratorBase::variableName(const ApplicationVariable& variable)
 {
     // A name that is no C variable is never written (the check reports
-    // it): the entry points nowhere.
-    return CText::variableReference(
-        Helper::substituteVariables(variable.data->varname, variable.index, variable.subIndex, variable.line), true);
+    // it): the entry points nowhere. A plain identifier, as most names
+    // are, holds nothing to substitute.
+    const QString& name = variable.data->varname;
+    if (CText::isIdentifier(name))
+        return CText::variableReference(name, true);
+    return CText::variableReference(Helper::substituteVariables(name, variable.index, variable.subIndex, variable.line),
+                                    true);
 }
 
 QList<ObjDictGeneratorBase::ApplicationVariable> ObjDictGeneratorBase::applicationVariables(
@@ -475,6 +479,23 @@ QList<ObjDictGeneratorBase::ApplicationVariable> ObjDictGeneratorBase::applicati
         }
     }
     return variables;
+}
+
+std::shared_ptr<const ObjDictModel> ObjDictGeneratorBase::readModel(ObjectDataBase& db)
+{
+    auto model = std::make_shared<ObjDictModel>();
+    if (!model->read(db))
+        return nullptr;
+    return model;
+}
+
+std::shared_ptr<const ObjDictGeneratorBase::NamedVariables>
+ObjDictGeneratorBase::nameVariables(std::shared_ptr<const ObjDictModel> model)
+{
+    auto named = std::make_shared<NamedVariables>();
+    named->list = applicationVariables(*model);
+    named->model = std::move(model);
+    return named;
 }
 
 bool ObjDictGeneratorBase::hasApplicationVariables(const ObjDictModel& model)
@@ -506,9 +527,13 @@ void ObjDictGeneratorBase::collectApplicationVariables(ApplicationVariableTables
     const auto srdoMapped = [this](const ApplicationVariable& variable) {
         return isStaticSrdoMapped(variable.line, variable.index, variable.subIndex);
     };
-    QList<ApplicationVariable> variables = applicationVariables(mModel, srdoMapped, false);
-    mVariablePosition.reserve(mVariablePosition.size() + variables.size());
-    for (ApplicationVariable& variable : variables) {
+    // The names as the run's other jobs see them, made once.
+    const std::shared_ptr<const NamedVariables> named =
+            shared<NamedVariables>(SharedVariables, [this]() { return nameVariables(mModel); });
+    mVariablePosition.reserve(mVariablePosition.size() + named->list.size());
+    for (const ApplicationVariable& variable : named->list) {
+        if (srdoMapped(variable))
+            continue;
         const ObjDictModel::SubRecord& data = *variable.data;
         const quint32 key = ObjDictModel::subKey(variable.line, variable.index, variable.subIndex);
         const ValueType type = valueTypeOf(data.datatype);
@@ -518,7 +543,6 @@ void ObjDictGeneratorBase::collectApplicationVariables(ApplicationVariableTables
             pointers << variable;
             continue;
         }
-        variable.name = variableName(variable);
         const QString& name = variable.name;
         VariableGroup* group = nullptr;
         switch (data.datatype) {
@@ -558,7 +582,7 @@ void ObjDictGeneratorBase::writeApplicationPointers(const ApplicationVariableTab
             CodeWriter::Indent rows(out);
             for (qsizetype i = 0; i < pointers.size(); ++i) {
                 const ApplicationVariable& variable = pointers.at(i);
-                const QString reference = variableName(variable);
+                const QString& reference = variable.name;
                 // The row before ends inside its line: the separator takes
                 // no indentation.
                 if (i > 0)
