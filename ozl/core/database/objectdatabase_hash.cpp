@@ -23,47 +23,70 @@
 
 namespace {
 
-// Text that grows by small pieces at the cost of a copy. room(n) gives
-// space for n more bytes, of which used(k) keeps the first k.
+// Text that grows by small pieces into blocks that are never copied again
+// (as one buffer, doubled whenever it was full, each byte of a large piece
+// was copied once more on average, into fresh memory). room(n) gives space
+// for n more bytes in the last block, of which used(k) keeps the first k.
 class HashText
 {
 public:
     void append(const char* data, std::size_t size)
     {
         std::memcpy(room(size), data, size);
-        mSize += size;
+        used(size);
     }
     char* room(std::size_t size)
     {
-        if (mSize + size > mCapacity)
-            grow(mSize + size);
-        return mData.get() + mSize;
+        if (mBlocks.empty() || mBlocks.back().used + size > mBlocks.back().capacity)
+            addBlock(size);
+        Block& last = mBlocks.back();
+        return last.data.get() + last.used;
     }
-    void used(std::size_t size) { mSize += size; }
+    void used(std::size_t size)
+    {
+        mBlocks.back().used += size;
+        mSize += size;
+    }
     std::size_t size() const { return mSize; }
-    QByteArrayView view() const { return QByteArrayView(mData.get(), qsizetype(mSize)); }
-    // Empty again, keeping its memory.
-    void rewind() { mSize = 0; }
+    // The text into `hash`, block by block.
+    void addTo(Sha256& hash) const
+    {
+        for (const Block& block : mBlocks)
+            hash.addData(QByteArrayView(block.data.get(), qsizetype(block.used)));
+    }
+    // Empty again, keeping its first block.
+    void rewind()
+    {
+        if (mBlocks.size() > 1)
+            mBlocks.resize(1);
+        if (!mBlocks.empty())
+            mBlocks.front().used = 0;
+        mSize = 0;
+    }
     void clear()
     {
-        mData.reset();
-        mSize = mCapacity = 0;
+        mBlocks = std::vector<Block>();
+        mSize = 0;
     }
 
 private:
-    void grow(std::size_t needed)
+    static constexpr std::size_t kBlockBytes = 1 << 16;
+    struct Block
     {
-        const std::size_t capacity = std::max<std::size_t>({needed, 2 * mCapacity, 1 << 16});
-        std::unique_ptr<char[]> data(new char[capacity]);
-        if (mSize)
-            std::memcpy(data.get(), mData.get(), mSize);
-        mData = std::move(data);
-        mCapacity = capacity;
+        std::unique_ptr<char[]> data;
+        std::size_t used = 0;
+        std::size_t capacity = 0;
+    };
+    void addBlock(std::size_t needed)
+    {
+        Block block;
+        block.capacity = std::max(needed, kBlockBytes);
+        block.data.reset(new char[block.capacity]);
+        mBlocks.push_back(std::move(block));
     }
 
-    std::unique_ptr<char[]> mData;
+    std::vector<Block> mBlocks;
     std::size_t mSize = 0;
-    std::size_t mCapacity = 0;
 };
 
 // The values of one row, each of its first `columns` cells as
@@ -159,7 +182,7 @@ void hashRowsDirectly(const QSqlDatabase& db, const QString& statement, Sha256& 
         char* room(std::size_t size)
         {
             if (text.size() && text.size() + size > (1 << 16)) {
-                hash.addData(text.view());
+                text.addTo(hash);
                 text.rewind();
             }
             return text.room(size);
@@ -168,7 +191,7 @@ void hashRowsDirectly(const QSqlDatabase& db, const QString& statement, Sha256& 
     } feed{hash, {}};
     SqliteStatement rows(db, statement);
     renderRows(rows, rows.columnCount(), feed, [](const SqliteStatement&, const SqliteStatement::Cell*) {});
-    hash.addData(feed.text.view());
+    feed.text.addTo(hash);
 }
 
 // A part of the hashed text: a table's name line, or rows of a table in a
@@ -352,7 +375,7 @@ bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables, const Sid
     for (std::size_t fed = 0; fed < pieces.size(); ++fed) {
         if (!pieces[fed].done)
             reads.waitFor(jobOf[fed]);
-        hash.addData(pieces[fed].text.view());
+        pieces[fed].text.addTo(hash);
         pieces[fed].text.clear();
     }
     return true;
