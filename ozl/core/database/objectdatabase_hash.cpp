@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -218,6 +219,9 @@ constexpr int kHashParts = 4;
 constexpr qint64 kRowsPerRecordPart = 2048;
 constexpr int kHashPartsWithRecords = 6;
 constexpr qint64 kRecordCost = 2;
+// The least work (rows, by the weights above) for which a thread of the
+// pass pays: about 5 ms of reading.
+constexpr qint64 kWeightPerThread = 8192;
 
 // The pieces of the whole hashed text, in its order; false when a table's
 // rows cannot be counted (the text is then read in one pass).
@@ -350,10 +354,10 @@ QString hashStatementOf(const QString& table)
 bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables, const SideBySideReads::Connector& connector,
                     SnapshotPreread* preread, Sha256& hash)
 {
-    const int helpers = std::min(QThread::idealThreadCount() - 1, (preread ? kHashPartsWithRecords : kHashParts) - 1);
+    const int most = std::min(QThread::idealThreadCount() - 1, (preread ? kHashPartsWithRecords : kHashParts) - 1);
     std::vector<HashPiece> pieces;
     qint64 rows = 0;
-    if (helpers < 1 || !connector || !hashPieces(db, tables, hashStatementOf, preread, pieces, &rows)
+    if (most < 1 || !connector || !hashPieces(db, tables, hashStatementOf, preread, pieces, &rows)
         || rows < 2 * kRowsPerHashPart)
         return false;
 
@@ -371,6 +375,11 @@ bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables, const Sid
         jobs.push_back([&pieces, at](const QSqlDatabase& on) { renderPiece(on, pieces[at]); });
         weights.push_back(pieces[at].weight);
     }
+    // A helper costs its thread and its connection (schema, heap) before it
+    // reads a row: each thread gets at least kWeightPerThread of the work,
+    // so that a small project is read by one or two threads.
+    const qint64 total = std::accumulate(weights.begin(), weights.end(), qint64(0));
+    const int helpers = int(std::min<qint64>(most, (total + kWeightPerThread - 1) / kWeightPerThread - 1));
     SideBySideReads reads(connector, db, std::move(jobs), helpers, weights);
     for (std::size_t fed = 0; fed < pieces.size(); ++fed) {
         if (!pieces[fed].done)
