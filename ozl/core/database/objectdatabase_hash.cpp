@@ -270,8 +270,10 @@ bool hashPieces(const QSqlDatabase& db, const QStringList& tables, const std::fu
                 piece.weight *= kRecordCost;
             if (preread) {
                 piece.records = preread->addPiece(table);
-                if (piece.records)
+                if (piece.records) {
                     piece.statement.replace(0, 9, QStringLiteral("SELECT *, rowid "));
+                    piece.records->reserve(whole ? count : piece.last - piece.first + 1);
+                }
             }
             pieces.push_back(std::move(piece));
         }
