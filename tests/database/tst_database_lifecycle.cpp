@@ -164,6 +164,8 @@ private slots:
     void hashDependsOnRowOrder();
     void hashTakesEveryValueAsText();
     void largeProjectHashedInParts();
+    void longRowsHashedWhole_data();
+    void longRowsHashedWhole();
     void hashFollowsEveryChange_data();
     void hashFollowsEveryChange();
     void savesKeepHashAndTextsCurrent();
@@ -819,6 +821,38 @@ void TestDatabaseLifecycle::largeProjectHashedInParts()
     QCOMPARE(changed, hashOfRows(db.connection()));
     QVERIFY(db.newQuery().exec(QStringLiteral("update Big set b = 'text 29999' where rowid = 29999")));
     QVERIFY(db.computeFileHash() != changed);
+}
+
+void TestDatabaseLifecycle::longRowsHashedWhole_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("longEvery");
+    // Rows of texts longer than a piece of the hashed text is made of
+    // (64 KiB), among rows that fill such pieces to their end.
+    QTest::newRow("in one pass") << 120 << 40;
+    QTest::newRow("in parts side by side") << 12000 << 997;
+    QTest::newRow("every row long, in one pass") << 6 << 1;
+}
+
+void TestDatabaseLifecycle::longRowsHashedWhole()
+{
+    QFETCH(int, rows);
+    QFETCH(int, longEvery);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QSqlQuery query = db.newQuery();
+    QVERIFY(query.exec(QStringLiteral("create table Long (a, b)")));
+    QVERIFY(query.prepare(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+        "insert into Long select i, case when i % ? = 0 then printf('%.*c', 70000 + i, 'x') || i "
+        "else printf('%.*c', i % 300, 'y') end from n")));
+    query.addBindValue(rows);
+    query.addBindValue(longEvery);
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    query.finish();
+    QCOMPARE(db.computeFileHash(), hashOfRows(db.connection()));
+    QVERIFY(db.newQuery().exec(QStringLiteral("update Long set b = b || 'z' where rowid = (select max(rowid) from Long)")));
+    QCOMPARE(db.computeFileHash(), hashOfRows(db.connection()));
 }
 
 void TestDatabaseLifecycle::hashFollowsEveryChange_data()

@@ -887,29 +887,30 @@ QStringList everyField(ObjectDataBase& db, quint8 line)
 }
 
 // A saved project large enough for the open to hash a copy of its file:
-// the small project of newProject() and some thousand rows more of each
-// kind, among them rows that repeat a key.
-QString largeProjectFile(const QTemporaryDir& dir)
+// the small project of newProject() and `subObjects` sub-objects more, three
+// quarters as many SPNs and data elements, among them rows that repeat a key.
+QString largeProjectFile(const QTemporaryDir& dir, int subObjects = 12000)
 {
     auto db = newProject();
     if (!db)
         return QString();
     const QString file = dir.filePath(QStringLiteral("large.pxap"));
+    const int more = subObjects * 3 / 4;
     const bool filled =
-        exec(*db, QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < 11999) "
+        exec(*db, QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1) "
                                  "insert into SubObjects0 (objectindex, subindex, name, description, datatype, accesstype, "
                                  "defaultvalue, implementation, varname, signalid, metadata) "
                                  "select 24576 + i / 12, i % 12, (select min(id) from Strings), (select max(id) from Strings), "
                                  "5 + i % 3, 'rw', 'v' || i, i % 4, 'var_' || i, i, case when i % 500 = 0 then x'00' else 0 end "
-                                 "from n"))
-        && exec(*db, QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < 8999) "
+                                 "from n").arg(subObjects - 1))
+        && exec(*db, QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1) "
                                     "insert into SPNs1 (pgnnumber, spnnumber, direction, datatype, varname, name, pos, bitposition) "
                                     "select 65280 + i % 3, 1000 + i / 2, 1 + i % 2, 5, 'spn_' || i, (select max(id) from Strings), "
-                                    "(i * 7) % 11, i % 64 from n"))
-        && exec(*db, QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < 8999) "
+                                    "(i * 7) % 11, i % 64 from n").arg(more - 1))
+        && exec(*db, QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1) "
                                     "insert into DataElements1 (canid, number, direction, datatype, varname, name, desc, pos) "
                                     "select 256 + i % 3, 10 + i / 2, 1 + i % 2, 5, 'element_' || i, "
-                                    "(select min(id) from Strings), (select max(id) from Strings), i % 8 from n"))
+                                    "(select min(id) from Strings), (select max(id) from Strings), i % 8 from n").arg(more - 1))
         && exec(*db, QStringLiteral("insert into PGNs1 select * from PGNs1 where number = 65281"))
         && exec(*db, QStringLiteral("insert into CANIDs0 select * from CANIDs0 where id = 257"))
         // Numbers that their records cannot hold: the snapshot marks the rows.
@@ -931,20 +932,24 @@ void TstDatabaseSnapshot::loadAfterOpenAnswersAsAFreshLoad_data()
     QTest::addColumn<bool>("allRead");
     // Rows of the file whose numbers their records cannot hold, after the change.
     QTest::addColumn<int>("misfits");
+    // Of the project (largeProjectFile): a smaller one is read by fewer threads.
+    QTest::addColumn<int>("subObjects");
 
-    QTest::newRow("nothing written") << Change([](ObjectDataBase&) { return true; }) << false << 4;
+    QTest::newRow("nothing written") << Change([](ObjectDataBase&) { return true; }) << false << 4 << 12000;
+    QTest::newRow("nothing written, fewer threads") << Change([](ObjectDataBase&) { return true; }) << false << 4
+                                                    << 4000;
     QTest::newRow("a setting") << Change([](ObjectDataBase& db) {
         return db.setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("1"));
-    }) << false << 4;
+    }) << false << 4 << 12000;
     QTest::newRow("a sub-object by the writer") << Change([](ObjectDataBase& db) {
         return db.setSubIndexValue(0, 0x2001, 1, QStringLiteral("0x42"));
-    }) << false << 4;
+    }) << false << 4 << 12000;
     QTest::newRow("a sub-object in SQL") << Change([](ObjectDataBase& db) {
         return exec(db, QStringLiteral("update SubObjects0 set defaultvalue = 'changed', metadata = 0 where rowid = 3000"));
-    }) << false << 4;
+    }) << false << 4 << 12000;
     QTest::newRow("a data element in SQL") << Change([](ObjectDataBase& db) {
         return exec(db, QStringLiteral("delete from DataElements1 where rowid % 5 = 0"));
-    }) << false << 4;
+    }) << false << 4 << 12000;
     QTest::newRow("SPN table dropped and made anew") << Change([](ObjectDataBase& db) {
         QSqlQuery query = db.newQuery();
         if (!query.exec(QStringLiteral("select sql from sqlite_master where name = 'SPNs1'")) || !query.next())
@@ -952,11 +957,11 @@ void TstDatabaseSnapshot::loadAfterOpenAnswersAsAFreshLoad_data()
         const QString definition = query.value(0).toString();
         query.finish();
         return exec(db, QStringLiteral("drop table SPNs1")) && exec(db, definition);
-    }) << false << 3;
+    }) << false << 3 << 12000;
     // Emptied at once: SQLite reports no row of it.
     QTest::newRow("sub-object table emptied") << Change([](ObjectDataBase& db) {
         return exec(db, QStringLiteral("delete from SubObjects0"));
-    }) << true << 4;
+    }) << true << 4 << 12000;
     QTest::newRow("written by another connection") << Change([](ObjectDataBase& db) {
         bool ok = false;
         {
@@ -968,7 +973,7 @@ void TstDatabaseSnapshot::loadAfterOpenAnswersAsAFreshLoad_data()
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other writer"));
         return ok;
-    }) << true << 4;
+    }) << true << 4 << 12000;
 }
 
 void TstDatabaseSnapshot::loadAfterOpenAnswersAsAFreshLoad()
@@ -979,8 +984,9 @@ void TstDatabaseSnapshot::loadAfterOpenAnswersAsAFreshLoad()
     QFETCH(Change, change);
     QFETCH(bool, allRead);
     QFETCH(int, misfits);
+    QFETCH(int, subObjects);
     QTemporaryDir dir;
-    const QString file = largeProjectFile(dir);
+    const QString file = largeProjectFile(dir, subObjects);
     QVERIFY(!file.isEmpty());
     if (QThread::idealThreadCount() < 2)
         QSKIP("the file hash of an open runs beside it only with two CPUs or more");

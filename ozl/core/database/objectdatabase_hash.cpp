@@ -19,51 +19,75 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
 
-// Text that grows by small pieces at the cost of a copy. room(n) gives
-// space for n more bytes, of which used(k) keeps the first k.
+// Text that grows by small pieces into blocks that are never copied again
+// (as one buffer, doubled whenever it was full, each byte of a large piece
+// was copied once more on average, into fresh memory). room(n) gives space
+// for n more bytes in the last block, of which used(k) keeps the first k.
 class HashText
 {
 public:
     void append(const char* data, std::size_t size)
     {
         std::memcpy(room(size), data, size);
-        mSize += size;
+        used(size);
     }
     char* room(std::size_t size)
     {
-        if (mSize + size > mCapacity)
-            grow(mSize + size);
-        return mData.get() + mSize;
+        if (mBlocks.empty() || mBlocks.back().used + size > mBlocks.back().capacity)
+            addBlock(size);
+        Block& last = mBlocks.back();
+        return last.data.get() + last.used;
     }
-    void used(std::size_t size) { mSize += size; }
+    void used(std::size_t size)
+    {
+        mBlocks.back().used += size;
+        mSize += size;
+    }
     std::size_t size() const { return mSize; }
-    QByteArrayView view() const { return QByteArrayView(mData.get(), qsizetype(mSize)); }
-    // Empty again, keeping its memory.
-    void rewind() { mSize = 0; }
+    // The text into `hash`, block by block.
+    void addTo(Sha256& hash) const
+    {
+        for (const Block& block : mBlocks)
+            hash.addData(QByteArrayView(block.data.get(), qsizetype(block.used)));
+    }
+    // Empty again, keeping its first block.
+    void rewind()
+    {
+        if (mBlocks.size() > 1)
+            mBlocks.resize(1);
+        if (!mBlocks.empty())
+            mBlocks.front().used = 0;
+        mSize = 0;
+    }
     void clear()
     {
-        mData.reset();
-        mSize = mCapacity = 0;
+        mBlocks = std::vector<Block>();
+        mSize = 0;
     }
 
 private:
-    void grow(std::size_t needed)
+    static constexpr std::size_t kBlockBytes = 1 << 16;
+    struct Block
     {
-        const std::size_t capacity = std::max<std::size_t>({needed, 2 * mCapacity, 1 << 16});
-        std::unique_ptr<char[]> data(new char[capacity]);
-        if (mSize)
-            std::memcpy(data.get(), mData.get(), mSize);
-        mData = std::move(data);
-        mCapacity = capacity;
+        std::unique_ptr<char[]> data;
+        std::size_t used = 0;
+        std::size_t capacity = 0;
+    };
+    void addBlock(std::size_t needed)
+    {
+        Block block;
+        block.capacity = std::max(needed, kBlockBytes);
+        block.data.reset(new char[block.capacity]);
+        mBlocks.push_back(std::move(block));
     }
 
-    std::unique_ptr<char[]> mData;
+    std::vector<Block> mBlocks;
     std::size_t mSize = 0;
-    std::size_t mCapacity = 0;
 };
 
 // The values of one row, each of its first `columns` cells as
@@ -159,7 +183,7 @@ void hashRowsDirectly(const QSqlDatabase& db, const QString& statement, Sha256& 
         char* room(std::size_t size)
         {
             if (text.size() && text.size() + size > (1 << 16)) {
-                hash.addData(text.view());
+                text.addTo(hash);
                 text.rewind();
             }
             return text.room(size);
@@ -168,7 +192,7 @@ void hashRowsDirectly(const QSqlDatabase& db, const QString& statement, Sha256& 
     } feed{hash, {}};
     SqliteStatement rows(db, statement);
     renderRows(rows, rows.columnCount(), feed, [](const SqliteStatement&, const SqliteStatement::Cell*) {});
-    hash.addData(feed.text.view());
+    feed.text.addTo(hash);
 }
 
 // A part of the hashed text: a table's name line, or rows of a table in a
@@ -195,6 +219,9 @@ constexpr int kHashParts = 4;
 constexpr qint64 kRowsPerRecordPart = 2048;
 constexpr int kHashPartsWithRecords = 6;
 constexpr qint64 kRecordCost = 2;
+// The least work (rows, by the weights above) for which a thread of the
+// pass pays: about 5 ms of reading.
+constexpr qint64 kWeightPerThread = 8192;
 
 // The pieces of the whole hashed text, in its order; false when a table's
 // rows cannot be counted (the text is then read in one pass).
@@ -243,8 +270,10 @@ bool hashPieces(const QSqlDatabase& db, const QStringList& tables, const std::fu
                 piece.weight *= kRecordCost;
             if (preread) {
                 piece.records = preread->addPiece(table);
-                if (piece.records)
+                if (piece.records) {
                     piece.statement.replace(0, 9, QStringLiteral("SELECT *, rowid "));
+                    piece.records->reserve(whole ? count : piece.last - piece.first + 1);
+                }
             }
             pieces.push_back(std::move(piece));
         }
@@ -327,10 +356,10 @@ QString hashStatementOf(const QString& table)
 bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables, const SideBySideReads::Connector& connector,
                     SnapshotPreread* preread, Sha256& hash)
 {
-    const int helpers = std::min(QThread::idealThreadCount() - 1, (preread ? kHashPartsWithRecords : kHashParts) - 1);
+    const int most = std::min(QThread::idealThreadCount() - 1, (preread ? kHashPartsWithRecords : kHashParts) - 1);
     std::vector<HashPiece> pieces;
     qint64 rows = 0;
-    if (helpers < 1 || !connector || !hashPieces(db, tables, hashStatementOf, preread, pieces, &rows)
+    if (most < 1 || !connector || !hashPieces(db, tables, hashStatementOf, preread, pieces, &rows)
         || rows < 2 * kRowsPerHashPart)
         return false;
 
@@ -348,11 +377,16 @@ bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables, const Sid
         jobs.push_back([&pieces, at](const QSqlDatabase& on) { renderPiece(on, pieces[at]); });
         weights.push_back(pieces[at].weight);
     }
+    // A helper costs its thread and its connection (schema, heap) before it
+    // reads a row: each thread gets at least kWeightPerThread of the work,
+    // so that a small project is read by one or two threads.
+    const qint64 total = std::accumulate(weights.begin(), weights.end(), qint64(0));
+    const int helpers = int(std::min<qint64>(most, (total + kWeightPerThread - 1) / kWeightPerThread - 1));
     SideBySideReads reads(connector, db, std::move(jobs), helpers, weights);
     for (std::size_t fed = 0; fed < pieces.size(); ++fed) {
         if (!pieces[fed].done)
             reads.waitFor(jobOf[fed]);
-        hash.addData(pieces[fed].text.view());
+        pieces[fed].text.addTo(hash);
         pieces[fed].text.clear();
     }
     return true;

@@ -79,6 +79,59 @@ const UdsDefault kUdsDefaults[] = {
     {UDS::RequestTransferExit, "2,3,4"},
 };
 
+// Adds columns that tables lack ("alter table T add C TYPE"), the columns
+// of each table read once: a column that is there is not added again. The
+// statement would only fail (duplicate column), but at the cost of its
+// parse, a hundred times or so in every open of a current project.
+class ColumnAdder
+{
+public:
+    ColumnAdder(const ObjectDataBase& database, QSqlQuery& query)
+        : mDatabase(database)
+        , mQuery(query)
+        , mColumnQuery(database.newQuery())
+    {
+    }
+    // A failure other than a duplicate column is logged when `logged`.
+    void add(const QString& table, QLatin1String column, QLatin1String type, bool logged)
+    {
+        const QString name = QString(column).toLower();
+        if (columns(table).contains(name))
+            return;
+        const QString statement = QStringLiteral("alter table %1 add %2 %3").arg(table, column, type);
+        if (logged)
+            mDatabase.migrationExec(&mQuery, statement);
+        else
+            mDatabase.queryExec(mQuery, statement);
+        // A table that is not there gets no column: its adds fail each time.
+        QSet<QString>& known = mColumns[table];
+        if (!known.isEmpty())
+            known.insert(name);
+    }
+    // After a change of the table's columns other than by add().
+    void forget(const QString& table) { mColumns.remove(table); }
+
+private:
+    const QSet<QString>& columns(const QString& table)
+    {
+        auto it = mColumns.find(table);
+        if (it != mColumns.end())
+            return *it;
+        QSet<QString> names;
+        if (mDatabase.queryExec(mColumnQuery, QStringLiteral("select name from pragma_table_info(?)"), {table})) {
+            while (mColumnQuery.next())
+                names.insert(mColumnQuery.value(0).toString().toLower());
+        }
+        mColumnQuery.finish();
+        return *mColumns.insert(table, names);
+    }
+
+    const ObjectDataBase& mDatabase;
+    QSqlQuery& mQuery;
+    QSqlQuery mColumnQuery;
+    QHash<QString, QSet<QString>> mColumns;
+};
+
 } // namespace
 
 uint ObjectDataBase::databaseVersion()
@@ -156,6 +209,9 @@ bool ObjectDataBase::runMigrations()
     }
 
     QSqlQuery query = newQuery();
+    const uint version = databaseVersion();
+    ColumnAdder columns(*this, query);
+    const QLatin1String integer("integer");
     auto create = [&](const QString& table, const QString& columns) {
         const bool ok = queryExec(query, QStringLiteral("create table if not exists %1 (%2)").arg(table, columns));
         if (!ok)
@@ -175,43 +231,47 @@ bool ObjectDataBase::runMigrations()
     createGlobal("J1939Settings");
     const bool miscSettings = createGlobal("MiscSettings");
 
-    // 2. columns of older global tables (an existing column fails harmlessly)
+    // 2. columns of older global tables
+    const QString subObjects0 = QStringLiteral("SubObjects0");
     for (const char* column : kOldSubObjectColumns0)
-        queryExec(query, QStringLiteral("alter table SubObjects0 add %1 integer").arg(QLatin1String(column)));
-    queryExec(query, QStringLiteral("alter table SubObjects0 add metadata blob"));
+        columns.add(subObjects0, QLatin1String(column), integer, false);
+    columns.add(subObjects0, QLatin1String("metadata"), QLatin1String("blob"), false);
     for (const auto& column : kNodeColumns)
-        queryExec(query, QStringLiteral("alter table Nodes add %1 %2").arg(QLatin1String(column[0]), QLatin1String(column[1])));
+        columns.add(QStringLiteral("Nodes"), QLatin1String(column[0]), QLatin1String(column[1]), false);
     for (const char* column : kSignalColumns)
-        queryExec(query, QStringLiteral("alter table Signals add %1 integer").arg(QLatin1String(column)));
+        columns.add(QStringLiteral("Signals"), QLatin1String(column), integer, false);
 
     // 3. per-line columns and rebuilds
     const QList<quint8> lines = getNodes();
     for (quint8 line : lines) {
-        migrationExec(&query, QStringLiteral("alter table Objects%1 add fwsupported integer").arg(line));
-        migrationExec(&query, QStringLiteral("alter table Objects%1 add device_class integer").arg(line));
-        migrationExec(&query, QStringLiteral("alter table Objects%1 add metadata blob").arg(line));
+        const QString objects = QStringLiteral("Objects%1").arg(line);
+        columns.add(objects, QLatin1String("fwsupported"), integer, true);
+        columns.add(objects, QLatin1String("device_class"), integer, true);
+        columns.add(objects, QLatin1String("metadata"), QLatin1String("blob"), true);
+        const QString subs = QStringLiteral("SubObjects%1").arg(line);
         for (const auto& column : kSubObjectColumns)
-            migrationExec(&query, QStringLiteral("alter table SubObjects%1 add %2 %3")
-                                      .arg(line)
-                                      .arg(QLatin1String(column[0]), QLatin1String(column[1])));
+            columns.add(subs, QLatin1String(column[0]), QLatin1String(column[1]), true);
         for (const char* column : kSpnColumns)
-            migrationExec(&query, QStringLiteral("alter table SPNs%1 add %2 integer").arg(line).arg(QLatin1String(column)));
-        if (databaseVersion() < 101)
+            columns.add(QStringLiteral("SPNs%1").arg(line), QLatin1String(column), integer, true);
+        if (version < 101) {
             addUniqueColumnsToSubDatabase(line, query);
-        if (databaseVersion() < 105)
-            migrationExec(&query, QStringLiteral("alter table DataElements%1 add bitpos integer").arg(line));
-        if (databaseVersion() < 107)
-            addUDSAuthenticationColumn(line, query, databaseVersion() < 103 ? 0 : 103);
+            columns.forget(subs);
+        }
+        if (version < 105)
+            columns.add(QStringLiteral("DataElements%1").arg(line), QLatin1String("bitpos"), integer, true);
+        if (version < 107)
+            addUDSAuthenticationColumn(line, query, version < 103 ? 0 : 103);
+        const QString pgns = QStringLiteral("PGNs%1").arg(line);
         for (const char* column : kPgnColumns)
-            migrationExec(&query, QStringLiteral("alter table PGNs%1 add %2 integer").arg(line).arg(QLatin1String(column)));
-        if (databaseVersion() < 106) {
-            migrationExec(&query, QStringLiteral("alter table PGNs%1 add safetytype integer").arg(line));
-            migrationExec(&query, QStringLiteral("alter table PGNs%1 add FD_DataID integer").arg(line));
+            columns.add(pgns, QLatin1String(column), integer, true);
+        if (version < 106) {
+            columns.add(pgns, QLatin1String("safetytype"), integer, true);
+            columns.add(pgns, QLatin1String("FD_DataID"), integer, true);
         }
     }
 
     // 4.
-    queryExec(query, QStringLiteral("alter table Connections add priority integer"));
+    columns.add(QStringLiteral("Connections"), QLatin1String("priority"), integer, false);
 
     // 5. tables that older projects lack
     if (miscSettings) {

@@ -6,6 +6,8 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 #include <iterator>
 #include <map>
 
@@ -148,6 +150,11 @@ void SnapshotPreread::Piece::add(const SqliteStatement& rows, const SqliteStatem
         addToGroup(mRows.elements, ProjectSnapshot::ElementRow());
         break;
     }
+}
+
+void SnapshotPreread::Piece::reserve(qint64 rows)
+{
+    mTexts.reserve(std::size_t(std::clamp<qint64>(rows, 0, 1 << 20)));
 }
 
 void SnapshotPreread::Piece::finish(bool complete)

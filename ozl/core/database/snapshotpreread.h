@@ -36,6 +36,8 @@ public:
         // The current row of `rows`, whose cells are `cells` (one for each
         // column of the statement).
         void add(const SqliteStatement& rows, const SqliteStatement::Cell* cells);
+        // Room for about `rows` rows, before the first is added.
+        void reserve(qint64 rows);
         void finish(bool complete);
 
     private:
