@@ -24,6 +24,14 @@ void adviseThreadHeap();
 // heaps hold free back to the system. Off at first.
 void setLean(bool lean);
 bool isLean();
+// Whether a run over a project whose working file holds `bytes` in its pages
+// in use runs lean, from the snapshot load on: beyond about two and a half
+// times the large bench project, the memory that its jobs keep side by side
+// would grow faster than the project.
+constexpr bool leanFor(long long bytes)
+{
+    return bytes > 9ll * 1024 * 1024;
+}
 // While lean: the free memory of every heap goes back to the system (called
 // at the end of a job, whose heap the next job would otherwise find filled
 // to the height of this one). Nothing otherwise.

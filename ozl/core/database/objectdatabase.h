@@ -163,6 +163,9 @@ public:
     QSqlDatabase connection() const;
     // A query on connection() of the calling thread.
     QSqlQuery newQuery() const;
+    // The bytes of the pages in use of the file of `database` (its pages
+    // less the free ones).
+    static qint64 bytesInUse(const QSqlDatabase& database);
     // Closes the calling thread's own connection (a worker that is done).
     void releaseThreadConnection() const;
 

@@ -29,6 +29,19 @@ QSqlQuery ObjectDataBase::newQuery() const
     return QSqlQuery(connection());
 }
 
+qint64 ObjectDataBase::bytesInUse(const QSqlDatabase& database)
+{
+    QSqlQuery query(database);
+    const auto pragma = [&query](const char* name) {
+        return query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))) && query.next() ? query.value(0).toLongLong()
+                                                                                                 : 0;
+    };
+    const qint64 pages = pragma("page_count") - pragma("freelist_count");
+    const qint64 bytes = pages * pragma("page_size");
+    query.finish();
+    return bytes;
+}
+
 void ObjectDataBase::releaseThreadConnection() const
 {
     if (QThread::currentThread() != mOwnerThread && mConnections)

@@ -1,6 +1,7 @@
 // Content hash of a project and the record of changes made outside the tool.
 
 #include "objectdatabase.h"
+#include "heapretention.h"
 #include "objectdatabaseconnections.h"
 #include "rowrecords.h"
 #include "sha256.h"
@@ -209,6 +210,7 @@ struct HashPiece
     // Records of the snapshot made from the rows as well; the statement
     // then reads the row id after the table's columns.
     SnapshotPreread::Piece* records = nullptr;
+    bool adviseHeap = false;
 };
 
 // Tables of more rows than this are read in parts, side by side.
@@ -292,6 +294,11 @@ void renderPiece(const QSqlDatabase& db, HashPiece& piece)
         renderRows(rows, rows.columnCount(), piece.text, [](const SqliteStatement&, const SqliteStatement::Cell*) {});
         return;
     }
+    // The records fill the thread's heap: unless the run will be lean,
+    // advised for huge pages as the loaders' and generators' heaps are, so
+    // that it faults in per 2 MB.
+    if (piece.adviseHeap)
+        HeapRetention::adviseThreadHeap();
     // The many rows share their repeating texts, as in a load.
     const RowRecords::TextPool pool;
     SnapshotPreread::Piece* records = rows.isValid() && piece.records->begin(rows) ? piece.records : nullptr;
@@ -370,7 +377,9 @@ bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables, const Sid
     std::vector<SideBySideReads::Job> jobs;
     std::vector<qint64> weights;
     std::vector<std::size_t> jobOf(pieces.size(), 0);
+    const bool adviseHeaps = !HeapRetention::leanFor(ObjectDataBase::bytesInUse(db));
     for (std::size_t at = 0; at < pieces.size(); ++at) {
+        pieces[at].adviseHeap = adviseHeaps;
         if (pieces[at].done)
             continue;
         jobOf[at] = jobs.size();

@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
-#include <QSqlQuery>
 #include <QThread>
 
 #include <algorithm>
@@ -31,29 +30,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace {
-
-// The bytes in use of a working file (about two and a half times those of
-// the large bench project) beyond which a run keeps its heaps lean, from the
-// snapshot load on: the memory that its jobs keep side by side would grow
-// faster than the project.
-constexpr qint64 kLeanHeapBytes = 9 * 1024 * 1024;
-
-qint64 bytesInUse(ObjectDataBase& database)
-{
-    QSqlQuery query = database.newQuery();
-    const auto pragma = [&query](const char* name) {
-        return query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))) && query.next() ? query.value(0).toLongLong()
-                                                                                                 : 0;
-    };
-    const qint64 pages = pragma("page_count") - pragma("freelist_count");
-    const qint64 bytes = pages * pragma("page_size");
-    query.finish();
-    return bytes;
-}
-
-} // namespace
 
 void GeneratorMainHandler::finish(GeneratorResult result)
 {
@@ -128,7 +104,7 @@ void GeneratorMainHandler::generate(bool continueOnCheckErrors)
     // Everything up to the end of the checks reads in one transaction; the
     // generators run in worker threads of their own and read in theirs.
     std::optional<ReadTransaction> read(std::in_place, mDatabase.data());
-    HeapRetention::setLean(bytesInUse(*mDatabase) > kLeanHeapBytes);
+    HeapRetention::setLean(HeapRetention::leanFor(ObjectDataBase::bytesInUse(mDatabase->connection())));
     RunTrace::mark("run: snapshot load");
     const bool loaded = mDatabase->loadSnapshot();
     RunTrace::mark("run: snapshot loaded");
