@@ -71,6 +71,12 @@ void HeapRetention::adviseThreadHeap()
     constexpr uintptr_t kNonMainArena = 0x4;
     constexpr uintptr_t kHeapSize = 64ul * 1024 * 1024;
     constexpr size_t kGrownThreadHeap = 30ul * 1024 * 1024;  // below the mmap threshold
+    constexpr size_t kHugePage = 2ul * 1024 * 1024;
+#ifdef MADV_COLLAPSE
+    constexpr int kCollapse = MADV_COLLAPSE;
+#else
+    constexpr int kCollapse = 25;  // Linux 6.1
+#endif
     void* probe = std::malloc(1);
     if (!probe)
         return;
@@ -90,6 +96,10 @@ void HeapRetention::adviseThreadHeap()
     if (!advised.insert(heap).second)
         return;
     madvise(reinterpret_cast<void*>(heap), kHeapSize, MADV_HUGEPAGE);
+    // The first 2 MB hold the arena's head, written before any advice, and
+    // so would fault in per 4 KB: made one huge page now where the kernel
+    // can (a kernel without the advice refuses it, and the pages stay).
+    madvise(reinterpret_cast<void*>(heap), kHugePage, kCollapse);
     // Grown at once (the freed block stays as the heap's top): huge pages
     // need the whole 2 MB within the heap's usable part, which otherwise
     // grows in 4 KB steps.

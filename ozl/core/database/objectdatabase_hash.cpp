@@ -210,7 +210,6 @@ struct HashPiece
     // Records of the snapshot made from the rows as well; the statement
     // then reads the row id after the table's columns.
     SnapshotPreread::Piece* records = nullptr;
-    bool adviseHeap = false;
 };
 
 // Tables of more rows than this are read in parts, side by side.
@@ -294,11 +293,6 @@ void renderPiece(const QSqlDatabase& db, HashPiece& piece)
         renderRows(rows, rows.columnCount(), piece.text, [](const SqliteStatement&, const SqliteStatement::Cell*) {});
         return;
     }
-    // The records fill the thread's heap: unless the run will be lean,
-    // advised for huge pages as the loaders' and generators' heaps are, so
-    // that it faults in per 2 MB.
-    if (piece.adviseHeap)
-        HeapRetention::adviseThreadHeap();
     // The many rows share their repeating texts, as in a load.
     const RowRecords::TextPool pool;
     SnapshotPreread::Piece* records = rows.isValid() && piece.records->begin(rows) ? piece.records : nullptr;
@@ -377,9 +371,7 @@ bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables, const Sid
     std::vector<SideBySideReads::Job> jobs;
     std::vector<qint64> weights;
     std::vector<std::size_t> jobOf(pieces.size(), 0);
-    const bool adviseHeaps = !HeapRetention::leanFor(ObjectDataBase::bytesInUse(db));
     for (std::size_t at = 0; at < pieces.size(); ++at) {
-        pieces[at].adviseHeap = adviseHeaps;
         if (pieces[at].done)
             continue;
         jobOf[at] = jobs.size();
@@ -391,7 +383,17 @@ bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables, const Sid
     // so that a small project is read by one or two threads.
     const qint64 total = std::accumulate(weights.begin(), weights.end(), qint64(0));
     const int helpers = int(std::min<qint64>(most, (total + kWeightPerThread - 1) / kWeightPerThread - 1));
-    SideBySideReads reads(connector, db, std::move(jobs), helpers, weights);
+    // The helpers' heaps fill with the records: unless the run will be lean,
+    // advised for huge pages before the first allocation, as the loaders' and
+    // generators' heaps are, they fault in per 2 MB.
+    SideBySideReads::Connector advised = connector;
+    if (!HeapRetention::leanFor(ObjectDataBase::bytesInUse(db))) {
+        advised.connect = [connect = connector.connect]() {
+            HeapRetention::adviseThreadHeap();
+            return connect();
+        };
+    }
+    SideBySideReads reads(advised, db, std::move(jobs), helpers, weights);
     for (std::size_t fed = 0; fed < pieces.size(); ++fed) {
         if (!pieces[fed].done)
             reads.waitFor(jobOf[fed]);
