@@ -386,8 +386,11 @@ bool hashSideBySide(const QSqlDatabase& db, const QStringList& tables, const Sid
     // The helpers' heaps fill with the records: unless the run will be lean,
     // advised for huge pages before the first allocation, as the loaders' and
     // generators' heaps are, they fault in per 2 MB.
+    // The calling thread makes records too (the main thread's heap is left
+    // as it is).
     SideBySideReads::Connector advised = connector;
     if (!HeapRetention::leanFor(ObjectDataBase::bytesInUse(db))) {
+        HeapRetention::adviseThreadHeap();
         advised.connect = [connect = connector.connect]() {
             HeapRetention::adviseThreadHeap();
             return connect();
