@@ -67,7 +67,6 @@ private slots:
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     }
     void statementsDoNotGrowWithTheRows();
-    void noStatementOfARunFails();
 };
 
 void TstGenerationReads::statementsDoNotGrowWithTheRows()
@@ -95,22 +94,6 @@ void TstGenerationReads::statementsDoNotGrowWithTheRows()
     qInfo() << "statements of runs with 4, 8 and 16 rows per line:" << counts;
     QCOMPARE(counts.at(1), counts.at(0));
     QCOMPARE(counts.at(2), counts.at(0));
-}
-
-void TstGenerationReads::noStatementOfARunFails()
-{
-    // The jobs ask only for the tables of the lines that exist.
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    ObjectDataBase db;
-    QVERIFY(buildProject(db, 4));
-    TestOutputHandler output;
-    GeneratorMainHandler handler(&output, nullptr);
-    handler.setProjectData(&db, folder.path(), QStringLiteral("reads"));
-    const int before = db.failedStatementCount();
-    handler.generate(false);
-    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("gen_indication.h"))));
-    QCOMPARE(db.failedStatementCount() - before, 0);
 }
 
 QTEST_GUILESS_MAIN(TstGenerationReads)

@@ -32,10 +32,9 @@ QList<quint8> IndicationGeneratorBase::countedLines() const
     QList<quint8> lines;
     if (!mDatabase)
         return lines;
-    // A line's tables exist only with its node: the others are not asked.
     for (quint8 line = 0; line < kLineLimit; ++line) {
-        if (mDatabase->existsNode(line)
-            && (mForm.everyExistingLine || mDatabase->getIndices(line, 0x1000, 0xFFFF).size() >= 2))
+        if (mDatabase->getIndices(line, 0x1000, 0xFFFF).size() >= 2
+            || (mForm.everyExistingLine && mDatabase->existsNode(line)))
             lines << line;
     }
     return lines;
