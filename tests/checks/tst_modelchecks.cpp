@@ -276,6 +276,26 @@ bool sameMessages(const QStringList& actual, const QStringList& expected)
     return false;
 }
 
+// Runs `check` on the database and then on the rows of a loaded snapshot;
+// both ways give `messages` and `errors`.
+void checkBothWays(ObjectDataBase& db, const QStringList& messages, int errors,
+                   const std::function<int(ModelChecker&)>& check)
+{
+    for (const bool snapshot : {false, true}) {
+        if (snapshot) {
+            db.attachSnapshot();
+            QVERIFY(db.loadSnapshot());
+        }
+        ModelChecker checker;
+        QStringList seen;
+        QObject::connect(&checker, &ModelChecker::newError, [&seen](const QString& text) { seen.append(text); });
+        const int result = check(checker);
+        QVERIFY2(sameMessages(seen, messages), snapshot ? "snapshot" : "database");
+        QCOMPARE(result, errors);
+    }
+    db.detachSnapshot();
+}
+
 QByteArray featureInfo(const QByteArray& version)
 {
     return "<?xml version=\"1.0\"?>\n<featureinfo><stack>core</stack><required_tool_version>" + version
@@ -2130,20 +2150,9 @@ void tst_ModelChecks::j1939Line()
     }
     fixture(db);
 
-    // From the database, and from the rows of a loaded snapshot.
-    for (const bool snapshot : {false, true}) {
-        if (snapshot) {
-            db.attachSnapshot();
-            QVERIFY(db.loadSnapshot());
-        }
-        ModelChecker checker;
-        QStringList seen;
-        connect(&checker, &ModelChecker::newError, this, [&seen](const QString& text) { seen.append(text); });
-        const int result = checker.checkJ1939Line(quint8(line + 1), line, &db, kStackPgns);
-        QVERIFY2(sameMessages(seen, messages), snapshot ? "snapshot" : "database");
-        QCOMPARE(result, errors);
-    }
-    db.detachSnapshot();
+    checkBothWays(db, messages, errors, [&db, line](ModelChecker& checker) {
+        return checker.checkJ1939Line(quint8(line + 1), line, &db, kStackPgns);
+    });
 }
 
 // ---- raw CAN line -----------------------------------------------------------------
@@ -2261,20 +2270,7 @@ void tst_ModelChecks::rawCanLine()
     addSignal(db, 0, 0x100, TX, 0, "sig", U8, 0, 8, "sig_a");
     fixture(db);
 
-    // From the database, and from the rows of a loaded snapshot.
-    for (const bool snapshot : {false, true}) {
-        if (snapshot) {
-            db.attachSnapshot();
-            QVERIFY(db.loadSnapshot());
-        }
-        ModelChecker checker;
-        QStringList seen;
-        connect(&checker, &ModelChecker::newError, this, [&seen](const QString& text) { seen.append(text); });
-        const int result = checker.checkRawCanLine(0, &db);
-        QVERIFY2(sameMessages(seen, messages), snapshot ? "snapshot" : "database");
-        QCOMPARE(result, errors);
-    }
-    db.detachSnapshot();
+    checkBothWays(db, messages, errors, [&db](ModelChecker& checker) { return checker.checkRawCanLine(0, &db); });
 }
 
 QTEST_GUILESS_MAIN(tst_ModelChecks)
